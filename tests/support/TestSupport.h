@@ -1,0 +1,53 @@
+// Helpers for tests: scratch folders, whole-file access, external tools.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The Debian interpreter that sees python3-numpy, python3-scipy and python3-mido.
+inline constexpr const char* kPython = "/usr/bin/python3";
+
+// A fresh folder below the system's temporary folder, removed with everything
+// in it when the object goes away.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path);
+std::vector<uint8_t> readBytes(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+struct CommandResult
+{
+    int exitCode = -1;
+    std::string output;   // standard output only
+};
+
+// Runs a shell command line and captures its standard output.
+CommandResult runCommand(const std::string& commandLine);
+
+// Quotes a text for a POSIX shell command line.
+std::string shellQuote(const std::string& text);
+
+// True when the named program is on the PATH (or is an existing path).
+bool haveProgram(const std::string& name);
+
+// The source tree's root folder.
+std::string sourceDir();
+
+}  // namespace testsupport
