@@ -195,11 +195,13 @@ bool PackedArray::assignBlocks(int mode, int bits, uint32_t frames, std::span<co
 
     // Check every block: its bytes lie inside `blocks`, its width is sane and
     // every value it decodes to lies within the sample range.
+    // Blocks must follow each other without overlapping, so a file cannot
+    // declare more frames than its bytes can hold.
     std::vector<size_t> sizes(blockTotal);
     for (uint32_t b = 0; b < blockTotal; ++b) {
         const uint32_t n = std::min<uint32_t>(kBlockFrames, frames - b * kBlockFrames);
         const size_t at = offsets[b];
-        if (at > blocks.size())
+        if (at > blocks.size() || (b > 0 && at < size_t(offsets[b - 1]) + sizes[b - 1]))
             return false;
         const uint8_t* p = blocks.data() + at;
         const size_t room = blocks.size() - at;

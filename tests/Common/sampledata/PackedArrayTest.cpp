@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -182,6 +183,11 @@ TEST(PackedArray, RejectsMalformedBlocks)
         {"cut short", [](auto& b, auto&, auto&) { b.resize(b.size() - 1); }},
         {"offset past the end", [](auto& b, auto& o, auto&) { o[0] = uint32_t(b.size() + 1); }},
         {"wrong block count", [](auto&, auto&, auto& f) { f = 5000; }},
+        {"blocks overlapping", [](auto& b, auto& o, auto& f) {
+             f = 8192;
+             b.resize(b.size() + 8, 0);
+             o = {0, 1};
+         }},
         {"values beyond 16 bits", [](auto& b, auto&, auto&) { b[0] = 20; }},
     };
     for (const auto& damage : damages) {
