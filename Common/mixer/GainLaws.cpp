@@ -1,0 +1,151 @@
+#include "GainLaws.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kMaxStep = 1.0f / 128.0f;   // per sample, in short blocks
+constexpr int kShortBlock = 128;            // frames
+
+// The step towards gain from state for a block, and whether it was limited.
+float rampStep(float gain, float state, int frames, bool& limited)
+{
+    float step = (gain - state) / static_cast<float>(frames + 1);
+    if (frames < kShortBlock)
+    {
+        if (step > kMaxStep)
+        {
+            step = kMaxStep;
+            limited = true;
+        }
+        else if (step < -kMaxStep)
+        {
+            step = -kMaxStep;
+            limited = true;
+        }
+    }
+    return step;
+}
+
+}  // namespace
+
+void rampGain(float gain, float* samples, int frames, float* state)
+{
+    if (gain == 0.0f && *state == 0.0f)
+    {
+        std::memset(samples, 0, sizeof(float) * static_cast<size_t>(frames));
+        return;
+    }
+    if (*state == kNoRamp)
+        *state = gain;
+    if (gain == *state)
+    {
+        for (int i = 0; i < frames; ++i)
+            samples[i] *= gain;
+        return;
+    }
+    bool limited = false;
+    const float step = rampStep(gain, *state, frames, limited);
+    float g = *state;
+    for (int i = 0; i < frames; ++i)
+    {
+        g += step;
+        samples[i] *= g;
+    }
+    *state = limited ? g : gain;
+}
+
+void panMonoToStereo(float gain, float pan, const float* input, float* left, float* right, int frames, bool add,
+                     float* leftState, float* rightState)
+{
+    const float angle = panAngle(pan);
+    const float leftGain = std::cos(angle) * gain;
+    const float rightGain = std::sin(angle) * gain;
+    const bool ramped = leftState != nullptr && rightState != nullptr;
+
+    if (gain == 0.0f && (!ramped || (*leftState == 0.0f && *rightState == 0.0f)))
+    {
+        if (!add)
+        {
+            std::memset(left, 0, sizeof(float) * static_cast<size_t>(frames));
+            std::memset(right, 0, sizeof(float) * static_cast<size_t>(frames));
+        }
+        if (ramped)
+            *leftState = *rightState = 0.0f;
+        return;
+    }
+
+    float gl = leftGain;
+    float gr = rightGain;
+    float stepLeft = 0.0f;
+    float stepRight = 0.0f;
+    bool limited = false;
+    if (ramped)
+    {
+        if (*leftState == kNoRamp)
+            *leftState = leftGain;
+        if (*rightState == kNoRamp)
+            *rightState = rightGain;
+        gl = *leftState;
+        gr = *rightState;
+        if (leftGain != gl)
+            stepLeft = rampStep(leftGain, gl, frames, limited);
+        if (rightGain != gr)
+            stepRight = rampStep(rightGain, gr, frames, limited);
+    }
+
+    if (stepLeft == 0.0f && stepRight == 0.0f)
+    {
+        if (add)
+            for (int i = 0; i < frames; ++i)
+            {
+                left[i] += input[i] * gl;
+                right[i] += input[i] * gr;
+            }
+        else
+            for (int i = 0; i < frames; ++i)
+            {
+                left[i] = input[i] * gl;
+                right[i] = input[i] * gr;
+            }
+    }
+    else
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            gl += stepLeft;
+            gr += stepRight;
+            const float x = input[i];
+            if (add)
+            {
+                left[i] += x * gl;
+                right[i] += x * gr;
+            }
+            else
+            {
+                left[i] = x * gl;
+                right[i] = x * gr;
+            }
+        }
+    }
+    if (ramped)
+    {
+        *leftState = limited ? gl : leftGain;
+        *rightState = limited ? gr : rightGain;
+    }
+}
+
+void panAdd(float gain, float pan, const float* input, float* left, float* right, int frames)
+{
+    if (gain == 0.0f)
+        return;
+    const float angle = panAngle(pan);
+    const float gl = std::cos(angle) * gain;
+    const float gr = std::sin(angle) * gain;
+    for (int i = 0; i < frames; ++i)
+    {
+        left[i] += input[i] * gl;
+        right[i] += input[i] * gr;
+    }
+}
