@@ -329,17 +329,25 @@ bool OutChannel::isSilenced() const
 
 OutChannel::Claim OutChannel::claimBuffer(int frames, bool wantsRight)
 {
+    // A counter is taken when the increment finds it at 0; any other finding
+    // is undone at once.
+    auto take = [](std::atomic<int>& claims) {
+        if (claims.load(std::memory_order_relaxed) != 0)
+            return false;
+        if (claims.fetch_add(1, std::memory_order_acquire) == 0)
+            return true;
+        claims.fetch_sub(1, std::memory_order_release);
+        return false;
+    };
     Claim claim;
     OutChannel* right = wantsRight ? rightPartner : nullptr;
-    if (mainClaims.load(std::memory_order_relaxed) == 0 && mainClaims.fetch_add(1, std::memory_order_acquire) == 0)
+    if (take(mainClaims))
     {
         claim.left = data;
         claim.right = right != nullptr ? right->data : nullptr;
         return claim;
     }
-    mainClaims.fetch_sub(1, std::memory_order_release);
-    if (scratchClaims.load(std::memory_order_relaxed) == 0 &&
-        scratchClaims.fetch_add(1, std::memory_order_acquire) == 0)
+    if (take(scratchClaims))
     {
         if (!scratchUsed)
         {
@@ -354,9 +362,7 @@ OutChannel::Claim OutChannel::claimBuffer(int frames, bool wantsRight)
         claim.left = scratch.data;
         claim.right = right != nullptr ? right->scratch.data : nullptr;
         claim.scratch = true;
-        return claim;
     }
-    scratchClaims.fetch_sub(1, std::memory_order_release);
     return claim;
 }
 
