@@ -17,11 +17,11 @@
 namespace {
 
 // Adds gain × input into left (and, for a stereo target, pans it).
-void addPanned(float gain, float pan, const float* input, float* left, float* right, int frames)
+void addPanned(float gain, const PanLaw& law, const float* input, float* left, float* right, int frames)
 {
     if (right != nullptr)
     {
-        panAdd(gain, pan, input, left, right, frames);
+        panAdd(gain, law, input, left, right, frames);
         return;
     }
     if (gain == 0.0f)
@@ -338,13 +338,14 @@ void AuxChannel::sendToBuses(int frames, int bank, int mode)
                 float gain = send.volume;
                 if (right != nullptr)
                     gain *= leftBalanceFactor();
-                const float sendPan = mode == AuxSend::kPostFader ? pan : send.pan;
-                addPanned(gain, sendPan, sendSource(mode, targetBase, frames, bank), claim.left, claim.right, frames);
+                PanLaw& law = sends[index].panLaw;
+                law.set(mode == AuxSend::kPostFader ? pan : send.pan);
+                addPanned(gain, law, sendSource(mode, targetBase, frames, bank), claim.left, claim.right, frames);
                 if (right != nullptr)
                 {
-                    const AuxSend& rightSend = right->sends[index];
-                    const float rightPan = mode == AuxSend::kPostFader ? right->pan : rightSend.pan;
-                    addPanned(rightSend.volume * rightBalanceFactor(), rightPan,
+                    AuxSend& rightSend = right->sends[index];
+                    rightSend.panLaw.set(mode == AuxSend::kPostFader ? right->pan : rightSend.pan);
+                    addPanned(rightSend.volume * rightBalanceFactor(), rightSend.panLaw,
                               right->sendSource(mode, targetBase, frames, bank), claim.left, claim.right, frames);
                 }
             }
@@ -383,7 +384,10 @@ void AuxChannel::sumIntoRoute(int frames)
         addInto(claim.right, rightSignal, frames);
     }
     else if (claim.right != nullptr)
-        panAdd(1.0f, pan, left, claim.left, claim.right, frames);   // a mono fader applies no pan
+    {
+        panLaw_.set(pan);   // a mono fader applies no pan: it is applied here
+        panAdd(1.0f, panLaw_, left, claim.left, claim.right, frames);
+    }
     else
     {
         addInto(claim.left, left, frames);

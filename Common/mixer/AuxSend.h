@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ConfigFileReader.h"
+#include "GainLaws.h"
 
 class TextStream;
 
@@ -48,4 +49,5 @@ public:
     float pan = 0.5f;
     float volume = 1.0f;   // linear
     int keepPan = 0;       // linking or unlinking a pair leaves the pan alone
+    PanLaw panLaw;         // of the pan last mixed with (audio thread)
 };

@@ -56,12 +56,29 @@ void rampGain(float gain, float* samples, int frames, float* state)
     *state = limited ? g : gain;
 }
 
+void PanLaw::set(float newPan)
+{
+    if (newPan == pan)
+        return;
+    pan = newPan;
+    const float angle = panAngle(newPan);
+    left = std::cos(angle);
+    right = std::sin(angle);
+}
+
 void panMonoToStereo(float gain, float pan, const float* input, float* left, float* right, int frames, bool add,
                      float* leftState, float* rightState)
 {
-    const float angle = panAngle(pan);
-    const float leftGain = std::cos(angle) * gain;
-    const float rightGain = std::sin(angle) * gain;
+    PanLaw law;
+    law.set(pan);
+    panMonoToStereo(gain, law, input, left, right, frames, add, leftState, rightState);
+}
+
+void panMonoToStereo(float gain, const PanLaw& law, const float* __restrict input, float* __restrict left,
+                     float* __restrict right, int frames, bool add, float* leftState, float* rightState)
+{
+    const float leftGain = law.left * gain;
+    const float rightGain = law.right * gain;
     const bool ramped = leftState != nullptr && rightState != nullptr;
 
     if (gain == 0.0f && (!ramped || (*leftState == 0.0f && *rightState == 0.0f)))
@@ -138,11 +155,18 @@ void panMonoToStereo(float gain, float pan, const float* input, float* left, flo
 
 void panAdd(float gain, float pan, const float* input, float* left, float* right, int frames)
 {
+    PanLaw law;
+    law.set(pan);
+    panAdd(gain, law, input, left, right, frames);
+}
+
+void panAdd(float gain, const PanLaw& law, const float* __restrict input, float* __restrict left,
+            float* __restrict right, int frames)
+{
     if (gain == 0.0f)
         return;
-    const float angle = panAngle(pan);
-    const float gl = std::cos(angle) * gain;
-    const float gr = std::sin(angle) * gain;
+    const float gl = law.left * gain;
+    const float gr = law.right * gain;
     for (int i = 0; i < frames; ++i)
     {
         left[i] += input[i] * gl;

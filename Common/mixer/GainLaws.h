@@ -27,3 +27,19 @@ inline float panAngle(float pan)
 {
     return pan * 1.5707964f;
 }
+
+// cos and sin of a pan position, computed again only when the pan moves
+// (a block mixes many sends, and pans rarely change between blocks).
+struct PanLaw
+{
+    void set(float newPan);
+
+    float pan = -1.0f;   // none yet
+    float left = 0.0f;
+    float right = 0.0f;
+};
+
+// As above, with the pan law given.
+void panMonoToStereo(float gain, const PanLaw& law, const float* input, float* left, float* right, int frames,
+                     bool add, float* leftState, float* rightState);
+void panAdd(float gain, const PanLaw& law, const float* input, float* left, float* right, int frames);

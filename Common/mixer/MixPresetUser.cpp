@@ -88,10 +88,10 @@ bool MixPresetUser::saveToFile(std::string_view name, std::optional<std::string_
     std::string path = presets.folder();
     if (subfolder && !subfolder->empty())
     {
-        path = appendPathComponent(path, makeSafeFileName(*subfolder));
+        path = appendPathComponent(path, presetFileName(*subfolder));
         makeDirectory(path);
     }
-    return writePresetFile(appendPathComponent(path, makeSafeFileName(name)), name);
+    return writePresetFile(appendPathComponent(path, presetFileName(name)), name);
 }
 
 bool MixPresetUser::deletePreset(int index)
@@ -124,7 +124,7 @@ int MixPresetUser::storeAs(std::string_view name)
     MixPreset* preset = presets.at(presets.totalCount - 1);
     // The file is named through makeSafeFileName; the path remembers it when
     // it differs from the name.
-    const std::string fileName = makeSafeFileName(name);
+    const std::string fileName = presetFileName(name);
     if (fileName != name)
         preset->path = fileName;
     presets.selected = presets.totalCount - 1;

@@ -86,6 +86,14 @@ std::vector<FolderEntry> listFolder(const std::string& folder, bool filesOnly, i
 
 }  // namespace
 
+std::string presetFileName(std::string_view name)
+{
+    std::string file = makeSafeFileName(name);
+    if (!file.empty() && file.front() == '.')
+        file.front() = '_';
+    return file;
+}
+
 MixPresets::MixPresets() = default;
 
 MixPresets::~MixPresets()
@@ -427,7 +435,7 @@ void MixPresets::removePreset(int index)
 
 std::optional<std::string> MixPresets::presetFilePath(const MixPreset& preset) const
 {
-    const std::string relative = preset.path.empty() ? makeSafeFileName(preset.name) : preset.path;
+    const std::string relative = preset.path.empty() ? preset.name : preset.path;
     if (folder_.empty() || !staysInside(relative))
         return std::nullopt;
     return appendPathComponent(folder_, relative);

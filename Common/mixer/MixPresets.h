@@ -126,6 +126,10 @@ private:
     MixPreset* firstOfFile_ = nullptr;
 };
 
+// The file name of a user preset: the name made safe (makeSafeFileName), and
+// never hidden (the folder scan skips names that begin with ".").
+std::string presetFileName(std::string_view name);
+
 // Positions a preset source inside the block of the preset with a key.
 class PresetFileSearcher : public ConfigFileReader
 {

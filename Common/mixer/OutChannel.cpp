@@ -584,10 +584,12 @@ bool OutChannel::processStages(int frames, bool skipWhenIdle)
         // the panned, balanced sum of both.
         swapStorage(scratch);
         right->swapStorage(right->scratch);
-        panMonoToStereo(leftBalanceFactor() * gain, pan, scratch.data, data, right->data, frames, false, &rampLeft,
-                        &rampRight);
-        panMonoToStereo(rightBalanceFactor() * right->faderGain(), right->pan, right->scratch.data, data, right->data,
-                        frames, true, &right->rampLeft, &right->rampRight);
+        panLaw_.set(pan);
+        right->panLaw_.set(right->pan);
+        panMonoToStereo(leftBalanceFactor() * gain, panLaw_, scratch.data, data, right->data, frames, false,
+                        &rampLeft, &rampRight);
+        panMonoToStereo(rightBalanceFactor() * right->faderGain(), right->panLaw_, right->scratch.data, data,
+                        right->data, frames, true, &right->rampLeft, &right->rampRight);
         hasSignal = right->hasSignal = 1;
         right->rmsMeter.update(right->data, frames);
     }

@@ -15,6 +15,7 @@
 #include "ConfigFileReader.h"
 #include "EffectBag.h"
 #include "FloatBuffer.h"
+#include "GainLaws.h"
 #include "RmsMeter.h"
 
 class Mic;
@@ -195,6 +196,7 @@ protected:
     void readEffectEntry(ReaderContext& ctx);
     void readSidechainEntry(ReaderContext& ctx);
 
+    PanLaw panLaw_;   // of this channel's pan (audio thread)
     uint8_t stagedHasSources_ = 0;
     bool delaysStaged_ = false;
     bool faderRan_ = false;   // this block's fader stage ran (read by the right partner)

@@ -11,9 +11,18 @@ void RmsMeter::update(const float* samples, int frames)
     for (int done = 0; done < frames;)
     {
         const int d = std::min(kChunk, frames - done);
+        // Eight partial sums: no single chain of dependent additions.
+        float partial[8] = {};
+        const float* chunk = samples + done;
+        int i = 0;
+        for (; i + 8 <= d; i += 8)
+            for (int k = 0; k < 8; ++k)
+                partial[k] += chunk[i + k] * chunk[i + k];
         float sum = 0.0f;
-        for (int i = 0; i < d; ++i)
-            sum += samples[done + i] * samples[done + i];
+        for (; i < d; ++i)
+            sum += chunk[i] * chunk[i];
+        for (float p : partial)
+            sum += p;
         level = (static_cast<float>(window - d) * level + sum) / static_cast<float>(window);
         done += d;
     }

@@ -1,0 +1,163 @@
+// The mic channels of a mic set: creation, stereo pairs, extra mics, the
+// preview pair, and voice parts queued along links.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MixerRig.h"
+#include "QueuedVoicePart.h"
+#include "TextStream.h"
+
+namespace {
+
+using namespace mixertest;
+
+class Part : public QueuedVoicePart
+{
+public:
+    void handBack() override { handedBack = true; }
+    bool handedBack = false;
+};
+
+TEST(MicChannels, NumberingPairsEvenStereoMicsWithTheNext)
+{
+    MicChannelSet set;
+    for (int i = 0; i < 5; ++i)
+        set.createMic()->name = "m" + std::to_string(i);
+    set.mic(1)->flags |= Mic::kStereoOut;   // odd: stays alone
+    set.mic(2)->flags |= Mic::kStereoOut;
+    set.numberMics();
+    EXPECT_EQ(set.mic(2)->rightPartner, set.mic(3));
+    EXPECT_EQ(set.mic(3)->leftPartner, set.mic(2));
+    EXPECT_EQ(set.mic(1)->rightPartner, nullptr);
+    EXPECT_EQ(set.mic(2)->pan, 0.0f);
+    EXPECT_EQ(set.mic(3)->pan, 1.0f);
+    EXPECT_EQ(set.mic(4)->effectSlots[2].host, &set.effectHost);
+    EXPECT_EQ(set.getMicCount(), 5);
+    EXPECT_EQ(set.findMic("m3"), set.mic(3));
+    EXPECT_EQ(set.findMic("M3"), nullptr);
+}
+
+TEST(MicChannels, ExtraMicsAndThePreviewPairStandAfterTheLibrarysOwn)
+{
+    MixerRig rig(3);
+    MicChannelSet other;
+    for (const char* name : {"Far", "FarR"})
+        other.createMic()->name = name;
+    other.mic(0)->flags |= Mic::kStereoOut;
+    other.mic(0)->defaultRoute = 2;
+    other.numberMics();
+
+    // A pair copied at an odd count gets a dummy first.
+    EXPECT_EQ(rig.mixer.addExtraMic(other, 0, "Xtra Room"), 4);
+    EXPECT_EQ(rig.mics.channelCount(), 6);
+    EXPECT_EQ(rig.mic(3).kind, Mic::kDummy);
+    EXPECT_EQ(rig.mic(4).getName(), "Xtra Room");
+    EXPECT_EQ(rig.mic(5).getName(), "Xtra RoomR");
+    EXPECT_EQ(rig.mic(4).rightPartner, &rig.mic(5));
+    EXPECT_EQ(rig.mic(4).defaultRoute, 2);
+    EXPECT_EQ(rig.mic(4).size, rig.mixer.blockSize);   // the mixer gave it buffers
+    EXPECT_EQ(rig.mics.getMicCount(), 3);
+
+    EXPECT_EQ(rig.mixer.addPreviewPair(), 6);
+    EXPECT_EQ(rig.mixer.addPreviewPair(), -1);   // already there
+    EXPECT_EQ(rig.mic(6).getName(), "Preview");
+    EXPECT_EQ(rig.mic(7).getName(), "PreviewR");
+    EXPECT_EQ(rig.mic(6).kind, Mic::kPreview);
+    EXPECT_EQ(rig.mic(7).pan, 1.0f);
+
+    TextStream out;
+    rig.mics.writeMicBlocks(out, nullptr);
+    EXPECT_EQ(out.text().find("Preview"), std::string::npos);
+    EXPECT_EQ(out.text().find("dummy"), std::string::npos);
+    EXPECT_NE(out.text().find("\"Xtra Room\" {"), std::string::npos);
+
+    // The preview pair plays through the mixer.
+    rig.run(64, {{6, [](int) { return 1.0f; }}});
+    EXPECT_NEAR(rig.recorded[0].back(), 1.0f, 1e-6);
+
+    EXPECT_EQ(rig.mixer.removeExtraMic(4), 0);   // not the last
+    EXPECT_EQ(rig.mixer.removeExtraMic(6), 1);
+    EXPECT_EQ(rig.mixer.removeExtraMic(1), 0);   // the library's own
+    rig.mic(0).effectSlots[0].host = &rig.mics.effectHost;
+    rig.addEffect(rig.mic(0), 0, 0);
+    rig.mic(0).effectSlots[0].sidechain = &rig.mic(4);
+    EXPECT_EQ(rig.mixer.removeExtraMic(4), 1);   // the pair and its dummy
+    EXPECT_EQ(rig.mics.channelCount(), 3);
+    EXPECT_EQ(rig.mic(0).effectSlots[0].sidechain, nullptr);
+    rig.run(64, {{0, [](int) { return 1.0f; }}});
+}
+
+TEST(MicChannels, NoMoreThanSixtyFourMics)
+{
+    MicChannelSet set;
+    for (int i = 0; i < MicChannelSet::kMaxMics; ++i)
+        ASSERT_NE(set.createMic(), nullptr);
+    EXPECT_EQ(set.createMic(), nullptr);
+    EXPECT_EQ(set.addExtraMic(set, 0, "more"), -1);
+    EXPECT_EQ(set.addPreviewPair(), -1);
+}
+
+TEST(VoiceParts, FoldingScalesByVolumeAndPan)
+{
+    MicChannelSet set;
+    Mic* kitL = set.createMic();
+    Mic* kitR = set.createMic();
+    Mic* mono = set.createMic();
+    Mic* kit = set.createMic();
+    kitL->name = "OH";
+    kitR->name = "OHR";
+    mono->name = "Snare";
+    kit->name = "Kit-L";
+    kitL->flags |= Mic::kStereoOut;
+    set.numberMics();
+    for (Mic* folded : {mono, kit})
+    {
+        folded->link = kitL;
+        folded->flags |= Mic::kFoldIntoLink;
+        folded->volume = 0.5f;
+        folded->pan = 0.0f;
+    }
+
+    Part left;
+    Part right;
+    mono->queueVoicePart(&left, false);
+    mono->queueVoicePart(&right, true);
+    EXPECT_NEAR(left.gain, 0.5f * 1.41f, 1e-6);
+    EXPECT_NEAR(right.gain, 0.0f, 1e-6);
+    EXPECT_EQ(kitL->voices, &left);
+    EXPECT_EQ(kitR->voices, &right);
+
+    Part kitPart;
+    kit->queueVoicePart(&kitPart, false);
+    EXPECT_NEAR(kitPart.gain, 0.5f, 1e-6);   // a kit channel is scaled by its volume only
+    EXPECT_EQ(kitL->voices, &kitPart);
+    EXPECT_EQ(kitPart.nextOnMic, &left);
+
+    mono->removeVoicePart(&left, false);
+    EXPECT_EQ(kitPart.nextOnMic, nullptr);
+    kitL->stopVoices();
+    EXPECT_TRUE(kitPart.handedBack);
+    EXPECT_FALSE(right.handedBack);
+    EXPECT_TRUE(mono->isStopped());   // follows its link
+    EXPECT_EQ(kitL->voices, nullptr);
+    kitR->stopVoices();
+    EXPECT_TRUE(right.handedBack);
+    mono->link = kit->link = nullptr;
+}
+
+TEST(VoiceParts, LinkedMicsAnswerFromTheirLink)
+{
+    MicChannelSet set;
+    Mic* target = set.createMic();
+    Mic* linked = set.createMic();
+    target->noBleed = 1;
+    target->xtraFade = 0.2f;
+    linked->link = target;
+    ++target->linkCount;
+    EXPECT_EQ(linked->getNoBleed(), 1);
+    EXPECT_EQ(linked->getXtraFade(), 0.2f);
+    set.deleteMics();
+}
+
+}  // namespace
