@@ -56,15 +56,6 @@ std::unique_ptr<MidiLoop> MidiLoop::copyRange(double from, double to, Cursor* sc
     return range;
 }
 
-double MidiLoop::getRoundedLength() const
-{
-    const double grid = gridBeat();
-    const double rounded = truncToInt(length / grid) * grid;
-    if (rounded == length && lengthFinal == 1)
-        return length;
-    return rounded + grid;
-}
-
 void MidiLoop::updateLengthFinal()
 {
     if (events.empty())

@@ -41,10 +41,6 @@ public:
     // set. Note-offs at `to` are kept, note-offs at `from` dropped. With a
     // cursor the scan starts there and the cursor is left where it ended.
     std::unique_ptr<MidiLoop> copyRange(double from, double to, Cursor* scanCursor = nullptr) const;
-    // The length the loop plays and repeats with: length rounded up to the
-    // next grid beat, or one grid beat more when it lies on one without
-    // lengthFinal.
-    double getRoundedLength() const;
     // Sets lengthFinal when the last instant lies before length or holds
     // only note-offs and controllers; never clears it.
     void updateLengthFinal();

@@ -27,6 +27,10 @@ public:
     double gridBeat() const { return 4.0 / denominator; }
     // One bar: numerator grid beats (beats).
     double barLength() const { return numerator * 4.0 / denominator; }
+    // The length the loop plays and repeats with: length rounded up to the
+    // next grid beat, or one grid beat more when it lies on one without
+    // lengthFinal (beats).
+    double getRoundedLength() const;
 
     // Busy flag: a thread that reads events, playStart or the cursor while
     // another thread may change them, or that changes them, holds it.

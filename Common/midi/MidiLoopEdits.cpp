@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "LoopMath.h"
 #include "MidiLoop.h"
@@ -451,30 +452,24 @@ int MidiLoop::averageVelocity(float from, float to) const
 
 int MidiLoop::topVelocityAverage() const
 {
-    int noteOns = 0;
-    for (const MidiMessage& e : events)
-        noteOns += e.isNoteOn() ? 1 : 0;
-    if (noteOns == 0)
-        return 0;
-    // Keep the loudest 30 % (and at least one) of the hits.
-    const size_t keep = static_cast<size_t>(truncToInt(noteOns * 0.3 + 1.0));
-    std::vector<int> kept;
-    kept.reserve(keep);
+    std::vector<int> velocities;
     for (const MidiMessage& e : events) {
-        if (!e.isNoteOn())
-            continue;
-        if (kept.size() < keep) {
-            kept.push_back(e.data2);
-            continue;
-        }
-        auto softest = std::min_element(kept.begin(), kept.end());
-        if (e.data2 > *softest)
-            *softest = e.data2;
+        if (e.isNoteOn())
+            velocities.push_back(e.data2);
     }
+    if (velocities.empty())
+        return 0;
+    // The loudest 30 % (and at least one) of the hits. Keeping the first k and
+    // letting every louder later hit replace the softest kept one ends with
+    // the k largest velocities, whichever equal one is replaced.
+    const size_t keep = std::min(velocities.size(),
+                                 static_cast<size_t>(truncToInt(velocities.size() * 0.3 + 1.0)));
+    std::nth_element(velocities.begin(), velocities.begin() + static_cast<std::ptrdiff_t>(keep - 1),
+                     velocities.end(), std::greater<int>());
     int sum = 0;
-    for (int v : kept)
-        sum += v;
-    return sum / static_cast<int>(kept.size());
+    for (size_t i = 0; i < keep; ++i)
+        sum += velocities[i];
+    return sum / static_cast<int>(keep);
 }
 
 bool MidiLoop::hasNotesInRange(int lowNote, int highNote, int channel) const
