@@ -66,6 +66,23 @@ TEST_F(MidiFileTest, ReadsTheHeaderMetaEventsOfATrack)
     EXPECT_EQ(loop->midiClocksPerClick, 24);   // decoded loops take the default clocks
 }
 
+TEST_F(MidiFileTest, SequenceNumbersRenumberTracksAndTextKindsAreLogged)
+{
+    DebugLogCapture log;
+    const auto numbered = bytes({0x00, 0xFF, 0x00, 0x02, 0x01, 0x07, 0x00, 0xFF, 0x02, 0x01, 'c',
+                                 0x00, 0xFF, 0x7F, 0x03, 0x00, 0x00, 0x41, 0x00, 0xFF, 0x2F, 0x00});
+    const auto defaulted = bytes({0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x05, 0x01, 'l', 0x00, 0xFF,
+                                  0x2F, 0x00});
+    const std::string path = save(Bytes().header(1, 2, 96).track(numbered).track(defaulted));
+    MidiFile file;
+    ASSERT_EQ(file.Read(path.c_str()), 1);
+    EXPECT_EQ(file[1]->number, 263);
+    EXPECT_EQ(file[0]->number, 1);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("CopyrightPropriety event len3"), std::string::npos) << text;
+    EXPECT_NE(text.find("Track number defaults to 1\nLyric"), std::string::npos) << text;
+}
+
 TEST_F(MidiFileTest, RejectsAHeaderOfAnotherLength)
 {
     DebugLogCapture log;
@@ -131,6 +148,12 @@ TEST_F(MidiFileTest, DecodesTicksAtTheDivisionAndMetaRecordsOnRequest)
     ASSERT_EQ(file.Read(path.c_str()), 1);
     MidiTrack& t = *file[0];
     EXPECT_EQ(t.headerEnd, 9);
+    {
+        DebugLogCapture log;
+        MidiFile again;
+        again.Read(path.c_str());
+        EXPECT_NE(log.text().find("Marker"), std::string::npos);
+    }
 
     auto plain = t.toMidiLoop(960, false);
     EXPECT_EQ(plain->events, eventsOf({ev(0.5, 0x90, 38, 64), ev(0.5, 0xD0, 48), ev(0.5, 0xE0, 0, 64),
@@ -152,6 +175,15 @@ TEST_F(MidiFileTest, DecodesTicksAtTheDivisionAndMetaRecordsOnRequest)
         }
     }
     EXPECT_EQ(metaTypes, (std::vector<int>{6, 0x51}));
+
+    // Channel prefixes: with their length byte, and a zero channel byte after
+    // a length of 0 (a prefix written without its length).
+    MidiTrack prefixed;
+    prefixed.data = bytes({0x00, 0xFF, 0x20, 0x01, 0x09, 0x00, 0x99, 0x24, 0x64, 0x00, 0xFF, 0x20,
+                           0x00, 0x00, 0x60, 0x89, 0x24, 0x00});
+    prefixed.size = static_cast<int32_t>(prefixed.data.size());
+    EXPECT_EQ(prefixed.toMidiLoop(96, false)->events,
+              eventsOf({ev(0.0, 0x99, 36, 100), ev(1.0, 0x89, 36, 0)}));
 }
 
 TEST_F(MidiFileTest, EncodesWithRunningStatusAndTheEndTick)
