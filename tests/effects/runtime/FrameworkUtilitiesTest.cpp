@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RuntimeLog.h"
 #include "TestSupport.h"
 
 namespace {
@@ -92,8 +93,10 @@ TEST(Base64, BoundedImportRefusesOversizedData)
     juce::MemoryBlock out = bytesOf("x");
     EXPECT_TRUE(qz::fromBase64Bounded(text, out, 768));
     EXPECT_EQ(out.getSize(), 768u);
+    clearErrorLog();
     EXPECT_FALSE(qz::fromBase64Bounded(text, out, 767));
     EXPECT_EQ(out.getSize(), 0u);
+    EXPECT_NE(errorLogText().find("Base64 data of 768 bytes exceeds the limit of 767 bytes"), std::string::npos);
 }
 
 TEST(XmlImport, FilesAndTextsAreBounded)
@@ -105,7 +108,9 @@ TEST(XmlImport, FilesAndTextsAreBounded)
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(small->getTagName(), "preset");
     EXPECT_EQ(qz::readXmlFileBounded(file, file.getSize()) != nullptr, true);
+    clearErrorLog();
     EXPECT_EQ(qz::readXmlFileBounded(file, file.getSize() - 1), nullptr);
+    EXPECT_NE(errorLogText().find("preset.xml is larger than"), std::string::npos);
 
     EXPECT_EQ(qz::readXmlFileBounded(juce::File(dir.file("missing.xml"))), nullptr);
     testsupport::writeFile(dir.file("broken.xml"), "<preset><a></preset>");
