@@ -191,6 +191,8 @@ bool SoundStatsSet::read(std::span<const uint8_t> bytes, int declaredMicCount, c
         auto* layers = new SoundStatsLayers();
         table_.insert(pattern, layers);
         for (uint16_t l = 0; l < layerCount; ++l) {
+            if (!have(3))
+                return fail("cut short");
             const uint8_t letter = bytes[at];
             const uint16_t hitCount = le::u16(bytes.data() + at + 1);
             at += 3;
