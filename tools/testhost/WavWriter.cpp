@@ -28,7 +28,6 @@ void putTag(std::vector<uint8_t>& out, const char* tag)
 }
 
 constexpr uint16_t kFormatFloat = 3;
-constexpr uint16_t kFormatExtensible = 0xFFFE;
 
 }  // namespace
 
@@ -51,8 +50,7 @@ bool writeWavFile(const std::string& path, const std::vector<std::vector<float>>
         error = "WAV: sample rate out of range";
         return false;
     }
-    const bool extensible = channelCount > 2;
-    const uint32_t formatSize = extensible ? 40 : 18;
+    const uint32_t formatSize = 18;
     const uint64_t dataBytes = static_cast<uint64_t>(frames) * channelCount * 4;
     const uint64_t riffSize = 4 + (8 + formatSize) + (8 + 4) + (8 + dataBytes);
     if (riffSize > UINT32_MAX) {
@@ -66,24 +64,14 @@ bool writeWavFile(const std::string& path, const std::vector<std::vector<float>>
     putTag(header, "WAVE");
     putTag(header, "fmt ");
     putU32(header, formatSize);
-    putU16(header, extensible ? kFormatExtensible : kFormatFloat);
+    putU16(header, kFormatFloat);
     putU16(header, static_cast<uint32_t>(channelCount));
     const uint32_t rate = static_cast<uint32_t>(std::lround(sampleRate));
     putU32(header, rate);
     putU32(header, rate * static_cast<uint32_t>(channelCount) * 4);   // bytes per second
     putU16(header, static_cast<uint32_t>(channelCount) * 4);          // bytes per frame
     putU16(header, 32);                                               // bits per sample
-    if (extensible) {
-        putU16(header, 22);          // extension size
-        putU16(header, 32);          // valid bits
-        putU32(header, 0);           // no speaker positions
-        // The float sub-format: format 3 in the base GUID 0000xxxx-0000-0010-8000-00AA00389B71.
-        static const uint8_t floatGuid[16] = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                              0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-        header.insert(header.end(), floatGuid, floatGuid + 16);
-    } else {
-        putU16(header, 0);           // no extension
-    }
+    putU16(header, 0);               // no extension
     putTag(header, "fact");          // required for formats other than integer PCM
     putU32(header, 4);
     putU32(header, static_cast<uint32_t>(frames));

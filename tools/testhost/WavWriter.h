@@ -1,6 +1,6 @@
-// Writes audio to a RIFF WAVE file as 32-bit float samples (format 3; the
-// extensible form for more than two channels). The foundation's own WAV
-// writer will take this over.
+// Writes audio to a RIFF WAVE file as 32-bit float samples (format 3, with
+// the fact chunk that non-PCM formats carry), any number of channels, the way
+// sox writes them. The foundation's own WAV writer will take this over.
 #pragma once
 
 #include <string>

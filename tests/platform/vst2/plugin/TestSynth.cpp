@@ -40,6 +40,9 @@ public:
         vstStrncpy(report_.programName, "Init", sizeof(report_.programName) - 1);
         for (int i = 0; i < kMaxBlockEvents; ++i)
             echo_.events[i] = reinterpret_cast<VstEvent*>(&echoStore_[i]);
+        // The command-line tests choose a misbehaviour this way.
+        if (const char* mode = std::getenv("MAROVIA_TESTSYNTH_ALLOCATE"))
+            mode_ = static_cast<AllocationMode>(std::atoi(mode));
         leaks_.reserve(kMaxLeaks);
         newed_.reserve(kMaxLeaks);
         vectors_.reserve(kMaxLeaks);
