@@ -34,12 +34,14 @@
 //       AudioEffect* effect = new (std::nothrow) TinySynth(host);
 //       return effect ? effect->getAeffect() : nullptr;
 //   }
+//   // One function under the two legacy names:
 //   extern "C" VST_EXPORT AEffect* legacyMain(audioMasterCallback host) asm("main");
-//   extern "C" VST_EXPORT AEffect* legacyMAIN(audioMasterCallback host) asm("MAIN");
+//   extern "C" VST_EXPORT AEffect* legacyMAIN(audioMasterCallback host) asm("MAIN")
+//       __attribute__((alias("main")));
 //   AEffect* legacyMain(audioMasterCallback host) { return VSTPluginMain(host); }
-//   AEffect* legacyMAIN(audioMasterCallback host) { return legacyMain(host); }
 //
 // The host deletes the effect with effClose (through the record's dispatcher).
+// tests/platform/vst2/plugin/TestSynth.cpp is a complete small example.
 #pragma once
 
 #include "AudioEffect.h"

@@ -13,7 +13,9 @@
 //
 // Everything the host callback records during a render goes into storage
 // reserved before the first block, so the host itself allocates nothing
-// while a plug-in is being counted.
+// while a plug-in is being counted. The call counters take calls from any
+// thread; the lists of calls and events expect them on the thread that drives
+// the plug-in, as every call of a headless render is.
 #pragma once
 
 #include "AEffect.h"
