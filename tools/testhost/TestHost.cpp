@@ -340,7 +340,7 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
             effect_->dispatcher(effect_, effProcessEvents, 0, 0, list, 0.0f);
             report.events = AllocationCounter::disarm();
         }
-        if (effect_->flags & effFlagsCanReplacing) {
+        if ((effect_->flags & effFlagsCanReplacing) && effect_->processReplacing) {
             AllocationCounter::arm();
             effect_->processReplacing(effect_, inputPointers_.data(), outputPointers_.data(), size);
             report.process = AllocationCounter::disarm();
