@@ -1,0 +1,238 @@
+#include "FileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Log.h"
+
+namespace {
+
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Copies the bytes of one open file into another and makes them durable.
+bool copyContents(int from, int to)
+{
+    char block[64 * 1024];
+    for (;;)
+    {
+        const ssize_t n = ::read(from, block, sizeof block);
+        if (n == 0)
+            break;
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (!writeAll(to, block, static_cast<size_t>(n)))
+            return false;
+    }
+    return ::fsync(to) == 0;
+}
+
+// A new file beside the target (same folder, so the rename that follows stays
+// on one file system). Answers its descriptor and fills tempPath.
+int createTempBeside(const std::string& target, std::string& tempPath)
+{
+    tempPath = target + ".tmpXXXXXX";
+    return mkostemp(tempPath.data(), O_CLOEXEC);
+}
+
+// Copies a regular file to a temporary name beside the target and renames it
+// into place; with noReplace an existing target makes it fail.
+bool copyIntoPlace(const std::string& source, const std::string& target, bool noReplace)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat info;
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(in);
+        return false;
+    }
+    std::string temp;
+    const int out = createTempBeside(target, temp);
+    if (out < 0)
+    {
+        ::close(in);
+        return false;
+    }
+    bool ok = copyContents(in, out);
+    ::close(in);
+    ok = ::fchmod(out, info.st_mode & 07777) == 0 && ok;
+    ok = ::close(out) == 0 && ok;
+    if (ok)
+    {
+        if (noReplace)
+            ok = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+        else
+            ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    }
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+int removeEntry(const char* path, const struct stat*, int kind, struct FTW*)
+{
+    const int result = kind == FTW_DP ? ::rmdir(path) : ::unlink(path);
+    if (result != 0)
+        logDebug("deleteTree: cannot remove %s: %s\n", path, std::strerror(errno));
+    return 0;   // go on with the rest of the tree
+}
+
+}  // namespace
+
+std::string nativePath(std::string_view path)
+{
+    std::string out(path);
+    for (char& c : out)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    return out;
+}
+
+bool toNativePath(std::string_view path, std::string& out)
+{
+    out.clear();
+    if (path.empty() || path.find('\0') != std::string_view::npos)
+        return false;
+    out = nativePath(path);
+    return true;
+}
+
+bool fileExists(std::string_view path)
+{
+    std::string native;
+    if (!toNativePath(path, native))
+        return false;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    const bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    ::close(fd);
+    return ok;
+}
+
+bool isDirectory(std::string_view path)
+{
+    std::string native;
+    struct stat info;
+    return toNativePath(path, native) && ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int deleteFile(std::string_view path)
+{
+    std::string native;
+    return toNativePath(path, native) && ::unlink(native.c_str()) == 0 ? 0 : 1;
+}
+
+int makeDirectory(std::string_view path, int mode)
+{
+    std::string native;
+    return toNativePath(path, native) && ::mkdir(native.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : 1;
+}
+
+int makeDirectories(std::string_view path, size_t prefixLength, int flags)
+{
+    std::string native;
+    if (!toNativePath(path, native))
+        return 1;
+    std::string deepest;
+    for (size_t i = prefixLength + 1; i < path.size(); ++i)
+    {
+        if (!isSeparator(path[i]) || isSeparator(path[i - 1]))
+            continue;
+        deepest = native.substr(0, i);
+        ::mkdir(deepest.c_str(), 0775);
+    }
+    if ((flags & 1) != 0 && path.size() > prefixLength && !isSeparator(path.back()))
+    {
+        deepest = native;
+        ::mkdir(deepest.c_str(), 0775);
+    }
+    if (deepest.empty())
+        return 0;
+    return isDirectory(deepest) ? 0 : 1;
+}
+
+int deleteTree(std::string_view path)
+{
+    std::string native;
+    if (!toNativePath(path, native))
+        return 1;
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    struct stat info;
+    if (::lstat(native.c_str(), &info) != 0)
+        return 1;
+    // FTW_PHYS: a link is reported as itself and removed, never followed;
+    // FTW_DEPTH: a folder is visited after everything in it.
+    ::nftw(native.c_str(), removeEntry, 32, FTW_PHYS | FTW_DEPTH);
+    return ::lstat(native.c_str(), &info) == 0 ? 1 : 0;
+}
+
+int renameFile(std::string_view from, std::string_view to)
+{
+    std::string source, target;
+    if (!toNativePath(from, source) || !toNativePath(to, target))
+        return 1;
+    if (::rename(source.c_str(), target.c_str()) == 0)
+        return 0;
+    if (errno != EXDEV)
+    {
+        logDebug("renameFile: cannot move %s to %s: %s\n", source.c_str(), target.c_str(), std::strerror(errno));
+        return 1;
+    }
+    // Another file system: only files can be carried over, and the target is
+    // replaced only once the whole copy is on disk.
+    if (!copyIntoPlace(source, target, false))
+    {
+        logDebug("renameFile: cannot copy %s to %s\n", source.c_str(), target.c_str());
+        return 1;
+    }
+    ::unlink(source.c_str());
+    return 0;
+}
+
+bool copyFile(std::string_view source, std::string_view target, bool failIfExists)
+{
+    std::string from, to;
+    if (!toNativePath(source, from) || !toNativePath(target, to))
+        return false;
+    struct stat info;
+    if (failIfExists && ::lstat(to.c_str(), &info) == 0)
+        return false;
+    return copyIntoPlace(from, to, failIfExists);
+}

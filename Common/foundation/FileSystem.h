@@ -1,0 +1,48 @@
+// File and folder operations on UTF-8 paths. Stored paths may carry "\" as a
+// separator; every call to the system goes through nativePath().
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The path with every "\" turned into "/".
+std::string nativePath(std::string_view path);
+
+// nativePath() for paths that are handed to the system: false (and out left
+// empty) when the path is empty or holds a NUL byte, which no system call can
+// take.
+bool toNativePath(std::string_view path, std::string& out);
+
+// True when the path names something that is not a folder and can be opened
+// for reading.
+bool fileExists(std::string_view path);
+
+// True when the path exists and is a folder (a link to a folder counts).
+bool isDirectory(std::string_view path);
+
+// 0 when the file was deleted, 1 otherwise (a missing file is a failure).
+int deleteFile(std::string_view path);
+
+// Creates one folder. 0 on success; 1 when it failed or already existed.
+int makeDirectory(std::string_view path, int mode = 0775);
+
+// Creates every missing folder along the path whose separator ("/" or "\")
+// lies beyond the first prefixLength characters; with flags bit 0 the last
+// component too. 0 when the deepest folder asked for exists afterwards.
+int makeDirectories(std::string_view path, size_t prefixLength, int flags);
+
+// Removes a folder with everything below it. Symbolic links are removed, never
+// followed. 0 when nothing is left at the path.
+int deleteTree(std::string_view path);
+
+// Moves a file or folder onto the target, replacing an existing target in one
+// step: when the move fails the old target is still there. Across file systems
+// a file is copied beside the target first and renamed into place. 0 on success.
+int renameFile(std::string_view from, std::string_view to);
+
+// Copies a file. The copy is written beside the target under a temporary name
+// and renamed into place, so a failed copy never leaves a half-written target.
+// False when the source is missing, the target exists and failIfExists is set,
+// or the copy fails.
+bool copyFile(std::string_view source, std::string_view target, bool failIfExists);

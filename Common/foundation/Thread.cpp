@@ -1,0 +1,117 @@
+#include "Thread.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include "Log.h"
+
+Thread::~Thread()
+{
+    stopAndJoin();
+}
+
+void Thread::stopAndJoin()
+{
+    if (state() == kRunning)
+        requestStop();
+    join();
+}
+
+bool Thread::start()
+{
+    std::lock_guard lock(startLock_);
+    if (state() != kIdle)
+        return false;
+    state_.store(kRunning, std::memory_order_release);
+    try
+    {
+        thread_ = std::thread(&Thread::main, this);
+    }
+    catch (const std::system_error& error)
+    {
+        state_.store(kIdle, std::memory_order_release);
+        logError("Cannot start thread: %s\n", error.what());
+        return false;
+    }
+    return true;
+}
+
+void Thread::join()
+{
+    std::lock_guard lock(joinLock_);
+    std::thread running;
+    {
+        std::lock_guard startGuard(startLock_);
+        if (!thread_.joinable())
+            return;
+        running = std::move(thread_);
+    }
+    running.join();
+    state_.store(kJoined, std::memory_order_release);
+}
+
+void Thread::main()
+{
+    const pid_t tid = ::gettid();
+    applyName(tid);
+    if (priority_.load(std::memory_order_acquire) != Priority::Normal)
+        applyPriority(tid);
+    tid_.store(tid, std::memory_order_release);
+    const int answer = run();
+    tid_.store(0, std::memory_order_release);
+    result_.store(answer, std::memory_order_release);
+    state_.store(kFinished, std::memory_order_release);
+}
+
+bool Thread::setPriority(Priority priority)
+{
+    priority_.store(priority, std::memory_order_release);
+    const pid_t tid = tid_.load(std::memory_order_acquire);
+    return tid == 0 || applyPriority(tid);
+}
+
+bool Thread::applyPriority(pid_t tid) const
+{
+    sched_param parameters {};
+    parameters.sched_priority = 0;
+    const int policy = priority_.load(std::memory_order_acquire) == Priority::Idle ? SCHED_IDLE : SCHED_OTHER;
+    if (::sched_setscheduler(tid, policy, &parameters) == 0)
+        return true;
+    logDebug("Thread: cannot set scheduling policy %d: %s\n", policy, std::strerror(errno));
+    return false;
+}
+
+void Thread::setName(std::string_view name)
+{
+    {
+        std::lock_guard lock(nameLock_);
+        name_ = std::string(name.substr(0, 15));
+    }
+    if (const pid_t tid = tid_.load(std::memory_order_acquire); tid != 0)
+        applyName(tid);
+}
+
+void Thread::applyName(pid_t tid) const
+{
+    std::string name;
+    {
+        std::lock_guard lock(nameLock_);
+        name = name_;
+    }
+    if (name.empty())
+        return;
+    // The comm file of a task names any thread of this process, also from
+    // another thread.
+    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/comm";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)!::write(fd, name.data(), name.size());
+    ::close(fd);
+}
