@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "Log.h"
-#include "ResourceTable.h"
+#include "Resources.h"
 
 namespace {
 
@@ -22,18 +22,15 @@ EndpointTable& table()
 
 bool builtInEndpoint(std::string_view id, std::string& out)
 {
-    for (const ResourceTableEntry& entry : builtInResourceTable())
-    {
-        if (entry.type == nullptr || std::string_view(entry.type) != "Endpoint" || id != entry.name)
-            continue;
-        std::string value(reinterpret_cast<const char*>(entry.begin), static_cast<size_t>(entry.end - entry.begin));
-        // A resource file usually ends with a line break that is not part of the value.
-        while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
-            value.pop_back();
-        out = std::move(value);
-        return true;
-    }
-    return false;
+    const std::span<const uint8_t> resource = findResource("Endpoint", id);
+    if (resource.empty())
+        return false;
+    std::string value(reinterpret_cast<const char*>(resource.data()), resource.size());
+    // A resource file usually ends with a line break that is not part of the value.
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+        value.pop_back();
+    out = std::move(value);
+    return true;
 }
 
 }  // namespace
