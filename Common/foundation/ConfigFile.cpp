@@ -4,9 +4,10 @@
 #include <mutex>
 #include <vector>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
+#include "DirIterator.h"
+#include "FileSystem.h"
 #include "Log.h"
 #include "PathUtil.h"
 #include "Resources.h"
@@ -19,30 +20,6 @@ std::atomic<ConfigContainerHook*> containerHook {nullptr};
 std::mutex sourceFolderMutex;
 std::string sourceFolder;
 
-// Paths are stored with "\" or "/"; the system wants "/".
-std::string systemPath(std::string_view path)
-{
-    std::string out(path);
-    for (char& c : out)
-    {
-        if (c == '\\')
-            c = '/';
-    }
-    return out;
-}
-
-bool isRegularFile(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool isFolder(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The entry of folder named name, or one whose name differs only in ASCII
 // case when no exact match exists (libraries are made on systems whose file
 // names ignore case). Empty when there is none.
@@ -52,20 +29,13 @@ std::string entryAnyCase(const std::string& folder, std::string_view name)
     struct stat info {};
     if (::stat(exact.c_str(), &info) == 0)
         return exact;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return {};
-    std::string found;
-    while (const dirent* entry = ::readdir(dir))
+    DirIterator entries(folder, "");
+    while (const char* entry = entries.next())
     {
-        if (equalsIgnoreCase(entry->d_name, name))
-        {
-            found = appendPathComponent(folder, entry->d_name);
-            break;
-        }
+        if (equalsIgnoreCase(entry, name))
+            return appendPathComponent(folder, entry);
     }
-    ::closedir(dir);
-    return found;
+    return {};
 }
 
 // Follows the components of a relative name below folder, each in any case.
@@ -88,6 +58,23 @@ std::string findBelowAnyCase(const std::string& folder, std::string_view relativ
         pos = end + 1;
     }
     return path;
+}
+
+// A relative name with a "." or ".." component.
+bool climbsOut(std::string_view name)
+{
+    size_t pos = 0;
+    while (pos <= name.size())
+    {
+        size_t end = name.find_first_of("/\\", pos);
+        if (end == std::string_view::npos)
+            end = name.size();
+        const std::string_view part = name.substr(pos, end - pos);
+        if (part == "." || part == "..")
+            return true;
+        pos = end + 1;
+    }
+    return false;
 }
 
 }  // namespace
@@ -127,19 +114,26 @@ bool ConfigFile::open(std::string_view nameOrPath, std::string_view location)
 
     if (isPathSeparator(name[0]))
     {
-        const std::string path = systemPath(name);
+        const std::string path = nativePath(name);
         if (attachFile(path) && hasText())
             return true;
         close();
         return false;
     }
     logDebug("Not an absolute path: %s\n", name.c_str());
+    // Names often come from texts inside downloaded libraries: they may name
+    // entries below a location, never climb out of it.
+    if (climbsOut(name))
+    {
+        logError("Configuration name '%s' refused: not a plain name\n", name.c_str());
+        return false;
+    }
 
     if (!location.empty())
     {
         const std::string where(location);
         const std::string inConfigs = "Configs/" + name;
-        if (where[0] == '&' || isRegularFile(systemPath(where)))
+        if (where[0] == '&' || fileExists(where))
         {
             if (ConfigContainerHook* hook = containerHook.load(std::memory_order_acquire))
             {
@@ -156,12 +150,12 @@ bool ConfigFile::open(std::string_view nameOrPath, std::string_view location)
         }
         else
         {
-            const std::string folder = systemPath(where);
-            if (isFolder(folder))
+            const std::string folder = nativePath(where);
+            if (isDirectory(folder))
             {
                 for (const std::string& inside : {name, inConfigs})
                 {
-                    const std::string path = findBelowAnyCase(folder, systemPath(inside));
+                    const std::string path = findBelowAnyCase(folder, nativePath(inside));
                     if (!path.empty() && attachFile(path) && hasText())
                         return true;
                     close();
@@ -182,7 +176,7 @@ bool ConfigFile::open(std::string_view nameOrPath, std::string_view location)
     const std::string source = configSourceFolder();
     if (!source.empty())
     {
-        const std::string path = appendPathComponent(systemPath(source), systemPath(name));
+        const std::string path = appendPathComponent(nativePath(source), nativePath(name));
         logDebug("Looking in SOURCEDIR: %s\n", path.c_str());
         if (attachFile(path) && hasText())
             return true;

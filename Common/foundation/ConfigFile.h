@@ -45,6 +45,7 @@ public:
     //     folder, a name differing only in ASCII case is found too);
     //  3. the built-in resource of type "ConfigFile" with that name, in any case;
     //  4. the name below the configuration source folder, when one is set.
+    // A relative name with a "." or ".." component is refused (error log).
     // Every caller closes the text afterwards, also when nothing was found.
     bool open(std::string_view nameOrPath, std::string_view location = {});
 };

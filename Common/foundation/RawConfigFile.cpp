@@ -9,6 +9,7 @@
 
 #include "Base64.h"
 #include "ConfigFileReader.h"
+#include "FileSystem.h"
 #include "Log.h"
 #include "Parse.h"
 #include "ReaderContext.h"
@@ -53,10 +54,13 @@ void RawConfigFile::attachStatic(std::span<const uint8_t> bytes, std::string nam
 bool RawConfigFile::attachFile(const std::string& path)
 {
     close();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    std::string native;
+    if (!toNativePath(path, native))
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    struct stat info {};
+    if (::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    std::FILE* file = std::fopen(native.c_str(), "rb");
     if (file == nullptr)
         return false;
     std::string content;

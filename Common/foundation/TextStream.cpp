@@ -2,11 +2,18 @@
 
 #include <charconv>
 
+#include "BufferedFile.h"
+
 TextStream::TextStream() = default;
 
 TextStream::TextStream(std::string& target) : target_(&target) {}
 
 TextStream::TextStream(TextSink& sink) : sink_(&sink) {}
+
+TextStream::TextStream(BufferedFile* file) : bufferedFile_(file)
+{
+    good_ = file != nullptr;
+}
 
 TextStream::~TextStream()
 {
@@ -40,6 +47,11 @@ void TextStream::write(const char* data, size_t size)
     if (file_ != nullptr)
     {
         if (std::fwrite(data, 1, size, file_) != size)
+            good_ = false;
+    }
+    else if (bufferedFile_ != nullptr)
+    {
+        if (fileWrite(data, 1, size, bufferedFile_) != size)
             good_ = false;
     }
     else if (sink_ != nullptr)

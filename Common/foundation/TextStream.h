@@ -18,6 +18,8 @@ public:
     virtual bool write(const char* data, size_t size) = 0;
 };
 
+struct BufferedFile;
+
 class TextStream
 {
 public:
@@ -27,6 +29,8 @@ public:
     explicit TextStream(std::string& target);
     // Hands every write to sink, which must outlive the stream.
     explicit TextStream(TextSink& sink);
+    // Writes through an open buffered file, which the caller closes.
+    explicit TextStream(BufferedFile* file);
     ~TextStream();
 
     TextStream(const TextStream&) = delete;
@@ -79,6 +83,7 @@ private:
     std::string own_;
     std::string* target_ = &own_;
     TextSink* sink_ = nullptr;
+    BufferedFile* bufferedFile_ = nullptr;
     std::FILE* file_ = nullptr;
     bool good_ = true;
 };

@@ -545,6 +545,21 @@ TEST(ConfigReader, WrittenTextReadsBackToTheSameText)
         EXPECT_EQ(reader.kit.tags.size(), 3u);
         EXPECT_EQ(reader.kit.tags[0], "");
     }
+    // Through a file, opened by its absolute path.
+    testsupport::TempDir dir;
+    TextStream toFile;
+    ASSERT_TRUE(toFile.openFile(dir.file("kit.txt")));
+    kit.write(toFile);
+    ASSERT_TRUE(toFile.close());
+    ConfigFile fromFile;
+    ASSERT_TRUE(fromFile.open(dir.file("kit.txt")));
+    KitReader reader;
+    EXPECT_EQ(reader.readText(fromFile), 1);
+    fromFile.close();
+    TextStream third;
+    reader.kit.write(third);
+    EXPECT_EQ(third.text(), first.text());
+
     EXPECT_NE(first.text().find("volume 0.666667\n"), std::string::npos);
     EXPECT_NE(first.text().find("\"Kick In\" 1e-07\n"), std::string::npos);
     EXPECT_NE(first.text().find("tags \"\" \"Rock\" \"Live\"\n"), std::string::npos);

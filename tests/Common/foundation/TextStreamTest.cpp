@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "BufferedFile.h"
 #include "Parse.h"
 #include "TestSupport.h"
 
@@ -107,4 +108,22 @@ TEST(TextStream, AppendsToAGivenStringOrSink)
     out << "5678";
     EXPECT_FALSE(out.good());
     EXPECT_EQ(sink.bytes, "12345678");
+}
+
+TEST(TextStream, WritesThroughABufferedFile)
+{
+    testsupport::TempDir dir;
+    BufferedFile* file = fileOpen(dir.file("out.txt").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    {
+        TextStream out(file);
+        out << "mastervol " << 0.75 << '\n' << std::string(40000, 'x') << '\n';
+        EXPECT_TRUE(out.good());
+    }
+    fileClose(file);
+    EXPECT_EQ(testsupport::readFile(dir.file("out.txt")), "mastervol 0.75\n" + std::string(40000, 'x') + "\n");
+
+    TextStream none(static_cast<BufferedFile*>(nullptr));
+    none << "dropped";
+    EXPECT_FALSE(none.good());
 }
