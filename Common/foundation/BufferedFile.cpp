@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <new>
 #include <string>
@@ -246,32 +245,4 @@ size_t fileWrite(const void* data, size_t size, size_t count, BufferedFile* f)
     std::memcpy(f->buffer + f->position, in, total);
     f->position += total;
     return count;
-}
-
-FileTextOutput& FileTextOutput::operator<<(std::string_view text)
-{
-    if (!text.empty() && fileWrite(text.data(), 1, text.size(), file_) != text.size())
-        good_ = false;
-    return *this;
-}
-
-FileTextOutput& FileTextOutput::operator<<(long long value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return *this << std::string_view(digits, static_cast<size_t>(end - digits));
-}
-
-FileTextOutput& FileTextOutput::operator<<(unsigned long long value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return *this << std::string_view(digits, static_cast<size_t>(end - digits));
-}
-
-FileTextOutput& FileTextOutput::operator<<(double value)
-{
-    char digits[40];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6).ptr;
-    return *this << std::string_view(digits, static_cast<size_t>(end - digits));
 }

@@ -1,9 +1,9 @@
-// Buffered file access with stdio-style modes, and a text output over it.
+// Buffered file access with stdio-style modes. Texts are written to a file
+// through a TextStream over a BufferedFileSink (BufferedFileSink.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 // A file with a 32 KB buffer. Reading and writing share the buffer: switching
 // direction in mode "r+" flushes pending output or drops read-ahead first.
@@ -50,32 +50,3 @@ size_t fileWrite(const void* data, size_t size, size_t count, BufferedFile* file
 
 // Writes pending output to the file. 0 on success, -1 on failure.
 int fileFlush(BufferedFile* file);
-
-// Text output over a buffered file: texts, decimal integers, floats in the
-// default format (6 significant digits, general notation, never the C locale)
-// and line breaks. The file stays owned by the caller.
-class FileTextOutput
-{
-public:
-    explicit FileTextOutput(BufferedFile* file) : file_(file) {}
-
-    FileTextOutput& operator<<(std::string_view text);
-    FileTextOutput& operator<<(const char* text) { return *this << std::string_view(text ? text : ""); }
-    FileTextOutput& operator<<(char c) { return *this << std::string_view(&c, 1); }
-    FileTextOutput& operator<<(int value) { return *this << static_cast<long long>(value); }
-    FileTextOutput& operator<<(unsigned value) { return *this << static_cast<unsigned long long>(value); }
-    FileTextOutput& operator<<(long value) { return *this << static_cast<long long>(value); }
-    FileTextOutput& operator<<(unsigned long value) { return *this << static_cast<unsigned long long>(value); }
-    FileTextOutput& operator<<(long long value);
-    FileTextOutput& operator<<(unsigned long long value);
-    FileTextOutput& operator<<(double value);
-    FileTextOutput& operator<<(float value) { return *this << static_cast<double>(value); }
-    FileTextOutput& newline() { return *this << '\n'; }
-
-    // False once any write failed.
-    bool good() const { return good_; }
-
-private:
-    BufferedFile* file_;
-    bool good_ = true;
-};

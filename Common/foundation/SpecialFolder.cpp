@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "FileSystem.h"
+#include "PathUtil.h"
 
 namespace {
 
@@ -84,11 +85,6 @@ FolderTexts& folderTexts()
     return texts;
 }
 
-bool insideFolder(std::string_view path, std::string_view folder)
-{
-    return path.substr(0, folder.size()) == folder && (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
 }  // namespace
 
 std::string homeFolder()
@@ -147,8 +143,7 @@ std::string specialFolder(SpecialFolderKind kind)
 
 bool isProgramFilesPath(std::string_view path)
 {
-    const std::string native = nativePath(path);
-    return insideFolder(native, "/opt") || insideFolder(native, "/usr");
+    return pathStartsWith(path, "/opt") || pathStartsWith(path, "/usr");
 }
 
 std::string tempFolderPath()

@@ -1,4 +1,5 @@
 #include "BufferedFile.h"
+#include "BufferedFileSink.h"
 
 #include <gtest/gtest.h>
 
@@ -118,14 +119,15 @@ TEST(BufferedFileTest, ReadWriteModeSwitchesDirectionAtTheCurrentPosition)
     EXPECT_EQ(testsupport::readFile(path), "01X3456789");
 }
 
-TEST(BufferedFileTest, TextOutputWritesNumbersLikeTheDefaultFormat)
+TEST(BufferedFileTest, TextStreamWritesThroughTheFileInTheDefaultFormat)
 {
     testsupport::TempDir dir;
     const std::string path = dir.file("text.txt");
     BufferedFile* f = fileOpen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     const double values[] = {0.1, 1.0 / 3.0, 123456789.0, 1e-7, -2.5, 0.0, 100000.0, 1e6};
-    FileTextOutput out(f);
+    BufferedFileSink sink(f);
+    TextStream out(sink);
     out << "level " << -42 << ' ' << 4294967295u;
     std::string expected = "level -42 4294967295";
     for (double v : values)

@@ -98,6 +98,8 @@ TEST_F(NamedMutexTest, SecondCreatorInOneProcessIsRefused)
         first.close();
         EXPECT_FALSE(second.existsAnywhere());
         EXPECT_TRUE(second.tryCreate());
+        second.close();
+        unlink(first.lockFilePath().c_str());   // lock files stay by design; a test cleans up its own
     }
 }
 

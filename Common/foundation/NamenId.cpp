@@ -1,0 +1,10 @@
+#include "NamenId.h"
+
+NamenId::~NamenId() = default;
+
+int NamenId::readEntry(ReaderContext& ctx)
+{
+    if (!ctx.atLineEnd())
+        reportError(ctx, "Unexpected extra found : %s\n", ctx.nextText().c_str());
+    return 1;
+}

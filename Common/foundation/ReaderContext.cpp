@@ -1,0 +1,123 @@
+#include "ReaderContext.h"
+
+#include "Parse.h"
+#include "Tokenizer.h"
+
+namespace {
+const std::string kEmpty;
+}
+
+ReaderContext::ReaderContext(RawConfigFile& file) : root_(file) {}
+
+ReaderContext::~ReaderContext() = default;
+
+RawConfigFile& ReaderContext::file()
+{
+    return templatesInUse_.empty() ? root_ : templatesInUse_.back()->lines;
+}
+
+bool ReaderContext::readLine(std::string& line)
+{
+    while (!templatesInUse_.empty())
+    {
+        if (templatesInUse_.back()->lines.readLine(line))
+            return true;
+        templatesInUse_.pop_back();
+    }
+    return root_.readLine(line);
+}
+
+void ReaderContext::setLine(std::string_view line)
+{
+    opensBlock_ = tokenizeLine(line, tokens_);
+    cursor_ = tokens_.empty() ? 0 : 1;
+}
+
+const std::string& ReaderContext::token(size_t i) const
+{
+    return i < tokens_.size() ? tokens_[i] : kEmpty;
+}
+
+const std::string& ReaderContext::nextText()
+{
+    if (cursor_ >= tokens_.size())
+        return kEmpty;
+    return tokens_[cursor_++];
+}
+
+int ReaderContext::nextInt()
+{
+    return parseInt(nextText());
+}
+
+double ReaderContext::nextFloat()
+{
+    return parseDouble(nextText());
+}
+
+int ReaderContext::blockNumber() const
+{
+    return parseInt(token(1));
+}
+
+void ReaderContext::backUp()
+{
+    if (cursor_ > 0)
+        --cursor_;
+}
+
+void ReaderContext::skipBlock()
+{
+    if (!opensBlock_)
+        return;
+    opensBlock_ = false;   // a second call must not skip the next block
+    file().captureBlockText(*this, nullptr);
+}
+
+std::string ReaderContext::captureBlock()
+{
+    if (!opensBlock_)
+        return {};
+    opensBlock_ = false;
+    return file().captureBlock(*this);
+}
+
+std::optional<ChunkBlock> ReaderContext::readChunk()
+{
+    return file().readChunk(*this);
+}
+
+void ReaderContext::setVariable(std::string_view name, std::string_view value)
+{
+    variables_.insert_or_assign(std::string(name), std::string(value));
+}
+
+const std::string* ReaderContext::variable(std::string_view name) const
+{
+    const auto it = variables_.find(name);
+    return it == variables_.end() ? nullptr : &it->second;
+}
+
+void ReaderContext::defineTemplate(std::string_view name, std::string text)
+{
+    templates_.insert_or_assign(std::string(name), std::move(text));
+}
+
+ReaderContext::UseResult ReaderContext::useTemplate(std::string_view name)
+{
+    const auto it = templates_.find(name);
+    if (it == templates_.end())
+        return UseResult::unknown;
+    for (const auto& source : templatesInUse_)
+    {
+        if (source->name == name)
+            return UseResult::recursive;
+    }
+    if (static_cast<int>(templatesInUse_.size()) >= kMaxTemplateDepth)
+        return UseResult::tooDeep;
+    auto source = std::make_unique<TemplateSource>();
+    source->name = it->first;
+    source->lines.attachStream(it->second, it->first);
+    templatesInUse_.push_back(std::move(source));
+    return UseResult::used;
+}

@@ -1,0 +1,439 @@
+#include "Registry.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ConfigFileReader.h"
+#include "FileSystem.h"
+#include "Log.h"
+#include "Parse.h"
+#include "RawConfigFile.h"
+#include "ReaderContext.h"
+#include "Resources.h"
+#include "SpecialFolder.h"
+#include "StringUtil.h"
+#include "TextStream.h"
+
+namespace {
+
+constexpr const char* kFallbackProgramKey = "SOFTWARE/Brantwick/Grandelle/Gorviks";
+
+enum class Hive
+{
+    User,
+    Machine,
+};
+
+struct Value
+{
+    std::string name;
+    std::string text;
+};
+
+struct Key
+{
+    std::string path;   // as first written
+    std::vector<Value> values;
+};
+
+// One hive in memory, in file order.
+struct HiveData
+{
+    std::vector<Key> keys;
+    bool damaged = false;   // lines were reported and left out
+};
+
+// "a\b//c/" and "A/B/C" name the same key.
+std::string normalisedKeyPath(std::string_view path)
+{
+    std::string out;
+    for (char c : path)
+    {
+        if (c == '\\')
+            c = '/';
+        if (c == '/' && (out.empty() || out.back() == '/'))
+            continue;
+        out += c;
+    }
+    if (!out.empty() && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+Key* findKey(HiveData& hive, std::string_view path)
+{
+    const std::string wanted = normalisedKeyPath(path);
+    for (Key& key : hive.keys)
+    {
+        if (equalsIgnoreCase(normalisedKeyPath(key.path), wanted))
+            return &key;
+    }
+    return nullptr;
+}
+
+Value* findValue(Key& key, std::string_view name)
+{
+    for (Value& value : key.values)
+    {
+        if (equalsIgnoreCase(value.name, name))
+            return &value;
+    }
+    return nullptr;
+}
+
+// The values of one key block: each line is a value name and its text.
+class KeyReader : public ConfigFileReader
+{
+public:
+    KeyReader(HiveData& hive, Key& key) : hive_(hive), key_(key) {}
+
+    int readEntry(ReaderContext& ctx) override
+    {
+        if (ctx.opensBlock())
+        {
+            reportError(ctx, " nested key blocks are not part of a settings hive\n");
+            ctx.skipBlock();
+            hive_.damaged = true;
+            return 1;
+        }
+        const std::string name = ctx.keyword();
+        const std::string text = ctx.nextText();
+        if (name.empty() || !ctx.atLineEnd())
+        {
+            reportError(ctx, " expected a value name and one text\n");
+            hive_.damaged = true;
+            return 1;
+        }
+        if (Value* existing = findValue(key_, name))
+            existing->text = text;
+        else
+            key_.values.push_back({name, text});
+        return 1;
+    }
+
+private:
+    HiveData& hive_;
+    Key& key_;
+};
+
+class HiveReader : public ConfigFileReader
+{
+public:
+    explicit HiveReader(HiveData& hive) : hive_(hive) {}
+
+    int readEntry(ReaderContext& ctx) override
+    {
+        if (ctx.keyword() != "key" || !ctx.opensBlock())
+        {
+            reportError(ctx, " unknown line '%s' in a settings hive\n", ctx.keyword().c_str());
+            if (ctx.opensBlock())
+                ctx.skipBlock();
+            hive_.damaged = true;
+            return 1;
+        }
+        const std::string path = ctx.nextText();
+        Key* key = findKey(hive_, path);
+        if (key == nullptr)
+        {
+            hive_.keys.push_back({path, {}});
+            key = &hive_.keys.back();
+        }
+        KeyReader values(hive_, *key);
+        values.readBlock(ctx);
+        return 1;
+    }
+
+private:
+    HiveData& hive_;
+};
+
+std::string hiveFolder(Hive hive)
+{
+    if (const char* dir = std::getenv("MAROVIA_REGISTRY_DIR"); dir != nullptr && dir[0] != '\0')
+        return std::string(dir) + (hive == Hive::User ? "/user" : "/machine");
+    if (hive == Hive::Machine)
+        return "/etc/xdg/Brantwick";
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
+        return std::string(config) + "/Brantwick";
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : home + "/.config/Brantwick";
+}
+
+std::string hivePath(Hive hive)
+{
+    const std::string folder = hiveFolder(hive);
+    return folder.empty() ? std::string() : folder + "/registry.txt";
+}
+
+// A missing hive is an empty one.
+HiveData loadHive(const std::string& path)
+{
+    HiveData hive;
+    RawConfigFile file;
+    if (path.empty() || !file.attachFile(path))
+        return hive;
+    HiveReader reader(hive);
+    reader.readText(file);
+    file.close();
+    return hive;
+}
+
+std::string hiveText(const HiveData& hive)
+{
+    std::string text;
+    TextStream out(text);
+    out << "# Marovia settings. Written by the program; edit only while it is not running.\n";
+    for (const Key& key : hive.keys)
+    {
+        out << "key \"" << escapeQuotes(key.path) << "\" {\n";
+        for (const Value& value : key.values)
+            out << '"' << escapeQuotes(value.name) << "\" \"" << escapeQuotes(value.text) << "\"\n";
+        out << "}\n";
+    }
+    return text;
+}
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty())
+    {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Replaces the file with the text: temporary file, fsync, rename.
+bool replaceFile(const std::string& path, const std::string& text)
+{
+    std::string temp = path + ".tmpXXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0644) == 0;
+    ok = writeAll(fd, text) && ok;
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+// Sets (value not empty) or deletes one value of a hive under its lock.
+bool changeHive(Hive which, std::string_view keyPath, std::string_view name, std::string_view value)
+{
+    const std::string folder = hiveFolder(which);
+    if (folder.empty())
+        return false;
+    const std::string path = folder + "/registry.txt";
+    if (!value.empty() && which == Hive::User)
+        makeDirectories(folder, 0, 1);
+
+    const int lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd < 0)
+    {
+        // No lock file means no way to write the hive either; deleting from a
+        // hive that does not exist is no failure.
+        if (value.empty() && !fileExists(path))
+            return true;
+        logDebug("Settings: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR)
+    {
+    }
+
+    bool ok = true;
+    HiveData hive = loadHive(path);
+    Key* key = findKey(hive, keyPath);
+    Value* existing = key != nullptr ? findValue(*key, name) : nullptr;
+    bool changed = false;
+    if (value.empty())
+    {
+        if (existing != nullptr)
+        {
+            key->values.erase(key->values.begin() + (existing - key->values.data()));
+            changed = true;
+        }
+    }
+    else if (existing == nullptr || existing->text != value)
+    {
+        if (key == nullptr)
+        {
+            hive.keys.push_back({normalisedKeyPath(keyPath), {}});
+            key = &hive.keys.back();
+            existing = nullptr;
+        }
+        if (existing != nullptr)
+            existing->text = std::string(value);
+        else
+            key->values.push_back({std::string(name), std::string(value)});
+        changed = true;
+    }
+    if (changed)
+    {
+        // Lines the reader could not take would be lost by the rewrite: keep
+        // the old hive beside the new one.
+        if (hive.damaged && !copyFile(path, path + ".bad", false))
+            logError("Settings: could not keep a copy of the damaged hive %s\n", path.c_str());
+        ok = replaceFile(path, hiveText(hive));
+        if (!ok)
+            logDebug("Settings: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    }
+    ::close(lockFd);   // releases the lock
+    return ok;
+}
+
+std::optional<std::string> readHive(Hive which, std::string_view keyPath, std::string_view name)
+{
+    HiveData hive = loadHive(hivePath(which));
+    Key* key = findKey(hive, keyPath);
+    if (key == nullptr)
+        return std::nullopt;
+    if (const Value* value = findValue(*key, name))
+        return value->text;
+    return std::nullopt;
+}
+
+struct ProgramKey
+{
+    std::mutex mutex;
+    std::string key;
+    int users = 0;
+};
+
+ProgramKey& programKey()
+{
+    static ProgramKey p;
+    return p;
+}
+
+std::string defaultProgramKey()
+{
+    const std::span<const uint8_t> resource = findResource("String", "1");
+    std::string key(reinterpret_cast<const char*>(resource.data()), resource.size());
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' '))
+        key.pop_back();
+    return key.empty() ? std::string(kFallbackProgramKey) : key;
+}
+
+std::string keyOrProgramKey(const char* keyPath)
+{
+    return keyPath != nullptr ? std::string(keyPath) : registryProgramKey();
+}
+
+}  // namespace
+
+int registryKeySetup(const char* key)
+{
+    ProgramKey& p = programKey();
+    {
+        std::lock_guard lock(p.mutex);
+        if (key != nullptr)
+            p.key = key;
+        else if (p.key.empty())
+            p.key = defaultProgramKey();
+        ++p.users;
+    }
+    const std::span<const uint8_t> resource = findResource("String", "2");
+    return parseInt(std::string_view(reinterpret_cast<const char*>(resource.data()), resource.size()));
+}
+
+void registryKeyRelease()
+{
+    ProgramKey& p = programKey();
+    std::lock_guard lock(p.mutex);
+    if (p.users == 0)
+        return;
+    if (--p.users == 0)
+        p.key.clear();
+}
+
+std::string registryProgramKey()
+{
+    ProgramKey& p = programKey();
+    std::lock_guard lock(p.mutex);
+    return p.key.empty() ? defaultProgramKey() : p.key;
+}
+
+std::optional<std::string> registryRead(int scope, const char* name, const char* keyPath, int /*view*/)
+{
+    if (name == nullptr)
+        return std::nullopt;
+    const std::string key = keyOrProgramKey(keyPath);
+    switch (scope)
+    {
+    case 0:
+        return readHive(Hive::Machine, key, name);
+    case 1:
+        return readHive(Hive::User, key, name);
+    case 2:
+    case 4:
+        if (auto value = readHive(Hive::Machine, key, name))
+            return value;
+        return readHive(Hive::User, key, name);
+    case 3:
+    case 5:
+        if (auto value = readHive(Hive::User, key, name))
+            return value;
+        return readHive(Hive::Machine, key, name);
+    default:
+        logDebug("registryRead: unknown scope %d for '%s'\n", scope, name);
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> registryReadString(const char* name)
+{
+    return registryRead(3, name);
+}
+
+bool registryWrite(int scope, const char* name, const char* value, const char* keyPath, int /*view*/)
+{
+    if (name == nullptr || name[0] == '\0')
+        return false;
+    const std::string key = keyOrProgramKey(keyPath);
+    const std::string_view text = value != nullptr ? value : "";
+    switch (scope)
+    {
+    case 0:
+    case 2:
+        return changeHive(Hive::Machine, key, name, text);
+    case 1:
+    case 3:
+        return changeHive(Hive::User, key, name, text);
+    case 4:
+    {
+        const bool ok = changeHive(Hive::Machine, key, name, text);
+        if (ok)
+            changeHive(Hive::User, key, name, "");
+        return ok;
+    }
+    case 5:
+    {
+        const bool ok = changeHive(Hive::User, key, name, text);
+        if (ok)
+            changeHive(Hive::Machine, key, name, "");
+        return ok;
+    }
+    default:
+        logDebug("registryWrite: unknown scope %d for '%s'\n", scope, name);
+        return false;
+    }
+}

@@ -1,0 +1,48 @@
+// Named string settings in two hives, the current user's and the machine's,
+// stored as configuration text:
+//
+//   key "SOFTWARE/Brantwick/Marovia2" {
+//   "HomePath" "/opt/Brantwick/Marovia"
+//   }
+//
+// User hive: $XDG_CONFIG_HOME/Brantwick/registry.txt (~/.config/…); machine
+// hive: /etc/xdg/Brantwick/registry.txt. With MAROVIA_REGISTRY_DIR set, the
+// hives are <dir>/user/registry.txt and <dir>/machine/registry.txt instead
+// (tests). Key paths use "/" (or "\") between key names; key and value names
+// compare without ASCII case. A write takes a lock file beside the hive,
+// reads the hive afresh, and replaces it with a temporary file in one rename,
+// so processes never lose each other's values and a crash never leaves half
+// a hive. Writing the machine hive fails where the user may not write there.
+//
+// Scopes:      read                        write
+//   0          machine                     machine
+//   1          user                        user
+//   2          machine, then user          machine
+//   3          user, then machine          user
+//   4          (as 2)                      machine, then the user's value is deleted
+//   5          (as 3)                      user, then the machine's value is deleted
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Sets up the program's key: with none, the first call of the process takes
+// the text of string resource "1" (else "SOFTWARE/Brantwick/Grandelle/Gorviks");
+// with a key, that key. Every call counts one user. Answers the integer value
+// of string resource "2" (0 when there is none).
+int registryKeySetup(const char* key = nullptr);
+// Drops one user; the last one forgets the key.
+void registryKeyRelease();
+// The program's key (set up on demand when no user holds it).
+std::string registryProgramKey();
+
+// The string value under the key (the program's key when null), or none. The
+// view (32-bit or native registry view) has no meaning here and is ignored.
+std::optional<std::string> registryRead(int scope, const char* name, const char* keyPath = nullptr, int view = 0);
+// registryRead with scope 3 under the program's key.
+std::optional<std::string> registryReadString(const char* name);
+
+// Writes the value, creating missing keys; a null or empty value deletes the
+// value instead (so "" cannot be stored). True when the first write of the
+// scope succeeded (deleting a value that is not there succeeds).
+bool registryWrite(int scope, const char* name, const char* value, const char* keyPath = nullptr, int view = 0);

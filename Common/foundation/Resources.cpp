@@ -1,0 +1,51 @@
+#include "Resources.h"
+
+#include <atomic>
+
+#include "ResourceTable.h"
+#include "StringUtil.h"
+
+namespace {
+
+struct TableOverride
+{
+    std::atomic<const ResourceTableEntry*> begin {nullptr};
+    std::atomic<size_t> size {0};
+};
+
+TableOverride& tableOverride()
+{
+    static TableOverride o;
+    return o;
+}
+
+std::span<const ResourceTableEntry> table()
+{
+    TableOverride& o = tableOverride();
+    if (const ResourceTableEntry* begin = o.begin.load(std::memory_order_acquire))
+        return {begin, o.size.load(std::memory_order_acquire)};
+    return builtInResourceTable();
+}
+
+}  // namespace
+
+std::span<const uint8_t> findResource(std::string_view type, std::string_view name)
+{
+    for (const ResourceTableEntry& entry : table())
+    {
+        if (entry.type == nullptr)
+            continue;
+        if (equalsIgnoreCase(entry.type, type) && equalsIgnoreCase(entry.name, name))
+            return {entry.begin, static_cast<size_t>(entry.end - entry.begin)};
+    }
+    return {};
+}
+
+void setResourceTableForTesting(std::span<const ResourceTableEntry> replacement)
+{
+    TableOverride& o = tableOverride();
+    o.begin.store(nullptr, std::memory_order_release);
+    o.size.store(replacement.size(), std::memory_order_release);
+    if (!replacement.empty())
+        o.begin.store(replacement.data(), std::memory_order_release);
+}

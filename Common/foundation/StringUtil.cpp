@@ -1,0 +1,212 @@
+#include "StringUtil.h"
+
+#include <cmath>
+#include <cstdio>
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char asciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string escapeQuotes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    for (char c : text)
+    {
+        if (c == '\r' || c == '\n' || c == '\0')
+            out += ' ';
+        else if (c == '"')
+            out += "\"\"";
+        else
+            out += c;
+    }
+    return out;
+}
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int compareIgnoreCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        const unsigned char ca = static_cast<unsigned char>(asciiLower(*a));
+        const unsigned char cb = static_cast<unsigned char>(asciiLower(*b));
+        if (ca != cb || ca == 0)
+            return int(ca) - int(cb);
+    }
+}
+
+}  // namespace
+
+int naturalCompare(const char* a, const char* b)
+{
+    const char* pa = a;
+    const char* pb = b;
+    while (*pa != '\0' && *pb != '\0')
+    {
+        if (isDigit(*pa) && isDigit(*pb))
+        {
+            // Compare the runs by value without converting them, so that runs
+            // of any length work: skip leading zeros, then the longer run is
+            // larger, else the first differing digit decides.
+            while (*pa == '0')
+                ++pa;
+            while (*pb == '0')
+                ++pb;
+            const char* ea = pa;
+            const char* eb = pb;
+            while (isDigit(*ea))
+                ++ea;
+            while (isDigit(*eb))
+                ++eb;
+            if (ea - pa != eb - pb)
+                return (ea - pa) < (eb - pb) ? -1 : 1;
+            for (; pa < ea; ++pa, ++pb)
+            {
+                if (*pa != *pb)
+                    return *pa < *pb ? -1 : 1;
+            }
+            pb = eb;
+            continue;
+        }
+        const unsigned char ca = static_cast<unsigned char>(asciiLower(*pa));
+        const unsigned char cb = static_cast<unsigned char>(asciiLower(*pb));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++pa;
+        ++pb;
+    }
+    if (*pa != '\0' || *pb != '\0')
+        return *pa == '\0' ? -1 : 1;
+    const int tie = compareIgnoreCase(a, b);
+    return tie < 0 ? -1 : tie > 0 ? 1 : 0;
+}
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to)
+{
+    if (from.empty())
+        return std::string(text);
+    std::string out;
+    size_t pos = 0;
+    for (;;)
+    {
+        const size_t hit = text.find(from, pos);
+        if (hit == std::string_view::npos)
+            break;
+        out.append(text.substr(pos, hit - pos));
+        out.append(to);
+        pos = hit + from.size();
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+double ceilToGrid(double value, double grid)
+{
+    if (grid <= 0.0)
+        return value;
+    const double below = std::floor(value / grid) * grid;
+    if (value - below < 1e-8)
+        return value;
+    // Otherwise the next multiple, which also covers a value just below it.
+    return below + grid;
+}
+
+std::string makeSafeFileName(std::string_view text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && text[begin] == ' ')
+        ++begin;
+    // Trailing blanks and dots go: "." and ".." would name folders, and a
+    // name ending in a dot cannot be stored on every file system.
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '.'))
+        --end;
+    if (begin == end)
+        return "Untitled";
+    std::string out(text.substr(begin, end - begin));
+    for (char& c : out)
+    {
+        switch (c)
+        {
+        case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+            c = '_';
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+bool isMidiFileName(std::string_view path)
+{
+    const size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view extension = path.substr(dot + 1);
+    return equalsIgnoreCase(extension, "mid") || equalsIgnoreCase(extension, "midi")
+        || equalsIgnoreCase(extension, "smf");
+}
+
+std::string noteName(int note, bool withOctave, bool sharpNames)
+{
+    static const char* const kSharp[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    static const char* const kFlat[12] = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
+    // Floor division, so that negative notes still name a key.
+    const int octave = (note >= 0 ? note / 12 : (note - 11) / 12);
+    const int key = note - octave * 12;
+    std::string name = sharpNames ? kSharp[key] : kFlat[key];
+    if (withOctave)
+        name += std::to_string(octave - 2);
+    return name;
+}
+
+std::string formatStringV(const char* fmt, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char small[256];
+    const int n = std::vsnprintf(small, sizeof small, fmt, copy);
+    va_end(copy);
+    if (n < 0)
+        return {};
+    if (static_cast<size_t>(n) < sizeof small)
+        return std::string(small, static_cast<size_t>(n));
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), fmt, args);
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
+std::string formatString(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::string text = formatStringV(fmt, args);
+    va_end(args);
+    return text;
+}

@@ -1,0 +1,166 @@
+// BlockResampler: the input is read as one virtual array made of the carried
+// frames followed by the block's input; output frame j lies at phase + j·step.
+#include "BlockResampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kPhases = 256;          // sinc table rows per input frame
+constexpr double kKaiserBeta = 8.0;   // about 80 dB side lobes for the window
+
+double besselI0(double x)
+{
+    double sum = 1.0;
+    double term = 1.0;
+    for (int k = 1; k < 32; ++k) {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+    }
+    return sum;
+}
+
+uint32_t halfTaps(int mode) { return mode == BlockResampler::kSinc ? 8 : mode == BlockResampler::kCubic ? 2 : 1; }
+
+}  // namespace
+
+BlockResampler::BlockResampler(int qualityMode)
+    : mode_(std::clamp(qualityMode, 0, 2)), half_(halfTaps(mode_)), carry_(kMaxCarry, 0.0f)
+{
+    if (mode_ == kSinc)
+        table_.resize(size_t(kPhases + 1) * 2 * half_);
+    setRatio(1.0);
+    reset();
+}
+
+void BlockResampler::setRatio(double outPerIn)
+{
+    if (!(outPerIn > 0.0))
+        outPerIn = 1.0;
+    if ((outPerIn - 1.0) * (outPerIn - 1.0) < 1e-10)
+        outPerIn = 1.0;
+    ratio_ = outPerIn;
+    step_ = 1.0 / outPerIn;
+    // Downsampling moves the cut-off below the output Nyquist frequency.
+    const double cutoff = std::min(1.0, outPerIn);
+    if (mode_ == kSinc && cutoff != cutoff_)
+        buildTable(cutoff);
+}
+
+void BlockResampler::buildTable(double cutoff)
+{
+    cutoff_ = cutoff;
+    const int taps = int(2 * half_);
+    for (int row = 0; row <= kPhases; ++row) {
+        const double frac = double(row) / kPhases;
+        float* coeffs = &table_[size_t(row) * taps];
+        double sum = 0.0;
+        for (int k = 0; k < taps; ++k) {
+            const double x = double(k - int(half_) + 1) - frac;   // tap distance from the read position
+            const double arg = M_PI * cutoff * x;
+            const double sinc = x == 0.0 ? 1.0 : std::sin(arg) / arg;
+            const double r = x / double(half_);
+            const double window = std::abs(r) >= 1.0 ? 0.0 : besselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / besselI0(kKaiserBeta);
+            const double c = cutoff * sinc * window;
+            coeffs[k] = float(c);
+            sum += c;
+        }
+        for (int k = 0; k < taps; ++k)   // unity gain at DC for every phase
+            coeffs[k] = float(coeffs[k] / sum);
+    }
+}
+
+void BlockResampler::reset()
+{
+    std::fill(carry_.begin(), carry_.end(), 0.0f);
+    // half_ - 1 frames of silence precede the first input frame, so the first
+    // output frame reads input frame 0.
+    carried_ = half_ - 1;
+    phase_ = double(half_ - 1);
+}
+
+uint32_t BlockResampler::inputFramesFor(uint32_t outFrames) const
+{
+    if (outFrames == 0)
+        return 0;
+    const double lastPosition = phase_ + double(outFrames - 1) * step_;
+    const int64_t needed = int64_t(std::floor(lastPosition)) + int64_t(half_) + 1 - int64_t(carried_);
+    uint32_t frames = needed > 0 ? uint32_t(needed) : 0;
+    if (mode_ == kSinc)
+        frames = (frames + kGroupFrames - 1) / kGroupFrames * kGroupFrames;
+    return frames;
+}
+
+void BlockResampler::copyPosition(const BlockResampler& other)
+{
+    phase_ = other.phase_;
+    carried_ = std::min<uint32_t>(other.carried_, kMaxCarry);
+    std::fill(carry_.begin(), carry_.end(), 0.0f);
+}
+
+void BlockResampler::process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames)
+{
+    const int64_t carried = carried_;
+    const int64_t total = carried + inFrames;
+    const int taps = int(2 * half_);
+    float gathered[16];
+
+    // Pointer to taps consecutive input frames starting at `from` (which may
+    // reach into the carried frames or past the end, read as silence).
+    auto window = [&](int64_t from) -> const float* {
+        if (from >= carried && from + taps <= total)
+            return in + (from - carried);
+        for (int k = 0; k < taps; ++k) {
+            const int64_t i = from + k;
+            gathered[k] = i < 0 || i >= total ? 0.0f : i < carried ? carry_[size_t(i)] : in[i - carried];
+        }
+        return gathered;
+    };
+
+    double phase = phase_;
+    for (uint32_t j = 0; j < outFrames; ++j, phase += step_) {
+        const double floorPos = std::floor(phase);
+        const int64_t i = int64_t(floorPos);
+        const float frac = float(phase - floorPos);
+        const float* x = window(i - int64_t(half_) + 1);
+        if (mode_ == kLinear) {
+            out[j] = x[0] + frac * (x[1] - x[0]);
+        } else if (mode_ == kCubic) {
+            // Catmull-Rom through x[0..3], between x[1] and x[2].
+            const float a = 0.5f * (x[3] - x[0]) + 1.5f * (x[1] - x[2]);
+            const float b = x[0] - 2.5f * x[1] + 2.0f * x[2] - 0.5f * x[3];
+            const float c = 0.5f * (x[2] - x[0]);
+            out[j] = ((a * frac + b) * frac + c) * frac + x[1];
+        } else if (frac == 0.0f && cutoff_ == 1.0) {
+            out[j] = x[half_ - 1];   // on a sample: the kernel is a unit impulse
+        } else {
+            const float rowPos = frac * kPhases;
+            const int row = std::min(int(rowPos), kPhases - 1);
+            const float blend = rowPos - float(row);
+            const float* c0 = &table_[size_t(row) * taps];
+            const float* c1 = c0 + taps;
+            float acc = 0.0f;
+            for (int k = 0; k < taps; ++k)
+                acc += x[k] * (c0[k] + blend * (c1[k] - c0[k]));
+            out[j] = acc;
+        }
+    }
+
+    // Keep what the next block still needs: frames from the next read window on.
+    int64_t keepFrom = std::max<int64_t>(0, int64_t(std::floor(phase)) - int64_t(half_) + 1);
+    keepFrom = std::min(keepFrom, total);
+    if (total - keepFrom > int64_t(kMaxCarry))
+        keepFrom = total - kMaxCarry;   // more input than asked for: the oldest surplus goes
+    const int64_t keep = total - keepFrom;
+    if (keepFrom < carried) {
+        // Part of the carry stays: move it down first, then append the input.
+        std::memmove(carry_.data(), carry_.data() + keepFrom, size_t(carried - keepFrom) * sizeof(float));
+        std::memcpy(carry_.data() + (carried - keepFrom), in, size_t(inFrames) * sizeof(float));
+    } else {
+        std::memcpy(carry_.data(), in + (keepFrom - carried), size_t(keep) * sizeof(float));
+    }
+    carried_ = uint32_t(keep);
+    phase_ = phase - double(keepFrom);
+}

@@ -1,0 +1,59 @@
+// Streaming sample-rate converter for blocks: n output frames from the input
+// frames it asks for, carrying history and phase from block to block.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class BlockResampler
+{
+public:
+    // Quality modes: 0 linear, 1 cubic Hermite, 2 windowed sinc of 16 taps
+    // (polyphase table). Mode 2 asks for input in groups of kGroupFrames frames
+    // so that the engine renders whole groups.
+    enum Quality : int { kLinear = 0, kCubic = 1, kSinc = 2 };
+    static constexpr uint32_t kGroupFrames = 16;
+    // Input frames kept beyond what the next block needs; more is dropped.
+    static constexpr uint32_t kMaxCarry = 1024;
+
+    explicit BlockResampler(int qualityMode = kSinc);
+
+    // Ratio = output rate / input rate. A ratio whose squared distance from 1
+    // is below 1e-10 becomes exactly 1 (and then copies samples unchanged).
+    void setRatio(double outPerIn);
+    double ratio() const { return ratio_; }
+    int qualityMode() const { return mode_; }
+
+    // Clears history and phase.
+    void reset();
+    // Input frames the next process() call needs for outFrames output frames
+    // (a multiple of kGroupFrames in mode 2).
+    uint32_t inputFramesFor(uint32_t outFrames) const;
+    // Takes over another resampler's phase and carried frame count (its
+    // carried frames read as silence here): used when an output channel joins
+    // resamplers that are already running.
+    void copyPosition(const BlockResampler& other);
+    // Consumes inFrames input frames (normally inputFramesFor(outFrames)) and
+    // writes outFrames output frames. Allocates nothing.
+    void process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames);
+
+    // Frames of latency-free look-ahead: input frame k plays at output position
+    // k × ratio; the resampler needs this many frames beyond that.
+    uint32_t lookAhead() const { return half_; }
+
+private:
+    void buildTable(double cutoff);
+
+    int mode_;
+    uint32_t half_;            // taps on each side of the read position
+    double ratio_ = 1.0;
+    double step_ = 1.0;        // input frames per output frame
+    double cutoff_ = 0.0;      // of the sinc table, relative to the input Nyquist
+    double phase_ = 0.0;       // position of the next output frame in the carry array
+    std::vector<float> carry_; // kMaxCarry frames
+    uint32_t carried_ = 0;
+    std::vector<float> table_; // (kPhases + 1) rows of 2·half_ taps
+};
+
+// The instrument's output resamplers are the same class.
+using Resampler = BlockResampler;

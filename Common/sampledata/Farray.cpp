@@ -1,0 +1,191 @@
+#include "Farray.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "BlockResampler.h"
+#include "Log.h"
+#include "SampleMemory.h"
+
+Farray* Farray::create(uint32_t frames)
+{
+    auto* f = new (std::nothrow) Farray();
+    if (f == nullptr)
+        return nullptr;
+    f->data_.reset(new (std::nothrow) float[frames == 0 ? 1 : frames]());
+    if (f->data_ == nullptr) {
+        logError("Out of memory for a sample of %u frames\n", frames);
+        delete f;
+        return nullptr;
+    }
+    f->frames_ = frames;
+    f->account();
+    return f;
+}
+
+Farray* Farray::createPacked(PackedArray&& packed)
+{
+    auto* f = new Farray();
+    f->frames_ = packed.frames();
+    f->packed_ = std::move(packed);
+    f->account();
+    return f;
+}
+
+Farray::~Farray() = default;
+
+void Farray::account()
+{
+    const int64_t now = int64_t(memorySize());
+    trackSampleMemory(now - accounted_);
+    accounted_ = now;
+}
+
+void Farray::release()
+{
+    const int before = refs_.fetch_sub(1, std::memory_order_acq_rel);
+    if (before == 1) {
+        trackSampleMemory(-accounted_);
+        delete this;
+    } else if (before <= 0) {
+        logError("Sample released more often than it was referenced\n");
+    }
+}
+
+size_t Farray::memorySize() const
+{
+    if (!packed_.empty())
+        return packed_.packedSize();
+    return data_ ? size_t(frames_) * sizeof(float) : 0;
+}
+
+bool Farray::hasTrimmedRange() const
+{
+    return loopStart >= 0 && loopEnd > loopStart && (loopStart > 0 || uint32_t(loopEnd) < frames_);
+}
+
+void Farray::decode(float* out, uint32_t first, uint32_t count, DecodePos* pos) const
+{
+    if (!packed_.empty()) {
+        PackedArray::decode(packed_, out, first, count, pos);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t at = uint64_t(first) + i;
+        out[i] = data_ && at < frames_ ? data_[at] : 0.0f;
+    }
+    if (pos != nullptr) {
+        pos->nextFrame = first + count;
+        pos->lastValue = 0;
+    }
+}
+
+void Farray::scale(float volume)
+{
+    if (!packed_.empty()) {
+        packed_.setGain(packed_.gain() * volume);
+    } else if (data_) {
+        for (uint32_t i = 0; i < frames_; ++i)
+            data_[i] *= volume;
+    }
+    if (figuresKnown_) {
+        peak_ *= std::abs(volume);
+        energy_ *= volume * volume;
+    }
+}
+
+void Farray::reverse()
+{
+    if (!packed_.empty()) {
+        std::vector<int32_t> values(frames_);
+        packed_.decodeInts(values.data(), 0, frames_);
+        std::reverse(values.begin(), values.end());
+        const float gain = packed_.gain();
+        const int mode = packed_.mode();
+        const int bits = packed_.bits();
+        packed_.encode(values.data(), frames_, mode, bits);
+        packed_.setGain(gain);
+        account();
+    } else if (data_) {
+        std::reverse(data_.get(), data_.get() + frames_);
+    }
+    if (hasTrimmedRange()) {
+        const int32_t start = int32_t(frames_) - loopEnd;
+        loopEnd = int32_t(frames_) - loopStart;
+        loopStart = start;
+    }
+}
+
+Farray* Farray::resample(double ratio) const
+{
+    if (!(ratio > 0.0) || frames_ == 0)
+        return nullptr;
+    BlockResampler resampler(BlockResampler::kSinc);
+    resampler.setRatio(1.0 / ratio);
+    const double step = 1.0 / resampler.ratio();
+    const uint32_t outFrames = uint32_t(std::floor(double(frames_ - 1) / step)) + 1;
+    const uint32_t inFrames = resampler.inputFramesFor(outFrames);
+    std::vector<float> input(std::max(inFrames, frames_), 0.0f);
+    decode(input.data(), 0, frames_);
+    Farray* result = create(outFrames);
+    if (result == nullptr)
+        return nullptr;
+    resampler.process(input.data(), inFrames, result->data_.get(), outFrames);
+    result->sampleRate = sampleRate;
+    result->rootNote = rootNote;
+    result->userValue = userValue;
+    if (hasTrimmedRange()) {
+        result->loopStart = int32_t(std::lround(loopStart / step));
+        result->loopEnd = std::min<int32_t>(int32_t(std::lround(loopEnd / step)), int32_t(outFrames));
+    }
+    if (!packed_.empty()) {
+        result->pack(packed_.mode(), packed_.bits());
+        // The packed gain was applied while decoding: the copy starts at 1.
+    }
+    return result;
+}
+
+bool Farray::pack(int mode, int bits)
+{
+    if (!packed_.empty() || !data_)
+        return false;
+    packed_.encodeFloats(data_.get(), frames_, mode, bits);
+    data_.reset();
+    account();
+    return true;
+}
+
+void Farray::computeFigures() const
+{
+    std::vector<float> buffer(PackedArray::kBlockFrames);
+    float peak = 0.0f;
+    double energy = 0.0;
+    DecodePos pos;
+    for (uint32_t at = 0; at < frames_; at += PackedArray::kBlockFrames) {
+        const uint32_t n = std::min<uint32_t>(PackedArray::kBlockFrames, frames_ - at);
+        decode(buffer.data(), at, n, &pos);
+        for (uint32_t i = 0; i < n; ++i) {
+            peak = std::max(peak, std::abs(buffer[i]));
+            energy += double(buffer[i]) * buffer[i];
+        }
+    }
+    peak_ = peak;
+    energy_ = float(energy);
+    figuresKnown_ = true;
+}
+
+float Farray::peakLevel() const
+{
+    if (!figuresKnown_)
+        computeFigures();
+    return peak_;
+}
+
+float Farray::energy() const
+{
+    if (!figuresKnown_)
+        computeFigures();
+    return energy_;
+}

@@ -1,0 +1,109 @@
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+#include "BufferedFile.h"
+#include "DirIterator.h"
+#include "FileInfo.h"
+#include "GFileSystem.h"
+
+namespace {
+
+class DiskStream : public GFSStream
+{
+public:
+    DiskStream(BufferedFile* file, uint64_t size) : file_(file), size_(size) {}
+    ~DiskStream() override { fileClose(file_); }
+    uint64_t size() const override { return size_; }
+
+protected:
+    bool readAt(uint64_t offset, void* out, size_t n) override
+    {
+        auto* p = static_cast<uint8_t*>(out);
+        while (n > 0) {
+            const ssize_t got = ::pread(file_->handle, p, n, off_t(offset));
+            if (got <= 0)
+                return false;
+            p += got;
+            offset += uint64_t(got);
+            n -= size_t(got);
+        }
+        return true;
+    }
+
+private:
+    BufferedFile* file_;
+    uint64_t size_;
+};
+
+}  // namespace
+
+OFileSystem::OFileSystem(std::string_view folder) : folder_(folder)
+{
+    while (folder_.size() > 1 && (folder_.back() == '/' || folder_.back() == '\\'))
+        folder_.pop_back();
+    const FileInfo info(folder_);
+    error_ = info.exists() && info.isFolder() ? 0 : kErrorNotOpened;
+}
+
+std::string OFileSystem::diskPath(const std::string& inside) const
+{
+    return inside.empty() ? folder_ : folder_ + "/" + inside;
+}
+
+GFSNode* OFileSystem::lookup(const std::string& normalisedPath)
+{
+    // Each part: the exact name, else a name that differs only in ASCII case
+    // (library folders made on case-insensitive systems).
+    std::string resolved;
+    std::string_view rest = normalisedPath;
+    while (!rest.empty()) {
+        const size_t cut = rest.find('/');
+        const std::string part(rest.substr(0, cut));
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        const std::string base = diskPath(resolved);
+        std::string found;
+        if (FileInfo(base + "/" + part).exists()) {
+            found = part;
+        } else {
+            DirIterator it(base, "");
+            for (const char* name = it.next(); name != nullptr; name = it.next()) {
+                if (strcasecmp(name, part.c_str()) == 0 && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
+                    found = name;
+                    break;
+                }
+            }
+            if (found.empty())
+                return nullptr;
+        }
+        resolved += resolved.empty() ? found : "/" + found;
+    }
+    const FileInfo info(diskPath(resolved));
+    if (!info.exists())
+        return nullptr;
+    return new GFSNode(resolved, info.isFolder(), info.size(), -1);
+}
+
+void OFileSystem::children(const GFSNode& folder, std::vector<GFSNode*>& out)
+{
+    const std::string base = diskPath(folder.path());
+    DirIterator it(base, "");
+    for (const char* name = it.next(); name != nullptr; name = it.next()) {
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const std::string inside = folder.path().empty() ? std::string(name) : folder.path() + "/" + name;
+        const FileInfo info(diskPath(inside));
+        if (info.exists())
+            out.push_back(new GFSNode(inside, info.isFolder(), info.size(), -1));
+    }
+}
+
+GFSStream* OFileSystem::openStream(const GFSNode* node)
+{
+    if (node == nullptr || !node->isFile())
+        return nullptr;
+    BufferedFile* file = fileOpen(diskPath(node->path()).c_str(), "r");
+    if (file == nullptr)
+        return nullptr;
+    return new DiskStream(file, FileInfo(diskPath(node->path())).size());
+}

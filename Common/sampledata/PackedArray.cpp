@@ -1,0 +1,372 @@
+// Block codec of PackedArray. Block layouts (also the packed wave file's):
+//   plain:      n values, 2 or 3 bytes each, little-endian two's complement;
+//   bit-packed: u8 width, i32 base (the block's smallest value), then n values
+//               (value - base) in `width` bits each, least significant bit first;
+//   difference: u8 width, i32 base (the block's first value), then n - 1 first
+//               differences, zigzag-mapped to unsigned, in `width` bits each.
+#include "PackedArray.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "ByteOrder.h"
+
+static_assert(std::endian::native == std::endian::little, "the bit reader loads words little-endian");
+
+namespace {
+
+constexpr size_t kPadding = 8;   // wide reads may look up to 7 bytes past the last value
+
+inline uint32_t readBits(const uint8_t* data, uint64_t bit, unsigned width)
+{
+    uint64_t word;
+    std::memcpy(&word, data + (bit >> 3), 8);
+    word >>= (bit & 7);
+    return uint32_t(word & ((uint64_t(1) << width) - 1));
+}
+
+inline uint32_t zigzag(int32_t d) { return (uint32_t(d) << 1) ^ uint32_t(d >> 31); }
+inline int32_t unzigzag(uint32_t z) { return int32_t(z >> 1) ^ -int32_t(z & 1); }
+
+inline unsigned bitsNeeded(uint32_t v) { return v == 0 ? 0 : unsigned(32 - std::countl_zero(v)); }
+
+class BitWriter
+{
+public:
+    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+    void put(uint32_t value, unsigned width)
+    {
+        acc_ |= uint64_t(value) << fill_;
+        fill_ += width;
+        while (fill_ >= 8) {
+            out_.push_back(uint8_t(acc_));
+            acc_ >>= 8;
+            fill_ -= 8;
+        }
+    }
+    void flush()
+    {
+        if (fill_ > 0)
+            out_.push_back(uint8_t(acc_));
+        acc_ = 0;
+        fill_ = 0;
+    }
+
+private:
+    std::vector<uint8_t>& out_;
+    uint64_t acc_ = 0;
+    unsigned fill_ = 0;
+};
+
+size_t streamBytes(uint32_t values, unsigned width) { return (uint64_t(values) * width + 7) / 8; }
+
+}  // namespace
+
+PackedArray::PackedArray(PackedArray&&) noexcept = default;
+PackedArray& PackedArray::operator=(PackedArray&&) noexcept = default;
+
+PackedArray::~PackedArray()
+{
+    // Unchain iteratively: a very long chain must not recurse deeply.
+    std::unique_ptr<PackedArray> piece = std::move(next_);
+    while (piece)
+        piece = std::move(piece->next_);
+}
+
+void PackedArray::clear()
+{
+    std::unique_ptr<PackedArray> piece = std::move(next_);
+    while (piece)
+        piece = std::move(piece->next_);
+    data_.clear();
+    data_.shrink_to_fit();
+    offsets_.clear();
+    offsets_.shrink_to_fit();
+    frames_ = 0;
+    pieceFrames_ = 0;
+}
+
+PackedArray* PackedArray::appendPiece()
+{
+    PackedArray* last = this;
+    while (last->next_)
+        last = last->next_.get();
+    last->next_ = std::make_unique<PackedArray>();
+    last->next_->mode_ = mode_;
+    last->next_->bits_ = bits_;
+    return last->next_.get();
+}
+
+void PackedArray::encode(const int32_t* values, uint32_t frames, int mode, int bits)
+{
+    clear();
+    mode_ = mode <= 0 ? kPlain : (mode == 1 ? kBitPacked : kDiffCoded);
+    bits_ = bits == 16 ? 16 : 24;
+    frames_ = frames;
+    const int32_t hi = (1 << (bits_ - 1)) - 1;
+    const int32_t lo = -hi - 1;
+    std::vector<int32_t> clipped(std::min<uint32_t>(frames, kBlocksPerPiece * kBlockFrames));
+    PackedArray* piece = this;
+    uint32_t done = 0;
+    while (done < frames || piece == this) {
+        const uint32_t n = std::min<uint32_t>(frames - done, kBlocksPerPiece * kBlockFrames);
+        for (uint32_t i = 0; i < n; ++i)
+            clipped[i] = std::clamp(values[done + i], lo, hi);
+        piece->encodePiece(clipped.data(), n);
+        done += n;
+        if (done >= frames)
+            break;
+        piece = appendPiece();
+    }
+}
+
+void PackedArray::encodeFloats(const float* samples, uint32_t frames, int mode, int bits)
+{
+    const double fullScale = bits == 16 ? 32768.0 : 8388608.0;
+    std::vector<int32_t> values(frames);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double v = double(samples[i]) * fullScale;
+        // Saturate before converting: NaN and huge values must not be UB.
+        values[i] = v >= fullScale - 1 ? int32_t(fullScale - 1)
+                    : v <= -fullScale  ? int32_t(-fullScale)
+                    : v == v           ? int32_t(std::lround(v))
+                                       : 0;
+    }
+    encode(values.data(), frames, mode, bits);
+}
+
+void PackedArray::encodePiece(const int32_t* values, uint32_t frames)
+{
+    pieceFrames_ = frames;
+    const uint32_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
+    offsets_.resize(blocks);
+    data_.clear();
+    for (uint32_t b = 0; b < blocks; ++b) {
+        offsets_[b] = uint32_t(data_.size());
+        const int32_t* v = values + size_t(b) * kBlockFrames;
+        const uint32_t n = std::min<uint32_t>(kBlockFrames, frames - b * kBlockFrames);
+        if (mode_ == kPlain) {
+            for (uint32_t i = 0; i < n; ++i) {
+                if (bits_ == 16)
+                    le::put16(data_, uint16_t(v[i]));
+                else
+                    le::put24(data_, v[i]);
+            }
+            continue;
+        }
+        BitWriter writer(data_);
+        if (mode_ == kBitPacked) {
+            const auto [mn, mx] = std::minmax_element(v, v + n);
+            const unsigned width = bitsNeeded(uint32_t(*mx) - uint32_t(*mn));
+            data_.push_back(uint8_t(width));
+            le::put32(data_, uint32_t(*mn));
+            for (uint32_t i = 0; i < n; ++i)
+                writer.put(uint32_t(v[i]) - uint32_t(*mn), width);
+        } else {
+            uint32_t widest = 0;
+            for (uint32_t i = 1; i < n; ++i)
+                widest |= zigzag(v[i] - v[i - 1]);
+            const unsigned width = bitsNeeded(widest);
+            data_.push_back(uint8_t(width));
+            le::put32(data_, uint32_t(v[0]));
+            for (uint32_t i = 1; i < n; ++i)
+                writer.put(zigzag(v[i] - v[i - 1]), width);
+        }
+        writer.flush();
+    }
+    data_.resize(data_.size() + kPadding, 0);
+    data_.shrink_to_fit();
+}
+
+bool PackedArray::assignBlocks(int mode, int bits, uint32_t frames, std::span<const uint8_t> blocks,
+                               std::span<const uint32_t> offsets)
+{
+    clear();
+    if ((bits != 16 && bits != 24) || mode < 0)
+        return false;
+    const int m = mode == 0 ? kPlain : (mode == 1 ? kBitPacked : kDiffCoded);
+    const uint32_t blockTotal = (frames + kBlockFrames - 1) / kBlockFrames;
+    if (offsets.size() != blockTotal)
+        return false;
+    const int32_t hi = (1 << (bits - 1)) - 1;
+    const int32_t lo = -hi - 1;
+
+    // Check every block: its bytes lie inside `blocks`, its width is sane and
+    // every value it decodes to lies within the sample range.
+    // Blocks must follow each other without overlapping, so a file cannot
+    // declare more frames than its bytes can hold.
+    std::vector<size_t> sizes(blockTotal);
+    for (uint32_t b = 0; b < blockTotal; ++b) {
+        const uint32_t n = std::min<uint32_t>(kBlockFrames, frames - b * kBlockFrames);
+        const size_t at = offsets[b];
+        if (at > blocks.size() || (b > 0 && at < size_t(offsets[b - 1]) + sizes[b - 1]))
+            return false;
+        const uint8_t* p = blocks.data() + at;
+        const size_t room = blocks.size() - at;
+        if (m == kPlain) {
+            sizes[b] = plainBlockBytes(bits, n);
+            if (sizes[b] > room)
+                return false;
+            continue;
+        }
+        if (room < 5)
+            return false;
+        const unsigned width = p[0];
+        if (width > 32)
+            return false;
+        const uint32_t count = m == kBitPacked ? n : n - 1;
+        sizes[b] = 5 + streamBytes(count, width);
+        if (sizes[b] > room)
+            return false;
+        // Decode the block once through a padded copy to check its values.
+        uint8_t scratch[kMaxBlockBytes + kPadding] = {};
+        std::memcpy(scratch, p, sizes[b]);
+        const int64_t base = le::i32(p + 1);
+        if (m == kBitPacked) {
+            uint32_t widest = 0;
+            for (uint32_t i = 0; i < n; ++i)
+                widest = std::max(widest, readBits(scratch + 5, uint64_t(i) * width, width));
+            if (base < lo || base + int64_t(widest) > hi)
+                return false;
+        } else {
+            int64_t value = base;
+            if (value < lo || value > hi)
+                return false;
+            for (uint32_t i = 0; i < count; ++i) {
+                value += unzigzag(readBits(scratch + 5, uint64_t(i) * width, width));
+                if (value < lo || value > hi)
+                    return false;
+            }
+        }
+    }
+
+    // Copy into pieces of kBlocksPerPiece blocks.
+    mode_ = m;
+    bits_ = bits;
+    frames_ = frames;
+    PackedArray* piece = this;
+    for (uint32_t firstBlock = 0; firstBlock < blockTotal || piece == this;) {
+        const uint32_t count = std::min<uint32_t>(kBlocksPerPiece, blockTotal - firstBlock);
+        piece->pieceFrames_ = std::min<uint32_t>(count * kBlockFrames, frames - firstBlock * kBlockFrames);
+        piece->offsets_.resize(count);
+        for (uint32_t b = 0; b < count; ++b) {
+            piece->offsets_[b] = uint32_t(piece->data_.size());
+            const uint8_t* p = blocks.data() + offsets[firstBlock + b];
+            piece->data_.insert(piece->data_.end(), p, p + sizes[firstBlock + b]);
+        }
+        piece->data_.resize(piece->data_.size() + kPadding, 0);
+        piece->data_.shrink_to_fit();
+        firstBlock += count;
+        if (firstBlock >= blockTotal)
+            break;
+        piece = appendPiece();
+    }
+    return true;
+}
+
+size_t PackedArray::packedSize() const
+{
+    size_t total = 0;
+    for (const PackedArray* piece = this; piece != nullptr; piece = piece->next_.get())
+        total += piece->data_.capacity() + piece->offsets_.capacity() * sizeof(uint32_t);
+    return total;
+}
+
+template <typename Sink>
+void PackedArray::decodeRange(uint32_t first, uint32_t count, DecodePos* pos, Sink sink) const
+{
+    constexpr uint32_t kPieceFrames = kBlocksPerPiece * kBlockFrames;
+    const bool carried = pos != nullptr && pos->nextFrame != 0 && pos->nextFrame == first;
+    int32_t last = carried ? pos->lastValue : 0;
+    bool haveLast = carried;
+    uint32_t outIndex = 0;
+
+    while (count > 0 && first < frames_) {
+        const PackedArray* piece = this;
+        for (uint32_t skip = first / kPieceFrames; skip > 0 && piece->next_; --skip)
+            piece = piece->next_.get();
+        const uint32_t inPiece = first % kPieceFrames;
+        const uint32_t block = inPiece / kBlockFrames;
+        const uint32_t within = inPiece % kBlockFrames;
+        const uint32_t blockFrames = std::min<uint32_t>(kBlockFrames, piece->pieceFrames_ - block * kBlockFrames);
+        const uint32_t n = std::min<uint32_t>(count, blockFrames - within);
+        const uint8_t* p = piece->data_.data() + piece->offsets_[block];
+
+        if (mode_ == kPlain) {
+            if (bits_ == 16) {
+                for (uint32_t i = 0; i < n; ++i)
+                    sink(outIndex + i, last = le::i16(p + 2 * (within + i)));
+            } else {
+                for (uint32_t i = 0; i < n; ++i)
+                    sink(outIndex + i, last = le::i24(p + 3 * (within + i)));
+            }
+        } else if (mode_ == kBitPacked) {
+            const unsigned width = p[0];
+            const uint32_t base = le::u32(p + 1);
+            uint64_t bit = uint64_t(within) * width;
+            for (uint32_t i = 0; i < n; ++i, bit += width)
+                sink(outIndex + i, last = int32_t(base + readBits(p + 5, bit, width)));
+        } else {
+            const unsigned width = p[0];
+            uint32_t value;
+            uint32_t index;   // index within the block of `value`
+            if (within == 0) {
+                value = le::u32(p + 1);
+                index = 0;
+                sink(outIndex, int32_t(value));
+            } else if (haveLast) {
+                value = uint32_t(last);
+                index = within - 1;
+            } else {
+                // No carried position: run the differences from the block start.
+                value = le::u32(p + 1);
+                for (uint32_t i = 0; i + 1 < within; ++i)
+                    value += uint32_t(unzigzag(readBits(p + 5, uint64_t(i) * width, width)));
+                index = within - 1;
+            }
+            uint32_t emitted = within == 0 ? 1 : 0;
+            uint64_t bit = uint64_t(index) * width;
+            for (; emitted < n; ++emitted, bit += width) {
+                value += uint32_t(unzigzag(readBits(p + 5, bit, width)));
+                sink(outIndex + emitted, int32_t(value));
+            }
+            last = int32_t(value);
+        }
+        haveLast = true;
+        outIndex += n;
+        first += n;
+        count -= n;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        sink(outIndex + i, 0);
+    if (pos != nullptr) {
+        pos->nextFrame = first;
+        pos->lastValue = last;
+    }
+}
+
+void PackedArray::decode(const PackedArray& array, float* out, uint32_t first, uint32_t count, DecodePos* pos)
+{
+    const float scale = array.gain_ / float(1 << (array.bits_ - 1));
+    array.decodeRange(first, count, pos, [out, scale](uint32_t i, int32_t v) { out[i] = float(v) * scale; });
+}
+
+void PackedArray::decodeInts(int32_t* out, uint32_t first, uint32_t count, DecodePos* pos) const
+{
+    decodeRange(first, count, pos, [out](uint32_t i, int32_t v) { out[i] = v; });
+}
+
+void PackedArray::exportBlocks(std::vector<uint8_t>& blocks, std::vector<uint32_t>& offsets) const
+{
+    for (const PackedArray* piece = this; piece != nullptr; piece = piece->next_.get()) {
+        const size_t end = piece->data_.size() - kPadding;
+        for (size_t b = 0; b < piece->offsets_.size(); ++b) {
+            const size_t from = piece->offsets_[b];
+            const size_t to = b + 1 < piece->offsets_.size() ? piece->offsets_[b + 1] : end;
+            offsets.push_back(uint32_t(blocks.size()));
+            blocks.insert(blocks.end(), piece->data_.begin() + from, piece->data_.begin() + to);
+        }
+    }
+}

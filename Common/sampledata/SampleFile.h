@@ -1,0 +1,54 @@
+// Loading samples from WAV and packed wave ("bwpw") data, and writing both.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+class Farray;
+
+// How a loaded sample is kept in memory: packing 0 plain floats, 1 bit-packed,
+// 2 or more difference-coded; packed samples hold 16- or 24-bit integers.
+struct SampleStorage
+{
+    int packing = 0;
+    bool sixteenBit = false;
+    int bits() const { return sixteenBit ? 16 : 24; }
+};
+
+// loadSampleFile flag: a second channel only from files that have two.
+constexpr int kLoadSecondOnlyFromStereo = 0x200;
+
+// Reads a RIFF WAVE (PCM 8/16/24/32, float 32/64, extensible) or packed wave
+// from bytes: a new sample (count 1) of the first channel, with rate, loop
+// ("smpl") and root note; null for data it cannot read (logged). With `second`
+// the second channel goes there: from a file with two or more channels its
+// channel 1; from a mono file a copy of channel 0, or null with flag 0x200.
+Farray* loadSampleData(std::span<const uint8_t> bytes, const std::string& name, Farray** second, int flags,
+                       int userValue, SampleStorage storage = {});
+
+// The same from a file. Null when the file cannot be opened or read.
+Farray* loadSampleFile(const char* path, Farray** second, int flags, int userValue);
+Farray* loadSampleFile(const char* path, Farray** second, int flags, int userValue, SampleStorage storage);
+
+// The packed wave form of the built-in click sounds: the first channel as a
+// float sample, or null.
+Farray* decodePackedWave(const uint8_t* data, size_t length, int flags);
+
+// The packed wave file of a sample (and its right channel, or null): bits 16
+// or 24 store integers in mode `packing` (0 plain, 1 bit-packed, ≥2
+// difference-coded), losslessly for samples that hold such integers; bits 32
+// stores the floats plainly. Empty when the channels differ in length or the
+// bits are not 16, 24 or 32 (logged).
+std::vector<uint8_t> encodePackedWave(const Farray& sample, const Farray* right, int bits, int packing);
+
+// True when the bytes start like a packed wave file.
+bool isPackedWave(std::span<const uint8_t> bytes);
+
+// Writes a sample (frames, rate, loop, root note) through WaveFileWriter;
+// the largest absolute value written goes to peakOut.
+bool writeSampleWaveFile(const char* path, int bits, const Farray* sample, const Farray* right, float* peakOut);
+// Writes the packed wave form; packingFlags as `packing` above.
+bool writePackedSampleFile(const char* path, int bits, int packingFlags, const Farray* sample, const Farray* right);

@@ -1,0 +1,85 @@
+// The file side of SampleFile.h.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "BufferedFile.h"
+#include "Farray.h"
+#include "Log.h"
+#include "SampleFile.h"
+#include "WaveFileWriter.h"
+
+namespace {
+
+bool readWholeFile(const char* path, std::vector<uint8_t>& out)
+{
+    BufferedFile* file = path != nullptr ? fileOpen(path, "r") : nullptr;
+    if (file == nullptr)
+        return false;
+    out.clear();
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = fileRead(chunk, 1, sizeof chunk, file)) > 0)
+        out.insert(out.end(), chunk, chunk + n);
+    fileClose(file);
+    return true;
+}
+
+}  // namespace
+
+Farray* loadSampleFile(const char* path, Farray** second, int flags, int userValue)
+{
+    return loadSampleFile(path, second, flags, userValue, SampleStorage{});
+}
+
+Farray* loadSampleFile(const char* path, Farray** second, int flags, int userValue, SampleStorage storage)
+{
+    if (second != nullptr)
+        *second = nullptr;
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes)) {
+        logDebug("Cannot open sample file %s\n", path != nullptr ? path : "(null)");
+        return nullptr;
+    }
+    return loadSampleData(bytes, path, second, flags, userValue, storage);
+}
+
+bool writeSampleWaveFile(const char* path, int bits, const Farray* sample, const Farray* right, float* peakOut)
+{
+    if (sample == nullptr)
+        return false;
+    const uint32_t frames = sample->frames();
+    WaveFileWriter writer(path, bits, frames, right != nullptr, uint32_t(std::lround(sample->sampleRate)),
+                          sample->loopStart, sample->loopEnd, sample->rootNote);
+    if (writer.file == nullptr)
+        return false;
+    std::vector<float> left(4096), rightBuf(4096);
+    DecodePos leftPos, rightPos;
+    for (uint32_t at = 0; at < frames; at += 4096) {
+        const uint32_t n = std::min<uint32_t>(4096, frames - at);
+        sample->decode(left.data(), at, n, &leftPos);
+        if (right != nullptr)
+            right->decode(rightBuf.data(), at, n, &rightPos);
+        writer.writeFrames(n, left.data(), right != nullptr ? rightBuf.data() : nullptr);
+    }
+    writer.padToLength();
+    if (peakOut != nullptr)
+        *peakOut = writer.peak;
+    return writer.close();
+}
+
+bool writePackedSampleFile(const char* path, int bits, int packingFlags, const Farray* sample, const Farray* right)
+{
+    if (sample == nullptr)
+        return false;
+    const auto bytes = encodePackedWave(*sample, right, bits, packingFlags);
+    if (bytes.empty())
+        return false;
+    BufferedFile* file = fileOpen(path, "w");
+    if (file == nullptr) {
+        logError("Cannot write packed sample %s\n", path);
+        return false;
+    }
+    const bool written = fileWrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fileClose(file) == 0 && written;
+}

@@ -1,0 +1,137 @@
+#include "BlockResampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Runs a resampler block by block over `input` (zero beyond its end) and
+// returns `outFrames` output frames.
+std::vector<float> runBlocks(BlockResampler& r, const std::vector<float>& input, uint32_t outFrames,
+                             uint32_t blockFrames)
+{
+    std::vector<float> out(outFrames);
+    size_t consumed = 0;
+    std::vector<float> block;
+    for (uint32_t done = 0; done < outFrames;) {
+        const uint32_t n = std::min(blockFrames, outFrames - done);
+        const uint32_t m = r.inputFramesFor(n);
+        block.assign(m, 0.0f);
+        for (uint32_t i = 0; i < m && consumed + i < input.size(); ++i)
+            block[i] = input[consumed + i];
+        r.process(block.data(), m, out.data() + done, n);
+        consumed += m;
+        done += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(BlockResampler, RatioCloseToOneSnapsToExactlyOne)
+{
+    BlockResampler r(2);
+    r.setRatio(1.0 + 0.9e-5);
+    EXPECT_EQ(r.ratio(), 1.0);
+    r.setRatio(1.0 + 1.1e-5);
+    EXPECT_NE(r.ratio(), 1.0);
+    r.setRatio(48000.0 / 44100.0);
+    EXPECT_DOUBLE_EQ(r.ratio(), 48000.0 / 44100.0);
+}
+
+TEST(BlockResampler, RatioOneCopiesSamplesExactlyInEveryMode)
+{
+    std::vector<float> input(5000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = float(std::sin(i * 0.3) * 0.7 + (i % 7) * 0.01);
+    for (int mode = 0; mode < 3; ++mode) {
+        BlockResampler r(mode);
+        r.setRatio(1.0);
+        const auto out = runBlocks(r, input, 4000, 333);
+        for (uint32_t i = 0; i < 4000; ++i)
+            ASSERT_EQ(out[i], input[i]) << "mode " << mode << " frame " << i;
+    }
+}
+
+TEST(BlockResampler, ToneKeepsItsFrequencyAcrossRatesWithModeAccuracy)
+{
+    // A 1 kHz tone at 44.1 kHz resampled to 48 kHz and to 32 kHz, compared
+    // with the same tone computed at the output rate.
+    struct Case
+    {
+        int mode;
+        double outRate;
+        double tolerance;
+    };
+    const Case cases[] = {{0, 48000, 2e-2}, {1, 48000, 2e-3}, {2, 48000, 2e-4},
+                          {0, 32000, 2e-2}, {1, 32000, 2e-3}, {2, 32000, 2e-4}};
+    const double inRate = 44100, f = 1000;
+    std::vector<float> input(20000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = float(0.5 * std::sin(2 * M_PI * f * i / inRate));
+    for (const auto& c : cases) {
+        BlockResampler r(c.mode);
+        r.setRatio(c.outRate / inRate);
+        const auto out = runBlocks(r, input, 12000, 512);
+        double worst = 0;
+        for (uint32_t j = 64; j < 12000; ++j)
+            worst = std::max(worst, std::abs(out[j] - 0.5 * std::sin(2 * M_PI * f * j / c.outRate)));
+        EXPECT_LT(worst, c.tolerance) << "mode " << c.mode << " rate " << c.outRate;
+    }
+}
+
+TEST(BlockResampler, BlockSizeDoesNotChangeTheOutput)
+{
+    std::vector<float> input(30000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = float(std::sin(i * 0.0123) + 0.3 * std::sin(i * 0.91));
+    for (int mode = 0; mode < 3; ++mode) {
+        BlockResampler a(mode), b(mode);
+        a.setRatio(44100.0 / 96000.0);
+        b.setRatio(44100.0 / 96000.0);
+        const auto one = runBlocks(a, input, 10000, 10000);
+        const auto many = runBlocks(b, input, 10000, 64);
+        for (uint32_t i = 0; i < 10000; ++i)
+            ASSERT_NEAR(one[i], many[i], 1e-6) << "mode " << mode << " frame " << i;
+    }
+}
+
+TEST(BlockResampler, SixteenFrameModeAsksForWholeGroupsAndStaysInStep)
+{
+    BlockResampler r(2);
+    r.setRatio(44100.0 / 48000.0);
+    uint64_t consumed = 0, produced = 0;
+    std::vector<float> in(4096, 0.0f), out(4096);
+    for (int block = 0; block < 500; ++block) {
+        const uint32_t n = 128 + block % 7;
+        const uint32_t m = r.inputFramesFor(n);
+        EXPECT_EQ(m % 16, 0u);
+        r.process(in.data(), m, out.data(), n);
+        consumed += m;
+        produced += n;
+    }
+    // Consumed input matches produced output at the ratio, within one group
+    // plus the look-ahead.
+    EXPECT_NEAR(double(consumed), produced * 48000.0 / 44100.0, 16 + 8 + 1);
+}
+
+TEST(BlockResampler, CopiedPositionConsumesTheSameInputAsTheOriginal)
+{
+    BlockResampler a(2), b(2);
+    a.setRatio(0.7);
+    b.setRatio(0.7);
+    std::vector<float> in(4096, 0.25f), out(4096);
+    for (int i = 0; i < 5; ++i)
+        a.process(in.data(), a.inputFramesFor(100), out.data(), 100);
+    b.copyPosition(a);
+    for (int i = 0; i < 20; ++i) {
+        const uint32_t n = 50 + i;
+        ASSERT_EQ(a.inputFramesFor(n), b.inputFramesFor(n));
+        const uint32_t m = a.inputFramesFor(n);
+        a.process(in.data(), m, out.data(), n);
+        b.process(in.data(), m, out.data(), n);
+    }
+    EXPECT_NEAR(out[60], 0.25f, 1e-3);   // b has left its silent start behind
+}
