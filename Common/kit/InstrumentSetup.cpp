@@ -6,6 +6,8 @@
 #include "ConfigFile.h"
 #include "ConfigFileReader.h"
 #include "LibraryNames.h"
+#include "MicChannel.h"
+#include "MicSet.h"
 #include "Log.h"
 #include "PadConfigRecords.h"
 #include "StringUtil.h"
@@ -264,7 +266,9 @@ private:
     InstrumentSetup& setup_;
 };
 
-InstrumentSetup::InstrumentSetup() = default;
+InstrumentSetup::InstrumentSetup(MicSet* master) : micSet_(std::make_unique<MicSet>(master))
+{
+}
 
 InstrumentSetup::~InstrumentSetup()
 {
@@ -297,6 +301,12 @@ bool InstrumentSetup::readSetup()
 
 int InstrumentSetup::readMicConf()
 {
+    micConf_.clear();
+    micSet_->reset();
+    micSet_->setLocation(soundLocation.empty() ? libraryFolder : soundLocation);
+    for (const LibraryProduct& product : products)
+        micSet_->addProduct(product.name, product.folder, product.description);
+
     const std::string location = configLocation.empty() ? libraryFolder : configLocation;
     ConfigFile file;
     if (!file.open(textName("micconf"), location))
@@ -304,9 +314,58 @@ int InstrumentSetup::readMicConf()
         file.close();
         return 0;
     }
-    const int result = micConf_.read(file);
+    const int result = readMicText(file);
     file.close();
+    micSet_->markOwnMics();
     return result;
+}
+
+int InstrumentSetup::readMicText(RawConfigFile& text)
+{
+    const size_t first = micConf_.mics.size();
+    const int result = micConf_.read(text);
+    buildMics(first);
+    return result;
+}
+
+void InstrumentSetup::buildMics(size_t firstRecord)
+{
+    MicSet& set = *micSet_;
+    if (micConf_.explicitCount > 0)
+        set.setExplicitMicCount(micConf_.explicitCount, true);
+    if (micConf_.sampleRate > 0.0)
+        set.setLibraryRate(static_cast<float>(micConf_.sampleRate));
+    set.setLayerLimits(micConf_.layerLimits[0], micConf_.layerLimits[1], micConf_.layerLimits[2]);
+    set.setFixedLayerCount(micConf_.fixedLayers);
+    set.setReleaseMargin(static_cast<float>(micConf_.releaseMarginSeconds));
+    if (micConf_.ambientMaxSeconds > 0.0)
+        set.setAmbientMax(micConf_.ambientMaxSeconds);
+    set.setNoBleedZeroesLeak(micConf_.noBleedZeroesLeak);
+    for (size_t i = firstRecord; i < micConf_.mics.size(); ++i)
+    {
+        const MicRecord& record = micConf_.mics[i];
+        MicChannel* mic = set.createMic(record.name, record.dummy ? MicChannel::kDummy : MicChannel::kNormal);
+        if (mic == nullptr)
+        {
+            logError("Microphone '%s' left out: a set holds at most %d microphones\n", record.name.c_str(),
+                     MicSet::kMaxMics);
+            continue;
+        }
+        // Without the mixer's channels the definition is kept as read; the
+        // mixer's channels read their blocks themselves.
+        if (auto* definition = dynamic_cast<MicDefinition*>(mic))
+        {
+            definition->mixName = record.mixName.value_or(std::string());
+            definition->fileName = record.fileName.value_or(std::string());
+            definition->flags = record.flags;
+        }
+    }
+    set.numberMics();
+}
+
+MicSet* InstrumentSetup::masterMicSet() const
+{
+    return micSet_->parent();
 }
 
 bool InstrumentSetup::openPadConfig(int index, ConfigFileReader& target)
@@ -443,6 +502,7 @@ void InstrumentSetup::clear()
     tools_.deleteAll();
     padConfigs_.clear();
     micConf_.clear();
+    micSet_->reset();
     name_.clear();
     description_.clear();
     sustainController_ = kDefaultSustainController;

@@ -5,6 +5,7 @@
 // chooses a drum per position.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 class ConfigFileReader;
 class MicSet;
 class PadConfigRecords;
+class RawConfigFile;
 class ReaderContext;
 class TextStream;
 
@@ -28,7 +30,8 @@ public:
     static constexpr int kDefaultSustainController = 64;
     static constexpr int kDefaultSostenutoController = 66;
 
-    InstrumentSetup();
+    // A setup whose microphone set lies below master (none: a master set).
+    explicit InstrumentSetup(MicSet* master = nullptr);
     virtual ~InstrumentSetup();
     InstrumentSetup(const InstrumentSetup&) = delete;
     InstrumentSetup& operator=(const InstrumentSetup&) = delete;
@@ -38,7 +41,7 @@ public:
     // samples come from, and the prefix put before the names of its texts.
     std::string libraryFolder;
     std::string configLocation;
-    std::string soundFolder;
+    std::string soundLocation;
     std::string configPrefix;
     std::vector<LibraryProduct> products;
     int libraryIndex = -1;
@@ -50,8 +53,12 @@ public:
     // Reads the setup text ("uberconfig") of the library; true when it was
     // found and read. Unknown entries are reported and skipped.
     bool readSetup();
-    // Reads the microphone configuration ("micconf"); 0 on failure.
+    // Reads the microphone configuration ("micconf") after emptying the
+    // microphone set; 0 on failure (no text, or a mic block without a name).
     int readMicConf();
+    // Reads further microphone blocks (a text such as "Perc x-mics") into the
+    // records and the microphone set, after the microphones there are.
+    int readMicText(RawConfigFile& text);
     // Opens pad configuration index (in the order the setup lists them) or a
     // pad configuration by name, and lets target read it (a pad holder, or
     // PadConfigRecords). False, with "Could not open Pad config file '%s'\n"
@@ -92,9 +99,13 @@ public:
     DrumStickVector<DrumStick>& tools() { return tools_; }
     const DrumStickVector<DrumStick>& tools() const { return tools_; }
     const MicConf& micConf() const { return micConf_; }
+    // The setup's microphone set: its microphones (built from the records),
+    // rates, limits, products and the location of its sounds.
+    MicSet& micSet() { return *micSet_; }
+    const MicSet& micSet() const { return *micSet_; }
+    // The master set this setup's set lies below (null for a master).
+    MicSet* masterMicSet() const;
 
-    // The master microphone set this setup is linked to (not owned).
-    MicSet* masterMicSet = nullptr;
     bool flaggedForLoading = false;
     bool loaded = false;
     bool fresh = true;
@@ -107,6 +118,7 @@ private:
 
     std::string textName(std::string_view name) const;
     void collectDrums();
+    void buildMics(size_t firstRecord);
 
     std::string name_;
     std::string description_;
@@ -117,6 +129,7 @@ private:
     std::vector<Drum*> drums_;
     DrumStickVector<DrumStick> tools_;
     MicConf micConf_;
+    std::unique_ptr<MicSet> micSet_;
     // While a kit preset is read: which positions it named.
     std::vector<bool>* presetNamed_ = nullptr;
 };

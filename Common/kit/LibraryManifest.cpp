@@ -1,12 +1,15 @@
 #include "LibraryManifest.h"
 
+#include "BufferedFile.h"
 #include "ConfigFile.h"
+#include "FileSystem.h"
 #include "ConfigFileReader.h"
 #include "GFileSystem.h"
 #include "LibraryNames.h"
 #include "LibrarySignature.h"
 #include "Log.h"
 #include "Parse.h"
+#include "PathUtil.h"
 
 namespace {
 
@@ -33,7 +36,7 @@ public:
             if (prefix.empty() || version.empty())
                 reportError(ctx, " 'requires' needs a product prefix and a version\n");
             else
-                m_.requires.emplace_back(std::move(prefix), std::move(version));
+                m_.requirements.emplace_back(std::move(prefix), std::move(version));
         }
         else if (key == "prefix")
         {
@@ -89,8 +92,12 @@ private:
             fail(ctx, " product '%s' needs a folder inside the library\n", product.name);
             return;
         }
-        for (uint8_t& byte : product.description)
+        // Eight bytes; a ninth is optional.
+        for (size_t i = 0; i < product.description.size(); ++i)
         {
+            if (i == 8 && ctx.atLineEnd())
+                break;
+            uint8_t& byte = product.description[i];
             const int value = ctx.nextInt();
             if (value < 0 || value > 255)
                 reportError(ctx, " product description byte %d out of range\n", value);
@@ -137,7 +144,7 @@ bool refuse(const std::string& folder, const char* reason)
 
 std::optional<std::string> LibraryManifest::requiredVersion(std::string_view productPrefix) const
 {
-    for (const auto& [prefix, version] : requires)
+    for (const auto& [prefix, version] : requirements)
     {
         if (prefix == productPrefix)
             return version;
@@ -192,6 +199,36 @@ bool loadLibraryManifest(const std::string& folder, std::string_view expectedId,
     {
         const std::string reason = "the manifest is that of '" + out.id + "'";
         return refuse(folder, reason.c_str());
+    }
+    return true;
+}
+
+bool signLibraryManifest(const std::string& folder, std::string_view privateKeyPem, std::string* why)
+{
+    const std::string manifestPath = appendPathComponent(folder, kManifestFileName);
+    RawConfigFile manifest;
+    if (!manifest.attachFile(manifestPath) || !manifest.hasText() || manifest.text().size() > kMaxManifestBytes)
+    {
+        if (why)
+            *why = "no readable library.manifest of at most 64 KiB";
+        return false;
+    }
+    const std::string_view text = manifest.text();
+    const std::optional<std::vector<uint8_t>> signature =
+        librarysig::signDetached({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, privateKeyPem, why);
+    if (!signature)
+        return false;
+    const std::string signaturePath = appendPathComponent(folder, kManifestSignatureFileName);
+    const std::string temporary = signaturePath + ".new";
+    BufferedFile* file = fileOpen(temporary.c_str(), "w");
+    const bool written = file != nullptr && fileWrite(signature->data(), 1, signature->size(), file) == signature->size();
+    const bool closed = file != nullptr && fileClose(file) == 0;
+    if (!written || !closed || renameFile(temporary, signaturePath) != 0)
+    {
+        deleteFile(temporary);
+        if (why)
+            *why = "the signature file cannot be written";
+        return false;
     }
     return true;
 }

@@ -18,12 +18,13 @@ inline constexpr const char* kManifestSignatureFileName = "library.manifest.sig"
 inline constexpr size_t kMaxManifestBytes = 64 * 1024;
 
 // A product of a library: the sounds of one recording, below a folder of the
-// library, with eight bytes that describe it (read by the microphone set).
+// library, with eight bytes that describe it and one further byte (read by
+// the microphone set).
 struct LibraryProduct
 {
     std::string name;
     std::string folder;
-    std::array<uint8_t, 8> description {};
+    std::array<uint8_t, 9> description {};
 };
 
 // An entry of a library's help menu: a web page or a file of the library.
@@ -40,7 +41,7 @@ struct LibraryManifest
     std::optional<std::string> secondName;
     std::string version;
     // Required program versions per product prefix ("MV" → "2.2.1").
-    std::vector<std::pair<std::string, std::string>> requires;
+    std::vector<std::pair<std::string, std::string>> requirements;
     std::string prefix;
     std::optional<std::string> pack;
     // A container file of the library folder holding its texts and sounds;
@@ -67,3 +68,8 @@ bool parseLibraryManifest(std::string_view text, std::string sourceName, Library
 // setting admits unsigned libraries; a signature that does not verify is never
 // admitted.
 bool loadLibraryManifest(const std::string& folder, std::string_view expectedId, LibraryManifest& out);
+
+// Signs the manifest of the library in folder with a private key (PEM) and
+// writes the signature file beside it. False, with the reason in why, when the
+// manifest cannot be read or the key cannot sign.
+bool signLibraryManifest(const std::string& folder, std::string_view privateKeyPem, std::string* why = nullptr);

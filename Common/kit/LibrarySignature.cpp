@@ -167,6 +167,25 @@ bool verifyDetached(std::span<const uint8_t> message, std::span<const uint8_t> s
     return false;
 }
 
+bool verifyDetachedWithKey(std::span<const uint8_t> message, std::span<const uint8_t> signature,
+                           std::string_view publicKeyPem, std::string* why)
+{
+    Pkey key = readPublicKey(publicKeyPem);
+    if (!key)
+    {
+        if (why)
+            *why = "not a usable public key";
+        return false;
+    }
+    if (signature.empty() || signature.size() > kMaxSignatureBytes || !verifyWith(key.get(), message, signature))
+    {
+        if (why)
+            *why = "signature does not match the manifest";
+        return false;
+    }
+    return true;
+}
+
 std::optional<std::vector<uint8_t>> signDetached(std::span<const uint8_t> message, std::string_view privateKeyPem,
                                                  std::string* why)
 {

@@ -21,6 +21,10 @@ inline constexpr size_t kMaxSignatureBytes = 1024;
 // Otherwise false with the reason in why.
 bool verifyDetached(std::span<const uint8_t> message, std::span<const uint8_t> signature, std::string* why = nullptr);
 
+// The same check against one given public key (PEM) alone.
+bool verifyDetachedWithKey(std::span<const uint8_t> message, std::span<const uint8_t> signature,
+                           std::string_view publicKeyPem, std::string* why = nullptr);
+
 // Signs message with a private key in PEM form (Ed25519, or RSA with PSS over
 // SHA-256). None, with the reason in why, when the key cannot be used.
 std::optional<std::vector<uint8_t>> signDetached(std::span<const uint8_t> message, std::string_view privateKeyPem,

@@ -3,6 +3,7 @@
 
 #include "InstrumentSetup.h"
 #include "Log.h"
+#include "MicSet.h"
 #include "Parse.h"
 #include "PathUtil.h"
 #include "StringUtil.h"
@@ -29,7 +30,7 @@ void MVXName::takeManifest(const LibraryManifest& manifest, const std::string& f
     packName = manifest.pack;
     products = manifest.products;
     versionText = manifest.version;
-    requiredVersions = manifest.requires;
+    requiredVersions = manifest.requirements;
     helpItems = manifest.help;
     tags = manifest.tags;
     singleProgram = manifest.singleProgram;
@@ -62,7 +63,8 @@ void MVXName::apply(InstrumentSetup& setup) const
 {
     setup.libraryFolder = pathName;
     setup.configLocation = configLocation();
-    setup.soundFolder = soundPath;
+    // A library that borrows its sounds finds them in the core kit's folder.
+    setup.soundLocation = borrowing ? soundPath : configLocation();
     setup.configPrefix = folderPrefix;
     setup.products = products;
     setup.libraryIndex = index;
@@ -78,16 +80,15 @@ InstrumentSetup* MVXName::getSetup(MicSet* masterMicSet)
 {
     if (setup_)
         return setup_.get();
-    auto setup = std::make_unique<InstrumentSetup>();
+    auto setup = std::make_unique<InstrumentSetup>(masterMicSet);
     apply(*setup);
     if (!setup->readSetup())
         return nullptr;
-    if (setup->readMicConf() == 0 || setup->micConf().mics.empty())
+    if (setup->readMicConf() == 0 || setup->micSet().getMicCount() == 0)
     {
         logError("Library '%s' has no microphones; its setup is dropped\n", identifier().c_str());
         return nullptr;
     }
-    setup->masterMicSet = masterMicSet;
     setup_ = std::move(setup);
     loaded_ = true;
     return setup_.get();

@@ -2,6 +2,7 @@
 
 #include "ConfigFile.h"
 #include "ConfigFileReader.h"
+#include "MicChannel.h"
 
 namespace {
 
@@ -19,17 +20,25 @@ public:
             mic_.name = ctx.nextText();
         else if (key == "mixname")
             mic_.mixName = ctx.nextText();
+        else if (key == "filename")
+            mic_.fileName = ctx.nextText();
         else if (key == "dummy")
             mic_.dummy = true;
+        else if (key == "always")
+            mic_.flags |= MicChannel::kAlways;
+        else if (key == "ambientfade")
+            mic_.flags |= MicChannel::kAmbientFade;
+        else if (key == "ambientoffset")
+            mic_.flags |= MicChannel::kAmbientOffset;
         else if (key == "stereo")
         {
             while (!ctx.atLineEnd())
             {
                 const std::string& word = ctx.nextText();
                 if (word == "out")
-                    mic_.stereoOut = true;
+                    mic_.flags |= MicChannel::kStereoOut;
                 else if (word == "in")
-                    mic_.stereoIn = true;
+                    mic_.flags |= MicChannel::kStereoIn;
             }
         }
         ctx.skipBlock();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,10 @@ struct MicRecord
 {
     std::string name;
     std::optional<std::string> mixName;
-    bool stereoOut = false;
-    bool stereoIn = false;
+    std::optional<std::string> fileName;
+    // MicChannel's definition flags: stereo out and in, always, ambient fade,
+    // ambient offset.
+    uint32_t flags = 0;
     bool dummy = false;
     // Listed after a "hidden" line: not shown to the user.
     bool hidden = false;

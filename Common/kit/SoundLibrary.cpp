@@ -1,6 +1,7 @@
 #include "SoundLibrary.h"
 
 #include "InstrumentSetup.h"
+#include "MicSet.h"
 
 SoundLibrary::SoundLibrary(std::string name, std::optional<std::string> secondName, int flag, int productCount,
                            SoundLibrary* mostDerived)
@@ -19,7 +20,7 @@ LibraryProduct* SoundLibrary::product(int n)
     return n >= 0 && n < productCount() ? &products_[static_cast<size_t>(n)] : nullptr;
 }
 
-MicSet* SoundLibrary::micSetFor(const InstrumentSetup* forSetup) const
+MicSet* SoundLibrary::micSetFor(InstrumentSetup* forSetup) const
 {
-    return forSetup != nullptr && forSetup->loaded ? forSetup->masterMicSet : nullptr;
+    return forSetup != nullptr && forSetup->loaded ? &forSetup->micSet() : nullptr;
 }

@@ -40,7 +40,7 @@ public:
     // The library's kit setup for the instrument (not owned), and the
     // microphone set of a setup: none until the setup is loaded.
     InstrumentSetup* setup = nullptr;
-    MicSet* micSetFor(const InstrumentSetup* forSetup) const;
+    MicSet* micSetFor(InstrumentSetup* forSetup) const;
 
 private:
     std::string name_;
