@@ -22,16 +22,19 @@ HelpTarget refuse(const MVXName& library, const std::string& target, const char*
 bool isSecureWebAddress(const std::string& target)
 {
     constexpr std::string_view scheme = "https://";
-    if (target.size() <= scheme.size() || !equalsIgnoreCase(std::string_view(target).substr(0, scheme.size()), scheme))
-        return false;
-    // Blanks and control characters never belong to an address and could
-    // split it into several arguments of the opener.
+    return target.size() > scheme.size() && equalsIgnoreCase(std::string_view(target).substr(0, scheme.size()), scheme);
+}
+
+// Blanks and control characters never belong to an address and could split
+// it into several arguments of the opener.
+bool holdsBlanksOrControls(const std::string& target)
+{
     for (const char c : target)
     {
         if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F)
-            return false;
+            return true;
     }
-    return true;
+    return false;
 }
 
 std::string realPath(const std::string& path)
@@ -48,7 +51,11 @@ HelpTarget helpTargetToOpen(const MVXName& library, int item)
         return {};
     const std::string& target = library.helpItems[static_cast<size_t>(item)].target;
     if (isSecureWebAddress(target))
+    {
+        if (holdsBlanksOrControls(target))
+            return refuse(library, target, "the address holds blanks or control characters");
         return {HelpTarget::Kind::webPage, target, {}};
+    }
     if (target.find("://") != std::string::npos)
         return refuse(library, target, "only https addresses are opened");
     if (!isLibraryRelativePath(target))
