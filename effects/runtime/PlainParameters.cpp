@@ -44,7 +44,8 @@ std::unique_ptr<Parameter> FloatParameter::clone() const
 bool FloatParameter::storeUserValue(float value)
 {
     const bool changed = !(value == currentValue);
-    currentValue = value;
+    if (changed)
+        currentValue = value;
     return changed;
 }
 

@@ -48,7 +48,7 @@ protected:
     FloatParameter(int automationIndex, const juce::String& name, const juce::String& label,
                    int engineIndex, float defaultValue, const juce::String& unit,
                    const juce::String& tooltip);
-    // Stores the value; answers whether it differs as floats (a NaN always does).
+    // Stores the value when it differs as floats (a NaN always does) and answers whether it did.
     bool storeUserValue(float value);
 
 private:
