@@ -1,0 +1,65 @@
+#include "EngineParamTables.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "params/DummyParams.h"
+
+namespace {
+
+// In id order.
+constexpr EngineParamTable kTables[] = {
+    {94, kDummyParams},   // TA_DUMMY
+    {202, kDummyParams},  // the sample picker
+};
+
+struct RowCount
+{
+    int32_t effectId;
+    int32_t rows;
+};
+
+// What the engine created for each id reports, in id order.
+constexpr RowCount kRowCounts[] = {
+    {16, 4},    {23, 6},    {32, 10},   {40, 5},    {53, 5},    {60, 6},    {71, 26},
+    {94, 1},    {100, 10},  {125, 17},  {126, 15},  {127, 21},  {128, 14},  {129, 14},
+    {131, 19},  {133, 17},  {144, 2},   {145, 4},   {157, 8},   {158, 14},  {159, 13},
+    {180, 12},  {181, 12},  {182, 8},   {183, 1},   {184, 4},   {185, 45},  {186, 3},
+    {187, 8},   {188, 5},   {189, 6},   {196, 3},   {197, 6},   {202, 1},   {282, 1},
+    {283, 5},   {284, 1},   {285, 5},   {286, 31},  {287, 6},   {288, 4},   {289, 16},
+    {290, 2},   {291, 17},  {292, 5},   {294, 14},  {295, 6},   {296, 4},   {297, 5},
+    {298, 6},   {299, 3},   {310, 12},  {311, 14},  {312, 8},   {313, 31},  {314, 6},
+    {315, 4},   {316, 45},  {317, 5},   {318, 10},  {319, 4},   {320, 5},   {321, 11},
+    {322, 11},  {323, 24},  {326, 14},  {327, 4},   {328, 3},   {329, 11},  {330, 4},
+    {331, 131}, {332, 23},  {333, 6},   {335, 7},   {336, 9},   {337, 12},  {402, 10},
+    {403, 11},  {404, 21},  {405, 12},  {406, 23},  {412, 39},  {506, 10},  {511, 8},
+    {10000, 48},
+};
+
+template <class Table>
+auto findById(const Table& table, int32_t effectId)
+{
+    const auto end = std::end(table);
+    const auto found = std::lower_bound(std::begin(table), end, effectId,
+                                        [](const auto& entry, int32_t id) { return entry.effectId < id; });
+    return found != end && found->effectId == effectId ? &*found : nullptr;
+}
+
+}  // namespace
+
+const EngineParamSpec* findParamSpecs(int32_t effectId)
+{
+    const EngineParamTable* table = findById(kTables, effectId);
+    return table != nullptr ? table->rows.data() : nullptr;
+}
+
+int32_t engineParamRowCount(int32_t effectId)
+{
+    const RowCount* count = findById(kRowCounts, effectId);
+    return count != nullptr ? count->rows : 0;
+}
+
+std::span<const EngineParamTable> registeredParamTables()
+{
+    return kTables;
+}

@@ -1,0 +1,92 @@
+// Second-order IIR section behind every equaliser band, crossover, side-chain
+// filter and tone control.
+#pragma once
+
+#include "FilterCoefficients.h"
+#include "FilterDesign.h"
+
+namespace dsp {
+
+// A plain value object embedded in its owner, designed from an analog
+// prototype H(s) = (a·s² + b·s + c)/(d·s² + e·s + f) by the bilinear
+// transform (K = 2·sampleRate, no prewarping) and run on 16-sample blocks in
+// direct form I:
+//
+// y[n] = b0·x[n] + b1·x[n−1] + b2·x[n−2] + a1·y[n−1] + a2·y[n−2]  (feedback added)
+//
+// In the shapes ω = 2π·freq (2π = 6.2831855), ω² = 39.47842·freq², damping =
+// 1/Q. Designs run in double precision and store floats; shelves, peaks and
+// tilts within 0.01 dB of flat become an exact wire. Nothing here flushes
+// denormals (see ScopedFlushToZero).
+struct Biquad
+{
+    float x1 = 0.0f, x2 = 0.0f;  // the two previous inputs
+    float y1 = 0.0f, y2 = 0.0f;  // the two previous outputs
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f;
+    float a1 = 0.0f, a2 = 0.0f;
+    float sampleRate = 44100.0f;  // Hz; written by the owner before designing
+
+    void reset() { x1 = x2 = y1 = y2 = 0.0f; }
+    void setPassThrough();
+    BiquadCoefficients coefficients() const { return {b0, b1, b2, a1, a2}; }
+    // Stores a design (rounded to float).
+    void setCoefficients(const DigitalSecondOrder& h);
+
+    // General designs.
+    void setFromAnalog(float a, float b, float c, float d, float e, float f);
+    // (a·s + b)/(c·s + d) as a first-order section (b2 = a2 = 0); c = 0 gives
+    // a wire.
+    void setFirstOrderFromAnalog(float a, float b, float c, float d);
+    // (a·s + b)/(c·s + d) · (e·s + f)/(g·s + h), each by the plain bilinear
+    // transform; a factor whose denominator s-coefficient is 0 counts as 1.
+    void setFromFirstOrderAnalogPair(float a, float b, float c, float d, float e, float f, float g,
+                                     float h);
+    // The same product, each factor by the matched first-order design.
+    void setFromFirstOrderPair(float a, float b, float c, float d, float e, float f, float g, float h);
+    // H(s) factored into two real first-order sections, each matched; falls
+    // back to setFromAnalog when either quadratic has complex roots.
+    void setFromAnalogFactored(float a, float b, float c, float d, float e, float f);
+
+    // Shapes.
+    void setLowPass(float freq, float damping);
+    void setHighPass(float freq, float damping);
+    void setBandPass(float freq, float damping);  // gain 1 at freq
+    void setNotch(float freq, float damping);
+    // ωh·s/((s + ωl)(s + ωh)) with ωl = 6.283·lowFreq and the upper corner
+    // prewarped.
+    void setBandPassFromCorners(float lowFreq, float highFreq);
+    // Boost and cut mirror each other (a +6 dB and a −6 dB section in series
+    // are flat).
+    void setPeak(float gainDb, float freq, float q);
+    // The boost formula for either sign: a cut is not the boost's mirror, and
+    // there is no flat threshold.
+    void setPeakSimple(float gainDb, float freq, float q);
+    // Gain 10^(gainDb/20) at DC, 1 at high frequencies; q1 shapes the
+    // numerator of a boost, q2 its denominator (swapped roles for a cut).
+    void setLowShelf(float gainDb, float freq, float q1, float q2);
+    // Gain 1 at DC, 10^(gainDb/20) at high frequencies.
+    void setHighShelf(float gainDb, float freq, float q1, float q2);
+    // A = 10^(gainDb/40): gain 1/A at DC, A at high frequencies, 1 at freq
+    // (for q1 = q2).
+    void setTilt(float gainDb, float freq, float q1, float q2);
+    // A low shelf at freq1 with DC gain gain1 times a high shelf at freq2 with
+    // high-frequency gain gain2 (linear gains).
+    void setDualShelf(float freq1, float gain1, float freq2, float gain2);
+    // Multiplies b0, b1 and b2 by 10^(dB/20).
+    void applyGainDb(float dB);
+    // |H| at freq in Hz.
+    float magnitudeAt(float freq) const;
+
+    // 16 samples; all three leave x1, x2, y1, y2 at the block's last two
+    // inputs and outputs.
+    void processInPlace(float* block);
+    void process(float* out, const float* in);
+    // For a band-pass section (b1 = 0, b2 = −b0): y = b0·(x[n] − x[n−2]) +
+    // a1·y[n−1] + a2·y[n−2].
+    void processBandPassInPlace(float* block);
+
+private:
+    void design(double a, double b, double c, double d, double e, double f);
+};
+
+}  // namespace dsp

@@ -1,0 +1,366 @@
+// A tiny synth on our VST2 layer. For every note-on it writes the velocity
+// (/127) as one sample into output 0 at the note's frame; output 1 holds the
+// sounding note's number (/128) from its note-on to its note-off. It echoes
+// every MIDI event back to the host with the same delta frames, reads the time
+// info each block and can be told to allocate inside processReplacing.
+#include "AudioEffectX.h"
+#include "TestSynthProtocol.h"
+#include "VstOpcodes.h"
+#include "VstStrings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+int32_t legacyEntered = 0;
+
+constexpr int32_t kNumPrograms = 2;
+constexpr int32_t kNumParams = 2;
+constexpr int kMaxBlockEvents = 256;
+constexpr int kMaxLeaks = 4096;
+
+class TestSynth : public AudioEffectX
+{
+public:
+    explicit TestSynth(audioMasterCallback host)
+        : AudioEffectX(host, kNumPrograms, kNumParams)
+    {
+        setNumInputs(0);
+        setNumOutputs(2);
+        isSynth();
+        canProcessReplacing();
+        programsAreChunks();
+        setUniqueID(kTestSynthIndex);
+        report_.legacyEntry = legacyEntered;
+        vstStrncpy(report_.programName, "Init", sizeof(report_.programName) - 1);
+        for (int i = 0; i < kMaxBlockEvents; ++i)
+            echo_.events[i] = reinterpret_cast<VstEvent*>(&echoStore_[i]);
+        // The command-line tests choose a misbehaviour this way.
+        if (const char* mode = std::getenv("MAROVIA_TESTSYNTH_ALLOCATE"))
+            mode_ = static_cast<AllocationMode>(std::atoi(mode));
+        leaks_.reserve(kMaxLeaks);
+        newed_.reserve(kMaxLeaks);
+        vectors_.reserve(kMaxLeaks);
+        freeable_.reserve(kMaxLeaks);
+    }
+
+    ~TestSynth() override
+    {
+        for (void* p : leaks_)
+            std::free(p);
+        for (void* p : freeable_)
+            std::free(p);
+        for (char* p : newed_)
+            delete[] p;
+        for (std::vector<int>* v : vectors_)
+            delete v;
+    }
+
+    void open() override { ++report_.opens; }
+    void close() override { ++report_.closes; }
+    void resume() override
+    {
+        ++report_.resumes;
+        AudioEffectX::resume();
+    }
+    void suspend() override { ++report_.suspends; }
+    int32_t startProcess() override { return ++report_.starts, 1; }
+    int32_t stopProcess() override { return ++report_.stops, 1; }
+    void setSampleRate(float rate) override
+    {
+        AudioEffectX::setSampleRate(rate);
+        report_.sampleRate = rate;
+    }
+    void setBlockSize(int32_t size) override
+    {
+        AudioEffectX::setBlockSize(size);
+        report_.blockSize = size;
+    }
+
+    void setProgram(int32_t program) override
+    {
+        AudioEffectX::setProgram(program);
+        report_.program = program;
+    }
+    void setProgramName(const char* name) override
+    {
+        vstStrncpy(report_.programName, name, sizeof(report_.programName) - 1);
+    }
+    void getProgramName(char* name) override { std::strcpy(name, report_.programName); }
+    bool getProgramNameIndexed(int32_t, int32_t index, char* text) override
+    {
+        if (index < 0 || index >= kNumPrograms)
+            return false;
+        std::strcpy(text, index == 0 ? "Init" : "A program name longer than twenty-four");
+        return true;
+    }
+
+    void setParameter(int32_t index, float value) override
+    {
+        report_.lastParameterIndex = index;
+        report_.lastParameterValue = value;
+        parameters_[index] = value;
+    }
+    float getParameter(int32_t index) override { return parameters_[index]; }
+    void getParameterName(int32_t index, char* text) override
+    {
+        std::strcpy(text, index == 0 ? "Gain" : "Parameter with a long name");
+    }
+    void getParameterLabel(int32_t index, char* text) override { std::strcpy(text, index == 0 ? "dB" : "units"); }
+    void getParameterDisplay(int32_t index, char* text) override
+    {
+        std::snprintf(text, 64, "%.3f", static_cast<double>(parameters_[index]));
+    }
+    bool string2parameter(int32_t index, char* text) override
+    {
+        if (text)
+            parameters_[index] = static_cast<float>(std::atof(text));
+        return true;
+    }
+
+    int32_t getChunk(void** data, bool) override
+    {
+        chunk_ = "test synth state";
+        *data = chunk_.data();
+        return static_cast<int32_t>(chunk_.size() + 1);
+    }
+    int32_t setChunk(void* data, int32_t byteSize, bool) override
+    {
+        report_.chunkBytes = data ? byteSize : -1;
+        return 1;
+    }
+
+    bool getOutputProperties(int32_t index, VstPinProperties* properties) override
+    {
+        // Both labels fill their whole field, leaving no room for a terminator.
+        char label[128];
+        std::snprintf(label, sizeof(label), "Test synth output %d with a label longer than the sixty-four characters",
+                      index + 1);
+        std::memcpy(properties->label, label, sizeof(properties->label));
+        std::memcpy(properties->shortLabel, "TS123456", sizeof(properties->shortLabel));
+        properties->flags = kVstPinIsActive | (index % 2 == 0 ? kVstPinIsStereo : 0);
+        properties->arrangementType = kSpeakerArrStereo;
+        return true;
+    }
+    bool getEffectName(char* name) override
+    {
+        std::strcpy(name, "Marovia Test Synth, a name beyond thirty-two characters");
+        return true;
+    }
+    bool getVendorString(char* text) override
+    {
+        std::strcpy(text, "Marovia");
+        return true;
+    }
+    bool getProductString(char* text) override
+    {
+        std::strcpy(text, "Marovia Test Synth product string that runs on beyond the sixty-four characters");
+        return true;
+    }
+    int32_t getVendorVersion() override { return 1234; }
+    int32_t canDo(const char* text) override
+    {
+        vstStrncpy(report_.lastCanDo, text, sizeof(report_.lastCanDo) - 1);
+        static const char* const yes[] = {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo",
+                                          "sendVstEvents", "sendVstMidiEvent"};
+        for (const char* known : yes)
+            if (std::strcmp(text, known) == 0)
+                return 1;
+        return -1;
+    }
+    bool setBypass(bool onOff) override
+    {
+        report_.bypass = onOff;
+        return true;
+    }
+    int32_t getMidiKeyName(int32_t, MidiKeyName* keyName) override
+    {
+        std::snprintf(keyName->keyName, sizeof(keyName->keyName), "Key %d", keyName->thisKeyNumber);
+        return 1;
+    }
+    int32_t getNumMidiInputChannels() override { return 16; }
+    int32_t getNumMidiOutputChannels() override { return 1; }
+
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override
+    {
+        if (index != kTestSynthIndex)
+            return 0;
+        if (value == kTestSynthReport && ptr) {
+            std::memcpy(ptr, &report_, sizeof(report_));
+            return 1;
+        }
+        if (value == kTestSynthAllocate) {
+            mode_ = static_cast<AllocationMode>(static_cast<int32_t>(opt));
+            for (int i = 0; i < 64 && static_cast<int>(freeable_.size()) < kMaxLeaks; ++i)
+                freeable_.push_back(std::malloc(16));
+            return 1;
+        }
+        if (value == kTestSynthAskHost && ptr) {
+            report_.hostVersion = getMasterVersion();
+            report_.hostCanDoSupplyIdle = canHostDo("supplyIdle");
+            report_.hostProcessLevel = getCurrentProcessLevel();
+            report_.hostVendorVersion = getHostVendorVersion();
+            report_.hostNeedIdle = needIdle();
+            getHostVendorString(report_.hostVendor);
+            getHostProductString(report_.hostProduct);
+            std::memcpy(ptr, &report_, sizeof(report_));
+            return 1;
+        }
+        return 0;
+    }
+
+    int32_t processEvents(VstEvents* events) override
+    {
+        ++report_.processEventsCalls;
+        for (int32_t i = 0; i < events->numEvents; ++i) {
+            const VstEvent* event = events->events[i];
+            ++report_.eventsReceived;
+            if (event->type == kVstSysExType)
+                ++report_.sysexReceived;
+            if (event->type == kVstMidiType && pending_ < kMaxBlockEvents)
+                std::memcpy(&blockEvents_[pending_++], event, sizeof(VstMidiEvent));
+        }
+        return 1;
+    }
+
+    void processReplacing(float**, float** outputs, int32_t frames) override
+    {
+        ++report_.blocks;
+        if (const VstTimeInfo* time = getTimeInfo(~0))
+            report_.lastTime = *time;
+        else
+            ++report_.timeInfoMissing;
+        misbehave();
+
+        float* impulses = outputs[0];
+        float* held = outputs[1];
+        int next = 0;
+        for (int32_t i = 0; i < frames; ++i) {
+            impulses[i] = 0.0f;
+            while (next < pending_ && clampedDelta(blockEvents_[next], frames) <= i)
+                play(blockEvents_[next++], impulses[i]);
+            held[i] = heldNote_ < 0 ? 0.0f : static_cast<float>(heldNote_) / 128.0f;
+        }
+        echo_.numEvents = 0;
+        for (int i = 0; i < pending_; ++i) {
+            echoStore_[i] = blockEvents_[i];
+            echo_.numEvents = i + 1;
+        }
+        pending_ = 0;
+        if (echo_.numEvents > 0)
+            sendVstEventsToHost(echo_.list());
+    }
+
+private:
+    static int32_t clampedDelta(const VstMidiEvent& event, int32_t frames)
+    {
+        return event.deltaFrames < 0 ? 0 : (event.deltaFrames >= frames ? frames - 1 : event.deltaFrames);
+    }
+
+    void play(const VstMidiEvent& event, float& impulse)
+    {
+        const int status = static_cast<uint8_t>(event.midiData[0]) & 0xF0;
+        const int note = event.midiData[1] & 0x7F;
+        const int velocity = event.midiData[2] & 0x7F;
+        if (status == 0x90 && velocity > 0) {
+            impulse += static_cast<float>(velocity) / 127.0f;
+            heldNote_ = note;
+        } else if ((status == 0x80 || status == 0x90) && note == heldNote_) {
+            heldNote_ = -1;
+        }
+    }
+
+    // Heap use the tests ask for; what is allocated stays reachable so that
+    // the compiler cannot drop it.
+    void misbehave()
+    {
+        void* p = nullptr;
+        switch (mode_) {
+        case AllocationMode::None:
+            return;
+        case AllocationMode::New:
+            if (static_cast<int>(newed_.size()) < kMaxLeaks)
+                newed_.push_back(new char[32]);
+            return;
+        case AllocationMode::Malloc:
+            p = std::malloc(32);
+            break;
+        case AllocationMode::Calloc:
+            p = std::calloc(4, 8);
+            break;
+        case AllocationMode::Realloc:
+            p = std::realloc(nullptr, 32);
+            break;
+        case AllocationMode::PosixMemalign:
+            if (posix_memalign(&p, 64, 32) != 0)
+                p = nullptr;
+            break;
+        case AllocationMode::AlignedAlloc:
+            p = std::aligned_alloc(64, 64);
+            break;
+        case AllocationMode::Strdup:
+            p = strdup("a text copied on the audio thread");
+            break;
+        case AllocationMode::VectorGrowth: {
+            auto* grown = new (std::nothrow) std::vector<int>();
+            if (grown)
+                grown->push_back(1);
+            if (grown && static_cast<int>(vectors_.size()) < kMaxLeaks)
+                vectors_.push_back(grown);   // reserved: no allocation here
+            return;
+        }
+        case AllocationMode::Free:
+            if (!freeable_.empty()) {
+                std::free(freeable_.back());
+                freeable_.pop_back();
+            }
+            return;
+        }
+        if (p && static_cast<int>(leaks_.size()) < kMaxLeaks)
+            leaks_.push_back(p);
+    }
+
+    TestSynthReport report_{};
+    float parameters_[kNumParams] = {1.0f, 0.0f};
+    std::string chunk_;
+    AllocationMode mode_ = AllocationMode::None;
+    std::vector<void*> leaks_;
+    std::vector<void*> freeable_;
+    std::vector<char*> newed_;
+    std::vector<std::vector<int>*> vectors_;
+    VstMidiEvent blockEvents_[kMaxBlockEvents] = {};
+    int pending_ = 0;
+    int heldNote_ = -1;
+    VstMidiEvent echoStore_[kMaxBlockEvents] = {};
+    VstEventsArray<kMaxBlockEvents> echo_;
+};
+
+AEffect* createTestSynth(audioMasterCallback host)
+{
+    if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    AudioEffect* effect = new (std::nothrow) TestSynth(host);
+    return effect ? effect->getAeffect() : nullptr;
+}
+
+}  // namespace
+
+extern "C" VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback host)
+{
+    return createTestSynth(host);
+}
+
+// The legacy entry: one function exported as both "main" and "MAIN".
+extern "C" VST_EXPORT AEffect* legacyMain(audioMasterCallback host) asm("main");
+extern "C" VST_EXPORT AEffect* legacyMAIN(audioMasterCallback host) asm("MAIN") __attribute__((alias("main")));
+
+AEffect* legacyMain(audioMasterCallback host)
+{
+    legacyEntered = 1;
+    return createTestSynth(host);
+}

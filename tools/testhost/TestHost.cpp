@@ -1,0 +1,480 @@
+#include "TestHost.h"
+
+#include "Log.h"
+#include "VstOpcodes.h"
+#include "VstStrings.h"
+#include "VstTimeInfo.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace testhost {
+
+namespace {
+
+// Room past each block buffer, filled with a marker, to see a plug-in writing
+// beyond the frames it was given.
+constexpr int32_t kGuardFrames = 64;
+constexpr uint32_t kGuardBits = 0x7FC0DEADu;   // a quiet NaN no plug-in computes
+
+float guardValue()
+{
+    float value;
+    std::memcpy(&value, &kGuardBits, sizeof(value));
+    return value;
+}
+
+bool isGuard(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits == kGuardBits;
+}
+
+// Which host a callback belongs to: effects are registered once loaded; calls
+// made while an entry point runs (before the effect exists) go to the host
+// that is loading on this thread.
+struct Registration
+{
+    std::atomic<AEffect*> effect{nullptr};
+    std::atomic<TestHost*> host{nullptr};
+};
+constexpr size_t kMaxHosts = 64;
+Registration registrations[kMaxHosts];
+thread_local TestHost* loadingHost = nullptr;
+
+TestHost* hostOf(AEffect* effect)
+{
+    if (effect) {
+        for (Registration& r : registrations)
+            if (r.effect.load(std::memory_order_acquire) == effect)
+                return r.host.load(std::memory_order_acquire);
+    }
+    return loadingHost;
+}
+
+bool registerEffect(AEffect* effect, TestHost* host)
+{
+    for (Registration& r : registrations) {
+        AEffect* expected = nullptr;
+        if (r.effect.compare_exchange_strong(expected, effect, std::memory_order_acq_rel)) {
+            r.host.store(host, std::memory_order_release);
+            return true;
+        }
+    }
+    return false;
+}
+
+void unregisterEffect(AEffect* effect)
+{
+    for (Registration& r : registrations) {
+        if (r.effect.load(std::memory_order_acquire) == effect) {
+            r.host.store(nullptr, std::memory_order_release);
+            r.effect.store(nullptr, std::memory_order_release);
+        }
+    }
+}
+
+void copyHostText(void* ptr, const std::string& text, size_t maxLen)
+{
+    if (ptr)
+        vstStrncpy(static_cast<char*>(ptr), text.c_str(), maxLen);
+}
+
+}  // namespace
+
+AllocationCounts RenderResult::processAllocations(size_t fromBlock) const
+{
+    AllocationCounts total;
+    for (size_t i = fromBlock; i < blocks.size(); ++i)
+        total += blocks[i].process;
+    return total;
+}
+
+AllocationCounts RenderResult::eventAllocations(size_t fromBlock) const
+{
+    AllocationCounts total;
+    for (size_t i = fromBlock; i < blocks.size(); ++i)
+        total += blocks[i].events;
+    return total;
+}
+
+int32_t RenderResult::overruns() const
+{
+    return static_cast<int32_t>(std::count_if(blocks.begin(), blocks.end(), [](const BlockReport& b) { return b.overrun; }));
+}
+
+TestHost::TestHost(HostOptions options)
+    : options_(std::move(options))
+{
+    recordedCalls_.reserve(static_cast<size_t>(std::max(options_.maxRecordedCalls, 0)));
+    transport_.start(options_.sampleRate, {});
+    blockTime_ = transport_.beginBlock(0);
+}
+
+TestHost::~TestHost()
+{
+    unload();
+}
+
+bool TestHost::fail(const std::string& message)
+{
+    error_ = message;
+    logError("Test host: %s\n", message.c_str());
+    return false;
+}
+
+bool TestHost::load(const std::string& path)
+{
+    unload();
+    if (!(options_.sampleRate > 0.0) || options_.blockSize < 1)
+        return fail("sample rate and block size must be positive");
+    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library_) {
+        const char* reason = dlerror();
+        return fail("cannot load '" + path + "': " + (reason ? reason : "unknown reason"));
+    }
+    // dlsym on a handle searches the library and its dependencies; an entry
+    // that does not lie in the library itself (some other "main") is not taken.
+    struct link_map* map = nullptr;
+    const char* ownName = dlinfo(library_, RTLD_DI_LINKMAP, &map) == 0 && map ? map->l_name : nullptr;
+    auto entryInLibrary = [&](const char* name) -> VstPluginMainProc {
+        void* symbol = dlsym(library_, name);
+        Dl_info where{};
+        if (!symbol || !ownName || !dladdr(symbol, &where) || !where.dli_fname
+            || std::strcmp(where.dli_fname, ownName) != 0)
+            return nullptr;
+        return reinterpret_cast<VstPluginMainProc>(symbol);
+    };
+    VstPluginMainProc entry = entryInLibrary("VSTPluginMain");
+    legacyEntry_ = false;
+    if (!entry) {
+        entry = entryInLibrary("main");
+        legacyEntry_ = entry != nullptr;
+    }
+    if (!entry) {
+        unload();
+        return fail("'" + path + "' exports neither VSTPluginMain nor main");
+    }
+    loadingHost = this;
+    AEffect* effect = entry(&TestHost::hostCallback);
+    loadingHost = nullptr;
+    if (!effect) {
+        unload();
+        return fail("the plug-in's entry answered no effect");
+    }
+    if (effect->magic != kEffectMagic || !effect->dispatcher) {
+        unload();
+        return fail("the plug-in's entry answered a record that is not a VST2 effect");
+    }
+    if (!registerEffect(effect, this)) {
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        unload();
+        return fail("too many plug-ins loaded at once");
+    }
+    effect_ = effect;
+    return true;
+}
+
+intptr_t TestHost::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    if (!effect_)
+        return 0;
+    return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+}
+
+std::string TestHost::queryText(int32_t opcode, int32_t index)
+{
+    char text[256] = {};
+    dispatch(opcode, index, 0, text, 0.0f);
+    text[sizeof(text) - 1] = 0;
+    return text;
+}
+
+void TestHost::prepareBuffers()
+{
+    const size_t capacity = static_cast<size_t>(options_.blockSize) + kGuardFrames;
+    const size_t inputs = static_cast<size_t>(std::max(effect_->numInputs, 0));
+    const size_t outputs = static_cast<size_t>(std::max(effect_->numOutputs, 0));
+    inputBuffers_.assign(inputs, std::vector<float>(capacity, 0.0f));
+    outputBuffers_.assign(outputs, std::vector<float>(capacity, 0.0f));
+    inputPointers_.resize(inputs);
+    outputPointers_.resize(outputs);
+    for (size_t i = 0; i < inputs; ++i)
+        inputPointers_[i] = inputBuffers_[i].data();
+    for (size_t i = 0; i < outputs; ++i)
+        outputPointers_[i] = outputBuffers_[i].data();
+    ioChanged_ = false;
+}
+
+bool TestHost::start()
+{
+    if (!effect_)
+        return fail("no plug-in loaded");
+    dispatch(effOpen);
+    dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(options_.sampleRate));
+    dispatch(effSetBlockSize, 0, options_.blockSize);
+    dispatch(effMainsChanged, 0, 1);
+    dispatch(effStartProcess);
+    started_ = true;
+    prepareBuffers();
+    return true;
+}
+
+void TestHost::stop()
+{
+    if (!effect_ || !started_)
+        return;
+    dispatch(effStopProcess);
+    dispatch(effMainsChanged, 0, 0);
+    started_ = false;
+}
+
+void TestHost::unload()
+{
+    if (effect_) {
+        stop();
+        AEffect* effect = effect_;
+        effect_ = nullptr;
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        unregisterEffect(effect);
+    }
+    if (library_) {
+        dlclose(library_);
+        library_ = nullptr;
+    }
+}
+
+bool TestHost::render(const RenderPlan& plan, RenderResult& result)
+{
+    if (!effect_ || !started_)
+        return fail("render needs a started plug-in");
+    if (plan.frames < 0)
+        return fail("render length is negative");
+    const bool anyFrames = std::any_of(plan.blockSizes.begin(), plan.blockSizes.end(), [](int32_t s) { return s > 0; });
+    for (int32_t size : plan.blockSizes)
+        if (size < 0 || size > options_.blockSize)
+            return fail("block of " + std::to_string(size) + " frames exceeds the announced " +
+                        std::to_string(options_.blockSize));
+    if (!anyFrames)
+        return fail("no block size with frames");
+
+    // Everything the loop touches is made now: the events as VstEvent records,
+    // one list with room for all of them, and the result's storage.
+    std::vector<VstMidiEvent> midiEvents(plan.midi.size());
+    std::vector<VstMidiSysexEvent> sysexEvents(plan.midi.size());
+    std::vector<VstEvent*> eventPointers(plan.midi.size());
+    for (size_t i = 0; i < plan.midi.size(); ++i) {
+        const std::vector<uint8_t>& bytes = plan.midi[i].bytes;
+        if (bytes.empty())
+            return fail("empty MIDI event in the plan");
+        if (bytes[0] == 0xF0) {
+            VstMidiSysexEvent& event = sysexEvents[i];
+            event.type = kVstSysExType;
+            event.byteSize = sizeof(VstMidiSysexEvent);
+            event.dumpBytes = static_cast<int32_t>(bytes.size());
+            event.sysexDump = reinterpret_cast<char*>(const_cast<uint8_t*>(bytes.data()));
+            eventPointers[i] = reinterpret_cast<VstEvent*>(&event);
+        } else {
+            VstMidiEvent& event = midiEvents[i];
+            event.type = kVstMidiType;
+            event.byteSize = sizeof(VstMidiEvent);
+            for (size_t b = 0; b < bytes.size() && b < 3; ++b)
+                event.midiData[b] = static_cast<char>(bytes[b]);
+            eventPointers[i] = reinterpret_cast<VstEvent*>(&event);
+        }
+    }
+    // VstEvents header followed by the pointers: numEvents, reserved, events[].
+    std::vector<intptr_t> listStorage(2 + std::max<size_t>(plan.midi.size(), 2), 0);
+    auto* list = reinterpret_cast<VstEvents*>(listStorage.data());
+
+    int64_t blockCount = 0;
+    for (int64_t done = 0, i = 0; done < plan.frames; ++i) {
+        int32_t size = plan.blockSizes[static_cast<size_t>(i) % plan.blockSizes.size()];
+        done += size;
+        ++blockCount;
+    }
+    result = RenderResult();
+    result.outputs.assign(static_cast<size_t>(std::max(effect_->numOutputs, 0)),
+                          std::vector<float>(static_cast<size_t>(plan.frames), 0.0f));
+    result.blocks.reserve(static_cast<size_t>(blockCount));
+    result.pluginEvents.reserve(static_cast<size_t>(std::max(options_.maxPluginEvents, 0)));
+    transport_.start(options_.sampleRate, plan.transport);
+    if (ioChanged_)
+        prepareBuffers();
+    result_ = &result;
+
+    size_t nextEvent = 0;
+    int64_t start = 0;
+    for (int64_t block = 0; start < plan.frames; ++block) {
+        const int32_t size = static_cast<int32_t>(
+            std::min<int64_t>(plan.blockSizes[static_cast<size_t>(block) % plan.blockSizes.size()], plan.frames - start));
+        BlockReport report;
+        report.start = start;
+        report.frames = size;
+        blockStart_ = start;
+        blockIndex_ = static_cast<int32_t>(block);
+        blockTime_ = transport_.beginBlock(start);
+        report.timeInfo = blockTime_ != nullptr;
+
+        int32_t count = 0;
+        while (nextEvent < plan.midi.size() && plan.midi[nextEvent].frame < start + size) {
+            VstEvent* event = eventPointers[nextEvent];
+            event->deltaFrames = static_cast<int32_t>(plan.midi[nextEvent].frame - start);
+            list->events[count++] = event;
+            ++nextEvent;
+        }
+        const int32_t inputs = static_cast<int32_t>(inputPointers_.size());
+        const int32_t outputs = static_cast<int32_t>(outputPointers_.size());
+        plan.input.fill(inputPointers_.data(), inputs, start, size, options_.sampleRate);
+        for (auto& buffer : outputBuffers_)
+            std::fill(buffer.begin() + size, buffer.end(), guardValue());
+
+        processing_ = true;
+        if (count > 0) {
+            list->numEvents = count;
+            AllocationCounter::arm();
+            effect_->dispatcher(effect_, effProcessEvents, 0, 0, list, 0.0f);
+            report.events = AllocationCounter::disarm();
+        }
+        if ((effect_->flags & effFlagsCanReplacing) && effect_->processReplacing) {
+            AllocationCounter::arm();
+            effect_->processReplacing(effect_, inputPointers_.data(), outputPointers_.data(), size);
+            report.process = AllocationCounter::disarm();
+        } else if (effect_->process) {
+            for (auto& buffer : outputBuffers_)
+                std::fill(buffer.begin(), buffer.begin() + size, 0.0f);
+            AllocationCounter::arm();
+            effect_->process(effect_, inputPointers_.data(), outputPointers_.data(), size);
+            report.process = AllocationCounter::disarm();
+        }
+        processing_ = false;
+
+        for (int32_t c = 0; c < outputs; ++c) {
+            const std::vector<float>& buffer = outputBuffers_[static_cast<size_t>(c)];
+            report.overrun = report.overrun || !std::all_of(buffer.begin() + size, buffer.end(), isGuard);
+            if (static_cast<size_t>(c) < result.outputs.size())
+                std::copy(buffer.begin(), buffer.begin() + size, result.outputs[static_cast<size_t>(c)].begin() + start);
+        }
+        result.blocks.push_back(report);
+        transport_.endBlock(size);
+        start += size;
+        if (options_.supplyIdle && idleRequested_)
+            dispatch(effIdle);
+        if (ioChanged_)
+            prepareBuffers();   // between blocks, as a host does after audioMasterIOChanged
+    }
+    result_ = nullptr;
+    return true;
+}
+
+int32_t TestHost::callCount(int32_t opcode) const
+{
+    if (opcode < 0 || opcode >= static_cast<int32_t>(callCounts_.size()))
+        return 0;
+    return callCounts_[static_cast<size_t>(opcode)].load(std::memory_order_relaxed);
+}
+
+void TestHost::recordCall(int32_t opcode, int32_t index, intptr_t value, float opt)
+{
+    if (recordedCalls_.size() < recordedCalls_.capacity())
+        recordedCalls_.push_back(RecordedCall{opcode, index, value, opt});
+}
+
+void TestHost::recordPluginEvents(const VstEvents* events)
+{
+    if (!events || !result_)
+        return;
+    for (int32_t i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = events->events[i];
+        if (!event)
+            continue;
+        if (result_->pluginEvents.size() >= result_->pluginEvents.capacity()) {
+            ++result_->droppedPluginEvents;
+            continue;
+        }
+        PluginEvent recorded;
+        recorded.block = blockIndex_;
+        recorded.type = event->type;
+        recorded.deltaFrames = event->deltaFrames;
+        recorded.frame = blockStart_ + event->deltaFrames;
+        if (event->type == kVstMidiType)
+            std::memcpy(recorded.midiData, reinterpret_cast<const VstMidiEvent*>(event)->midiData, 4);
+        else if (event->type == kVstSysExType)
+            recorded.sysexBytes = reinterpret_cast<const VstMidiSysexEvent*>(event)->dumpBytes;
+        result_->pluginEvents.push_back(recorded);
+    }
+}
+
+intptr_t TestHost::hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    TestHost* host = hostOf(effect);
+    if (!host)
+        return opcode == audioMasterVersion ? 2400 : 0;
+    return host->answer(effect, opcode, index, value, ptr, opt);
+}
+
+intptr_t TestHost::answer(AEffect*, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    if (opcode >= 0 && opcode < static_cast<int32_t>(callCounts_.size()))
+        callCounts_[static_cast<size_t>(opcode)].fetch_add(1, std::memory_order_relaxed);
+
+    switch (opcode) {
+    case audioMasterAutomate:
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+    case audioMasterVendorSpecific:
+        recordCall(opcode, index, value, opt);
+        return opcode == audioMasterVendorSpecific ? 0 : 1;
+    case audioMasterVersion:
+        return options_.version;
+    case audioMasterWantMidi:
+        return 1;
+    case audioMasterGetTime:
+        return reinterpret_cast<intptr_t>(blockTime_);
+    case audioMasterProcessEvents:
+        recordPluginEvents(static_cast<const VstEvents*>(ptr));
+        return 1;
+    case audioMasterIOChanged:
+        ioChanged_ = true;
+        return 1;
+    case audioMasterNeedIdle:
+        idleRequested_ = true;
+        return options_.supplyIdle ? 1 : 0;
+    case audioMasterGetSampleRate:
+        return static_cast<intptr_t>(options_.sampleRate);
+    case audioMasterGetBlockSize:
+        return options_.blockSize;
+    case audioMasterGetCurrentProcessLevel:
+        return processing_ ? kVstProcessLevelRealtime : kVstProcessLevelUser;
+    case audioMasterGetVendorString:
+        copyHostText(ptr, options_.vendor, kVstMaxVendorStrLen);
+        return 1;
+    case audioMasterGetProductString:
+        copyHostText(ptr, options_.product, kVstMaxProductStrLen);
+        return 1;
+    case audioMasterGetVendorVersion:
+        return options_.vendorVersion;
+    case audioMasterCanDo: {
+        if (!ptr)
+            return 0;
+        const char* text = static_cast<const char*>(ptr);
+        const size_t length = strnlen(text, 256);
+        if (options_.supplyIdle && length == 10 && std::memcmp(text, "supplyIdle", 10) == 0)
+            return 1;
+        for (const std::string& known : options_.canDo)
+            if (known.size() == length && std::memcmp(known.data(), text, length) == 0)
+                return 1;
+        return 0;
+    }
+    case audioMasterUpdateDisplay:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace testhost

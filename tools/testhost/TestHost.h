@@ -1,0 +1,178 @@
+// A headless VST2 host for tests and for the command line: loads a plug-in
+// library, answers its host callback, switches it on and renders scripted
+// blocks with MIDI and transport, counting heap allocations inside every
+// processReplacing (and processEvents) call.
+//
+//   testhost::TestHost host(options);
+//   host.load("/usr/lib/vst/Kars-vst.so");     // VSTPluginMain, else main
+//   host.start();                              // open, rate, block size, on
+//   testhost::RenderPlan plan;  plan.frames = 48000; ...
+//   testhost::RenderResult result;
+//   host.render(plan, result);                 // result.outputs, result.blocks
+//   host.stop();  host.unload();               // off, effClose, unload
+//
+// Everything the host callback records during a render goes into storage
+// reserved before the first block, so the host itself allocates nothing
+// while a plug-in is being counted. The call counters take calls from any
+// thread; the lists of calls and events expect them on the thread that drives
+// the plug-in, as every call of a headless render is.
+#pragma once
+
+#include "AEffect.h"
+#include "AllocationCounter.h"
+#include "InputSignal.h"
+#include "MidiScript.h"
+#include "Transport.h"
+#include "VstEvents.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testhost {
+
+struct HostOptions
+{
+    double sampleRate = 44100.0;                   // Hz
+    int32_t blockSize = 1024;                      // the largest block announced, frames
+    intptr_t version = 2400;                       // answer to audioMasterVersion
+    std::string vendor = "Marovia";
+    std::string product = "marovia-testhost";
+    int32_t vendorVersion = 1;
+    // canDo texts answered 1; every other text 0.
+    std::vector<std::string> canDo = {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo", "receiveVstEvents",
+                                      "receiveVstMidiEvent", "startStopProcess", "acceptIOChanges"};
+    // Answer "supplyIdle" and audioMasterNeedIdle with 1, then call effIdle
+    // after every block once the plug-in has asked.
+    bool supplyIdle = false;
+    int32_t maxPluginEvents = 4096;                // events kept of those the plug-in sends
+    int32_t maxRecordedCalls = 1024;               // automation, edit and vendor calls kept
+};
+
+// One event the plug-in sent to the host (audioMasterProcessEvents).
+struct PluginEvent
+{
+    int64_t frame = 0;                             // in the render: block start + deltaFrames
+    int32_t block = 0;
+    int32_t type = 0;                              // kVstMidiType, kVstSysExType
+    int32_t deltaFrames = 0;
+    uint8_t midiData[4] = {};
+    int32_t sysexBytes = 0;
+};
+
+// audioMasterAutomate, audioMasterBeginEdit, audioMasterEndEdit, audioMasterVendorSpecific.
+struct RecordedCall
+{
+    int32_t opcode = 0;
+    int32_t index = 0;
+    intptr_t value = 0;
+    float opt = 0.0f;
+};
+
+struct BlockReport
+{
+    int64_t start = 0;                             // frames into the render
+    int32_t frames = 0;
+    AllocationCounts process;                      // inside processReplacing
+    AllocationCounts events;                       // inside effProcessEvents
+    bool overrun = false;                          // wrote past the block's frames
+    bool timeInfo = false;                         // the host had time info for it
+};
+
+struct RenderPlan
+{
+    int64_t frames = 0;                            // length of the render
+    std::vector<int32_t> blockSizes{512};          // repeated until the render ends
+    std::vector<ScheduledEvent> midi;              // in frame order
+    std::vector<TransportChange> transport;
+    InputSignal input;
+};
+
+struct RenderResult
+{
+    std::vector<std::vector<float>> outputs;       // one per plug-in output, plan.frames long
+    std::vector<BlockReport> blocks;
+    std::vector<PluginEvent> pluginEvents;
+    int64_t droppedPluginEvents = 0;
+
+    AllocationCounts processAllocations(size_t fromBlock = 0) const;
+    AllocationCounts eventAllocations(size_t fromBlock = 0) const;
+    int32_t overruns() const;
+};
+
+class TestHost
+{
+public:
+    explicit TestHost(HostOptions options = {});
+    ~TestHost();
+
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    // Loads the library and creates the effect through VSTPluginMain, else main.
+    bool load(const std::string& path);
+    // effOpen, effSetSampleRate, effSetBlockSize, effMainsChanged 1, effStartProcess.
+    bool start();
+    bool render(const RenderPlan& plan, RenderResult& result);
+    // effStopProcess, effMainsChanged 0.
+    void stop();
+    // effClose (the plug-in deletes itself), then the library is unloaded.
+    void unload();
+
+    AEffect* effect() const { return effect_; }
+    bool loadedThroughLegacyEntry() const { return legacyEntry_; }
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
+    // A text the plug-in answers (effGetEffectName, effGetParamName, ...), read
+    // into a zeroed buffer of 256 bytes.
+    std::string queryText(int32_t opcode, int32_t index = 0);
+
+    const HostOptions& options() const { return options_; }
+    const std::string& error() const { return error_; }
+
+    // What the plug-in asked of the host so far.
+    int32_t callCount(int32_t opcode) const;
+    const std::vector<RecordedCall>& recordedCalls() const { return recordedCalls_; }
+    bool idleRequested() const { return idleRequested_; }
+    // The time info the host answers at the moment (transport's current block).
+    const VstTimeInfo& currentTimeInfo() const { return transport_.info(); }
+
+    // The callback handed to plug-ins.
+    static intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                 float opt);
+
+private:
+    intptr_t answer(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    void recordCall(int32_t opcode, int32_t index, intptr_t value, float opt);
+    void recordPluginEvents(const VstEvents* events);
+    void prepareBuffers();
+    bool fail(const std::string& message);
+
+    HostOptions options_;
+    std::string error_;
+    void* library_ = nullptr;
+    AEffect* effect_ = nullptr;
+    bool legacyEntry_ = false;
+    bool started_ = false;
+    bool processing_ = false;                     // inside a processing call
+    bool idleRequested_ = false;
+    bool ioChanged_ = false;
+
+    std::array<std::atomic<int32_t>, 128> callCounts_{};
+    std::vector<RecordedCall> recordedCalls_;
+
+    Transport transport_;
+    const VstTimeInfo* blockTime_ = nullptr;      // answer to audioMasterGetTime
+
+    // Render state, reserved before the first block.
+    RenderResult* result_ = nullptr;
+    int64_t blockStart_ = 0;
+    int32_t blockIndex_ = 0;
+    std::vector<std::vector<float>> inputBuffers_;
+    std::vector<std::vector<float>> outputBuffers_;
+    std::vector<float*> inputPointers_;
+    std::vector<float*> outputPointers_;
+};
+
+}  // namespace testhost

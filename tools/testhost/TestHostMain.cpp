@@ -1,0 +1,200 @@
+// marovia-testhost: renders a VST2 plug-in headless with scripted blocks, MIDI
+// and transport, writes its outputs to a WAV file and reports the heap
+// allocations made inside processReplacing.
+#include "AudioEffect.h"
+#include "BlockScript.h"
+#include "Log.h"
+#include "MidiScript.h"
+#include "ScriptText.h"
+#include "TestHost.h"
+#include "Transport.h"
+#include "VstOpcodes.h"
+#include "WavWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char* const kUsage =
+    "usage: marovia-testhost PLUGIN.so [options]\n"
+    "  --out FILE.wav        write every output as 32-bit float WAV\n"
+    "  --rate HZ             sample rate (44100)\n"
+    "  --blocks SIZES        block sizes in frames, repeated: \"100,64*3,1024\" (512)\n"
+    "  --block-size N        largest block announced to the plug-in (the largest of --blocks)\n"
+    "  --frames N            length in frames (or --seconds S; 1 second)\n"
+    "  --seconds S\n"
+    "  --midi EVENTS         \"frame:hex bytes; ...\", e.g. \"0:90 3c 64; 22050:80 3c 00\"\n"
+    "  --transport CHANGES   \"frame:command,...; ...\" with play, stop, rec, norec, tempo=BPM,\n"
+    "                        sig=N/D, pos=QUARTERS, loop=A-B, noloop, notime, time\n"
+    "  --input SIGNAL        silence | sine=HZ[:PEAK] | impulse[=FRAME][:PEAK]\n"
+    "  --vendor TEXT         host vendor string (Marovia)\n"
+    "  --product TEXT        host product string (marovia-testhost)\n"
+    "  --host-version N      answer to audioMasterVersion (2400)\n"
+    "  --supply-idle         answer supplyIdle and call effIdle after each block\n"
+    "  --strict-alloc        exit 3 when processReplacing allocates after the first block\n"
+    "  --quiet               print nothing but errors\n";
+
+int usageError(const std::string& message)
+{
+    std::fprintf(stderr, "marovia-testhost: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+std::string fourCharacters(int32_t id)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        char c = static_cast<char>((static_cast<uint32_t>(id) >> shift) & 0xFF);
+        text += (c >= 32 && c < 127) ? c : '?';
+    }
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setConsoleMode(true);
+    testhost::HostOptions options;
+    testhost::RenderPlan plan;
+    std::string pluginPath, outPath, error;
+    int64_t frames = -1;
+    double seconds = 1.0;
+    int64_t announcedBlock = 0;
+    bool strictAlloc = false;
+    bool quiet = false;
+    std::string blockScript = "512";
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--strict-alloc") {
+            strictAlloc = true;
+        } else if (arg == "--quiet") {
+            quiet = true;
+        } else if (arg == "--supply-idle") {
+            options.supplyIdle = true;
+        } else if (arg.rfind("--", 0) == 0) {
+            if (!value(text))
+                return usageError(arg + " needs a value");
+            int64_t number = 0;
+            if (arg == "--out") {
+                outPath = text;
+            } else if (arg == "--rate") {
+                if (!testhost::parseNumber(text, options.sampleRate)
+                    || !(options.sampleRate >= AudioEffect::kMinSampleRate
+                         && options.sampleRate <= AudioEffect::kMaxSampleRate))
+                    return usageError("--rate: '" + text + "' is not a sample rate");
+            } else if (arg == "--blocks") {
+                blockScript = text;
+            } else if (arg == "--block-size") {
+                if (!testhost::parseInteger(text, announcedBlock) || announcedBlock < 1
+                    || announcedBlock > AudioEffect::kMaxBlockSize)
+                    return usageError("--block-size: '" + text + "' is not a block size");
+            } else if (arg == "--frames") {
+                if (!testhost::parseInteger(text, frames) || frames < 0)
+                    return usageError("--frames: '" + text + "' is not a frame count");
+            } else if (arg == "--seconds") {
+                if (!testhost::parseNumber(text, seconds) || !(seconds >= 0.0 && seconds <= 3600.0))
+                    return usageError("--seconds: '" + text + "' is not a length");
+            } else if (arg == "--midi") {
+                if (!testhost::parseMidiScript(text, plan.midi, error))
+                    return usageError(error);
+            } else if (arg == "--transport") {
+                if (!testhost::parseTransportScript(text, plan.transport, error))
+                    return usageError(error);
+            } else if (arg == "--input") {
+                if (!plan.input.parse(text, error))
+                    return usageError(error);
+            } else if (arg == "--vendor") {
+                options.vendor = text;
+            } else if (arg == "--product") {
+                options.product = text;
+            } else if (arg == "--host-version") {
+                if (!testhost::parseInteger(text, number))
+                    return usageError("--host-version: '" + text + "' is not a number");
+                options.version = static_cast<intptr_t>(number);
+            } else {
+                return usageError("unknown option " + arg);
+            }
+        } else if (pluginPath.empty()) {
+            pluginPath = arg;
+        } else {
+            return usageError("more than one plug-in given");
+        }
+    }
+    if (pluginPath.empty())
+        return usageError("no plug-in given");
+    if (!testhost::parseBlockScript(blockScript, plan.blockSizes, error))
+        return usageError(error);
+    const int32_t largest = *std::max_element(plan.blockSizes.begin(), plan.blockSizes.end());
+    options.blockSize = announcedBlock > 0 ? static_cast<int32_t>(announcedBlock) : largest;
+    if (largest > options.blockSize)
+        return usageError("--blocks holds a block larger than --block-size");
+    plan.frames = frames >= 0 ? frames : static_cast<int64_t>(std::llround(seconds * options.sampleRate));
+
+    testhost::TestHost host(options);
+    if (!host.load(pluginPath) || !host.start())
+        return 1;
+    AEffect* effect = host.effect();
+    const std::string name = host.queryText(effGetEffectName);
+    const std::string vendor = host.queryText(effGetVendorString);
+    testhost::RenderResult result;
+    if (!host.render(plan, result))
+        return 1;
+    host.stop();
+
+    const testhost::AllocationCounts first = result.blocks.empty() ? testhost::AllocationCounts{} : result.blocks[0].process;
+    const testhost::AllocationCounts later = result.processAllocations(1);
+    if (!quiet) {
+        std::printf("plug-in: '%s' by '%s', id '%s', entry %s, %d inputs, %d outputs, flags 0x%x\n", name.c_str(),
+                    vendor.c_str(), fourCharacters(effect->uniqueID).c_str(),
+                    host.loadedThroughLegacyEntry() ? "main" : "VSTPluginMain", effect->numInputs,
+                    effect->numOutputs, static_cast<unsigned>(effect->flags));
+        std::printf("rendered %lld frames in %zu blocks at %g Hz\n", static_cast<long long>(plan.frames),
+                    result.blocks.size(), options.sampleRate);
+        std::printf("allocations in processReplacing: first block %lld (frees %lld), later blocks %lld (frees %lld)\n",
+                    static_cast<long long>(first.allocations), static_cast<long long>(first.frees),
+                    static_cast<long long>(later.allocations), static_cast<long long>(later.frees));
+        std::printf("allocations in processEvents: %lld\n",
+                    static_cast<long long>(result.eventAllocations().allocations));
+        std::printf("events from the plug-in: %zu\n", result.pluginEvents.size());
+        float peak = 0.0f;
+        int64_t firstSound = -1;
+        for (const auto& channel : result.outputs) {
+            for (size_t i = 0; i < channel.size(); ++i) {
+                const float magnitude = std::fabs(channel[i]);
+                if (magnitude > 0.0f && (firstSound < 0 || static_cast<int64_t>(i) < firstSound))
+                    firstSound = static_cast<int64_t>(i);
+                peak = std::max(peak, magnitude);
+            }
+        }
+        std::printf("peak %g, first sound at frame %lld\n", static_cast<double>(peak), static_cast<long long>(firstSound));
+        if (result.overruns() > 0)
+            std::printf("the plug-in wrote past the block in %d blocks\n", result.overruns());
+    }
+    host.unload();
+
+    if (!outPath.empty() && !testhost::writeWavFile(outPath, result.outputs, options.sampleRate, error)) {
+        std::fprintf(stderr, "marovia-testhost: %s\n", error.c_str());
+        return 1;
+    }
+    if (strictAlloc && later.allocations > 0) {
+        std::fprintf(stderr, "marovia-testhost: processReplacing allocated %lld times after the first block\n",
+                     static_cast<long long>(later.allocations));
+        return 3;
+    }
+    return 0;
+}
