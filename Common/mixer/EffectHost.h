@@ -7,8 +7,10 @@ class EffectDSPProvider;
 class EffectHost
 {
 public:
+    virtual ~EffectHost() = default;
+
     // The library's recording sample rate (Hz) for new effects.
-    float sampleRate() const { return rate; }
+    virtual float sampleRate() const { return rate; }
     // The instrument's provider; a host below a master asks the master's
     // host when it has none of its own.
     EffectDSPProvider* provider() const

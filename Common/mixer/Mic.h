@@ -76,6 +76,7 @@ public:
     std::optional<std::string> fileName;
     std::optional<std::string> bounceName;
     int flags = 0;
+    uint8_t loadMark = 0;    // the set's load mark (the load pass reads it)
     int offsetSamples = 0;   // samples
     float roomTime = 0.0f;   // seconds
     QueuedVoicePart* voices = nullptr;   // newest first

@@ -1,7 +1,9 @@
 #include "MicChannelSet.h"
 
 #include "ChannelMask.h"
+#include "ConfigFile.h"
 #include "Mic.h"
+#include "MicAdapter.h"
 #include "ReaderContext.h"
 #include "StringUtil.h"
 #include "TextStream.h"
@@ -33,205 +35,138 @@ private:
 
 }  // namespace
 
-MicChannelSet::MicChannelSet(MicChannelSet* parent)
+MicChannelSet::MicChannelSet(MicSet& set, MicChannelSet* parent) : effectHost(set), set_(set)
 {
     if (parent != nullptr)
-    {
         effectHost.parent = &parent->effectHost;
-        effectHost.rate = parent->effectHost.rate;
-    }
+    set_.setMicFactory(this);
+    refresh();
 }
 
 MicChannelSet::~MicChannelSet()
 {
-    deleteMics();
+    set_.setMicFactory(nullptr);
 }
 
-void MicChannelSet::deleteMics()
+std::unique_ptr<MicChannel> MicChannelSet::createMic(int index, int kind, const std::string& name)
 {
-    // Links between mics of the set go first, so no destructor walks a
-    // deleted mic.
-    for (Mic* mic : mics_)
-        mic->link = nullptr;
-    for (auto it = mics_.rbegin(); it != mics_.rend(); ++it)
-        delete *it;
-    mics_.clear();
-    ownMicCount_ = 0;
+    auto mic = std::make_unique<Mic>(index, &soloCount, targets_, kind);
+    mic->name = name;
+    if (kind == Mic::kPreview)
+        mic->flags |= Mic::kStereoOut;   // "Preview" and "PreviewR" are one stereo pair
+    for (EffectBag& slot : mic->effectSlots)
+        slot.host = &effectHost;
+    return std::make_unique<MicAdapter>(std::move(mic));
 }
 
-Mic* MicChannelSet::mic(int index) const
+Mic* MicChannelSet::createMic(std::string_view name, int kind)
 {
-    return index >= 0 && index < channelCount() ? mics_[static_cast<size_t>(index)] : nullptr;
-}
-
-int MicChannelSet::getMicCount() const
-{
-    return ownMicCount_;
-}
-
-void MicChannelSet::adopt(Mic* mic)
-{
-    mic->noBleedZeroesLeak = noBleedZeroesLeak ? 1 : 0;
-    mic->loadFlags = loadFlags_;
-    mic->targets = targets_;
-    mic->soloCounter = &soloCount;
-    mic->micIndex = channelCount();
-    mic->channelIndex = static_cast<uint16_t>(mic->micIndex);
-    for (int slot = 0; slot < OutChannel::kEffectSlots; ++slot)
-    {
-        mic->effectSlots[slot].host = &effectHost;
-        mic->effectSlots[slot].key = slot << 16 | mic->micIndex;
-    }
-    mics_.push_back(mic);
-}
-
-Mic* MicChannelSet::createMic(int kind)
-{
-    if (channelCount() >= kMaxMics)
-        return nullptr;
-    Mic* mic = new Mic(channelCount(), &soloCount, targets_, kind);
-    adopt(mic);
-    ++ownMicCount_;
+    Mic* mic = MicAdapter::micOf(set_.createMic(std::string(name), kind));
+    refresh();
     return mic;
+}
+
+bool MicChannelSet::readMicDefinition(int index, std::string_view block, std::string_view sourceName)
+{
+    Mic* target = mic(index);
+    if (target == nullptr)
+        return false;
+    ConfigFile file(block, std::string(sourceName));
+    ReaderContext ctx(file);
+    return target->readBlock(ctx) != 0;
 }
 
 void MicChannelSet::numberMics()
 {
-    for (int i = 0; i < channelCount(); ++i)
+    set_.numberMics();
+    refresh();
+}
+
+void MicChannelSet::refresh()
+{
+    mics_.clear();
+    for (int i = 0; i < set_.createdMicCount(); ++i)
     {
-        Mic* mic = mics_[static_cast<size_t>(i)];
-        mic->micIndex = i;
-        for (int slot = 0; slot < OutChannel::kEffectSlots; ++slot)
-            mic->effectSlots[slot].host = &effectHost;
+        Mic* mic = MicAdapter::micOf(set_.mic(i));
+        if (mic == nullptr)
+            continue;   // a plain definition made before this share existed: not mixed
+        if (mic->soloCounter != &soloCount)
+        {
+            // A mic copied from another set moves its solo into this domain.
+            if (mic->solo && mic->soloCounter != nullptr)
+                --*mic->soloCounter;
+            mic->soloCounter = &soloCount;
+            if (mic->solo)
+                ++soloCount;
+        }
+        mic->targets = targets_;
+        for (EffectBag& slot : mic->effectSlots)
+            slot.host = &effectHost;
+        mics_.push_back(mic);
     }
-    for (int i = 0; i + 1 < channelCount(); i += 2)
-    {
-        Mic* left = mics_[static_cast<size_t>(i)];
-        if (left->isStereoOut() && left->rightPartner != mics_[static_cast<size_t>(i) + 1])
-            left->setPartner(mics_[static_cast<size_t>(i) + 1]);
-    }
+}
+
+Mic* MicChannelSet::mic(int index) const
+{
+    Mic* candidate = MicAdapter::micOf(set_.mic(index));
+    return candidate;
 }
 
 int MicChannelSet::addExtraMic(const MicChannelSet& from, int fromIndex, std::string_view name)
 {
-    const Mic* source = from.mic(fromIndex);
+    const MicChannel* source = from.set_.mic(fromIndex);
     if (source == nullptr)
         return -1;
-    const auto* sourceRight = static_cast<const Mic*>(source->rightPartner);
-    const bool pair = sourceRight != nullptr;
-    const bool needsDummy = pair && channelCount() % 2 != 0;
-    const int needed = (pair ? 2 : 1) + (needsDummy ? 1 : 0);
-    if (channelCount() + needed > kMaxMics)
-        return -1;
-
-    if (needsDummy)
-    {
-        Mic* dummy = new Mic(channelCount(), &soloCount, targets_, Mic::kDummy);
-        dummy->name = "dummy";
-        adopt(dummy);
-    }
-    const int index = channelCount();
-    auto copy = [&](const Mic& original, std::string copyName) {
-        Mic* mic = new Mic(original, channelCount(), &soloCount);
-        mic->name = std::move(copyName);
-        mic->mixName.reset();
-        mic->userName.reset();
-        mic->kind = Mic::kNormal;
-        adopt(mic);
-        return mic;
-    };
-    Mic* left = copy(*source, std::string(name));
-    if (pair)
-    {
-        Mic* right = copy(*sourceRight, std::string(name) + "R");
-        left->setPartner(right);
-    }
+    const int index = set_.addExtraMic(*source, std::string(name));
+    refresh();
     return index;
 }
 
 std::vector<Mic*> MicChannelSet::extraMicsAt(int index) const
 {
+    // The set removes the last mic, with its left half when it is the right
+    // half of an extra pair.
     std::vector<Mic*> gone;
-    const int n = channelCount();
-    if (index < getMicCount() || index >= n)
+    const int last = set_.createdMicCount() - 1;
+    if (index != last || index < set_.ownMicCount() || index < 0)
         return gone;
-    Mic* mic = mics_[static_cast<size_t>(index)];
-    const bool lastAlone = index == n - 1 && mic->leftPartner == nullptr;
-    const bool lastPair = index == n - 2 && mic->rightPartner == mics_[static_cast<size_t>(n) - 1];
-    if (!lastAlone && !lastPair)
-        return gone;
-    for (int i = index; i < n; ++i)
-        gone.push_back(mics_[static_cast<size_t>(i)]);
-    // A dummy that only kept the pair on an even index goes with it.
-    if (index - 1 >= getMicCount() && mics_[static_cast<size_t>(index) - 1]->kind == Mic::kDummy)
-        gone.insert(gone.begin(), mics_[static_cast<size_t>(index) - 1]);
+    if (index < static_cast<int>(set_.rightHalf.size()) && set_.rightHalf[static_cast<size_t>(index)] &&
+        index - 1 >= set_.ownMicCount())
+        if (Mic* left = mic(index - 1))
+            gone.push_back(left);
+    if (Mic* right = mic(index))
+        gone.push_back(right);
     return gone;
 }
 
 int MicChannelSet::removeExtraMic(int index)
 {
-    const std::vector<Mic*> gone = extraMicsAt(index);
-    if (gone.empty())
-        return 0;
-    for (auto it = gone.rbegin(); it != gone.rend(); ++it)
-    {
-        Mic* mic = *it;
-        if (mic->leftPartner != nullptr)
-            mic->leftPartner->setPartner(nullptr);
-        mics_.pop_back();
-        delete mic;
-    }
-    return 1;
+    const int removed = set_.removeExtraMic(index);
+    refresh();
+    return removed;
 }
 
 int MicChannelSet::addPreviewPair()
 {
-    if (!mics_.empty() && mics_.back()->kind == Mic::kPreview)
+    if (!set_.addPreviewPair())
         return -1;
-    const bool needsDummy = channelCount() % 2 != 0;
-    if (channelCount() + 2 + (needsDummy ? 1 : 0) > kMaxMics)
-        return -1;
-    if (needsDummy)
-    {
-        Mic* dummy = new Mic(channelCount(), &soloCount, targets_, Mic::kDummy);
-        dummy->name = "dummy";
-        adopt(dummy);
-    }
-    const int index = channelCount();
-    Mic* left = new Mic(index, &soloCount, targets_, Mic::kPreview);
-    left->name = "Preview";
-    left->flags |= Mic::kStereoOut;
-    adopt(left);
-    Mic* right = new Mic(index + 1, &soloCount, targets_, Mic::kPreview);
-    right->name = "PreviewR";
-    right->flags |= Mic::kStereoOut;
-    adopt(right);
-    left->setPartner(right);   // pans 0.0 and 1.0
-    return index;
+    refresh();
+    return set_.createdMicCount() - 2;
 }
 
 Mic* MicChannelSet::findMic(std::string_view name) const
 {
-    for (Mic* mic : mics_)
-        if (mic->getName() == name)
-            return mic;
-    return nullptr;
+    return MicAdapter::micOf(set_.findMic(name));
 }
 
 Mic* MicChannelSet::findMicByDisplayName(std::string_view text) const
 {
-    for (Mic* mic : mics_)
-        if (mic->getDisplayName() == text)
-            return mic;
-    return nullptr;
+    return MicAdapter::micOf(set_.findMicByDisplayName(text));
 }
 
 Mic* MicChannelSet::findMicByMixName(std::string_view text) const
 {
-    for (Mic* mic : mics_)
-        if (mic->getMixName() == text)
-            return mic;
-    return nullptr;
+    return MicAdapter::micOf(set_.findMicByMixName(text));
 }
 
 void MicChannelSet::writeMicBlocks(TextStream& out, const ChannelMask* mask) const
@@ -244,13 +179,6 @@ void MicChannelSet::writeMicBlocks(TextStream& out, const ChannelMask* mask) con
         mic->write(out);
         out << "}\n";
     }
-}
-
-void MicChannelSet::setLoadFlags(uint8_t flags)
-{
-    loadFlags_ = flags;
-    for (Mic* mic : mics_)
-        mic->loadFlags = flags;
 }
 
 void MicChannelSet::setTargets(TargetVector* targets)

@@ -1,7 +1,10 @@
-// The microphone channels of a mic set: creating and numbering its Mic
-// channels, the extra mics and the preview pair, the mic-block writer, the
-// effect host of its channels and the load flags. The sample-data MicSet
-// builds on it; the mixer mixes the channels of every set it knows.
+// The mixer's share of a mic set: the Mic channels the set creates (this is
+// the set's mic factory), the effect host of its channels, the solo counter
+// they share, the mixer they send to, the mic-block writer and the set's
+// mixes as presets. The sample-data MicSet keeps the channels in index order
+// and does the numbering, extra mics and the preview pair; the share keeps a
+// typed list of the Mic channels for the mixer, refreshed whenever the set's
+// channels change (always while processing is held off).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "EffectHost.h"
+#include "MicSet.h"
 #include "MixPresetUser.h"
 
 class Mic;
@@ -17,84 +21,85 @@ class TargetVector;
 class TextStream;
 struct ChannelMask;
 
-class MicChannelSet : public MixPresetUser
+class MicChannelSet : public MicFactory, public MixPresetUser
 {
 public:
-    static constexpr int kMaxMics = 64;
+    static constexpr int kMaxMics = MicSet::kMaxMics;
 
-    // A set below a parent reads its effect provider through the parent's host.
-    explicit MicChannelSet(MicChannelSet* parent = nullptr);
-    // Deletes its mics.
+    // Becomes the set's mic factory; a share below a parent's asks the
+    // parent's effect host for the provider. The set must outlive the share.
+    explicit MicChannelSet(MicSet& set, MicChannelSet* parent = nullptr);
+    // Takes itself out of the set as its factory.
     ~MicChannelSet() override;
 
-    // A fresh mic of the library at the next index (null beyond 64 mics):
-    // the set's solo counter, the mixer as targets, its load flags, and, when
-    // the set's option is on, "nobleed" zeroing the leak volume.
-    Mic* createMic(int kind = 0);
-    // Each mic gets its index and the set's effect host for its five slots;
-    // each even stereo-out mic is linked with the next as its right partner.
-    void numberMics();
-    // Adds a copy of mic fromIndex of another set named name (with its right
-    // partner, named name + "R", when it is the left of a pair; a dummy first
-    // when a pair would start at an odd index). Answers the new index, or -1
-    // beyond 64 mics.
-    int addExtraMic(const MicChannelSet& from, int fromIndex, std::string_view name);
-    // Removes mic index when it is the last extra mic (or the left of the
-    // last extra pair): 1, else 0. The mixer must forget the channels first.
-    int removeExtraMic(int index);
-    // Adds "Preview" and "PreviewR" (a stereo preview pair, kind 2, panned
-    // 0.0 and 1.0; a "dummy" first when the count is odd). Answers the index
-    // of "Preview", -1 when the last mic is already a preview channel or there
-    // is no room.
-    int addPreviewPair();
-    // Deletes every mic (a new library's mic configuration follows).
-    void deleteMics();
-    // The mics the set would delete with removeExtraMic(index), in index
-    // order (empty when it would refuse).
-    std::vector<Mic*> extraMicsAt(int index) const;
+    MicSet& micSet() const { return set_; }
 
-    // Every mic channel the set holds, in index order (extra mics and the
-    // preview pair after the library's own).
+    // MicFactory: a fresh Mic with the set's solo counter, the mixer as
+    // targets and this share's effect host; preview channels are stereo.
+    std::unique_ptr<MicChannel> createMic(int index, int kind, const std::string& name) override;
+
+    // A mic of the set made through the set (null beyond 64 mics).
+    Mic* createMic(std::string_view name, int kind = 0);
+    // Reads a mic definition block (the "mic" blocks of a library's mic
+    // configuration) into mic index; false when the block fails.
+    bool readMicDefinition(int index, std::string_view block, std::string_view sourceName);
+    // The set numbers its mics (indexes, load flags, stereo pairs), then the
+    // share takes the new state.
+    void numberMics();
+    // Takes the set's channels as they are now: the typed list, and for
+    // every Mic the solo counter, targets and effect host of this share.
+    void refresh();
+
+    // Extra mics and the preview pair, through the set (then refreshed).
+    int addExtraMic(const MicChannelSet& from, int fromIndex, std::string_view name);
+    // The mics removeExtraMic(index) would take away (empty when it refuses).
+    std::vector<Mic*> extraMicsAt(int index) const;
+    int removeExtraMic(int index);
+    // The index of "Preview", or -1 when the last mic is already a preview
+    // channel or there is no room.
+    int addPreviewPair();
+
+    // The set's Mic channels in index order.
     std::span<Mic* const> mics() const { return mics_; }
     int channelCount() const { return static_cast<int>(mics_.size()); }
     Mic* mic(int index) const;
-    // The library's own mics (the sample-data MicSet answers its explicit
-    // count when it has one).
-    virtual int getMicCount() const;
-    // The first mic whose name / display name / mix name equals the text
-    // byte for byte, or null.
+    // The library's own mics (the set's explicit count when it has one).
+    int getMicCount() const { return set_.getMicCount(); }
     Mic* findMic(std::string_view name) const;
     Mic* findMicByDisplayName(std::string_view text) const;
     Mic* findMicByMixName(std::string_view text) const;
 
-    // For each mic of kind 0 in the mask (all when null): its quoted name,
-    // " {", its channel block, "}".
+    // For each mic of kind 0 in the mask (all when null): its quoted,
+    // escaped name, " {", its channel block, "}".
     void writeMicBlocks(TextStream& out, const ChannelMask* mask) const;
-    // Stored here and copied into every mic.
-    void setLoadFlags(uint8_t flags);
-    uint8_t loadFlags() const { return loadFlags_; }
-    // The mixer the channels send to (the mixer sets it when it takes the set).
+    void setLoadFlags(uint8_t flags) { set_.setLoadFlags(flags); }
+    uint8_t loadFlags() const { return set_.loadFlags(); }
     void setTargets(TargetVector* targets);
     TargetVector* targets() const { return targets_; }
 
-    // As a preset holder: the mixes of the set ("micname { … }" blocks).
+    // As a preset holder: the set's mixes ("micname { … }" blocks).
     const char* kindName() const override;
     bool holdsMixes() const override;
     void writeState(TextStream& out) override;
     bool readState(RawConfigFile& source) override;
 
-    EffectHost effectHost;
-    // With it on, "nobleed" zeroes a mic's leak volume instead of its bleed.
-    bool noBleedZeroesLeak = false;
+    // The library's rate (Hz) and the instrument's provider for the effect
+    // slots of the set's channels.
+    class SetEffectHost : public EffectHost
+    {
+    public:
+        explicit SetEffectHost(const MicSet& set) : set_(set) {}
+        float sampleRate() const override { return set_.libraryRate(); }
+
+    private:
+        const MicSet& set_;
+    };
+    SetEffectHost effectHost;
     // The solo counter shared by the set's mic channels.
     int soloCount = 0;
 
-protected:
-    // Gives a new mic what every mic of the set has.
-    void adopt(Mic* mic);
-
+private:
+    MicSet& set_;
     std::vector<Mic*> mics_;
-    int ownMicCount_ = 0;
-    uint8_t loadFlags_ = 0;
     TargetVector* targets_ = nullptr;
 };

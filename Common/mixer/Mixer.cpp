@@ -206,6 +206,8 @@ int Mixer::channelIndex(const OutChannel* channel) const
 
 void Mixer::setup()
 {
+    for (MicChannelSet* set : micSets)
+        set->refresh();
     if (masterMicSet != nullptr)
     {
         const auto mics = masterMicSet->mics();
@@ -687,6 +689,7 @@ void Mixer::addMicSet(MicChannelSet* set)
     micSets.push_back(set);
     if (masterMicSet == nullptr)
         masterMicSet = set;
+    set->refresh();
     set->setTargets(this);
     for (Mic* mic : set->mics())
         if (mic->kind != Mic::kPreview)
@@ -739,6 +742,7 @@ OutChannel* Mixer::micsChanged()
 {
     if (masterMicSet != nullptr)
     {
+        masterMicSet->refresh();
         const auto mics = masterMicSet->mics();
         for (size_t i = static_cast<size_t>(std::max(0, masterMicSet->getMicCount())); i < mics.size(); ++i)
         {

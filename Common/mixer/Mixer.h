@@ -68,8 +68,10 @@ public:
     OutChannel* output(int k) const { return k >= 0 && k < kOutputs ? outputs_[k] : nullptr; }
     AuxChannel* bus(int k) const { return k >= 0 && k < kBuses ? buses_[k] : nullptr; }
 
-    // Once the master set's mics exist: indexes, counters, default routes,
-    // outputs and buses reset, routing and order.
+    // Once the master set's mics exist (and whenever a set's channels were
+    // made anew, as after a library's mic configuration): the sets' channel
+    // lists, indexes, counters, default routes, outputs and buses reset,
+    // routing and order.
     void setup();
     void allocateBuffers(int frames);
     void clearAll(int frames);

@@ -34,15 +34,16 @@ void BM_MixerProcess(benchmark::State& state)
     const bool latcomp = state.range(1) != 0;
 
     MV2DSPProvider provider;
-    MicChannelSet mics;
+    MicSet set;
+    MicChannelSet mics(set);
     mics.effectHost.dspProvider = &provider;
     for (int i = 0; i < kMics; ++i)
     {
-        Mic* mic = mics.createMic();
-        mic->name = "Mic " + std::to_string(i + 1);
+        Mic* mic = mics.createMic("Mic " + std::to_string(i + 1));
         if (i >= 16 && i % 2 == 0)
             mic->flags |= Mic::kStereoOut;
     }
+    set.markOwnMics();
     mics.numberMics();
     Mixer mixer(&mics);
     mixer.allocateBuffers(frames);

@@ -1,9 +1,11 @@
-// The mic channels of a mic set: creation, stereo pairs, extra mics, the
-// preview pair, and voice parts queued along links.
+// The mic channels of a mic set: the mixer's Mic channels behind the set,
+// stereo pairs, extra mics, the preview pair, and voice parts queued along
+// links.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "MicAdapter.h"
 #include "MixerRig.h"
 #include "QueuedVoicePart.h"
 #include "TextStream.h"
@@ -19,52 +21,73 @@ public:
     bool handedBack = false;
 };
 
-TEST(MicChannels, NumberingPairsEvenStereoMicsWithTheNext)
+TEST(MicChannels, TheSetMakesMixerChannelsAndPairsEvenStereoMics)
 {
-    MicChannelSet set;
+    MicSet micSet;
+    MicChannelSet set(micSet);
     for (int i = 0; i < 5; ++i)
-        set.createMic()->name = "m" + std::to_string(i);
+        set.createMic("m" + std::to_string(i));
     set.mic(1)->flags |= Mic::kStereoOut;   // odd: stays alone
     set.mic(2)->flags |= Mic::kStereoOut;
     set.numberMics();
+    EXPECT_EQ(set.channelCount(), 5);
     EXPECT_EQ(set.mic(2)->rightPartner, set.mic(3));
     EXPECT_EQ(set.mic(3)->leftPartner, set.mic(2));
+    EXPECT_EQ(micSet.mic(2)->rightPartner(), micSet.mic(3));
     EXPECT_EQ(set.mic(1)->rightPartner, nullptr);
     EXPECT_EQ(set.mic(2)->pan, 0.0f);
     EXPECT_EQ(set.mic(3)->pan, 1.0f);
     EXPECT_EQ(set.mic(4)->effectSlots[2].host, &set.effectHost);
-    EXPECT_EQ(set.getMicCount(), 5);
+    EXPECT_EQ(set.mic(4)->soloCounter, &set.soloCount);
     EXPECT_EQ(set.findMic("m3"), set.mic(3));
     EXPECT_EQ(set.findMic("M3"), nullptr);
+
+    // Numbering again keeps the pair and what the user did to its pans.
+    set.mic(2)->pan = 0.2f;
+    set.numberMics();
+    EXPECT_EQ(set.mic(2)->rightPartner, set.mic(3));
+    EXPECT_EQ(set.mic(2)->pan, 0.2f);
+
+    micSet.setLibraryRate(48000.0f);
+    EXPECT_EQ(set.effectHost.sampleRate(), 48000.0f);
+}
+
+TEST(MicChannels, MicConfigurationBlocksAreReadByTheChannels)
+{
+    MicSet micSet;
+    MicChannelSet set(micSet);
+    set.createMic("OH");
+    set.createMic("OHR");
+    ASSERT_TRUE(set.readMicDefinition(0, "name OH\nstereo out\ntrack 2\n", "micconf"));
+    set.numberMics();
+    EXPECT_EQ(set.mic(0)->rightPartner, set.mic(1));
+    EXPECT_EQ(set.mic(0)->defaultRoute, 2);
+    EXPECT_EQ(micSet.mic(0)->micFlags() & MicChannel::kStereoOut, MicChannel::kStereoOut);
 }
 
 TEST(MicChannels, ExtraMicsAndThePreviewPairStandAfterTheLibrarysOwn)
 {
     MixerRig rig(3);
-    MicChannelSet other;
-    for (const char* name : {"Far", "FarR"})
-        other.createMic()->name = name;
-    other.mic(0)->flags |= Mic::kStereoOut;
-    other.mic(0)->defaultRoute = 2;
+    MicSet otherSet;
+    MicChannelSet other(otherSet);
+    other.createMic("Far")->defaultRoute = 2;
     other.numberMics();
 
-    // A pair copied at an odd count gets a dummy first.
-    EXPECT_EQ(rig.mixer.addExtraMic(other, 0, "Xtra Room"), 4);
-    EXPECT_EQ(rig.mics.channelCount(), 6);
-    EXPECT_EQ(rig.mic(3).kind, Mic::kDummy);
-    EXPECT_EQ(rig.mic(4).getName(), "Xtra Room");
-    EXPECT_EQ(rig.mic(5).getName(), "Xtra RoomR");
-    EXPECT_EQ(rig.mic(4).rightPartner, &rig.mic(5));
-    EXPECT_EQ(rig.mic(4).defaultRoute, 2);
-    EXPECT_EQ(rig.mic(4).size, rig.mixer.blockSize);   // the mixer gave it buffers
+    EXPECT_EQ(rig.mixer.addExtraMic(other, 0, "Xtra Room"), 3);
+    EXPECT_EQ(rig.mics.channelCount(), 4);
+    EXPECT_EQ(rig.mic(3).getName(), "Xtra Room");
+    EXPECT_EQ(rig.mic(3).defaultRoute, 2);
+    EXPECT_EQ(rig.mic(3).soloCounter, &rig.mics.soloCount);
+    EXPECT_EQ(rig.mic(3).size, rig.mixer.blockSize);   // the mixer gave it buffers
     EXPECT_EQ(rig.mics.getMicCount(), 3);
 
-    EXPECT_EQ(rig.mixer.addPreviewPair(), 6);
-    EXPECT_EQ(rig.mixer.addPreviewPair(), -1);   // already there
-    EXPECT_EQ(rig.mic(6).getName(), "Preview");
-    EXPECT_EQ(rig.mic(7).getName(), "PreviewR");
-    EXPECT_EQ(rig.mic(6).kind, Mic::kPreview);
-    EXPECT_EQ(rig.mic(7).pan, 1.0f);
+    EXPECT_EQ(rig.mixer.addPreviewPair(), 4);
+    EXPECT_EQ(rig.mixer.addPreviewPair(), -1);  // already there
+    EXPECT_EQ(rig.mic(4).getName(), "Preview");
+    EXPECT_EQ(rig.mic(5).getName(), "PreviewR");
+    EXPECT_EQ(rig.mic(4).kind, Mic::kPreview);
+    EXPECT_EQ(rig.mic(4).rightPartner, &rig.mic(5));
+    EXPECT_EQ(rig.mic(5).pan, 1.0f);
 
     TextStream out;
     rig.mics.writeMicBlocks(out, nullptr);
@@ -73,42 +96,48 @@ TEST(MicChannels, ExtraMicsAndThePreviewPairStandAfterTheLibrarysOwn)
     EXPECT_NE(out.text().find("\"Xtra Room\" {"), std::string::npos);
 
     // The preview pair plays through the mixer.
-    rig.run(64, {{6, [](int) { return 1.0f; }}});
+    rig.run(64, {{4, [](int) { return 1.0f; }}});
     EXPECT_NEAR(rig.recorded[0].back(), 1.0f, 1e-6);
 
-    EXPECT_EQ(rig.mixer.removeExtraMic(4), 0);   // not the last
-    EXPECT_EQ(rig.mixer.removeExtraMic(6), 1);
-    EXPECT_EQ(rig.mixer.removeExtraMic(1), 0);   // the library's own
-    rig.mic(0).effectSlots[0].host = &rig.mics.effectHost;
+    // The last mic goes with its left half; a sidechain on it is forgotten.
     rig.addEffect(rig.mic(0), 0, 0);
     rig.mic(0).effectSlots[0].sidechain = &rig.mic(4);
-    EXPECT_EQ(rig.mixer.removeExtraMic(4), 1);   // the pair and its dummy
-    EXPECT_EQ(rig.mics.channelCount(), 3);
+    EXPECT_EQ(rig.mixer.removeExtraMic(4), 0);   // not the last
+    EXPECT_EQ(rig.mixer.removeExtraMic(5), 2);
     EXPECT_EQ(rig.mic(0).effectSlots[0].sidechain, nullptr);
+    EXPECT_EQ(rig.mixer.removeExtraMic(1), 0);   // the library's own
     rig.run(64, {{0, [](int) { return 1.0f; }}});
+}
+
+TEST(MicChannels, APreviewPairStartsOnAnEvenIndex)
+{
+    MixerRig rig(3);
+    EXPECT_EQ(rig.mixer.addPreviewPair(), 4);
+    EXPECT_EQ(rig.mic(3).kind, Mic::kDummy);
+    EXPECT_EQ(rig.mic(3).getName(), "dummy");
+    rig.run(64, {{3, [](int) { return 1.0f; }}});   // a dummy is never mixed
+    EXPECT_EQ(rig.recorded[0].back(), 0.0f);
 }
 
 TEST(MicChannels, NoMoreThanSixtyFourMics)
 {
-    MicChannelSet set;
+    MicSet micSet;
+    MicChannelSet set(micSet);
     for (int i = 0; i < MicChannelSet::kMaxMics; ++i)
-        ASSERT_NE(set.createMic(), nullptr);
-    EXPECT_EQ(set.createMic(), nullptr);
+        ASSERT_NE(set.createMic("m"), nullptr);
+    EXPECT_EQ(set.createMic("more"), nullptr);
     EXPECT_EQ(set.addExtraMic(set, 0, "more"), -1);
     EXPECT_EQ(set.addPreviewPair(), -1);
 }
 
 TEST(VoiceParts, FoldingScalesByVolumeAndPan)
 {
-    MicChannelSet set;
-    Mic* kitL = set.createMic();
-    Mic* kitR = set.createMic();
-    Mic* mono = set.createMic();
-    Mic* kit = set.createMic();
-    kitL->name = "OH";
-    kitR->name = "OHR";
-    mono->name = "Snare";
-    kit->name = "Kit-L";
+    MicSet micSet;
+    MicChannelSet set(micSet);
+    Mic* kitL = set.createMic("OH");
+    Mic* kitR = set.createMic("OHR");
+    Mic* mono = set.createMic("Snare");
+    Mic* kit = set.createMic("Kit-L");
     kitL->flags |= Mic::kStereoOut;
     set.numberMics();
     for (Mic* folded : {mono, kit})
@@ -148,16 +177,18 @@ TEST(VoiceParts, FoldingScalesByVolumeAndPan)
 
 TEST(VoiceParts, LinkedMicsAnswerFromTheirLink)
 {
-    MicChannelSet set;
-    Mic* target = set.createMic();
-    Mic* linked = set.createMic();
+    MicSet micSet;
+    MicChannelSet set(micSet);
+    Mic* target = set.createMic("a");
+    Mic* linked = set.createMic("b");
     target->noBleed = 1;
     target->xtraFade = 0.2f;
     linked->link = target;
     ++target->linkCount;
     EXPECT_EQ(linked->getNoBleed(), 1);
     EXPECT_EQ(linked->getXtraFade(), 0.2f);
-    set.deleteMics();
+    linked->link = nullptr;
+    --target->linkCount;
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ public:
     {
         mics.effectHost.dspProvider = &provider;
         for (int i = 0; i < micCount; ++i)
-            mics.createMic()->name = "Mic " + std::to_string(i + 1);
+            mics.createMic("Mic " + std::to_string(i + 1));
+        set.markOwnMics();
         mics.numberMics();
         mixer.addMicSet(&mics);
         mixer.allocateBuffers(blockFrames);
@@ -116,7 +117,8 @@ public:
 
     testsupport::TempDir dir;
     MV2DSPProvider provider;
-    MicChannelSet mics;
+    MicSet set;
+    MicChannelSet mics {set};
     Mixer mixer;
     int frames;
     std::map<int, std::vector<float>> recorded;

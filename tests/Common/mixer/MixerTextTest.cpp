@@ -228,8 +228,9 @@ TEST(MixerText, PartialPresetsDropEffectChains)
 TEST(MicDefinition, KeysFlagsAndMessages)
 {
     LogCapture logs;
-    MicChannelSet set;
-    Mic* mic = set.createMic();
+    MicSet micSet;
+    MicChannelSet set(micSet);
+    Mic* mic = set.createMic("");
     ConfigFile file("name \"Kick Sub\"\nmixname \"Sub\"\nfilename \"ksub\"\nbouncename \"KickSub\"\nalways\nsplitme\n"
                     "ambientoffset\nambientfade\nlogicfirst\nroomtime 0.5\nbleedcontrol\ngreyed\n"
                     "stereo out left in\ntrack 3\nnobleed 1\noffsettime 0.01\n",
@@ -249,7 +250,7 @@ TEST(MicDefinition, KeysFlagsAndMessages)
     EXPECT_EQ(out.text(), "name \"Kick Sub\"\nmixname \"Sub\"\nfilename \"ksub\"\nbouncename \"KickSub\"\nalways\n"
                           "splitme\nambientoffset\nstereo out in\ntrack 3\n");
 
-    Mic* unnamed = set.createMic();
+    Mic* unnamed = set.createMic("");
     ConfigFile noName("volume 0.5\n", "micconf");
     ReaderContext ctx2(noName);
     EXPECT_EQ(unnamed->readBlock(ctx2), 0);
@@ -258,12 +259,13 @@ TEST(MicDefinition, KeysFlagsAndMessages)
 
 TEST(MicDefinition, NoBleedCanZeroTheLeakInstead)
 {
-    MicChannelSet set;
-    set.noBleedZeroesLeak = true;
-    Mic* mic = set.createMic();
-    ConfigFile file("name A\nnobleed 1\n", "micconf");
-    ReaderContext ctx(file);
-    mic->readBlock(ctx);
+    MicSet micSet;
+    micSet.setNoBleedZeroesLeak(true);
+    MicChannelSet set(micSet);
+    set.createMic("A");
+    set.numberMics();
+    ASSERT_TRUE(set.readMicDefinition(0, "name A\nnobleed 1\n", "micconf"));
+    Mic* mic = set.mic(0);
     EXPECT_EQ(mic->noBleed, 0);
     EXPECT_EQ(mic->leakVol, 0.0f);
 }
