@@ -3,14 +3,27 @@
 #include <algorithm>
 #include <iterator>
 
+#include "params/CutFilterParams.h"
 #include "params/DummyParams.h"
+#include "params/ModFilterParams.h"
+#include "params/MultibandCompressorParams.h"
+#include "params/ParametricEqParams.h"
+#include "params/ThreeBandEqParams.h"
 
 namespace {
 
 // In id order.
 constexpr EngineParamTable kTables[] = {
-    {94, kDummyParams},   // TA_DUMMY
-    {202, kDummyParams},  // the sample picker
+    {94, kDummyParams},                 // TA_DUMMY
+    {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
+    {181, kThreeBandEqParams},          // three-band equaliser
+    {185, kParametricEqParams},         // TA_BRANTWICK_EQ2
+    {202, kDummyParams},                // the sample picker
+    {286, kMultibandDriveParams},       // TA_MULTIBANDCOMPR
+    {289, kModFilterParams},            // TA_BWFILTER
+    {310, kCutFilterParams},            // TA_BRANTWICK_LPFHPF_MS
+    {313, kMultibandThresholdParams},   // TA_MULTIBANDCOMPRTHRESHOLD
+    {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
 };
 
 struct RowCount
