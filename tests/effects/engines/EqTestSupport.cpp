@@ -132,6 +132,13 @@ std::string fftRequest(const std::string& key, const std::vector<float>& h,
     return text;
 }
 
+bool levelsAgree(double measuredDb, double expectedDb, double toleranceDb)
+{
+    if (std::fabs(measuredDb - expectedDb) <= toleranceDb)
+        return true;
+    return std::fabs(std::pow(10.0, measuredDb / 20.0) - std::pow(10.0, expectedDb / 20.0)) <= 1.5e-3;
+}
+
 std::vector<int32_t> logBins(int32_t size, float rate, int32_t count)
 {
     std::vector<int32_t> bins;

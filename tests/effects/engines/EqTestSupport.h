@@ -58,6 +58,13 @@ Reference runReference(const std::string& requests);
 std::string fftRequest(const std::string& key, const std::vector<float>& h,
                        const std::vector<int32_t>& bins);
 
+// True when a level measured on the sound (dB) agrees with the expected one
+// within toleranceDb, or within an absolute floor of 1.5e-3 (−56 dB) of the
+// linear magnitude: single-precision recursions with poles close to z = 1
+// (cutoffs near 20 Hz) carry rounding of that size, which dominates where
+// the response itself is small.
+bool levelsAgree(double measuredDb, double expectedDb, double toleranceDb);
+
 // Bins spread logarithmically from about 20 Hz to about 20 kHz (at most
 // 0.49·rate) for an FFT of `size` samples at `rate`.
 std::vector<int32_t> logBins(int32_t size, float rate, int32_t count);

@@ -131,10 +131,9 @@ TEST(ParametricEqTest, SettledResponseEqualsDisplayCurveAndScipy)
         ASSERT_EQ(fft.size(), atBins.size()) << name;
         for (size_t p = 0; p < display.size(); ++p)
             EXPECT_NEAR(curves[i].db[p], display[p], 0.02) << name << " at " << curves[i].hz[p] << " Hz";
-        // The sound itself carries the rounding of single-precision
-        // recursions, which grows near 20 Hz where the poles crowd z = 1.
         for (size_t p = 0; p < fft.size(); ++p)
-            EXPECT_NEAR(fft[p], atBins[p], 0.06) << name << " bin " << bins[i][p];
+            EXPECT_TRUE(eqtest::levelsAgree(fft[p], atBins[p], 0.06))
+                << name << " bin " << bins[i][p] << ": " << fft[p] << " dB, expected " << atBins[p];
     }
 }
 
