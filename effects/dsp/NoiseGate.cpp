@@ -14,15 +14,7 @@ namespace {
 // A gain that ends a closing block below this becomes exactly 0.
 constexpr float kClosedGain = 1e-5f;
 
-// The counter stops here instead of wrapping: a gate left closed for half a
-// day would otherwise overflow into "just went quiet" and hold again.
 constexpr int32_t kCounterCeiling = std::numeric_limits<int32_t>::max() - kBlockSize;
-
-void countQuietBlock(int32_t& counter)
-{
-    if (counter < kCounterCeiling)
-        counter += kBlockSize;
-}
 
 void moveGain(float* gains, float& gain, float target, float coefficient)
 {
@@ -35,6 +27,12 @@ void moveGain(float* gains, float& gain, float target, float coefficient)
 }
 
 }  // namespace
+
+void countQuietBlock(int32_t& holdCounter)
+{
+    if (holdCounter < kCounterCeiling)
+        holdCounter += kBlockSize;
+}
 
 void NoiseGate::setSampleRate(float rate)
 {

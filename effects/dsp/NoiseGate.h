@@ -9,6 +9,11 @@
 
 namespace dsp {
 
+// Adds one quiet block (16 samples) to a hold counter. The counter stops near
+// the top of its range instead of wrapping: a gate left closed for half a day
+// would otherwise overflow into "just went quiet" and hold open again.
+void countQuietBlock(int32_t& holdCounter);
+
 // A plain value object. The owner writes openThreshold, floorThreshold and
 // exponent directly and sets times through the setters; reset must run once
 // before the first block. The decision (open, hold or close) and the closing
