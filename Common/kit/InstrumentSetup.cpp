@@ -282,6 +282,7 @@ std::string InstrumentSetup::textName(std::string_view name) const
 
 bool InstrumentSetup::readSetup()
 {
+    clearKit();
     const std::string location = configLocation.empty() ? libraryFolder : configLocation;
     const std::string name = textName("uberconfig");
     ConfigFile file;
@@ -497,12 +498,17 @@ void InstrumentSetup::writeKitPreset(TextStream& out) const
 
 void InstrumentSetup::clear()
 {
+    clearKit();
+    micConf_.clear();
+    micSet_->reset();
+}
+
+void InstrumentSetup::clearKit()
+{
     positions_.clear();
     drums_.clear();
     tools_.deleteAll();
     padConfigs_.clear();
-    micConf_.clear();
-    micSet_->reset();
     name_.clear();
     description_.clear();
     sustainController_ = kDefaultSustainController;

@@ -50,8 +50,9 @@ public:
     bool singleProgram = false;
     bool scanned = false;
 
-    // Reads the setup text ("uberconfig") of the library; true when it was
-    // found and read. Unknown entries are reported and skipped.
+    // Reads the setup text ("uberconfig") of the library in place of the kit
+    // read before; true when it was found and read. Unknown entries are
+    // reported and skipped.
     bool readSetup();
     // Reads the microphone configuration ("micconf") after emptying the
     // microphone set; 0 on failure (no text, or a mic block without a name).
@@ -118,6 +119,7 @@ private:
 
     std::string textName(std::string_view name) const;
     void collectDrums();
+    void clearKit();
     void buildMics(size_t firstRecord);
 
     std::string name_;

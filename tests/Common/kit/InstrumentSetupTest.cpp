@@ -306,3 +306,25 @@ TEST(InstrumentSetup, KitPresetsChooseDrumsAndVariants)
     copy->writeKitPreset(again);
     EXPECT_EQ(again.text(), full.text());
 }
+
+// A drum copied into a cross-library slot plays from its own entries, also
+// once the setup it came from is gone; reading the setup again replaces the kit.
+TEST(InstrumentSetup, CopiedDrumsOwnTheirArticulations)
+{
+    TempDir dir;
+    std::unique_ptr<InstrumentSetup> setup(fixtureSetup(dir));
+    Drum& snare = *setup->drums()[2];
+    snare.applyVariant(1);
+    auto copy = std::make_unique<Drum>(snare);
+    ASSERT_TRUE(setup->readSetup());
+    EXPECT_EQ(setup->positions().size(), 2u);
+    EXPECT_EQ(setup->drums().size(), 3u);
+    setup.reset();
+    ASSERT_EQ(copy->articulations().size(), 3u);
+    EXPECT_EQ(copy->articulations()[2]->padName, "SnareSwirl");
+    EXPECT_EQ(copy->variant(), 1);
+    EXPECT_FALSE(copy->setVariant(2));
+    EXPECT_TRUE(copy->setVariant(-1));
+    copy->applyVariant(-1);
+    EXPECT_TRUE(copy->articulations().empty());
+}

@@ -76,6 +76,12 @@ TEST(LibraryScan, ListsTheAddOnFolderAsTheInstrumentShowsIt)
     EXPECT_EQ(core.soundPath, root.path());
     EXPECT_EQ(core.pathName, root.file("MVX2_CoreKit"));
     EXPECT_EQ(core.versionText, "1.4.0");
+    EXPECT_EQ(scan.core.folder, root.path());
+    EXPECT_EQ(scan.core.productCount(), 1);
+    EXPECT_NE(scan.core.product(0), nullptr);
+    EXPECT_EQ(scan.core.product(1), nullptr);
+    EXPECT_EQ(scan.core.mostDerived(), &scan.core);
+    EXPECT_EQ(scan.core.micSetFor(nullptr), nullptr);
 
     const bool secondGeneration[] = {false, true, true, true, true};
     for (size_t i = 0; i < scan.libraries.size(); ++i)
