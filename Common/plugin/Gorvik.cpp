@@ -7,6 +7,7 @@
 #include "MvMidiPlayer.h"
 #include "Parse.h"
 #include "PathUtil.h"
+#include "Resources.h"
 #include "Registry.h"
 #include "SpecialFolder.h"
 #include "TextStream.h"
