@@ -43,8 +43,9 @@ int32_t ParameterPlugWithSampler<Base, NParams, NSlots, NRequests>::applySlot(in
         request->target = target;
         request->value = value;
         const double hostRate = this->getSampleRate() > 0.0f ? double(this->getSampleRate()) : 44100.0;
-        request->dueTime = uint32_t(int32_t(double(delay) / hostRate * double(sampler->libraryRate())))
-                           + sampler->sampleClock();
+        // Host frames from the host's position, which lies behind the engine's clock.
+        const double frames = double(delay) / hostRate * double(sampler->libraryRate()) - sampler->eventLead;
+        request->dueTime = uint32_t(frames > 0.0 ? int32_t(frames) : 0) + sampler->sampleClock();
         request->listener = this;
         sampler->scheduleRequest(request);
         return 1;

@@ -267,6 +267,8 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
     if (float(tempo) != tempoInForce)
         passTempo(float(tempo));
     G2Plug::render(inputs, outputs, frames);
+    // The events of the next block are placed from where this one left the engine.
+    eventLead = G2Plug::engineLead();
 }
 
 void Zod2Idiz::passTempo(float bpm)
@@ -276,7 +278,8 @@ void Zod2Idiz::passTempo(float bpm)
 
 void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames)
 {
-    scheduleClick(frames, ratio);
+    eventLead = G2Plug::engineLead();
+    scheduleClick(hostFrames, ratio);
 
     Pad* hit = pendingHit.load(std::memory_order_acquire);
     Pad* release = pendingRelease.load(std::memory_order_acquire);
@@ -324,7 +327,7 @@ void Zod2Idiz::renderBlock(int32_t* offset, int32_t frames)
             renderMicVoices(*mic, clickOffset, frames, clickMicSet.getSampleRate(), gain);
 }
 
-void Zod2Idiz::scheduleClick(int32_t frames, double ratio)
+void Zod2Idiz::scheduleClick(int32_t hostFrames, double ratio)
 {
     if (clickKey.load(std::memory_order_acquire) != 0 || !clickEnabled.load(std::memory_order_acquire)
         || !clickSoundsLoaded())
@@ -342,17 +345,20 @@ void Zod2Idiz::scheduleClick(int32_t frames, double ratio)
     const double beat = 4.0 / denominator;                       // quarter notes
     const double nextBeat = std::ceil(p / beat - 1e-9) * beat;
     const double rate = getSampleRate() > 0.0f ? double(getSampleRate()) : 44100.0;
-    const double blockQuarters = double(frames) * double(tempoInForce) / (rate * 60.0);
+    // The block's length in quarter notes, in host frames at the host's rate: a
+    // beat that falls into the host block is kept even when it lies beyond the
+    // engine frames of this block (it falls due in the next engine block).
+    const double blockQuarters = double(hostFrames) * double(tempoInForce) / (rate * 60.0);
     if (!(blockQuarters > nextBeat - p))
         return;
     const double bar = numerator * beat;
     const double nextBar = std::ceil(p / bar - 1e-9) * bar;
     const int32_t key = std::fabs(nextBeat - nextBar) < 1e-9 ? kClickBarKey : kClickBeatKey;
     const double safeRatio = ratio > 0.0 ? ratio : 1.0;
-    const int32_t offset = int32_t(std::floor(double(beatsToSamples(nextBeat - p, tempoInForce)) / safeRatio + 0.5));
+    const int32_t offset = engineOffset(beatsToSamples(nextBeat - p, tempoInForce), safeRatio);
     clickKey.store(key, std::memory_order_release);
     clickEvent.target = key;
-    clickEvent.dueTime = sampleClock() + uint32_t(offset > 0 ? offset : 0);
+    clickEvent.dueTime = sampleClock() + uint32_t(offset);
     scheduleRequest(&clickEvent);
 }
 

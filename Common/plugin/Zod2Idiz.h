@@ -104,7 +104,7 @@ protected:
     // The MIDI-learn part's first look at an event; true when it took it.
     virtual bool learnOrHandle(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames);
     // The metronome step of an engine block.
-    void scheduleClick(int32_t frames, double ratio);
+    void scheduleClick(int32_t hostFrames, double ratio);
     void sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record);
 
     MicSet clickMicSet;

@@ -61,6 +61,7 @@ void G2Plug::setResamplersRate(float rate)
         resampler.reset();
     }
     carryCount = 0;
+    engineTotal_ = hostTotal_ = 0;
     allocBlockBuffers(blockSize);
 }
 
@@ -90,6 +91,8 @@ void G2Plug::resetResamplers()
 {
     for (BlockResampler& resampler : resamplers)
         resampler.reset();
+    if (resamplers[0].ratio() != 1.0)
+        engineTotal_ = hostTotal_ = 0;
 }
 
 void G2Plug::resetTransportState()
@@ -97,6 +100,7 @@ void G2Plug::resetTransportState()
     Gorvik::resetTransportState();
     resetResamplers();
     carryCount = 0;
+    engineTotal_ = hostTotal_ = 0;
 }
 
 void G2Plug::beginEvents()
@@ -276,6 +280,8 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
     lastEngineFrames_ = m;
     if (m > 0)
         runEngineBlock(m, frontLockDepth.load(std::memory_order_acquire) > 0, resamplers[0].ratio(), n);
+    engineTotal_ += m;
+    hostTotal_ += n;
 
     if (isResampling && mixer.routingChanged) {
         mixer.routingChanged = 0;

@@ -69,6 +69,10 @@ public:
     double rateRatio() const { return resamplers[0].ratio(); }
     bool resampling() const { return resamplers[0].ratio() != 1.0; }
     int32_t carriedFrames() const { return carryCount; }
+    // Engine frames rendered ahead of the host's position: the carry of the
+    // aligned mode, or the input the resamplers hold. An event at host offset
+    // o of the next block belongs at engine offset o / ratio - lead.
+    double engineLead() const { return double(engineTotal_) - double(hostTotal_) / resamplers[0].ratio(); }
     // Engine frames of the last engine block (0 when the carry covered the block).
     int32_t lastEngineFrames() const { return lastEngineFrames_; }
     int32_t allocatedFrames() const { return allocatedFrames_; }
@@ -96,6 +100,8 @@ protected:
     int32_t carryCount = 0;
     Mixer mixer;
     std::array<BlockResampler, kOutputs> resamplers;
+    int64_t engineTotal_ = 0;   // engine frames since the resamplers and the carry were reset
+    int64_t hostTotal_ = 0;     // host frames since then
     int32_t allocatedFrames_ = 0;
     int32_t lastEngineFrames_ = 0;
     std::atomic<uint32_t> clippedBlocks_{0};

@@ -133,7 +133,7 @@ int32_t Sampler::processMidiEvent(int32_t status, int32_t data1, int32_t data2, 
         if (cc == 120) {
             if (shutUpEvent.scheduled)
                 timedRequests.remove(&shutUpEvent);
-            shutUpEvent.dueTime = uint32_t(int32_t(double(offset) / double(ratio) + 0.5)) + sampleClock();
+            shutUpEvent.dueTime = sampleClock() + uint32_t(engineOffset(offset, ratio));
             timedRequests.insert(&shutUpEvent);
             if (eventLog)
                 eventLog->post("process events SHUTUP %d\n", 120);
@@ -258,8 +258,7 @@ void Sampler::runBlock(int32_t frames, bool noEvents, double ratio, int32_t host
         const uint32_t blockClock = sampleClock();
         // The engine frame of a queued event: its host offset in engine frames.
         auto eventFrame = [&](const KeyEventQueue::Entry& entry) {
-            const int32_t hostOffset = framesBetween(timeBase, entry.time);
-            const int32_t frame = hostOffset <= 0 ? 0 : int32_t(double(hostOffset) / ratio + 0.5);
+            const int32_t frame = engineOffset(framesBetween(timeBase, entry.time), ratio);
             return frame < frames ? frame : frames;
         };
         auto eventDue = [&](const KeyEventQueue& queue) {
@@ -309,6 +308,12 @@ void Sampler::runBlock(int32_t frames, bool noEvents, double ratio, int32_t host
             renderBlock(&renderOffset, frames - renderOffset);
     }
     timeBase += uint32_t(hostFrames > 0 ? hostFrames : 0);
+}
+
+int32_t Sampler::engineOffset(int32_t hostOffset, double ratio) const
+{
+    const double frame = double(hostOffset > 0 ? hostOffset : 0) / ratio - eventLead;
+    return frame <= 0.0 ? 0 : int32_t(frame + 0.5);
 }
 
 void Sampler::renderBlock(int32_t* offset, int32_t frames)

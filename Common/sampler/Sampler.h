@@ -120,6 +120,14 @@ public:
     int32_t noHostTransport = 0;       // the host answers no transport
     bool masterVolumeFlag = false;     // renderBlock applies masterVolume
     float masterVolume = 1.0f;
+    // Engine frames the engine has rendered beyond the host's position (the
+    // sampler core's carry or resampler input): host offsets are measured
+    // from the host's position, so they are moved back by it.
+    double eventLead = 0.0;
+
+    // The engine frame, from the start of the next engine block, of a host
+    // offset in the coming host block (never before the block's start).
+    int32_t engineOffset(int32_t hostOffset, double ratio) const;
 
 protected:
     // One key event of step 9: per-key bookkeeping and the queue.
