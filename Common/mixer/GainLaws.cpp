@@ -61,6 +61,20 @@ void PanLaw::set(float newPan)
     if (newPan == pan)
         return;
     pan = newPan;
+    // The ends are exact: a stereo pair (panned 0 and 1) passes bit for bit,
+    // where cos(π/2) in floats would leak -147 dB of the other side.
+    if (newPan == 0.0f)
+    {
+        left = 1.0f;
+        right = 0.0f;
+        return;
+    }
+    if (newPan == 1.0f)
+    {
+        left = 0.0f;
+        right = 1.0f;
+        return;
+    }
     const float angle = panAngle(newPan);
     left = std::cos(angle);
     right = std::sin(angle);

@@ -35,7 +35,8 @@ private:
 
 }  // namespace
 
-MicChannelSet::MicChannelSet(MicSet& set, MicChannelSet* parent) : effectHost(set), set_(set)
+MicChannelSet::MicChannelSet(MicSet& set, MicChannelSet* parent, Ending ending)
+    : effectHost(set), set_(set), ending_(ending)
 {
     if (parent != nullptr)
         effectHost.parent = &parent->effectHost;
@@ -45,7 +46,8 @@ MicChannelSet::MicChannelSet(MicSet& set, MicChannelSet* parent) : effectHost(se
 
 MicChannelSet::~MicChannelSet()
 {
-    set_.setMicFactory(nullptr);
+    if (ending_ == kDetachFromSetOnDestruction)
+        set_.setMicFactory(nullptr);
 }
 
 std::unique_ptr<MicChannel> MicChannelSet::createMic(int index, int kind, const std::string& name)

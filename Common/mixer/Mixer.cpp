@@ -36,21 +36,21 @@ Mixer::Mixer(MicChannelSet* master)
         out->gainA = &masterGain;
         out->gainB = &outputGain;
         out->channelIndex = static_cast<uint16_t>(kFirstOutputChannel + k);
-        outputs_[k] = out;
+        outputs[k] = out;
         if (k % 2 == 1)
-            outputs_[k - 1]->setPartner(out);
+            outputs[k - 1]->setPartner(out);
     }
     for (int k = 0; k < kBuses; ++k)
     {
         auto* bus = new AuxChannel(&busSoloCount, this, &soloOutCount, &muteBlocks);
         bus->name = channelName("Bus", k);
         bus->channelIndex = static_cast<uint16_t>(kFirstBusChannel + k);
-        buses_[k] = bus;
+        buses[k] = bus;
         if (k % 2 == 1)
-            buses_[k - 1]->setPartner(bus);
+            buses[k - 1]->setPartner(bus);
     }
     for (int k = 0; k < kBuses; ++k)
-        buses_[k]->resetDefaults();
+        buses[k]->resetDefaults();
     activeOrder_.reserve(kFirstOutputChannel);
     if (master != nullptr)
         addMicSet(master);
@@ -58,16 +58,16 @@ Mixer::Mixer(MicChannelSet* master)
 
 Mixer::~Mixer()
 {
-    for (OutChannel* out : outputs_)
+    for (OutChannel* out : outputs)
         delete out;
-    for (AuxChannel* bus : buses_)
+    for (AuxChannel* bus : buses)
         delete bus;
 }
 
 template <typename F>
 void Mixer::forEachMic(F&& f) const
 {
-    for (MicChannelSet* set : micSets)
+    for (MicChannelSet* set : micSets_)
         for (Mic* mic : set->mics())
             f(*mic);
 }
@@ -76,9 +76,9 @@ template <typename F>
 void Mixer::forEachChannel(F&& f) const
 {
     forEachMic([&](Mic& mic) { f(static_cast<OutChannel&>(mic)); });
-    for (AuxChannel* bus : buses_)
+    for (AuxChannel* bus : buses)
         f(static_cast<OutChannel&>(*bus));
-    for (OutChannel* out : outputs_)
+    for (OutChannel* out : outputs)
         f(*out);
 }
 
@@ -90,9 +90,9 @@ bool Mixer::sortsAndSizes(const Mic& mic)
 OutChannel* Mixer::target(int pair)
 {
     if (pair >= 0 && pair < kOutputPairs)
-        return outputs_[2 * pair];
+        return outputs[2 * pair];
     if (pair >= kOutputPairs && pair < kOutputPairs + kBuses / 2)
-        return buses_[2 * (pair - kOutputPairs)];
+        return buses[2 * (pair - kOutputPairs)];
     return nullptr;
 }
 
@@ -103,15 +103,15 @@ int Mixer::firstBusPair()
 
 std::unique_ptr<SourceIterator> Mixer::newSourceIterator()
 {
-    return std::make_unique<MixerSourceIterator>(masterMicSet, std::span<AuxChannel* const>(buses_));
+    return std::make_unique<MixerSourceIterator>(masterChannels_, std::span<AuxChannel* const>(buses));
 }
 
 OutChannel* Mixer::findSource(std::string_view name)
 {
-    for (MicChannelSet* set : micSets)
+    for (MicChannelSet* set : micSets_)
         if (Mic* mic = set->findMic(name))
             return mic;
-    for (AuxChannel* bus : buses_)
+    for (AuxChannel* bus : buses)
         if (bus->getName() == name)
             return bus;
     return nullptr;
@@ -119,10 +119,10 @@ OutChannel* Mixer::findSource(std::string_view name)
 
 OutChannel* Mixer::findByDisplayName(std::string_view text)
 {
-    for (MicChannelSet* set : micSets)
+    for (MicChannelSet* set : micSets_)
         if (Mic* mic = set->findMicByDisplayName(text))
             return mic;
-    for (AuxChannel* bus : buses_)
+    for (AuxChannel* bus : buses)
         if (bus->getDisplayName() == text)
             return bus;
     if (text.starts_with("B: "))
@@ -132,21 +132,21 @@ OutChannel* Mixer::findByDisplayName(std::string_view text)
 
 Mic* Mixer::findMic(std::string_view text)
 {
-    if (masterMicSet == nullptr)
+    if (masterChannels_ == nullptr)
         return nullptr;
-    if (Mic* mic = masterMicSet->findMicByDisplayName(text))
+    if (Mic* mic = masterChannels_->findMicByDisplayName(text))
         return mic;
-    return masterMicSet->findMicByMixName(text);
+    return masterChannels_->findMicByMixName(text);
 }
 
 Mic* Mixer::findMicByMixName(std::string_view text)
 {
-    return masterMicSet != nullptr ? masterMicSet->findMicByMixName(text) : nullptr;
+    return masterChannels_ != nullptr ? masterChannels_->findMicByMixName(text) : nullptr;
 }
 
 OutChannel* Mixer::findBus(std::string_view text)
 {
-    for (AuxChannel* bus : buses_)
+    for (AuxChannel* bus : buses)
         if (bus->getDisplayName() == text)
             return bus;
     return nullptr;
@@ -154,7 +154,7 @@ OutChannel* Mixer::findBus(std::string_view text)
 
 OutChannel* Mixer::findOutput(std::string_view text)
 {
-    for (OutChannel* out : outputs_)
+    for (OutChannel* out : outputs)
         if (out->getDisplayName() == text)
             return out;
     return nullptr;
@@ -164,11 +164,11 @@ OutChannel* Mixer::getAnyChannel(int index, OutChannel** partner)
 {
     OutChannel* channel = nullptr;
     if (index >= 0 && index < kFirstBusChannel)
-        channel = masterMicSet != nullptr ? masterMicSet->mic(index) : nullptr;
+        channel = masterChannels_ != nullptr ? masterChannels_->mic(index) : nullptr;
     else if (index >= kFirstBusChannel && index < kFirstBusChannel + kBuses)
-        channel = buses_[index - kFirstBusChannel];
+        channel = buses[index - kFirstBusChannel];
     else if (index >= kFirstOutputChannel && index < kFirstOutputChannel + kOutputs)
-        channel = outputs_[index - kFirstOutputChannel];
+        channel = outputs[index - kFirstOutputChannel];
     if (partner != nullptr)
     {
         *partner = nullptr;
@@ -194,23 +194,23 @@ OutChannel* Mixer::getChannel(int index, OutChannel** partner)
 int Mixer::channelIndex(const OutChannel* channel) const
 {
     for (int k = 0; k < kOutputs; ++k)
-        if (outputs_[k] == channel)
+        if (outputs[k] == channel)
             return kFirstOutputChannel + k;
     if (const auto* mic = dynamic_cast<const Mic*>(channel))
         return mic->micIndex;
     for (int k = 0; k < kBuses; ++k)
-        if (buses_[k] == channel)
+        if (buses[k] == channel)
             return kFirstBusChannel + k;
     return -1;
 }
 
 void Mixer::setup()
 {
-    for (MicChannelSet* set : micSets)
+    for (MicChannelSet* set : micSets_)
         set->refresh();
-    if (masterMicSet != nullptr)
+    if (masterChannels_ != nullptr)
     {
-        const auto mics = masterMicSet->mics();
+        const auto mics = masterChannels_->mics();
         for (int i = 0; i < static_cast<int>(mics.size()); ++i)
         {
             mics[i]->micIndex = i;
@@ -221,15 +221,15 @@ void Mixer::setup()
     }
     for (int k = 0; k < kOutputs; ++k)
     {
-        outputs_[k]->channelIndex = static_cast<uint16_t>(kFirstOutputChannel + k);
+        outputs[k]->channelIndex = static_cast<uint16_t>(kFirstOutputChannel + k);
         for (int slot = 0; slot < OutChannel::kEffectSlots; ++slot)
-            outputs_[k]->effectSlots[slot].key = slot << 16 | (kFirstOutputChannel + k);
+            outputs[k]->effectSlots[slot].key = slot << 16 | (kFirstOutputChannel + k);
     }
     for (int k = 0; k < kBuses; ++k)
     {
-        buses_[k]->channelIndex = static_cast<uint16_t>(kFirstBusChannel + k);
+        buses[k]->channelIndex = static_cast<uint16_t>(kFirstBusChannel + k);
         for (int slot = 0; slot < OutChannel::kEffectSlots; ++slot)
-            buses_[k]->effectSlots[slot].key = slot << 16 | (kFirstBusChannel + k);
+            buses[k]->effectSlots[slot].key = slot << 16 | (kFirstBusChannel + k);
     }
 
     forEachMic([&](Mic& mic) {
@@ -273,9 +273,9 @@ void Mixer::clearAll(int frames)
 void Mixer::endBlock(int frames)
 {
     frames = std::min(frames, blockSize);
-    for (OutChannel* out : outputs_)
+    for (OutChannel* out : outputs)
         out->endBlock(frames);
-    for (AuxChannel* bus : buses_)
+    for (AuxChannel* bus : buses)
         bus->endBlock(frames);
     forEachMic([&](Mic& mic) { mic.endBlock(frames); });
 }
@@ -305,12 +305,12 @@ void Mixer::process(int frames)
     frames = std::min(frames, blockSize);
     if (frames <= 0)
         return;
-    for (MicChannelSet* set : micSets)
+    for (MicChannelSet* set : micSets_)
         for (Mic* mic : set->mics())
             mic->preSendsAndBleed(frames);
     for (OutChannel* channel : activeOrder_)
         channel->process(frames);
-    for (OutChannel* out : outputs_)
+    for (OutChannel* out : outputs)
         out->process(frames);
 }
 
@@ -333,15 +333,15 @@ void Mixer::rebuildRouting()
         if (sortsAndSizes(mic))
             mic.registerTargets();
     });
-    for (AuxChannel* bus : buses_)
+    for (AuxChannel* bus : buses)
         bus->registerTargets();
     // The right channel of an active output pair is never skipped.
     for (int p = 0; p < kOutputPairs; ++p)
     {
-        OutChannel* left = outputs_[2 * p];
+        OutChannel* left = outputs[2 * p];
         if (left->sources.empty())
             continue;
-        OutChannel* right = outputs_[2 * p + 1];
+        OutChannel* right = outputs[2 * p + 1];
         right->addSource(left);
     }
 }
@@ -351,14 +351,14 @@ OutChannel* Mixer::sortOrder(std::vector<OutChannel*>& order)
     order.clear();
     order.reserve(kFirstOutputChannel);
     forEachMic([](Mic& mic) { mic.clearOrderMarks(); });
-    for (AuxChannel* bus : buses_)
+    for (AuxChannel* bus : buses)
         bus->clearOrderMarks();
-    for (MicChannelSet* set : micSets)
+    for (MicChannelSet* set : micSets_)
         for (Mic* mic : set->mics())
             if (sortsAndSizes(*mic))
                 if (OutChannel* loop = mic->visitOrder(order))
                     return loop;
-    for (AuxChannel* bus : buses_)
+    for (AuxChannel* bus : buses)
         if (OutChannel* loop = bus->visitOrder(order))
             return loop;
     return nullptr;
@@ -439,13 +439,13 @@ void Mixer::effectLatencyChanged()
     handOver_.store(kDelaysPending, std::memory_order_release);
 }
 
-bool Mixer::orderPending() const
+bool Mixer::isOrderPending() const
 {
     const uint8_t state = handOver_.load(std::memory_order_acquire);
     return state == kOrderPending || state == kTaking;
 }
 
-bool Mixer::latencyDirty() const
+bool Mixer::isLatencyDirty() const
 {
     return handOver_.load(std::memory_order_acquire) == kDelaysPending;
 }
@@ -470,12 +470,12 @@ void Mixer::computeLatencies(std::span<OutChannel* const> order)
     {
         for (OutChannel* channel : order)
             channel->computeLatency();
-        for (OutChannel* out : outputs_)
+        for (OutChannel* out : outputs)
             out->computeLatency();
         for (int p = 0; p < kOutputPairs; ++p)
-            maxOutputLatency = std::max(maxOutputLatency, outputs_[2 * p]->totalLatency);
+            maxOutputLatency = std::max(maxOutputLatency, outputs[2 * p]->totalLatency);
         if (maxOutputLatency != 0)
-            for (OutChannel* out : outputs_)
+            for (OutChannel* out : outputs)
             {
                 out->gatheredMin = std::min(out->gatheredMin, maxOutputLatency);
                 out->gatheredMax = std::max(out->gatheredMax, maxOutputLatency);
@@ -485,13 +485,13 @@ void Mixer::computeLatencies(std::span<OutChannel* const> order)
         if (sortsAndSizes(mic))
             mic.sizeDelays();
     });
-    for (AuxChannel* bus : buses_)
+    for (AuxChannel* bus : buses)
         bus->sizeDelays();
-    for (OutChannel* out : outputs_)
+    for (OutChannel* out : outputs)
         out->sizeDelays();
     for (int p = 0; p < kOutputPairs; ++p)
-        if (outputs_[2 * p]->totalLatency != 0)
-            logDebug("Output %d/%d Latency %d\n", 2 * p + 1, 2 * p + 2, outputs_[2 * p]->totalLatency);
+        if (outputs[2 * p]->totalLatency != 0)
+            logDebug("Output %d/%d Latency %d\n", 2 * p + 1, 2 * p + 2, outputs[2 * p]->totalLatency);
     if (latencyListener != nullptr && previousMaxOutputLatency != maxOutputLatency)
         latencyListener->latencyChanged();
 }
@@ -499,34 +499,34 @@ void Mixer::computeLatencies(std::span<OutChannel* const> order)
 void Mixer::setLoadFlags(uint8_t flags)
 {
     loadFlags = flags;
-    if (masterMicSet != nullptr)
-        masterMicSet->setLoadFlags(flags);
-    for (OutChannel* out : outputs_)
+    if (masterChannels_ != nullptr)
+        masterChannels_->setLoadFlags(flags);
+    for (OutChannel* out : outputs)
         out->loadFlags = flags;
-    for (AuxChannel* bus : buses_)
+    for (AuxChannel* bus : buses)
         bus->loadFlags = flags;
 }
 
 void Mixer::resetChannels(const ChannelMask* mask)
 {
     auto inMask = [&](int index) { return mask == nullptr || mask->test(index); };
-    if (masterMicSet != nullptr)
-        for (Mic* mic : masterMicSet->mics())
+    if (masterChannels_ != nullptr)
+        for (Mic* mic : masterChannels_->mics())
             if (inMask(mic->micIndex))
                 mic->resetDefaults();
-    const EffectHost* host = masterMicSet != nullptr ? &masterMicSet->effectHost : nullptr;
+    const EffectHost* host = masterChannels_ != nullptr ? &masterChannels_->effectHost : nullptr;
     for (int k = 0; k < kBuses; ++k)
         if (inMask(kFirstBusChannel + k))
         {
-            buses_[k]->resetDefaults();
-            for (EffectBag& slot : buses_[k]->effectSlots)
+            buses[k]->resetDefaults();
+            for (EffectBag& slot : buses[k]->effectSlots)
                 slot.host = host;
         }
     for (int k = 0; k < kOutputs; ++k)
         if (inMask(kFirstOutputChannel + k))
         {
-            outputs_[k]->resetDefaults();
-            for (EffectBag& slot : outputs_[k]->effectSlots)
+            outputs[k]->resetDefaults();
+            for (EffectBag& slot : outputs[k]->effectSlots)
                 slot.host = host;
         }
 }
@@ -601,7 +601,7 @@ int Mixer::readEntry(ReaderContext& ctx)
             ctx.skipBlock();
             return 1;
         }
-        OutChannel* channel = isBus ? static_cast<OutChannel*>(buses_[n]) : outputs_[n];
+        OutChannel* channel = isBus ? static_cast<OutChannel*>(buses[n]) : outputs[n];
         if (!touchedMask.test(bit))
         {
             touchedMask.set(bit);
@@ -620,10 +620,10 @@ int Mixer::readEntry(ReaderContext& ctx)
     {
         Mic* mic = nullptr;
         bool master = false;
-        for (MicChannelSet* set : micSets)
+        for (MicChannelSet* set : micSets_)
             if ((mic = set->findMic(key)) != nullptr)
             {
-                master = set == masterMicSet;
+                master = set == masterChannels_;
                 break;
             }
         if (mic == nullptr || (mask != nullptr && !mask->test(mic->micIndex)))
@@ -646,7 +646,7 @@ int Mixer::readEntry(ReaderContext& ctx)
 
 void Mixer::writeState(TextStream& out)
 {
-    if (masterMicSet == nullptr)
+    if (masterChannels_ == nullptr)
         return;
     const ChannelMask* mask = channelMask();
     const uint8_t savedFlags = loadFlags;
@@ -659,23 +659,23 @@ void Mixer::writeState(TextStream& out)
         out << "latcomp\n";
     if (muteBlocks)
         out << "muteblocks\n";
-    masterMicSet->writeMicBlocks(out, mask);
+    masterChannels_->writeMicBlocks(out, mask);
     if (writeAllMicSets)
-        for (MicChannelSet* set : micSets)
-            if (set != masterMicSet)
+        for (MicChannelSet* set : micSets_)
+            if (set != masterChannels_)
                 set->writeMicBlocks(out, mask);
     for (int k = 0; k < kBuses; ++k)
         if (mask == nullptr || mask->test(kFirstBusChannel + k))
         {
             out << "buss " << k << " {\n";
-            buses_[k]->write(out);
+            buses[k]->write(out);
             out << "}\n";
         }
     for (int k = 0; k < kOutputs; ++k)
         if (mask == nullptr || mask->test(kFirstOutputChannel + k))
         {
             out << "output " << k << " {\n";
-            outputs_[k]->write(out);
+            outputs[k]->write(out);
             out << "}\n";
         }
     if (partial)
@@ -684,11 +684,14 @@ void Mixer::writeState(TextStream& out)
 
 void Mixer::addMicSet(MicChannelSet* set)
 {
-    if (set == nullptr || std::find(micSets.begin(), micSets.end(), set) != micSets.end())
+    if (set == nullptr || std::find(micSets_.begin(), micSets_.end(), set) != micSets_.end())
         return;
-    micSets.push_back(set);
-    if (masterMicSet == nullptr)
-        masterMicSet = set;
+    micSets_.push_back(set);
+    if (masterChannels_ == nullptr)
+    {
+        masterChannels_ = set;
+        masterMicSet = &set->micSet();
+    }
     set->refresh();
     set->setTargets(this);
     for (Mic* mic : set->mics())
@@ -726,25 +729,70 @@ void Mixer::forgetChannels(std::span<Mic* const> gone)
 
 void Mixer::removeMicSet(MicChannelSet* set)
 {
-    const auto it = std::find(micSets.begin(), micSets.end(), set);
-    if (it == micSets.end())
+    const auto it = std::find(micSets_.begin(), micSets_.end(), set);
+    if (it == micSets_.end())
         return;
     std::vector<Mic*> gone(set->mics().begin(), set->mics().end());
     forgetChannels(gone);
-    micSets.erase(it);
-    if (masterMicSet == set)
-        masterMicSet = micSets.empty() ? nullptr : micSets.front();
+    micSets_.erase(it);
+    if (masterChannels_ == set)
+    {
+        masterChannels_ = micSets_.empty() ? nullptr : micSets_.front();
+        masterMicSet = masterChannels_ != nullptr ? &masterChannels_->micSet() : nullptr;
+    }
     rebuildRouting();
     buildOrder();
 }
 
+void Mixer::addMicSet(MicSet* set)
+{
+    if (set == nullptr)
+        return;
+    MicChannelSet* share = channelsOf(set);
+    if (share == nullptr)
+    {
+        MicChannelSet* parent = set->parent() != nullptr ? channelsOf(set->parent()) : nullptr;
+        ownedShares_.push_back(std::make_unique<MicChannelSet>(*set, parent, MicChannelSet::kLeaveSetOnDestruction));
+        share = ownedShares_.back().get();
+        share->effectHost.dspProvider = effectProvider_;
+    }
+    addMicSet(share);
+}
+
+void Mixer::removeMicSet(MicSet* set)
+{
+    MicChannelSet* share = channelsOf(set);
+    if (share == nullptr)
+        return;
+    removeMicSet(share);
+    std::erase_if(ownedShares_, [&](const std::unique_ptr<MicChannelSet>& owned) { return owned.get() == share; });
+}
+
+MicChannelSet* Mixer::channelsOf(const MicSet* set) const
+{
+    for (MicChannelSet* share : micSets_)
+        if (&share->micSet() == set)
+            return share;
+    for (const auto& share : ownedShares_)
+        if (&share->micSet() == set)
+            return share.get();
+    return nullptr;
+}
+
+void Mixer::setEffectProvider(EffectDSPProvider* provider)
+{
+    effectProvider_ = provider;
+    for (const auto& share : ownedShares_)
+        share->effectHost.dspProvider = provider;
+}
+
 OutChannel* Mixer::micsChanged()
 {
-    if (masterMicSet != nullptr)
+    if (masterChannels_ != nullptr)
     {
-        masterMicSet->refresh();
-        const auto mics = masterMicSet->mics();
-        for (size_t i = static_cast<size_t>(std::max(0, masterMicSet->getMicCount())); i < mics.size(); ++i)
+        masterChannels_->refresh();
+        const auto mics = masterChannels_->mics();
+        for (size_t i = static_cast<size_t>(std::max(0, masterChannels_->getMicCount())); i < mics.size(); ++i)
         {
             Mic* mic = mics[i];
             if (mic->kind != Mic::kPreview)
@@ -762,9 +810,9 @@ OutChannel* Mixer::micsChanged()
 
 int Mixer::addExtraMic(const MicChannelSet& from, int fromIndex, std::string_view name)
 {
-    if (masterMicSet == nullptr)
+    if (masterChannels_ == nullptr)
         return -1;
-    const int index = masterMicSet->addExtraMic(from, fromIndex, name);
+    const int index = masterChannels_->addExtraMic(from, fromIndex, name);
     if (index >= 0)
         micsChanged();
     return index;
@@ -772,13 +820,13 @@ int Mixer::addExtraMic(const MicChannelSet& from, int fromIndex, std::string_vie
 
 int Mixer::removeExtraMic(int index)
 {
-    if (masterMicSet == nullptr)
+    if (masterChannels_ == nullptr)
         return 0;
-    const std::vector<Mic*> gone = masterMicSet->extraMicsAt(index);
+    const std::vector<Mic*> gone = masterChannels_->extraMicsAt(index);
     if (gone.empty())
         return 0;
     forgetChannels(gone);
-    const int removed = masterMicSet->removeExtraMic(index);
+    const int removed = masterChannels_->removeExtraMic(index);
     rebuildRouting();
     buildOrder();
     return removed;
@@ -786,9 +834,9 @@ int Mixer::removeExtraMic(int index)
 
 int Mixer::addPreviewPair()
 {
-    if (masterMicSet == nullptr)
+    if (masterChannels_ == nullptr)
         return -1;
-    const int index = masterMicSet->addPreviewPair();
+    const int index = masterChannels_->addPreviewPair();
     if (index >= 0)
         micsChanged();
     return index;

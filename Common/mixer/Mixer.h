@@ -23,8 +23,10 @@
 #include "MixPresetUser.h"
 #include "TargetVector.h"
 
+class EffectDSPProvider;
 class Mic;
 class MicChannelSet;
+class MicSet;
 
 // Told when the largest output latency changed (the plug-in reports its
 // delay to the host).
@@ -65,8 +67,8 @@ public:
     // As getChannel, and 96-127 the outputs.
     OutChannel* getAnyChannel(int index, OutChannel** partner = nullptr);
     int channelIndex(const OutChannel* channel) const;
-    OutChannel* output(int k) const { return k >= 0 && k < kOutputs ? outputs_[k] : nullptr; }
-    AuxChannel* bus(int k) const { return k >= 0 && k < kBuses ? buses_[k] : nullptr; }
+    OutChannel* output(int k) const { return k >= 0 && k < kOutputs ? outputs[k] : nullptr; }
+    AuxChannel* bus(int k) const { return k >= 0 && k < kBuses ? buses[k] : nullptr; }
 
     // Once the master set's mics exist (and whenever a set's channels were
     // made anew, as after a library's mic configuration): the sets' channel
@@ -97,8 +99,10 @@ public:
     // Effect latencies changed: the delays of the order in force are staged
     // again and handed over like an order.
     void effectLatencyChanged();
-    bool orderPending() const;
-    bool latencyDirty() const;
+    // A prepared order waits for the audio thread (or is being taken).
+    bool isOrderPending() const;
+    // New delays wait for the audio thread.
+    bool isLatencyDirty() const;
 
     void setLoadFlags(uint8_t flags);
     uint8_t getLoadFlags() const { return loadFlags; }
@@ -115,11 +119,23 @@ public:
     int readBlock(ReaderContext& ctx) override;
     int readEntry(ReaderContext& ctx) override;
 
+    // Mixes the channels of a set's share (made by its owner; the share must
+    // leave the mixer, or outlive it, before it is destroyed).
     void addMicSet(MicChannelSet* set);
-    // A set must leave the mixer (or outlive it) before it is destroyed.
+    // Mixes the channels of a mic set: the mixer makes and keeps the set's
+    // share, which becomes the set's mic factory (so the set should get no
+    // mics before this). The set may die before the mixer; it must not make
+    // mics after the mixer is gone.
+    void addMicSet(MicSet* set);
     void removeMicSet(MicChannelSet* set);
-    MicChannelSet* getMasterMicSet() const { return masterMicSet; }
-    std::span<MicChannelSet* const> getMicSets() const { return micSets; }
+    void removeMicSet(MicSet* set);
+    // The share of a set given to addMicSet, or null.
+    MicChannelSet* channelsOf(const MicSet* set) const;
+    MicChannelSet* masterChannels() const { return masterChannels_; }
+    std::span<MicChannelSet* const> getMicSets() const { return micSets_; }
+    // The instrument's effect provider, for the effect hosts of the shares
+    // the mixer makes (and the outputs and buses, through the master's).
+    void setEffectProvider(EffectDSPProvider* provider);
     OutChannel* micsChanged();
     int addExtraMic(const MicChannelSet& from, int fromIndex, std::string_view name);
     int removeExtraMic(int index);
@@ -127,6 +143,24 @@ public:
     std::span<OutChannel* const> activeOrder() const { return activeOrder_; }
     FloatBuffer& workBuffer(int i) { return workBuffers[i & 1]; }
 
+    // Reads like the byte of the same name of the mixer's state: true while
+    // a prepared order, or new delays, wait for the audio thread.
+    class PendingFlag
+    {
+    public:
+        PendingFlag(const Mixer& mixer, bool order) : mixer_(mixer), order_(order) {}
+        operator bool() const { return order_ ? mixer_.isOrderPending() : mixer_.isLatencyDirty(); }
+
+    private:
+        const Mixer& mixer_;
+        bool order_;
+    };
+    const PendingFlag orderPending {*this, true};
+    const PendingFlag latencyDirty {*this, false};
+
+    std::array<OutChannel*, kOutputs> outputs {};   // owned
+    std::array<AuxChannel*, kBuses> buses {};       // owned
+    MicSet* masterMicSet = nullptr;   // the master share's set (not owned)
     int outputSoloCount = 0;
     int soloOutCount = 0;
     int busSoloCount = 0;
@@ -174,10 +208,10 @@ private:
     const ChannelMask* channelMask() const { return static_cast<const ChannelMask*>(ownerData); }
     static bool sortsAndSizes(const Mic& mic);
 
-    std::array<OutChannel*, kOutputs> outputs_ {};
-    std::array<AuxChannel*, kBuses> buses_ {};
-    MicChannelSet* masterMicSet = nullptr;
-    std::vector<MicChannelSet*> micSets;
+    MicChannelSet* masterChannels_ = nullptr;
+    std::vector<MicChannelSet*> micSets_;
+    std::vector<std::unique_ptr<MicChannelSet>> ownedShares_;
+    EffectDSPProvider* effectProvider_ = nullptr;
     std::array<FloatBuffer, 2> workBuffers;
     std::vector<OutChannel*> activeOrder_;
     std::vector<OutChannel*> pendingOrder_;

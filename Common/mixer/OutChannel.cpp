@@ -91,7 +91,7 @@ void OutChannel::endBlock(int frames)
         framesDone = 0;
     }
     scratchUsed = 0;
-    faderRan_ = false;
+    blockState_ = BlockState::kIdle;
     if (hasSignal)
     {
         zero(data, frames);
@@ -549,6 +549,7 @@ bool OutChannel::processStages(int frames, bool skipWhenIdle)
     if (isSilenced())
     {
         silenceBlock(frames);
+        blockState_ = BlockState::kSilenced;
         return false;
     }
     mergeScratch(frames);
@@ -559,17 +560,19 @@ bool OutChannel::processStages(int frames, bool skipWhenIdle)
     if (isSilenced())
     {
         silenceBlock(frames);
+        blockState_ = BlockState::kSilenced;
         return false;
     }
 
     if (leftPartner != nullptr)
     {
-        // The left partner's fader stage wrote this channel. When it did not
-        // run this block the buffer holds the pair's unprocessed input, which
-        // must not leave as if it were the mix.
-        if (!leftPartner->faderRan_)
+        // The left partner's fader stage wrote this channel. When the left one
+        // was silenced this buffer still holds the pair's unprocessed input,
+        // which must not leave as if it were the mix.
+        if (leftPartner->blockState_ == BlockState::kSilenced)
         {
             silenceBlock(frames);
+            blockState_ = BlockState::kSilenced;
             return false;
         }
         framesDone = frames;
@@ -596,7 +599,7 @@ bool OutChannel::processStages(int frames, bool skipWhenIdle)
     else
         rampGain(gain, data, frames, &rampLeft);
     rmsMeter.update(data, frames);
-    faderRan_ = true;
+    blockState_ = BlockState::kFaded;
     framesDone = frames;
     finishOutput(frames);
     return true;

@@ -199,5 +199,13 @@ protected:
     PanLaw panLaw_;   // of this channel's pan (audio thread)
     uint8_t stagedHasSources_ = 0;
     bool delaysStaged_ = false;
-    bool faderRan_ = false;   // this block's fader stage ran (read by the right partner)
+    // What this block's processing did (read by the right partner, which the
+    // left one's fader stage writes).
+    enum class BlockState : uint8_t
+    {
+        kIdle,       // not processed (yet), or skipped without signal or sources
+        kFaded,      // the fader stage ran
+        kSilenced,   // muted, or another channel of the domain soloed
+    };
+    BlockState blockState_ = BlockState::kIdle;
 };
