@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "params/DummyParams.h"
+#include "params/RackGlobalParams.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ namespace {
 constexpr EngineParamTable kTables[] = {
     {94, kDummyParams},   // TA_DUMMY
     {202, kDummyParams},  // the sample picker
+    {10000, kRackGlobalParams},  // TA_GLOBAL: the rack's own parameters
 };
 
 struct RowCount
