@@ -216,7 +216,8 @@ void EffectRack::reset()
 
 void EffectRack::setTempo(float beatsPerMinute)
 {
-    for (EffectChain& chain : latestLayout()->chains) {
+    LayoutReader layout(*this);
+    for (EffectChain& chain : layout->chains) {
         for (int32_t i = 0; i < chain.slotCount(); ++i)
             chain.slot(i).engine->setTempo(beatsPerMinute);
     }
@@ -228,7 +229,8 @@ void EffectRack::setTempo(float beatsPerMinute)
 
 void EffectRack::setSongPosition(double beats)
 {
-    for (EffectChain& chain : latestLayout()->chains) {
+    LayoutReader layout(*this);
+    for (EffectChain& chain : layout->chains) {
         for (int32_t i = 0; i < chain.slotCount(); ++i)
             chain.slot(i).engine->setSongPosition(beats);
     }
@@ -379,24 +381,34 @@ void EffectRack::updateInputLevel()
 
 void EffectRack::updateRail()
 {
-    ramps[kRampInRail].setBase(audibility[0] * railGain * railSign);
+    ramps[kRampInRail].setBase(muteFactor(0) * railGain * railSign);
 }
 
 void EffectRack::updateAux1Level()
 {
-    ramps[kRampAux1Level].setBase(aux1LevelGain * audibility[1]);
+    ramps[kRampAux1Level].setBase(aux1LevelGain * muteFactor(1));
+}
+
+float EffectRack::muteFactor(int32_t path) const
+{
+    return muted[path] ? 0.0f : 1.0f;
 }
 
 void EffectRack::updateMuteSolo()
 {
+    // A mute silences its path where the signal enters it (the input rail,
+    // the aux 1 level, the aux 2 return), post-level sends included. A solo
+    // silences the other paths only at the return mixer, so that a soloed aux
+    // return still hears the sends that feed it.
     const bool anySolo = soloed[0] || soloed[1] || soloed[2];
-    for (int p = 0; p < 3; ++p) {
-        audibility[p] = !anySolo || soloed[p] ? 1.0f : 0.0f;
-        if (muted[p])
-            audibility[p] = 0.0f;
+    for (int32_t p = 0; p < 3; ++p) {
+        const float solo = !anySolo || soloed[p] ? 1.0f : 0.0f;
+        audibility[p] = solo * muteFactor(p);
     }
     updateRail();
     updateAux1Level();
+    mixer.setAudible(RackMixer::kInputPath, !anySolo || soloed[0] ? 1.0f : 0.0f);
+    mixer.setAudible(RackMixer::kAux1Path, !anySolo || soloed[1] ? 1.0f : 0.0f);
     mixer.setAudible(RackMixer::kAux2Path, audibility[2] >= 0.5f ? 1.0f : 0.0f);
 }
 
@@ -557,8 +569,8 @@ float EffectRack::setParameter(int32_t row, int32_t slot, int32_t index, float v
             outMono = value != 0.0f ? 1 : 0;
         return -1.0f;
     }
-    RackLayout& layout = *latestLayout();
-    dsp::RackSlot* s = slotIn(layout, row, slot);
+    LayoutReader layout(*this);
+    dsp::RackSlot* s = slotIn(*layout, row, slot);
     if (s == nullptr)
         return -1.0f;
     EffectEngine* engine = s->engine;
@@ -610,7 +622,8 @@ float EffectRack::setParameterNormalized(int32_t row, int32_t slot, int32_t inde
         setParameter(row, slot, index, position, convertOnly);
         return position;
     }
-    EffectEngine* engine = engineIn(*latestLayout(), row, slot);
+    LayoutReader layout(*this);
+    EffectEngine* engine = engineIn(*layout, row, slot);
     if (engine == nullptr)
         return -1.0f;
     if (convertOnly == 0)
@@ -625,14 +638,16 @@ float EffectRack::getNormalized(int32_t row, int32_t slot, int32_t index)
             return -1.0f;
         return globalCache[index];
     }
-    EffectEngine* engine = engineIn(*latestLayout(), row, slot);
+    LayoutReader layout(*this);
+    EffectEngine* engine = engineIn(*layout, row, slot);
     return engine != nullptr ? engine->paramCacheValue(index) : -1.0f;
 }
 
 void EffectRack::setData(int32_t row, int32_t slot, int32_t kind, const void* data, int32_t count)
 {
+    LayoutReader layout(*this);
     if (slot != kRackSlot) {
-        if (EffectEngine* engine = engineIn(*latestLayout(), row, slot))
+        if (EffectEngine* engine = engineIn(*layout, row, slot))
             engine->setData(kind, data, count);
         return;
     }
@@ -655,7 +670,7 @@ void EffectRack::setData(int32_t row, int32_t slot, int32_t kind, const void* da
     if (old.row >= 0 && moved) {
         // The old target goes back to the position that was last set on it,
         // whether the LFO is unbound or bound elsewhere.
-        if (EffectEngine* engine = engineIn(*latestLayout(), old.row, old.slot)) {
+        if (EffectEngine* engine = engineIn(*layout, old.row, old.slot)) {
             const float position = engine->paramCacheValue(old.index);
             if (position >= 0.0f)
                 engine->setParameterNormalized(old.index, position, 0);
@@ -688,7 +703,8 @@ float EffectRack::getSlotProperty(int32_t row, int32_t slot, int32_t kind)
 {
     if (slot == kRackSlot && row == kOutputRow && kind == kPropertyMono)
         return static_cast<float>(outMono);
-    const dsp::RackSlot* s = slotIn(*latestLayout(), row, slot);
+    LayoutReader layout(*this);
+    const dsp::RackSlot* s = slotIn(*layout, row, slot);
     switch (kind) {
     case kPropertyActive:
         return s != nullptr ? static_cast<float>(s->engine->activeState) : 0.0f;
@@ -715,7 +731,8 @@ void EffectRack::setMono(int32_t row, int32_t slot, int32_t value)
 
 void EffectRack::getDisplayData(int32_t row, int32_t slot, int32_t kind, float* out)
 {
-    if (EffectEngine* engine = engineIn(*latestLayout(), row, slot))
+    LayoutReader layout(*this);
+    if (EffectEngine* engine = engineIn(*layout, row, slot))
         engine->getDisplayData(0, kind, out);
 }
 
@@ -749,12 +766,20 @@ float EffectRack::getMeter(int32_t row, int32_t slot, int32_t kind, int32_t a, i
             return -1.0f;
         }
     }
-    RackLayout& layout = *latestLayout();
-    if (slotIn(layout, row, slot) == nullptr)
+    LayoutReader layout(*this);
+    if (slotIn(*layout, row, slot) == nullptr)
         return -1.0f;
     if (kind == 0)
-        return layout.chains[row].readPeakDb(slot);
-    return layout.chains[row].engineAt(slot)->getMeterValueAt(kind, a, b);
+        return layout->chains[row].readPeakDb(slot);
+    return layout->chains[row].engineAt(slot)->getMeterValueAt(kind, a, b);
+}
+
+void EffectRack::setMetering(int32_t row, int32_t slot, bool on)
+{
+    if (row >= 0 && row < kRows) {
+        LayoutReader layout(*this);
+        layout->chains[row].setMetering(slot, on);
+    }
 }
 
 void EffectRack::setTunerOn(bool on)

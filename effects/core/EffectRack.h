@@ -35,7 +35,8 @@ class EffectEngine;
 // thread at its next block; removed engines and old layouts are freed only
 // after the audio thread has moved past them. Those calls serialise among
 // themselves. Meter reads, the slot switches of side-chain and metering, and
-// the LFO targets are safe at any time. Everything else (format, reset,
+// the LFO targets are safe at any time (engine pointers that calls hand out
+// stay valid until the engine is removed and collected). Everything else (format, reset,
 // tempo, song position, parameters, the tuner switch) changes state that
 // processing reads, as in the engines themselves: the caller keeps it apart
 // from the processing of a block (the audio thread between blocks will do).
@@ -137,6 +138,8 @@ public:
     // (0, −1): 1 input peak of channel a, 2 output peak, 4 the aux 1 (b 0) or
     // aux 2 (b 1) return peak of channel a; other kinds −1.
     float getMeter(int32_t row, int32_t slot, int32_t kind, int32_t a, int32_t b);
+    // Switches a slot's peak meter (switching on clears its peak).
+    void setMetering(int32_t row, int32_t slot, bool on);
     // The note and cents of the tuner's smoothed pitch; note −1 when none.
     void getTunerReading(int32_t* note, float* cents) const;
 
@@ -243,6 +246,7 @@ private:
     void updateRail();
     void updateAux1Level();
     void updateMuteSolo();
+    float muteFactor(int32_t path) const;
 
     // Audio side.
     void adoptLayout();
@@ -256,8 +260,24 @@ private:
     void capture(int32_t pickerChannelCount, int32_t offset, int32_t from, int32_t count);
     void raisePeak(int32_t number, const dsp::SignalBuffer& block);
 
+    // The newest layout, held for the length of one call on any thread:
+    // while a reader holds one, no layout and no queued engine is freed.
+    class LayoutReader
+    {
+    public:
+        explicit LayoutReader(const EffectRack& rack);
+        ~LayoutReader();
+        LayoutReader(const LayoutReader&) = delete;
+        LayoutReader& operator=(const LayoutReader&) = delete;
+        RackLayout& operator*() const { return *layout_; }
+        RackLayout* operator->() const { return layout_; }
+
+    private:
+        const EffectRack& rack_;
+        RackLayout* layout_;
+    };
+
     // Control side (controlMutex_ held).
-    RackLayout* latestLayout() const { return latest_.load(std::memory_order_acquire); }
     std::unique_ptr<RackLayout> cloneLatest();
     void finishLayout(RackLayout& layout);
     void publish(std::unique_ptr<RackLayout> layout);
@@ -275,6 +295,7 @@ private:
     std::atomic<RackLayout*> pending_{nullptr};  // published, not yet taken by the audio thread
     RackLayout* live_ = nullptr;                 // what the audio thread runs
     std::atomic<uint64_t> adoptedVersion_{0};    // version of live_
+    mutable std::atomic<int32_t> readers_{0};    // LayoutReaders alive
     uint64_t nextVersion_ = 1;
     std::vector<RackLayout*> retired_;           // no longer latest; freed once adopted is past them
     // What getLatency and pickerLatency answer, from the newest layout.
@@ -312,7 +333,8 @@ private:
     // parameters wherever they come from.
     std::atomic<float> reverbOffset{0.0f};
     std::atomic<float> delayOffset{0.0f};
-    // Mute and solo of input, aux 1, aux 2, and the audibility they give.
+    // Mute and solo of input, aux 1, aux 2, and the audibility they give
+    // together.
     bool muted[3] = {};
     bool soloed[3] = {};
     float audibility[3] = {1.0f, 1.0f, 1.0f};

@@ -47,6 +47,19 @@ bool validRow(int32_t row)
 
 }  // namespace
 
+EffectRack::LayoutReader::LayoutReader(const EffectRack& rack) : rack_(rack)
+{
+    // Counted before the layout is read: a collection that finds no reader
+    // has published its newest layout before this load can happen.
+    rack_.readers_.fetch_add(1, std::memory_order_seq_cst);
+    layout_ = rack_.latest_.load(std::memory_order_seq_cst);
+}
+
+EffectRack::LayoutReader::~LayoutReader()
+{
+    rack_.readers_.fetch_sub(1, std::memory_order_seq_cst);
+}
+
 RackLayout::~RackLayout()
 {
     for (EffectChain& chain : chains)
@@ -186,6 +199,8 @@ void EffectRack::publish(std::unique_ptr<RackLayout> layout)
 
 void EffectRack::reclaimLayouts()
 {
+    if (readers_.load(std::memory_order_seq_cst) != 0)
+        return;  // a reader may hold any of them; the next collection frees them
     const uint64_t adopted = adoptedVersion_.load(std::memory_order_acquire);
     std::erase_if(retired_, [adopted](RackLayout* layout) {
         if (layout->version >= adopted)
@@ -353,9 +368,12 @@ void EffectRack::collectGarbage()
     std::lock_guard lock(controlMutex_);
     reclaimLayouts();
     const uint64_t adopted = adoptedVersion_.load(std::memory_order_acquire);
+    // An engine goes once the audio thread has taken over a layout without
+    // it and no reader on another thread can still be inside it.
+    const bool readersAway = readers_.load(std::memory_order_seq_cst) == 0;
     const int32_t other = 1 - currentList;
     for (const QueuedEngine& queued : deleteLists[other]) {
-        if (queued.removedIn <= adopted)
+        if (readersAway && queued.removedIn <= adopted)
             delete queued.engine;
         else
             deleteLists[currentList].push_back(queued);  // the next collection looks again
@@ -373,7 +391,8 @@ int32_t EffectRack::pendingDeletions() const
 void EffectRack::applyReverbOffset(float offset)
 {
     reverbOffset.store(offset, std::memory_order_relaxed);
-    for (EffectChain& chain : latestLayout()->chains) {
+    LayoutReader layout(*this);
+    for (EffectChain& chain : layout->chains) {
         for (int32_t i = 0; i < chain.slotCount(); ++i)
             pushOffset(chain.slot(i).engine, chain.slot(i).engineId, true, offset);
     }
@@ -382,7 +401,8 @@ void EffectRack::applyReverbOffset(float offset)
 void EffectRack::applyDelayOffset(float offset)
 {
     delayOffset.store(offset, std::memory_order_relaxed);
-    for (EffectChain& chain : latestLayout()->chains) {
+    LayoutReader layout(*this);
+    for (EffectChain& chain : layout->chains) {
         for (int32_t i = 0; i < chain.slotCount(); ++i)
             pushOffset(chain.slot(i).engine, chain.slot(i).engineId, false, offset);
     }
@@ -390,18 +410,25 @@ void EffectRack::applyDelayOffset(float offset)
 
 int32_t EffectRack::slotCount(int32_t row) const
 {
-    return validRow(row) ? latestLayout()->chains[row].slotCount() : 0;
+    if (!validRow(row))
+        return 0;
+    LayoutReader layout(*this);
+    return layout->chains[row].slotCount();
 }
 
 EffectEngine* EffectRack::engineAt(int32_t row, int32_t slot) const
 {
-    return validRow(row) ? latestLayout()->chains[row].engineAt(slot) : nullptr;
+    if (!validRow(row))
+        return nullptr;
+    LayoutReader layout(*this);
+    return layout->chains[row].engineAt(slot);
 }
 
 int32_t EffectRack::effectIdAt(int32_t row, int32_t slot) const
 {
     if (!validRow(row))
         return kNoEffectId;
-    const EffectChain& chain = latestLayout()->chains[row];
+    LayoutReader layout(*this);
+    const EffectChain& chain = layout->chains[row];
     return slot >= 0 && slot < chain.slotCount() ? chain.slot(slot).engineId : kNoEffectId;
 }

@@ -25,8 +25,14 @@ void EffectRack::processHost(float* const* outs, const float* const* ins, int32_
     if (EffectEngine* picker = live_->picker)
         pickerChannelCount = static_cast<int32_t>(picker->getMeterValue(0, ins, count));
 
+    // The path is chosen for the whole host block: the first block that is
+    // not a multiple of 16 samples long, or that finds samples pending,
+    // moves every later block onto the FIFO path.
+    if (pending != 0 || count % dsp::kBlockSize != 0)
+        directMode.store(false, std::memory_order_relaxed);
     // The FIFO holds at most kFifoLength samples: longer host blocks run in
-    // pieces, which gives the same output as one piece.
+    // pieces (multiples of 16 samples), which gives the same output as one
+    // piece.
     for (int32_t offset = 0; offset < count; offset += kMaxHostChunk) {
         const int32_t chunk = std::min(kMaxHostChunk, count - offset);
         processHostChunk(outs, ins, chunk, offset, inputChainOnly, sidechain, sidechainChannels,
@@ -98,9 +104,7 @@ void EffectRack::processHostChunk(float* const* outs, const float* const* ins, i
             picker->getDisplayData(0, 1, pickerOut[1].samples());
     };
 
-    const bool direct = pending == 0 && count % dsp::kBlockSize == 0
-                        && directMode.load(std::memory_order_relaxed);
-    if (direct) {
+    if (directMode.load(std::memory_order_relaxed)) {
         for (int32_t at = 0; at < count; at += dsp::kBlockSize) {
             stageInputs(sources, sourceCount, at, inputs);
             runStaged(inputChainOnly, sidechainChannels);
@@ -114,7 +118,6 @@ void EffectRack::processHostChunk(float* const* outs, const float* const* ins, i
 
     // From the first block whose length is not a multiple of 16 on, every
     // block goes through the FIFO, 16 samples behind.
-    directMode.store(false, std::memory_order_relaxed);
     for (int32_t c = 0; c < sourceCount; ++c)
         std::memcpy(fifo[c] + fifoFill, sources[c], sizeof(float) * count);
     fifoFill += count;
