@@ -54,3 +54,6 @@ private:
     uint32_t carried_ = 0;
     std::vector<float> table_; // (kPhases + 1) rows of 2·half_ taps
 };
+
+// The instrument's output resamplers are the same class.
+using Resampler = BlockResampler;

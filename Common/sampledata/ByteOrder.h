@@ -65,7 +65,8 @@ inline void putF32(std::vector<uint8_t>& out, float f)
 }
 inline void putTag(std::vector<uint8_t>& out, std::string_view tag)
 {
-    out.insert(out.end(), tag.begin(), tag.begin() + 4);
+    for (size_t i = 0; i < 4; ++i)
+        out.push_back(uint8_t(tag[i]));
 }
 inline void set32(uint8_t* p, uint32_t v)
 {

@@ -234,9 +234,11 @@ void EffectRack::setSongPosition(double beats)
         for (int32_t i = 0; i < chain.slotCount(); ++i)
             chain.slot(i).engine->setSongPosition(beats);
     }
+    // The LFO counts its cycle in whole notes (noteLength of them), four
+    // beats each, as its synced rate runs it.
     for (dsp::Lfo& lfo : lfos) {
         if (lfo.tempoSync != 0)
-            lfo.setPhaseFromSongPosition(beats);
+            lfo.setPhaseFromSongPosition(beats / 4.0);
     }
 }
 

@@ -142,7 +142,7 @@ TEST_F(EngineFactoryTest, ConversionsFindTheTableAndCheckTheIndex)
     EXPECT_NEAR(denormalizeEngineValue(10000, 18, 0.5f), 1.0f, 1e-5f);
     EXPECT_EQ(denormalizeEngineValue(10000, 3, 0.0f), -1000.0f);
     // No table, or no such row.
-    for (int32_t id : {84, 182, kNoEffectId}) {
+    for (int32_t id : {84, 130, kNoEffectId}) {
         EXPECT_EQ(normalizeEngineValue(id, 0, 0.5f), -1000.0f) << id;
         EXPECT_EQ(denormalizeEngineValue(id, 0, 0.5f), -1000.0f) << id;
     }

@@ -1,0 +1,532 @@
+#include "MicSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <strings.h>
+
+#include "Farray.h"
+#include "GFileSystem.h"
+#include "Log.h"
+#include "SampleEnvelope.h"
+#include "SampleMemory.h"
+#include "SoundArchive.h"
+#include "SoundStats.h"
+#include "Synonyms.h"
+#include "TextStream.h"
+
+namespace {
+
+bool containsNoCase(std::string_view text, std::string_view part)
+{
+    if (part.size() > text.size())
+        return false;
+    for (size_t i = 0; i + part.size() <= text.size(); ++i)
+        if (strncasecmp(text.data() + i, part.data(), part.size()) == 0)
+            return true;
+    return false;
+}
+
+// Ambience families for the last fall-back of findSimilarMic.
+int familyOf(std::string_view name)
+{
+    if (containsNoCase(name, "Room") || containsNoCase(name, "Amb"))
+        return 2;
+    if (name.substr(0, 2) == "OH" || name.substr(0, 2) == "Oh" || containsNoCase(name, "Overhead") ||
+        containsNoCase(name, "Kit-"))
+        return 1;
+    return 0;
+}
+
+// "<pattern><A-Z><1-99>.<wav|bwpw>": the letter and take of a sample file
+// name, or false.
+bool parseSampleName(std::string_view name, std::string_view pattern, int& letter, int& take)
+{
+    if (name.size() <= pattern.size() || strncasecmp(name.data(), pattern.data(), pattern.size()) != 0)
+        return false;
+    std::string_view rest = name.substr(pattern.size());
+    if (rest[0] < 'A' || rest[0] > 'Z')
+        return false;
+    letter = rest[0];
+    rest.remove_prefix(1);
+    int value = 0;
+    size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && digits < 3)
+        value = value * 10 + (rest[digits++] - '0');
+    if (digits == 0 || digits > 2 || value < 1 || value > 99)
+        return false;
+    rest.remove_prefix(digits);
+    if (strcasecmp(std::string(rest).c_str(), ".wav") != 0 && strcasecmp(std::string(rest).c_str(), ".bwpw") != 0)
+        return false;
+    take = value;
+    return true;
+}
+
+}  // namespace
+
+SampleStatistics::~SampleStatistics()
+{
+    if (envelope != nullptr)
+        envelope->release();
+}
+
+int MicMappingBase::findSimilarMic(bool stereo, std::string_view name, std::string_view mixName) const
+{
+    const int count = mappingMicCount();
+    for (int i = 0; i < count; ++i)
+        if (mappingMic(i)->getName() == name)
+            return i;
+    const Synonyms& synonyms = Synonyms::global();
+    for (int i = 0; i < count; ++i)
+        if (synonyms.areSynonyms(mappingMic(i)->getName(), name))
+            return i;
+    if (!mixName.empty())
+        for (int i = 0; i < count; ++i)
+            if (mappingMic(i)->getMixName() == mixName)
+                return i;
+    const int family = familyOf(name);
+    if (family != 0)
+        for (int i = 0; i < count; ++i) {
+            const MicChannel* m = mappingMic(i);
+            const bool mStereo = (m->micFlags() & MicChannel::kStereoOut) != 0;
+            if (m->micKind() == MicChannel::kNormal && familyOf(m->getName()) == family && mStereo == stereo)
+                return i;
+        }
+    return -1;
+}
+
+MicSet::MicSet(MicSet* parent) : parent_(parent) {}
+
+MicSet::~MicSet() { reset(); }
+
+void MicSet::reset()
+{
+    closeSoundContainers();
+    containers_.clear();
+    mics_.clear();
+    offsets_.clear();
+    products_.clear();
+    ownCount_ = 0;
+    explicitCount_ = 0;
+    explicitFlag_ = false;
+    sourceIndex.clear();
+    rightHalf.clear();
+    mapsMics = false;
+}
+
+MicSet* MicSet::root()
+{
+    MicSet* set = this;
+    while (set->parent_ != nullptr)
+        set = set->parent_;
+    return set;
+}
+
+const MicSet* MicSet::root() const { return const_cast<MicSet*>(this)->root(); }
+
+const MicSet* MicSet::sourceEnd() const
+{
+    const MicSet* set = this;
+    while (set->source_ != nullptr)
+        set = set->source_;
+    return set;
+}
+
+MicChannel* MicSet::createMic(const std::string& name, int kind)
+{
+    if (int(mics_.size()) >= kMaxMics)
+        return nullptr;
+    const int index = int(mics_.size());
+    std::unique_ptr<MicChannel> mic =
+        factory_ != nullptr ? factory_->createMic(index, kind, name) : std::make_unique<MicDefinition>(name, kind);
+    if (!mic)
+        return nullptr;
+    adoptMic(std::move(mic));
+    return mics_.back().get();
+}
+
+void MicSet::adoptMic(std::unique_ptr<MicChannel> mic)
+{
+    mic->setMicIndex(int(mics_.size()));
+    mic->setLoadFlags(loadFlags_);
+    mic->setNoBleedZeroesLeak(noBleedZeroesLeak_);
+    mics_.push_back(std::move(mic));
+    offsets_.resize(mics_.size(), 0);
+    rightHalf.resize(mics_.size(), 0);
+}
+
+void MicSet::numberMics()
+{
+    for (size_t i = 0; i < mics_.size(); ++i) {
+        MicChannel& m = *mics_[i];
+        m.setMicIndex(int(i));
+        m.setLoadFlags(loadFlags_);
+        m.setNoBleedZeroesLeak(noBleedZeroesLeak_);
+        m.setRightPartner(nullptr);
+        rightHalf[i] = 0;
+    }
+    for (size_t i = 0; i + 1 < mics_.size(); i += 2) {
+        if (mics_[i]->micFlags() & MicChannel::kStereoOut) {
+            mics_[i]->setRightPartner(mics_[i + 1].get());
+            rightHalf[i + 1] = 1;
+        }
+    }
+}
+
+MicChannel* MicSet::mic(int index) const
+{
+    return index >= 0 && size_t(index) < mics_.size() ? mics_[size_t(index)].get() : nullptr;
+}
+
+int MicSet::getMicCount() const
+{
+    return explicitFlag_ && explicitCount_ != 0 ? explicitCount_ : (ownCount_ != 0 ? ownCount_ : createdMicCount());
+}
+
+int MicSet::getDeclaredMicCount() const
+{
+    return explicitCount_ != 0 ? explicitCount_ : (ownCount_ != 0 ? ownCount_ : createdMicCount());
+}
+
+MicChannel* MicSet::findMic(std::string_view name) const
+{
+    for (const auto& m : mics_)
+        if (m->getName() == name)
+            return m.get();
+    return nullptr;
+}
+
+MicChannel* MicSet::findMicByDisplayName(std::string_view text) const
+{
+    for (const auto& m : mics_)
+        if (m->getDisplayName() == text)
+            return m.get();
+    return nullptr;
+}
+
+MicChannel* MicSet::findMicByMixName(std::string_view text) const
+{
+    for (const auto& m : mics_)
+        if (m->getMixName() == text)
+            return m.get();
+    return nullptr;
+}
+
+int MicSet::addExtraMic(const MicChannel& from, const std::string& name)
+{
+    if (int(mics_.size()) >= kMaxMics)
+        return -1;
+    adoptMic(from.cloneAs(name));
+    numberMics();
+    return int(mics_.size()) - 1;
+}
+
+int MicSet::removeExtraMic(int index)
+{
+    const int last = int(mics_.size()) - 1;
+    if (index != last || index < ownCount_ || index < 0)
+        return 0;
+    int remove = 1;
+    if (rightHalf[size_t(index)] && index - 1 >= ownCount_)
+        remove = 2;   // the pair goes together
+    for (int i = 0; i < remove; ++i)
+        mics_.pop_back();
+    offsets_.resize(mics_.size());
+    rightHalf.resize(mics_.size());
+    numberMics();
+    return remove;
+}
+
+bool MicSet::addPreviewPair()
+{
+    if (!mics_.empty() && mics_.back()->micKind() == MicChannel::kPreview)
+        return false;
+    const int needed = (mics_.size() % 2 == 1 ? 1 : 0) + 2;
+    if (int(mics_.size()) + needed > kMaxMics)
+        return false;
+    if (mics_.size() % 2 == 1)
+        createMic("dummy", MicChannel::kDummy);
+    MicChannel* left = createMic("Preview", MicChannel::kPreview);
+    MicChannel* right = createMic("PreviewR", MicChannel::kPreview);
+    if (left == nullptr || right == nullptr)
+        return false;
+    left->setPan(0.0f);
+    right->setPan(1.0f);
+    if (auto* l = dynamic_cast<MicDefinition*>(left))
+        l->flags |= MicChannel::kStereoOut;
+    if (auto* r = dynamic_cast<MicDefinition*>(right))
+        r->flags |= MicChannel::kStereoOut;
+    numberMics();
+    return true;
+}
+
+void MicSet::writeMicBlocks(TextStream& stream, const std::vector<bool>* mask) const
+{
+    for (size_t i = 0; i < mics_.size(); ++i) {
+        const MicChannel& m = *mics_[i];
+        if (m.micKind() != MicChannel::kNormal || (mask != nullptr && (i >= mask->size() || !(*mask)[i])))
+            continue;
+        stream << m.getName() << " {" << "\n";
+        m.writeChannelBlock(stream);
+        stream << "}" << "\n";
+    }
+}
+
+float MicSet::getSampleRate() const { return float(root()->sampleRate_); }
+
+uint32_t MicSet::getSampleClock() const { return root()->sampleClock_.load(std::memory_order_acquire); }
+
+void MicSet::advanceSampleClock(uint32_t frames)
+{
+    root()->sampleClock_.fetch_add(frames, std::memory_order_acq_rel);
+}
+
+int MicSet::micOffset(int index) const
+{
+    return index >= 0 && size_t(index) < offsets_.size() ? offsets_[size_t(index)] : 0;
+}
+
+void MicSet::setMicOffset(int index, int samples)
+{
+    if (index >= 0 && size_t(index) < offsets_.size())
+        offsets_[size_t(index)] = samples;
+}
+
+void MicSet::setAmbientOffset(double seconds)
+{
+    if (seconds < 0.0 || seconds > ambientMax_)
+        seconds = 0.0;
+    const int samples = std::max(0, int(getSampleRate() * seconds + 0.5));
+    for (size_t i = 0; i < mics_.size(); ++i)
+        if (mics_[i]->micFlags() & MicChannel::kAmbientOffset)
+            offsets_[i] = samples;
+}
+
+int MicSet::packedSizeSlot() const
+{
+    if (packing() == 0)
+        return -1;
+    return sixteenBit() ? 1 : 0;
+}
+
+bool MicSet::overMemoryLimit() const
+{
+    const uint32_t limit = memoryLimitMB();
+    return limit != 0 && sampleMemoryMB() > limit;
+}
+
+void MicSet::setLoadFlags(uint8_t flags)
+{
+    loadFlags_ = flags;
+    for (auto& m : mics_)
+        m->setLoadFlags(flags);
+}
+
+void MicSet::setNeedsClean(bool on)
+{
+    for (MicSet* set = this; set != nullptr; set = set->parent_)
+        set->needsClean_.store(on, std::memory_order_release);
+}
+
+bool MicSet::markCheck() const
+{
+    for (const auto& m : root()->mics_)
+        if (m->hasLoadMark())
+            return true;
+    return loadMarkFlag_;
+}
+
+void MicSet::addProduct(std::string name, std::string folder, const std::array<uint8_t, 9>& description)
+{
+    products_.push_back(Product{std::move(name), std::move(folder), description});
+}
+
+int MicSet::getProductCount() const { return int(sourceEnd()->products_.size()); }
+
+void MicSet::getProductInfo(int n, ProductInfo& out) const
+{
+    const auto& products = sourceEnd()->products_;
+    if (n < 0 || size_t(n) >= products.size())
+        return;
+    const Product& p = products[size_t(n)];
+    out.name = p.name.c_str();
+    out.folder = p.folder.c_str();
+    std::copy(p.description.begin(), p.description.begin() + 8, out.description.begin());
+    out.firstTwoSet = p.description[0] != 0 && p.description[1] != 0 ? 1 : 0;
+    out.extra = p.description[8];
+}
+
+GFileSystem* MicSet::fileSystem()
+{
+    if (fs_ == nullptr && !location_.empty())
+        fs_ = openFileSystemAny(location_);
+    return fs_ != nullptr && fs_->valid() ? fs_ : nullptr;
+}
+
+int MicSet::productFor(std::string_view pattern)
+{
+    const MicSet* owner = sourceEnd();
+    GFileSystem* fs = fileSystem();
+    const MicChannel* first = nullptr;
+    for (const auto& m : mics_)
+        if (m->micKind() == MicChannel::kNormal) {
+            first = m.get();
+            break;
+        }
+    if (fs == nullptr || first == nullptr)
+        return 0;
+    for (size_t p = 0; p < owner->products_.size(); ++p) {
+        GFSNode* folder = fs->findNode(owner->products_[p].folder + "/" + first->sampleFileName());
+        if (folder == nullptr)
+            continue;
+        fs->list(folder, std::string(pattern) + "*");
+        folder->release();
+        int letter, take;
+        for (const GFSNode* n = fs->next(); n != nullptr; n = fs->next())
+            if (n->isFile() && parseSampleName(n->name(), pattern, letter, take))
+                return int(p) + 1;
+    }
+    return 0;
+}
+
+std::vector<std::pair<int, int>> MicSet::listTakes(int product, std::string_view pattern, int micIndex)
+{
+    std::vector<std::pair<int, int>> takes;
+    const MicSet* owner = sourceEnd();
+    GFileSystem* fs = fileSystem();
+    const MicChannel* m = mic(micIndex);
+    if (fs == nullptr || m == nullptr || product < 1 || size_t(product) > owner->products_.size())
+        return takes;
+    GFSNode* folder = fs->findNode(owner->products_[size_t(product - 1)].folder + "/" + m->sampleFileName());
+    if (folder == nullptr)
+        return takes;
+    fs->list(folder, std::string(pattern) + "*");
+    folder->release();
+    int letter, take;
+    for (const GFSNode* n = fs->next(); n != nullptr; n = fs->next())
+        if (n->isFile() && parseSampleName(n->name(), pattern, letter, take))
+            takes.emplace_back(letter, take);
+    std::sort(takes.begin(), takes.end());
+    takes.erase(std::unique(takes.begin(), takes.end()), takes.end());
+    return takes;
+}
+
+bool MicSet::addSoundContainer(std::string_view pathInside)
+{
+    auto archive = std::make_unique<SoundArchive>();
+    if (!archive->open(location_, pathInside, getDeclaredMicCount()))
+        return false;
+    // Lookups go through the root of the master chain, so the archive joins its list.
+    root()->containers_.push_back(std::move(archive));
+    return true;
+}
+
+SoundStatsLayers* MicSet::findInSoundBunches(std::string_view pattern)
+{
+    for (auto& c : root()->containers_)
+        if (SoundStatsLayers* layers = c->find(pattern))
+            return layers;
+    return nullptr;
+}
+
+void MicSet::closeSoundContainers()
+{
+    for (auto& c : containers_)
+        c->close();
+    if (fs_ != nullptr) {
+        delete fs_;
+        fs_ = nullptr;
+    }
+}
+
+Farray* MicSet::loadFromProduct(const Product& product, std::string_view pattern, int letter, int take,
+                                const MicChannel& mic, Farray** second)
+{
+    GFileSystem* fs = fileSystem();
+    if (fs == nullptr)
+        return nullptr;
+    const std::string folder = product.folder + "/" + mic.sampleFileName() + "/";
+    // Takes are written "A1" or "A01"; packed waves are preferred over WAV.
+    std::vector<std::string> numbers{std::to_string(take)};
+    if (take < 10)
+        numbers.push_back("0" + std::to_string(take));
+    for (const char* ext : {".bwpw", ".wav"}) {
+        for (const std::string& n : numbers) {
+            const std::string path = folder + std::string(pattern) + char(letter) + n + ext;
+            std::vector<uint8_t> bytes;
+            if (fs->readFile(path, bytes))
+                return loadSampleData(bytes, path, second, kLoadSecondOnlyFromStereo, 0, storage());
+        }
+    }
+    return nullptr;
+}
+
+Farray* MicSet::loadSample(std::string_view pattern, int letter, int take, int micIndex, Farray** partner)
+{
+    if (partner != nullptr)
+        *partner = nullptr;
+    const MicChannel* m = mic(micIndex);
+    if (m == nullptr)
+        return nullptr;
+    Farray* left = nullptr;
+    Farray* right = nullptr;
+    const MicSet* owner = sourceEnd();
+    const int product = productFor(pattern);
+    if (product > 0) {
+        left = loadFromProduct(owner->products_[size_t(product - 1)], pattern, letter, take, *m,
+                               partner != nullptr ? &right : nullptr);
+        if (left != nullptr && partner != nullptr && right == nullptr) {
+            if (const MicChannel* next = mic(micIndex + 1))
+                right = loadFromProduct(owner->products_[size_t(product - 1)], pattern, letter, take, *next, nullptr);
+        }
+    } else {
+        for (auto& c : root()->containers_) {
+            if (!c->hasSample(pattern, letter, take, micIndex))
+                continue;
+            left = c->loadSample(pattern, letter, take, micIndex, storage(), partner != nullptr ? &right : nullptr);
+            break;
+        }
+    }
+    if (left == nullptr) {
+        if (right != nullptr)
+            right->release();
+        return nullptr;
+    }
+    if (reverseStereo_ && right != nullptr)
+        std::swap(left, right);
+    if (partner != nullptr)
+        *partner = right;
+    return left;
+}
+
+std::unique_ptr<SampleStatistics> MicSet::readStatistics(std::string_view pattern, int letter, int take,
+                                                         int micIndex, int analysisWindow)
+{
+    for (auto& c : root()->containers_) {
+        SoundStatsLayers* layers = c->find(pattern);
+        SoundStatsLayers::Layer* layer = layers != nullptr ? layers->findLayer(letter) : nullptr;
+        if (layer == nullptr)
+            continue;
+        for (const SoundStatsHit& hit : layer->hits) {
+            if (hit.take != int16_t(take) || micIndex < 0 || size_t(micIndex) >= hit.mics.size())
+                continue;
+            auto stats = std::make_unique<SampleStatistics>();
+            stats->frames = hit.frames(micIndex);
+            const int slot = packedSizeSlot();
+            stats->memoryBytes = slot >= 0 ? hit.mics[size_t(micIndex)][1 + size_t(slot)] : uint64_t(stats->frames) * 4;
+            stats->loopStart = hit.loopStart;
+            stats->loopEnd = hit.loopEnd;
+            stats->envelope = SampleEnvelope::fromStatistics(hit.peak, hit.energy(micIndex), stats->frames, analysisWindow);
+            return stats;
+        }
+    }
+    FarrayRef sample(loadSample(pattern, letter, take, micIndex, nullptr));
+    if (!sample)
+        return nullptr;
+    auto stats = std::make_unique<SampleStatistics>();
+    stats->frames = sample->frames();
+    stats->memoryBytes = sample->memorySize();
+    stats->loopStart = sample->loopStart;
+    stats->loopEnd = sample->loopEnd;
+    stats->envelope = SampleEnvelope::analyse(*sample, analysisWindow);
+    return stats;
+}

@@ -1,0 +1,78 @@
+#include "Effect.h"
+
+#include "Log.h"
+
+namespace qz {
+
+Effect::Effect(const juce::String& id_, const juce::String& label_, int numericId_,
+               const juce::String& category_, float processingWeight_)
+    : id(id_), label(label_), numericId(numericId_), category(category_), processingWeight(processingWeight_)
+{
+}
+
+Effect::~Effect()
+{
+    // Parameters go last first, the reverse of their creation.
+    parametersByName.clear();
+    while (!parameters.empty())
+        parameters.pop_back();
+}
+
+void Effect::addGroup(const juce::String& name, const juce::String& groupLabel)
+{
+    auto group = std::make_shared<ParameterGroup>();
+    group->name = name;
+    group->label = groupLabel;
+    groupsByName[name] = group;
+    groups.push_back(std::move(group));
+}
+
+void Effect::addParameter(std::unique_ptr<Parameter> parameter, const juce::String& groupName)
+{
+    if (parameter == nullptr)
+        return;
+    parameter->attachToEffect(*this);
+    Parameter& added = *parameter;
+    parametersByName[added.getName()] = &added;
+    parameters.push_back(std::move(parameter));
+    const auto group = groupsByName.find(groupName);
+    if (group != groupsByName.end())
+        group->second->parameterNames.add(added.getName());
+    else
+        logError("Effect %s: parameter %s names the undeclared group \"%s\"\n", id.toRawUTF8(),
+                 added.getName().toRawUTF8(), groupName.toRawUTF8());
+}
+
+Parameter* Effect::getParameter(int index) const
+{
+    return index >= 0 && index < getNumParameters() ? parameters[static_cast<size_t>(index)].get() : nullptr;
+}
+
+Parameter* Effect::getParameter(const juce::String& name) const
+{
+    const auto found = parametersByName.find(name);
+    return found != parametersByName.end() ? found->second : nullptr;
+}
+
+bool Effect::hasParameter(const juce::String& name) const
+{
+    return parametersByName.count(name) != 0;
+}
+
+const ParameterGroup* Effect::getGroup(int index) const
+{
+    return index >= 0 && index < getNumGroups() ? groups[static_cast<size_t>(index)].get() : nullptr;
+}
+
+const ParameterGroup* Effect::getGroup(const juce::String& name) const
+{
+    const auto found = groupsByName.find(name);
+    return found != groupsByName.end() ? found->second.get() : nullptr;
+}
+
+bool Effect::hasGroup(const juce::String& name) const
+{
+    return groupsByName.count(name) != 0;
+}
+
+}  // namespace qz

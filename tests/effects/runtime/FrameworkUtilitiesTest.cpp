@@ -1,0 +1,251 @@
+// Base64, version texts, resource paths, the XML, number and text helpers,
+// and the size bounds of imported XML and Base64.
+#include "FrameworkUtilities.h"
+#include "MidiDescriptions.h"
+#include "TextUtilities.h"
+#include "XmlImport.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <gtest/gtest.h>
+
+#include "RuntimeLog.h"
+#include "TestSupport.h"
+
+namespace {
+
+juce::MemoryBlock bytesOf(const char* text)
+{
+    return juce::MemoryBlock(text, std::strlen(text));
+}
+
+juce::MemoryBlock allByteValues()
+{
+    juce::MemoryBlock block;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 256; ++i)
+        {
+            const auto byte = static_cast<uint8_t>(round == 1 ? 255 - i : i);
+            block.append(&byte, 1);
+        }
+    return block;
+}
+
+// RFC 4648's test vectors.
+TEST(Base64, Rfc4648Vectors)
+{
+    const std::pair<const char*, const char*> vectors[] = {
+        {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    };
+    for (const auto& [plain, encoded] : vectors)
+    {
+        EXPECT_EQ(qz::toBase64(bytesOf(plain)), encoded);
+        EXPECT_EQ(qz::memoryBlockFromBase64(encoded), bytesOf(plain));
+        EXPECT_EQ(qz::base64DecodedSize(encoded), std::strlen(plain));
+    }
+}
+
+// Every byte value, at every offset in its group of three, through our coder
+// and through coreutils' base64.
+TEST(Base64, AllByteValuesRoundTripAndMatchCoreutils)
+{
+    for (size_t trim = 0; trim < 3; ++trim)
+    {
+        juce::MemoryBlock data = allByteValues();
+        data.removeSection(0, trim);
+        const juce::String text = qz::toBase64(data);
+        EXPECT_EQ(qz::memoryBlockFromBase64(text), data);
+        EXPECT_FALSE(text.containsAnyOf("\r\n"));
+
+        if (!testsupport::haveProgram("base64"))
+            continue;
+        testsupport::TempDir dir;
+        const std::string path = dir.file("bytes.bin");
+        testsupport::writeBytes(path, std::vector<uint8_t>(static_cast<const uint8_t*>(data.getData()),
+                                                           static_cast<const uint8_t*>(data.getData()) + data.getSize()));
+        const auto reference = testsupport::runCommand("base64 -w0 " + testsupport::shellQuote(path));
+        EXPECT_EQ(text, juce::String(reference.output));
+    }
+}
+
+TEST(Base64, DecodingStopsAtPaddingAndKeepsOddCharacters)
+{
+    EXPECT_EQ(qz::memoryBlockFromBase64("=AAA").getSize(), 0u);
+    EXPECT_EQ(qz::memoryBlockFromBase64("QQ"), bytesOf("A"));        // two characters: one byte
+    EXPECT_EQ(qz::memoryBlockFromBase64("QUI"), bytesOf("AB"));
+    EXPECT_EQ(qz::memoryBlockFromBase64("Q").getSize(), 0u);
+    EXPECT_EQ(qz::memoryBlockFromBase64("Zm8=Zm9v"), bytesOf("fo"));
+    // A character outside the alphabet counts as 255 and is not rejected.
+    const juce::MemoryBlock odd = qz::memoryBlockFromBase64("A*AA");
+    ASSERT_EQ(odd.getSize(), 3u);
+    EXPECT_EQ(static_cast<uint8_t>(odd[0]), 0x0f);
+    EXPECT_EQ(static_cast<uint8_t>(odd[1]), 0xf0);
+
+    juce::MemoryBlock reused = bytesOf("old contents");
+    qz::fromBase64("", reused);
+    EXPECT_EQ(reused.getSize(), 0u);
+}
+
+TEST(Base64, BoundedImportRefusesOversizedData)
+{
+    const juce::String text = qz::toBase64(allByteValues());   // 768 bytes
+    juce::MemoryBlock out = bytesOf("x");
+    EXPECT_TRUE(qz::fromBase64Bounded(text, out, 768));
+    EXPECT_EQ(out.getSize(), 768u);
+    clearErrorLog();
+    EXPECT_FALSE(qz::fromBase64Bounded(text, out, 767));
+    EXPECT_EQ(out.getSize(), 0u);
+    EXPECT_NE(errorLogText().find("Base64 data of 768 bytes exceeds the limit of 767 bytes"), std::string::npos);
+}
+
+TEST(XmlImport, FilesAndTextsAreBounded)
+{
+    testsupport::TempDir dir;
+    const juce::File file(dir.file("preset.xml"));
+    testsupport::writeFile(dir.file("preset.xml"), "<?xml version=\"1.0\"?>\n<preset version=\"6\"><a/></preset>\n");
+    const auto small = qz::readXmlFileBounded(file);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->getTagName(), "preset");
+    EXPECT_EQ(qz::readXmlFileBounded(file, file.getSize()) != nullptr, true);
+    clearErrorLog();
+    EXPECT_EQ(qz::readXmlFileBounded(file, file.getSize() - 1), nullptr);
+    EXPECT_NE(errorLogText().find("preset.xml is larger than"), std::string::npos);
+
+    EXPECT_EQ(qz::readXmlFileBounded(juce::File(dir.file("missing.xml"))), nullptr);
+    testsupport::writeFile(dir.file("broken.xml"), "<preset><a></preset>");
+    EXPECT_EQ(qz::readXmlFileBounded(juce::File(dir.file("broken.xml"))), nullptr);
+
+    // An endless source stops at the limit instead of filling memory.
+    EXPECT_EQ(qz::readXmlFileBounded(juce::File("/dev/zero"), 4096), nullptr);
+
+    EXPECT_NE(qz::parseXmlBounded("<a/>", 4), nullptr);
+    EXPECT_EQ(qz::parseXmlBounded("<a/>", 3), nullptr);
+}
+
+TEST(XmlImport, ExternalEntitiesAreNotFetched)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("secret.txt"), "SECRET");
+    const std::string document = "<?xml version=\"1.0\"?>\n<!DOCTYPE p [<!ENTITY e SYSTEM \"file://"
+                                 + dir.file("secret.txt") + "\">]>\n<p>&e;</p>\n";
+    testsupport::writeFile(dir.file("p.xml"), document);
+    const auto element = qz::readXmlFileBounded(juce::File(dir.file("p.xml")));
+    if (element != nullptr)
+    {
+        EXPECT_FALSE(element->getAllSubText().contains("SECRET"));
+    }
+}
+
+TEST(FrameworkUtilities, VersionTexts)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const Case cases[] = {{"1.2.3", "1.2.3", 0}, {"1.10", "1.9", 1},  {"", "0.0.0", 0}, {"1.2", "1.2.0", 0},
+                          {"2", "10", -1},        {"1.2.3", "1.3", -1}, {"3.0.1", "3", 1}};
+    for (const auto& c : cases)
+    {
+        const int order = qz::compareVersionStrings(c.a, c.b);
+        EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(FrameworkUtilities, PathsSnapsAndClassification)
+{
+    EXPECT_EQ(qz::imageResourcePath("knob.png"), "/images/knob.png");
+    EXPECT_EQ(qz::imageResourcePath("skin/knob.png"), "skin/knob.png");
+    EXPECT_EQ(qz::fontResourcePath("Sans"), "/fonts/Sans");
+    EXPECT_EQ(qz::fontResourcePath("/x/Sans"), "/x/Sans");
+
+    EXPECT_FLOAT_EQ(qz::snapTo(0.49f, 0.5f, 0.02f), 0.5f);
+    EXPECT_FLOAT_EQ(qz::snapTo(0.47f, 0.5f, 0.02f), 0.47f);
+    EXPECT_EQ(qz::snapTo(98, 100, 3), 100);
+    EXPECT_EQ(qz::snapTo(97, 100, 3), 97);
+
+    EXPECT_EQ(qz::classifyTexts({"12", "-3"}, 0), 2);
+    EXPECT_EQ(qz::classifyTexts({"12", "dB"}, 0), 1);
+    EXPECT_EQ(qz::classifyTexts({"4 ms", ".5"}, 0), 2);
+    EXPECT_EQ(qz::classifyTexts({"4", ""}, 0), 1);
+    EXPECT_EQ(qz::classifyTexts({}, 8), 10);
+}
+
+TEST(FrameworkUtilities, FindElementWithAttributeDepthFirst)
+{
+    const auto root = juce::parseXML(R"(<a id="r"><b><c id="x" n="1"/></b><d id="x" n="2"/></a>)");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(qz::findElementWithAttribute(*root, "id", "r"), root.get());
+    const auto* found = qz::findElementWithAttribute(*root, "id", "x");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->getStringAttribute("n"), "1");
+    EXPECT_EQ(qz::findElementWithAttribute(*root, "id", "y"), nullptr);
+}
+
+TEST(TextUtilities, BytesTokensAndLines)
+{
+    EXPECT_EQ(qz::compareBytes(bytesOf("ab"), bytesOf("abc")), -1);
+    EXPECT_EQ(qz::compareBytes(bytesOf("abc"), bytesOf("ab")), 1);
+    EXPECT_EQ(qz::compareBytes({}, {}), 0);
+    EXPECT_EQ(qz::compareBytes(bytesOf("\x80"), bytesOf("\x7f")), 1);   // unsigned bytes
+    EXPECT_EQ(qz::compareBytes(bytesOf("abd"), bytesOf("abc")), 1);
+
+    EXPECT_EQ(qz::tokensOf("load \"my kit\"\tnow\n"), (juce::StringArray{"load", "\"my kit\"", "now", ""}));
+    EXPECT_EQ(qz::tokensOfWith("a;b|'c;d'", ";|", "'"), (juce::StringArray{"a", "b", "'c;d'"}));
+    EXPECT_EQ(qz::withoutLineBreaks("one\r\ntwo\nthree"), "one  two three");
+}
+
+TEST(MidiDescriptions, MessageTexts)
+{
+    struct Case
+    {
+        juce::MidiMessage message;
+        const char* text;
+    };
+    juce::MidiMessage late = juce::MidiMessage::noteOn(10, 38, static_cast<juce::uint8>(127));
+    late.setTimeStamp(480.0);
+    const uint8_t sysex[] = {0x7e, 0x01};
+    const Case cases[] = {
+        {juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), "note 60 on vel: 100 (ch: 1 timestamp: 0)"},
+        {juce::MidiMessage::noteOff(2, 61), "note 61 off vel: 0 (ch: 2 timestamp: 0)"},
+        {late, "note 38 on vel: 127 (ch: 10 timestamp: 480)"},
+        {juce::MidiMessage::controllerEvent(1, 7, 90), "CC 7: 90 (ch: 1 timestamp: 0)"},
+        {juce::MidiMessage::allNotesOff(3), "all notes off (ch: 3 timestamp: 0)"},
+        {juce::MidiMessage::allSoundOff(3), "all notes off (ch: 3 timestamp: 0)"},
+        {juce::MidiMessage::programChange(1, 5), "program change: 5 (ch: 1 timestamp: 0)"},
+        {juce::MidiMessage::pitchWheel(1, 8192), "pitch: 8192 (ch: 1 timestamp: 0)"},
+        {juce::MidiMessage::createSysExMessage(sysex, 2), "sysex: 7e 01 (ch: 0 timestamp: 0)"},
+        {juce::MidiMessage::timeSignatureMetaEvent(7, 8), "time signature meta event: 7/8 (ch: 0 timestamp: 0)"},
+        {juce::MidiMessage::midiClock(), "MIDI clock (ch: 0 timestamp: 0)"},
+        {juce::MidiMessage::songPositionPointer(32), "song position pointer: 32 (ch: 0 timestamp: 0)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qz::describeMidiMessage(c.message), c.text);
+}
+
+TEST(MidiDescriptions, ChannelRanges)
+{
+    juce::AudioBuffer<float> buffer(4, 8);
+    buffer.clear();
+    EXPECT_TRUE(buffer.hasBeenCleared());
+    qz::copyChannelToRange(buffer, 1, 3);
+    EXPECT_FALSE(buffer.hasBeenCleared());   // marked not clear, even for a silent source
+
+    for (int i = 0; i < 8; ++i)
+        buffer.setSample(0, i, static_cast<float>(i));
+    qz::copyChannelToRange(buffer, 1, 9);     // channels past the buffer are left alone
+    for (int ch = 1; ch < 4; ++ch)
+        EXPECT_EQ(buffer.getSample(ch, 7), 7.0f);
+    qz::clearChannelRange(buffer, 2, 4);
+    EXPECT_EQ(buffer.getSample(1, 7), 7.0f);
+    EXPECT_EQ(buffer.getSample(2, 7), 0.0f);
+    EXPECT_EQ(buffer.getSample(3, 7), 0.0f);
+
+    juce::AudioBuffer<float> empty(2, 0);
+    qz::copyChannelToRange(empty, 1, 2);
+    EXPECT_EQ(empty.getNumSamples(), 0);
+}
+
+}  // namespace
