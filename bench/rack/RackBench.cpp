@@ -55,7 +55,8 @@ void BM_Rack(benchmark::State& state)
     const auto rate = float(state.range(0));
     const auto block = int32_t(state.range(1));
     auto rack = makeRack(rate);
-    std::vector<float> inL(size_t(block)), inR(size_t(block)), outL(size_t(block)), outR(size_t(block));
+    const auto length = static_cast<size_t>(block);
+    std::vector<float> inL(length), inR(length), outL(length), outR(length);
     std::mt19937 random(1);
     std::normal_distribution<float> noise(0.0f, 0.1f);
     for (int32_t i = 0; i < block; ++i) {

@@ -31,15 +31,19 @@ class EffectEngine;
 // picker capture. Engine management (insertEngine, replaceEngine,
 // removeEngine, moveEngine, swapEngines, setSplit, collectGarbage) may run on
 // other threads while the rack plays: each change is made on a copy of the
-// structure (RackLayout), published by pointer, and taken over by the audio
-// thread at its next block; removed engines and old layouts are freed only
-// after the audio thread has moved past them. Those calls serialise among
-// themselves. Meter reads, the slot switches of side-chain and metering, and
-// the LFO targets are safe at any time (engine pointers that calls hand out
-// stay valid until the engine is removed and collected). Everything else (format, reset,
-// tempo, song position, parameters, the tuner switch) changes state that
-// processing reads, as in the engines themselves: the caller keeps it apart
-// from the processing of a block (the audio thread between blocks will do).
+// structure (RackLayout), published by pointer and taken over by the audio
+// thread at its next host block; removed engines and old layouts are freed
+// only after the audio thread has moved past them and no call on another
+// thread is still looking at them. Those calls serialise among themselves.
+// Every call finds its slot in the newest layout, from any thread. Meter
+// reads, the slot switches of side-chain and metering, and the LFO targets
+// touch nothing that processing writes without an atomic, so they are safe
+// at any time; engine pointers that calls hand out stay valid until the
+// engine is removed and collected. Everything else (format, reset, tempo,
+// song position, engine parameters and switches, global parameters, the
+// tuner switch) changes state that processing reads, as the engines' own
+// setters do: the caller keeps it apart from the processing of a block (the
+// audio thread between two blocks will do).
 class EffectRack : public EngineOwner
 {
 public:
