@@ -1,0 +1,104 @@
+// STAND-IN, to be deleted when the mixer (Common/mixer) lands on main: the
+// few names of the mixer and its output channels that the sampler core uses,
+// with the least behaviour that lets the sampler core run its block. The 32
+// outputs hold whatever was written into them during the block.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class MicSet;
+
+class OutChannel
+{
+public:
+    virtual ~OutChannel() = default;
+    virtual bool alwaysActive() const { return false; }
+    bool isActive() const { return hasSources || alwaysActive(); }
+    void allocate(int frames)
+    {
+        storage.assign(size_t(frames > 0 ? frames : 0), 0.0f);
+        data = storage.empty() ? nullptr : storage.data();
+        size = int(storage.size());
+    }
+    void endBlock(int frames)
+    {
+        for (int i = 0; i < frames && i < size; ++i)
+            data[i] = 0.0f;
+    }
+
+    float* data = nullptr;
+    int size = 0;
+    uint8_t hasSources = 0;
+
+private:
+    std::vector<float> storage;
+};
+
+class Mixer
+{
+public:
+    static constexpr int kOutputs = 32;
+
+    explicit Mixer(MicSet* master = nullptr) : masterMicSet(master)
+    {
+        for (int k = 0; k < kOutputs; ++k)
+            outputs[k] = &outputStorage[k];
+    }
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    void addMicSet(MicSet* set)
+    {
+        if (!masterMicSet)
+            masterMicSet = set;
+    }
+    void allocateBuffers(int frames)
+    {
+        blockSize = frames;
+        for (OutChannel* output : outputs)
+            output->allocate(frames);
+    }
+    void clearAll(int frames)
+    {
+        for (OutChannel* output : outputs)
+            output->endBlock(frames);
+    }
+    void endBlock(int frames) { clearAll(frames); }
+    void process(int)
+    {
+        if (orderPending) {
+            orderPending = 0;
+            routingChanged = 1;
+        }
+    }
+    void reset() {}
+    void resetChannels(const void*) {}
+    void rebuildRouting() {}
+    OutChannel* buildOrder()
+    {
+        routingChanged = 1;
+        return nullptr;
+    }
+    OutChannel* prepareOrder()
+    {
+        orderPending = 1;
+        return nullptr;
+    }
+    void commitOrder()
+    {
+        orderPending = 0;
+        routingChanged = 1;
+    }
+
+    OutChannel* outputs[kOutputs] = {};
+    MicSet* masterMicSet = nullptr;
+    int blockSize = 0;
+    float masterGain = 1.0f;
+    float outputGain = 1.0f;
+    uint8_t orderPending = 0;
+    uint8_t routingChanged = 0;
+
+private:
+    OutChannel outputStorage[kOutputs];
+};
