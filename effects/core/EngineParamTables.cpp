@@ -4,13 +4,24 @@
 #include <iterator>
 
 #include "params/DummyParams.h"
+#include "params/DynamicsParams.h"
 
 namespace {
 
 // In id order.
 constexpr EngineParamTable kTables[] = {
-    {94, kDummyParams},   // TA_DUMMY
-    {202, kDummyParams},  // the sample picker
+    {94, kDummyParams},                // TA_DUMMY
+    {182, kChannelCompressorParams},   // TA_BRANTWICK_COMPR
+    {186, kTransientDesignerParams},   // TA_TRANSIENT_DESIGNER
+    {187, kFrequencyGateParams},       // TA_FREQ_GATE
+    {188, kChannelLimiterParams},      // TA_BRANTWICK_LIMITER
+    {202, kDummyParams},               // the sample picker
+    {283, kDeEsserParams},             // TA_DEESSER
+    {299, kDbx160CompressorParams},    // TA_DBX160
+    {311, kMidSideCompressorParams},   // TA_BRANTWICK_COMPRMS
+    {312, kMidSideLimiterParams},      // TA_BRANTWICK_LIMITERMS
+    {320, kLimiter143Params},          // TA_LIMITER143
+    {333, kSlksCompressorParams},      // TA_SLKSCOMPRESSOR
 };
 
 struct RowCount

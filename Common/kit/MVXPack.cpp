@@ -1,0 +1,3 @@
+#include "MVXPack.h"
+
+MVXPack::~MVXPack() = default;

@@ -1,0 +1,23 @@
+// The kit's positions in order. Extra percussion positions, when the kit has
+// them, follow the kit's own.
+#pragma once
+
+#include "DrumStickVector.h"
+#include "Position.h"
+
+class PosHolder : public DrumStickVector<Position>
+{
+public:
+    // The number of the kit's own positions (the first ones).
+    size_t kitPositionCount() const { return kitPositions_ < 0 ? size() : static_cast<size_t>(kitPositions_); }
+    // Marks the positions present now as the kit's own; later ones are extras.
+    void markKitPositions() { kitPositions_ = static_cast<int>(size()); }
+    void clear() override
+    {
+        this->deleteAll();
+        kitPositions_ = -1;
+    }
+
+private:
+    int kitPositions_ = -1;
+};

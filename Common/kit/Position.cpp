@@ -1,0 +1,48 @@
+#include "Position.h"
+
+Position::~Position() = default;
+
+void Position::applyDrumChoice(int limit)
+{
+    layerLimit = limit;
+    padEntries.clear();
+    for (size_t i = 0; i < drums.size(); ++i)
+    {
+        Drum& drum = *drums[i];
+        if (static_cast<int>(i) == chosenDrum)
+        {
+            if (!drum.setVariant(chosenVariant < 0 ? 0 : chosenVariant))
+                drum.setVariant(0);
+            drum.applyVariant(-1);
+            for (const PadEntry* entry : drum.articulations())
+                padEntries.push_back(*entry);
+        }
+        else
+        {
+            drum.setVariant(-1);
+            drum.applyVariant(-1);
+        }
+    }
+}
+
+int Position::indexOfPad(const Pad* pad) const
+{
+    if (pad == nullptr)
+        return -1;
+    for (size_t i = 0; i < padEntries.size(); ++i)
+    {
+        if (padEntries[i].pad == pad)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int findPadIndexByName(const Position& position, std::string_view text)
+{
+    for (size_t i = 0; i < position.padEntries.size(); ++i)
+    {
+        if (position.padEntries[i].lookupName() == text)
+            return static_cast<int>(i);
+    }
+    return -1;
+}

@@ -1,0 +1,107 @@
+// A groove loop in vector form: time-ordered events in one array, with the
+// timing edits, note and controller edits and measures that work on it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "MidiLoopBase.h"
+#include "MidiMessage.h"
+
+class MidiLoopL;
+
+class MidiLoopVector : public MidiLoopBase
+{
+public:
+    // An element position in the array; any position at or after the end
+    // (noCursor included) is the end.
+    using Cursor = std::size_t;
+    static constexpr Cursor noCursor = std::numeric_limits<std::size_t>::max();
+
+    std::vector<MidiMessage> events;
+};
+
+class MidiLoop : public MidiLoopCommon<MidiLoopVector>
+{
+public:
+    explicit MidiLoop(int numerator = 4, int denominator = 4, int midiClocksPerClick = 24,
+                      int thirtySecondsPerQuarter = 8);
+    // The events of a list loop in list order; meta records are dropped, a
+    // meta event stays as a bare 0xFF event with its type in data1.
+    explicit MidiLoop(const MidiLoopL& list);
+
+    // Events, length, playStart, lengthFinal, numerator and denominator of the
+    // other loop; clocks per click and 32nds per quarter stay.
+    void copyFrom(const MidiLoop& other);
+    // The events from `from` up to `to` (beats; to <= 0: the rounded length)
+    // moved to start at 0, in a new loop of length to - from with lengthFinal
+    // set. Note-offs at `to` are kept, note-offs at `from` dropped. With a
+    // cursor the scan starts there and the cursor is left where it ended.
+    std::unique_ptr<MidiLoop> copyRange(double from, double to, Cursor* scanCursor = nullptr) const;
+    // Sets lengthFinal when the last instant lies before length or holds
+    // only note-offs and controllers; never clears it.
+    void updateLengthFinal();
+    void sortEvents();
+    // Appends copies of the other loop's events, sorts, updates lengthFinal
+    // and keeps the larger length.
+    void mergeFrom(const MidiLoop& other);
+    // Moves the other loop's events behind this loop's rounded length (the
+    // other loop is changed) and appends them; no sort.
+    void appendLoop(MidiLoop& other);
+    // data2 of the last controller `controller` strictly before `time`, or -1.
+    int16_t lastControllerValueBefore(double time, int controller) const;
+    // A new 4/4 loop of length 0 with the events ordered by time alone; events
+    // at one time keep their array order. A loop of fewer than 2 events is
+    // returned itself. With deleteInput the input is deleted otherwise.
+    static MidiLoop* sortByTime(MidiLoop* loop, bool deleteInput);
+
+    // Timing edits.
+    void quantize(double grid, int lowNote, int highNote, int channel, double wrapLength);
+    double detectGrid(int lowNote, int highNote, int channel, double snapLimit) const;
+    void stretchWithFeel(double factor, int tempo);
+    bool stretch(double factor);
+    void scaleTime(double factor);
+    void shiftTime(double offset);
+    void setLength(double newLength);
+    void repeatToLength(double newLength, double period = -1.0);
+    bool trimLeadingBars();
+    bool recalcLength(bool wholeBars);
+
+    // Note and controller edits.
+    void transpose(int delta, int lowNote, int highNote);
+    void offsetVelocities(int delta, int lowNote, int highNote);
+    int insertEvent(double time, int status, int data1, int data2);
+    int addNote(double time, int note, int velocity, double duration, int channel);
+    void addHitAt(double time, int note, int velocity);
+    int removeNote(double noteOnTime, double noteOffTime, int note, int channel);
+    Cursor cutNoteRange(double from, double to, int note);
+    void removeControllers(double from, double to);
+    void removePolyAftertouch(double from, double to);
+    void removeChannelPressure(double from, double to, int channel);
+    int removeControllerRange(double from, double to, int controller, bool restore);
+    void binarizeAftertouch();
+    void fixOverlappingNotes();
+    void balanceNoteOffs();
+    void removeDuplicateEvents();
+
+    // Measures.
+    double computeIntensity() const;
+    int averageVelocity(float from, float to) const;
+    int topVelocityAverage() const;
+    bool hasNotesInRange(int lowNote, int highNote, int channel) const;
+    bool hasControllers() const;
+    bool hasAftertouch() const;
+
+private:
+    // Inserts after every event at or before `time`; answers the position.
+    Cursor insertAfterTime(const MidiMessage& message);
+    template <class Predicate>
+    void removeKindInRange(double from, double to, Predicate matches);
+};
+
+// The nearest of the n grid steps within t's beat: truncate(n t + 0.5) -
+// n truncate(t); n when t rounds up to the next beat. Odd steps are off-beats.
+int gridStepInBeat(double time, int stepsPerBeat);

@@ -1,0 +1,122 @@
+// marovia-libsign: makes signing keys, signs a library's manifest, checks a
+// signature with a given public key.
+//
+//   marovia-libsign keygen <private.pem> <public.pem>
+//   marovia-libsign sign <private.pem> <library folder>
+//   marovia-libsign verify <public.pem> <library folder>
+#include <cstdio>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "FileSystem.h"
+#include "LibraryManifest.h"
+#include "LibrarySignature.h"
+#include "Log.h"
+#include "PathUtil.h"
+#include "RawConfigFile.h"
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: marovia-libsign keygen <private.pem> <public.pem>\n"
+                 "       marovia-libsign sign <private.pem> <library folder>\n"
+                 "       marovia-libsign verify <public.pem> <library folder>\n");
+    return 2;
+}
+
+bool readText(const std::string& path, std::string& out)
+{
+    RawConfigFile file;
+    if (!file.attachFile(path) || !file.hasText())
+        return false;
+    out.assign(file.text());
+    return true;
+}
+
+bool writeText(const std::string& path, const std::string& text, mode_t mode)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wx");
+    if (file == nullptr)
+        return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && ok && ::chmod(path.c_str(), mode) == 0;
+}
+
+int keygen(const std::string& privatePath, const std::string& publicPath)
+{
+    std::string privatePem;
+    std::string publicPem;
+    if (!librarysig::generateKeyPair(privatePem, publicPem))
+    {
+        std::fprintf(stderr, "key generation failed\n");
+        return 1;
+    }
+    // The private key is written only where nothing exists yet, readable by
+    // its owner alone.
+    if (!writeText(privatePath, privatePem, 0600) || !writeText(publicPath, publicPem, 0644))
+    {
+        std::fprintf(stderr, "cannot write the key files (do they exist already?)\n");
+        return 1;
+    }
+    return 0;
+}
+
+int sign(const std::string& keyPath, const std::string& folder)
+{
+    std::string key;
+    if (!readText(keyPath, key))
+    {
+        std::fprintf(stderr, "cannot read %s\n", keyPath.c_str());
+        return 1;
+    }
+    std::string why;
+    if (!signLibraryManifest(folder, key, &why))
+    {
+        std::fprintf(stderr, "%s: %s\n", folder.c_str(), why.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int verify(const std::string& keyPath, const std::string& folder)
+{
+    std::string key;
+    std::string manifest;
+    std::string signature;
+    if (!readText(keyPath, key) || !readText(appendPathComponent(folder, kManifestFileName), manifest)
+        || !readText(appendPathComponent(folder, kManifestSignatureFileName), signature))
+    {
+        std::fprintf(stderr, "cannot read the key, the manifest or its signature\n");
+        return 1;
+    }
+    std::string why;
+    if (!librarysig::verifyDetachedWithKey({reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()},
+                                           {reinterpret_cast<const uint8_t*>(signature.data()), signature.size()},
+                                           key, &why))
+    {
+        std::fprintf(stderr, "%s: %s\n", folder.c_str(), why.c_str());
+        return 1;
+    }
+    std::printf("%s: signature verified\n", folder.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setConsoleMode(true);
+    if (argc != 4)
+        return usage();
+    const std::string command = argv[1];
+    if (command == "keygen")
+        return keygen(argv[2], argv[3]);
+    if (command == "sign")
+        return sign(argv[2], argv[3]);
+    if (command == "verify")
+        return verify(argv[2], argv[3]);
+    return usage();
+}
