@@ -32,18 +32,20 @@ TEST(HarmonicStageTest, ZeroDriveFadesTheComponentToExactSilence)
         SignalBuffer s = sineBlock(blocks, 0.5f), work;
         stage.processBlock(s.samples(), work.samples());
         expected -= expected * 0.04f;
-        if (expected >= 1e-6f)
+        if (expected >= 1e-6f) {
             EXPECT_FLOAT_EQ(stage.currentDrive, expected) << blocks;
+        }
         ++blocks;
     }
     EXPECT_EQ(blocks, 339);  // 0.96^n falls below 1e-6 at n = 339
-    // Only the three (pass-through) first-order filters remain.
+    // Only the three (pass-through) first-order filters remain, and the
+    // low-pass's fading memory.
     SignalBuffer s = sineBlock(7, 0.5f), work;
     const SignalBuffer in = s;
     stage.processBlock(s.samples(), work.samples());
     for (int k = 0; k < 16; ++k) {
-        EXPECT_EQ(work[k], 0.0f);
-        EXPECT_EQ(s[k], in[k]);
+        EXPECT_LT(std::fabs(work[k]), 1e-20f);
+        EXPECT_NEAR(s[k], in[k], 1e-20f);
     }
 }
 

@@ -64,8 +64,10 @@ TEST(LevelMeterTest, AScaledSampleEqualToThePeakReleases)
     float expected = 2.025f;
     for (int i = 0; i < 16; ++i)
         expected *= keep;
-    feedConstant(m, 0.5f, 1);
-    EXPECT_FLOAT_EQ(m.peak, expected);
+    SignalBuffer b;  // an equal sample, then silence: 16 release steps
+    b[0] = 0.5f;
+    m.processBlock(b.samples());
+    EXPECT_EQ(m.peak, expected);
 }
 
 TEST(LevelMeterTest, StereoBlocksFollowTheMeanMagnitude)

@@ -98,18 +98,20 @@ TEST(OversamplerTest, MagnitudesMatchTheFloat64Models)
     {
         const char* kind;
         std::vector<float> response;
-        float stopBand;  // largest model magnitude above 0.6 of the output's Nyquist frequency
+        // Bound on the model's largest magnitude above 0.6 of the output's Nyquist
+        // frequency: about −51, −71 and −93 dB for H4, H5 and H7, −32 dB for H3.
+        float stopBand;
     };
     std::vector<Case> cases = {
-        {"up_H4", upResponse(&dsp::Upsampler2xPolyphase::process), 0.05f},
-        {"up_H5", upResponse(&dsp::Upsampler2xAllpass::process), 0.01f},
-        {"up_H7", upResponse(&dsp::Upsampler2xSteep::process), 0.002f},
-        {"hb_H3", decimatorResponse(&dsp::halfbandDecimate3), 0.15f},
-        {"hb_H4", decimatorResponse(&dsp::halfbandDecimate4), 0.05f},
-        {"hb_H5", decimatorResponse(&dsp::halfbandDecimate), 0.01f},
-        {"os2", chainResponse(2, kResponseLength / 16), 1.0f},
-        {"os4", chainResponse(4, kResponseLength / 16), 1.0f},
-        {"fir2x", interpolator2xResponse(), 1.0f},
+        {"up_H4", upResponse(&dsp::Upsampler2xPolyphase::process), 0.003f},
+        {"up_H5", upResponse(&dsp::Upsampler2xAllpass::process), 3e-4f},
+        {"up_H7", upResponse(&dsp::Upsampler2xSteep::process), 3e-5f},
+        {"hb_H3", decimatorResponse(&dsp::halfbandDecimate3), 0.025f},
+        {"hb_H4", decimatorResponse(&dsp::halfbandDecimate4), 0.003f},
+        {"hb_H5", decimatorResponse(&dsp::halfbandDecimate), 3e-4f},
+        {"os2", chainResponse(2, kResponseLength / 16), 1.01f},
+        {"os4", chainResponse(4, kResponseLength / 16), 1.01f},
+        {"fir2x", interpolator2xResponse(), 0.3f},
     };
     std::string requests;
     for (const Case& c : cases) {

@@ -22,7 +22,7 @@ std::string script()
 
 std::vector<float> noise(int count, uint32_t seed)
 {
-    std::vector<float> x(size_t(count));
+    std::vector<float> x(static_cast<size_t>(count));
     for (float& v : x) {
         seed = seed * 1664525u + 1013904223u;
         v = float(int32_t(seed >> 9) - (1 << 22)) / float(1 << 22);
