@@ -158,6 +158,13 @@ void MVSongTrackPlug::onTransportSupported()
     noHostTransport = 0;
 }
 
+void MVSongTrackPlug::positionNoteOn(MidiTarget* target, int32_t key, int32_t velocity, bool quiet)
+{
+    Sampler::positionNoteOn(target, key, velocity, quiet);
+    if (!quiet && key >= kControllerKeys)
+        notifyPadHit(key, velocity);
+}
+
 void MVSongTrackPlug::setIgnoreProgramChange(bool ignore)
 {
     ignoreProgramChange = ignore ? 1 : 0;

@@ -79,6 +79,8 @@ public:
     void Initialized() override;
     void onTransportUnsupported() override;
     void onTransportSupported() override;
+    // Keys from 128 up are shown on the editor as they play.
+    void positionNoteOn(MidiTarget* target, int32_t key, int32_t velocity, bool quiet) override;
 
     // The song-track table.
     virtual void setIgnoreProgramChange(bool ignore);

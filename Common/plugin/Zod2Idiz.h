@@ -50,6 +50,14 @@ public:
     void renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames) override;
     void renderBlock(int32_t* offset, int32_t frames) override;
     void midiEvent(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames) override;
+    // The instrument's MIDI event entry for the song sequencer and the groove
+    // player: one event played like incoming MIDI (inside the block it goes
+    // straight to the sampler).
+    void processMidiEvent(int32_t status, int32_t data1, int32_t data2, int32_t frameOffset)
+    {
+        midiEvent(status, data1 & 0x7F, data2 & 0x7F, frameOffset);
+    }
+    using Sampler::processMidiEvent;
     void onTransportStarted() override;
     void onTransportStopped() override;
     int32_t GoActiveAction() override;

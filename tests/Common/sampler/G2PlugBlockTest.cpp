@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <numeric>
 #include <vector>
 
@@ -243,4 +245,30 @@ TEST(G2PlugOutputs, PinsArePairsNamedWithThePrefixAndAbletonSeesPairs)
     EXPECT_EQ(names("Test"), (std::vector<std::string>{"MV1", "MV1R", "MV2", "MV2R"}));
     EXPECT_EQ(names("Ableton"), (std::vector<std::string>{"MV1", "MV1", "MV2", "MV2"}));
     EXPECT_EQ(names("Twelve Tone Systems"), (std::vector<std::string>{"MV1", "MV1", "MV2", "MV2"}));
+}
+
+TEST(G2PlugRouting, ANewOrderReachesARunningEngineOrIsPutInForceWhileSuspended)
+{
+    FakeHost host;
+    RampEngine engine(256);
+    engine.setActive(1);
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<std::vector<float>> buffers(kOutputs, std::vector<float>(256));
+        float* pointers[kOutputs];
+        for (int k = 0; k < kOutputs; ++k)
+            pointers[k] = buffers[size_t(k)].data();
+        while (!stop.load())
+            engine.processReplacing(nullptr, pointers, 256);
+    });
+    EXPECT_EQ(engine.rebuildRoutingSafely(), 0);
+    EXPECT_FALSE(engine.getMixer().orderPending);
+    EXPECT_TRUE(engine.isActive());
+    stop = true;
+    audio.join();
+
+    // No block comes: the order is put in force under a suspension.
+    EXPECT_EQ(engine.rebuildRoutingSafely(), 0);
+    EXPECT_FALSE(engine.getMixer().orderPending);
+    EXPECT_TRUE(engine.isActive());
 }
