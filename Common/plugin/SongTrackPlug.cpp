@@ -126,6 +126,7 @@ void MVSongTrackPlug::resetTransportState()
 {
     G2Plug::resetTransportState();
     resetPlayingState();
+    inConstruction = 0;
 }
 
 void MVSongTrackPlug::resetEngineState()

@@ -177,22 +177,60 @@ int32_t Zod2Idiz::fxIdle()
 
 int32_t Zod2Idiz::GoActiveAction()
 {
-    logDebug("GoActiveAction %d %p\n", 0, static_cast<void*>(this));
-    if (isActive())
-        return 0;
+    logDebug("GoActiveAction %d %p\n", int(inConstruction), static_cast<void*>(&inConstruction));
+    if (isActive()) {
+        if (!inConstruction)
+            return 0;
+        UnGoConstruction();
+    } else if (inConstruction) {
+        UnGoConstruction();
+    } else {
+        activationPass();
+    }
+    if (needsMicCleanupAll())
+        releaseUnusedMicsAll();
     initLoadAll();
-    rebuildRouting();
+    if (!isActive())
+        rebuildRouting();
     logDebug("GONEActiveAction\n");
     return 1;
 }
 
 int32_t Zod2Idiz::GoUnActiveAction()
 {
+    if (inConstruction)
+        UnGoConstruction();
+    stopAllVoicesAll();
     return stopLoader() ? 1 : 0;
+}
+
+void Zod2Idiz::GoConstruction()
+{
+    logDebug("GoConstruction\n");
+    if (!inConstruction) {
+        const bool wasRunning = stopLoader();
+        savedLoadHold = loadHold;
+        loadHold = 1;
+        if (wasRunning)
+            initLoadAll();
+    }
+    inConstruction = 1;
+    logDebug("END GoConstruction\n");
+}
+
+void Zod2Idiz::UnGoConstruction()
+{
+    logDebug("UnGoConstruction\n");
+    if (inConstruction) {
+        loadHold = savedLoadHold;
+        inConstruction = 0;
+    }
+    logDebug("END UnGoConstruction\n");
 }
 
 void Zod2Idiz::productSuspend()
 {
+    activationPass();
     muteNotification();
     clearEventQueues();
     resetResamplers();

@@ -71,6 +71,12 @@ public:
     float songTrackGain() override;
     void* nextLoop() override { return nullptr; }
 
+    // A kit changed from the GUI while processing goes on: the loader is
+    // stopped and held until construction ends.
+    void GoConstruction();
+    void UnGoConstruction();
+    bool constructionInProgress() const { return inConstruction != 0; }
+
     // GUI pad auditions; velocity 0 releases.
     void queuePadAudition(Pad* pad, int32_t velocity);
     void requestStopAudition();

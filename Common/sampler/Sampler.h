@@ -95,6 +95,9 @@ public:
     virtual void positionNoteOff(MidiTarget* target, int32_t key, int32_t velocity, bool quiet);
     // Silences every voice (the all-sound-off falling due).
     virtual void silenceAllVoices();
+    // The activation pass over the kit's pads: each pad's group membership is
+    // armed again (the pads answer).
+    virtual void activationPass() {}
     // A timed request fell due. The sampler's own all-sound-off is handled
     // here; others go to their listener.
     void requestDue(TimedRequest* request) override;
