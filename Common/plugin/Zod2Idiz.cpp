@@ -56,12 +56,12 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     : XPadPlug<MV2BaseClass>(audioMaster, kPrograms)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
-    getMixer().addMicSet(&micSet());
+    getMixer().addMicSet(&micChannels());
 
     // "Click2" then "Click1", each to the front: the list reads Click1, Click2.
     clickSamples[1] = loadClick("Click2");
     clickSamples[0] = loadClick("Click1");
-    getMixer().addMicSet(&clickMicSet);
+    getMixer().addMicSet(&clickChannels);
     clickEvent.listener = static_cast<Sampler*>(this);
 
     groovePlayer = new MvMidiPlayer(this, this);

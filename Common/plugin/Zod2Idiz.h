@@ -122,6 +122,7 @@ protected:
     void sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record);
 
     MicSet clickMicSet;
+    MicChannelSet clickChannels{clickMicSet};
     std::array<Farray*, 2> clickSamples{};   // "Click1", "Click2"
     TimedRequest clickEvent;
     std::atomic<int32_t> clickKey{0};

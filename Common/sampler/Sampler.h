@@ -12,6 +12,7 @@
 #pragma once
 
 #include "KeyEventQueue.h"
+#include "MicChannelSet.h"
 #include "MicSet.h"
 #include "MidiTarget.h"
 #include "TimedRequest.h"
@@ -80,6 +81,8 @@ public:
     void setPendingLearnTarget(LearnTarget* target) { pendingLearnTarget = target; }
 
     MicSet& micSet() { return masterMicSet; }
+    // The mixer's share of the master set (its microphone channels).
+    MicChannelSet& micChannels() { return masterChannels; }
     const MicSet& micSet() const { return masterMicSet; }
     uint32_t sampleClock() const { return masterMicSet.getSampleClock(); }
     float libraryRate() const { return masterMicSet.getSampleRate(); }
@@ -145,6 +148,7 @@ protected:
     void bindLearnTarget(int32_t key);
 
     MicSet masterMicSet;
+    MicChannelSet masterChannels{masterMicSet};
     MidiTarget** keyMap = nullptr;
     std::array<MidiTarget*, kKeys> ownKeyMap{};
     LearnTarget* pendingLearnTarget = nullptr;
