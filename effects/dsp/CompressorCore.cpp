@@ -142,26 +142,29 @@ void CompressorCore::process(SignalBuffer* out, const SignalBuffer* in, int32_t 
     const bool stereo = channelCount >= 2;
     const bool keyed = sidechainChannels > 0;
 
-    SignalBuffer detector[2];
+    // The side-chain filters do not depend on the gain, so they run over the
+    // whole block first.
+    alignas(16) float detector0[kBlockSize];
+    alignas(16) float detector1[kBlockSize];
     if (stereo) {
         const SignalBuffer& source0 = in[keyed ? 2 : 0];
         const SignalBuffer& source1 = in[keyed ? sidechainChannels + 1 : 1];
-        sidechainFilter[0].process(detector[0].samples(), source0.samples());
-        sidechainFilter[1].process(detector[1].samples(), source1.samples());
+        sidechainFilter[0].process(detector0, source0.samples());
+        sidechainFilter[1].process(detector1, source1.samples());
         if (linearMode != 0)
             runLinear<true>(out[0].samples(), out[1].samples(), in[0].samples(), in[1].samples(),
-                            detector[0].samples(), detector[1].samples(), m);
+                            detector0, detector1, m);
         else
             runLogarithmic<true>(out[0].samples(), out[1].samples(), in[0].samples(),
-                                 in[1].samples(), detector[0].samples(), detector[1].samples(), m);
+                                 in[1].samples(), detector0, detector1, m);
     } else {
-        sidechainFilter[0].process(detector[0].samples(), in[keyed ? 1 : 0].samples());
+        sidechainFilter[0].process(detector0, in[keyed ? 1 : 0].samples());
         if (linearMode != 0)
-            runLinear<false>(out[0].samples(), nullptr, in[0].samples(), nullptr,
-                             detector[0].samples(), nullptr, m);
+            runLinear<false>(out[0].samples(), nullptr, in[0].samples(), nullptr, detector0,
+                             nullptr, m);
         else
-            runLogarithmic<false>(out[0].samples(), nullptr, in[0].samples(), nullptr,
-                                  detector[0].samples(), nullptr, m);
+            runLogarithmic<false>(out[0].samples(), nullptr, in[0].samples(), nullptr, detector0,
+                                  nullptr, m);
     }
 
     const float o = outputGain.step();

@@ -153,6 +153,25 @@ TEST(DynamicsEnginesTest, DisplayCurvesAreTheInputLevelsWithFiniteOutputs)
     }
 }
 
+TEST(DynamicsEnginesTest, AFreshEngineProcessesBeforeTheRackSetsItUp)
+{
+    // Straight from the constructor: defined coefficients and channel counts
+    // (the mid/side twins' branches are mono from the start, so they never
+    // touch a second channel beside the mid and side blocks).
+    for (int32_t id : kDynamicsIds) {
+        auto engine = makeEngine(id);
+        uint32_t state = 21;
+        for (int b = 0; b < 100; ++b) {
+            const auto in = noise(state, 2, 0.9f);
+            dsp::SignalBuffer out[2];
+            engine->process(out, in.data(), 0);
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < dsp::kBlockSize; ++n)
+                    ASSERT_TRUE(std::isfinite(out[c][n])) << id;
+        }
+    }
+}
+
 TEST(DynamicsEnginesTest, ResetClearsTheSignalState)
 {
     // After loud audio and a reset, an engine answers the same block as a
