@@ -35,8 +35,7 @@ private:
 
 }  // namespace
 
-MicChannelSet::MicChannelSet(MicSet& set, MicChannelSet* parent, Ending ending)
-    : effectHost(set), set_(set), ending_(ending)
+MicChannelSet::MicChannelSet(MicSet& set, MicChannelSet* parent) : effectHost(set), set_(set)
 {
     if (parent != nullptr)
         effectHost.parent = &parent->effectHost;
@@ -46,8 +45,7 @@ MicChannelSet::MicChannelSet(MicSet& set, MicChannelSet* parent, Ending ending)
 
 MicChannelSet::~MicChannelSet()
 {
-    if (ending_ == kDetachFromSetOnDestruction)
-        set_.setMicFactory(nullptr);
+    set_.setMicFactory(nullptr);
 }
 
 std::unique_ptr<MicChannel> MicChannelSet::createMic(int index, int kind, const std::string& name)

@@ -26,17 +26,12 @@ class MicChannelSet : public MicFactory, public MixPresetUser
 public:
     static constexpr int kMaxMics = MicSet::kMaxMics;
 
-    enum Ending
-    {
-        kLeaveSetOnDestruction,    // the set may be gone when the share goes
-        kDetachFromSetOnDestruction,
-    };
-
-    // Becomes the set's mic factory; a share below a parent's asks the
-    // parent's effect host for the provider.
-    explicit MicChannelSet(MicSet& set, MicChannelSet* parent = nullptr, Ending ending = kDetachFromSetOnDestruction);
-    // Takes itself out of the set as its factory (unless made to leave the
-    // set alone: the mixer's own shares may outlive their sets).
+    // Becomes the set's mic factory (so it is made before the set gets its
+    // mics); a share below a parent's asks the parent's effect host for the
+    // provider. The set must outlive the share: its owner keeps the share
+    // next to the set, declared after it.
+    explicit MicChannelSet(MicSet& set, MicChannelSet* parent = nullptr);
+    // Takes itself out of the set as its factory.
     ~MicChannelSet() override;
 
     MicSet& micSet() const { return set_; }
@@ -107,7 +102,6 @@ public:
 
 private:
     MicSet& set_;
-    Ending ending_;
     std::vector<Mic*> mics_;
     TargetVector* targets_ = nullptr;
 };

@@ -439,13 +439,13 @@ void Mixer::effectLatencyChanged()
     handOver_.store(kDelaysPending, std::memory_order_release);
 }
 
-bool Mixer::isOrderPending() const
+bool Mixer::orderPending() const
 {
     const uint8_t state = handOver_.load(std::memory_order_acquire);
     return state == kOrderPending || state == kTaking;
 }
 
-bool Mixer::isLatencyDirty() const
+bool Mixer::latencyDirty() const
 {
     return handOver_.load(std::memory_order_acquire) == kDelaysPending;
 }
@@ -742,48 +742,6 @@ void Mixer::removeMicSet(MicChannelSet* set)
     }
     rebuildRouting();
     buildOrder();
-}
-
-void Mixer::addMicSet(MicSet* set)
-{
-    if (set == nullptr)
-        return;
-    MicChannelSet* share = channelsOf(set);
-    if (share == nullptr)
-    {
-        MicChannelSet* parent = set->parent() != nullptr ? channelsOf(set->parent()) : nullptr;
-        ownedShares_.push_back(std::make_unique<MicChannelSet>(*set, parent, MicChannelSet::kLeaveSetOnDestruction));
-        share = ownedShares_.back().get();
-        share->effectHost.dspProvider = effectProvider_;
-    }
-    addMicSet(share);
-}
-
-void Mixer::removeMicSet(MicSet* set)
-{
-    MicChannelSet* share = channelsOf(set);
-    if (share == nullptr)
-        return;
-    removeMicSet(share);
-    std::erase_if(ownedShares_, [&](const std::unique_ptr<MicChannelSet>& owned) { return owned.get() == share; });
-}
-
-MicChannelSet* Mixer::channelsOf(const MicSet* set) const
-{
-    for (MicChannelSet* share : micSets_)
-        if (&share->micSet() == set)
-            return share;
-    for (const auto& share : ownedShares_)
-        if (&share->micSet() == set)
-            return share.get();
-    return nullptr;
-}
-
-void Mixer::setEffectProvider(EffectDSPProvider* provider)
-{
-    effectProvider_ = provider;
-    for (const auto& share : ownedShares_)
-        share->effectHost.dspProvider = provider;
 }
 
 OutChannel* Mixer::micsChanged()

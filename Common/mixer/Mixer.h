@@ -23,7 +23,6 @@
 #include "MixPresetUser.h"
 #include "TargetVector.h"
 
-class EffectDSPProvider;
 class Mic;
 class MicChannelSet;
 class MicSet;
@@ -100,9 +99,9 @@ public:
     // again and handed over like an order.
     void effectLatencyChanged();
     // A prepared order waits for the audio thread (or is being taken).
-    bool isOrderPending() const;
+    bool orderPending() const;
     // New delays wait for the audio thread.
-    bool isLatencyDirty() const;
+    bool latencyDirty() const;
 
     void setLoadFlags(uint8_t flags);
     uint8_t getLoadFlags() const { return loadFlags; }
@@ -119,44 +118,19 @@ public:
     int readBlock(ReaderContext& ctx) override;
     int readEntry(ReaderContext& ctx) override;
 
-    // Mixes the channels of a set's share (made by its owner; the share must
-    // leave the mixer, or outlive it, before it is destroyed).
+    // Mixes the channels of a mic set (through its share, which its owner
+    // keeps next to the set); the first becomes the master. A share must
+    // leave the mixer (or outlive it) before it is destroyed.
     void addMicSet(MicChannelSet* set);
-    // Mixes the channels of a mic set: the mixer makes and keeps the set's
-    // share, which becomes the set's mic factory (so the set should get no
-    // mics before this). The set may die before the mixer; it must not make
-    // mics after the mixer is gone.
-    void addMicSet(MicSet* set);
     void removeMicSet(MicChannelSet* set);
-    void removeMicSet(MicSet* set);
-    // The share of a set given to addMicSet, or null.
-    MicChannelSet* channelsOf(const MicSet* set) const;
-    MicChannelSet* masterChannels() const { return masterChannels_; }
+    MicChannelSet* getMasterMicSet() const { return masterChannels_; }
     std::span<MicChannelSet* const> getMicSets() const { return micSets_; }
-    // The instrument's effect provider, for the effect hosts of the shares
-    // the mixer makes (and the outputs and buses, through the master's).
-    void setEffectProvider(EffectDSPProvider* provider);
     OutChannel* micsChanged();
     int addExtraMic(const MicChannelSet& from, int fromIndex, std::string_view name);
     int removeExtraMic(int index);
     int addPreviewPair();
     std::span<OutChannel* const> activeOrder() const { return activeOrder_; }
     FloatBuffer& workBuffer(int i) { return workBuffers[i & 1]; }
-
-    // Reads like the byte of the same name of the mixer's state: true while
-    // a prepared order, or new delays, wait for the audio thread.
-    class PendingFlag
-    {
-    public:
-        PendingFlag(const Mixer& mixer, bool order) : mixer_(mixer), order_(order) {}
-        operator bool() const { return order_ ? mixer_.isOrderPending() : mixer_.isLatencyDirty(); }
-
-    private:
-        const Mixer& mixer_;
-        bool order_;
-    };
-    const PendingFlag orderPending {*this, true};
-    const PendingFlag latencyDirty {*this, false};
 
     std::array<OutChannel*, kOutputs> outputs {};   // owned
     std::array<AuxChannel*, kBuses> buses {};       // owned
@@ -210,8 +184,6 @@ private:
 
     MicChannelSet* masterChannels_ = nullptr;
     std::vector<MicChannelSet*> micSets_;
-    std::vector<std::unique_ptr<MicChannelSet>> ownedShares_;
-    EffectDSPProvider* effectProvider_ = nullptr;
     std::array<FloatBuffer, 2> workBuffers;
     std::vector<OutChannel*> activeOrder_;
     std::vector<OutChannel*> pendingOrder_;

@@ -119,10 +119,10 @@ TEST(Latency, ChangedEffectLatencyIsHandedOverAtTheNextBlock)
     const std::string preset = standInPreset(16);
     rig.mic(0).effectSlots[2].effect->setChunk(reinterpret_cast<const uint8_t*>(preset.data()), int(preset.size()));
     rig.mixer.effectLatencyChanged();
-    EXPECT_TRUE(rig.mixer.latencyDirty);
+    EXPECT_TRUE(rig.mixer.latencyDirty());
     EXPECT_EQ(rig.out(2).postHistory.size, 64);   // still the old delay
     rig.run(32, {});
-    EXPECT_FALSE(rig.mixer.latencyDirty);
+    EXPECT_FALSE(rig.mixer.latencyDirty());
     EXPECT_EQ(rig.out(2).postHistory.size, 16);
     EXPECT_EQ(rig.mixer.previousMaxOutputLatency, 16);
 }
@@ -161,7 +161,7 @@ TEST(Order, BusLoopIsRefusedAndTheOldOrderStays)
     rig.mixer.rebuildRouting();
     OutChannel* loop = rig.mixer.prepareOrder();
     EXPECT_NE(loop, nullptr);
-    EXPECT_FALSE(rig.mixer.orderPending);
+    EXPECT_FALSE(rig.mixer.orderPending());
     loop = rig.mixer.buildOrder();
     EXPECT_NE(loop, nullptr);
     EXPECT_EQ(std::vector<OutChannel*>(rig.mixer.activeOrder().begin(), rig.mixer.activeOrder().end()), before);
@@ -182,11 +182,11 @@ TEST(Order, PreparedOrderIsTakenAtTheNextBlock)
     rig.mic(0).setPendingRoute(1);   // to outputs 2/3, through the editor
     rig.mixer.rebuildRouting();
     ASSERT_EQ(rig.mixer.prepareOrder(), nullptr);
-    EXPECT_TRUE(rig.mixer.orderPending);
+    EXPECT_TRUE(rig.mixer.orderPending());
     EXPECT_EQ(rig.mic(0).route, 0);   // nothing changes before the audio thread takes it
     rig.mixer.routingChanged = 0;
     rig.run(64, {{0, [](int) { return 1.0f; }}}, {0, 2});
-    EXPECT_FALSE(rig.mixer.orderPending);
+    EXPECT_FALSE(rig.mixer.orderPending());
     EXPECT_EQ(rig.mixer.routingChanged, 1);
     EXPECT_EQ(rig.mic(0).route, 1);
     EXPECT_EQ(rig.recorded[0].back(), 0.0f);

@@ -221,7 +221,7 @@ TEST(Realtime, MixingABusyBlockAllocatesNothing)
             mixer.effectLatencyChanged();
     }
     EXPECT_EQ(allocations, 0);
-    EXPECT_FALSE(mixer.orderPending);
+    EXPECT_FALSE(mixer.orderPending());
     EXPECT_EQ(rig.mic(5).route, mixer.firstBusPair() + 3);
     EXPECT_NE(rig.out(0).data[100], 0.0f);
 }

@@ -50,7 +50,7 @@ public:
         // The marks are written straight into the outputs, which no mixer
         // routing feeds: keep them active whatever order is in force.
         for (int k = 0; k < 8; ++k)
-            getMixer().outputs[k]->hasSources = 1;
+            getMixer().output(k)->hasSources = 1;
         engineFrames_ = frames;
         for (int i = 0; i < deferredCount_; ++i)
             getMixer().output(deferred_[i].output)->data[0] += deferred_[i].value;
