@@ -69,6 +69,19 @@ TEST(Latency, CompensationDelaysTheOtherOutputs)
     EXPECT_EQ(debug.find("Output 3/4 Latency"), std::string::npos);
 }
 
+TEST(Latency, TurningCompensationOffDropsEveryDelay)
+{
+    MixerRig rig(2, 32);
+    twoPaths(rig, true);
+    EXPECT_EQ(rig.out(2).postHistory.size, 64);
+    rig.mixer.latcomp = 0;
+    rig.reroute();
+    EXPECT_EQ(rig.out(2).postHistory.size, 0);
+    EXPECT_EQ(rig.mixer.maxOutputLatency, 0);
+    rig.run(64, {{0, impulseAt(10)}, {1, impulseAt(10)}}, {0, 2});
+    EXPECT_EQ(rig.recorded[2][10], 1.0f);
+}
+
 TEST(Latency, PathsMeetingAtABusAreAligned)
 {
     MixerRig rig(2, 32);
