@@ -2,7 +2,9 @@
 
 #include "ConfigFile.h"
 #include "FileSystem.h"
+#include "ContainerConfigHook.h"
 #include "Log.h"
+#include "ModuleInfo.h"
 #include "Mrv2Editor.h"
 #include "MvMidiPlayer.h"
 #include "Parse.h"
@@ -62,7 +64,11 @@ Gorvik::Gorvik(audioMasterCallback audioMaster, int32_t numPrograms, int32_t num
         midiOutList.events[i] = reinterpret_cast<VstEvent*>(&midiOutEvents[i]);
     }
     registryKeySetup();
-    ++sInstanceCount;
+    if (++sInstanceCount == 1) {
+        // Library texts inside containers are found through the sample-data layer.
+        installContainerConfigHook();
+        logDebug("Module folder %s\n", moduleFolder().c_str());
+    }
     setUpFolders();
     logDebug("WriteableDir %s\n", sWriteablePath.c_str());
 
@@ -452,9 +458,7 @@ int32_t Gorvik::setChunk(void* data, int32_t byteSize, bool)
 {
     if (!opened)
         open();
-    if (isActive())
-        GoUnActive();
-    if (isActive() || inEngine.load(std::memory_order_seq_cst) != 0) {
+    if (isActive() && !GoUnActive()) {
         // The audio thread never left the engine: replacing its data now
         // would pull it from under its feet.
         logError("State from the host not applied: the audio thread did not leave its block\n");
@@ -882,15 +886,16 @@ int32_t Gorvik::GoActiveAction()
     return isActive() ? 0 : 1;
 }
 
-void Gorvik::GoUnActive()
+bool Gorvik::GoUnActive()
 {
     logDebug("GoUnActive\n");
     if (!setActive(0)) {
         logError("GoUnActive: the audio thread is still inside its block; nothing is changed\n");
-        return;
+        return false;
     }
     GoUnActiveAction();
     logDebug("END GoUnActive\n");
+    return true;
 }
 
 int32_t Gorvik::GoUnActiveAction()

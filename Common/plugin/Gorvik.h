@@ -125,7 +125,9 @@ public:
     virtual void frontLockHook() {}
     virtual void suspendHook() {}
     virtual void GoActive();
-    virtual void GoUnActive();
+    // Answers false when the audio thread did not leave its block in time
+    // (processing is off, but nothing else was changed).
+    virtual bool GoUnActive();
     // Whether GoActive may switch processing on.
     virtual int32_t GoActiveAction();
     virtual int32_t GoUnActiveAction();
@@ -183,6 +185,9 @@ public:
     static int32_t homeWriteableState() { return sHomeWriteable; }
     static int32_t liveInstances() { return sInstanceCount; }
 
+    // Asks for idle calls: from a legacy host that supplies them, else from the
+    // process-wide idle thread (answers the host's answer, or 0).
+    virtual bool requestIdle();
     // The idle thread: one tick (every 20 ms on the idle thread).
     static void idleTimerTick();
     static bool idleTimerRunning();
@@ -273,7 +278,6 @@ private:
     };
     void setUpFolders();
     static void homeWriteableProbe();
-    bool requestIdle();
 
     InjectedEvent injected[kInjectCapacity] = {};
     std::atomic<uint32_t> injectHead{0};

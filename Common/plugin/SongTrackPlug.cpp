@@ -126,6 +126,7 @@ void MVSongTrackPlug::resetTransportState()
 {
     G2Plug::resetTransportState();
     resetPlayingState();
+    inConstruction = 0;
 }
 
 void MVSongTrackPlug::resetEngineState()
@@ -156,6 +157,13 @@ void MVSongTrackPlug::onTransportUnsupported()
 void MVSongTrackPlug::onTransportSupported()
 {
     noHostTransport = 0;
+}
+
+void MVSongTrackPlug::positionNoteOn(MidiTarget* target, int32_t key, int32_t velocity, bool quiet)
+{
+    Sampler::positionNoteOn(target, key, velocity, quiet);
+    if (!quiet && key >= kControllerKeys)
+        notifyPadHit(key, velocity);
 }
 
 void MVSongTrackPlug::setIgnoreProgramChange(bool ignore)

@@ -79,6 +79,8 @@ public:
     void Initialized() override;
     void onTransportUnsupported() override;
     void onTransportSupported() override;
+    // Keys from 128 up are shown on the editor as they play.
+    void positionNoteOn(MidiTarget* target, int32_t key, int32_t velocity, bool quiet) override;
 
     // The song-track table.
     virtual void setIgnoreProgramChange(bool ignore);
@@ -89,6 +91,11 @@ public:
     virtual void restoreOwnDrums() {}
     virtual void initLoadAll() {}
     virtual bool needsMicCleanupAll() { return false; }
+    // Every pad of every library stops its voices and lets go of the samples
+    // of microphones it does not use (the pads answer).
+    virtual void releaseUnusedMicsAll() {}
+    // Every pad of every library stops its voices at once (the pads answer).
+    virtual void stopAllVoicesAll() {}
     // Whether a kit with pads is in force (the pad holder has pads).
     virtual bool hasPads() { return false; }
     // The product's part of suspend while processing is active.
@@ -128,4 +135,6 @@ protected:
     std::atomic<int32_t> midiOutAllowed{1};
     std::atomic<int32_t> midiOutState{0};
     uint32_t resumeCount = 0;
+    uint8_t inConstruction = 0;      // a kit is being changed while processing goes on
+    int32_t savedLoadHold = 0;
 };

@@ -56,12 +56,12 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     : XPadPlug<MV2BaseClass>(audioMaster, kPrograms)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
-    getMixer().addMicSet(&micSet());
+    getMixer().addMicSet(&micChannels());
 
     // "Click2" then "Click1", each to the front: the list reads Click1, Click2.
     clickSamples[1] = loadClick("Click2");
     clickSamples[0] = loadClick("Click1");
-    getMixer().addMicSet(&clickMicSet);
+    getMixer().addMicSet(&clickChannels);
     clickEvent.listener = static_cast<Sampler*>(this);
 
     groovePlayer = new MvMidiPlayer(this, this);
@@ -177,22 +177,60 @@ int32_t Zod2Idiz::fxIdle()
 
 int32_t Zod2Idiz::GoActiveAction()
 {
-    logDebug("GoActiveAction %d %p\n", 0, static_cast<void*>(this));
-    if (isActive())
-        return 0;
+    logDebug("GoActiveAction %d %p\n", int(inConstruction), static_cast<void*>(&inConstruction));
+    if (isActive()) {
+        if (!inConstruction)
+            return 0;
+        UnGoConstruction();
+    } else if (inConstruction) {
+        UnGoConstruction();
+    } else {
+        activationPass();
+    }
+    if (needsMicCleanupAll())
+        releaseUnusedMicsAll();
     initLoadAll();
-    rebuildRouting();
+    if (!isActive())
+        rebuildRouting();
     logDebug("GONEActiveAction\n");
     return 1;
 }
 
 int32_t Zod2Idiz::GoUnActiveAction()
 {
+    if (inConstruction)
+        UnGoConstruction();
+    stopAllVoicesAll();
     return stopLoader() ? 1 : 0;
+}
+
+void Zod2Idiz::GoConstruction()
+{
+    logDebug("GoConstruction\n");
+    if (!inConstruction) {
+        const bool wasRunning = stopLoader();
+        savedLoadHold = loadHold;
+        loadHold = 1;
+        if (wasRunning)
+            initLoadAll();
+    }
+    inConstruction = 1;
+    logDebug("END GoConstruction\n");
+}
+
+void Zod2Idiz::UnGoConstruction()
+{
+    logDebug("UnGoConstruction\n");
+    if (inConstruction) {
+        loadHold = savedLoadHold;
+        inConstruction = 0;
+    }
+    logDebug("END UnGoConstruction\n");
 }
 
 void Zod2Idiz::productSuspend()
 {
+    activationPass();
     muteNotification();
     clearEventQueues();
     resetResamplers();

@@ -50,6 +50,14 @@ public:
     void renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames) override;
     void renderBlock(int32_t* offset, int32_t frames) override;
     void midiEvent(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames) override;
+    // The instrument's MIDI event entry for the song sequencer and the groove
+    // player: one event played like incoming MIDI (inside the block it goes
+    // straight to the sampler).
+    void processMidiEvent(int32_t status, int32_t data1, int32_t data2, int32_t frameOffset)
+    {
+        midiEvent(status, data1 & 0x7F, data2 & 0x7F, frameOffset);
+    }
+    using Sampler::processMidiEvent;
     void onTransportStarted() override;
     void onTransportStopped() override;
     int32_t GoActiveAction() override;
@@ -62,6 +70,12 @@ public:
     void setMasterVolume(float gain) override;
     float songTrackGain() override;
     void* nextLoop() override { return nullptr; }
+
+    // A kit changed from the GUI while processing goes on: the loader is
+    // stopped and held until construction ends.
+    void GoConstruction();
+    void UnGoConstruction();
+    bool constructionInProgress() const { return inConstruction != 0; }
 
     // GUI pad auditions; velocity 0 releases.
     void queuePadAudition(Pad* pad, int32_t velocity);
@@ -108,6 +122,7 @@ protected:
     void sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record);
 
     MicSet clickMicSet;
+    MicChannelSet clickChannels{clickMicSet};
     std::array<Farray*, 2> clickSamples{};   // "Click1", "Click2"
     TimedRequest clickEvent;
     std::atomic<int32_t> clickKey{0};

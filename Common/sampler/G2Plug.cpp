@@ -160,9 +160,9 @@ int32_t G2Plug::rebuildRoutingSafely()
     if (isActive()) {
         if (mixer.prepareOrder())
             return 1;
-        for (int attempt = 0; attempt < 2 && mixer.orderPending; ++attempt)
+        for (int attempt = 0; attempt < 2 && mixer.orderPending(); ++attempt)
             waitForAudioBlock();
-        if (mixer.orderPending) {
+        if (mixer.orderPending()) {
             if (!suspendProcessing()) {
                 // Still inside its block: the order stays pending and the
                 // audio thread puts it in force at its next block.
@@ -178,7 +178,7 @@ int32_t G2Plug::rebuildRoutingSafely()
         return 1;
     }
     for (int j = 0; j < kOutputs; ++j)
-        if (mixer.outputs[j] && !mixer.outputs[j]->isActive())
+        if (mixer.output(j) && !mixer.output(j)->isActive())
             resamplers[size_t(j)].reset();
     return 0;
 }
@@ -256,7 +256,7 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
     int32_t newCarry = 0;
     if (isResampling) {
         for (int32_t i = 0; i < count; i += 2) {
-            if (mixer.outputs[i] && mixer.outputs[i]->isActive()) {
+            if (mixer.output(i) && mixer.output(i)->isActive()) {
                 reference = i;
                 break;
             }
@@ -286,7 +286,7 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
     if (isResampling && mixer.routingChanged) {
         mixer.routingChanged = 0;
         for (int32_t j = 0; j < count; ++j)
-            if (j != reference && mixer.outputs[j] && mixer.outputs[j]->isActive())
+            if (j != reference && mixer.output(j) && mixer.output(j)->isActive())
                 resamplers[size_t(j)].copyPosition(resamplers[size_t(reference)]);
     }
 
@@ -295,7 +295,7 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
     for (int32_t j = 0; j < count; ++j) {
         const int32_t target = reverseStereo ? (j ^ 1) : j;
         float* destination = target < count ? outputs[target] : nullptr;
-        OutChannel* channel = mixer.outputs[j];
+        OutChannel* channel = mixer.output(j);
         const bool active = channel && (channel->isActive() || (isResampling && j == reference));
         if (!active) {
             if (destination)

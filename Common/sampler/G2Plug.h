@@ -12,6 +12,7 @@
 #include "BlockResampler.h"
 #include "Gorvik.h"
 #include "Loader.h"
+#include "MicChannelSet.h"
 #include "Mixer.h"
 
 #include <array>
@@ -92,7 +93,11 @@ public:
 protected:
     // One piece of a host block no longer than the block buffers allow.
     void renderPiece(float** outputs, int32_t frames);
-    MicSet* masterSet() const { return mixer.masterMicSet; }
+    MicSet* masterSet() const
+    {
+        MicChannelSet* channels = mixer.getMasterMicSet();
+        return channels ? &channels->micSet() : nullptr;
+    }
 
     BlockPool voicePartPool;
     BlockPool beatPool;

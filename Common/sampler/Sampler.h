@@ -12,6 +12,7 @@
 #pragma once
 
 #include "KeyEventQueue.h"
+#include "MicChannelSet.h"
 #include "MicSet.h"
 #include "MidiTarget.h"
 #include "TimedRequest.h"
@@ -80,6 +81,8 @@ public:
     void setPendingLearnTarget(LearnTarget* target) { pendingLearnTarget = target; }
 
     MicSet& micSet() { return masterMicSet; }
+    // The mixer's share of the master set (its microphone channels).
+    MicChannelSet& micChannels() { return masterChannels; }
     const MicSet& micSet() const { return masterMicSet; }
     uint32_t sampleClock() const { return masterMicSet.getSampleClock(); }
     float libraryRate() const { return masterMicSet.getSampleRate(); }
@@ -95,6 +98,9 @@ public:
     virtual void positionNoteOff(MidiTarget* target, int32_t key, int32_t velocity, bool quiet);
     // Silences every voice (the all-sound-off falling due).
     virtual void silenceAllVoices();
+    // The activation pass over the kit's pads: each pad's group membership is
+    // armed again (the pads answer).
+    virtual void activationPass() {}
     // A timed request fell due. The sampler's own all-sound-off is handled
     // here; others go to their listener.
     void requestDue(TimedRequest* request) override;
@@ -142,6 +148,7 @@ protected:
     void bindLearnTarget(int32_t key);
 
     MicSet masterMicSet;
+    MicChannelSet masterChannels{masterMicSet};
     MidiTarget** keyMap = nullptr;
     std::array<MidiTarget*, kKeys> ownKeyMap{};
     LearnTarget* pendingLearnTarget = nullptr;

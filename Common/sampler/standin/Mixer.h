@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-class MicSet;
+#include "MicChannelSet.h"
 
 class OutChannel
 {
@@ -40,35 +40,36 @@ class Mixer
 public:
     static constexpr int kOutputs = 32;
 
-    explicit Mixer(MicSet* master = nullptr) : masterMicSet(master)
-    {
-        for (int k = 0; k < kOutputs; ++k)
-            outputs[k] = &outputStorage[k];
-    }
+    explicit Mixer(MicChannelSet* master = nullptr) : masterMicSet(master) {}
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    void addMicSet(MicSet* set)
+    OutChannel* output(int k) const
+    {
+        return k >= 0 && k < kOutputs ? const_cast<OutChannel*>(&outputStorage[k]) : nullptr;
+    }
+    void addMicSet(MicChannelSet* set)
     {
         if (!masterMicSet)
             masterMicSet = set;
     }
+    MicChannelSet* getMasterMicSet() const { return masterMicSet; }
     void allocateBuffers(int frames)
     {
         blockSize = frames;
-        for (OutChannel* output : outputs)
-            output->allocate(frames);
+        for (OutChannel& output : outputStorage)
+            output.allocate(frames);
     }
     void clearAll(int frames)
     {
-        for (OutChannel* output : outputs)
-            output->endBlock(frames);
+        for (OutChannel& output : outputStorage)
+            output.endBlock(frames);
     }
     void endBlock(int frames) { clearAll(frames); }
     void process(int)
     {
-        if (orderPending) {
-            orderPending = 0;
+        if (pending) {
+            pending = false;
             routingChanged = 1;
         }
     }
@@ -82,23 +83,23 @@ public:
     }
     OutChannel* prepareOrder()
     {
-        orderPending = 1;
+        pending = true;
         return nullptr;
     }
     void commitOrder()
     {
-        orderPending = 0;
+        pending = false;
         routingChanged = 1;
     }
+    bool orderPending() const { return pending; }
 
-    OutChannel* outputs[kOutputs] = {};
-    MicSet* masterMicSet = nullptr;
     int blockSize = 0;
     float masterGain = 1.0f;
     float outputGain = 1.0f;
-    uint8_t orderPending = 0;
     uint8_t routingChanged = 0;
 
 private:
+    MicChannelSet* masterMicSet = nullptr;
+    bool pending = false;
     OutChannel outputStorage[kOutputs];
 };

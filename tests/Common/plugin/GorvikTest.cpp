@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 
 #include "Gorvik.h"
+#include "ModuleInfo.h"
 #include "FileSystem.h"
 #include "Registry.h"
 #include "SpecialFolder.h"
@@ -529,4 +530,13 @@ TEST(AudioThreadLog, LinesWaitForTheFlushAndOverflowIsCounted)
     EXPECT_EQ(audioLog.dropped(), 5u);
     EXPECT_EQ(audioLog.flush(), AudioThreadLog::kSlots);
     EXPECT_NE(log.debugText().find("Audio thread log: 5 lines dropped\n"), std::string::npos);
+}
+
+TEST(ModuleInfo, TheModuleIsTheFileThatHoldsTheInstrumentsCode)
+{
+    // Here the instrument is linked into the test program itself.
+    const std::string path = modulePath();
+    EXPECT_NE(path.find("test_plugin"), std::string::npos) << path;
+    EXPECT_EQ(moduleFolder() + "/test_plugin", path);
+    EXPECT_TRUE(isDirectory(moduleFolder()));
 }

@@ -373,3 +373,24 @@ TEST(InstrumentIdentity, TheProductAnswersWhatItCanDo)
     EXPECT_STREQ(name, "Ctrl 10");
     EXPECT_TRUE(instrument.clickSample(0) && instrument.clickSample(1));
 }
+
+TEST(InstrumentStates, AKitChangedWhileProcessingHoldsTheLoaderUntilGoActiveEndsIt)
+{
+    FakeHost host;
+    TestInstrument instrument;
+    instrument.start();
+    ASSERT_TRUE(instrument.isActive());
+    instrument.GoConstruction();
+    instrument.GoConstruction();   // nested: one hold
+    EXPECT_TRUE(instrument.constructionInProgress());
+    EXPECT_EQ(instrument.loadHold, 1);
+    instrument.GoActive();
+    EXPECT_FALSE(instrument.constructionInProgress());
+    EXPECT_EQ(instrument.loadHold, 0);
+    EXPECT_TRUE(instrument.isActive());
+    // Switching off ends a construction too.
+    instrument.GoConstruction();
+    EXPECT_TRUE(instrument.GoUnActive());
+    EXPECT_FALSE(instrument.constructionInProgress());
+    EXPECT_FALSE(instrument.isActive());
+}

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <numeric>
 #include <vector>
 
@@ -26,9 +28,9 @@ public:
         : G2Plug(&FakeHost::callback, 1, 10)
     {
         setNumOutputs(kOutputs);
-        getMixer().addMicSet(&set);
+        getMixer().addMicSet(&channels);
         for (int k = 0; k < kOutputs; ++k)
-            getMixer().outputs[k]->hasSources = 1;
+            getMixer().output(k)->hasSources = 1;
         setSampleRate(hostRate);
         setBlockSize(blockSize);
     }
@@ -36,7 +38,7 @@ public:
     {
         engineBlocks.push_back(frames);
         for (int k = 0; k < kOutputs; ++k) {
-            float* data = getMixer().outputs[k]->data;
+            float* data = getMixer().output(k)->data;
             for (int32_t i = 0; i < frames; ++i)
                 data[i] = tone ? tone(k, engineFrame + i) : float(engineFrame + i + 1) + 100000.0f * float(k);
         }
@@ -45,6 +47,7 @@ public:
     const char* outputNamePrefix() override { return "MV"; }
 
     MicSet set;
+    MicChannelSet channels{set};
     int64_t engineFrame = 0;
     std::vector<int32_t> engineBlocks;
     std::function<float(int, int64_t)> tone;
@@ -131,7 +134,7 @@ TEST(G2PlugBlock, InactiveOutputsAreSilentAndReverseStereoSwapsEachPair)
     engine.alignedBlocks = 1;
     engine.reverseStereo = 1;
     for (int k = 4; k < kOutputs; ++k)
-        engine.getMixer().outputs[k]->hasSources = 0;
+        engine.getMixer().output(k)->hasSources = 0;
     const auto out = renderHost(engine, 200, {100});
     for (int64_t h = 0; h < 200; ++h) {
         ASSERT_EQ(out[0][size_t(h)], ramp(1, h));   // the right channel of pair 1 on buffer 1
@@ -139,7 +142,7 @@ TEST(G2PlugBlock, InactiveOutputsAreSilentAndReverseStereoSwapsEachPair)
         ASSERT_EQ(out[5][size_t(h)], 0.0f);
     }
     // An output that wakes up starts from silence, not from an old carry.
-    engine.getMixer().outputs[5]->hasSources = 1;
+    engine.getMixer().output(5)->hasSources = 1;
     const auto later = renderHost(engine, 100, {100});
     for (int h = 0; h < 8; ++h)
         EXPECT_EQ(later[4][size_t(h)], 0.0f) << h;
@@ -243,4 +246,30 @@ TEST(G2PlugOutputs, PinsArePairsNamedWithThePrefixAndAbletonSeesPairs)
     EXPECT_EQ(names("Test"), (std::vector<std::string>{"MV1", "MV1R", "MV2", "MV2R"}));
     EXPECT_EQ(names("Ableton"), (std::vector<std::string>{"MV1", "MV1", "MV2", "MV2"}));
     EXPECT_EQ(names("Twelve Tone Systems"), (std::vector<std::string>{"MV1", "MV1", "MV2", "MV2"}));
+}
+
+TEST(G2PlugRouting, ANewOrderReachesARunningEngineOrIsPutInForceWhileSuspended)
+{
+    FakeHost host;
+    RampEngine engine(256);
+    engine.setActive(1);
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<std::vector<float>> buffers(kOutputs, std::vector<float>(256));
+        float* pointers[kOutputs];
+        for (int k = 0; k < kOutputs; ++k)
+            pointers[k] = buffers[size_t(k)].data();
+        while (!stop.load())
+            engine.processReplacing(nullptr, pointers, 256);
+    });
+    EXPECT_EQ(engine.rebuildRoutingSafely(), 0);
+    EXPECT_FALSE(engine.getMixer().orderPending());
+    EXPECT_TRUE(engine.isActive());
+    stop = true;
+    audio.join();
+
+    // No block comes: the order is put in force under a suspension.
+    EXPECT_EQ(engine.rebuildRoutingSafely(), 0);
+    EXPECT_FALSE(engine.getMixer().orderPending());
+    EXPECT_TRUE(engine.isActive());
 }

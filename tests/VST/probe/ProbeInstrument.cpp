@@ -39,7 +39,7 @@ public:
         for (int32_t key = 1; key < 128; ++key)
             setKeyTarget(key, &target_);
         for (int k = 0; k < 8; ++k)
-            getMixer().outputs[k]->hasSources = 1;
+            getMixer().output(k)->hasSources = 1;
         setClickEnabled(true);
     }
 
@@ -49,7 +49,7 @@ public:
     {
         engineFrames_ = frames;
         for (int i = 0; i < deferredCount_; ++i)
-            getMixer().outputs[deferred_[i].output]->data[0] += deferred_[i].value;
+            getMixer().output(deferred_[i].output)->data[0] += deferred_[i].value;
         deferredCount_ = 0;
         Zod2Idiz::renderEngine(frames, noEvents, ratio, hostFrames);
     }
@@ -59,8 +59,8 @@ public:
         const int32_t start = *offset;
         const uint32_t clock = sampleClock();
         Zod2Idiz::renderBlock(offset, frames);
-        float* left = getMixer().outputs[4]->data;
-        float* right = getMixer().outputs[5]->data;
+        float* left = getMixer().output(4)->data;
+        float* right = getMixer().output(5)->data;
         for (int32_t i = 0; i < frames; ++i) {
             const uint32_t n = (clock + uint32_t(i)) % 100u;   // 441 Hz at 44.1 kHz
             const float value = 0.25f * float(std::sin(2.0 * M_PI * double(n) / 100.0));
@@ -76,7 +76,7 @@ public:
     {
         const int32_t frame = currentFrame();
         if (frame < engineFrames_) {
-            getMixer().outputs[output]->data[frame] += value;
+            getMixer().output(output)->data[frame] += value;
         } else if (deferredCount_ < kDeferred) {
             // Dispatched behind the block's last frame: it sounds at the next block's first.
             deferred_[deferredCount_++] = {output, value};
