@@ -63,6 +63,11 @@ MultibandCompressorEngine::MultibandCompressorEngine(bool thresholdVariant)
     }
 }
 
+EffectEngine* MultibandCompressorEngine::create(int32_t effectId)
+{
+    return new MultibandCompressorEngine(effectId == kThresholdEffectId);
+}
+
 const EngineParamSpec* MultibandCompressorEngine::rows() const
 {
     return thresholdVariant_ ? kMultibandThresholdParams : kMultibandDriveParams;

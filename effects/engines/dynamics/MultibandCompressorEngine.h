@@ -27,6 +27,9 @@ public:
 
     // thresholdVariant: the per-band rows are thresholds (313), not drives.
     explicit MultibandCompressorEngine(bool thresholdVariant = false);
+    // The engine of effect 286 or 313 (the threshold variant), for the
+    // engine factory.
+    static EffectEngine* create(int32_t effectId);
 
     int32_t reset() override;
     // Also redesigns the crossovers and re-derives attack, release and

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,11 @@ TEST(MultibandCompressorTest, TablesOfTheTwoVariants)
     EXPECT_EQ(rowsB[24].maximum, 36.0f);
     EXPECT_STREQ(rowsA[30].name, "Parallel Mix");
     EXPECT_EQ(drive.setParameter(31, 0.0f, 0), -1.0f);
+
+    // The factory's creator tells the variants apart by id.
+    std::unique_ptr<EffectEngine> byId(MultibandCompressorEngine::create(313));
+    EngineInfo c;
+    EXPECT_STREQ(byId->getParamInfo(c)[5].name, "Threshold");
 }
 
 TEST(MultibandCompressorTest, IdleBandsSumBackToTheInput)
