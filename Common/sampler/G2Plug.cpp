@@ -279,7 +279,7 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
     }
     lastEngineFrames_ = m;
     if (m > 0)
-        runEngineBlock(m, frontLockDepth.load(std::memory_order_acquire) > 0, resamplers[0].ratio(), n);
+        runEngineBlock(m, frontLockDepth.load(std::memory_order_seq_cst) > 0, resamplers[0].ratio(), n);
     engineTotal_ += m;
     hostTotal_ += n;
 
