@@ -9,6 +9,7 @@
 #include "params/ModFilterParams.h"
 #include "params/MultibandCompressorParams.h"
 #include "params/ParametricEqParams.h"
+#include "params/RackGlobalParams.h"
 #include "params/ThreeBandEqParams.h"
 
 namespace {
@@ -35,6 +36,7 @@ constexpr EngineParamTable kTables[] = {
     {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
     {320, kLimiter143Params},           // TA_LIMITER143
     {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR
+    {10000, kRackGlobalParams},         // TA_GLOBAL: the rack's own parameters
 };
 
 struct RowCount
