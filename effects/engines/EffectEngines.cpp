@@ -9,9 +9,11 @@
 #include "dynamics/Limiter143Engine.h"
 #include "dynamics/MidSideCompressorEngine.h"
 #include "dynamics/MidSideLimiterEngine.h"
+#include "dynamics/MultibandCompressorEngine.h"
 #include "dynamics/SlksCompressorEngine.h"
 #include "dynamics/TransientDesignerEngine.h"
 #include "eq/CutFilterEngine.h"
+#include "eq/ModFilterEngine.h"
 #include "eq/ParametricEqEngine.h"
 #include "eq/ThreeBandEqEngine.h"
 
@@ -36,10 +38,13 @@ constexpr EngineCreator kEngineCreators[] = {
     {187, &create<FrequencyGateEngine>},       // TA_FREQ_GATE
     {188, &create<ChannelLimiterEngine>},      // TA_BRANTWICK_LIMITER, normal mode
     {283, &create<DeEsserEngine>},             // TA_DEESSER
+    {286, &MultibandCompressorEngine::create},  // TA_MULTIBANDCOMPR
+    {289, &create<ModFilterEngine>},           // TA_BWFILTER
     {299, [](int32_t) { return createDbx160CompressorEngine(); }},  // TA_DBX160
     {310, &create<MidSideCutFilterEngine>},    // TA_BRANTWICK_LPFHPF_MS
     {311, &create<MidSideCompressorEngine>},   // TA_BRANTWICK_COMPRMS
     {312, &create<MidSideLimiterEngine>},      // TA_BRANTWICK_LIMITERMS
+    {313, &MultibandCompressorEngine::create},  // TA_MULTIBANDCOMPRTHRESHOLD
     {316, &create<MidSideEqEngine>},           // TA_BRANTWICK_EQ2_MS
     {320, [](int32_t) { return createLimiter143Engine(); }},        // TA_LIMITER143
     {333, &create<SlksCompressorEngine>},      // TA_SLKSCOMPRESSOR
