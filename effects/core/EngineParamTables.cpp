@@ -10,6 +10,7 @@
 #include "params/ModFilterParams.h"
 #include "params/MultibandCompressorParams.h"
 #include "params/ParametricEqParams.h"
+#include "params/RackGlobalParams.h"
 #include "params/ThreeBandEqParams.h"
 #include "params/VintageCompressorParams.h"
 
@@ -42,6 +43,7 @@ constexpr EngineParamTable kTables[] = {
     {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR
     {404, kVariMuCompressorParams},     // TA_FAIRCHILD670
     {406, kFetCompressorParams},        // TA_1176
+    {10000, kRackGlobalParams},         // TA_GLOBAL: the rack's own parameters
 };
 
 struct RowCount
