@@ -151,19 +151,18 @@ void MidiContainer::renderEvents(double position, int32_t frames, double tempo, 
             while (cursor < events.size()) {
                 const MidiMessage& e = events[cursor];
                 const double t = Offset + e.time;
-                // Past the visible end only note-offs still go out, so notes
-                // sounding at the end are released.
-                if (t >= end && !e.isNoteOff())
-                    break;
                 const double exact = framesPerBeat * (t - position);
                 const double frame = exact >= 0.0 ? std::trunc(exact + 0.5) : std::trunc(exact - 0.5);
-                // Behind the block, or before the visible start: passed.
-                if (frame < 0.0 || t < start) {
+                if (frame > frames)
+                    break;
+                // Behind the block, or before the visible start: passed. Past
+                // the visible end only note-offs still go out, so notes that
+                // sound at the end are released; whatever else lies there is
+                // passed, so a note-on there cannot hold back a note-off.
+                if (frame < 0.0 || t < start || (t >= end && !e.isNoteOff())) {
                     ++cursor;
                     continue;
                 }
-                if (frame > frames)
-                    break;
                 int32_t at = static_cast<int32_t>(frame);
                 if (at == frames) {
                     if (e.isNoteOn())

@@ -41,6 +41,12 @@ SongMidiTrack::~SongMidiTrack()
     MidiLoopBase::releaseHolder(takeLoopB);
 }
 
+bool SongMidiTrack::soundsAtLastPosition(const MidiContainer& block) const
+{
+    const double last = getLastPlayedPosition();
+    return last >= 0.0 && block.getStartPosition() < last + blockLength && last <= block.getEndPosition();
+}
+
 MidiContainer* SongMidiTrack::containerAt(int index) const
 {
     return index >= 0 && index < containerCount() ? containers[static_cast<size_t>(index)] : nullptr;
@@ -77,9 +83,7 @@ void SongMidiTrack::removeContainer(int index)
     if (index < 0 || index >= containerCount())
         return;
     EditLevel edit(*this);
-    MidiContainer* block = containers[static_cast<size_t>(index)];
-    const double last = getLastPlayedPosition();
-    if (isPlaying() && block->getStartPosition() < last && last <= block->getEndPosition())
+    if (isPlaying() && soundsAtLastPosition(*containers[static_cast<size_t>(index)]))
         changed.store(1, std::memory_order_relaxed);
     deleteAt(index);
     updateTrackEnd();
@@ -90,9 +94,7 @@ void SongMidiTrack::moveContainer(int index, double position, int mode)
 {
     if (index < 0 || index >= containerCount())
         return;
-    const MidiContainer* block = containers[static_cast<size_t>(index)];
-    const double last = getLastPlayedPosition();
-    if (isPlaying() && block->getStartPosition() < last && last <= block->getEndPosition())
+    if (isPlaying() && soundsAtLastPosition(*containers[static_cast<size_t>(index)]))
         changed.store(1, std::memory_order_relaxed);
     SongTrack::moveContainer(index, position, mode);
 }
@@ -336,11 +338,10 @@ void SongMidiTrack::writeChunk(TextStream& out, int index, int mode)
         out << "MidiLoop " << (writeSelectedOnly ? written : i) << " {";
         out.newline();
         block->writeEventsText(out, mode);
-        // Kept beside the events so a saved song plays as before.
-        if (block->Transpose != 0)
-            chunktext::writeInt(out, "Transpose", block->Transpose);
-        if (block->Velocity != 0)
-            chunktext::writeInt(out, "Velocity", block->Velocity);
+        // Kept beside the events so a saved song (and an undone block) plays
+        // as before.
+        chunktext::writeInt(out, "Transpose", block->Transpose);
+        chunktext::writeInt(out, "Velocity", block->Velocity);
         out << "}";
         out.newline();
         ++written;

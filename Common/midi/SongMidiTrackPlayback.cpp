@@ -112,8 +112,7 @@ int32_t SongMidiTrack::playPart(double hostPosition, int32_t frames, BlockEventB
             takeBlockB->rewind();
         }
         if (!suspended && nextBlockCursor < containers.size()) {
-            const MidiContainer* sounding = containers[nextBlockCursor];
-            if (sounding->getStartPosition() < last && last <= sounding->getEndPosition()) {
+            if (soundsAtLastPosition(*containers[nextBlockCursor])) {
                 changed.store(1, std::memory_order_relaxed);
                 allNotesOffIfChanged(events, offset > 0 ? offset - 1 : offset);
             }
