@@ -201,18 +201,19 @@ void LoopPlayer::process(const VstTimeInfo& timeInfo, int32_t frames, BlockEvent
         return;
     // The loop end inside the block: the frames up to it, then the rest from
     // the loop (or range) start, as often as the block holds loop ends.
-    double position = timeInfo.ppqPos;
+    bool continuation = false;
     while (frames > 0) {
-        const int32_t played = processPart(position, frames, buffer, frameOffset);
+        const int32_t played = processPart(timeInfo.ppqPos, frames, buffer, frameOffset, continuation);
         if (played >= frames)
             break;
-        position = std::max(rangeStart, 0.0);
+        continuation = true;
         frameOffset += played;
         frames -= played;
     }
 }
 
-int32_t LoopPlayer::processPart(double p, int32_t frames, BlockEventBuffer& buffer, int32_t frameOffset)
+int32_t LoopPlayer::processPart(double p, int32_t frames, BlockEventBuffer& buffer, int32_t frameOffset,
+                                bool continuation)
 {
     if (notesOffPending.load(std::memory_order_acquire) || stopRequested.load(std::memory_order_acquire)) {
         sendAllNotesOff(buffer, 0);
@@ -230,7 +231,11 @@ int32_t LoopPlayer::processPart(double p, int32_t frames, BlockEventBuffer& buff
         busy.store(false, std::memory_order_release);
         return frames;
     }
-    if (!ranged) {
+    if (continuation) {
+        // The rest of a block that crossed the end: the pass (or the range)
+        // begins again here.
+        loopPos = ranged ? rangeStart : (repeat ? 0.0 : std::max(startOffset, 0.0));
+    } else if (!ranged) {
         loopPos = p - std::trunc(p / L) * L;
         if (!repeat && startOffset > 0.0 && loopPos - startOffset < 0.0)
             loopPos += L;
@@ -238,7 +243,7 @@ int32_t LoopPlayer::processPart(double p, int32_t frames, BlockEventBuffer& buff
         const double span = rangeEnd - rangeStart;
         loopPos = rangeStart + p - std::trunc(p / span) * span;
     }
-    if (lastPos > loopPos) {
+    if (continuation || lastPos > loopPos) {
         container->rewind();
         ++wrapCount;
     }

@@ -92,7 +92,9 @@ public:
 
 private:
     // One part of process, up to the end of the loop (or range) when it lies
-    // in the block; answers the frames it covered.
-    int32_t processPart(double position, int32_t frames, BlockEventBuffer& buffer, int32_t frameOffset);
+    // in the block; answers the frames it covered. A continuation starts
+    // where the pass (or range) begins, as a wrap.
+    int32_t processPart(double position, int32_t frames, BlockEventBuffer& buffer, int32_t frameOffset,
+                        bool continuation);
     void resetLoopCursor();
 };
