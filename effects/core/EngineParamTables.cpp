@@ -11,6 +11,7 @@
 #include "params/MultibandCompressorParams.h"
 #include "params/ParametricEqParams.h"
 #include "params/RackGlobalParams.h"
+#include "params/TenBandEqParams.h"
 #include "params/ThreeBandEqParams.h"
 #include "params/VintageCompressorParams.h"
 
@@ -40,6 +41,7 @@ constexpr EngineParamTable kTables[] = {
     {314, kMasterLimiterThresholdParams},  // TA_MASTERLIMITERTHRESHOLD
     {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
     {320, kLimiter143Params},           // TA_LIMITER143
+    {331, kTenBandEqParams},            // ten-band equaliser (no key)
     {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR
     {404, kVariMuCompressorParams},     // TA_FAIRCHILD670
     {406, kFetCompressorParams},        // TA_1176
