@@ -194,6 +194,8 @@ public:
     // Send 0 (in → aux 1), 1 (in → aux 2) or 2 (aux 1 → aux 2) taps at slot
     // index 0..5, or after the level at 1000; the paths are realigned.
     void setSplit(int32_t send, int32_t index);
+    // The tap of send 0, 1 or 2 in the newest layout; -1 for another send.
+    int32_t getSplit(int32_t send) const;
     // Queues a removed engine; it is deleted by the second collection after
     // this, and never before the audio thread has left it.
     void deferDelete(EffectEngine* engine) override;
