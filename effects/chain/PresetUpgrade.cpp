@@ -458,16 +458,32 @@ void toVersion6(juce::XmlElement& root)
 
 }  // namespace
 
+int upgradePresetXmlOnce(juce::XmlElement& root)
+{
+    switch (formatVersion(root))
+    {
+        case 2:
+            toVersion3(root);
+            break;
+        case 3:
+            toVersion4(root);
+            break;
+        case 4:
+            toVersion5(root);
+            break;
+        case 5:
+            toVersion6(root);
+            break;
+        default:
+            if (formatVersion(root) < 2)
+                toVersion2(root);
+            break;
+    }
+    return formatVersion(root);
+}
+
 void upgradePresetXml(juce::XmlElement& root)
 {
-    if (formatVersion(root) < 2)
-        toVersion2(root);
-    if (formatVersion(root) == 2)
-        toVersion3(root);
-    if (formatVersion(root) == 3)
-        toVersion4(root);
-    if (formatVersion(root) == 4)
-        toVersion5(root);
-    if (formatVersion(root) == 5)
-        toVersion6(root);
+    while (formatVersion(root) < kPresetFormatVersion)
+        upgradePresetXmlOnce(root);
 }

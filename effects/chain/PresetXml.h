@@ -24,6 +24,9 @@ std::unique_ptr<Preset> readPresetXml(const juce::XmlElement& root, juce::String
 
 // Converts a document of version 5 or earlier in place to version 6.
 void upgradePresetXml(juce::XmlElement& root);
+// One conversion step in place (versions 0 and 1 to 2, then 2 to 3, and so
+// on); answers the version reached. Nothing happens from version 6 on.
+int upgradePresetXmlOnce(juce::XmlElement& root);
 
 // Reads a document of any version (older ones through an upgraded copy); the
 // new preset gets the modified flag and the file. Null, with a log line, when

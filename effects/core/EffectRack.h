@@ -164,6 +164,8 @@ public:
     // LfoTarget; a target with row −1 first puts the old target's parameter
     // back to its stored position.
     void setData(int32_t row, int32_t slot, int32_t kind, const void* data, int32_t count);
+    // The target of LFO 0..3 (row -1 = none).
+    LfoTarget getLfoTarget(int32_t lfo) const;
     void setSlotProperty(int32_t row, int32_t slot, int32_t kind, float value);
     float getSlotProperty(int32_t row, int32_t slot, int32_t kind);
     void setActive(int32_t row, int32_t slot, int32_t state);
