@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../foundation/LogCapture.h"
+#include "EffectCore.h"
 #include "MixerRig.h"
 
 namespace {
@@ -66,6 +67,19 @@ TEST(Latency, CompensationDelaysTheOtherOutputs)
     const std::string debug = logs.debug();
     EXPECT_NE(debug.find("Output 1/2 Latency 64\n"), std::string::npos);
     EXPECT_EQ(debug.find("Output 3/4 Latency"), std::string::npos);
+}
+
+TEST(Latency, TurningCompensationOffDropsEveryDelay)
+{
+    MixerRig rig(2, 32);
+    twoPaths(rig, true);
+    EXPECT_EQ(rig.out(2).postHistory.size, 64);
+    rig.mixer.latcomp = 0;
+    rig.reroute();
+    EXPECT_EQ(rig.out(2).postHistory.size, 0);
+    EXPECT_EQ(rig.mixer.maxOutputLatency, 0);
+    rig.run(64, {{0, impulseAt(10)}, {1, impulseAt(10)}}, {0, 2});
+    EXPECT_EQ(rig.recorded[2][10], 1.0f);
 }
 
 TEST(Latency, PathsMeetingAtABusAreAligned)
@@ -229,6 +243,70 @@ TEST(Order, ChannelIndexSpaces)
     EXPECT_EQ(sources[0], &rig.mic(0));
     EXPECT_EQ(sources[3], &rig.bus(0));
     EXPECT_EQ(sources[4], &rig.bus(2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Routing, OutputsReachedAndFeedingMics)
+{
+    MixerRig rig(3);
+    rig.mic(0).route = rig.mixer.firstBusPair() + 1;   // mic 1 into bus 2
+    rig.bus(2).route = rig.mixer.firstBusPair() + 2;   // bus 2 into bus 4
+    rig.bus(4).route = 3;                              // bus 4 to outputs 6/7
+    rig.mic(1).route = 2;                              // mic 2 straight to outputs 4/5
+    rig.mic(2).route = AuxChannel::kNoRoute;           // mic 3 only by a send to bus 2
+    rig.mic(2).sends[1].active = 1;
+    rig.reroute();
+
+    int direct = -1;
+    EXPECT_EQ(rig.mic(0).resolveOutput(&direct), 3);
+    EXPECT_EQ(direct, 1);   // through buses whose routes end at an output
+    EXPECT_EQ(rig.mic(1).resolveOutput(&direct), 2);
+    EXPECT_EQ(direct, 1);
+    EXPECT_EQ(rig.mic(2).resolveOutput(&direct), 3);
+    EXPECT_EQ(direct, 0);   // only a send leads there
+
+    EXPECT_EQ(rig.out(4).findFeedingMic(&direct, nullptr), &rig.mic(1));
+    EXPECT_EQ(direct, 1);
+    EXPECT_EQ(rig.out(6).findFeedingMic(&direct, nullptr), &rig.mic(0));
+    EXPECT_EQ(direct, 1);
+    EXPECT_EQ(rig.out(0).findFeedingMic(&direct, nullptr), nullptr);
+
+    // A loop that a text put in place (never ordered) does not recurse forever.
+    rig.bus(4).route = rig.mixer.firstBusPair() + 1;
+    EXPECT_EQ(rig.mic(0).resolveOutput(&direct), -1);
+}
+
+TEST(Routing, DefaultRoutesBeyondTheOutputsAreClamped)
+{
+    LogCapture logs;
+    MixerRig rig(2);
+    rig.mic(1).defaultRoute = 20;
+    rig.mixer.setup();
+    EXPECT_EQ(rig.mic(1).defaultRoute, 15);
+    EXPECT_NE(logs.errors().find("Mic 'Mic 2' has a default route to 20 but there are only 16 outputs.\n"),
+              std::string::npos);
+}
+
+TEST(Routing, SidechainFeedsTheEffectOfAnotherChannel)
+{
+    MixerRig rig(2);
+    rig.mic(0).pan = 0.0f;
+    rig.mic(1).route = AuxChannel::kNoRoute;   // heard only through the sidechain
+    rig.addEffect(rig.mic(0), 0, 0);
+    EffectDSP& effect = *rig.mic(0).effectSlots[0].effect;
+    auto* chain = static_cast<ZorizOzaEffectDSP&>(effect).core();
+    effectCoreDispatch(chain, kCoreSetParameter, kCoreSidechainOn, 1.0f, nullptr);
+    effectCoreDispatch(chain, kCoreSetParameter, kCoreSidechainMix, 0.5f, nullptr);
+    rig.mic(0).effectSlots[0].sidechainName = "Mic 2";
+    rig.mixer.resolveSidechains();
+    rig.reroute();
+    const auto order = rig.mixer.activeOrder();
+    EXPECT_LT(std::find(order.begin(), order.end(), &rig.mic(1)), std::find(order.begin(), order.end(), &rig.mic(0)));
+    rig.run(64, {{0, [](int) { return 0.25f; }}, {1, [](int) { return 1.0f; }}});
+    EXPECT_NEAR(rig.recorded[0].back(), 0.75f, 1e-6);
 }
 
 }  // namespace

@@ -325,3 +325,30 @@ TEST(EffectSlot, EntriesNeedAnEffectAndBadTypesLeaveItEmpty)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MixerText, MixPresetFilesRoundTrip)
+{
+    testsupport::TempDir folder;
+    auto rig = namedRig();
+    rig->mixer.presets.setPresetFolder(folder.path(), std::string_view("/UserPresets/"));
+    rig->mic(0).pan = 0.3f;
+    rig->mic(0).setUserName("Kick \"big\"");
+    rig->bus(2).route = 1;
+    const int index = rig->mixer.storeAs("Rock \"Live\" Mix");
+    const std::string text = mixerText(rig->mixer);
+
+    auto again = namedRig();
+    again->mixer.presets.setPresetFolder(folder.path(), std::string_view("/UserPresets/"));
+    again->mixer.presets.scanPresetFolder();
+    ASSERT_EQ(again->mixer.presets.size(), 1);
+    EXPECT_EQ(again->mixer.presets.at(0)->name, "Rock \"Live\" Mix");
+    EXPECT_TRUE(again->mixer.applyPreset(0));
+    EXPECT_EQ(mixerText(again->mixer), text);
+    EXPECT_FALSE(again->mixer.matchesPreset(0));
+    EXPECT_EQ(index, 0);
+    EXPECT_STREQ(again->mixer.kindName(), "All Mixer");
+}
+
+}  // namespace

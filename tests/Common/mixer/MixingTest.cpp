@@ -332,3 +332,62 @@ TEST(Mixing, BounceFileNamesAreSafe)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(History, GrowingKeepsTheNewestSamplesInOrder)
+{
+    CircularFloatBuffer history;
+    history.allocate(4);
+    const float samples[6] = {1, 2, 3, 4, 5, 6};
+    history.write(6 - 2, samples + 2);   // holds 3 4 5 6
+    FloatBuffer staged;
+    staged.allocate(8);
+    history.takeOver(staged);
+    float out[8];
+    history.readBack(-8, 8, out);
+    const float expected[8] = {0, 0, 0, 0, 3, 4, 5, 6};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out[i], expected[i]) << i;
+    const float next = 7;
+    history.write(1, &next);
+    history.readBack(-2, 2, out);
+    EXPECT_EQ(out[0], 6.0f);
+    EXPECT_EQ(out[1], 7.0f);
+
+    FloatBuffer smaller;
+    smaller.allocate(2);
+    history.takeOver(smaller);
+    history.readBack(-2, 2, out);
+    EXPECT_EQ(out[0], 6.0f);
+    EXPECT_EQ(out[1], 7.0f);
+}
+
+TEST(Mixing, ASilencedLeftHalfSilencesItsPair)
+{
+    MixerRig rig(2);
+    rig.mic(0).flags |= Mic::kStereoOut;
+    rig.mics.numberMics();
+    rig.out(0).mute = 1;
+    rig.reroute();
+    rig.run(64, {{0, dc(1.0f)}, {1, dc(1.0f)}});
+    EXPECT_EQ(rig.recorded[0].back(), 0.0f);
+    EXPECT_EQ(rig.recorded[1].back(), 0.0f);   // not the unprocessed right input
+}
+
+TEST(Mixing, AStereoPairReachesOnlyTheTargetOfItsLeftHalf)
+{
+    MixerRig rig(2);
+    rig.mic(0).flags |= Mic::kStereoOut;
+    rig.mics.numberMics();
+    rig.mic(0).route = 1;   // the right half keeps its own route 0, which does not count
+    rig.reroute();
+    EXPECT_FALSE(rig.out(0).isActive());
+    EXPECT_TRUE(rig.out(2).isActive());
+    EXPECT_TRUE(rig.out(3).isActive());
+    rig.run(64, {{0, dc(0.5f)}, {1, dc(0.25f)}}, {2, 3});
+    EXPECT_EQ(rig.recorded[2].back(), 0.5f);   // the pair passes bit for bit
+    EXPECT_EQ(rig.recorded[3].back(), 0.25f);
+}
+
+}  // namespace
