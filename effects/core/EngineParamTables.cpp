@@ -3,14 +3,40 @@
 #include <algorithm>
 #include <iterator>
 
+#include "params/CutFilterParams.h"
 #include "params/DummyParams.h"
+#include "params/DynamicsParams.h"
+#include "params/ModFilterParams.h"
+#include "params/MultibandCompressorParams.h"
+#include "params/ParametricEqParams.h"
+#include "params/RackGlobalParams.h"
+#include "params/ThreeBandEqParams.h"
 
 namespace {
 
 // In id order.
 constexpr EngineParamTable kTables[] = {
-    {94, kDummyParams},   // TA_DUMMY
-    {202, kDummyParams},  // the sample picker
+    {94, kDummyParams},                 // TA_DUMMY
+    {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
+    {181, kThreeBandEqParams},          // three-band equaliser
+    {182, kChannelCompressorParams},    // TA_BRANTWICK_COMPR
+    {185, kParametricEqParams},         // TA_BRANTWICK_EQ2
+    {186, kTransientDesignerParams},    // TA_TRANSIENT_DESIGNER
+    {187, kFrequencyGateParams},        // TA_FREQ_GATE
+    {188, kChannelLimiterParams},       // TA_BRANTWICK_LIMITER
+    {202, kDummyParams},                // the sample picker
+    {283, kDeEsserParams},              // TA_DEESSER
+    {286, kMultibandDriveParams},       // TA_MULTIBANDCOMPR
+    {289, kModFilterParams},            // TA_BWFILTER
+    {299, kDbx160CompressorParams},     // TA_DBX160
+    {310, kCutFilterParams},            // TA_BRANTWICK_LPFHPF_MS
+    {311, kMidSideCompressorParams},    // TA_BRANTWICK_COMPRMS
+    {312, kMidSideLimiterParams},       // TA_BRANTWICK_LIMITERMS
+    {313, kMultibandThresholdParams},   // TA_MULTIBANDCOMPRTHRESHOLD
+    {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
+    {320, kLimiter143Params},           // TA_LIMITER143
+    {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR
+    {10000, kRackGlobalParams},         // TA_GLOBAL: the rack's own parameters
 };
 
 struct RowCount

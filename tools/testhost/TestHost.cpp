@@ -149,11 +149,21 @@ bool TestHost::load(const std::string& path)
             return nullptr;
         return reinterpret_cast<VstPluginMainProc>(symbol);
     };
-    VstPluginMainProc entry = entryInLibrary("VSTPluginMain");
+    VstPluginMainProc entry = nullptr;
     legacyEntry_ = false;
-    if (!entry) {
-        entry = entryInLibrary("main");
-        legacyEntry_ = entry != nullptr;
+    if (!options_.entryPoint.empty()) {
+        entry = entryInLibrary(options_.entryPoint.c_str());
+        legacyEntry_ = options_.entryPoint != "VSTPluginMain";
+        if (!entry) {
+            unload();
+            return fail("'" + path + "' does not export " + options_.entryPoint);
+        }
+    } else {
+        entry = entryInLibrary("VSTPluginMain");
+        if (!entry) {
+            entry = entryInLibrary("main");
+            legacyEntry_ = entry != nullptr;
+        }
     }
     if (!entry) {
         unload();

@@ -48,6 +48,9 @@ struct HostOptions
     // after every block once the plug-in has asked.
     bool supplyIdle = false;
     int32_t maxPluginEvents = 4096;                // events kept of those the plug-in sends
+    // The entry to call: empty for VSTPluginMain, else main; or exactly this
+    // symbol ("main", "MAIN", "VSTPluginMain").
+    std::string entryPoint;
     int32_t maxRecordedCalls = 1024;               // automation, edit and vendor calls kept
 };
 

@@ -1,0 +1,997 @@
+#include "Gorvik.h"
+
+#include "ConfigFile.h"
+#include "FileSystem.h"
+#include "ContainerConfigHook.h"
+#include "Log.h"
+#include "ModuleInfo.h"
+#include "Mrv2Editor.h"
+#include "MvMidiPlayer.h"
+#include "Parse.h"
+#include "PathUtil.h"
+#include "Resources.h"
+#include "Registry.h"
+#include "SpecialFolder.h"
+#include "TextStream.h"
+#include "VstOpcodes.h"
+#include "VstStrings.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+std::atomic<int32_t> gLegacyHostFlag{0};
+
+int32_t Gorvik::sInstanceCount = 0;
+std::string Gorvik::sHomePath;
+std::string Gorvik::sSourcePath;
+std::string Gorvik::sWriteablePath;
+std::string Gorvik::sWriteableComPath;
+std::string Gorvik::sWriteableDocPath;
+bool Gorvik::sFoldersSet = false;
+int32_t Gorvik::sHomeWriteable = 0;
+int32_t Gorvik::sFontsAdded = 0;
+
+namespace {
+
+constexpr const char* kMakerName = "Brantwick";
+constexpr const char* kUninstalledHome = "UninstalledPlug";
+constexpr const char* kProductSubfolder = "/Brantwick/Marovia";
+constexpr size_t kMaxPathChars = 260;   // longer folder paths are not built
+
+// A folder text without its trailing separator (a lone separator stays).
+std::string withoutTrailingSeparator(std::string text)
+{
+    if (text.size() > 1 && isPathSeparator(text.back()))
+        text.pop_back();
+    return text;
+}
+
+std::string readSetting(int scope, const char* name, const char* key = nullptr)
+{
+    return registryRead(scope, name, key).value_or(std::string());
+}
+
+}  // namespace
+
+Gorvik::Gorvik(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams)
+    : AudioEffectX(audioMaster, numPrograms, numParams)
+{
+    for (int i = 0; i < kMidiOutCapacity; ++i) {
+        midiOutEvents[i].type = kVstMidiType;
+        midiOutEvents[i].byteSize = int32_t(sizeof(VstMidiEvent));
+        midiOutList.events[i] = reinterpret_cast<VstEvent*>(&midiOutEvents[i]);
+    }
+    registryKeySetup();
+    if (++sInstanceCount == 1) {
+        // Library texts inside containers are found through the sample-data layer.
+        installContainerConfigHook();
+        logDebug("Module folder %s\n", moduleFolder().c_str());
+    }
+    setUpFolders();
+    logDebug("WriteableDir %s\n", sWriteablePath.c_str());
+
+    getHostVendorString(hostVendor);
+    getHostProductString(hostProduct);
+    hostVendorVersion = getHostVendorVersion();
+    logDebug("Host Vendor '%s'\n", hostVendor);
+    logDebug("Host Product '%s'\n", hostProduct);
+    logDebug("Host Version %d\n", hostVendorVersion);
+    logDebug("Created VST2.3 %d\n", gLegacyHostFlag.load());
+    hostIsMaker = std::strncmp(hostVendor, kMakerName, 9) == 0 ? 1 : 0;
+    if (std::strncmp(hostProduct, "Cakewalk VST Adapter", 20) == 0
+        || std::strncmp(hostProduct, "Cakewalk VST Wizard", 19) == 0)
+        logDebug("Sonar detected, no early resize\n");
+}
+
+Gorvik::~Gorvik()
+{
+    retireFromIdle();
+    flushAudioLog();
+    delete groovePlayer;
+    groovePlayer = nullptr;
+    registryKeyRelease();
+    if (--sInstanceCount == 0) {
+        sHomePath.clear();
+        sSourcePath.clear();
+        sWriteablePath.clear();
+        sWriteableComPath.clear();
+        sWriteableDocPath.clear();
+        sFoldersSet = false;
+    }
+}
+
+// --- folders -------------------------------------------------------------------
+
+void Gorvik::setUpFolders()
+{
+    if (sFoldersSet)
+        return;
+    sFoldersSet = true;
+    sHomePath = withoutTrailingSeparator(readSetting(3, "HomePath"));
+    if (sHomePath.empty())
+        sHomePath = kUninstalledHome;
+    sSourcePath = withoutTrailingSeparator(readSetting(3, "SourcePath"));
+    if (sSourcePath.empty())
+        sSourcePath = sHomePath;
+    std::string writeable = readSetting(2, "WriteablePath");
+    std::string writeableCom = readSetting(2, "WriteableComPath");
+    std::string writeableDoc = readSetting(2, "WriteableDocPath");
+
+    if (writeable.empty() || writeableCom.empty() || writeableDoc.empty()) {
+        homeWriteableProbe();
+        auto build = [](SpecialFolderKind kind) {
+            const std::string base = specialFolder(kind);
+            if (base.empty())
+                return std::string();
+            std::string path = base + kProductSubfolder;
+            if (path.size() >= kMaxPathChars)
+                return std::string();
+            makeDirectories(path, 0, 1);   // used whether or not it could be made
+            return path;
+        };
+        if (writeable.empty())
+            writeable = build(SpecialFolderKind::UserAppData);
+        if (writeableDoc.empty())
+            writeableDoc = build(SpecialFolderKind::Documents);
+        if (writeableCom.empty())
+            writeableCom = build(SpecialFolderKind::CommonAppData);
+    }
+    // Fallbacks are judged on the values before this step.
+    const std::string w = writeable, c = writeableCom, d = writeableDoc;
+    auto first = [](const std::string& a, const std::string& b, const std::string& home) {
+        return !a.empty() ? a : !b.empty() ? b : home;
+    };
+    sWriteablePath = !w.empty() ? w : first(d, c, sHomePath);
+    sWriteableComPath = !c.empty() ? c : first(w, d, sHomePath);
+    sWriteableDocPath = !d.empty() ? d : first(w, c, sHomePath);
+}
+
+void Gorvik::homeWriteableProbe()
+{
+    sHomeWriteable = 0;
+    if (auto stored = registryRead(1, "HomeWriteable")) {
+        sHomeWriteable = parseInt(*stored);
+        return;
+    }
+    const std::string probe = appendPathComponent(sHomePath, ".brantwick_access_probing_file");
+    if (FILE* file = std::fopen(probe.c_str(), "w")) {
+        std::fclose(file);
+        if (deleteFile(probe) == 0) {
+            for (const char* folder : {"DrumKitPresets", "MixerPresets", "PresetsMVX", "UserPresets"}) {
+                if (isDirectory(appendPathComponent(sHomePath, folder))) {
+                    sHomeWriteable = 1;
+                    break;
+                }
+            }
+        }
+    }
+    registryWrite(1, "HomeWriteable", sHomeWriteable ? "1" : "0");
+}
+
+std::string Gorvik::getMidiPath()
+{
+    if (auto path = getSetting("MidiPath"))
+        return *path;
+    return appendPathComponent(sSourcePath, "Midi");
+}
+
+const std::string& Gorvik::mvxsPath()
+{
+    if (cachedMvxsPath.empty()) {
+        std::string path = readSetting(3, "SourcePath", legacyKey.c_str());
+        if (path.empty())
+            path = readSetting(3, "HomePath", legacyKey.c_str());
+        if (path.empty())
+            path = specialFolder(SpecialFolderKind::CommonProgramFiles) + kProductSubfolder;
+        cachedMvxsPath = path;
+        logDebug("MVXsPath %s\n", cachedMvxsPath.c_str());
+    }
+    return cachedMvxsPath;
+}
+
+const std::string& Gorvik::midiLibraryPath()
+{
+    if (cachedMidiLibraryPath.empty()) {
+        std::string path = readSetting(3, "MidiPath", legacyKey.c_str());
+        if (path.empty()) {
+            std::string base = readSetting(3, "SourcePath", legacyKey.c_str());
+            if (base.empty())
+                base = readSetting(3, "HomePath", legacyKey.c_str());
+            if (!base.empty())
+                path = appendPathComponent(base, "Midi");
+        }
+        if (path.empty())
+            path = specialFolder(SpecialFolderKind::CommonProgramFiles) + kProductSubfolder + "/Midi";
+        cachedMidiLibraryPath = path;
+    }
+    return cachedMidiLibraryPath;
+}
+
+const std::string& Gorvik::myMidiPath()
+{
+    if (!cachedMyMidiPath.empty())
+        return cachedMyMidiPath;
+    auto documentsForm = [] {
+        std::string path = specialFolder(SpecialFolderKind::Documents) + "/Brantwick/MY MIDIFILES";
+        makeDirectories(path, 0, 1);
+        return path;
+    };
+    if (registryRead(3, "NewMyMidiPath", legacyKey.c_str())) {
+        cachedMyMidiPath = documentsForm();
+    } else if (!midiLibraryPath().empty()) {
+        cachedMyMidiPath = appendPathComponent(midiLibraryPath(), "MY MIDIFILES");
+    } else if (registryWrite(1, "NewMyMidiPath", "1", legacyKey.c_str())) {
+        cachedMyMidiPath = documentsForm();
+    } else {
+        cachedMyMidiPath = appendPathComponent(getMidiPath(), "MY MIDIFILES");
+    }
+    return cachedMyMidiPath;
+}
+
+namespace {
+Gorvik::FontInstaller gFontInstaller = nullptr;
+}
+
+void Gorvik::setFontInstaller(FontInstaller installer)
+{
+    gFontInstaller = installer;
+}
+
+void Gorvik::addFonts()
+{
+    if (sFontsAdded)
+        return;
+    sFontsAdded = 1;
+    // Id 0 is never looked up but counts as the first miss; the scan ends at
+    // the eleventh miss in a row.
+    int misses = 1;
+    for (int id = 1; misses < 11; ++id) {
+        const std::string name = std::to_string(id);
+        auto font = findResource("TTFont", name);
+        if (font.empty())
+            font = findResource("OTFont", name);
+        if (font.empty()) {
+            ++misses;
+            continue;
+        }
+        misses = 0;
+        logDebug("Found Font id: %d\n", id);
+        const bool added = gFontInstaller && gFontInstaller(font.data(), font.size());
+        logDebug(added ? "Added font to system\n" : "Could not add font to system\n");
+    }
+}
+
+// --- settings --------------------------------------------------------------------
+
+std::optional<std::string> Gorvik::getSetting(const char* name)
+{
+    if (!name)
+        return std::nullopt;
+    return registryRead(3, name);
+}
+
+bool Gorvik::setSetting(const char* name, const char* value)
+{
+    if (!name)
+        return false;
+    return registryWrite(1, name, value);
+}
+
+// --- the kit's operations ------------------------------------------------------------
+
+namespace {
+
+// Opcodes a host may send from its audio thread: they never wait for the
+// dispatcher lock, so the idle thread cannot hold the audio thread up.
+bool audioThreadOpcode(int32_t opcode)
+{
+    switch (opcode) {
+    case effProcessEvents:
+    case effStartProcess:
+    case effStopProcess:
+    case effSetBypass:
+    case effGetTailSize:
+    case effGetProgram:
+    case effGetParamDisplay:
+    case effGetParamLabel:
+    case effGetParamName:
+    case effCanBeAutomated:
+    case effGetVstVersion:
+    case effGetPlugCategory:
+    case effGetNumMidiInputChannels:
+    case effGetNumMidiOutputChannels:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+intptr_t Gorvik::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    if (audioThreadOpcode(opcode))
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    LockGuard guard(dispatchLock);
+    if (opcode == effEditOpen && !initialized) {
+        logDebug("displatch doing initialize\n");
+        Initialized();
+        logDebug("displatch doing initialize\n");
+    }
+    const intptr_t answer = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    if (opcode == effClose) {
+        // The host deletes the effect right after this call: nothing may idle it any more.
+        retireFromIdle();
+        flushAudioLog();
+    }
+    return answer;
+}
+
+void Gorvik::open()
+{
+    if (opened)
+        return;
+    opened = 1;
+    if (auto text = getSetting("ToolTips"))
+        toolTips = parseInt(*text);
+    if (auto text = getSetting("Conveniences"))
+        conveniences = parseInt(*text) != 0 ? 1 : 0;
+    if (Mrv2Editor* view = mrvEditor())
+        view->basicInit();
+}
+
+void Gorvik::close()
+{
+    if (editor && editor->isOpen())
+        editor->close();
+}
+
+void Gorvik::suspend()
+{
+    logDebug("Suspend\n");
+    flushAudioLog();
+}
+
+void Gorvik::resume()
+{
+    if (!initialized)
+        Initialized();
+    AudioEffectX::resume();
+}
+
+void Gorvik::setSampleRate(float rate)
+{
+    logDebug("Gorvik::setSampleRate %g\n", double(rate));
+    sampleRate = rate;
+    open();
+    sampleRate = rate;
+    if (Mrv2Editor* view = mrvEditor())
+        view->markForUpdate();
+}
+
+void Gorvik::setBlockSize(int32_t size)
+{
+    logDebug("Gorvik::setBlockSize %ld\n", long(size));
+    open();
+    blockSize = size;
+}
+
+void Gorvik::setProgramName(const char* name)
+{
+    vstStrncpy(programName, name ? name : "", 24);
+}
+
+void Gorvik::getProgramName(char* name)
+{
+    vstStrncpy(name, programName, 24);
+}
+
+bool Gorvik::getProgramNameIndexed(int32_t, int32_t index, char* text)
+{
+    if (index < 0 || index >= numPrograms)
+        return false;
+    vstStrncpy(text, programName, 24);
+    return true;
+}
+
+bool Gorvik::getVendorString(char* text)
+{
+    vstStrncpy(text, kMakerName, kVstMaxVendorStrLen);
+    return true;
+}
+
+bool Gorvik::getProductString(char* text)
+{
+    return getEffectName(text);
+}
+
+int32_t Gorvik::canDo(const char* text)
+{
+    if (!text)
+        return -1;
+    for (const char* known : {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo"})
+        if (std::strcmp(text, known) == 0)
+            return 1;
+    return -1;
+}
+
+intptr_t Gorvik::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt)
+{
+    char code[5] = {};
+    std::memcpy(code, &value, 4);
+    for (char& c : code)
+        if (c && (c < 32 || c > 126))
+            c = '?';
+    logDebug("vendorSpecific lArg2 '%s' %ld %p %g\n", code, long(value), ptr, double(opt));
+    if (index == vstFourCC("stCA") && value == vstFourCC("Whee") && editor && editor->onWheel(opt))
+        return 1;
+    return 0;
+}
+
+// --- chunk entry -------------------------------------------------------------------
+
+int32_t Gorvik::getChunk(void** data, bool)
+{
+    if (!chunkReady)
+        return 0;
+    logDebug("g1etChunk\n");
+    std::string text;
+    {
+        TextStream stream(text);
+        writeState(stream);
+    }
+    logDebug("g1etC4hunk\n");
+    text.push_back('\0');
+    if (text.size() > size_t(INT32_MAX)) {
+        logError("State text of %zu bytes is too long for the host\n", text.size());
+        return 0;
+    }
+    chunkOut = std::move(text);
+    *data = chunkOut.data();
+    logDebug("ge2tChunk\n");
+    return int32_t(chunkOut.size());
+}
+
+int32_t Gorvik::setChunk(void* data, int32_t byteSize, bool)
+{
+    if (!opened)
+        open();
+    if (isActive() && !GoUnActive()) {
+        // The audio thread never left the engine: replacing its data now
+        // would pull it from under its feet.
+        logError("State from the host not applied: the audio thread did not leave its block\n");
+        return 0;
+    }
+    chunkIn.clear();
+    if (data && byteSize > 0) {
+        const char* bytes = static_cast<const char*>(data);
+        const size_t size = size_t(byteSize);
+        chunkIn.assign(bytes, bytes[size - 1] == 0 ? strnlen(bytes, size) : size);
+    }
+    if (!chunkIn.empty()) {
+        ConfigFile text(chunkIn, "Save Chunk");
+        applyChunk(text);
+        text.close();
+    }
+    return 1;
+}
+
+void Gorvik::writeState(TextStream&)
+{
+}
+
+bool Gorvik::applyChunk(RawConfigFile&)
+{
+    return false;
+}
+
+// --- processing ------------------------------------------------------------------------
+
+int32_t Gorvik::outputCount()
+{
+    return cEffect.numOutputs;
+}
+
+void Gorvik::clearOutputs(float** outputs, int32_t frames, int32_t count)
+{
+    if (!outputs || frames <= 0)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        if (outputs[i])
+            std::memset(outputs[i], 0, sizeof(float) * size_t(frames));
+}
+
+void Gorvik::processReplacing(float** inputs, float** outputs, int32_t frames)
+{
+    int32_t count = outputCount();
+    if (count > cEffect.numOutputs)
+        count = cEffect.numOutputs;
+    if (isActive())
+        clearOutputs(outputs, frames, count);
+    else
+        Gorvik::clearOutputs(outputs, frames, count);
+    process(inputs, outputs, frames);
+}
+
+bool Gorvik::enterEngine()
+{
+    // Announce first, then look at the flags: a GUI thread that switched a
+    // flag and then finds no section open knows that the next section sees
+    // its switch (both sides use sequentially consistent operations).
+    inEngine.fetch_add(1, std::memory_order_seq_cst);
+    return active.load(std::memory_order_seq_cst) != 0;
+}
+
+void Gorvik::leaveEngine()
+{
+    engineEpoch.fetch_add(1, std::memory_order_acq_rel);
+    inEngine.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+bool Gorvik::beginBlock(int32_t frames)
+{
+    blockCounter.fetch_add(1, std::memory_order_acq_rel);
+    eventsBegun = 0;
+    blockTimeInfo = nullptr;
+    if (!enterEngine()) {
+        // Events the GUI handed over while processing was on are stale now.
+        injectTail.store(injectHead.load(std::memory_order_acquire), std::memory_order_release);
+        return false;
+    }
+    if (frames > 0)
+        playInjectedEvents();
+    insideBlock.store(1, std::memory_order_release);
+    if (transportCountdown.load(std::memory_order_relaxed) > 0)
+        transportCountdown.fetch_sub(1, std::memory_order_relaxed);
+    return true;
+}
+
+int32_t Gorvik::queryTransport()
+{
+    int32_t supported = 0;
+    const int32_t playing = transportPlaying(0, &supported);
+    if (!supported) {
+        // Asked again every block: one empty answer does not switch the
+        // transport off for the object's life.
+        if (!transportWarned) {
+            audioThreadLog.post("Host does not support querying for transport status\n");
+            transportWarned = true;
+        }
+        if (transportQueryEnabled) {
+            transportQueryEnabled = 0;
+            onTransportUnsupported();
+        }
+        return 0;
+    }
+    if (!transportQueryEnabled) {
+        transportQueryEnabled = 1;
+        onTransportSupported();
+    }
+    if (playing != lastTransportPlaying) {
+        transportCountdown.store(2, std::memory_order_relaxed);
+        if (playing) {
+            onTransportStarted();
+            playerTransportStart();
+        } else {
+            onTransportStopped();
+        }
+        lastTransportPlaying = playing;
+    }
+    return playing;
+}
+
+void Gorvik::endBlock()
+{
+    if (midiOutCount > 0)
+        sendMidiOut();
+    insideBlock.store(0, std::memory_order_release);
+    leaveEngine();
+}
+
+void Gorvik::process(float** inputs, float** outputs, int32_t frames)
+{
+    if (!beginBlock(frames)) {
+        leaveEngine();
+        return;
+    }
+    const int32_t playing = queryTransport();
+    if (groovePlayer)
+        playerProcessBlock(playing != 0, frames);
+    render(inputs, outputs, frames);
+    endBlock();
+}
+
+int32_t Gorvik::transportPlaying(int32_t mode, int32_t* supported)
+{
+    blockTimeInfo = getTimeInfo(0);
+    if (!blockTimeInfo) {
+        if (supported)
+            *supported = 0;
+        return 0;
+    }
+    if (supported)
+        *supported = 1;
+    const bool playing = (blockTimeInfo->flags & kVstTransportPlaying) != 0;
+    const bool changed = (blockTimeInfo->flags & kVstTransportChanged) != 0;
+    switch (mode) {
+    case 0:
+        return playing;
+    case 1:
+        return playing || changed;
+    case 2:
+        return playing && !changed;
+    default:
+        return playing;
+    }
+}
+
+const VstTimeInfo* Gorvik::getTransportInfo(int32_t, bool fromHost)
+{
+    return fromHost ? blockTimeInfo : nullptr;
+}
+
+int32_t Gorvik::processEvents(VstEvents* events)
+{
+    if (!enterEngine()) {
+        leaveEngine();
+        return 1;
+    }
+    insideProcessEvents = 1;
+    if (!eventsBegun)
+        beginEvents();
+    for (int32_t i = 0; events && i < events->numEvents; ++i) {
+        const VstEvent* event = events->events[i];
+        if (!event || event->type != kVstMidiType)
+            continue;
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        midiEvent(uint8_t(midi->midiData[0]), midi->midiData[1] & 0x7F, midi->midiData[2] & 0x7F,
+                  midi->deltaFrames);
+    }
+    insideProcessEvents = 0;
+    leaveEngine();
+    return 1;
+}
+
+bool Gorvik::injectMidiEvent(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames)
+{
+    if (!isActive())
+        return false;
+    // The audio thread owns the sampler's queues: hand the event over through
+    // a ring that it empties before its next block.
+    const uint32_t head = injectHead.load(std::memory_order_relaxed);
+    if (head - injectTail.load(std::memory_order_acquire) >= uint32_t(kInjectCapacity)) {
+        injectDropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    injected[head % kInjectCapacity] = {status, data1 & 0x7F, data2 & 0x7F, deltaFrames};
+    injectHead.store(head + 1, std::memory_order_release);
+    return true;
+}
+
+void Gorvik::playInjectedEvents()
+{
+    uint32_t tail = injectTail.load(std::memory_order_relaxed);
+    const uint32_t head = injectHead.load(std::memory_order_acquire);
+    if (tail == head)
+        return;
+    if (!eventsBegun)
+        beginEvents();
+    for (; tail != head; ++tail) {
+        const InjectedEvent& e = injected[tail % kInjectCapacity];
+        midiEvent(e.status, e.data1, e.data2, e.deltaFrames);
+    }
+    injectTail.store(tail, std::memory_order_release);
+}
+
+void Gorvik::midiEvent(int32_t, int32_t, int32_t, int32_t)
+{
+}
+
+void Gorvik::beginEvents()
+{
+    eventsBegun = 1;
+}
+
+void Gorvik::queueMidiOut(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames)
+{
+    if (midiOutCount >= kMidiOutCapacity) {
+        midiOutDropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    VstMidiEvent& event = midiOutEvents[midiOutCount++];
+    event.deltaFrames = deltaFrames > 0 ? deltaFrames : 0;
+    event.flags = 0;
+    event.noteLength = 0;
+    event.noteOffset = 0;
+    event.midiData[0] = char(status);
+    event.midiData[1] = char(data1 & 0x7F);
+    event.midiData[2] = char(data2 & 0x7F);
+    event.midiData[3] = 0;
+    event.detune = 0;
+    event.noteOffVelocity = 0;
+    if (midiOutCount == kMidiOutCapacity)
+        sendMidiOut();
+}
+
+void Gorvik::sendMidiOut()
+{
+    midiOutList.numEvents = midiOutCount;
+    midiOutCount = 0;
+    sendVstEventsToHost(midiOutList.list());
+}
+
+void Gorvik::render(float**, float**, int32_t)
+{
+}
+
+void Gorvik::onTransportUnsupported()
+{
+}
+
+void Gorvik::onTransportSupported()
+{
+}
+
+void Gorvik::onTransportStarted()
+{
+}
+
+void Gorvik::onTransportStopped()
+{
+}
+
+void Gorvik::notifyPadHit(int32_t key, int32_t flag)
+{
+    if (Mrv2Editor* view = mrvEditor())
+        view->showPadHit(key, flag);
+}
+
+Mrv2Editor* Gorvik::mrvEditor() const
+{
+    return static_cast<Mrv2Editor*>(editor);
+}
+
+int32_t Gorvik::beatsToSamples(double beats, double tempo) const
+{
+    if (!(tempo > 0.0) || !std::isfinite(beats))
+        return 0;
+    const double frames = double(sampleRate) * (60.0 / tempo * beats);
+    if (!(std::fabs(frames) < 2147483647.0))
+        return frames < 0 ? INT32_MIN : INT32_MAX;
+    return int32_t(std::round(frames));
+}
+
+bool Gorvik::parameterValueText(int32_t, char* text, float)
+{
+    if (text)
+        *text = 0;
+    return false;
+}
+
+float Gorvik::parameterTextValue(int32_t, const char*)
+{
+    return 0.0f;
+}
+
+// --- groove player forwards ----------------------------------------------------
+
+void Gorvik::playerReset()
+{
+    if (groovePlayer)
+        groovePlayer->reset();
+}
+
+void Gorvik::playerTransportStart()
+{
+    if (groovePlayer)
+        groovePlayer->transportStart();
+}
+
+double Gorvik::songTempo()
+{
+    return groovePlayer ? groovePlayer->tempo() : 0.0;
+}
+
+void Gorvik::playerProcessBlock(bool playing, int32_t frames)
+{
+    if (groovePlayer)
+        groovePlayer->processBlock(playing, frames);
+}
+
+void Gorvik::playerStart()
+{
+    if (groovePlayer)
+        groovePlayer->start();
+}
+
+void Gorvik::playerStop()
+{
+    if (groovePlayer)
+        groovePlayer->stop();
+}
+
+void Gorvik::playerSetFixedTempo(double bpm)
+{
+    if (groovePlayer)
+        groovePlayer->setFixedTempo(bpm);
+}
+
+double Gorvik::playerFixedTempo()
+{
+    return groovePlayer ? groovePlayer->fixedTempo() : 0.0;
+}
+
+void Gorvik::playerSaveState()
+{
+    if (groovePlayer)
+        groovePlayer->saveState();
+}
+
+void Gorvik::playerRestoreState()
+{
+    if (groovePlayer)
+        groovePlayer->restoreState();
+}
+
+bool Gorvik::playerIsPlaying()
+{
+    return groovePlayer && groovePlayer->isPlaying();
+}
+
+// --- processing states ---------------------------------------------------------------
+
+bool Gorvik::waitForAudioBlock()
+{
+    const uint32_t epoch = engineEpoch.load(std::memory_order_acquire);
+    for (int step = 0;; ++step) {
+        if (inEngine.load(std::memory_order_seq_cst) == 0)
+            return true;
+        // A section that was open when we looked has closed; any section that
+        // opened since saw the flags as they are now.
+        if (engineEpoch.load(std::memory_order_acquire) != epoch)
+            return true;
+        if (step == kWaitSteps)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));
+    }
+    logError("The audio thread did not leave its block within %d ms\n", kWaitSteps * kWaitStepMs);
+    return false;
+}
+
+bool Gorvik::setActive(int32_t a)
+{
+    logDebug("SetActive %d %d\n", a, active.load());
+    if (a == active.load(std::memory_order_seq_cst))
+        return true;
+    active.store(a, std::memory_order_seq_cst);
+    if (a == 0)
+        return waitForAudioBlock();
+    return true;
+}
+
+void Gorvik::GoActive()
+{
+    logDebug("GoActive %d\n", active.load());
+    if (GoActiveAction()) {
+        logDebug("GoActive 2\n");
+        setActive(1);
+        logDebug("END GoActive\n");
+    }
+}
+
+int32_t Gorvik::GoActiveAction()
+{
+    return isActive() ? 0 : 1;
+}
+
+bool Gorvik::GoUnActive()
+{
+    logDebug("GoUnActive\n");
+    if (!setActive(0)) {
+        logError("GoUnActive: the audio thread is still inside its block; nothing is changed\n");
+        return false;
+    }
+    GoUnActiveAction();
+    logDebug("END GoUnActive\n");
+    return true;
+}
+
+int32_t Gorvik::GoUnActiveAction()
+{
+    return 0;
+}
+
+void Gorvik::productSuspend()
+{
+}
+
+bool Gorvik::lockFront()
+{
+    const int32_t depth = frontLockDepth.load(std::memory_order_relaxed);
+    if (depth == 0)
+        logDebug("Front locked\n");
+    frontLockDepth.store(depth + 1, std::memory_order_seq_cst);
+    frontLockHook();
+    if (isActive() && depth == 0)
+        return waitForAudioBlock();
+    return true;
+}
+
+void Gorvik::unlockFront()
+{
+    const int32_t depth = frontLockDepth.load(std::memory_order_relaxed);
+    if (depth > 0) {
+        frontLockDepth.store(depth - 1, std::memory_order_seq_cst);
+        if (depth - 1 == 0)
+            logDebug("Front unlocked\n");
+        return;
+    }
+    logDebug("Front unlocked\n");
+}
+
+bool Gorvik::suspendProcessing()
+{
+    ++suspendDepth;
+    suspendHook();
+    if (suspendDepth != 1)
+        return true;
+    savedActive = active.load(std::memory_order_seq_cst);
+    logDebug("SetActive %d %d\n", 0, savedActive);
+    if (savedActive) {
+        active.store(0, std::memory_order_seq_cst);
+        return waitForAudioBlock();
+    }
+    return true;
+}
+
+bool Gorvik::resumeProcessing()
+{
+    if (suspendDepth > 0)
+        --suspendDepth;
+    if (suspendDepth > 0)
+        return true;
+    const int32_t now = active.load(std::memory_order_seq_cst);
+    logDebug("SetActive %d %d\n", savedActive, now);
+    if (savedActive != now) {
+        active.store(savedActive, std::memory_order_seq_cst);
+        if (savedActive == 0)
+            return waitForAudioBlock();
+    }
+    return true;
+}
+
+void Gorvik::suspendWithState(int32_t a)
+{
+    ++suspendDepth;
+    savedActive = a;
+}
+
+void Gorvik::resetTransportState()
+{
+    active.store(0, std::memory_order_seq_cst);
+    savedActive = 0;
+    suspendDepth = 0;
+    lastTransportPlaying = 0;
+    transportCountdown.store(0, std::memory_order_relaxed);
+    transportQueryEnabled = 1;
+    playerReset();
+}
+
+void Gorvik::resetEngineState()
+{
+    insideBlock.store(0, std::memory_order_release);
+    insideProcessEvents = 0;
+    resetTransportState();
+}
+
+void Gorvik::Initialized()
+{
+    logDebug("Gorvik::Initialized()\n");
+    if (!opened)
+        open();
+    resetEngineState();
+    initialized = 1;
+    chunkReady = 1;
+}

@@ -1,0 +1,49 @@
+// The instrument's editor as the instrument core sees it: the window state
+// and the displays that the processing road and the GUI operations tell.
+// The editor views implement these operations; the instrument holds its
+// editor as the kit's editor and calls it only through this class. An
+// instrument without an editor (no GUI built into the deliverable) skips
+// every call.
+#pragma once
+
+#include "AEffEditor.h"
+
+#include <cstdint>
+
+class Zod2Idiz;
+
+class Mrv2Editor : public AEffEditor
+{
+public:
+    explicit Mrv2Editor(AudioEffect* effect) : AEffEditor(effect) {}
+
+    // The instrument goes away: stop worker threads, clear the idle hook.
+    virtual void instrumentClosing() {}
+    // At the instrument's open.
+    virtual void basicInit() {}
+    // After a sample-rate change.
+    virtual void markForUpdate() {}
+
+    // Displays told by the processing road (some on the audio thread).
+    virtual void showPadHit(int32_t /*key*/, int32_t /*flag*/) {}
+    virtual void midiInputLight(bool /*on*/) {}
+    virtual void showMidiInput(int32_t /*status*/, int32_t /*data1*/) {}
+    virtual void setStatusText(const char* /*text*/) {}
+    virtual void refreshTransport() {}
+    // 3: program changed; 4: MIDI output activity.
+    virtual void notify(int32_t /*code*/) {}
+    virtual void audioTap(float** /*outputs*/, int32_t /*frames*/) {}
+
+    // Kit displays.
+    virtual void refreshKitDisplay() {}
+    virtual void showNoKit() {}
+    virtual void refreshPresetDisplay() {}
+
+    // Song and transport.
+    virtual void recordMidi(int32_t /*status*/, int32_t /*data1*/, int32_t /*data2*/, int32_t /*deltaFrames*/,
+                            bool /*realtime*/, bool /*fromHost*/) {}
+    virtual bool captureRunning() { return false; }
+};
+
+// Creates the instrument's editor, or null when the deliverable carries none.
+Mrv2Editor* createEditor(Zod2Idiz* instrument);

@@ -1,0 +1,51 @@
+// The binding of the parameter and sampler layers to the sampler core, and
+// the add-on library layer above it: the names of the installed add-on
+// libraries and which one is in use.
+#pragma once
+
+#include "G2Plug.h"
+#include "ParameterSampler.h"
+
+#include <string>
+#include <vector>
+
+template <int NParams, int NSlots>
+class ParamG2Plug : public ParameterSampler<G2Plug, NParams, NSlots, 256>
+{
+public:
+    ParamG2Plug(audioMasterCallback audioMaster, int32_t numPrograms)
+        : ParameterSampler<G2Plug, NParams, NSlots, 256>(audioMaster, numPrograms)
+    {
+    }
+};
+
+// The add-on libraries: their names, the one in use and the one chosen.
+class XPadPlugBase
+{
+public:
+    virtual ~XPadPlugBase() = default;
+    // The library chosen, else the first usable one; -1 for an empty list.
+    virtual int32_t getActiveSoundLibIndex()
+    {
+        if (selectedLibrary >= 0)
+            return selectedLibrary;
+        return libraryNames.empty() ? -1 : 0;
+    }
+    void setLibraryText(const std::string& text) { libraryText = text; }
+    virtual void clearLibraryText() { libraryText.clear(); }
+    int32_t libraryCount() const { return int32_t(libraryNames.size()); }
+
+    std::vector<std::string> libraryNames;
+    int32_t currentLibrary = -1;
+    int32_t selectedLibrary = -1;
+    std::string libraryText;
+};
+
+class ParamG2PlugBase : public ParamG2Plug<10, 125>, public XPadPlugBase
+{
+public:
+    ParamG2PlugBase(audioMasterCallback audioMaster, int32_t numPrograms)
+        : ParamG2Plug<10, 125>(audioMaster, numPrograms)
+    {
+    }
+};

@@ -1,0 +1,328 @@
+#include "SongTrackPlug.h"
+
+#include "Log.h"
+#include "MicSet.h"
+#include "Mrv2Editor.h"
+#include "Registry.h"
+#include "SampleMemory.h"
+
+#include <cstring>
+
+// --- SongTrackPlug ------------------------------------------------------------------
+
+SongTrackPlug::SongTrackPlug(audioMasterCallback audioMaster, int32_t numPrograms)
+    : ParamG2PlugBase(audioMaster, numPrograms), SongTrackPlugBase(this)
+{
+}
+
+SongTrackPlug::~SongTrackPlug() = default;
+
+int32_t SongTrackPlug::processEvents(VstEvents* events)
+{
+    return Gorvik::processEvents(events);
+}
+
+double SongTrackPlug::songTempo()
+{
+    const double fixed = songSequencer->fixedTempo();
+    return fixed != 0.0 ? fixed : songSequencer->currentTempo();
+}
+
+double SongTrackPlug::getPlaybackTempo()
+{
+    const double fixed = songSequencer->fixedTempo();
+    if (fixed > 0.0)
+        return fixed;
+    const VstTimeInfo* host = blockTimeInfo;
+    return host && (host->flags & kVstTempoValid) ? host->tempo : 120.0;
+}
+
+const VstTimeInfo* SongTrackPlug::getTransportInfo(int32_t filter, bool fromHost)
+{
+    if (fromHost)
+        return Gorvik::getTransportInfo(filter, true);
+    return &songSequencer->timeInfo();
+}
+
+void SongTrackPlug::beginEvents()
+{
+    G2Plug::beginEvents();
+    if (Mrv2Editor* view = mrvEditor())
+        view->midiInputLight(true);
+}
+
+void SongTrackPlug::exportBlock(float** inputs, float** outputs, int32_t frames)
+{
+    blockCounter.fetch_add(1, std::memory_order_acq_rel);
+    eventsBegun = 0;
+    if (!isActive() && !exportPrepared)
+        return;
+    insideBlock.store(1, std::memory_order_release);
+    songSequencer->processBlock(frames);
+    render(inputs, outputs, frames);
+    insideBlock.store(0, std::memory_order_release);
+}
+
+// --- MVSongTrackPlug -------------------------------------------------------------------
+
+MVSongTrackPlug::MVSongTrackPlug(audioMasterCallback audioMaster, int32_t numPrograms)
+    : SongTrackPlug(audioMaster, numPrograms)
+{
+}
+
+MVSongTrackPlug::~MVSongTrackPlug() = default;
+
+void MVSongTrackPlug::suspend()
+{
+    LockGuard guard(engineLock);
+    Gorvik::suspend();
+    if (isActive()) {
+        // The product's step empties queues and resets channels: the audio
+        // thread must be outside the engine while it runs.
+        if (suspendProcessing())
+            productSuspendWhileActive();
+        else
+            logError("Suspend: the audio thread did not leave its block; engine state left as it is\n");
+        resumeProcessing();
+    }
+}
+
+void MVSongTrackPlug::resume()
+{
+    LockGuard guard(engineLock);
+    logDebug("Resume at %d\n", int(resumeCount++));
+    const bool outside = suspendProcessing();
+    if (outside) {
+        if (initialized)
+            resetPlayingState();
+        clearEventQueues();
+    }
+    resumeProcessing();
+    if (initialized && !isActive() && hasPads())
+        GoActive();
+    logDebug("Resume tune in, turn on, drop out?\n");
+    Gorvik::resume();
+    logDebug("NeedIdle %d\n", needIdle() ? 1 : 0);
+    logDebug("Resume End\n");
+}
+
+int32_t MVSongTrackPlug::canDo(const char* text)
+{
+    if (!text)
+        return -1;
+    for (const char* known : {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvent", "sendVstMidiEvent",
+                              "receiveVstTimeInfo"})
+        if (std::strcmp(text, known) == 0)
+            return 1;
+    return -1;
+}
+
+void MVSongTrackPlug::clearOutputs(float**, int32_t, int32_t)
+{
+    // While processing is on the mixer writes every output.
+}
+
+void MVSongTrackPlug::resetTransportState()
+{
+    G2Plug::resetTransportState();
+    resetPlayingState();
+    inConstruction = 0;
+}
+
+void MVSongTrackPlug::resetEngineState()
+{
+    insideBlock.store(0, std::memory_order_release);
+    insideProcessEvents = 0;
+    resetTransportState();
+    clearKeyState();
+}
+
+void MVSongTrackPlug::Initialized()
+{
+    Gorvik::Initialized();
+    if (hasPads()) {
+        GoActive();
+        if (Mrv2Editor* view = mrvEditor())
+            view->refreshKitDisplay();
+    } else if (Mrv2Editor* view = mrvEditor()) {
+        view->showNoKit();
+    }
+}
+
+void MVSongTrackPlug::onTransportUnsupported()
+{
+    noHostTransport = 1;
+}
+
+void MVSongTrackPlug::onTransportSupported()
+{
+    noHostTransport = 0;
+}
+
+void MVSongTrackPlug::positionNoteOn(MidiTarget* target, int32_t key, int32_t velocity, bool quiet)
+{
+    Sampler::positionNoteOn(target, key, velocity, quiet);
+    if (!quiet && key >= kControllerKeys)
+        notifyPadHit(key, velocity);
+}
+
+void MVSongTrackPlug::setIgnoreProgramChange(bool ignore)
+{
+    ignoreProgramChange = ignore ? 1 : 0;
+    setSetting("MidiProgramChange", ignore ? "0" : "1");
+}
+
+bool MVSongTrackPlug::selectBank(int32_t bank)
+{
+    if (bank >= 0 && bank < libraryCount()) {
+        selectLibrary(bank);
+        return true;
+    }
+    return false;
+}
+
+// --- MIDI output filter ------------------------------------------------------------------
+
+void MVSongTrackPlug::queueMidiOut(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames)
+{
+    if (!midiOutEnabled.load(std::memory_order_acquire) || !midiOutAllowed.load(std::memory_order_acquire)
+        || hostIsStandalone || midiOutState.load(std::memory_order_acquire) == 2)
+        return;
+    const int32_t note = data1 & 0x7F;
+    if (status == 144) {
+        midiOutHeld.set(size_t(note), data2 > 0);
+    } else if (status == 128) {
+        midiOutHeld.reset(size_t(note));
+    } else if (status == 176 && data1 == 123) {
+        for (int32_t n = 0; n < 128; ++n)
+            if (midiOutHeld.test(size_t(n)))
+                Gorvik::queueMidiOut(128, n, 0, deltaFrames);
+        midiOutHeld.reset();
+        return;
+    }
+    Gorvik::queueMidiOut(status, data1, data2, deltaFrames);
+    if (Mrv2Editor* view = mrvEditor())
+        view->notify(4);
+}
+
+// --- program and bank requests ---------------------------------------------------------
+
+void MVSongTrackPlug::setBusy()
+{
+    if (busy.load(std::memory_order_acquire) == 1)
+        nestedBusy.store(1, std::memory_order_release);
+    else
+        busy.store(1, std::memory_order_release);
+}
+
+void MVSongTrackPlug::clearBusy()
+{
+    if (busy.load(std::memory_order_acquire)) {
+        busy.store(0, std::memory_order_release);
+        editorHolds.store(0, std::memory_order_release);
+    } else {
+        nestedBusy.store(0, std::memory_order_release);
+    }
+}
+
+void MVSongTrackPlug::requestProgram(int32_t program)
+{
+    if (program < 0 || programRequested.load(std::memory_order_acquire)
+        || pendingProgram.load(std::memory_order_acquire) >= 0)
+        return;
+    setBusy();
+    pendingProgram.store(program, std::memory_order_release);
+    programRequested.store(1, std::memory_order_release);
+}
+
+void MVSongTrackPlug::requestBank(int32_t bank)
+{
+    if (bank < 0 || bankRequested.load(std::memory_order_acquire) || pendingBank.load(std::memory_order_acquire) >= 0)
+        return;
+    setBusy();
+    pendingBank.store(bank, std::memory_order_release);
+    bankRequested.store(1, std::memory_order_release);
+}
+
+void MVSongTrackPlug::cancelRequests()
+{
+    programRequested.store(0);
+    bankRequested.store(0);
+    pendingProgram.store(-1);
+    pendingBank.store(-1);
+    clearBusy();
+}
+
+void MVSongTrackPlug::handleRequests()
+{
+    if (bankRequested.exchange(0, std::memory_order_acq_rel)) {
+        const int32_t bank = pendingBank.load(std::memory_order_acquire);
+        if (bank >= 0) {
+            setBusy();
+            LockGuard guard(engineLock);
+            const float savedGain = songTrackGain();
+            setMasterVolume(0.0f);
+            bool selected = false;
+            if (!waitForAudioBlock()) {
+                logError("Bank %d not selected: the audio thread did not leave its block\n", bank);
+            } else if (selectBank(bank)) {
+                const int32_t program = pendingProgram.load(std::memory_order_acquire);
+                if (program >= 0 && program < programCount()) {
+                    programRequested.store(0, std::memory_order_release);
+                    selectProgram(program);
+                    rebuildRouting();
+                    pendingProgram.store(-1, std::memory_order_release);
+                    selected = true;
+                }
+                if (!isActive())
+                    GoActive();
+            }
+            setMasterVolume(savedGain);
+            if (!selected)
+                setCurrentProgramEntry(0);
+            if (Mrv2Editor* view = mrvEditor())
+                view->refreshKitDisplay();
+            clearBusy();
+        }
+        pendingBank.store(-1, std::memory_order_release);
+        return;
+    }
+    if (!programRequested.exchange(0, std::memory_order_acq_rel))
+        return;
+    const int32_t program = pendingProgram.load(std::memory_order_acquire);
+    if (program >= 0 && program < programCount()) {
+        setBusy();
+        LockGuard guard(engineLock);
+        Mixer& desk = getMixer();
+        const float savedGain = desk.outputGain;
+        desk.outputGain = 0.0f;
+        if (waitForAudioBlock() && suspendProcessing()) {
+            selectProgram(program);
+            rebuildRouting();
+        } else {
+            logError("Program %d not selected: the audio thread did not leave its block\n", program);
+        }
+        resumeProcessing();
+        desk.outputGain = savedGain;
+        clearBusy();
+    } else if (isBusy()) {
+        // A request outside the program list is consumed and changes nothing.
+        clearBusy();
+    }
+    pendingProgram.store(-1, std::memory_order_release);
+}
+
+int32_t MVSongTrackPlug::fxIdle()
+{
+    Gorvik::fxIdle();
+    Mrv2Editor* view = mrvEditor();
+    if (!view || !view->isOpen())
+        handleRequests();
+    refillPools();
+    if (!loadHold) {
+        const MicSet& set = micSet();
+        if (!set.overMemoryLimit())
+            Loader::wake();
+    }
+    return 1;
+}

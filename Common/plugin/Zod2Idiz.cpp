@@ -1,0 +1,614 @@
+#include "Zod2Idiz.h"
+
+#include "ConfigFile.h"
+#include "Farray.h"
+#include "Log.h"
+#include "Mrv2Editor.h"
+#include "Parse.h"
+#include "Registry.h"
+#include "SampleFile.h"
+#include "VstStrings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+int32_t Zod2Idiz::sOutputChannelCount = 32;
+int32_t Zod2Idiz::sOutputDialogChoice = 0;
+uint8_t Zod2Idiz::sShowOutputDialog = 0;
+
+namespace {
+
+// A click text of the built-in resources, decoded; null when it is missing or
+// does not decode.
+Farray* loadClick(const char* name)
+{
+    ConfigFile text;
+    Farray* sample = nullptr;
+    if (text.open(name)) {
+        const std::vector<uint8_t> bytes = text.readBytes(text.remainingBytes());
+        sample = decodePackedWave(bytes.data(), bytes.size(), 0);
+        if (!sample)
+            logError("Click sound '%s' does not decode\n", name);
+    } else {
+        logError("Click sound '%s' is missing\n", name);
+    }
+    text.close();
+    return sample;
+}
+
+}  // namespace
+
+AudioEffect* createInstrument(audioMasterCallback audioMaster)
+{
+    try {
+        return new Zod2Idiz(audioMaster, true);
+    } catch (const std::bad_alloc&) {
+        logError("Not enough memory to create the instrument\n");
+    } catch (...) {
+        logError("The instrument could not be created\n");
+    }
+    return nullptr;
+}
+
+Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
+    : XPadPlug<MV2BaseClass>(audioMaster, kPrograms)
+{
+    // The kit's microphone set first: it becomes the mixer's master set.
+    getMixer().addMicSet(&micChannels());
+
+    // "Click2" then "Click1", each to the front: the list reads Click1, Click2.
+    clickSamples[1] = loadClick("Click2");
+    clickSamples[0] = loadClick("Click1");
+    getMixer().addMicSet(&clickChannels);
+    clickEvent.listener = static_cast<Sampler*>(this);
+
+    groovePlayer = new MvMidiPlayer(this, this);
+
+    if (Mrv2Editor* view = createEditor(this))
+        setEditor(view);
+
+    if (audioMaster) {
+        setNumInputs(0);
+        if (hostIsCakewalk && sOutputDialogChoice == 0 && liveInstances() == 1) {
+            // The stereo-outputs question: this deliverable carries no dialog,
+            // which counts as "keep this setting".
+            if (auto show = getSetting("ShowOutputDialogOnStartup"); show && parseInt(*show) != 0) {
+                sShowOutputDialog = 1;
+                sOutputDialogChoice = sOutputChannelCount;
+                registryWrite(5, "ShowOutputDialogOnStartup", "0");
+            }
+        }
+        setNumOutputs(sOutputChannelCount);
+        canProcessReplacing(true);
+        isSynth(true);
+        setUniqueID(vstFourCC("gvke"));
+        programsAreChunks(true);
+    }
+
+    // Whole multiples of 16 frames for the effect engines; the resamplers work
+    // in 16-frame groups already.
+    alignedBlocks = 1;
+    allocBlockBuffers(blockSize);
+}
+
+Zod2Idiz::~Zod2Idiz()
+{
+    retireFromIdle();
+    if (Mrv2Editor* view = mrvEditor())
+        view->instrumentClosing();
+    stopLoader();
+    for (Farray*& sample : clickSamples) {
+        if (sample)
+            sample->release();
+        sample = nullptr;
+    }
+}
+
+// --- identity ---------------------------------------------------------------------
+
+bool Zod2Idiz::getEffectName(char* name)
+{
+    vstStrncpy(name, "Marovia", kVstMaxEffectNameLen);
+    return true;
+}
+
+int32_t Zod2Idiz::getMidiKeyName(int32_t, MidiKeyName* keyName)
+{
+    if (keyName)
+        keyName->keyName[0] = 0;
+    return 1;
+}
+
+void Zod2Idiz::getParameterName(int32_t index, char* text)
+{
+    if (index >= 0 && index < 10)
+        std::snprintf(text, 24, "Ctrl %d", index + 1);   // the dispatcher gives room and cuts
+}
+
+int32_t Zod2Idiz::outputCount()
+{
+    return sOutputChannelCount;
+}
+
+// --- opening ----------------------------------------------------------------------
+
+void Zod2Idiz::open()
+{
+    if (opened)
+        return;
+    currentLibrary = -1;
+    auto flag = [this](const char* name) -> std::optional<int32_t> {
+        if (auto text = getSetting(name))
+            return parseInt(*text);
+        return std::nullopt;
+    };
+    if (auto v = flag("FakeAftertouch"))
+        fakeAftertouch = *v != 0;
+    ignoreProgramChange = 1;
+    if (auto v = flag("MidiProgramChange"))
+        ignoreProgramChange = *v == 0 ? 1 : 0;
+    if (auto v = flag("TransportStopsAll"))
+        stopSongOnHostStop = *v == 0 ? 1 : 0;
+    if (auto v = flag("CC7SetsMaster"))
+        cc7SetsMaster = *v != 0;
+    hostIsStandalone = std::strcmp(hostProductString(), "Marovia") == 0 ? 1 : 0;
+    songSequencer->setStandalone(hostIsStandalone != 0);
+    if (!hostIsStandalone && isMakerHost())
+        makerHost = 1;
+    logDebug("MVXPath %s\n", mvxsPath().c_str());
+    Gorvik::open();
+}
+
+void Zod2Idiz::Initialized()
+{
+    playerSaveState();
+    MVSongTrackPlug::Initialized();
+    playerRestoreState();
+}
+
+int32_t Zod2Idiz::fxIdle()
+{
+    return MVSongTrackPlug::fxIdle();
+}
+
+// --- processing states --------------------------------------------------------------
+
+int32_t Zod2Idiz::GoActiveAction()
+{
+    logDebug("GoActiveAction %d %p\n", int(inConstruction), static_cast<void*>(&inConstruction));
+    if (isActive()) {
+        if (!inConstruction)
+            return 0;
+        UnGoConstruction();
+    } else if (inConstruction) {
+        UnGoConstruction();
+    } else {
+        activationPass();
+    }
+    if (needsMicCleanupAll())
+        releaseUnusedMicsAll();
+    initLoadAll();
+    if (!isActive())
+        rebuildRouting();
+    logDebug("GONEActiveAction\n");
+    return 1;
+}
+
+int32_t Zod2Idiz::GoUnActiveAction()
+{
+    if (inConstruction)
+        UnGoConstruction();
+    stopAllVoicesAll();
+    return stopLoader() ? 1 : 0;
+}
+
+void Zod2Idiz::GoConstruction()
+{
+    logDebug("GoConstruction\n");
+    if (!inConstruction) {
+        const bool wasRunning = stopLoader();
+        savedLoadHold = loadHold;
+        loadHold = 1;
+        if (wasRunning)
+            initLoadAll();
+    }
+    inConstruction = 1;
+    logDebug("END GoConstruction\n");
+}
+
+void Zod2Idiz::UnGoConstruction()
+{
+    logDebug("UnGoConstruction\n");
+    if (inConstruction) {
+        loadHold = savedLoadHold;
+        inConstruction = 0;
+    }
+    logDebug("END UnGoConstruction\n");
+}
+
+void Zod2Idiz::productSuspend()
+{
+    activationPass();
+    muteNotification();
+    clearEventQueues();
+    resetResamplers();
+}
+
+void Zod2Idiz::muteNotification()
+{
+    getMixer().resetChannels(nullptr);
+}
+
+void Zod2Idiz::setMasterVolume(float gain)
+{
+    getMixer().masterGain = gain;
+}
+
+float Zod2Idiz::songTrackGain()
+{
+    return getMixer().masterGain;
+}
+
+int32_t Zod2Idiz::parameterOverride(int32_t)
+{
+    return isBusy() ? 1 : 0;
+}
+
+// --- the block -------------------------------------------------------------------------
+
+void Zod2Idiz::process(float** inputs, float** outputs, int32_t frames)
+{
+    processedOnce = 1;
+    if (!beginBlock(frames)) {
+        leaveEngine();
+        return;
+    }
+    int32_t playing = queryTransport();
+    songSequencer->processBlock(frames);
+    if (hostIsStandalone)
+        playing = songSequencer->isPlaying() ? 1 : 0;
+    playerProcessBlock(playing != 0, frames);
+    render(inputs, outputs, frames);
+    endBlock();
+}
+
+void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
+{
+    if (Mrv2Editor* view = mrvEditor())
+        view->audioTap(outputs, frames);
+    if (voiceCutPending.exchange(0, std::memory_order_acq_rel)) {
+        // The song stopped inside the standalone program: the articulation
+        // pads' voices are cut by the voice engine.
+    }
+    if (micSet().needsClean()) {
+        Gorvik::audioLog().post("ProcAc PerformClean\n");
+        performClean();
+        micSet().setNeedsClean(false);
+        Gorvik::audioLog().post("Done ProcAc PerformClean\n");
+    }
+    // The tempo: the groove player's, else the song's, else the transport's,
+    // else 120. Chosen afresh every block: a host that once gave no tempo is
+    // asked again.
+    double tempo = 120.0;
+    const VstTimeInfo* info = getTransportInfo(kVstTempoValid, false);
+    if (playerIsPlaying())
+        tempo = groovePlayer->tempo();
+    else if (songSequencer->isPlaying())
+        tempo = songTempo();
+    else if (info && (info->flags & kVstTempoValid))
+        tempo = info->tempo;
+    tempoInfoMissing = !(info && (info->flags & kVstTempoValid));
+    if (!(tempo >= 1.0 && tempo <= 1000.0))
+        tempo = 120.0;
+    if (float(tempo) != tempoInForce)
+        passTempo(float(tempo));
+    G2Plug::render(inputs, outputs, frames);
+    // The events of the next block are placed from where this one left the engine.
+    eventLead = G2Plug::engineLead();
+}
+
+void Zod2Idiz::passTempo(float bpm)
+{
+    tempoInForce = bpm;
+}
+
+void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames)
+{
+    eventLead = G2Plug::engineLead();
+    scheduleClick(hostFrames, ratio);
+
+    Pad* hit = pendingHit.load(std::memory_order_acquire);
+    Pad* release = pendingRelease.load(std::memory_order_acquire);
+    if (hit) {
+        const int32_t velocity = pendingVelocity.load(std::memory_order_acquire);
+        if (velocity != 0) {
+            if (Pad* sounded = playPad(hit, padKey(hit), velocity, false)) {
+                queueMidiOut(144, padPublishedKey(sounded), velocity, 0);
+                char text[128];
+                if (conveniences && padStatusText(sounded, text, sizeof text))
+                    if (Mrv2Editor* view = mrvEditor())
+                        view->setStatusText(text);
+            }
+        } else {
+            releasePad(hit, padKey(hit), 0, false);
+            queueMidiOut(128, padPublishedKey(hit), 0, 0);
+        }
+        lastAuditioned.store(hit, std::memory_order_release);
+        pendingHit.store(nullptr, std::memory_order_release);
+    } else if (release) {
+        releasePad(release, padKey(release), 0, false);
+        queueMidiOut(128, padPublishedKey(release), 0, 0);
+        pendingRelease.store(nullptr, std::memory_order_release);
+    }
+    if (stopLastRequested.load(std::memory_order_acquire)) {
+        if (Pad* last = lastAuditioned.load(std::memory_order_acquire))
+            stopPadVoices(last, 0.05f);
+        stopLastRequested.store(0, std::memory_order_release);
+        lastAuditioned.store(nullptr, std::memory_order_release);
+    }
+
+    runBlock(frames, noEvents, ratio, hostFrames);
+}
+
+void Zod2Idiz::renderBlock(int32_t* offset, int32_t frames)
+{
+    const int32_t start = *offset;
+    Sampler::renderBlock(offset, frames);
+    // The click sounds render into their own microphones with the same offset.
+    int32_t clickOffset = start;
+    const float gain = masterVolumeFlag ? masterVolume : 1.0f;
+    const int32_t mics = clickMicSet.createdMicCount();
+    for (int32_t i = 0; i < mics; ++i)
+        if (MicChannel* mic = clickMicSet.mic(i))
+            renderMicVoices(*mic, clickOffset, frames, clickMicSet.getSampleRate(), gain);
+}
+
+void Zod2Idiz::scheduleClick(int32_t hostFrames, double ratio)
+{
+    if (clickKey.load(std::memory_order_acquire) != 0 || !clickEnabled.load(std::memory_order_acquire)
+        || !clickSoundsLoaded())
+        return;
+    const VstTimeInfo* info = getTransportInfo(kVstPpqPosValid | kVstBarsValid | kVstTimeSigValid, false);
+    const int32_t needed = kVstPpqPosValid | kVstTimeSigValid;
+    // A stopped transport stands still on its beat: it would click every block.
+    if (!info || (info->flags & needed) != needed || !(info->flags & kVstTransportPlaying))
+        return;
+    const double p = info->ppqPos;
+    const int32_t numerator = info->timeSigNumerator;
+    const int32_t denominator = info->timeSigDenominator;
+    if (numerator < 1 || denominator < 1 || !std::isfinite(p))
+        return;
+    const double beat = 4.0 / denominator;                       // quarter notes
+    const double nextBeat = std::ceil(p / beat - 1e-9) * beat;
+    const double rate = getSampleRate() > 0.0f ? double(getSampleRate()) : 44100.0;
+    // The block's length in quarter notes, in host frames at the host's rate: a
+    // beat that falls into the host block is kept even when it lies beyond the
+    // engine frames of this block (it falls due in the next engine block).
+    const double blockQuarters = double(hostFrames) * double(tempoInForce) / (rate * 60.0);
+    if (!(blockQuarters > nextBeat - p))
+        return;
+    const double bar = numerator * beat;
+    const double nextBar = std::ceil(p / bar - 1e-9) * bar;
+    const int32_t key = std::fabs(nextBeat - nextBar) < 1e-9 ? kClickBarKey : kClickBeatKey;
+    const double safeRatio = ratio > 0.0 ? ratio : 1.0;
+    const int32_t offset = engineOffset(beatsToSamples(nextBeat - p, tempoInForce), safeRatio);
+    clickKey.store(key, std::memory_order_release);
+    clickEvent.target = key;
+    clickEvent.dueTime = sampleClock() + uint32_t(offset);
+    scheduleRequest(&clickEvent);
+}
+
+void Zod2Idiz::requestDue(TimedRequest* request)
+{
+    if (request == &clickEvent) {
+        playClick(request->target);
+        clickKey.store(0, std::memory_order_release);
+        return;
+    }
+    ParamG2PlugBase::requestDue(request);
+}
+
+// --- MIDI entry ---------------------------------------------------------------------------
+
+void Zod2Idiz::midiEvent(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames)
+{
+    const bool inside = insideBlock.load(std::memory_order_acquire) != 0;
+    if (status == 0xF3 || status == 0xFA || status == 0xFC) {
+        if (!groovePlayer)
+            return;
+        if (status == 0xFA)
+            playerStart();
+        else if (status == 0xFC)
+            playerStop();
+        if (Mrv2Editor* view = mrvEditor())
+            view->refreshTransport();
+        return;
+    }
+    if (status < 0x80 || status >= 0xF0)
+        return;   // running status or system messages: nothing the instrument plays
+    if (!inside) {
+        const int32_t channel = midiInChannel.load(std::memory_order_acquire);
+        if (channel >= 0 && channel != (status & 0x0F))
+            return;
+    }
+    const int32_t kind = status & 0xF0;
+
+    if (!inside) {
+        if (!ignoreProgramChange) {
+            if (kind == 0xB0 && data1 == 0) {
+                if (data2 < libraryCount() + 1 && data2 != currentLibrary)
+                    requestBank(data2);
+                return;
+            }
+            if (kind == 0xC0) {
+                requestProgram(data1);
+                return;
+            }
+        }
+    } else {
+        queueMidiOut(kind, data1, data2, deltaFrames);
+    }
+
+    const bool isController = kind == 0xB0;
+    if (learnOrHandle(kind, data1, data2, deltaFrames)) {
+        if (!isController)
+            return;
+        if (!inside && (data1 == 1 || data1 == 4))
+            if (Mrv2Editor* view = mrvEditor())
+                view->showMidiInput(kind, data1);
+        return;
+    }
+    if (!inside && !(isController && data1 != 1 && data1 != 4))
+        if (Mrv2Editor* view = mrvEditor())
+            view->showMidiInput(kind, data1);
+
+    if (inside) {
+        processMidiEvent(kind, data1, data2, deltaFrames, float(rateRatio()), true);
+        return;
+    }
+
+    int32_t s = kind, d1 = data1, d2 = data2;
+    EDrumMap* map = eDrumMapIndex > 0 ? eDrumMap(eDrumMapIndex) : nullptr;
+    EDrumMap* extra = extraMapIndex >= 0 ? extraMap(extraMapIndex) : nullptr;
+    if (map && map->transformEvent(d1, s, d2))
+        return;
+    if (extra && extra->transformEvent(d1, s, d2))
+        return;
+    s &= 0xF0;
+    d1 &= 0x7F;
+    d2 &= 0x7F;
+
+    if (map && map->chokeByAftertouch) {
+        if (s == 0xA0 && d2 > 64) {
+            sendToSampler(s, d1, d2, deltaFrames, true);
+            d2 = 0;
+        } else if (s == 0xD0 && d1 > 64) {
+            sendToSampler(s, d1, d2, deltaFrames, true);
+            d1 = 0;
+        }
+    } else if (s == 0xB0 && d1 != 1 && d1 != 4) {
+        sendToSampler(s, d1, d2, deltaFrames, false);
+        return;
+    }
+    sendToSampler(s, d1, d2, deltaFrames, true);
+}
+
+void Zod2Idiz::sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record)
+{
+    if (record)
+        if (Mrv2Editor* view = mrvEditor())
+            view->recordMidi(status, data1, data2, deltaFrames, false, true);
+    processMidiEvent(status, data1, data2, deltaFrames, float(rateRatio()), false);
+}
+
+bool Zod2Idiz::learnOrHandle(int32_t, int32_t, int32_t, int32_t)
+{
+    return false;
+}
+
+// --- transport ---------------------------------------------------------------------------
+
+void Zod2Idiz::onTransportStarted()
+{
+    clearKeyState();
+}
+
+void Zod2Idiz::onTransportStopped()
+{
+    Mrv2Editor* view = mrvEditor();
+    if (stopSongOnHostStop && !(view && view->captureRunning()) && !skipNextHostStop) {
+        songSequencer->stop();
+        if (view)
+            view->refreshTransport();
+    }
+    skipNextHostStop = 0;
+}
+
+// --- auditions ----------------------------------------------------------------------------
+
+void Zod2Idiz::queuePadAudition(Pad* pad, int32_t velocity)
+{
+    if (velocity != 0 || pendingRelease.load(std::memory_order_acquire)) {
+        pendingVelocity.store(velocity, std::memory_order_release);
+        pendingHit.store(pad, std::memory_order_release);
+    } else {
+        pendingRelease.store(pad, std::memory_order_release);
+    }
+}
+
+void Zod2Idiz::requestStopAudition()
+{
+    if (lastAuditioned.load(std::memory_order_acquire))
+        stopLastRequested.store(1, std::memory_order_release);
+}
+
+void Zod2Idiz::clearAudition()
+{
+    stopLastRequested.store(0, std::memory_order_release);
+    lastAuditioned.store(nullptr, std::memory_order_release);
+}
+
+int32_t Zod2Idiz::encodePadVelocity(int32_t velocity, int32_t index, bool on)
+{
+    if (velocity == 0)
+        return 0;
+    if (!on)
+        return velocity;
+    if (velocity >= 127)
+        return index * 21 + 20;
+    return index * 21 + int32_t(double(velocity) / 6.35) + 1;
+}
+
+int32_t Zod2Idiz::decodePadVelocity(int32_t code, bool on, int32_t* index)
+{
+    if (!on) {
+        if (index)
+            *index = 0;
+        return code;
+    }
+    if (index)
+        *index = code / 21;
+    const int32_t step = code % 21;
+    if (step == 0)
+        return 0;
+    if (step == 20)
+        return 127;
+    return int32_t((double(step) - 0.5) * 6.35 + 0.5);
+}
+
+// --- the kit's pads (answered by the voice engine) ------------------------------------
+
+Pad* Zod2Idiz::playPad(Pad*, int32_t, int32_t, bool)
+{
+    return nullptr;
+}
+
+Pad* Zod2Idiz::releasePad(Pad*, int32_t, int32_t, bool)
+{
+    return nullptr;
+}
+
+void Zod2Idiz::stopPadVoices(Pad*, float)
+{
+}
+
+int32_t Zod2Idiz::padKey(Pad*)
+{
+    return 0;
+}
+
+int32_t Zod2Idiz::padPublishedKey(Pad*)
+{
+    return 0;
+}
+
+bool Zod2Idiz::padStatusText(Pad*, char*, size_t)
+{
+    return false;
+}
+
+void Zod2Idiz::playClick(int32_t)
+{
+}

@@ -1,0 +1,145 @@
+// The instrument: the product class on top of the object's class chain
+//
+//   AudioEffectX → Gorvik → G2Plug → ParameterPlug → ParameterPlugWithSampler
+//   → ParameterSampler (+ Sampler) → ParamG2Plug → ParamG2PlugBase
+//   → SongTrackPlug → MVSongTrackPlug → MV2BaseClass → XPadPlug → Zod2Idiz
+//
+// It fixes the identity hosts see, loads the click sounds, owns the groove
+// player, and carries the product's part of the processing road: the block
+// body (song sequencer, groove player), the tempo choice, the MIDI entry
+// (input channel, program and bank changes, e-drum maps), GUI pad auditions
+// and the metronome click. createInstrument is the factory that the VST2
+// entry and the AAX wrapper call.
+#pragma once
+
+#include "MV2BaseClass.h"
+#include "MicSet.h"
+#include "MvMidiPlayer.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class Farray;
+class Pad;
+
+class Zod2Idiz : public XPadPlug<MV2BaseClass>, public MvMidiPlayerListener
+{
+public:
+    static constexpr int32_t kPrograms = 1;
+    static constexpr int32_t kVendorVersion = 2210;   // "2.2.1"
+    static constexpr int32_t kClickBarKey = 127;      // the first beat of a bar
+    static constexpr int32_t kClickBeatKey = 126;
+
+    Zod2Idiz(audioMasterCallback audioMaster, bool mostDerived = true);
+    ~Zod2Idiz() override;
+
+    // --- kit operations ------------------------------------------------------------------
+    void open() override;
+    void process(float** inputs, float** outputs, int32_t frames) override;
+    bool getEffectName(char* name) override;
+    int32_t getVendorVersion() override { return kVendorVersion; }
+    int32_t getMidiKeyName(int32_t channel, MidiKeyName* keyName) override;
+    void getParameterName(int32_t index, char* text) override;
+    int32_t fxIdle() override;
+
+    // --- the object's own operations -------------------------------------------------------
+    void Initialized() override;
+    int32_t outputCount() override;
+    void render(float** inputs, float** outputs, int32_t frames) override;
+    void renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames) override;
+    void renderBlock(int32_t* offset, int32_t frames) override;
+    void midiEvent(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames) override;
+    // The instrument's MIDI event entry for the song sequencer and the groove
+    // player: one event played like incoming MIDI (inside the block it goes
+    // straight to the sampler).
+    void processMidiEvent(int32_t status, int32_t data1, int32_t data2, int32_t frameOffset)
+    {
+        midiEvent(status, data1 & 0x7F, data2 & 0x7F, frameOffset);
+    }
+    using Sampler::processMidiEvent;
+    void onTransportStarted() override;
+    void onTransportStopped() override;
+    int32_t GoActiveAction() override;
+    int32_t GoUnActiveAction() override;
+    void productSuspend() override;
+    const char* outputNamePrefix() override { return "MV"; }
+    int32_t parameterOverride(int32_t index) override;
+    void requestDue(TimedRequest* request) override;
+    void muteNotification() override;
+    void setMasterVolume(float gain) override;
+    float songTrackGain() override;
+    void* nextLoop() override { return nullptr; }
+
+    // A kit changed from the GUI while processing goes on: the loader is
+    // stopped and held until construction ends.
+    void GoConstruction();
+    void UnGoConstruction();
+    bool constructionInProgress() const { return inConstruction != 0; }
+
+    // GUI pad auditions; velocity 0 releases.
+    void queuePadAudition(Pad* pad, int32_t velocity);
+    void requestStopAudition();
+    void clearAudition();
+    static int32_t encodePadVelocity(int32_t velocity, int32_t index, bool on);
+    // Answers the velocity; index gets the articulation.
+    static int32_t decodePadVelocity(int32_t code, bool on, int32_t* index);
+
+    // Stores the tempo in force and tells the mixer's effects.
+    void passTempo(float bpm);
+    // The metronome.
+    void setClickEnabled(bool on) { clickEnabled.store(on ? 1 : 0, std::memory_order_release); }
+    bool clickSoundsLoaded() const { return clickSamples[0] != nullptr || clickSamples[1] != nullptr; }
+    const Farray* clickSample(int i) const { return i >= 0 && i < 2 ? clickSamples[size_t(i)] : nullptr; }
+    int32_t scheduledClickKey() const { return clickKey.load(std::memory_order_acquire); }
+
+    static int32_t outputChannels() { return sOutputChannelCount; }
+
+    uint8_t processedOnce = 0;
+    uint8_t stopSongOnHostStop = 1;
+    uint8_t skipNextHostStop = 0;
+    uint8_t makerHost = 0;
+    int32_t fakeAftertouch = 0;
+
+protected:
+    // The kit's pads as the processing road uses them (the voice engine
+    // answers): play or release a pad with its key, stop its voices, its
+    // published key and a text of its last layer, and the metronome's click
+    // key played on the click sounds.
+    virtual Pad* playPad(Pad* pad, int32_t key, int32_t velocity, bool quiet);
+    virtual Pad* releasePad(Pad* pad, int32_t key, int32_t velocity, bool quiet);
+    virtual void stopPadVoices(Pad* pad, float fadeSeconds);
+    virtual int32_t padKey(Pad* pad);
+    virtual int32_t padPublishedKey(Pad* pad);
+    virtual bool padStatusText(Pad* pad, char* text, size_t size);
+    virtual void playClick(int32_t key);
+    // Walks every pad of every library and stops those whose clean-up mark is set.
+    virtual void performClean() {}
+    // The MIDI-learn part's first look at an event; true when it took it.
+    virtual bool learnOrHandle(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames);
+    // The metronome step of an engine block.
+    void scheduleClick(int32_t hostFrames, double ratio);
+    void sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record);
+
+    MicSet clickMicSet;
+    MicChannelSet clickChannels{clickMicSet};
+    std::array<Farray*, 2> clickSamples{};   // "Click1", "Click2"
+    TimedRequest clickEvent;
+    std::atomic<int32_t> clickKey{0};
+    std::atomic<int32_t> clickEnabled{0};
+
+    std::atomic<Pad*> pendingHit{nullptr};
+    std::atomic<int32_t> pendingVelocity{0};
+    std::atomic<Pad*> pendingRelease{nullptr};
+    std::atomic<Pad*> lastAuditioned{nullptr};
+    std::atomic<int32_t> stopLastRequested{0};
+    std::atomic<int32_t> voiceCutPending{0};
+
+    static int32_t sOutputChannelCount;
+    static int32_t sOutputDialogChoice;
+    static uint8_t sShowOutputDialog;
+};
+
+// The factory: the whole instrument, answered as its effect base; null when
+// it cannot be made.
+AudioEffect* createInstrument(audioMasterCallback audioMaster);

@@ -1,0 +1,328 @@
+#include "G2Plug.h"
+
+#include "Beat.h"
+#include "Log.h"
+#include "MicSet.h"
+#include "VoicePart.h"
+#include "VstStrings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+G2Plug::G2Plug(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams)
+    : Gorvik(audioMaster, numPrograms, numParams),
+      voicePartPool(sizeof(VoicePart), kVoicePartsAtStart, kVoicePartRefill),
+      beatPool(sizeof(Beat), kVoicesAtStart, kVoiceRefill),
+      mixer(nullptr)
+{
+    setListener(this);
+    hostIsAbleton = std::strcmp(hostVendor, "Ableton") == 0 ? 1 : 0;
+    hostIsCakewalk = std::strcmp(hostVendor, "Twelve Tone Systems") == 0
+                             || std::strncmp(hostProduct, "Cakewalk", 8) == 0
+                             || std::strncmp(hostVendor, "Cakewalk", 8) == 0
+                             || std::strncmp(hostProduct, "SONAR", 5) == 0
+                         ? 1
+                         : 0;
+}
+
+G2Plug::~G2Plug()
+{
+    // The loader's pass calls into this object: it must be over first.
+    raiseHold();
+    waitUntilEnded();
+}
+
+void G2Plug::loaderPass(Loader*)
+{
+}
+
+// --- rates and buffers ------------------------------------------------------------
+
+void G2Plug::setSampleRate(float rate)
+{
+    Gorvik::setSampleRate(rate);
+    if (masterSet())
+        setResamplersRate(0.0f);
+}
+
+void G2Plug::setResamplersRate(float rate)
+{
+    MicSet* set = masterSet();
+    if (!set)
+        return;
+    const double hostRate = rate > 0.0f ? double(rate) : double(sampleRate);
+    const double libraryRate = set->getSampleRate();
+    logDebug("SetResamplersRate %g %g %g %g\n", 0.0, hostRate, libraryRate, libraryRate);
+    const double ratio = hostRate > 0.0 && libraryRate > 0.0 ? hostRate / libraryRate : 1.0;
+    for (BlockResampler& resampler : resamplers) {
+        resampler.setRatio(ratio);
+        resampler.reset();
+    }
+    carryCount = 0;
+    engineTotal_ = hostTotal_ = 0;
+    allocBlockBuffers(blockSize);
+}
+
+void G2Plug::setBlockSize(int32_t size)
+{
+    Gorvik::setBlockSize(size);
+    allocBlockBuffers(size);
+}
+
+void G2Plug::allocBlockBuffers(int32_t frames)
+{
+    MicSet* set = masterSet();
+    if (!set)
+        return;
+    logDebug("AllocBLockBuffers %d NrOuts%d %p\n", frames, outputCount(), static_cast<void*>(set));
+    if (frames < 0)
+        frames = blockSize;
+    const double hostRate = sampleRate > 0.0f ? double(sampleRate) : 44100.0;
+    const int32_t length = int32_t(double(frames) * double(set->getSampleRate()) / hostRate + 0.5) + kAlignFrames;
+    logDebug("A2llocBLockBuffers %d\n", length);
+    mixer.allocateBuffers(length);
+    mixer.clearAll(length);
+    allocatedFrames_ = length;
+}
+
+void G2Plug::resetResamplers()
+{
+    for (BlockResampler& resampler : resamplers)
+        resampler.reset();
+    if (resamplers[0].ratio() != 1.0)
+        engineTotal_ = hostTotal_ = 0;
+}
+
+void G2Plug::resetTransportState()
+{
+    Gorvik::resetTransportState();
+    resetResamplers();
+    carryCount = 0;
+    engineTotal_ = hostTotal_ = 0;
+}
+
+void G2Plug::beginEvents()
+{
+    Gorvik::beginEvents();
+    voicePartPool.beginEvents();
+    beatPool.beginEvents();
+}
+
+void G2Plug::refillPools()
+{
+    voicePartPool.refill();
+    beatPool.refill();
+}
+
+// --- output pins ---------------------------------------------------------------------
+
+bool G2Plug::getOutputProperties(int32_t index, VstPinProperties* properties)
+{
+    if (!properties || index < 0 || index >= outputCount())
+        return false;
+    properties->flags = kVstPinIsActive | kVstPinIsStereo;
+    properties->arrangementType = kSpeakerArrStereo;
+    logDebug("OutProp %d\n", index);
+    if (hostIsAbleton || hostIsCakewalk)
+        index &= ~1;
+    char label[64];
+    std::snprintf(label, sizeof label, "%s%d%s", outputNamePrefix(), index / 2 + 1, (index & 1) ? "R" : "");
+    vstStrncpy(properties->label, label, sizeof(properties->label) - 1);
+    vstStrncpy(properties->shortLabel, label, sizeof(properties->shortLabel) - 1);
+    logDebug("OutProp %d %s\n", index, properties->label);
+    return true;
+}
+
+// --- routing -------------------------------------------------------------------------
+
+int32_t G2Plug::rebuildRouting()
+{
+    mixer.rebuildRouting();
+    if (mixer.buildOrder())
+        return 1;
+    resetResamplers();
+    return 0;
+}
+
+int32_t G2Plug::rebuildWhenInactive()
+{
+    if (isActive())
+        return 0;
+    rebuildRouting();
+    return 1;
+}
+
+int32_t G2Plug::rebuildRoutingSafely()
+{
+    mixer.rebuildRouting();
+    if (isActive()) {
+        if (mixer.prepareOrder())
+            return 1;
+        for (int attempt = 0; attempt < 2 && mixer.orderPending(); ++attempt)
+            waitForAudioBlock();
+        if (mixer.orderPending()) {
+            if (!suspendProcessing()) {
+                // Still inside its block: the order stays pending and the
+                // audio thread puts it in force at its next block.
+                resumeProcessing();
+                return 0;
+            }
+            mixer.commitOrder();
+            resetResamplers();
+            mixer.routingChanged = 0;
+            resumeProcessing();
+        }
+    } else if (mixer.buildOrder()) {
+        return 1;
+    }
+    for (int j = 0; j < kOutputs; ++j)
+        if (mixer.output(j) && !mixer.output(j)->isActive())
+            resamplers[size_t(j)].reset();
+    return 0;
+}
+
+// --- loader ----------------------------------------------------------------------------
+
+bool G2Plug::stopLoader()
+{
+    logDebug("STOPLOADER\n");
+    raiseHold();
+    const bool wasRunning = running();
+    if (wasRunning)
+        abandonLoads();
+    if (running())
+        abandonLoads();
+    waitUntilEnded();
+    if (wasRunning)
+        endAbandonLoads();
+    lowerHold();
+    return wasRunning;
+}
+
+// --- the audio block -------------------------------------------------------------------
+
+void G2Plug::preRender(float**, float**, int32_t)
+{
+}
+
+void G2Plug::renderEngine(int32_t, bool, double, int32_t)
+{
+}
+
+void G2Plug::runEngineBlock(int32_t frames, bool noEvents, double ratio, int32_t hostFrames)
+{
+    mixer.endBlock(frames);
+    renderEngine(frames, noEvents, ratio, hostFrames);
+    mixer.process(frames);
+}
+
+void G2Plug::render(float** inputs, float** outputs, int32_t frames)
+{
+    preRender(inputs, outputs, frames);
+    if (frames <= 0 || !outputs)
+        return;
+    // A host block longer than the block size it announced is rendered in
+    // pieces that fit the block buffers.
+    const int32_t piece = blockSize > 0 ? blockSize : frames;
+    if (frames <= piece) {
+        renderPiece(outputs, frames);
+        return;
+    }
+    float* shifted[kOutputs] = {};
+    const int32_t count = std::min<int32_t>(outputCount(), cEffect.numOutputs);
+    for (int32_t done = 0; done < frames; done += piece) {
+        const int32_t n = std::min(piece, frames - done);
+        for (int32_t j = 0; j < count && j < kOutputs; ++j)
+            shifted[j] = outputs[j] ? outputs[j] + done : nullptr;
+        renderPiece(shifted, n);
+    }
+}
+
+void G2Plug::renderPiece(float** outputs, int32_t n)
+{
+    const int32_t count = std::min<int32_t>(std::min<int32_t>(outputCount(), cEffect.numOutputs), kOutputs);
+    if (allocatedFrames_ <= 0) {
+        // No microphone set yet: nothing to render into.
+        clearOutputs(outputs, n, count);
+        lastEngineFrames_ = 0;
+        return;
+    }
+    const bool isResampling = resamplers[0].ratio() != 1.0;
+    const int32_t carried = carryCount;
+    int32_t reference = 0;
+    int32_t m = n;
+    int32_t newCarry = 0;
+    if (isResampling) {
+        for (int32_t i = 0; i < count; i += 2) {
+            if (mixer.output(i) && mixer.output(i)->isActive()) {
+                reference = i;
+                break;
+            }
+        }
+        m = int32_t(resamplers[size_t(reference)].inputFramesFor(uint32_t(n)));
+    } else if (alignedBlocks) {
+        m = n - carried;
+        if (m < 0) {
+            m = 0;
+        } else if (m % kAlignFrames) {
+            m += kAlignFrames - m % kAlignFrames;
+        }
+        newCarry = carried + m - n;
+    }
+    if (m > allocatedFrames_) {
+        // Never write past the block buffers; the resampler reads the missing
+        // frames as silence.
+        clippedBlocks_.fetch_add(1, std::memory_order_relaxed);
+        m = allocatedFrames_;
+    }
+    lastEngineFrames_ = m;
+    if (m > 0)
+        runEngineBlock(m, frontLockDepth.load(std::memory_order_acquire) > 0, resamplers[0].ratio(), n);
+    engineTotal_ += m;
+    hostTotal_ += n;
+
+    if (isResampling && mixer.routingChanged) {
+        mixer.routingChanged = 0;
+        for (int32_t j = 0; j < count; ++j)
+            if (j != reference && mixer.output(j) && mixer.output(j)->isActive())
+                resamplers[size_t(j)].copyPosition(resamplers[size_t(reference)]);
+    }
+
+    const int32_t fromCarry = std::min(carried, n);
+    const int32_t fresh = n - fromCarry;
+    for (int32_t j = 0; j < count; ++j) {
+        const int32_t target = reverseStereo ? (j ^ 1) : j;
+        float* destination = target < count ? outputs[target] : nullptr;
+        OutChannel* channel = mixer.output(j);
+        const bool active = channel && (channel->isActive() || (isResampling && j == reference));
+        if (!active) {
+            if (destination)
+                std::memset(destination, 0, sizeof(float) * size_t(n));
+            // A channel that wakes up later starts from silence, not from an old carry.
+            if (!isResampling && alignedBlocks)
+                std::memset(carry[j], 0, sizeof carry[j]);
+            continue;
+        }
+        const float* source = channel->data;
+        if (isResampling) {
+            if (destination)
+                resamplers[size_t(j)].process(source, uint32_t(m), destination, uint32_t(n));
+        } else if (alignedBlocks) {
+            if (destination) {
+                std::memcpy(destination, carry[j], sizeof(float) * size_t(fromCarry));
+                if (fresh > 0)
+                    std::memcpy(destination + fromCarry, source, sizeof(float) * size_t(fresh));
+            }
+            if (carried > n)
+                std::memmove(carry[j], carry[j] + n, sizeof(float) * size_t(carried - n));
+            if (newCarry > 0 && m > 0)
+                std::memcpy(carry[j], source + fresh, sizeof(float) * size_t(newCarry));
+        } else if (destination) {
+            std::memcpy(destination, source, sizeof(float) * size_t(n));
+        }
+    }
+    if (alignedBlocks && !isResampling)
+        carryCount = newCarry;
+}

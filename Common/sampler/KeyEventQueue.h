@@ -1,0 +1,60 @@
+// The sampler's timed key events for the coming blocks: (time, event) entries
+// kept in time order, times in host frames. The storage is fixed at
+// construction (chunks of 4096 entries), so queueing on the audio thread never
+// allocates; an event that finds every chunk full is counted and dropped.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// key (16 bits), value (8 bits, signed: 1-127 note-on velocity, 0 release,
+// -2 choke), MIDI channel (8 bits).
+struct KeyEvent
+{
+    static constexpr int8_t kRelease = 0;
+    static constexpr int8_t kChoke = -2;
+
+    static uint32_t pack(int key, int value, int channel)
+    {
+        return (uint32_t(key) & 0xFFFFu) | ((uint32_t(value) & 0xFFu) << 16) | ((uint32_t(channel) & 0xFFu) << 24);
+    }
+    static int key(uint32_t event) { return int(event & 0xFFFFu); }
+    static int value(uint32_t event) { return int(int8_t(uint8_t(event >> 16))); }
+    static int channel(uint32_t event) { return int(event >> 24); }
+};
+
+class KeyEventQueue
+{
+public:
+    static constexpr int kChunkEntries = 4096;
+    static constexpr int kChunks = 4;
+
+    struct Entry
+    {
+        uint32_t time;   // host frames (wraps; compared as signed differences)
+        uint32_t event;  // KeyEvent::pack
+    };
+
+    KeyEventQueue();
+    KeyEventQueue(const KeyEventQueue&) = delete;
+    KeyEventQueue& operator=(const KeyEventQueue&) = delete;
+
+    // Inserts behind every entry whose time is not later (stable). False when
+    // the queue is full (the event is counted as dropped).
+    bool push(uint32_t time, uint32_t event);
+    bool empty() const { return count_ == 0; }
+    int size() const { return count_; }
+    const Entry& front() const { return entries_[head_]; }
+    void pop();
+    // Back to one empty chunk.
+    void clear();
+    int capacity() const { return int(entries_.size()); }
+    uint32_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
+
+private:
+    std::vector<Entry> entries_;
+    int head_ = 0;
+    int count_ = 0;
+    std::atomic<uint32_t> dropped_{0};
+};

@@ -1,0 +1,46 @@
+// What a key of the key map points to: a pad, or anything else that takes
+// note-ons, note-offs and chokes of a key. Pads implement it; the sampler
+// addresses the target at a key's entry for every note event it dispatches.
+#pragma once
+
+#include <cstdint>
+
+class Pad;
+
+class MidiTarget
+{
+public:
+    virtual ~MidiTarget() = default;
+
+    // The target's name; empty when it has none.
+    virtual const char* name() const = 0;
+    // A note-on with an already transformed velocity; bypass skips the mute
+    // and solo test (the sampler passes 0). Answers the pad that took the
+    // note, or null when it was refused.
+    virtual Pad* noteOn(int32_t velocity, int32_t bypass) = 0;
+    // The velocity window and transform, then noteOn (the base has no window).
+    virtual Pad* noteOnFiltered(int32_t velocity, int32_t bypass) { return noteOn(velocity, bypass); }
+    // A note-off (velocity 0..127) or an aftertouch choke (velocity -2).
+    virtual Pad* noteOff(int32_t velocity) = 0;
+    virtual Pad* pad() { return nullptr; }
+    // Whether a choke by channel pressure reaches this target.
+    virtual bool handlesChoke() { return false; }
+    // The target's own key (0: none).
+    virtual int32_t key() const { return 0; }
+};
+
+// Told every accepted key event (key, value); the editor sets one.
+class KeyMonitor
+{
+public:
+    virtual ~KeyMonitor() = default;
+    virtual void keyEvent(int32_t key, int32_t value) = 0;
+};
+
+// A target waiting to be bound to the next key played (MIDI learn of a pad).
+class LearnTarget
+{
+public:
+    virtual ~LearnTarget() = default;
+    virtual void bindKey(int32_t key) = 0;
+};

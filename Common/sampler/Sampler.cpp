@@ -1,0 +1,378 @@
+#include "Sampler.h"
+
+#include "AudioThreadLog.h"
+#include "MicChannel.h"
+
+#include <cmath>
+
+std::atomic<int32_t> Sampler::sMaxVoiceCount{0};
+
+namespace {
+
+// int32 frame times wrap; a difference tells which comes first.
+int32_t framesBetween(uint32_t from, uint32_t to)
+{
+    return int32_t(to - from);
+}
+
+}  // namespace
+
+Sampler::Sampler()
+{
+    keyMap = ownKeyMap.data();
+    controllerValue.fill(0xFF);
+    shutUpEvent.listener = this;
+}
+
+Sampler::~Sampler() = default;
+
+void Sampler::setKeyTarget(int32_t key, MidiTarget* target)
+{
+    if (key > 0 && key < kKeys)
+        ownKeyMap[size_t(key)] = target;
+}
+
+void Sampler::bindLearnTarget(int32_t key)
+{
+    if (pendingLearnTarget) {
+        pendingLearnTarget->bindKey(key);
+        pendingLearnTarget = nullptr;
+    }
+}
+
+int32_t Sampler::processMidiEvent(int32_t status, int32_t data1, int32_t data2, int32_t offset, float ratio,
+                                  bool insideBlock)
+{
+    const int32_t channel = status & 0x0F;
+    int32_t kind = status & 0xF0;
+    int32_t key = data1 & 0x7F;
+    int32_t value = data2 & 0x7F;
+    if (offset < 0)
+        offset = 0;   // a host's negative delta plays at the block start
+    if (!(ratio > 0.0f) || !std::isfinite(ratio))
+        ratio = 1.0f;
+    const uint32_t t = timeBase + uint32_t(offset);
+
+    if (!(channelMask & (1u << channel)))
+        return 0;
+    if (kind == 0x80) {
+        kind = 0x90;
+        value = 0;
+    }
+    if (kind == 0x90)
+        tellMonitor(key, value);
+
+    // 10 ms in host frames: aftertouch this close behind a note-on belongs to the hit.
+    const int32_t guard = int32_t(0.01 * double(ratio) * double(libraryRate()));
+
+    if (kind == 0xE0) {
+        tellMonitor(kControllerKeys, value);
+        tellMonitor(kPitchBendKey, value);
+        bool converted = false;
+        if (keyMap[kPitchBendKey]) {
+            kind = 0x90;
+            key = kPitchBendKey;
+            converted = true;
+        }
+        if (MidiTarget* bendTarget = keyMap[kControllerKeys]) {
+            const int32_t own = bendTarget->key();
+            if (own != kControllerKeys && own >= 0 && own < kControllerKeys) {
+                kind = 0xA0;
+                key = own;
+                converted = true;
+            }
+        }
+        if (!converted)
+            return 0;
+        if (kind == 0x90)
+            return noteEvent(key, value, channel, t, insideBlock);
+    }
+
+    if (kind == 0xA0) {
+        KeyState& note = keyState[size_t(key)];
+        if (framesBetween(uint32_t(note.lastOnTime), t) <= guard)
+            return 1;
+        tellMonitor(key + kAftertouchKeys, value);
+        bindLearnTarget(key + kAftertouchKeys);
+        if (keyMap[key + kAftertouchKeys]) {
+            if (note.value == value)
+                return 1;
+            note.value = int8_t(value);
+            return noteEvent(key + kAftertouchKeys, value, channel, t, insideBlock);
+        }
+        const bool rises = note.value <= 64 && value > 64;
+        note.value = int8_t(value);
+        if (!rises)
+            return 1;
+        return noteEvent(key, KeyEvent::kChoke, channel, t, insideBlock);
+    }
+
+    if (kind == 0xD0) {
+        const int32_t pressure = data1 & 0x7F;
+        if (framesBetween(uint32_t(keyState[kControllerKeys].lastOnTime), t) <= guard)
+            return 1;
+        if (channelPressure <= 64 && pressure > 64) {
+            for (int32_t i = 0; i < kControllerKeys; ++i) {
+                MidiTarget* target = keyMap[i];
+                if (!target || target->key() != i || !target->handlesChoke())
+                    continue;
+                queueEvent(t, i, KeyEvent::kChoke, 0, insideBlock);
+                keyEventQueued(i, KeyEvent::kChoke, t, false);
+                if (keyState[size_t(i)].held) {
+                    keyState[size_t(i)].held = 0;
+                    --heldCount;
+                }
+            }
+        }
+        channelPressure = int8_t(pressure);
+        return 1;
+    }
+
+    if (kind == 0xB0) {
+        const int32_t cc = key;
+        if (cc == 120) {
+            if (shutUpEvent.scheduled)
+                timedRequests.remove(&shutUpEvent);
+            shutUpEvent.dueTime = sampleClock() + uint32_t(engineOffset(offset, ratio));
+            timedRequests.insert(&shutUpEvent);
+            if (eventLog)
+                eventLog->post("process events SHUTUP %d\n", 120);
+            return 1;
+        }
+        if (cc == 123) {
+            if (eventLog)
+                eventLog->post("process events All NoteOff\n");
+            for (int32_t i = 0; i < kControllerKeys; ++i) {
+                if (keyState[size_t(i)].held) {
+                    queueEvent(t, i, KeyEvent::kRelease, 0, false);
+                    keyState[size_t(i)].held = 0;
+                }
+            }
+            heldCount = 0;
+            return 1;
+        }
+        if (cc == 9)
+            return 1;   // key 137 serves pitch bend
+        if (cc == 0 || cc > 99)
+            return 0;
+        if (controllerValue[size_t(cc)] == value)
+            return 0;
+        controllerValue[size_t(cc)] = uint8_t(value);
+        const int32_t ccKey = kControllerKeys + cc;
+        tellMonitor(ccKey, value);
+        if (keyMap[ccKey] || cc == sustainController || cc == sostenutoController)
+            return noteEvent(ccKey, value, channel, t, insideBlock);
+        return 0;
+    }
+
+    if (kind == 0x90)
+        return noteEvent(key, value, channel, t, insideBlock);
+    return 0;   // program change is handled before this entry
+}
+
+int32_t Sampler::noteEvent(int32_t key, int32_t value, int32_t channel, uint32_t t, bool insideBlock)
+{
+    bool companion = false;
+    if (key < kControllerKeys) {
+        KeyState& note = keyState[size_t(key)];
+        if (value > 0) {
+            bindLearnTarget(key);
+            note.lastOnTime = int32_t(t);
+            keyState[kControllerKeys].lastOnTime = int32_t(t);
+        }
+        // A note whose aftertouch is pressed beyond half while it has no
+        // aftertouch key of its own is choked right behind its note-on.
+        companion = value > 0 && note.value > 64 && !keyMap[key + kAftertouchKeys];
+        const bool nowHeld = value > 0 && !companion;
+        // heldCount follows the held marks exactly.
+        if (nowHeld && !note.held) {
+            ++heldCount;
+            if (sustainActive)
+                ++notesDuringSustain;
+        } else if (!nowHeld && note.held) {
+            --heldCount;
+        }
+        note.held = nowHeld ? 1 : 0;
+    }
+    queueEvent(t, key, value, channel, insideBlock);
+    if (companion)
+        queueEvent(t, key, KeyEvent::kChoke, channel, insideBlock);
+    keyEventQueued(key, value, t, companion);
+    return 1;
+}
+
+void Sampler::queueEvent(uint32_t time, int32_t key, int32_t value, int32_t channel, bool insideBlock)
+{
+    (insideBlock ? queueB : queueA).push(time, KeyEvent::pack(key, value, channel));
+}
+
+void Sampler::keyEventQueued(int32_t, int32_t, uint32_t, bool)
+{
+}
+
+void Sampler::dispatch(uint32_t event)
+{
+    const int32_t key = KeyEvent::key(event);
+    MidiTarget* target = keyTarget(key);
+    if (!target)
+        return;
+    const int32_t value = KeyEvent::value(event);
+    if (value > 0)
+        positionNoteOn(target, key, value, false);
+    else
+        positionNoteOff(target, key, value, false);
+}
+
+void Sampler::positionNoteOn(MidiTarget* target, int32_t key, int32_t velocity, bool)
+{
+    lastKey = key;
+    target->noteOnFiltered(velocity, 0);
+}
+
+void Sampler::positionNoteOff(MidiTarget* target, int32_t key, int32_t velocity, bool)
+{
+    lastKey = key;
+    target->noteOff(velocity);
+}
+
+void Sampler::silenceAllVoices()
+{
+}
+
+void Sampler::requestDue(TimedRequest* request)
+{
+    if (request == &shutUpEvent)
+        silenceAllVoices();
+}
+
+void Sampler::runBlock(int32_t frames, bool noEvents, double ratio, int32_t hostFrames)
+{
+    if (!(ratio > 0.0) || !std::isfinite(ratio))
+        ratio = 1.0;
+    renderOffset = 0;
+    if (frames <= 0)
+        frames = 0;
+    if (noEvents) {
+        renderBlock(&renderOffset, frames);
+    } else {
+        const uint32_t blockClock = sampleClock();
+        // The engine frame of a queued event: its host offset in engine frames.
+        auto eventFrame = [&](const KeyEventQueue::Entry& entry) {
+            const int32_t frame = engineOffset(framesBetween(timeBase, entry.time), ratio);
+            return frame < frames ? frame : frames;
+        };
+        auto eventDue = [&](const KeyEventQueue& queue) {
+            return !queue.empty() && framesBetween(timeBase, queue.front().time) < hostFrames;
+        };
+        for (;;) {
+            int32_t next = frames + 1;   // none
+            int source = 0;              // 1 request, 2 queue A, 3 queue B
+            if (TimedRequest* request = timedRequests.front()) {
+                const int32_t at = framesBetween(blockClock, request->dueTime);
+                if (at < frames) {
+                    next = at < 0 ? 0 : at;
+                    source = 1;
+                }
+            }
+            if (eventDue(queueA)) {
+                const int32_t at = eventFrame(queueA.front());
+                if (at < next) {
+                    next = at;
+                    source = 2;
+                }
+            }
+            if (eventDue(queueB)) {
+                const int32_t at = eventFrame(queueB.front());
+                if (at < next || (source == 2 && at == next
+                                  && int32_t(queueB.front().time - queueA.front().time) < 0)) {
+                    next = at;
+                    source = 3;
+                }
+            }
+            if (source == 0)
+                break;
+            if (next > renderOffset)
+                renderBlock(&renderOffset, next - renderOffset);
+            if (source == 1) {
+                TimedRequest* request = timedRequests.popFront();
+                if (request->listener)
+                    request->listener->requestDue(request);
+            } else {
+                KeyEventQueue& queue = source == 2 ? queueA : queueB;
+                const uint32_t event = queue.front().event;
+                queue.pop();
+                dispatch(event);
+            }
+        }
+        if (frames > renderOffset)
+            renderBlock(&renderOffset, frames - renderOffset);
+    }
+    timeBase += uint32_t(hostFrames > 0 ? hostFrames : 0);
+}
+
+int32_t Sampler::engineOffset(int32_t hostOffset, double ratio) const
+{
+    const double frame = double(hostOffset > 0 ? hostOffset : 0) / ratio - eventLead;
+    return frame <= 0.0 ? 0 : int32_t(frame + 0.5);
+}
+
+void Sampler::renderBlock(int32_t* offset, int32_t frames)
+{
+    if (frames <= 0)
+        return;
+    const float gain = masterVolumeFlag ? masterVolume : 1.0f;
+    const float rate = masterMicSet.getSampleRate();
+    int32_t visited = 0;
+    for (int32_t done = 0; done < frames;) {
+        const int32_t chunk = frames - done < kChunkFrames ? frames - done : kChunkFrames;
+        visited = 0;
+        const int32_t mics = masterMicSet.createdMicCount();
+        for (int32_t i = 0; i < mics; ++i) {
+            MicChannel* mic = masterMicSet.mic(i);
+            if (!mic)
+                continue;
+            const int kind = mic->micKind();
+            if (kind == MicChannel::kNormal || (kind & MicChannel::kPreview))
+                visited += renderMicVoices(*mic, *offset, chunk, rate, gain);
+        }
+        *offset += chunk;
+        done += chunk;
+    }
+    masterMicSet.advanceSampleClock(uint32_t(frames));
+    int32_t seen = sMaxVoiceCount.load(std::memory_order_relaxed);
+    while (visited > seen) {
+        if (sMaxVoiceCount.compare_exchange_weak(seen, visited, std::memory_order_relaxed)) {
+            if (eventLog)
+                eventLog->post("Max Voice count %d\n", visited);
+            break;
+        }
+    }
+}
+
+int32_t Sampler::renderMicVoices(MicChannel&, int32_t, int32_t, float, float)
+{
+    return 0;
+}
+
+void Sampler::clearKeyState()
+{
+    for (KeyState& state : keyState)
+        state = KeyState{};
+    controllerValue.fill(0xFF);
+    heldCount = 0;
+    notesDuringSustain = 0;
+    channelPressure = 0;
+}
+
+void Sampler::clearEventQueues()
+{
+    queueA.clear();
+    queueB.clear();
+}
+
+void Sampler::resetPlayingState()
+{
+    sustainActive = 0;
+    sostenutoActive = 0;
+    notesDuringSustain = 0;
+}

@@ -1,0 +1,827 @@
+#include "EffectRack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "AlignedAlloc.h"
+#include "AntiDenormalNoise.h"
+#include "BlockMath.h"
+#include "EffectEngine.h"
+#include "Log.h"
+#include "RelaxedAccess.h"
+#include "ScopedFlushToZero.h"
+#include "params/RackGlobalParams.h"
+
+namespace {
+
+constexpr float kSilentGain = 0.00001f;  // a send or gate gain at or below this leaves the noise floor
+constexpr float kPeakFloor = 0.0001f;
+constexpr float kSilentDb = -10000.0f;
+
+// Global parameter kinds.
+enum GlobalKind : int32_t {
+    kInLevel = 0,
+    kGateOnOff = 1,
+    kGateThresh = 2,
+    kOutLevel = 3,
+    kLow = 4,
+    kHigh = 5,
+    kReverbOffs = 6,
+    kDelayOffs = 7,
+    kHighLowLevel = 8,
+    kMonoStereo = 9,
+    kInRailLevel = 10,
+    kAux1SendAmount = 11,
+    kInPhase = 12,
+    kAux1Phase = 13,
+    kAux2SendAmount = 14,
+    kAux2Phase = 15,
+    kAux1ToAux2Amount = 16,
+    kFirstLfoKind = 17,  // five per LFO: waveform, speed, sync speed, sync, depth
+    kInMute = 37,        // 37..39 mutes, 40..42 solos of input, aux 1, aux 2
+    kInSolo = 40,
+    kInPan = 43,
+    kAux1Level = 44,
+    kAux1Pan = 45,
+    kAux2Level = 46,
+    kAux2Pan = 47,
+};
+
+// Synchronised LFO lengths in whole notes for "LFOn Sync Speed" 0..18: 4, 3,
+// 2, 1, then dotted, straight and triplet halves down to 1/32.
+constexpr float kSyncLengths[19] = {4.0f,      3.0f,     2.0f,    1.0f,      0.75f,
+                                    0.5f,      0.333333f, 0.375f, 0.25f,     0.166667f,
+                                    0.1875f,   0.125f,   0.083333f, 0.09375f, 0.0625f,
+                                    0.041667f, 0.046875f, 0.03125f, 0.020833f};
+
+// "LFOn Waveform" 0 sine, 1 square, 2 triangle, 3 saw, as Lfo waveforms.
+constexpr int32_t kLfoShapes[4] = {dsp::Lfo::kSine, dsp::Lfo::kSquare, dsp::Lfo::kTriangle,
+                                   dsp::Lfo::kSaw};
+
+float dbToGain(float dB)
+{
+    return std::pow(10.0f, dB / 20.0f);
+}
+
+float peakToDb(float peak)
+{
+    return peak < kPeakFloor ? kSilentDb : 20.0f * std::log10(peak);
+}
+
+uint64_t packTarget(const EffectRack::LfoTarget& t)
+{
+    return static_cast<uint64_t>(static_cast<uint16_t>(t.row))
+           | static_cast<uint64_t>(static_cast<uint16_t>(t.slot)) << 16
+           | static_cast<uint64_t>(static_cast<uint32_t>(t.index)) << 32;
+}
+
+EffectRack::LfoTarget unpackTarget(uint64_t word)
+{
+    EffectRack::LfoTarget t;
+    t.row = static_cast<int16_t>(word & 0xFFFF);
+    t.slot = static_cast<int16_t>((word >> 16) & 0xFFFF);
+    t.index = static_cast<int32_t>(static_cast<uint32_t>(word >> 32));
+    return t;
+}
+
+void fillNoiseFloor(dsp::SignalBuffer* bus, int32_t channels)
+{
+    for (int32_t c = 0; c < channels; ++c)
+        bus[c].copyFrom(dsp::antiDenormalNoiseBlock);
+}
+
+void scaleChannels(dsp::SignalBuffer* bus, int32_t channels, float gain)
+{
+    for (int32_t c = 0; c < channels; ++c)
+        dsp::blockScale(bus[c].samples(), gain);
+}
+
+void copyChannels(dsp::SignalBuffer* to, const dsp::SignalBuffer* from, int32_t channels)
+{
+    for (int32_t c = 0; c < channels; ++c)
+        to[c].copyFrom(from[c]);
+}
+
+}  // namespace
+
+void EffectRack::AlignedFree::operator()(float* p) const
+{
+    dsp::alignedFree(p);
+}
+
+EffectRack::EffectRack()
+    : ramps{GainRamp::at(1.0f), GainRamp::at(1.0f), GainRamp::at(1.0f), GainRamp::at(0.0f),
+            GainRamp::at(0.0f), GainRamp::at(0.0f), GainRamp::at(0.0f)}
+{
+    std::fill(std::begin(globalCache), std::end(globalCache), -1.0f);
+    for (int32_t n = 0; n < kLfoCount; ++n) {
+        dsp::Lfo& lfo = lfos[n];
+        lfo.tempo = 120.0f;
+        lfo.rate = 1.0f;
+        lfo.noteLength = 1.0f;
+        lfo.waveform = dsp::Lfo::kSine;  // "LFOn Waveform" 0
+        lfoTargets[n].store(packTarget(LfoTarget{}), std::memory_order_relaxed);
+    }
+
+    const size_t fifoFloats = static_cast<size_t>(4) * kFifoLength;
+    fifoMemory.reset(static_cast<float*>(dsp::alignedAlloc(fifoFloats * sizeof(float), 16)));
+    if (!fifoMemory)
+        throw std::bad_alloc();
+    std::memset(fifoMemory.get(), 0, fifoFloats * sizeof(float));
+    for (int c = 0; c < 4; ++c)
+        fifo[c] = fifoMemory.get() + static_cast<size_t>(c) * kFifoLength;
+    captureL = std::make_unique<float[]>(kCaptureLength);
+    captureR = std::make_unique<float[]>(kCaptureLength);
+
+    live_ = new RackLayout;
+    latest_.store(live_, std::memory_order_release);
+    retired_.reserve(16);
+    deleteLists[0].reserve(kDeleteListCapacity);
+    deleteLists[1].reserve(kDeleteListCapacity);
+
+    gate.reset();
+    setFormat(44100.0f, 1, 2);
+}
+
+EffectRack::~EffectRack()
+{
+    // No audio thread any more: take over what was published last, so that
+    // the two collections delete everything queued.
+    adoptLayout();
+    collectGarbage();
+    collectGarbage();
+    RackLayout* latest = latest_.load(std::memory_order_acquire);
+    for (EffectChain& chain : latest->chains) {
+        for (int32_t i = 0; i < chain.slotCount(); ++i)
+            delete chain.slot(i).engine;
+    }
+    for (RackLayout* layout : retired_)
+        delete layout;
+    delete latest;
+}
+
+// ---------------------------------------------------------------- format
+
+void EffectRack::setFormat(float rate, int32_t inputCount, int32_t outputCount)
+{
+    if (inputCount < 1 || inputCount > 2 || outputCount < 1 || outputCount > 2) {
+        logError("EffectRack: %d inputs and %d outputs are not supported; using 1 or 2\n",
+                 inputCount, outputCount);
+    }
+    inputs = std::clamp(inputCount, 1, 2);
+    outputs = std::clamp(outputCount, 1, 2);
+    if (std::fabs(rate - sampleRate) > 1.0f) {
+        gate.setSampleRate(rate);
+        tuner_.setSampleRate(rate);
+        pitchSmoothing = 1.0f - std::pow(10.0f, -2.0f / (rate / 16.0f));
+    }
+    sampleRate = rate;
+    adoptLayout();
+    for (EffectChain& chain : live_->chains)
+        chain.setFormat(rate, outputs, outputs);
+    mixer.setSampleRate(rate);
+    mixer.setChannels(outputs, outputs);
+    // The LFOs tick once per block.
+    for (dsp::Lfo& lfo : lfos) {
+        lfo.sampleRate = rate / 16.0f;
+        lfo.period = 16.0f / rate;
+        lfo.increment = lfo.computeIncrement();
+    }
+}
+
+void EffectRack::reset()
+{
+    adoptLayout();
+    std::memset(fifoMemory.get(), 0, sizeof(float) * 4 * kFifoLength);
+    fifoFill = 16;
+    pending = 0;
+    directMode.store(true, std::memory_order_relaxed);
+    for (dsp::SignalBuffer& block : staging)
+        block.clear();
+    pickerOut[0].clear();
+    pickerOut[1].clear();
+    gate.reset();
+    tuner_.reset();
+    relaxedStore(pitch, -1.0f);
+    for (EffectChain& chain : live_->chains) {
+        for (int32_t i = 0; i < chain.slotCount(); ++i)
+            chain.slot(i).engine->reset();
+    }
+    mixer.clear();
+    for (dsp::Lfo& lfo : lfos)
+        lfo.phase = 0;
+}
+
+void EffectRack::setTempo(float beatsPerMinute)
+{
+    LayoutReader layout(*this);
+    for (EffectChain& chain : layout->chains) {
+        for (int32_t i = 0; i < chain.slotCount(); ++i)
+            chain.slot(i).engine->setTempo(beatsPerMinute);
+    }
+    for (dsp::Lfo& lfo : lfos) {
+        lfo.tempo = beatsPerMinute;
+        lfo.increment = lfo.computeIncrement();
+    }
+}
+
+void EffectRack::setSongPosition(double beats)
+{
+    LayoutReader layout(*this);
+    for (EffectChain& chain : layout->chains) {
+        for (int32_t i = 0; i < chain.slotCount(); ++i)
+            chain.slot(i).engine->setSongPosition(beats);
+    }
+    // The LFO counts its cycle in whole notes (noteLength of them), four
+    // beats each, as its synced rate runs it.
+    for (dsp::Lfo& lfo : lfos) {
+        if (lfo.tempoSync != 0)
+            lfo.setPhaseFromSongPosition(beats / 4.0);
+    }
+}
+
+// ---------------------------------------------------------------- one block
+
+void EffectRack::processBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
+                              int32_t sidechainChannels)
+{
+    dsp::ScopedFlushToZero flushToZero;
+    adoptLayout();
+    runBlock(out, in, sidechainChannels);
+}
+
+void EffectRack::raisePeak(int32_t number, const dsp::SignalBuffer& block)
+{
+    const float peak = dsp::blockPeak(block.samples());
+    if (peak > relaxedLoad(peaks[number]))
+        relaxedStore(peaks[number], peak);
+}
+
+void EffectRack::runLfos()
+{
+    for (int32_t n = 0; n < kLfoCount; ++n) {
+        const LfoTarget target = unpackTarget(lfoTargets[n].load(std::memory_order_relaxed));
+        if (target.row < 0 || !(lfoDepth[n] > 0.0f))
+            continue;
+        EffectEngine* engine = engineIn(*live_, target.row, target.slot);
+        if (engine == nullptr)
+            continue;
+        // The store keeps the unmodulated position; the engine gets it moved
+        // by up to half the depth either way.
+        const float value = lfos[n].tick();
+        const float position = std::clamp(
+            value * lfoDepth[n] * 0.5f + engine->paramCacheValue(target.index), 0.0f, 1.0f);
+        engine->setParameterNormalized(target.index, position, 0);
+    }
+}
+
+void EffectRack::runBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
+                          int32_t sidechainChannels)
+{
+    RackLayout& layout = *live_;
+    EffectChain& inputChain = layout.chains[kInputRow];
+    EffectChain& aux1Chain = layout.chains[kAux1Row];
+    EffectChain& aux2Chain = layout.chains[kAux2Row];
+    EffectChain& outputChain = layout.chains[kOutputRow];
+    const dsp::SignalBuffer* sidechain = in + inputs;
+    const int32_t busChannels = inputChain.outChannels;
+
+    runLfos();
+
+    raisePeak(0, in[0]);
+    raisePeak(1, in[inputs > 1 ? 1 : 0]);
+
+    if (tunerOn) {
+        const float note = tuner_.detect(in[0]);
+        float next = -1.0f;
+        if (note >= 0.0f) {
+            const float previous = relaxedLoad(pitch);
+            next = previous < 0.0f ? note : (1.0f - pitchSmoothing) * previous + pitchSmoothing * note;
+        }
+        relaxedStore(pitch, next);
+    }
+
+    const float inLevel = ramps[kRampInLevel].step();
+    dsp::blockCopyScaled(mainBus[0].samples(), in[0].samples(), inLevel);
+    dsp::blockCopyScaled(mainBus[1].samples(), in[inputs >= 2 ? 1 : 0].samples(), inLevel);
+
+    if (gateOn) {
+        dsp::blockMaxAbs(gateDetector.samples(), mainBus[0].samples(), mainBus[1].samples());
+        gate.process(gateGains.samples(), gateDetector.samples());
+        if (gateGains[0] >= kSilentGain) {
+            dsp::blockMultiply(mainBus[0].samples(), gateGains.samples());
+            dsp::blockMultiply(mainBus[1].samples(), gateGains.samples());
+        } else {
+            fillNoiseFloor(mainBus, 2);
+        }
+    }
+
+    inputChain.processWithTaps(out, aux1Bus, aux2Bus, mainBus, sidechainChannels, sidechain,
+                               layout.split1, layout.split2);
+
+    scaleChannels(out, busChannels, ramps[kRampInRail].step());
+    if (layout.split1 >= EffectChain::kTapAfterLevel)
+        copyChannels(aux1Bus, out, busChannels);
+    if (layout.split2 >= EffectChain::kTapAfterLevel)
+        copyChannels(aux2Bus, out, busChannels);
+
+    const float aux1Send = ramps[kRampAux1Send].step();
+    if (std::fabs(aux1Send) > kSilentGain)
+        scaleChannels(aux1Bus, busChannels, aux1Send);
+    else
+        fillNoiseFloor(aux1Bus, 2);
+    const float aux2Send = ramps[kRampAux2Send].step();
+    if (std::fabs(aux2Send) > kSilentGain)
+        scaleChannels(aux2Bus, busChannels, aux2Send);
+    else
+        fillNoiseFloor(aux2Bus, 2);
+
+    aux1Chain.processWithTaps(mainBus, aux1Tap, spareBus, aux1Bus, sidechainChannels, sidechain,
+                              layout.split3, -1);
+    scaleChannels(mainBus, aux1Chain.outChannels, ramps[kRampAux1Level].step());
+    if (layout.split3 >= EffectChain::kTapAfterLevel)
+        copyChannels(aux1Tap, mainBus, aux1Chain.outChannels);
+    raisePeak(4, mainBus[0]);
+    raisePeak(5, mainBus[aux1Chain.outChannels > 1 ? 1 : 0]);
+
+    const float aux1ToAux2 = ramps[kRampAux1ToAux2].step();
+    if (std::fabs(aux1ToAux2) > kSilentGain) {
+        for (int32_t c = 0; c < aux1Chain.outChannels; ++c)
+            dsp::blockAddScaled(aux2Bus[c].samples(), aux1Tap[c].samples(), aux1ToAux2);
+    }
+
+    aux2Chain.process(aux1Bus, aux2Bus, sidechainChannels, sidechain);
+    raisePeak(6, aux1Bus[0]);
+    raisePeak(7, aux1Bus[aux2Chain.outChannels > 1 ? 1 : 0]);
+
+    copyChannels(aux2Bus, out, busChannels);
+    mixer.mix(aux2Bus, aux2Bus, mainBus, aux1Bus);
+
+    if (outMono != 0 && outputChain.inChannels == 2)
+        aux2Bus[1].copyFrom(aux2Bus[0]);
+
+    outputChain.process(out, aux2Bus, sidechainChannels, sidechain);
+
+    const float outLevel = ramps[kRampOutLevel].step();
+    dsp::blockScale(out[0].samples(), outLevel);
+    if (outputChain.outChannels < outputs)
+        out[1].copyFrom(out[0]);
+    else if (outputs > 1)
+        dsp::blockScale(out[1].samples(), outLevel);
+    raisePeak(2, out[0]);
+    raisePeak(3, out[outputs > 1 ? 1 : 0]);
+}
+
+// ---------------------------------------------------------------- globals
+
+void EffectRack::updateInputLevel()
+{
+    ramps[kRampInLevel].setBase(inLevelGain * highLowFactor);
+}
+
+void EffectRack::updateRail()
+{
+    ramps[kRampInRail].setBase(muteFactor(0) * railGain * railSign);
+}
+
+void EffectRack::updateAux1Level()
+{
+    ramps[kRampAux1Level].setBase(aux1LevelGain * muteFactor(1));
+}
+
+float EffectRack::muteFactor(int32_t path) const
+{
+    return muted[path] ? 0.0f : 1.0f;
+}
+
+void EffectRack::updateMuteSolo()
+{
+    // A mute silences its path where the signal enters it (the input rail,
+    // the aux 1 level, the aux 2 return), post-level sends included. A solo
+    // silences the other paths only at the return mixer, so that a soloed aux
+    // return still hears the sends that feed it.
+    const bool anySolo = soloed[0] || soloed[1] || soloed[2];
+    for (int32_t p = 0; p < 3; ++p) {
+        const float solo = !anySolo || soloed[p] ? 1.0f : 0.0f;
+        audibility[p] = solo * muteFactor(p);
+    }
+    updateRail();
+    updateAux1Level();
+    mixer.setAudible(RackMixer::kInputPath, !anySolo || soloed[0] ? 1.0f : 0.0f);
+    mixer.setAudible(RackMixer::kAux1Path, !anySolo || soloed[1] ? 1.0f : 0.0f);
+    mixer.setAudible(RackMixer::kAux2Path, audibility[2] >= 0.5f ? 1.0f : 0.0f);
+}
+
+float EffectRack::setGlobal(int32_t kind, float value, int32_t convertOnly)
+{
+    const EngineParamSpec* row = paramRowAt(kRackGlobalParams, kRackGlobalParamCount, kind);
+    if (row == nullptr) {
+        logError("EffectRack: no global parameter %d\n", kind);
+        return -1.0f;
+    }
+    const float position = row->normalize(value);
+    if (convertOnly != 0)
+        return position;
+    globalCache[kind] = position;
+    applyGlobal(kind, value, position);
+    return position;
+}
+
+void EffectRack::applyGlobal(int32_t kind, float value, float position)
+{
+    if (kind >= kFirstLfoKind && kind < kInMute) {
+        const int32_t n = (kind - kFirstLfoKind) / 5;
+        dsp::Lfo& lfo = lfos[n];
+        switch ((kind - kFirstLfoKind) % 5) {
+        case 0:
+            lfo.waveform = kLfoShapes[std::clamp(static_cast<int32_t>(value), 0, 3)];
+            break;
+        case 1:
+            lfo.setRate(value);
+            break;
+        case 2:
+            lfo.setNoteLength(kSyncLengths[std::clamp(static_cast<int32_t>(value), 0, 18)]);
+            break;
+        case 3:
+            lfo.setSync(value > 0.5f);
+            break;
+        default:
+            lfoDepth[n] = position;
+            break;
+        }
+        return;
+    }
+    if (kind >= kInMute && kind < kInPan) {
+        const bool on = position >= 0.5f;
+        if (kind < kInSolo)
+            muted[kind - kInMute] = on;
+        else
+            soloed[kind - kInSolo] = on;
+        updateMuteSolo();
+        return;
+    }
+    switch (kind) {
+    case kInLevel:
+        inLevelGain = dbToGain(value);
+        updateInputLevel();
+        break;
+    case kGateOnOff: {
+        const bool on = value != 0.0f;
+        if (on != gateOn)
+            gate.reset();
+        gateOn = on;
+        break;
+    }
+    case kGateThresh:
+        gate.openThreshold = dbToGain(0.8f * value);
+        gate.floorThreshold = dbToGain(1.1f * value);
+        break;
+    case kOutLevel:
+        ramps[kRampOutLevel].setBase(dbToGain(value));
+        break;
+    case kLow:
+    case kHigh:
+        break;  // kept in the store; nothing in the signal path reads them
+    case kReverbOffs:
+        applyReverbOffset(value);
+        break;
+    case kDelayOffs:
+        applyDelayOffset(value);
+        break;
+    case kHighLowLevel:
+        highLowFactor = value > 0.5f ? 2.0f : 1.0f;
+        updateInputLevel();
+        break;
+    case kMonoStereo:
+        inputMode = static_cast<int32_t>(value);
+        break;
+    case kInRailLevel:
+        railGain = dbToGain(value);
+        updateRail();
+        break;
+    case kAux1SendAmount:
+        aux1SendGain = dbToGain(value);
+        ramps[kRampAux1Send].setBase(aux1SendGain * aux1SendSign);
+        break;
+    case kInPhase:
+        railSign = value != 0.0f ? -1.0f : 1.0f;
+        updateRail();
+        break;
+    case kAux1Phase:
+        aux1SendSign = value != 0.0f ? -1.0f : 1.0f;
+        ramps[kRampAux1Send].setBase(aux1SendGain * aux1SendSign);
+        break;
+    case kAux2SendAmount:
+        aux2SendGain = dbToGain(value);
+        ramps[kRampAux2Send].setBase(aux2SendGain * aux2SendSign);
+        break;
+    case kAux2Phase:
+        aux2SendSign = value != 0.0f ? -1.0f : 1.0f;
+        ramps[kRampAux2Send].setBase(aux2SendGain * aux2SendSign);
+        break;
+    case kAux1ToAux2Amount:
+        ramps[kRampAux1ToAux2].setBase(dbToGain(value));
+        break;
+    case kInPan:
+        mixer.setPan(RackMixer::kInputPath, position);
+        break;
+    case kAux1Level:
+        aux1LevelGain = dbToGain(value);
+        updateAux1Level();
+        break;
+    case kAux1Pan:
+        mixer.setPan(RackMixer::kAux1Path, position);
+        break;
+    case kAux2Level:
+        mixer.setGain(RackMixer::kAux2Path, dbToGain(value));
+        break;
+    case kAux2Pan:
+        mixer.setPan(RackMixer::kAux2Path, position);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- parameters
+
+EffectEngine* EffectRack::engineIn(RackLayout& layout, int32_t row, int32_t slot) const
+{
+    if (row < 0 || row >= kRows)
+        return nullptr;
+    return layout.chains[row].engineAt(slot);
+}
+
+dsp::RackSlot* EffectRack::slotIn(RackLayout& layout, int32_t row, int32_t slot) const
+{
+    if (row < 0 || row >= kRows || slot < 0 || slot >= layout.chains[row].slotCount())
+        return nullptr;
+    return &layout.chains[row].slot(slot);
+}
+
+float EffectRack::setParameter(int32_t row, int32_t slot, int32_t index, float value,
+                               int32_t convertOnly)
+{
+    if (slot == kRackSlot) {
+        if (row == kInputRow)
+            return setGlobal(index, value, convertOnly);
+        if (row == kOutputRow && index == kIndexMono && convertOnly == 0)
+            outMono = value != 0.0f ? 1 : 0;
+        return -1.0f;
+    }
+    LayoutReader layout(*this);
+    dsp::RackSlot* s = slotIn(*layout, row, slot);
+    if (s == nullptr)
+        return -1.0f;
+    EffectEngine* engine = s->engine;
+    switch (index) {
+    case kIndexActive:
+        if (convertOnly == 0)
+            engine->setActiveState(static_cast<int32_t>(value));
+        return -1.0f;
+    case kIndexMono:
+        // Every chain of the rack runs at equal channel counts, so no slot
+        // widens and the mono switch changes no engine's format.
+        if (convertOnly == 0)
+            engine->setMono(static_cast<int32_t>(value));
+        return -1.0f;
+    case kIndexSidechainOn:
+        if (convertOnly == 0)
+            relaxedStore(s->sideChain, value != 0.0f);
+        return -1.0f;
+    case kIndexSidechainMix:
+        if (convertOnly == 0)
+            relaxedStore(s->sideChainLevel, value);
+        return -1.0f;
+    default:
+        break;
+    }
+    const float position = engine->setParameter(index, value, convertOnly);
+    if (convertOnly == 0)
+        engine->setParamCacheValue(index, position);
+    return position;
+}
+
+float EffectRack::setParameterNormalized(int32_t row, int32_t slot, int32_t index, float position,
+                                         int32_t convertOnly)
+{
+    if (slot == kRackSlot) {
+        if (row != kInputRow)
+            return setParameter(row, slot, index, position, convertOnly);
+        const EngineParamSpec* spec = paramRowAt(kRackGlobalParams, kRackGlobalParamCount, index);
+        if (spec == nullptr) {
+            logError("EffectRack: no global parameter %d\n", index);
+            return -1.0f;
+        }
+        const float value = spec->denormalize(position);
+        if (convertOnly == 0)
+            setGlobal(index, value, 0);
+        return value;
+    }
+    if (index >= kIndexActive) {
+        setParameter(row, slot, index, position, convertOnly);
+        return position;
+    }
+    LayoutReader layout(*this);
+    EffectEngine* engine = engineIn(*layout, row, slot);
+    if (engine == nullptr)
+        return -1.0f;
+    if (convertOnly == 0)
+        engine->setParamCacheValue(index, position);
+    return engine->setParameterNormalized(index, position, convertOnly);
+}
+
+float EffectRack::getNormalized(int32_t row, int32_t slot, int32_t index)
+{
+    if (slot == kRackSlot) {
+        if (row != kInputRow || index < 0 || index >= kGlobalCacheSize)
+            return -1.0f;
+        return globalCache[index];
+    }
+    LayoutReader layout(*this);
+    EffectEngine* engine = engineIn(*layout, row, slot);
+    return engine != nullptr ? engine->paramCacheValue(index) : -1.0f;
+}
+
+void EffectRack::setData(int32_t row, int32_t slot, int32_t kind, const void* data, int32_t count)
+{
+    LayoutReader layout(*this);
+    if (slot != kRackSlot) {
+        if (EffectEngine* engine = engineIn(*layout, row, slot))
+            engine->setData(kind, data, count);
+        return;
+    }
+    if (row != kInputRow)
+        return;
+    if (kind < 0 || kind >= kLfoCount || data == nullptr) {
+        logError("EffectRack: no LFO %d to bind\n", kind);
+        return;
+    }
+    LfoTarget next;
+    std::memcpy(&next, data, sizeof next);
+    if (next.row < 0) {
+        next = LfoTarget{};
+    } else if (next.row >= kRows || next.slot < 0 || next.slot > INT16_MAX) {
+        logError("EffectRack: LFO %d target row %d slot %d is no slot\n", kind, next.row, next.slot);
+        return;
+    }
+    const LfoTarget old = unpackTarget(lfoTargets[kind].load(std::memory_order_relaxed));
+    const bool moved = old.row != next.row || old.slot != next.slot || old.index != next.index;
+    if (old.row >= 0 && moved) {
+        // The old target goes back to the position that was last set on it,
+        // whether the LFO is unbound or bound elsewhere.
+        if (EffectEngine* engine = engineIn(*layout, old.row, old.slot)) {
+            const float position = engine->paramCacheValue(old.index);
+            if (position >= 0.0f)
+                engine->setParameterNormalized(old.index, position, 0);
+        }
+    }
+    lfoTargets[kind].store(packTarget(next), std::memory_order_relaxed);
+}
+
+void EffectRack::setSlotProperty(int32_t row, int32_t slot, int32_t kind, float value)
+{
+    switch (kind) {
+    case kPropertyActive:
+        setParameter(row, slot, kIndexActive, value, 0);
+        break;
+    case kPropertyMono:
+        setParameter(row, slot, kIndexMono, value, 0);
+        break;
+    case kPropertySidechainOn:
+        setParameter(row, slot, kIndexSidechainOn, value, 0);
+        break;
+    case kPropertySidechainMix:
+        setParameter(row, slot, kIndexSidechainMix, value, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+float EffectRack::getSlotProperty(int32_t row, int32_t slot, int32_t kind)
+{
+    if (slot == kRackSlot && row == kOutputRow && kind == kPropertyMono)
+        return static_cast<float>(outMono);
+    LayoutReader layout(*this);
+    const dsp::RackSlot* s = slotIn(*layout, row, slot);
+    switch (kind) {
+    case kPropertyActive:
+        return s != nullptr ? static_cast<float>(s->engine->activeState) : 0.0f;
+    case kPropertyMono:
+        return s != nullptr ? static_cast<float>(s->engine->mono) : -1.0f;
+    case kPropertySidechainOn:
+        return s != nullptr && relaxedLoad(s->sideChain) ? 1.0f : 0.0f;
+    case kPropertySidechainMix:
+        return s != nullptr ? relaxedLoad(s->sideChainLevel) : -1.0f;
+    default:
+        return -1.0f;
+    }
+}
+
+void EffectRack::setActive(int32_t row, int32_t slot, int32_t state)
+{
+    setSlotProperty(row, slot, kPropertyActive, static_cast<float>(state));
+}
+
+void EffectRack::setMono(int32_t row, int32_t slot, int32_t value)
+{
+    setSlotProperty(row, slot, kPropertyMono, static_cast<float>(value));
+}
+
+void EffectRack::getDisplayData(int32_t row, int32_t slot, int32_t kind, float* out)
+{
+    LayoutReader layout(*this);
+    if (EffectEngine* engine = engineIn(*layout, row, slot))
+        engine->getDisplayData(0, kind, out);
+}
+
+// ---------------------------------------------------------------- meters, tuner
+
+float EffectRack::readRackPeakDb(int32_t number)
+{
+    if (number < 0 || number >= kPeakCount)
+        return kSilentDb;
+    return peakToDb(relaxedExchange(peaks[number], 0.0f));
+}
+
+float EffectRack::getMeter(int32_t row, int32_t slot, int32_t kind, int32_t a, int32_t b)
+{
+    if (slot == kRackSlot) {
+        if (row != kInputRow)
+            return -1.0f;
+        const int32_t channel = a == 1 ? 1 : 0;
+        switch (kind) {
+        case 1:
+            return readRackPeakDb(channel);
+        case 2:
+            return readRackPeakDb(2 + channel);
+        case 4:
+            if (b == 0)
+                return readRackPeakDb(4 + channel);
+            if (b == 1)
+                return readRackPeakDb(6 + channel);
+            return -1000.0f;
+        default:
+            return -1.0f;
+        }
+    }
+    LayoutReader layout(*this);
+    if (slotIn(*layout, row, slot) == nullptr)
+        return -1.0f;
+    if (kind == 0)
+        return layout->chains[row].readPeakDb(slot);
+    return layout->chains[row].engineAt(slot)->getMeterValueAt(kind, a, b);
+}
+
+void EffectRack::setMetering(int32_t row, int32_t slot, bool on)
+{
+    if (row >= 0 && row < kRows) {
+        LayoutReader layout(*this);
+        layout->chains[row].setMetering(slot, on);
+    }
+}
+
+void EffectRack::setTunerOn(bool on)
+{
+    if (on) {
+        if (tunerOn)
+            return;
+        tuner_.reset();
+        relaxedStore(pitch, -1.0f);
+        tunerOn = true;
+    } else {
+        relaxedStore(pitch, -1.0f);
+        tunerOn = false;
+    }
+}
+
+void EffectRack::getTunerReading(int32_t* note, float* cents) const
+{
+    const float p = relaxedLoad(pitch);
+    if (p < 0.0f) {
+        if (note != nullptr)
+            *note = -1;
+        if (cents != nullptr)
+            *cents = 0.0f;
+        return;
+    }
+    const auto nearest = static_cast<int32_t>(p + 0.5f);
+    if (note != nullptr)
+        *note = nearest;
+    if (cents != nullptr)
+        *cents = (p - static_cast<float>(nearest)) * 100.0f;
+}
+
+int32_t EffectRack::getLatency() const
+{
+    return publishedLatency_.load(std::memory_order_relaxed)
+           + (directMode.load(std::memory_order_relaxed) ? 0 : kAdapterLatency);
+}
+
+int32_t EffectRack::pickerLatency() const
+{
+    return publishedPickerLatency_.load(std::memory_order_relaxed);
+}

@@ -1,0 +1,8 @@
+// The 12-row table of the low-cut/high-cut filter (id 180) and its mid/side
+// twin (id 310).
+#pragma once
+
+#include "EngineParamSpec.h"
+
+inline constexpr int32_t kCutFilterParamCount = 12;
+extern const EngineParamSpec kCutFilterParams[kCutFilterParamCount];

@@ -1,0 +1,53 @@
+#include "EffectEngines.h"
+
+#include "EngineFactory.h"
+#include "dynamics/ChannelCompressorEngine.h"
+#include "dynamics/ChannelLimiterEngine.h"
+#include "dynamics/Dbx160CompressorEngine.h"
+#include "dynamics/DeEsserEngine.h"
+#include "dynamics/FrequencyGateEngine.h"
+#include "dynamics/Limiter143Engine.h"
+#include "dynamics/MidSideCompressorEngine.h"
+#include "dynamics/MidSideLimiterEngine.h"
+#include "dynamics/SlksCompressorEngine.h"
+#include "dynamics/TransientDesignerEngine.h"
+#include "eq/CutFilterEngine.h"
+#include "eq/ParametricEqEngine.h"
+#include "eq/ThreeBandEqEngine.h"
+
+namespace {
+
+// For engines built by their default constructor.
+template <class Engine>
+EffectEngine* create(int32_t)
+{
+    return new Engine;
+}
+
+// One line per engine, in id order: {effect id, creator}. A family that tells
+// its members apart by id takes the id as its creator's argument; an engine
+// with a creation function of its own wraps it in a lambda.
+constexpr EngineCreator kEngineCreators[] = {
+    {180, &create<CutFilterEngine>},           // TA_BRANTWICK_LPFHPF
+    {181, &create<ThreeBandEqEngine>},         // three-band equaliser (no key)
+    {182, &create<ChannelCompressorEngine>},   // TA_BRANTWICK_COMPR
+    {185, &create<ParametricEqEngine>},        // TA_BRANTWICK_EQ2
+    {186, &create<TransientDesignerEngine>},   // TA_TRANSIENT_DESIGNER
+    {187, &create<FrequencyGateEngine>},       // TA_FREQ_GATE
+    {188, &create<ChannelLimiterEngine>},      // TA_BRANTWICK_LIMITER, normal mode
+    {283, &create<DeEsserEngine>},             // TA_DEESSER
+    {299, [](int32_t) { return createDbx160CompressorEngine(); }},  // TA_DBX160
+    {310, &create<MidSideCutFilterEngine>},    // TA_BRANTWICK_LPFHPF_MS
+    {311, &create<MidSideCompressorEngine>},   // TA_BRANTWICK_COMPRMS
+    {312, &create<MidSideLimiterEngine>},      // TA_BRANTWICK_LIMITERMS
+    {316, &create<MidSideEqEngine>},           // TA_BRANTWICK_EQ2_MS
+    {320, [](int32_t) { return createLimiter143Engine(); }},        // TA_LIMITER143
+    {333, &create<SlksCompressorEngine>},      // TA_SLKSCOMPRESSOR
+};
+
+}  // namespace
+
+void registerEffectEngines()
+{
+    registerEngineCreators(kEngineCreators);
+}

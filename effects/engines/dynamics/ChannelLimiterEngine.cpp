@@ -1,0 +1,152 @@
+#include "ChannelLimiterEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "BlockMath.h"
+#include "EngineSupport.h"
+#include "TransferCurve.h"
+#include "params/DynamicsParams.h"
+
+namespace {
+
+enum Row : int32_t {
+    kCeiling = 0,
+    kThreshold = 1,
+    kRelease = 2,
+    kAutoEq = 3,
+    kLevel = 4,
+};
+
+}  // namespace
+
+ChannelLimiterEngine::ChannelLimiterEngine(bool branch) : branch_(branch)
+{
+    clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, 1.0f, -1.0f, 0.75f, -0.75f);
+    core_.setSampleRate(44100.0f, 2);
+    core_.setDrive(1.0f);
+    core_.reset();
+}
+
+int32_t ChannelLimiterEngine::reset()
+{
+    core_.reset();
+    for (dsp::Biquad* b : {&lowShelf_[0], &lowShelf_[1], &highShelf_[0], &highShelf_[1]})
+        b->reset();
+    return 0;
+}
+
+void ChannelLimiterEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t)
+{
+    channelCount_ = engineChannels(inputChannels);
+    core_.setSampleRate(sampleRate, channelCount_);
+    for (dsp::Biquad* b : {&lowShelf_[0], &lowShelf_[1], &highShelf_[0], &highShelf_[1]})
+        b->sampleRate = sampleRate;
+    updateFilters();
+}
+
+void ChannelLimiterEngine::updateFilters()
+{
+    if (autoEq_ != 0) {
+        lowShelf_[0].setLowShelf(2.0f * thresholdPosition_, 100.0f, 1.8f, 1.8f);
+        highShelf_[0].setHighShelf(0.8f * thresholdPosition_, 8000.0f, 1.42f, 1.42f);
+    } else {
+        lowShelf_[0].setPassThrough();
+        highShelf_[0].setPassThrough();
+    }
+    for (dsp::Biquad* shelf : {lowShelf_, highShelf_}) {
+        shelf[1].sampleRate = shelf[0].sampleRate;
+        shelf[1].b0 = shelf[0].b0;
+        shelf[1].b1 = shelf[0].b1;
+        shelf[1].b2 = shelf[0].b2;
+        shelf[1].a1 = shelf[0].a1;
+        shelf[1].a2 = shelf[0].a2;
+    }
+}
+
+const EngineParamSpec* ChannelLimiterEngine::getParamInfo(EngineInfo& info)
+{
+    return describeEngine(info, kChannelLimiterParams, kChannelLimiterParamCount);
+}
+
+float ChannelLimiterEngine::setParameterNormalized(int32_t index, float normalized,
+                                                   int32_t convertOnly)
+{
+    return applyNormalized(kChannelLimiterParams, kChannelLimiterParamCount, index, normalized,
+                           convertOnly);
+}
+
+float ChannelLimiterEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    const float position =
+        clampToRow(kChannelLimiterParams, kChannelLimiterParamCount, index, value);
+    if (position < 0.0f || convertOnly != 0)
+        return position;
+    switch (index) {
+    case kCeiling: {
+        const float c = std::pow(10.0f, value / 20.0f);
+        clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, c, -c, 0.75f * c, -0.75f * c);
+        break;
+    }
+    case kThreshold:
+        thresholdPosition_ = position;
+        updateFilters();
+        core_.setDrive(std::pow(10.0f, 0.6f * position));
+        break;
+    case kRelease:
+        // Clamped and reported only: the core's release is program-dependent.
+        break;
+    case kAutoEq:
+        autoEq_ = static_cast<int32_t>(value);
+        updateFilters();
+        break;
+    case kLevel:
+        output_.setValue(std::pow(10.0f, value / 20.0f));
+        break;
+    default:
+        break;
+    }
+    return position;
+}
+
+void ChannelLimiterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
+                                   int32_t sidechainChannels)
+{
+    const float level = output_.step();
+
+    lowShelf_[0].process(input_[0].samples(), in[0].samples());
+    highShelf_[0].processInPlace(input_[0].samples());
+    if (channelCount_ > 1) {
+        lowShelf_[1].process(input_[1].samples(), in[1].samples());
+        highShelf_[1].processInPlace(input_[1].samples());
+    }
+    // The side chain reaches the detector without the shelves.
+    const int32_t keys = std::clamp(sidechainChannels, 0, 2);
+    for (int32_t k = 0; k < keys; ++k)
+        input_[channelCount_ + k].copyFrom(in[channelCount_ + k]);
+
+    core_.process(out, input_, keys);
+    if (branch_)
+        return;
+    for (int32_t c = 0; c < channelCount_; ++c) {
+        clipper_.process(out[c].samples(), dsp::kBlockSize);
+        dsp::blockScale(out[c].samples(), level);
+    }
+}
+
+void ChannelLimiterEngine::getDisplayData(int32_t, int32_t, void* out)
+{
+    if (out == nullptr)
+        return;
+    float* points = static_cast<float*>(out);
+    core_.drawTransferCurve(0, points);
+    for (int j = 0; j < dsp::kTransferCurvePoints; ++j) {
+        float& y = points[2 * j + 1];
+        y = 20.0f * std::log10(clipper_.shapeSample(std::pow(10.0f, y / 20.0f)));
+    }
+}
+
+float ChannelLimiterEngine::getMeterValue(int32_t, const void*, int32_t)
+{
+    return core_.gainReductionDb();
+}

@@ -1,0 +1,155 @@
+#include "DeEsserEngine.h"
+
+#include <cmath>
+
+#include "BlockMath.h"
+#include "EngineSupport.h"
+#include "params/DynamicsParams.h"
+
+namespace {
+
+enum Row : int32_t {
+    kMode = 0,
+    kThreshold = 1,
+    kFrequency = 2,
+    kSidechain = 3,
+    kSolo = 4,
+};
+
+// The Threshold row is 18 dB above the gain law's threshold: −40 … 0 dB on
+// the control is −58 … −18 dB on the detector.
+constexpr float kThresholdOffsetDb = 18.0f;
+
+// The split high-pass s²/(s² + 2·p·s + p²) has its double pole at
+// p = 1.75924·f rad/s (about 0.28·f Hz); p² = 3.0949254·f².
+constexpr float kSplitPole = 1.75924f;
+constexpr float kSplitPoleSquared = 3.0949254f;
+
+}  // namespace
+
+DeEsserEngine::DeEsserEngine()
+{
+    designFilters();
+}
+
+void DeEsserEngine::designFilters()
+{
+    const float f = frequency_;
+    if (filterType_ == 0)
+        sidechainFilter_.setHighPass(f, 1.2f);
+    else
+        sidechainFilter_.setBandPass(f, 0.8f);
+    splitFilter_[0].setFromAnalog(1.0f, 0.0f, 0.0f, 1.0f, 2.0f * kSplitPole * f,
+                                  kSplitPoleSquared * f * f);
+    splitFilter_[1].sampleRate = splitFilter_[0].sampleRate;
+    splitFilter_[1].b0 = splitFilter_[0].b0;
+    splitFilter_[1].b1 = splitFilter_[0].b1;
+    splitFilter_[1].b2 = splitFilter_[0].b2;
+    splitFilter_[1].a1 = splitFilter_[0].a1;
+    splitFilter_[1].a2 = splitFilter_[0].a2;
+}
+
+int32_t DeEsserEngine::reset()
+{
+    sidechainFilter_.reset();
+    splitFilter_[0].reset();
+    splitFilter_[1].reset();
+    gainComputer_.reset();
+    return 0;
+}
+
+void DeEsserEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t)
+{
+    channels_ = engineChannels(inputChannels);
+    sampleRate_ = sampleRate;
+    sidechainFilter_.sampleRate = sampleRate;
+    splitFilter_[0].sampleRate = sampleRate;
+    splitFilter_[1].sampleRate = sampleRate;
+    gainComputer_.setSampleRate(sampleRate);
+    designFilters();
+}
+
+const EngineParamSpec* DeEsserEngine::getParamInfo(EngineInfo& info)
+{
+    return describeEngine(info, kDeEsserParams, kDeEsserParamCount);
+}
+
+float DeEsserEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+{
+    return applyNormalized(kDeEsserParams, kDeEsserParamCount, index, normalized, convertOnly);
+}
+
+float DeEsserEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    const float position = clampToRow(kDeEsserParams, kDeEsserParamCount, index, value);
+    if (position < 0.0f || convertOnly != 0)
+        return position;
+    switch (index) {
+    case kMode:
+        splitMode_ = value >= 0.5f ? 1 : 0;
+        break;
+    case kThreshold:
+        gainComputer_.threshold = std::pow(10.0f, (value - kThresholdOffsetDb) / 20.0f);
+        break;
+    case kFrequency:
+        frequency_ = value;
+        designFilters();
+        break;
+    case kSidechain:
+        filterType_ = static_cast<int32_t>(value);
+        designFilters();
+        break;
+    case kSolo:
+        listen_ = value >= 0.5f ? 1 : 0;
+        break;
+    default:
+        break;
+    }
+    return position;
+}
+
+void DeEsserEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
+{
+    float* detector = detector_.samples();
+    if (channels_ == 1) {
+        detector_.copyFrom(in[0]);
+    } else {
+        dsp::blockSum(detector, in[0].samples(), in[1].samples());
+        dsp::blockScale(detector, 0.5f);
+    }
+    sidechainFilter_.processInPlace(detector);
+
+    if (listen_ != 0) {
+        for (int32_t c = 0; c < channels_; ++c)
+            out[c].copyFrom(detector_);
+        return;
+    }
+
+    gainComputer_.process(detector);
+    for (int32_t c = 0; c < channels_; ++c) {
+        const float* x = in[c].samples();
+        float* y = out[c].samples();
+        if (splitMode_ == 0) {
+            dsp::blockProduct(y, x, detector);
+        } else {
+            // Only the part above the split filter is reduced.
+            float* high = split_.samples();
+            splitFilter_[c].process(high, x);
+            dsp::blockDifference(y, x, high);
+            dsp::blockMultiply(high, detector);
+            dsp::blockAdd(y, high);
+        }
+    }
+}
+
+void DeEsserEngine::getDisplayData(int32_t, int32_t, void* out)
+{
+    if (out != nullptr)
+        gainComputer_.drawTransferCurve(static_cast<float*>(out));
+}
+
+float DeEsserEngine::getMeterValue(int32_t, const void*, int32_t)
+{
+    const float meter = gainComputer_.meter();
+    return meter < 1e-5f ? -1000.0f : 20.0f * std::log10(meter);
+}

@@ -1,0 +1,56 @@
+// The de-esser (effect 283): a mono detector through a side-chain filter
+// (high-pass or band-pass), a hard-knee 5:1 gain law, and the gain applied to
+// the whole signal (wideband) or only above a split filter (split-band). A
+// listen switch outputs the filtered detector signal instead.
+#pragma once
+
+#include <cstdint>
+
+#include "Biquad.h"
+#include "DeEsserGainComputer.h"
+#include "EffectEngine.h"
+#include "SignalBuffer.h"
+
+class DeEsserEngine : public EffectEngine
+{
+public:
+    static constexpr int32_t kEffectId = 283;
+
+    DeEsserEngine();
+
+    int32_t reset() override;
+    void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
+    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
+    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
+    float setParameter(int32_t index, float value, int32_t convertOnly) override;
+    // The side chain is ignored: the detector is always the main input.
+    void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
+                 int32_t sidechainChannels) override;
+    // The gain computer's curve: 120 pairs into out (240 floats).
+    void getDisplayData(int32_t reserved, int32_t kind, void* out) override;
+    // 20·log10 of the gain computer's meter, or −1000 below 1e-5.
+    float getMeterValue(int32_t kind, const void* data, int32_t count) override;
+
+    // The side-chain filter after a frequency or type change: high-pass
+    // (damping 1.2) or band-pass (damping 0.8) at the frequency; the split
+    // filters: a critically damped high-pass with its double pole at
+    // 1.75924·f rad/s.
+    void designFilters();
+
+    const DeEsserGainComputer& gainComputer() const { return gainComputer_; }
+    const dsp::Biquad& sidechainFilter() const { return sidechainFilter_; }
+    const dsp::Biquad& splitFilter(int32_t channel) const { return splitFilter_[channel]; }
+
+private:
+    dsp::SignalBuffer detector_;  // the detector block, then the gain block
+    dsp::SignalBuffer split_;
+    int32_t channels_ = 1;
+    float sampleRate_ = 44100.0f;
+    dsp::Biquad sidechainFilter_;
+    dsp::Biquad splitFilter_[2];
+    DeEsserGainComputer gainComputer_;
+    int32_t splitMode_ = 0;   // 0 wideband, 1 split-band
+    int32_t filterType_ = 0;  // 0 high-pass, 1 band-pass side-chain filter
+    int32_t listen_ = 0;
+    float frequency_ = 3000.0f;  // Hz
+};

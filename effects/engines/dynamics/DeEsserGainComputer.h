@@ -1,0 +1,52 @@
+// The de-esser's gain computer: a hard-knee 5:1 gain law on the detector
+// level, smoothed by attack and release and by a low-pass on the gain.
+#pragma once
+
+#include <cstdint>
+
+#include "OnePoleFilter.h"
+#include "SmoothedGain.h"
+
+// Above the threshold the output level rises with `slope` (1/ratio):
+// gain = ((1 − slope)·T + slope·c)/c for a detector level c > T, 1 below.
+// The attack (0.001 s) and release (0.15 s) times have no control.
+class DeEsserGainComputer
+{
+public:
+    DeEsserGainComputer();
+
+    // Stores the rate and re-derives the gain low-pass and both coefficients
+    // from the stored times.
+    void setSampleRate(float rate);
+    // Stores the attack time, redesigns the gain low-pass (200 rad/s) and
+    // recomputes the attack coefficient.
+    void setAttack(float seconds);
+    // Gain state 1; the gain low-pass memory cleared.
+    void reset();
+
+    // In place: the detector block becomes the gain block.
+    void process(float* block);
+    // 120 (input dB, output dB) pairs into points (240 floats).
+    void drawTransferCurve(float* points) const;
+
+    float meter() const { return meter_; }
+    float gain() const { return gain_; }
+    float attackCoefficient() const { return attackCoef_; }
+    float releaseCoefficient() const { return releaseCoef_; }
+
+    float threshold = 0.8f;  // linear
+    float slope = 0.2f;      // output-level slope above the threshold
+    dsp::SmoothedGain scale; // factor on the gain
+
+private:
+    void updateRelease();
+
+    float sampleRate_ = 44100.0f;
+    dsp::OnePoleFilter gainFilter_;  // 200/(s + 200)
+    float gain_ = 1.0f;
+    float attackCoef_ = 0.0f;
+    float releaseCoef_ = 0.0f;
+    float attackTime_ = 0.001f;   // seconds
+    float releaseTime_ = 0.15f;   // seconds
+    float meter_ = 1.0f;          // the first gain of the last block
+};

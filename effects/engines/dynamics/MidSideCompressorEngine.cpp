@@ -1,0 +1,125 @@
+#include "MidSideCompressorEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "BlockMath.h"
+#include "EngineSupport.h"
+#include "params/DynamicsParams.h"
+
+namespace {
+
+enum Row : int32_t {
+    kFirstSideRow = 6,
+    kMix = 12,
+    kOutputLevel = 13,
+};
+
+}  // namespace
+
+MidSideCompressorEngine::MidSideCompressorEngine()
+{
+    // The branches are mono from the start: a block processed before the
+    // rack's first setSampleRate must not make them read or write a second
+    // channel beside the mid and side blocks.
+    mid_.setSampleRate(44100.0f, 1, 1);
+    side_.setSampleRate(44100.0f, 1, 1);
+}
+
+int32_t MidSideCompressorEngine::reset()
+{
+    mid_.reset();
+    side_.reset();
+    peak_[0] = peak_[1] = 0.0f;
+    return 0;
+}
+
+void MidSideCompressorEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t)
+{
+    mid_.setSampleRate(sampleRate, 1, 1);
+    side_.setSampleRate(sampleRate, 1, 1);
+    channelCount_ = engineChannels(inputChannels);
+}
+
+const EngineParamSpec* MidSideCompressorEngine::getParamInfo(EngineInfo& info)
+{
+    return describeEngine(info, kMidSideCompressorParams, kMidSideCompressorParamCount);
+}
+
+float MidSideCompressorEngine::setParameterNormalized(int32_t index, float normalized,
+                                                      int32_t convertOnly)
+{
+    // The branch rows repeat the channel compressor's curves and ranges, so
+    // converting by this table is converting by the branch's.
+    return applyNormalized(kMidSideCompressorParams, kMidSideCompressorParamCount, index,
+                           normalized, convertOnly);
+}
+
+float MidSideCompressorEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    if (index >= 0 && index < kBranchRows)
+        return mid_.setParameter(index, value, convertOnly);
+    if (index >= kFirstSideRow && index < kFirstSideRow + kBranchRows)
+        return side_.setParameter(index - kFirstSideRow, value, convertOnly);
+    const float position =
+        clampToRow(kMidSideCompressorParams, kMidSideCompressorParamCount, index, value);
+    if (position < 0.0f || convertOnly != 0)
+        return position;
+    if (index == kMix)
+        mix_.setValue(value * 0.01f);
+    else if (index == kOutputLevel)
+        output_.setValue(std::pow(10.0f, value / 20.0f));
+    return position;
+}
+
+void MidSideCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
+{
+    const float mix = mix_.step();
+    const float level = output_.step();
+    const float dry = (1.0f - mix) * level;
+    const float wet = mix * level;
+
+    if (channelCount_ == 1) {
+        const float peak = dsp::blockPeak(in[0].samples());
+        peak_[0] = std::max(peak_[0], peak);
+        peak_[1] = std::max(peak_[1], peak);
+        mid_.process(out, in, 0);
+    } else {
+        float* left = out[0].samples();
+        float* right = out[1].samples();
+        dsp::blockSum(left, in[0].samples(), in[1].samples());
+        dsp::blockScale(left, 0.5f);
+        dsp::blockDifference(right, in[0].samples(), in[1].samples());
+        dsp::blockScale(right, 0.5f);
+        peak_[0] = std::max(peak_[0], dsp::blockPeak(left));
+        peak_[1] = std::max(peak_[1], dsp::blockPeak(right));
+        mid_.process(&midOut_, &out[0], 0);
+        side_.process(&sideOut_, &out[1], 0);
+        dsp::blockSum(left, midOut_.samples(), sideOut_.samples());
+        dsp::blockDifference(right, midOut_.samples(), sideOut_.samples());
+    }
+
+    for (int32_t c = 0; c < channelCount_; ++c) {
+        dsp::blockScale(out[c].samples(), wet);
+        dsp::blockAddScaled(out[c].samples(), in[c].samples(), dry);
+    }
+}
+
+void MidSideCompressorEngine::getDisplayData(int32_t reserved, int32_t kind, void* out)
+{
+    if (kind == 0)
+        mid_.getDisplayData(reserved, 0, out);
+    else if (kind == 1)
+        side_.getDisplayData(reserved, 0, out);
+}
+
+float MidSideCompressorEngine::getMeterValueAt(int32_t kind, int32_t, int32_t index)
+{
+    if (index < 0 || index > 1)
+        return -1.0f;
+    if (kind == 3)
+        return (index == 0 ? mid_ : side_).getMeterValue(0, nullptr, 0);
+    if (kind == 4)
+        return takeHeldPeakDb(peak_[index]);
+    return -1.0f;
+}

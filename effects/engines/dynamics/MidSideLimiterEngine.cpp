@@ -1,0 +1,123 @@
+#include "MidSideLimiterEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "BlockMath.h"
+#include "EngineSupport.h"
+#include "params/DynamicsParams.h"
+
+namespace {
+
+enum Row : int32_t {
+    kCeiling = 0,
+    kFirstMidRow = 1,
+    kFirstSideRow = 4,
+    kLevel = 7,
+};
+
+// Threshold, Release and AutoEQ of a branch.
+constexpr int32_t kBranchRows = 3;
+
+}  // namespace
+
+MidSideLimiterEngine::MidSideLimiterEngine()
+{
+    // Mono branches from the start (see MidSideCompressorEngine).
+    mid_.setSampleRate(44100.0f, 1, 1);
+    side_.setSampleRate(44100.0f, 1, 1);
+}
+
+int32_t MidSideLimiterEngine::reset()
+{
+    mid_.reset();
+    side_.reset();
+    peak_[0] = peak_[1] = 0.0f;
+    return 0;
+}
+
+void MidSideLimiterEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t)
+{
+    mid_.setSampleRate(sampleRate, 1, 1);
+    side_.setSampleRate(sampleRate, 1, 1);
+    channelCount_ = engineChannels(inputChannels);
+}
+
+const EngineParamSpec* MidSideLimiterEngine::getParamInfo(EngineInfo& info)
+{
+    return describeEngine(info, kMidSideLimiterParams, kMidSideLimiterParamCount);
+}
+
+float MidSideLimiterEngine::setParameterNormalized(int32_t index, float normalized,
+                                                   int32_t convertOnly)
+{
+    return applyNormalized(kMidSideLimiterParams, kMidSideLimiterParamCount, index, normalized,
+                           convertOnly);
+}
+
+float MidSideLimiterEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    const float position =
+        clampToRow(kMidSideLimiterParams, kMidSideLimiterParamCount, index, value);
+    if (position < 0.0f || convertOnly != 0)
+        return position;
+    if (index == kCeiling) {
+        const float c = std::pow(10.0f, value / 20.0f);
+        clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, c, -c, 0.75f * c, -0.75f * c);
+    } else if (index >= kFirstMidRow && index < kFirstMidRow + kBranchRows) {
+        mid_.setParameter(index - kFirstMidRow + 1, value, 0);
+    } else if (index >= kFirstSideRow && index < kFirstSideRow + kBranchRows) {
+        side_.setParameter(index - kFirstSideRow + 1, value, 0);
+    } else if (index == kLevel) {
+        output_.setValue(std::pow(10.0f, value / 20.0f));
+    }
+    return position;
+}
+
+void MidSideLimiterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
+{
+    if (channelCount_ == 1) {
+        const float peak = dsp::blockPeak(in[0].samples());
+        peak_[0] = std::max(peak_[0], peak);
+        peak_[1] = std::max(peak_[1], peak);
+        mid_.process(out, in, 0);
+    } else {
+        float* left = out[0].samples();
+        float* right = out[1].samples();
+        dsp::blockSum(left, in[0].samples(), in[1].samples());
+        dsp::blockScale(left, 0.5f);
+        dsp::blockDifference(right, in[0].samples(), in[1].samples());
+        dsp::blockScale(right, 0.5f);
+        peak_[0] = std::max(peak_[0], dsp::blockPeak(left));
+        peak_[1] = std::max(peak_[1], dsp::blockPeak(right));
+        mid_.process(&midOut_, &out[0], 0);
+        side_.process(&sideOut_, &out[1], 0);
+        dsp::blockSum(left, midOut_.samples(), sideOut_.samples());
+        dsp::blockDifference(right, midOut_.samples(), sideOut_.samples());
+    }
+
+    const float level = output_.step();
+    for (int32_t c = 0; c < channelCount_; ++c) {
+        clipper_.process(out[c].samples(), dsp::kBlockSize);
+        dsp::blockScale(out[c].samples(), level);
+    }
+}
+
+void MidSideLimiterEngine::getDisplayData(int32_t reserved, int32_t kind, void* out)
+{
+    if (kind == 0)
+        mid_.getDisplayData(reserved, 0, out);
+    else if (kind == 1)
+        side_.getDisplayData(reserved, 0, out);
+}
+
+float MidSideLimiterEngine::getMeterValueAt(int32_t kind, int32_t, int32_t index)
+{
+    if (index < 0 || index > 1)
+        return -1.0f;
+    if (kind == 3)
+        return (index == 0 ? mid_ : side_).getMeterValue(0, nullptr, 0);
+    if (kind == 4)
+        return takeHeldPeakDb(peak_[index]);
+    return -1.0f;
+}

@@ -1,0 +1,60 @@
+// What the equaliser engines share: the pre-warped design frequency, the
+// frequencies of the editor's response curve, and the engine description.
+#pragma once
+
+#include <cstdint>
+
+#include "EngineInfo.h"
+#include "EngineParamSpec.h"
+
+namespace eq {
+
+// Engine groups that EngineInfo::group reports.
+inline constexpr int32_t kEqualiserGroup = 4;
+inline constexpr int32_t kFilterGroup = 5;
+inline constexpr int32_t kDynamicsGroup = 6;
+
+// Fills the table, its row count, the group and the latency; channel
+// expansion and the memory figure stay as the caller preset them. Answers the
+// table.
+inline const EngineParamSpec* describe(EngineInfo& info, const EngineParamSpec* rows,
+                                       int32_t rowCount, int32_t group, int32_t latency)
+{
+    info.params = rows;
+    info.paramCount = rowCount;
+    info.group = group;
+    info.latency = latency;
+    return rows;
+}
+
+// The highest frequency a pre-warped design is given: tan(π·f/rate) turns
+// negative past rate/2 and infinite at it, and a band's top of 20 kHz lies
+// past that below 40 kHz.
+inline constexpr float kHighestDesignFraction = 0.45f;
+
+// f clamped to 0.45·rate (Hz).
+float clampedDesignFrequency(float freq, float rate);
+
+// The frequency (Hz) at which the bilinear transform puts the analog
+// response of f: tan(π·f/rate)·rate/π, f clamped as above.
+float prewarpedFrequency(float freq, float rate);
+
+// True for a sample rate a design can use (finite, above 0); false, with a
+// log line naming the engine, for any other.
+bool usableSampleRate(float rate, const char* engineName);
+
+// Response curves for the editor: the caller writes the number of (frequency
+// Hz, level dB) pairs its array holds into the first float. The count, or 0
+// (with a log line) when it is not a whole number from 2 to kMaxDisplayPoints:
+// one point cannot span 20 Hz to 20 kHz, and a garbage count must not write
+// past the caller's array.
+inline constexpr int32_t kMaxDisplayPoints = 16384;
+int32_t displayPointCount(const float* points);
+
+// Point i of n: 20·1000^(i/(n − 1)) Hz, 20 Hz to 20 kHz.
+float displayFrequency(int32_t i, int32_t n);
+
+// 20·log10(magnitude), with a floor of −200 dB for a zero magnitude.
+float levelDb(double magnitude);
+
+}  // namespace eq

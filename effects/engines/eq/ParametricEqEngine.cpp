@@ -1,0 +1,327 @@
+#include "ParametricEqEngine.h"
+
+#include <cmath>
+
+#include "BlockMath.h"
+#include "EqSupport.h"
+#include "MidSideCoding.h"
+#include "params/ParametricEqParams.h"
+
+namespace {
+
+// Row numbers.
+constexpr int32_t kLowModeRow = 0;
+constexpr int32_t kHighModeRow = 13;
+constexpr int32_t kLevelRow = 17;
+constexpr int32_t kFirstSideRow = 18;
+constexpr int32_t kFirstOnOffRow = 35;
+constexpr int32_t kFirstSoloRow = 40;
+
+constexpr int32_t kLowBand = 0;
+constexpr int32_t kHighBand = 4;
+
+// The low shelf is given half the band's gain, the high shelf all of it;
+// both shelves use 0.6 × Q for numerator and denominator.
+constexpr float kLowShelfGainShare = 0.5f;
+constexpr float kShelfQShare = 0.6f;
+
+float glideValue(const EqGlide& g, bool running)
+{
+    return running ? g.current : g.target;
+}
+
+}  // namespace
+
+ParametricEqEngine::ParametricEqEngine()
+{
+    bands_[kLowBand] = {EqGlide::at(0.0f, false), EqGlide::at(100.0f, true), EqGlide::at(1.0f, false)};
+    for (int32_t k = 1; k <= 3; ++k)
+        bands_[k] = {EqGlide::at(0.0f, false), EqGlide::at(1000.0f, true), EqGlide::at(1.0f, false)};
+    bands_[kHighBand] = {EqGlide::at(0.0f, false), EqGlide::at(6000.0f, true), EqGlide::at(1.0f, false)};
+    recomputeBands(true);
+    for (dsp::Biquad& section : displayFilters_)
+        section.sampleRate = sampleRate_;
+    for (dsp::SimdBiquadCascade& cascade : cascades_)
+        cascade.reset();
+    for (dsp::Biquad& section : highFilters_)
+        section.reset();
+}
+
+int32_t ParametricEqEngine::reset()
+{
+    for (dsp::SimdBiquadCascade& cascade : cascades_)
+        cascade.reset();
+    for (dsp::Biquad& section : highFilters_)
+        section.reset();
+    return 0;
+}
+
+void ParametricEqEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t)
+{
+    channels_ = inputChannels >= 2 ? 2 : 1;
+    if (!eq::usableSampleRate(sampleRate, "Parametric EQ"))
+        return;
+    sampleRate_ = sampleRate;
+    for (dsp::Biquad& section : designers_)
+        section.sampleRate = sampleRate;
+    for (dsp::Biquad& section : highFilters_)
+        section.sampleRate = sampleRate;
+    recomputeBands(true);
+    for (dsp::Biquad& section : displayFilters_)
+        section.sampleRate = sampleRate;
+}
+
+const EngineParamSpec* ParametricEqEngine::getParamInfo(EngineInfo& info)
+{
+    return eq::describe(info, kParametricEqParams, kParametricEqParamCount, eq::kEqualiserGroup,
+                        dsp::SimdBiquadCascade::kLatencySamples);
+}
+
+float ParametricEqEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+{
+    return applyNormalized(kParametricEqParams, kParametricEqParamCount, index, normalized,
+                           convertOnly);
+}
+
+float ParametricEqEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    const float position = clampToRow(kParametricEqParams, kParametricEqParamCount, index, value);
+    if (position < 0.0f || convertOnly != 0)
+        return position;
+    applyParameter(index, value);
+    return position;
+}
+
+void ParametricEqEngine::applyParameter(int32_t index, float value)
+{
+    if (index == kLowModeRow) {
+        lowMode_ = static_cast<int32_t>(value);
+        recomputeBands(true);
+    } else if (index < kHighModeRow) {
+        // Rows 1–3: low gain, freq, Q; rows 4–12: gain, freq, Q of mids 1–3.
+        Band& band = index <= 3 ? bands_[kLowBand] : bands_[1 + (index - 4) / 3];
+        const int32_t which = index <= 3 ? index - 1 : (index - 4) % 3;
+        (which == 0 ? band.gain : which == 1 ? band.freq : band.q).setTarget(value);
+    } else if (index == kHighModeRow) {
+        highMode_ = static_cast<int32_t>(value);
+        recomputeBands(true);
+    } else if (index < kLevelRow) {
+        Band& band = bands_[kHighBand];
+        (index == 14 ? band.gain : index == 15 ? band.freq : band.q).setTarget(value);
+    } else if (index == kLevelRow) {
+        output_.setValue(std::pow(10.0f, value / 20.0f));
+    } else if (index < kFirstOnOffRow) {
+        // The twin's side rows: nothing here.
+    } else if (index < kFirstSoloRow) {
+        switches_.setOff(index - kFirstOnOffRow, !(value >= 0.5f));
+        switches_.update();
+        recomputeBands(true);
+    } else {
+        switches_.setSolo(index - kFirstSoloRow, value > 0.5f);
+        switches_.update();
+        recomputeBands(true);
+    }
+}
+
+void ParametricEqEngine::designLow(dsp::Biquad& section, bool running) const
+{
+    const Band& band = bands_[kLowBand];
+    const float gain = glideValue(band.gain, running);
+    const float freq = glideValue(band.freq, running);
+    const float q = glideValue(band.q, running);
+    if (!switches_.enabled(kLowBand))
+        section.setPassThrough();
+    else if (lowMode_ == kShelf)
+        section.setLowShelf(gain * kLowShelfGainShare, freq, q * kShelfQShare, q * kShelfQShare);
+    else if (lowMode_ == kCut)
+        section.setHighPass(freq, 1.0f / q);
+    else
+        section.setPeak(gain, freq, q);
+}
+
+void ParametricEqEngine::designMid(dsp::Biquad& section, int32_t k, bool running) const
+{
+    const Band& band = bands_[k];
+    if (!switches_.enabled(k)) {
+        section.setPassThrough();
+        return;
+    }
+    section.setPeak(glideValue(band.gain, running),
+                    eq::prewarpedFrequency(glideValue(band.freq, running), sampleRate_),
+                    glideValue(band.q, running));
+}
+
+void ParametricEqEngine::designHigh(dsp::Biquad& section, bool running) const
+{
+    const Band& band = bands_[kHighBand];
+    const float gain = glideValue(band.gain, running);
+    const float freq = eq::prewarpedFrequency(glideValue(band.freq, running), sampleRate_);
+    const float q = glideValue(band.q, running);
+    if (!switches_.enabled(kHighBand))
+        section.setPassThrough();
+    else if (highMode_ == kShelf)
+        section.setHighShelf(gain, freq, q * kShelfQShare, q * kShelfQShare);
+    else if (highMode_ == kCut)
+        section.setLowPass(freq, 1.0f / q);
+    else
+        section.setPeak(gain, freq, q);
+}
+
+void ParametricEqEngine::recomputeBands(bool running)
+{
+    if (!running) {
+        designLow(displayFilters_[kLowBand], false);
+        for (int32_t k = 1; k <= 3; ++k)
+            designMid(displayFilters_[k], k, false);
+        designHigh(displayFilters_[kHighBand], false);
+        return;
+    }
+    designLow(designers_[0], true);
+    cascades_[0].setSection(0, designers_[0].coefficients());
+    for (int32_t k = 1; k <= 3; ++k) {
+        designMid(designers_[k], k, true);
+        cascades_[0].setSection(k, designers_[k].coefficients());
+    }
+    designHigh(highFilters_[0], true);
+    for (int32_t lane = 0; lane < 4; ++lane)
+        cascades_[1].setSection(lane, designers_[lane].coefficients());
+    dsp::Biquad& high1 = highFilters_[1];
+    high1.sampleRate = highFilters_[0].sampleRate;
+    high1.b0 = highFilters_[0].b0;
+    high1.b1 = highFilters_[0].b1;
+    high1.b2 = highFilters_[0].b2;
+    high1.a1 = highFilters_[0].a1;
+    high1.a2 = highFilters_[0].a2;
+}
+
+bool ParametricEqEngine::isGliding() const
+{
+    for (const Band& band : bands_)
+        if (band.gain.active != 0 || band.freq.active != 0 || band.q.active != 0)
+            return true;
+    return false;
+}
+
+dsp::BiquadCoefficients ParametricEqEngine::runningSection(int32_t band) const
+{
+    if (band == kHighBand)
+        return highFilters_[0].coefficients();
+    if (band >= 0 && band < kHighBand)
+        return designers_[band].coefficients();
+    return {};
+}
+
+void ParametricEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
+{
+    const float gain = output_.step();
+    bool moved = false;
+    for (Band& band : bands_) {
+        moved |= band.gain.step();
+        moved |= band.freq.step();
+        moved |= band.q.step();
+    }
+    if (moved)
+        recomputeBands(true);
+
+    for (int32_t c = 0; c < channels_; ++c) {
+        float* samples = out[c].samples();
+        out[c].copyFrom(in[c]);
+        cascades_[c].processBlock(samples);
+        highFilters_[c].processInPlace(samples);
+        dsp::blockScale(samples, gain);
+    }
+}
+
+void ParametricEqEngine::getDisplayData(int32_t, int32_t, void* data)
+{
+    float* points = static_cast<float*>(data);
+    const int32_t n = eq::displayPointCount(points);
+    if (n == 0)
+        return;
+    recomputeBands(false);
+    for (int32_t i = 0; i < n; ++i) {
+        const float f = eq::displayFrequency(i, n);
+        double magnitude = output_.target;
+        for (const dsp::Biquad& section : displayFilters_)
+            magnitude *= section.magnitudeAt(f);
+        points[2 * i] = f;
+        points[2 * i + 1] = eq::levelDb(magnitude);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+MidSideEqEngine::MidSideEqEngine()
+{
+    // Each branch equalises one signal; set that now, so that a block
+    // processed before the first setSampleRate reads no second channel.
+    for (ParametricEqEngine& b : branches_)
+        b.setSampleRate(44100.0f, 1, 1);
+}
+
+int32_t MidSideEqEngine::reset()
+{
+    for (ParametricEqEngine& b : branches_)
+        b.reset();
+    return 0;
+}
+
+void MidSideEqEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t)
+{
+    channels_ = inputChannels >= 2 ? 2 : 1;
+    for (ParametricEqEngine& b : branches_)
+        b.setSampleRate(sampleRate, 1, 1);
+}
+
+const EngineParamSpec* MidSideEqEngine::getParamInfo(EngineInfo& info)
+{
+    return eq::describe(info, kParametricEqParams, kParametricEqParamCount, eq::kEqualiserGroup,
+                        dsp::SimdBiquadCascade::kLatencySamples);
+}
+
+namespace {
+
+constexpr int32_t kLastMidRow = 16;
+constexpr int32_t kLastSideRow = 34;
+
+}  // namespace
+
+float MidSideEqEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+{
+    if (index < 0 || index >= kParametricEqParamCount)
+        return kNoParameterValue;
+    if (index <= kLastMidRow)
+        return branches_[0].setParameterNormalized(index, normalized, convertOnly);
+    if (index > kLevelRow && index <= kLastSideRow)
+        return branches_[1].setParameterNormalized(index - kFirstSideRow, normalized, convertOnly);
+    branches_[0].setParameterNormalized(index, normalized, convertOnly);
+    return branches_[1].setParameterNormalized(index, normalized, convertOnly);
+}
+
+float MidSideEqEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    if (index < 0 || index >= kParametricEqParamCount)
+        return kNoParameterPosition;
+    if (index <= kLastMidRow)
+        return branches_[0].setParameter(index, value, convertOnly);
+    if (index > kLevelRow && index <= kLastSideRow)
+        return branches_[1].setParameter(index - kFirstSideRow, value, convertOnly);
+    branches_[0].setParameter(index, value, convertOnly);
+    return branches_[1].setParameter(index, value, convertOnly);
+}
+
+void MidSideEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
+{
+    if (channels_ < 2) {
+        branches_[0].process(out, in, 0);
+        return;
+    }
+    eq::processMidSide(branches_[0], branches_[1], out, in);
+}
+
+void MidSideEqEngine::getDisplayData(int32_t reserved, int32_t kind, void* points)
+{
+    if (kind != 0 && kind != 1)
+        return;
+    branches_[kind].getDisplayData(reserved, 0, points);
+}

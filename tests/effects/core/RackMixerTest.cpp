@@ -1,0 +1,112 @@
+#include "RackMixer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const float kRoot2 = std::sqrt(2.0f);
+
+TEST(RackMixerTest, PanLawIsConstantPower)
+{
+    const auto& table = panLawTable();
+    for (size_t i = 0; i < table.size(); ++i)
+        EXPECT_NEAR(table[i].left * table[i].left + table[i].right * table[i].right, 2.0f, 1e-5f) << i;
+    struct Case
+    {
+        size_t row;
+        float left, right;
+    };
+    for (const Case& c : {Case{0, kRoot2, 0.0f}, Case{64, 1.0f, 1.0f}, Case{65, 0.96875f, 1.030303f},
+                          Case{127, 0.0f, kRoot2}, Case{128, 0.0f, kRoot2}}) {
+        EXPECT_NEAR(table[c.row].left, c.left, 1e-5f) << c.row;
+        EXPECT_NEAR(table[c.row].right, c.right, 1e-5f) << c.row;
+    }
+    EXPECT_EQ(panLaw(0.5f + 1.0f / 128.0f).left, table[65].left);
+    EXPECT_EQ(panLaw(std::nanf("")).left, table[0].left);
+}
+
+// Settles the ramps with silence, then mixes one block of ones into path p.
+std::pair<float, float> settledGains(RackMixer& mixer, int32_t path)
+{
+    dsp::SignalBuffer silent[2], ones[2], out[2];
+    ones[0].fill(1);
+    ones[1].fill(1);
+    for (int i = 0; i < 600; ++i)
+        mixer.mix(out, silent, silent, silent);
+    const dsp::SignalBuffer* paths[3] = {silent, silent, silent};
+    paths[path] = ones;
+    mixer.mix(out, paths[0], paths[1], paths[2]);
+    return {out[0][15], out[1][15]};
+}
+
+TEST(RackMixerTest, PanPositionsWithStereoAndMonoOutput)
+{
+    struct Case
+    {
+        float pan;
+        int32_t outputs;
+        float left, right;
+    };
+    for (const Case& c : {Case{0.5f, 2, 1.0f, 1.0f}, Case{0.0f, 2, kRoot2, 0.0f},
+                          Case{1.0f, 2, 0.0f, kRoot2}, Case{0.0f, 1, 1.0f, 0.0f}}) {
+        auto mixer = std::make_unique<RackMixer>();
+        mixer->setChannels(2, c.outputs);
+        mixer->setPan(RackMixer::kAux1Path, c.pan);
+        const auto [left, right] = settledGains(*mixer, RackMixer::kAux1Path);
+        EXPECT_NEAR(left, c.left, 1e-4f) << c.pan << "/" << c.outputs;
+        if (c.outputs == 2) {
+            EXPECT_NEAR(right, c.right, 1e-4f) << c.pan;
+        }
+    }
+}
+
+TEST(RackMixerTest, AlignmentDelaysEachPath)
+{
+    auto mixer = std::make_unique<RackMixer>();
+    mixer->setChannels(1, 1);
+    mixer->setDelays({3, 0, 4095});
+    for (auto& ramp : mixer->ramps)
+        ramp.current = ramp.target;
+    // An impulse into the input path comes out 3 samples late, into aux 1 at
+    // once.
+    dsp::SignalBuffer impulse[2], silent[2], out[2];
+    impulse[0][0] = 1.0f;
+    mixer->mix(out, impulse, silent, silent);
+    EXPECT_EQ(out[0][3], 1.0f);
+    EXPECT_EQ(out[0][0], 0.0f);
+    mixer->mix(out, silent, impulse, silent);
+    EXPECT_EQ(out[0][0], 1.0f);
+    mixer->setDelays({0, 0, 9000});  // clamped to the ring
+    EXPECT_EQ(mixer->delay[2], 4095);
+}
+
+TEST(RackMixerTest, MutedPathFadesWithTheRamp)
+{
+    auto mixer = std::make_unique<RackMixer>();
+    mixer->setChannels(1, 1);
+    for (auto& ramp : mixer->ramps)
+        ramp.current = ramp.target;
+    mixer->setAudible(RackMixer::kAux2Path, 0.0f);
+    dsp::SignalBuffer ones[2], silent[2], out[2];
+    ones[0].fill(1);
+    mixer->mix(out, silent, silent, ones);
+    EXPECT_NEAR(out[0][15], 0.96f, 1e-6f);
+    mixer->mix(out, silent, silent, ones);
+    EXPECT_NEAR(out[0][15], 0.96f * 0.96f, 1e-6f);
+}
+
+TEST(RackMixerTest, ANewMixerFadesIn)
+{
+    auto mixer = std::make_unique<RackMixer>();
+    mixer->setChannels(2, 2);
+    dsp::SignalBuffer ones[2], silent[2], out[2];
+    ones[0].fill(1);
+    ones[1].fill(1);
+    mixer->mix(out, ones, silent, silent);
+    EXPECT_NEAR(out[0][0], 0.04f, 1e-6f);
+}
+
+}  // namespace

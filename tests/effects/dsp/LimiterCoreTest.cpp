@@ -1,0 +1,128 @@
+// The limiter gain core: drive and its output gain, detector choice, reset,
+// rate changes that keep the states.
+#include "LimiterCore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using dsp::LimiterCore;
+using dsp::SignalBuffer;
+
+SignalBuffer constant(float v)
+{
+    SignalBuffer b;
+    for (int n = 0; n < dsp::kBlockSize; ++n)
+        b[n] = v;
+    return b;
+}
+
+TEST(LimiterCoreTest, BelowTheThresholdAtUnityDriveTheSignalPassesUnchanged)
+{
+    LimiterCore core;
+    core.setSampleRate(44100.0f, 2);
+    core.setDrive(1.0f);
+    core.reset();
+    SignalBuffer in[2] = {constant(0.79f), constant(-0.5f)}, out[2];
+    for (int b = 0; b < 100; ++b) {
+        core.process(out, in, 0);
+        for (int n = 0; n < dsp::kBlockSize; ++n) {
+            ASSERT_EQ(out[0][n], 0.79f);
+            ASSERT_EQ(out[1][n], -0.5f);
+        }
+    }
+    EXPECT_EQ(core.attenuation(), 0.0f);
+    EXPECT_EQ(core.gainReductionDb(), 0.0f);
+}
+
+TEST(LimiterCoreTest, DriveAndItsOutputGain)
+{
+    LimiterCore core;
+    core.setDrive(std::pow(10.0f, 0.6f));  // +12 dB
+    EXPECT_NEAR(20.0f * std::log10(core.outputGain()), -2.64f, 1e-4f);
+    EXPECT_NEAR(core.outputGain(), std::pow(10.0f, -0.132f), 1e-6f);
+    // After a reset the first output sample is drive × input (times the
+    // output gain applied at the block's end).
+    core.setSampleRate(44100.0f, 1);
+    core.reset();
+    SignalBuffer in = constant(0.5f), out;
+    core.process(&out, &in, 0);
+    EXPECT_FLOAT_EQ(out[0], core.drive() * 0.5f * core.outputGain());
+    EXPECT_LT(out[15], out[0]);
+}
+
+TEST(LimiterCoreTest, StereoDetectorUsesTheLargerMagnitude)
+{
+    // Key pair (0.5, −0.9) limits exactly as a mono key of 0.9.
+    LimiterCore stereo, mono;
+    stereo.setSampleRate(44100.0f, 2);
+    mono.setSampleRate(44100.0f, 1);
+    for (LimiterCore* c : {&stereo, &mono}) {
+        c->setDrive(2.0f);
+        c->reset();
+    }
+    SignalBuffer stereoIn[4] = {constant(0.1f), constant(0.1f), constant(0.5f), constant(-0.9f)};
+    SignalBuffer monoIn[2] = {constant(0.1f), constant(0.9f)};
+    SignalBuffer stereoOut[2], monoOut;
+    for (int b = 0; b < 200; ++b) {
+        stereo.process(stereoOut, stereoIn, 2);
+        mono.process(&monoOut, monoIn, 1);
+        for (int n = 0; n < dsp::kBlockSize; ++n)
+            ASSERT_EQ(stereoOut[0][n], monoOut[n]);
+    }
+    EXPECT_GT(stereo.attenuation(), 0.0f);
+    EXPECT_EQ(stereo.attenuation(), mono.attenuation());
+}
+
+TEST(LimiterCoreTest, LongLimitingChargesTheSlowStatesAndLengthensTheRelease)
+{
+    auto releaseBlocks = [](int loudBlocks) {
+        LimiterCore core;
+        core.setSampleRate(44100.0f, 1);
+        core.setDrive(4.0f);
+        core.reset();
+        SignalBuffer loud = constant(0.9f), quiet = constant(0.01f), out;
+        for (int b = 0; b < loudBlocks; ++b)
+            core.process(&out, &loud, 0);
+        const float start = core.attenuation();
+        int blocks = 0;
+        while (core.attenuation() > 0.1f * start && blocks < 1000000) {
+            core.process(&out, &quiet, 0);
+            ++blocks;
+        }
+        return blocks;
+    };
+    const int afterShort = releaseBlocks(300);     // 0.1 s
+    const int afterLong = releaseBlocks(30000);    // 11 s
+    EXPECT_GT(afterLong, 2 * afterShort);
+}
+
+TEST(LimiterCoreTest, RateChangesRewriteTheConstantsAndKeepTheStates)
+{
+    LimiterCore core;
+    core.setSampleRate(44100.0f, 1);
+    core.setDrive(4.0f);
+    core.reset();
+    SignalBuffer in = constant(0.9f), out;
+    for (int b = 0; b < 100; ++b)
+        core.process(&out, &in, 0);
+    const float s = core.attenuation();
+    core.setSampleRate(96000.0f, 2);
+    EXPECT_EQ(core.attenuation(), s);
+    EXPECT_EQ(core.channelCount(), 2);
+    EXPECT_EQ(core.drive(), 4.0f);
+    EXPECT_EQ(core.threshold(), 0.8f);
+}
+
+TEST(LimiterCoreTest, StaticCurveIsTheIdentityBelowTheThreshold)
+{
+    LimiterCore core;
+    const float d = 20.0f * std::log10(0.8f);
+    EXPECT_EQ(core.staticCurveDb(-20.0f), -20.0f);
+    EXPECT_FLOAT_EQ(core.staticCurveDb(d), d);
+    EXPECT_LT(core.staticCurveDb(6.0f), 6.0f);
+}
+
+}  // namespace

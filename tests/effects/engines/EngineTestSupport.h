@@ -1,0 +1,63 @@
+// Helpers for the engine tests: engines by effect id, the rack's set-up
+// sequence, and test signals.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "EffectEngine.h"
+#include "SignalBuffer.h"
+
+namespace enginetest {
+
+// The dynamics engines' effect ids.
+inline constexpr int32_t kDynamicsIds[] = {182, 311, 188, 312, 186, 187, 283, 333, 299, 320};
+
+// A new engine for a dynamics id, with its defaults at 44100 Hz; null for
+// any other id.
+std::unique_ptr<EffectEngine> makeEngine(int32_t effectId);
+
+// What the rack does after creating an engine: the parameter store, reset,
+// active state, then the rate and channel counts.
+void prepare(EffectEngine& engine, float rate, int32_t channels);
+
+inline dsp::SignalBuffer constant(float v)
+{
+    dsp::SignalBuffer b;
+    for (int n = 0; n < dsp::kBlockSize; ++n)
+        b[n] = v;
+    return b;
+}
+
+// Block `block` of a sine of `hz` with peak `amplitude` at `rate`.
+inline dsp::SignalBuffer sineBlock(float hz, float amplitude, float rate, int64_t block)
+{
+    dsp::SignalBuffer b;
+    for (int n = 0; n < dsp::kBlockSize; ++n) {
+        const double t = double(block * dsp::kBlockSize + n) / rate;
+        b[n] = float(amplitude * std::sin(2.0 * 3.14159265358979 * hz * t));
+    }
+    return b;
+}
+
+// Largest |x| over the channels' blocks.
+inline float peakOf(const dsp::SignalBuffer* blocks, int32_t channels)
+{
+    float peak = 0.0f;
+    for (int32_t c = 0; c < channels; ++c)
+        for (int n = 0; n < dsp::kBlockSize; ++n)
+            peak = std::max(peak, std::fabs(blocks[c][n]));
+    return peak;
+}
+
+// The display curve as 240 floats.
+inline std::vector<float> displayCurve(EffectEngine& engine, int32_t kind = 0)
+{
+    std::vector<float> points(240, -12345.0f);
+    engine.getDisplayData(0, kind, points.data());
+    return points;
+}
+
+}  // namespace enginetest
