@@ -21,6 +21,7 @@ int MidiTrafoBox::readEntry(ReaderContext& ctx)
     const std::string word = ctx.nextText();
     if (word == "{") {
         transform.readBlock(ctx);
+        chokeByAftertouch = transform.autoAtOff;
         return 1;
     }
     if (!ctx.atLineEnd())
@@ -67,8 +68,6 @@ bool EDrumTrafos::load()
     if (found)
         readText(file);
     file.close();
-    selectMapping(0);
-    selectPedalCurve(-1);
     return found;
 }
 
@@ -76,45 +75,44 @@ std::optional<std::string_view> EDrumTrafos::mappingName(int32_t i) const
 {
     if (i < 1)
         return std::string_view("None");
-    if (size_t(i) <= mappings.count())
-        return std::string_view(mappings[size_t(i - 1)]->name);
+    if (const MidiTrafoBox* box = mapping(i))
+        return std::string_view(box->name);
     return std::nullopt;
 }
 
 std::optional<std::string_view> EDrumTrafos::pedalCurveName(int32_t i) const
 {
-    if (i >= 0 && size_t(i) < pedalCurves.count())
-        return std::string_view(pedalCurves[size_t(i)]->name);
+    if (const MidiTrafoBox* box = pedalCurve(i))
+        return std::string_view(box->name);
     return std::nullopt;
 }
 
-MidiTrafoBox* EDrumTrafos::selectedMapping() const
+MidiTrafoBox* EDrumTrafos::mapping(int32_t i) const
 {
-    const int32_t i = selectedMappingIndex();
     return i >= 1 && size_t(i) <= mappings.count() ? mappings[size_t(i - 1)] : nullptr;
 }
 
-MidiTrafoBox* EDrumTrafos::selectedPedalCurve() const
+MidiTrafoBox* EDrumTrafos::pedalCurve(int32_t i) const
 {
-    const int32_t i = selectedPedalCurveIndex();
     return i >= 0 && size_t(i) < pedalCurves.count() ? pedalCurves[size_t(i)] : nullptr;
 }
 
-int EDrumTrafos::mapEvent(int32_t status, int32_t data1, int32_t data2, MidiMessage out[2]) const
+int EDrumTrafos::mapEvent(int32_t mappingNumber, int32_t pedalCurveIndex, int32_t status, int32_t data1,
+                          int32_t data2, MidiMessage out[2]) const
 {
     MidiMessage event;
     event.data1 = uint8_t(data1);
     event.status = uint8_t(status & 0xF0);
     event.data2 = uint8_t(data2);
 
-    MidiTrafoBox* mapping = selectedMapping();
-    if (mapping && mapping->transform.transformEvent(event))
+    MidiTrafoBox* map = mapping(mappingNumber);
+    if (map && map->transform.transformEvent(event))
         return 0;
-    if (MidiTrafoBox* curve = selectedPedalCurve(); curve && curve->transform.transformEvent(event))
+    if (MidiTrafoBox* curve = pedalCurve(pedalCurveIndex); curve && curve->transform.transformEvent(event))
         return 0;
 
     out[0] = event;
-    if (mapping && mapping->chokeByAftertouch()) {
+    if (map && map->chokeByAftertouch) {
         const uint8_t kind = event.status & 0xF0;
         if (kind == kPolyPressure && event.data2 > 64) {
             out[1] = event;
@@ -130,21 +128,21 @@ int EDrumTrafos::mapEvent(int32_t status, int32_t data1, int32_t data2, MidiMess
     return 1;
 }
 
-void EDrumTrafos::writeStateLine(TextStream& out) const
+void EDrumTrafos::writeStateLine(TextStream& out, int32_t mappingNumber, int32_t pedalCurveIndex) const
 {
-    const MidiTrafoBox* mapping = selectedMapping();
-    const MidiTrafoBox* curve = selectedPedalCurve();
+    const MidiTrafoBox* map = mapping(mappingNumber);
+    const MidiTrafoBox* curve = pedalCurve(pedalCurveIndex);
     out << "edrum ";
-    writeNameToken(out, mapping ? std::string_view(mapping->name) : std::string_view("none"));
+    writeNameToken(out, map ? std::string_view(map->name) : std::string_view("none"));
     out << ' ';
     writeNameToken(out, curve ? std::string_view(curve->name) : std::string_view("none"));
     out << '\n';
 }
 
-void EDrumTrafos::readStateLine(ReaderContext& ctx)
+void EDrumTrafos::readStateLine(ReaderContext& ctx, int32_t& mappingNumber, int32_t& pedalCurveIndex) const
 {
-    const std::string mapping = ctx.nextText();
+    const std::string map = ctx.nextText();
     const std::string curve = ctx.nextText();
-    selectMapping(mappings.findIndex(mapping) + 1);
-    selectPedalCurve(pedalCurves.findIndex(curve));
+    mappingNumber = mappings.findIndex(map) + 1;
+    pedalCurveIndex = pedalCurves.findIndex(curve);
 }

@@ -16,9 +16,11 @@
 //     }
 //   }
 //
+// The selection (at most one mapping, at most one pedal curve) is kept by the
+// instrument object; the operations here take it as arguments.
+//
 // Threads: the tables are read once before processing starts and then stay
-// as they are; mapEvent runs on the audio thread; the selection is one atomic
-// integer each, changed from the editor's thread or by a state text.
+// as they are; mapEvent and the maps' transformEvent run on the audio thread.
 #pragma once
 
 #include "ConfigFileReader.h"
@@ -26,7 +28,6 @@
 #include "NamenId.h"
 #include "Transform.h"
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,8 +35,19 @@
 
 class TextStream;
 
+// One e-drum map as the instrument's MIDI entry uses it: answers true when
+// the event is swallowed; it may rewrite the three bytes in place.
+class EDrumMap
+{
+public:
+    virtual ~EDrumMap() = default;
+    virtual bool transformEvent(int32_t& data1, int32_t& status, int32_t& data2) = 0;
+    // Strong aftertouch is released at once ("AutoAtOff" of the rules).
+    uint8_t chokeByAftertouch = 0;
+};
+
 // One named mapping or pedal curve and its rules.
-class MidiTrafoBox : public NamenId
+class MidiTrafoBox : public NamenId, public EDrumMap
 {
 public:
     MidiTrafoBox(std::string name, std::optional<std::string> id) : NamenId(std::move(name), std::move(id)) {}
@@ -47,9 +59,7 @@ public:
 
     // The rules on one event, its three bytes rewritten in place; true when the
     // event is dropped. Audio thread.
-    bool transformEvent(int32_t& data1, int32_t& status, int32_t& data2);
-    // Strong aftertouch is released at once ("AutoAtOff").
-    bool chokeByAftertouch() const { return transform.autoAtOff != 0; }
+    bool transformEvent(int32_t& data1, int32_t& status, int32_t& data2) override;
 
     Transform transform;
 };
@@ -67,8 +77,7 @@ public:
     int readEntry(ReaderContext& ctx) override;
 
     // Opens "edrumtrafos" (the built-in text unless a container supplies one)
-    // and reads it; then nothing is selected. False when no text was found:
-    // both tables stay empty.
+    // and reads it. False when no text was found: both tables stay empty.
     bool load();
 
     // The editor's names: "None" for i below 1, mapping i - 1 up to the count,
@@ -76,32 +85,26 @@ public:
     std::optional<std::string_view> mappingName(int32_t i) const;
     // Pedal curve i, or nothing.
     std::optional<std::string_view> pedalCurveName(int32_t i) const;
-    // Mapping: 1-based, 0 none. Pedal curve: 0-based, -1 none.
-    void selectMapping(int32_t i) { selectedMapping_.store(i, std::memory_order_relaxed); }
-    void selectPedalCurve(int32_t i) { selectedPedal_.store(i, std::memory_order_relaxed); }
-    int32_t selectedMappingIndex() const { return selectedMapping_.load(std::memory_order_relaxed); }
-    int32_t selectedPedalCurveIndex() const { return selectedPedal_.load(std::memory_order_relaxed); }
-    // The selected box, or none (also for an index outside its table).
-    MidiTrafoBox* selectedMapping() const;
-    MidiTrafoBox* selectedPedalCurve() const;
+    // A mapping by its 1-based selection number, a pedal curve by its 0-based
+    // index; none for "no selection" and for numbers outside the table.
+    MidiTrafoBox* mapping(int32_t i) const;
+    MidiTrafoBox* pedalCurve(int32_t i) const;
 
-    // One incoming channel event through the selected mapping and pedal curve.
-    // Writes the events to pass on into out and answers how many: 0 (dropped),
-    // 1, or 2 when a mapping with AutoAtOff releases strong aftertouch (the
-    // event, then the same with value 0). Audio thread.
-    int mapEvent(int32_t status, int32_t data1, int32_t data2, MidiMessage out[2]) const;
+    // One incoming channel event through the selected mapping (1-based, 0 none)
+    // and pedal curve (0-based, -1 none). Writes the events to pass on into out
+    // and answers how many: 0 (dropped), 1, or 2 when a mapping with AutoAtOff
+    // releases strong aftertouch (the event, then the same with value 0).
+    // Audio thread.
+    int mapEvent(int32_t mappingNumber, int32_t pedalCurveIndex, int32_t status, int32_t data1, int32_t data2,
+                 MidiMessage out[2]) const;
 
     // The selection in the saved state: "edrum <mapping> <pedal curve>", each
     // name in double quotes when it holds blanks, "none" for no selection.
-    void writeStateLine(TextStream& out) const;
+    void writeStateLine(TextStream& out, int32_t mappingNumber, int32_t pedalCurveIndex) const;
     // Reads the two names after "edrum": a name no table holds (and "none")
     // selects nothing.
-    void readStateLine(ReaderContext& ctx);
+    void readStateLine(ReaderContext& ctx, int32_t& mappingNumber, int32_t& pedalCurveIndex) const;
 
     MidiTrafoVector mappings;
     MidiTrafoVector pedalCurves;
-
-private:
-    std::atomic<int32_t> selectedMapping_{0};
-    std::atomic<int32_t> selectedPedal_{-1};
 };

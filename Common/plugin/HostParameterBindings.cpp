@@ -67,6 +67,7 @@ float HostParameterBindings::parse(int32_t index, std::string_view text) const
 void HostParameterBindings::bind(int32_t index, ActionBinding binding)
 {
     std::lock_guard lock(learn_.editorMutex());
+    learn_.resolveParameter(binding);
     bindings_.replace(index, std::move(binding), learn_.retirement());
 }
 

@@ -51,6 +51,7 @@ public:
     }
 
     // --- editor side -------------------------------------------------------------
+    // A binding without parameter takes the one its id names.
     void bind(int32_t index, ActionBinding binding);
     void unbind(int32_t index) { bind(index, ActionBinding()); }
     // One binding line per bound index, in index order.

@@ -123,8 +123,7 @@ void MidiActionUser::armLearn(ActionBinding binding)
     if (binding.parameterId <= 0)
         return;
     // The parameter is looked up here rather than on the audio thread.
-    if (!binding.parameter)
-        binding.parameter = registry_.findEditorParameterById(binding.parameterId);
+    resolveParameter(binding);
     for (int c = 0; c < kControllerCount; ++c) {
         lastValue_[c].store(-1, std::memory_order_relaxed);
         repeatCount_[c].store(0, std::memory_order_relaxed);
@@ -141,7 +140,14 @@ bool MidiActionUser::learning() const
 void MidiActionUser::setSlot(int32_t slot, ActionBinding binding)
 {
     std::lock_guard lock(editorMutex_);
+    resolveParameter(binding);
     slots_.replace(slot, std::move(binding), retirement_);
+}
+
+void MidiActionUser::resolveParameter(ActionBinding& binding) const
+{
+    if (!binding.parameter && binding.parameterId > 0)
+        binding.parameter = registry_.findEditorParameterById(binding.parameterId);
 }
 
 std::string MidiActionUser::slotLabel(int32_t slot)

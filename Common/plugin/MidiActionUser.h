@@ -72,6 +72,7 @@ public:
     void armLearn(ActionBinding binding);
     bool learning() const;
     // Puts a binding into a slot; an empty binding removes the slot's binding.
+    // A binding without parameter takes the one its id names.
     void setSlot(int32_t slot, ActionBinding binding);
     void removeBinding(int32_t slot) { setSlot(slot, ActionBinding()); }
     // The binding lines of every bound slot, in slot order.
@@ -99,6 +100,9 @@ public:
     bool parseBindingLine(ReaderContext& ctx, int32_t slotLimit, int32_t& slot, ActionBinding& binding,
                           bool reportSlotRange = true);
     void writeBindingLine(TextStream& out, int32_t slot, const ActionBinding& binding) const;
+
+    // A binding without parameter takes the one its id names in the registry.
+    void resolveParameter(ActionBinding& binding) const;
 
     std::recursive_mutex& editorMutex() const { return editorMutex_; }
     BindingRetirement& retirement() { return retirement_; }

@@ -158,6 +158,10 @@ void Zod2Idiz::open()
     if (!hostIsStandalone && isMakerHost())
         makerHost = 1;
     logDebug("MVXPath %s\n", mvxsPath().c_str());
+    // The e-drum mappings and hi-hat pedal curves; nothing selected.
+    eDrumTables.load();
+    eDrumMapIndex.store(0, std::memory_order_relaxed);
+    extraMapIndex.store(-1, std::memory_order_relaxed);
     Gorvik::open();
 }
 
@@ -170,6 +174,7 @@ void Zod2Idiz::Initialized()
 
 int32_t Zod2Idiz::fxIdle()
 {
+    collectRetired();   // MIDI-learn and host bindings the audio thread has moved past
     return MVSongTrackPlug::fxIdle();
 }
 
@@ -470,8 +475,10 @@ void Zod2Idiz::midiEvent(int32_t status, int32_t data1, int32_t data2, int32_t d
     }
 
     int32_t s = kind, d1 = data1, d2 = data2;
-    EDrumMap* map = eDrumMapIndex > 0 ? eDrumMap(eDrumMapIndex) : nullptr;
-    EDrumMap* extra = extraMapIndex >= 0 ? extraMap(extraMapIndex) : nullptr;
+    const int32_t mapIndex = eDrumMapIndex.load(std::memory_order_relaxed);
+    const int32_t extraIndex = extraMapIndex.load(std::memory_order_relaxed);
+    EDrumMap* map = mapIndex > 0 ? eDrumMap(mapIndex) : nullptr;
+    EDrumMap* extra = extraIndex >= 0 ? extraMap(extraIndex) : nullptr;
     if (map && map->transformEvent(d1, s, d2))
         return;
     if (extra && extra->transformEvent(d1, s, d2))
@@ -501,11 +508,6 @@ void Zod2Idiz::sendToSampler(int32_t status, int32_t data1, int32_t data2, int32
         if (Mrv2Editor* view = mrvEditor())
             view->recordMidi(status, data1, data2, deltaFrames, false, true);
     processMidiEvent(status, data1, data2, deltaFrames, float(rateRatio()), false);
-}
-
-bool Zod2Idiz::learnOrHandle(int32_t, int32_t, int32_t, int32_t)
-{
-    return false;
 }
 
 // --- transport ---------------------------------------------------------------------------

@@ -28,11 +28,24 @@ std::vector<Event> only(int status, int data1, int data2)
     return {Event{status, data1, data2}};
 }
 
-std::vector<Event> mapped(const EDrumTrafos& tables, int status, int data1, int data2)
+// The tables with a selection, as the instrument keeps them.
+class Tables : public EDrumTrafos
+{
+public:
+    void selectMapping(int32_t i) { mappingNumber = i; }
+    void selectPedalCurve(int32_t i) { pedalCurveIndex = i; }
+    void writeStateLine(TextStream& out) const { EDrumTrafos::writeStateLine(out, mappingNumber, pedalCurveIndex); }
+    void readStateLine(ReaderContext& ctx) { EDrumTrafos::readStateLine(ctx, mappingNumber, pedalCurveIndex); }
+
+    int32_t mappingNumber = 0;
+    int32_t pedalCurveIndex = -1;
+};
+
+std::vector<Event> mapped(const Tables& tables, int status, int data1, int data2)
 {
     const Event in{status, data1, data2};
     MidiMessage out[2];
-    const int n = tables.mapEvent(in.status, in.data1, in.data2, out);
+    const int n = tables.mapEvent(tables.mappingNumber, tables.pedalCurveIndex, in.status, in.data1, in.data2, out);
     std::vector<Event> events;
     for (int i = 0; i < n; ++i)
         events.push_back({out[i].status, out[i].data1, out[i].data2});
@@ -47,7 +60,7 @@ protected:
     int mappingNumber(std::string_view name) const { return tables.mappings.findIndex(name) + 1; }
     int curveIndex(std::string_view name) const { return tables.pedalCurves.findIndex(name); }
 
-    EDrumTrafos tables;
+    Tables tables;
 };
 
 TEST_F(BuiltInTables, HoldTheMappingsAndCurvesInOrder)
@@ -71,7 +84,7 @@ TEST_F(BuiltInTables, HoldTheMappingsAndCurvesInOrder)
         EXPECT_GE(noteRules, 10);
         EXPECT_LE(noteRules, 40);
         const bool chokes = box.name == "ATV" || box.name == "Alesis" || box.name == "Millenium";
-        EXPECT_EQ(box.chokeByAftertouch(), chokes);
+        EXPECT_EQ(box.chokeByAftertouch != 0, chokes);
         EXPECT_EQ(box.transform.atThreshold != 0, chokes);
     }
     EXPECT_EQ(tables.mappings[1]->transform.toAt.count(), 3u);
@@ -97,8 +110,10 @@ TEST_F(BuiltInTables, HoldTheMappingsAndCurvesInOrder)
     EXPECT_EQ(tables.pedalCurveName(3), "Curve 4 (Open More)");
     EXPECT_EQ(tables.pedalCurveName(4), std::nullopt);
     EXPECT_EQ(tables.pedalCurveName(-1), std::nullopt);
-    EXPECT_EQ(tables.selectedMappingIndex(), 0);
-    EXPECT_EQ(tables.selectedPedalCurveIndex(), -1);
+    EXPECT_EQ(tables.mapping(0), nullptr);
+    EXPECT_EQ(tables.mapping(14), nullptr);
+    EXPECT_EQ(tables.mapping(13)->name, "Generic (CC Hi-Hat)");
+    EXPECT_EQ(tables.pedalCurve(-1), nullptr);
 }
 
 TEST_F(BuiltInTables, MapNotesAndTheHiHatController)
@@ -182,7 +197,7 @@ TEST_F(BuiltInTables, StrongAftertouchIsReleasedAtOnce)
     EXPECT_EQ(mapped(tables, 0xA0, 49, 20), only(0xA0, 49, 20));
 
     // Without the threshold, exactly above 64 releases.
-    EDrumTrafos own;
+    Tables own;
     ConfigFile file("mapping {\nChoke choke_id {\nAutoAtOff\n}\n}\n", "Test");
     own.readText(file);
     own.selectMapping(1);
@@ -204,25 +219,25 @@ TEST_F(BuiltInTables, SelectionLineQuotesNamesWithBlanks)
     tables.writeStateLine(out);
     EXPECT_EQ(out.text(), "edrum \"Alesis DM-10\" \"Curve 3 (Open)\"\n");
 
-    EDrumTrafos restored;
+    Tables restored;
     ASSERT_TRUE(restored.load());
     paramtest::readLines(out.text(), [&](ReaderContext& ctx) { restored.readStateLine(ctx); });
-    EXPECT_EQ(restored.selectedMappingIndex(), mappingNumber("Alesis DM-10"));
-    EXPECT_EQ(restored.selectedPedalCurveIndex(), curveIndex("Curve 3 (Open)"));
+    EXPECT_EQ(restored.mappingNumber, mappingNumber("Alesis DM-10"));
+    EXPECT_EQ(restored.pedalCurveIndex, curveIndex("Curve 3 (Open)"));
 
     paramtest::readLines("edrum none none\n", [&](ReaderContext& ctx) { restored.readStateLine(ctx); });
-    EXPECT_EQ(restored.selectedMappingIndex(), 0);
-    EXPECT_EQ(restored.selectedPedalCurveIndex(), -1);
+    EXPECT_EQ(restored.mappingNumber, 0);
+    EXPECT_EQ(restored.pedalCurveIndex, -1);
     paramtest::readLines("edrum Unknown \"Curve 9\"\n", [&](ReaderContext& ctx) { restored.readStateLine(ctx); });
-    EXPECT_EQ(restored.selectedMapping(), nullptr);
-    EXPECT_EQ(restored.selectedPedalCurve(), nullptr);
+    EXPECT_EQ(restored.mappingNumber, 0);
+    EXPECT_EQ(restored.pedalCurveIndex, -1);
 }
 
 TEST(EDrumTrafos, NamesWithQuotesRoundTripThroughTheSelectionLine)
 {
     const char* text = "mapping {\n\"Pad \"\"Pro\"\" 2\" pro_id {\nnote 1 transpose 2\n}\n}\n"
                        "pedal {\n\"Soft {curve}\" soft_id {\n}\n}\n";
-    EDrumTrafos tables;
+    Tables tables;
     ConfigFile file(text, "Test");
     tables.readText(file);
     ASSERT_EQ(tables.mappings.count(), 1u);
@@ -235,8 +250,8 @@ TEST(EDrumTrafos, NamesWithQuotesRoundTripThroughTheSelectionLine)
     tables.selectMapping(0);
     tables.selectPedalCurve(-1);
     paramtest::readLines(out.text(), [&](ReaderContext& ctx) { tables.readStateLine(ctx); });
-    EXPECT_EQ(tables.selectedMappingIndex(), 1);
-    EXPECT_EQ(tables.selectedPedalCurveIndex(), 0);
+    EXPECT_EQ(tables.mappingNumber, 1);
+    EXPECT_EQ(tables.pedalCurveIndex, 0);
 }
 
 TEST(EDrumTrafos, FaultyEntriesAreReportedAndDropped)
@@ -249,7 +264,7 @@ TEST(EDrumTrafos, FaultyEntriesAreReportedAndDropped)
                        "Good good_id {\nnote 1 transpose 2\n}\n"
                        "}\n"
                        "tables {\n}\n";
-    EDrumTrafos tables;
+    Tables tables;
     ConfigFile file(text, "Test");
     tables.readText(file);
     const std::string errors = log.errors();
@@ -272,7 +287,7 @@ TEST(EDrumTrafos, WithoutTextBothTablesStayEmpty)
     static const unsigned char other[] = "x";
     static const ResourceTableEntry table[] = {{"ConfigFile", "somethingelse", other, other + 1}};
     setResourceTableForTesting(table);
-    EDrumTrafos tables;
+    Tables tables;
     EXPECT_FALSE(tables.load());
     setResourceTableForTesting({});
     EXPECT_EQ(tables.mappings.count(), 0u);
