@@ -487,16 +487,22 @@ void Zod2Idiz::midiEvent(int32_t status, int32_t data1, int32_t data2, int32_t d
     d1 &= 0x7F;
     d2 &= 0x7F;
 
+    // Choke by aftertouch: strong pressure is delivered as it is, then
+    // released (pressure 0), so the cymbal is choked and not held.
+    bool chokeStep = false;
     if (map && map->chokeByAftertouch) {
         if (s == 0xA0 && d2 > 64) {
             sendToSampler(s, d1, d2, deltaFrames, true);
             d2 = 0;
+            chokeStep = true;
         } else if (s == 0xD0 && d1 > 64) {
             sendToSampler(s, d1, d2, deltaFrames, true);
             d1 = 0;
+            chokeStep = true;
         }
-    } else if (s == 0xB0 && d1 != 1 && d1 != 4) {
-        sendToSampler(s, d1, d2, deltaFrames, false);
+    }
+    if (!chokeStep && s == 0xB0 && d1 != 1 && d1 != 4) {
+        sendToSampler(s, d1, d2, deltaFrames, false);   // controllers are not recorded
         return;
     }
     sendToSampler(s, d1, d2, deltaFrames, true);

@@ -417,10 +417,8 @@ void EffectRack::updateMuteSolo()
 float EffectRack::setGlobal(int32_t kind, float value, int32_t convertOnly)
 {
     const EngineParamSpec* row = paramRowAt(kRackGlobalParams, kRackGlobalParamCount, kind);
-    if (row == nullptr) {
-        logError("EffectRack: no global parameter %d\n", kind);
-        return -1.0f;
-    }
+    if (row == nullptr)
+        return -1.0f;  // no log line: parameter calls may come from the audio thread
     const float position = row->normalize(value);
     if (convertOnly != 0)
         return position;
@@ -611,10 +609,8 @@ float EffectRack::setParameterNormalized(int32_t row, int32_t slot, int32_t inde
         if (row != kInputRow)
             return setParameter(row, slot, index, position, convertOnly);
         const EngineParamSpec* spec = paramRowAt(kRackGlobalParams, kRackGlobalParamCount, index);
-        if (spec == nullptr) {
-            logError("EffectRack: no global parameter %d\n", index);
+        if (spec == nullptr)
             return -1.0f;
-        }
         const float value = spec->denormalize(position);
         if (convertOnly == 0)
             setGlobal(index, value, 0);
@@ -655,16 +651,14 @@ void EffectRack::setData(int32_t row, int32_t slot, int32_t kind, const void* da
     }
     if (row != kInputRow)
         return;
-    if (kind < 0 || kind >= kLfoCount || data == nullptr) {
-        logError("EffectRack: no LFO %d to bind\n", kind);
+    // Refusals stay silent: parameter calls may come from the audio thread.
+    if (kind < 0 || kind >= kLfoCount || data == nullptr)
         return;
-    }
     LfoTarget next;
     std::memcpy(&next, data, sizeof next);
     if (next.row < 0) {
         next = LfoTarget{};
     } else if (next.row >= kRows || next.slot < 0 || next.slot > INT16_MAX) {
-        logError("EffectRack: LFO %d target row %d slot %d is no slot\n", kind, next.row, next.slot);
         return;
     }
     const LfoTarget old = unpackTarget(lfoTargets[kind].load(std::memory_order_relaxed));

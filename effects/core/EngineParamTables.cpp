@@ -6,11 +6,13 @@
 #include "params/CutFilterParams.h"
 #include "params/DummyParams.h"
 #include "params/DynamicsParams.h"
+#include "params/MasterLimiterParams.h"
 #include "params/ModFilterParams.h"
 #include "params/MultibandCompressorParams.h"
 #include "params/ParametricEqParams.h"
 #include "params/RackGlobalParams.h"
 #include "params/ThreeBandEqParams.h"
+#include "params/VintageCompressorParams.h"
 
 namespace {
 
@@ -27,15 +29,20 @@ constexpr EngineParamTable kTables[] = {
     {202, kDummyParams},                // the sample picker
     {283, kDeEsserParams},              // TA_DEESSER
     {286, kMultibandDriveParams},       // TA_MULTIBANDCOMPR
+    {287, kMasterLimiterParams},        // TA_MASTERLIMITER
     {289, kModFilterParams},            // TA_BWFILTER
+    {298, kOptoLevelerParams},          // TA_LA2A
     {299, kDbx160CompressorParams},     // TA_DBX160
     {310, kCutFilterParams},            // TA_BRANTWICK_LPFHPF_MS
     {311, kMidSideCompressorParams},    // TA_BRANTWICK_COMPRMS
     {312, kMidSideLimiterParams},       // TA_BRANTWICK_LIMITERMS
     {313, kMultibandThresholdParams},   // TA_MULTIBANDCOMPRTHRESHOLD
+    {314, kMasterLimiterThresholdParams},  // TA_MASTERLIMITERTHRESHOLD
     {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
     {320, kLimiter143Params},           // TA_LIMITER143
     {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR
+    {404, kVariMuCompressorParams},     // TA_FAIRCHILD670
+    {406, kFetCompressorParams},        // TA_1176
     {10000, kRackGlobalParams},         // TA_GLOBAL: the rack's own parameters
 };
 

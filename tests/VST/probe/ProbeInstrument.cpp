@@ -47,6 +47,10 @@ public:
 
     void renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames) override
     {
+        // The marks are written straight into the outputs, which no mixer
+        // routing feeds: keep them active whatever order is in force.
+        for (int k = 0; k < 8; ++k)
+            getMixer().output(k)->hasSources = 1;
         engineFrames_ = frames;
         for (int i = 0; i < deferredCount_; ++i)
             getMixer().output(deferred_[i].output)->data[0] += deferred_[i].value;

@@ -319,12 +319,45 @@ TEST_F(EffectRackTest, LfoModulatesItsTargetAndStandsStillWithoutDepth)
     EXPECT_NE(engine->values[0], 0.5f);
     EXPECT_EQ(rack->getNormalized(0, 0, 0), 0.5f);  // the store keeps the set position
 
+    // Bound elsewhere or unbound, the old target goes back where it was set.
+    rack->setParameterNormalized(0, 0, 1, 0.25f, 0);
+    const EffectRack::LfoTarget other{0, 0, 1};
+    rack->setData(0, -1, 0, &other, 3);
+    EXPECT_EQ(engine->values[0], 0.5f);
+    settle(*rack, 20);
+    EXPECT_NE(engine->values[1], -0.5f);
     const EffectRack::LfoTarget none{};
     rack->setData(0, -1, 0, &none, 3);
-    EXPECT_EQ(engine->values[0], 0.5f);  // back where it was set
+    EXPECT_EQ(engine->values[1], -0.5f);  // "Offset" −1..1 at 0.25
     const int callsAfter = engine->parameterCalls;
     settle(*rack, 10);
     EXPECT_EQ(engine->parameterCalls, callsAfter);
+}
+
+TEST_F(EffectRackTest, SyncedLfoTakesItsPhaseFromTheSongPosition)
+{
+    auto rack = std::make_unique<EffectRack>();
+    rack->setFormat(44100.0f, 2, 2);
+    auto* engine = dynamic_cast<DelayEngine*>(rack->insertEngine(182, EffectRack::kInputRow, 0, false, nullptr));
+    rack->reset();
+    rack->setParameterNormalized(0, 0, 0, 0.5f, 0);
+    setGlobal(*rack, kGlobalLfo1Waveform, 3.0f);  // saw
+    setGlobal(*rack, 19, 3.0f);                   // "LFO1 Sync Speed": one whole note
+    setGlobal(*rack, 20, 1.0f);                   // "LFO1 Sync"
+    setGlobal(*rack, kGlobalLfo1Depth, 100.0f);
+    const EffectRack::LfoTarget target{0, 0, 0};
+    rack->setData(0, -1, 0, &target, 3);
+    struct Case
+    {
+        double beats;
+        float value;  // the saw's value there, half a cycle before the phase
+    };
+    // A whole note lasts four beats: two beats in is half a cycle.
+    for (const Case& c : {Case{0.0, -1.0f}, Case{2.0, 0.0f}, Case{3.0, 0.5f}, Case{6.0, 0.0f}}) {
+        rack->setSongPosition(c.beats);
+        settle(*rack, 1);
+        EXPECT_NEAR(engine->values[0], 0.5f + 0.5f * c.value, 1e-4f) << c.beats;
+    }
 }
 
 TEST_F(EffectRackTest, RackPeaksReadInDecibelsAndClear)

@@ -1,0 +1,317 @@
+#include "Mic.h"
+
+#include <cmath>
+
+#include "ChannelMask.h"
+#include "FloatText.h"
+#include "GainLaws.h"
+#include "QueuedVoicePart.h"
+#include "ReaderContext.h"
+#include "StringUtil.h"
+#include "TextStream.h"
+
+namespace {
+
+// A folded mono mic spreads over a stereo link with a pan law that keeps the
+// centre at unity (√2 rounded as given).
+constexpr float kFoldPanGain = 1.41f;
+
+}  // namespace
+
+Mic::Mic(int index, int* soloCounter, TargetVector* targets, int kind)
+    : MixChannel(soloCounter, targets, nullptr, nullptr), micIndex(index), kind(kind)
+{
+}
+
+Mic::Mic(const Mic& other, int index, int* soloCounter)
+    : ConfigFileReader(), MixChannel(other), micIndex(index), kind(other.kind)
+{
+    this->soloCounter = soloCounter;
+    route = other.route;
+    defaultRoute = other.defaultRoute;
+    roomTime = other.roomTime;
+    fileName = other.fileName;
+    bounceName = other.bounceName;
+    flags = other.flags & kCopiedFlags;
+}
+
+Mic::~Mic()
+{
+    if (link != nullptr)
+    {
+        if (flags & kLinkNotCounted)
+            flags &= ~kLinkNotCounted;
+        else
+            --link->linkCount;
+        link = nullptr;
+    }
+    stopVoices();
+}
+
+int Mic::getNoBleed() const
+{
+    return link != nullptr ? link->getNoBleed() : noBleed;
+}
+
+float Mic::getXtraFade() const
+{
+    return link != nullptr ? link->getXtraFade() : xtraFade;
+}
+
+void Mic::rename(std::string_view prefix, int number)
+{
+    auto rebuilt = [&](const std::string& text) {
+        std::string result(prefix);
+        result += text;
+        if (number != 0)
+            result += std::to_string(number);
+        return result;
+    };
+    if (fileName)
+        fileName = rebuilt(*fileName);
+    if (bounceName)
+        bounceName = rebuilt(*bounceName);
+    MixChannel::rename(prefix, number);
+}
+
+bool Mic::isKitChannel() const
+{
+    return name.size() >= 5 && name.starts_with("Kit-") && (name[4] == 'L' || name[4] == 'R');
+}
+
+void Mic::queueVoicePart(QueuedVoicePart* part, bool right)
+{
+    if (part == nullptr)
+        return;
+    Mic* mic = this;
+    bool firstStep = true;
+    while (mic->link != nullptr)
+    {
+        Mic* next = mic->link;
+        const bool stereoLink = next->isStereoOut() && next->rightPartner != nullptr;
+        if (mic->flags & kFoldIntoLink)
+        {
+            part->gain *= mic->volume;
+            if (stereoLink && !mic->isStereoOut() && !mic->isKitChannel())
+            {
+                const float angle = panAngle(mic->pan);
+                part->gain *= (right ? std::sin(angle) : std::cos(angle)) * kFoldPanGain;
+            }
+        }
+        if (right && firstStep && stereoLink)
+            next = static_cast<Mic*>(next->rightPartner);
+        firstStep = false;
+        mic = next;
+    }
+    part->nextOnMic = mic->voices;
+    mic->voices = part;
+}
+
+void Mic::removeVoicePart(QueuedVoicePart* part, bool right)
+{
+    Mic* mic = this;
+    while (mic->link != nullptr)
+    {
+        Mic* next = mic->link;
+        if (right && next->isStereoOut() && next->rightPartner != nullptr)
+            next = static_cast<Mic*>(next->rightPartner);
+        mic = next;
+    }
+    for (QueuedVoicePart** at = &mic->voices; *at != nullptr; at = &(*at)->nextOnMic)
+    {
+        if (*at == part)
+        {
+            *at = part->nextOnMic;
+            part->nextOnMic = nullptr;
+            return;
+        }
+    }
+}
+
+void Mic::stopVoices()
+{
+    stopped = 1;
+    QueuedVoicePart* part = voices;
+    voices = nullptr;
+    while (part != nullptr)
+    {
+        QueuedVoicePart* next = part->nextOnMic;
+        part->nextOnMic = nullptr;
+        part->handBack();
+        part = next;
+    }
+}
+
+bool Mic::isStopped() const
+{
+    return link != nullptr ? link->isStopped() : stopped != 0;
+}
+
+void Mic::disable()
+{
+    kind = kDummy;
+    setSoloOut(false);
+    setSolo(false);
+}
+
+int Mic::readEntry(ReaderContext& ctx)
+{
+    const std::string& key = ctx.keyword();
+    if (key == "name")
+        name = ctx.nextText();
+    else if (key == "mixname")
+        setMixName(ctx.nextText());
+    else if (key == "filename")
+        fileName = ctx.nextText();
+    else if (key == "bouncename")
+        bounceName = ctx.nextText();
+    else if (key == "always")
+        flags |= kAlways;
+    else if (key == "logicfirst")
+        flags |= kLogicFirst;
+    else if (key == "splitme")
+        flags |= kSplitMe;
+    else if (key == "ambientfade")
+        flags |= kAmbientFade;
+    else if (key == "ambientoffset")
+        flags |= kAmbientOffset;
+    else if (key == "roomtime")
+        roomTime = nextFloat(ctx);
+    else if (key == "bleedcontrol")
+        bleedControl = 1;
+    else if (key == "dummy")
+        kind = kDummy;
+    else if (key == "greyed")
+        greyed = 1;
+    else if (key == "stereo")
+    {
+        while (!ctx.atLineEnd())
+        {
+            const std::string word = ctx.nextText();
+            if (word == "out")
+                flags |= kStereoOut;
+            else if (word == "in")
+                flags |= kStereoIn;
+            else
+                reportError(ctx, "\n  'stereo' can be followed by 'in' and 'out' only. Not '%s'\n", word.c_str());
+        }
+    }
+    else
+        return MixChannel::readEntry(ctx);
+    if (ctx.opensBlock())
+        ctx.skipBlock();
+    return 1;
+}
+
+int Mic::endBlock(ReaderContext& ctx)
+{
+    if (name.empty())
+    {
+        reportError(ctx, "Mic definition ended without 'name' specified\n");
+        return 0;
+    }
+    return 1;
+}
+
+void Mic::writeDefinition(TextStream& out) const
+{
+    out << "name \"" << escapeQuotes(name) << "\"\n";
+    if (userName || mixName)
+        out << "mixname \"" << escapeQuotes(getDisplayName()) << "\"\n";
+    if (fileName)
+        out << "filename \"" << escapeQuotes(*fileName) << "\"\n";
+    if (bounceName)
+        out << "bouncename \"" << escapeQuotes(*bounceName) << "\"\n";
+    if (flags & kAlways)
+        out << "always\n";
+    if (flags & kSplitMe)
+        out << "splitme\n";
+    if (flags & kAmbientOffset)
+        out << "ambientoffset\n";
+    if (kind != kNormal)
+        out << "dummy\n";
+    if (flags & (kStereoOut | kStereoIn))
+    {
+        out << "stereo";
+        if (flags & kStereoOut)
+            out << " out";
+        if (flags & kStereoIn)
+            out << " in";
+        out << '\n';
+    }
+    if (defaultRoute != kNoRoute)
+        out << "track " << defaultRoute << '\n';
+}
+
+namespace {
+
+// Deeper than any real chain of buses; a loop in routes that were never
+// ordered cannot recurse forever.
+constexpr int kMaxFeedDepth = 40;
+
+Mic* feedingMicAt(const OutChannel& channel, int* direct, const ChannelMask* mask, int depth)
+{
+    *direct = 0;
+    if (depth > kMaxFeedDepth)
+        return nullptr;
+    auto routedHere = [&](const OutChannel* source) {
+        const auto* aux = dynamic_cast<const AuxChannel*>(source);
+        return aux != nullptr && aux->routeTarget() == &channel;
+    };
+    auto allowed = [&](const Mic* mic) { return mask == nullptr || mask->test(mic->micIndex); };
+
+    Mic* best = nullptr;
+    for (OutChannel* source : channel.sources)
+    {
+        auto* mic = dynamic_cast<Mic*>(source);
+        if (mic != nullptr && allowed(mic) && routedHere(mic) && (best == nullptr || mic->micIndex < best->micIndex))
+            best = mic;
+    }
+    if (best != nullptr)
+    {
+        *direct = 1;
+        return best;
+    }
+
+    Mic* remembered = nullptr;
+    for (OutChannel* source : channel.sources)
+    {
+        auto* bus = dynamic_cast<AuxChannel*>(source);
+        if (bus == nullptr || !bus->isBus() || !routedHere(bus))
+            continue;
+        int viaDirect = 0;
+        Mic* mic = feedingMicAt(*bus, &viaDirect, nullptr, depth + 1);
+        if (mic != nullptr && viaDirect)
+        {
+            *direct = 1;
+            return mic;
+        }
+        if (remembered == nullptr)
+            remembered = mic;
+    }
+    if (remembered != nullptr)
+        return remembered;
+
+    for (OutChannel* source : channel.sources)
+        if (auto* mic = dynamic_cast<Mic*>(source); mic != nullptr && allowed(mic))
+            return mic;
+
+    for (OutChannel* source : channel.sources)
+    {
+        auto* bus = dynamic_cast<AuxChannel*>(source);
+        if (bus == nullptr || !bus->isBus() || routedHere(bus))
+            continue;
+        int ignored = 0;
+        if (Mic* mic = feedingMicAt(*bus, &ignored, nullptr, depth + 1))
+            return mic;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Mic* OutChannel::findFeedingMic(int* direct, const ChannelMask* mask) const
+{
+    int ignored = 0;
+    return feedingMicAt(*this, direct != nullptr ? direct : &ignored, mask, 0);
+}

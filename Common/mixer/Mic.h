@@ -1,0 +1,83 @@
+// A microphone of the kit as a mixer channel: its definition from the
+// library's mic configuration (names, file names, stereo pairing, flags the
+// voice engine reads) and the voice parts queued on it for rendering.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "MixChannel.h"
+
+class QueuedVoicePart;
+
+class Mic : public virtual ConfigFileReader, public MixChannel
+{
+public:
+    enum Kind : int
+    {
+        kNormal = 0,
+        kDummy = 1,     // left out of the order, the writer and the source iterator
+        kPreview = 2,   // "Preview", "PreviewR": processed, never written
+    };
+    // Flag bits.
+    static constexpr int kStereoOut = 0x01;
+    static constexpr int kStereoIn = 0x02;
+    static constexpr int kAlways = 0x04;
+    static constexpr int kAmbientFade = 0x08;
+    static constexpr int kAmbientOffset = 0x10;
+    static constexpr int kLogicFirst = 0x20;
+    static constexpr int kSplitMe = 0x40;
+    static constexpr int kFoldIntoLink = 0x80;   // with the mic's volume and pan
+    static constexpr int kLinkNotCounted = 0x100;
+    // The flags a copy from another set takes.
+    static constexpr int kCopiedFlags = kStereoOut | kStereoIn | kAlways | kAmbientFade | kAmbientOffset | kSplitMe;
+
+    Mic(int index, int* soloCounter, TargetVector* targets, int kind);
+    // A copy of another set's mic: the channel copy, then the route, default
+    // route, kind, room time, file and bounce names and the copied flags.
+    Mic(const Mic& other, int index, int* soloCounter);
+    ~Mic() override;
+
+    using MixChannel::endBlock;
+    int getNoBleed() const override;
+    float getXtraFade() const override;
+    // The file and bounce names follow the user name's renaming.
+    void rename(std::string_view prefix, int number) override;
+    int readEntry(ReaderContext& ctx) override;
+    // A mic block that ends without a name fails.
+    int endBlock(ReaderContext& ctx) override;
+
+    // Queues a voice part for rendering: along the links (folding scales the
+    // part by the folded mic's volume and, into a stereo link, its pan), at
+    // the front of the last mic's queue. right: the right side of a pair.
+    void queueVoicePart(QueuedVoicePart* part, bool right);
+    // Takes the part out of the queue it was put into.
+    void removeVoicePart(QueuedVoicePart* part, bool right);
+    // Stops the mic and hands every queued part back.
+    void stopVoices();
+    bool isStopped() const;
+    // A dummy from now on, without solo-out or solo.
+    void disable();
+    // "Kit-L" / "Kit-R…": a kit channel (never pan-folded).
+    bool isKitChannel() const;
+    bool isStereoOut() const { return (flags & kStereoOut) != 0; }
+    // The mic configuration lines of this mic.
+    void writeDefinition(TextStream& out) const;
+    // The file-name stem of the mic's samples (the name when none is set).
+    const std::string& sampleFileName() const { return fileName ? *fileName : name; }
+
+    Mic* link = nullptr;
+    int linkCount = 0;
+    int micIndex;
+    int stopped = 0;
+    int kind;
+    int greyed = 0;
+    int bleedControl = 0;
+    std::optional<std::string> fileName;
+    std::optional<std::string> bounceName;
+    int flags = 0;
+    uint8_t loadMark = 0;    // the set's load mark (the load pass reads it)
+    int offsetSamples = 0;   // samples
+    float roomTime = 0.0f;   // seconds
+    QueuedVoicePart* voices = nullptr;   // newest first
+};

@@ -1,0 +1,47 @@
+// The mixer's Mic behind the mic set's channel seam: the set owns the
+// adapter, the adapter owns its Mic.
+#pragma once
+
+#include <memory>
+
+#include "MicChannel.h"
+
+class Mic;
+
+class MicAdapter : public MicChannel
+{
+public:
+    explicit MicAdapter(std::unique_ptr<Mic> mic);
+    ~MicAdapter() override;
+
+    Mic& mic() const { return *mic_; }
+    // The Mic of a channel of a mic set; null for a channel the mixer did not
+    // make (a plain definition).
+    static Mic* micOf(const MicChannel* channel);
+
+    const std::string& getName() const override;
+    std::string getMixName() const override;
+    std::string getDisplayName() const override;
+    std::string sampleFileName() const override;
+    uint32_t micFlags() const override;
+    int micKind() const override;
+    int micIndex() const override;
+    void setMicIndex(int index) override;
+    // The set unlinks every pair and links them again when it numbers its
+    // mics; a pair linked again keeps its pans.
+    void setRightPartner(MicChannel* partner) override;
+    MicChannel* rightPartner() const override;
+    void setLoadFlags(uint8_t flags) override;
+    void setNoBleedZeroesLeak(bool on) override;
+    void setPan(float pan) override;
+    bool hasLoadMark() const override;
+    void writeChannelBlock(TextStream& stream) const override;
+    std::unique_ptr<MicChannel> cloneAs(const std::string& name) const override;
+
+private:
+    std::unique_ptr<Mic> mic_;
+    MicAdapter* partner_ = nullptr;       // the right half when this is a left half
+    MicAdapter* leftAdapter_ = nullptr;   // the left half when this is a right half
+    uint64_t serial_;                     // tells adapters apart across deletions
+    uint64_t formerPartnerSerial_ = 0;    // the right half unlinked last
+};

@@ -1,0 +1,204 @@
+#include "MixChannel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "FloatText.h"
+#include "ReaderContext.h"
+#include "TextStream.h"
+
+MixChannel::MixChannel(int* soloCounter, TargetVector* targets, int* soloOutCounter, int* muteBlocksFlag)
+    : AuxChannel(soloCounter, targets, soloOutCounter, muteBlocksFlag)
+{
+    soloSaved = 1;
+    route = 0;
+    for (AuxSend& send : sends)
+        send.mode = send.defaultMode = AuxSend::kPre;
+}
+
+MixChannel::MixChannel(const MixChannel& other) : ConfigFileReader(), AuxChannel(other)
+{
+    soloSaved = 1;
+    route = 0;
+    for (AuxSend& send : sends)
+        send.mode = send.defaultMode = AuxSend::kPre;
+}
+
+void MixChannel::allocate(int frames)
+{
+    AuxChannel::allocate(frames);
+    bleed.allocate(frames);
+}
+
+void MixChannel::endBlock(int frames)
+{
+    bleed.endBlock(frames);
+    hasSignal = 1;
+    AuxChannel::endBlock(frames);
+}
+
+void MixChannel::silence(int frames)
+{
+    bleed.endBlock(frames);
+    AuxChannel::silence(frames);
+}
+
+void MixChannel::clearHistories()
+{
+    AuxChannel::clearHistories();
+    bleedHistory.clear();
+}
+
+int MixChannel::computeLatency()
+{
+    pushLatency(baseLatency, nullptr, nullptr, 1, AuxSend::kPre);
+    return AuxChannel::computeLatency();
+}
+
+void MixChannel::sizeDelays()
+{
+    if (!isRightPartner())
+        pushLatency(0, &sendMin, &sendMax, 1, AuxSend::kPre);
+    AuxChannel::sizeDelays();
+    stagedBleed.allocate(sendMax < sendMin ? 0 : std::max(0, sendMax - baseLatency));
+}
+
+void MixChannel::applyDelays()
+{
+    if (!delaysStaged())
+        return;
+    AuxChannel::applyDelays();
+    bleedHistory.takeOver(stagedBleed);
+}
+
+bool MixChannel::alwaysActive() const
+{
+    return true;
+}
+
+void MixChannel::softReset()
+{
+    AuxChannel::softReset();
+    xtraFade = offsetTime = 0.0f;
+    offsetTimeOn = 1;
+    leakVol = 1.0f;
+}
+
+void MixChannel::resetDefaults()
+{
+    AuxChannel::resetDefaults();
+    noBleed = 0;
+    leakVol = 1.0f;
+    xtraFade = 0.0f;
+    offsetTime = 0.0f;
+    offsetTimeOn = 1;
+    if (!(loadFlags & kLoadKeepRoute))
+        route = 0;
+}
+
+void MixChannel::writeSettings(TextStream& out) const
+{
+    AuxChannel::writeSettings(out);
+    out << "nobleed " << int(noBleed != 0) << "\nxtrafade ";
+    writeFloat(out, xtraFade);
+    out << "\nleakvol ";
+    writeFloat(out, leakVol);
+    out << '\n';
+    if (offsetTime > 0.0f)
+    {
+        out << "offsettime ";
+        writeFloat(out, offsetTime);
+        out << '\n';
+    }
+    if (!offsetTimeOn)
+        out << "offsettimeoff\n";
+}
+
+const float* MixChannel::sendSource(int mode, int targetBaseLatency, int frames, int bank)
+{
+    if (bank == 1)
+        return delayedTap(AuxSend::kPre, targetBaseLatency, frames, bleed.data, bleedHistory);
+    return AuxChannel::sendSource(mode, targetBaseLatency, frames, bank);
+}
+
+void MixChannel::copySend(int index, const AuxChannel& other, int otherIndex)
+{
+    AuxChannel::copySend(index, other, otherIndex);
+    // The bleed send of the same bus pair goes along.
+    if (index < kBankSize && otherIndex < kBankSize && !other.isBus())
+        AuxChannel::copySend(index + kBankSize, other, otherIndex + kBankSize);
+}
+
+const float* MixChannel::signalBuffer(int bank)
+{
+    return bank == 1 ? bleed.data : data;
+}
+
+bool MixChannel::isBus() const
+{
+    return false;
+}
+
+void MixChannel::preSends(int) {}
+
+void MixChannel::preSendsAndBleed(int frames)
+{
+    if (data == nullptr || bleed.data == nullptr)
+        return;
+    frames = std::min(frames, size);
+    const bool silenced = isSilenced();
+    if (!silenced)
+        sendToBuses(frames, 0, AuxSend::kPre);
+    // The pre-effects history holds what the pre-fader sends read: the direct
+    // signal, before the bleed is mixed in.
+    if (!isRightPartner())
+        recordHistory(&AuxChannel::preHistory, frames);
+    if (!silenced && noBleed == 0)
+    {
+        sendToBuses(frames, 1, AuxSend::kPre);
+        if (leakVol != 0.0f)
+            for (int i = 0; i < frames; ++i)
+                data[i] += bleed.data[i] * leakVol;
+    }
+    const int n = std::min(frames, bleedHistory.size);
+    bleedHistory.write(n, bleed.data + frames - n);
+}
+
+int MixChannel::getNoBleed() const
+{
+    return noBleed;
+}
+
+float MixChannel::getXtraFade() const
+{
+    return xtraFade;
+}
+
+int MixChannel::readEntry(ReaderContext& ctx)
+{
+    const std::string& key = ctx.keyword();
+    if (key == "nobleed")
+    {
+        const int value = ctx.nextInt();
+        if (noBleedZeroesLeak)
+        {
+            if (value != 0)
+                leakVol = 0.0f;
+        }
+        else
+            noBleed = value;
+    }
+    else if (key == "leakvol")
+        leakVol = nextFloat(ctx);
+    else if (key == "xtrafade")
+        xtraFade = nextFloat(ctx);
+    else if (key == "offsettime")
+        offsetTime = nextFloat(ctx);
+    else if (key == "offsettimeoff")
+        offsetTimeOn = 0;
+    else
+        return AuxChannel::readEntry(ctx);
+    if (ctx.opensBlock())
+        ctx.skipBlock();
+    return 1;
+}

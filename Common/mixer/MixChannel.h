@@ -1,0 +1,51 @@
+// A mic channel's mixing side: the bleed path (the sound of other drums that
+// this mic picked up, rendered into its own buffer), its level and switch,
+// and the pre-fader step that runs for every mic before the ordered pass.
+#pragma once
+
+#include "AuxChannel.h"
+
+class MixChannel : public AuxChannel
+{
+public:
+    MixChannel(int* soloCounter, TargetVector* targets, int* soloOutCounter, int* muteBlocksFlag);
+    MixChannel(const MixChannel& other);
+
+    void allocate(int frames) override;
+    // Mic channels are processed every block, so both buffers start every
+    // block at zero whatever was rendered into them.
+    void endBlock(int frames) override;
+    void silence(int frames) override;
+    void clearHistories() override;
+    int computeLatency() override;
+    void sizeDelays() override;
+    void applyDelays() override;
+    bool alwaysActive() const override;
+    void softReset() override;
+    void resetDefaults() override;
+    void writeSettings(TextStream& out) const override;
+    const float* sendSource(int mode, int targetBaseLatency, int frames, int bank) override;
+    void copySend(int index, const AuxChannel& other, int otherIndex) override;
+    const float* signalBuffer(int bank) override;
+    bool isBus() const override;
+    void preSends(int frames) override;
+    int readEntry(ReaderContext& ctx) override;
+
+    virtual int getNoBleed() const;
+    virtual float getXtraFade() const;
+
+    // Before the ordered pass: pre-fader sends of the direct signal, then
+    // (unless bleed is off) the bleed sends and the bleed mixed in at
+    // leakVol; the histories are recorded in every case.
+    void preSendsAndBleed(int frames);
+
+    FloatBuffer bleed;
+    int noBleed = 0;
+    float leakVol = 1.0f;      // linear
+    float xtraFade = 0.0f;     // seconds, read by the voice engine
+    float offsetTime = 0.0f;   // seconds
+    uint8_t offsetTimeOn = 1;
+    uint8_t noBleedZeroesLeak = 0;
+    CircularFloatBuffer bleedHistory;
+    FloatBuffer stagedBleed;
+};

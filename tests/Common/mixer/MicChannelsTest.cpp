@@ -1,0 +1,194 @@
+// The mic channels of a mic set: the mixer's Mic channels behind the set,
+// stereo pairs, extra mics, the preview pair, and voice parts queued along
+// links.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MicAdapter.h"
+#include "MixerRig.h"
+#include "QueuedVoicePart.h"
+#include "TextStream.h"
+
+namespace {
+
+using namespace mixertest;
+
+class Part : public QueuedVoicePart
+{
+public:
+    void handBack() override { handedBack = true; }
+    bool handedBack = false;
+};
+
+TEST(MicChannels, TheSetMakesMixerChannelsAndPairsEvenStereoMics)
+{
+    MicSet micSet;
+    MicChannelSet set(micSet);
+    for (int i = 0; i < 5; ++i)
+        set.createMic("m" + std::to_string(i));
+    set.mic(1)->flags |= Mic::kStereoOut;   // odd: stays alone
+    set.mic(2)->flags |= Mic::kStereoOut;
+    set.numberMics();
+    EXPECT_EQ(set.channelCount(), 5);
+    EXPECT_EQ(set.mic(2)->rightPartner, set.mic(3));
+    EXPECT_EQ(set.mic(3)->leftPartner, set.mic(2));
+    EXPECT_EQ(micSet.mic(2)->rightPartner(), micSet.mic(3));
+    EXPECT_EQ(set.mic(1)->rightPartner, nullptr);
+    EXPECT_EQ(set.mic(2)->pan, 0.0f);
+    EXPECT_EQ(set.mic(3)->pan, 1.0f);
+    EXPECT_EQ(set.mic(4)->effectSlots[2].host, &set.effectHost);
+    EXPECT_EQ(set.mic(4)->soloCounter, &set.soloCount);
+    EXPECT_EQ(set.findMic("m3"), set.mic(3));
+    EXPECT_EQ(set.findMic("M3"), nullptr);
+
+    // Numbering again keeps the pair and what the user did to its pans.
+    set.mic(2)->pan = 0.2f;
+    set.numberMics();
+    EXPECT_EQ(set.mic(2)->rightPartner, set.mic(3));
+    EXPECT_EQ(set.mic(2)->pan, 0.2f);
+
+    micSet.setLibraryRate(48000.0f);
+    EXPECT_EQ(set.effectHost.sampleRate(), 48000.0f);
+}
+
+TEST(MicChannels, MicConfigurationBlocksAreReadByTheChannels)
+{
+    MicSet micSet;
+    MicChannelSet set(micSet);
+    set.createMic("OH");
+    set.createMic("OHR");
+    ASSERT_TRUE(set.readMicDefinition(0, "name OH\nstereo out\ntrack 2\n", "micconf"));
+    set.numberMics();
+    EXPECT_EQ(set.mic(0)->rightPartner, set.mic(1));
+    EXPECT_EQ(set.mic(0)->defaultRoute, 2);
+    EXPECT_EQ(micSet.mic(0)->micFlags() & MicChannel::kStereoOut, MicChannel::kStereoOut);
+}
+
+TEST(MicChannels, ExtraMicsAndThePreviewPairStandAfterTheLibrarysOwn)
+{
+    MixerRig rig(3);
+    MicSet otherSet;
+    MicChannelSet other(otherSet);
+    other.createMic("Far")->defaultRoute = 2;
+    other.numberMics();
+
+    EXPECT_EQ(rig.mixer.addExtraMic(other, 0, "Xtra Room"), 3);
+    EXPECT_EQ(rig.mics.channelCount(), 4);
+    EXPECT_EQ(rig.mic(3).getName(), "Xtra Room");
+    EXPECT_EQ(rig.mic(3).defaultRoute, 2);
+    EXPECT_EQ(rig.mic(3).soloCounter, &rig.mics.soloCount);
+    EXPECT_EQ(rig.mic(3).size, rig.mixer.blockSize);   // the mixer gave it buffers
+    EXPECT_EQ(rig.mics.getMicCount(), 3);
+
+    EXPECT_EQ(rig.mixer.addPreviewPair(), 4);
+    EXPECT_EQ(rig.mixer.addPreviewPair(), -1);  // already there
+    EXPECT_EQ(rig.mic(4).getName(), "Preview");
+    EXPECT_EQ(rig.mic(5).getName(), "PreviewR");
+    EXPECT_EQ(rig.mic(4).kind, Mic::kPreview);
+    EXPECT_EQ(rig.mic(4).rightPartner, &rig.mic(5));
+    EXPECT_EQ(rig.mic(5).pan, 1.0f);
+
+    TextStream out;
+    rig.mics.writeMicBlocks(out, nullptr);
+    EXPECT_EQ(out.text().find("Preview"), std::string::npos);
+    EXPECT_EQ(out.text().find("dummy"), std::string::npos);
+    EXPECT_NE(out.text().find("\"Xtra Room\" {"), std::string::npos);
+
+    // The preview pair plays through the mixer.
+    rig.run(64, {{4, [](int) { return 1.0f; }}});
+    EXPECT_NEAR(rig.recorded[0].back(), 1.0f, 1e-6);
+
+    // The last mic goes with its left half; a sidechain on it is forgotten.
+    rig.addEffect(rig.mic(0), 0, 0);
+    rig.mic(0).effectSlots[0].sidechain = &rig.mic(4);
+    EXPECT_EQ(rig.mixer.removeExtraMic(4), 0);   // not the last
+    EXPECT_EQ(rig.mixer.removeExtraMic(5), 2);
+    EXPECT_EQ(rig.mic(0).effectSlots[0].sidechain, nullptr);
+    EXPECT_EQ(rig.mixer.removeExtraMic(1), 0);   // the library's own
+    rig.run(64, {{0, [](int) { return 1.0f; }}});
+}
+
+TEST(MicChannels, APreviewPairStartsOnAnEvenIndex)
+{
+    MixerRig rig(3);
+    EXPECT_EQ(rig.mixer.addPreviewPair(), 4);
+    EXPECT_EQ(rig.mic(3).kind, Mic::kDummy);
+    EXPECT_EQ(rig.mic(3).getName(), "dummy");
+    rig.run(64, {{3, [](int) { return 1.0f; }}});   // a dummy is never mixed
+    EXPECT_EQ(rig.recorded[0].back(), 0.0f);
+}
+
+TEST(MicChannels, NoMoreThanSixtyFourMics)
+{
+    MicSet micSet;
+    MicChannelSet set(micSet);
+    for (int i = 0; i < MicChannelSet::kMaxMics; ++i)
+        ASSERT_NE(set.createMic("m"), nullptr);
+    EXPECT_EQ(set.createMic("more"), nullptr);
+    EXPECT_EQ(set.addExtraMic(set, 0, "more"), -1);
+    EXPECT_EQ(set.addPreviewPair(), -1);
+}
+
+TEST(VoiceParts, FoldingScalesByVolumeAndPan)
+{
+    MicSet micSet;
+    MicChannelSet set(micSet);
+    Mic* kitL = set.createMic("OH");
+    Mic* kitR = set.createMic("OHR");
+    Mic* mono = set.createMic("Snare");
+    Mic* kit = set.createMic("Kit-L");
+    kitL->flags |= Mic::kStereoOut;
+    set.numberMics();
+    for (Mic* folded : {mono, kit})
+    {
+        folded->link = kitL;
+        folded->flags |= Mic::kFoldIntoLink;
+        folded->volume = 0.5f;
+        folded->pan = 0.0f;
+    }
+
+    Part left;
+    Part right;
+    mono->queueVoicePart(&left, false);
+    mono->queueVoicePart(&right, true);
+    EXPECT_NEAR(left.gain, 0.5f * 1.41f, 1e-6);
+    EXPECT_NEAR(right.gain, 0.0f, 1e-6);
+    EXPECT_EQ(kitL->voices, &left);
+    EXPECT_EQ(kitR->voices, &right);
+
+    Part kitPart;
+    kit->queueVoicePart(&kitPart, false);
+    EXPECT_NEAR(kitPart.gain, 0.5f, 1e-6);   // a kit channel is scaled by its volume only
+    EXPECT_EQ(kitL->voices, &kitPart);
+    EXPECT_EQ(kitPart.nextOnMic, &left);
+
+    mono->removeVoicePart(&left, false);
+    EXPECT_EQ(kitPart.nextOnMic, nullptr);
+    kitL->stopVoices();
+    EXPECT_TRUE(kitPart.handedBack);
+    EXPECT_FALSE(right.handedBack);
+    EXPECT_TRUE(mono->isStopped());   // follows its link
+    EXPECT_EQ(kitL->voices, nullptr);
+    kitR->stopVoices();
+    EXPECT_TRUE(right.handedBack);
+    mono->link = kit->link = nullptr;
+}
+
+TEST(VoiceParts, LinkedMicsAnswerFromTheirLink)
+{
+    MicSet micSet;
+    MicChannelSet set(micSet);
+    Mic* target = set.createMic("a");
+    Mic* linked = set.createMic("b");
+    target->noBleed = 1;
+    target->xtraFade = 0.2f;
+    linked->link = target;
+    ++target->linkCount;
+    EXPECT_EQ(linked->getNoBleed(), 1);
+    EXPECT_EQ(linked->getXtraFade(), 0.2f);
+    linked->link = nullptr;
+    --target->linkCount;
+}
+
+}  // namespace
