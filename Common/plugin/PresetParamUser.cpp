@@ -23,11 +23,6 @@ float roundToStep(double value)
     return float(std::round(value * 10000.0) / 10000.0);
 }
 
-float nextFloat(ReaderContext& ctx)
-{
-    return parseFloatToken(ctx.nextText());
-}
-
 bool sameInstance(const ParamAction* a, const ParamAction* b)
 {
     const ParamIndex none;
