@@ -243,12 +243,15 @@ void Zod2Idiz::productSuspend()
 
 void Zod2Idiz::muteNotification()
 {
-    getMixer().resetChannels(nullptr);
+    // Histories, ramps and effects start afresh; the channels keep their settings.
+    getMixer().reset();
 }
 
 void Zod2Idiz::setMasterVolume(float gain)
 {
     getMixer().masterGain = gain;
+    if (hostIsStandalone)
+        hostVendorSpecific(vstFourCC("brwk"), vstFourCC("smvl"), nullptr, gain);
 }
 
 float Zod2Idiz::songTrackGain()

@@ -394,3 +394,16 @@ TEST(InstrumentStates, AKitChangedWhileProcessingHoldsTheLoaderUntilGoActiveEnds
     EXPECT_FALSE(instrument.constructionInProgress());
     EXPECT_FALSE(instrument.isActive());
 }
+
+TEST(InstrumentIdentity, TheStandaloneProgramHearsTheMasterVolume)
+{
+    for (const char* product : {"Marovia", "Marovia2"}) {
+        FakeHost host;
+        host.product = product;
+        TestInstrument instrument;
+        instrument.start();
+        instrument.setMasterVolume(0.5f);
+        EXPECT_FLOAT_EQ(instrument.songTrackGain(), 0.5f);
+        EXPECT_EQ(host.calls(audioMasterVendorSpecific), std::string(product) == "Marovia" ? 1 : 0) << product;
+    }
+}
