@@ -20,8 +20,12 @@ int MidiTrafoBox::readEntry(ReaderContext& ctx)
         return 1;
     const std::string word = ctx.nextText();
     if (word == "{") {
-        transform.readBlock(ctx);
-        chokeByAftertouch = transform.autoAtOff;
+        // The rules stop at a line they report; the box drops that line and
+        // reads on, so the rest of its block never reaches the table's reader.
+        // Every pass consumes at least one line.
+        while (transform.readBlock(ctx) == 0) {
+        }
+        chokeByAftertouch = transform.AutoAtOff;
         return 1;
     }
     if (!ctx.atLineEnd())

@@ -85,13 +85,13 @@ TEST_F(BuiltInTables, HoldTheMappingsAndCurvesInOrder)
         EXPECT_LE(noteRules, 40);
         const bool chokes = box.name == "ATV" || box.name == "Alesis" || box.name == "Millenium";
         EXPECT_EQ(box.chokeByAftertouch != 0, chokes);
-        EXPECT_EQ(box.transform.atThreshold != 0, chokes);
+        EXPECT_EQ(box.transform.ATThreshold != 0, chokes);
     }
-    EXPECT_EQ(tables.mappings[1]->transform.toAt.count(), 3u);
+    EXPECT_EQ(tables.mappings[1]->transform.ToAt.count(), 3u);
     for (int note : {67, 74, 79})
-        EXPECT_TRUE(tables.mappings[1]->transform.toAt.test(size_t(note)));
+        EXPECT_TRUE(tables.mappings[1]->transform.ToAt.test(size_t(note)));
     for (int note : {33, 34, 54, 26})
-        EXPECT_TRUE(tables.mappings[5]->transform.toAt.test(size_t(note)));
+        EXPECT_TRUE(tables.mappings[5]->transform.ToAt.test(size_t(note)));
 
     const std::vector<std::pair<std::string, std::string>> curves = {{"Curve 1 (Close More)", "moreclose1_id"},
                                                                      {"Curve 2 (Close)", "moreclose2_id"},
@@ -261,7 +261,7 @@ TEST(EDrumTrafos, FaultyEntriesAreReportedAndDropped)
                        "NoId {\nnote 1 transpose 2\n}\n"
                        "Extra extra_id junk more {\nnote 1 transpose 2\n}\n"
                        "Lonely lonely_id word\n"
-                       "Good good_id {\nnote 1 transpose 2\n}\n"
+                       "Good good_id {\nnote 1 transpose 2\nnote 3 wobble\nnote 4 transpose 5\n}\n"
                        "}\n"
                        "tables {\n}\n";
     Tables tables;
@@ -271,11 +271,13 @@ TEST(EDrumTrafos, FaultyEntriesAreReportedAndDropped)
     EXPECT_NE(errors.find(" no Id supplied for NoId\n"), std::string::npos);
     EXPECT_NE(errors.find("Unexpected extra found : more\n"), std::string::npos);
     EXPECT_NE(errors.find("No such edrum trafo command : tables\n"), std::string::npos);
+    EXPECT_NE(errors.find("No such note transform available: wobble\n"), std::string::npos);
     ASSERT_EQ(tables.mappings.count(), 3u);
     EXPECT_EQ(tables.mappings[0]->name, "Extra");
     EXPECT_EQ(tables.mappings[0]->transform.noteRules[1].transpose, -1);   // keeps no rules
     EXPECT_EQ(tables.mappings[1]->name, "Lonely");
     EXPECT_EQ(tables.mappings[2]->transform.noteRules[1].transpose, 2);
+    EXPECT_EQ(tables.mappings[2]->transform.noteRules[4].transpose, 5);   // read on after the bad line
 
     // A selection outside the table maps nothing and drops nothing.
     tables.selectMapping(9);
