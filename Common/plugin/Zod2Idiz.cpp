@@ -64,7 +64,8 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     getMixer().addMicSet(&clickChannels);
     clickEvent.listener = static_cast<Sampler*>(this);
 
-    groovePlayer = new MvMidiPlayer(this, this);
+    groovePlayer = new MvMidiPlayer(&sequencerPlug, this);
+    songSequencer->setGroovePlayer(groovePlayer);
 
     if (Mrv2Editor* view = createEditor(this))
         setEditor(view);
@@ -302,7 +303,7 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
     double tempo = 120.0;
     const VstTimeInfo* info = getTransportInfo(kVstTempoValid, false);
     if (playerIsPlaying())
-        tempo = groovePlayer->tempo();
+        tempo = groovePlayer->getTempo();
     else if (songSequencer->isPlaying())
         tempo = songTempo();
     else if (info && (info->flags & kVstTempoValid))
@@ -530,7 +531,7 @@ void Zod2Idiz::onTransportStopped()
 {
     Mrv2Editor* view = mrvEditor();
     if (stopSongOnHostStop && !(view && view->captureRunning()) && !skipNextHostStop) {
-        songSequencer->stop();
+        songSequencer->stopAll();
         if (view)
             view->refreshTransport();
     }

@@ -70,7 +70,7 @@ public:
     void muteNotification() override;
     void setMasterVolume(float gain) override;
     float songTrackGain() override;
-    void* nextLoop() override { return nullptr; }
+    MidiLoop* nextLoop() override { return nullptr; }
 
     // A kit changed from the GUI while processing goes on: the loader is
     // stopped and held until construction ends.
