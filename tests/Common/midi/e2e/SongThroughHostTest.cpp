@@ -49,6 +49,9 @@ struct Onset
     int velocity;
 };
 
+// Heap allocations inside processReplacing after the first block of the last render.
+int64_t gAllocations = 0;
+
 std::vector<Onset> render(const std::string& songPath, const std::string& transport, int64_t frames,
                           std::vector<int32_t> blocks)
 {
@@ -67,6 +70,7 @@ std::vector<Onset> render(const std::string& songPath, const std::string& transp
     EXPECT_TRUE(testhost::parseTransportScript(transport, plan.transport, error)) << error;
     testhost::RenderResult result;
     EXPECT_TRUE(host.render(plan, result)) << host.error();
+    gAllocations = int64_t(result.processAllocations(1).allocations);
     unsetenv("MAROVIA_PROBE_SONG");
     const std::vector<float>& marks = result.outputs[0];
     for (size_t i = 0; i < marks.size(); ++i) {
@@ -112,6 +116,9 @@ TEST(SongThroughHost, TheHostsCycleRepeatsItsPartOfTheSong)
     // Beats 0 to 8, then the cycle 4 to 8 twice more.
     const int64_t frames = int64_t(15.9 * kFramesPerBeat);
     const std::vector<Onset> onsets = render(path, "0:tempo=97,loop=4-8,play", frames, {512});
+    if (testhost::AllocationCounter::available()) {
+        EXPECT_EQ(gAllocations, 0);   // the song plays without touching the heap
+    }
     std::vector<std::pair<double, int>> expected;
     for (int i = 0; i < 16; ++i)
         expected.emplace_back(i * 0.5, 20 + i);
@@ -149,6 +156,9 @@ TEST(SongThroughHost, TheGroovePlayerRepeatsAGrooveOnTheBars)
     const std::vector<Onset> onsets =
         render(dir.file("none.txt"), "0:tempo=97,play", int64_t(11.5 * kFramesPerBeat), {512});
     unsetenv("MAROVIA_PROBE_GROOVE");
+    if (testhost::AllocationCounter::available()) {
+        EXPECT_EQ(gAllocations, 0);
+    }
     ASSERT_EQ(onsets.size(), 12u);   // three passes of the bar
     for (size_t i = 0; i < onsets.size(); ++i) {
         EXPECT_NEAR(double(onsets[i].frame), double(i) * kFramesPerBeat, 1.0) << i;
