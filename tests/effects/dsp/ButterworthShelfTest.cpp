@@ -63,7 +63,8 @@ TEST(ButterworthShelfTest, LowShelfFollowsTheButterworthShelfMagnitude)
         const double tc = std::tan(kPi * c.cutoff / c.rate);
         for (double hz : probes(c.rate)) {
             const double omega = std::tan(kPi * hz / c.rate) / tc;
-            EXPECT_NEAR(levelDb(stages, n, hz, c.rate), shelfPowerDb(c.gainDb, c.order, omega), 1e-8)
+            const double expected = shelfPowerDb(c.gainDb, c.order, omega);
+            EXPECT_NEAR(levelDb(stages, n, hz, c.rate), expected, 1e-8)
                 << c.order << " " << c.cutoff << " " << hz;
         }
         EXPECT_NEAR(levelDb(stages, n, 0.0, c.rate), c.gainDb, 1e-9);
@@ -82,7 +83,8 @@ TEST(ButterworthShelfTest, HighShelfIsTheMirrorImageOnTheWarpedAxis)
         const double tc = std::tan(kPi * c.cutoff / c.rate);
         for (double hz : probes(c.rate)) {
             const double omega = tc / std::tan(kPi * hz / c.rate);
-            EXPECT_NEAR(levelDb(stages, n, hz, c.rate), shelfPowerDb(c.gainDb, c.order, omega), 1e-8)
+            const double expected = shelfPowerDb(c.gainDb, c.order, omega);
+            EXPECT_NEAR(levelDb(stages, n, hz, c.rate), expected, 1e-8)
                 << c.order << " " << c.cutoff << " " << hz;
         }
         EXPECT_NEAR(levelDb(stages, n, 0.0, c.rate), 0.0, 1e-9);
@@ -161,10 +163,10 @@ TEST(ButterworthShelfTest, AngleFactorKeepsEndAndCornerGainsAndReshapesTheKnee)
             for (bool high : {false, true}) {
                 std::vector<DigitalSecondOrder> plain(ButterworthShelf::kMaxStages);
                 std::vector<DigitalSecondOrder> bent(ButterworthShelf::kMaxStages);
-                auto design = [&](DigitalSecondOrder* stages, double factor) {
-                    return high ? ButterworthShelf::designHighShelf(stages, c.order, c.rate, c.cutoff,
+                auto design = [&](DigitalSecondOrder* s, double factor) {
+                    return high ? ButterworthShelf::designHighShelf(s, c.order, c.rate, c.cutoff,
                                                                     c.gainDb, factor)
-                                : ButterworthShelf::designLowShelf(stages, c.order, c.rate, c.cutoff,
+                                : ButterworthShelf::designLowShelf(s, c.order, c.rate, c.cutoff,
                                                                    c.gainDb, factor);
                 };
                 const int n = design(plain.data(), 1.0);

@@ -82,13 +82,15 @@ std::vector<dsp::DigitalSecondOrder> runningCascade(const EqBandFilter& f)
     const int32_t n = f.runningSections(sections);
     std::vector<dsp::DigitalSecondOrder> out;
     for (int32_t k = 0; k < n; ++k)
-        out.push_back({sections[k].b0, sections[k].b1, sections[k].b2, sections[k].a1, sections[k].a2});
+        out.push_back(
+            {sections[k].b0, sections[k].b1, sections[k].b2, sections[k].a1, sections[k].a2});
     return out;
 }
 
 double cascadeDb(const std::vector<dsp::DigitalSecondOrder>& c, double hz, double rate)
 {
-    return 20.0 * std::log10(dsp::ButterworthShelf::magnitude(c.data(), int32_t(c.size()), hz, rate));
+    const int32_t count = int32_t(c.size());
+    return 20.0 * std::log10(dsp::ButterworthShelf::magnitude(c.data(), count, hz, rate));
 }
 
 TEST(TenBandEqTest, StartsAsAWireAndDescribesItself)
@@ -177,7 +179,8 @@ TEST(TenBandEqTest, GlidesTake139And900And900Blocks)
             previous = now;
         }
         EXPECT_EQ(blocks, c.blocks) << c.k << " " << c.value;
-        const EqGlide& g = c.k == 1 ? band.gainGlide() : c.k == 2 ? band.frequencyGlide() : band.qGlide();
+        const EqGlide& g =
+            c.k == 1 ? band.gainGlide() : c.k == 2 ? band.frequencyGlide() : band.qGlide();
         EXPECT_EQ(g.current, c.value);
     }
 }
@@ -194,7 +197,8 @@ TEST(TenBandEqTest, BypassedAndSoloedBandsKeepTheirGlides)
     eqtest::runSilence(eq, 50);
     EXPECT_EQ(eq.mainFilter(1).frequencyGlide().current, 640.0f);
     EXPECT_EQ(eq.mainFilter(2).frequencyGlide().current, 640.0f);
-    EXPECT_EQ(eq.mainFilter(5).frequencyGlide().current, 640.0f);  // not processed while band 2 solos
+    // Band 5 is not processed while band 2 solos.
+    EXPECT_EQ(eq.mainFilter(5).frequencyGlide().current, 640.0f);
     eq.setParameter(row(2, 11), 0.0f, 0);
     eqtest::runSilence(eq, 50);
     EXPECT_GT(eq.mainFilter(2).frequencyGlide().current, 640.0f);
@@ -224,7 +228,8 @@ TEST(TenBandEqTest, SectionCountsFollowModeAndSlope)
             setBand(eq, 1, {mode, slope, 900.0f, 6.0f, 1.0f});
             EXPECT_EQ(int(runningCascade(eq.mainFilter(1)).size()), expected[mode][slope])
                 << mode << " " << slope;
-            const bool firstOrder = mode != 2 && mode != 3 && mode != 4 && (slope == 0 || slope == 2);
+            const bool firstOrder =
+                mode != 2 && mode != 3 && mode != 4 && (slope == 0 || slope == 2);
             EXPECT_EQ(eq.mainFilter(1).runsFirstOrder(), firstOrder) << mode << " " << slope;
         }
     }
@@ -371,8 +376,8 @@ TEST(TenBandEqTest, DisplayCurveEqualsTheFreqzProductAndTheSound)
         for (int slope = 0; slope < 6; ++slope) {
             const int i = mode * 6 + slope;
             Case c;
-            c.band = {mode, slope, freqs[(mode + 3 * slope) % 10], (i % 2 ? -1.0f : 1.0f) * (3.0f + 2.5f * slope),
-                      qs[i % 4]};
+            const float gain = (i % 2 ? -1.0f : 1.0f) * (3.0f + 2.5f * slope);
+            c.band = {mode, slope, freqs[(mode + 3 * slope) % 10], gain, qs[i % 4]};
             c.rate = rates[i % 4];
             TenBandEqEngine eq;
             eqtest::prepare(eq, c.rate, 1);
