@@ -9,6 +9,7 @@
 #include "params/MasterLimiterParams.h"
 #include "params/ModFilterParams.h"
 #include "params/MultibandCompressorParams.h"
+#include "params/OutputParams.h"
 #include "params/ParametricEqParams.h"
 #include "params/RackGlobalParams.h"
 #include "params/ThreeBandEqParams.h"
@@ -19,6 +20,7 @@ namespace {
 // In id order.
 constexpr EngineParamTable kTables[] = {
     {94, kDummyParams},                 // TA_DUMMY
+    {144, kOutputParams},               // TA_OUTPUT
     {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
     {181, kThreeBandEqParams},          // three-band equaliser
     {182, kChannelCompressorParams},    // TA_BRANTWICK_COMPR
