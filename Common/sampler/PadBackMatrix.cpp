@@ -53,6 +53,7 @@ void PadBack::initialize(bool keep)
     } else if (keep) {
         LayerVector old;
         old.assign(layers.releaseAll());
+        old.build();
         const int32_t oldRows = rowCount();
         const int32_t rows = scanLayers(true);
         logDebug("tot vels %d old vels\n", rows);

@@ -35,9 +35,10 @@ public:
 
     KitRig(const testkit::KitSpec& spec, const std::string& padConfig, std::string setup = {});
 
-    Sampler sampler;
+    // The pools outlive the sampler's pads.
     BlockPool partPool{sizeof(VoicePart), 4000, 500};
     BlockPool voicePool{sizeof(Beat), 800, 100};
+    Sampler sampler;
     testsupport::TempDir dir;
     testkit::Kit kit;
 
