@@ -69,6 +69,11 @@ public:
     void repeatToLength(double newLength, double period = -1.0);
     bool trimLeadingBars();
     bool recalcLength(bool wholeBars);
+    // Delays the note-ons of a note range (and channel; -1 any) that lie on
+    // off-beat positions of a grid (notes per whole note: 8 swings eighths,
+    // 16 sixteenths) by 4 / (3 grid) x amount beats, their note-offs along;
+    // a grid of -1 is estimated from the loop. An amount of 0 changes nothing.
+    void applySwing(double grid, double amount, int lowNote, int highNote, int channel);
 
     // Note and controller edits.
     void transpose(int delta, int lowNote, int highNote);

@@ -10,6 +10,18 @@
 
 // --- SongTrackPlug ------------------------------------------------------------------
 
+SongTrackPlugBase::SongTrackPlugBase(SongTrackPlug* instrument)
+    : owner(instrument), sequencerPlug(instrument), songSequencer(std::make_unique<MVMidiProvider>(&sequencerPlug)),
+      songTrack(std::make_unique<SongMidiTrack>(&sequencerPlug))
+{
+    songSequencer->setSongTrack(songTrack.get());
+}
+
+SongTrackPlugBase::~SongTrackPlugBase()
+{
+    songSequencer->setSongTrack(nullptr);
+}
+
 SongTrackPlug::SongTrackPlug(audioMasterCallback audioMaster, int32_t numPrograms)
     : ParamG2PlugBase(audioMaster, numPrograms), SongTrackPlugBase(this)
 {
@@ -24,13 +36,12 @@ int32_t SongTrackPlug::processEvents(VstEvents* events)
 
 double SongTrackPlug::songTempo()
 {
-    const double fixed = songSequencer->fixedTempo();
-    return fixed != 0.0 ? fixed : songSequencer->currentTempo();
+    return songSequencer->currentTempo();
 }
 
 double SongTrackPlug::getPlaybackTempo()
 {
-    const double fixed = songSequencer->fixedTempo();
+    const double fixed = songSequencer->getFixedTempo();
     if (fixed > 0.0)
         return fixed;
     const VstTimeInfo* host = blockTimeInfo;
@@ -41,7 +52,7 @@ const VstTimeInfo* SongTrackPlug::getTransportInfo(int32_t filter, bool fromHost
 {
     if (fromHost)
         return Gorvik::getTransportInfo(filter, true);
-    return &songSequencer->timeInfo();
+    return &songSequencer->getTimeInfo();
 }
 
 void SongTrackPlug::beginEvents()

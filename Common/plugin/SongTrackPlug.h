@@ -5,8 +5,11 @@
 #pragma once
 
 #include "Lock.h"
+#include "MidiProvider.h"
 #include "MvMidiPlayer.h"
 #include "ParamG2Plug.h"
+#include "SongMidiTrack.h"
+#include "SongSequencerPlug.h"
 
 #include <atomic>
 #include <bitset>
@@ -22,14 +25,21 @@ public:
     virtual void muteNotification() = 0;
 };
 
+class SongTrackPlug;
+
+// The song sequencer with the song track it plays; both see the instrument
+// through sequencerPlug.
 class SongTrackPlugBase
 {
 public:
-    explicit SongTrackPlugBase(Gorvik* owner) : owner(owner), songSequencer(std::make_unique<MVMidiProvider>(owner)) {}
-    virtual ~SongTrackPlugBase() = default;
+    explicit SongTrackPlugBase(SongTrackPlug* owner);
+    virtual ~SongTrackPlugBase();
 
     Gorvik* owner;
+    SongSequencerPlug sequencerPlug;
     std::unique_ptr<MVMidiProvider> songSequencer;
+    // The song track (the editor's own track class may take its place).
+    std::unique_ptr<SongMidiTrack> songTrack;
     uint8_t hostIsStandalone = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "SampleEnvelope.h"
 #include "SampleMemory.h"
 #include "SoundArchive.h"
+#include "StringUtil.h"
 #include "SoundStats.h"
 #include "Synonyms.h"
 #include "TextStream.h"
@@ -265,7 +266,7 @@ void MicSet::writeMicBlocks(TextStream& stream, const std::vector<bool>* mask) c
         const MicChannel& m = *mics_[i];
         if (m.micKind() != MicChannel::kNormal || (mask != nullptr && (i >= mask->size() || !(*mask)[i])))
             continue;
-        stream << m.getName() << " {" << "\n";
+        stream << '"' << escapeQuotes(m.getName()) << "\" {\n";
         m.writeChannelBlock(stream);
         stream << "}" << "\n";
     }

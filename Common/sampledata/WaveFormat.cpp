@@ -230,14 +230,23 @@ std::vector<uint8_t> makeWaveHeader(int bits, uint32_t frames, int channels, uin
     le::putTag(h, "RIFF");
     le::put32(h, 0);   // patched below
     le::putTag(h, "WAVE");
+    // Float data is not PCM: its "fmt " chunk carries the (empty) extension size and
+    // a "fact" chunk with the frame count follows, as readers of non-PCM WAVs expect.
+    const bool isFloat = bits == 32;
     le::putTag(h, "fmt ");
-    le::put32(h, 16);
-    le::put16(h, bits == 32 ? 3 : 1);
+    le::put32(h, isFloat ? 18 : 16);
+    le::put16(h, isFloat ? 3 : 1);
     le::put16(h, uint16_t(channels));
     le::put32(h, rate);
     le::put32(h, rate * blockAlign);
     le::put16(h, uint16_t(blockAlign));
     le::put16(h, uint16_t(bits));
+    if (isFloat) {
+        le::put16(h, 0);
+        le::putTag(h, "fact");
+        le::put32(h, 4);
+        le::put32(h, frames);
+    }
     if (waveLoopIsValid(loopStart, loopEnd, frames)) {
         const auto smpl = makeSamplerChunk(rate, loopStart, loopEnd, rootNote);
         h.insert(h.end(), smpl.begin(), smpl.end());
@@ -254,4 +263,10 @@ void patchWaveSizes(std::vector<uint8_t>& header, uint64_t dataBytes)
     const uint64_t riff = header.size() - 8 + padded;
     le::set32(header.data() + 4, uint32_t(std::min<uint64_t>(riff, 0xFFFFFFFFu)));
     le::set32(header.data() + header.size() - 4, uint32_t(std::min<uint64_t>(dataBytes, 0xFFFFFFFFu)));
+    // Our float headers hold a "fact" chunk right after the 18-byte "fmt " chunk.
+    if (header.size() >= 58 && std::memcmp(header.data() + 38, "fact", 4) == 0) {
+        const uint32_t blockAlign = uint32_t(header[32]) | uint32_t(header[33]) << 8;
+        if (blockAlign != 0)
+            le::set32(header.data() + 46, uint32_t(std::min<uint64_t>(dataBytes / blockAlign, 0xFFFFFFFFu)));
+    }
 }

@@ -54,7 +54,8 @@ void G2Plug::setResamplersRate(float rate)
         return;
     const double hostRate = rate > 0.0f ? double(rate) : double(sampleRate);
     const double libraryRate = set->getSampleRate();
-    logDebug("SetResamplersRate %g %g %g %g\n", 0.0, hostRate, libraryRate, libraryRate);
+    logDebug("SetResamplersRate %g %g %g %g\n", 0.0, hostRate, double(mixer.getMasterMicSet()->effectHost.sampleRate()),
+             libraryRate);
     const double ratio = hostRate > 0.0 && libraryRate > 0.0 ? hostRate / libraryRate : 1.0;
     for (BlockResampler& resampler : resamplers) {
         resampler.setRatio(ratio);
@@ -279,7 +280,7 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
     }
     lastEngineFrames_ = m;
     if (m > 0)
-        runEngineBlock(m, frontLockDepth.load(std::memory_order_acquire) > 0, resamplers[0].ratio(), n);
+        runEngineBlock(m, frontLockDepth.load(std::memory_order_seq_cst) > 0, resamplers[0].ratio(), n);
     engineTotal_ += m;
     hostTotal_ += n;
 

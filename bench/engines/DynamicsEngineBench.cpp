@@ -5,44 +5,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "EffectEngine.h"
+#include "EffectEngines.h"
+#include "EngineFactory.h"
 #include "ScopedFlushToZero.h"
 #include "SharedRandom.h"
 #include "SignalBuffer.h"
-#include "dynamics/ChannelCompressorEngine.h"
-#include "dynamics/ChannelLimiterEngine.h"
-#include "dynamics/Dbx160CompressorEngine.h"
-#include "dynamics/DeEsserEngine.h"
-#include "dynamics/FrequencyGateEngine.h"
-#include "dynamics/Limiter143Engine.h"
-#include "dynamics/MidSideCompressorEngine.h"
-#include "dynamics/MidSideLimiterEngine.h"
-#include "dynamics/SlksCompressorEngine.h"
-#include "dynamics/TransientDesignerEngine.h"
 
 namespace {
-
-std::unique_ptr<EffectEngine> makeEngine(int32_t id)
-{
-    switch (id) {
-    case 182: return std::make_unique<ChannelCompressorEngine>();
-    case 311: return std::make_unique<MidSideCompressorEngine>();
-    case 188: return std::make_unique<ChannelLimiterEngine>();
-    case 312: return std::make_unique<MidSideLimiterEngine>();
-    case 186: return std::make_unique<TransientDesignerEngine>();
-    case 187: return std::make_unique<FrequencyGateEngine>();
-    case 283: return std::make_unique<DeEsserEngine>();
-    case 333: return std::make_unique<SlksCompressorEngine>();
-    case 299: return std::unique_ptr<EffectEngine>(createDbx160CompressorEngine());
-    case 320: return std::unique_ptr<EffectEngine>(createLimiter143Engine());
-    default: return nullptr;
-    }
-}
 
 struct Setup
 {
@@ -71,7 +45,7 @@ constexpr int kInputBlocks = 64;
 
 void runEngine(benchmark::State& state, const Setup& setup, int32_t channels, float rate, bool worst)
 {
-    std::unique_ptr<EffectEngine> engine = makeEngine(setup.id);
+    std::unique_ptr<EffectEngine> engine(createEngine(setup.id));
     engine->createParamValues();
     engine->reset();
     engine->setActiveState(1);
@@ -107,6 +81,7 @@ void runEngine(benchmark::State& state, const Setup& setup, int32_t channels, fl
 }
 
 const bool kRegistered = [] {
+    registerEffectEngines();
     for (const Setup& setup : kSetups) {
         for (bool worst : {false, true}) {
             for (int32_t channels : {1, 2}) {

@@ -641,6 +641,13 @@ float EffectRack::getNormalized(int32_t row, int32_t slot, int32_t index)
     return engine != nullptr ? engine->paramCacheValue(index) : -1.0f;
 }
 
+EffectRack::LfoTarget EffectRack::getLfoTarget(int32_t lfo) const
+{
+    if (lfo < 0 || lfo >= kLfoCount)
+        return {};
+    return unpackTarget(lfoTargets[lfo].load(std::memory_order_relaxed));
+}
+
 void EffectRack::setData(int32_t row, int32_t slot, int32_t kind, const void* data, int32_t count)
 {
     LayoutReader layout(*this);

@@ -6,17 +6,21 @@
 #include "params/CutFilterParams.h"
 #include "params/DummyParams.h"
 #include "params/DynamicsParams.h"
+#include "params/MasterLimiterParams.h"
 #include "params/ModFilterParams.h"
 #include "params/MultibandCompressorParams.h"
+#include "params/OutputParams.h"
 #include "params/ParametricEqParams.h"
 #include "params/RackGlobalParams.h"
 #include "params/ThreeBandEqParams.h"
+#include "params/VintageCompressorParams.h"
 
 namespace {
 
 // In id order.
 constexpr EngineParamTable kTables[] = {
     {94, kDummyParams},                 // TA_DUMMY
+    {144, kOutputParams},               // TA_OUTPUT
     {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
     {181, kThreeBandEqParams},          // three-band equaliser
     {182, kChannelCompressorParams},    // TA_BRANTWICK_COMPR
@@ -27,15 +31,20 @@ constexpr EngineParamTable kTables[] = {
     {202, kDummyParams},                // the sample picker
     {283, kDeEsserParams},              // TA_DEESSER
     {286, kMultibandDriveParams},       // TA_MULTIBANDCOMPR
+    {287, kMasterLimiterParams},        // TA_MASTERLIMITER
     {289, kModFilterParams},            // TA_BWFILTER
+    {298, kOptoLevelerParams},          // TA_LA2A
     {299, kDbx160CompressorParams},     // TA_DBX160
     {310, kCutFilterParams},            // TA_BRANTWICK_LPFHPF_MS
     {311, kMidSideCompressorParams},    // TA_BRANTWICK_COMPRMS
     {312, kMidSideLimiterParams},       // TA_BRANTWICK_LIMITERMS
     {313, kMultibandThresholdParams},   // TA_MULTIBANDCOMPRTHRESHOLD
+    {314, kMasterLimiterThresholdParams},  // TA_MASTERLIMITERTHRESHOLD
     {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
     {320, kLimiter143Params},           // TA_LIMITER143
     {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR
+    {404, kVariMuCompressorParams},     // TA_FAIRCHILD670
+    {406, kFetCompressorParams},        // TA_1176
     {10000, kRackGlobalParams},         // TA_GLOBAL: the rack's own parameters
 };
 

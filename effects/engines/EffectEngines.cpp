@@ -16,6 +16,10 @@
 #include "eq/ModFilterEngine.h"
 #include "eq/ParametricEqEngine.h"
 #include "eq/ThreeBandEqEngine.h"
+#include "master/MasterLimiterEngine.h"
+#include "vintage/FetCompressorEngine.h"
+#include "vintage/OptoLevelerEngine.h"
+#include "vintage/VariMuCompressorEngine.h"
 
 namespace {
 
@@ -39,15 +43,20 @@ constexpr EngineCreator kEngineCreators[] = {
     {188, &create<ChannelLimiterEngine>},      // TA_BRANTWICK_LIMITER, normal mode
     {283, &create<DeEsserEngine>},             // TA_DEESSER
     {286, &MultibandCompressorEngine::create},  // TA_MULTIBANDCOMPR
+    {287, [](int32_t) { return createMasterLimiterEngine(); }},     // TA_MASTERLIMITER
     {289, &create<ModFilterEngine>},           // TA_BWFILTER
+    {298, [](int32_t) { return createOptoLevelerEngine(); }},       // TA_LA2A
     {299, [](int32_t) { return createDbx160CompressorEngine(); }},  // TA_DBX160
     {310, &create<MidSideCutFilterEngine>},    // TA_BRANTWICK_LPFHPF_MS
     {311, &create<MidSideCompressorEngine>},   // TA_BRANTWICK_COMPRMS
     {312, &create<MidSideLimiterEngine>},      // TA_BRANTWICK_LIMITERMS
     {313, &MultibandCompressorEngine::create},  // TA_MULTIBANDCOMPRTHRESHOLD
+    {314, [](int32_t) { return createMasterLimiterThresholdEngine(); }},  // TA_MASTERLIMITERTHRESHOLD
     {316, &create<MidSideEqEngine>},           // TA_BRANTWICK_EQ2_MS
     {320, [](int32_t) { return createLimiter143Engine(); }},        // TA_LIMITER143
     {333, &create<SlksCompressorEngine>},      // TA_SLKSCOMPRESSOR
+    {404, [](int32_t) { return createVariMuCompressorEngine(); }},  // TA_FAIRCHILD670
+    {406, [](int32_t) { return createFetCompressorEngine(); }},     // TA_1176
 };
 
 }  // namespace

@@ -76,7 +76,7 @@ public:
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override;
 
-    CutFilterEngine& branch(int32_t index) { return branches_[index == 0 ? 0 : 1]; }
+    const CutFilterEngine& branch(int32_t index) const { return branches_[index == 0 ? 0 : 1]; }
 
 private:
     int32_t channels_ = 1;

@@ -98,7 +98,7 @@ public:
     // Kind 0: the mid branch's response curve; kind 1: the side branch's.
     void getDisplayData(int32_t reserved, int32_t kind, void* points) override;
 
-    ParametricEqEngine& branch(int32_t index) { return branches_[index == 0 ? 0 : 1]; }
+    const ParametricEqEngine& branch(int32_t index) const { return branches_[index == 0 ? 0 : 1]; }
 
 private:
     int32_t channels_ = 1;

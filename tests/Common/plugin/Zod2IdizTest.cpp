@@ -254,18 +254,21 @@ TEST(InstrumentTempo, TheTempoIsChosenAfreshEveryBlock)
     host.time.tempo = 100.0;
     instrument.block(512);
     EXPECT_FLOAT_EQ(instrument.tempoNow(), 100.0f);
+    // The song sequencer's record keeps the last tempo the host gave: an
+    // answer without a tempo, or with a broken one, leaves it in force.
     host.time.flags &= ~kVstTempoValid;   // one answer without a tempo
     instrument.block(512);
-    EXPECT_FLOAT_EQ(instrument.tempoNow(), 120.0f);
+    EXPECT_FLOAT_EQ(instrument.tempoNow(), 100.0f);
     host.time.flags |= kVstTempoValid;
     host.time.tempo = 90.0;
     instrument.block(512);
     EXPECT_FLOAT_EQ(instrument.tempoNow(), 90.0f);
     host.time.tempo = std::nan("");       // a broken answer is never used
     instrument.block(512);
-    EXPECT_FLOAT_EQ(instrument.tempoNow(), 120.0f);
-    host.timeInfo = false;                // no answer at all
+    EXPECT_FLOAT_EQ(instrument.tempoNow(), 90.0f);
+    host.timeInfo = false;                // no answer at all: the sequencer's own clock at 120
     instrument.block(512);
+    EXPECT_FLOAT_EQ(instrument.tempoNow(), 120.0f);
     host.timeInfo = true;
     host.time.tempo = 140.0;
     instrument.block(512);
@@ -393,4 +396,17 @@ TEST(InstrumentStates, AKitChangedWhileProcessingHoldsTheLoaderUntilGoActiveEnds
     EXPECT_TRUE(instrument.GoUnActive());
     EXPECT_FALSE(instrument.constructionInProgress());
     EXPECT_FALSE(instrument.isActive());
+}
+
+TEST(InstrumentIdentity, TheStandaloneProgramHearsTheMasterVolume)
+{
+    for (const char* product : {"Marovia", "Marovia2"}) {
+        FakeHost host;
+        host.product = product;
+        TestInstrument instrument;
+        instrument.start();
+        instrument.setMasterVolume(0.5f);
+        EXPECT_FLOAT_EQ(instrument.songTrackGain(), 0.5f);
+        EXPECT_EQ(host.calls(audioMasterVendorSpecific), std::string(product) == "Marovia" ? 1 : 0) << product;
+    }
 }

@@ -190,9 +190,9 @@ TEST(MicSet, CountsNamesAndStereoPairs)
     TextStream stream(text);
     std::vector<bool> mask{true, false, true, true, true, true, true, true};
     set.writeMicBlocks(stream, &mask);
-    EXPECT_EQ(text.find("Snare {"), std::string::npos);
-    EXPECT_NE(text.find("Room {\nname \"Room\"\nmixname \"Ambience\"\nambientoffset\n}\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Preview {"), std::string::npos);
+    EXPECT_EQ(text.find("\"Snare\" {"), std::string::npos);
+    EXPECT_NE(text.find("\"Room\" {\nname \"Room\"\nmixname \"Ambience\"\nambientoffset\n}\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"Preview\" {"), std::string::npos);
 }
 
 TEST(MicSet, MasterChainRatesClockLimitsAndMarks)

@@ -309,6 +309,28 @@ TEST(DelayLineTest, ReverseDelayChangesWaitForTheSegmentEnd)
     EXPECT_FALSE(line.reverse());
 }
 
+// Segments shorter than 16 samples get a one-sample fade rather than a
+// division by zero.
+TEST(DelayLineTest, VeryShortReverseSegmentsStayFinite)
+{
+    DelayLine line(64, true);
+    line.clear();
+    line.setDelay(9);
+    line.setReverse(true);
+    EXPECT_EQ(line.segmentLength(0), 8);
+    dsp::Biquad wire;
+    float energy = 0.0f;
+    for (int b = 0; b < 4; ++b) {
+        SignalBuffer in = constantBlock(1.0f), out;
+        line.processReverse(out.samples(), in.samples(), wire, 0.5f);
+        for (int k = 0; k < 16; ++k) {
+            ASSERT_TRUE(std::isfinite(out[k]));
+            energy += out[k] * out[k];
+        }
+    }
+    EXPECT_GT(energy, 0.0f);
+}
+
 TEST(DelayLineTest, ModulatedLineStartsAtItsDefaults)
 {
     ModulatedDelayLine line(2048);

@@ -117,6 +117,18 @@ TEST(LevelMeterTest, DecayWithoutAudioJumpsTheDisplay)
     EXPECT_EQ(m.value, 1e-6f);
 }
 
+TEST(LevelMeterTest, ASilentBlockReleasesSixteenSamplesAndSmooths)
+{
+    LevelMeter a, b;
+    feedConstant(a, 0.4f, 30);
+    feedConstant(b, 0.4f, 30);
+    const float v = a.decayOneBlock();
+    feedConstant(b, 0.0f, 1);
+    EXPECT_EQ(a.peak, b.peak);
+    EXPECT_EQ(v, b.value);
+    EXPECT_LT(v, 1.62f);
+}
+
 TEST(LevelMeterTest, CalibrationScalesTheVuReference)
 {
     LevelMeter m;

@@ -185,6 +185,23 @@ TEST(OversamplerTest, ConstantsSettleToOne)
     EXPECT_EQ(cubic.history[2], 18.0f);
 }
 
+// The half-block decimation is the same stage and state as the full one.
+TEST(OversamplerTest, HalfBlocksContinueTheFullBlockDecimation)
+{
+    Oversampler whole, halves;
+    std::vector<float> x(32 * 6);
+    for (size_t n = 0; n < x.size(); ++n)
+        x[n] = std::sin(0.3f * float(n)) + 0.1f * float(n % 7);
+    for (int b = 0; b < 6; ++b) {
+        float a[16], h[16];
+        whole.downsample2x(a, x.data() + 32 * b);
+        halves.downsample2xHalfBlock(h, x.data() + 32 * b);
+        halves.downsample2xHalfBlock(h + 8, x.data() + 32 * b + 16);
+        for (int k = 0; k < 16; ++k)
+            ASSERT_EQ(a[k], h[k]) << b << " " << k;
+    }
+}
+
 TEST(OversamplerTest, DelayInPlaceShiftsByTheLatency)
 {
     for (int factor : {2, 4}) {

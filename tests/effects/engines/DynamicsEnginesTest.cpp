@@ -8,6 +8,16 @@
 #include <vector>
 
 #include "EngineParamTables.h"
+#include "dynamics/ChannelCompressorEngine.h"
+#include "dynamics/ChannelLimiterEngine.h"
+#include "dynamics/Dbx160CompressorEngine.h"
+#include "dynamics/DeEsserEngine.h"
+#include "dynamics/FrequencyGateEngine.h"
+#include "dynamics/Limiter143Engine.h"
+#include "dynamics/MidSideCompressorEngine.h"
+#include "dynamics/MidSideLimiterEngine.h"
+#include "dynamics/SlksCompressorEngine.h"
+#include "dynamics/TransientDesignerEngine.h"
 #include "EngineTestSupport.h"
 #include "SharedRandom.h"
 
@@ -28,6 +38,28 @@ std::vector<dsp::SignalBuffer> noise(uint32_t& state, int32_t channels, float am
         }
     }
     return blocks;
+}
+
+// The class createEngine builds for an id, by the id the class carries.
+template <class Engine>
+bool builds(int32_t id)
+{
+    auto engine = makeEngine(id);
+    return Engine::kEffectId == id && dynamic_cast<Engine*>(engine.get()) != nullptr;
+}
+
+TEST(DynamicsEnginesTest, CreateEngineBuildsEachEngineByItsId)
+{
+    EXPECT_TRUE(builds<ChannelCompressorEngine>(182));
+    EXPECT_TRUE(builds<MidSideCompressorEngine>(311));
+    EXPECT_TRUE(builds<ChannelLimiterEngine>(188));
+    EXPECT_TRUE(builds<MidSideLimiterEngine>(312));
+    EXPECT_TRUE(builds<TransientDesignerEngine>(186));
+    EXPECT_TRUE(builds<FrequencyGateEngine>(187));
+    EXPECT_TRUE(builds<DeEsserEngine>(283));
+    EXPECT_TRUE(builds<SlksCompressorEngine>(333));
+    EXPECT_TRUE(builds<Dbx160CompressorEngine>(299));
+    EXPECT_TRUE(builds<Limiter143Engine>(320));
 }
 
 TEST(DynamicsEnginesTest, EachEngineReportsTheTableRegisteredForItsId)

@@ -15,8 +15,8 @@ namespace enginetest {
 // The dynamics engines' effect ids.
 inline constexpr int32_t kDynamicsIds[] = {182, 311, 188, 312, 186, 187, 283, 333, 299, 320};
 
-// A new engine for a dynamics id, with its defaults at 44100 Hz; null for
-// any other id.
+// A new engine built by createEngine for an id with a registered engine,
+// with its defaults at 44100 Hz; null for an id without one.
 std::unique_ptr<EffectEngine> makeEngine(int32_t effectId);
 
 // What the rack does after creating an engine: the parameter store, reset,

@@ -299,7 +299,9 @@ def geq(fs, p):
     n = int(p[3 + count])
     freqs = np.asarray(p[4 + count:4 + count + n])
     w = 2.0 * math.pi * freqs / fs
-    total = np.ones(n, dtype=complex) if not bank else np.ones(n, dtype=complex)
+    # The engine multiplies whole band responses; the bank adds deviations
+    # to the dry signal: both start from 1.
+    total = np.ones(n, dtype=complex)
     for k, slider in enumerate(sliders):
         d, b = geq_band(model, k, slider)
         if bank:

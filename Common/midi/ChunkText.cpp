@@ -1,0 +1,43 @@
+// Key-value lines of chunk text.
+#include "ChunkText.h"
+
+#include <charconv>
+
+#include "StringUtil.h"
+#include "TextStream.h"
+
+namespace chunktext {
+
+void writeQuoted(TextStream& out, std::string_view key, const std::string& text)
+{
+    out << key << " \"" << escapeQuotes(text) << '"';
+    out.newline();
+}
+
+void writeInt(TextStream& out, std::string_view key, long long value)
+{
+    out << key << ' ' << value;
+    out.newline();
+}
+
+void writeDouble(TextStream& out, std::string_view key, double value)
+{
+    out << key << ' ';
+    out.writeExact(value);
+    out.newline();
+}
+
+std::string floatText(float value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+void writeFloat(TextStream& out, std::string_view key, float value)
+{
+    out << key << ' ' << floatText(value);
+    out.newline();
+}
+
+}  // namespace chunktext

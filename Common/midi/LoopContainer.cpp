@@ -1,0 +1,84 @@
+// Positions, names and the bar binding of a groove block.
+#include "LoopContainer.h"
+
+#include "LoopGUIBox.h"
+#include "MidiContainer.h"
+
+int LoopContainer::handleEntry(ReaderContext&)
+{
+    return 1;
+}
+
+void LoopContainer::refreshGui()
+{
+    if (box)
+        box->update(true);
+}
+
+bool LoopContainer::resizeStart(double position)
+{
+    if (position > getEndPosition())
+        return false;
+    StartTime = position - Offset;
+    if (guiRefreshWanted())
+        refreshGui();
+    return true;
+}
+
+bool LoopContainer::resizeEnd(double position)
+{
+    if (position < getStartPosition())
+        return false;
+    EndTime = position - Offset;
+    if (guiRefreshWanted())
+        box->update(true);
+    return true;
+}
+
+void LoopContainer::setSelected(bool value)
+{
+    selected = value;
+    if (box && box->selected != value)
+        box->setSelected(value);
+}
+
+void LoopContainer::setOffset(double x)
+{
+    Offset = x;
+    if (guiRefreshWanted())
+        refreshGui();
+}
+
+void LoopContainer::resetStartTime()
+{
+    StartTime = RealStartTime;
+    refreshGui();
+}
+
+void LoopContainer::resetEndTime()
+{
+    EndTime = RealEndTime;
+    refreshGui();
+}
+
+void LoopContainer::setRow(int value, bool refresh)
+{
+    row = value;
+    if (refresh)
+        refreshGui();
+}
+
+void LoopContainer::setName(const std::string& text)
+{
+    Name = text;
+    if (guiRefreshWanted())
+        box->redraw();
+}
+
+void LoopContainer::setGuiBox(LoopGUIBox* newBox)
+{
+    box = newBox;
+    // Only a MidiContainer can be bound to a bar (the bar reads its loop).
+    if (newBox)
+        newBox->attachContainer(dynamic_cast<MidiContainer*>(this));
+}

@@ -1,0 +1,347 @@
+// Song track playback for one audio block, and the recording of takes.
+#include <algorithm>
+#include <cmath>
+
+#include "BlockEvent.h"
+#include "MidiContainer.h"
+#include "SequencerPlug.h"
+#include "SongMidiTrack.h"
+
+namespace {
+
+constexpr uint8_t kAllNotesOff = 123;
+constexpr int kSustainPedal = 64;
+
+}  // namespace
+
+void SongMidiTrack::allNotesOffIfChanged(BlockEventBuffer& events, int32_t offset)
+{
+    if (changed.load(std::memory_order_relaxed) == 0 && rewindPending.load(std::memory_order_acquire) == 0)
+        return;
+    events.add(0xB0, kAllNotesOff, 0, offset);
+    changed.store(0, std::memory_order_relaxed);
+}
+
+double SongMidiTrack::foldPlayHead(double hostPosition)
+{
+    const double start = getLoopStart();
+    const double end = getLoopEnd();
+    if (isLoopActive() && !(relocated.load(std::memory_order_relaxed) != 0 && hostPosition > end)
+        && stopPosition.load(std::memory_order_relaxed) < 0.0) {
+        double head = hostPosition;
+        const double length = end - start;
+        if (hostPosition > end && length > 0.0) {
+            head = hostPosition - (std::trunc((hostPosition - end) / length) + 1.0) * length;
+            wrapped.store(1, std::memory_order_relaxed);
+        }
+        relocated.store(0, std::memory_order_relaxed);
+        return head;
+    }
+    return hostPosition;
+}
+
+void SongMidiTrack::updatePlayHead(const VstTimeInfo& timeInfo)
+{
+    if (std::isfinite(timeInfo.ppqPos))
+        setPlayHeadPosition(foldPlayHead(timeInfo.ppqPos));
+}
+
+void SongMidiTrack::playBlock(const VstTimeInfo& timeInfo, int32_t frames, BlockEventBuffer& events, int32_t offset)
+{
+    if (!plug || frames <= 0 || !std::isfinite(timeInfo.ppqPos))
+        return;
+    // A loop end inside the block: the part before it, then the rest from the
+    // loop start, as often as the block holds loop ends. Every part covers at
+    // least one frame, so the walk ends.
+    double position = timeInfo.ppqPos;
+    while (frames > 0) {
+        const int32_t played = playPart(position, frames, events, offset);
+        if (played >= frames)
+            break;
+        const double start = getLoopStart();
+        position = start < getLoopEnd() ? start : getPlayHeadPosition();
+        offset += played;
+        frames -= played;
+    }
+}
+
+int32_t SongMidiTrack::playPart(double hostPosition, int32_t frames, BlockEventBuffer& events, int32_t offset)
+{
+    wrapped.store(0, std::memory_order_relaxed);
+    if (changed.load(std::memory_order_relaxed) != 0 || rewindPending.load(std::memory_order_acquire) != 0) {
+        allNotesOffIfChanged(events, offset);
+        if (rewindPending.exchange(0, std::memory_order_acq_rel) != 0) {
+            playing.store(0, std::memory_order_relaxed);
+            refreshContainers();
+        }
+    }
+    if (!isPlaying())
+        return frames;
+
+    const double tempo = plug->getTempo();
+    const float sampleRate = plug->getSampleRate();
+    if (!isUsableTempo(tempo) || !(sampleRate > 0.0f))
+        return frames;
+    const double beatsPerFrame = tempo / (sampleRate * 60.0);
+
+    const double playHead = foldPlayHead(hostPosition);
+    setPlayHeadPosition(playHead);
+    const double recStart = recordingStart.load(std::memory_order_relaxed);
+    if (recStart < 0.0 || recStart > playHead)
+        recordingStart.store(playHead, std::memory_order_relaxed);
+
+    const double stopAt = stopPosition.load(std::memory_order_relaxed);
+    if (stopAt >= 0.0 && hostPosition + frames * beatsPerFrame >= stopAt) {
+        playing.store(0, std::memory_order_relaxed);
+        stopPosition.store(-1.0, std::memory_order_relaxed);
+        return frames;
+    }
+
+    const double last = getLastPlayedPosition();
+    const bool suspended = playbackSuspended.load(std::memory_order_relaxed) != 0;
+    if (last >= 0.0
+        && (playHead < last - kJumpBack || playHead > last + kJumpAheadFrames * beatsPerFrame)) {
+        if (playHead < last && isRecording()) {
+            commitTake.store(1, std::memory_order_relaxed);
+            if (takeBlockB->getEndPosition() < last)
+                takeBlockB->resizeEnd(last);
+            if (takeBlockB->getStartPosition() > playHead)
+                takeBlockB->resizeStart(playHead);
+            if (takeBlockA->getStartPosition() > playHead)
+                takeBlockA->resizeStart(playHead);
+            takeBlockB->rewind();
+        }
+        if (!suspended && nextBlockCursor < containers.size()) {
+            if (soundsAtLastPosition(*containers[nextBlockCursor])) {
+                changed.store(1, std::memory_order_relaxed);
+                allNotesOffIfChanged(events, offset > 0 ? offset - 1 : offset);
+            }
+        }
+        refreshContainers();
+    }
+
+    blockLength = frames * beatsPerFrame;
+    MidiContainer* preview = getPreviewContainer();
+    const bool previewDue = preview && preview->getEndPosition() > playHead
+                            && preview->getStartPosition() <= playHead + blockLength;
+    if (suspended
+        || (containers.empty() && !previewDue && (!isRecording() || takeLoopB->events.empty()))) {
+        lastPlayedPosition.store(playHead, std::memory_order_relaxed);
+        return frames;
+    }
+
+    const bool looping = isLoopActive() && relocated.load(std::memory_order_relaxed) == 0;
+    const double end = getLoopEnd();
+    int32_t toPlay = frames;
+    if (looping && playHead + blockLength > end)
+        toPlay = std::clamp(plug->beatsToSamples(end - playHead, tempo), 1, frames);
+
+    if (isRecording())
+        takeBlockB->renderEvents(playHead, toPlay, tempo, -1, 0, sampleRate, events, offset, true);
+
+    while (nextBlockCursor < containers.size() && containers[nextBlockCursor]->getEndPosition() <= playHead)
+        ++nextBlockCursor;
+    bool rendered = false;
+    for (size_t i = nextBlockCursor; i < containers.size(); ++i) {
+        MidiContainer* block = containers[i];
+        if (block->getStartPosition() > playHead + blockLength)
+            break;
+        MidiContainer* renderer = previewDue ? preview : block;
+        renderer->renderEvents(playHead, toPlay, tempo, -1, 0, sampleRate, events, offset, true);
+        rendered = true;
+        if (i != nextBlockCursor) {
+            sendAllNotesOff(events, offset);
+            nextBlockCursor = i;
+        }
+    }
+    if (!rendered && previewDue)
+        preview->renderEvents(playHead, toPlay, tempo, -1, 0, sampleRate, events, offset, true);
+
+    lastPlayedPosition.store(playHead, std::memory_order_relaxed);
+    if (looping && playHead + blockLength > end && toPlay < frames)
+        return toPlay;
+    return frames;
+}
+
+// --- recording -------------------------------------------------------------------------------
+
+void SongMidiTrack::recordEvent(double position, int status, int data1, int data2, bool live)
+{
+    if (!isRecording() || !isPlaying() || !std::isfinite(position))
+        return;
+    if (!live) {
+        takeLoopA->insertEvent(position, status, data1, data2);
+        return;
+    }
+    const int32_t which = writeBuffer.load(std::memory_order_acquire);
+    const int32_t count = recordCounts[which].load(std::memory_order_relaxed);
+    if (count >= kRecordCapacity)
+        return;   // more than the idle call can take between two visits
+    recordBuffers[which][count] = MidiMessage{position, static_cast<uint8_t>(data1 & 0x7F),
+                                              static_cast<uint8_t>(status), static_cast<uint8_t>(data2 & 0x7F)};
+    recordCounts[which].store(count + 1, std::memory_order_release);
+}
+
+void SongMidiTrack::recordMidiInput(int status, int data1, int data2, int32_t deltaFrames, bool addNoteOff, bool live)
+{
+    if (!isRecording() || !plug)
+        return;
+    if ((status & 0xF0) == 0xB0 && !controllerRecorded)
+        setControllerRecorded(true);
+    double date = getPlayHeadPosition()
+                  + framesToBeats(deltaFrames, plug->getTempo(), plug->getSampleRate());
+    if (addNoteOff) {
+        const double end = getLoopEnd();
+        if (isLoopActive() && date > end - kNoteOffDelay && date <= end)
+            date = getLoopStart();
+        recordEvent(date, status, data1, data2, live);
+        recordEvent(date + kNoteOffDelay, 0x80 | (status & 0x0F), data1, 0, live);
+        return;
+    }
+    recordEvent(date, status, data1, data2, live);
+}
+
+void SongMidiTrack::drainBuffer(int which, bool lengthFromEach)
+{
+    const int32_t count = recordCounts[which].load(std::memory_order_acquire);
+    const double lengthBefore = takeLoopA->length;
+    double lastTime = -1.0;
+    for (int32_t i = 0; i < count; ++i) {
+        const MidiMessage& e = recordBuffers[which][i];
+        takeLoopA->insertEvent(e.time, e.status, e.data1, e.data2);
+        lastTime = e.time;
+        if (lengthFromEach)
+            takeLoopA->length = e.time;
+    }
+    if (!lengthFromEach && count > 0 && lastTime > lengthBefore)
+        takeLoopA->length = lastTime + kNoteOffDelay;
+    recordCounts[which].store(0, std::memory_order_release);
+}
+
+void SongMidiTrack::commitTakeNow()
+{
+    if (takeLoopA->events.empty())
+        return;
+    takeLoopA->length = std::max(takeLoopA->length, getLoopEnd());
+    takeLoopA->balanceNoteOffs();
+    if (takeLoopA->events.empty())
+        return;
+    {
+        MidiContainer::EditGuard edit(*takeBlockB);
+        LoopBusyGuard busy(*takeLoopB);
+        takeLoopB->mergeFrom(*takeLoopA);
+        takeLoopB->fixOverlappingNotes();
+        takeBlockB->rewind();
+        takeBlockB->RealEndTime = takeLoopB->length;
+        takeBlockB->EndTime = takeBlockB->RealEndTime;
+    }
+    takeLoopA->events.clear();
+    takeLoopA->length = 0.0;
+}
+
+void SongMidiTrack::recordingIdle()
+{
+    if (stopRecordingRequested.exchange(0, std::memory_order_acq_rel) != 0)
+        setRecording(false);
+    if (!isRecording())
+        return;
+    const int32_t current = writeBuffer.load(std::memory_order_acquire);
+    drainBuffer(1 - current, false);
+    writeBuffer.store(1 - current, std::memory_order_release);
+    if (commitTake.exchange(0, std::memory_order_acq_rel) != 0) {
+        // The buffer written until now is handed back first, so it is drained
+        // while the audio thread writes the other one.
+        writeBuffer.store(current, std::memory_order_release);
+        drainBuffer(1 - current, false);
+        commitTakeNow();
+    }
+}
+
+void SongMidiTrack::setRecording(bool on)
+{
+    if (on) {
+        recordingStart.store(-1.0, std::memory_order_relaxed);
+        recordCounts[0].store(0, std::memory_order_relaxed);
+        recordCounts[1].store(0, std::memory_order_relaxed);
+        writeBuffer.store(0, std::memory_order_release);
+        commitTake.store(0, std::memory_order_relaxed);
+        recording.store(1, std::memory_order_release);
+        return;
+    }
+    const bool wasOn = recording.exchange(0, std::memory_order_acq_rel) != 0;
+    const int32_t current = writeBuffer.load(std::memory_order_acquire);
+    drainBuffer(1 - current, true);
+    drainBuffer(current, true);
+    if (wasOn && getRecordingStart() >= 0.0)
+        finishRecording();
+    clearTakes();
+}
+
+void SongMidiTrack::finishRecording()
+{
+    const double recStart = getRecordingStart();
+    if (!takeLoopA->events.empty()) {
+        takeLoopA->length = std::max(takeLoopA->length, getPlayHeadPosition());
+        takeLoopA->balanceNoteOffs();
+        if (!takeLoopA->events.empty()) {
+            takeLoopA->recalcLength(false);
+            MidiContainer::EditGuard edit(*takeBlockB);
+            LoopBusyGuard busy(*takeLoopB);
+            takeLoopB->mergeFrom(*takeLoopA);
+            takeBlockB->rewind();
+            takeLoopA->events.clear();
+        }
+    }
+    if (takeLoopB->events.empty())
+        return;
+
+    // The take as a loop of its own, starting on the grid before its first hit.
+    auto* take = new MidiLoop(numerator, denominator);
+    {
+        LoopBusyGuard busy(*takeLoopB);
+        take->copyFrom(*takeLoopB);
+    }
+    take->numerator = numerator;
+    take->denominator = denominator;
+    take->lengthFinal = 1;
+    take->shiftTime(-recStart);
+    double takeStart = take->events.front().time - 0.01;
+    if (view)
+        takeStart = view->snapToGrid(takeStart, 1);
+    takeStart = std::max(0.0, takeStart);
+    take->shiftTime(-takeStart);
+    const MidiMessage& lastEvent = take->events.back();
+    double takeLength = lastEvent.isController() && lastEvent.data1 == kSustainPedal && lastEvent.data2 > 0
+                            ? getPlayHeadPosition() - recStart
+                            : take->length;
+    if (view)
+        takeLength = view->snapToGrid(takeLength, 2);
+    take->length = takeLength;
+    addLoopAt(take, takeStart + recStart);
+}
+
+void SongMidiTrack::clearTakes()
+{
+    MidiContainer::EditGuard editB(*takeBlockB);
+    LoopBusyGuard busy(*takeLoopB);
+    for (MidiLoop* loop : {takeLoopA, takeLoopB}) {
+        loop->events.clear();
+        loop->length = 0.0;
+    }
+    takeBlockB->rewind();
+    for (MidiContainer* block : {takeBlockA.get(), takeBlockB.get()}) {
+        block->Offset = 0.0;
+        block->StartTime = 0.0;
+        block->EndTime = 0.0;
+        block->RealEndTime = 0.0;
+    }
+}
+
+void SongMidiTrack::resetRecording(bool on)
+{
+    if (on) {
+        setRecording(true);
+        return;
+    }
+    stopRecordingRequested.store(1, std::memory_order_release);
+}

@@ -1,0 +1,9 @@
+// The parameter tables of the master limiter (287) and its threshold
+// variant (314).
+#pragma once
+
+#include "EngineParamSpec.h"
+
+inline constexpr int32_t kMasterLimiterParamCount = 6;
+extern const EngineParamSpec kMasterLimiterParams[kMasterLimiterParamCount];
+extern const EngineParamSpec kMasterLimiterThresholdParams[kMasterLimiterParamCount];

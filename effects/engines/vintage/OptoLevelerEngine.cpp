@@ -1,0 +1,119 @@
+#include "OptoLevelerEngine.h"
+
+#include <cmath>
+#include <new>
+
+#include "BlockMath.h"
+#include "EngineSupport.h"
+#include "params/VintageCompressorParams.h"
+
+namespace {
+
+enum Row : int32_t {
+    kGain = 0,
+    kPeakReduction,
+    kCompLimit,
+    kSidechain,
+    kParallel,
+    kOutLevel,
+};
+
+void jumpTo(dsp::SmoothedGain& g, float v)
+{
+    g.value = g.target = g.current = v;
+}
+
+}  // namespace
+
+OptoLevelerEngine::OptoLevelerEngine()
+{
+    channel_.setSampleRate(44100.0f, 2);
+    jumpTo(parallel_, 0.0f);
+    jumpTo(outLevel_, 0.0f);
+    channel_.reset();
+}
+
+int32_t OptoLevelerEngine::reset()
+{
+    channel_.reset();
+    return 0;
+}
+
+void OptoLevelerEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t)
+{
+    sampleRate_ = sampleRate;
+    channelCount_ = engineChannels(inputChannels);
+    channel_.setSampleRate(sampleRate, channelCount_);
+}
+
+const EngineParamSpec* OptoLevelerEngine::getParamInfo(EngineInfo& info)
+{
+    describeEngine(info, kOptoLevelerParams, kOptoLevelerParamCount);
+    info.widensToStereo = false;
+    info.latency = 0;
+    return info.params;
+}
+
+float OptoLevelerEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+{
+    return applyNormalized(kOptoLevelerParams, kOptoLevelerParamCount, index, normalized, convertOnly);
+}
+
+float OptoLevelerEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    const float n = clampToRow(kOptoLevelerParams, kOptoLevelerParamCount, index, value);
+    if (n < 0.0f || convertOnly != 0)
+        return n;
+    switch (index) {
+    case kGain:
+        channel_.setOutputGain(n);
+        break;
+    case kPeakReduction:
+        channel_.setPeakReduction(n);
+        break;
+    case kCompLimit:
+        channel_.limit = static_cast<int32_t>(value);
+        break;
+    case kSidechain:
+        channel_.emphasis = n;
+        channel_.updateSidechainFilters();
+        break;
+    case kParallel:
+        jumpTo(parallel_, n);
+        break;
+    case kOutLevel:
+        jumpTo(outLevel_, std::pow(10.0f, value / 20.0f));
+        break;
+    default:
+        break;
+    }
+    return n;
+}
+
+void OptoLevelerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
+                                int32_t sidechainChannels)
+{
+    const float p = parallel_.step();
+    const float q = outLevel_.step();
+    // The main channels, then up to two side-chain channels behind them.
+    const int32_t k = sidechainChannels < 0 ? 0 : sidechainChannels > 2 ? 2 : sidechainChannels;
+    const float* inputs[4] = {};
+    for (int32_t c = 0; c < channelCount_ + k; ++c)
+        inputs[c] = in[c].samples();
+    float* outputs[2] = {out[0].samples(), channelCount_ > 1 ? out[1].samples() : nullptr};
+    channel_.process(outputs, inputs, k);
+    for (int32_t c = 0; c < channelCount_; ++c) {
+        dsp::blockScale(outputs[c], p * q);
+        dsp::blockAddScaled(outputs[c], inputs[c], (1.0f - p) * q);
+    }
+}
+
+float OptoLevelerEngine::getMeterValue(int32_t kind, const void*, int32_t)
+{
+    return kind == 0 ? channel_.takeGainReductionDb() : 0.0f;
+}
+
+EffectEngine* createOptoLevelerEngine()
+{
+    return new (std::nothrow) OptoLevelerEngine;
+}
