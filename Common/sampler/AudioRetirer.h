@@ -25,7 +25,7 @@ public:
     virtual bool audioRunning() const = 0;
     // Waits until the audio thread has left the block it is in (at once when
     // it is outside); false on a time-out.
-    virtual bool waitForAudioBlock() = 0;
+    virtual bool waitForAudioThread() = 0;
 };
 
 class AudioRetirer

@@ -186,7 +186,9 @@ int32_t PadBack::loadRequested()
         }
     }
     masterMic_ = chooseMasterMic(*this);
-    const bool lastOnly = lastRowMode() != 0;
+    // Mode 1 loads the loudest row alone, so the pad sounds soon; mode 2
+    // loads the rest while hits still take that row.
+    const bool lastOnly = lastRowMode() == 1;
     std::vector<uint8_t> worked(size_t(rows), 0), kept(size_t(rows), 0);
     bool stopped = false;
     for (int32_t mic = 0; mic < micCount_ && !stopped; ++mic) {
@@ -243,8 +245,10 @@ int32_t PadBack::loadRequested()
     if (count > 0) {
         computeSoftSlope();
         recomputeMemory();
+    }
+    if (!aborted) {
         const int32_t mode = lastRowMode();
-        if (mode == 1)
+        if (mode == 1 && count > 0)
             lastRowOnly_.store(2, std::memory_order_release);
         else if (mode == 2)
             lastRowOnly_.store(0, std::memory_order_release);

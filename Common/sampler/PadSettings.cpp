@@ -778,7 +778,7 @@ bool Pad::enterChange()
     // blocked and no note reaches the layers and rows changed below.
     const bool audio = audioClock != nullptr && audioClock->audioRunning();
     if (audio)
-        audioClock->waitForAudioBlock();
+        audioClock->waitForAudioThread();
     abortLoading();
     endLastRowMode();
     padLock().enter();
@@ -870,7 +870,7 @@ void Pad::blockSounds(bool on)
 {
     const bool was = blocked.exchange(1, std::memory_order_acq_rel) != 0;
     if (audioClock != nullptr && audioClock->audioRunning()) {
-        audioClock->waitForAudioBlock();
+        audioClock->waitForAudioThread();
         stop(0.0f, 0);
     } else {
         stopAllVoices();

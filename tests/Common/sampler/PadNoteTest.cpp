@@ -174,6 +174,28 @@ TEST(PadNote, PitchRatioStaysWithinFourOctaves)
     EXPECT_EQ(crash->pitchRatio(), 0.0625f);
 }
 
+TEST(PadLoading, TheLoudestRowLoadsFirstThenTheRest)
+{
+    testkit::KitSpec spec = cymbalKit(400);
+    spec.layers = 3;
+    KitRig rig(spec, padConfigFor(spec));
+    PadHolder& holder = rig.sampler.pads();
+    Pad* crash = rig.pad("Crash");
+    crash->unloadAll();
+    holder.setLastRowLoading(1);
+    crash->enableAllLayers();
+    EXPECT_GT(crash->loadRequested(), 0);
+    // The first pass loads the last row alone; hits take it meanwhile.
+    EXPECT_TRUE(crash->matrix().rows[2].isLoaded());
+    EXPECT_FALSE(crash->matrix().rows[0].isLoaded());
+    EXPECT_EQ(crash->lastRowMode(), 2);
+    EXPECT_EQ(crash->selectLayer(10, nullptr, false), 2);
+    crash->loadRequested();
+    EXPECT_TRUE(crash->matrix().rows[0].isLoaded());
+    EXPECT_EQ(crash->lastRowMode(), 0);
+    EXPECT_EQ(crash->selectLayer(10, nullptr, false), 0);
+}
+
 TEST(PadSettings, KeywordsTheirDefaultsAndReports)
 {
     const testkit::KitSpec spec = cymbalKit(400);

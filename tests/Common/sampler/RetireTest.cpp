@@ -16,7 +16,7 @@ class FakeClock : public AudioClock
 public:
     uint32_t audioBlocks() const override { return blocks; }
     bool audioRunning() const override { return running; }
-    bool waitForAudioBlock() override
+    bool waitForAudioThread() override
     {
         ++waits;
         return true;
