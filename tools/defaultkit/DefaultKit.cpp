@@ -11,7 +11,7 @@ namespace defaultkit {
 
 namespace {
 
-std::string quoted(const std::string& text)
+std::string inQuotes(const std::string& text)
 {
     return "\"" + escapeQuotes(text) + "\"";
 }
@@ -29,7 +29,7 @@ bool writeText(const std::string& path, const std::string& text)
 
 std::string manifestText()
 {
-    return std::string("# The default kit, built from hydrogen-data's GMRockKit (GPL).\n") + "id " + quoted(kLibraryId) +
+    return std::string("# The default kit, built from hydrogen-data's GMRockKit (GPL).\n") + "id " + inQuotes(kLibraryId) +
            "\nname \"GM Rock Kit\"\nversion \"1.0.0\"\n"
            "product \"GMRockKit\" \"Sounds\" 1 1 0 0 0 0 0 0\n";
 }
@@ -44,15 +44,15 @@ std::string setupText()
                 text += "  }\n}\n";
             position = a.position;
             drum.clear();
-            text += "position " + quoted(position) + " {\n";
+            text += "position " + inQuotes(position) + " {\n";
         }
         if (drum != a.drum) {
             if (!drum.empty())
                 text += "  }\n";
             drum = a.drum;
-            text += "  drum " + quoted(drum) + " {\n";
+            text += "  drum " + inQuotes(drum) + " {\n";
         }
-        text += "    pad " + quoted(a.articulation) + " " + quoted(a.pad) + "\n";
+        text += "    pad " + inQuotes(a.articulation) + " " + inQuotes(a.pad) + "\n";
     }
     if (!position.empty())
         text += "  }\n}\n";
@@ -63,7 +63,7 @@ std::string micConfText()
 {
     std::string text = "samplerate 44100\n";
     for (const Microphone& mic : microphones())
-        text += "mic {\nname " + quoted(mic.name) + "\npan " + std::to_string(mic.pan).substr(0, 4) + "\n}\n";
+        text += "mic {\nname " + inQuotes(mic.name) + "\npan " + std::to_string(mic.pan).substr(0, 4) + "\n}\n";
     return text;
 }
 
@@ -71,16 +71,16 @@ std::string padConfigText()
 {
     std::string text = "padconfversion \"1\"\nmastervolume 1\n";
     for (const Articulation& a : mappingTable()) {
-        text += "pad {\n name " + quoted(a.pad) + "\n filename " + quoted(a.pad) + "\n";
+        text += "pad {\n name " + inQuotes(a.pad) + "\n filename " + inQuotes(a.pad) + "\n";
         if (a.keys[0] != 0)
             text += " key " + std::to_string(a.keys[0]) + "\n";
-        text += " usemic " + quoted(a.mic) + "\n closemic " + quoted(a.mic) + "\n" + a.padLines + "}\n";
+        text += " usemic " + inQuotes(a.mic) + "\n closemic " + inQuotes(a.mic) + "\n" + a.padLines + "}\n";
     }
     // The further General MIDI keys of a pad.
     for (const Articulation& a : mappingTable()) {
         if (a.keys[0] == 0 || a.keys[1] == 0)
             continue;
-        text += "alias " + quoted(a.pad);
+        text += "alias " + inQuotes(a.pad);
         for (int key : a.keys)
             if (key != 0)
                 text += " " + std::to_string(key);

@@ -10,7 +10,6 @@
 
 #include "AudioEffect.h"
 #include "DefaultKit.h"
-#include "Log.h"
 #include "PlayGroove.h"
 #include "TestHost.h"
 #include "WavWriter.h"
@@ -41,7 +40,6 @@ void progress(double fraction)
 
 int main(int argc, char** argv)
 {
-    setConsoleMode(true);
     std::string groovePath = play::kDefaultGroove, outPath = "groove.wav", pluginPath = MAROVIA_PLUGIN_PATH;
     int positional = 0;
     for (int i = 1; i < argc; ++i) {

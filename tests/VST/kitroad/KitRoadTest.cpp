@@ -165,11 +165,11 @@ TEST(KitRoad, TheMainCommandRendersAGrooveThatSoxReads)
     EXPECT_NE(run.output.find("peak"), std::string::npos) << run.output;
     // The kit was built into the data folder on this first run.
     EXPECT_TRUE(std::filesystem::exists(dir.file("home/data/Brantwick/Marovia/MVX2_GMRockKit/pads")));
-    // 8 beats at 120 bpm: the last hit at 3.5 s, then 2 s of tail.
+    // 8 beats at 120 bpm: the last event (a note-off) at 4 s, then 2 s of tail.
     const auto channels = testsupport::runCommand("soxi -c " + testsupport::shellQuote(wav));
     EXPECT_EQ(channels.output, "2\n");
     const auto samples = testsupport::runCommand("soxi -s " + testsupport::shellQuote(wav));
-    EXPECT_EQ(samples.output, std::to_string(int64_t(3.5 * 44100) + 2 * 44100) + "\n");
+    EXPECT_EQ(samples.output, std::to_string(int64_t(4 * 44100) + 2 * 44100) + "\n");
     const auto stat = testsupport::runCommand("sox " + testsupport::shellQuote(wav) + " -n stat 2>&1");
     const size_t at = stat.output.find("Maximum amplitude:");
     ASSERT_NE(at, std::string::npos) << stat.output;
