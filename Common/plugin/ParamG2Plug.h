@@ -4,10 +4,11 @@
 #pragma once
 
 #include "G2Plug.h"
+#include "LibraryScan.h"
+#include "MVXName.h"
 #include "ParameterSampler.h"
 
 #include <string>
-#include <vector>
 
 template <int NParams, int NSlots>
 class ParamG2Plug : public ParameterSampler<G2Plug, NParams, NSlots, 256>
@@ -19,23 +20,28 @@ public:
     }
 };
 
-// The add-on libraries: their names, the one in use and the one chosen.
+// The add-on libraries: the list the last scan found, the one in use and the
+// one chosen.
 class XPadPlugBase
 {
 public:
     virtual ~XPadPlugBase() = default;
-    // The library chosen, else the first usable one; -1 for an empty list.
+    // The library chosen, else the first usable one (one that needs no newer
+    // program); with none usable, -1 for an empty list, else 0.
     virtual int32_t getActiveSoundLibIndex()
     {
         if (selectedLibrary >= 0)
             return selectedLibrary;
-        return libraryNames.empty() ? -1 : 0;
+        for (size_t i = 0; i < libraryNames.size(); ++i)
+            if (!libraryNames[i]->requiresNewer(kProductPrefix, kProgramVersion))
+                return int32_t(i);
+        return libraryNames.size() == 0 ? -1 : 0;
     }
     void setLibraryText(const std::string& text) { libraryText = text; }
     virtual void clearLibraryText() { libraryText.clear(); }
     int32_t libraryCount() const { return int32_t(libraryNames.size()); }
 
-    std::vector<std::string> libraryNames;
+    MVXNameList libraryNames;
     int32_t currentLibrary = -1;
     int32_t selectedLibrary = -1;
     std::string libraryText;

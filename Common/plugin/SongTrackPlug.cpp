@@ -1,5 +1,6 @@
 #include "SongTrackPlug.h"
 
+#include "FileSystem.h"
 #include "Log.h"
 #include "MicSet.h"
 #include "Mrv2Editor.h"
@@ -181,6 +182,21 @@ void MVSongTrackPlug::setIgnoreProgramChange(bool ignore)
 {
     ignoreProgramChange = ignore ? 1 : 0;
     setSetting("MidiProgramChange", ignore ? "0" : "1");
+}
+
+void MVSongTrackPlug::setPresetPathSubdir(const char* subfolder)
+{
+    logDebug("SetPresetPathSubdir %s\n", subfolder ? subfolder : "");
+    presetSubfolder = subfolder ? subfolder : "";
+    presetFolder = presetRoot;
+    if (!presetSubfolder.empty()) {
+        presetFolder = presetRoot + "/" + presetSubfolder;
+        makeDirectories(presetFolder, presetRoot.size(), 1);
+        logDebug("InitPresetPaths %s %s\n", presetRoot.c_str(), presetFolder.c_str());
+    }
+    kitPresetFolder = presetFolder + "/DrumKitPresets/";
+    mixPresetFolder = presetFolder + "/MixerPresets/";
+    logDebug("Done SetPresetPathSubdir %s\n", subfolder ? subfolder : "");
 }
 
 bool MVSongTrackPlug::selectBank(int32_t bank)

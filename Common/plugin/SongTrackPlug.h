@@ -7,7 +7,9 @@
 #include "Lock.h"
 #include "MidiProvider.h"
 #include "MvMidiPlayer.h"
+#include "MVXPack.h"
 #include "ParamG2Plug.h"
+#include "SamplerPresetHolder.h"
 #include "SongMidiTrack.h"
 #include "SongSequencerPlug.h"
 
@@ -69,10 +71,12 @@ public:
     std::string hostBuild;
     // 0 to 15, or -1 for every channel (read on the audio thread).
     std::atomic<int32_t> midiInChannel{-1};
+    // The add-on MIDI packs of the add-on folder.
+    MVXPackVector packs;
     uint8_t exportPrepared = 0;
 };
 
-class MVSongTrackPlug : public SongTrackPlug
+class MVSongTrackPlug : public SongTrackPlug, public SamplerPresetOwner
 {
 public:
     MVSongTrackPlug(audioMasterCallback audioMaster, int32_t numPrograms);
@@ -111,6 +115,18 @@ public:
     // The product's part of suspend while processing is active.
     virtual void productSuspendWhileActive() { productSuspend(); }
 
+    // The preset folders: presetRoot, then the sub folder of the library in
+    // force (none: the root itself), with its "DrumKitPresets" and
+    // "MixerPresets" folders.
+    void setPresetPathSubdir(const char* subfolder);
+    const std::string& getPresetFolder() const { return presetFolder; }
+    const std::string& getKitPresetFolder() const { return kitPresetFolder; }
+    const std::string& getMixPresetFolder() const { return mixPresetFolder; }
+    // A sampler preset is the whole engine state of the kit; the product
+    // writes and reads it.
+    void writeSamplerPreset(TextStream&) override {}
+    bool readSamplerPreset(RawConfigFile&) override { return false; }
+
     // Program and bank requests (audio or GUI thread); carried out on the GUI
     // thread by the editor's idle or by fxIdle.
     void requestProgram(int32_t program);
@@ -127,8 +143,16 @@ public:
     float tempoNow() const { return tempoInForce; }
     Lock& getEngineLock() { return engineLock; }
 
+    // The library's sampler presets (programs of the host).
+    SamplerPresetHolder samplerPresets{*this};
+
 protected:
     Lock engineLock;
+    std::string presetSubfolder;
+    std::string presetRoot;
+    std::string presetFolder;
+    std::string kitPresetFolder;
+    std::string mixPresetFolder;
     uint8_t ignoreProgramChange = 1;
     std::atomic<int32_t> pendingProgram{-1};
     std::atomic<int32_t> programRequested{0};

@@ -12,14 +12,24 @@
 // entry and the AAX wrapper call.
 #pragma once
 
+#include "EffectDSP.h"
+#include "InstrumentPresetHolder.h"
 #include "MV2BaseClass.h"
 #include "MicSet.h"
 #include "MvMidiPlayer.h"
+#include "PortableMidiPath.h"
 #include "PresetParamUser.h"
+#include "ProgramNames.h"
+#include "SoundLibrary.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class Farray;
 class Pad;
@@ -95,8 +105,97 @@ public:
     int32_t scheduledClickKey() const { return clickKey.load(std::memory_order_acquire); }
 
     static int32_t outputChannels() { return sOutputChannelCount; }
+    // The stereo-outputs question is answered once per process; tests start
+    // a new "process" with this.
+    static void forgetStereoOutputsAnswerForTesting()
+    {
+        sOutputChannelCount = 32;
+        sOutputDialogChoice = 0;
+        sShowOutputDialog = 0;
+    }
+    // Whether the process's database page cache is in place.
+    static bool databaseCacheConfigured();
+
+    // --- sound libraries ------------------------------------------------------------
+    // Rebuilds the library list and the MIDI packs from the add-on folder;
+    // answers the libraries found, not counting a core kit at its root.
+    int32_t scanLibraries();
+    // The editor's choice of the add-on folder; "HomePath" keeps it when
+    // libraries were found.
+    void setLibraryRoot(const std::string& folder);
+    // Puts a library in force and rebuilds the kit from it; a negative index
+    // selects the default library.
+    void selectLibrary(int32_t index) override;
+    // The editor's or the host's choice: a library the project named but
+    // that is not installed is forgotten, then the library is selected.
+    void userSelectsLibrary(int32_t index);
+    // A library named by a saved state: selected when installed; otherwise
+    // the name is kept for the next save (libraryNameForState) and false
+    // is answered.
+    bool selectLibraryByName(const std::string& identifier);
+    // The identifier a save writes: the missing library's when the project
+    // named one, else that of the library in force (empty for none).
+    std::string libraryNameForState() const;
+    int32_t defaultLibraryIndex() const;
+    // "MVXE_Voravovo_Edition" is looked up as "MVX2_Marovia2_Modern".
+    int32_t findLibrary(std::string_view identifier) const;
+    std::string libraryDisplayName(int32_t index) const;
+    std::string libraryPackKey(int32_t index) const;
+    bool isVersion2Library(int32_t index) const;
+    MVXName* libraryAt(int32_t index) const { return libraryNames.at(index); }
+    int32_t percussionLibraryIndex() const { return percussionLibrary; }
+    int32_t programGroupTotal() const { return programGroupCount; }
+    bool newerVersionIsNeeded() const { return newerVersionNeeded != 0; }
+    SoundLibrary& getCoreLibrary() { return coreLibrary; }
+
+    // --- host programs ---------------------------------------------------------------
+    // Program 0 is the signature, program p the name p - 1 of all groups.
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    // The whole name (hosts get it cut to their field); none beyond the list.
+    std::optional<std::string> programName(int32_t index);
+    void setProgram(int32_t program) override;
+    int32_t programCount() override;
+    void selectProgram(int32_t entry) override;
+    bool selectBank(int32_t bank) override;
+    void setCurrentProgramEntry(int32_t entry) override;
+    int32_t programNumberOf(int32_t entry) const;
+    void requestNamesRebuild();
+    int32_t programListChanges() const { return listChangeCount; }
+    int32_t lastProgramKindNow() const { return lastProgramKind; }
+    bool lastProgramWasMix() const { return lastProgramIsMix != 0; }
+    bool inUserPresetMode() const { return userPresetMode != 0; }
+    // The kit's positions as the drum kit preset writes them, and read back
+    // (the state code answers; a mix program keeps the drums through them).
+    virtual std::string drumKitStateText() { return {}; }
+    virtual void restoreDrumKitState(const std::string& /*text*/) {}
+    // The user's default project, read when the instrument becomes ready
+    // without a state (the project code answers).
+    virtual bool loadDefaultProject() { return false; }
+    // A user preset is the instrument's whole state with its library choice
+    // (the state code answers).
+    virtual void writeUserPreset(TextStream& /*out*/) {}
+    virtual bool readUserPreset(RawConfigFile& /*text*/) { return false; }
+    InstrumentPresetHolder& userPresetHolder() { return userPresets; }
+
+    // --- MIDI folders and portable paths -------------------------------------------
+    const std::string& getMidiLibraryPath();
+    const std::string& getMyMidiFilesPath();
+    const std::string& getUserMidiPath();
+    std::string copyMidiFolder();
+    void clearMidiPathCaches();
+    std::string toPortablePath(std::string path);
+    // Empty when the stored path is refused (it would leave its folder).
+    std::string fromPortablePath(std::string path);
+
+    // --- settings --------------------------------------------------------------------
+    void setUserPresetRoutes(bool on);
+    void setTransportStopsAll(bool on);
+    void setMidiInChannel(int32_t channel);
+    const std::string& getPresetRoot() const { return presetRoot; }
+    uint32_t memoryLimitMB() const { return micSet().memoryLimitMB(); }
 
     uint8_t processedOnce = 0;
+    uint8_t userPresetRoutes = 0;
     uint8_t stopSongOnHostStop = 1;
     uint8_t skipNextHostStop = 0;
     uint8_t makerHost = 0;
@@ -138,9 +237,45 @@ protected:
     std::atomic<int32_t> stopLastRequested{0};
     std::atomic<int32_t> voiceCutPending{0};
 
+    // The stereo-outputs question, asked once per process in hosts of the
+    // Cakewalk family: a setting takes the place of the dialog.
+    void askStereoOutputs();
+    // (Re)builds the program groups of the libraries found by the scan.
+    void buildProgramGroups();
+    void rebuildGroup(ProgramGroup& group);
+    // The group of the library in force, null when it has none; before gets
+    // the names of the groups in front of it.
+    const ProgramGroup* groupOfLibrary(int32_t library, int32_t* before) const;
+    // Re-reads the sampler presets of the library in force.
+    void readSamplerPresets();
+    MidiFolders midiFolders();
+
+    SoundLibrary coreLibrary{"MVCOREKIT", std::nullopt, 0, 1};
+    int32_t percussionLibrary = -1;
+    int32_t programGroupCount = 0;
+    int32_t lastGoodLibrary = -1;
+    uint8_t newerVersionNeeded = 0;
+
+    std::vector<ProgramGroup> programGroups;
+    int32_t listChangeCount = 0;
+    uint8_t userPresetMode = 0;
+    uint8_t lastProgramIsMix = 0;
+    int32_t lastProgramKind = 2;
+    int32_t humanizeLevel = 2;
+    std::array<std::string, 3> programDescriptions;
+    InstrumentPresetHolder userPresets{"User Preset", [this](TextStream& out) { writeUserPreset(out); },
+                                       [this](RawConfigFile& text) { return readUserPreset(text); }};
+
+    std::string midiLibraryFolder;   // "/" separators
+    std::string myMidiFilesPath;
+    std::string userMidiPath;
+
+    std::unique_ptr<EffectDSPProvider> dspProvider;
+
     static int32_t sOutputChannelCount;
     static int32_t sOutputDialogChoice;
     static uint8_t sShowOutputDialog;
+    static std::string sFavouritesRoot;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when
