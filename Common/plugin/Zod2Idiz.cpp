@@ -2,6 +2,7 @@
 
 #include "ConfigFile.h"
 #include "Farray.h"
+#include "KitPieceMatching.h"
 #include "Log.h"
 #include "MV2DSPProvider.h"
 #include "Mrv2Editor.h"
@@ -222,6 +223,7 @@ void Zod2Idiz::open()
     currentLibrary = -1;
     if (sFavouritesRoot.empty())
         sFavouritesRoot = writeableDocPath();
+    equivalentNoteGroups();   // the drum exchange's note groups, once per process
     dspProvider = std::make_unique<MV2DSPProvider>();
     micChannels().effectHost.dspProvider = dspProvider.get();
     clickChannels.effectHost.dspProvider = dspProvider.get();
