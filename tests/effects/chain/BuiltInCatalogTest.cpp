@@ -63,6 +63,29 @@ TEST(BuiltInCatalog, HoldsOneEntryPerKeyButTheMasterAndTheTubeScreamer)
     EXPECT_FALSE(c.hasEffect("TA_SE5"));
 }
 
+TEST(BuiltInCatalog, ParameterNamesAreTheSavedOnes)
+{
+    // The names are the keys of saved effect state: the list in the data
+    // folder is the reference they must keep.
+    const auto lines = juce::StringArray::fromLines(
+        juce::String(testsupport::readFile(std::string(MAROVIA_TEST_DATA_DIR) + "/catalog_parameter_names.txt")));
+    int entries = 0;
+    for (const auto& line : lines)
+    {
+        if (line.isEmpty() || line.startsWith("#"))
+            continue;
+        const auto words = juce::StringArray::fromTokens(line, " ", "");
+        const auto* entry = catalog().getEffect(words[0]);
+        ASSERT_NE(entry, nullptr) << words[0];
+        ++entries;
+        juce::StringArray names;
+        for (int i = 0; i < entry->getNumParameters(); ++i)
+            names.add(entry->getParameter(i)->getName());
+        EXPECT_EQ(names.joinIntoString(" "), words.joinIntoString(" ", 1)) << words[0];
+    }
+    EXPECT_EQ(entries, 88);
+}
+
 TEST(BuiltInCatalog, CategoriesInOrderWithTheDefaultLast)
 {
     const auto& c = catalog();

@@ -477,6 +477,14 @@ TEST(PresetXml, Version4And5Steps)
     EXPECT_EQ(root->getChildElement(root->getNumChildElements() - 1)->getStringAttribute("label"), "far");
     EXPECT_NE(loadPresetFromXml(*parseXml(R"(<preset format_version="2"><channels/></preset>)"), false, juce::File()),
               nullptr);
+
+    // A mix already stored as "user_value" keeps its value.
+    auto stored = parseXml(R"(<preset format_version="4"><global><effect id="TA_GLOBAL"><parameters>
+        <parameter name="sidechain_mix" user_value="35"/></parameters></effect></global></preset>)");
+    upgradePresetXmlOnce(*stored);
+    EXPECT_EQ(stored->getChildByName("global")->getChildByName("effect")->getChildByName("parameters")
+                  ->getChildElement(0)->getStringAttribute("user_value"),
+              "35");
 }
 
 TEST(PresetXml, Files)
