@@ -7,6 +7,7 @@
 #include "params/DummyParams.h"
 #include "params/DynamicsParams.h"
 #include "params/MasterLimiterParams.h"
+#include "params/MatchingEqParams.h"
 #include "params/ModFilterParams.h"
 #include "params/MultibandCompressorParams.h"
 #include "params/OutputParams.h"
@@ -41,6 +42,7 @@ constexpr EngineParamTable kTables[] = {
     {313, kMultibandThresholdParams},   // TA_MULTIBANDCOMPRTHRESHOLD
     {314, kMasterLimiterThresholdParams},  // TA_MASTERLIMITERTHRESHOLD
     {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
+    {317, kMatchingEqParams},           // TA_BW_MATCHINGEQ
     {320, kLimiter143Params},           // TA_LIMITER143
     {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR
     {404, kVariMuCompressorParams},     // TA_FAIRCHILD670

@@ -13,6 +13,7 @@
 #include "dynamics/SlksCompressorEngine.h"
 #include "dynamics/TransientDesignerEngine.h"
 #include "eq/CutFilterEngine.h"
+#include "eq/MatchingEqEngine.h"
 #include "eq/ModFilterEngine.h"
 #include "eq/ParametricEqEngine.h"
 #include "eq/ThreeBandEqEngine.h"
@@ -53,6 +54,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {313, &MultibandCompressorEngine::create},  // TA_MULTIBANDCOMPRTHRESHOLD
     {314, [](int32_t) { return createMasterLimiterThresholdEngine(); }},  // TA_MASTERLIMITERTHRESHOLD
     {316, &create<MidSideEqEngine>},           // TA_BRANTWICK_EQ2_MS
+    {317, &create<MatchingEqEngine>},          // TA_BW_MATCHINGEQ
     {320, [](int32_t) { return createLimiter143Engine(); }},        // TA_LIMITER143
     {333, &create<SlksCompressorEngine>},      // TA_SLKSCOMPRESSOR
     {404, [](int32_t) { return createVariMuCompressorEngine(); }},  // TA_FAIRCHILD670
