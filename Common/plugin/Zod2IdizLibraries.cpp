@@ -121,34 +121,6 @@ void Zod2Idiz::userSelectsLibrary(int32_t index)
     selectLibrary(index);
 }
 
-void Zod2Idiz::selectLibrary(int32_t index)
-{
-    if (index < 0) {
-        index = defaultLibraryIndex();
-        if (index < 0)
-            index = 0;
-    }
-    if (index == currentLibrary)
-        return;
-    currentLibrary = index;
-    logDebug("SetMVX %d\n", int(index));
-    if (index >= libraryCount()) {
-        currentLibrary = -1;
-        return;
-    }
-    const MVXName& entry = *libraryAt(index);
-    if (entry.identifier() == kCoreKitId)
-        setPresetPathSubdir(nullptr);
-    else
-        setPresetPathSubdir(("PresetsMVX/" + entry.identifier()).c_str());
-    clearAudition();
-    lastGoodLibrary = currentLibrary;
-    readSamplerPresets();
-    logDebug("SetMVX END %d\n", int(currentLibrary));
-    if (Mrv2Editor* view = mrvEditor())
-        view->refreshKitDisplay();
-}
-
 void Zod2Idiz::readSamplerPresets()
 {
     const MVXName* entry = libraryAt(currentLibrary);
