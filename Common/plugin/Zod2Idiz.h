@@ -20,8 +20,10 @@
 #include "MicSet.h"
 #include "PadBack.h"
 #include "PadHolder.h"
+#include "PadSettingPresetHolders.h"
 #include "MvMidiPlayer.h"
 #include "PortableMidiPath.h"
+#include "PositionPresets.h"
 #include "PresetParamUser.h"
 #include "ProgramNames.h"
 #include "SoundLibrary.h"
@@ -180,6 +182,12 @@ public:
     virtual void writeUserPreset(TextStream& /*out*/) {}
     virtual bool readUserPreset(RawConfigFile& /*text*/) { return false; }
     InstrumentPresetHolder& userPresetHolder() { return userPresets; }
+    // The eight holders of pad and position settings, in construction order.
+    std::array<InstrumentPresetHolder*, 8> settingPresetHolders()
+    {
+        return {&usagePresets, &bleedPresets, &envelopePresets, &pitchPresets,
+                &humanizePresets, &softVelPresets, &articulationVolumePresets, &polyphonyPresets};
+    }
 
     // --- MIDI folders and portable paths -------------------------------------------
     const std::string& getMidiLibraryPath();
@@ -225,9 +233,51 @@ protected:
     virtual void performClean();
 
 public:
+    // --- the drum exchange (Zod2IdizExchange.cpp) ------------------------------------------------
+    // Puts drum `drum` of library `library` into slot `slot` for kit position
+    // (or extra slot) `position`; library -1 empties the slot, a negative slot
+    // is the position's own. Answers 0 when the library gives no kit, else 1.
+    int32_t exchangeDrum(int32_t position, int32_t library, int32_t drum, int32_t slot);
+    // Every position plays its own drum again.
+    void restoreOwnDrums() override;
+    // The drum browser's preview of a drum for a position.
+    int32_t setDrumOfLastPosition(int32_t position, int32_t library, int32_t drum);
+    // After a change of the caching or memory options: every library's
+    // samples are marked and the loader runs.
+    void restartLoading();
+    // A position's drum: its own (library in force, drum = position, or a
+    // negative variant) or one of a library, with a variant. 0 without slots.
+    int32_t selectPositionDrum(int32_t position, int32_t library, int32_t drum, int32_t variant);
+    // The preview slot's drum plays this variant; the row for the velocity is
+    // loaded. False when nothing changed or the slot is empty.
+    bool setPreview(int32_t variant, int32_t velocity);
+    int32_t previewPositionNow() const { return previewPosition; }
+    // Humanize of every drum: off (0), on (1) or the libraries' own (2).
+    int32_t getHumanize() const { return humanizeLevel; }
+    void setHumanize(int32_t level);
+    void setHumanizeAll(bool on);
+    // The reference set of position presets (at every library selection) and
+    // the working set (after a sampler preset: what differs from the reference).
+    void captureReferencePositionPresets();
+    void captureWorkingPositionPresets();
+    const std::vector<PositionPresetRecord>& workingPresets() const { return workingPositionPresets; }
+    const std::vector<std::string>& defaultHumanizeTextList() const { return defaultHumanizeTexts; }
+
     // --- the kit (Zod2IdizKit.cpp) -------------------------------------------------------------
     // Rebuilds the kit from the setup of the selected library (-1: the mixer only).
     void rebuildKit(int32_t arg);
+    // The knob definitions of the library ("knobconf"), after its first
+    // sampler preset.
+    void readKnobConfiguration();
+    // The extra percussion pads' settings as text, and read back.
+    std::string percussionStateText();
+    void readPercussionState(RawConfigFile& text);
+    // The engine state of the kit as the library selection built it.
+    const std::string& defaultEngineState() const { return defaultEngineText; }
+    // The last load pass stopped at the sample memory limit (the error log
+    // and the editor were told).
+    bool memoryLimitNoted() const { return memoryLimitReached != 0; }
+    static constexpr int32_t kMemoryLimitNotification = 7;   // the editor's code for the note
     const MVXNameList& libraryList() const { return libraryNames; }
     bool hasPads() override;
     void stopAllVoicesAll() override;
@@ -252,6 +302,19 @@ public:
     void rowsRequested(PadBack& pad) override;
 
 protected:
+    void prepareSlot(XPad& slot) override;
+    std::vector<bool> positionMicUsage(int32_t position) const;
+    std::vector<Pad*> ownPadsOf(int32_t position) const;
+    void buildRelayLinks(int32_t position, XPad& slot);
+    void mirrorIfOtherSide(int32_t position, XPad& slot, int32_t library);
+    static void setDrumHumanize(Drum& drum, bool on);
+    void loadPercussionSlots();
+    static Pad* firstPadOf(const Drum& drum);
+    bool loadingHeld() const;
+    // Marked rows are loaded: at once, or by the loader thread.
+    void startLoading();
+    void reportMemoryLimit();
+
     // The metronome step of an engine block.
     void scheduleClick(int32_t hostFrames, double ratio);
     void sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record);
@@ -288,6 +351,24 @@ protected:
     MidiFolders midiFolders();
 
     SoundLibrary coreLibrary{kCoreKitId, std::nullopt, 0, 1};
+    std::string defaultEngineText;
+    std::vector<std::string> defaultHumanizeTexts;
+    uint8_t memoryLimitReached = 0;
+    int32_t previewPosition = -1;
+    int32_t previewVelocity = -1;
+    int32_t previewVariant = -1;
+    std::vector<PositionPresetRecord> referencePositionPresets;
+    std::vector<PositionPresetRecord> workingPositionPresets;
+    std::string kitDefaultHumanizeText;
+    // The presets of one group of settings of every pad or kit position.
+    UsagePresetHolder usagePresets{kitSetup()};
+    BleedPresetHolder bleedPresets{kitSetup()};
+    PadEnvelopePresetHolder envelopePresets{pads()};
+    PadPitchPresetHolder pitchPresets{pads()};
+    PadHumanizePresetHolder humanizePresets{pads()};
+    PadSoftVelPresetHolder softVelPresets{pads()};
+    PadVolPresetHolder articulationVolumePresets{pads()};
+    PadPolyPresetHolder polyphonyPresets{pads()};
     int32_t percussionLibrary = -1;
     int32_t programGroupCount = 0;
     int32_t lastGoodLibrary = -1;
