@@ -8,6 +8,7 @@
 #include "MVXName.h"
 #include "ParameterSampler.h"
 
+#include <optional>
 #include <string>
 
 template <int NParams, int NSlots>
@@ -20,28 +21,45 @@ public:
     }
 };
 
-// The add-on libraries: the list the last scan found, the one in use and the
-// one chosen.
+// The add-on library names with their texts; owns its entries.
+class MVXNameVector : public MVXNameList
+{
+public:
+    // Takes ownership of a new entry and puts it last.
+    MVXName* addName(const std::string& identifier, std::optional<std::string> text)
+    {
+        auto* entry = new MVXName(identifier, std::move(text));
+        append(entry);
+        return entry;
+    }
+};
+
+// The add-on libraries: their names, the one in use and the one chosen.
 class XPadPlugBase
 {
 public:
     virtual ~XPadPlugBase() = default;
-    // The library chosen, else the first usable one (one that needs no newer
-    // program); with none usable, -1 for an empty list, else 0.
+    // The library chosen, else the first usable one; when none is usable -1
+    // for an empty list, else 0.
     virtual int32_t getActiveSoundLibIndex()
     {
         if (selectedLibrary >= 0)
             return selectedLibrary;
         for (size_t i = 0; i < libraryNames.size(); ++i)
-            if (!libraryNames[i]->requiresNewer(kProductPrefix, kProgramVersion))
+            if (libraryUsable(*libraryNames.at(int(i))))
                 return int32_t(i);
         return libraryNames.size() == 0 ? -1 : 0;
+    }
+    // A library that asks for no newer program than this one.
+    virtual bool libraryUsable(const MVXName& library) const
+    {
+        return !library.requiresNewer(kProductPrefix, kProgramVersion);
     }
     void setLibraryText(const std::string& text) { libraryText = text; }
     virtual void clearLibraryText() { libraryText.clear(); }
     int32_t libraryCount() const { return int32_t(libraryNames.size()); }
 
-    MVXNameList libraryNames;
+    MVXNameVector libraryNames;
     int32_t currentLibrary = -1;
     int32_t selectedLibrary = -1;
     std::string libraryText;

@@ -267,6 +267,17 @@ void Zod2Idiz::open()
     users.setPresetFolder(presetRoot, "/UserPresets/");
     users.scanPresetFolder();
     users.selected = -1;
+    // The MIDI-learn and parameter holders keep their first state as "Reset".
+    const std::pair<MixPresetUser*, const char*> layerHolders[] = {{&midiLearnPresets, "/MidiLearnPresets/"},
+                                                                   {&parameterPresets, "/ParameterPresets/"}};
+    for (const auto& [holder, folder] : layerHolders) {
+        holder->storeCurrent("Reset");
+        holder->presets.builtInCount = holder->presets.size();
+        holder->presets.builtInDone = true;
+        holder->presets.setPresetFolder(presetRoot, folder);
+        holder->presets.scanPresetFolder();
+        holder->presets.selected = -1;
+    }
 
     // The e-drum mappings and hi-hat pedal curves; nothing selected.
     eDrumTables.load();

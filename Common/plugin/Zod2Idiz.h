@@ -203,7 +203,6 @@ public:
     void setUserPresetRoutes(bool on);
     void setTransportStopsAll(bool on);
     void setMidiInChannel(int32_t channel);
-    const std::string& getPresetRoot() const { return presetRoot; }
     uint32_t memoryLimitMB() const { return micSet().memoryLimitMB(); }
 
     uint8_t processedOnce = 0;

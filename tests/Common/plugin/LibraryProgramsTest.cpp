@@ -37,7 +37,7 @@ class ProgramInstrument : public Zod2Idiz
 public:
     ProgramInstrument() : Zod2Idiz(&FakeHost::callback) {}
 
-    bool readSamplerPreset(RawConfigFile& text) override
+    bool applySamplerPreset(RawConfigFile& text) override
     {
         // The first line of the preset's block says which one it is.
         std::string line;
@@ -130,9 +130,9 @@ TEST(InstrumentLibraries, TheScanListsTheAddOnFolderSortedWithThePercussionLast)
         EXPECT_EQ(instrument.isVersion2Library(i), version2[i]) << i;
     instrument.selectLibrary(-1);
     EXPECT_EQ(instrument.currentLibrary, 0);
-    EXPECT_EQ(instrument.getPresetFolder(), instrument.getPresetRoot() + "/PresetsMVX/MVX2_Single");
+    EXPECT_EQ(instrument.presetFolderPath(), instrument.presetRootFolder() + "/PresetsMVX/MVX2_Single");
     instrument.selectLibrary(2);
-    EXPECT_EQ(instrument.getPresetFolder(), instrument.getPresetRoot());
+    EXPECT_EQ(instrument.presetFolderPath(), instrument.presetRootFolder());
     instrument.selectLibrary(17);
     EXPECT_EQ(instrument.currentLibrary, -1);
 }
@@ -255,7 +255,10 @@ TEST(InstrumentPrograms, TheHostsProgramNumberBecomesABankAndAProgramRequest)
     EXPECT_EQ(instrument.pendingProgramNow(), 1);
     instrument.handleRequests();
     EXPECT_EQ(instrument.currentLibrary, 1);
-    EXPECT_EQ(instrument.applied, (std::vector<std::string>{"brushes"}));
+    // Selecting the library applies its first preset, then the program its own.
+    ASSERT_GE(instrument.applied.size(), 2u);
+    EXPECT_EQ(instrument.applied[instrument.applied.size() - 2], "rock");
+    EXPECT_EQ(instrument.applied.back(), "brushes");
     EXPECT_EQ(instrument.samplerPresets.selectedIndex, 1);
     EXPECT_EQ(instrument.lastProgramKindNow(), 2);
     EXPECT_EQ(instrument.getProgram(), 3);
@@ -322,7 +325,7 @@ TEST(InstrumentSettings, OpeningReadsTheSettingsAndTheSettersWriteThem)
 
     ProgramInstrument instrument;
     instrument.open();
-    EXPECT_EQ(instrument.getPresetRoot(), Gorvik::homeWriteableState() ? Gorvik::homePath() : Gorvik::writeableDocPath());
+    EXPECT_EQ(instrument.presetRootFolder(), Gorvik::homeWriteableState() ? Gorvik::homePath() : Gorvik::writeableDocPath());
     instrument.setTransportStopsAll(true);
     EXPECT_EQ(registryRead(1, "TransportStopsAll").value_or(""), "0");
     instrument.setTransportStopsAll(false);
@@ -337,7 +340,7 @@ TEST(InstrumentSettings, OpeningReadsTheSettingsAndTheSettersWriteThem)
     Setting presets("PresetPath", "/somewhere/presets");
     ProgramInstrument other;
     other.open();
-    EXPECT_EQ(other.getPresetRoot(), "/somewhere/presets");
+    EXPECT_EQ(other.presetRootFolder(), "/somewhere/presets");
 }
 
 TEST(InstrumentSettings, TheStereoOutputsAnswerHoldsForTheWholeProcess)

@@ -184,8 +184,8 @@ TEST(InstrumentPrograms, BankAndProgramChangesBecomeRequestsAndParametersKeepThe
     instrument.start();
     registryWrite(1, "MidiProgramChange", nullptr);
     ASSERT_FALSE(instrument.ignoresProgramChanges());
-    instrument.libraryNames.append(new MVXName("A", std::nullopt));
-    instrument.libraryNames.append(new MVXName("B", std::nullopt));
+    instrument.libraryNames.addName("A", std::nullopt);
+    instrument.libraryNames.addName("B", std::nullopt);
     instrument.currentLibrary = 0;
 
     instrument.events({{0xB0, 0, 3, 0}});   // beyond the libraries: dropped
@@ -222,8 +222,8 @@ TEST(InstrumentPrograms, IgnoredProgramChangesGoOnToTheSampler)
     TestInstrument instrument;
     instrument.start();
     ASSERT_TRUE(instrument.ignoresProgramChanges());
-    instrument.libraryNames.append(new MVXName("A", std::nullopt));
-    instrument.libraryNames.append(new MVXName("B", std::nullopt));
+    instrument.libraryNames.addName("A", std::nullopt);
+    instrument.libraryNames.addName("B", std::nullopt);
     instrument.events({{0xB0, 0, 2, 0}, {0xC0, 5, 0, 1}});
     instrument.block(512);
     EXPECT_EQ(instrument.pendingBankNow(), -1);
