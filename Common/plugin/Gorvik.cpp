@@ -183,6 +183,12 @@ const std::string& Gorvik::mvxsPath()
         std::string path = readSetting(3, "SourcePath", legacyKey.c_str());
         if (path.empty())
             path = readSetting(3, "HomePath", legacyKey.c_str());
+        // The folder the user chose in the editor is kept under the program's
+        // own key: without it that choice would be lost at the next start.
+        if (path.empty())
+            path = readSetting(3, "SourcePath");
+        if (path.empty())
+            path = readSetting(3, "HomePath");
         if (path.empty())
             path = specialFolder(SpecialFolderKind::CommonProgramFiles) + kProductSubfolder;
         cachedMvxsPath = path;
