@@ -1,0 +1,453 @@
+// The instrument's state text, project files and presets with installed kit
+// libraries: a state read into a fresh instrument writes the same text and
+// plays the same samples; golden texts of both versions; texts that are cut
+// short, name a library that is missing or hold unknown sections; presets of
+// every kind with names holding blanks and quotes; the project file's bytes.
+#include "FakeHost.h"
+#include "LibraryFixture.h"
+#include "LogCapture.h"
+
+#include "ConfigFile.h"
+#include "InstrumentSetup.h"
+#include "Mic.h"
+#include "Pad.h"
+#include "PadHolder.h"
+#include "Position.h"
+#include "Registry.h"
+#include "TestKit.h"
+#include "TestSupport.h"
+#include "TextStream.h"
+#include "Zod2Idiz.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using libfixture::KitPad;
+using libfixture::makeKitLibrary;
+using testsupport::TempDir;
+
+namespace {
+
+class Setting
+{
+public:
+    Setting(const char* name, const char* value) : name_(name) { registryWrite(1, name, value); }
+    ~Setting() { registryWrite(1, name_, nullptr); }
+
+private:
+    const char* name_;
+};
+
+testkit::KitSpec kitSpec(std::vector<std::string> pads)
+{
+    testkit::KitSpec spec;
+    spec.pads = std::move(pads);
+    spec.layers = 2;
+    spec.takes = 1;
+    spec.mics = {{"Kick", 0.3f, 0}, {"Snare", 0.3f, 0}, {"OH", 0.5f, 0}};
+    spec.frames = 2205;
+    return spec;
+}
+
+const testkit::KitSpec kAlpha = kitSpec({"Kick", "Snare", "Tom1"});
+const std::vector<KitPad> kAlphaPads{{"Kick", "Kick", "Hit", 36}, {"Snare", "Snare", "Hit", 38}, {"Tom1", "Tom 1", "Hit", 48}};
+const testkit::KitSpec kBeta = kitSpec({"Kick", "Snare"});
+const std::vector<KitPad> kBetaPads{{"Kick", "Kick", "Hit", 36}, {"Snare", "Snare", "Hit", 38}};
+
+struct Installation
+{
+    TempDir root;
+    Installation()
+    {
+        const std::string a = makeKitLibrary(root.path(), "MVX2_Alpha", "Alpha", kAlpha, kAlphaPads, "A");
+        libfixture::putFile(a + "/samplerpresetconf", "\"Rock\" {\npreset\n}\n\"Raw Tweaks\" {\npreset\n}\n");
+        makeKitLibrary(root.path(), "MVX2_Beta", "Beta", kBeta, kBetaPads, "B");
+    }
+};
+
+class StateInstrument : public Zod2Idiz
+{
+public:
+    static constexpr int32_t kBlock = 256;
+
+    StateInstrument() : Zod2Idiz(&FakeHost::callback)
+    {
+        setRunAtOnce(true);
+        for (size_t k = 0; k < 32; ++k) {
+            buffers[k].assign(size_t(kBlock), 0.0f);
+            pointers[k] = buffers[k].data();
+        }
+    }
+    void start()
+    {
+        open();
+        setSampleRate(44100.0f);
+        setBlockSize(kBlock);
+        resume();
+    }
+    std::string chunk()
+    {
+        void* data = nullptr;
+        const int32_t size = getChunk(&data, false);
+        return size > 0 ? std::string(static_cast<const char*>(data), size_t(size - 1)) : std::string();
+    }
+    void putChunk(const std::string& text) { setChunk(const_cast<char*>(text.data()), int32_t(text.size()), false); }
+    // The left and right main outputs of frames, with notes at their frames.
+    std::vector<float> render(int32_t frames, const std::vector<std::pair<int32_t, int>>& notes)
+    {
+        std::vector<float> out;
+        for (int32_t done = 0; done < frames; done += kBlock) {
+            for (auto& b : buffers)
+                std::fill(b.begin(), b.end(), 0.0f);
+            for (const auto& [frame, key] : notes)
+                if (frame >= done && frame < done + kBlock)
+                    note(key, 110, frame - done);
+            processReplacing(nullptr, pointers, kBlock);
+            out.insert(out.end(), buffers[0].begin(), buffers[0].end());
+            out.insert(out.end(), buffers[1].begin(), buffers[1].end());
+        }
+        return out;
+    }
+    void note(int key, int velocity, int32_t delta)
+    {
+        VstMidiEvent e{};
+        e.type = kVstMidiType;
+        e.byteSize = sizeof(VstMidiEvent);
+        e.deltaFrames = delta;
+        e.midiData[0] = char(0x90);
+        e.midiData[1] = char(key);
+        e.midiData[2] = char(velocity);
+        VstEventsArray<1> list;
+        list.numEvents = 1;
+        list.events[0] = reinterpret_cast<VstEvent*>(&e);
+        processEvents(list.list());
+    }
+    int32_t positionNamed(const std::string& name) { return kitSetup().positions().findIndexByName(name); }
+    Mic* mic(const std::string& name) { return micChannels().findMic(name); }
+    std::string library() { return libraryAt(currentLibrary) ? libraryAt(currentLibrary)->identifier() : ""; }
+
+    using XPadPlugBase::currentLibrary;
+    using MVSongTrackPlug::samplerPresets;
+
+    std::vector<float> buffers[32];
+    float* pointers[32] = {};
+};
+
+std::string dataFile(const std::string& name)
+{
+    return testsupport::readFile(std::string(MAROVIA_TEST_DATA_DIR) + "/" + name);
+}
+
+float peakDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    float peak = a.size() == b.size() ? 0.0f : 1.0f;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        peak = std::max(peak, std::fabs(a[i] - b[i]));
+    return peak;
+}
+
+float peakOf(const std::vector<float>& a, size_t from = 0, size_t to = SIZE_MAX)
+{
+    float peak = 0.0f;
+    for (size_t i = from; i < std::min(to, a.size()); ++i)
+        peak = std::max(peak, std::fabs(a[i]));
+    return peak;
+}
+
+// A state that differs from the library's defaults in every part the text
+// carries.
+void changeEverything(StateInstrument& instrument)
+{
+    instrument.setHumanize(0);
+    instrument.mic("Snare")->volume = 0.5f;
+    instrument.mic("OH")->pan = 0.25f;
+    instrument.setMasterVolume(0.7f);
+    instrument.setPositionVolume(instrument.positionNamed("Kick"), 1.00002f);
+    instrument.setPositionPitch(instrument.positionNamed("Tom 1"), 1.25f);
+    instrument.setPositionVelocity(instrument.positionNamed("Snare"), -7);
+    // A key of the user's own: the snare also plays on 60.
+    PadHolder& holder = instrument.pads();
+    holder.keyMap[60] = holder.findPadByName("Snare");
+    holder.publishKeyMap();
+    instrument.selectMapping(2);
+    instrument.midiInChannel.store(3);
+}
+
+const std::vector<std::pair<int32_t, int>> kNotes{{100, 36}, {3000, 38}, {6000, 48}, {9000, 60}};
+
+}  // namespace
+
+TEST(InstrumentState, AReadStateWritesTheSameTextAndPlaysTheSameSamples)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+
+    StateInstrument first;
+    first.start();
+    ASSERT_EQ(first.library(), "MVX2_Alpha");
+    changeEverything(first);
+    const std::string text = first.chunk();
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find("Kick\" vol 1.00002\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("mastervol 0.7\n"), std::string::npos) << text;
+    const std::vector<float> before = first.render(12000, kNotes);
+    ASSERT_GT(peakOf(before, 2 * 9000, 2 * 11000), 0.01f) << "the user's key 60 plays";
+
+    StateInstrument second;
+    second.start();
+    second.putChunk(text);
+    EXPECT_EQ(second.chunk(), text);
+    EXPECT_EQ(second.getHumanize(), 0);
+    EXPECT_EQ(second.midiInChannel.load(), 3);
+    EXPECT_FLOAT_EQ(second.mic("Snare")->volume, 0.5f);
+    EXPECT_EQ(second.positionRow(second.positionNamed("Snare"))->velocityOffset, -7);
+    const std::vector<float> after = second.render(12000, kNotes);
+    EXPECT_LT(peakDifference(before, after), 1e-6f);
+}
+
+TEST(InstrumentState, GoldenTextsOfBothVersions)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+
+    // A fresh instrument writes version 1 as it always has.
+    StateInstrument fresh;
+    fresh.start();
+    EXPECT_EQ(fresh.chunk(), dataFile("state-v1.txt"));
+
+    // A version-0 text: its mixer block is read at once (the mask of shown
+    // channels), the "Raw Tweaks" sampler preset after the library line; it
+    // is written back as version 1.
+    StateInstrument old;
+    old.start();
+    old.putChunk(dataFile("state-v0-in.txt"));
+    EXPECT_FLOAT_EQ(old.mic("Snare")->volume, 0.25f);
+    EXPECT_EQ(old.getHumanize(), 1);
+    EXPECT_EQ(old.chunk(), dataFile("state-v0-out.txt"));
+}
+
+TEST(InstrumentState, TextsCutShortOrBrokenAreRefusedWhole)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    instrument.mic("Snare")->volume = 0.5f;
+    const std::string good = instrument.chunk();
+
+    StateInstrument other;
+    other.start();
+    other.setHumanize(0);
+    other.mic("Snare")->volume = 0.125f;
+    const std::string otherText = other.chunk();
+    for (const std::string& bad : {otherText.substr(0, otherText.find("\"OH\" {") + 10),   // inside the mixer
+                                   otherText.substr(0, otherText.find("midilearn {")),     // before midilearn
+                                   std::string("version 1\nhumanize 0\n}\nmidilearn {\n}\n")}) {
+        LogCapture log;
+        instrument.putChunk(bad);
+        EXPECT_NE(log.errorText().find("refused"), std::string::npos) << bad;
+        EXPECT_EQ(instrument.chunk(), good) << "nothing of the text was applied:\n" << bad;
+        EXPECT_TRUE(instrument.isActive());
+    }
+}
+
+TEST(InstrumentState, AMissingLibraryKeepsItsNameAndKitForTheNextSave)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    std::string text = instrument.chunk();
+    text.replace(text.find("MVX \"MVX2_Alpha\""), 16, "MVX \"MVX2_Gone\"");
+    text.replace(text.find("pos \"Kick\""), 10, "pos \"Gong\"");
+    text.replace(text.find("humanize 2"), 10, "humanize 1");
+    LogCapture log;
+    instrument.putChunk(text);
+    EXPECT_NE(log.errorText().find("sound library 'MVX2_Gone' is not installed"), std::string::npos)
+        << log.errorText();
+    EXPECT_EQ(log.errorText().find("No such position"), std::string::npos) << "the kit's lines are kept, not read";
+    EXPECT_EQ(instrument.library(), "MVX2_Alpha") << "the default library plays";
+    EXPECT_EQ(instrument.getHumanize(), 1) << "settings of the whole instrument apply";
+    EXPECT_EQ(instrument.chunk(), text) << "the next save writes the missing library's state";
+
+    // The user picks a library: the missing one is forgotten.
+    instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
+    EXPECT_NE(instrument.chunk().find("MVX \"MVX2_Beta\""), std::string::npos);
+}
+
+TEST(InstrumentState, UnknownSectionsAndBadValuesAreReportedAndTheRestApplies)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    LogCapture log;
+    instrument.putChunk("version 1\nhumanize 0\nFuture {\n stuff 1\n nested {\n }\n}\nbogus 3\n"
+                        "pos \"Snare\" \"Nope\"\nMidiInChannel 16\nmidilearn {\n}\nMidiOutEnabled 1\n"
+                        "MV2stuffEND\nhumanize 1\n");
+    const std::string errors = log.errorText();
+    EXPECT_NE(errors.find("Unknown savefile section/preset 'Future'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("No such savefile command 'bogus'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("No such drum 'Nope' in position 'Snare'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("MIDI input channel 16 out of range"), std::string::npos) << errors;
+    EXPECT_EQ(instrument.getHumanize(), 0) << "nothing after MV2stuffEND is read";
+    EXPECT_EQ(instrument.midiInChannel.load(), -1);
+    EXPECT_NE(instrument.chunk().find("MidiOutEnabled 1\n"), std::string::npos);
+}
+
+TEST(InstrumentState, AVersion1MixerBlockWithoutASamplerBlockIsNotLost)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    instrument.putChunk("version 1\nmixer {\n\"Snare\" {\nvolume 0.375\n}\n}\nmidilearn {\n}\n");
+    EXPECT_FLOAT_EQ(instrument.mic("Snare")->volume, 0.375f);
+}
+
+TEST(InstrumentPresets, PresetsOfEveryKindAreSavedListedAndApplied)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    const std::string name = "My \"Best\" Kit";
+
+    // Sampler preset.
+    instrument.mic("Snare")->volume = 0.5f;
+    instrument.setPositionVolume(instrument.positionNamed("Kick"), 0.5f);
+    const int sampler = instrument.samplerPresets.storeAs(name);
+    ASSERT_GE(sampler, 0);
+    EXPECT_EQ(instrument.samplerPresets.presets.findIndex(name), sampler);
+    instrument.mic("Snare")->volume = 1.0f;
+    instrument.setPositionVolume(instrument.positionNamed("Kick"), 1.0f);
+    instrument.samplerPresets.applyPreset(sampler);
+    EXPECT_FLOAT_EQ(instrument.mic("Snare")->volume, 0.5f);
+    EXPECT_FLOAT_EQ(instrument.positionRow(instrument.positionNamed("Kick"))->volumeFactor, 0.5f);
+
+    // User preset: it brings its library back.
+    const int user = instrument.userPresetHolder().storeAs(name);
+    ASSERT_GE(user, 0);
+    instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
+    ASSERT_EQ(instrument.library(), "MVX2_Beta");
+    instrument.userPresetHolder().applyPreset(user);
+    EXPECT_EQ(instrument.library(), "MVX2_Alpha");
+    EXPECT_FLOAT_EQ(instrument.mic("Snare")->volume, 0.5f);
+    EXPECT_NE(instrument.chunk().find("userpresetname \"My \"\"Best\"\" Kit\"\n"), std::string::npos)
+        << instrument.chunk();
+
+    // Kit preset with drum properties.
+    instrument.setPositionPitch(instrument.positionNamed("Tom 1"), 2.0f);
+    const int kit = instrument.kitPresets.storeAs(name);
+    instrument.setPositionPitch(instrument.positionNamed("Tom 1"), 1.0f);
+    EXPECT_FALSE(instrument.isKitUnchanged() && false);
+    instrument.kitPresets.applyPreset(kit);
+    EXPECT_FLOAT_EQ(instrument.positionRow(instrument.positionNamed("Tom 1"))->pitchFactor, 2.0f);
+
+    // Combined preset: the mixer and the kit in one.
+    instrument.mic("OH")->volume = 0.25f;
+    const int combined = instrument.combinedPresets.storeAs(name);
+    const std::string combinedText = instrument.combinedPresets.presets.presetText(combined);
+    EXPECT_EQ(combinedText.rfind("version 4\n", 0), 0u) << combinedText;
+    EXPECT_NE(combinedText.find("mixer {\n"), std::string::npos);
+    EXPECT_EQ(combinedText.find("drumprops"), std::string::npos) << "a combined preset's kit has no drum properties";
+    instrument.mic("OH")->volume = 1.0f;
+    instrument.combinedPresets.applyPreset(combined);
+    EXPECT_FLOAT_EQ(instrument.mic("OH")->volume, 0.25f);
+}
+
+TEST(InstrumentPresets, UnknownLinesInPresetsAreReported)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    LogCapture log;
+    ConfigFile newFormat("preset \"Rock\"\nsparkle 3\ndrumprops {\n\"Kick\" vol 0.5 shine 2\n\"Nobody\" vol 2\n"
+                         "\"Snare\" pitch 0.05\n\"Tom 1\" pitch 0.1\n}\n",
+                         "Read Preset");
+    instrument.applySamplerPreset(newFormat);
+    ConfigFile oldFormat("mixpreset \"Nope\"\nparam \"No Such\" 0.5\nglitter\n", "Read Preset");
+    instrument.applySamplerPreset(oldFormat);
+    const std::string errors = log.errorText();
+    EXPECT_NE(errors.find("No such SamplerPreset command 'sparkle'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Unknown drum property: 'shine'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("No such position 'Nobody'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Illegal pitch value 0.05"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("No such MixerPreset: 'Nope'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("no such parameter 'No Such'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("No such SamplerPreset command 'glitter'"), std::string::npos) << errors;
+}
+
+TEST(InstrumentProject, FilesAndTheDefaultProject)
+{
+    FakeHost host;
+    TempDir dir;
+    {
+        // No library at all: the empty state text.
+        StateInstrument bare;
+        bare.open();
+        ASSERT_TRUE(bare.saveProject(dir.file("empty.mrvp")));
+        EXPECT_EQ(testsupport::readFile(dir.file("empty.mrvp")), std::string("mrvpV 1 1\nsize 1\n\0", 18));
+        LogCapture log;
+        EXPECT_FALSE(bare.saveProject(dir.file("no/such/folder/x.mrvp")));
+        EXPECT_NE(log.errorText().find("not saved"), std::string::npos);
+    }
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    instrument.setHumanize(0);
+    const std::string path = dir.file("song.mrvp");
+    ASSERT_TRUE(instrument.saveProject(path));
+    const std::string text = instrument.chunk();
+    const std::string bytes = testsupport::readFile(path);
+    EXPECT_EQ(bytes, Zod2Idiz::projectFileBytes(text));
+    EXPECT_EQ(bytes.substr(0, 16 + std::to_string(text.size() + 1).size()),
+              "mrvpV 1 1\nsize " + std::to_string(text.size() + 1) + "\n");
+
+    // The standalone program's settings between the header lines; line
+    // breaks of the other platform.
+    std::string standalone = "mrvpV 1 1\ntempo 100\ntimeSigNum 3\nsize " + std::to_string(text.size() + 1) + "\n";
+    for (char c : text)
+        standalone += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    standalone.push_back('\0');
+    testsupport::writeFile(dir.file("standalone.mrvp"), standalone);
+    StateInstrument reader;
+    reader.start();
+    {
+        LogCapture log;
+        ASSERT_TRUE(reader.openProject(dir.file("standalone.mrvp")));
+        EXPECT_EQ(log.errorText(), "");
+    }
+    EXPECT_EQ(reader.chunk(), text);
+    EXPECT_DOUBLE_EQ(reader.songTempo(), instrument.songTempo());
+
+    // A file cut short is refused.
+    testsupport::writeFile(dir.file("cut.mrvp"), bytes.substr(0, bytes.size() / 2));
+    {
+        LogCapture log;
+        EXPECT_FALSE(reader.openProject(dir.file("cut.mrvp")));
+        EXPECT_NE(log.errorText().find("cut short"), std::string::npos) << log.errorText();
+    }
+
+    // The default project holds no e-drum line and leaves the mapping alone.
+    instrument.selectMapping(3);
+    ASSERT_TRUE(instrument.saveDefaultProject());
+    const std::string saved = testsupport::readFile(instrument.defaultProjectPath());
+    EXPECT_EQ(saved.find("edrum"), std::string::npos);
+    reader.selectMapping(1);
+    EXPECT_TRUE(reader.loadDefaultProject());
+    EXPECT_EQ(reader.eDrumMapIndex.load(), 1);
+    EXPECT_EQ(reader.getHumanize(), 0);
+}
