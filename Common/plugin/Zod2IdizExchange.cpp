@@ -236,7 +236,7 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
     const float savedGain = desk.outputGain;
     if (swapping) {
         desk.outputGain = 0.0f;
-        waitForAudioBlock();
+        waitForRampedBlock();
         suspendProcessing();
     }
     ++drumExchangeDepth;
@@ -315,7 +315,10 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
         resumeProcessing();
         desk.outputGain = savedGain;
     }
-    if (loaderWasRunning)
+    // The new drum's samples are marked and loaded (unless loading is held):
+    // this loader's thread lives only while a pass runs, so an idle loader
+    // would otherwise leave the new pads silent.
+    if (loaderWasRunning || slot->hasDrums())
         initLoadAll();
     unlockFront();
     return answer;
