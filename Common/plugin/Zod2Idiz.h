@@ -426,8 +426,10 @@ public:
     bool savingDefaultProject = false;
     // A state whose library is not installed: its kit's entries are kept as
     // they were read and written back by the next save.
+    // Three parts, written where the writer puts them: positions and mixer,
+    // preset names, sampler and pads blocks.
     bool skipKitEntries = false;
-    std::string missingKitText;
+    std::array<std::string, 3> missingKitText;
 
     // --- project file and default project --------------------------------------------
     // Written to a temporary file renamed into place; false (with a log line)

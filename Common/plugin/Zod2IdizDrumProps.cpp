@@ -311,6 +311,9 @@ void DrumKitPresetHolder::writeState(TextStream& out)
 
 bool DrumKitPresetHolder::readState(RawConfigFile& source)
 {
-    owner_.readKitPresetString(std::string(source.text()), source.sourceName().c_str());
+    // A preset file's reader stands after the preset's name line.
+    const std::string_view text = source.text();
+    owner_.readKitPresetString(std::string(text.substr(text.size() - source.remainingBytes())),
+                               source.sourceName().c_str());
     return true;
 }

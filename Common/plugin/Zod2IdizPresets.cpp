@@ -319,9 +319,12 @@ void Zod2Idiz::writeUserPreset(TextStream& out)
 
 bool Zod2Idiz::readUserPreset(RawConfigFile& text)
 {
+    // What is left of the text: a preset file's reader stands after the
+    // preset's name line.
+    const std::string rest(text.text().substr(text.text().size() - text.remainingBytes()));
     std::string name;
     {
-        ConfigFile first(text.text(), text.sourceName());
+        ConfigFile first(rest, text.sourceName());
         MvxNameReader reader;
         reader.readText(first);
         name = reader.name;
@@ -340,7 +343,7 @@ bool Zod2Idiz::readUserPreset(RawConfigFile& text)
         selectLibrary(index);
         missingLibraryName = keep;
     }
-    ConfigFile body(text.text(), text.sourceName());
+    ConfigFile body(rest, text.sourceName());
     const bool result = applySamplerPreset(body);
     captureUserMixer(userMixer, &userKnobValues);
     if (userPresetRoutes)

@@ -34,6 +34,16 @@ bool isKitEntry(const std::string& key)
            || key == "kitpresetname";
 }
 
+// Which part of a kept kit an entry belongs to (see missingKitText).
+size_t kitPart(const std::string& key)
+{
+    if (key == "pos" || key == "mixer")
+        return 0;
+    if (key == "userpresetname" || key == "kitpresetname")
+        return 1;
+    return 2;
+}
+
 // The first pass: reads the text's structure without changing anything.
 class StateTextCheck : public ConfigFileReader
 {
@@ -56,12 +66,14 @@ public:
         if (isKitEntry(key)) {
             TextStream out(line);
             out << key;
-            for (size_t i = 1; i < ctx.tokenCount(); ++i) {
+            const size_t end = ctx.tokenCount() - (ctx.opensBlock() && ctx.tokenCount() > 1 ? 1 : 0);
+            for (size_t i = 1; i < end; ++i) {
                 out << ' ';
                 writeQuotedName(out, ctx.token(i));
             }
             out << (ctx.opensBlock() ? " {\n" : "\n");
         }
+        const size_t part = kitPart(key);
         if (ctx.opensBlock()) {
             const int opened = ctx.lineNumber();
             std::string block = ctx.captureBlock();
@@ -73,7 +85,7 @@ public:
             if (!line.empty())
                 line += block + "}\n";
         }
-        kitText += line;
+        kitText[part] += line;
         return 1;
     }
 
@@ -83,7 +95,7 @@ public:
     bool sawMidiLearn = false;
     bool stopped = false;
     std::string unclosedBlock;
-    std::string kitText;
+    std::array<std::string, 3> kitText;
 };
 
 // The second pass: every entry goes to the instrument.
@@ -151,15 +163,17 @@ void Zod2Idiz::writeState(TextStream& out)
         return;
     // The library a state named but that is not installed here: its kit's
     // entries go out as they came in, so nothing of that kit is lost.
-    const bool keepMissingKit = !missingLibraryName.empty() && !missingKitText.empty();
-    if (missingLibraryName.empty())
-        missingKitText.clear();
+    const bool keepMissingKit = !missingLibraryName.empty() && skipKitEntries;
+    if (missingLibraryName.empty()) {
+        skipKitEntries = false;
+        missingKitText = {};
+    }
 
     out << "version 1\n";
     writeLibraryLine(out);
     out << "humanize " << int(humanizeLevel) << '\n';
     if (keepMissingKit) {
-        out << missingKitText;
+        out << missingKitText[0];
     } else {
         for (int32_t i = 0; i < positionCount(); ++i) {
             const Position* position = positionAt(i);
@@ -177,7 +191,9 @@ void Zod2Idiz::writeState(TextStream& out)
         out << "}\n";
     }
     out << "MV1stuffEND {\n}\n";
-    if (!keepMissingKit) {
+    if (keepMissingKit) {
+        out << missingKitText[1];
+    } else {
         if (const MixPreset* p = userPresets.presets.at(userPresets.presets.selected)) {
             out << "userpresetname ";
             writeQuotedName(out, p->key());
@@ -198,7 +214,9 @@ void Zod2Idiz::writeState(TextStream& out)
                 out << '\n';
             }
     }
-    if (!keepMissingKit) {
+    if (keepMissingKit) {
+        out << missingKitText[2];
+    } else {
         out << "sampler {\nmastervol ";
         out.writeExact(getMixer().masterGain);
         out << "\nreverse " << int(reverseStereo != 0) << '\n';
@@ -287,7 +305,7 @@ bool Zod2Idiz::parseStateText(RawConfigFile& text)
         return false;
     }
     skipKitEntries = false;
-    missingKitText.clear();
+    missingKitText = {};
     if (check.libraryNamed) {
         const std::string library = check.library.empty() ? std::string(kCoreKitId) : check.library;
         if (findLibrary(library) < 0) {

@@ -94,7 +94,8 @@ public:
         return size > 0 ? std::string(static_cast<const char*>(data), size_t(size - 1)) : std::string();
     }
     void putChunk(const std::string& text) { setChunk(const_cast<char*>(text.data()), int32_t(text.size()), false); }
-    // The left and right main outputs of frames, with notes at their frames.
+    // The left and right main outputs of frames (interleaved), with notes on
+    // MIDI channel 4 at their frames.
     std::vector<float> render(int32_t frames, const std::vector<std::pair<int32_t, int>>& notes)
     {
         std::vector<float> out;
@@ -105,8 +106,10 @@ public:
                 if (frame >= done && frame < done + kBlock)
                     note(key, 110, frame - done);
             processReplacing(nullptr, pointers, kBlock);
-            out.insert(out.end(), buffers[0].begin(), buffers[0].end());
-            out.insert(out.end(), buffers[1].begin(), buffers[1].end());
+            for (size_t i = 0; i < size_t(kBlock); ++i) {
+                out.push_back(buffers[0][i]);
+                out.push_back(buffers[1][i]);
+            }
         }
         return out;
     }
@@ -116,7 +119,7 @@ public:
         e.type = kVstMidiType;
         e.byteSize = sizeof(VstMidiEvent);
         e.deltaFrames = delta;
-        e.midiData[0] = char(0x90);
+        e.midiData[0] = char(0x93);
         e.midiData[1] = char(key);
         e.midiData[2] = char(velocity);
         VstEventsArray<1> list;
@@ -171,7 +174,7 @@ void changeEverything(StateInstrument& instrument)
     PadHolder& holder = instrument.pads();
     holder.keyMap[60] = holder.findPadByName("Snare");
     holder.publishKeyMap();
-    instrument.selectMapping(2);
+    instrument.extraMapIndex.store(1);
     instrument.midiInChannel.store(3);
 }
 
@@ -349,12 +352,12 @@ TEST(InstrumentPresets, PresetsOfEveryKindAreSavedListedAndApplied)
     instrument.setPositionPitch(instrument.positionNamed("Tom 1"), 2.0f);
     const int kit = instrument.kitPresets.storeAs(name);
     instrument.setPositionPitch(instrument.positionNamed("Tom 1"), 1.0f);
-    EXPECT_FALSE(instrument.isKitUnchanged() && false);
     instrument.kitPresets.applyPreset(kit);
     EXPECT_FLOAT_EQ(instrument.positionRow(instrument.positionNamed("Tom 1"))->pitchFactor, 2.0f);
 
     // Combined preset: the mixer and the kit in one.
     instrument.mic("OH")->volume = 0.25f;
+    instrument.combinedPresets.preset.selectAll();   // as the preset builder leaves it
     const int combined = instrument.combinedPresets.storeAs(name);
     const std::string combinedText = instrument.combinedPresets.presets.presetText(combined);
     EXPECT_EQ(combinedText.rfind("version 4\n", 0), 0u) << combinedText;
@@ -450,4 +453,39 @@ TEST(InstrumentProject, FilesAndTheDefaultProject)
     EXPECT_TRUE(reader.loadDefaultProject());
     EXPECT_EQ(reader.eDrumMapIndex.load(), 1);
     EXPECT_EQ(reader.getHumanize(), 0);
+}
+
+TEST(InstrumentVendorCodes, HostTextsAreBoundedAndTheChannelIsChecked)
+{
+    FakeHost host;
+    StateInstrument instrument;
+    instrument.open();
+    EXPECT_EQ(instrument.hostVersion, "Unknown");
+    const int32_t brwk = vstFourCC("brwk");
+    std::string longText(5000, 'v');
+    EXPECT_EQ(instrument.vendorSpecific(brwk, vstFourCC("vers"), longText.data(), 0.0f), 1);
+    EXPECT_EQ(instrument.hostVersion, std::string(Zod2Idiz::kHostTextBound, 'v'));
+    EXPECT_EQ(instrument.vendorSpecific(brwk, vstFourCC("bldn"), const_cast<char*>("build\x01"
+                                                                                   "42"),
+                                        0.0f),
+              1);
+    EXPECT_EQ(instrument.hostBuild, "build?42");
+
+    struct Case
+    {
+        float opt;
+        int32_t channel;   // afterwards
+    };
+    for (const Case& c : {Case{10.0f, 9}, Case{0.0f, -1}, Case{16.0f, 15}, Case{17.0f, 15}, Case{-3.0f, 15},
+                          Case{std::nanf(""), 15}, Case{1.0f, 0}}) {
+        EXPECT_EQ(instrument.vendorSpecific(brwk, vstFourCC("mich"), nullptr, c.opt), 1);
+        EXPECT_EQ(instrument.midiInChannel.load(), c.channel) << c.opt;
+    }
+    // Codes of the table under another index change nothing.
+    EXPECT_EQ(instrument.vendorSpecific(vstFourCC("stCA"), vstFourCC("mich"), nullptr, 5.0f), 0);
+    EXPECT_EQ(instrument.midiInChannel.load(), 0);
+    EXPECT_EQ(instrument.vendorSpecific(brwk, vstFourCC("size"), nullptr, 5.0f), 0);
+    // No host product "Marovia": 'trln' sends nothing and answers 0.
+    EXPECT_EQ(instrument.vendorSpecific(brwk, vstFourCC("trln"), nullptr, 0.0f), 0);
+    EXPECT_EQ(host.calls(audioMasterVendorSpecific), 0);
 }
