@@ -366,6 +366,10 @@ TEST(InstrumentPresets, PresetsOfEveryKindAreSavedListedAndApplied)
     instrument.mic("OH")->volume = 1.0f;
     instrument.combinedPresets.applyPreset(combined);
     EXPECT_FLOAT_EQ(instrument.mic("OH")->volume, 0.25f);
+
+    // Instruments made later in this program find no presets of this test.
+    instrument.userPresetHolder().deletePreset(instrument.userPresetHolder().presets.findIndex(name));
+    instrument.samplerPresets.deletePreset(instrument.samplerPresets.presets.findIndex(name));
 }
 
 TEST(InstrumentPresets, UnknownLinesInPresetsAreReported)
@@ -453,6 +457,8 @@ TEST(InstrumentProject, FilesAndTheDefaultProject)
     EXPECT_TRUE(reader.loadDefaultProject());
     EXPECT_EQ(reader.eDrumMapIndex.load(), 1);
     EXPECT_EQ(reader.getHumanize(), 0);
+    // Instruments made later in this program start without it.
+    std::filesystem::remove(instrument.defaultProjectPath());
 }
 
 TEST(InstrumentVendorCodes, HostTextsAreBoundedAndTheChannelIsChecked)
