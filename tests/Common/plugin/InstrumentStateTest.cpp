@@ -495,3 +495,74 @@ TEST(InstrumentVendorCodes, HostTextsAreBoundedAndTheChannelIsChecked)
     EXPECT_EQ(instrument.vendorSpecific(brwk, vstFourCC("trln"), nullptr, 0.0f), 0);
     EXPECT_EQ(host.calls(audioMasterVendorSpecific), 0);
 }
+
+TEST(InstrumentDrumProperties, OtherLibrariesDrumsAndTheLimitsOfTheLines)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    LogCapture log;
+    ConfigFile text("preset\ndrumprops {\n\"Snare\" x \"MVX2_Beta\" \"Snare\" \"Snare B\" vol 0.5\n"
+                    "\"Kick\" vol 1.000005\n\"Tom 1\" x \"MVX2_Beta\" \"Nope\" \"\" pitch 0.1\n"
+                    "\"Tom 1\" x \"MVX2_Gone\" \"Kick\" \"\"\n\"XPerc-1\" vol 2\n}\n",
+                    "Read Preset");
+    instrument.applySamplerPreset(text);
+    const std::string errors = log.errorText();
+    EXPECT_NE(errors.find("No such positions 'Nope' in 'MVX2_Beta'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("No such MVX 'MVX2_Gone'"), std::string::npos) << errors;
+    // An extra slot's row is read (its pitch returns to 1); without a
+    // percussion library it is not written.
+    EXPECT_FLOAT_EQ(instrument.positionRow(instrument.positionCount() + 1)->volumeFactor, 2.0f);
+    EXPECT_TRUE(instrument.positionUsesXPad(instrument.positionNamed("Snare")));
+    EXPECT_FLOAT_EQ(instrument.positionRow(instrument.positionNamed("Tom 1"))->pitchFactor, 0.1f);
+
+    std::string lines;
+    {
+        TextStream out(lines);
+        instrument.writeDrumProperties(out, true);
+    }
+    EXPECT_EQ(lines, "\"Snare\" x \"MVX2_Beta\" \"Snare\" \"Snare B\" vol 0.5\n\"Tom 1\" pitch 0.1\n");
+    // The other library's snare plays on the snare's key, and survives the state.
+    StateInstrument second;
+    second.start();
+    second.putChunk(instrument.chunk());
+    EXPECT_TRUE(second.positionUsesXPad(second.positionNamed("Snare")));
+    EXPECT_EQ(second.chunk(), instrument.chunk());
+}
+
+TEST(InstrumentVendorCodes, ResetToTheEmptyState)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    instrument.setHumanize(0);
+    instrument.setMasterVolume(0.5f);
+    instrument.selectMapping(2);
+    instrument.midiInChannel.store(4);
+    EXPECT_EQ(instrument.vendorSpecific(vstFourCC("brwk"), vstFourCC("clr1"), nullptr, 0.0f), 1);
+    EXPECT_EQ(instrument.getHumanize(), 2);
+    EXPECT_FLOAT_EQ(instrument.getMixer().masterGain, 1.0f);
+    EXPECT_EQ(instrument.eDrumMapIndex.load(), 0);
+    EXPECT_EQ(instrument.midiInChannel.load(), 4) << "the empty state leaves the MIDI channel";
+    EXPECT_EQ(instrument.library(), "MVX2_Alpha");
+    EXPECT_TRUE(instrument.isActive());
+}
+
+TEST(InstrumentMixerSection, BusNamesAreClassifiedByTheirFirst31Characters)
+{
+    struct Case
+    {
+        const char* name;
+        int kind;
+    };
+    for (const Case& c : {Case{"Big PLATE", 1}, Case{"Tape Echo", 1}, Case{"Reverb", 1}, Case{"Comp Bus", 2},
+                          Case{"Bit Crusher", 2}, Case{"Dirt", 2}, Case{"Phaser", 3}, Case{"Chorus 2", 3},
+                          Case{"Flanger", 3}, Case{"Drums", 0}, Case{"", 0},
+                          Case{"abcdefghijklmnopqrstuvwxyz01234reverb", 0}, Case{"abcdefghijklmnopqrstuvwxyzreverb", 0},
+                          Case{"abcdefghijklmnopqrstuvwxyreverb", 1}})
+        EXPECT_EQ(classifyBusName(c.name), c.kind) << c.name;
+}
