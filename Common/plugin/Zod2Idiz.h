@@ -493,6 +493,8 @@ public:
     void restoreDefaultHumanize();
     void takeRoutingSnapshot();
     void applyRoutingSnapshot(RoutingSnapshot* snapshot);
+    // The library's default routing (kitMap), rebuilt for every library.
+    void rebuildKitMap();
     // Left or right bus meter of a bus pair (0 to 1).
     float busPairLevel(int32_t pair, bool right);
     // The state text's channels: the mask, with every mic channel and every

@@ -408,6 +408,23 @@ void Zod2Idiz::takeRoutingSnapshot()
     }
 }
 
+void Zod2Idiz::rebuildKitMap()
+{
+    kitMap.clear();
+    kitMap.library = kitMap.mappedLibrary = currentLibrary;
+    forEachLeadMic(micChannels(), [&](Mic& mic) {
+        if (mic.micIndex < 0 || mic.micIndex >= RoutingSnapshot::kMicChannels)
+            return;
+        kitMap.routes[size_t(mic.micIndex)] = int8_t(mic.defaultRoute);
+        if (mic.rightPartner != nullptr && mic.micIndex + 1 < RoutingSnapshot::kMicChannels)
+            kitMap.routes[size_t(mic.micIndex + 1)] = int8_t(mic.defaultRoute);
+    });
+    // Effect buses no mic feeds directly: reverbs and delays to pair 8,
+    // compressors and distortions to pair 9.
+    kitMap.outputKinds[8] = 1;
+    kitMap.outputKinds[9] = 2;
+}
+
 void Zod2Idiz::applyRoutingSnapshot(RoutingSnapshot* given)
 {
     if (given == nullptr && referenceKitMap.library < 0) {

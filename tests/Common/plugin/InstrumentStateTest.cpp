@@ -566,3 +566,24 @@ TEST(InstrumentMixerSection, BusNamesAreClassifiedByTheirFirst31Characters)
                           Case{"abcdefghijklmnopqrstuvwxyreverb", 1}})
         EXPECT_EQ(classifyBusName(c.name), c.kind) << c.name;
 }
+
+TEST(InstrumentState, AMicRoutedOnlyToABusIsSavedToo)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    Mic* overheads = instrument.mic("OH");
+    overheads->setRoute(16);   // bus pair 0
+    overheads->volume = 0.3f;
+    instrument.captureMixerDefaults();
+    ASSERT_FALSE(instrument.mixerChannelMask.test(overheads->micIndex)) << "not shown: it reaches no output";
+
+    StateInstrument second;
+    second.start();
+    second.putChunk(instrument.chunk());
+    EXPECT_FLOAT_EQ(second.mic("OH")->volume, 0.3f);
+    EXPECT_EQ(second.mic("OH")->route, 16);
+    EXPECT_EQ(second.chunk(), instrument.chunk());
+}
