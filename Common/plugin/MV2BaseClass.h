@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class MV2BaseClass : public MVSongTrackPlug
@@ -88,6 +89,9 @@ public:
     // Every slot goes (their keys leave the key map) and every library's
     // loaded setup is unloaded.
     void clearXPads();
+    // Before a slot lets go of its pads: the kit's key maps and the kit
+    // pads' relay links stop naming them.
+    void unlinkSlot(XPad& slot);
 
     void setPositionVolume(int32_t position, float factor);
     void setPositionPitch(int32_t position, float factor);
@@ -103,6 +107,10 @@ public:
 
     // The drum and pad index a key plays, and its position; null when none.
     Drum* findPositionForKey(int32_t key, int32_t* padIndex, int32_t* position) const;
+    // The row a saved text names: a kit position by its name, or extra slot
+    // n as "XPerc-n" (n 0 to 2, only while extra percussion is in use); -1
+    // for none.
+    int32_t rowOfPositionName(std::string_view name) const;
     std::vector<PositionPadKey> listPositionPadKeys(int32_t position, bool onePerPad) const;
     int32_t aliasKey(int32_t key) const;
     // Every key 0 to 127 whose pad belongs to the same position as the pad at key.

@@ -8,6 +8,7 @@
 #include "Position.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -147,14 +148,31 @@ void XPadPlug<Base>::assignKey(int32_t key, Pad* pad, int32_t owner)
 }
 
 template <typename Base>
+void XPadPlug<Base>::unlinkSlot(XPad& slot)
+{
+    PadHolder& holder = kitPads();
+    for (size_t key = 1; key < size_t(PadHolder::kKeys); ++key) {
+        MidiTarget* theirs = slot.keyTable[key];
+        if (theirs && holder.keyMap[key] == theirs)
+            holder.keyMap[key] = nullptr;
+        if (theirs && holder.publishedKeyMap[key] == theirs)
+            holder.publishedKeyMap[key] = nullptr;
+        slot.keyTable[key] = nullptr;
+    }
+    for (auto* n = holder.padList().head(); n != nullptr; n = n->next) {
+        auto& links = n->value->relayLinks;
+        links.erase(std::remove_if(links.begin(), links.end(),
+                                   [&](const Pad::RelayLink& l) { return l.target && l.target->position == slot.identity(); }),
+                    links.end());
+    }
+}
+
+template <typename Base>
 void XPadPlug<Base>::clearXPads()
 {
     PadHolder& holder = kitPads();
-    for (const auto& slot : xpads) {
-        for (size_t key = 1; key < size_t(PadHolder::kKeys); ++key)
-            if (slot->keyTable[key] && holder.keyMap[key] == slot->keyTable[key])
-                holder.keyMap[key] = nullptr;
-    }
+    for (const auto& slot : xpads)
+        unlinkSlot(*slot);
     // The kit's pads no longer relay to pads that are about to go.
     for (auto* n = holder.padList().head(); n != nullptr; n = n->next)
         n->value->relayLinks.clear();
@@ -335,6 +353,25 @@ Drum* XPadPlug<Base>::findPositionForKey(int32_t key, int32_t* padIndex, int32_t
     if (drum && padIndex)
         *padIndex = padIndexInDrum(*drum, pad);
     return drum;
+}
+
+template <typename Base>
+int32_t XPadPlug<Base>::rowOfPositionName(std::string_view name) const
+{
+    const int32_t own = setup().positions().findIndexByName(name);
+    if (own >= 0)
+        return own;
+    static constexpr std::string_view kExtraPrefix = "XPerc-";
+    if (!extraPercussionSelected || name.substr(0, kExtraPrefix.size()) != kExtraPrefix)
+        return -1;
+    // Only the three extra slots have such names: "XPerc-7" or "XPerc-1x"
+    // must not reach the preview slot or past the rows.
+    const std::string_view digits = name.substr(kExtraPrefix.size());
+    int32_t n = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (error != std::errc() || end != digits.data() + digits.size() || n < 0 || n >= kExtraSlots)
+        return -1;
+    return positionCount() + n;
 }
 
 template <typename Base>

@@ -98,6 +98,13 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     getMixer().addMicSet(&clickChannels);
     clickEvent.listener = static_cast<Sampler*>(this);
 
+    // This hardware host runs many instances in little memory: pads whose
+    // configuration sets no polyphony limit play at most 10 voices there.
+    if (std::strcmp(hostVendorString(), "Muse Research") == 0
+        && (std::strcmp(hostProductString(), "Receptor") == 0
+            || std::strcmp(hostProductString(), "Medioid Library") == 0))
+        pads().defaultPolyphony = 10;
+
     groovePlayer = new MvMidiPlayer(&sequencerPlug, this);
     songSequencer->setGroovePlayer(groovePlayer);
 
@@ -168,6 +175,7 @@ Zod2Idiz::~Zod2Idiz()
     retireFromIdle();
     if (Mrv2Editor* view = mrvEditor())
         view->instrumentClosing();
+    idleHook = nullptr;
     stopLoader();
     presetRoot.clear();
     presetFolder.clear();
@@ -326,7 +334,10 @@ int32_t Zod2Idiz::fxIdle()
 {
     collectRetired();   // MIDI-learn and host bindings the audio thread has moved past
     retirer.collect();  // samples and pad storage likewise
-    return MVSongTrackPlug::fxIdle();
+    const int32_t answer = MVSongTrackPlug::fxIdle();
+    if (idleHook)
+        idleHook->onIdle();
+    return answer;
 }
 
 // --- processing states --------------------------------------------------------------

@@ -42,6 +42,14 @@
 class Farray;
 class Pad;
 
+// An object of the editor's called at every idle call of the instrument.
+class IdleHook
+{
+public:
+    virtual ~IdleHook() = default;
+    virtual void onIdle() = 0;
+};
+
 class Zod2Idiz : public XPadPlug<MV2BaseClass>, public MvMidiPlayerListener, public AudioClock, public PadLoadOwner
 {
 public:
@@ -176,6 +184,10 @@ public:
     // (the state code answers; a mix program keeps the drums through them).
     virtual std::string drumKitStateText();
     virtual void restoreDrumKitState(const std::string& text);
+    // A library selection has rebuilt the mixer: the mixer section resets
+    // its comparison state and takes the library's default output routing
+    // (kitMap) from the new microphones (the mixer-section code answers).
+    virtual void libraryRoutingChanged();
     // The user's default project, read when the instrument becomes ready
     // without a state (the project code answers).
     virtual bool loadDefaultProject();
@@ -206,6 +218,9 @@ public:
     void setTransportStopsAll(bool on);
     void setMidiInChannel(int32_t channel);
     uint32_t memoryLimitMB() const { return micSet().memoryLimitMB(); }
+
+    // The editor's hook (set while it is open, cleared when it closes).
+    IdleHook* idleHook = nullptr;
 
     uint8_t processedOnce = 0;
     uint8_t userPresetRoutes = 0;
@@ -286,6 +301,10 @@ public:
     bool needsMicCleanupAll() override;
     void initLoadAll() override;
     void loaderPass(Loader* loader) override;
+    // Every library's loading stops at the next pad (the sum of the pads
+    // told), and may go on again; nothing while a drum exchange runs.
+    int32_t abortLoadingAll();
+    void clearAbortAll();
     void abandonLoads() override;
     void endAbandonLoads() override;
     PadHolder& clickPadSet() { return clickPads; }

@@ -242,6 +242,8 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
     ++drumExchangeDepth;
     if (isActive() && drumExchangeDepth == 1)
         waitForAudioBlock();
+    // The slot's old pads go: nothing of the kit may name them any more.
+    unlinkSlot(*slot);
     slot->setLibrary(library, setup);
     if (setup)
         slot->loadDrum(drum);
@@ -278,6 +280,11 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
         } else {
             const int32_t key = position - positions + 1;
             Pad* first = firstPadOf(theirs);
+            // An extra slot is no kit position with microphones of its own:
+            // its drum is heard through the kit microphones of its kind
+            // (the percussion microphones for a percussion piece), as the
+            // percussion pieces are when a kit is built.
+            slot->mapMicrophones(std::vector<bool>(size_t(micSet().createdMicCount()), true));
             holder.clearKeyMap();
             if (slotIndex == xpadCount() - 1) {
                 slot->resetForPreview();
@@ -286,7 +293,7 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
                     first->soundSource = nullptr;
                 }
             } else if (key >= 1 && key < PadHolder::kKeys) {
-                assignKey(key, first, positions + position);
+                assignKey(key, first, slot->identity());
                 pads().publishKeyMap();
             }
             if (key >= 1 && key < PadHolder::kKeys) {

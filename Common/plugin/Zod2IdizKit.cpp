@@ -106,6 +106,7 @@ void Zod2Idiz::selectLibrary(int32_t index)
     captureReferencePositionPresets();
     defaultHumanizeTexts.assign(size_t(positionCount()), std::string());
     readSamplerPresets();
+    libraryRoutingChanged();
     if (opened)
         readKnobConfiguration();
 
@@ -446,19 +447,30 @@ void Zod2Idiz::reportMemoryLimit()
         view->notify(kMemoryLimitNotification);
 }
 
-void Zod2Idiz::abandonLoads()
+int32_t Zod2Idiz::abortLoadingAll()
 {
-    sumOverHolders([](PadHolder& h) { return h.abortLoading(); });
-    clickPads.abortLoading();
+    return sumOverHolders([](PadHolder& h) { return h.abortLoading(); }) + clickPads.abortLoading();
 }
 
-void Zod2Idiz::endAbandonLoads()
+void Zod2Idiz::clearAbortAll()
 {
+    // While a drum exchange runs the walk visits nothing: the exchange's own
+    // loader restart clears what it aborted.
     sumOverHolders([](PadHolder& h) {
         h.clearAbort();
         return 0;
     });
     clickPads.clearAbort();
+}
+
+void Zod2Idiz::abandonLoads()
+{
+    abortLoadingAll();
+}
+
+void Zod2Idiz::endAbandonLoads()
+{
+    clearAbortAll();
 }
 
 bool Zod2Idiz::hasPads()

@@ -408,6 +408,16 @@ void Zod2Idiz::takeRoutingSnapshot()
     }
 }
 
+void Zod2Idiz::libraryRoutingChanged()
+{
+    // Nothing compares with the texts of the library that went.
+    reference.clear();
+    kitReference.clear();
+    userMixer.clear();
+    multiOut = false;
+    rebuildKitMap();
+}
+
 void Zod2Idiz::rebuildKitMap()
 {
     kitMap.clear();

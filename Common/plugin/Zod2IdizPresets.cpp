@@ -298,9 +298,6 @@ bool Zod2Idiz::applySamplerPreset(RawConfigFile& source)
     captureMixerDefaults();
     multiOut = false;
     updateMultiOutLevels();
-    // The first sampler preset of a library follows its selection.
-    if (kitMap.library != currentLibrary)
-        rebuildKitMap();
     if (!drumPropsRead) {
         initPositionProperties();
         restoreOwnDrums();

@@ -514,3 +514,70 @@ TEST(KitLibraries, AProgramChangeIsMutedWhileItSwaps)
         quiet = peakOf(b * block - 8, b * block + 8) < 0.1f * peakOf((b - 2) * block, (b - 1) * block);
     EXPECT_TRUE(quiet);
 }
+
+TEST(KitLibraries, AnExtraSlotPlaysADrumOfAnotherLibraryAndSavedNamesReachOnlyTheExtraSlots)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    KitInstrument instrument;
+    instrument.start();
+    const int32_t positions = instrument.positionCount();
+    const int32_t beta = instrument.findLibrary("MVX2_Beta");
+
+    // The first extra slot (key 1) takes Beta's snare in place of the shot.
+    ASSERT_EQ(instrument.exchangeDrum(positions, beta, 1, -1), 1);
+    int pad = -1, layer = -1;
+    ASSERT_TRUE(instrument.hitCell(1, kBeta, pad, layer));
+    EXPECT_EQ(pad, 1);
+    EXPECT_EQ(layer, 2);
+    ASSERT_TRUE(instrument.hitCell(2, kPercussion, pad, layer));   // the shaker stays
+    EXPECT_EQ(pad, 1);
+    EXPECT_EQ(instrument.drumForIndex(positions)->name, "Snare B");
+    EXPECT_FLOAT_EQ(instrument.positionRow(positions)->volumeFactor, 1.0f);
+
+    // Rows of the saved drum properties: kit positions by name, the extra
+    // slots as "XPerc-n" and nothing else (the preview slot lies beyond).
+    const struct
+    {
+        const char* name;
+        int32_t row;
+    } rows[] = {
+        {"Snare", instrument.positionNamed("Snare")},
+        {"XPerc-0", positions},
+        {"XPerc-2", positions + 2},
+        {"XPerc-3", -1},
+        {"XPerc-99", -1},
+        {"XPerc--1", -1},
+        {"XPerc-1x", -1},
+        {"XPerc-", -1},
+        {"Cowbell", -1},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(instrument.rowOfPositionName(row.name), row.row) << row.name;
+}
+
+TEST(KitLibraries, AReceptorHostLimitsPadsWithoutTheirOwnPolyphonyToTenVoices)
+{
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    const struct
+    {
+        const char* vendor;
+        const char* product;
+        int32_t maxPoly;
+    } hosts[] = {
+        {"Muse Research", "Receptor", 10},
+        {"Muse Research", "Medioid Library", 10},
+        {"Muse Research", "Other", 0},
+        {"Test Vendor", "Receptor", 0},
+    };
+    for (const auto& h : hosts) {
+        FakeHost host;
+        host.vendor = h.vendor;
+        host.product = h.product;
+        KitInstrument instrument;
+        instrument.start();
+        EXPECT_EQ(instrument.kitPad("Snare")->maxPoly, h.maxPoly) << h.vendor << " " << h.product;
+    }
+}
