@@ -414,7 +414,6 @@ void Zod2Idiz::libraryRoutingChanged()
     reference.clear();
     kitReference.clear();
     userMixer.clear();
-    multiOut = false;
     rebuildKitMap();
 }
 
