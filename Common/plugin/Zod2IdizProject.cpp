@@ -116,7 +116,8 @@ bool Zod2Idiz::openProject(const std::string& path)
         return false;
     }
     const bool read = applyChunk(state);
-    GoActive();
+    if (wasActive)
+        GoActive();
     return read;
 }
 

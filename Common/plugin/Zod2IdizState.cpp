@@ -492,7 +492,9 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
                 target = nullptr;
         for (auto* n = holder.padList().head(); n != nullptr; n = n->next)
             n->value->key_ = 0;
-        holder.readChunk(ctx, false, nullptr);
+        // Every adjustable setting starts from its default: a setting the user
+        // put back to its default is not in the text.
+        holder.readPadSettings(ctx);
         holder.publishKeyMap();
         return 1;
     }
