@@ -487,6 +487,13 @@ public:
     void readDefaultEngineState();
     void writePadsBlock(TextStream& out);
     void resetPresetSelections();
+    // The preset lists of a library just selected: kit presets (the earlier
+    // generation's as built-in ones, then the user's), the user's mixes, the
+    // mixer's "Default" and the library's mixer presets.
+    bool setUpPresetLists();
+    // The lists of the eight pad and position holders and the combined
+    // presets: "Default" first, then the library's combined presets.
+    void setUpPadPresetLists();
     // Reads a mixer text with load flags and an optional channel mask.
     void readMixerText(RawConfigFile& text, uint8_t flags, const ChannelMask* mask);
     int readMixerBlock(ReaderContext& ctx, uint8_t flags, const ChannelMask* mask);

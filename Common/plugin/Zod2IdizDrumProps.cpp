@@ -166,13 +166,8 @@ int Zod2Idiz::readDrumPropertyLine(ReaderContext& ctx)
 {
     const std::string name = ctx.keyword();
     const int32_t positions = positionCount();
-    int32_t row = kitSetup().positions().findIndexByName(name);
-    if (row >= positions)
-        row = -1;
-    if (row < 0 && name.rfind(kExtraSlotPrefix, 0) == 0) {
-        const auto number = parseInt(std::string_view(name).substr(std::strlen(kExtraSlotPrefix)));
-        row = number >= 0 && number < kExtraSlots ? positions + int32_t(number) : -1;
-    }
+    // A kit position, or "XPerc-0" to "XPerc-2" while extra percussion is in use.
+    const int32_t row = rowOfPositionName(name);
     if (row < 0 || positionRow(row) == nullptr) {
         reportError(ctx, "No such position '%s'\n", name.c_str());
         return 1;

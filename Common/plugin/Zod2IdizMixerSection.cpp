@@ -415,6 +415,8 @@ void Zod2Idiz::libraryRoutingChanged()
     kitReference.clear();
     userMixer.clear();
     rebuildKitMap();
+    setUpPresetLists();
+    setUpPadPresetLists();
 }
 
 void Zod2Idiz::rebuildKitMap()

@@ -6,6 +6,7 @@
 #include "ConfigFile.h"
 #include "InstrumentSetup.h"
 #include "Log.h"
+#include "MVXName.h"
 #include "MLParameterBase.h"
 #include "NameToken.h"
 #include "Pad.h"
@@ -142,6 +143,62 @@ void Zod2Idiz::resetPresetSelections()
     kitPresets.presets.selected = -1;
     micChannels().presets.selected = -1;
     getMixer().presets.selected = -1;
+}
+
+// --- the lists of a library ---------------------------------------------------------------------------
+
+bool Zod2Idiz::setUpPresetLists()
+{
+    const MVXName* entry = libraryAt(currentLibrary);
+    if (entry == nullptr)
+        return false;
+    logDebug("finished read uberconfig\n");
+    MixPresets& kits = kitPresets.presets;
+    kits.clear();
+    kits.scanPresetFolder(presetFolderPath() + "/DrumKitPresets/");
+    kits.builtInCount = kits.size();
+    kits.builtInDone = true;
+    kits.setPresetFolder(presetFolderPath(), "/DrumKitPresets_MV2/");
+    kits.scanPresetFolder();
+    logDebug("PresetPaths %s %s\n", kitPresetFolderPath().c_str(), mixPresetFolderPath().c_str());
+
+    MixPresets& mixes = micChannels().presets;
+    if (mixes.builtInCount == 0) {
+        mixes.builtInCount = mixes.size();
+        mixes.builtInDone = true;
+        mixes.setPresetFolder(mixPresetFolderPath(), std::nullopt);
+        mixes.scanPresetFolder();
+    }
+
+    MixPresets& mixer = getMixer().presets;
+    mixer.clear();
+    getMixer().storeCurrent("Default");
+    mixer.readPresetFile(entry->folderPrefix + "mixpresetconf", entry->configLocation());
+    mixer.builtInCount = mixer.size();
+    mixer.builtInDone = true;
+    return true;
+}
+
+void Zod2Idiz::setUpPadPresetLists()
+{
+    for (InstrumentPresetHolder* holder : settingPresetHolders()) {
+        holder->presets.clear();
+        holder->storeCurrent("Default");
+    }
+    MixPresets& combined = combinedPresets.presets;
+    combined.clear();
+    combinedPresets.preset.markAllPresent();
+    combinedPresets.preset.selectAll();
+    combinedPresets.storeCurrent("Default");
+    if (const MVXName* entry = libraryAt(currentLibrary)) {
+        combined.readPresetFile(entry->folderPrefix + "compoundpresetconf", entry->configLocation());
+        combined.builtInCount = combined.size();
+        combined.builtInDone = true;
+        if (conveniences) {
+            combined.setPresetFolder(entry->pathName, "/Combined/");
+            combined.scanPresetFolder();
+        }
+    }
 }
 
 // --- reading -----------------------------------------------------------------------------------------

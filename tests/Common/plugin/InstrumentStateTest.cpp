@@ -63,6 +63,9 @@ struct Installation
     {
         const std::string a = makeKitLibrary(root.path(), "MVX2_Alpha", "Alpha", kAlpha, kAlphaPads, "A");
         libfixture::putFile(a + "/samplerpresetconf", "\"Rock\" {\npreset\n}\n\"Raw Tweaks\" {\npreset\n}\n");
+        libfixture::putFile(a + "/compoundpresetconf",
+                            "\"Quiet Snare\" {\nversion 4\nmixer {\n\"Snare\" {\nvolume 0.125\n}\n}\n}\n");
+        libfixture::putFile(a + "/mixpresetconf", "\"Loud\" {\n\"Kick\" {\nvolume 2\n}\n}\n");
         makeKitLibrary(root.path(), "MVX2_Beta", "Beta", kBeta, kBetaPads, "B");
     }
 };
@@ -370,6 +373,7 @@ TEST(InstrumentPresets, PresetsOfEveryKindAreSavedListedAndApplied)
     // Instruments made later in this program find no presets of this test.
     instrument.userPresetHolder().deletePreset(instrument.userPresetHolder().presets.findIndex(name));
     instrument.samplerPresets.deletePreset(instrument.samplerPresets.presets.findIndex(name));
+    instrument.kitPresets.deletePreset(instrument.kitPresets.presets.findIndex(name));
 }
 
 TEST(InstrumentPresets, UnknownLinesInPresetsAreReported)
@@ -512,9 +516,7 @@ TEST(InstrumentDrumProperties, OtherLibrariesDrumsAndTheLimitsOfTheLines)
     const std::string errors = log.errorText();
     EXPECT_NE(errors.find("No such positions 'Nope' in 'MVX2_Beta'"), std::string::npos) << errors;
     EXPECT_NE(errors.find("No such MVX 'MVX2_Gone'"), std::string::npos) << errors;
-    // An extra slot's row is read (its pitch returns to 1); without a
-    // percussion library it is not written.
-    EXPECT_FLOAT_EQ(instrument.positionRow(instrument.positionCount() + 1)->volumeFactor, 2.0f);
+    EXPECT_NE(errors.find("No such position 'XPerc-1'"), std::string::npos) << "no percussion library: " << errors;
     EXPECT_TRUE(instrument.positionUsesXPad(instrument.positionNamed("Snare")));
     EXPECT_FLOAT_EQ(instrument.positionRow(instrument.positionNamed("Tom 1"))->pitchFactor, 0.1f);
 
@@ -586,4 +588,34 @@ TEST(InstrumentState, AMicRoutedOnlyToABusIsSavedToo)
     EXPECT_FLOAT_EQ(second.mic("OH")->volume, 0.3f);
     EXPECT_EQ(second.mic("OH")->route, 16);
     EXPECT_EQ(second.chunk(), instrument.chunk());
+}
+
+TEST(InstrumentPresets, ALibraryBringsItsPresetLists)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    const MixPresets& combined = instrument.combinedPresets.presets;
+    ASSERT_EQ(combined.size(), 2);
+    EXPECT_EQ(combined.at(0)->key(), "Default");
+    EXPECT_EQ(combined.builtInCount, 2);
+    const MixPresets& mixer = instrument.getMixer().presets;
+    ASSERT_EQ(mixer.size(), 2);
+    EXPECT_EQ(mixer.at(1)->key(), "Loud");
+    for (InstrumentPresetHolder* holder : instrument.settingPresetHolders())
+        EXPECT_EQ(holder->presets.findIndex("Default"), 0) << holder->name();
+
+    instrument.combinedPresets.applyPreset(1);
+    EXPECT_FLOAT_EQ(instrument.mic("Snare")->volume, 0.125f);
+    instrument.getMixer().applyPreset(1);
+    EXPECT_FLOAT_EQ(instrument.mic("Kick")->volume, 2.0f);
+    instrument.combinedPresets.applyPreset(0);
+    EXPECT_FLOAT_EQ(instrument.mic("Snare")->volume, 1.0f) << "the combined Default puts the mixer back";
+
+    // Another library: its own lists.
+    instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
+    EXPECT_EQ(instrument.combinedPresets.presets.size(), 1);
+    EXPECT_EQ(instrument.getMixer().presets.size(), 1);
 }
