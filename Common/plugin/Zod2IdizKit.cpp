@@ -49,9 +49,12 @@ void Zod2Idiz::rowsRequested(PadBack&)
 int32_t Zod2Idiz::scanLibraries()
 {
     const LibraryScanResult result = scanAddOnFolder(mvxsPath(), libraries, midiPacks, coreLibrary);
-    libraryNames.clear();
-    for (size_t i = 0; i < libraries.size(); ++i)
-        libraryNames.push_back(libraries.at(int(i))->identifier());
+    libraryNames.deleteAll();
+    for (size_t i = 0; i < libraries.size(); ++i) {
+        const MVXName& found = *libraries.at(int(i));
+        MVXName* name = libraryNames.addName(found.identifier(), found.displayName());
+        name->requiredVersions = found.requiredVersions;
+    }
     logDebug("Libraries found %d in '%s'\n", result.found, mvxsPath().c_str());
     return result.found;
 }

@@ -22,7 +22,8 @@ class Group : public virtual ConfigFileReader
 public:
     // A group links at most this many members: every hit walks them on the
     // audio thread, and a shared configuration must not make that walk long.
-    static constexpr int kMaxMembers = 128;
+    // Member indexes then fit the signed bytes the selections are kept in.
+    static constexpr int kMaxMembers = 127;
 
     explicit Group(GroupsKnowledge* knowledge);
     ~Group() override;
