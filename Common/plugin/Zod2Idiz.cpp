@@ -173,7 +173,7 @@ void Zod2Idiz::open()
 void Zod2Idiz::Initialized()
 {
     // Ready without a state: the default library.
-    if (currentLibrary < 0 && libraries.size() > 0)
+    if (currentLibrary < 0 && libraryNames.size() > 0)
         selectLibrary(-1);
     playerSaveState();
     MVSongTrackPlug::Initialized();

@@ -137,7 +137,6 @@ public:
     // Rebuilds the kit from the setup of the selected library (-1: the mixer only).
     void rebuildKit(int32_t arg);
     int32_t defaultLibraryIndex() const;
-    const MVXNameList& libraryList() const { return libraries; }
     bool hasPads() override;
     void stopAllVoicesAll() override;
     void releaseUnusedMicsAll() override;
@@ -168,7 +167,6 @@ protected:
     MicSet clickMicSet;
     MicChannelSet clickChannels{clickMicSet};
     PadHolder clickPads{clickMicSet, nullptr};
-    MVXNameList libraries;
     MVXPackVector midiPacks;
     SoundLibrary coreLibrary{kCoreKitId, std::nullopt, 0, 1};
     // Samples and matrix storage the pads let go of, until the audio thread

@@ -48,20 +48,14 @@ void Zod2Idiz::rowsRequested(PadBack&)
 
 int32_t Zod2Idiz::scanLibraries()
 {
-    const LibraryScanResult result = scanAddOnFolder(mvxsPath(), libraries, midiPacks, coreLibrary);
-    libraryNames.deleteAll();
-    for (size_t i = 0; i < libraries.size(); ++i) {
-        const MVXName& found = *libraries.at(int(i));
-        MVXName* name = libraryNames.addName(found.identifier(), found.displayName());
-        name->requiredVersions = found.requiredVersions;
-    }
+    const LibraryScanResult result = scanAddOnFolder(mvxsPath(), libraryNames, midiPacks, coreLibrary);
     logDebug("Libraries found %d in '%s'\n", result.found, mvxsPath().c_str());
     return result.found;
 }
 
 int32_t Zod2Idiz::defaultLibraryIndex() const
 {
-    return findIndexByName(libraries, kDefaultLibraryId);
+    return findIndexByName(libraryNames, kDefaultLibraryId);
 }
 
 void Zod2Idiz::selectLibrary(int32_t index)
@@ -74,17 +68,17 @@ void Zod2Idiz::selectLibrary(int32_t index)
         return;
     currentLibrary = index;
     logDebug("SetMVX %d\n", index);
-    if (index >= int32_t(libraries.size())) {
+    if (index >= int32_t(libraryNames.size())) {
         currentLibrary = -1;
         return;
     }
-    libraries.at(index)->apply(kitSetup());
+    libraryNames.at(index)->apply(kitSetup());
     clearAudition();
     rebuildKit(0);
     // Every sample is loaded, not only those played (caching off).
     pads().cache = 0;
     if (!kitSetup().openPadConfig(0, pads()))
-        logError("Library '%s': its kit has no pads\n", libraries.at(index)->identifier().c_str());
+        logError("Library '%s': its kit has no pads\n", libraryNames.at(index)->identifier().c_str());
     connectAndDeduce();
     setKeyMap(pads().liveKeyMap());
     pads().setLastRowLoading(1);

@@ -13,6 +13,7 @@
 #include "params/OutputParams.h"
 #include "params/ParametricEqParams.h"
 #include "params/RackGlobalParams.h"
+#include "params/TenBandEqParams.h"
 #include "params/ThreeBandEqParams.h"
 #include "params/VintageCompressorParams.h"
 
@@ -44,6 +45,7 @@ constexpr EngineParamTable kTables[] = {
     {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
     {317, kMatchingEqParams},           // TA_BW_MATCHINGEQ
     {320, kLimiter143Params},           // TA_LIMITER143
+    {331, kTenBandEqParams},            // ten-band equaliser (no key)
     {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR
     {404, kVariMuCompressorParams},     // TA_FAIRCHILD670
     {406, kFetCompressorParams},        // TA_1176

@@ -245,6 +245,11 @@ void MatchingEqEngine::design(const matching::DesignInputs& inputs, bool immedia
     convolver_.collectRetired();
 }
 
+void MatchingEqEngine::idle()
+{
+    convolver_.collectRetired();
+}
+
 void MatchingEqEngine::waitForDesign()
 {
     const uint64_t wanted = requestedSequence_.load(std::memory_order_acquire);

@@ -58,6 +58,9 @@ public:
     // with a rate that is not a positive number or a magnitude that is
     // negative or not a number is refused with a log line.
     void setData(int32_t kind, const void* data, int32_t count) override;
+    // Frees the convolution units that finished crossfades retired (they wait
+    // otherwise until the next design). Not on the audio thread.
+    void idle() override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
     // Kind 0 the reference, 1 the target, 2 the correction, each as (Hz, dB)
     // points (the count in the first float); kind 3 writes the state block.

@@ -375,6 +375,24 @@ TEST(MatchingEqTest, DisplayCurvesStayInsideTheSpectra)
     }
 }
 
+// A new design crossfades in over 0.2 s; the pair it replaced is freed by
+// idle once the audio thread has moved past it.
+TEST(MatchingEqTest, NewDesignsCrossfadeAndIdleFreesTheOldFilter)
+{
+    MatchingEqEngine engine;
+    engine.setSampleRate(44100.0f, 2, 2);
+    eqtest::runSilence(engine, 4);  // the next design is no longer immediate
+    engine.setParameter(2, 50.0f, 0);
+    engine.waitForDesign();
+    EXPECT_EQ(engine.convolver().state(), dsp::Convolver::kCrossfading);
+    eqtest::runSilence(engine, 552);
+    EXPECT_EQ(engine.convolver().state(), dsp::Convolver::kSteady);
+    EXPECT_EQ(engine.convolver().retiredCount(), 2);
+    eqtest::runSilence(engine, 1);  // the audio thread records the units it holds
+    engine.idle();
+    EXPECT_EQ(engine.convolver().retiredCount(), 0);
+}
+
 TEST(MatchingEqTest, SwapWordBytesReversesEachWord)
 {
     std::vector<uint32_t> words(11);
