@@ -13,6 +13,7 @@
 #pragma once
 
 #include "MV2BaseClass.h"
+#include "MV2DSPProvider.h"
 #include "MicSet.h"
 #include "MvMidiPlayer.h"
 #include "PresetParamUser.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class Farray;
 class Pad;
@@ -137,6 +139,9 @@ protected:
     std::atomic<Pad*> lastAuditioned{nullptr};
     std::atomic<int32_t> stopLastRequested{0};
     std::atomic<int32_t> voiceCutPending{0};
+
+    // The mixer's effect provider (effect chains), made when the instrument opens.
+    std::unique_ptr<MV2DSPProvider> dspProvider;
 
     static int32_t sOutputChannelCount;
     static int32_t sOutputDialogChoice;
