@@ -303,7 +303,7 @@ void MVMidiProvider::processBlock(int32_t frames)
         const double restartAt = startPosition.load(std::memory_order_relaxed);
         if (restart.load(std::memory_order_acquire) != 0)
             startPosition.store(0.0, std::memory_order_relaxed);
-        advanceOwnClock(frames, n, d, restartAt, false);
+        advanceOwnClock(frames, n, d, restartAt, exportRunning.load(std::memory_order_acquire) != 0);
     }
 
     for (int i = 0; i < playerCount(); ++i) {

@@ -107,6 +107,9 @@ public:
 
     std::atomic<double> startPosition{0.0};
     std::atomic<uint8_t> renderMode{0};   // ignore the host: run on the own clock
+    // An audio export renders the song: the own clock reports a running
+    // transport, so the block renders as playback would.
+    std::atomic<uint8_t> exportRunning{0};
 
 private:
     void playSong(int32_t frames, int32_t offset);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "HostParameterBindings.h"
+#include "LayerPresetHolders.h"
 #include "MidiActionUser.h"
 #include "TimedRequest.h"
 #include "VstStrings.h"
@@ -158,6 +159,10 @@ public:
             ++count;
         return count;
     }
+
+    // Presets of the MIDI-learn bindings and of the host parameters' bindings.
+    MidiLearnPresetHolder midiLearnPresets{*this};
+    ParameterPresetHolder parameterPresets{this->hostBindings};
 
 protected:
     // The MIDI-learn slots.

@@ -9,6 +9,7 @@
 #include "AntiDenormalNoise.h"
 #include "BlockMath.h"
 #include "EffectEngine.h"
+#include "InputAnalyzerEstimator.h"
 #include "Log.h"
 #include "RelaxedAccess.h"
 #include "ScopedFlushToZero.h"
@@ -137,6 +138,7 @@ EffectRack::EffectRack()
 
     live_ = new RackLayout;
     latest_.store(live_, std::memory_order_release);
+    tuner_.setPitchEstimator(std::make_unique<InputAnalyzerEstimator>());
     retired_.reserve(16);
     deleteLists[0].reserve(kDeleteListCapacity);
     deleteLists[1].reserve(kDeleteListCapacity);

@@ -183,7 +183,8 @@ TEST(InstrumentPrograms, BankAndProgramChangesBecomeRequestsAndParametersKeepThe
     instrument.start();
     registryWrite(1, "MidiProgramChange", nullptr);
     ASSERT_FALSE(instrument.ignoresProgramChanges());
-    instrument.libraryNames = {"A", "B"};
+    instrument.libraryNames.addName("A", std::nullopt);
+    instrument.libraryNames.addName("B", std::nullopt);
     instrument.currentLibrary = 0;
 
     instrument.events({{0xB0, 0, 3, 0}});   // beyond the libraries: dropped
@@ -220,7 +221,8 @@ TEST(InstrumentPrograms, IgnoredProgramChangesGoOnToTheSampler)
     TestInstrument instrument;
     instrument.start();
     ASSERT_TRUE(instrument.ignoresProgramChanges());
-    instrument.libraryNames = {"A", "B"};
+    instrument.libraryNames.addName("A", std::nullopt);
+    instrument.libraryNames.addName("B", std::nullopt);
     instrument.events({{0xB0, 0, 2, 0}, {0xC0, 5, 0, 1}});
     instrument.block(512);
     EXPECT_EQ(instrument.pendingBankNow(), -1);
