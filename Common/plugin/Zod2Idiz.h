@@ -15,6 +15,7 @@
 #include "AudioRetirer.h"
 #include "LibraryScan.h"
 #include "MV2BaseClass.h"
+#include "MV2DSPProvider.h"
 #include "MicSet.h"
 #include "PadBack.h"
 #include "PadHolder.h"
@@ -25,6 +26,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class Farray;
 class Pad;
@@ -193,6 +195,9 @@ protected:
     std::atomic<Pad*> lastAuditioned{nullptr};
     std::atomic<int32_t> stopLastRequested{0};
     std::atomic<int32_t> voiceCutPending{0};
+
+    // The mixer's effect provider (effect chains), made when the instrument opens.
+    std::unique_ptr<MV2DSPProvider> dspProvider;
 
     static int32_t sOutputChannelCount;
     static int32_t sOutputDialogChoice;
