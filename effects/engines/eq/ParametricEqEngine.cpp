@@ -316,7 +316,7 @@ void MidSideEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* i
         branches_[0].process(out, in, 0);
         return;
     }
-    eq::processMidSide(branches_[0], branches_[1], out, in);
+    processMidSide(branches_[0], branches_[1], out, in);
 }
 
 void MidSideEqEngine::getDisplayData(int32_t reserved, int32_t kind, void* points)
