@@ -181,7 +181,9 @@ Zod2Idiz::~Zod2Idiz()
     presetFolder.clear();
     kitPresetFolder.clear();
     mixPresetFolder.clear();
-    micChannels().effectHost.dspProvider = nullptr;
+    // The provider goes before the mixer (a base): no slot may reach it after.
+    if (MicChannelSet* master = getMixer().getMasterMicSet())
+        master->effectHost.dspProvider = nullptr;
     clickChannels.effectHost.dspProvider = nullptr;
     dspProvider.reset();
     if (liveInstances() == 1) {
@@ -236,8 +238,12 @@ void Zod2Idiz::open()
     if (sFavouritesRoot.empty())
         sFavouritesRoot = writeableDocPath();
     equivalentNoteGroups();   // the drum exchange's note groups, once per process
-    dspProvider = std::make_unique<MV2DSPProvider>();
-    micChannels().effectHost.dspProvider = dspProvider.get();
+    // Effect slots of the mixer's channels make their effect chains here
+    // (outputs and buses ask the master set's host).
+    if (!dspProvider)
+        dspProvider = std::make_unique<MV2DSPProvider>();
+    dspProvider->setTempo(tempoInForce);
+    getMixer().getMasterMicSet()->effectHost.dspProvider = dspProvider.get();
     clickChannels.effectHost.dspProvider = dspProvider.get();
 
     auto number = [this](const char* name) -> std::optional<int32_t> {
@@ -448,10 +454,8 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
 {
     if (Mrv2Editor* view = mrvEditor())
         view->audioTap(outputs, frames);
-    if (voiceCutPending.exchange(0, std::memory_order_acq_rel)) {
-        // The song stopped inside the standalone program: the articulation
-        // pads' voices are cut by the voice engine.
-    }
+    if (voiceCutPending.exchange(0, std::memory_order_acq_rel))
+        cutArticulationVoices();
     if (micSet().needsClean()) {
         Gorvik::audioLog().post("ProcAc PerformClean\n");
         performClean();
@@ -482,6 +486,9 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
 void Zod2Idiz::passTempo(float bpm)
 {
     tempoInForce = bpm;
+    if (dspProvider)
+        dspProvider->setTempo(bpm);
+    getMixer().setEffectTempo(bpm);
 }
 
 void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames)

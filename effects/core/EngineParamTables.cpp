@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "params/BassAmpParams.h"
 #include "params/CutFilterParams.h"
 #include "params/DummyParams.h"
 #include "params/DynamicsParams.h"
@@ -13,6 +14,7 @@
 #include "params/OutputParams.h"
 #include "params/ParametricEqParams.h"
 #include "params/RackGlobalParams.h"
+#include "params/RotarySpeakerParams.h"
 #include "params/TenBandEqParams.h"
 #include "params/ThreeBandEqParams.h"
 #include "params/VintageCompressorParams.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr EngineParamTable kTables[] = {
     {94, kDummyParams},                 // TA_DUMMY
     {144, kOutputParams},               // TA_OUTPUT
+    {157, kBassAmpParams},              // TA_SVT_CL
+    {158, kRotarySpeakerParams},        // TA_LESLIE
     {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
     {181, kThreeBandEqParams},          // three-band equaliser
     {182, kChannelCompressorParams},    // TA_BRANTWICK_COMPR

@@ -581,3 +581,36 @@ TEST(KitLibraries, AReceptorHostLimitsPadsWithoutTheirOwnPolyphonyToTenVoices)
         EXPECT_EQ(instrument.kitPad("Snare")->maxPoly, h.maxPoly) << h.vendor << " " << h.product;
     }
 }
+
+TEST(KitLibraries, TheHumanizeLevelSwitchesEveryDrumAndLevelTwoBringsBackTheLibrariesOwn)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    KitInstrument instrument;
+    instrument.start();
+    const int32_t snare = instrument.positionNamed("Snare");
+    ASSERT_EQ(instrument.exchangeDrum(snare, instrument.findLibrary("MVX2_Beta"), 1, -1), 1);
+    Pad* own = instrument.kitPad("Snare");
+    Pad* theirs = instrument.xpadAt(snare)->padNamed("Snare");
+    ASSERT_NE(theirs, nullptr);
+    const uint32_t kSwitches = PadBack::kCycleTakes | PadBack::kCycleLayers | PadBack::kRandom;
+    const uint32_t ownAtStart = own->flags & kSwitches, theirsAtStart = theirs->flags & kSwitches;
+    EXPECT_EQ(instrument.getHumanize(), 2);
+
+    instrument.setHumanize(-1);
+    EXPECT_EQ(instrument.getHumanize(), 0);
+    for (const Pad* pad : std::vector<const Pad*>{own, theirs, instrument.kitPad("Kick")}) {
+        EXPECT_EQ(pad->flags & kSwitches, 0u) << pad->padName;
+        EXPECT_EQ(pad->alternate, 0) << pad->padName;
+    }
+    instrument.setHumanize(1);
+    for (const Pad* pad : std::vector<const Pad*>{own, theirs}) {
+        EXPECT_EQ(pad->flags & kSwitches, kSwitches) << pad->padName;
+        EXPECT_EQ(pad->alternate, 1) << pad->padName;
+    }
+    instrument.setHumanize(5);
+    EXPECT_EQ(instrument.getHumanize(), 2);
+    EXPECT_EQ(own->flags & kSwitches, ownAtStart);
+    EXPECT_EQ(theirs->flags & kSwitches, theirsAtStart);
+}
