@@ -197,7 +197,10 @@ TEST(KitLibraries, SelectingALibraryRebuildsKitMicrophonesAndPresets)
     EXPECT_EQ(pad, 1);
     EXPECT_EQ(layer, 1);
 
+    // An audition queued for a pad of the old kit goes with the kit.
+    instrument.queuePadAudition(instrument.kitPad("Snare"), 100);
     instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
+    instrument.render(KitInstrument::kBlock);
     EXPECT_TRUE(instrument.isActive());
     EXPECT_EQ(instrument.pads().padCount(), 5);
     EXPECT_EQ(instrument.micChannels().presets.size(), 0);
@@ -642,7 +645,10 @@ TEST(KitLibraries, APositionsDrumIsChosenByLibraryAndVariantAndEveryPositionRetu
     ASSERT_EQ(instrument.selectPositionDrum(snare, beta, 1, 0), 1);
     EXPECT_EQ(instrument.xpadAt(snare)->padNamed("Snare"), slotPad);
     // A library without a kit: the own drum plays again and the answer is 0.
+    // An audition the editor queued for the slot's pad goes with the pad.
+    instrument.queuePadAudition(slotPad, 100);
     EXPECT_EQ(instrument.selectPositionDrum(snare, instrument.findLibrary("MVX2_Broken"), 0, 0), 0);
+    instrument.render(KitInstrument::kBlock);
     EXPECT_FALSE(instrument.positionUsesXPad(snare));
     EXPECT_EQ(ownSnare->variant(), 0);
 
