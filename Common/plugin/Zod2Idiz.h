@@ -13,6 +13,7 @@
 #pragma once
 
 #include "AudioRetirer.h"
+#include "BounceState.h"
 #include "LibraryScan.h"
 #include "MV2BaseClass.h"
 #include "MicSet.h"
@@ -25,9 +26,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class Farray;
 class Pad;
+class Position;
 
 class Zod2Idiz : public XPadPlug<MV2BaseClass>, public MvMidiPlayerListener, public AudioClock, public PadLoadOwner
 {
@@ -159,6 +162,31 @@ public:
     // PadLoadOwner: rows wait for the loader (any thread).
     void rowsRequested(PadBack& pad) override;
 
+    // --- offline bounce of pads (Zod2IdizBounce.cpp) ---------------------------------------
+    // Nothing in the product starts a bounce; a tool calls startBounce or
+    // startBounceSelection, then runBounce on a thread other than the host's
+    // audio thread, then resumeAfterBounce.
+    void startBounce(const std::string& folder, int32_t bits, int32_t options);
+    // As startBounce, and stores what to bounce: the pad, else the pad
+    // entries of the kit position, else (both null) the whole kit.
+    void startBounceSelection(const std::string& folder, int32_t bits, int32_t options, Position* selection,
+                              Pad* pad);
+    // Takes the instrument out of processing, keeping the host's rate and block size.
+    void suspendForBounce();
+    // Restores rate and block size, clears the run's marks, processing back on.
+    void resumeAfterBounce();
+    void runBounce();
+    // Stops every voice, clears the block buffers, mixer histories and effects
+    // and resets the resamplers: a render starts from silence.
+    virtual void resetForRender();
+    // Renders one block for an offline run (null pointers: outputs not wanted).
+    void renderOffline(float** outputs, int32_t frames) { render(nullptr, outputs, frames); }
+    // The editor's progress and status hooks.
+    void editorProgress(float fraction);
+    void editorStatusText(const char* text);
+    BounceState& bounce() { return bounceState; }
+    const BounceState& bounce() const { return bounceState; }
+
 protected:
     // The metronome step of an engine block.
     void scheduleClick(int32_t hostFrames, double ratio);
@@ -183,6 +211,7 @@ protected:
     std::atomic<Pad*> lastAuditioned{nullptr};
     std::atomic<int32_t> stopLastRequested{0};
     std::atomic<int32_t> voiceCutPending{0};
+    BounceState bounceState;
 
     static int32_t sOutputChannelCount;
     static int32_t sOutputDialogChoice;
