@@ -16,6 +16,7 @@
 #include "BounceState.h"
 #include "LibraryScan.h"
 #include "MV2BaseClass.h"
+#include "MV2DSPProvider.h"
 #include "MicSet.h"
 #include "PadBack.h"
 #include "PadHolder.h"
@@ -26,6 +27,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class Farray;
@@ -212,6 +214,9 @@ protected:
     std::atomic<int32_t> stopLastRequested{0};
     std::atomic<int32_t> voiceCutPending{0};
     BounceState bounceState;
+
+    // The mixer's effect provider (effect chains), made when the instrument opens.
+    std::unique_ptr<MV2DSPProvider> dspProvider;
 
     static int32_t sOutputChannelCount;
     static int32_t sOutputDialogChoice;

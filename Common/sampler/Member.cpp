@@ -1,5 +1,10 @@
 #include "Member.h"
 
+#include <cstring>
+
+#include "Group.h"
+#include "TransmuteGroup.h"
+
 #include "ReaderContext.h"
 
 Member* GroupsKnowledge::findMember(const std::string& name) const
@@ -96,4 +101,25 @@ void Member::markGroupsUsed()
     groupsMarked = 1;
     for (auto* node = groups.head(); node != nullptr; node = node->next)
         node->value->markUsed();
+}
+
+Group* Member::findGroupOfKind(const char* kindName, const Group* exclude) const
+{
+    for (auto* node = groups.head(); node != nullptr; node = node->next)
+        if (node->value != exclude && std::strcmp(node->value->kindName(), kindName) == 0)
+            return node->value;
+    return nullptr;
+}
+
+Member* Member::distributionSelection(int* selected, int* count) const
+{
+    auto* trigger = static_cast<DistributionTriggerGroup*>(findGroupOfKind("DISTRIBUTIONTRIGGER", nullptr));
+    DistributionGroup* distribution = trigger != nullptr ? trigger->distribution : nullptr;
+    if (distribution == nullptr)
+        return nullptr;
+    if (selected != nullptr)
+        *selected = distribution->selected;
+    if (count != nullptr)
+        *count = distribution->memberCount;
+    return distribution->memberAt(distribution->selected);
 }

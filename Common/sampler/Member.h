@@ -1,8 +1,7 @@
 // Membership in voice groups: what a group may ask of its members (pads and
 // the groups that can themselves be members), and the bookkeeping of which
-// groups a member is in. The groups themselves (kinds, reactions to hits,
-// the group text) are the voice-group engine's; a member without groups
-// answers as a plain member.
+// groups a member is in. The groups themselves (Group.h and the kinds) react
+// to hits; a member without groups answers as a plain member.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +62,13 @@ public:
     double askGroupPeers(int kind, double* inout, bool excludeSelf);
     // Marks the member's groups used, once.
     void markGroupsUsed();
+    // The first group of the member whose kind keyword is kindName, other
+    // than exclude; none when there is no such group.
+    Group* findGroupOfKind(const char* kindName, const Group* exclude) const;
+    // The member's first hi-hat trigger group's distribution: its member at
+    // the selected index (selected and count get the index and the number
+    // of members); none without such a group.
+    Member* distributionSelection(int* selected, int* count) const;
     bool groupsMarkedUsed() const { return groupsMarked != 0; }
     bool askingGroupPeers() const { return askingPeers != 0; }
     GroupsKnowledge* groupsKnowledge() const { return knowledge; }
@@ -73,21 +79,4 @@ public:
 
 protected:
     GroupsKnowledge* knowledge;
-};
-
-// The seam through which members reach their groups; the voice-group engine
-// implements the groups.
-class Group
-{
-public:
-    virtual ~Group() = default;
-    virtual void onHit(Member* source, int velocity) = 0;
-    virtual void markUsed() = 0;
-    virtual bool isUsed() const = 0;
-    virtual const char* kindName() const = 0;
-    virtual void removeMember(Member* member) = 0;
-    // The members (newest first) and the kind of value the group sums.
-    Mslist<Member*> members;
-    int valueKind = -1;
-    bool active = true;
 };

@@ -47,6 +47,11 @@ public:
     void play(int velocity, HitInfo* hit, float start) override;
     void stop(float fadeSeconds, int closeMicsOnly) override;
     Member* forward(bool flag) override;
+    // Hands the pad's sounding voices over to `into` (a sustain pad's voices
+    // to the pad whose pedal was released, a transmute group's members to
+    // the member hit): each goes on as a hit of `into` at its level or its
+    // place in time, and fades out here over the time (seconds).
+    void receive(Member* into, const TransferInfo* info, float timeSeconds) override;
     void ramp(int kind, float timeSeconds, float value) override;
     int currentVelocity() override { return currentVel; }
     int kind() override { return kPadKind; }
@@ -61,6 +66,8 @@ public:
 
     // --- hits ------------------------------------------------------------------------
     void release(int32_t velocity);
+    // The pad's pedals (sustain or sostenuto) went down or up together.
+    void pedalChanged(bool down);
     void setPitchRatio(float ratio);
     float pitchRatio() const;
     // Cuts every voice at once (audio thread, or with the audio thread away).
@@ -246,6 +253,10 @@ public:
     int32_t relevelPosition = 0;
     float variationRatio = 1.0f;
     std::vector<float> shapeValues;   // per row, for shape-sensitive gathering
+    // One period of a handed-over voice's waveform and of its stereo partner
+    // (99 at index 128: none), read by the target's new voice at once.
+    static constexpr int kSnapshotSamples = 128;
+    std::array<float, 2 * kSnapshotSamples> handOverSnapshot{};
 
 protected:
     int* soloCount;

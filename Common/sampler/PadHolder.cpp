@@ -616,36 +616,6 @@ bool takesPedal(const Pad& pad)
                || (pad.fade && pad.fadeStart == 0 && pad.fadeTime != 0.0f));
 }
 
-void pedalChanged(Pad& pad, bool down)
-{
-    if (down)
-        return;   // held notes stay held until the pedal is released
-    const bool relays = (pad.aftertoucher != nullptr && pad.noteOffRelay) || (pad.fade && pad.fadeStart == 0);
-    if (pad.currentVel == 0 && relays) {
-        const bool sounding = pad.soundingRow() != 0 || (pad.sustainPad != nullptr && pad.sustainPad->soundingRow() != 0);
-        if (!sounding)
-            return;
-        pad.sustainPedal = pad.sostenutoPedal = 0;
-        pad.release(0);
-        return;
-    }
-    if (pad.sustainPad != nullptr) {
-        TransferInfo transfer;
-        transfer.loss = pad.sustainLoss;
-        transfer.kind = TransferInfo::kLevel;
-        if (pad.sustainLoss <= -2.0f) {
-            transfer.kind = TransferInfo::kTimeIndex;
-            transfer.loss = 0.0f;
-            if (pad.sustainLoss <= -3.0f)
-                transfer.flags |= TransferInfo::kMatchPhase;
-            const float fractional = pad.sustainLoss - std::trunc(pad.sustainLoss);
-            if (fractional < -0.5f)
-                transfer.flags |= TransferInfo::kMatchAtStart;
-        }
-        pad.sustainPad->receive(&pad, &transfer, pad.sustainTime);
-    }
-}
-
 void applyPedal(Mslist<Pad*>& pads, bool sostenuto, bool down)
 {
     for (auto* n = pads.head(); n != nullptr; n = n->next) {
@@ -659,7 +629,7 @@ void applyPedal(Mslist<Pad*>& pads, bool sostenuto, bool down)
             pad.sustainPedal = down ? 1 : 0;
         const bool after = pad.sustainPedal || pad.sostenutoPedal;
         if (before != after)
-            pedalChanged(pad, after);
+            pad.pedalChanged(after);
     }
 }
 

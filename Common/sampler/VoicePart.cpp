@@ -458,6 +458,28 @@ bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chu
                 wrapOrFinish();
                 continue;
             }
+            if (!packed) {
+                // Plain frames with both neighbours inside the sample: a tight loop.
+                int32_t pos = position;
+                float frac = fraction;
+                int32_t k = 0;
+                float* dst = out + i;
+                const int32_t last = looping ? std::min(loopEnd(), cellFrames - 1) : cellFrames - 1;
+                for (; k < n && pos < last; ++k) {
+                    const float s0 = data[pos];
+                    dst[k] += g * (s0 + frac * (data[pos + 1] - s0));
+                    frac += baseRate;
+                    const int32_t whole = int32_t(frac);
+                    pos += whole;
+                    frac -= float(whole);
+                }
+                position = pos;
+                fraction = frac;
+                elapsed += k;
+                i += k;
+                n -= k;
+                wrapOrFinish();
+            }
             for (int32_t k = 0; k < n && !finished; ++k) {
                 const float s0 = at(position), s1 = at(position + 1);
                 out[i] += g * (s0 + fraction * (s1 - s0));

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -21,12 +25,37 @@
 #include "Sampler.h"
 #include "SoundMatrix.h"
 #include "TestKit.h"
-#include "TestSupport.h"
 #include "VoicePart.h"
 
 namespace {
 
 constexpr int kRenderFrames = 512;
+
+// A scratch folder for the benchmark's kit, removed at exit.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "samplerbench.XXXXXX").string();
+        if (char* made = ::mkdtemp(pattern.data()))
+            path_ = made;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
 
 // --- one voice part ------------------------------------------------------------------
 
@@ -89,8 +118,8 @@ public:
             pads += "pad {\n name \"" + p + "\"\n filename \"" + p + "\"\n key " + std::to_string(36 + i) +
                     "\n usemic ALL\n closemic \"" + p + "\" OHL OHR RoomL RoomR Mono Far\n}\n";
         }
-        testsupport::writeFile(kit.folder + "/uberconfig", uber);
-        testsupport::writeFile(kit.folder + "/pads", pads);
+        writeText(kit.folder + "/uberconfig", uber);
+        writeText(kit.folder + "/pads", pads);
         setup.readSetup();
         setup.readMicConf();
         for (size_t i = 0; i < setup.micConf().mics.size(); ++i)
@@ -109,7 +138,7 @@ public:
     BlockPool parts{sizeof(VoicePart), 20000, 1000};
     BlockPool voices{sizeof(Beat), 2000, 400};
     Sampler sampler;
-    testsupport::TempDir dir;
+    ScratchFolder dir;
     testkit::Kit kit;
 };
 

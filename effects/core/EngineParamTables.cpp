@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "params/BassAmpParams.h"
 #include "params/CutFilterParams.h"
 #include "params/DummyParams.h"
 #include "params/DynamicsParams.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr EngineParamTable kTables[] = {
     {94, kDummyParams},                 // TA_DUMMY
     {144, kOutputParams},               // TA_OUTPUT
+    {157, kBassAmpParams},              // TA_SVT_CL
     {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
     {181, kThreeBandEqParams},          // three-band equaliser
     {182, kChannelCompressorParams},    // TA_BRANTWICK_COMPR

@@ -2,6 +2,7 @@
 // fades, moving the read position, release planning against the start
 // envelope, waveform snippets.
 #include <cmath>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "FadeCurve.h"
@@ -174,6 +175,25 @@ TEST(VoicePart, LoopFadesStartAtTheLoopStart)
     frozen.part.releaseAt = 0;
     frozen.part.releaseLength = 400;
     EXPECT_NEAR(frozen.part.gainAt(150), fadeCurve(50, 300, 0) * fadeCurve(100, 400, 0), 1e-6f);
+}
+
+TEST(VoicePart, RendersAtItsRateWithLinearInterpolation)
+{
+    // The cell holds a ramp (frame i = i): the output is the read position.
+    for (float pitch : {2.0f, 0.5f, 1.37f}) {
+        PartRig rig(1000);
+        rig.part.pitch = pitch;
+        std::vector<float> out(300, 0.0f);
+        rig.part.render(out.data(), out.data(), 300, 44100.0f, 1.0f);
+        for (int k = 0; k < 300; ++k)
+            ASSERT_NEAR(out[size_t(k)], float(k) * pitch, 1e-3f * float(k + 1)) << pitch << " " << k;
+    }
+    // A part at twice the speed ends after half its frames.
+    PartRig fast(100);
+    fast.part.pitch = 2.0f;
+    std::vector<float> out(100, 0.0f);
+    EXPECT_TRUE(fast.part.render(out.data(), out.data(), 100, 44100.0f, 1.0f));
+    EXPECT_EQ(out[60], 0.0f);
 }
 
 TEST(VoicePart, SnippetsReadOnePeriodAroundThePosition)
