@@ -32,6 +32,7 @@ public:
     // Deletes the files named by the paths (a silent or failed output).
     void discard();
 
+    // Whether open made the writers (until close lets them go).
     bool hasWriter() const { return mainWriter_ != nullptr; }
     const std::string& mainPath() const { return mainPath_; }
     const std::string& rightPath() const { return rightPath_; }

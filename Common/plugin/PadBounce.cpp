@@ -165,8 +165,9 @@ float BouncePad(Zod2Idiz& instrument, const std::string& folder, Pad& pad, int32
             layerPeak = std::max(layerPeak, box->peak());
         resultPeak = std::max(resultPeak, layerPeak);
         for (auto& box : boxes) {
+            const bool hadWriter = box->hasWriter();
             box->close();
-            if (!box->hasWriter() || box->peak() < kSilencePeak)
+            if (!hadWriter || box->peak() < kSilencePeak)
                 box->discard();
         }
         // Folders this layer made and left empty go again (rmdir only takes
@@ -193,8 +194,8 @@ int32_t exportPadSamples(Zod2Idiz& instrument, const std::string& folder, Pad& p
     if (pad.micSet().findInSoundBunches(pattern) == nullptr)
         return 0;
     const int32_t m = pad.masterMic();
-    const MicChannel* mic = pad.micSet().mic(m);
-    if (m < 0 || mic == nullptr)
+    const MicChannel* mic = m >= 0 ? pad.micSet().mic(m) : nullptr;
+    if (mic == nullptr)
         return 0;
     const std::string micName = makeSafeFileName(mic->getName());
     const std::string micFolder = folder + "/" + micName;

@@ -4,6 +4,7 @@
 // a named pad (or the pad entries of a kit position, or the whole kit) of
 // that kit into a folder: one WAV file per mixer output and velocity layer.
 #include "AudioEffect.h"
+#include "FileSystem.h"
 #include "Log.h"
 #include "Pad.h"
 #include "PosHolder.h"
@@ -95,6 +96,11 @@ int main(int argc, char** argv)
         return usageError("name one pad, --position or --all, and a folder");
     const std::string folder = words.back();
     const std::string padName = wanted == 2 ? words.front() : std::string();
+
+    if (makeDirectories(folder, 0, 1) != 0) {
+        std::fprintf(stderr, "marovia-bounce: cannot create the folder %s\n", folder.c_str());
+        return 1;
+    }
 
     testhost::TestHost host(options);
     if (!host.loadEntry(&instrumentEntry) || !host.start()) {

@@ -156,11 +156,15 @@ TEST(LegacyCatalog, ReadingStateFailsWithItsCode)
         &code, true, true);
     ASSERT_NE(skipped, nullptr);
     EXPECT_EQ(skipped->getParameter("out.gain")->getFloat(1), 2.0f);
-    // A constant named in the state restores without changing it.
+    // Without skipping, a constant named in the state is restored like any
+    // other; a constant text takes the saved text.
     auto constant = catalog->createEffectFromXml(
-        *juce::parseXML(R"(<effect id="comp"><parameters><parameter name="in.gain" user_value="1"/>
+        *juce::parseXML(R"(<effect id="comp"><parameters><parameter name="model" value="B"/>
                            </parameters></effect>)"), nullptr, false, false);
-    EXPECT_NE(constant, nullptr);
+    ASSERT_NE(constant, nullptr);
+    juce::String model;
+    constant->getParameter("model")->getText(8, model, 0);
+    EXPECT_EQ(model, "B");
 }
 
 TEST(LegacyCatalog, RemovingAnEntryDropsItsAutomationAndKeepsCopiesAlive)

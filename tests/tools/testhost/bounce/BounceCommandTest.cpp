@@ -105,7 +105,7 @@ TEST_F(BounceCommand, FileTreeAndNames)
     // silent (no file, no folder) and outputs 4-16 are fed by nothing.
     auto tree = [&](bool padFolder, const std::vector<std::string>& suffixes) {
         std::vector<std::string> t;
-        for (const std::string output : {"MV1", "MV2"}) {
+        for (const std::string output : {"Out_1+2", "Out_3+4"}) {
             t.push_back(output + "/");
             const std::string leaf = padFolder ? output + "/Kick" : output;
             if (padFolder)
@@ -148,11 +148,11 @@ TEST_F(BounceCommand, FormatsAndLengths)
         int64_t frames;
     };
     const Case cases[] = {
-        {"--bits 32", "MV1/Kick/KickA01.wav", "2", "44100", "32", "Floating Point PCM", 4410},
-        {"--bits 24", "MV2/Kick/KickB02.wav", "2", "44100", "24", "Signed Integer PCM", 4410},
-        {"--bits 16 --split", "MV1/Kick/KickB01.R.wav", "1", "44100", "16", "Signed Integer PCM", 4410},
-        {"--bits 8", "MV1/Kick/KickA02.wav", "2", "44100", "8", "Unsigned Integer PCM", 4410},
-        {"--bits 32 --rate 48000", "MV1/Kick/KickA01.wav", "2", "48000", "32", "Floating Point PCM",
+        {"--bits 32", "Out_1+2/Kick/KickA01.wav", "2", "44100", "32", "Floating Point PCM", 4410},
+        {"--bits 24", "Out_3+4/Kick/KickB02.wav", "2", "44100", "24", "Signed Integer PCM", 4410},
+        {"--bits 16 --split", "Out_1+2/Kick/KickB01.R.wav", "1", "44100", "16", "Signed Integer PCM", 4410},
+        {"--bits 8", "Out_1+2/Kick/KickA02.wav", "2", "44100", "8", "Unsigned Integer PCM", 4410},
+        {"--bits 32 --rate 48000", "Out_1+2/Kick/KickA01.wav", "2", "48000", "32", "Floating Point PCM",
          int64_t(4410.0 * 48000.0 / 44100.0 + 0.5) + 16},
     };
     for (const Case& c : cases) {
@@ -191,7 +191,7 @@ TEST_F(BounceCommand, EachLayerFileHoldsThatLayersTone)
     testsupport::writeFile(target.file("tone.py"), script);
     std::string files;
     std::vector<std::pair<int, int>> cells;
-    for (const char* output : {"MV2", "MV1"})
+    for (const char* output : {"Out_3+4", "Out_1+2"})
         for (int layer = 0; layer < 2; ++layer)
             for (int take = 0; take < 2; ++take) {
                 const std::string name = std::string("Snare") + char('A' + layer) + "0" + std::to_string(take + 1);
@@ -211,7 +211,7 @@ TEST_F(BounceCommand, EachLayerFileHoldsThatLayersTone)
         EXPECT_NEAR(frequency, expected, expected * 0.02) << "file " << i;
         peaks.push_back(peak);
     }
-    // The louder layer is louder; the bleed output (MV1) is 0.3 of the close one.
+    // The louder layer is louder; the bleed output (output 1) is 0.3 of the close one.
     EXPECT_GT(peaks[2], peaks[0]);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_NEAR(peaks[4 + i] / peaks[i], 0.3, 0.03) << i;
@@ -232,7 +232,7 @@ TEST_F(BounceCommandOddName, NamesAreMadeSafe)
     const auto run = bounce("../../Kick " + testsupport::shellQuote(folder));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto tree = fileTree(target.path());
-    EXPECT_NE(std::find(tree.begin(), tree.end(), "into/MV1/.._.._Kick/.._.._KickA01.wav"), tree.end())
+    EXPECT_NE(std::find(tree.begin(), tree.end(), "into/Out_1+2/.._.._Kick/.._.._KickA01.wav"), tree.end())
         << ::testing::PrintToString(tree);
     for (const std::string& entry : tree)
         EXPECT_EQ(entry.rfind("into/", 0), 0u) << entry;
@@ -244,11 +244,17 @@ TEST_F(BounceCommand, RefusalsAndFailures)
     EXPECT_EQ(bounce("Nothing " + testsupport::shellQuote(target.path())).exitCode, 1);
     EXPECT_EQ(bounce("--bits 12 Kick " + testsupport::shellQuote(target.path())).exitCode, 2);
     EXPECT_EQ(bounce("Kick").exitCode, 2);
-    // A target that cannot hold folders: every output fails and says so.
-    testsupport::writeFile(target.file("plain"), "x");
-    const auto failed = bounce("Kick " + testsupport::shellQuote(target.file("plain")));
+    // A file where output 1's folder belongs: that output fails for each of
+    // the four layers, the other outputs are written.
+    testsupport::writeFile(target.file("Out_1+2"), "x");
+    const auto failed = bounce("Kick " + testsupport::shellQuote(target.path()));
     EXPECT_EQ(failed.exitCode, 1) << failed.output;
-    EXPECT_NE(failed.output.find("could not be created"), std::string::npos) << failed.output;
+    EXPECT_NE(failed.output.find("4 output file(s) could not be created"), std::string::npos) << failed.output;
+    EXPECT_TRUE(fs::exists(target.file("Out_3+4/Kick/KickB02.wav")));
+    // A target folder is created when missing; one that cannot be is refused.
+    EXPECT_EQ(bounce("Kick " + testsupport::shellQuote(target.file("Out_1+2/x"))).exitCode, 1);
+    EXPECT_EQ(bounce("--bits 16 Kick " + testsupport::shellQuote(target.file("new/deeper"))).exitCode, 0);
+    EXPECT_TRUE(fs::exists(target.file("new/deeper/Out_1+2/Kick/KickA01.wav")));
 }
 
 }  // namespace
