@@ -176,9 +176,10 @@ float BouncePad(Zod2Idiz& instrument, const std::string& folder, Pad& pad, int32
             removeIfEmpty(*it);
 
         pad.releaseQueuedVoices();
-        instrument.resetResamplers();
-        // Tails of this layer's effects stay out of the next layer's files.
-        instrument.getMixer().reset();
+        // Resamplers and the carry of 16-frame aligned rendering start afresh
+        // (the carry would begin the next file with this layer's last
+        // frames), and this layer's effect tails stay out of the next files.
+        instrument.resetForRender();
     }
     logDebug("END BouncePad\n");
     return resultPeak;

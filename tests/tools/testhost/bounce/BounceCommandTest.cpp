@@ -9,55 +9,15 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "Registry.h"
-#include "TestKit.h"
+#include "BounceKit.h"
 #include "TestSupport.h"
 
 namespace {
 
 using testsupport::TempDir;
+using bouncetest::bounceKit;
+using bouncetest::installKit;
 namespace fs = std::filesystem;
-
-// Pads Kick and Snare, two layers of two takes. The close mics go to outputs
-// 1 and 2 and hear the other pad as bleed; the Room mic goes to output 3 and
-// hears nothing.
-testkit::KitSpec bounceKit()
-{
-    testkit::KitSpec spec;
-    spec.pads = {"Kick", "Snare"};
-    spec.mics = {{"Kick", 0.3f, 0}, {"Snare", 0.3f, 0}, {"Room", 0.0f, 0}};
-    spec.layers = 2;
-    spec.takes = 2;
-    spec.frames = 4410;
-    return spec;
-}
-
-// The kit as the unsigned add-on library "MVX2_TestKit" of folder; kickName
-// is the Kick pad's name (its samples stay "Kick…").
-void installKit(const std::string& folder, const testkit::KitSpec& spec, const std::string& kickName)
-{
-    const std::string library = folder + "/MVX2_TestKit";
-    ASSERT_TRUE(testkit::makeTestKit(library, spec));
-    testsupport::writeFile(library + "/library.manifest",
-                           "id \"MVX2_TestKit\"\nname \"Test Kit\"\nproduct \"Test\" \"Sounds\" 1 1 0 0 0 0 0 0\n");
-    testsupport::writeFile(library + "/micconf", "miccount 3\nsamplerate 44100\n"
-                                                 "mic {\nname \"Kick\"\ntrack 0\n}\n"
-                                                 "mic {\nname \"Snare\"\ntrack 1\n}\n"
-                                                 "mic {\nname \"Room\"\ntrack 2\n}\n");
-    std::string setup = "name \"Test Kit\"\npadconfig \"pads\"\n", pads;
-    for (size_t i = 0; i < spec.pads.size(); ++i) {
-        const std::string pattern = spec.pads[i];
-        const std::string name = i == 0 ? kickName : pattern;
-        setup += "position \"" + pattern + "\" {\n drum \"" + pattern + "\" {\n  pad \"Hit\" \"" + name +
-                 "\"\n }\n}\n";
-        pads += "pad {\n name \"" + name + "\"\n filename \"" + pattern + "\"\n key " + std::to_string(36 + 2 * i) +
-                "\n usemic \"Kick\" \"Snare\" \"Room\"\n closemic \"" + pattern + "\"\n}\n";
-    }
-    testsupport::writeFile(library + "/uberconfig", setup);
-    testsupport::writeFile(library + "/pads", pads);
-    ASSERT_TRUE(registryWrite(1, "HomePath", folder.c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia"));
-    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2"));
-}
 
 testsupport::CommandResult bounce(const std::string& arguments)
 {
@@ -187,7 +147,7 @@ TEST_F(BounceCommand, EachLayerFileHoldsThatLayersTone)
         "    x = x[:, 0] + x[:, 1] if x.ndim == 2 else x\n"
         "    spectrum = np.abs(np.fft.rfft(x * np.hanning(len(x)), 16 * len(x)))\n"
         "    f = np.argmax(spectrum) * rate / (16.0 * len(x))\n"
-        "    print('%.3f %.6f' % (f, np.max(np.abs(x))))\n";
+        "    print('%.3f %.6f %.9f' % (f, np.max(np.abs(x)), abs(x[0])))\n";
     testsupport::writeFile(target.file("tone.py"), script);
     std::string files;
     std::vector<std::pair<int, int>> cells;
@@ -204,8 +164,11 @@ TEST_F(BounceCommand, EachLayerFileHoldsThatLayersTone)
     std::istringstream lines(analysis.output);
     std::vector<double> peaks;
     for (size_t i = 0; i < cells.size(); ++i) {
-        double frequency = 0.0, peak = 0.0;
-        ASSERT_TRUE(lines >> frequency >> peak) << analysis.output;
+        double frequency = 0.0, peak = 0.0, first = 1.0;
+        ASSERT_TRUE(lines >> frequency >> peak >> first) << analysis.output;
+        // The file starts at the layer's onset (a cell starts at 0), with
+        // nothing of the layer before.
+        EXPECT_LT(first, 1e-6) << "file " << i;
         const double expected = testkit::cellFrequency(spec, 1, cells[i].first, cells[i].second);
         // Cell tones lie a whole tone (12 %) apart.
         EXPECT_NEAR(frequency, expected, expected * 0.02) << "file " << i;
