@@ -304,10 +304,8 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
 {
     if (Mrv2Editor* view = mrvEditor())
         view->audioTap(outputs, frames);
-    if (voiceCutPending.exchange(0, std::memory_order_acq_rel)) {
-        // The song stopped inside the standalone program: the articulation
-        // pads' voices are cut by the voice engine.
-    }
+    if (voiceCutPending.exchange(0, std::memory_order_acq_rel))
+        cutArticulationVoices();
     if (micSet().needsClean()) {
         Gorvik::audioLog().post("ProcAc PerformClean\n");
         performClean();

@@ -90,6 +90,16 @@ public:
 
     // GUI pad auditions; velocity 0 releases.
     void queuePadAudition(Pad* pad, int32_t velocity);
+    // The editor's pads by index; in articulation-pad mode pads 1 to 3 play
+    // articulations of three kit positions (Zod2IdizPadNotes.cpp).
+    bool padNoteOn(int32_t padIndex, int32_t velocity, bool quiet) override;
+    bool padNoteOff(int32_t padIndex, int32_t velocity, bool quiet) override;
+    // The pad of articulation pad 1 to 3 for an articulation; null when the
+    // position or the articulation does not exist.
+    Pad* articulationPad(int32_t padIndex, int32_t articulation);
+    // The song stopped in the standalone program: the voices of the
+    // articulation pads' second and third positions fade out at once.
+    void cutArticulationVoices();
     void requestStopAudition();
     void clearAudition();
     static int32_t encodePadVelocity(int32_t velocity, int32_t index, bool on);
