@@ -76,10 +76,11 @@ RotarySpeakerEngine::RotarySpeakerEngine()
     setParameter(kRoom, 0.0f, 0);
     setParameter(kBalance, 0.0f, 0);
     setParameter(kLevel, 0.0f, 0);
-    for (int32_t row = 0; row < 14; ++row)
+    // The room's own settings; its "Wet" follows "Room".
+    for (int32_t row = 0; row < 14 && room_ != nullptr; ++row) {
         if (row != kRoomWetRow)
             room_->setParameter(row, kRoomSettings[row], 0);
-    setParameter(kRoom, 0.0f, 0);
+    }
     setParameter(kNewMonoMode, 1.0f, 0);
     // Start at the settings rather than fading in from construction values.
     drive_ = driveTarget_;
@@ -103,7 +104,7 @@ int32_t RotarySpeakerEngine::reset()
     highPass_.reset();
     for (dsp::Biquad& dip : dipFilter_)
         dip.reset();
-    return room_->reset();
+    return room_ != nullptr ? room_->reset() : 0;
 }
 
 void RotarySpeakerEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels)
@@ -127,7 +128,8 @@ void RotarySpeakerEngine::setSampleRate(float sampleRate, int32_t inputChannels,
     // The rotors turn at their speeds in Hz whatever the rate: their steps
     // per tick follow the new control rate.
     recomputeRotors();
-    room_->setSampleRate(sampleRate, outputs_, outputs_);
+    if (room_ != nullptr)
+        room_->setSampleRate(sampleRate, outputs_, outputs_);
 }
 
 const EngineParamSpec* RotarySpeakerEngine::getParamInfo(EngineInfo& info)
@@ -158,7 +160,8 @@ float RotarySpeakerEngine::setParameter(int32_t index, float value, int32_t conv
         break;
     }
     case kRoom:
-        room_->setParameterNormalized(kRoomWetRow, std::pow(10.0f, value * 0.05f) * 0.7f, 0);
+        if (room_ != nullptr)
+            room_->setParameterNormalized(kRoomWetRow, std::pow(10.0f, value * 0.05f) * 0.7f, 0);
         break;
     case kBalance: {
         const dsp::RotorLevels levels = dsp::RotarySpeaker::lookupRotorTable(p * 0.98f + 0.01f);
@@ -273,7 +276,9 @@ void RotarySpeakerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffe
     if (stereo)
         dsp::blockAddScaled(o1, r, (0.55f - 0.45f * std::sin(kSecondOutputAngle - phi)) * bassGain);
 
-    // The room.
+    // The room (none when the heap refused it: the speaker plays dry).
+    if (room_ == nullptr)
+        return;
     room_->process(roomOut_.data(), out, 0);
     out[0].copyFrom(roomOut_[0]);
     if (stereo)

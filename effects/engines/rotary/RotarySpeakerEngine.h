@@ -57,7 +57,7 @@ public:
     float levelTarget() const { return levelTarget_; }
     float bassBalanceTarget() const { return bassBalanceTarget_; }
     float trebleBalanceTarget() const { return trebleBalanceTarget_; }
-    EffectEngine& room() { return *room_; }
+    EffectEngine* room() { return room_.get(); }   // null when the heap refused it
 
 private:
     // Rows 4..11 in their units (Hz, seconds), in row order.

@@ -3,12 +3,16 @@
 // the snare channel's first effect slot, played by the test host, measured
 // by sox against the same kit without it. Where the snare has decayed below
 // the compressor's threshold only its input and output gains act; while it
-// is loud the compressor holds it down, less so as it decays.
+// is loud the compressor holds it down by what its static curve gives for
+// the snare's peak level (scipy), less so as it decays.
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "Base64.h"
+#include "PythonReference.h"
 #include "Registry.h"
 #include "TestHost.h"
 #include "TestKit.h"
@@ -126,9 +130,37 @@ TEST(ChainOnSnare, TheCompressorOnTheSnareChannelActsAsItsCurveSays)
     // Loud, the snare is held down; the less so the further it has decayed.
     const double early = rmsDb(dir.file("wet.wav"), 0.1, 0.2) - rmsDb(dir.file("dry.wav"), 0.1, 0.2);
     const double middle = rmsDb(dir.file("wet.wav"), 0.8, 0.2) - rmsDb(dir.file("dry.wav"), 0.8, 0.2);
-    EXPECT_LT(early, tail - 3.0);
     EXPECT_LT(early, middle - 0.5);
     EXPECT_LT(middle, tail - 0.5);
+
+    // The static curve at the snare's peak level (0.9·e^(−t/1.33) at the
+    // window's centre, as the channel's chain sees it before the pan),
+    // solved by scipy. The compressor attacks towards each peak and lets go
+    // between them, so it settles a little above the curve, within 1 dB.
+    if (!testsupport::havePythonModules("scipy.optimize"))
+        GTEST_SKIP() << "scipy is not installed";
+    const double m = std::pow(10.0, -kThresholdDb / 20.0);
+    const double o = std::pow(10.0, 0.7 * kThresholdDb / 20.0);
+    const double k = -1.0 - 4.0 * std::log(4.0) / std::log(20.0);   // ratio 4 on its 1..20 row
+    const double coreThreshold = std::pow(10.0, -9.0 / 20.0);
+    const double hit = 1000.0 / kRate;   // s
+    const double decay = kSecondsPerSample / 3.0;
+    std::string requests;
+    for (const auto& [key, centre] : {std::pair{"early", 0.2}, std::pair{"middle", 0.9}}) {
+        const double peak = 0.9 * std::exp(-(centre - hit) / decay);
+        requests += std::string("compressor_settle ") + key + " " + testsupport::referenceNumber(peak) + " " +
+                    testsupport::referenceNumber(m) + " " + testsupport::referenceNumber(coreThreshold) + " " +
+                    testsupport::referenceNumber(k) + " " + testsupport::referenceNumber(o) + "\n";
+    }
+    const auto answers = testsupport::runPythonReference(
+        testsupport::sourceDir() + "/tests/effects/dsp/data/dynamics_reference.py", requests);
+    ASSERT_TRUE(answers.ok()) << answers.error;
+    const double curveEarly = 20.0 * std::log10(answers.at("early").at(0));
+    const double curveMiddle = 20.0 * std::log10(answers.at("middle").at(0));
+    EXPECT_GE(early, curveEarly);
+    EXPECT_LT(early, curveEarly + 1.0);
+    EXPECT_GE(middle, curveMiddle);
+    EXPECT_LT(middle, curveMiddle + 1.0);
 }
 
 }  // namespace
