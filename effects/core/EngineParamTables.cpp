@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "params/ChannelEqParams.h"
+#include "params/ConsoleEqParams.h"
 #include "params/CutFilterParams.h"
 #include "params/DummyParams.h"
 #include "params/DynamicsParams.h"
@@ -40,8 +42,10 @@ constexpr EngineParamTable kTables[] = {
     {314, kMasterLimiterThresholdParams},  // TA_MASTERLIMITERTHRESHOLD
     {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
     {320, kLimiter143Params},           // TA_LIMITER143
+    {332, kEq84Params},                 // TA_EQ84
     {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR
     {404, kVariMuCompressorParams},     // TA_FAIRCHILD670
+    {405, kChannelEqParams},            // stepped channel equaliser
     {406, kFetCompressorParams},        // TA_1176
     {10000, kRackGlobalParams},         // TA_GLOBAL: the rack's own parameters
 };

@@ -1,6 +1,7 @@
 #include "EffectEngines.h"
 
 #include "EngineFactory.h"
+#include "ResponseCorrection.h"
 #include "dynamics/ChannelCompressorEngine.h"
 #include "dynamics/ChannelLimiterEngine.h"
 #include "dynamics/Dbx160CompressorEngine.h"
@@ -12,6 +13,8 @@
 #include "dynamics/MultibandCompressorEngine.h"
 #include "dynamics/SlksCompressorEngine.h"
 #include "dynamics/TransientDesignerEngine.h"
+#include "eq/ChannelEqEngine.h"
+#include "eq/ConsoleEqEngine.h"
 #include "eq/CutFilterEngine.h"
 #include "eq/ModFilterEngine.h"
 #include "eq/ParametricEqEngine.h"
@@ -54,8 +57,10 @@ constexpr EngineCreator kEngineCreators[] = {
     {314, [](int32_t) { return createMasterLimiterThresholdEngine(); }},  // TA_MASTERLIMITERTHRESHOLD
     {316, &create<MidSideEqEngine>},           // TA_BRANTWICK_EQ2_MS
     {320, [](int32_t) { return createLimiter143Engine(); }},        // TA_LIMITER143
+    {332, [](int32_t) { return createEq84Engine(); }},              // TA_EQ84
     {333, &create<SlksCompressorEngine>},      // TA_SLKSCOMPRESSOR
     {404, [](int32_t) { return createVariMuCompressorEngine(); }},  // TA_FAIRCHILD670
+    {405, &create<ChannelEqEngine>},           // stepped channel equaliser (no key)
     {406, [](int32_t) { return createFetCompressorEngine(); }},     // TA_1176
 };
 
@@ -63,5 +68,8 @@ constexpr EngineCreator kEngineCreators[] = {
 
 void registerEffectEngines()
 {
+    // The analog designs' correction tables are read here, at start-up, so
+    // that no design reads them first on the audio thread.
+    dsp::prepareResponseMatching();
     registerEngineCreators(kEngineCreators);
 }
