@@ -36,7 +36,8 @@ function(marovia_test name)
       endif()
     endforeach()
   endforeach()
-  add_executable(${name} ${sources})
+  # Every test program runs in a scratch home with settings and logs of its own.
+  add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/IsolatedEnvironment.cpp")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     MAROVIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

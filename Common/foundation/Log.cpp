@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "StringUtil.h"
+
 namespace {
 
 struct LogState
@@ -62,23 +64,6 @@ std::string folderLocked(LogState& s)
     return s.folder;
 }
 
-std::string vformat(const char* fmt, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    char small[512];
-    const int n = std::vsnprintf(small, sizeof small, fmt, copy);
-    va_end(copy);
-    if (n < 0)
-        return {};
-    if (static_cast<size_t>(n) < sizeof small)
-        return std::string(small, static_cast<size_t>(n));
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), fmt, args);
-    text.resize(static_cast<size_t>(n));
-    return text;
-}
-
 // One write() per text, so that lines of threads and processes never mix.
 void writeAll(int fd, const std::string& text)
 {
@@ -98,7 +83,7 @@ void logDebug(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    const std::string text = vformat(fmt, args);
+    const std::string text = formatStringV(fmt, args);
     va_end(args);
 
     LogState& s = state();
@@ -113,7 +98,7 @@ void logError(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    std::string text = vformat(fmt, args);
+    std::string text = formatStringV(fmt, args);
     va_end(args);
 
     LogState& s = state();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace {
@@ -40,13 +41,18 @@ int parseInt(std::string_view text)
     return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
 }
 
-double parseDouble(std::string_view text)
+namespace {
+
+// Length of the number at the start of text as the texts write it: optional
+// "-", digits, optional "." fraction, optional exponent with its own sign.
+// 0 when the text does not start with a digit (after the "-").
+size_t numberLength(std::string_view text)
 {
     size_t pos = 0;
     if (pos < text.size() && text[pos] == '-')
         ++pos;
     if (pos >= text.size() || !isDigit(text[pos]))
-        return 0.0;
+        return 0;
     while (pos < text.size() && isDigit(text[pos]))
         ++pos;
     if (pos < text.size() && text[pos] == '.')
@@ -67,22 +73,44 @@ double parseDouble(std::string_view text)
                 ++pos;
         }
     }
+    return pos;
+}
 
-    double value = 0.0;
+// Parsed straight to T, so that a float written in its shortest form reads
+// back bit for bit (no detour through double).
+template <typename T>
+T parseNumber(std::string_view text)
+{
+    const size_t length = numberLength(text);
+    if (length == 0)
+        return T(0);
+    T value = T(0);
     const char* first = text.data();
-    const auto [end, error] = std::from_chars(first, first + pos, value, std::chars_format::general);
+    const auto [end, error] = std::from_chars(first, first + length, value, std::chars_format::general);
     (void)end;
     if (error == std::errc::result_out_of_range)
     {
         // Too large saturates to infinity, too small underflows to zero.
         const bool negative = text[0] == '-';
         const size_t e = text.find_first_of("eE");
-        const bool tiny = e < pos && e + 1 < pos && text[e + 1] == '-';
+        const bool tiny = e < length && e + 1 < length && text[e + 1] == '-';
         if (tiny)
-            return negative ? -0.0 : 0.0;
-        return negative ? -HUGE_VAL : HUGE_VAL;
+            return negative ? -T(0) : T(0);
+        return negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
     }
     return value;
+}
+
+}  // namespace
+
+double parseDouble(std::string_view text)
+{
+    return parseNumber<double>(text);
+}
+
+float parseFloat(std::string_view text)
+{
+    return parseNumber<float>(text);
 }
 
 Version parseVersionNumber(std::string_view text)

@@ -15,6 +15,10 @@ int parseInt(std::string_view text);
 // (after the "-") reads as 0.
 double parseDouble(std::string_view text);
 
+// The same number syntax parsed straight to float, so that a float written in
+// its shortest exact form (TextStream::writeExact) reads back bit for bit.
+float parseFloat(std::string_view text);
+
 // A version of up to four numbers, compared part by part.
 struct Version
 {

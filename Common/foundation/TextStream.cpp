@@ -100,6 +100,14 @@ TextStream& TextStream::writeExact(double value)
     return *this;
 }
 
+TextStream& TextStream::writeExact(float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    write(buffer, static_cast<size_t>(result.ptr - buffer));
+    return *this;
+}
+
 template TextStream& TextStream::writeInteger<int>(int);
 template TextStream& TextStream::writeInteger<long>(long);
 template TextStream& TextStream::writeInteger<long long>(long long);

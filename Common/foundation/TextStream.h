@@ -69,6 +69,8 @@ public:
     // A double written with the fewest digits that read back to the same value
     // (for texts of our own where the default 6 digits would lose precision).
     TextStream& writeExact(double value);
+    // The shortest form that reads back as the same float (parseFloat).
+    TextStream& writeExact(float value);
 
     void write(const char* data, size_t size);
 

@@ -1,8 +1,6 @@
 // Key-value lines of chunk text.
 #include "ChunkText.h"
 
-#include <charconv>
-
 #include "StringUtil.h"
 #include "TextStream.h"
 
@@ -29,14 +27,15 @@ void writeDouble(TextStream& out, std::string_view key, double value)
 
 std::string floatText(float value)
 {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    std::string text;
+    TextStream(text).writeExact(value);
+    return text;
 }
 
 void writeFloat(TextStream& out, std::string_view key, float value)
 {
-    out << key << ' ' << floatText(value);
+    out << key << ' ';
+    out.writeExact(value);
     out.newline();
 }
 

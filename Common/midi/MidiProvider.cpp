@@ -242,9 +242,11 @@ void MVMidiProvider::processBlock(int32_t frames)
         SongMidiTrack* track = getSongTrack();
         if (fixedTempo.load(std::memory_order_relaxed) == 0.0 && !rendering && track)
             track->transportChanged(playing);
-        if (!answer && !playing)
-            timeInfo.flags &= ~kVstTransportPlaying;
     }
+    // A stopped host leaves a stopped record, also when nothing plays and the
+    // own clock does not run: the metronome and the tempo choice read it.
+    if (!playing)
+        timeInfo.flags &= ~kVstTransportPlaying;
     if (answer && has(*answer, kVstPpqPosValid))
         positionValid = 1;
 
@@ -301,7 +303,7 @@ void MVMidiProvider::processBlock(int32_t frames)
         const double restartAt = startPosition.load(std::memory_order_relaxed);
         if (restart.load(std::memory_order_acquire) != 0)
             startPosition.store(0.0, std::memory_order_relaxed);
-        advanceOwnClock(frames, n, d, restartAt, false);
+        advanceOwnClock(frames, n, d, restartAt, exportRunning.load(std::memory_order_acquire) != 0);
     }
 
     for (int i = 0; i < playerCount(); ++i) {

@@ -49,6 +49,9 @@ public:
     const VstTimeInfo* readHostTransport();
     // The tempo in use: the fixed tempo when set, else the time information's.
     double currentTempo() const;
+    // The editor's tempo (beats per minute); 0 follows the host.
+    double getFixedTempo() const { return fixedTempo.load(std::memory_order_relaxed); }
+    void setFixedTempo(double bpm) { fixedTempo.store(bpm, std::memory_order_relaxed); }
     const VstTimeInfo& getTimeInfo() const { return timeInfo; }
     double getPosition() const { return position; }
     double getBlockBarStart() const { return blockBarStart; }
@@ -98,9 +101,15 @@ public:
     // The host reported a valid position in this block (the groove player's follow flag).
     bool positionIsValid() const { return positionValid != 0; }
     bool isPlaying() const { return (timeInfo.flags & kVstTransportPlaying) != 0; }
+    // The instrument runs inside the maker's standalone program.
+    void setStandalone(bool on) { standalone_ = on; }
+    bool standalone() const { return standalone_; }
 
     std::atomic<double> startPosition{0.0};
     std::atomic<uint8_t> renderMode{0};   // ignore the host: run on the own clock
+    // An audio export renders the song: the own clock reports a running
+    // transport, so the block renders as playback would.
+    std::atomic<uint8_t> exportRunning{0};
 
 private:
     void playSong(int32_t frames, int32_t offset);
@@ -108,4 +117,5 @@ private:
     std::atomic<SongMidiTrack*> songTrack{nullptr};
     MvMidiPlayer* groovePlayer = nullptr;
     uint8_t positionValid = 0;
+    bool standalone_ = false;
 };

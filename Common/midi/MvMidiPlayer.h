@@ -77,6 +77,7 @@ public:
     int32_t getVelocityOffset() override { return velocityOffset.load(std::memory_order_relaxed); }
     void setVelocityMode(int32_t mode) override { velocityMode.store(mode, std::memory_order_relaxed); }
     void setFixedTempo(double bpm) override { fixedTempo.store(bpm, std::memory_order_relaxed); }
+    double getFixedTempo() const { return fixedTempo.load(std::memory_order_relaxed); }
     // The tempo in use: the fixed tempo when set, else the clock's.
     double getTempo() override;
     int32_t getVelocityMode() override { return velocityMode.load(std::memory_order_relaxed); }

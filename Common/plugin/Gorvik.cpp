@@ -786,12 +786,12 @@ void Gorvik::playerReset()
 void Gorvik::playerTransportStart()
 {
     if (groovePlayer)
-        groovePlayer->transportStart();
+        groovePlayer->restartPass();
 }
 
 double Gorvik::songTempo()
 {
-    return groovePlayer ? groovePlayer->tempo() : 0.0;
+    return groovePlayer ? groovePlayer->getTempo() : 0.0;
 }
 
 void Gorvik::playerProcessBlock(bool playing, int32_t frames)
@@ -803,13 +803,13 @@ void Gorvik::playerProcessBlock(bool playing, int32_t frames)
 void Gorvik::playerStart()
 {
     if (groovePlayer)
-        groovePlayer->start();
+        groovePlayer->setPlaying(MvMidiPlayer::kPlaying);
 }
 
 void Gorvik::playerStop()
 {
     if (groovePlayer)
-        groovePlayer->stop();
+        groovePlayer->setPlaying(MvMidiPlayer::kStopped);
 }
 
 void Gorvik::playerSetFixedTempo(double bpm)
@@ -820,7 +820,7 @@ void Gorvik::playerSetFixedTempo(double bpm)
 
 double Gorvik::playerFixedTempo()
 {
-    return groovePlayer ? groovePlayer->fixedTempo() : 0.0;
+    return groovePlayer ? groovePlayer->getFixedTempo() : 0.0;
 }
 
 void Gorvik::playerSaveState()
@@ -837,7 +837,7 @@ void Gorvik::playerRestoreState()
 
 bool Gorvik::playerIsPlaying()
 {
-    return groovePlayer && groovePlayer->isPlaying();
+    return groovePlayer && groovePlayer->getPlayState() != MvMidiPlayer::kStopped;
 }
 
 // --- processing states ---------------------------------------------------------------

@@ -3,31 +3,31 @@
 // transforms that the instrument's MIDI entry passes host events through.
 #pragma once
 
+#include "EDrumTrafos.h"
 #include "SongTrackPlug.h"
 
+#include <atomic>
 #include <cstdint>
-
-// One e-drum map as the MIDI entry uses it. answers true when the event is
-// swallowed; it may rewrite the three bytes in place.
-class EDrumMap
-{
-public:
-    virtual ~EDrumMap() = default;
-    virtual bool transformEvent(int32_t& data1, int32_t& status, int32_t& data2) = 0;
-    uint8_t chokeByAftertouch = 0;
-};
 
 class MV2BaseClass : public MVSongTrackPlug
 {
 public:
     MV2BaseClass(audioMasterCallback audioMaster, int32_t numPrograms) : MVSongTrackPlug(audioMaster, numPrograms) {}
 
-    // The selected map (1-based, 0 none) and the extra map (0-based, -1 none).
-    virtual EDrumMap* eDrumMap(int32_t /*index*/) { return nullptr; }
-    virtual EDrumMap* extraMap(int32_t /*index*/) { return nullptr; }
+    // The selected map (1-based, 0 none) and the extra map, the hi-hat pedal
+    // curve (0-based, -1 none); none for an index outside the tables.
+    virtual EDrumMap* eDrumMap(int32_t index) { return eDrumTables.mapping(index); }
+    virtual EDrumMap* extraMap(int32_t index) { return eDrumTables.pedalCurve(index); }
 
-    int32_t eDrumMapIndex = 0;
-    int32_t extraMapIndex = -1;
+    // The editor's settings page passes valid indexes; one integer store each.
+    void selectMapping(int32_t i) { eDrumMapIndex.store(i, std::memory_order_relaxed); }
+    void selectPedalCurve(int32_t i) { extraMapIndex.store(i, std::memory_order_relaxed); }
+    MidiTrafoBox* selectedMapping() const { return eDrumTables.mapping(eDrumMapIndex.load(std::memory_order_relaxed)); }
+
+    // The e-drum mappings and pedal curves, read when the instrument opens.
+    EDrumTrafos eDrumTables;
+    std::atomic<int32_t> eDrumMapIndex{0};
+    std::atomic<int32_t> extraMapIndex{-1};
 };
 
 template <typename Base>

@@ -43,6 +43,10 @@ public:
     virtual void recordMidi(int32_t /*status*/, int32_t /*data1*/, int32_t /*data2*/, int32_t /*deltaFrames*/,
                             bool /*realtime*/, bool /*fromHost*/) {}
     virtual bool captureRunning() { return false; }
+    // The song track's undo and redo lists changed (GUI thread).
+    virtual void undoCountsChanged(int32_t /*undoCount*/, int32_t /*redoCount*/) {}
+    // The groove player finished its last pass (audio thread: only take note).
+    virtual void groovePlayerStopped() {}
 };
 
 // Creates the instrument's editor, or null when the deliverable carries none.

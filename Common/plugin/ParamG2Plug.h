@@ -4,10 +4,12 @@
 #pragma once
 
 #include "G2Plug.h"
+#include "LibraryScan.h"
+#include "MVXName.h"
 #include "ParameterSampler.h"
 
+#include <optional>
 #include <string>
-#include <vector>
 
 template <int NParams, int NSlots>
 class ParamG2Plug : public ParameterSampler<G2Plug, NParams, NSlots, 256>
@@ -19,23 +21,45 @@ public:
     }
 };
 
+// The add-on library names with their texts; owns its entries.
+class MVXNameVector : public MVXNameList
+{
+public:
+    // Takes ownership of a new entry and puts it last.
+    MVXName* addName(const std::string& identifier, std::optional<std::string> text)
+    {
+        auto* entry = new MVXName(identifier, std::move(text));
+        append(entry);
+        return entry;
+    }
+};
+
 // The add-on libraries: their names, the one in use and the one chosen.
 class XPadPlugBase
 {
 public:
     virtual ~XPadPlugBase() = default;
-    // The library chosen, else the first usable one; -1 for an empty list.
+    // The library chosen, else the first usable one; when none is usable -1
+    // for an empty list, else 0.
     virtual int32_t getActiveSoundLibIndex()
     {
         if (selectedLibrary >= 0)
             return selectedLibrary;
-        return libraryNames.empty() ? -1 : 0;
+        for (size_t i = 0; i < libraryNames.size(); ++i)
+            if (libraryUsable(*libraryNames.at(int(i))))
+                return int32_t(i);
+        return libraryNames.size() == 0 ? -1 : 0;
+    }
+    // A library that asks for no newer program than this one.
+    virtual bool libraryUsable(const MVXName& library) const
+    {
+        return !library.requiresNewer(kProductPrefix, kProgramVersion);
     }
     void setLibraryText(const std::string& text) { libraryText = text; }
     virtual void clearLibraryText() { libraryText.clear(); }
     int32_t libraryCount() const { return int32_t(libraryNames.size()); }
 
-    std::vector<std::string> libraryNames;
+    MVXNameVector libraryNames;
     int32_t currentLibrary = -1;
     int32_t selectedLibrary = -1;
     std::string libraryText;

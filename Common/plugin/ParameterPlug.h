@@ -1,11 +1,15 @@
 // The parameter layers of the instrument object, above the sampler core:
 // the ten host parameters (ParameterPlug) and the pool of parameter changes
-// timed to the sample (ParameterPlugWithSampler). The bindings of host
-// parameters and MIDI-learn slots to the instrument's parameter objects live
-// in boundValue / applyBinding / bindingDisplay, which the parameter model
-// overrides; without bindings every host parameter reads 0 and shows nothing.
+// timed to the sample (ParameterPlugWithSampler). MIDI learn (the
+// MidiActionUser part) and the host parameters (hostBindings) drive the
+// instrument's parameter objects; an unbound host parameter reads 0 and shows
+// nothing. Parameter changes made elsewhere reach the host through the
+// ParamSetListener part.
 #pragma once
 
+#include "HostParameterBindings.h"
+#include "LayerPresetHolders.h"
+#include "MidiActionUser.h"
 #include "TimedRequest.h"
 #include "VstStrings.h"
 
@@ -17,15 +21,18 @@
 class Sampler;
 
 template <typename Base, int NParams, int NSlots>
-class ParameterPlug : public Base
+class ParameterPlug : public Base, public MidiActionUser, public ParamSetListener
 {
 public:
     static constexpr int kHostParameters = NParams;
     static constexpr int kLearnSlots = NSlots;
+    static_assert(NSlots == MidiActionUser::kSlotCount, "MIDI learn has one slot per learnable controller");
 
     ParameterPlug(audioMasterCallback audioMaster, int32_t numPrograms)
         : Base(audioMaster, numPrograms, NParams)
     {
+        // Bindings replaced by the editor are freed after the audio thread passed two blocks.
+        setBlockClock(&this->blockCounter);
     }
 
     // First refusal on host-parameter calls (the instrument refuses while a
@@ -77,15 +84,39 @@ public:
         return bindingParse(index, text);
     }
 
+    // A parameter changed elsewhere (editor, MIDI learn, a knob): every host
+    // index bound to that parameter instance reports its new value.
+    void parameterSet(MLParameterBase& parameter, float value, const ParamIndex& index) override
+    {
+        if (reentryGuard)
+            return;
+        reentryGuard = 1;
+        hostBindings.forEachBoundTo(parameter, index, value, [this](int32_t i, float normalized) {
+            if (!noGestures)
+                this->beginEdit(i);
+            this->setParameterAutomated(i, normalized);
+            if (!noGestures)
+                this->endEdit(i);
+        });
+        reentryGuard = 0;
+    }
+
+    // The ten host parameters' bindings; texts of the "Parameters" presets.
+    HostParameterBindings hostBindings{*this, NParams};
+
 protected:
     static bool validIndex(int32_t index) { return index >= 0 && index < NParams; }
 
-    // The bindings of the host parameters (the parameter model fills them).
-    virtual float boundValue(int32_t /*index*/) { return 0.0f; }
-    virtual void applyBinding(int32_t /*index*/, float /*value*/) {}
+    // The bindings of the host parameters.
+    virtual float boundValue(int32_t index) { return hostBindings.value(index); }
+    virtual void applyBinding(int32_t index, float value) { hostBindings.apply(index, value); }
     // Writes the display text of a normalized value; false without a binding.
-    virtual bool bindingDisplay(int32_t /*index*/, float /*value*/, char* /*text*/) { return false; }
-    virtual float bindingParse(int32_t /*index*/, const char* /*text*/) { return 0.0f; }
+    // The VST2 dispatcher gives at least kVstMaxParamStrLen + 1 bytes and cuts.
+    virtual bool bindingDisplay(int32_t index, float value, char* text)
+    {
+        return hostBindings.display(index, value, std::span<char>(text, kVstMaxParamStrLen + 1));
+    }
+    virtual float bindingParse(int32_t index, const char* text) { return hostBindings.parse(index, text); }
 
     int32_t reentryGuard = 0;
     uint8_t noGestures = 0;
@@ -109,10 +140,10 @@ public:
         freeRequests = &requestPool[0];
     }
 
-    // Applies value to MIDI-learn slot target after delay host frames (at once
-    // without a delay or without a free record). Answers 0 when the slot has
-    // no action.
-    int32_t applySlot(int32_t target, float value, int32_t delay);
+    // MIDI learn's apply: value to slot target after delay host frames (at once
+    // without a delay or without a free record). Answers false when the slot
+    // has no action.
+    bool applySlot(int32_t target, float value, int32_t delay) override;
 
     void requestDue(TimedRequest* request) override
     {
@@ -129,10 +160,22 @@ public:
         return count;
     }
 
+    // Presets of the MIDI-learn bindings and of the host parameters' bindings.
+    MidiLearnPresetHolder midiLearnPresets{*this};
+    ParameterPresetHolder parameterPresets{this->hostBindings};
+
 protected:
-    // The MIDI-learn slots (the parameter model fills them).
-    virtual bool slotHasAction(int32_t /*target*/) { return false; }
-    virtual void applySlotNow(int32_t /*target*/, float /*value*/) {}
+    // The MIDI-learn slots.
+    virtual bool slotHasAction(int32_t target)
+    {
+        const ActionBinding* binding = this->target(target);
+        return binding && binding->action;
+    }
+    virtual void applySlotNow(int32_t target, float value)
+    {
+        if (const ActionBinding* binding = this->target(target))
+            binding->apply(value, 0);
+    }
 
     Sampler* sampler = nullptr;   // set by the sampler layer
     std::array<TimedRequest, NRequests> requestPool{};

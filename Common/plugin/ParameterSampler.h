@@ -32,11 +32,11 @@ public:
 };
 
 template <typename Base, int NParams, int NSlots, int NRequests>
-int32_t ParameterPlugWithSampler<Base, NParams, NSlots, NRequests>::applySlot(int32_t target, float value,
-                                                                               int32_t delay)
+bool ParameterPlugWithSampler<Base, NParams, NSlots, NRequests>::applySlot(int32_t target, float value,
+                                                                            int32_t delay)
 {
     if (!slotHasAction(target))
-        return 0;
+        return false;
     TimedRequest* request = freeRequests;
     if (delay > 0 && request && sampler) {
         freeRequests = request->next;
@@ -48,8 +48,8 @@ int32_t ParameterPlugWithSampler<Base, NParams, NSlots, NRequests>::applySlot(in
         request->dueTime = uint32_t(frames > 0.0 ? int32_t(frames) : 0) + sampler->sampleClock();
         request->listener = this;
         sampler->scheduleRequest(request);
-        return 1;
+        return true;
     }
     applySlotNow(target, value);
-    return 1;
+    return true;
 }

@@ -1,7 +1,11 @@
 #include "SongTrackPlug.h"
 
+#include "ExportAudioThread.h"
+#include "FileSystem.h"
+#include "LibraryNames.h"
 #include "Log.h"
 #include "MicSet.h"
+#include "PathUtil.h"
 #include "Mrv2Editor.h"
 #include "Registry.h"
 #include "SampleMemory.h"
@@ -10,12 +14,30 @@
 
 // --- SongTrackPlug ------------------------------------------------------------------
 
+SongTrackPlugBase::SongTrackPlugBase(SongTrackPlug* instrument)
+    : owner(instrument), sequencerPlug(instrument), songSequencer(std::make_unique<MVMidiProvider>(&sequencerPlug)),
+      songTrack(std::make_unique<SongMidiTrack>(&sequencerPlug))
+{
+    songSequencer->setSongTrack(songTrack.get());
+}
+
+SongTrackPlugBase::~SongTrackPlugBase()
+{
+    songSequencer->setSongTrack(nullptr);
+}
+
 SongTrackPlug::SongTrackPlug(audioMasterCallback audioMaster, int32_t numPrograms)
     : ParamG2PlugBase(audioMaster, numPrograms), SongTrackPlugBase(this)
 {
 }
 
-SongTrackPlug::~SongTrackPlug() = default;
+SongTrackPlug::~SongTrackPlug()
+{
+    if (exportThread) {
+        requestExportStop();
+        endExport();
+    }
+}
 
 int32_t SongTrackPlug::processEvents(VstEvents* events)
 {
@@ -24,13 +46,12 @@ int32_t SongTrackPlug::processEvents(VstEvents* events)
 
 double SongTrackPlug::songTempo()
 {
-    const double fixed = songSequencer->fixedTempo();
-    return fixed != 0.0 ? fixed : songSequencer->currentTempo();
+    return songSequencer->currentTempo();
 }
 
 double SongTrackPlug::getPlaybackTempo()
 {
-    const double fixed = songSequencer->fixedTempo();
+    const double fixed = songSequencer->getFixedTempo();
     if (fixed > 0.0)
         return fixed;
     const VstTimeInfo* host = blockTimeInfo;
@@ -41,7 +62,7 @@ const VstTimeInfo* SongTrackPlug::getTransportInfo(int32_t filter, bool fromHost
 {
     if (fromHost)
         return Gorvik::getTransportInfo(filter, true);
-    return &songSequencer->timeInfo();
+    return &songSequencer->getTimeInfo();
 }
 
 void SongTrackPlug::beginEvents()
@@ -55,12 +76,18 @@ void SongTrackPlug::exportBlock(float** inputs, float** outputs, int32_t frames)
 {
     blockCounter.fetch_add(1, std::memory_order_acq_rel);
     eventsBegun = 0;
-    if (!isActive() && !exportPrepared)
+    // The export's block is an engine section like the audio thread's: a GUI
+    // thread that waits for the engine waits for it too.
+    enterEngine();
+    if (!isActive() && !exportPrepared) {
+        leaveEngine();
         return;
+    }
     insideBlock.store(1, std::memory_order_release);
     songSequencer->processBlock(frames);
     render(inputs, outputs, frames);
     insideBlock.store(0, std::memory_order_release);
+    leaveEngine();
 }
 
 // --- MVSongTrackPlug -------------------------------------------------------------------
@@ -164,6 +191,38 @@ void MVSongTrackPlug::positionNoteOn(MidiTarget* target, int32_t key, int32_t ve
     Sampler::positionNoteOn(target, key, velocity, quiet);
     if (!quiet && key >= kControllerKeys)
         notifyPadHit(key, velocity);
+}
+
+// --- preset folders and library rate -----------------------------------------------------
+
+void MVSongTrackPlug::setPresetPathSubdir(const char* text)
+{
+    logDebug("SetPresetPathSubdir %s\n", text ? text : "");
+    presetSubfolder = text ? text : "";
+    // The subfolder comes from a library's name: it may name a folder below
+    // the preset root, never one outside it.
+    if (!presetSubfolder.empty() && !isLibraryRelativePath(presetSubfolder)) {
+        logError("Preset subfolder '%s' refused: it does not lie below the preset folder\n", presetSubfolder.c_str());
+        presetSubfolder.clear();
+    }
+    std::string folder = presetRoot;
+    if (!presetSubfolder.empty()) {
+        folder += "/" + presetSubfolder;
+        // Folders are made from the root's own level on.
+        makeDirectories(folder, parentPath(presetRoot).size(), 1);
+        logDebug("InitPresetPaths %s %s\n", presetRoot.c_str(), folder.c_str());
+    }
+    presetFolder = folder;
+    kitPresetFolder = presetFolder + "/DrumKitPresets/";
+    mixPresetFolder = presetFolder + "/MixerPresets/";
+    logDebug("Done SetPresetPathSubdir %s\n", text ? text : "");
+}
+
+void MVSongTrackPlug::setLibrarySampleRate(float rate)
+{
+    const int whole = int(rate + 0.5f);
+    micSet().setSampleRate(whole);
+    micSet().setLibraryRate(float(whole));
 }
 
 void MVSongTrackPlug::setIgnoreProgramChange(bool ignore)

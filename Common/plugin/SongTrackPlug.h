@@ -1,12 +1,19 @@
 // The song-track layers of the instrument object: the song sequencer, the
-// MIDI input channel and the event entry from the host (SongTrackPlug), and
-// the engine lock, program and bank requests, the busy marker, the tempo in
-// force and the MIDI output filter (MVSongTrackPlug).
+// MIDI input channel, the event entry from the host and the song's audio
+// export (SongTrackPlug), and the engine lock, program and bank requests, the
+// busy marker, the tempo in force, the preset folders, the sampler presets
+// and the MIDI output filter (MVSongTrackPlug).
 #pragma once
 
+#include "Farray.h"
+#include "LayerPresetHolders.h"
 #include "Lock.h"
+#include "MVXPack.h"
+#include "MidiProvider.h"
 #include "MvMidiPlayer.h"
 #include "ParamG2Plug.h"
+#include "SongMidiTrack.h"
+#include "SongSequencerPlug.h"
 
 #include <atomic>
 #include <bitset>
@@ -22,14 +29,22 @@ public:
     virtual void muteNotification() = 0;
 };
 
+class ExportAudioThread;
+class SongTrackPlug;
+
+// The song sequencer with the song track it plays; both see the instrument
+// through sequencerPlug.
 class SongTrackPlugBase
 {
 public:
-    explicit SongTrackPlugBase(Gorvik* owner) : owner(owner), songSequencer(std::make_unique<MVMidiProvider>(owner)) {}
-    virtual ~SongTrackPlugBase() = default;
+    explicit SongTrackPlugBase(SongTrackPlug* owner);
+    virtual ~SongTrackPlugBase();
 
     Gorvik* owner;
+    SongSequencerPlug sequencerPlug;
     std::unique_ptr<MVMidiProvider> songSequencer;
+    // The song track (the editor's own track class may take its place).
+    std::unique_ptr<SongMidiTrack> songTrack;
     uint8_t hostIsStandalone = 0;
 };
 
@@ -48,21 +63,73 @@ public:
     // One block of the song audio export (export thread, processing suspended).
     virtual void exportBlock(float** inputs, float** outputs, int32_t frames);
 
+    // The song's audio export (editor's GUI thread): starts the export thread,
+    // which renders the song and its tail into two mono buffers; the caller
+    // polls exportProgress and exportRunning. False when a thread could not
+    // be started.
+    bool startExport();
+    // Waits for the export thread, joins it and lets go of both buffers.
+    void endExport();
+    // The export on its own thread; answers whether anything was exported.
+    bool runExport();
+    bool exportRunning() const { return exportBusy.load(std::memory_order_acquire) != 0; }
+    // The rendered share of the song (above 1 while the tail renders).
+    float exportProgress() const { return progress.load(std::memory_order_acquire); }
+    void requestExportStop() { exportStopRequested.store(1, std::memory_order_release); }
+    // What the last export rendered (valid once it is no longer busy): the
+    // two channels at the rate they were rendered at, the song's length and
+    // the planned total with the tail, in frames.
+    const Farray* exportLeft() const { return left.get(); }
+    const Farray* exportRight() const { return right.get(); }
+    int32_t exportSongLength() const { return exportSongFrames; }
+    int32_t exportTotalLength() const { return exportTotalFrames; }
+    bool lastExportResult() const { return exportResult.load(std::memory_order_acquire) != 0; }
+
+    // The song model as the export drives it: its playback (the editor's
+    // start and stop) and its end test for a progress value.
+    virtual void startSongPlayback();
+    virtual void stopSongPlayback();
+    virtual bool songEndReached(double progressValue);
+
     // The song-track table: the product answers these.
     virtual void selectLibrary(int32_t /*index*/) {}
     virtual void setMasterVolume(float /*gain*/) {}
     virtual float songTrackGain() { return 1.0f; }
     virtual void setCurrentProgramEntry(int32_t /*entry*/) {}
 
+    // The layer's name clearing: the missing library's name, not the text.
+    void clearLibraryText() override { missingLibraryName.clear(); }
+
     std::string missingLibraryName;
     std::string hostVersion;
     std::string hostBuild;
     // 0 to 15, or -1 for every channel (read on the audio thread).
     std::atomic<int32_t> midiInChannel{-1};
+    MVXPackVector packs;
+
+    // Export state.
+    static constexpr int32_t kExportBlockFrames = 2048;
+    static constexpr double kExportTailSeconds = 10.0;
+    static constexpr double kExportFadeSeconds = 0.1;
+    static constexpr float kExportSilence = 1e-8f;   // mean square of both output meters
+    std::atomic<uint8_t> exportBusy{0};
+    std::atomic<uint8_t> exportStopRequested{0};
     uint8_t exportPrepared = 0;
+    float savedSampleRate = 0.0f;
+    int32_t savedBlockSize = 0;
+    double savedTempo = 0.0;
+
+protected:
+    std::unique_ptr<ExportAudioThread> exportThread;
+    FarrayRef left;
+    FarrayRef right;
+    std::atomic<float> progress{0.0f};
+    std::atomic<uint8_t> exportResult{0};
+    int32_t exportSongFrames = 0;
+    int32_t exportTotalFrames = 0;
 };
 
-class MVSongTrackPlug : public SongTrackPlug
+class MVSongTrackPlug : public SongTrackPlug, public SamplerPresetSource
 {
 public:
     MVSongTrackPlug(audioMasterCallback audioMaster, int32_t numPrograms);
@@ -117,7 +184,36 @@ public:
     float tempoNow() const { return tempoInForce; }
     Lock& getEngineLock() { return engineLock; }
 
+    // Sampler presets: the product writes and reads them.
+    void writeSamplerPreset(TextStream& /*out*/, int32_t /*kind*/) override {}
+    void writeOldSamplerPreset(TextStream& /*out*/) override {}
+    bool applySamplerPreset(RawConfigFile& /*source*/) override { return false; }
+
+    // The preset folders: presetRoot (from the "PresetPath" setting), the
+    // library's subfolder below it, and the kit and mix preset folders in it.
+    void setPresetRoot(const std::string& root) { presetRoot = root; }
+    void setPresetPathSubdir(const char* text);
+    const std::string& presetRootFolder() const { return presetRoot; }
+    const std::string& presetFolderPath() const { return presetFolder; }
+    const std::string& kitPresetFolderPath() const { return kitPresetFolder; }
+    const std::string& mixPresetFolderPath() const { return mixPresetFolder; }
+
+    // The sampler's library rate, rounded to whole hertz, in the sampler and
+    // its microphone set.
+    void setLibrarySampleRate(float rate);
+    // The editor's MIDI-out control: 2 sends nothing.
+    int32_t getMidiOutState() const { return midiOutState.load(std::memory_order_acquire); }
+    void setMidiOutState(int32_t state) { midiOutState.store(state, std::memory_order_release); }
+    void setMidiOutAllowed(bool allowed) { midiOutAllowed.store(allowed ? 1 : 0, std::memory_order_release); }
+
+    SamplerPresetHolder samplerPresets{*this};
+
 protected:
+    std::string presetSubfolder;
+    std::string presetRoot;
+    std::string presetFolder;
+    std::string kitPresetFolder;
+    std::string mixPresetFolder;
     Lock engineLock;
     uint8_t ignoreProgramChange = 1;
     std::atomic<int32_t> pendingProgram{-1};

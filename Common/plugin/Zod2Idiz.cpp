@@ -64,7 +64,8 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     getMixer().addMicSet(&clickChannels);
     clickEvent.listener = static_cast<Sampler*>(this);
 
-    groovePlayer = new MvMidiPlayer(this, this);
+    groovePlayer = new MvMidiPlayer(&sequencerPlug, this);
+    songSequencer->setGroovePlayer(groovePlayer);
 
     if (Mrv2Editor* view = createEditor(this))
         setEditor(view);
@@ -158,6 +159,10 @@ void Zod2Idiz::open()
     if (!hostIsStandalone && isMakerHost())
         makerHost = 1;
     logDebug("MVXPath %s\n", mvxsPath().c_str());
+    // The e-drum mappings and hi-hat pedal curves; nothing selected.
+    eDrumTables.load();
+    eDrumMapIndex.store(0, std::memory_order_relaxed);
+    extraMapIndex.store(-1, std::memory_order_relaxed);
     Gorvik::open();
 }
 
@@ -170,6 +175,7 @@ void Zod2Idiz::Initialized()
 
 int32_t Zod2Idiz::fxIdle()
 {
+    collectRetired();   // MIDI-learn and host bindings the audio thread has moved past
     return MVSongTrackPlug::fxIdle();
 }
 
@@ -297,7 +303,7 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
     double tempo = 120.0;
     const VstTimeInfo* info = getTransportInfo(kVstTempoValid, false);
     if (playerIsPlaying())
-        tempo = groovePlayer->tempo();
+        tempo = groovePlayer->getTempo();
     else if (songSequencer->isPlaying())
         tempo = songTempo();
     else if (info && (info->flags & kVstTempoValid))
@@ -473,8 +479,10 @@ void Zod2Idiz::midiEvent(int32_t status, int32_t data1, int32_t data2, int32_t d
     }
 
     int32_t s = kind, d1 = data1, d2 = data2;
-    EDrumMap* map = eDrumMapIndex > 0 ? eDrumMap(eDrumMapIndex) : nullptr;
-    EDrumMap* extra = extraMapIndex >= 0 ? extraMap(extraMapIndex) : nullptr;
+    const int32_t mapIndex = eDrumMapIndex.load(std::memory_order_relaxed);
+    const int32_t extraIndex = extraMapIndex.load(std::memory_order_relaxed);
+    EDrumMap* map = mapIndex > 0 ? eDrumMap(mapIndex) : nullptr;
+    EDrumMap* extra = extraIndex >= 0 ? extraMap(extraIndex) : nullptr;
     if (map && map->transformEvent(d1, s, d2))
         return;
     if (extra && extra->transformEvent(d1, s, d2))
@@ -512,11 +520,6 @@ void Zod2Idiz::sendToSampler(int32_t status, int32_t data1, int32_t data2, int32
     processMidiEvent(status, data1, data2, deltaFrames, float(rateRatio()), false);
 }
 
-bool Zod2Idiz::learnOrHandle(int32_t, int32_t, int32_t, int32_t)
-{
-    return false;
-}
-
 // --- transport ---------------------------------------------------------------------------
 
 void Zod2Idiz::onTransportStarted()
@@ -528,7 +531,7 @@ void Zod2Idiz::onTransportStopped()
 {
     Mrv2Editor* view = mrvEditor();
     if (stopSongOnHostStop && !(view && view->captureRunning()) && !skipNextHostStop) {
-        songSequencer->stop();
+        songSequencer->stopAll();
         if (view)
             view->refreshTransport();
     }

@@ -15,6 +15,7 @@
 #include "MV2BaseClass.h"
 #include "MicSet.h"
 #include "MvMidiPlayer.h"
+#include "PresetParamUser.h"
 
 #include <array>
 #include <atomic>
@@ -69,7 +70,7 @@ public:
     void muteNotification() override;
     void setMasterVolume(float gain) override;
     float songTrackGain() override;
-    void* nextLoop() override { return nullptr; }
+    MidiLoop* nextLoop() override { return nullptr; }
 
     // A kit changed from the GUI while processing goes on: the loader is
     // stopped and held until construction ends.
@@ -101,6 +102,10 @@ public:
     uint8_t makerHost = 0;
     int32_t fakeAftertouch = 0;
 
+    // The 18 preset parameter knobs; their targets are reached through the
+    // MIDI-learn part's registry and action kinds.
+    PresetParamUserT<10, 6, 2, 8> knobs{registry(), prototypes()};
+
 protected:
     // The kit's pads as the processing road uses them (the voice engine
     // answers): play or release a pad with its key, stop its voices, its
@@ -115,8 +120,6 @@ protected:
     virtual void playClick(int32_t key);
     // Walks every pad of every library and stops those whose clean-up mark is set.
     virtual void performClean() {}
-    // The MIDI-learn part's first look at an event; true when it took it.
-    virtual bool learnOrHandle(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames);
     // The metronome step of an engine block.
     void scheduleClick(int32_t hostFrames, double ratio);
     void sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record);

@@ -9,6 +9,7 @@
 #include "AntiDenormalNoise.h"
 #include "BlockMath.h"
 #include "EffectEngine.h"
+#include "InputAnalyzerEstimator.h"
 #include "Log.h"
 #include "RelaxedAccess.h"
 #include "ScopedFlushToZero.h"
@@ -137,6 +138,7 @@ EffectRack::EffectRack()
 
     live_ = new RackLayout;
     latest_.store(live_, std::memory_order_release);
+    tuner_.setPitchEstimator(std::make_unique<InputAnalyzerEstimator>());
     retired_.reserve(16);
     deleteLists[0].reserve(kDeleteListCapacity);
     deleteLists[1].reserve(kDeleteListCapacity);
@@ -639,6 +641,13 @@ float EffectRack::getNormalized(int32_t row, int32_t slot, int32_t index)
     LayoutReader layout(*this);
     EffectEngine* engine = engineIn(*layout, row, slot);
     return engine != nullptr ? engine->paramCacheValue(index) : -1.0f;
+}
+
+EffectRack::LfoTarget EffectRack::getLfoTarget(int32_t lfo) const
+{
+    if (lfo < 0 || lfo >= kLfoCount)
+        return {};
+    return unpackTarget(lfoTargets[lfo].load(std::memory_order_relaxed));
 }
 
 void EffectRack::setData(int32_t row, int32_t slot, int32_t kind, const void* data, int32_t count)

@@ -164,6 +164,8 @@ public:
     // LfoTarget; a target with row −1 first puts the old target's parameter
     // back to its stored position.
     void setData(int32_t row, int32_t slot, int32_t kind, const void* data, int32_t count);
+    // The target of LFO 0..3 (row -1 = none).
+    LfoTarget getLfoTarget(int32_t lfo) const;
     void setSlotProperty(int32_t row, int32_t slot, int32_t kind, float value);
     float getSlotProperty(int32_t row, int32_t slot, int32_t kind);
     void setActive(int32_t row, int32_t slot, int32_t state);
@@ -194,6 +196,8 @@ public:
     // Send 0 (in → aux 1), 1 (in → aux 2) or 2 (aux 1 → aux 2) taps at slot
     // index 0..5, or after the level at 1000; the paths are realigned.
     void setSplit(int32_t send, int32_t index);
+    // The tap of send 0, 1 or 2 in the newest layout; -1 for another send.
+    int32_t getSplit(int32_t send) const;
     // Queues a removed engine; it is deleted by the second collection after
     // this, and never before the audio thread has left it.
     void deferDelete(EffectEngine* engine) override;

@@ -408,6 +408,14 @@ void EffectRack::applyDelayOffset(float offset)
     }
 }
 
+int32_t EffectRack::getSplit(int32_t send) const
+{
+    if (send < 0 || send > 2)
+        return -1;
+    LayoutReader layout(*this);
+    return send == 0 ? layout->split1 : send == 1 ? layout->split2 : layout->split3;
+}
+
 int32_t EffectRack::slotCount(int32_t row) const
 {
     if (!validRow(row))

@@ -9,10 +9,13 @@
 #include "params/DummyParams.h"
 #include "params/DynamicsParams.h"
 #include "params/MasterLimiterParams.h"
+#include "params/MatchingEqParams.h"
 #include "params/ModFilterParams.h"
 #include "params/MultibandCompressorParams.h"
+#include "params/OutputParams.h"
 #include "params/ParametricEqParams.h"
 #include "params/RackGlobalParams.h"
+#include "params/TenBandEqParams.h"
 #include "params/ThreeBandEqParams.h"
 #include "params/VintageCompressorParams.h"
 
@@ -21,6 +24,7 @@ namespace {
 // In id order.
 constexpr EngineParamTable kTables[] = {
     {94, kDummyParams},                 // TA_DUMMY
+    {144, kOutputParams},               // TA_OUTPUT
     {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
     {181, kThreeBandEqParams},          // three-band equaliser
     {182, kChannelCompressorParams},    // TA_BRANTWICK_COMPR
@@ -41,7 +45,9 @@ constexpr EngineParamTable kTables[] = {
     {313, kMultibandThresholdParams},   // TA_MULTIBANDCOMPRTHRESHOLD
     {314, kMasterLimiterThresholdParams},  // TA_MASTERLIMITERTHRESHOLD
     {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
+    {317, kMatchingEqParams},           // TA_BW_MATCHINGEQ
     {320, kLimiter143Params},           // TA_LIMITER143
+    {331, kTenBandEqParams},            // ten-band equaliser (no key)
     {332, kEq84Params},                 // TA_EQ84
     {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR
     {404, kVariMuCompressorParams},     // TA_FAIRCHILD670

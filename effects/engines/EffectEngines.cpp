@@ -16,8 +16,10 @@
 #include "eq/ChannelEqEngine.h"
 #include "eq/ConsoleEqEngine.h"
 #include "eq/CutFilterEngine.h"
+#include "eq/MatchingEqEngine.h"
 #include "eq/ModFilterEngine.h"
 #include "eq/ParametricEqEngine.h"
+#include "eq/TenBandEqEngine.h"
 #include "eq/ThreeBandEqEngine.h"
 #include "master/MasterLimiterEngine.h"
 #include "vintage/FetCompressorEngine.h"
@@ -56,7 +58,9 @@ constexpr EngineCreator kEngineCreators[] = {
     {313, &MultibandCompressorEngine::create},  // TA_MULTIBANDCOMPRTHRESHOLD
     {314, [](int32_t) { return createMasterLimiterThresholdEngine(); }},  // TA_MASTERLIMITERTHRESHOLD
     {316, &create<MidSideEqEngine>},           // TA_BRANTWICK_EQ2_MS
+    {317, &create<MatchingEqEngine>},          // TA_BW_MATCHINGEQ
     {320, [](int32_t) { return createLimiter143Engine(); }},        // TA_LIMITER143
+    {331, &create<TenBandEqEngine>},           // ten-band equaliser (no key)
     {332, [](int32_t) { return createEq84Engine(); }},              // TA_EQ84
     {333, &create<SlksCompressorEngine>},      // TA_SLKSCOMPRESSOR
     {404, [](int32_t) { return createVariMuCompressorEngine(); }},  // TA_FAIRCHILD670

@@ -1,6 +1,7 @@
 #include "Effect.h"
 
 #include "Log.h"
+#include "XmlAccess.h"
 
 namespace qz {
 
@@ -73,6 +74,76 @@ const ParameterGroup* Effect::getGroup(const juce::String& name) const
 bool Effect::hasGroup(const juce::String& name) const
 {
     return groupsByName.count(name) != 0;
+}
+
+void Effect::addProperties(const juce::NamedValueSet& values)
+{
+    for (const auto& value : values)
+        properties.setValue(value.name.toString(), value.value);
+}
+
+std::unique_ptr<Effect> Effect::clone() const
+{
+    auto copy = std::make_unique<Effect>(id, label, numericId, category, processingWeight);
+    copy->hidden = hidden;
+    copy->properties = properties;
+    copy->groupsByName = groupsByName;
+    copy->groups = groups;
+    for (const auto& parameter : parameters)
+    {
+        auto parameterCopy = parameter->clone();
+        parameterCopy->attachToEffect(*copy);
+        copy->parametersByName[parameterCopy->getName()] = parameterCopy.get();
+        copy->parameters.push_back(std::move(parameterCopy));
+    }
+    return copy;
+}
+
+std::unique_ptr<juce::XmlElement> Effect::createXml() const
+{
+    auto element = std::make_unique<juce::XmlElement>("effect");
+    element->setAttribute("id", id);
+    auto* list = new juce::XmlElement("parameters");
+    for (const auto& parameter : parameters)
+    {
+        if (!parameter->isPersistent())
+            continue;
+        if (auto state = parameter->createStateXml())
+            list->addChildElement(state.release());
+    }
+    element->addChildElement(list);
+    return element;
+}
+
+juce::Result Effect::restoreState(const juce::XmlElement& element, int flags)
+{
+    const juce::String elementId = element.getStringAttribute("id");
+    if (elementId != id)
+    {
+        if (id == "TA_NEWLOOPER" && elementId == "TA_LOOPER")
+            return juce::Result::ok();
+        return juce::Result::fail("Mismatching class id: \"" + id + "\" expected, got \"" + elementId
+                                  + "\" instead ");
+    }
+    const juce::XmlElement* list = firstChildNamed(element, "parameters");
+    if (list == nullptr)
+        return juce::Result::ok();
+    for (const auto* state : childrenNamed(*list, "parameter"))
+    {
+        if (!state->hasAttribute("name"))
+            return juce::Result::fail("Parameter is missing its \"name\" attribute, which is required");
+        Parameter* parameter = getParameter(state->getStringAttribute("name"));
+        if (parameter == nullptr)
+            continue;
+        if (parameter->isRetainable() && (flags & kKeepRetainable) != 0)
+            continue;
+        if (parameter->getKind() == kParameterConstant && (flags & kRestoreConstants) == 0)
+            continue;
+        const juce::Result restored = parameter->restoreStateFromXml(*state);
+        if (restored.failed())
+            return restored;
+    }
+    return juce::Result::ok();
 }
 
 }  // namespace qz

@@ -2,6 +2,7 @@
 
 #include "EngineParameters.h"
 #include "FrameworkUtilities.h"
+#include "XmlAccess.h"
 
 namespace qz {
 
@@ -54,7 +55,7 @@ float numberAttribute(const juce::XmlElement& element, const char* attribute)
 juce::StringArray positionLabels(const juce::XmlElement& definition)
 {
     juce::StringArray labels;
-    for (const auto* position : definition.getChildWithTagNameIterator("position"))
+    for (const auto* position : childrenNamed(definition, "position"))
         labels.add(position->getStringAttribute("label"));
     return labels;
 }
@@ -62,7 +63,7 @@ juce::StringArray positionLabels(const juce::XmlElement& definition)
 ListParameterItems positionItems(const juce::XmlElement& definition)
 {
     ListParameterItems items;
-    for (const auto* position : definition.getChildWithTagNameIterator("position"))
+    for (const auto* position : childrenNamed(definition, "position"))
         items.addItem(position->getStringAttribute("label"), numberAttribute(*position, "user_value"));
     return items;
 }

@@ -114,6 +114,15 @@ TEST(Sequencer, AStoppingHostIsReportedOnce)
     f.run();
     EXPECT_EQ(f.track.changes, (std::vector<bool>{true, false}));
     EXPECT_FALSE(f.sequencer.isPlaying());
+
+    // With nothing to play the record still says the host stopped.
+    SequencerFixture idle;
+    idle.plug.host = ScriptedPlug::hostAt(3.0, 120.0);
+    idle.run();
+    EXPECT_TRUE(idle.sequencer.isPlaying());
+    idle.plug.host->flags &= ~kVstTransportPlaying;
+    idle.run();
+    EXPECT_FALSE(idle.sequencer.isPlaying());
 }
 
 TEST(Sequencer, NoteOffsGoFirstAtOneFrame)

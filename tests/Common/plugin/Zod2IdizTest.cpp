@@ -183,7 +183,8 @@ TEST(InstrumentPrograms, BankAndProgramChangesBecomeRequestsAndParametersKeepThe
     instrument.start();
     registryWrite(1, "MidiProgramChange", nullptr);
     ASSERT_FALSE(instrument.ignoresProgramChanges());
-    instrument.libraryNames = {"A", "B"};
+    instrument.libraryNames.addName("A", std::nullopt);
+    instrument.libraryNames.addName("B", std::nullopt);
     instrument.currentLibrary = 0;
 
     instrument.events({{0xB0, 0, 3, 0}});   // beyond the libraries: dropped
@@ -220,7 +221,8 @@ TEST(InstrumentPrograms, IgnoredProgramChangesGoOnToTheSampler)
     TestInstrument instrument;
     instrument.start();
     ASSERT_TRUE(instrument.ignoresProgramChanges());
-    instrument.libraryNames = {"A", "B"};
+    instrument.libraryNames.addName("A", std::nullopt);
+    instrument.libraryNames.addName("B", std::nullopt);
     instrument.events({{0xB0, 0, 2, 0}, {0xC0, 5, 0, 1}});
     instrument.block(512);
     EXPECT_EQ(instrument.pendingBankNow(), -1);
@@ -254,18 +256,21 @@ TEST(InstrumentTempo, TheTempoIsChosenAfreshEveryBlock)
     host.time.tempo = 100.0;
     instrument.block(512);
     EXPECT_FLOAT_EQ(instrument.tempoNow(), 100.0f);
+    // The song sequencer's record keeps the last tempo the host gave: an
+    // answer without a tempo, or with a broken one, leaves it in force.
     host.time.flags &= ~kVstTempoValid;   // one answer without a tempo
     instrument.block(512);
-    EXPECT_FLOAT_EQ(instrument.tempoNow(), 120.0f);
+    EXPECT_FLOAT_EQ(instrument.tempoNow(), 100.0f);
     host.time.flags |= kVstTempoValid;
     host.time.tempo = 90.0;
     instrument.block(512);
     EXPECT_FLOAT_EQ(instrument.tempoNow(), 90.0f);
     host.time.tempo = std::nan("");       // a broken answer is never used
     instrument.block(512);
-    EXPECT_FLOAT_EQ(instrument.tempoNow(), 120.0f);
-    host.timeInfo = false;                // no answer at all
+    EXPECT_FLOAT_EQ(instrument.tempoNow(), 90.0f);
+    host.timeInfo = false;                // no answer at all: the sequencer's own clock at 120
     instrument.block(512);
+    EXPECT_FLOAT_EQ(instrument.tempoNow(), 120.0f);
     host.timeInfo = true;
     host.time.tempo = 140.0;
     instrument.block(512);

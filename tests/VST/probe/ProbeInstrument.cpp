@@ -6,13 +6,23 @@
 // Outputs: 0 note-on (velocity / 127), 1 release (0.5), 2 choke (-0.5),
 // 3 all-sound-off (0.75), 4 and 5 a 441 Hz tone at the library rate (0.25),
 // 6 click (key / 127). Outputs 8 to 31 stay silent.
+//
+// With MAROVIA_PROBE_SONG naming a file of song track text, that song is on
+// the song track and plays from the start; with MAROVIA_PROBE_GROOVE naming a
+// MIDI file, the groove player plays it (the song sequencer's tests).
 #include "AEffect.h"
 #include "Gorvik.h"
+#include "MidiFile.h"
+#include "MidiLoop.h"
 #include "VstOpcodes.h"
 #include "Zod2Idiz.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <new>
+#include <sstream>
 
 namespace {
 
@@ -41,6 +51,26 @@ public:
         for (int k = 0; k < 8; ++k)
             getMixer().output(k)->hasSources = 1;
         setClickEnabled(true);
+        if (const char* song = std::getenv("MAROVIA_PROBE_SONG")) {
+            std::ifstream file(song);
+            std::stringstream text;
+            text << file.rdbuf();
+            songTrack->readState(text.str());
+            songTrack->setPlaying(true);
+        }
+        if (const char* groove = std::getenv("MAROVIA_PROBE_GROOVE")) {
+            MidiFile file;
+            if (file.Read(groove) && (grooveLoop_ = file.toMidiLoop(false))) {
+                groovePlayer->SetMidiLoop(grooveLoop_.get());
+                groovePlayer->setPlaying(MvMidiPlayer::kPlaying);
+            }
+        }
+    }
+
+    ~ProbeInstrument() override
+    {
+        if (groovePlayer)
+            groovePlayer->SetMidiLoop(nullptr);
     }
 
     bool hasPads() override { return true; }
@@ -95,6 +125,7 @@ private:
         float value;
     };
     ProbeTarget target_;
+    std::unique_ptr<MidiLoop> grooveLoop_;
     int32_t engineFrames_ = 0;
     Deferred deferred_[kDeferred] = {};
     int deferredCount_ = 0;

@@ -1,0 +1,16 @@
+#include "InputAnalyzerEstimator.h"
+
+void InputAnalyzerEstimator::setup(float sampleRate, int32_t decimation, float lowestFrequency, float clarity)
+{
+    analyzer_.setup(sampleRate, decimation, lowestFrequency, clarity);
+}
+
+void InputAnalyzerEstimator::reset()
+{
+    analyzer_.reset();
+}
+
+float InputAnalyzerEstimator::process(const dsp::SignalBuffer& block)
+{
+    return analyzer_.process(block);
+}

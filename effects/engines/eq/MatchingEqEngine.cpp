@@ -1,0 +1,345 @@
+#include "MatchingEqEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "EqSupport.h"
+#include "Log.h"
+#include "params/MatchingEqParams.h"
+
+using matching::kAnalysisSize;
+using matching::kBins;
+
+namespace {
+
+constexpr int32_t kMask = kAnalysisSize - 1;
+constexpr int32_t kHopMask = MatchingEqEngine::kHop - 1;
+constexpr int32_t kFresh = 4;  // marks the middle hand-over slot as unread
+
+float spectrumFloor(float v)
+{
+    return v > matching::kSpectrumFloor ? v : matching::kSpectrumFloor;
+}
+
+}  // namespace
+
+// Sleeps until a design is requested; designs and installs the latest one.
+class MatchingEqEngine::DesignThread : public Thread
+{
+public:
+    explicit DesignThread(MatchingEqEngine& engine) : engine_(engine) { setName("matching eq"); }
+    ~DesignThread() override
+    {
+        requestStop();
+        engine_.wake_.release();
+        stopAndJoin();
+    }
+
+protected:
+    int run() override
+    {
+        while (!stopRequested()) {
+            if (!engine_.wake_.try_acquire_for(std::chrono::milliseconds(200)))
+                continue;
+            while (engine_.wake_.try_acquire()) {
+            }
+            if (!stopRequested())
+                engine_.runLatestDesign();
+        }
+        return 0;
+    }
+
+private:
+    MatchingEqEngine& engine_;
+};
+
+MatchingEqEngine::MatchingEqEngine() : captureFft_(kAnalysisSize), designFft_(kAnalysisSize)
+{
+    std::fill(std::begin(reference_), std::end(reference_), 1.0f);
+    std::fill(std::begin(target_), std::end(target_), 1.0f);
+    std::fill(std::begin(correction_), std::end(correction_), 1.0f);
+    matching::fillAnalysisWindow(window_);
+    convolver_.setSampleRate(matching::kImpulseRate, channels_);
+
+    // The first design runs here and is installed at once.
+    matching::DesignInputs& inputs = slots_[writeSlot_];
+    inputs.sampleRate = sampleRate_;
+    inputs.referenceRate = referenceRate_;
+    inputs.targetRate = targetRate_;
+    inputs.amount = amount_;
+    inputs.smooth = smooth_;
+    std::copy(std::begin(reference_), std::end(reference_), inputs.reference);
+    std::copy(std::begin(target_), std::end(target_), inputs.target);
+    design(inputs, true);
+    convolver_.reset();
+
+    designThread_ = std::make_unique<DesignThread>(*this);
+    if (!designThread_->start())
+        logError("Matching EQ: the design thread did not start; the filter stays as it is\n");
+}
+
+MatchingEqEngine::~MatchingEqEngine()
+{
+    designThread_.reset();  // stops the thread before the members it uses go
+}
+
+int32_t MatchingEqEngine::reset()
+{
+    std::memset(history_, 0, sizeof history_);
+    writePosition_ = 0;
+    hopPosition_ = 0;
+    captureState_ = kIdle;
+    convolver_.reset();
+    immediate_.store(true, std::memory_order_relaxed);
+    return 0;
+}
+
+void MatchingEqEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t)
+{
+    channels_ = inputChannels >= 2 ? 2 : 1;
+    if (eq::usableSampleRate(sampleRate, "Matching EQ"))
+        sampleRate_ = sampleRate;
+    convolver_.setSampleRate(matching::kImpulseRate, channels_);
+    requestDesign();
+}
+
+const EngineParamSpec* MatchingEqEngine::getParamInfo(EngineInfo& info)
+{
+    return eq::describe(info, kMatchingEqParams, kMatchingEqParamCount, eq::kDynamicsGroup, 0);
+}
+
+float MatchingEqEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+{
+    return applyNormalized(kMatchingEqParams, kMatchingEqParamCount, index, normalized, convertOnly);
+}
+
+float MatchingEqEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    const float position = clampToRow(kMatchingEqParams, kMatchingEqParamCount, index, value);
+    if (position < 0.0f || convertOnly != 0)
+        return position;
+    switch (index) {
+    case 0:
+    case 1:
+        captureControl(index, value);
+        break;
+    case 2:
+        amount_ = position;
+        requestDesign();
+        break;
+    case 3:
+        smooth_ = position;
+        requestDesign();
+        break;
+    default:  // "Mode": the design is always minimum phase
+        break;
+    }
+    return position;
+}
+
+void MatchingEqEngine::captureControl(int32_t row, float value)
+{
+    if (value >= 0.5f) {
+        if (captureState_ != kIdle)
+            return;
+        std::fill(std::begin(accumulator_), std::end(accumulator_), 0.0f);
+        captureCount_ = 0;
+        convolver_.reset();
+        captureState_ = row + 1;
+        return;
+    }
+    if (captureState_ == kIdle)
+        return;
+    captureState_ = kFinishing;
+    if (captureCount_ > 0) {
+        // The row decides which spectrum receives the capture, not the
+        // capture that ran.
+        float* spectrum = row == 0 ? reference_ : target_;
+        const float count = static_cast<float>(captureCount_);
+        for (int32_t k = 0; k < kBins; ++k)
+            spectrum[k] = spectrumFloor(accumulator_[k] / count);
+        (row == 0 ? referenceRate_ : targetRate_) = sampleRate_;
+        requestDesign();
+    }
+    captureState_ = kIdle;
+}
+
+void MatchingEqEngine::setData(int32_t, const void* data, int32_t)
+{
+    if (data == nullptr) {
+        logError("Matching EQ: no state block\n");
+        return;
+    }
+    // The block may sit at any address: every value is read by copy.
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    auto value = [bytes](int32_t i) {
+        float v;
+        std::memcpy(&v, bytes + 4 * static_cast<size_t>(i), sizeof v);
+        return v;
+    };
+    const float referenceRate = value(0);
+    const float targetRate = value(1);
+    if (!(std::isfinite(referenceRate) && referenceRate > 0.0f && std::isfinite(targetRate) && targetRate > 0.0f)) {
+        logError("Matching EQ: state block refused: capture rates %g and %g Hz\n",
+                 static_cast<double>(referenceRate), static_cast<double>(targetRate));
+        return;
+    }
+    for (int32_t i = 2; i < kStateFloats; ++i) {
+        const float v = value(i);
+        if (!(v >= 0.0f) || !std::isfinite(v)) {
+            logError("Matching EQ: state block refused: magnitude %d is %g\n", i - 2, static_cast<double>(v));
+            return;
+        }
+    }
+    referenceRate_ = referenceRate;
+    targetRate_ = targetRate;
+    for (int32_t k = 0; k < kBins; ++k) {
+        reference_[k] = spectrumFloor(value(2 + k));
+        target_[k] = spectrumFloor(value(2 + kBins + k));
+    }
+    requestDesign();
+}
+
+void MatchingEqEngine::requestDesign()
+{
+    matching::DesignInputs& inputs = slots_[writeSlot_];
+    inputs.sequence = ++requested_;
+    inputs.sampleRate = sampleRate_;
+    inputs.referenceRate = referenceRate_;
+    inputs.targetRate = targetRate_;
+    inputs.amount = amount_;
+    inputs.smooth = smooth_;
+    std::copy(std::begin(reference_), std::end(reference_), inputs.reference);
+    std::copy(std::begin(target_), std::end(target_), inputs.target);
+    writeSlot_ = middleSlot_.exchange(writeSlot_ | kFresh, std::memory_order_acq_rel) & 3;
+    requestedSequence_.store(requested_, std::memory_order_release);
+    wake_.release();
+}
+
+void MatchingEqEngine::runLatestDesign()
+{
+    if ((middleSlot_.load(std::memory_order_acquire) & kFresh) == 0)
+        return;
+    readSlot_ = middleSlot_.exchange(readSlot_, std::memory_order_acq_rel) & 3;
+    const matching::DesignInputs& inputs = slots_[readSlot_];
+    design(inputs, immediate_.load(std::memory_order_relaxed));
+    {
+        std::lock_guard<std::mutex> lock(designLock_);
+        installed_ = inputs.sequence;
+    }
+    designDone_.notify_all();
+}
+
+void MatchingEqEngine::design(const matching::DesignInputs& inputs, bool immediate)
+{
+    matching::designCorrection(inputs, designCorrection_);
+    if (!matching::designImpulse(designCorrection_, window_, designFft_, designImpulse_))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(designLock_);
+        std::copy(std::begin(designCorrection_), std::end(designCorrection_), correction_);
+    }
+    convolver_.setImpulse(designImpulse_, nullptr, matching::kImpulseLength, matching::kImpulseRate, immediate);
+    convolver_.collectRetired();
+}
+
+void MatchingEqEngine::idle()
+{
+    convolver_.collectRetired();
+}
+
+void MatchingEqEngine::waitForDesign()
+{
+    const uint64_t wanted = requestedSequence_.load(std::memory_order_acquire);
+    std::unique_lock<std::mutex> lock(designLock_);
+    designDone_.wait_for(lock, std::chrono::seconds(30), [&] { return installed_ >= wanted; });
+}
+
+void MatchingEqEngine::copyCorrection(float* out) const
+{
+    std::lock_guard<std::mutex> lock(designLock_);
+    std::copy(std::begin(correction_), std::end(correction_), out);
+}
+
+void MatchingEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
+{
+    if (immediate_.load(std::memory_order_relaxed))
+        immediate_.store(false, std::memory_order_relaxed);
+    for (int32_t c = 0; c < channels_; ++c)
+        std::memcpy(history_[c] + writePosition_, in[c].samples(), sizeof(float) * dsp::kBlockSize);
+    writePosition_ = (writePosition_ + dsp::kBlockSize) & kMask;
+    hopPosition_ = (hopPosition_ + dsp::kBlockSize) & kHopMask;
+
+    if (captureState_ == kIdle) {
+        convolver_.process(out, in);
+        return;
+    }
+    if ((captureState_ == kCapturingReference || captureState_ == kCapturingTarget) && hopPosition_ == 0) {
+        for (int32_t c = 0; c < channels_; ++c) {
+            // Oldest first: the ring from the write position on, then its start.
+            const auto older = static_cast<size_t>(kAnalysisSize - writePosition_);
+            std::memcpy(work_, history_[c] + writePosition_, older * sizeof(float));
+            std::memcpy(work_ + older, history_[c], static_cast<size_t>(writePosition_) * sizeof(float));
+            for (int32_t i = 0; i < kAnalysisSize; ++i)
+                work_[i] *= window_[i];
+            captureFft_.forward(work_);
+            accumulator_[0] += std::fabs(work_[0]);
+            accumulator_[kBins - 1] += std::fabs(work_[1]);
+            for (int32_t k = 1; k < kBins - 1; ++k)
+                accumulator_[k] += std::sqrt(work_[2 * k] * work_[2 * k] + work_[2 * k + 1] * work_[2 * k + 1]);
+            ++captureCount_;
+        }
+    }
+    for (int32_t c = 0; c < channels_; ++c)
+        out[c].copyFrom(in[c]);
+}
+
+void MatchingEqEngine::getDisplayData(int32_t, int32_t kind, void* data)
+{
+    if (data == nullptr || kind < 0 || kind > 3)
+        return;
+    float* points = static_cast<float*>(data);
+    if (kind == 3) {
+        points[0] = referenceRate_;
+        points[1] = targetRate_;
+        std::copy(std::begin(reference_), std::end(reference_), points + 2);
+        std::copy(std::begin(target_), std::end(target_), points + 2 + kBins);
+        return;
+    }
+    const int32_t n = eq::displayPointCount(points);
+    if (n == 0)
+        return;
+    float correction[kBins];
+    const float* spectrum = reference_;
+    float rate = referenceRate_;
+    if (kind == 1) {
+        spectrum = target_;
+        rate = targetRate_;
+    } else if (kind == 2) {
+        copyCorrection(correction);
+        spectrum = correction;
+        rate = sampleRate_;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const float f = eq::displayFrequency(i, n);
+        // Bin of f, kept inside the spectrum (a capture at a low rate would
+        // otherwise read past its last bin).
+        const float p = std::min(static_cast<float>(kAnalysisSize) * f / rate, static_cast<float>(kBins - 1));
+        const auto k = std::min(static_cast<int32_t>(p), kBins - 2);
+        const float t = p - static_cast<float>(k);
+        points[2 * i] = f;
+        points[2 * i + 1] = eq::levelDb(spectrum[k] + t * (spectrum[k + 1] - spectrum[k]));
+    }
+}
+
+void swapWordBytes(uint32_t* words, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (int32_t j = 0; j < 8; ++j)
+            words[i + j] = __builtin_bswap32(words[i + j]);
+    for (; i < count; ++i)
+        words[i] = __builtin_bswap32(words[i]);
+}

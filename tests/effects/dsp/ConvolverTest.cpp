@@ -1,0 +1,293 @@
+// The convolver: dry before an impulse, no latency at the engine block,
+// crossfade lengths and the pending pair, immediate switches, half-rate
+// mode and resampled impulses, re-planning on a rate change, short
+// impulses, and agreement with numpy.convolve up to 500,000 taps.
+#include "Convolver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "SpectralReference.h"
+
+namespace {
+
+using dsp::Convolver;
+using dsp::SignalBuffer;
+
+// Runs a channel pair over the inputs (left, right) block by block.
+std::vector<std::vector<float>> run(Convolver& conv, const std::vector<float>& left,
+                                    const std::vector<float>& right, size_t total)
+{
+    std::vector<std::vector<float>> out(2, std::vector<float>(total, 0.0f));
+    SignalBuffer in[2], o[2];
+    for (size_t pos = 0; pos + 16 <= total; pos += 16) {
+        for (int i = 0; i < 16; ++i) {
+            in[0][i] = pos + i < left.size() ? left[pos + i] : 0.0f;
+            in[1][i] = pos + i < right.size() ? right[pos + i] : 0.0f;
+        }
+        conv.process(o, in);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 16; ++i)
+                out[size_t(c)][pos + size_t(i)] = o[c][i];
+    }
+    return out;
+}
+
+// One block of constant input; answers the first output sample of channel 0.
+float constantBlock(Convolver& conv, float value = 1.0f)
+{
+    SignalBuffer in[2], out[2];
+    for (int i = 0; i < 16; ++i)
+        in[0][i] = in[1][i] = value;
+    conv.process(out, in);
+    return out[0][15];
+}
+
+std::vector<float> scaledUnit(float gain, int32_t length = 16)
+{
+    std::vector<float> h(size_t(length), 0.0f);
+    h[0] = gain;
+    return h;
+}
+
+TEST(ConvolverTest, PassesTheInputBeforeAnyImpulse)
+{
+    Convolver conv;
+    conv.setSampleRate(44100.0f, 2);
+    EXPECT_EQ(conv.state(), Convolver::kNoImpulse);
+    const std::vector<float> l = spectral::noise(256, 1), r = spectral::noise(256, 2);
+    const auto out = run(conv, l, r, 256);
+    EXPECT_EQ(out[0], l);
+    EXPECT_EQ(out[1], r);
+}
+
+TEST(ConvolverTest, UnitImpulseAtTheEngineBlockAddsNoLatency)
+{
+    Convolver conv;
+    conv.setSampleRate(44100.0f, 2);
+    const std::vector<float> h = scaledUnit(1.0f);
+    ASSERT_TRUE(conv.setImpulse(h.data(), nullptr, 16, 44100.0f, false));
+    EXPECT_EQ(conv.state(), Convolver::kSteady);
+    const std::vector<float> l = spectral::noise(512, 3), r = spectral::noise(512, 4);
+    const auto out = run(conv, l, r, 512);
+    for (size_t i = 0; i < 512; ++i) {
+        ASSERT_NEAR(out[0][i], l[i], 1e-6f) << i;
+        ASSERT_NEAR(out[1][i], r[i], 1e-6f) << i;
+    }
+}
+
+TEST(ConvolverTest, CrossfadesLastTheirBlockCounts)
+{
+    const struct { float rate; int blocks; } table[] = {{44100.0f, 552}, {48000.0f, 601}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.rate);
+        Convolver conv;
+        conv.setSampleRate(row.rate, 1);
+        const std::vector<float> a = scaledUnit(1.0f), b = scaledUnit(2.0f);
+        conv.setImpulse(a.data(), nullptr, 16, row.rate, false);
+        constantBlock(conv);
+        conv.setImpulse(b.data(), nullptr, 16, row.rate, false);
+        EXPECT_EQ(conv.state(), Convolver::kCrossfading);
+        int blocks = 0;
+        float last = 0.0f;
+        while (conv.state() == Convolver::kCrossfading && blocks < 10000) {
+            const float y = constantBlock(conv);
+            EXPECT_GE(y, last - 1e-6f);  // rises from 1 to 2
+            last = y;
+            ++blocks;
+        }
+        EXPECT_EQ(blocks, row.blocks);
+        EXPECT_NEAR(constantBlock(conv), 2.0f, 1e-6f);
+    }
+}
+
+// A third impulse during a crossfade waits for it; a fourth replaces the
+// third, which is never heard.
+TEST(ConvolverTest, PendingImpulseWaitsAndTheLatestReplacesIt)
+{
+    Convolver conv;
+    conv.setSampleRate(44100.0f, 1);
+    const std::vector<float> a = scaledUnit(1.0f), b = scaledUnit(2.0f), c = scaledUnit(3.0f),
+                             d = scaledUnit(4.0f);
+    conv.setImpulse(a.data(), nullptr, 16, 44100.0f, false);
+    constantBlock(conv);
+    conv.setImpulse(b.data(), nullptr, 16, 44100.0f, false);
+    for (int i = 0; i < 100; ++i)
+        constantBlock(conv);
+    conv.setImpulse(c.data(), nullptr, 16, 44100.0f, false);
+    EXPECT_TRUE(conv.hasPending());
+    conv.setImpulse(d.data(), nullptr, 16, 44100.0f, false);
+    EXPECT_TRUE(conv.hasPending());
+    EXPECT_EQ(conv.retiredCount(), 2);  // the third pair
+    for (int i = 100; i < 552; ++i)
+        constantBlock(conv);
+    // The first crossfade ended: B is active, D incoming, nothing pending.
+    EXPECT_EQ(conv.state(), Convolver::kCrossfading);
+    EXPECT_FALSE(conv.hasPending());
+    EXPECT_NEAR(constantBlock(conv), 2.0f, 1e-5f);
+    int blocks = 1;
+    while (conv.state() == Convolver::kCrossfading)
+        constantBlock(conv), ++blocks;
+    EXPECT_EQ(blocks, 552);
+    EXPECT_NEAR(constantBlock(conv), 4.0f, 1e-5f);
+    conv.collectRetired();
+    EXPECT_EQ(conv.retiredCount(), 0);
+}
+
+TEST(ConvolverTest, ImmediateInstallationSwitchesAtTheNextBlock)
+{
+    Convolver conv;
+    conv.setSampleRate(44100.0f, 1);
+    const std::vector<float> a = scaledUnit(1.0f), b = scaledUnit(2.0f), c = scaledUnit(5.0f);
+    conv.setImpulse(a.data(), nullptr, 16, 44100.0f, false);
+    constantBlock(conv);
+    conv.setImpulse(b.data(), nullptr, 16, 44100.0f, false);
+    for (int i = 0; i < 50; ++i)
+        constantBlock(conv);
+    conv.setImpulse(c.data(), nullptr, 16, 44100.0f, true);
+    EXPECT_EQ(conv.state(), Convolver::kSteady);
+    // The new unit starts from silence: its first block holds only this input.
+    EXPECT_NEAR(constantBlock(conv), 5.0f, 1e-5f);
+    // The active and incoming pairs the audio thread held are freed once it
+    // has moved on.
+    EXPECT_EQ(conv.retiredCount(), 4);
+    conv.collectRetired();
+    EXPECT_EQ(conv.retiredCount(), 0);
+}
+
+TEST(ConvolverTest, HalfRateModeAndResampledImpulses)
+{
+    const std::vector<float> h = spectral::noise(3000, 5);
+    {
+        Convolver conv;  // 96 kHz works at 48 kHz: a 48 kHz impulse is used unchanged
+        conv.setSampleRate(96000.0f, 2);
+        conv.setImpulse(h.data(), nullptr, 3000, 48000.0f, false);
+        EXPECT_EQ(conv.activeRateFactor(0), 2);
+        EXPECT_EQ(conv.activePlannedLength(0), 3000);
+    }
+    {
+        Convolver conv;  // 88.2 kHz works at 44.1 kHz: resampled
+        conv.setSampleRate(88200.0f, 2);
+        conv.setImpulse(h.data(), nullptr, 3000, 48000.0f, false);
+        EXPECT_EQ(conv.activeRateFactor(1), 2);
+        EXPECT_EQ(conv.activePlannedLength(1), static_cast<int32_t>(3000.0f * 44100.0f / 48000.0f));
+    }
+    {
+        // At half rate a unit impulse passes the band below 20 kHz with the
+        // resamplers' small delay and gain close to 1.
+        Convolver conv;
+        conv.setSampleRate(96000.0f, 1);
+        const std::vector<float> unit = scaledUnit(1.0f);
+        conv.setImpulse(unit.data(), nullptr, 16, 48000.0f, false);
+        std::vector<float> sine(9600);
+        for (size_t i = 0; i < sine.size(); ++i)
+            sine[i] = static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * double(i) / 96000.0));
+        const auto out = run(conv, sine, sine, sine.size());
+        double in2 = 0.0, out2 = 0.0;
+        for (size_t i = 4800; i < sine.size(); ++i) {
+            in2 += double(sine[i]) * sine[i];
+            out2 += double(out[0][i]) * out[0][i];
+        }
+        EXPECT_NEAR(10.0 * std::log10(out2 / in2), 0.0, 0.1);
+    }
+}
+
+TEST(ConvolverTest, SampleRateChangeReplansTheLoadedImpulse)
+{
+    Convolver conv;
+    conv.setSampleRate(44100.0f, 1);
+    const std::vector<float> h = spectral::noise(4410, 6);
+    conv.setImpulse(h.data(), nullptr, 4410, 44100.0f, false);
+    EXPECT_EQ(conv.activeRateFactor(0), 1);
+    EXPECT_EQ(conv.activePlannedLength(0), 4410);
+    conv.setSampleRate(96000.0f, 1);
+    EXPECT_EQ(conv.activeRateFactor(0), 2);
+    EXPECT_EQ(conv.activePlannedLength(0), 4800);
+    EXPECT_EQ(conv.state(), Convolver::kSteady);
+    conv.setSampleRate(96000.5f, 1);  // within 1 Hz: nothing rebuilt
+    EXPECT_EQ(conv.retiredCount(), 2);
+}
+
+// Shorter than 16 samples: the impulse is zero-padded and convolves.
+TEST(ConvolverTest, ShortImpulsesAreZeroPadded)
+{
+    Convolver conv;
+    conv.setSampleRate(44100.0f, 1);
+    const std::vector<float> h = {0.5f, -0.25f, 0.125f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    conv.setImpulse(h.data(), nullptr, 10, 44100.0f, false);
+    const std::vector<float> x = spectral::noise(160, 7);
+    const auto out = run(conv, x, x, 160);
+    for (size_t n = 0; n < 160; ++n) {
+        double direct = 0.0;
+        for (size_t k = 0; k < h.size() && k <= n; ++k)
+            direct += double(h[k]) * x[n - k];
+        ASSERT_NEAR(out[0][n], direct, 1e-5) << n;
+    }
+}
+
+TEST(ConvolverTest, ResetStartsFromSilenceAndKeepsTheImpulse)
+{
+    Convolver conv;
+    conv.setSampleRate(44100.0f, 1);
+    const std::vector<float> h = spectral::noise(2000, 8);
+    conv.setImpulse(h.data(), nullptr, 2000, 44100.0f, false);
+    const std::vector<float> x = spectral::noise(800, 9);
+    const auto first = run(conv, x, x, 4000);
+    conv.reset();
+    const auto again = run(conv, x, x, 4000);
+    EXPECT_EQ(first[0], again[0]);
+}
+
+// Impulse lengths across every plan, up to 500,000 taps, against
+// numpy.convolve; the chain starts at the engine block, so no shift.
+TEST(ConvolverTest, MatchesNumpyConvolveForImpulsesUpTo500000Taps)
+{
+    if (!spectral::haveNumpy())
+        GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
+    const int32_t lengths[] = {1, 16, 100, 1536, 1537, 12289, 24577, 98305, 196609, 393217, 500000};
+    const size_t signal = 2048;
+    spectral::Exchange exchange;
+    const std::vector<float> x = spectral::noise(signal, 21);
+    exchange.put("x", x);
+    std::string commands;
+    for (int32_t n : lengths) {
+        exchange.put("h" + std::to_string(n), spectral::noise(size_t(n), uint32_t(n)));
+        commands += "convolve x h" + std::to_string(n) + " y" + std::to_string(n) + '\n';
+    }
+    const std::string failure = exchange.run(commands);
+    ASSERT_TRUE(failure.empty()) << failure;
+    for (int32_t n : lengths) {
+        SCOPED_TRACE(n);
+        const std::vector<float> h = spectral::noise(size_t(n), uint32_t(n));
+        Convolver conv;
+        conv.setSampleRate(44100.0f, 1);
+        ASSERT_TRUE(conv.setImpulse(h.data(), nullptr, n, 44100.0f, false));
+        const std::vector<double> reference = exchange.get("y" + std::to_string(n));
+        const auto out = run(conv, x, x, (reference.size() + 15) / 16 * 16);
+        double peak = 0.0, worst = 0.0;
+        for (size_t i = 0; i < reference.size(); ++i) {
+            peak = std::max(peak, std::fabs(reference[i]));
+            worst = std::max(worst, std::fabs(out[0][i] - reference[i]));
+        }
+        EXPECT_LT(worst / peak, 3e-5);
+    }
+}
+
+TEST(ConvolverTest, StereoImpulsesConvolveTheirOwnChannels)
+{
+    Convolver conv;
+    conv.setSampleRate(44100.0f, 2);
+    const std::vector<float> l = scaledUnit(1.0f, 40), r = scaledUnit(-0.5f, 40);
+    conv.setImpulse(l.data(), r.data(), 40, 44100.0f, false);
+    const std::vector<float> x = spectral::noise(320, 10);
+    const auto out = run(conv, x, x, 320);
+    for (size_t i = 0; i < 320; ++i) {
+        ASSERT_NEAR(out[0][i], x[i], 1e-6f);
+        ASSERT_NEAR(out[1][i], -0.5f * x[i], 1e-6f);
+    }
+}
+
+}  // namespace

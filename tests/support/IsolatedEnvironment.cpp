@@ -1,0 +1,34 @@
+// Compiled into every test program: each one runs with a scratch home, XDG
+// folders, settings hives and log folder of its own, so that no test reads or
+// writes the user's real files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "TestSupport.h"
+
+namespace {
+
+class IsolatedEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        dir_ = std::make_unique<testsupport::TempDir>();
+        setenv("HOME", dir_->file("home").c_str(), 1);
+        setenv("XDG_DATA_HOME", dir_->file("home/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir_->file("home/.config").c_str(), 1);
+        setenv("XDG_STATE_HOME", dir_->file("home/.local/state").c_str(), 1);
+        setenv("XDG_CACHE_HOME", dir_->file("home/.cache").c_str(), 1);
+        setenv("MAROVIA_REGISTRY_DIR", dir_->file("registry").c_str(), 1);
+    }
+    void TearDown() override { dir_.reset(); }
+
+private:
+    std::unique_ptr<testsupport::TempDir> dir_;
+};
+
+[[maybe_unused]] const auto* const kIsolated = ::testing::AddGlobalTestEnvironment(new IsolatedEnvironment);
+
+}  // namespace
