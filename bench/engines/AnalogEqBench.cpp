@@ -109,8 +109,7 @@ void runEngine(benchmark::State& state, Mode mode)
     engine.createParamValues();
     engine.reset();
     engine.setSampleRate(44100.0f, 2, 2);
-    constexpr bool console = std::is_same_v<Engine, ConsoleEqEngine>;
-    if (console) {
+    if constexpr (std::is_same_v<Engine, ConsoleEqEngine>) {
         for (int32_t row : {3, 7, 11, 14, 21})
             engine.setParameter(row, 1.0f, 0);  // bands and EQ on
         engine.setParameter(0, 0.8f, 0);        // preamp colour at 0 dB
@@ -121,7 +120,7 @@ void runEngine(benchmark::State& state, Mode mode)
         engine.setParameter(7, 1.0f, 0);
     }
     if (mode == Mode::kOversampled)
-        engine.setParameter(console ? 23 : 11, 1.0f, 0);
+        engine.setParameter(std::is_same_v<Engine, ConsoleEqEngine> ? 23 : 11, 1.0f, 0);
 
     constexpr int kInputBlocks = 64;
     std::vector<dsp::SignalBuffer> input(size_t(2 * kInputBlocks));
@@ -151,10 +150,20 @@ BENCHMARK(designMatchedShelf);
 BENCHMARK(splitThirdOrder);
 BENCHMARK(fourthOrderPair);
 BENCHMARK(roots)->DenseRange(1, 7);
-BENCHMARK_CAPTURE(runEngine<ChannelEqEngine>, stepped_405_plain, Mode::kPlain);
-BENCHMARK_CAPTURE(runEngine<ChannelEqEngine>, stepped_405_oversampled, Mode::kOversampled);
-BENCHMARK_CAPTURE(runEngine<ConsoleEqEngine>, console_332_plain, Mode::kPlain);
-BENCHMARK_CAPTURE(runEngine<ConsoleEqEngine>, console_332_oversampled, Mode::kOversampled);
-BENCHMARK_CAPTURE(runEngine<ConsoleEqEngine>, console_332_low_band_gliding, Mode::kGliding);
+void stepped(benchmark::State& state, Mode mode)
+{
+    runEngine<ChannelEqEngine>(state, mode);
+}
+
+void console(benchmark::State& state, Mode mode)
+{
+    runEngine<ConsoleEqEngine>(state, mode);
+}
+
+BENCHMARK_CAPTURE(stepped, 405_plain, Mode::kPlain);
+BENCHMARK_CAPTURE(stepped, 405_oversampled, Mode::kOversampled);
+BENCHMARK_CAPTURE(console, 332_plain, Mode::kPlain);
+BENCHMARK_CAPTURE(console, 332_oversampled, Mode::kOversampled);
+BENCHMARK_CAPTURE(console, 332_low_band_gliding, Mode::kGliding);
 
 }  // namespace

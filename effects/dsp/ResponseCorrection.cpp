@@ -172,15 +172,15 @@ ResponseCorrectionSet::ResponseCorrectionSet(AnalogSectionKind kind,
 
 ResponseCorrectionSet::~ResponseCorrectionSet() = default;
 
-double ResponseCorrectionSet::lookup(int32_t factor, const double* c) const
+double ResponseCorrectionSet::lookup(int32_t factor, const TableBracket* at) const
 {
     switch (axisCount_) {
     case 2:
-        return grid2_[factor] ? grid2_[factor]->valueAt(c[0], c[1]) : 1.0;
+        return grid2_[factor] ? grid2_[factor]->valueAt(at) : 1.0;
     case 3:
-        return grid3_[factor] ? grid3_[factor]->valueAt(c[0], c[1], c[2]) : 1.0;
+        return grid3_[factor] ? grid3_[factor]->valueAt(at) : 1.0;
     case 4:
-        return grid4_[factor] ? grid4_[factor]->valueAt(c[0], c[1], c[2], c[3]) : 1.0;
+        return grid4_[factor] ? grid4_[factor]->valueAt(at) : 1.0;
     default:
         return 1.0;
     }
@@ -204,12 +204,16 @@ bool ResponseCorrectionSet::factorsAt(const AnalogSectionParams& p, double rate,
         coordinates[1] = levelScale * std::log10(p.zeroParameter);
         coordinates[2] = v;
     }
-    for (int32_t a = 0; a < axisCount_; ++a)
+    // The factor grids share their axes: each coordinate is located once.
+    TableBracket at[4];
+    for (int32_t a = 0; a < axisCount_; ++a) {
         if (!std::isfinite(coordinates[a]))
             return false;
-    factors.frequency = lookup(0, coordinates);
-    factors.damping = lookup(factorCount_ - 1, coordinates);
-    factors.middle = factorCount_ == 3 ? lookup(1, coordinates) : 0.0;
+        at[a] = locateOnAxis(coordinates[a], axes_[a].data(), int32_t(axes_[a].size()));
+    }
+    factors.frequency = lookup(0, at);
+    factors.damping = lookup(factorCount_ - 1, at);
+    factors.middle = factorCount_ == 3 ? lookup(1, at) : 0.0;
     return true;
 }
 

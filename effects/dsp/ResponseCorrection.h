@@ -76,7 +76,7 @@ public:
     bool factorsAt(const AnalogSectionParams& params, double rate, ResponseFactors& factors) const;
 
 private:
-    double lookup(int32_t factor, const double* coordinates) const;
+    double lookup(int32_t factor, const TableBracket* at) const;
 
     AnalogSectionKind kind_;
     int32_t axisCount_ = 0;
