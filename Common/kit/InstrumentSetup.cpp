@@ -266,7 +266,11 @@ private:
     InstrumentSetup& setup_;
 };
 
-InstrumentSetup::InstrumentSetup(MicSet* master) : micSet_(std::make_unique<MicSet>(master))
+InstrumentSetup::InstrumentSetup(MicSet& set, UseSet) : micSet_(&set)
+{
+}
+
+InstrumentSetup::InstrumentSetup(MicSet* master) : ownSet_(std::make_unique<MicSet>(master)), micSet_(ownSet_.get())
 {
 }
 

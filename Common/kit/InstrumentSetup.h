@@ -32,6 +32,12 @@ public:
 
     // A setup whose microphone set lies below master (none: a master set).
     explicit InstrumentSetup(MicSet* master = nullptr);
+    // A setup that reads its microphones into a set it does not own (the
+    // instrument's master set, whose channels the mixer plays).
+    struct UseSet
+    {
+    };
+    InstrumentSetup(MicSet& set, UseSet);
     virtual ~InstrumentSetup();
     InstrumentSetup(const InstrumentSetup&) = delete;
     InstrumentSetup& operator=(const InstrumentSetup&) = delete;
@@ -131,7 +137,8 @@ private:
     std::vector<Drum*> drums_;
     DrumStickVector<DrumStick> tools_;
     MicConf micConf_;
-    std::unique_ptr<MicSet> micSet_;
+    std::unique_ptr<MicSet> ownSet_;
+    MicSet* micSet_;
     // While a kit preset is read: which positions it named.
     std::vector<bool>* presetNamed_ = nullptr;
 };

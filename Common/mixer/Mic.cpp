@@ -128,6 +128,32 @@ void Mic::removeVoicePart(QueuedVoicePart* part, bool right)
     }
 }
 
+int Mic::renderVoices(int offset, int frames, float rate, float gain)
+{
+    if (voices == nullptr || frames <= 0 || data == nullptr || offset < 0 || offset + frames > size)
+        return 0;
+    float* direct = data + offset;
+    float* bleedOut = bleed.data != nullptr && offset + frames <= bleed.size ? bleed.data + offset : nullptr;
+    int visited = 0;
+    QueuedVoicePart** at = &voices;
+    while (*at != nullptr)
+    {
+        QueuedVoicePart* part = *at;
+        ++visited;
+        if (part->render(direct, bleedOut, frames, rate, gain))
+        {
+            *at = part->nextOnMic;
+            part->nextOnMic = nullptr;
+            part->handBack();
+        }
+        else
+        {
+            at = &part->nextOnMic;
+        }
+    }
+    return visited;
+}
+
 void Mic::stopVoices()
 {
     stopped = 1;

@@ -53,6 +53,11 @@ public:
     void queueVoicePart(QueuedVoicePart* part, bool right);
     // Takes the part out of the queue it was put into.
     void removeVoicePart(QueuedVoicePart* part, bool right);
+    // Renders every queued part for one chunk of frames from the buffers'
+    // frame offset, into the direct buffer or (for bleed parts) the bleed
+    // buffer; finished parts are unlinked and handed back. Answers the
+    // number of parts visited.
+    int renderVoices(int offset, int frames, float rate, float gain);
     // Stops the mic and hands every queued part back.
     void stopVoices();
     bool isStopped() const;

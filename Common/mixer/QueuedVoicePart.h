@@ -10,6 +10,15 @@ public:
     // The mic stops: the part goes back to its owner (its voice), which may
     // free it.
     virtual void handBack() = 0;
+    // Renders one chunk of the part into its mic's direct or bleed buffer
+    // (both from the chunk's first frame) at the engine rate (Hz), times
+    // gain; answers true when the part has finished (the mic then unlinks it
+    // and hands it back).
+    virtual bool render(float* direct, float* bleed, int frames, float rate, float gain)
+    {
+        (void)direct, (void)bleed, (void)frames, (void)rate, (void)gain;
+        return false;
+    }
 
     QueuedVoicePart* nextOnMic = nullptr;
     float gain = 1.0f;   // linear; folding into a linked mic scales it

@@ -7,17 +7,30 @@
 
 void AudioThreadLog::post(const char* fmt, ...)
 {
+    va_list args;
+    va_start(args, fmt);
+    postLine(false, fmt, args);
+    va_end(args);
+}
+
+void AudioThreadLog::postError(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    postLine(true, fmt, args);
+    va_end(args);
+}
+
+void AudioThreadLog::postLine(bool error, const char* fmt, va_list args)
+{
     const uint32_t head = head_.load(std::memory_order_relaxed);
     const uint32_t tail = tail_.load(std::memory_order_acquire);
     if (head - tail >= uint32_t(kSlots)) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    char* line = lines_[head % kSlots].data();
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(line, kLineBytes, fmt, args);
-    va_end(args);
+    std::vsnprintf(lines_[head % kSlots].data(), kLineBytes, fmt, args);
+    errors_[head % kSlots] = error ? 1 : 0;
     head_.store(head + 1, std::memory_order_release);
 }
 
@@ -27,7 +40,10 @@ int AudioThreadLog::flush()
     uint32_t tail = tail_.load(std::memory_order_relaxed);
     const uint32_t head = head_.load(std::memory_order_acquire);
     for (; tail != head; ++tail, ++written) {
-        logDebug("%s", lines_[tail % kSlots].data());
+        if (errors_[tail % kSlots])
+            logError("%s", lines_[tail % kSlots].data());
+        else
+            logDebug("%s", lines_[tail % kSlots].data());
         tail_.store(tail + 1, std::memory_order_release);
     }
     const uint32_t dropped = dropped_.load(std::memory_order_relaxed);

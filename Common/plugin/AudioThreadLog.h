@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 
 class AudioThreadLog
@@ -21,6 +22,8 @@ public:
 
     // Producer side. Formats with vsnprintf into the next free slot.
     void post(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    // The same for a line of the error log (logError at the flush).
+    void postError(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
     // Consumer side: writes every waiting line to the debug log (logDebug) and,
     // when lines were dropped since the last flush, one line that says how many.
@@ -33,7 +36,10 @@ public:
     int pending() const;
 
 private:
+    void postLine(bool error, const char* fmt, va_list args);
+
     std::array<std::array<char, kLineBytes>, kSlots> lines_{};
+    std::array<uint8_t, kSlots> errors_{};
     std::atomic<uint32_t> head_{0};            // next slot the producer writes
     std::atomic<uint32_t> tail_{0};            // next slot the consumer reads
     std::atomic<uint32_t> dropped_{0};

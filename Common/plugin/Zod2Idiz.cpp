@@ -3,6 +3,7 @@
 #include "ConfigFile.h"
 #include "Farray.h"
 #include "Log.h"
+#include "Pad.h"
 #include "Mrv2Editor.h"
 #include "Parse.h"
 #include "Registry.h"
@@ -57,10 +58,12 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());
+    attachKitPads();
 
     // "Click2" then "Click1", each to the front: the list reads Click1, Click2.
     clickSamples[1] = loadClick("Click2");
     clickSamples[0] = loadClick("Click1");
+    buildClickPads();
     getMixer().addMicSet(&clickChannels);
     clickEvent.listener = static_cast<Sampler*>(this);
 
@@ -164,10 +167,14 @@ void Zod2Idiz::open()
     eDrumMapIndex.store(0, std::memory_order_relaxed);
     extraMapIndex.store(-1, std::memory_order_relaxed);
     Gorvik::open();
+    scanLibraries();
 }
 
 void Zod2Idiz::Initialized()
 {
+    // Ready without a state: the default library.
+    if (currentLibrary < 0 && libraryNames.size() > 0)
+        selectLibrary(-1);
     playerSaveState();
     MVSongTrackPlug::Initialized();
     playerRestoreState();
@@ -176,6 +183,7 @@ void Zod2Idiz::Initialized()
 int32_t Zod2Idiz::fxIdle()
 {
     collectRetired();   // MIDI-learn and host bindings the audio thread has moved past
+    retirer.collect();  // samples and pad storage likewise
     return MVSongTrackPlug::fxIdle();
 }
 
@@ -525,6 +533,8 @@ void Zod2Idiz::sendToSampler(int32_t status, int32_t data1, int32_t data2, int32
 void Zod2Idiz::onTransportStarted()
 {
     clearKeyState();
+    for (auto* n = pads().padList().head(); n != nullptr; n = n->next)
+        n->value->resetPlayState();
 }
 
 void Zod2Idiz::onTransportStopped()
@@ -590,37 +600,3 @@ int32_t Zod2Idiz::decodePadVelocity(int32_t code, bool on, int32_t* index)
     return int32_t((double(step) - 0.5) * 6.35 + 0.5);
 }
 
-// --- the kit's pads (answered by the voice engine) ------------------------------------
-
-Pad* Zod2Idiz::playPad(Pad*, int32_t, int32_t, bool)
-{
-    return nullptr;
-}
-
-Pad* Zod2Idiz::releasePad(Pad*, int32_t, int32_t, bool)
-{
-    return nullptr;
-}
-
-void Zod2Idiz::stopPadVoices(Pad*, float)
-{
-}
-
-int32_t Zod2Idiz::padKey(Pad*)
-{
-    return 0;
-}
-
-int32_t Zod2Idiz::padPublishedKey(Pad*)
-{
-    return 0;
-}
-
-bool Zod2Idiz::padStatusText(Pad*, char*, size_t)
-{
-    return false;
-}
-
-void Zod2Idiz::playClick(int32_t)
-{
-}

@@ -12,8 +12,13 @@
 // entry and the AAX wrapper call.
 #pragma once
 
+#include "AudioRetirer.h"
+#include "LibraryScan.h"
 #include "MV2BaseClass.h"
 #include "MicSet.h"
+#include "PadBack.h"
+#include "PadHolder.h"
+#include "SoundLibrary.h"
 #include "MvMidiPlayer.h"
 #include "PresetParamUser.h"
 
@@ -24,7 +29,7 @@
 class Farray;
 class Pad;
 
-class Zod2Idiz : public XPadPlug<MV2BaseClass>, public MvMidiPlayerListener
+class Zod2Idiz : public XPadPlug<MV2BaseClass>, public MvMidiPlayerListener, public AudioClock, public PadLoadOwner
 {
 public:
     static constexpr int32_t kPrograms = 1;
@@ -107,10 +112,10 @@ public:
     PresetParamUserT<10, 6, 2, 8> knobs{registry(), prototypes()};
 
 protected:
-    // The kit's pads as the processing road uses them (the voice engine
-    // answers): play or release a pad with its key, stop its voices, its
-    // published key and a text of its last layer, and the metronome's click
-    // key played on the click sounds.
+    // The kit's pads as the processing road uses them (Zod2IdizKit.cpp): play
+    // or release a pad with its key, stop its voices, its published key and a
+    // text of its last layer, and the metronome's click key played on the
+    // click sounds.
     virtual Pad* playPad(Pad* pad, int32_t key, int32_t velocity, bool quiet);
     virtual Pad* releasePad(Pad* pad, int32_t key, int32_t velocity, bool quiet);
     virtual void stopPadVoices(Pad* pad, float fadeSeconds);
@@ -118,14 +123,55 @@ protected:
     virtual int32_t padPublishedKey(Pad* pad);
     virtual bool padStatusText(Pad* pad, char* text, size_t size);
     virtual void playClick(int32_t key);
-    // Walks every pad of every library and stops those whose clean-up mark is set.
-    virtual void performClean() {}
+    // Walks every pad of every library and cuts the voices of those marked.
+    virtual void performClean();
+
+public:
+    // --- libraries and the kit (Zod2IdizKit.cpp) -----------------------------------------
+    // The library list from the add-on folder; answers the number found
+    // (a core kit at the folder's root not counted).
+    int32_t scanLibraries();
+    // Puts a library in force (negative: the default library) and builds its
+    // kit: setup, microphones, pads, key map; loading starts with processing.
+    void selectLibrary(int32_t index) override;
+    // Rebuilds the kit from the setup of the selected library (-1: the mixer only).
+    void rebuildKit(int32_t arg);
+    int32_t defaultLibraryIndex() const;
+    bool hasPads() override;
+    void stopAllVoicesAll() override;
+    void releaseUnusedMicsAll() override;
+    bool needsMicCleanupAll() override;
+    void initLoadAll() override;
+    void loaderPass(Loader* loader) override;
+    void abandonLoads() override;
+    void endAbandonLoads() override;
+    PadHolder& clickPadSet() { return clickPads; }
+    // The kit's pad holder hears of load requests, retires through the
+    // instrument and logs through the audio thread's log.
+    void attachKitPads();
+    // The metronome: a click mic and one pad whose layers are the clicks.
+    void buildClickPads();
+
+    // AudioClock: what freeing pad data needs of the audio thread.
+    uint32_t audioBlocks() const override { return blocksCounted(); }
+    bool audioRunning() const override { return isActive(); }
+    bool waitForAudioThread() override { return waitForAudioBlock(); }
+    // PadLoadOwner: rows wait for the loader (any thread).
+    void rowsRequested(PadBack& pad) override;
+
+protected:
     // The metronome step of an engine block.
     void scheduleClick(int32_t hostFrames, double ratio);
     void sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record);
 
     MicSet clickMicSet;
     MicChannelSet clickChannels{clickMicSet};
+    PadHolder clickPads{clickMicSet, nullptr};
+    MVXPackVector midiPacks;
+    SoundLibrary coreLibrary{kCoreKitId, std::nullopt, 0, 1};
+    // Samples and matrix storage the pads let go of, until the audio thread
+    // has moved on.
+    AudioRetirer retirer{this};
     std::array<Farray*, 2> clickSamples{};   // "Click1", "Click2"
     TimedRequest clickEvent;
     std::atomic<int32_t> clickKey{0};

@@ -17,6 +17,7 @@
 #include "MicChannel.h"
 #include "SampleFile.h"
 
+class BlockPool;
 class Farray;
 class GFileSystem;
 class SampleEnvelope;
@@ -158,6 +159,12 @@ public:
     float releaseMargin() const { return root()->releaseMargin_; }
     void setReleaseMargin(float seconds) { releaseMargin_ = seconds; }
 
+    // The voice pool (the instrument's block pools of voice parts and of
+    // voices) that voices of this set are taken from, through the root.
+    void setVoicePools(BlockPool* parts, BlockPool* voices) { partPool_ = parts, voicePool_ = voices; }
+    BlockPool* voicePartPool() const { return root()->partPool_; }
+    BlockPool* voicePool() const { return root()->voicePool_; }
+
     // Storage and memory (through the root).
     void setPacking(int packing) { packing_ = packing; }
     int packing() const { return root()->packing_; }
@@ -260,4 +267,6 @@ private:
     std::vector<Product> products_;
     std::vector<std::unique_ptr<SoundArchive>> containers_;
     GFileSystem* fs_ = nullptr;
+    BlockPool* partPool_ = nullptr;
+    BlockPool* voicePool_ = nullptr;
 };

@@ -1,16 +1,20 @@
 // What a key of the key map points to: a pad, or anything else that takes
-// note-ons, note-offs and chokes of a key. Pads implement it; the sampler
-// addresses the target at a key's entry for every note event it dispatches.
+// note-ons, note-offs and chokes of a key. Every target carries a velocity
+// transform; the sampler addresses the target at a key's entry for every
+// note event it dispatches.
 #pragma once
 
 #include <cstdint>
 
+#include "VelocityTrafo.h"
+
 class Pad;
 
-class MidiTarget
+class MidiTarget : public VelocityTrafo
 {
 public:
-    virtual ~MidiTarget() = default;
+    MidiTarget() = default;
+    ~MidiTarget() override = default;
 
     // The target's name; empty when it has none.
     virtual const char* name() const = 0;
@@ -18,15 +22,19 @@ public:
     // and solo test (the sampler passes 0). Answers the pad that took the
     // note, or null when it was refused.
     virtual Pad* noteOn(int32_t velocity, int32_t bypass) = 0;
-    // The velocity window and transform, then noteOn (the base has no window).
-    virtual Pad* noteOnFiltered(int32_t velocity, int32_t bypass) { return noteOn(velocity, bypass); }
+    // The velocity transform, then noteOn (a pad adds its velocity window).
+    virtual Pad* noteOnFiltered(int32_t velocity, int32_t bypass);
     // A note-off (velocity 0..127) or an aftertouch choke (velocity -2).
     virtual Pad* noteOff(int32_t velocity) = 0;
+    // A velocity 1..126 with its low `quantize` bits cleared (counted from 1).
+    virtual int32_t quantizeVelocity(int32_t velocity) const;
     virtual Pad* pad() { return nullptr; }
     // Whether a choke by channel pressure reaches this target.
     virtual bool handlesChoke() { return false; }
     // The target's own key (0: none).
     virtual int32_t key() const { return 0; }
+
+    int32_t quantize = 0;   // velocity bits dropped by quantizeVelocity
 };
 
 // Told every accepted key event (key, value); the editor sets one.

@@ -1,7 +1,11 @@
 #include "Sampler.h"
 
 #include "AudioThreadLog.h"
+#include "Log.h"
+#include "Mic.h"
+#include "MicAdapter.h"
 #include "MicChannel.h"
+#include "Pad.h"
 
 #include <cmath>
 
@@ -213,6 +217,20 @@ void Sampler::keyEventQueued(int32_t, int32_t, uint32_t, bool)
 void Sampler::dispatch(uint32_t event)
 {
     const int32_t key = KeyEvent::key(event);
+    if (key >= kControllerKeys && key < kAftertouchKeys) {
+        // The pedals: crossing 63/64 holds or lets go of the pads' notes.
+        const bool down = KeyEvent::value(event) >= 64;
+        if (sustainController >= 0 && key == kControllerKeys + sustainController && bool(sustainActive) != down) {
+            sustainActive = down ? 1 : 0;
+            if (!down)
+                notesDuringSustain = 0;
+            padHolder.setSustainPedal(down);
+        } else if (sostenutoController >= 0 && key == kControllerKeys + sostenutoController
+                   && bool(sostenutoActive) != down) {
+            sostenutoActive = down ? 1 : 0;
+            padHolder.setSostenutoPedal(down);
+        }
+    }
     MidiTarget* target = keyTarget(key);
     if (!target)
         return;
@@ -237,6 +255,7 @@ void Sampler::positionNoteOff(MidiTarget* target, int32_t key, int32_t velocity,
 
 void Sampler::silenceAllVoices()
 {
+    padHolder.stopAllVoices();
 }
 
 void Sampler::requestDue(TimedRequest* request)
@@ -349,9 +368,40 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
     }
 }
 
-int32_t Sampler::renderMicVoices(MicChannel&, int32_t, int32_t, float, float)
+int32_t Sampler::renderMicVoices(MicChannel& channel, int32_t offset, int32_t frames, float rate, float gain)
 {
-    return 0;
+    Mic* mic = MicAdapter::micOf(&channel);
+    return mic != nullptr ? mic->renderVoices(offset, frames, rate, gain) : 0;
+}
+
+void Sampler::connectAndDeduce()
+{
+    logDebug("ConnectnDeduce\n");
+    for (auto* n = padHolder.padList().head(); n != nullptr; n = n->next)
+        n->value->loadSampleFiles(nullptr, padHolder.revstereo != 0);
+    padHolder.connected = 1;
+    // The pads the kit's articulations name are put to use; each learns the
+    // kit position it plays in.
+    PosHolder& positions = kitSetup_.positions();
+    for (size_t i = 0; i < positions.size(); ++i) {
+        Position* position = positions.at(int(i));
+        if (position == nullptr)
+            continue;
+        auto connect = [&](PadEntry& entry) {
+            entry.pad = padHolder.findPadByName(entry.padName);
+            if (entry.pad == nullptr)
+                return;
+            entry.pad->position = int32_t(i);
+            entry.pad->markGroupsUsed();
+        };
+        for (PadEntry& entry : position->padEntries)
+            connect(entry);
+        for (size_t d = 0; d < position->drums.size(); ++d)
+            if (Drum* drum = position->drums.at(int(d)))
+                for (PadEntry& entry : drum->pads)
+                    connect(entry);
+    }
+    padHolder.soloCounter = padHolder.soloCount();
 }
 
 void Sampler::clearKeyState()

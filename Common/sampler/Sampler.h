@@ -11,10 +11,12 @@
 // is suspended or front-locked.
 #pragma once
 
+#include "InstrumentSetup.h"
 #include "KeyEventQueue.h"
 #include "MicChannelSet.h"
 #include "MicSet.h"
 #include "MidiTarget.h"
+#include "PadHolder.h"
 #include "TimedRequest.h"
 
 #include <array>
@@ -79,6 +81,16 @@ public:
     void setKeyTarget(int32_t key, MidiTarget* target);
     void setMonitor(KeyMonitor* m) { monitor = m; }
     void setPendingLearnTarget(LearnTarget* target) { pendingLearnTarget = target; }
+
+    // After a kit's pad configuration has been read: every pad of the kit
+    // rebuilds its sample matrix, the kit's pad entries are connected to
+    // their pads (which are put to use), and the holder is marked connected.
+    void connectAndDeduce();
+    // The kit: its setup (positions, drums, tools; microphones read into the
+    // master set) and its pads with the key map.
+    InstrumentSetup& kitSetup() { return kitSetup_; }
+    PadHolder& pads() { return padHolder; }
+    const PadHolder& pads() const { return padHolder; }
 
     MicSet& micSet() { return masterMicSet; }
     // The mixer's share of the master set (its microphone channels).
@@ -149,6 +161,8 @@ protected:
 
     MicSet masterMicSet;
     MicChannelSet masterChannels{masterMicSet};
+    InstrumentSetup kitSetup_{masterMicSet, InstrumentSetup::UseSet{}};
+    PadHolder padHolder{masterMicSet, nullptr};
     MidiTarget** keyMap = nullptr;
     std::array<MidiTarget*, kKeys> ownKeyMap{};
     LearnTarget* pendingLearnTarget = nullptr;

@@ -37,7 +37,7 @@ public:
     CubicSpline spline;
 };
 
-class VelocityTrafo : public ConfigFileReader
+class VelocityTrafo : public virtual ConfigFileReader
 {
 public:
     static constexpr int kLastKindNoteOn = 1;

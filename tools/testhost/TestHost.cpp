@@ -459,6 +459,8 @@ intptr_t TestHost::answer(AEffect*, int32_t opcode, int32_t index, intptr_t valu
     case audioMasterGetBlockSize:
         return options_.blockSize;
     case audioMasterGetCurrentProcessLevel:
+        if (options_.offline)
+            return kVstProcessLevelOffline;
         return processing_ ? kVstProcessLevelRealtime : kVstProcessLevelUser;
     case audioMasterGetVendorString:
         copyHostText(ptr, options_.vendor, kVstMaxVendorStrLen);

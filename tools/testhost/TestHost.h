@@ -47,6 +47,9 @@ struct HostOptions
     // Answer "supplyIdle" and audioMasterNeedIdle with 1, then call effIdle
     // after every block once the plug-in has asked.
     bool supplyIdle = false;
+    // Render offline: the process level answered is kVstProcessLevelOffline
+    // (a plug-in may then take its time, for instance to load samples first).
+    bool offline = false;
     int32_t maxPluginEvents = 4096;                // events kept of those the plug-in sends
     // The entry to call: empty for VSTPluginMain, else main; or exactly this
     // symbol ("main", "MAIN", "VSTPluginMain").

@@ -34,6 +34,7 @@ const char* const kUsage =
     "  --product TEXT        host product string (marovia-testhost)\n"
     "  --host-version N      answer to audioMasterVersion (2400)\n"
     "  --supply-idle         answer supplyIdle and call effIdle after each block\n"
+    "  --offline             answer the offline process level (a plug-in may load first)\n"
     "  --strict-alloc        exit 3 when processReplacing allocates after the first block\n"
     "  --quiet               print nothing but errors\n";
 
@@ -86,6 +87,8 @@ int main(int argc, char** argv)
             quiet = true;
         } else if (arg == "--supply-idle") {
             options.supplyIdle = true;
+        } else if (arg == "--offline") {
+            options.offline = true;
         } else if (arg.rfind("--", 0) == 0) {
             if (!value(text))
                 return usageError(arg + " needs a value");

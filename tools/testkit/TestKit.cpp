@@ -27,10 +27,23 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 
 int cellIndex(const KitSpec& spec, int pad, int layer, int take)
 {
-    return (pad * spec.layers + layer) * spec.takes + take;
+    int perPad = 0, before = 0;
+    for (int l = 0; l < spec.layers; ++l) {
+        if (l < layer)
+            before += takesOf(spec, l);
+        perPad += takesOf(spec, l);
+    }
+    return pad * perPad + before + take;
 }
 
 }  // namespace
+
+int takesOf(const KitSpec& spec, int layer)
+{
+    if (layer >= 0 && size_t(layer) < spec.takesPerLayer.size())
+        return spec.takesPerLayer[size_t(layer)];
+    return spec.takes;
+}
 
 double cellFrequency(const KitSpec& spec, int pad, int layer, int take)
 {
@@ -74,7 +87,7 @@ bool identifyCell(const KitSpec& spec, const float* samples, uint32_t frames, in
     double best = 0.0, second = 0.0;
     for (int p = 0; p < int(spec.pads.size()); ++p)
         for (int l = 0; l < spec.layers; ++l)
-            for (int t = 0; t < spec.takes; ++t) {
+            for (int t = 0; t < takesOf(spec, l); ++t) {
                 const double w = 2.0 * M_PI * cellFrequency(spec, p, l, t) / spec.rate;
                 double c = 0.0, s = 0.0;
                 for (uint32_t i = 0; i < frames; ++i) {
@@ -107,7 +120,7 @@ bool makeTestKit(const std::string& folder, const KitSpec& spec, Kit* kit)
     bool ok = true;
     for (int p = 0; p < int(spec.pads.size()); ++p)
         for (int l = 0; l < spec.layers; ++l)
-            for (int t = 0; t < spec.takes; ++t) {
+            for (int t = 0; t < takesOf(spec, l); ++t) {
                 const char letter = char('A' + l);
                 SoundStatsHit* hit = stats.add(spec.pads[size_t(p)], t + 1, letter);
                 for (int m = 0; m < micCount; ++m) {

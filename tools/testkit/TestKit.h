@@ -24,6 +24,7 @@ struct KitSpec
                                                       // named like a pad is its close microphone
     int layers = 3;                                   // letters 'A', 'B', … (softest first)
     int takes = 2;
+    std::vector<int> takesPerLayer;                   // per layer (softest first); empty: `takes` each
     std::vector<MicSpec> mics{{"Kick", 0.3f, 12}, {"Snare", 0.3f, 20}, {"OH", 0.5f, 60}, {"Room", 0.25f, 400}};
     uint32_t rate = 44100;
     uint32_t frames = 4410;            // per sample
@@ -46,6 +47,9 @@ struct Kit
 // <product>/soundstats, and a "micconf" text with one "mic" block per
 // microphone. Throws nothing; false on any write failure.
 bool makeTestKit(const std::string& folder, const KitSpec& spec, Kit* kit = nullptr);
+
+// The takes of a layer.
+int takesOf(const KitSpec& spec, int layer);
 
 // What a cell sounds like.
 double cellFrequency(const KitSpec& spec, int pad, int layer, int take);   // Hz

@@ -32,10 +32,10 @@ the grid-cathode voltage softly: above 0 V it follows 0.6*tanh(v/0.6).
 For a grid voltage the plate current is found by bisection (the residual is
 monotonic in the current); the curve is sampled at the segment ends with
 central-difference slopes and every segment is the cubic Hermite piece
-between them. The width is the smallest of 0.25, 0.5, 1 and 2 V that covers
+between them. The width is the smallest of 0.25, 0.5 and 1 V that covers
 the curve from -12 V to where it has settled (grid current saturates) in at
-most 40 segments; one more, flat segment ends the curve, so that the value
-above the top (c0 of the last segment) continues it. Gain: the magnitude of
+most 40 segments, else 2 V; one more, flat segment ends the curve, so that
+the value above the top (c0 of the last segment) continues it. Gain: the magnitude of
 the curve's slope at 0 V. Capacitance: grid-cathode 1.6 pF plus grid-plate
 1.7 pF times (1 + gain).
 

@@ -26,6 +26,9 @@ enum BandRow : int32_t {
     kBypass = 12,
 };
 
+// The engine group of "most other engines" (the rack does not read it).
+constexpr int32_t kEngineGroup = 6;
+
 bool switchOn(float value)
 {
     return value > 0.5f;
@@ -65,7 +68,7 @@ void TenBandEqEngine::setSampleRate(float sampleRate, int32_t inputChannels, int
 
 const EngineParamSpec* TenBandEqEngine::getParamInfo(EngineInfo& info)
 {
-    return eq::describe(info, kTenBandEqParams, kTenBandEqParamCount, eq::kDynamicsGroup, 0);
+    return eq::describe(info, kTenBandEqParams, kTenBandEqParamCount, kEngineGroup, 0);
 }
 
 float TenBandEqEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)

@@ -66,6 +66,7 @@ public:
         return pad;
     }
     int32_t padPublishedKey(Pad*) override { return 38; }
+    int32_t padKey(Pad*) override { return 38; }   // kPad stands for a pad that is not there
     void playerProcessBlock(bool playing, int32_t frames) override
     {
         for (const Hit& e : playerEvents)

@@ -1,0 +1,894 @@
+// The pad's settings: its configuration keywords, the settings groups that
+// presets reset and write, copying settings between pads, and the changes of
+// samples and layers that run under the pad's lock.
+#include <algorithm>
+#include <cmath>
+
+#include "AudioRetirer.h"
+#include "Farray.h"
+#include "FloatText.h"
+#include "KeyCode.h"
+#include "Log.h"
+#include "MicSet.h"
+#include "Pad.h"
+#include "Parse.h"
+#include "ReaderContext.h"
+#include "SampleEnvelope.h"
+#include "TextStream.h"
+
+namespace {
+
+void line(TextStream& out, const char* key, float value)
+{
+    out << key << ' ';
+    writeFloat(out, value);
+    out << '\n';
+}
+
+void line(TextStream& out, const char* key, int value)
+{
+    out << key << ' ' << value << '\n';
+}
+
+// A wave length in samples from a note ("k <note> <octave>") or a key name
+// with an octave shift, or a plain number after a key of 0.
+float waveLengthFrom(ReaderContext& ctx, float rate)
+{
+    const std::string first = ctx.nextText();
+    if (first == "k") {
+        const int note = ctx.nextInt();
+        const int octave = ctx.nextInt();
+        const int n = note - 57 + 12 * octave;
+        return float(double(rate) / 440.0 * std::pow(2.0, -double(n) / 12.0) + 0.5);
+    }
+    const int key = parseMidiKeyName(first);
+    if (key >= 1) {
+        const int shift = ctx.atLineEnd() ? 0 : ctx.nextInt();
+        return float(double(rate) / 440.0 * std::pow(2.0, (81.0 - double(key + 12 * shift)) / 12.0) + 0.5);
+    }
+    return float(ctx.nextInt());
+}
+
+}  // namespace
+
+Pad* Pad::findPad(ReaderContext& ctx, const char* keyword)
+{
+    const std::string text = ctx.nextText();
+    if (text.empty()) {
+        reportError(ctx, " no %s pad specified\n", keyword);
+        return nullptr;
+    }
+    if (text == "none")
+        return nullptr;
+    Member* member = knowledge != nullptr ? knowledge->findMember(text) : nullptr;
+    if (member == nullptr) {
+        reportError(ctx, " no such pad '%s'\n", text.c_str());
+        return nullptr;
+    }
+    if (member->kind() != kPadKind) {
+        reportError(ctx, " this is not a pad '%s'\n", text.c_str());
+        return nullptr;
+    }
+    return static_cast<Pad*>(member);
+}
+
+int Pad::readEntry(ReaderContext& ctx)
+{
+    const std::string key = ctx.keyword();
+    auto optionalInt = [&](int ifMissing) { return ctx.atLineEnd() ? ifMissing : ctx.nextInt(); };
+    const float rate = micSet().getSampleRate();
+    if (key == "key") {
+        key_ = parseMidiKeyName(ctx.nextText());
+    } else if (key == "gather") {
+        gather = 1;
+    } else if (key == "gatheroffset") {
+        gatherOffset = ctx.nextInt();
+    } else if (key == "gatheruseoffset") {
+        gatherUseOffset = optionalInt(1);
+    } else if (key == "gathervol") {
+        gatherVol = nextFloat(ctx);
+    } else if (key == "gatheradjust") {
+        gatherAdjust = nextFloat(ctx);
+    } else if (key == "gatheratime") {
+        gatherATime = nextFloat(ctx);
+    } else if (key == "gatherashape") {
+        gatherAShape = std::clamp(nextFloat(ctx), 0.0f, 1.0f);
+    } else if (key == "gatheraloss") {
+        gatherALoss = nextFloat(ctx);
+    } else if (key == "gatheraoffset") {
+        gatherAOffset = nextFloat(ctx);
+    } else if (key == "gatheraadjust") {
+        gatherAAdjust = nextFloat(ctx);
+    } else if (key == "gatherlonger") {
+        gatherLonger = findPad(ctx, "gatherlonger");
+        gatherLongerTime = nextFloat(ctx);
+    } else if (key == "togather_xfade") {
+        toGatherXfade = nextFloat(ctx);
+    } else if (key == "togather_threshold") {
+        toGatherThreshold = nextFloat(ctx);
+    } else if (key == "noteoffrelay") {
+        noteOffRelay = 1;
+    } else if (key == "aftertouchrelay") {
+        aftertouchRelay = 1;
+    } else if (key == "aftertoucher") {
+        aftertoucher = findPad(ctx, "aftertoucher");
+    } else if (key == "shapesensitive") {
+        std::string token = ctx.nextText();
+        if (token.size() == 1 && ((token[0] >= 'A' && token[0] <= 'Z') || token[0] == 'p')) {
+            shapeLetter = token[0] - 'A';
+            token = ctx.atLineEnd() ? std::string() : ctx.nextText();
+        }
+        if (token == "k") {
+            ctx.backUp();
+            shapeLength = int32_t(waveLengthFrom(ctx, rate));
+        } else if (!token.empty() && std::isdigit(static_cast<unsigned char>(token[0]))) {
+            shapeLength = parseInt(token);
+        } else {
+            shapeLength = ctx.nextInt();
+        }
+    } else if (key == "wavelen") {
+        const float length = waveLengthFrom(ctx, rate);
+        if (length != 0.0f && (length < 2.0f || length > 10000.0f)) {
+            reportError(ctx, "illegal wave length %g\n", double(length));
+            setWaveLength(0.0f);
+        } else {
+            setWaveLength(length);
+        }
+    } else if (key == "futurehit") {
+        futureHit = ctx.nextInt();
+        if (!ctx.atLineEnd())
+            futureAttack = nextFloat(ctx);
+        if (!ctx.atLineEnd())
+            futureImmediateAttack = nextFloat(ctx);
+    } else if (key == "futureveltempo") {
+        futureVelTempo = ctx.nextInt();
+        if (!ctx.atLineEnd()) {
+            futureVelTempoFactor = nextFloat(ctx);
+            if (futureVelTempoFactor == 0.0f)
+                futureVelTempoFactor = 1.0f;
+        }
+    } else if (key == "futureveltempoblock") {
+        futureVelTempoBlock = 1;
+    } else if (key == "futureimmediate") {
+        futureImmediate = 1;
+    } else if (key == "autoattackoff") {
+        autoAttackOn = ctx.atLineEnd() ? 0 : (ctx.nextInt() == 0 ? 1 : 0);
+    } else if (key == "autoattack") {
+        autoAttackRef = nextFloat(ctx);
+    } else if (key == "autoattacktime") {
+        autoAttackTime = nextFloat(ctx);
+    } else if (key == "autoattacklevel") {
+        autoAttackLevel = nextFloat(ctx);
+    } else if (key == "autoattackloss") {
+        autoAttackLoss = nextFloat(ctx);
+    } else if (key == "autoattackctrl") {
+        autoAttackCtrl = nextFloat(ctx);
+    } else if (key == "chorusdepth") {
+        chorusDepth = nextFloat(ctx);
+    } else if (key == "choruslev") {
+        chorusLevel = nextFloat(ctx);
+    } else if (key == "loop") {
+        loop = 1;
+    } else if (key == "solo") {
+        setSolo(true);
+    } else if (key == "mute") {
+        mute = 1;
+    } else if (key == "faderatio") {
+        fadeRatio = optionalInt(1);
+    } else if (key == "fade") {
+        fade = optionalInt(1);
+    } else if (key == "fadestart") {
+        fadeStart = optionalInt(1);
+    } else if (key == "blocknoteoff") {
+        blockNoteOff = optionalInt(1);
+    } else if (key == "fadetime") {
+        fadeTime = nextFloat(ctx);
+    } else if (key == "faderelaxtime") {
+        fadeRelaxTime = nextFloat(ctx);
+    } else if (key == "fadeloop") {
+        fadeLoop = optionalInt(1);
+        fadeLoopCount = ctx.atLineEnd() ? 0 : ctx.nextInt();
+        fadeLoopLength = ctx.atLineEnd() ? 0 : ctx.nextInt();
+        if (fadeLoopLength == 0 && fadeLoopCount != 0)
+            fadeLoopLength = 3 * fadeLoopCount;
+    } else if (key == "fadexambient") {
+        fadeXAmbient = nextFloat(ctx);
+    } else if (key == "fadeonset") {
+        fadeOnset = nextFloat(ctx);
+    } else if (key == "offset") {
+        envelope[Beat::kStartOffset] = nextFloat(ctx);
+    } else if (key == "attack") {
+        envelope[Beat::kAttack] = nextFloat(ctx);
+    } else if (key == "decay") {
+        envelope[Beat::kDecay] = nextFloat(ctx);
+    } else if (key == "sustain") {
+        envelope[Beat::kSustain] = nextFloat(ctx);
+    } else if (key == "pvolume") {
+        pVolumeSet = pVolume = nextFloat(ctx);
+    } else if (key == "reversetime") {
+        reverseTime = nextFloat(ctx);
+    } else if (key == "pitch") {
+        setPitchRatio(nextFloat(ctx));
+    } else if (key == "varipitchenable") {
+        variPitchEnable = 1;
+    } else if (key == "varidirectenable") {
+        variDirectEnable = 1;
+    } else if (key == "varipitchnodes") {
+        for (int k = 0; k < VoicePart::kPitchNodes && !ctx.atLineEnd(); ++k) {
+            variPitchNodes[size_t(k)].frame = ctx.nextInt();
+            variPitchNodes[size_t(k)].ratio = ctx.atLineEnd() ? 1.0f : nextFloat(ctx);
+        }
+    } else if (key == "alternate") {
+        alternate = optionalInt(1);
+    } else if (key == "alternative") {
+        if (Pad* found = findPad(ctx, "alternative")) {
+            alternative = found;
+            alternativeFlag = 1;
+        }
+    } else if (key == "substitute") {
+        substitute = findPad(ctx, "substitute");
+    } else if (key == "soundsource") {
+        soundSource = findPad(ctx, "soundsource");
+    } else if (key == "sustainpad") {
+        sustainPad = findPad(ctx, "sustainpad");
+    } else if (key == "sustaintime") {
+        sustainTime = nextFloat(ctx);
+    } else if (key == "sustainloss") {
+        sustainLoss = nextFloat(ctx);
+    } else if (key == "quantize") {
+        quantize = ctx.nextInt();
+    } else if (key == "gate") {
+        gate = ctx.nextInt();
+    } else if (key == "maxpoly") {
+        maxPoly = ctx.nextInt();
+    } else if (key == "velrange") {
+        velRangeOn = ctx.nextInt() != 0 ? 1 : 0;
+        velRangeLow = uint8_t(std::clamp(ctx.nextInt(), 0, 127));
+        velRangeHigh = uint8_t(std::clamp(ctx.atLineEnd() ? 127 : ctx.nextInt(), 0, 127));
+    } else if (key == "polytime") {
+        polyTime = nextFloat(ctx);
+        if (polyTime == 0.0f)
+            polyTime = 0.0002f;
+    } else if (key == "revivefaded") {
+        reviveTime = nextFloat(ctx);
+        reviveOffset = ctx.atLineEnd() ? -1.0f : nextFloat(ctx);
+    } else if (key == "phasesync") {
+        phaseSyncOn = ctx.atLineEnd() ? 1 : ctx.nextInt();
+        if (!ctx.atLineEnd())
+            phaseSyncLimit = nextFloat(ctx);
+    } else if (key == "sendnoteoff") {
+        sendNoteOff = 1;
+    } else if (key == "nosound") {
+        noSound = 1;
+    } else if (key == "dummy") {
+        dummy = 1;
+    } else if (key == "velvol") {
+        velVol = optionalInt(1);
+        const bool on = (velVol & 1) != 0;
+        if (bool(flags & kVelocityVolume) != on) {
+            flags = on ? flags | kVelocityVolume : flags & ~kVelocityVolume;
+            if (isInitialized() && rowCount() > 0)
+                buildVelocityMap();
+        }
+    } else if (key == "velvoldown") {
+        velVolDown = optionalInt(1);
+    } else {
+        // The fall-back chain: group membership, sample matrix, velocity transform.
+        ctx.restartEntry();
+        if (Member::readEntry(ctx))
+            return 1;
+        ctx.restartEntry();
+        if (PadBack::readEntry(ctx))
+            return 1;
+        ctx.restartEntry();
+        if (VelocityTrafo::readEntry(ctx))
+            return 1;
+        reportError(ctx, " unknown Pad entry '%s'\n", key.c_str());
+        if (ctx.opensBlock())
+            ctx.skipBlock();
+    }
+    return 1;
+}
+
+void Pad::setSolo(bool on)
+{
+    if (bool(solo) == on)
+        return;
+    solo = on ? 1 : 0;
+    if (soloCount != nullptr)
+        *soloCount += on ? 1 : -1;
+    if (!on && mute)
+        stop(0.0f, 0);
+}
+
+int32_t Pad::effectiveLayerLimit(int k) const
+{
+    const Pad* holder = this;
+    for (int guard = 0; holder->rowCount() == 0 && holder->soundSource != nullptr && guard < 64; ++guard)
+        holder = static_cast<const Pad*>(holder->soundSource);
+    const int32_t set = micSet().layerLimit(k);
+    const int32_t own = holder->layerLimits[size_t(k)];
+    return std::min(set < 0 ? 128 : set, own < 0 ? 128 : own);
+}
+
+// --- resets --------------------------------------------------------------------------------
+
+void Pad::resetEnvelopeGroup()
+{
+    fadeStart = 1;
+    blockNoteOff = 0;
+    fadeRatio = 0;
+    fade = 0;
+    fadeTime = fadeXAmbient = fadeOnset = fadeRelaxTime = 0.0f;
+    envelope = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f};
+    aftertouchRelay = noteOffRelay = 0;
+}
+
+void Pad::resetDefaultHumanizeGroup()
+{
+    noLoad = {0, 0, 0};
+    velVolSoft = 1;
+    humanize = 1;
+    flags = (flags | kCycleTakes | kRandom) & ~kCycleLayers;
+    alternate = 0;
+}
+
+void Pad::resetHumanizeGroup()
+{
+    resetDefaultHumanizeGroup();
+    if (mute && solo)
+        stop(0.0f, 0);
+    if (solo && soloCount != nullptr)
+        --*soloCount;
+    solo = 0;
+    mute = 0;
+    sendNoteOff = 0;
+    velVol = 0;
+    futureImmediate = futureVelTempoBlock = 0;
+    autoAttackCtrl = 0.0f;
+    autoAttackOn = 1;
+}
+
+void Pad::resetSoftVelocityGroup()
+{
+    resetVelocitySettings();
+}
+
+void Pad::resetArticulationVolumeGroup()
+{
+    pVolumeSet = pVolume = 1.0f;
+}
+
+void Pad::resetMaxPolyphonyGroup()
+{
+    maxPoly = 0;
+}
+
+void Pad::resetPitchGroup()
+{
+    loadPitch = 1.0f;
+    pitchOn = 1;
+    pitchType = 0;
+    if (flags & kReverseSound)
+        setReverseSound(false);
+    pitchSetting = 1.0f;
+    setPitchRatio(1.0f);
+    variPitchEnable = variDirectEnable = 0;
+    variPitchNodes.fill(PitchNode{});
+    variPitchNodes[0] = {1000, 1.0f};
+    reverseTime = 0.2f;
+}
+
+void Pad::resetGatherGroup()
+{
+    toGatherThreshold = 1.0f;
+    gatherALoss = gatherAOffset = gatherAAdjust = gatherAShape = gatherATime = 0.0f;
+    toGatherXfade = chorusDepth = chorusLevel = 0.0f;
+    maxSlope = 10.0f;
+}
+
+void Pad::resetSettings()
+{
+    noteOffRelay = aftertouchRelay = 0;
+    futureVelTempoBlock = futureImmediate = 0;
+    autoAttackOn = 1;
+    autoAttackCtrl = 0.0f;
+    setSolo(false);
+    mute = 0;
+    resetEnvelopeGroup();
+    pVolumeSet = pVolume = 1.0f;
+    reverseTime = 0.2f;
+    setPitchRatio(1.0f);
+    variPitchEnable = variDirectEnable = 0;
+    variPitchNodes.fill(PitchNode{});
+    variPitchNodes[0] = {1000, 1.0f};
+    alternate = 0;
+    maxPoly = 0;
+    velRangeOn = 0;
+    velRangeLow = 0;
+    velRangeHigh = 127;
+    sendNoteOff = 0;
+    velVol = 0;
+}
+
+void Pad::resetAdjustable()
+{
+    // The sample matrix.
+    loadPitch = 1.0f;
+    pitchOn = 1;
+    pitchType = 0;
+    if (flags & kReverseSound)
+        setReverseSound(false);
+    resetVelocitySettings();
+    noLoad = {0, 0, 0};
+    velVolSoft = 1;
+    humanize = 1;
+    flags = (flags | kCycleTakes | kRandom) & ~kCycleLayers;
+    setBlockSounds(false);
+    clearMicUse();
+    resetPhaseAndLevels();
+    // Solo.
+    if (mute && solo)
+        stop(0.0f, 0);
+    setSolo(false);
+    resetSettings();
+}
+
+// --- writers ----------------------------------------------------------------------------------
+
+void Pad::writeEnvelopeGroup(TextStream& out) const
+{
+    if (fadeRatio != 0)
+        line(out, "faderatio", fadeRatio);
+    if (fade != 0)
+        line(out, "fade", fade);
+    if (fadeStart != 1)
+        line(out, "fadestart", fadeStart);
+    if (blockNoteOff != 0)
+        line(out, "blocknoteoff", blockNoteOff);
+    if (fadeTime != 0.0f)
+        line(out, "fadetime", fadeTime);
+    if (fadeRelaxTime != 0.0f)
+        line(out, "faderelaxtime", fadeRelaxTime);
+    if (fadeXAmbient != 0.0f)
+        line(out, "fadexambient", fadeXAmbient);
+    if (fadeOnset != 0.0f)
+        line(out, "fadeonset", fadeOnset);
+    if (envelope[Beat::kStartOffset] != 0.0f)
+        line(out, "offset", envelope[Beat::kStartOffset]);
+    if (envelope[Beat::kAttack] != 0.0f)
+        line(out, "attack", envelope[Beat::kAttack]);
+    if (envelope[Beat::kDecay] != 0.0f)
+        line(out, "decay", envelope[Beat::kDecay]);
+    if (envelope[Beat::kSustain] != 1.0f)
+        line(out, "sustain", envelope[Beat::kSustain]);
+    if (aftertouchRelay)
+        out << "aftertouchrelay\n";
+    if (noteOffRelay)
+        out << "noteoffrelay\n";
+}
+
+void Pad::writeDefaultHumanizeGroup(TextStream& out) const
+{
+    writeCycleAndRandom(out);
+    if (alternate)
+        line(out, "alternate", alternate);
+}
+
+void Pad::writeHumanizeGroup(TextStream& out) const
+{
+    writeCycleAndRandom(out);
+    if (solo)
+        out << "solo\n";
+    if (mute)
+        out << "mute\n";
+    if (alternate)
+        line(out, "alternate", alternate);
+    if (velVol)
+        line(out, "velvol", velVol);
+    if (sendNoteOff)
+        out << "sendnoteoff\n";
+    if (futureHit != 0) {
+        if (futureImmediate)
+            out << "futureimmediate\n";
+        if (futureVelTempo != 0 && futureVelTempoBlock)
+            out << "futureveltempoblock\n";
+    }
+    if (autoAttackCtrl != 0.0f)
+        line(out, "autoattackctrl", autoAttackCtrl);
+    if (!autoAttackOn)
+        out << "autoattackoff\n";
+}
+
+void Pad::writeSoftVelocityGroup(TextStream& out) const
+{
+    writeSoftVelocity(out);
+}
+
+void Pad::writeArticulationVolumeGroup(TextStream& out) const
+{
+    if (pVolume != 1.0f)
+        line(out, "pvolume", pVolume);
+}
+
+void Pad::writeMaxPolyphonyGroup(TextStream& out) const
+{
+    if (maxPoly != 0)
+        line(out, "maxpoly", maxPoly);
+}
+
+void Pad::writePitchGroup(TextStream& out) const
+{
+    writePitchLines(out);
+    if (reverseTime != 0.2f)
+        line(out, "reversetime", reverseTime);
+    if (pitchSetting != 1.0f)
+        line(out, "pitch", pitchSetting);
+    if (variPitchEnable)
+        out << "varipitchenable\n";
+    if (variDirectEnable)
+        out << "varidirectenable\n";
+    const auto& n = variPitchNodes;
+    const bool inUse = n[0].frame > 0 || (n[0].frame == 0 && n[1].frame > 0);
+    bool differs = false;
+    for (int k = 0; k < VoicePart::kPitchNodes; ++k) {
+        if (k > 0 && n[size_t(k)].frame <= n[size_t(k - 1)].frame)
+            break;
+        if (n[size_t(k)].ratio != 1.0f)
+            differs = true;
+    }
+    if (inUse && differs) {
+        out << "varipitchnodes";
+        for (const PitchNode& node : n) {
+            out << ' ' << node.frame << ' ';
+            writeFloat(out, node.ratio);
+        }
+        out << '\n';
+    }
+}
+
+void Pad::writeGatherGroup(TextStream& out) const
+{
+    if (gatherVol != 1.0f)
+        line(out, "gathervol", gatherVol);
+    if (gatherAdjust != 1.0f)
+        line(out, "gatheradjust", gatherAdjust);
+    if (gatherATime != 0.0f)
+        line(out, "gatheratime", gatherATime);
+    if (gatherAShape != 0.0f)
+        line(out, "gatherashape", gatherAShape);
+    if (gatherALoss != 0.0f)
+        line(out, "gatheraloss", gatherALoss);
+    if (gatherAOffset != 0.0f)
+        line(out, "gatheraoffset", gatherAOffset);
+    if (gatherAAdjust != 0.0f)
+        line(out, "gatheraadjust", gatherAAdjust);
+    if (toGatherXfade != 0.0f)
+        line(out, "togather_xfade", toGatherXfade);
+    if (toGatherThreshold != 1.0f)
+        line(out, "togather_threshold", toGatherThreshold);
+    if (chorusDepth != 0.0f)
+        line(out, "chorusdepth", chorusDepth);
+    if (chorusLevel != 0.0f)
+        line(out, "choruslev", chorusLevel);
+    if (loop)
+        out << "loop\n";
+    if (maxSlope != 10.0f)
+        line(out, "maxslope", maxSlope);
+}
+
+void Pad::writeAdjustable(TextStream& out) const
+{
+    writeSoftVelocityGroup(out);
+    writeHumanizeGroup(out);
+    writeArticulationVolumeGroup(out);
+    writeMaxPolyphonyGroup(out);
+    if (velRangeLow != 0 || velRangeHigh != 127 || velRangeOn)
+        out << "velrange " << (velRangeOn ? "1 " : "0 ") << int(velRangeLow) << ' ' << int(velRangeHigh) << '\n';
+    if (soundsBlocked)
+        out << "blocksounds\n";
+}
+
+// --- copies -----------------------------------------------------------------------------------
+
+void Pad::copySettingsFrom(const Pad& o)
+{
+    volume = o.volume;
+    if ((flags & kReverseSound) != (o.flags & kReverseSound))
+        setReverseSound((o.flags & kReverseSound) != 0);
+    loadPitch = o.loadPitch;
+    pitchType = o.pitchType;
+    pitchOn = o.pitchOn;
+    velVolSoft = o.velVolSoft;
+    loKnee = o.loKnee;
+    hiKnee = o.hiKnee;
+    softLevel = o.softLevel;
+    softLevelOn = o.softLevelOn;
+    velocityCutoff = o.velocityCutoff;
+    const uint32_t copied = kCycleLayers | kCycleTakes | kRandom | kVelocityVolume | kBtxStyle;
+    flags = (flags & ~copied) | (o.flags & copied);
+    randomSeed = o.randomSeed;
+    humanize = o.humanize;
+    maxSlope = o.maxSlope;
+    semiMax = o.semiMax;
+    noHardSemi = o.noHardSemi;
+    for (int32_t m = 0; m < std::min(micCount(), o.micCount()); ++m) {
+        setMicFlags(m, o.micFlags(m));
+        setMicLevel(m, o.micLevel(m));
+    }
+    layerLimits = o.layerLimits;
+    soundSource = o.soundSource;
+    normalized = o.normalized;
+    velDiscr = o.velDiscr;
+    soundsBlocked = o.soundsBlocked;
+    fadeTime = o.fadeTime;
+    fadeRelaxTime = o.fadeRelaxTime;
+    fadeLoop = o.fadeLoop;
+    fadeXAmbient = o.fadeXAmbient;
+    fadeOnset = o.fadeOnset;
+    fadeRatio = o.fadeRatio;
+    fade = o.fade;
+    fadeStart = o.fadeStart;
+    blockNoteOff = o.blockNoteOff;
+    pVolumeSet = pVolume = o.pVolume;
+    reverseTime = o.reverseTime;
+    pitchSetting = o.pitchSetting;
+    pitchRatio_ = o.pitchRatio_;   // unclamped, as stored
+    setSolo(o.solo != 0);
+    mute = o.mute;
+    loop = o.loop;
+    alternate = o.alternate;
+    alternative = o.alternative;
+    substitute = o.substitute;
+    velVol = o.velVol;
+    velVolDown = o.velVolDown;
+    gate = o.gate;
+    maxPoly = o.maxPoly;
+    chorusDepth = o.chorusDepth;
+    chorusLevel = o.chorusLevel;
+    gather = o.gather;
+    gatherVol = o.gatherVol;
+    gatherOffset = o.gatherOffset;
+    gatherUseOffset = o.gatherUseOffset;
+    gatherAdjust = o.gatherAdjust;
+    gatherATime = o.gatherATime;
+    gatherAShape = o.gatherAShape;
+    gatherALoss = o.gatherALoss;
+    gatherAOffset = o.gatherAOffset;
+    gatherAAdjust = o.gatherAAdjust;
+    gatherLonger = o.gatherLonger;
+    toGatherXfade = o.toGatherXfade;
+    toGatherThreshold = o.toGatherThreshold;
+    noteOffRelay = o.noteOffRelay;
+    aftertouchRelay = o.aftertouchRelay;
+    aftertoucher = o.aftertoucher;
+    shapeLength = o.shapeLength;
+    setWaveLength(o.waveLength);
+    futureHit = o.futureHit;
+    futureVelTempo = o.futureVelTempo;
+    futureImmediate = o.futureImmediate;
+    futureVelTempoBlock = o.futureVelTempoBlock;
+    futureAttack = o.futureAttack;
+    futureImmediateAttack = o.futureImmediateAttack;
+    futureVelTempoFactor = o.futureVelTempoFactor;
+    autoAttackOn = o.autoAttackOn;
+    autoAttackRef = o.autoAttackRef;
+    autoAttackTime = o.autoAttackTime;
+    autoAttackLevel = o.autoAttackLevel;
+    autoAttackLoss = o.autoAttackLoss;
+    autoAttackCtrl = o.autoAttackCtrl;
+    sustainTime = o.sustainTime;
+    sustainLoss = o.sustainLoss;
+    polyTime = o.polyTime;
+    reviveTime = o.reviveTime;
+    reviveOffset = o.reviveOffset;
+    phaseSyncOn = o.phaseSyncOn;
+    phaseSyncLimit = o.phaseSyncLimit;
+}
+
+void Pad::copyNamedFrom(const Pad& other)
+{
+    if (!other.padName.empty())
+        padName = other.padName;
+    copySettingsFrom(other);
+}
+
+void Pad::copyEnvelopeFrom(const Pad& o)
+{
+    fadeTime = o.fadeTime;
+    fadeRelaxTime = o.fadeRelaxTime;
+    fadeXAmbient = o.fadeXAmbient;
+    fadeOnset = o.fadeOnset;
+    fadeRatio = o.fadeRatio;
+    fade = o.fade;
+    fadeStart = o.fadeStart;
+    blockNoteOff = o.blockNoteOff;
+    envelope = o.envelope;
+}
+
+void Pad::copyAdjustableFrom(const Pad& o)
+{
+    adoptSettingsFrom(o);
+    for (int k : {Beat::kStartLevel, Beat::kPreAttack, Beat::kStartOffset, Beat::kAttack, Beat::kDecay, Beat::kSustain,
+                  Beat::kSeventh})
+        envelope[size_t(k)] = o.envelope[size_t(k)];
+    fadeOnset = o.fadeOnset;
+    fade = o.fade;
+    const bool mine = aftertoucher != nullptr, theirs = o.aftertoucher != nullptr;
+    auto copyFadeValues = [&] {
+        fadeTime = o.fadeTime;
+        fadeRelaxTime = o.fadeRelaxTime;
+        fadeRatio = o.fadeRatio;
+    };
+    if (mine == theirs) {
+        noteOffRelay = o.noteOffRelay;
+        aftertouchRelay = o.aftertouchRelay;
+        fadeStart = o.fadeStart;
+        blockNoteOff = o.blockNoteOff;
+        copyFadeValues();
+    } else if (mine) {
+        noteOffRelay = aftertouchRelay = 0;
+        if (!o.fade || o.fadeStart)
+            copyFadeValues();
+        else if (o.blockNoteOff)
+            aftertouchRelay = 1;
+        else
+            noteOffRelay = 1;
+    } else {
+        if ((!o.noteOffRelay && !o.aftertouchRelay) || (o.fade && o.fadeStart && o.fadeTime != 0.0f)) {
+            copyFadeValues();
+        } else {
+            fade = 1;
+            fadeStart = 0;
+            if (!noteOffRelay)
+                blockNoteOff = 1;
+            if (fadeTime == 0.0f)
+                fadeTime = 0.2f;
+        }
+    }
+    variPitchEnable = o.variPitchEnable;
+    variDirectEnable = o.variDirectEnable;
+    variPitchNodes = o.variPitchNodes;
+    pVolumeSet = o.pVolumeSet;
+    pVolume = o.pVolumeSet <= 0.015848933f ? 0.0f : std::min(o.pVolumeSet, 4.0f);
+    reverseTime = o.reverseTime;
+    pitchSetting = o.pitchSetting;
+    setPitchRatio(o.pitchSetting);
+    setSolo(o.solo != 0);
+    mute = o.mute;
+    alternate = o.alternate;
+    velVol = o.velVol;
+    maxPoly = o.maxPoly;
+    autoAttackCtrl = o.autoAttackCtrl;
+    autoAttackOn = o.autoAttackOn;
+    velRangeOn = o.velRangeOn;
+    velRangeLow = o.velRangeLow;
+    velRangeHigh = o.velRangeHigh;
+    if (&o != this) {
+        VelocityTrafo::copyFrom(o);
+    }
+}
+
+// --- changes under the pad lock ----------------------------------------------------------------
+
+bool Pad::enterChange()
+{
+    const bool was = blocked.exchange(1, std::memory_order_acq_rel) != 0;
+    // Once the audio thread has left the block it is in, it sees the pad
+    // blocked and no note reaches the layers and rows changed below.
+    const bool audio = audioClock != nullptr && audioClock->audioRunning();
+    if (audio)
+        audioClock->waitForAudioThread();
+    abortLoading();
+    endLastRowMode();
+    padLock().enter();
+    clearAbortRequest();
+    if (audio)
+        stop(0.0f, 0);    // cut at the next block; retired samples outlive it
+    else
+        stopAllVoices();
+    return was;
+}
+
+void Pad::leaveChange(bool was)
+{
+    padLock().leave();
+    blocked.store(was ? 1 : 0, std::memory_order_release);
+}
+
+void Pad::setSamplePattern(const std::string& pattern)
+{
+    if (pattern != samplePattern() && isInitialized()) {
+        const bool was = enterChange();
+        releaseCells();
+        memoryBytes_.store(0, std::memory_order_relaxed);
+        leaveChange(was);
+    }
+    pattern_ = pattern;
+    markUninitialized();
+}
+
+int32_t Pad::loadSampleFiles(const std::string* pattern, bool reverseStereo)
+{
+    const bool was = enterChange();
+    if (pattern != nullptr) {
+        flags = reverseStereo ? flags | kReverseStereo : flags & ~kReverseStereo;
+        if (*pattern != samplePattern() || samplePattern().empty()) {
+            releaseCells();
+            pattern_ = *pattern;
+        }
+    }
+    markUninitialized();
+    initialize(true);
+    const int32_t rows = rowCount();
+    leaveChange(was);
+    if (rows > 0 && hasPattern())
+        readStatistics();
+    return rows;
+}
+
+void Pad::setLayerLimits(int32_t a, int32_t b, int32_t c)
+{
+    if (soundSource != nullptr)
+        return;
+    if (a == layerLimits[0] && b == layerLimits[1] && c == layerLimits[2])
+        return;
+    const bool was = enterChange();
+    layerLimits = {a, b, c};
+    if (isInitialized()) {
+        markUninitialized();
+        initialize(true);
+    }
+    const bool rows = rowCount() > 0;
+    leaveChange(was);
+    if (rows)
+        readStatistics();
+}
+
+int32_t Pad::buildLayersFrom(const std::vector<SampleGroup>& samples, bool reverse)
+{
+    const bool was = enterChange();
+    markUninitialized();
+    const int32_t rows = buildLayersFromSamples(samples, reverse);
+    if (rows > 0)
+        noSound = 0;
+    leaveChange(was);
+    return rows;
+}
+
+void Pad::releaseSamples()
+{
+    if (!isInitialized())
+        return;
+    const bool was = enterChange();
+    releaseCells();
+    memoryBytes_.store(0, std::memory_order_relaxed);
+    leaveChange(was);
+}
+
+void Pad::blockSounds(bool on)
+{
+    const bool was = blocked.exchange(1, std::memory_order_acq_rel) != 0;
+    if (audioClock != nullptr && audioClock->audioRunning()) {
+        audioClock->waitForAudioThread();
+        stop(0.0f, 0);
+    } else {
+        stopAllVoices();
+    }
+    setBlockSounds(on);
+    blocked.store(was ? 1 : 0, std::memory_order_release);
+}
+
+void Pad::setRowStatistics(int32_t row, const Farray& sample, SampleEnvelope* env)
+{
+    PadBack::setRowStatistics(row, sample, env);
+    if (shapeLength <= 0 || shapeLetter >= 32 || sample.frames() == 0)
+        return;
+    if (int32_t(shapeValues.size()) < rowCount())
+        shapeValues.resize(size_t(rowCount()), 0.0f);
+    if (row < 0 || row >= int32_t(shapeValues.size()))
+        return;
+    DecodePos state;
+    analyseHarmonic(sample, 0, uint32_t(3 * shapeLength), &state, 0);
+    shapeValues[size_t(row)] = float(analyseHarmonic(sample, shapeLetter, uint32_t(shapeLength), &state, 0));
+}

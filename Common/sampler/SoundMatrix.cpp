@@ -1,0 +1,123 @@
+#include "SoundMatrix.h"
+
+#include "AudioRetirer.h"
+#include "Farray.h"
+#include "SampleEnvelope.h"
+
+void MatrixCell::takeOver(MatrixCell& other)
+{
+    start = other.start;
+    end = other.end;
+    sample.store(other.sample.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_release);
+    frames = other.frames;
+    pitch = other.pitch;
+    inversePitch = other.inversePitch;
+    pitchType = other.pitchType;
+    packedLength = other.packedLength;
+    envelope = other.envelope;
+    other.envelope = nullptr;
+    reversed = other.reversed;
+}
+
+void MatrixRow::takeOver(MatrixRow& other)
+{
+    for (int i = 0; i < 3; ++i)
+        counters[i] = other.counters[i];
+    loadRequested.store(other.loadRequested.load());
+    loading.store(other.loading.load());
+    loaded.store(other.loaded.load());
+    requestNotified.store(other.requestNotified.load());
+    statistics = other.statistics;
+    other.statistics = nullptr;
+}
+
+MatrixStorage::MatrixStorage(int32_t rowsWanted, int32_t mics)
+    : rowCount(rowsWanted > 0 ? rowsWanted : 0),
+      micCount(mics > 0 ? mics : 0),
+      rows(new MatrixRow[size_t(rowCount > 0 ? rowCount : 1)]),
+      cells(new MatrixCell[size_t(rowCount * micCount > 0 ? rowCount * micCount : 1)])
+{
+}
+
+MatrixStorage::~MatrixStorage()
+{
+    // References left here are the storage's own (the retirer freed it after
+    // the audio thread moved on, or no voice ever saw it).
+    for (int32_t i = 0; i < rowCount * micCount; ++i) {
+        if (Farray* s = cells[i].sample.exchange(nullptr))
+            s->release();
+        if (cells[i].envelope)
+            cells[i].envelope->release();
+    }
+    for (int32_t r = 0; r < rowCount; ++r)
+        if (rows[r].statistics)
+            rows[r].statistics->release();
+    delete[] rows;
+    delete[] cells;
+}
+
+SoundMatrix::SoundMatrix() : storage_(new MatrixStorage(0, 0))
+{
+}
+
+SoundMatrix::~SoundMatrix()
+{
+    delete storage_.load();
+}
+
+void SoundMatrix::countHit(int32_t row)
+{
+    MatrixStorage& m = matrix();
+    if (row >= 0 && row < m.rowCount)
+        ++m.rows[row].counters[MatrixRow::kHitCounter];
+}
+
+void SoundMatrix::setRowStatistics(int32_t row, const Farray&, SampleEnvelope* envelope)
+{
+    MatrixStorage& m = matrix();
+    if (row < 0 || row >= m.rowCount || envelope == nullptr)
+        return;
+    envelope->addRef();
+    SampleEnvelope* old = m.rows[row].statistics;
+    m.rows[row].statistics = envelope;
+    releaseLater(old);
+}
+
+float SoundMatrix::rowLoudness(int32_t row) const
+{
+    const MatrixStorage& m = matrix();
+    if (row < 0 || row >= m.rowCount || m.rows[row].statistics == nullptr)
+        return 0.0f;
+    return m.rows[row].statistics->loudness();
+}
+
+void SoundMatrix::swapStorage(MatrixStorage* storage)
+{
+    MatrixStorage* old = storage_.exchange(storage, std::memory_order_acq_rel);
+    if (old == nullptr)
+        return;
+    if (retirer_)
+        retirer_->retire(old, [](void* p) { delete static_cast<MatrixStorage*>(p); });
+    else
+        delete old;
+}
+
+void SoundMatrix::releaseLater(Farray* sample)
+{
+    if (sample == nullptr)
+        return;
+    if (retirer_)
+        retirer_->retire(sample);
+    else
+        sample->release();
+}
+
+void SoundMatrix::releaseLater(SampleEnvelope* envelope)
+{
+    if (envelope == nullptr)
+        return;
+    if (retirer_)
+        retirer_->retire(envelope);
+    else
+        envelope->release();
+}

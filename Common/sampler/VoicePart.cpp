@@ -1,0 +1,524 @@
+#include "VoicePart.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "FadeCurve.h"
+#include "Farray.h"
+#include "SoundMatrix.h"
+
+namespace {
+
+// Frames of a packed sample decoded at a time onto the renderer's stack.
+constexpr int32_t kWindowFrames = 1024;
+
+int64_t releaseEnd(int32_t at, int32_t length)
+{
+    return int64_t(at) + int64_t(length);
+}
+
+}  // namespace
+
+VoicePart::VoicePart(const MatrixCell* c) : cell(c)
+{
+    if (c != nullptr) {
+        sample = c->loadedSample();
+        envelope = c->envelope;
+        cellStart = c->start;
+        cellEnd = c->end;
+        cellFrames = sample != nullptr ? int32_t(sample->frames()) : 0;
+        inversePitch = c->inversePitch;
+        reversed = c->reversed;
+    }
+    for (PitchNode& node : pitchNodes)
+        node = PitchNode{};
+}
+
+void VoicePart::handBack()
+{
+    if (owner != nullptr)
+        owner->releasePart(this);
+}
+
+// --- derived values --------------------------------------------------------------
+
+float VoicePart::currentRate() const
+{
+    return playbackRate(pitch, inversePitch);
+}
+
+int32_t VoicePart::loopStartFrame() const
+{
+    return int32_t(float(cellStart) / currentRate() - float(offsetFrames));
+}
+
+int32_t VoicePart::loopEnd() const
+{
+    if (reversed)
+        return cellFrames;
+    return cellEnd >= 0 ? cellEnd : cellFrames - 1;
+}
+
+int32_t VoicePart::loopLength() const
+{
+    return reversed ? loopEnd() : loopEnd() - cellStart;
+}
+
+bool VoicePart::loopRegionValid() const
+{
+    return cellStart >= 0 && cellEnd > cellStart && (cellStart > 0 || cellEnd < cellFrames);
+}
+
+float VoicePart::envelopeAt(int32_t t) const
+{
+    if (t < holdFrames)
+        return envelopeStart;
+    if (t < attackFrames) {
+        const int32_t span = attackFrames - holdFrames;
+        return span > 0 ? envelopeStart + (1.0f - envelopeStart) * float(t - holdFrames) / float(span) : 1.0f;
+    }
+    if (t < decayFrames) {
+        const int32_t span = decayFrames - attackFrames;
+        return span > 0 ? 1.0f + (sustainLevel - 1.0f) * float(t - attackFrames) / float(span) : sustainLevel;
+    }
+    return sustainLevel;
+}
+
+float VoicePart::nodeRatioAt(int32_t t) const
+{
+    if (!pitchNodesActive())
+        return 1.0f;
+    // Exponential between two nodes; before the first node its ratio holds,
+    // after the last (a time of 0 ends the list) the last ratio stays.
+    float last = pitchNodes[0].ratio;
+    if (t <= pitchNodes[0].frame)
+        return last;
+    for (int k = 1; k < kPitchNodes; ++k) {
+        const PitchNode& a = pitchNodes[k - 1];
+        const PitchNode& b = pitchNodes[k];
+        if (b.frame <= 0 || b.frame <= a.frame)
+            break;
+        last = b.ratio;
+        if (t < b.frame) {
+            const float d = float(t - a.frame) / float(b.frame - a.frame);
+            if (!(a.ratio > 0.0f) || !(b.ratio > 0.0f))
+                return b.ratio;
+            return std::exp((1.0f - d) * std::log(a.ratio) + d * std::log(b.ratio));
+        }
+    }
+    return last;
+}
+
+int32_t VoicePart::resampledLength() const
+{
+    const float r = currentRate();
+    return int32_t(double(float(cellFrames - 1) / r) + 0.5);
+}
+
+// --- fades ---------------------------------------------------------------------------
+
+float VoicePart::gainAt(int32_t f) const
+{
+    float g = 1.0f;
+    int32_t q = f;
+    if (looping && loopFadePending) {
+        const int32_t e = loopStartFrame();
+        if (f > e) {
+            const int64_t end = releaseEnd(releaseAt, releaseLength);
+            if (int64_t(e) > end)
+                return 0.0f;
+            int32_t length = -1, decay = 0;
+            if (loopFadeDecay != 0) {
+                length = loopFadeLength;
+                if (e > releaseAt)
+                    length = int32_t(std::min<int64_t>(length, end - e));
+                decay = combinedTimeConstant(decayTime, loopFadeDecay);
+            } else if (releaseLength != 0) {
+                length = e > releaseAt ? int32_t(end - e) : releaseLength;
+                decay = decayTime;
+            }
+            if (length >= 0)
+                g = fadeCurve(f - e, length, decay);
+            q = e;
+        }
+    }
+    if (q >= releaseAt && releaseLength > 0)
+        g *= fadeCurve(q - releaseAt, releaseLength, decayTime);
+    return g;
+}
+
+bool VoicePart::loopFadePlan(int32_t a, int32_t* length, int32_t* decay) const
+{
+    if (!looping || !loopFadePending)
+        return false;
+    const int64_t end = releaseEnd(releaseAt, releaseLength);
+    if (int64_t(a) > end)
+        return false;
+    if (loopFadeDecay != 0) {
+        if (decay)
+            *decay = combinedTimeConstant(decayTime, loopFadeDecay);
+        if (length)
+            *length = a > releaseAt ? int32_t(std::min<int64_t>(loopFadeLength, end - a)) : loopFadeLength;
+        return true;
+    }
+    if (releaseLength == 0)
+        return false;
+    if (decay)
+        *decay = decayTime;
+    if (length)
+        *length = a > releaseAt ? int32_t(end - a) : releaseLength;
+    return true;
+}
+
+void VoicePart::wrapOrFinish()
+{
+    if (looping) {
+        const int32_t over = position - loopEnd();
+        const int32_t span = loopLength();
+        if (over >= 1 && span > 0)
+            position -= int32_t(std::ceil(double(over) / double(span)) * double(span));
+    } else if (position >= cellFrames) {
+        finished = 1;
+    }
+}
+
+void VoicePart::advance(int32_t n, float t)
+{
+    const float r = currentRate();
+    if (n < 0) {
+        offsetFrames += n;
+        const double p = double(n) * r + double(position) + double(fraction);
+        if (p > 0.0) {
+            position = int32_t(p);
+            fraction = float(p - double(position));
+        }
+        return;
+    }
+    elapsed += n;
+    if (elapsed == 0)
+        return;
+    fadeLevel = 0.0f;
+    fadeTarget = -1;
+    if (t >= 0.0f)
+        fadeTime = t;
+    const bool loopFade = looping && loopFadePending;
+    if ((elapsed >= releaseAt && releaseLength > 0) || loopFade) {
+        levelFactor = gainAt(elapsed);
+        const int32_t e = loopStartFrame();
+        if (loopFade && elapsed > e) {
+            const int64_t end = releaseEnd(releaseAt, releaseLength);
+            if (int64_t(e) <= end) {
+                if (loopFadeDecay != 0) {
+                    decayTime = combinedTimeConstant(decayTime, loopFadeDecay);
+                    releaseLength = e > releaseAt ? int32_t(std::min<int64_t>(loopFadeLength, end - e)) : loopFadeLength;
+                    releaseAt = e;
+                } else if (releaseLength != 0) {
+                    if (e > releaseAt)
+                        releaseLength = int32_t(end - e);
+                    releaseAt = e;
+                }
+            }
+            loopFadePending = 0;
+        }
+    }
+    const double p = double(n) * r + double(position) + double(fraction);
+    position = int32_t(p);
+    fraction = float(p - double(position));
+    wrapOrFinish();
+}
+
+void VoicePart::planRelease(int32_t a, int32_t b, int32_t c)
+{
+    const int32_t now = elapsed;
+    if (a < 0) {
+        loopFadePending = 1;
+        if (!loopRegionValid()) {
+            looping = 0;
+            return;
+        }
+        releaseLength = b <= 0 ? 1 : b;
+        decayTime = c;
+        return;
+    }
+    // A fade of no length is a cut of one frame; it must not divide below.
+    if (b <= 0)
+        b = 1;
+    if (releaseEnd(releaseAt, releaseLength) > int64_t(now) + a + b) {
+        int32_t D = decayFrames;
+        if (now <= 0 && a < D) {
+            int32_t H = holdFrames, A = attackFrames;
+            float S = envelopeStart, L = sustainLevel, G = gain;
+            if (a > A) {
+                a = D;   // the fade would begin in the decay stage: after it
+            } else if (a + b <= H) {
+                G *= S;   // the fade ends within the hold stage
+                H = A = D = 0;
+                S = 0.0f;
+            } else {
+                const float fa = float(a), fb = float(b);
+                const float o = S == 1.0f ? 0.0f : ((float(A) * S - float(H)) / (1.0f - S) + fa + fb) * 0.5f;
+                int32_t g = 0, d = 0;
+                if (float(H) > o) {
+                    G *= S;
+                    H = A = D = 0;
+                    S = 0.0f;
+                } else if (o > float(A)) {
+                    G *= 1.0f - float(A - a) / fb;
+                    b -= A - a;
+                    a = A;
+                    g = A;
+                    d = D;
+                } else if (fa > o) {
+                    g = A;
+                    d = D;
+                } else {
+                    // The fade line meets the attack at o. An attack of no
+                    // length has risen fully.
+                    const float rise = A > H ? (o - float(H)) / float(A - H) : 1.0f;
+                    G *= (S + (1.0f - S) * rise) * (fa + fb - o) / fb;
+                    b = int32_t(fb - (o - fa));
+                    A = int32_t(o);
+                    a = int32_t(o);
+                    g = int32_t(o);
+                    d = D;
+                }
+                if (b <= 0)
+                    b = 1;
+                float v = 0.0f;
+                if (d - a < b && (v = 1.0f - float(d - a) / float(b)) > L) {
+                    L *= v;
+                    b -= d - a;
+                    a = d;
+                } else {
+                    D = g;
+                    a = std::max(a, g);
+                }
+            }
+            holdFrames = H;
+            attackFrames = A;
+            decayFrames = D;
+            envelopeStart = S;
+            sustainLevel = L;
+            gain = G;
+        }
+        if (releaseAt > now) {
+            releaseAt = now + a;
+            releaseLength = b;
+        } else if (releaseLength != 0 && releaseEnd(releaseAt, releaseLength) > now) {
+            const float f = 1.0f - float(now - releaseAt) / float(releaseLength);
+            const int32_t n = int32_t((1.0f - f) * float(a + b) / f);
+            releaseAt = now - n;
+            releaseLength = n + a + b;
+        }
+    }
+    if (releaseLength <= 0)
+        releaseLength = 1;
+    decayTime = c;
+}
+
+// --- waveform --------------------------------------------------------------------------
+
+bool VoicePart::waveformSnippet(float* values, int count, float x) const
+{
+    if (sample == nullptr || count <= 0)
+        return false;
+    const float r = currentRate();
+    int32_t s = decoderPosition.nextFrame != 0 ? int32_t(decoderPosition.nextFrame)
+                                                : int32_t(float(position) + 0.5f + fraction);
+    x *= r;
+    if (!(x >= 0.0f) || int32_t(x) > kSnippetFrames - 1)
+        return false;
+    const int32_t w = int32_t(x) + 1;
+    float g = 0.0f;
+    if (cellFrames - s < w) {
+        s -= w;
+        g = float(w) - x;
+    }
+    // One frame beyond w for the interpolation's right neighbour.
+    float source[kSnippetFrames + 2];
+    const int32_t total = int32_t(sample->frames());
+    if (const float* data = sample->data()) {
+        for (int32_t k = 0; k <= w; ++k) {
+            const int32_t at = s + k;
+            source[k] = at >= 0 && at < total ? data[at] : 0.0f;
+        }
+    } else {
+        DecodePos copy = decoderPosition;
+        const int32_t first = std::max(s, 0);
+        std::fill(source, source + w + 1, 0.0f);
+        if (first < total)
+            PackedArray::decode(sample->packed(), source + (first - s), uint32_t(first),
+                                uint32_t(std::min(w + 1 - (first - s), total - first)), &copy);
+    }
+    const float step = x / float(count);
+    float mean = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const float p = float(i) * step + g;
+        const int32_t k = std::clamp(int32_t(p), 0, w - 1);
+        const float u = p - float(k);
+        values[i] = ((1.0f - u) * source[k] + u * source[k + 1]) * gain;
+        mean += values[i];
+    }
+    mean /= float(count);
+    for (int i = 0; i < count; ++i)
+        values[i] -= mean;
+    return true;
+}
+
+// --- rendering --------------------------------------------------------------------------
+
+bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate, float chunkGain)
+{
+    float* out = isBleed ? bleed : direct;
+    if (out == nullptr)
+        out = direct;
+    return renderFrames(out, frames, outputRate, chunkGain);
+}
+
+bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chunkGain)
+{
+    if (sample == nullptr || cellFrames <= 0)
+        finished = 1;
+    const float* data = sample != nullptr ? sample->data() : nullptr;
+    const bool packed = data == nullptr;
+    // A window of a packed sample: frames [windowFirst, windowFirst + windowCount).
+    float window[kWindowFrames + 2];
+    int32_t windowFirst = 0, windowCount = 0;
+    auto fill = [&](int32_t first) {
+        windowFirst = first;
+        windowCount = std::clamp(cellFrames - first, 0, kWindowFrames);
+        if (windowCount > 0)
+            PackedArray::decode(sample->packed(), window, uint32_t(first), uint32_t(windowCount), &decoderPosition);
+    };
+    auto at = [&](int32_t k) -> float {
+        if (k < 0 || k >= cellFrames)
+            return 0.0f;
+        if (!packed)
+            return data[k];
+        if (k < windowFirst || k >= windowFirst + windowCount)
+            fill(k);
+        return window[k - windowFirst];
+    };
+
+    const float baseRate = currentRate();
+    const bool nodes = pitchNodesActive();
+    const float partGain = gain * chunkGain;
+    int i = 0;
+    while (i < frames && !finished) {
+        if (releaseLength > 0 && releaseEnd(releaseAt, releaseLength) <= elapsed) {
+            finished = 1;   // faded out
+            break;
+        }
+        if (looping && loopFadePending && elapsed >= loopStartFrame()) {
+            int32_t length = 0, decay = 0;
+            if (loopFadePlan(elapsed, &length, &decay)) {
+                releaseLength = length;
+                decayTime = decay;
+                releaseAt = elapsed;
+            }
+            loopFadePending = 0;
+            continue;
+        }
+        const bool releasing = releaseLength > 0 && elapsed >= releaseAt;
+        const bool steady = !releasing && elapsed >= std::max({holdFrames, attackFrames, decayFrames}) && fadeLevel == 1.0f && !nodes
+                            && !(looping && loopFadePending);
+        if (steady) {
+            // Nothing changes the gain until the release starts.
+            int32_t n = frames - i;
+            if (releaseLength > 0)
+                n = int32_t(std::min<int64_t>(n, int64_t(releaseAt) - elapsed));
+            const float g = partGain * levelFactor * envelopeAt(elapsed);
+            if (baseRate == 1.0f && fraction == 0.0f) {
+                const int32_t limit = looping ? loopEnd() - position + 1 : cellFrames - position;
+                n = std::min(n, limit);
+                if (packed)
+                    n = std::min(n, kWindowFrames);
+                if (limit <= 0) {
+                    // Past the end (or the loop end): finish or wrap first.
+                    const int32_t before = position;
+                    wrapOrFinish();
+                    if (!finished && position == before)
+                        finished = 1;
+                    continue;
+                }
+                const float* src;
+                if (packed) {
+                    fill(position);
+                    src = window;
+                } else {
+                    src = data + position;
+                }
+                float* dst = out + i;
+                for (int32_t k = 0; k < n; ++k)
+                    dst[k] += g * src[k];
+                position += n;
+                elapsed += n;
+                i += n;
+                wrapOrFinish();
+                continue;
+            }
+            if (!packed) {
+                // Plain frames with both neighbours inside the sample: a tight loop.
+                int32_t pos = position;
+                float frac = fraction;
+                int32_t k = 0;
+                float* dst = out + i;
+                const int32_t last = looping ? std::min(loopEnd(), cellFrames - 1) : cellFrames - 1;
+                for (; k < n && pos < last; ++k) {
+                    const float s0 = data[pos];
+                    dst[k] += g * (s0 + frac * (data[pos + 1] - s0));
+                    frac += baseRate;
+                    const int32_t whole = int32_t(frac);
+                    pos += whole;
+                    frac -= float(whole);
+                }
+                position = pos;
+                fraction = frac;
+                elapsed += k;
+                i += k;
+                n -= k;
+                wrapOrFinish();
+            }
+            for (int32_t k = 0; k < n && !finished; ++k) {
+                const float s0 = at(position), s1 = at(position + 1);
+                out[i] += g * (s0 + fraction * (s1 - s0));
+                fraction += baseRate;
+                const float whole = std::floor(fraction);
+                position += int32_t(whole);
+                fraction -= whole;
+                ++elapsed;
+                ++i;
+                wrapOrFinish();
+            }
+            continue;
+        }
+        // One frame at a time while the envelope, a fade or the pitch moves.
+        if (releasing || (looping && loopFadePending))
+            levelFactor = gainAt(elapsed);
+        float fade = 1.0f;
+        if (fadeLevel != 1.0f) {
+            if (fadeTarget < 0) {
+                const int32_t length = std::max<int32_t>(1, int32_t(fadeTime * outputRate));
+                fadeTarget = elapsed + length;
+                fadeStep = (1.0f - fadeLevel) / float(length);
+            }
+            fade = fadeLevel;
+            fadeLevel += fadeStep;
+            if (elapsed + 1 >= fadeTarget || fadeLevel >= 1.0f)
+                fadeLevel = 1.0f;
+        }
+        const float s0 = at(position), s1 = at(position + 1);
+        out[i] += partGain * envelopeAt(elapsed) * levelFactor * fade * (s0 + fraction * (s1 - s0));
+        fraction += nodes ? baseRate * nodeRatioAt(elapsed) : baseRate;
+        const float whole = std::floor(fraction);
+        position += int32_t(whole);
+        fraction -= whole;
+        ++elapsed;
+        ++i;
+        wrapOrFinish();
+    }
+    if (!finished && releaseLength > 0 && releaseEnd(releaseAt, releaseLength) <= elapsed)
+        finished = 1;
+    return finished != 0;
+}

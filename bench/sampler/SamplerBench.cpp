@@ -1,0 +1,184 @@
+// The voice engine's cost: one voice part rendered per output frame (rate 1
+// and a resampling rate, float and packed samples), and a dense pattern
+// (16th-note hi-hats, a fast cymbal roll, kick and snare) on 12 microphones
+// with bleed, rendered in host blocks of 32, 128 and 512 frames: the
+// real-time factor and the worst block.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <cmath>
+#include <vector>
+
+#include "Beat.h"
+#include "BlockPool.h"
+#include "ConfigFile.h"
+#include "Farray.h"
+#include "Mic.h"
+#include "MicAdapter.h"
+#include "MicChannelSet.h"
+#include "Pad.h"
+#include "Sampler.h"
+#include "SoundMatrix.h"
+#include "TestKit.h"
+#include "VoicePart.h"
+
+namespace {
+
+constexpr int kRenderFrames = 512;
+
+// A scratch folder for the benchmark's kit, removed at exit.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "samplerbench.XXXXXX").string();
+        if (char* made = ::mkdtemp(pattern.data()))
+            path_ = made;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
+
+// --- one voice part ------------------------------------------------------------------
+
+void partFrames(benchmark::State& state)
+{
+    const bool packed = state.range(0) != 0;
+    const float pitch = state.range(1) != 0 ? 1.37f : 1.0f;
+    constexpr uint32_t kFrames = 441000;
+    FarrayRef sample(Farray::create(kFrames));
+    for (uint32_t i = 0; i < kFrames; ++i)
+        sample->data()[i] = 0.5f * std::sin(0.01f * float(i)) * std::exp(-float(i) / 200000.0f);
+    if (packed)
+        sample->pack(2, 24);
+    MatrixCell cell;
+    cell.sample.store(sample.get());
+    cell.frames = int32_t(kFrames);
+    std::vector<float> out(kRenderFrames, 0.0f);
+    VoicePart part(&cell);
+    part.pitch = pitch;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        if (part.isFinished())
+            part = VoicePart(&cell), part.pitch = pitch;
+        part.render(out.data(), out.data(), kRenderFrames, 44100.0f, 1.0f);
+        benchmark::DoNotOptimize(out.data());
+        frames += kRenderFrames;
+    }
+    cell.sample.store(nullptr);
+    state.counters["per_frame"] =
+        benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(partFrames)->ArgNames({"packed", "resampled"})->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1});
+
+// --- a dense pattern on 12 microphones -----------------------------------------------
+
+class DenseKit
+{
+public:
+    DenseKit()
+    {
+        testkit::KitSpec spec;
+        spec.pads = {"HiHat", "Crash", "Kick", "Snare"};
+        spec.mics.clear();
+        for (const char* name : {"Kick", "Snare", "HiHat", "Crash", "Tom1", "Tom2", "OHL", "OHR", "RoomL", "RoomR",
+                                 "Mono", "Far"})
+            spec.mics.push_back({name, 0.3f, 20});
+        spec.layers = 4;
+        spec.takes = 3;
+        spec.frames = 2 * 44100;
+        testkit::makeTestKit(dir.file("kit"), spec, &kit);
+        MicSet& set = sampler.micSet();
+        set.setVoicePools(&parts, &voices);
+        InstrumentSetup& setup = sampler.kitSetup();
+        setup.libraryFolder = kit.folder;
+        setup.products = {LibraryProduct{"Bench", "Sounds", {}}};
+        std::string uber = "padconfig \"pads\"\n", pads;
+        for (size_t i = 0; i < spec.pads.size(); ++i) {
+            const std::string& p = spec.pads[i];
+            uber += "position \"" + p + "\" {\n drum \"" + p + "\" {\n  pad \"Hit\" \"" + p + "\"\n }\n}\n";
+            pads += "pad {\n name \"" + p + "\"\n filename \"" + p + "\"\n key " + std::to_string(36 + i) +
+                    "\n usemic ALL\n closemic \"" + p + "\" OHL OHR RoomL RoomR Mono Far\n}\n";
+        }
+        writeText(kit.folder + "/uberconfig", uber);
+        writeText(kit.folder + "/pads", pads);
+        setup.readSetup();
+        setup.readMicConf();
+        for (size_t i = 0; i < setup.micConf().mics.size(); ++i)
+            sampler.micChannels().readMicDefinition(int(i), setup.micConf().mics[i].block, "micconf");
+        sampler.micChannels().numberMics();
+        for (int i = 0; i < set.createdMicCount(); ++i)
+            MicAdapter::micOf(set.mic(i))->allocate(kRenderFrames);
+        setup.openPadConfig(0, sampler.pads());
+        sampler.connectAndDeduce();
+        sampler.setKeyMap(sampler.pads().liveKeyMap());
+        sampler.pads().cache = 0;
+        sampler.pads().initLoad();
+        sampler.pads().loadAll(true);
+    }
+
+    BlockPool parts{sizeof(VoicePart), 20000, 1000};
+    BlockPool voices{sizeof(Beat), 2000, 400};
+    Sampler sampler;
+    ScratchFolder dir;
+    testkit::Kit kit;
+};
+
+void densePattern(benchmark::State& state)
+{
+    static DenseKit kit;
+    const int block = int(state.range(0));
+    const double rate = 44100.0;
+    const int sixteenth = int(rate * 60.0 / 120.0 / 4.0);   // 120 bpm
+    const int roll = int(rate * 0.03);                       // a stroke every 30 ms
+    MicSet& set = kit.sampler.micSet();
+    int64_t frame = 0, frames = 0;
+    double worst = 0.0;
+    for (auto _ : state) {
+        // The events of this block.
+        for (int64_t f = frame; f < frame + block; ++f) {
+            const int offset = int(f - frame);
+            if (f % sixteenth == 0)
+                kit.sampler.processMidiEvent(0x90, 36, 60 + int(f / sixteenth % 4) * 15, offset, 1.0f, false);
+            if (f % roll == 0)
+                kit.sampler.processMidiEvent(0x90, 37, 40 + int(f / roll % 8) * 10, offset, 1.0f, false);
+            if (f % (4 * sixteenth) == 0)
+                kit.sampler.processMidiEvent(0x90, f / (4 * sixteenth) % 2 ? 39 : 38, 110, offset, 1.0f, false);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < set.createdMicCount(); ++i)
+            MicAdapter::micOf(set.mic(i))->endBlock(block);
+        kit.sampler.runBlock(block, false, 1.0, block);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
+        frame += block;
+        frames += block;
+    }
+    kit.sampler.silenceAllVoices();
+    state.counters["realtime_factor"] =
+        benchmark::Counter(double(frames) / rate, benchmark::Counter::kIsRate);
+    state.counters["worst_block_us"] = worst * 1e6;
+    state.counters["block_budget_us"] = double(block) / rate * 1e6;
+}
+BENCHMARK(densePattern)->ArgName("block")->Arg(32)->Arg(128)->Arg(512)->UseManualTime()->MinTime(2.0);
+
+}  // namespace

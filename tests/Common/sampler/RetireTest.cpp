@@ -1,0 +1,70 @@
+// What the audio thread may still read is freed only after it moved on: a
+// change of a pad's samples while a voice plays retires the old samples and
+// storage, cuts the voice at the next block, and frees after two blocks.
+#include <gtest/gtest.h>
+
+#include "AudioRetirer.h"
+#include "Farray.h"
+#include "KitRig.h"
+
+namespace {
+
+using namespace samplertest;
+
+class FakeClock : public AudioClock
+{
+public:
+    uint32_t audioBlocks() const override { return blocks; }
+    bool audioRunning() const override { return running; }
+    bool waitForAudioThread() override
+    {
+        ++waits;
+        return true;
+    }
+    uint32_t blocks = 10;
+    bool running = true;
+    int waits = 0;
+};
+
+TEST(Retire, ReplacedSamplesOutliveTheBlockThatMayReadThem)
+{
+    testkit::KitSpec spec;
+    spec.layers = 1;
+    spec.takes = 1;
+    spec.frames = 4000;
+    KitRig rig(spec, padConfigFor(spec));
+    FakeClock clock;
+    AudioRetirer retirer(&clock);
+    rig.sampler.pads().setRetirer(&retirer);
+    rig.sampler.pads().setAudioClock(&clock);
+    Pad* kick = rig.pad("Kick");
+    rig.midi(0x90, 36, 100, 0);
+    rig.render(100);
+    ASSERT_EQ(kick->voiceCount(), 1);
+    const Farray* playing = kick->voices()->parts->sample;
+    ASSERT_EQ(playing->refCount(), 1);
+
+    const std::string other = "Snare";
+    kick->loadSampleFiles(&other, false);
+    EXPECT_EQ(clock.waits, 1);             // the change waited for the audio thread's block
+    EXPECT_TRUE(kick->cutPending());       // the voice goes at the next block …
+    EXPECT_GT(retirer.pending(), 0u);      // … and its sample waits for that
+    EXPECT_EQ(retirer.collect(), 0);
+    EXPECT_EQ(playing->refCount(), 1);     // still readable
+    // The next block cuts the voice before it renders.
+    rig.sampler.pads().performClean();
+    EXPECT_EQ(kick->voiceCount(), 0);
+    clock.blocks += 1;
+    EXPECT_EQ(retirer.collect(), 0);
+    clock.blocks += 1;
+    EXPECT_GT(retirer.collect(), 0);
+    EXPECT_EQ(retirer.pending(), 0u);
+    // Without an audio thread nothing waits.
+    clock.running = false;
+    kick->loadSampleFiles(&spec.pads[0], false);
+    EXPECT_EQ(kick->voiceCount(), 0);
+    EXPECT_GT(retirer.collect(), 0);
+    rig.sampler.pads().setRetirer(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "DefaultKit.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "BufferedFile.h"
+#include "LibraryTool.h"
+#include "StringUtil.h"
+
+namespace defaultkit {
+
+namespace {
+
+std::string inQuotes(const std::string& text)
+{
+    return "\"" + escapeQuotes(text) + "\"";
+}
+
+bool writeText(const std::string& path, const std::string& text)
+{
+    BufferedFile* file = fileOpen(path.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    const bool ok = fileWrite(text.data(), 1, text.size(), file) == text.size();
+    return fileClose(file) == 0 && ok;
+}
+
+}  // namespace
+
+std::string manifestText()
+{
+    return std::string("# The default kit, built from hydrogen-data's GMRockKit (GPL).\n") + "id " + inQuotes(kLibraryId) +
+           "\nname \"GM Rock Kit\"\nversion \"1.0.0\"\n"
+           "product \"GMRockKit\" \"Sounds\" 1 1 0 0 0 0 0 0\n";
+}
+
+std::string setupText()
+{
+    std::string text = "name \"GM Rock Kit\"\ndescription \"A sampled five-piece rock kit\"\npadconfig \"pads\"\n";
+    std::string position, drum;
+    for (const Articulation& a : mappingTable()) {
+        if (position != a.position) {
+            if (!position.empty())
+                text += "  }\n}\n";
+            position = a.position;
+            drum.clear();
+            text += "position " + inQuotes(position) + " {\n";
+        }
+        if (drum != a.drum) {
+            if (!drum.empty())
+                text += "  }\n";
+            drum = a.drum;
+            text += "  drum " + inQuotes(drum) + " {\n";
+        }
+        text += "    pad " + inQuotes(a.articulation) + " " + inQuotes(a.pad) + "\n";
+    }
+    if (!position.empty())
+        text += "  }\n}\n";
+    return text;
+}
+
+std::string micConfText()
+{
+    std::string text = "samplerate 44100\n";
+    for (const Microphone& mic : microphones())
+        text += "mic {\nname " + inQuotes(mic.name) + "\npan " + std::to_string(mic.pan).substr(0, 4) + "\n}\n";
+    return text;
+}
+
+std::string padConfigText()
+{
+    std::string text = "padconfversion \"1\"\nmastervolume 1\n";
+    for (const Articulation& a : mappingTable()) {
+        text += "pad {\n name " + inQuotes(a.pad) + "\n filename " + inQuotes(a.pad) + "\n";
+        if (a.keys[0] != 0)
+            text += " key " + std::to_string(a.keys[0]) + "\n";
+        text += " usemic " + inQuotes(a.mic) + "\n closemic " + inQuotes(a.mic) + "\n" + a.padLines + "}\n";
+    }
+    // The further General MIDI keys of a pad.
+    for (const Articulation& a : mappingTable()) {
+        if (a.keys[0] == 0 || a.keys[1] == 0)
+            continue;
+        text += "alias " + inQuotes(a.pad);
+        for (int key : a.keys)
+            if (key != 0)
+                text += " " + std::to_string(key);
+        text += "\n";
+    }
+    return text;
+}
+
+bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOnFolder, std::string* error)
+{
+    namespace fs = std::filesystem;
+    auto fail = [&](const std::string& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    std::error_code ec;
+    const fs::path final = fs::path(addOnFolder) / kLibraryId;
+    // Built beside its place under a name the library scan does not take.
+    const fs::path partial = fs::path(addOnFolder) / (std::string(".") + kLibraryId + ".partial");
+    fs::remove_all(partial, ec);
+    fs::create_directories(partial / "Sounds", ec);
+    if (ec)
+        return fail("cannot make " + partial.string() + ": " + ec.message());
+    for (const Microphone& mic : microphones()) {
+        fs::create_directories(partial / "Sounds" / mic.name, ec);
+        if (ec)
+            return fail("cannot make the folder of microphone " + std::string(mic.name));
+    }
+    for (const Articulation& a : mappingTable()) {
+        for (int layer = 0; layer < 5 && a.files[layer] != nullptr; ++layer) {
+            const fs::path source = fs::path(hydrogenFolder) / a.files[layer];
+            if (!fs::is_regular_file(source, ec))
+                return fail("recording missing: " + source.string() + " (is hydrogen-data installed?)");
+            const fs::path target = partial / "Sounds" / a.mic / (std::string(a.pad) + char('A' + layer) + "1.bwpw");
+            if (!librarytool::convertWaveToPacked(source.string(), target.string(), 2, 0))
+                return fail("cannot convert " + source.string());
+        }
+    }
+    if (!writeText((partial / "library.manifest").string(), manifestText())
+        || !writeText((partial / "uberconfig").string(), setupText())
+        || !writeText((partial / "micconf").string(), micConfText())
+        || !writeText((partial / "pads").string(), padConfigText()))
+        return fail("cannot write the library's texts in " + partial.string());
+    fs::remove_all(final, ec);
+    fs::rename(partial, final, ec);
+    if (ec)
+        return fail("cannot move the library to " + final.string() + ": " + ec.message());
+    return true;
+}
+
+}  // namespace defaultkit

@@ -1,0 +1,57 @@
+// The default kit: a sound library built from a real recorded kit of Debian's
+// hydrogen-data package (GMRockKit), with kit positions, drums,
+// articulations, microphones and the General MIDI key map. Nothing of it is
+// kept in the source tree but this builder and its mapping table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace defaultkit {
+
+// The library folder's name (and the library's identifier).
+inline constexpr const char* kLibraryId = "MVX2_GMRockKit";
+// Where Debian installs the recorded kit.
+inline constexpr const char* kHydrogenKitFolder = "/usr/share/hydrogen/data/drumkits/GMRockKit";
+
+// One articulation of the mapping table: the kit position and drum it
+// belongs to, its name, the pad that plays it (also the sample-name pattern),
+// the microphone whose folder holds its samples, its General MIDI keys (the
+// first is the pad's own key; 0 ends the list) and its recordings, softest
+// first.
+struct Articulation
+{
+    const char* position;
+    const char* drum;
+    const char* articulation;
+    const char* pad;
+    const char* mic;
+    int keys[4];
+    const char* files[5];
+    const char* padLines;   // further pad configuration lines ("" none)
+};
+
+// The microphones, in channel order, with their pans (0 left .. 1 right).
+struct Microphone
+{
+    const char* name;
+    float pan;
+};
+
+const std::vector<Articulation>& mappingTable();
+const std::vector<Microphone>& microphones();
+
+// Builds the library into addOnFolder/<kLibraryId> from the recordings in
+// hydrogenFolder: packed samples (lossless) in the library's product folder,
+// the manifest, the setup, microphone and pad configurations. The folder is
+// built beside its final place and moved there whole. False, with the reason
+// in *error, when a recording is missing or a file cannot be written.
+bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOnFolder, std::string* error);
+
+// The texts of the library (exposed for tests).
+std::string manifestText();
+std::string setupText();
+std::string micConfText();
+std::string padConfigText();
+
+}  // namespace defaultkit

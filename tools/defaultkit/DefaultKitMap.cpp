@@ -1,0 +1,82 @@
+// The mapping table of the default kit: GMRockKit's recordings as kit
+// positions, drums and articulations, on six microphones, played by the
+// General MIDI drum keys.
+#include "DefaultKit.h"
+
+namespace defaultkit {
+
+namespace {
+
+// Hydrogen's five layers meet at velocities 26, 47, 93 and 110: the knees
+// keep its softest and hardest recordings where it plays them.
+constexpr const char* kKnees = " velocityknee L 26 H 110\n";
+// Cymbals fade out over 0.15 s when choked by aftertouch (a note-off leaves
+// them ringing).
+constexpr const char* kChoke = " velocityknee L 26 H 110\n fade\n fadestart 0\n fadetime 0.15\n blocknoteoff\n";
+
+}  // namespace
+
+const std::vector<Microphone>& microphones()
+{
+    static const std::vector<Microphone> mics = {
+        {"Kick", 0.5f}, {"Snare", 0.5f}, {"HiHat", 0.35f}, {"Toms", 0.5f}, {"Cymbals", 0.55f}, {"Perc", 0.6f},
+    };
+    return mics;
+}
+
+const std::vector<Articulation>& mappingTable()
+{
+    static const std::vector<Articulation> table = {
+        {"Kick", "Kick 22", "Hit", "Kick", "Kick", {36, 35, 0, 0},
+         {"Kick-Softest.wav", "Kick-Soft.wav", "Kick-Med.wav", "Kick-Hard.wav", "Kick-Hardest.wav"}, kKnees},
+        {"Snare", "Snare 14", "Center", "Snare", "Snare", {38, 0, 0, 0},
+         {"Snare-Softest.wav", "Snare-Soft.wav", "Snare-Med.wav", "Snare-Hard.wav", "Snare-Hardest.wav"}, kKnees},
+        {"Snare", "Snare 14", "Rimshot", "SnareRim", "Snare", {40, 0, 0, 0},
+         {"SnareRimshot-Softest.wav", "SnareRimshot-Soft.wav", "SnareRimshot-Med.wav", "SnareRimshot-Hard.wav",
+          "SnareRimshot-Hardest.wav"},
+         kKnees},
+        {"Snare", "Snare 14", "Sidestick", "SideStick", "Snare", {37, 0, 0, 0},
+         {"SideStick-Softest.wav", "SideStick-Soft.wav", "SideStick-Med.wav", "SideStick-Hard.wav",
+          "SideStick-Hardest.wav"},
+         kKnees},
+        {"HiHat", "Hi-Hat 14", "Closed", "HatClosed", "HiHat", {42, 0, 0, 0},
+         {"HatClosed-Softest.wav", "HatClosed-Soft.wav", "HatClosed-Med.wav", "HatClosed-Hard.wav",
+          "HatClosed-Hardest.wav"},
+         kKnees},
+        {"HiHat", "Hi-Hat 14", "Pedal", "HatPedal", "HiHat", {44, 0, 0, 0},
+         {"HatPedal-Softest.wav", "HatPedal-Soft.wav", "HatPedal-Med.wav", "HatPedal-Hard.wav", "HatPedal-Hardest.wav"},
+         kKnees},
+        {"HiHat", "Hi-Hat 14", "Open", "HatOpen", "HiHat", {46, 0, 0, 0},
+         {"HatOpen-Softest.wav", "HatOpen-Soft.wav", "HatOpen-Med.wav", "HatOpen-Hard.wav", "HatOpen-Hardest.wav"},
+         kChoke},
+        {"HiHat", "Hi-Hat 14", "Half Open", "HatHalf", "HiHat", {0, 0, 0, 0},
+         {"HatSemiOpen-Softest.wav", "HatSemiOpen-Soft.wav", "HatSemiOpen-Med.wav", "HatSemiOpen-Hard.wav",
+          "HatSemiOpen-Hardest.wav"},
+         kChoke},
+        {"Tom 1", "Rack Tom 12", "Hit", "TomHigh", "Toms", {48, 50, 0, 0},
+         {"Tom1-Softest.wav", "Tom1-Soft.wav", "Tom1-Med.wav", "Tom1-Hard.wav", "Tom1-Hardest.wav"}, kKnees},
+        {"Tom 2", "Rack Tom 13", "Hit", "TomMid", "Toms", {45, 47, 0, 0},
+         {"Tom2-Softest.wav", "Tom2-Soft.wav", "Tom2-Med.wav", "Tom2-Hard.wav", "Tom2-Hardest.wav"}, kKnees},
+        {"Floor Tom", "Floor Tom 16", "Hit", "TomFloor", "Toms", {43, 41, 0, 0},
+         {"TomFloor-Softest.wav", "TomFloor-Soft.wav", "TomFloor-Med.wav", "TomFloor-Hard.wav", "TomFloor-Hardest.wav"},
+         kKnees},
+        {"Crash", "Crash 16", "Hit", "Crash", "Cymbals", {49, 57, 0, 0},
+         {"Crash-Softest.wav", "Crash-Soft.wav", "Crash-Med.wav", "Crash-Hard.wav", "Crash-Hardest.wav"}, kChoke},
+        {"Splash", "Splash 10", "Hit", "Splash", "Cymbals", {55, 0, 0, 0},
+         {"Splash-Softest.wav", "Splash-Soft.wav", "Splash-Med.wav", "Splash-Hard.wav", "Splash-Hardest.wav"}, kChoke},
+        {"Ride", "Ride 20", "Bow", "Ride", "Cymbals", {51, 0, 0, 0},
+         {"Ride-Softest.wav", "Ride-Soft.wav", "Ride-Med.wav", "Ride-Hard.wav", "Ride-Hardest.wav"}, kChoke},
+        {"Ride", "Ride 20", "Bell", "RideBell", "Cymbals", {53, 0, 0, 0},
+         {"Bell-Softest.wav", "Bell-Soft.wav", "Bell-Med.wav", "Bell-Hard.wav", "Bell-Hardest.wav"}, kChoke},
+        {"Ride 2", "Ride 24", "Bow", "RideBig", "Cymbals", {59, 0, 0, 0},
+         {"24Ride-5.wav", "24Ride-4.wav", "24Ride-3.wav", "24Ride-2.wav", "24Ride-1.wav"}, kChoke},
+        {"Cowbell", "Cowbell", "Hit", "Cowbell", "Perc", {56, 0, 0, 0},
+         {"Cowbell-Softest.wav", "Cowbell-Soft.wav", "Cowbell-Med.wav", "Cowbell-Hard.wav", "Cowbell-Hardest.wav"},
+         kKnees},
+        {"Claps", "Hand Clap", "Clap", "Clap", "Perc", {39, 0, 0, 0}, {"HandClap.wav", nullptr, nullptr, nullptr, nullptr},
+         ""},
+    };
+    return table;
+}
+
+}  // namespace defaultkit

@@ -1,0 +1,87 @@
+#include "PlayGroove.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "GrooveFileInfo.h"
+#include "MidiFile.h"
+#include "MidiLoop.h"
+#include "Registry.h"
+
+namespace play {
+
+bool readGroove(const std::string& path, double rate, Groove& groove, std::string* error)
+{
+    MidiFile file;
+    if (!file.Read(path.c_str())) {
+        if (error)
+            *error = "cannot read MIDI file " + path;
+        return false;
+    }
+    GrooveFileInfo info;
+    if (info.read(path.c_str()) && info.tempo > 0.0)
+        groove.tempo = info.tempo;
+    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
+    if (!loop) {
+        if (error)
+            *error = "no events in " + path;
+        return false;
+    }
+    auto wanted = [](const MidiMessage& m) { return m.isNoteEvent() || m.kind() == 0xA0; };
+    bool drums = false;
+    for (const MidiMessage& m : loop->events)
+        if (wanted(m) && m.channel() == 9)
+            drums = true;
+    groove.channel = drums ? 9 : -1;
+    groove.events.clear();
+    const double framesPerBeat = rate * 60.0 / groove.tempo;
+    for (const MidiMessage& m : loop->events) {
+        if (!wanted(m) || (drums && m.channel() != 9))
+            continue;
+        testhost::ScheduledEvent event;
+        event.frame = int64_t(m.time * framesPerBeat + 0.5);
+        event.bytes = {uint8_t(m.kind() | 9), m.data1, m.data2};
+        groove.events.push_back(std::move(event));
+    }
+    std::stable_sort(groove.events.begin(), groove.events.end(),
+                     [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    groove.lastFrame = groove.events.empty() ? 0 : groove.events.back().frame;
+    if (groove.events.empty()) {
+        if (error)
+            *error = "no notes in " + path;
+        return false;
+    }
+    return true;
+}
+
+std::string dataFolder()
+{
+    std::string base;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
+        base = data;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        base = std::string(home) + "/.local/share";
+    return base.empty() ? std::string() : base + "/Brantwick/Marovia";
+}
+
+bool writePlaySettings(const std::string& settingsFolder, const std::string& libraryFolder, std::string* error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(settingsFolder, ec);
+    if (ec) {
+        if (error)
+            *error = "cannot make " + settingsFolder + ": " + ec.message();
+        return false;
+    }
+    ::setenv("MAROVIA_REGISTRY_DIR", settingsFolder.c_str(), 1);
+    // The library folder under both keys the instrument reads it from.
+    const bool ok = registryWrite(1, "HomePath", libraryFolder.c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia")
+                    && registryWrite(1, "HomePath", libraryFolder.c_str(), "SOFTWARE/Brantwick/Marovia2")
+                    && registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2");
+    if (!ok && error)
+        *error = "cannot write the settings in " + settingsFolder;
+    return ok;
+}
+
+}  // namespace play
