@@ -83,6 +83,11 @@ DESPIKE_PULL = (3.0, 0.03, 3.0)
 DESPIKE_PASSES = 6
 # At u = 0, F and R stay within a factor of 1.5 of 1.
 FIRST_BOUND = math.log(1.5)
+# From one u to the next, F and R move by at most this much (in log, about
+# 40 %): a fit cannot leave the branch it follows for a far-off one that
+# happens to fit a single point better, which would make the interpolation
+# between neighbours on different branches useless.
+STEP_BOUND = 0.35
 MAX_ITERATIONS = 80
 
 FREQS = np.geomspace(FIT_LOW, FIT_HIGH, FIT_POINTS) * RATE
@@ -227,10 +232,18 @@ class Prototypes:
         return digital - self.reference
 
 
+def box(centre, radius):
+    """The bounds of log F and log R: within `radius` of the centre's
+    (an array of parameters, one row per point)."""
+    ends = centre[:, [0, -1]]
+    return ends - radius, ends + radius
+
+
 def fit(protos, starts, anchor, pull, bound=None):
     """Levenberg-Marquardt on every point of the batch at once from each of
     the starts; keeps, per point, the lowest cost. anchor and pull: the
-    parameters the pull aims at and its weight per parameter."""
+    parameters the pull aims at and its weight per parameter; bound: None
+    or the (low, high) limits of log F and log R per point (box())."""
     best_p = None
     best_cost = None
     for p0 in starts:
@@ -254,8 +267,8 @@ def full_residuals(protos, p, anchor, pull):
 
 
 def levenberg_marquardt(protos, p0, anchor, pull, bound=None):
-    """bound: the largest |log F| and |log R| a step may reach (None: no
-    limit)."""
+    """bound: None (no limit) or the (low, high) limits of log F and log R
+    per point, as box() gives them."""
     p = p0.copy()
     batch, count = p.shape
     # A large starting damping: the first steps are short, so each point
@@ -284,8 +297,9 @@ def levenberg_marquardt(protos, p0, anchor, pull, bound=None):
         dp[done] = 0.0
         candidate = p + dp
         if bound is not None:
-            candidate[:, 0] = np.clip(candidate[:, 0], -bound, bound)
-            candidate[:, -1] = np.clip(candidate[:, -1], -bound, bound)
+            low, high = bound
+            candidate[:, 0] = np.clip(candidate[:, 0], low[:, 0], high[:, 0])
+            candidate[:, -1] = np.clip(candidate[:, -1], low[:, 1], high[:, 1])
         r_new = full_residuals(protos, candidate, anchor, pull)
         cost_new = np.sum(r_new * r_new, axis=1)
         cost_new[~np.isfinite(cost_new)] = np.inf
@@ -324,9 +338,11 @@ def neighbour_median(values, shape):
 def despike(protos, p, shape, count):
     """Points whose F or R stands apart from their neighbours' (a fit that
     went to another branch, mostly where a zero nearly cancels a pole) are
-    refitted from the neighbours' median with a firm pull toward it. The
-    refit is kept when its largest level error stays below max(1 dB, the
-    original's + 0.5 dB)."""
+    refitted from the neighbours' median with a firm pull toward it, F and
+    R held within the spike threshold of it. The refit is kept when its
+    largest level error stays below max(2 dB, the original's + 1 dB): a
+    point a little worse on its neighbours' branch serves the interpolation
+    far better than a good one on another."""
     for _ in range(DESPIKE_PASSES):
         medians = np.stack([neighbour_median(p[:, j], shape) for j in range(count)], axis=1)
         spikes = (np.abs(p[:, 0] - medians[:, 0]) > DESPIKE_THRESHOLD) | (
@@ -337,9 +353,10 @@ def despike(protos, p, shape, count):
         sub = protos.subset(index)
         before = np.max(np.abs(sub.residuals(p[index])), axis=1)
         refit, _ = fit(sub, [medians[index].copy()], medians[index],
-                       pull_weights(DESPIKE_PULL, count))
+                       pull_weights(DESPIKE_PULL, count),
+                       box(medians[index], DESPIKE_THRESHOLD))
         after = np.max(np.abs(sub.residuals(refit)), axis=1)
-        keep = after <= np.maximum(1.0, before + 0.5)
+        keep = after <= np.maximum(2.0, before + 1.0)
         if not keep.any():
             return p
         p[index[keep]] = refit[keep]
@@ -390,11 +407,14 @@ def fit_set(kind, axes):
                     alt = fresh.copy()
                     alt[:, 1] = z
                     starts.append(alt)
-            p, _ = fit(protos, starts, fresh, pull_weights(FIRST_PULL, count), FIRST_BOUND)
+            p, _ = fit(protos, starts, fresh, pull_weights(FIRST_PULL, count),
+                       box(np.zeros_like(fresh), FIRST_BOUND))
         else:
             # Continuation from the previous u only, with a faint pull
-            # toward it: the factors deform smoothly along u.
-            p, _ = fit(protos, [previous.copy()], previous, pull_weights(PULL, count))
+            # toward it and a bounded step: the factors deform smoothly
+            # along u.
+            p, _ = fit(protos, [previous.copy()], previous, pull_weights(PULL, count),
+                       box(previous, STEP_BOUND))
         if len(axes) > 2:
             # The two-axis sets vary steeply but smoothly along v near the
             # Nyquist frequency and need no despiking.

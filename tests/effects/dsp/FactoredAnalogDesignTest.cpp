@@ -62,8 +62,11 @@ TEST(FactoredAnalogDesignTest, ThirdOrderCascadesFollowTheAnalogResponse)
     const std::vector<Split> cases = {
         {"lowpass", make({w * w * w}), butterworth, 48000.0f, 0.6},
         {"highpass", make({0, 0, 0, 1}), butterworth, 48000.0f, 0.2},
-        {"onezero", make({w * w * 2.0, w * w / 1000.0}), butterworth, 44100.0f, 0.6},
-        {"twozeros", make({w * w * w, 0.0, w}), butterworth, 44100.0f, 0.6},
+        // The first-order section's rule holds its real pole's level at DC
+        // and at the Nyquist frequency, not the slope between: up to about
+        // 0.9 dB off near 0.45·rate.
+        {"onezero", make({w * w * 2.0, w * w / 1000.0}), butterworth, 44100.0f, 1.0},
+        {"twozeros", make({w * w * w, 0.0, w}), butterworth, 44100.0f, 1.0},
         // A tone-stack-like band-pass: a zero at DC, zeros at 200 Hz and
         // 3 kHz, real poles at 40 Hz, 600 Hz and 9 kHz.
         {"realpoles", realCubic(0.0, kTwoPi * 200, kTwoPi * 3000, 0.5),

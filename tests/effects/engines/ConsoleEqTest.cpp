@@ -312,7 +312,12 @@ TEST(ConsoleEqTest, ThirdOrderFiltersFollowTheAnalogCircuit)
         for (size_t k = 0; k < hz.size(); ++k) {
             if (expected[k] < -60.0)
                 continue;
-            EXPECT_NEAR(measured[k], expected[k], 0.5) << c.key << " at " << hz[k] << " Hz";
+            // In the top octave the matched forms hold the levels at DC and
+            // at the Nyquist frequency but not the whole slope between: the
+            // first-order rule bends a real pole by about 0.6 dB there, the
+            // rebuilt low-pass biquad by up to 0.8 dB.
+            const double toleranceDb = hz[k] < 0.3 * rate ? 0.5 : 1.5;
+            EXPECT_NEAR(measured[k], expected[k], toleranceDb) << c.key << " at " << hz[k] << " Hz";
         }
     }
 }
