@@ -60,23 +60,6 @@ std::string findBelowAnyCase(const std::string& folder, std::string_view relativ
     return path;
 }
 
-// A relative name with a "." or ".." component.
-bool climbsOut(std::string_view name)
-{
-    size_t pos = 0;
-    while (pos <= name.size())
-    {
-        size_t end = name.find_first_of("/\\", pos);
-        if (end == std::string_view::npos)
-            end = name.size();
-        const std::string_view part = name.substr(pos, end - pos);
-        if (part == "." || part == "..")
-            return true;
-        pos = end + 1;
-    }
-    return false;
-}
-
 }  // namespace
 
 void setConfigContainerHook(ConfigContainerHook* hook)
@@ -123,7 +106,7 @@ bool ConfigFile::open(std::string_view nameOrPath, std::string_view location)
     logDebug("Not an absolute path: %s\n", name.c_str());
     // Names often come from texts inside downloaded libraries: they may name
     // entries below a location, never climb out of it.
-    if (climbsOut(name))
+    if (hasDotComponent(name))
     {
         logError("Configuration name '%s' refused: not a plain name\n", name.c_str());
         return false;

@@ -80,3 +80,19 @@ std::optional<std::string> splitFirstComponent(std::string_view path, std::optio
         return std::nullopt;
     return std::string(path.substr(0, sep));
 }
+
+bool hasDotComponent(std::string_view path)
+{
+    size_t pos = 0;
+    while (pos <= path.size())
+    {
+        size_t end = pos;
+        while (end < path.size() && !isPathSeparator(path[end]))
+            ++end;
+        const std::string_view part = path.substr(pos, end - pos);
+        if (part == "." || part == "..")
+            return true;
+        pos = end + 1;
+    }
+    return false;
+}

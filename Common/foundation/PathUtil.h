@@ -39,3 +39,7 @@ std::string pathLastComponent(std::string_view path);
 // separator) and, in rest, the text after it (none when there is no separator
 // or nothing follows it).
 std::optional<std::string> splitFirstComponent(std::string_view path, std::optional<std::string>& rest);
+
+// True when a component of the path is "." or ".." (between separators, or at
+// either end): such a relative name could leave the folder it is joined to.
+bool hasDotComponent(std::string_view path);

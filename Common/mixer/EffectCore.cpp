@@ -2,9 +2,11 @@
 
 #include <atomic>
 
-#include "StandInEffectCore.h"
+#include "ChainEffectCore.h"
 
 EffectCore::~EffectCore() = default;
+
+void EffectCore::prepareChannels(int) {}
 
 float effectCoreDispatch(EffectCore* core, int opcode, int index, float value, char* text)
 {
@@ -31,5 +33,5 @@ EffectCore* createEffectCore(float sampleRate)
 {
     if (EffectCoreFactory factory = gFactory.load(std::memory_order_acquire))
         return factory(sampleRate);
-    return new StandInEffectCore(sampleRate);
+    return new ChainEffectCore(sampleRate);
 }

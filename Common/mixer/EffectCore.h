@@ -1,30 +1,14 @@
 // The effect chain core as the mixer's effect adapters address it: a command
-// entry with opcodes, a processing call and the macro queries. The real chain
-// core installs its factory; until then cores are the stand-in.
+// entry with opcodes, a processing call and the crossfader ("macro") queries.
+// The product's cores are the real effect chain cores (ChainEffectCore over
+// effects/chain's entry points); tests and benchmarks may install another
+// factory, such as the stand-in core.
 #pragma once
 
-// Opcodes of the command entry.
-enum EffectCoreOpcode : int
-{
-    kCoreDestroy = 0,
-    kCoreReset = 1,
-    kCoreParameterCount = 2,   // 2-5 and 8-11 do nothing and answer 0
-    kCoreParameterName = 3,
-    kCoreParameterText = 4,
-    kCoreParameterValue = 5,
-    kCoreGetParameter = 6,
-    kCoreSetParameter = 7,
-    kCoreNotifyValue = 8,
-    kCoreNotifySecondValue = 9,
-    kCoreNotify = 10,
-    kCoreTextOperation = 12,   // 12 and 14 take a text, answer 1 or 0
-    kCoreLoadPreset = 13,      // an XML preset text; 1 on success
-    kCorePresetTextOperation = 14,
-    kCoreSetTempo = 15,
-    kCoreState = 17,   // an integer state of the preset: its latency (samples)
-};
+#include "EffectCoreEntry.h"
 
-// Parameter numbers of opcodes 6 and 7.
+// Parameter numbers of opcodes 6 and 7 that the adapters and the stand-in use
+// by name (the whole table is coreChannelTable()).
 enum EffectCoreParameter : int
 {
     kCoreOutVolume = 35,
@@ -35,20 +19,23 @@ enum EffectCoreParameter : int
     kCoreInLevel = 51,
     kCoreSidechainOn = 52,
     kCoreSidechainMix = 53,
-    kCoreParameterTotal = 54,
+    kCoreParameterTotal = kCoreChannelCount,
 };
 
 class EffectCore
 {
 public:
     virtual ~EffectCore();
-    // The command entry for every opcode but kCoreDestroy (effectCoreDispatch
-    // deletes the core for it). text is an input, or for 3 and 4 an output
+    // The command entry for every opcode but kCoreDestroy (deleting the
+    // object destroys the core). text is an input, or for 3 and 4 an output
     // buffer of 256 bytes.
     virtual float dispatch(int opcode, int index, float value, char* text) = 0;
     // Processes max(inputs, outputs) channels in place, followed by the side
     // chains; a change of the counts reconfigures the core first.
     virtual void process(float** buffers, int inputs, int outputs, int frames, int sidechains) = 0;
+    // Formats the core for blocks of `channels` inputs and outputs ahead of
+    // the first block, which would otherwise reformat it on the audio thread.
+    virtual void prepareChannels(int channels);
     // Macro controls of the loaded preset.
     virtual int macroCount() = 0;
     // The name of macro index into a buffer of 256 bytes.
@@ -57,11 +44,13 @@ public:
     virtual int macroAssignments(int index) = 0;
 };
 
-// The core's command entry: opcode 0 destroys the core (answers 0).
+// The command entry through the adapters' interface: opcode 0 deletes the
+// core (answers 0), a null core answers 0.
 float effectCoreDispatch(EffectCore* core, int opcode, int index, float value, char* text);
 
-// Creates a core configured for the rate, blocks of 128 frames, 2 inputs and
-// 2 outputs. Null when it cannot be made.
+// Creates a core configured for the rate, 2 inputs and 2 outputs. Null when it
+// cannot be made.
 using EffectCoreFactory = EffectCore* (*)(float sampleRate);
-void setEffectCoreFactory(EffectCoreFactory factory);   // null: the stand-in
+// Null: the real effect chain core.
+void setEffectCoreFactory(EffectCoreFactory factory);
 EffectCore* createEffectCore(float sampleRate);

@@ -1,5 +1,6 @@
 #include "MV2DSPProvider.h"
 
+#include "EffectCore.h"
 #include "ZorizOzaEffectDSP.h"
 
 EffectDSP* MV2DSPProvider::create(int type, float sampleRate)
@@ -11,6 +12,19 @@ EffectDSP* MV2DSPProvider::create(int type, float sampleRate)
     {
         delete effect;
         return nullptr;
+    }
+    return effect;
+}
+
+EffectDSP* MV2DSPProvider::createTyped(int type, float sampleRate, int, bool stereo, int, int* outType)
+{
+    if (outType != nullptr)
+        *outType = type;
+    EffectDSP* effect = create(type, sampleRate);
+    if (effect != nullptr)
+    {
+        static_cast<ZorizOzaEffectDSP*>(effect)->core()->prepareChannels(stereo ? 2 : 1);
+        effect->setTempo(tempo());
     }
     return effect;
 }

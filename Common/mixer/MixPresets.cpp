@@ -31,18 +31,7 @@ bool staysInside(std::string_view relative)
 {
     if (relative.empty() || isPathSeparator(relative.front()))
         return false;
-    size_t pos = 0;
-    while (pos <= relative.size())
-    {
-        size_t end = relative.find_first_of("/\\", pos);
-        if (end == std::string_view::npos)
-            end = relative.size();
-        const std::string_view part = relative.substr(pos, end - pos);
-        if (part == "." || part == "..")
-            return false;
-        pos = end + 1;
-    }
-    return true;
+    return !hasDotComponent(relative);
 }
 
 struct FolderEntry

@@ -425,6 +425,17 @@ void Mixer::commitOrder()
     }
 }
 
+void Mixer::setEffectTempo(double bpm)
+{
+    forEachChannel([bpm](OutChannel& channel) {
+        if (channel.leftPartner != nullptr || channel.effectsDisabled)
+            return;
+        for (EffectBag& slot : channel.effectSlots)
+            if (slot.effect)
+                slot.effect->setTempo(bpm);
+    });
+}
+
 void Mixer::effectLatencyChanged()
 {
     const uint8_t pending = beginStaging();

@@ -98,6 +98,9 @@ public:
     // Effect latencies changed: the delays of the order in force are staged
     // again and handed over like an order.
     void effectLatencyChanged();
+    // Gives the tempo to the effects of every channel (right halves of pairs
+    // and channels with their effects disabled left out). Audio thread.
+    void setEffectTempo(double bpm);
     // A prepared order waits for the audio thread (or is being taken).
     bool orderPending() const;
     // New delays wait for the audio thread.

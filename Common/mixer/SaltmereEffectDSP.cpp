@@ -95,17 +95,17 @@ void SaltmereEffectDSP::setTempo(double bpm)
 
 bool SaltmereEffectDSP::loadPresetText(const char* text)
 {
-    return command(kCoreTextOperation, 0, 0.0f, const_cast<char*>(text)) > 0.5f;
+    return command(kCoreLoadPresetFile, 0, 0.0f, const_cast<char*>(text)) > 0.5f;
 }
 
 bool SaltmereEffectDSP::presetTextOperation(const char* text)
 {
-    return command(kCorePresetTextOperation, 0, 0.0f, const_cast<char*>(text)) > 0.5f;
+    return command(kCoreSavePresetFile, 0, 0.0f, const_cast<char*>(text)) > 0.5f;
 }
 
 int SaltmereEffectDSP::engineState()
 {
-    return static_cast<int>(std::trunc(command(kCoreState) + 0.5f));
+    return static_cast<int>(std::trunc(command(kCoreLatency) + 0.5f));
 }
 
 void SaltmereEffectDSP::setBlockSize(int) {}

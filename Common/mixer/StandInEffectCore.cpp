@@ -97,7 +97,7 @@ float StandInEffectCore::dispatch(int opcode, int index, float value, char* text
         if (index >= 0 && index < kCoreParameterTotal)
             parameters_[index] = value;
         return 0.0f;
-    case kCoreLoadPreset:
+    case kCoreLoadPresetText:
         return loadPreset(text) ? 1.0f : 0.0f;
     case kCoreSetTempo:
         if (value != tempo_)
@@ -106,10 +106,10 @@ float StandInEffectCore::dispatch(int opcode, int index, float value, char* text
             ++tempoChanges_;
         }
         return 0.0f;
-    case kCoreState:
+    case kCoreLatency:
         return static_cast<float>(latency_);
-    case kCoreTextOperation:
-    case kCorePresetTextOperation:
+    case kCoreLoadPresetFile:
+    case kCoreSavePresetFile:
         return 0.0f;
     default:
         // 2-5 and 8-11 do nothing.

@@ -2,36 +2,21 @@
 
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cstring>
-#include <locale.h>
 
 #include "EffectCore.h"
 #include "Log.h"
 
 namespace {
 
-// The core is made under the "C" character-type locale. Only this thread's
-// locale is switched (uselocale), never the process's: other threads keep
-// theirs while a core is made.
-EffectCore* createCoreInCLocale(float sampleRate)
-{
-    locale_t cLocale = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-    locale_t previous = cLocale != static_cast<locale_t>(0) ? uselocale(cLocale) : static_cast<locale_t>(0);
-    EffectCore* core = createEffectCore(sampleRate);
-    if (cLocale != static_cast<locale_t>(0))
-    {
-        uselocale(previous);
-        freelocale(cLocale);
-    }
-    return core;
-}
-
 constexpr const char* kPresetTag = "<preset format_version=";
 
 }  // namespace
 
-ZorizOzaEffectDSP::ZorizOzaEffectDSP(float sampleRate) : SaltmereEffectDSP(createCoreInCLocale(sampleRate)) {}
+// The core parses and formats its texts without the C library's locale, so
+// no locale is switched around its creation (a process-wide switch would
+// change every other thread's number texts meanwhile).
+ZorizOzaEffectDSP::ZorizOzaEffectDSP(float sampleRate) : SaltmereEffectDSP(createEffectCore(sampleRate)) {}
 
 int ZorizOzaEffectDSP::parameterCount()
 {
@@ -110,7 +95,7 @@ bool ZorizOzaEffectDSP::setChunk(const uint8_t* data, int length)
         start = found != nullptr ? static_cast<size_t>(found - text) : 0;
     }
     std::string preset = chunk_.substr(start);
-    const bool loaded = command(kCoreLoadPreset, 0, 0.0f, preset.data()) > 0.5f;
+    const bool loaded = command(kCoreLoadPresetText, 0, 0.0f, preset.data()) > 0.5f;
     if (loaded)
     {
         macroNames_.fill(std::string());

@@ -11,8 +11,7 @@
 class ZorizOzaEffectDSP : public SaltmereEffectDSP
 {
 public:
-    // Creates its core for the sample rate (with the character-type locale
-    // "C" on this thread while the core is made).
+    // Creates its core for the sample rate.
     explicit ZorizOzaEffectDSP(float sampleRate);
 
     int parameterCount() override;

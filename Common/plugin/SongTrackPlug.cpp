@@ -5,7 +5,9 @@
 #include "LibraryNames.h"
 #include "Log.h"
 #include "MicSet.h"
+#include "Pad.h"
 #include "PathUtil.h"
+#include "Position.h"
 #include "Mrv2Editor.h"
 #include "Registry.h"
 #include "SampleMemory.h"
@@ -186,11 +188,106 @@ void MVSongTrackPlug::onTransportSupported()
     noHostTransport = 0;
 }
 
+namespace {
+
+// The kit position a note reached: the answering pad's, else the target's own.
+int32_t positionOfNote(MidiTarget* target, Pad* answered)
+{
+    if (answered != nullptr)
+        return answered->position;
+    Pad* own = target->pad();
+    return own != nullptr ? own->position : -1;
+}
+
+// The key the editor shows for a pad: its own, else its alternative's, else
+// the key that came in.
+int32_t shownKey(const Pad& pad, int32_t key)
+{
+    if (pad.key() >= 1 && pad.key() <= 127)
+        return pad.key();
+    if (pad.alternative != nullptr && pad.alternative->key() >= 1 && pad.alternative->key() <= 127)
+        return pad.alternative->key();
+    return key;
+}
+
+}  // namespace
+
+// Audio thread: log lines go through the audio thread's ring.
 void MVSongTrackPlug::positionNoteOn(MidiTarget* target, int32_t key, int32_t velocity, bool quiet)
 {
-    Sampler::positionNoteOn(target, key, velocity, quiet);
-    if (!quiet && key >= kControllerKeys)
+    lastKey = key;
+    Pad* pad = target->noteOnFiltered(velocity, 0);
+    if (quiet)
+        return;
+    if (key >= kControllerKeys) {
         notifyPadHit(key, velocity);
+        return;
+    }
+    const int32_t position = positionOfNote(target, pad);
+    if (position < 0) {
+        if (pad == nullptr) {
+            audioLog().post("Pad unconnected to position: %s\n", target->name());
+            notifyPadHit(-1, 1);
+        }
+        return;
+    }
+    if (pad == nullptr) {
+        notifyPadHit(key, -2);
+        return;
+    }
+    // -2: nothing sounds (muted or solo elsewhere, or no samples anywhere in
+    // the position).
+    bool soundless = pad->silenced();
+    if (!soundless && pad->layerVector().layerCount() == 0) {
+        soundless = true;
+        if (const Position* p = kitSetup().positions().at(position))
+            for (const PadEntry& entry : p->padEntries)
+                if (entry.pad != nullptr && entry.pad->layerVector().layerCount() > 0) {
+                    soundless = false;
+                    break;
+                }
+    }
+    notifyPadHit(shownKey(*pad, key), soundless ? -2 : velocity);
+}
+
+void MVSongTrackPlug::positionNoteOff(MidiTarget* target, int32_t key, int32_t velocity, bool quiet)
+{
+    lastKey = key;
+    Pad* pad = target->noteOff(velocity);
+    if (quiet)
+        return;
+    if (positionOfNote(target, pad) < 0) {
+        if (pad == nullptr) {
+            audioLog().post("Pad unconnected to position: %s  off\n", target->name());
+            notifyPadHit(-1, 0);
+        }
+        return;
+    }
+    if (pad == nullptr)
+        notifyPadHit(key, -1);
+    else if (!pad->silenced())
+        notifyPadHit(key, 0);
+}
+
+int MVSongTrackPlug::readMicConf()
+{
+    logDebug("Grandelle::ReadMicConf\n");
+    InstrumentSetup& setup = kitSetup();
+    const int result = setup.readMicConf();
+    if (result == 0)
+        return result;
+    logDebug("1Grandelle::ReadMicConf\n");
+    for (size_t i = 0; i < setup.micConf().mics.size(); ++i)
+        micChannels().readMicDefinition(int(i), setup.micConf().mics[i].block, "micconf");
+    micChannels().numberMics();
+    getMixer().setup();
+    logDebug("G2randelle::ReadMicConf\n");
+    return 1;
+}
+
+void MVSongTrackPlug::resetSetupState()
+{
+    kitSetup().resetState();
 }
 
 // --- preset folders and library rate -----------------------------------------------------

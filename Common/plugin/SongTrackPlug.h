@@ -146,8 +146,16 @@ public:
     void Initialized() override;
     void onTransportUnsupported() override;
     void onTransportSupported() override;
-    // Keys from 128 up are shown on the editor as they play.
+    // A key of the kit plays its target; unless quiet, the editor is shown
+    // which pad took it (see the cpp for the flags).
     void positionNoteOn(MidiTarget* target, int32_t key, int32_t velocity, bool quiet) override;
+    void positionNoteOff(MidiTarget* target, int32_t key, int32_t velocity, bool quiet) override;
+    // Reads the library's microphone configuration through the kit's setup
+    // and lets the mixer take the new microphones; 0 on failure.
+    int readMicConf();
+    // The kit model's state kept across a rebuild starts afresh (opening the
+    // instrument, rebuilding the kit).
+    void resetSetupState();
 
     // The song-track table.
     virtual void setIgnoreProgramChange(bool ignore);

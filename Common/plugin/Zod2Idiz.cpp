@@ -103,6 +103,9 @@ Zod2Idiz::~Zod2Idiz()
     if (Mrv2Editor* view = mrvEditor())
         view->instrumentClosing();
     stopLoader();
+    // The provider goes before the mixer (a base): no slot may reach it after.
+    if (MicChannelSet* master = getMixer().getMasterMicSet())
+        master->effectHost.dspProvider = nullptr;
     for (Farray*& sample : clickSamples) {
         if (sample)
             sample->release();
@@ -143,6 +146,12 @@ void Zod2Idiz::open()
     if (opened)
         return;
     currentLibrary = -1;
+    // Effect slots of the mixer's channels make their effect chains here
+    // (outputs and buses ask the master set's host).
+    if (!dspProvider)
+        dspProvider = std::make_unique<MV2DSPProvider>();
+    dspProvider->setTempo(tempoInForce);
+    getMixer().getMasterMicSet()->effectHost.dspProvider = dspProvider.get();
     auto flag = [this](const char* name) -> std::optional<int32_t> {
         if (auto text = getSetting(name))
             return parseInt(*text);
@@ -295,10 +304,8 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
 {
     if (Mrv2Editor* view = mrvEditor())
         view->audioTap(outputs, frames);
-    if (voiceCutPending.exchange(0, std::memory_order_acq_rel)) {
-        // The song stopped inside the standalone program: the articulation
-        // pads' voices are cut by the voice engine.
-    }
+    if (voiceCutPending.exchange(0, std::memory_order_acq_rel))
+        cutArticulationVoices();
     if (micSet().needsClean()) {
         Gorvik::audioLog().post("ProcAc PerformClean\n");
         performClean();
@@ -329,6 +336,9 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
 void Zod2Idiz::passTempo(float bpm)
 {
     tempoInForce = bpm;
+    if (dspProvider)
+        dspProvider->setTempo(bpm);
+    getMixer().setEffectTempo(bpm);
 }
 
 void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames)

@@ -15,6 +15,7 @@
 #include "AudioRetirer.h"
 #include "LibraryScan.h"
 #include "MV2BaseClass.h"
+#include "MV2DSPProvider.h"
 #include "MicSet.h"
 #include "PadBack.h"
 #include "PadHolder.h"
@@ -25,6 +26,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class Farray;
 class Pad;
@@ -85,6 +87,16 @@ public:
 
     // GUI pad auditions; velocity 0 releases.
     void queuePadAudition(Pad* pad, int32_t velocity);
+    // The editor's pads by index; in articulation-pad mode pads 1 to 3 play
+    // articulations of three kit positions (Zod2IdizPadNotes.cpp).
+    bool padNoteOn(int32_t padIndex, int32_t velocity, bool quiet) override;
+    bool padNoteOff(int32_t padIndex, int32_t velocity, bool quiet) override;
+    // The pad of articulation pad 1 to 3 for an articulation; null when the
+    // position or the articulation does not exist.
+    Pad* articulationPad(int32_t padIndex, int32_t articulation);
+    // The song stopped in the standalone program: the voices of the
+    // articulation pads' second and third positions fade out at once.
+    void cutArticulationVoices();
     void requestStopAudition();
     void clearAudition();
     static int32_t encodePadVelocity(int32_t velocity, int32_t index, bool on);
@@ -183,6 +195,9 @@ protected:
     std::atomic<Pad*> lastAuditioned{nullptr};
     std::atomic<int32_t> stopLastRequested{0};
     std::atomic<int32_t> voiceCutPending{0};
+
+    // The mixer's effect provider (effect chains), made when the instrument opens.
+    std::unique_ptr<MV2DSPProvider> dspProvider;
 
     static int32_t sOutputChannelCount;
     static int32_t sOutputDialogChoice;

@@ -120,6 +120,8 @@ public:
     void copyEnvelopeFrom(const Pad& other);
     void setSolo(bool on);
     bool isSoloed() const { return solo != 0; }
+    // Muted, or another pad is soloed: a note-on is taken but sounds nothing.
+    bool silenced() const;
     int32_t effectiveLayerLimit(int k) const;
 
     // --- sample changes under the pad lock (PadSettings.cpp) -----------------------
@@ -258,7 +260,6 @@ protected:
     Beat* voiceList = nullptr;        // newest first
     AudioClock* audioClock = nullptr;
 
-    bool silenced() const;
     // The change frame around a change of samples or rows.
     bool enterChange();
     void leaveChange(bool wasBlocked);

@@ -320,6 +320,18 @@ void PadHolder::publishKeyMap()
         n->value->publishedKey = n->value->key_;
 }
 
+Pad* PadHolder::padAt(int32_t index) const
+{
+    const int32_t count = padCount();
+    if (index < 0 || index >= count)
+        return nullptr;
+    int32_t fromFront = count - 1 - index;
+    auto* node = pads.head();
+    for (; node != nullptr && fromFront > 0; node = node->next)
+        --fromFront;
+    return node != nullptr ? node->value : nullptr;
+}
+
 Pad* PadHolder::findPadByName(const std::string& name) const
 {
     for (auto* n = pads.head(); n != nullptr; n = n->next)

@@ -75,6 +75,9 @@ public:
     Mslist<Pad*>& padList() { return pads; }
     const Mslist<Pad*>& padList() const { return pads; }
     int32_t padCount() const { return int32_t(pads.size()); }
+    // The pad at an index in configuration order (the list keeps the newest
+    // first); null outside 0 .. padCount() - 1.
+    Pad* padAt(int32_t index) const;
     Pad* defaultPadOf() const { return defaultPad; }
     // A new pad with the holder's mic set, owners and solo count (not listed).
     Pad* makePad(bool withSoloCount);

@@ -253,6 +253,25 @@ void Sampler::positionNoteOff(MidiTarget* target, int32_t key, int32_t velocity,
     target->noteOff(velocity);
 }
 
+bool Sampler::padNoteOn(int32_t padIndex, int32_t velocity, bool)
+{
+    lastKey = padIndex;
+    Pad* pad = padHolder.padAt(padIndex);
+    if (pad == nullptr)
+        return false;
+    pad->noteOnFiltered(velocity, 0);
+    return true;
+}
+
+bool Sampler::padNoteOff(int32_t padIndex, int32_t velocity, bool)
+{
+    Pad* pad = padHolder.padAt(padIndex);
+    if (pad == nullptr)
+        return false;
+    pad->noteOff(velocity);
+    return true;
+}
+
 void Sampler::silenceAllVoices()
 {
     padHolder.stopAllVoices();

@@ -108,6 +108,10 @@ public:
     // Pad operations that the layers above override (the kit's pads answer).
     virtual void positionNoteOn(MidiTarget* target, int32_t key, int32_t velocity, bool quiet);
     virtual void positionNoteOff(MidiTarget* target, int32_t key, int32_t velocity, bool quiet);
+    // A pad addressed by its index (the editor's pads): the pad plays or is
+    // released; false when there is no such pad.
+    virtual bool padNoteOn(int32_t padIndex, int32_t velocity, bool quiet);
+    virtual bool padNoteOff(int32_t padIndex, int32_t velocity, bool quiet);
     // Silences every voice (the all-sound-off falling due).
     virtual void silenceAllVoices();
     // The activation pass over the kit's pads: each pad's group membership is
@@ -135,6 +139,12 @@ public:
     int32_t sostenutoController = 66;
     int8_t channelPressure = 0;
     int32_t lastKey = 0;
+    // Articulation pads: while the mode is 0 or more, pads 1 to 3 play the
+    // three kit positions from positionBase on (articulations chosen by the
+    // velocity of pads 2 and 3); the articulation each pad played last.
+    int32_t articulationPadMode = -1;
+    int32_t positionBase = 0;
+    std::array<int32_t, 4> articulationPlayed{};
     int32_t noHostTransport = 0;       // the host answers no transport
     bool masterVolumeFlag = false;     // renderBlock applies masterVolume
     float masterVolume = 1.0f;

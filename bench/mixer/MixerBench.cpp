@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "EffectCore.h"
 #include "EffectDSP.h"
 #include "MV2DSPProvider.h"
 #include "Mic.h"
 #include "MicChannelSet.h"
 #include "Mixer.h"
+#include "StandInEffectCore.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ void BM_MixerProcess(benchmark::State& state)
     const int frames = int(state.range(0));
     const bool latcomp = state.range(1) != 0;
 
+    // The mixer's own cost: stand-in effects (delay and gain) in the slots.
+    setEffectCoreFactory([](float rate) -> EffectCore* { return new StandInEffectCore(rate); });
     MV2DSPProvider provider;
     MicSet set;
     MicChannelSet mics(set);

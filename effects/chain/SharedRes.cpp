@@ -66,6 +66,11 @@ bool SharedRes::deleteInstance()
     return true;
 }
 
+bool SharedRes::hasInstance()
+{
+    return instance.load(std::memory_order_acquire) != nullptr;
+}
+
 int SharedRes::lookupEffectId(const juce::String& key)
 {
     return constructing != nullptr ? constructing->idForKey(key) : kUnknownKeyId;

@@ -35,6 +35,8 @@ public:
     static bool initialise();
     // Deletes the instance, if any. Answers true.
     static bool deleteInstance();
+    // Whether an instance exists now (nothing is made).
+    static bool hasInstance();
     // The engine id of a key through the instance under construction; only
     // the catalog reader calls it, while the instance builds its catalog.
     static int lookupEffectId(const juce::String& key);

@@ -287,6 +287,8 @@ private:
 
     // Control side (controlMutex_ held).
     std::unique_ptr<RackLayout> cloneLatest();
+    // The return mixer's path delays: every path waits for the slowest.
+    static void alignLatencies(RackLayout& layout);
     void finishLayout(RackLayout& layout);
     void publish(std::unique_ptr<RackLayout> layout);
     void reclaimLayouts();

@@ -127,7 +127,7 @@ std::unique_ptr<RackLayout> EffectRack::cloneLatest()
     }
 }
 
-void EffectRack::finishLayout(RackLayout& layout)
+void EffectRack::alignLatencies(RackLayout& layout)
 {
     const EffectChain* c = layout.chains;
     // The sends branch off the input chain at their split points: a path's
@@ -145,7 +145,13 @@ void EffectRack::finishLayout(RackLayout& layout)
             logError("EffectRack: paths differ by %d samples; aligned only up to %d\n", d,
                      RackMixer::kMaxDelay);
     }
+}
 
+void EffectRack::finishLayout(RackLayout& layout)
+{
+    alignLatencies(layout);
+    const EffectChain* c = layout.chains;
+    const int32_t inputPath = layout.latencies[0];
     // The picker is followed by its engine, wherever inserts, removals, moves
     // and swaps put it.
     layout.pickerRow = -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "params/BassAmpParams.h"
 #include "params/ChannelEqParams.h"
 #include "params/ConsoleEqParams.h"
 #include "params/CutFilterParams.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr EngineParamTable kTables[] = {
     {94, kDummyParams},                 // TA_DUMMY
     {144, kOutputParams},               // TA_OUTPUT
+    {157, kBassAmpParams},              // TA_SVT_CL
     {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
     {181, kThreeBandEqParams},          // three-band equaliser
     {182, kChannelCompressorParams},    // TA_BRANTWICK_COMPR

@@ -2,6 +2,7 @@
 
 #include "EngineFactory.h"
 #include "ResponseCorrection.h"
+#include "amp/BassAmpEngine.h"
 #include "dynamics/ChannelCompressorEngine.h"
 #include "dynamics/ChannelLimiterEngine.h"
 #include "dynamics/Dbx160CompressorEngine.h"
@@ -39,6 +40,7 @@ EffectEngine* create(int32_t)
 // its members apart by id takes the id as its creator's argument; an engine
 // with a creation function of its own wraps it in a lambda.
 constexpr EngineCreator kEngineCreators[] = {
+    {157, &create<BassAmpEngine>},             // TA_SVT_CL
     {180, &create<CutFilterEngine>},           // TA_BRANTWICK_LPFHPF
     {181, &create<ThreeBandEqEngine>},         // three-band equaliser (no key)
     {182, &create<ChannelCompressorEngine>},   // TA_BRANTWICK_COMPR

@@ -50,6 +50,4 @@ private:
     int32_t channelCount_ = 2;
     dsp::SmoothedGain mix_;
     dsp::SmoothedGain output_;
-    dsp::SignalBuffer midOut_;
-    dsp::SignalBuffer sideOut_;
 };

@@ -5,6 +5,7 @@
 
 #include "BlockMath.h"
 #include "EngineSupport.h"
+#include "MidSideCoding.h"
 #include "params/DynamicsParams.h"
 
 namespace {
@@ -82,18 +83,7 @@ void MidSideLimiterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
         peak_[1] = std::max(peak_[1], peak);
         mid_.process(out, in, 0);
     } else {
-        float* left = out[0].samples();
-        float* right = out[1].samples();
-        dsp::blockSum(left, in[0].samples(), in[1].samples());
-        dsp::blockScale(left, 0.5f);
-        dsp::blockDifference(right, in[0].samples(), in[1].samples());
-        dsp::blockScale(right, 0.5f);
-        peak_[0] = std::max(peak_[0], dsp::blockPeak(left));
-        peak_[1] = std::max(peak_[1], dsp::blockPeak(right));
-        mid_.process(&midOut_, &out[0], 0);
-        side_.process(&sideOut_, &out[1], 0);
-        dsp::blockSum(left, midOut_.samples(), sideOut_.samples());
-        dsp::blockDifference(right, midOut_.samples(), sideOut_.samples());
+        processMidSide(mid_, side_, out, in, peak_);
     }
 
     const float level = output_.step();
@@ -113,11 +103,5 @@ void MidSideLimiterEngine::getDisplayData(int32_t reserved, int32_t kind, void* 
 
 float MidSideLimiterEngine::getMeterValueAt(int32_t kind, int32_t, int32_t index)
 {
-    if (index < 0 || index > 1)
-        return -1.0f;
-    if (kind == 3)
-        return (index == 0 ? mid_ : side_).getMeterValue(0, nullptr, 0);
-    if (kind == 4)
-        return takeHeldPeakDb(peak_[index]);
-    return -1.0f;
+    return midSideMeterValue(mid_, side_, peak_, kind, index);
 }

@@ -42,6 +42,4 @@ private:
     float peak_[2] = {0.0f, 0.0f};
     dsp::SoftClipper clipper_;  // default: hard clip at ±1
     int32_t channelCount_ = 2;
-    dsp::SignalBuffer midOut_;
-    dsp::SignalBuffer sideOut_;
 };

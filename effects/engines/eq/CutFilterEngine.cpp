@@ -218,5 +218,5 @@ void MidSideCutFilterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBu
         branches_[0].process(out, in, 0);
         return;
     }
-    eq::processMidSide(branches_[0], branches_[1], out, in);
+    processMidSide(branches_[0], branches_[1], out, in);
 }

@@ -9,7 +9,7 @@
 #include "BandSwitches.h"
 #include "Biquad.h"
 #include "EffectEngine.h"
-#include "EqGlide.h"
+#include "ParamGlide.h"
 #include "OnePoleFilter.h"
 #include "SimdBiquadCascade.h"
 #include "SoftClipper.h"
@@ -36,7 +36,7 @@ public:
                  int32_t sidechainChannels) override;
 
     // True while a cutoff is still gliding.
-    bool isGliding() const { return lpfFreq_.active != 0 || hpfFreq_.active != 0; }
+    bool isGliding() const { return lpfFreq_.active || hpfFreq_.active; }
     // Lane 0–3 of channel 0's cascade as loaded.
     dsp::BiquadCoefficients section(int32_t lane) const;
 
@@ -52,8 +52,8 @@ private:
     dsp::SoftClipper clipper_;
     int32_t lpfOrder_ = 0;  // 0, 1, 2: 12, 18, 24 dB per octave
     int32_t hpfOrder_ = 0;
-    EqGlide lpfFreq_ = EqGlide::at(4000.0f, true);  // Hz
-    EqGlide hpfFreq_ = EqGlide::at(100.0f, true);   // Hz
+    ParamGlide lpfFreq_ = ParamGlide::at(4000.0f, true);  // Hz
+    ParamGlide hpfFreq_ = ParamGlide::at(100.0f, true);   // Hz
     BandSwitches switches_{2};
 };
 

@@ -25,15 +25,15 @@ constexpr float kHighEdgeFloor = 25.0f;
 // Shelf orders of slopes 3, 4, 5.
 constexpr int32_t kSteepShelfOrder[3] = {4, 6, 8};
 
-bool stepLinear(EqGlide& glide, float amount)
+bool stepLinear(ParamGlide& glide, float amount)
 {
-    if (glide.active == 0)
+    if (!glide.active)
         return false;
     const bool falling = glide.current >= glide.target;
     glide.current += falling ? -amount : amount;
     if (falling ? glide.current <= glide.target : glide.current >= glide.target) {
         glide.current = glide.target;
-        glide.active = 0;
+        glide.active = false;
     }
     return true;
 }
@@ -158,7 +158,7 @@ void EqBandFilter::setSoloed(bool on)
 
 bool EqBandFilter::isGliding() const
 {
-    return frequency_.active != 0 || gain_.active != 0 || q_.active != 0;
+    return frequency_.active || gain_.active || q_.active;
 }
 
 bool EqBandFilter::runsFirstOrder() const

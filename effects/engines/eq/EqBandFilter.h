@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Biquad.h"
-#include "EqGlide.h"
+#include "ParamGlide.h"
 #include "OnePoleFilter.h"
 
 // Filter shapes of a band.
@@ -72,9 +72,9 @@ public:
     int32_t slope() const { return slope_; }
     bool soloed() const { return soloed_ != 0; }
     bool isGliding() const;
-    const EqGlide& frequencyGlide() const { return frequency_; }
-    const EqGlide& gainGlide() const { return gain_; }
-    const EqGlide& qGlide() const { return q_; }
+    const ParamGlide& frequencyGlide() const { return frequency_; }
+    const ParamGlide& gainGlide() const { return gain_; }
+    const ParamGlide& qGlide() const { return q_; }
     // The running filters of channel 0 in processing order: up to six
     // sections, and whether the first-order filter runs (first when it does).
     int32_t runningSections(dsp::BiquadCoefficients* out) const;
@@ -101,9 +101,9 @@ private:
     dsp::Biquad displaySections_[kSectionsPerChannel];
     dsp::OnePoleFilter displayFirstOrder_;
     dsp::Biquad soloFilter_[2];
-    EqGlide frequency_ = EqGlide::at(640.0f, true);  // Hz
-    EqGlide gain_ = EqGlide::at(0.0f, false);        // dB, 0.02 dB per block
-    EqGlide q_ = EqGlide::at(1.0f, false);           // 0.01 per block
+    ParamGlide frequency_ = ParamGlide::at(640.0f, true);  // Hz
+    ParamGlide gain_ = ParamGlide::at(0.0f, false);        // dB, 0.02 dB per block
+    ParamGlide q_ = ParamGlide::at(1.0f, false);           // 0.01 per block
     EqBandMode mode_ = EqBandMode::Bell;
     int32_t slope_ = 1;
     uint8_t soloed_ = 0;

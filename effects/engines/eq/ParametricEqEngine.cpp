@@ -25,7 +25,7 @@ constexpr int32_t kHighBand = 4;
 constexpr float kLowShelfGainShare = 0.5f;
 constexpr float kShelfQShare = 0.6f;
 
-float glideValue(const EqGlide& g, bool running)
+float glideValue(const ParamGlide& g, bool running)
 {
     return running ? g.current : g.target;
 }
@@ -34,10 +34,10 @@ float glideValue(const EqGlide& g, bool running)
 
 ParametricEqEngine::ParametricEqEngine()
 {
-    bands_[kLowBand] = {EqGlide::at(0.0f, false), EqGlide::at(100.0f, true), EqGlide::at(1.0f, false)};
+    bands_[kLowBand] = {ParamGlide::at(0.0f, false), ParamGlide::at(100.0f, true), ParamGlide::at(1.0f, false)};
     for (int32_t k = 1; k <= 3; ++k)
-        bands_[k] = {EqGlide::at(0.0f, false), EqGlide::at(1000.0f, true), EqGlide::at(1.0f, false)};
-    bands_[kHighBand] = {EqGlide::at(0.0f, false), EqGlide::at(6000.0f, true), EqGlide::at(1.0f, false)};
+        bands_[k] = {ParamGlide::at(0.0f, false), ParamGlide::at(1000.0f, true), ParamGlide::at(1.0f, false)};
+    bands_[kHighBand] = {ParamGlide::at(0.0f, false), ParamGlide::at(6000.0f, true), ParamGlide::at(1.0f, false)};
     recomputeBands(true);
     for (dsp::Biquad& section : displayFilters_)
         section.sampleRate = sampleRate_;
@@ -197,7 +197,7 @@ void ParametricEqEngine::recomputeBands(bool running)
 bool ParametricEqEngine::isGliding() const
 {
     for (const Band& band : bands_)
-        if (band.gain.active != 0 || band.freq.active != 0 || band.q.active != 0)
+        if (band.gain.active || band.freq.active || band.q.active)
             return true;
     return false;
 }
@@ -316,7 +316,7 @@ void MidSideEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* i
         branches_[0].process(out, in, 0);
         return;
     }
-    eq::processMidSide(branches_[0], branches_[1], out, in);
+    processMidSide(branches_[0], branches_[1], out, in);
 }
 
 void MidSideEqEngine::getDisplayData(int32_t reserved, int32_t kind, void* points)

@@ -9,7 +9,7 @@
 #include "BandSwitches.h"
 #include "Biquad.h"
 #include "EffectEngine.h"
-#include "EqGlide.h"
+#include "ParamGlide.h"
 #include "SimdBiquadCascade.h"
 #include "SmoothedGain.h"
 
@@ -47,9 +47,9 @@ public:
 private:
     struct Band
     {
-        EqGlide gain;  // dB, linear
-        EqGlide freq;  // Hz, logarithmic
-        EqGlide q;     // linear
+        ParamGlide gain;  // dB, linear
+        ParamGlide freq;  // Hz, logarithmic
+        ParamGlide q;     // linear
     };
 
     // Designs every band from the glides' current values into the cascades

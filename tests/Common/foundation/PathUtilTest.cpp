@@ -111,3 +111,18 @@ TEST(PathUtil, SplitFirstComponentWalksAPath)
         }
     }
 }
+
+TEST(PathUtil, DotComponentsAreFoundAtEveryPlace)
+{
+    struct Case
+    {
+        const char* path;
+        bool dot;
+    };
+    const Case cases[] = {
+        {"a/b/c", false}, {"..", true}, {".", true}, {"../x", true}, {"a/..", true},
+        {"a\\..\\b", true}, {"a/./b", true}, {"..a/b.", false}, {"a/.hidden", false}, {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hasDotComponent(c.path), c.dot) << c.path;
+}

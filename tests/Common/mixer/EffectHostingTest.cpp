@@ -118,8 +118,8 @@ TEST(StandInCore, DelaysScalesAndMixesTheSidechain)
 {
     StandInEffectCore core(44100.0f);
     char preset[] = "<preset format_version=\"1\" latency=\"3\" gain=\"0.5\"/>";
-    EXPECT_EQ(effectCoreDispatch(&core, kCoreLoadPreset, 0, 0.0f, preset), 1.0f);
-    EXPECT_EQ(effectCoreDispatch(&core, kCoreState, 0, 0.0f, nullptr), 3.0f);
+    EXPECT_EQ(effectCoreDispatch(&core, kCoreLoadPresetText, 0, 0.0f, preset), 1.0f);
+    EXPECT_EQ(effectCoreDispatch(&core, kCoreLatency, 0, 0.0f, nullptr), 3.0f);
     effectCoreDispatch(&core, kCoreSetParameter, kCoreSidechainOn, 1.0f, nullptr);
     effectCoreDispatch(&core, kCoreSetParameter, kCoreSidechainMix, 0.25f, nullptr);
     float left[8] = {1, 2, 3, 4, 5, 6, 7, 8};

@@ -305,6 +305,52 @@ TEST(Pedals, ReleasingThePedalHandsTheSustainPadsVoicesToThePad)
     }
 }
 
+// What the pedal's release asks of the sustain pad, by sustain loss.
+TEST(Pedals, TheSustainLossChoosesTheKindAndTheMatchingOfTheHandOver)
+{
+    class RecordingPad : public Pad
+    {
+    public:
+        using Pad::Pad;
+        void receive(Member* into, const TransferInfo* info, float time) override
+        {
+            target = into;
+            transfer = *info;
+            seconds = time;
+        }
+        Member* target = nullptr;
+        TransferInfo transfer;
+        float seconds = 0.0f;
+    };
+    struct Case
+    {
+        float sustainLoss;
+        float loss;
+        uint8_t kind, flags;
+    };
+    const uint8_t atStart = TransferInfo::kMatchAtStart, phase = TransferInfo::kMatchPhase;
+    for (const Case c : {Case{0.3f, 0.3f, TransferInfo::kLevel, 0}, Case{-2.0f, 0.0f, TransferInfo::kTimeIndex, 0},
+                         Case{-2.75f, 0.0f, TransferInfo::kTimeIndex, atStart},
+                         Case{-3.0f, 0.0f, TransferInfo::kTimeIndex, phase},
+                         Case{-3.75f, 0.0f, TransferInfo::kTimeIndex, uint8_t(atStart | phase)}}) {
+        MicSet set;
+        Pad pad(set, nullptr, nullptr, nullptr);
+        RecordingPad sustain(set, nullptr, nullptr, nullptr);
+        pad.sustainPad = &sustain;
+        pad.sustainLoss = c.sustainLoss;
+        pad.sustainTime = 0.25f;
+        pad.pedalChanged(true);
+        EXPECT_EQ(sustain.target, nullptr);   // engaging asks nothing
+        pad.pedalChanged(false);
+        EXPECT_EQ(sustain.target, &pad) << c.sustainLoss;
+        EXPECT_EQ(sustain.transfer.loss, c.loss) << c.sustainLoss;
+        EXPECT_EQ(sustain.transfer.kind, c.kind) << c.sustainLoss;
+        EXPECT_EQ(sustain.transfer.flags, c.flags) << c.sustainLoss;
+        EXPECT_EQ(sustain.transfer.windowStart, -1.0f);
+        EXPECT_EQ(sustain.seconds, 0.25f);
+    }
+}
+
 // --- the pads' group services --------------------------------------------------------------------
 
 TEST(PadMember, StopSwallowsOrCutsAndQueriesAndRampsReachTheVoices)

@@ -179,7 +179,7 @@ TEST(TenBandEqTest, GlidesTake139And900And900Blocks)
             previous = now;
         }
         EXPECT_EQ(blocks, c.blocks) << c.k << " " << c.value;
-        const EqGlide& g =
+        const ParamGlide& g =
             c.k == 1 ? band.gainGlide() : c.k == 2 ? band.frequencyGlide() : band.qGlide();
         EXPECT_EQ(g.current, c.value);
     }

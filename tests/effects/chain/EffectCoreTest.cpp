@@ -1,0 +1,237 @@
+// The effect chain core: its format and tempo notifications, the process's
+// count of cores and the shared resources it keeps alive, preset
+// installation against a processing audio thread.
+#include "Core.h"
+#include "EffectCoreEntry.h"
+#include "DummyEngine.h"
+#include "EffectRack.h"
+#include "EngineFactory.h"
+#include "EffectEngines.h"
+#include "Preset.h"
+#include "SharedRes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "ChainTestSupport.h"
+
+namespace {
+
+struct FormatCall
+{
+    bool inputsChanged;
+    int32_t inputs;
+    bool outputsChanged;
+    int32_t outputs;
+    bool rateChanged;
+    float rate;
+};
+
+class RecordingCore : public qz::legacy::CoreBase
+{
+public:
+    void formatChanged(bool ic, int32_t i, bool oc, int32_t o, bool rc, float r) override
+    {
+        calls.push_back({ic, i, oc, o, rc, r});
+    }
+    void tempoChanged(float bpm) override { tempos.push_back(bpm); }
+    std::vector<FormatCall> calls;
+    std::vector<float> tempos;
+};
+
+TEST(CoreBase, FormatChangesAreReportedOnceWithTheirFlags)
+{
+    RecordingCore core;
+    EXPECT_EQ(core.getInputs(), 2);
+    EXPECT_EQ(core.getOutputs(), 2);
+    EXPECT_EQ(core.getSampleRate(), 44100.0f);
+    EXPECT_EQ(core.getTempo(), 120.0f);
+    EXPECT_EQ(core.getLatency(), 0);
+
+    core.setFormat(2, 2, 44100.0f);
+    EXPECT_TRUE(core.calls.empty());
+    core.setFormat(2, 2, 48000.0f);
+    ASSERT_EQ(core.calls.size(), 1u);
+    EXPECT_FALSE(core.calls[0].inputsChanged);
+    EXPECT_FALSE(core.calls[0].outputsChanged);
+    EXPECT_TRUE(core.calls[0].rateChanged);
+    EXPECT_EQ(core.calls[0].rate, 48000.0f);
+    core.setFormat(1, 2, 48000.0f);
+    ASSERT_EQ(core.calls.size(), 2u);
+    EXPECT_TRUE(core.calls[1].inputsChanged);
+    EXPECT_EQ(core.calls[1].inputs, 1);
+    EXPECT_FALSE(core.calls[1].rateChanged);
+
+    core.setTempo(120.0f);
+    EXPECT_TRUE(core.tempos.empty());
+    core.setTempo(98.0f);
+    core.setTempo(98.0f);
+    EXPECT_EQ(core.tempos, std::vector<float>{98.0f});
+}
+
+TEST(Core, TheLastCoreTakesTheSharedResourcesWithIt)
+{
+    SharedRes::deleteInstance();
+    Core* first = effectCoreCreate(48000.0f);
+    EXPECT_TRUE(SharedRes::hasInstance());
+    Core* second = effectCoreCreate(48000.0f);
+    EXPECT_EQ(Core::instanceCount(), 2);
+    EXPECT_EQ(Core::liveCores(), (std::vector<Core*>{first, second}));
+
+    effectCoreDispatch(first, kCoreDestroy, 0, 0.0f, nullptr);
+    EXPECT_TRUE(SharedRes::hasInstance());
+    EXPECT_EQ(Core::liveCores(), std::vector<Core*>{second});
+    effectCoreDispatch(second, kCoreDestroy, 0, 0.0f, nullptr);
+    EXPECT_FALSE(SharedRes::hasInstance());
+    EXPECT_EQ(Core::instanceCount(), 0);
+
+    // A core made afterwards builds them again.
+    Core* third = effectCoreCreate(44100.0f);
+    EXPECT_TRUE(SharedRes::hasInstance());
+    EXPECT_EQ(third->getSampleRate(), 44100.0f);
+    effectCoreDispatch(third, kCoreDestroy, 0, 0.0f, nullptr);
+    EXPECT_FALSE(SharedRes::hasInstance());
+
+    // Without a core, opcode 0 only checks: resources made by a preset alone go.
+    SharedRes::getInstance();
+    effectCoreDispatch(nullptr, kCoreDestroy, 0, 0.0f, nullptr);
+    EXPECT_FALSE(SharedRes::hasInstance());
+}
+
+TEST(Core, AFreshCoreHoldsTheDefaultsUntilTheEntrySetsItsRate)
+{
+    Core core;
+    EXPECT_EQ(core.getInputs(), 2);
+    EXPECT_EQ(core.getOutputs(), 2);
+    EXPECT_EQ(core.getSampleRate(), 44100.0f);
+    EXPECT_EQ(core.getTempo(), 120.0f);
+    core.withPreset(false, [](Preset& preset) {
+        EXPECT_EQ(preset.getRack()->sampleRate, 44100.0f);
+        EXPECT_EQ(preset.getRack()->inputs, 2);
+    });
+
+    Core* made = effectCoreCreate(96000.0f);
+    made->withPreset(false, [](Preset& preset) { EXPECT_EQ(preset.getRack()->sampleRate, 96000.0f); });
+    effectCoreDispatch(made, kCoreDestroy, 0, 0.0f, nullptr);
+
+    clearErrorLog();
+    Core* fallback = effectCoreCreate(std::nanf(""));
+    EXPECT_EQ(fallback->getSampleRate(), 44100.0f);
+    EXPECT_NE(errorLogText().find("is not usable"), std::string::npos);
+    effectCoreDispatch(fallback, kCoreDestroy, 0, 0.0f, nullptr);
+}
+
+TEST(Core, BlocksWithOtherChannelCountsReformatTheCore)
+{
+    Core* core = effectCoreCreate(48000.0f);
+    std::vector<float> left(64, 0.25f), right(64, 0.25f);
+    float* channels[2] = {left.data(), right.data()};
+    effectCoreProcess(core, channels, 1, 2, 64, 0);
+    EXPECT_EQ(core->getInputs(), 1);
+    EXPECT_EQ(core->getOutputs(), 2);
+    EXPECT_EQ(core->getSampleRate(), 48000.0f);
+    core->withPreset(false, [](Preset& preset) {
+        EXPECT_EQ(preset.getRack()->inputs, 1);
+        EXPECT_EQ(preset.getRack()->outputs, 2);
+    });
+    effectCoreProcess(core, channels, 2, 2, 64, 0);
+    core->withPreset(false, [](Preset& preset) { EXPECT_EQ(preset.getRack()->inputs, 2); });
+    EXPECT_EQ(core->skippedBlocks(), 0u);
+    effectCoreDispatch(core, kCoreDestroy, 0, 0.0f, nullptr);
+}
+
+TEST(Core, TempoReachesTheRackOnlyWhenItChanges)
+{
+    Core core;
+    core.setTempo(97.0f);
+    EXPECT_EQ(core.getTempo(), 97.0f);
+    // A tempo given while a control thread is inside the core waits for the
+    // next block.
+    core.withPreset(true, [&core](Preset&) {
+        std::thread audio([&core] { core.setTempo(131.0f); });
+        audio.join();
+    });
+    EXPECT_EQ(core.getTempo(), 131.0f);
+    std::vector<float> block(16, 0.0f);
+    float* channels[2] = {block.data(), block.data()};
+    EXPECT_TRUE(core.process(channels, 16, nullptr, 0));
+}
+
+// An engine that, when deleted, lets an audio thread process the core that
+// replaced its preset and records whether that block was processed.
+struct DeletionProbe
+{
+    Core* core = nullptr;
+    std::atomic<int> deleted{0};
+    std::atomic<int> processedDuringDeletion{0};
+};
+DeletionProbe gProbe;
+
+class ProbeEngine : public DummyEngine
+{
+public:
+    ~ProbeEngine() override
+    {
+        if (gProbe.core == nullptr)
+            return;
+        gProbe.deleted.fetch_add(1);
+        std::thread audio([] {
+            std::vector<float> block(16, 0.0f);
+            float* channels[2] = {block.data(), block.data()};
+            if (gProbe.core->process(channels, 16, nullptr, 0))
+                gProbe.processedDuringDeletion.fetch_add(1);
+        });
+        audio.join();
+    }
+};
+
+TEST(Core, TheOldPresetIsFreedOutsideTheAudioLock)
+{
+    constexpr int32_t kProbeId = 182;   // TA_BRANTWICK_COMPR
+    const EngineCreator probe{kProbeId, [](int32_t) -> EffectEngine* { return new ProbeEngine; }};
+    {
+        Core core;   // (the first core registers this build's engines: the probe goes in after it)
+        registerEngineCreators({&probe, 1});
+        core.withPreset(true, [](Preset& preset) { ASSERT_TRUE(preset.replaceEffect(0, 0, "TA_BRANTWICK_COMPR")); });
+        gProbe.core = &core;
+        EXPECT_TRUE(core.installPreset(std::make_unique<Preset>()));
+        EXPECT_GE(gProbe.deleted.load(), 1);
+        EXPECT_EQ(gProbe.processedDuringDeletion.load(), gProbe.deleted.load());
+        EXPECT_EQ(core.skippedBlocks(), 0u);
+        gProbe.core = nullptr;
+    }
+    clearEngineCreators();
+    registerEffectEngines();
+}
+
+TEST(Core, AControlThreadInsideTheCoreMakesTheAudioBlockPassUnchanged)
+{
+    Core core;
+    std::vector<float> block(32, 0.5f);
+    float* channels[2] = {block.data(), block.data()};
+    core.withPreset(true, [&](Preset&) {
+        std::thread audio([&] { EXPECT_FALSE(core.process(channels, 32, nullptr, 0)); });
+        audio.join();
+    });
+    EXPECT_EQ(core.skippedBlocks(), 1u);
+    for (float v : block)
+        EXPECT_EQ(v, 0.5f);
+    EXPECT_TRUE(core.process(channels, 32, nullptr, 0));
+    EXPECT_EQ(core.skippedBlocks(), 1u);
+}
+
+TEST(Core, InstallingThePresetInPlaceChangesNothing)
+{
+    Core core;
+    Preset* current = nullptr;
+    core.withPreset(false, [&](Preset& preset) { current = &preset; });
+    EXPECT_TRUE(core.installPreset(std::unique_ptr<Preset>(current)));
+    core.withPreset(false, [&](Preset& preset) { EXPECT_EQ(&preset, current); });
+    EXPECT_FALSE(core.installPreset(nullptr));
+}
+
+}  // namespace
