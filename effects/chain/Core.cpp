@@ -16,18 +16,19 @@
 
 namespace {
 
-// The cores in creation order; it lives until the process ends, so a core
-// destroyed during the process's exit still finds it.
+// The cores in creation order. The lock's destructor is trivial; the list
+// exists only while cores do, so a library unloaded after its last core
+// leaves nothing behind.
 std::mutex& coreListLock()
 {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
+    static std::mutex lock;
+    return lock;
 }
 
-std::vector<Core*>& coreList()
+std::vector<Core*>*& coreList()
 {
-    static std::vector<Core*>* list = new std::vector<Core*>;
-    return *list;
+    static std::vector<Core*>* list = nullptr;
+    return list;
 }
 
 // The rack runs one or two channels; a block with more keeps the rest as it
@@ -53,17 +54,26 @@ Core::Core() : InstanceCounter<Core>(this)
     preset->setFormat(getSampleRate(), getInputs(), getOutputs());
     preset->setTempo(getTempo());
     std::lock_guard guard(coreListLock());
-    coreList().push_back(this);
+    std::vector<Core*>*& list = coreList();
+    if (list == nullptr)
+        list = new std::vector<Core*>;
+    list->push_back(this);
 }
 
 Core::~Core()
 {
     {
         std::lock_guard guard(coreListLock());
-        auto& list = coreList();
-        const auto at = std::find(list.begin(), list.end(), this);
-        if (at != list.end())
-            list.erase(at);
+        std::vector<Core*>*& list = coreList();
+        if (list != nullptr) {
+            const auto at = std::find(list->begin(), list->end(), this);
+            if (at != list->end())
+                list->erase(at);
+            if (list->empty()) {
+                delete list;
+                list = nullptr;
+            }
+        }
     }
     preset.reset();
     // The registry base leaves next and deletes the shared resources when
@@ -73,7 +83,8 @@ Core::~Core()
 std::vector<Core*> Core::liveCores()
 {
     std::lock_guard guard(coreListLock());
-    return coreList();
+    const std::vector<Core*>* list = coreList();
+    return list != nullptr ? *list : std::vector<Core*>{};
 }
 
 void Core::lastInstanceGone()

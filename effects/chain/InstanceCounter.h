@@ -18,29 +18,39 @@ public:
     using Registry = std::set<const Owner*>;   // sorted by address
 
     // Held while entering or leaving and while a caller looks at the count.
+    // Its destructor is trivial, so a registry used during the process's
+    // exit still finds it.
     static std::recursive_mutex& registryLock()
     {
-        static std::recursive_mutex* lock = new std::recursive_mutex;   // lives until the process ends
-        return *lock;
+        static std::recursive_mutex lock;
+        return lock;
     }
 
     static int instanceCount()
     {
         std::lock_guard guard(registryLock());
-        return static_cast<int>(registry().size());
+        const Registry* set = registry();
+        return set != nullptr ? static_cast<int>(set->size()) : 0;
     }
 
     static bool isRegistered(const Owner* owner)
     {
         std::lock_guard guard(registryLock());
-        return registry().count(owner) != 0;
+        const Registry* set = registry();
+        return set != nullptr && set->count(owner) != 0;
     }
 
     virtual ~InstanceCounter()
     {
         std::lock_guard guard(registryLock());
-        if (registry().erase(owner_) != 0 && registry().empty())
-            Owner::lastInstanceGone();
+        Registry*& set = registry();
+        if (set == nullptr || set->erase(owner_) == 0 || !set->empty())
+            return;
+        // The set exists only while instances do: a library unloaded after
+        // its last instance leaves nothing behind.
+        delete set;
+        set = nullptr;
+        Owner::lastInstanceGone();
     }
 
     InstanceCounter(const InstanceCounter&) = delete;
@@ -55,20 +65,24 @@ protected:
     void enterRegistry()
     {
         std::lock_guard guard(registryLock());
-        registry().insert(owner_);
+        Registry*& set = registry();
+        if (set == nullptr)
+            set = new Registry;
+        set->insert(owner_);
     }
 
     static bool registryEmpty()
     {
         std::lock_guard guard(registryLock());
-        return registry().empty();
+        return registry() == nullptr;
     }
 
 private:
-    static Registry& registry()
+    // Made by the first instance, deleted with the last.
+    static Registry*& registry()
     {
-        static Registry* set = new Registry;   // lives until the process ends
-        return *set;
+        static Registry* set = nullptr;
+        return set;
     }
 
     const Owner* owner_;

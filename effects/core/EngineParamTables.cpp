@@ -16,6 +16,7 @@
 #include "params/OutputParams.h"
 #include "params/ParametricEqParams.h"
 #include "params/RackGlobalParams.h"
+#include "params/RotarySpeakerParams.h"
 #include "params/TenBandEqParams.h"
 #include "params/ThreeBandEqParams.h"
 #include "params/VintageCompressorParams.h"
@@ -27,6 +28,7 @@ constexpr EngineParamTable kTables[] = {
     {94, kDummyParams},                 // TA_DUMMY
     {144, kOutputParams},               // TA_OUTPUT
     {157, kBassAmpParams},              // TA_SVT_CL
+    {158, kRotarySpeakerParams},        // TA_LESLIE
     {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
     {181, kThreeBandEqParams},          // three-band equaliser
     {182, kChannelCompressorParams},    // TA_BRANTWICK_COMPR

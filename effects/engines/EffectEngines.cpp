@@ -23,6 +23,7 @@
 #include "eq/TenBandEqEngine.h"
 #include "eq/ThreeBandEqEngine.h"
 #include "master/MasterLimiterEngine.h"
+#include "rotary/RotarySpeakerEngine.h"
 #include "vintage/FetCompressorEngine.h"
 #include "vintage/OptoLevelerEngine.h"
 #include "vintage/VariMuCompressorEngine.h"
@@ -41,6 +42,7 @@ EffectEngine* create(int32_t)
 // with a creation function of its own wraps it in a lambda.
 constexpr EngineCreator kEngineCreators[] = {
     {157, &create<BassAmpEngine>},             // TA_SVT_CL
+    {158, &create<RotarySpeakerEngine>},       // TA_LESLIE
     {180, &create<CutFilterEngine>},           // TA_BRANTWICK_LPFHPF
     {181, &create<ThreeBandEqEngine>},         // three-band equaliser (no key)
     {182, &create<ChannelCompressorEngine>},   // TA_BRANTWICK_COMPR

@@ -24,18 +24,6 @@ testkit::KitSpec cymbalKit(uint32_t frames = 44100)
     return spec;
 }
 
-// Frames after which every mic of the rig is silent, -1 when one never is.
-long silentAfter(const KitRig& rig)
-{
-    long last = -1;
-    for (const auto* signals : {&rig.direct, &rig.bleed})
-        for (const auto& s : *signals)
-            for (size_t i = 0; i < s.size(); ++i)
-                if (s[i] != 0.0f)
-                    last = std::max(last, long(i));
-    return last + 1;
-}
-
 TEST(PadNote, AftertouchChokesTheCymbalWithinTheFadeTime)
 {
     const testkit::KitSpec spec = cymbalKit();

@@ -381,6 +381,9 @@ TEST(MatchingEqTest, NewDesignsCrossfadeAndIdleFreesTheOldFilter)
 {
     MatchingEqEngine engine;
     engine.setSampleRate(44100.0f, 2, 2);
+    // The first design must be in place before the next one is asked for:
+    // a design thread that has not started yet would take only the newest.
+    engine.waitForDesign();
     eqtest::runSilence(engine, 4);  // the next design is no longer immediate
     engine.setParameter(2, 50.0f, 0);
     engine.waitForDesign();

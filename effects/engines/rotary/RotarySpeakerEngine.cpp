@@ -1,0 +1,286 @@
+#include "RotarySpeakerEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "BlockMath.h"
+#include "EngineFactory.h"
+#include "EngineSupport.h"
+#include "RotaryImpulses.h"
+#include "RotarySpeaker.h"
+#include "params/RotarySpeakerParams.h"
+
+namespace {
+
+enum Row : int32_t {
+    kSpeed, kDistortion, kRoom, kBalance, kFirstRotorRow, kLevel = 12, kNewMonoMode
+};
+
+constexpr int32_t kSpeakerGroup = 2;
+constexpr float kTwoPi = 6.28318530718f;
+constexpr float kSecondOutputAngle = 1.8849555f;  // 108 degrees, radians
+constexpr float kSmoothing = 0.04f;               // of the distance per block
+constexpr float kSnap = 1e-6f;
+constexpr float kHighPassFrequency = 20.0f;       // Hz, after the drive clipper
+constexpr int32_t kHornDelayLength = 2048;        // samples
+constexpr float kHornSweep = 0.000375f;           // seconds of delay per unit of sin
+constexpr float kHornGain = 0.07f;
+constexpr float kDipDepth = 0.36f;
+constexpr float kBassGain = 0.007f;
+constexpr int32_t kRoomWetRow = 5;                  // "Wet" of the plate reverb
+
+// The plate reverb's rows other than "Wet", in row order 0..4 and 6..13: a
+// short bright room with the dry sound at full level.
+constexpr float kRoomSettings[14] = {0.5f, 10.0f, 10.0f, 20.0f, 1.0f, 0.0f, 1.0f,
+                                     200.0f, 2000.0f, 0.0f, 3000.0f, 100.0f, 0.0f, 0.0f};
+
+// Construction values of rows 4..11: Hz, Hz, Hz, Hz, then seconds.
+constexpr float kRotorDefaults[8] = {0.4f, 3.8f, 0.5f, 4.5f, 3.5f, 2.0f, 1.5f, 1.5f};
+
+// A partition that could not be set up (no memory) stays silent.
+void convolve(dsp::ConvolutionPartition& partition, float* out, const float* in)
+{
+    if (partition.isSetUp())
+        partition.process(out, in);
+    else
+        std::fill(out, out + dsp::kBlockSize, 0.0f);
+}
+
+float smoothTowards(float current, float target)
+{
+    current += (target - current) * kSmoothing;
+    return std::fabs(current) < kSnap ? 0.0f : current;
+}
+
+}  // namespace
+
+RotarySpeakerEngine::RotarySpeakerEngine()
+    : hornDelay_(kHornDelayLength), room_(createEngine(kRoomEffectId))
+{
+    // Partitioned at the block size, so the rotors add no latency: the horn
+    // and the baffle in one partition each, the cabinet in three.
+    hornConvolution_.setup(dsp::kBlockSize, kHornImpulseLength, dsp::kBlockSize);
+    hornConvolution_.loadImpulse(hornImpulse());
+    rotorConvolution_.setup(dsp::kBlockSize, kRotorImpulseLength, dsp::kBlockSize);
+    rotorConvolution_.loadImpulse(rotorImpulse());
+    const int32_t growth[] = {4, 4, 4};
+    cabinetConvolution_.setup(dsp::kBlockSize, 3, growth, kCabinetImpulseLength, dsp::kBlockSize);
+    cabinetConvolution_.loadImpulse(cabinetImpulse());
+    hornDelay_.clear();
+
+    for (int32_t i = 0; i < 8; ++i)
+        rotorSettings_[size_t(i)] = kRotorDefaults[i];
+    setSampleRate(44100.0f, 1, 2);
+    setParameter(kSpeed, 1.0f, 0);
+    setParameterNormalized(kDistortion, 0.2f, 0);
+    setParameter(kRoom, 0.0f, 0);
+    setParameter(kBalance, 0.0f, 0);
+    setParameter(kLevel, 0.0f, 0);
+    // The room's own settings; its "Wet" follows "Room".
+    for (int32_t row = 0; row < 14 && room_ != nullptr; ++row) {
+        if (row != kRoomWetRow)
+            room_->setParameter(row, kRoomSettings[row], 0);
+    }
+    setParameter(kNewMonoMode, 1.0f, 0);
+    // Start at the settings rather than fading in from construction values.
+    drive_ = driveTarget_;
+    level_ = levelTarget_;
+    bassBalance_ = bassBalanceTarget_;
+    trebleBalance_ = trebleBalanceTarget_;
+    reset();
+}
+
+RotarySpeakerEngine::~RotarySpeakerEngine() = default;
+
+int32_t RotarySpeakerEngine::reset()
+{
+    bass_.speed = bass_.phase = 0.0f;
+    treble_.speed = treble_.phase = 0.0f;
+    hornRead_ = {0, 0};
+    hornDelay_.clear();
+    hornConvolution_.clear();
+    rotorConvolution_.clear();
+    cabinetConvolution_.clear();
+    highPass_.reset();
+    for (dsp::Biquad& dip : dipFilter_)
+        dip.reset();
+    return room_ != nullptr ? room_->reset() : 0;
+}
+
+void RotarySpeakerEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels)
+{
+    sampleRate_ = sampleRate;
+    controlRate_ = sampleRate / float(dsp::kBlockSize);
+    inputs_ = engineChannels(inputChannels);
+    outputs_ = engineChannels(outputChannels);
+    highPass_.sampleRate = sampleRate;
+    highPass_.setHighPass(kHighPassFrequency);
+    // About −8 dB near 4.45 kHz, unity far from it.
+    dipFilter_[0].sampleRate = sampleRate;
+    dipFilter_[0].setFromAnalog(1.0f, 27645.2f, 781626560.0f, 1.0f, 70369.6f, 781626560.0f);
+    dsp::Biquad& second = dipFilter_[1];
+    second.sampleRate = sampleRate;
+    second.b0 = dipFilter_[0].b0;
+    second.b1 = dipFilter_[0].b1;
+    second.b2 = dipFilter_[0].b2;
+    second.a1 = dipFilter_[0].a1;
+    second.a2 = dipFilter_[0].a2;
+    // The rotors turn at their speeds in Hz whatever the rate: their steps
+    // per tick follow the new control rate.
+    recomputeRotors();
+    if (room_ != nullptr)
+        room_->setSampleRate(sampleRate, outputs_, outputs_);
+}
+
+const EngineParamSpec* RotarySpeakerEngine::getParamInfo(EngineInfo& info)
+{
+    info.widensToStereo = false;
+    info.latency = 0;
+    return describeEngine(info, kRotarySpeakerParams, kRotarySpeakerParamCount, kSpeakerGroup);
+}
+
+float RotarySpeakerEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+{
+    return applyNormalized(kRotarySpeakerParams, kRotarySpeakerParamCount, index, normalized, convertOnly);
+}
+
+float RotarySpeakerEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    const float p = clampToRow(kRotarySpeakerParams, kRotarySpeakerParamCount, index, value);
+    if (p < 0.0f || convertOnly != 0)
+        return p;
+    switch (index) {
+    case kSpeed:
+        selector_ = static_cast<int32_t>(value);
+        break;
+    case kDistortion: {
+        driveTarget_ = std::pow(10.0f, value * 0.05f);
+        const float limit = 1.0f / ((p + 1.0f) * 0.5f);
+        driveClipper_.setShape(dsp::SoftClipper::kQuadraticKnee, limit, -limit, 0.5f * limit, -0.5f * limit);
+        break;
+    }
+    case kRoom:
+        if (room_ != nullptr)
+            room_->setParameterNormalized(kRoomWetRow, std::pow(10.0f, value * 0.05f) * 0.7f, 0);
+        break;
+    case kBalance: {
+        const dsp::RotorLevels levels = dsp::RotarySpeaker::lookupRotorTable(p * 0.98f + 0.01f);
+        bassBalanceTarget_ = levels.bass;
+        trebleBalanceTarget_ = levels.treble;
+        break;
+    }
+    case kLevel:
+        levelTarget_ = std::pow(10.0f, value * 0.05f) * 0.7f;
+        break;
+    case kNewMonoMode:
+        oldMono_ = value < 0.5f;
+        break;
+    default:
+        rotorSettings_[size_t(index - kFirstRotorRow)] = value;
+        recomputeRotors();
+        break;
+    }
+    return p;
+}
+
+void RotarySpeakerEngine::recomputeRotors()
+{
+    const float k = 1.0f / controlRate_;
+    bass_.slow = k * rotorSettings_[kBassSlow];
+    bass_.fast = k * rotorSettings_[kBassFast];
+    treble_.slow = k * rotorSettings_[kTrebleSlow];
+    treble_.fast = k * rotorSettings_[kTrebleFast];
+    const float bassRange = bass_.fast - bass_.slow;
+    const float trebleRange = treble_.fast - treble_.slow;
+    bass_.accelerate = bassRange / (controlRate_ * rotorSettings_[kBassAccel]);
+    bass_.decelerate = bassRange / (controlRate_ * rotorSettings_[kBassDecel]);
+    treble_.accelerate = trebleRange / (controlRate_ * rotorSettings_[kTrebleAccel]);
+    treble_.decelerate = trebleRange / (controlRate_ * rotorSettings_[kTrebleDecel]);
+}
+
+void RotarySpeakerEngine::stepRotor(Rotor& rotor) const
+{
+    switch (selector_) {
+    case 0:
+        rotor.speed = std::max(0.0f, rotor.speed - rotor.decelerate);
+        break;
+    case 1:
+        // Down from above, up from below; either way it stops at the slow speed.
+        if (rotor.speed > rotor.slow)
+            rotor.speed = std::max(rotor.slow, rotor.speed - rotor.decelerate);
+        else
+            rotor.speed = std::min(rotor.slow, rotor.speed + rotor.accelerate);
+        break;
+    default:
+        rotor.speed = std::min(rotor.fast, rotor.speed + rotor.accelerate);
+        break;
+    }
+    rotor.phase += rotor.speed;
+    if (rotor.phase > 1.0f)
+        rotor.phase -= 1.0f;
+}
+
+void RotarySpeakerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
+{
+    stepRotor(bass_);
+    stepRotor(treble_);
+
+    // The mono drive signal.
+    drive_ = smoothTowards(drive_, driveTarget_);
+    float* work = work_.samples();
+    if (inputs_ == 1 || oldMono_) {
+        dsp::blockCopyScaled(work, in[0].samples(), drive_);
+    } else {
+        const float* a = in[0].samples();
+        const float* b = in[1].samples();
+        const float g = drive_ * 0.5f;
+        for (int n = 0; n < dsp::kBlockSize; ++n)
+            work[n] = (a[n] + b[n]) * g;
+    }
+    driveClipper_.process(work, dsp::kBlockSize);
+    highPass_.processInPlace(work);
+
+    level_ = smoothTowards(level_, levelTarget_);
+    trebleBalance_ = smoothTowards(trebleBalance_, trebleBalanceTarget_);
+    bassBalance_ = smoothTowards(bassBalance_, bassBalanceTarget_);
+    const bool stereo = outputs_ > 1;
+    float* o0 = out[0].samples();
+    float* o1 = stereo ? out[1].samples() : nullptr;
+    float* r = scratch_.samples();
+
+    // Treble horn: the delay swings with the horn's distance (Doppler), and
+    // the dip filter's share follows the horn's direction.
+    const float theta = kTwoPi * treble_.phase;
+    const float sines[2] = {std::sin(theta), std::sin(theta + kSecondOutputAngle)};
+    const float hornGain = trebleBalance_ * kHornGain * level_;
+    convolve(hornConvolution_, r, work);
+    hornDelay_.write16(r);
+    for (int32_t o = 0; o < (stereo ? 2 : 1); ++o) {
+        float* block = o == 0 ? o0 : o1;
+        const float s = sines[o];
+        hornRead_[size_t(o)] =
+            hornDelay_.readCubic(block, hornRead_[size_t(o)], 1.0f + (s + 1.0f) * sampleRate_ * kHornSweep, hornGain);
+        dipFilter_[size_t(o)].process(r, block);
+        dsp::blockAddScaled(block, r, -kDipDepth - kDipDepth * s);
+    }
+
+    // Bass rotor: the cabinet steadily, the baffle swelling as it turns.
+    const float phi = kTwoPi * bass_.phase;
+    const float bassGain = bassBalance_ * kBassGain * level_;
+    cabinetConvolution_.process(r, work);
+    dsp::blockAddScaled(o0, r, bassGain);
+    if (stereo)
+        dsp::blockAddScaled(o1, r, bassGain);
+    convolve(rotorConvolution_, r, work);
+    dsp::blockAddScaled(o0, r, (0.55f - 0.45f * std::sin(-phi)) * bassGain);
+    if (stereo)
+        dsp::blockAddScaled(o1, r, (0.55f - 0.45f * std::sin(kSecondOutputAngle - phi)) * bassGain);
+
+    // The room (none when the heap refused it: the speaker plays dry).
+    if (room_ == nullptr)
+        return;
+    room_->process(roomOut_.data(), out, 0);
+    out[0].copyFrom(roomOut_[0]);
+    if (stereo)
+        out[1].copyFrom(roomOut_[1]);
+}
