@@ -32,7 +32,7 @@ MicAdapter::~MicAdapter()
 
 Mic* MicAdapter::micOf(const MicChannel* channel)
 {
-    const auto* adapter = dynamic_cast<const MicAdapter*>(channel);
+    const auto* adapter = channel != nullptr ? dynamic_cast<const MicAdapter*>(channel->renderChannel()) : nullptr;
     return adapter != nullptr ? adapter->mic_.get() : nullptr;
 }
 

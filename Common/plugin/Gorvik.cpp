@@ -183,6 +183,12 @@ const std::string& Gorvik::mvxsPath()
         std::string path = readSetting(3, "SourcePath", legacyKey.c_str());
         if (path.empty())
             path = readSetting(3, "HomePath", legacyKey.c_str());
+        // The folder the user chose in the editor is kept under the program's
+        // own key: without it that choice would be lost at the next start.
+        if (path.empty())
+            path = readSetting(3, "SourcePath");
+        if (path.empty())
+            path = readSetting(3, "HomePath");
         if (path.empty())
             path = specialFolder(SpecialFolderKind::CommonProgramFiles) + kProductSubfolder;
         cachedMvxsPath = path;
@@ -858,6 +864,25 @@ bool Gorvik::waitForAudioBlock()
     }
     logError("The audio thread did not leave its block within %d ms\n", kWaitSteps * kWaitStepMs);
     return false;
+}
+
+bool Gorvik::waitForRampedBlock()
+{
+    if (isActive()) {
+        // Block c may be half done; block c + 1 begins after the gain change
+        // and is whole once block c + 2 begins or the engine is left.
+        const uint32_t start = blocksCounted();
+        const double rate = sampleRate > 0.0f ? double(sampleRate) : 44100.0;
+        const double blockMs = 1000.0 * double(blockSize > 0 ? blockSize : 512) / rate;
+        const int limitMs = int(2.5 * blockMs) + 50;
+        for (int waited = 0; waited < limitMs; ++waited) {
+            const uint32_t now = blocksCounted();
+            if (now - start >= 2 || (now - start == 1 && inEngine.load(std::memory_order_seq_cst) == 0))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return waitForAudioBlock();
 }
 
 bool Gorvik::setActive(int32_t a)

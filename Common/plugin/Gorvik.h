@@ -140,6 +140,11 @@ public:
     // True once the audio thread is outside the engine (at once when it is
     // not inside), false after about one second inside: the time-out is logged.
     bool waitForAudioBlock();
+    // After a gain was set to 0: waits until the audio thread has rendered a
+    // whole block that began after the call (the ramp to silence), when it
+    // is running at all (no block within about two host blocks: nothing is
+    // rendered anyway). Then as waitForAudioBlock.
+    bool waitForRampedBlock();
     bool lockFront();
     void unlockFront();
     bool suspendProcessing();

@@ -419,7 +419,7 @@ void MVSongTrackPlug::handleRequests()
             const float savedGain = songTrackGain();
             setMasterVolume(0.0f);
             bool selected = false;
-            if (!waitForAudioBlock()) {
+            if (!waitForRampedBlock()) {
                 logError("Bank %d not selected: the audio thread did not leave its block\n", bank);
             } else if (selectBank(bank)) {
                 const int32_t program = pendingProgram.load(std::memory_order_acquire);
@@ -452,7 +452,7 @@ void MVSongTrackPlug::handleRequests()
         Mixer& desk = getMixer();
         const float savedGain = desk.outputGain;
         desk.outputGain = 0.0f;
-        if (waitForAudioBlock() && suspendProcessing()) {
+        if (waitForRampedBlock() && suspendProcessing()) {
             selectProgram(program);
             rebuildRouting();
         } else {

@@ -2,7 +2,9 @@
 
 #include "ConfigFile.h"
 #include "Farray.h"
+#include "KitPieceMatching.h"
 #include "Log.h"
+#include "MV2DSPProvider.h"
 #include "Pad.h"
 #include "Mrv2Editor.h"
 #include "Parse.h"
@@ -10,19 +12,48 @@
 #include "SampleFile.h"
 #include "VstStrings.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 int32_t Zod2Idiz::sOutputChannelCount = 32;
 int32_t Zod2Idiz::sOutputDialogChoice = 0;
 uint8_t Zod2Idiz::sShowOutputDialog = 0;
+std::string Zod2Idiz::sFavouritesRoot;
 
 namespace {
 
 // A click text of the built-in resources, decoded; null when it is missing or
 // does not decode.
+// The groove databases share one page cache per process: 2500 pages of
+// 40000 bytes (100 million bytes, reserved, not touched until used).
+constexpr int kCachePages = 2500;
+void* gPageCache = nullptr;
+constexpr int kCachePageBytes = 40000;
+
+void configureDatabaseLibrary()
+{
+    void* cache = std::malloc(size_t(kCachePages) * size_t(kCachePageBytes));
+    if (!cache) {
+        logError("No memory for the database page cache\n");
+        return;
+    }
+    if (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK
+        || sqlite3_config(SQLITE_CONFIG_PAGECACHE, cache, kCachePageBytes, kCachePages) != SQLITE_OK
+        || sqlite3_config(SQLITE_CONFIG_URI, 1) != SQLITE_OK) {
+        // The library was started before (by another user in the process):
+        // it keeps its own configuration.
+        logError("The database library could not be configured\n");
+        std::free(cache);
+        return;
+    }
+    gPageCache = cache;
+}
+
 Farray* loadClick(const char* name)
 {
     ConfigFile text;
@@ -67,6 +98,13 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     getMixer().addMicSet(&clickChannels);
     clickEvent.listener = static_cast<Sampler*>(this);
 
+    // This hardware host runs many instances in little memory: pads whose
+    // configuration sets no polyphony limit play at most 10 voices there.
+    if (std::strcmp(hostVendorString(), "Muse Research") == 0
+        && (std::strcmp(hostProductString(), "Receptor") == 0
+            || std::strcmp(hostProductString(), "Medioid Library") == 0))
+        pads().defaultPolyphony = 10;
+
     groovePlayer = new MvMidiPlayer(&sequencerPlug, this);
     songSequencer->setGroovePlayer(groovePlayer);
 
@@ -75,15 +113,7 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
 
     if (audioMaster) {
         setNumInputs(0);
-        if (hostIsCakewalk && sOutputDialogChoice == 0 && liveInstances() == 1) {
-            // The stereo-outputs question: this deliverable carries no dialog,
-            // which counts as "keep this setting".
-            if (auto show = getSetting("ShowOutputDialogOnStartup"); show && parseInt(*show) != 0) {
-                sShowOutputDialog = 1;
-                sOutputDialogChoice = sOutputChannelCount;
-                registryWrite(5, "ShowOutputDialogOnStartup", "0");
-            }
-        }
+        askStereoOutputs();
         setNumOutputs(sOutputChannelCount);
         canProcessReplacing(true);
         isSynth(true);
@@ -95,6 +125,49 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     // in 16-frame groups already.
     alignedBlocks = 1;
     allocBlockBuffers(blockSize);
+
+    // The old product deleted a stale database copy below the user's folders
+    // here; the instrument never deletes user files without asking.
+    if (liveInstances() == 1 && !gPageCache)
+        configureDatabaseLibrary();
+}
+
+bool Zod2Idiz::databaseCacheConfigured()
+{
+    return gPageCache != nullptr;
+}
+
+void Zod2Idiz::askStereoOutputs()
+{
+    // Asked once per process, by the first instance in a Cakewalk-family
+    // host, when "ShowOutputDialogOnStartup" is on. The answer is the setting
+    // "StereoOutputs": "8" (16 channels), "16" (32, the question's default
+    // and what closing it gives), or "keep" (no change, and the question is
+    // switched off).
+    if (!hostIsCakewalk || sOutputDialogChoice != 0 || liveInstances() != 1)
+        return;
+    if (auto show = getSetting("ShowOutputDialogOnStartup"); show && parseInt(*show) != 0)
+        sShowOutputDialog = 1;
+    if (!sShowOutputDialog)
+        return;
+    sOutputDialogChoice = sOutputChannelCount;
+    const std::string answer = getSetting("StereoOutputs").value_or("16");
+    if (answer == "keep") {
+        sShowOutputDialog = 0;
+    } else if (parseInt(answer) == 8) {
+        sOutputDialogChoice = 16;
+    } else if (parseInt(answer) == 16) {
+        sOutputDialogChoice = 32;
+    } else {
+        logError("Setting StereoOutputs '%s' is neither 8, 16 nor keep: the outputs stay\n", answer.c_str());
+        sShowOutputDialog = 0;
+    }
+    if (!sShowOutputDialog) {
+        // For the current user; a machine-wide value goes.
+        registryWrite(5, "ShowOutputDialogOnStartup", "0");
+    } else {
+        sOutputChannelCount = sOutputDialogChoice;
+    }
 }
 
 Zod2Idiz::~Zod2Idiz()
@@ -102,10 +175,25 @@ Zod2Idiz::~Zod2Idiz()
     retireFromIdle();
     if (Mrv2Editor* view = mrvEditor())
         view->instrumentClosing();
+    idleHook = nullptr;
     stopLoader();
+    presetRoot.clear();
+    presetFolder.clear();
+    kitPresetFolder.clear();
+    mixPresetFolder.clear();
     // The provider goes before the mixer (a base): no slot may reach it after.
     if (MicChannelSet* master = getMixer().getMasterMicSet())
         master->effectHost.dspProvider = nullptr;
+    clickChannels.effectHost.dspProvider = nullptr;
+    dspProvider.reset();
+    if (liveInstances() == 1) {
+        sFavouritesRoot.clear();
+        if (gPageCache) {
+            sqlite3_shutdown();
+            std::free(gPageCache);
+            gPageCache = nullptr;
+        }
+    }
     for (Farray*& sample : clickSamples) {
         if (sample)
             sample->release();
@@ -146,43 +234,101 @@ void Zod2Idiz::open()
     if (opened)
         return;
     currentLibrary = -1;
+    if (sFavouritesRoot.empty())
+        sFavouritesRoot = writeableDocPath();
+    equivalentNoteGroups();   // the drum exchange's note groups, once per process
     // Effect slots of the mixer's channels make their effect chains here
     // (outputs and buses ask the master set's host).
     if (!dspProvider)
         dspProvider = std::make_unique<MV2DSPProvider>();
     dspProvider->setTempo(tempoInForce);
     getMixer().getMasterMicSet()->effectHost.dspProvider = dspProvider.get();
-    auto flag = [this](const char* name) -> std::optional<int32_t> {
+    clickChannels.effectHost.dspProvider = dspProvider.get();
+
+    auto number = [this](const char* name) -> std::optional<int32_t> {
         if (auto text = getSetting(name))
             return parseInt(*text);
         return std::nullopt;
     };
-    if (auto v = flag("FakeAftertouch"))
+    if (auto path = getSetting("PresetPath"))
+        presetRoot = *path;
+    else
+        presetRoot = homeWriteableState() ? homePath() : writeableDocPath();
+    if (auto v = number("FakeAftertouch"))
         fakeAftertouch = *v != 0;
     ignoreProgramChange = 1;
-    if (auto v = flag("MidiProgramChange"))
+    if (auto v = number("MidiProgramChange"))
         ignoreProgramChange = *v == 0 ? 1 : 0;
-    if (auto v = flag("TransportStopsAll"))
+    if (auto v = number("UserPresetRouts"))
+        userPresetRoutes = *v != 0 ? 1 : 0;
+    if (auto v = number("TransportStopsAll"))
         stopSongOnHostStop = *v == 0 ? 1 : 0;
-    if (auto v = flag("CC7SetsMaster"))
+    if (auto v = number("CC7SetsMaster"))
         cc7SetsMaster = *v != 0;
+    if (auto v = number("MemLimit64"))
+        micSet().setMemoryLimitMB(*v < 0 ? 0u : uint32_t(*v));
+
     hostIsStandalone = std::strcmp(hostProductString(), "Marovia") == 0 ? 1 : 0;
     songSequencer->setStandalone(hostIsStandalone != 0);
     if (!hostIsStandalone && isMakerHost())
         makerHost = 1;
     logDebug("MVXPath %s\n", mvxsPath().c_str());
+    scanLibraries();
+
+    MixPresets& users = userPresets.presets;
+    users.builtInCount = users.size();
+    users.builtInDone = true;
+    users.setPresetFolder(presetRoot, "/UserPresets/");
+    users.scanPresetFolder();
+    users.selected = -1;
+    // The MIDI-learn and parameter holders keep their first state as "Reset".
+    const std::pair<MixPresetUser*, const char*> layerHolders[] = {{&midiLearnPresets, "/MidiLearnPresets/"},
+                                                                   {&parameterPresets, "/ParameterPresets/"}};
+    for (const auto& [holder, folder] : layerHolders) {
+        holder->storeCurrent("Reset");
+        holder->presets.builtInCount = holder->presets.size();
+        holder->presets.builtInDone = true;
+        holder->presets.setPresetFolder(presetRoot, folder);
+        holder->presets.scanPresetFolder();
+        holder->presets.selected = -1;
+    }
+
     // The e-drum mappings and hi-hat pedal curves; nothing selected.
     eDrumTables.load();
     eDrumMapIndex.store(0, std::memory_order_relaxed);
     extraMapIndex.store(-1, std::memory_order_relaxed);
     Gorvik::open();
-    scanLibraries();
+    // Builds the program list.
+    char name[kVstMaxProgNameLen + 1];
+    getProgramNameIndexed(0, 1, name);
+}
+
+void Zod2Idiz::setUserPresetRoutes(bool on)
+{
+    userPresetRoutes = on ? 1 : 0;
+    setSetting("UserPresetRouts", on ? "1" : "0");
+}
+
+void Zod2Idiz::setTransportStopsAll(bool on)
+{
+    stopSongOnHostStop = on ? 1 : 0;
+    setSetting("TransportStopsAll", on ? "0" : "1");
+}
+
+void Zod2Idiz::setMidiInChannel(int32_t channel)
+{
+    midiInChannel.store(channel, std::memory_order_release);
+    if (hostIsStandalone)
+        hostVendorSpecific(vstFourCC("brwk"), vstFourCC("mich"), nullptr, float(channel + 1));
 }
 
 void Zod2Idiz::Initialized()
 {
-    // Ready without a state: the default library.
-    if (currentLibrary < 0 && libraryNames.size() > 0)
+    // A state read before selected the library; else the default project
+    // may, and without one the default library plays.
+    if (currentLibrary < 0)
+        loadDefaultProject();
+    if (currentLibrary < 0)
         selectLibrary(-1);
     playerSaveState();
     MVSongTrackPlug::Initialized();
@@ -193,7 +339,10 @@ int32_t Zod2Idiz::fxIdle()
 {
     collectRetired();   // MIDI-learn and host bindings the audio thread has moved past
     retirer.collect();  // samples and pad storage likewise
-    return MVSongTrackPlug::fxIdle();
+    const int32_t answer = MVSongTrackPlug::fxIdle();
+    if (idleHook)
+        idleHook->onIdle();
+    return answer;
 }
 
 // --- processing states --------------------------------------------------------------

@@ -13,23 +13,41 @@
 #pragma once
 
 #include "AudioRetirer.h"
+#include "EffectDSP.h"
+#include "InstrumentPresetHolder.h"
 #include "LibraryScan.h"
 #include "MV2BaseClass.h"
 #include "MV2DSPProvider.h"
 #include "MicSet.h"
 #include "PadBack.h"
 #include "PadHolder.h"
-#include "SoundLibrary.h"
+#include "PadSettingPresetHolders.h"
 #include "MvMidiPlayer.h"
+#include "PortableMidiPath.h"
+#include "PositionPresets.h"
 #include "PresetParamUser.h"
+#include "ProgramNames.h"
+#include "SoundLibrary.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class Farray;
 class Pad;
+
+// An object of the editor's called at every idle call of the instrument.
+class IdleHook
+{
+public:
+    virtual ~IdleHook() = default;
+    virtual void onIdle() = 0;
+};
 
 class Zod2Idiz : public XPadPlug<MV2BaseClass>, public MvMidiPlayerListener, public AudioClock, public PadLoadOwner
 {
@@ -112,8 +130,109 @@ public:
     int32_t scheduledClickKey() const { return clickKey.load(std::memory_order_acquire); }
 
     static int32_t outputChannels() { return sOutputChannelCount; }
+    // The stereo-outputs question is answered once per process; tests start
+    // a new "process" with this.
+    static void forgetStereoOutputsAnswerForTesting()
+    {
+        sOutputChannelCount = 32;
+        sOutputDialogChoice = 0;
+        sShowOutputDialog = 0;
+    }
+    // Whether the process's database page cache is in place.
+    static bool databaseCacheConfigured();
+
+    // --- sound libraries ------------------------------------------------------------
+    // Rebuilds the library list and the MIDI packs from the add-on folder;
+    // answers the libraries found, not counting a core kit at its root.
+    int32_t scanLibraries();
+    // The editor's choice of the add-on folder; "HomePath" keeps it when
+    // libraries were found.
+    void setLibraryRoot(const std::string& folder);
+    // Puts a library in force and rebuilds the kit from it; a negative index
+    // selects the default library.
+    void selectLibrary(int32_t index) override;
+    // The editor's or the host's choice: a library the project named but
+    // that is not installed is forgotten, then the library is selected.
+    void userSelectsLibrary(int32_t index);
+    // A library named by a saved state: selected when installed; otherwise
+    // the name is kept for the next save (libraryNameForState) and false
+    // is answered.
+    bool selectLibraryByName(const std::string& identifier);
+    // The identifier a save writes: the missing library's when the project
+    // named one, else that of the library in force (empty for none).
+    std::string libraryNameForState() const;
+    int32_t defaultLibraryIndex() const;
+    // "MVXE_Voravovo_Edition" is looked up as "MVX2_Marovia2_Modern".
+    int32_t findLibrary(std::string_view identifier) const;
+    std::string libraryDisplayName(int32_t index) const;
+    std::string libraryPackKey(int32_t index) const;
+    bool isVersion2Library(int32_t index) const;
+    MVXName* libraryAt(int32_t index) const { return libraryNames.at(index); }
+    int32_t percussionLibraryIndex() const { return percussionLibrary; }
+    int32_t programGroupTotal() const { return programGroupCount; }
+    bool newerVersionIsNeeded() const { return newerVersionNeeded != 0; }
+    SoundLibrary& getCoreLibrary() { return coreLibrary; }
+
+    // --- host programs ---------------------------------------------------------------
+    // Program 0 is the signature, program p the name p - 1 of all groups.
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    // The whole name (hosts get it cut to their field); none beyond the list.
+    std::optional<std::string> programName(int32_t index);
+    void setProgram(int32_t program) override;
+    int32_t programCount() override;
+    void selectProgram(int32_t entry) override;
+    bool selectBank(int32_t bank) override;
+    void setCurrentProgramEntry(int32_t entry) override;
+    int32_t programNumberOf(int32_t entry) const;
+    void requestNamesRebuild();
+    int32_t programListChanges() const { return listChangeCount; }
+    int32_t lastProgramKindNow() const { return lastProgramKind; }
+    bool lastProgramWasMix() const { return lastProgramIsMix != 0; }
+    bool inUserPresetMode() const { return userPresetMode != 0; }
+    // The kit's positions as the drum kit preset writes them, and read back
+    // (the state code answers; a mix program keeps the drums through them).
+    virtual std::string drumKitStateText() { return {}; }
+    virtual void restoreDrumKitState(const std::string& /*text*/) {}
+    // A library selection has rebuilt the mixer: the mixer section resets
+    // its comparison state and takes the library's default output routing
+    // (kitMap) from the new microphones (the mixer-section code answers).
+    virtual void libraryRoutingChanged() {}
+    // The user's default project, read when the instrument becomes ready
+    // without a state (the project code answers).
+    virtual bool loadDefaultProject() { return false; }
+    // A user preset is the instrument's whole state with its library choice
+    // (the state code answers).
+    virtual void writeUserPreset(TextStream& /*out*/) {}
+    virtual bool readUserPreset(RawConfigFile& /*text*/) { return false; }
+    InstrumentPresetHolder& userPresetHolder() { return userPresets; }
+    // The eight holders of pad and position settings, in construction order.
+    std::array<InstrumentPresetHolder*, 8> settingPresetHolders()
+    {
+        return {&usagePresets, &bleedPresets, &envelopePresets, &pitchPresets,
+                &humanizePresets, &softVelPresets, &articulationVolumePresets, &polyphonyPresets};
+    }
+
+    // --- MIDI folders and portable paths -------------------------------------------
+    const std::string& getMidiLibraryPath();
+    const std::string& getMyMidiFilesPath();
+    const std::string& getUserMidiPath();
+    std::string copyMidiFolder();
+    void clearMidiPathCaches();
+    std::string toPortablePath(std::string path);
+    // Empty when the stored path is refused (it would leave its folder).
+    std::string fromPortablePath(std::string path);
+
+    // --- settings --------------------------------------------------------------------
+    void setUserPresetRoutes(bool on);
+    void setTransportStopsAll(bool on);
+    void setMidiInChannel(int32_t channel);
+    uint32_t memoryLimitMB() const { return micSet().memoryLimitMB(); }
+
+    // The editor's hook (set while it is open, cleared when it closes).
+    IdleHook* idleHook = nullptr;
 
     uint8_t processedOnce = 0;
+    uint8_t userPresetRoutes = 0;
     uint8_t stopSongOnHostStop = 1;
     uint8_t skipNextHostStop = 0;
     uint8_t makerHost = 0;
@@ -139,22 +258,62 @@ protected:
     virtual void performClean();
 
 public:
-    // --- libraries and the kit (Zod2IdizKit.cpp) -----------------------------------------
-    // The library list from the add-on folder; answers the number found
-    // (a core kit at the folder's root not counted).
-    int32_t scanLibraries();
-    // Puts a library in force (negative: the default library) and builds its
-    // kit: setup, microphones, pads, key map; loading starts with processing.
-    void selectLibrary(int32_t index) override;
+    // --- the drum exchange (Zod2IdizExchange.cpp) ------------------------------------------------
+    // Puts drum `drum` of library `library` into slot `slot` for kit position
+    // (or extra slot) `position`; library -1 empties the slot, a negative slot
+    // is the position's own. Answers 0 when the library gives no kit, else 1.
+    int32_t exchangeDrum(int32_t position, int32_t library, int32_t drum, int32_t slot);
+    // Every position plays its own drum again.
+    void restoreOwnDrums() override;
+    // The drum browser's preview of a drum for a position.
+    int32_t setDrumOfLastPosition(int32_t position, int32_t library, int32_t drum);
+    // After a change of the caching or memory options: every library's
+    // samples are marked and the loader runs.
+    void restartLoading();
+    // A position's drum: its own (library in force, drum = position, or a
+    // negative variant) or one of a library, with a variant. 0 without slots.
+    int32_t selectPositionDrum(int32_t position, int32_t library, int32_t drum, int32_t variant);
+    // The preview slot's drum plays this variant; the row for the velocity is
+    // loaded. False when nothing changed or the slot is empty.
+    bool setPreview(int32_t variant, int32_t velocity);
+    int32_t previewPositionNow() const { return previewPosition; }
+    // Humanize of every drum: off (0), on (1) or the libraries' own (2).
+    int32_t getHumanize() const { return humanizeLevel; }
+    void setHumanize(int32_t level);
+    void setHumanizeAll(bool on);
+    // The reference set of position presets (at every library selection) and
+    // the working set (after a sampler preset: what differs from the reference).
+    void captureReferencePositionPresets();
+    void captureWorkingPositionPresets();
+    const std::vector<PositionPresetRecord>& workingPresets() const { return workingPositionPresets; }
+    const std::vector<std::string>& defaultHumanizeTextList() const { return defaultHumanizeTexts; }
+
+    // --- the kit (Zod2IdizKit.cpp) -------------------------------------------------------------
     // Rebuilds the kit from the setup of the selected library (-1: the mixer only).
     void rebuildKit(int32_t arg);
-    int32_t defaultLibraryIndex() const;
+    // The knob definitions of the library ("knobconf"), after its first
+    // sampler preset.
+    void readKnobConfiguration();
+    // The extra percussion pads' settings as text, and read back.
+    std::string percussionStateText();
+    void readPercussionState(RawConfigFile& text);
+    // The engine state of the kit as the library selection built it.
+    const std::string& defaultEngineState() const { return defaultEngineText; }
+    // The last load pass stopped at the sample memory limit (the error log
+    // and the editor were told).
+    bool memoryLimitNoted() const { return memoryLimitReached != 0; }
+    static constexpr int32_t kMemoryLimitNotification = 7;   // the editor's code for the note
+    const MVXNameList& libraryList() const { return libraryNames; }
     bool hasPads() override;
     void stopAllVoicesAll() override;
     void releaseUnusedMicsAll() override;
     bool needsMicCleanupAll() override;
     void initLoadAll() override;
     void loaderPass(Loader* loader) override;
+    // Every library's loading stops at the next pad (the sum of the pads
+    // told), and may go on again; nothing while a drum exchange runs.
+    int32_t abortLoadingAll();
+    void clearAbortAll();
     void abandonLoads() override;
     void endAbandonLoads() override;
     PadHolder& clickPadSet() { return clickPads; }
@@ -172,6 +331,19 @@ public:
     void rowsRequested(PadBack& pad) override;
 
 protected:
+    void prepareSlot(XPad& slot) override;
+    std::vector<bool> positionMicUsage(int32_t position) const;
+    std::vector<Pad*> ownPadsOf(int32_t position) const;
+    void buildRelayLinks(int32_t position, XPad& slot);
+    void mirrorIfOtherSide(int32_t position, XPad& slot, int32_t library);
+    static void setDrumHumanize(Drum& drum, bool on);
+    void loadPercussionSlots();
+    static Pad* firstPadOf(const Drum& drum);
+    bool loadingHeld() const;
+    // Marked rows are loaded: at once, or by the loader thread.
+    void startLoading();
+    void reportMemoryLimit();
+
     // The metronome step of an engine block.
     void scheduleClick(int32_t hostFrames, double ratio);
     void sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record);
@@ -179,8 +351,6 @@ protected:
     MicSet clickMicSet;
     MicChannelSet clickChannels{clickMicSet};
     PadHolder clickPads{clickMicSet, nullptr};
-    MVXPackVector midiPacks;
-    SoundLibrary coreLibrary{kCoreKitId, std::nullopt, 0, 1};
     // Samples and matrix storage the pads let go of, until the audio thread
     // has moved on.
     AudioRetirer retirer{this};
@@ -196,12 +366,64 @@ protected:
     std::atomic<int32_t> stopLastRequested{0};
     std::atomic<int32_t> voiceCutPending{0};
 
+    // The stereo-outputs question, asked once per process in hosts of the
+    // Cakewalk family: a setting takes the place of the dialog.
+    void askStereoOutputs();
+    // (Re)builds the program groups of the libraries found by the scan.
+    void buildProgramGroups();
+    void rebuildGroup(ProgramGroup& group);
+    // The group of the library in force, null when it has none; before gets
+    // the names of the groups in front of it.
+    const ProgramGroup* groupOfLibrary(int32_t library, int32_t* before) const;
+    // Re-reads the sampler presets of the library in force.
+    void readSamplerPresets();
+    MidiFolders midiFolders();
+
+    SoundLibrary coreLibrary{kCoreKitId, std::nullopt, 0, 1};
+    std::string defaultEngineText;
+    std::vector<std::string> defaultHumanizeTexts;
+    uint8_t memoryLimitReached = 0;
+    int32_t previewPosition = -1;
+    int32_t previewVelocity = -1;
+    int32_t previewVariant = -1;
+    std::vector<PositionPresetRecord> referencePositionPresets;
+    std::vector<PositionPresetRecord> workingPositionPresets;
+    std::string kitDefaultHumanizeText;
+    // The presets of one group of settings of every pad or kit position.
+    UsagePresetHolder usagePresets{kitSetup()};
+    BleedPresetHolder bleedPresets{kitSetup()};
+    PadEnvelopePresetHolder envelopePresets{pads()};
+    PadPitchPresetHolder pitchPresets{pads()};
+    PadHumanizePresetHolder humanizePresets{pads()};
+    PadSoftVelPresetHolder softVelPresets{pads()};
+    PadVolPresetHolder articulationVolumePresets{pads()};
+    PadPolyPresetHolder polyphonyPresets{pads()};
+    int32_t percussionLibrary = -1;
+    int32_t programGroupCount = 0;
+    int32_t lastGoodLibrary = -1;
+    uint8_t newerVersionNeeded = 0;
+
+    std::vector<ProgramGroup> programGroups;
+    int32_t listChangeCount = 0;
+    uint8_t userPresetMode = 0;
+    uint8_t lastProgramIsMix = 0;
+    int32_t lastProgramKind = 2;
+    int32_t humanizeLevel = 2;
+    std::array<std::string, 3> programDescriptions;
+    InstrumentPresetHolder userPresets{"User Preset", [this](TextStream& out) { writeUserPreset(out); },
+                                       [this](RawConfigFile& text) { return readUserPreset(text); }};
+
+    std::string midiLibraryFolder;   // "/" separators
+    std::string myMidiFilesPath;
+    std::string userMidiPath;
+
     // The mixer's effect provider (effect chains), made when the instrument opens.
     std::unique_ptr<MV2DSPProvider> dspProvider;
 
     static int32_t sOutputChannelCount;
     static int32_t sOutputDialogChoice;
     static uint8_t sShowOutputDialog;
+    static std::string sFavouritesRoot;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when

@@ -2,7 +2,10 @@
 // building its kit (setup, microphone channels, pads, key map), sample loading
 // across the kit, and the pad operations of the processing road.
 #include <cstdio>
+#include <functional>
 
+#include "ConfigFile.h"
+#include "Drum.h"
 #include "Farray.h"
 #include "InstrumentSetup.h"
 #include "Log.h"
@@ -10,6 +13,7 @@
 #include "Mrv2Editor.h"
 #include "Pad.h"
 #include "PadSet.h"
+#include "TextStream.h"
 #include "VstOpcodes.h"
 #include "Zod2Idiz.h"
 
@@ -38,57 +42,237 @@ void Zod2Idiz::buildClickPads()
     buildPadSet(clickPads, clickMicSet, {clickSamples[0], clickSamples[1]}, 0, 0, 0);
 }
 
+void Zod2Idiz::prepareSlot(XPad& slot)
+{
+    slot.attach(this, &retirer, this, &audioLog());
+}
+
 void Zod2Idiz::rowsRequested(PadBack&)
 {
     // Audio thread too: one atomic store; idle wakes the loader.
     requestReload();
 }
 
-// --- libraries ---------------------------------------------------------------------------------
-
-int32_t Zod2Idiz::scanLibraries()
-{
-    const LibraryScanResult result = scanAddOnFolder(mvxsPath(), libraryNames, midiPacks, coreLibrary);
-    logDebug("Libraries found %d in '%s'\n", result.found, mvxsPath().c_str());
-    return result.found;
-}
-
-int32_t Zod2Idiz::defaultLibraryIndex() const
-{
-    return findIndexByName(libraryNames, kDefaultLibraryId);
-}
+// --- the kit ---------------------------------------------------------------------------------
 
 void Zod2Idiz::selectLibrary(int32_t index)
 {
-    if (index < 0)
+    if (index < 0) {
         index = defaultLibraryIndex();
-    if (index < 0)
-        index = 0;
+        if (index < 0)
+            index = 0;
+    }
+    // The extra percussion pads keep their settings across libraries.
+    std::string percussionState;
+    if (percussionLibrary >= 0 && currentLibrary >= 0)
+        percussionState = percussionStateText();
     if (index == currentLibrary)
         return;
     currentLibrary = index;
-    logDebug("SetMVX %d\n", index);
-    if (index >= int32_t(libraryNames.size())) {
+    logDebug("SetMVX %d\n", int(index));
+    if (index >= libraryCount()) {
         currentLibrary = -1;
         return;
     }
-    libraryNames.at(index)->apply(kitSetup());
+    const bool wasActive = isActive();
+    const MVXName& entry = *libraryAt(index);
+    entry.apply(kitSetup());
+    if (entry.identifier() == kCoreKitId)
+        setPresetPathSubdir(nullptr);
+    else
+        setPresetPathSubdir(("PresetsMVX/" + entry.identifier()).c_str());
     clearAudition();
     rebuildKit(0);
     // Every sample is loaded, not only those played (caching off).
     pads().cache = 0;
-    if (!kitSetup().openPadConfig(0, pads()))
-        logError("Library '%s': its kit has no pads\n", libraryNames.at(index)->identifier().c_str());
+    if (kitSetup().padConfigCount() == 0 || !kitSetup().openPadConfig(0, pads()))
+        logError("Library '%s': its kit has no pads\n", entry.identifier().c_str());
     connectAndDeduce();
     setKeyMap(pads().liveKeyMap());
     pads().setLastRowLoading(1);
     getMixer().masterGain = pads().masterVolume;
     clickMicSet.setSampleRate(int(micSet().getSampleRate()));
     setResamplersRate(0.0f);
-    logDebug("SetMVX END %d\n", currentLibrary);
+    lastGoodLibrary = currentLibrary;
+
+    defaultEngineText.clear();
+    TextStream engine(defaultEngineText);
+    pads().writeState(engine);
+    buildPositionProperties();
+    if (percussionLibrary >= 0 && !percussionState.empty()) {
+        ConfigFile text(percussionState, "Perc State");
+        readPercussionState(text);
+    }
+    captureReferencePositionPresets();
+    defaultHumanizeTexts.assign(size_t(positionCount()), std::string());
+    readSamplerPresets();
+    libraryRoutingChanged();
+    if (opened)
+        readKnobConfiguration();
+
+    // The extra percussion pieces play on keys 1, 2 and 3.
+    const int32_t positions = positionCount();
+    if (percussionLibrary >= 0 && xpadCount() > positions + kExtraSlots) {
+        for (int32_t i = 0; i < kExtraSlots; ++i) {
+            XPad* slot = xpadAt(positions + i);
+            PadHolder* holder = slot->holder();
+            if (!holder || !slot->firstDrum())
+                continue;
+            holder->clearKeyMap();
+            Pad* first = firstPadOf(*slot->firstDrum());
+            assignKey(i + 1, first, slot->identity());
+            for (auto* n = holder->padList().head(); n != nullptr; n = n->next) {
+                n->value->key_ = i + 1;
+                holder->keyMap[size_t(i + 1)] = first;
+            }
+            holder->publishKeyMap();
+        }
+        pads().publishKeyMap();
+    }
+    extraPercussionSelected = percussionLibrary >= 0;
+    for (int32_t s = 0; s < xpadCount(); ++s)
+        if (XPad* slot = xpadAt(s); slot && slot->holder() && (s < positions || s == xpadCount() - 1))
+            slot->holder()->masterVolume = pads().masterVolume;
+
+    logDebug("SetMVX END %d\n", int(currentLibrary));
     if (Mrv2Editor* view = mrvEditor())
-        view->markForUpdate();
+        view->refreshKitDisplay();
+    if (wasActive && !isActive())
+        GoActive();
 }
+
+namespace {
+
+// "knobconf": the knob definitions of a library.
+class KnobConfReader : public ConfigFileReader
+{
+public:
+    explicit KnobConfReader(PresetParamUser& knobs) : knobs_(knobs) {}
+    int readEntry(ReaderContext& ctx) override
+    {
+        ctx.rewindToKeyword();
+        ctx.restartEntry();
+        if (!knobs_.readDefinitionEntry(ctx)) {
+            reportError(ctx, " unknown knob configuration entry '%s'\n", ctx.keyword().c_str());
+            if (ctx.opensBlock())
+                ctx.skipBlock();
+        }
+        return 1;
+    }
+
+private:
+    PresetParamUser& knobs_;
+};
+
+}  // namespace
+
+Pad* Zod2Idiz::firstPadOf(const Drum& drum)
+{
+    for (const PadEntry& entry : drum.pads)
+        if (entry.pad)
+            return entry.pad;
+    return nullptr;
+}
+
+std::string Zod2Idiz::percussionStateText()
+{
+    std::string text;
+    TextStream out(text);
+    const int32_t positions = positionCount();
+    for (int32_t i = 0; i < kExtraSlots; ++i)
+        if (XPad* slot = xpadAt(positions + i); slot && slot->holder()) {
+            out << "perc " << i << " {\n";
+            slot->holder()->writeAllSettings(out, 1);
+            out << "}\n";
+        }
+    return text;
+}
+
+namespace {
+
+// The percussion state: one block of pad settings per extra slot.
+class PercussionStateReader : public ConfigFileReader
+{
+public:
+    PercussionStateReader(std::function<PadHolder*(int)> holderOf) : holderOf_(std::move(holderOf)) {}
+    int readEntry(ReaderContext& ctx) override
+    {
+        if (ctx.keyword() == "perc" && ctx.opensBlock()) {
+            if (PadHolder* holder = holderOf_(ctx.nextInt())) {
+                holder->readPadSettings(ctx);
+                return 1;
+            }
+        } else {
+            reportError(ctx, " unknown percussion state entry '%s'\n", ctx.keyword().c_str());
+        }
+        if (ctx.opensBlock())
+            ctx.skipBlock();
+        return 1;
+    }
+
+private:
+    std::function<PadHolder*(int)> holderOf_;
+};
+
+}  // namespace
+
+void Zod2Idiz::readPercussionState(RawConfigFile& text)
+{
+    const int32_t positions = positionCount();
+    PercussionStateReader reader([this, positions](int i) -> PadHolder* {
+        XPad* slot = i >= 0 && i < kExtraSlots ? xpadAt(positions + i) : nullptr;
+        return slot ? slot->holder() : nullptr;
+    });
+    reader.readText(text);
+}
+
+void Zod2Idiz::readKnobConfiguration()
+{
+    if (samplerPresets.presets.size() > 0)
+        samplerPresets.applyPreset(0);
+    ConfigFile text;
+    if (text.open(kitSetup().configPrefix + "knobconf", kitSetup().configLocation)) {
+        knobs.reset();
+        KnobConfReader reader(knobs);
+        reader.readText(text);
+    } else {
+        knobs.reset();
+    }
+    text.close();
+}
+
+namespace {
+
+// The percussion microphones every kit gets when the percussion library is
+// installed: a mono and a stereo pair per piece (one shot, shaker,
+// tambourine), hidden from the user.
+std::string percussionMicText(bool evenMicCount)
+{
+    std::string text = "hidden\n";
+    auto mic = [&text](const char* name, const char* lines) {
+        text += "mic {\nname \"";
+        text += name;
+        text += "\"\n";
+        text += lines;
+        text += "}\n";
+    };
+    if (evenMicCount)
+        mic("Perc-dummy", "dummy\n");
+    const char* names[] = {"One Shot", "Shaker", "Tamb"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i + 1);
+        if (i > 0)
+            mic(("Perc-dummy" + std::to_string(i)).c_str(), "dummy\n");
+        mic(("PercM-" + n).c_str(), ("mixname \"" + std::string(names[i]) + "\"\ntrack " + std::to_string(10 + i)
+                                     + "\nroute 0\n").c_str());
+        mic(("PercS-" + n).c_str(), ("mixname \"" + std::string(names[i]) + (i == 0 ? " OH" : " OH")
+                                     + "\"\nstereo out\npan 0\ntrack 13\nroute 0\n").c_str());
+        mic(("PercS-" + n + "R").c_str(), "stereo out\npan 1\ntrack 13\nroute 0\n");
+    }
+    return text;
+}
+
+}  // namespace
 
 void Zod2Idiz::rebuildKit(int32_t arg)
 {
@@ -98,42 +282,110 @@ void Zod2Idiz::rebuildKit(int32_t arg)
         logError("The kit was not rebuilt: the audio thread did not leave its block\n");
         return;
     }
+    kitSetup().resetState();
+    knobs.reset();
     logDebug("1Restart\n");
-    if (pads().padCount() > 0) {
+    const bool hadKit = pads().padCount() > 0;
+    if (hadKit) {
         logDebug("R2estart\n");
         setKeyMap(nullptr);
         pads().clear();
+        clearKeyState();
     }
     logDebug("Re3start\n");
-    if (arg != -1) {
-        logDebug("Res4t5art\n");
-        InstrumentSetup& setup = kitSetup();
-        setup.readSetup();
-        setup.readMicConf();
-        for (size_t i = 0; i < setup.micConf().mics.size(); ++i)
-            micChannels().readMicDefinition(int(i), setup.micConf().mics[i].block, "micconf");
-        micChannels().numberMics();
-        if (setup.micConf().sampleRate > 0.0)
-            micSet().setSampleRate(int(setup.micConf().sampleRate + 0.5));
-        sustainController = setup.sustainController();
-        sostenutoController = setup.sostenutoController();
+    clearXPads();
+    kitSetup().clear();
+    logDebug("Rest5art\n");
+    playerSaveState();
+    resetTransportState();
+    playerRestoreState();
+    logDebug("1Rest5art\n");
+    positionRows.clear();
+    if (arg == -1) {
+        getMixer().setup();
+        allocBlockBuffers(blockSize);
+        if (wasActive)
+            GoActive();
+        return;
     }
+    logDebug("R2est5art\n");
+    micSet().reset();
+    logDebug("Re3st5art\n");
+    getMixer().presets.clear();
+    micChannels().presets.clear();
+    logDebug("Res4t5art\n");
+    InstrumentSetup& setup = kitSetup();
+    setup.readSetup();
+    setup.readMicConf();
+    if (percussionLibrary >= 0) {
+        ConfigFile perc(percussionMicText(micSet().getMicCount() % 2 == 0), "Perc x-mics");
+        setup.readMicText(perc);
+    }
+    for (size_t i = 0; i < setup.micConf().mics.size(); ++i)
+        micChannels().readMicDefinition(int(i), setup.micConf().mics[i].block, "micconf");
+    micChannels().numberMics();
+    if (setup.micConf().mixes) {
+        // The library's mixes are the mixer programs of the host.
+        ConfigFile mixes("mixes {\n" + *setup.micConf().mixes + "}\n", "micconf mixes");
+        MicsPresetReader reader(micChannels().presets);
+        reader.readText(mixes);
+    }
+    if (setup.micConf().sampleRate > 0.0)
+        micSet().setSampleRate(int(setup.micConf().sampleRate + 0.5));
+    sustainController = setup.sustainController();
+    sostenutoController = setup.sostenutoController();
     getMixer().setup();
     logDebug("Done reading micconf. Facing Alloc\n");
     allocBlockBuffers(blockSize);
     logDebug("Rest55art %p\n", static_cast<void*>(&micSet()));
-    if (wasActive)
-        GoActive();
+    logDebug("Restart did ReadUber\n");
+    if (hadKit)
+        logDebug("Restart did InitOthers\n");
+
+    const int32_t positions = positionCount();
+    if (positions > 0) {
+        getXPad(positions + kExtraSlots);
+        if (percussionLibrary >= 0)
+            loadPercussionSlots();
+    }
+}
+
+void Zod2Idiz::loadPercussionSlots()
+{
+    MVXName* library = libraryAt(percussionLibrary);
+    InstrumentSetup* setup = library ? library->getSetup(&micSet()) : nullptr;
+    if (!setup) {
+        logError("The percussion library gives no kit: no percussion pieces\n");
+        percussionLibrary = -1;
+        return;
+    }
+    setup->flaggedForLoading = true;
+    const int32_t positions = positionCount();
+    const bool many = setup->drums().size() > 21;
+    const int32_t drums[] = {many ? 4 : 0, many ? 12 : 1, many ? 21 : 2};
+    const char* descriptions[] = {"One Shot Pad", "Shaker Pad", "Tambourine Pad"};
+    std::vector<bool> every(size_t(micSet().createdMicCount()), true);
+    for (int32_t i = 0; i < kExtraSlots; ++i) {
+        XPad* slot = getXPad(positions + i);
+        slot->setLibrary(percussionLibrary, setup);
+        if (!slot->loadDrum(drums[i]))
+            continue;
+        slot->firstDrum()->description = descriptions[i];
+        // The percussion library's microphones meet the kit's percussion
+        // microphones by name.
+        slot->mapMicrophones(every);
+    }
 }
 
 // --- loading across the kit ----------------------------------------------------------------------
 
-void Zod2Idiz::initLoadAll()
+bool Zod2Idiz::loadingHeld() const
 {
-    if (pads().initLoad() + clickPads.initLoad() == 0)
-        return;
-    if (inConstruction ? savedLoadHold : loadHold)
-        return;
+    return (inConstruction ? savedLoadHold : loadHold) != 0;
+}
+
+void Zod2Idiz::startLoading()
+{
     // A host that renders offline waits for the samples rather than rendering
     // silence while they load: the pass runs here.
     if (getCurrentProcessLevel() == kVstProcessLevelOffline)
@@ -146,25 +398,79 @@ void Zod2Idiz::initLoadAll()
     }
 }
 
-void Zod2Idiz::loaderPass(Loader*)
+void Zod2Idiz::initLoadAll()
 {
+    const int32_t marked = sumOverHolders([](PadHolder& h) { return h.initLoad(); }) + clickPads.initLoad();
+    if (marked == 0 || loadingHeld())
+        return;
+    startLoading();
+}
+
+void Zod2Idiz::loaderPass(Loader* loader)
+{
+    memoryLimitReached = 0;
+    if (pads().lastRowLoading && pads().abortFlag.load(std::memory_order_acquire) == 0)
+        sumOverHolders([](PadHolder& h) {
+            h.setLastRowLoading(1);
+            return 0;
+        });
+    Loader* given = loader;
     int32_t loaded = 0;
     do {
-        loaded = pads().loadAll(false) + clickPads.loadAll(false);
+        loaded = sumOverHolders([](PadHolder& h) { return h.loadAll(false); }) + clickPads.loadAll(false);
+        given = nullptr;
     } while (loaded > 0 && pads().abortFlag.load(std::memory_order_acquire) == 0);
+    (void)given;
+    if (micSet().overMemoryLimit()) {
+        memoryLimitReached = 1;
+        reportMemoryLimit();
+    }
     micSet().closeSoundContainers();
+    for (int32_t s = 0; s < xpadCount(); ++s)
+        if (XPad* slot = xpadAt(s))
+            slot->micSet().closeSoundContainers();
+}
+
+void Zod2Idiz::reportMemoryLimit()
+{
+    // Pads whose rows were not loaded stay silent: the user is told why.
+    int32_t waiting = 0;
+    sumOverHolders([&waiting](PadHolder& h) {
+        for (auto* n = h.padList().head(); n != nullptr; n = n->next)
+            if (n->value->countRequests() > 0)
+                ++waiting;
+        return 0;
+    });
+    logError("Sample memory limit of %u MB reached: %d pads are not fully loaded\n",
+             unsigned(micSet().memoryLimitMB()), int(waiting));
+    if (Mrv2Editor* view = mrvEditor())
+        view->notify(kMemoryLimitNotification);
+}
+
+int32_t Zod2Idiz::abortLoadingAll()
+{
+    return sumOverHolders([](PadHolder& h) { return h.abortLoading(); }) + clickPads.abortLoading();
+}
+
+void Zod2Idiz::clearAbortAll()
+{
+    // While a drum exchange runs the walk visits nothing: the exchange's own
+    // loader restart clears what it aborted.
+    sumOverHolders([](PadHolder& h) {
+        h.clearAbort();
+        return 0;
+    });
+    clickPads.clearAbort();
 }
 
 void Zod2Idiz::abandonLoads()
 {
-    pads().abortLoading();
-    clickPads.abortLoading();
+    abortLoadingAll();
 }
 
 void Zod2Idiz::endAbandonLoads()
 {
-    pads().clearAbort();
-    clickPads.clearAbort();
+    clearAbortAll();
 }
 
 bool Zod2Idiz::hasPads()
@@ -174,24 +480,35 @@ bool Zod2Idiz::hasPads()
 
 void Zod2Idiz::stopAllVoicesAll()
 {
-    pads().stopAllVoices();
+    sumOverHolders([](PadHolder& h) {
+        h.stopAllVoices();
+        return 0;
+    });
     clickPads.stopAllVoices();
 }
 
 void Zod2Idiz::releaseUnusedMicsAll()
 {
-    pads().stopAllVoices();
-    pads().releaseUnusedMics();
+    sumOverHolders([](PadHolder& h) {
+        h.stopAllVoices();
+        h.releaseUnusedMics();
+        return 0;
+    });
 }
 
 bool Zod2Idiz::needsMicCleanupAll()
 {
-    return pads().needsMicCleanup();
+    return sumOverHolders([](PadHolder& h) { return h.needsMicCleanup() ? 1 : 0; }) != 0;
 }
 
 void Zod2Idiz::performClean()
 {
+    // Audio thread: the slots' pads are walked without a lock; they change
+    // only while processing is kept away.
     pads().performClean();
+    for (const auto& slot : xpads)
+        if (slot && slot->holder())
+            slot->holder()->performClean();
     clickPads.performClean();
 }
 

@@ -49,6 +49,10 @@ public:
     virtual void writeChannelBlock(TextStream& stream) const = 0;
     // A copy under another name, for an extra microphone of another set.
     virtual std::unique_ptr<MicChannel> cloneAs(const std::string& name) const = 0;
+    // The channel voices of this microphone are rendered into: itself, or for
+    // a microphone of another library played in this kit, the kit's channel
+    // it is mapped onto (none: not heard).
+    virtual const MicChannel* renderChannel() const { return this; }
 };
 
 class MicDefinition : public MicChannel

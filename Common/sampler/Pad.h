@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Beat.h"
 #include "Member.h"
@@ -146,6 +147,16 @@ public:
     uint8_t sostenutoPedal = 0;
     int32_t position = -1;           // the kit position it belongs to (negative: none)
     Pad* aliasOf = nullptr;          // for an alias pad, the pad it stands for
+    // Where a hit on this pad goes while its kit position plays a drum of
+    // another library: the pad of that drum, how it was found (1 best), newest
+    // first. Changed only with the audio thread kept away.
+    struct RelayLink
+    {
+        Pad* target = nullptr;
+        uint8_t mode = 0;
+        int32_t kind = 0;
+    };
+    std::vector<RelayLink> relayLinks;
 
     // Settings (the keywords of the pad configuration; defaults as constructed).
     uint8_t gather = 0;

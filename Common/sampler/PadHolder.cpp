@@ -231,9 +231,13 @@ int PadHolder::readEntry(ReaderContext& ctx)
     } else if (key == "xtrafade") {
         while (!ctx.atLineEnd()) {
             const std::string name = ctx.nextText();
-            Mic* mic = MicAdapter::micOf(micSet_->findMic(name));
+            const MicChannel* channel = micSet_->findMic(name);
+            Mic* mic = MicAdapter::micOf(channel);
             if (mic == nullptr) {
-                reportError(ctx, "no such Mic: '%s'\n", name.c_str());
+                // A microphone of another library played in this kit keeps
+                // the kit channel's own settings.
+                if (channel == nullptr)
+                    reportError(ctx, "no such Mic: '%s'\n", name.c_str());
                 break;
             }
             mic->xtraFade = nextFloat(ctx);
@@ -241,9 +245,11 @@ int PadHolder::readEntry(ReaderContext& ctx)
     } else if (key == "phaseshift") {
         while (!ctx.atLineEnd()) {
             const std::string name = ctx.nextText();
-            Mic* mic = MicAdapter::micOf(micSet_->findMic(name));
+            const MicChannel* channel = micSet_->findMic(name);
+            Mic* mic = MicAdapter::micOf(channel);
             if (mic == nullptr) {
-                logError("no such Mic: '%s'\n", name.c_str());
+                if (channel == nullptr)
+                    logError("no such Mic: '%s'\n", name.c_str());
                 break;
             }
             mic->phaseSign = -1.0f;
@@ -338,6 +344,13 @@ Pad* PadHolder::findPadByName(const std::string& name) const
         if (n->value->padName == name)
             return n->value;
     return nullptr;
+}
+
+void PadHolder::clearKeyMap()
+{
+    keyMap.fill(nullptr);
+    for (auto* n = pads.head(); n != nullptr; n = n->next)
+        n->value->key_ = 0;
 }
 
 void PadHolder::resetKeys(bool onlySelected)

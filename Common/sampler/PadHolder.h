@@ -69,6 +69,9 @@ public:
         return key > 0 && key < kKeys ? publishedKeyMap[size_t(key)] : nullptr;
     }
     void resetKeys(bool selectedOnly);
+    // Every entry of the key map empty and every pad without a key (the
+    // published map stays until the next publish).
+    void clearKeyMap();
 
     // --- pads ------------------------------------------------------------------------
     Pad* findPadByName(const std::string& name) const;

@@ -1,0 +1,145 @@
+#include "PadSettingPresetHolders.h"
+
+#include "ConfigFileReader.h"
+#include "Drum.h"
+#include "InstrumentSetup.h"
+#include "Pad.h"
+#include "Position.h"
+#include "ReaderContext.h"
+#include "StringUtil.h"
+#include "TextStream.h"
+
+namespace {
+
+void forEachPositionPad(InstrumentSetup& setup, const Position& position, const std::function<void(Pad&)>& visit)
+{
+    (void)setup;
+    if (const Drum* drum = position.chosen())
+        for (const PadEntry& entry : drum->pads)
+            if (entry.pad)
+                visit(*entry.pad);
+}
+
+const Pad* firstPad(const Position& position)
+{
+    if (const Drum* drum = position.chosen())
+        for (const PadEntry& entry : drum->pads)
+            if (entry.pad)
+                return entry.pad;
+    return nullptr;
+}
+
+// The lines of one position's block, handed to every pad of its drum.
+class PositionLines : public ConfigFileReader
+{
+public:
+    PositionLines(InstrumentSetup& setup, Position& position) : setup_(setup), position_(position) {}
+    int readEntry(ReaderContext& ctx) override
+    {
+        forEachPositionPad(setup_, position_, [&ctx](Pad& pad) {
+            ctx.restartEntry();
+            pad.PadBack::readEntry(ctx);
+        });
+        return 1;
+    }
+
+private:
+    InstrumentSetup& setup_;
+    Position& position_;
+};
+
+// Reads "<position>" blocks: each line goes to every pad of the position's
+// drum; the usage aspect starts every pad from no microphone.
+class PositionMicReader : public ConfigFileReader
+{
+public:
+    PositionMicReader(InstrumentSetup& setup, PosAnyPresetHolder::Aspect aspect) : setup_(setup), aspect_(aspect) {}
+
+    int readEntry(ReaderContext& ctx) override
+    {
+        const int index = setup_.positions().findIndexByName(ctx.keyword());
+        Position* position = setup_.positions().at(index);
+        if (!position || !ctx.opensBlock()) {
+            reportError(ctx, " No such position '%s'\n", ctx.keyword().c_str());
+            if (ctx.opensBlock())
+                ctx.skipBlock();
+            return 1;
+        }
+        if (aspect_ == PosAnyPresetHolder::Aspect::usage)
+            forEachPositionPad(setup_, *position, [](Pad& pad) {
+                for (int m = 0; m < pad.micCount(); ++m)
+                    pad.setMicFlags(m, pad.micFlags(m) & ~(PadBack::kUseSetting | PadBack::kUseCounter));
+            });
+        PositionLines lines(setup_, *position);
+        lines.readBlock(ctx);
+        return 1;
+    }
+
+private:
+    InstrumentSetup& setup_;
+    PosAnyPresetHolder::Aspect aspect_;
+};
+
+}  // namespace
+
+PadAnyPresetHolder::PadAnyPresetHolder(std::string displayName, PadHolder& pads, PadHolder::GroupWriter writer,
+                                       PadHolder::PadCallback reset)
+    : InstrumentPresetHolder(
+          std::move(displayName), [&pads, writer](TextStream& out) { pads.writePadSettings(out, false, writer); },
+          [&pads, reset](RawConfigFile& text) {
+              ReaderContext ctx(text);
+              return pads.readChunk(ctx, false, reset) != 0;
+          })
+{
+}
+
+PosAnyPresetHolder::PosAnyPresetHolder(std::string displayName, InstrumentSetup& setup, Aspect aspect)
+    : InstrumentPresetHolder(
+          std::move(displayName),
+          [&setup, aspect](TextStream& out) {
+              for (const Position* position : setup.positions().items()) {
+                  const Pad* pad = firstPad(*position);
+                  if (!pad)
+                      continue;
+                  out << '"' << escapeQuotes(position->name) << "\" {\n";
+                  if (aspect == Aspect::usage) {
+                      pad->writeMicList(out, "usemic", PadBack::kUseSetting);
+                  } else {
+                      pad->writeMicList(out, "phasemic", PadBack::kPhaseInverted);
+                      pad->writeLeakVolume(out);
+                  }
+                  out << "}\n";
+              }
+          },
+          [&setup, aspect](RawConfigFile& text) {
+              PositionMicReader reader(setup, aspect);
+              return reader.readText(text) != 0;
+          })
+{
+}
+
+PadEnvelopePresetHolder::PadEnvelopePresetHolder(PadHolder& p)
+    : PadAnyPresetHolder("Envelope", p, &Pad::writeEnvelopeGroup, &Pad::resetEnvelopeGroup)
+{
+}
+PadPitchPresetHolder::PadPitchPresetHolder(PadHolder& p)
+    : PadAnyPresetHolder("Pitch", p, &Pad::writePitchGroup, &Pad::resetPitchGroup)
+{
+}
+PadHumanizePresetHolder::PadHumanizePresetHolder(PadHolder& p)
+    : PadAnyPresetHolder("Humanize", p, &Pad::writeHumanizeGroup, &Pad::resetHumanizeGroup)
+{
+}
+PadSoftVelPresetHolder::PadSoftVelPresetHolder(PadHolder& p)
+    : PadAnyPresetHolder("Soft Vel Limit", p, &Pad::writeSoftVelocityGroup, &Pad::resetSoftVelocityGroup)
+{
+}
+PadVolPresetHolder::PadVolPresetHolder(PadHolder& p)
+    : PadAnyPresetHolder("Articulation Volume", p, &Pad::writeArticulationVolumeGroup,
+                         &Pad::resetArticulationVolumeGroup)
+{
+}
+PadPolyPresetHolder::PadPolyPresetHolder(PadHolder& p)
+    : PadAnyPresetHolder("Max Polyphony", p, &Pad::writeMaxPolyphonyGroup, &Pad::resetMaxPolyphonyGroup)
+{
+}

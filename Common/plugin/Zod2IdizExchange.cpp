@@ -1,0 +1,544 @@
+// The drum exchange: a drum of another library (or another drum of the kit's
+// own) put into a kit position's slot, an extra percussion slot or the
+// preview slot; the relay links that make the position's keys play it;
+// mirroring; the position's drum choice, the preview and the humanize level.
+#include "Zod2Idiz.h"
+
+#include "ConfigFile.h"
+#include "Drum.h"
+#include "InstrumentSetup.h"
+#include "KitPieceMatching.h"
+#include "Log.h"
+#include "Pad.h"
+#include "PadHolder.h"
+#include "Position.h"
+#include "ReaderContext.h"
+#include "TextStream.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kCymbalWords[] = {"Crash", "Cymbal", "China", "Splash", "Spock", "Ride"};
+constexpr const char* kTomWords[] = {"Tom", "Racktom", "Floortom"};
+
+template <size_t N>
+bool beginsWithOneOf(const std::string& name, const char* const (&words)[N])
+{
+    for (const char* word : words)
+        if (name.starts_with(word))
+            return true;
+    return false;
+}
+
+const std::string& nameOrDescription(const std::optional<std::string>& description, const std::string& name)
+{
+    return description ? *description : name;
+}
+
+}  // namespace
+
+std::vector<bool> Zod2Idiz::positionMicUsage(int32_t position) const
+{
+    std::vector<bool> used(size_t(const_cast<Zod2Idiz*>(this)->micSet().createdMicCount()), false);
+    const Position* own = positionAt(position);
+    const Drum* drum = own ? own->chosen() : nullptr;
+    if (!drum)
+        return used;
+    for (const PadEntry& entry : drum->pads)
+        if (const Pad* pad = entry.pad)
+            for (int m = 0; m < pad->micCount() && size_t(m) < used.size(); ++m)
+                if (pad->micUsed(m) || ((pad->micFlags(m) & PadBack::kUseSetting) >> 1) > 0)
+                    used[size_t(m)] = true;
+    return used;
+}
+
+void Zod2Idiz::buildRelayLinks(int32_t position, XPad& slot)
+{
+    const Position* own = positionAt(position);
+    Drum* drum = slot.firstDrum();
+    PadHolder* holder = slot.holder();
+    if (!own || !drum || !holder)
+        return;
+    const Drum* ownDrum = own->chosen();
+    Pad* firstPad = firstPadOf(*drum);
+
+    bool groupLooked = false;
+    bool noGroup = false;
+    const EquivalentNoteGroup* group = nullptr;
+    std::vector<Pad*> setPads;
+    auto lookUpGroup = [&] {
+        groupLooked = true;
+        group = equivalentNoteGroup(own->name);
+        if (!group)
+            group = equivalentNoteGroup(nameOrDescription(own->description, own->name));
+        if (!group) {
+            noGroup = true;
+            return;
+        }
+        const EquivalentNoteGroup* theirs = equivalentNoteGroup(drum->name);
+        if (theirs != group)
+            theirs = equivalentNoteGroup(nameOrDescription(drum->description, drum->name));
+        if (theirs != group) {
+            noGroup = true;
+            return;
+        }
+        setPads.assign(group->noteSets.size(), nullptr);
+        for (const PadEntry& entry : drum->pads) {
+            Pad* pad = entry.pad;
+            if (!pad || pad->publishedKey <= 0 || pad->publishedKey > 127)
+                continue;
+            for (size_t j = 0; j < group->noteSets.size(); ++j)
+                if (group->noteSets[j].test(size_t(pad->publishedKey))) {
+                    if (!setPads[j])
+                        setPads[j] = pad;
+                    break;
+                }
+        }
+    };
+
+    for (int32_t key = 1; key < PadHolder::kKeys; ++key) {
+        MidiTarget* target = pads().publishedTarget(key);
+        Pad* mine = target ? target->pad() : nullptr;
+        // Each own pad is linked once, at its own key.
+        if (!mine || mine->position != position || mine->key_ != key)
+            continue;
+        Pad* to = nullptr;
+        int32_t kind = 0;
+        MidiTarget* theirs = holder->publishedTarget(key);
+        if (Pad* other = theirs ? theirs->pad() : nullptr) {
+            to = other;
+            kind = other->publishedKey != 0 && pads().keyTarget(other->publishedKey) == mine ? 1 : 3;
+        } else {
+            bool fallback = false;
+            if (!noGroup) {
+                if (!groupLooked)
+                    lookUpGroup();
+                if (!noGroup) {
+                    fallback = true;
+                    if (key <= 127)
+                        for (size_t j = 0; j < group->noteSets.size(); ++j)
+                            if (group->noteSets[j].test(size_t(key))) {
+                                if (setPads[j]) {
+                                    to = setPads[j];
+                                    kind = 2;
+                                    fallback = false;
+                                }
+                                break;
+                            }
+                }
+            }
+            if (noGroup) {
+                // The same pad name, else the same articulation name.
+                const std::string ownName = mine->padName;
+                for (const PadEntry& entry : drum->pads)
+                    if (entry.pad && entry.padName == ownName) {
+                        to = entry.pad;
+                        kind = 5;
+                        break;
+                    }
+                if (!to && ownDrum) {
+                    const PadEntry* ownEntry = nullptr;
+                    for (const PadEntry& entry : ownDrum->pads)
+                        if (entry.pad == mine) {
+                            ownEntry = &entry;
+                            break;
+                        }
+                    if (ownEntry)
+                        for (const PadEntry& entry : drum->pads)
+                            if (entry.pad && entry.articulation == ownEntry->articulation) {
+                                to = entry.pad;
+                                kind = 5;
+                                break;
+                            }
+                }
+                fallback = !to;
+            }
+            if (fallback && key <= 127 && firstPad) {
+                to = firstPad;
+                kind = 6;
+            }
+        }
+        if (to)
+            mine->relayLinks.insert(mine->relayLinks.begin(), Pad::RelayLink{to, 0, kind});
+    }
+}
+
+void Zod2Idiz::mirrorIfOtherSide(int32_t position, XPad& slot, int32_t library)
+{
+    const Position* own = positionAt(position);
+    Drum* drum = slot.firstDrum();
+    if (!own || !drum)
+        return;
+    const InstrumentSetup* theirs = libraryAt(library) ? libraryAt(library)->loadedSetup() : nullptr;
+    int a = 0, b = 0;
+    if (beginsWithOneOf(own->name, kCymbalWords)) {
+        a = cymbalSide(own->name, own->id.value_or(""));
+        b = cymbalSide(drum->name, drum->id.value_or(""));
+    } else if (beginsWithOneOf(own->name, kTomWords)) {
+        a = tomSide(own->name, &kitSetup());
+        b = tomSide(drum->name, theirs);
+    } else {
+        return;
+    }
+    if (a != 0 && b != 0 && a != b)
+        drum->mirror = !drum->mirror;
+}
+
+int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, int32_t slotIndex)
+{
+    const int32_t positions = positionCount();
+    bool kitExchange = false;
+    if (slotIndex < 0) {
+        slotIndex = position;
+        kitExchange = position < positions;
+    }
+    XPad* slot = xpadAt(slotIndex);
+    if (!slot) {
+        logError("Drum exchange: no slot %d\n", int(slotIndex));
+        return 0;
+    }
+    if (slotIndex == xpadCount() - 1)
+        previewPosition = position;
+
+    int32_t answer = 1;
+    InstrumentSetup* setup = nullptr;
+    if (library >= 0) {
+        MVXName* entry = libraryAt(library);
+        setup = entry ? entry->getSetup(&micSet()) : nullptr;
+        if (setup) {
+            setup->flaggedForLoading = true;
+        } else {
+            library = -1;
+            answer = 0;
+        }
+    }
+    if (!setup && slot->libraryIndex() < 0)
+        return answer;
+
+    lockFront();
+    if (kitExchange)
+        for (Pad* pad : ownPadsOf(position)) {
+            auto link = std::find_if(pad->relayLinks.begin(), pad->relayLinks.end(), [&](const Pad::RelayLink& l) {
+                return l.target && l.target->position == slot->identity();
+            });
+            if (link != pad->relayLinks.end())
+                pad->relayLinks.erase(link);
+        }
+    const bool loaderWasRunning = Loader::running();
+    if (loaderWasRunning)
+        stopLoader();
+    // The slot's pads are replaced while the audio thread is kept away from
+    // them: the output is muted for one block, then processing is held for
+    // the swap (the slot's voices are cut).
+    const bool swapping = isActive() && slot->holder() != nullptr;
+    Mixer& desk = getMixer();
+    const float savedGain = desk.outputGain;
+    if (swapping) {
+        desk.outputGain = 0.0f;
+        waitForRampedBlock();
+        suspendProcessing();
+    }
+    ++drumExchangeDepth;
+    if (isActive() && drumExchangeDepth == 1)
+        waitForAudioBlock();
+    // The slot's old pads go: nothing of the kit may name them any more.
+    unlinkSlot(*slot);
+    slot->setLibrary(library, setup);
+    if (setup)
+        slot->loadDrum(drum);
+    if (drumExchangeDepth > 0)
+        --drumExchangeDepth;
+
+    if (setup && slot->firstDrum()) {
+        Drum& theirs = *slot->firstDrum();
+        PadHolder& holder = *slot->holder();
+        if (position < positions) {
+            if (size_t(position) < workingPositionPresets.size())
+                workingPositionPresets[size_t(position)].applyTo(theirs);
+            std::string humanize;
+            TextStream out(humanize);
+            holder.writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
+            if (size_t(position) >= defaultHumanizeTexts.size())
+                defaultHumanizeTexts.resize(size_t(position) + 1);
+            defaultHumanizeTexts[size_t(position)] = humanize;
+            if (humanizeLevel != 2)
+                setDrumHumanize(theirs, humanizeLevel != 0);
+            mirrorIfOtherSide(position, *slot, library);
+            if (!(library == currentLibrary && drum == position))
+                slot->mapMicrophones(positionMicUsage(position));
+            holder.clearKeyMap();
+            if (kitExchange) {
+                buildRelayLinks(position, *slot);
+            } else {
+                slot->resetForPreview();
+                holder.lastRowHold = 1;
+                if (library == currentLibrary)
+                    if (const Position* own = positionAt(position))
+                        slot->copyPadSettings(*own);
+            }
+        } else {
+            const int32_t key = position - positions + 1;
+            Pad* first = firstPadOf(theirs);
+            // An extra slot is no kit position with microphones of its own:
+            // its drum is heard through the kit microphones of its kind
+            // (the percussion microphones for a percussion piece), as the
+            // percussion pieces are when a kit is built.
+            slot->mapMicrophones(std::vector<bool>(size_t(micSet().createdMicCount()), true));
+            holder.clearKeyMap();
+            if (slotIndex == xpadCount() - 1) {
+                slot->resetForPreview();
+                if (first) {
+                    first->futureVelTempoBlock = 1;
+                    first->soundSource = nullptr;
+                }
+            } else if (key >= 1 && key < PadHolder::kKeys) {
+                assignKey(key, first, slot->identity());
+                pads().publishKeyMap();
+            }
+            if (key >= 1 && key < PadHolder::kKeys) {
+                for (auto* n = holder.padList().head(); n != nullptr; n = n->next)
+                    n->value->key_ = key;
+                holder.keyMap[size_t(key)] = first;
+            }
+            holder.publishKeyMap();
+        }
+        if (const PositionProperties* row = positionRow(position)) {
+            const VolSetter volume(row->volumeFactor);
+            const PitchSetter pitch(row->pitchFactor);
+            const VelSetter velocity(row->velocityOffset);
+            for (const PadEntry& entry : theirs.pads)
+                if (entry.pad) {
+                    volume.apply(*entry.pad);
+                    pitch.apply(*entry.pad);
+                    velocity.apply(*entry.pad);
+                }
+        }
+        if (position < positions)
+            for (int k = 0; k < 18; ++k)
+                knobs.setKnob(k, knobs.knobValue(k), 1);
+    }
+    if (swapping) {
+        resumeProcessing();
+        desk.outputGain = savedGain;
+    }
+    // The new drum's samples are marked and loaded (unless loading is held):
+    // this loader's thread lives only while a pass runs, so an idle loader
+    // would otherwise leave the new pads silent.
+    if (loaderWasRunning || slot->hasDrums())
+        initLoadAll();
+    unlockFront();
+    return answer;
+}
+
+std::vector<Pad*> Zod2Idiz::ownPadsOf(int32_t position) const
+{
+    std::vector<Pad*> out;
+    const Position* own = positionAt(position);
+    if (const Drum* drum = own ? own->chosen() : nullptr)
+        for (const PadEntry& entry : drum->pads)
+            if (entry.pad && std::find(out.begin(), out.end(), entry.pad) == out.end())
+                out.push_back(entry.pad);
+    return out;
+}
+
+void Zod2Idiz::restoreOwnDrums()
+{
+    for (int32_t p = 0; p < positionCount(); ++p)
+        exchangeDrum(p, -1, 0, -1);
+}
+
+int32_t Zod2Idiz::setDrumOfLastPosition(int32_t position, int32_t library, int32_t drum)
+{
+    clearAudition();
+    previewVelocity = -1;
+    return exchangeDrum(position, library, drum, xpadCount() - 1);
+}
+
+void Zod2Idiz::restartLoading()
+{
+    const uint8_t saved = pads().cache;
+    pads().cache = 0;
+    if (Loader::running())
+        stopLoader();
+    initLoadAll();
+    // Held back (a construction in progress): the marked rows load anyway.
+    if (loadingHeld())
+        startLoading();
+    pads().cache = saved;
+}
+
+// --- positions ---------------------------------------------------------------------------------------
+
+int32_t Zod2Idiz::selectPositionDrum(int32_t position, int32_t library, int32_t drum, int32_t variant)
+{
+    if (xpadCount() == 0)
+        return 0;
+    const int32_t positions = positionCount();
+    Position* own = position < positions ? kitSetup().positions().at(position) : nullptr;
+    auto setVariantOf = [this](Drum* d, int32_t v) {
+        if (!d || d->variant() == v)
+            return;
+        const bool locked = isActive() && lockFront();
+        d->setVariant(v);
+        d->applyVariant(-1);
+        if (locked)
+            unlockFront();
+    };
+    if ((library == currentLibrary && drum == position) || (own && variant < 0)) {
+        // The position plays its own drum again.
+        if (XPad* slot = xpadAt(position); slot && slot->drumIndex() >= 0)
+            exchangeDrum(position, -1, 0, -1);
+        if (own)
+            setVariantOf(own->chosen(), variant < 0 ? 0 : variant);
+    } else {
+        XPad* slot = xpadAt(position);
+        if (!slot)
+            return 0;
+        bool held = slot->libraryIndex() == library && slot->drumIndex() == drum && slot->hasDrums();
+        if (!held)
+            held = exchangeDrum(position, library, drum, -1) != 0 && slot->hasDrums();
+        if (own) {
+            setVariantOf(own->chosen(), held ? -1 : 0);
+            if (!held)
+                return 0;
+        }
+        if (Drum* theirs = slot->firstDrum(); theirs && theirs->variant() != variant)
+            setVariantOf(theirs, variant);
+    }
+    if (!loadingHeld()) {
+        int32_t requested = 0;
+        if (Drum* d = drumForIndex(position))
+            for (const PadEntry& entry : d->pads)
+                if (entry.pad)
+                    requested += entry.pad->enableAllLayers();
+        if (requested > 0)
+            startLoading();
+    }
+    return 1;
+}
+
+bool Zod2Idiz::setPreview(int32_t variant, int32_t velocity)
+{
+    XPad* slot = previewSlot();
+    if (!slot || !slot->firstDrum() || !slot->holder())
+        return false;   // an empty preview slot has nothing to prepare
+    if (variant == previewVariant && velocity == previewVelocity)
+        return false;
+    previewVariant = variant;
+    previewVelocity = velocity;
+    Drum& drum = *slot->firstDrum();
+    drum.setVariant(variant);
+    drum.applyVariant(-1);
+    Pad* pad = firstPadOf(drum);
+    if (pad && pad->rowCount() == 0 && pad->soundSource)
+        pad = static_cast<Pad*>(pad->soundSource);
+    if (!pad || pad->rowCount() == 0)
+        return true;
+    const int32_t row = pad->layerForVelocity(velocity);
+    if (row < 0)
+        return true;
+    if (!Loader::running()) {
+        pad->loadOnly(row);
+        micSet().closeSoundContainers();
+        slot->micSet().closeSoundContainers();
+        return true;
+    }
+    stopLoader();
+    pad->loadOnly(row);
+    const int32_t savedHold = loadHold;
+    loadHold = 0;
+    if (Loader::running())
+        stopLoader();
+    initLoadAll();
+    if (loadingHeld())
+        startLoading();
+    loadHold = savedHold;
+    return true;
+}
+
+// --- humanize --------------------------------------------------------------------------------------
+
+void Zod2Idiz::setDrumHumanize(Drum& drum, bool on)
+{
+    for (const PadEntry& entry : drum.pads) {
+        Pad* pad = entry.pad;
+        if (!pad)
+            continue;
+        pad->alternate = on ? 1 : 0;
+        const uint32_t pair = PadBack::kCycleTakes | PadBack::kRandom;
+        pad->flags = on ? pad->flags | pair : pad->flags & ~pair;
+        pad->flags = on ? pad->flags | PadBack::kCycleLayers : pad->flags & ~PadBack::kCycleLayers;
+        pad->resetSelection();
+    }
+}
+
+void Zod2Idiz::setHumanizeAll(bool on)
+{
+    for (int32_t p = 0; p < positionCount(); ++p) {
+        if (Drum* own = kitSetup().positions().at(p)->chosen())
+            setDrumHumanize(*own, on);
+        if (positionUsesXPad(p))
+            setDrumHumanize(*xpadAt(p)->firstDrum(), on);
+    }
+}
+
+void Zod2Idiz::setHumanize(int32_t level)
+{
+    level = std::clamp(level, 0, 2);
+    if (level == humanizeLevel)
+        return;
+    humanizeLevel = level;
+    if (level == 2) {
+        // The libraries' own humanize settings come back.
+        if (!kitDefaultHumanizeText.empty()) {
+            ConfigFile text(kitDefaultHumanizeText, "Def Humanize");
+            ReaderContext ctx(text);
+            pads().readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
+        }
+        for (int32_t p = 0; p < positionCount(); ++p) {
+            XPad* slot = xpadAt(p);
+            if (!slot || slot->libraryIndex() < 0 || !slot->holder() || size_t(p) >= defaultHumanizeTexts.size())
+                continue;
+            ConfigFile text(defaultHumanizeTexts[size_t(p)], "Def Humanize X");
+            ReaderContext ctx(text);
+            slot->holder()->readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
+        }
+        return;
+    }
+    for (int32_t p = 0; p < positionCount(); ++p) {
+        if (Drum* own = kitSetup().positions().at(p)->chosen())
+            setDrumHumanize(*own, level != 0);
+        if (XPad* slot = xpadAt(p); slot && slot->libraryIndex() >= 0 && slot->firstDrum())
+            setDrumHumanize(*slot->firstDrum(), level != 0);
+    }
+}
+
+// --- position presets ---------------------------------------------------------------------------------
+
+void Zod2Idiz::captureReferencePositionPresets()
+{
+    const int32_t positions = positionCount();
+    referencePositionPresets.assign(size_t(positions), PositionPresetRecord());
+    for (int32_t p = 0; p < positions; ++p)
+        if (const Drum* drum = positionAt(p)->chosen())
+            referencePositionPresets[size_t(p)].capture(*drum);
+    workingPositionPresets = referencePositionPresets;
+    for (size_t p = 0; p < workingPositionPresets.size(); ++p)
+        workingPositionPresets[p].reduceAgainst(referencePositionPresets[p]);
+    kitDefaultHumanizeText.clear();
+    TextStream out(kitDefaultHumanizeText);
+    pads().writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
+}
+
+void Zod2Idiz::captureWorkingPositionPresets()
+{
+    const int32_t positions = positionCount();
+    workingPositionPresets.assign(size_t(positions), PositionPresetRecord());
+    for (int32_t p = 0; p < positions; ++p) {
+        if (const Drum* drum = positionAt(p)->chosen())
+            workingPositionPresets[size_t(p)].capture(*drum);
+        if (size_t(p) < referencePositionPresets.size())
+            workingPositionPresets[size_t(p)].reduceAgainst(referencePositionPresets[size_t(p)]);
+    }
+}

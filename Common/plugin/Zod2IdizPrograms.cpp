@@ -1,0 +1,192 @@
+// The host's programs: the program groups of the libraries, program and bank
+// selection, and the program numbers the host sees.
+#include "Zod2Idiz.h"
+
+#include "Log.h"
+#include "Mrv2Editor.h"
+#include "VstStrings.h"
+
+void Zod2Idiz::rebuildGroup(ProgramGroup& group)
+{
+    if (const MVXName* entry = libraryAt(group.library))
+        group.names = buildProgramNames(*entry, conveniences != 0);
+    else
+        group.names.clear();
+    group.rebuildRequests = 0;
+}
+
+void Zod2Idiz::buildProgramGroups()
+{
+    programGroups.clear();
+    for (int32_t g = 0; g < programGroupCount; ++g) {
+        listChangeCount = 0;
+        ProgramGroup group;
+        group.library = g;
+        rebuildGroup(group);
+        programGroups.push_back(std::move(group));
+    }
+    setCurrentProgramEntry(0);
+}
+
+const ProgramGroup* Zod2Idiz::groupOfLibrary(int32_t library, int32_t* before) const
+{
+    int32_t count = 0;
+    for (const ProgramGroup& group : programGroups) {
+        if (group.library == library) {
+            if (before)
+                *before = count;
+            return &group;
+        }
+        count += int32_t(group.names.size());
+    }
+    return nullptr;
+}
+
+std::optional<std::string> Zod2Idiz::programName(int32_t index)
+{
+    if (programGroups.empty())
+        buildProgramGroups();
+    if (index < 0)
+        return std::nullopt;
+    if (index == 0) {
+        bool rebuilt = false;
+        int32_t total = 0;
+        for (ProgramGroup& group : programGroups) {
+            if (group.rebuildRequests != 0) {
+                rebuildGroup(group);
+                rebuilt = true;
+            }
+            total += int32_t(group.names.size());
+        }
+        if (rebuilt)
+            ++listChangeCount;
+        return programSignature(total, listChangeCount);
+    }
+    int32_t entry = index - 1;
+    for (const ProgramGroup& group : programGroups) {
+        if (entry < int32_t(group.names.size()))
+            return group.names[size_t(entry)];
+        entry -= int32_t(group.names.size());
+    }
+    return std::nullopt;
+}
+
+bool Zod2Idiz::getProgramNameIndexed(int32_t, int32_t index, char* text)
+{
+    const auto name = programName(index);
+    if (!name)
+        return false;
+    vstStrncpy(text, name->c_str(), kVstMaxProgNameLen);
+    return true;
+}
+
+void Zod2Idiz::setProgram(int32_t program)
+{
+    if (program <= 0)
+        return;
+    curProgram = program;
+    int32_t entry = program - 1;
+    for (const ProgramGroup& group : programGroups) {
+        if (entry < int32_t(group.names.size())) {
+            if (group.library != currentLibrary)
+                requestBank(group.library);
+            requestProgram(entry);
+            return;
+        }
+        entry -= int32_t(group.names.size());
+    }
+}
+
+int32_t Zod2Idiz::programCount()
+{
+    if (userPresetMode)
+        return userPresets.presets.size();
+    return samplerPresets.presets.size() + micChannels().presets.size();
+}
+
+void Zod2Idiz::setCurrentProgramEntry(int32_t entry)
+{
+    int32_t before = 0;
+    if (!groupOfLibrary(currentLibrary, &before))
+        return;
+    if (const int32_t number = entry + 1 + before; number != 0)
+        curProgram = number;
+}
+
+int32_t Zod2Idiz::programNumberOf(int32_t entry) const
+{
+    int32_t before = 0;
+    if (!groupOfLibrary(currentLibrary, &before))
+        return 0;
+    return entry + 1 + before;
+}
+
+void Zod2Idiz::requestNamesRebuild()
+{
+    for (ProgramGroup& group : programGroups)
+        if (group.library == currentLibrary)
+            ++group.rebuildRequests;
+}
+
+bool Zod2Idiz::selectBank(int32_t bank)
+{
+    // A library chosen by the host replaces one the project named but lacks.
+    missingLibraryName.clear();
+    if (bank == programGroupCount) {
+        if (userPresets.presets.size() == 0)
+            return false;
+        userPresetMode = 1;
+        if (userPresets.presets.selected != 0) {
+            GoUnActive();
+            userPresets.applyPreset(0);
+        }
+        return false;
+    }
+    userPresetMode = 0;
+    if (bank >= 0 && bank < programGroupCount) {
+        selectLibrary(bank);
+        userPresets.presets.selected = -1;
+        return true;
+    }
+    return false;
+}
+
+void Zod2Idiz::selectProgram(int32_t entry)
+{
+    lastProgramIsMix = 0;
+    Mrv2Editor* view = mrvEditor();
+    if (userPresetMode) {
+        lastProgramKind = userPresetRoutes ? 4 : 3;
+        const int32_t before = currentLibrary;
+        userPresets.applyPreset(entry);
+        setCurrentProgramEntry(samplerPresets.selectedIndex);
+        if (currentLibrary != before) {
+            if (view)
+                view->refreshKitDisplay();
+            GoActiveAction();
+            suspendWithState(1);
+        } else if (view) {
+            view->notify(5);
+        }
+        return;
+    }
+    const int32_t samplerCount = samplerPresets.presets.size();
+    if (entry < samplerCount) {
+        lastProgramKind = 2;
+        samplerPresets.applyPreset(entry);
+    } else {
+        lastProgramKind = 5;
+        lastProgramIsMix = 1;
+        const int raw = findPresetByKey(samplerPresets.presets, kRawTweaksPreset);
+        if (raw >= 0 && samplerPresets.presets.selected != raw) {
+            // The mix changes the microphones only: the drums stay as they were.
+            const std::string kit = drumKitStateText();
+            samplerPresets.applyPreset(raw);
+            restoreDrumKitState(kit);
+        }
+        micChannels().applyPreset(entry - samplerCount);
+    }
+    setCurrentProgramEntry(entry);
+    if (view)
+        view->notify(3);
+}
