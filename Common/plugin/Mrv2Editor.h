@@ -29,6 +29,7 @@ public:
     virtual void midiInputLight(bool /*on*/) {}
     virtual void showMidiInput(int32_t /*status*/, int32_t /*data1*/) {}
     virtual void setStatusText(const char* /*text*/) {}
+    virtual void showProgress(float /*fraction*/) {}
     virtual void refreshTransport() {}
     // 3: program changed; 4: MIDI output activity.
     virtual void notify(int32_t /*code*/) {}

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "AudioRetirer.h"
+#include "BounceState.h"
 #include "EffectDSP.h"
 #include "InstrumentPresetHolder.h"
 #include "LibraryScan.h"
@@ -40,6 +41,7 @@
 
 class Farray;
 class Pad;
+class Position;
 
 // An object of the editor's called at every idle call of the instrument.
 class IdleHook
@@ -330,6 +332,31 @@ public:
     // PadLoadOwner: rows wait for the loader (any thread).
     void rowsRequested(PadBack& pad) override;
 
+    // --- offline bounce of pads (Zod2IdizBounce.cpp) ---------------------------------------
+    // Nothing in the product starts a bounce; a tool calls startBounce or
+    // startBounceSelection, then runBounce on a thread other than the host's
+    // audio thread, then resumeAfterBounce.
+    void startBounce(const std::string& folder, int32_t bits, int32_t options);
+    // As startBounce, and stores what to bounce: the pad, else the pad
+    // entries of the kit position, else (both null) the whole kit.
+    void startBounceSelection(const std::string& folder, int32_t bits, int32_t options, Position* selection,
+                              Pad* pad);
+    // Takes the instrument out of processing, keeping the host's rate and block size.
+    void suspendForBounce();
+    // Restores rate and block size, clears the run's marks, processing back on.
+    void resumeAfterBounce();
+    void runBounce();
+    // Stops every voice, clears the block buffers, mixer histories and effects
+    // and resets the resamplers: a render starts from silence.
+    virtual void resetForRender();
+    // Renders one block for an offline run (null pointers: outputs not wanted).
+    void renderOffline(float** outputs, int32_t frames) { render(nullptr, outputs, frames); }
+    // The editor's progress and status hooks.
+    void editorProgress(float fraction);
+    void editorStatusText(const char* text);
+    BounceState& bounce() { return bounceState; }
+    const BounceState& bounce() const { return bounceState; }
+
 protected:
     void prepareSlot(XPad& slot) override;
     std::vector<bool> positionMicUsage(int32_t position) const;
@@ -365,6 +392,7 @@ protected:
     std::atomic<Pad*> lastAuditioned{nullptr};
     std::atomic<int32_t> stopLastRequested{0};
     std::atomic<int32_t> voiceCutPending{0};
+    BounceState bounceState;
 
     // The stereo-outputs question, asked once per process in hosts of the
     // Cakewalk family: a setting takes the place of the dialog.

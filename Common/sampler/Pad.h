@@ -73,6 +73,14 @@ public:
     float pitchRatio() const;
     // Cuts every voice at once (audio thread, or with the audio thread away).
     void stopAllVoices();
+    // Starts the voices of one row (a velocity layer with its take) alone,
+    // at the given gain, as an offline render wants it: no mute, solo,
+    // velocity map, envelope or humanising. take -1 plays the row itself;
+    // another take plays that take of the row's layer. Answers false when
+    // nothing could be started. Runs with the audio thread away.
+    bool playLayer(int32_t row, int32_t take, float gain, int32_t options);
+    // The voices of the pad go back to their microphones (they stop).
+    void releaseQueuedVoices() { stopAllVoices(); }
     // 1 + the row of the newest voice that is not fading; 0 when none.
     int32_t soundingRow() const;
     bool currentPosition(int32_t* out) const;

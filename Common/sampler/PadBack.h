@@ -33,6 +33,16 @@ class PadBack;
 class SampleEnvelope;
 class TextStream;
 
+// What names one velocity layer (one row of the matrix) in file names: the
+// pad's name, the letter of the layer group that holds the row and the row's
+// take number in that group ("Snare", 'B', 2 for the file "SnareB2").
+struct LayerLabel
+{
+    std::string name;
+    char letter = 'A';
+    int32_t number = 0;
+};
+
 // Told when rows of a pad were requested (the loader's side of the instrument).
 class PadLoadOwner
 {
@@ -131,6 +141,11 @@ public:
 
     // --- loading (loader thread unless said) ----------------------------------------
     int32_t enableAllLayers();
+    // Loads every enabled row now, under the pad's lock (and its sound
+    // source's): afterwards every row that has samples can be played.
+    int32_t loadEnabledLayers();
+    // The label of a row (a velocity layer in the bounce's sense).
+    LayerLabel layerLabel(int32_t row) const;
     int32_t countRequests() const;
     // Any thread: requests a row unless it is loaded or its request is pending.
     void requestRow(int32_t row);

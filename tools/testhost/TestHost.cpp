@@ -169,6 +169,22 @@ bool TestHost::load(const std::string& path)
         unload();
         return fail("'" + path + "' exports neither VSTPluginMain nor main");
     }
+    return adopt(entry);
+}
+
+bool TestHost::loadEntry(VstPluginMainProc entry)
+{
+    unload();
+    if (!(options_.sampleRate > 0.0) || options_.blockSize < 1)
+        return fail("sample rate and block size must be positive");
+    if (!entry)
+        return fail("no entry to call");
+    legacyEntry_ = false;
+    return adopt(entry);
+}
+
+bool TestHost::adopt(VstPluginMainProc entry)
+{
     loadingHost = this;
     AEffect* effect = entry(&TestHost::hostCallback);
     loadingHost = nullptr;

@@ -119,6 +119,9 @@ public:
 
     // Loads the library and creates the effect through VSTPluginMain, else main.
     bool load(const std::string& path);
+    // Creates the effect through an entry linked into this program (a
+    // plug-in built in process); unload then closes it and unloads nothing.
+    bool loadEntry(VstPluginMainProc entry);
     // effOpen, effSetSampleRate, effSetBlockSize, effMainsChanged 1, effStartProcess.
     bool start();
     bool render(const RenderPlan& plan, RenderResult& result);
@@ -149,6 +152,8 @@ public:
                                  float opt);
 
 private:
+    // Calls the entry and takes the effect it answers.
+    bool adopt(VstPluginMainProc entry);
     intptr_t answer(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     void recordCall(int32_t opcode, int32_t index, intptr_t value, float opt);
     void recordPluginEvents(const VstEvents* events);

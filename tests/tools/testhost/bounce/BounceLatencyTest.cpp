@@ -1,0 +1,146 @@
+// The bounce with a latency in the mixer, in process: a 64-frame effect on
+// the Kick mic with latency compensation on. The first rendered frames (the
+// latency) are dropped, so the files equal those of a bounce without the
+// effect: same length, same samples, on the delayed output and on the
+// compensated one.
+#include "AudioEffect.h"
+#include "BounceKit.h"
+#include "EffectBag.h"
+#include "EffectCore.h"
+#include "EffectDSP.h"
+#include "Mic.h"
+#include "Pad.h"
+#include "StandInEffectCore.h"
+#include "TestHost.h"
+#include "Zod2Idiz.h"
+
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using testsupport::TempDir;
+
+AEffect* instrumentEntry(audioMasterCallback host)
+{
+    AudioEffect* effect = createInstrument(host);
+    return effect ? effect->getAeffect() : nullptr;
+}
+
+EffectCore* standInCore(float sampleRate)
+{
+    return new StandInEffectCore(sampleRate);
+}
+
+// Bounces pad Kick (32-bit float) with an effect of `latency` frames on the
+// Kick mic (none for 0); answers the mixer latency the bounce saw.
+int bounceKick(double rate, int latency, const std::string& folder)
+{
+    testhost::HostOptions options;
+    options.sampleRate = rate;
+    options.blockSize = 512;
+    options.offline = true;
+    testhost::TestHost host(options);
+    EXPECT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+    EXPECT_TRUE(host.start()) << host.error();
+    testhost::RenderPlan plan;
+    plan.frames = 512;
+    testhost::RenderResult result;
+    EXPECT_TRUE(host.render(plan, result)) << host.error();
+    auto* instrument = dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
+    if (instrument == nullptr) {
+        ADD_FAILURE() << "no instrument";
+        return -1;
+    }
+    Pad* pad = instrument->pads().findPadByName("Kick");
+    EXPECT_NE(pad, nullptr);
+    instrument->startBounceSelection(folder, 32, 0, nullptr, pad);
+    EXPECT_TRUE(instrument->bounce().busy.load());
+    Mixer& mixer = instrument->getMixer();
+    if (latency > 0) {
+        // Taken out of processing by the start: the routing may change now.
+        Mic* mic = mixer.findMic("Kick");
+        EXPECT_NE(mic, nullptr);
+        EffectBag& bag = mic->effectSlots[2];
+        bag.setEffect(kEffectChainType);
+        EXPECT_NE(bag.getEffect(), nullptr);
+        const std::string preset = "<preset format_version=\"1\" latency=\"" + std::to_string(latency) + "\" gain=\"1\"/>";
+        EXPECT_TRUE(bag.getEffect()->setChunk(reinterpret_cast<const uint8_t*>(preset.data()), int(preset.size())));
+        mixer.latcomp = 1;
+        EXPECT_EQ(instrument->rebuildRouting(), 0);
+    }
+    const int seen = mixer.maxOutputLatency;
+    std::thread run([instrument] { instrument->runBounce(); });
+    run.join();
+    EXPECT_EQ(instrument->bounce().errorCount, 0);
+    instrument->resumeAfterBounce();
+    // The run's marks are clear again, processing is back.
+    EXPECT_FALSE(instrument->bounce().busy.load());
+    EXPECT_FALSE(instrument->bounce().requested.load());
+    EXPECT_TRUE(instrument->isActive());
+    host.stop();
+    host.unload();
+    return seen;
+}
+
+class BounceLatency : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bouncetest::installKit(home.path(), spec, "Kick");
+        setEffectCoreFactory(&standInCore);
+    }
+    void TearDown() override { setEffectCoreFactory(nullptr); }
+
+    TempDir home;
+    testkit::KitSpec spec = bouncetest::bounceKit();
+};
+
+TEST_F(BounceLatency, TheLatencyIsTrimmedAtTheLibrarysRate)
+{
+    TempDir plain, delayed;
+    EXPECT_EQ(bounceKick(44100.0, 0, plain.path()), 0);
+    EXPECT_EQ(bounceKick(44100.0, 64, delayed.path()), 64);
+    for (const char* file : {"Out_1+2/Kick/KickA01.wav", "Out_1+2/Kick/KickB02.wav", "Out_3+4/Kick/KickB01.wav"}) {
+        ASSERT_TRUE(std::filesystem::exists(delayed.file(file))) << file;
+        const std::string a = testsupport::readFile(plain.file(file));
+        const std::string b = testsupport::readFile(delayed.file(file));
+        EXPECT_EQ(a.size(), b.size()) << file;
+        EXPECT_TRUE(a == b) << file << ": the delayed bounce differs" ;
+    }
+}
+
+// Resampled, the latency in library frames becomes round(64 × r) host frames:
+// what is left is a shift of less than half a frame.
+TEST_F(BounceLatency, TheLatencyIsTrimmedInHostFramesWhenResampling)
+{
+    TempDir plain, delayed;
+    EXPECT_EQ(bounceKick(48000.0, 0, plain.path()), 0);
+    EXPECT_EQ(bounceKick(48000.0, 64, delayed.path()), 64);
+    const std::string script =
+        "import sys, numpy as np\n"
+        "from scipy.io import wavfile\n"
+        "_, a = wavfile.read(sys.argv[1]); _, b = wavfile.read(sys.argv[2])\n"
+        "a = a[:, 0].astype(np.float64); b = b[:, 0].astype(np.float64)\n"
+        "print(len(a), len(b), np.max(np.abs(a - b)) / np.max(np.abs(a)))\n";
+    testsupport::writeFile(plain.file("compare.py"), script);
+    const std::string file = "Out_1+2/Kick/KickB01.wav";
+    const auto run = testsupport::runCommand(std::string(testsupport::kPython) + " " +
+                                             testsupport::shellQuote(plain.file("compare.py")) + " " +
+                                             testsupport::shellQuote(plain.file(file)) + " " +
+                                             testsupport::shellQuote(delayed.file(file)));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::istringstream values(run.output);
+    int64_t lengthA = 0, lengthB = 0;
+    double difference = 1.0;
+    ASSERT_TRUE(values >> lengthA >> lengthB >> difference) << run.output;
+    EXPECT_EQ(lengthA, int64_t(4410.0 * 48000.0 / 44100.0 + 0.5) + 16);
+    EXPECT_EQ(lengthB, lengthA);
+    // 64 × 48000 / 44100 = 69.66 frames of latency, 70 dropped: a shift of a
+    // third of a frame on tones of a few hundred Hz.
+    EXPECT_LT(difference, 0.05) << run.output;
+}
+
+}  // namespace
