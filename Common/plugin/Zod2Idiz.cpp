@@ -727,6 +727,10 @@ void Zod2Idiz::requestStopAudition()
 
 void Zod2Idiz::clearAudition()
 {
+    // Called before the pads may go (a new kit, a new preview drum): a hit
+    // or release still queued for the audio thread must not outlive them.
+    pendingHit.store(nullptr, std::memory_order_release);
+    pendingRelease.store(nullptr, std::memory_order_release);
     stopLastRequested.store(0, std::memory_order_release);
     lastAuditioned.store(nullptr, std::memory_order_release);
 }

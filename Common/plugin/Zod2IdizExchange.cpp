@@ -242,8 +242,14 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
     ++drumExchangeDepth;
     if (isActive() && drumExchangeDepth == 1)
         waitForAudioBlock();
-    // The slot's old pads go: nothing of the kit may name them any more.
+    // The slot's old pads go: nothing of the kit may name them any more,
+    // nor an audition the editor queued for one of them.
     unlinkSlot(*slot);
+    for (std::atomic<Pad*>* queued : {&pendingHit, &pendingRelease, &lastAuditioned}) {
+        Pad* pad = queued->load(std::memory_order_acquire);
+        if (pad && pad->position == slot->identity())
+            queued->compare_exchange_strong(pad, nullptr, std::memory_order_acq_rel);
+    }
     slot->setLibrary(library, setup);
     if (setup)
         slot->loadDrum(drum);

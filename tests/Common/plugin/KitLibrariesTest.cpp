@@ -197,7 +197,10 @@ TEST(KitLibraries, SelectingALibraryRebuildsKitMicrophonesAndPresets)
     EXPECT_EQ(pad, 1);
     EXPECT_EQ(layer, 1);
 
+    // An audition queued for a pad of the old kit goes with the kit.
+    instrument.queuePadAudition(instrument.kitPad("Snare"), 100);
     instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
+    instrument.render(KitInstrument::kBlock);
     EXPECT_TRUE(instrument.isActive());
     EXPECT_EQ(instrument.pads().padCount(), 5);
     EXPECT_EQ(instrument.micChannels().presets.size(), 0);
@@ -613,4 +616,56 @@ TEST(KitLibraries, TheHumanizeLevelSwitchesEveryDrumAndLevelTwoBringsBackTheLibr
     EXPECT_EQ(instrument.getHumanize(), 2);
     EXPECT_EQ(own->flags & kSwitches, ownAtStart);
     EXPECT_EQ(theirs->flags & kSwitches, theirsAtStart);
+}
+
+TEST(KitLibraries, APositionsDrumIsChosenByLibraryAndVariantAndEveryPositionReturnsToItsOwn)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    KitInstrument instrument;
+    instrument.start();
+    const int32_t beta = instrument.findLibrary("MVX2_Beta");
+    const int32_t alpha = instrument.findLibrary("MVX2_Alpha");
+    const int32_t snare = instrument.positionNamed("Snare");
+    const int32_t tom = instrument.positionNamed("Tom 1");
+    Drum* ownSnare = instrument.kitSetup().positions().at(snare)->chosen();
+
+    // Another library's drum: the own drum stops playing (variant -1), the
+    // slot's drum takes the variant, and its pads sound.
+    ASSERT_EQ(instrument.selectPositionDrum(snare, beta, 1, 0), 1);
+    EXPECT_TRUE(instrument.positionUsesXPad(snare));
+    EXPECT_EQ(ownSnare->variant(), -1);
+    EXPECT_EQ(instrument.xpadAt(snare)->firstDrum()->variant(), 0);
+    int pad = -1, layer = -1;
+    ASSERT_TRUE(instrument.hitCell(38, kBeta, pad, layer));
+    EXPECT_EQ(pad, 1);
+    // The same choice again exchanges nothing.
+    Pad* slotPad = instrument.xpadAt(snare)->padNamed("Snare");
+    ASSERT_EQ(instrument.selectPositionDrum(snare, beta, 1, 0), 1);
+    EXPECT_EQ(instrument.xpadAt(snare)->padNamed("Snare"), slotPad);
+    // A library without a kit: the own drum plays again and the answer is 0.
+    // An audition the editor queued for the slot's pad goes with the pad.
+    instrument.queuePadAudition(slotPad, 100);
+    EXPECT_EQ(instrument.selectPositionDrum(snare, instrument.findLibrary("MVX2_Broken"), 0, 0), 0);
+    instrument.render(KitInstrument::kBlock);
+    EXPECT_FALSE(instrument.positionUsesXPad(snare));
+    EXPECT_EQ(ownSnare->variant(), 0);
+
+    // The position's own drum of the library in force is no exchange.
+    ASSERT_EQ(instrument.selectPositionDrum(snare, beta, 1, 0), 1);
+    ASSERT_EQ(instrument.selectPositionDrum(snare, alpha, snare, 0), 1);
+    EXPECT_FALSE(instrument.positionUsesXPad(snare));
+    EXPECT_EQ(ownSnare->variant(), 0);
+    ASSERT_TRUE(instrument.hitCell(38, kAlpha, pad, layer));
+    EXPECT_EQ(pad, 1);
+
+    // Every position plays its own drum again, its keys unlinked.
+    ASSERT_EQ(instrument.exchangeDrum(snare, beta, 1, -1), 1);
+    ASSERT_EQ(instrument.exchangeDrum(tom, beta, 2, -1), 1);
+    instrument.restoreOwnDrums();
+    for (int32_t p = 0; p < instrument.positionCount(); ++p)
+        EXPECT_FALSE(instrument.positionUsesXPad(p)) << p;
+    EXPECT_TRUE(instrument.kitPad("Snare")->relayLinks.empty());
+    EXPECT_TRUE(instrument.kitPad("Tom1")->relayLinks.empty());
 }
