@@ -27,9 +27,9 @@ constexpr float kHornSweep = 0.000375f;           // seconds of delay per unit o
 constexpr float kHornGain = 0.07f;
 constexpr float kDipDepth = 0.36f;
 constexpr float kBassGain = 0.007f;
-constexpr int32_t kRoomWetRow = 5;                  // "Wet" of the plate reverb
+constexpr int32_t kRoomWetRow = 5;                // "Wet" of the plate reverb
 
-// The plate reverb's rows other than "Wet", in row order 0..4 and 6..13: a
+// The plate reverb's rows in row order ("Wet", row 5, follows "Room"): a
 // short bright room with the dry sound at full level.
 constexpr float kRoomSettings[14] = {0.5f, 10.0f, 10.0f, 20.0f, 1.0f, 0.0f, 1.0f,
                                      200.0f, 2000.0f, 0.0f, 3000.0f, 100.0f, 0.0f, 0.0f};

@@ -85,9 +85,10 @@ std::vector<std::vector<float>> tones(MixerRig& rig, const std::vector<double>& 
     return tails;
 }
 
-// The instrument's drum pads are not part of the build yet: the snare's
+// Steady levels, which a drum's decaying samples never hold: the snare's
 // microphone channel is fed the signal directly, as the voices would render
-// it, and the mixer with its real effect chain does the rest.
+// it, and the mixer with its real effect chain does the rest. (The kit road
+// tests play a compressor chain on a snare through the whole instrument.)
 //
 // The compressor (TA_BRANTWICK_COMPR, threshold -20 dB, ratio 4) settles,
 // for a steady detector level x, where its attenuation a solves

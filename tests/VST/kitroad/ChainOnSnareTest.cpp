@@ -91,6 +91,9 @@ std::vector<float> renderHit(bool chain)
     plan.midi.push_back({1100, {0x80, 38, 0}});
     testhost::RenderResult result;
     EXPECT_TRUE(host.render(plan, result)) << host.error();
+    // The chain plays without touching the heap (counted outside sanitizer builds).
+    EXPECT_EQ(result.processAllocations(1).allocations, 0);
+    EXPECT_EQ(result.processAllocations(1).frees, 0);
     host.stop();
     host.unload();
     return result.outputs.empty() ? std::vector<float>{} : result.outputs[0];
