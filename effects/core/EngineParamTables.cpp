@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "params/BassAmpParams.h"
+#include "params/ChannelEqParams.h"
+#include "params/ConsoleEqParams.h"
 #include "params/CutFilterParams.h"
 #include "params/DummyParams.h"
 #include "params/DynamicsParams.h"
@@ -50,8 +52,10 @@ constexpr EngineParamTable kTables[] = {
     {317, kMatchingEqParams},           // TA_BW_MATCHINGEQ
     {320, kLimiter143Params},           // TA_LIMITER143
     {331, kTenBandEqParams},            // ten-band equaliser (no key)
+    {332, kEq84Params},                 // TA_EQ84
     {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR
     {404, kVariMuCompressorParams},     // TA_FAIRCHILD670
+    {405, kChannelEqParams},            // stepped channel equaliser
     {406, kFetCompressorParams},        // TA_1176
     {10000, kRackGlobalParams},         // TA_GLOBAL: the rack's own parameters
 };

@@ -72,6 +72,24 @@ struct Biquad
     // A low shelf at freq1 with DC gain gain1 times a high shelf at freq2 with
     // high-frequency gain gain2 (linear gains).
     void setDualShelf(float freq1, float gain1, float freq2, float gain2);
+    // Analog designs with response matching (AnalogBiquadDesign.cpp): the
+    // prototype (n2·s² + n1·s + n0)/(d2·s² + d1·s + d0), s in rad/s, is
+    // rewritten so that the digital section follows the analog response up
+    // to the Nyquist frequency of `rate` Hz (which the section's own
+    // sampleRate does not replace), then bilinear-transformed. A prototype
+    // the matching cannot describe is transformed as it is; one without a
+    // usable digital form (a0 = 0, non-finite results) leaves the section
+    // unchanged. Allocates nothing.
+    void designFromAnalog(float rate, float n2, float n1, float n0, float d2, float d1, float d0);
+    // Matched peak: the level at freq is exactly ±gainDb; boost and cut are
+    // inverse prototypes. Within 0.01 dB of flat: an exact wire.
+    void designMatchedPeak(float rate, float gainDb, float freq, float q);
+    // Matched shelves of total gain 10^(gainDb/20); q1 is the Q of the pair
+    // that carries the level, q2 that of the fixed pair. The cut is the exact
+    // inverse of the boost for the opposite gain.
+    void designMatchedLowShelf(float rate, float gainDb, float freq, float q1, float q2);
+    void designMatchedHighShelf(float rate, float gainDb, float freq, float q1, float q2);
+
     // Multiplies b0, b1 and b2 by 10^(dB/20).
     void applyGainDb(float dB);
     // |H| at freq in Hz.

@@ -1,6 +1,7 @@
 #include "EffectEngines.h"
 
 #include "EngineFactory.h"
+#include "ResponseCorrection.h"
 #include "amp/BassAmpEngine.h"
 #include "dynamics/ChannelCompressorEngine.h"
 #include "dynamics/ChannelLimiterEngine.h"
@@ -13,6 +14,8 @@
 #include "dynamics/MultibandCompressorEngine.h"
 #include "dynamics/SlksCompressorEngine.h"
 #include "dynamics/TransientDesignerEngine.h"
+#include "eq/ChannelEqEngine.h"
+#include "eq/ConsoleEqEngine.h"
 #include "eq/CutFilterEngine.h"
 #include "eq/MatchingEqEngine.h"
 #include "eq/ModFilterEngine.h"
@@ -62,8 +65,10 @@ constexpr EngineCreator kEngineCreators[] = {
     {317, &create<MatchingEqEngine>},          // TA_BW_MATCHINGEQ
     {320, [](int32_t) { return createLimiter143Engine(); }},        // TA_LIMITER143
     {331, &create<TenBandEqEngine>},           // ten-band equaliser (no key)
+    {332, [](int32_t) { return createEq84Engine(); }},              // TA_EQ84
     {333, &create<SlksCompressorEngine>},      // TA_SLKSCOMPRESSOR
     {404, [](int32_t) { return createVariMuCompressorEngine(); }},  // TA_FAIRCHILD670
+    {405, &create<ChannelEqEngine>},           // stepped channel equaliser (no key)
     {406, [](int32_t) { return createFetCompressorEngine(); }},     // TA_1176
 };
 
@@ -71,5 +76,8 @@ constexpr EngineCreator kEngineCreators[] = {
 
 void registerEffectEngines()
 {
+    // The analog designs' correction tables are read here, at start-up, so
+    // that no design reads them first on the audio thread.
+    dsp::prepareResponseMatching();
     registerEngineCreators(kEngineCreators);
 }

@@ -1,0 +1,57 @@
+#include "ConsoleEqParams.h"
+
+using namespace dsp;
+
+// Control positions 0..1 unless a unit says otherwise.
+const EngineParamSpec kConsoleEqParams[kConsoleEqParamCount] = {
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "Gain", "dB"},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "High Freq", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "High Gain", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "High Power", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "Mid1 Freq", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "Mid1 Gain", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "Mid1 Q", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "Mid1 Power", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "Mid2 Freq", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "Mid2 Gain", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "Mid2 Q", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "Mid2 Power", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "Low Freq", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "Low Gain", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "Low Power", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "HPF Freq", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "HPF Mute", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "LPF Freq", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "LPF Mute", nullptr},
+    {kCurveStepped, 0.0f, 4.0f, 0.0f, "Cue", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "Phase", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "EQ Power", nullptr},
+    {kCurveLinear, -16.0f, 16.0f, 0.0f, "Level", "dB"},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "Oversampling", nullptr},
+};
+
+const EngineParamSpec kEq84Params[kEq84ParamCount] = {
+    {kCurveLinear, -12.0f, 12.0f, 0.0f, "Gain", "dB"},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "High Freq", nullptr},
+    {kCurveLinear, -15.0f, 15.0f, 0.0f, "High Gain", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "High Enable", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "Mid1 Freq", nullptr},
+    {kCurveLinear, -15.0f, 15.0f, 0.0f, "Mid1 Gain", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "Mid1 Q", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "Mid1 Enable", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "Mid2 Freq", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "Mid2 Gain", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "Mid2 Q", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "Mid2 Enable", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "Low Freq", nullptr},
+    {kCurveLinear, -15.0f, 15.0f, 0.0f, "Low Gain", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "Low Enable", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "HPF Freq", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "HPF Mute", nullptr},
+    {kCurveLinear, 0.0f, 1.0f, 0.0f, "LPF Freq", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "LPF Mute", nullptr},
+    {kCurveStepped, 0.0f, 4.0f, 0.0f, "Cue", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "Phase", nullptr},
+    {kCurveStepped, 0.0f, 1.0f, 0.0f, "EQ Power", nullptr},
+    {kCurveLinear, 0.0f, 10.0f, 0.0f, "Swell", nullptr},
+};

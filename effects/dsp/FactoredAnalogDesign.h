@@ -1,0 +1,67 @@
+// Analog transfer functions of third and fourth order regrouped by their
+// roots into the sections that run on the audio path: a biquad and a
+// first-order section, or two biquads.
+#pragma once
+
+#include <cstdint>
+
+#include "AnalogPolynomial.h"
+#include "Biquad.h"
+#include "OnePoleFilter.h"
+
+namespace dsp {
+
+// H(s) = (numeratorA·numeratorB)/(denominatorA·denominatorB), a
+// denominator of exactly four roots and a numerator of at most four: the
+// roots, sorted by ascending real part, are taken two at a time from the
+// front (a complex pair together, a real root with the next real one) into
+// the two sections; each is designed by Biquad::designFromAnalog at the
+// sample rate that biquad holds. The first section has gain 1, the second
+// the overall gain (ratio of the factors' leading coefficients).
+//
+// False, with both biquads unchanged, for any other degree, for a real root
+// left without a real partner, or when a root search fails. Allocates
+// nothing.
+bool designBiquadPairFromFactors(Biquad& biquadA, Biquad& biquadB,
+                                 const AnalogPolynomial& numeratorA,
+                                 const AnalogPolynomial& numeratorB,
+                                 const AnalogPolynomial& denominatorA,
+                                 const AnalogPolynomial& denominatorB);
+
+// numerator/denominator of up to third order (ascending powers of s) as a
+// biquad followed by a first-order section, whose cascade is the transfer
+// function. A third-order denominator is split into a quadratic (its complex
+// pair, else its last two real roots) for the biquad and a real pole for the
+// first-order section; the numerator's roots follow the same rule, and with
+// fewer than three of them the first-order section keeps unity gain at DC.
+// With flag nonzero the biquad is designed with response matching
+// (Biquad::designFromAnalog), else by the plain bilinear transform; the
+// first-order section always by the matched first-order design. Each section
+// uses its own sampleRate. A denominator of second order (or less) goes to
+// the biquad (or the first-order section) whole, the other becoming a wire.
+//
+// False, with both sections unchanged, when the numerator's order exceeds
+// the denominator's, for a zero denominator, or when the split would divide
+// by a pole at s = 0. Allocates nothing.
+bool splitAnalogDesign(Biquad& section, OnePoleFilter& firstOrder,
+                       const AnalogPolynomial& numerator, const AnalogPolynomial& denominator,
+                       int32_t flag);
+
+// A cubic c0 + c1·x + c2·x² + c3·x³ in single precision.
+struct CubicPolynomial
+{
+    float c0 = 0.0f, c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
+
+    float valueAt(float x) const { return ((c3 * x + c2) * x + c1) * x + c0; }
+
+    // A root between low and high by halving the interval until it is no
+    // wider than 0.1 (or the midpoint is a root): the last midpoint. 1000
+    // when the ends have the same sign (no root in the interval).
+    float bisectRoot(float low, float high) const;
+
+    // Divides by (x − root) in place: c2 ← c3, c1 ← c3·root + c2, c0 ← −c0/root
+    // (answered; for root 0 the quotient's constant c1). c3 stays.
+    float deflate(float root);
+};
+
+}  // namespace dsp

@@ -1,0 +1,59 @@
+#include "AnalogBandPrototype.h"
+
+namespace eq {
+
+void designSection(dsp::Biquad& section, const AnalogBandPrototype& p, float rate)
+{
+    section.sampleRate = rate;
+    switch (p.kind) {
+    case AnalogBandPrototype::kSecondOrder:
+        section.designFromAnalog(rate, p.n2, p.n1, p.n0, p.d2, p.d1, p.d0);
+        break;
+    case AnalogBandPrototype::kFirstOrder:
+    case AnalogBandPrototype::kHighPassCorner: {
+        dsp::OnePoleFilter firstOrder;
+        designSection(firstOrder, p, rate);
+        section.setCoefficients({firstOrder.b0, firstOrder.b1, 0.0, firstOrder.a1, 0.0});
+        break;
+    }
+    default:
+        section.setPassThrough();
+        break;
+    }
+}
+
+void designSection(dsp::OnePoleFilter& section, const AnalogBandPrototype& p, float rate)
+{
+    section.sampleRate = rate;
+    switch (p.kind) {
+    case AnalogBandPrototype::kFirstOrder:
+        section.setFromAnalogMatched(p.n1, p.n0, p.d1, p.d0);
+        break;
+    case AnalogBandPrototype::kHighPassCorner:
+        section.setHighPass(p.cornerHz);
+        break;
+    default:
+        section.setPassThrough();
+        break;
+    }
+}
+
+void copyCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
+{
+    to.b0 = from.b0;
+    to.b1 = from.b1;
+    to.b2 = from.b2;
+    to.a1 = from.a1;
+    to.a2 = from.a2;
+    to.sampleRate = from.sampleRate;
+}
+
+void copyCoefficients(dsp::OnePoleFilter& to, const dsp::OnePoleFilter& from)
+{
+    to.b0 = from.b0;
+    to.b1 = from.b1;
+    to.a1 = from.a1;
+    to.sampleRate = from.sampleRate;
+}
+
+}  // namespace eq

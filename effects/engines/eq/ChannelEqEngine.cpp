@@ -1,0 +1,205 @@
+#include "ChannelEqEngine.h"
+
+#include <cmath>
+
+#include "AnalogBandPrototype.h"
+#include "BlockMath.h"
+#include "ChannelEqCircuit.h"
+#include "EqSupport.h"
+#include "ResponseCorrection.h"
+#include "params/ChannelEqParams.h"
+
+namespace {
+
+// The group the channel strips report (that of most engines).
+constexpr int32_t kEngineGroup = 6;
+constexpr float kDcBlockerHz = 30.0f;
+// The colour path's low-pass before the squarer: Hz at twice the rate, Hz
+// at the base rate, and its damping.
+constexpr float kColourCornerOversampled = 8500.0f;
+constexpr float kColourCorner = 5000.0f;
+constexpr float kColourDamping = 1.42f;
+
+float dbToGain(float db)
+{
+    return std::pow(10.0f, db / 20.0f);
+}
+
+}  // namespace
+
+ChannelEqEngine::ChannelEqEngine()
+{
+    dsp::prepareResponseMatching();
+    designAll();
+    reset();
+}
+
+void ChannelEqEngine::designAll()
+{
+    designInputStage();
+    for (dsp::OnePoleFilter& blocker : dcBlocker_) {
+        blocker.sampleRate = sampleRate_;
+        blocker.setHighPass(kDcBlockerHz);
+    }
+    designLow();
+    designMid();
+    designHigh();
+    designHighPass();
+    designLowPass();
+    designColour();
+}
+
+int32_t ChannelEqEngine::reset()
+{
+    for (int32_t c = 0; c < 2; ++c) {
+        input_[c].reset();
+        low_[c].reset();
+        mid_[c].reset();
+        high_[c].reset();
+        highPass2_[c].reset();
+        highPass1_[c].reset();
+        lowPass2_[c].reset();
+        lowPass1_[c].reset();
+        colourLowPass_[c].reset();
+        dcBlocker_[c].reset();
+        oversamplers_[c].reset();
+    }
+    return 0;
+}
+
+void ChannelEqEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t)
+{
+    channels_ = inputChannels >= 2 ? 2 : 1;
+    if (!eq::usableSampleRate(sampleRate, "Channel EQ"))
+        return;
+    sampleRate_ = sampleRate;
+    designAll();
+}
+
+const EngineParamSpec* ChannelEqEngine::getParamInfo(EngineInfo& info)
+{
+    return eq::describe(info, kChannelEqParams, kChannelEqParamCount, kEngineGroup,
+                        oversampling_ ? dsp::Oversampler::kLatency2x : 0);
+}
+
+float ChannelEqEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+{
+    return applyNormalized(kChannelEqParams, kChannelEqParamCount, index, normalized, convertOnly);
+}
+
+float ChannelEqEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    const float position = clampToRow(kChannelEqParams, kChannelEqParamCount, index, value);
+    if (position < 0.0f || convertOnly != 0)
+        return position;
+    const auto step = static_cast<int32_t>(value);
+    switch (index) {
+    case 0: highFreq_ = step; designHigh(); break;
+    case 1: highGain_ = step; designHigh(); break;
+    case 2: midFreq_ = step; designMid(); break;
+    case 3: midGain_ = step; designMid(); break;
+    case 4: midQ_ = step; designMid(); break;
+    case 5: lowFreq_ = step; designLow(); break;
+    case 6: lowGain_ = step; designLow(); break;
+    case 7: highPass_ = step; designHighPass(); break;
+    case 8: lowPass_ = step; designLowPass(); break;
+    case 9: inputGain_.setValue(dbToGain(value)); break;
+    case 10: outputGain_.setValue(dbToGain(value)); break;
+    default:
+        oversampling_ = value > 0.5f;
+        designColour();
+        break;
+    }
+    return position;
+}
+
+void ChannelEqEngine::designInputStage()
+{
+    eq::designSection(input_[0], eq::channel::inputStage(), sampleRate_);
+    eq::copyCoefficients(input_[1], input_[0]);
+}
+
+void ChannelEqEngine::designLow()
+{
+    eq::designSection(low_[0], eq::channel::lowBand(lowFreq_, lowGain_), sampleRate_);
+    eq::copyCoefficients(low_[1], low_[0]);
+}
+
+void ChannelEqEngine::designMid()
+{
+    eq::designSection(mid_[0], eq::channel::midBand(midFreq_, midGain_, midQ_), sampleRate_);
+    eq::copyCoefficients(mid_[1], mid_[0]);
+}
+
+void ChannelEqEngine::designHigh()
+{
+    eq::designSection(high_[0], eq::channel::highBand(highFreq_, highGain_), sampleRate_);
+    eq::copyCoefficients(high_[1], high_[0]);
+}
+
+void ChannelEqEngine::designHighPass()
+{
+    const eq::channel::CutFilterParts parts = eq::channel::highPass(highPass_);
+    eq::designSection(highPass2_[0], parts.secondOrder, sampleRate_);
+    eq::designSection(highPass1_[0], parts.firstOrder, sampleRate_);
+    eq::copyCoefficients(highPass2_[1], highPass2_[0]);
+    eq::copyCoefficients(highPass1_[1], highPass1_[0]);
+}
+
+void ChannelEqEngine::designLowPass()
+{
+    const eq::channel::CutFilterParts parts = eq::channel::lowPass(lowPass_);
+    eq::designSection(lowPass2_[0], parts.secondOrder, sampleRate_);
+    eq::designSection(lowPass1_[0], parts.firstOrder, sampleRate_);
+    eq::copyCoefficients(lowPass2_[1], lowPass2_[0]);
+    eq::copyCoefficients(lowPass1_[1], lowPass1_[0]);
+}
+
+void ChannelEqEngine::designColour()
+{
+    dsp::Biquad& section = colourLowPass_[0];
+    section.sampleRate = sampleRate_ * (oversampling_ ? 2.0f : 1.0f);
+    section.setLowPass(oversampling_ ? kColourCornerOversampled : kColourCorner, kColourDamping);
+    eq::copyCoefficients(colourLowPass_[1], section);
+}
+
+void ChannelEqEngine::processChannel(int32_t c, float* out, const float* in, float inputGain,
+                                     float outputGain)
+{
+    input_[c].process(out, in);
+    low_[c].processInPlace(out);
+    mid_[c].processInPlace(out);
+    high_[c].processInPlace(out);
+    dsp::blockScale(out, inputGain * kInputTrim);
+
+    // The colour path: the squared, low-passed signal adds even harmonics.
+    float* colour = scratch_.samples();
+    if (oversampling_) {
+        oversamplers_[c].upsample(oversampled_, out);
+        colourLowPass_[c].processInPlace(oversampled_);
+        colourLowPass_[c].processInPlace(oversampled_ + dsp::kBlockSize);
+        dsp::blockMultiply(oversampled_, oversampled_);
+        dsp::blockMultiply(oversampled_ + dsp::kBlockSize, oversampled_ + dsp::kBlockSize);
+        oversamplers_[c].downsample2x(colour, oversampled_);
+        oversamplers_[c].delayInPlace(out);
+    } else {
+        colourLowPass_[c].process(colour, out);
+        dsp::blockMultiply(colour, colour);
+    }
+    dcBlocker_[c].processInPlace(colour);
+    dsp::blockAddScaled(out, colour, kColourAmount);
+
+    dsp::blockScale(out, outputGain * kOutputTrim);
+    lowPass1_[c].processInPlace(out);
+    lowPass2_[c].processInPlace(out);
+    highPass1_[c].processInPlace(out);
+    highPass2_[c].processInPlace(out);
+}
+
+void ChannelEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
+{
+    const float inputGain = inputGain_.step();
+    const float outputGain = outputGain_.step();
+    for (int32_t c = 0; c < channels_; ++c)
+        processChannel(c, out[c].samples(), in[c].samples(), inputGain, outputGain);
+}
