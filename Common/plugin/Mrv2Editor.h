@@ -7,6 +7,8 @@
 #pragma once
 
 #include "AEffEditor.h"
+#include "ReaderContext.h"
+#include "TextStream.h"
 
 #include <cstdint>
 
@@ -48,6 +50,21 @@ public:
     virtual void undoCountsChanged(int32_t /*undoCount*/, int32_t /*redoCount*/) {}
     // The groove player finished its last pass (audio thread: only take note).
     virtual void groovePlayerStopped() {}
+    // The editor's block of the instrument's state text ("Editor {" … "}")
+    // and its reading; the state passes the indexes -1, -1, -1. Without a
+    // block of its own the editor writes nothing and skips what it reads.
+    virtual void writeStateBlock(TextStream& /*out*/, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {}
+    virtual int readStateBlock(ReaderContext& ctx, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/)
+    {
+        ctx.skipBlock();
+        return 1;
+    }
+    // A state text was read: every view shows the new state (no kit yet:
+    // the general update; with one: the views are rebuilt).
+    virtual void updateAllViews() {}
+    virtual void rebuildViews() {}
+    // The standalone program's metronome button state.
+    virtual void showMetronome(bool /*on*/) {}
 };
 
 // Creates the instrument's editor, or null when the deliverable carries none.

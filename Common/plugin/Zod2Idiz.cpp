@@ -234,6 +234,7 @@ void Zod2Idiz::open()
     if (opened)
         return;
     currentLibrary = -1;
+    hostVersion = "Unknown";   // until the standalone program tells its own
     if (sFavouritesRoot.empty())
         sFavouritesRoot = writeableDocPath();
     equivalentNoteGroups();   // the drum exchange's note groups, once per process

@@ -14,6 +14,8 @@
 
 #include "AudioRetirer.h"
 #include "BounceState.h"
+#include "CompoundPreset.h"
+#include "RoutingSnapshot.h"
 #include "EffectDSP.h"
 #include "InstrumentPresetHolder.h"
 #include "LibraryScan.h"
@@ -193,19 +195,19 @@ public:
     bool inUserPresetMode() const { return userPresetMode != 0; }
     // The kit's positions as the drum kit preset writes them, and read back
     // (the state code answers; a mix program keeps the drums through them).
-    virtual std::string drumKitStateText() { return {}; }
-    virtual void restoreDrumKitState(const std::string& /*text*/) {}
+    virtual std::string drumKitStateText();
+    virtual void restoreDrumKitState(const std::string& text);
     // A library selection has rebuilt the mixer: the mixer section resets
     // its comparison state and takes the library's default output routing
     // (kitMap) from the new microphones (the mixer-section code answers).
-    virtual void libraryRoutingChanged() {}
+    virtual void libraryRoutingChanged();
     // The user's default project, read when the instrument becomes ready
     // without a state (the project code answers).
-    virtual bool loadDefaultProject() { return false; }
+    virtual bool loadDefaultProject();
     // A user preset is the instrument's whole state with its library choice
     // (the state code answers).
-    virtual void writeUserPreset(TextStream& /*out*/) {}
-    virtual bool readUserPreset(RawConfigFile& /*text*/) { return false; }
+    virtual void writeUserPreset(TextStream& out);
+    virtual bool readUserPreset(RawConfigFile& text);
     InstrumentPresetHolder& userPresetHolder() { return userPresets; }
     // The eight holders of pad and position settings, in construction order.
     std::array<InstrumentPresetHolder*, 8> settingPresetHolders()
@@ -452,6 +454,136 @@ protected:
     static int32_t sOutputDialogChoice;
     static uint8_t sShowOutputDialog;
     static std::string sFavouritesRoot;
+
+    // === the state text, presets, project file and vendor codes ===================
+    // (Zod2IdizState.cpp, Zod2IdizPresets.cpp, Zod2IdizDrumProps.cpp,
+    //  Zod2IdizMixerSection.cpp, Zod2IdizProject.cpp, Zod2IdizVendor.cpp)
+public:
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
+    // The standalone program's codes go out only while it is the host.
+    intptr_t sendToStandalone(const char* code, void* ptr, float opt);
+    static constexpr size_t kHostTextBound = 64;   // 'vers' and 'bldn' texts, bytes
+
+    // --- the state text -------------------------------------------------------------
+    void writeState(TextStream& out) override;
+    bool applyChunk(RawConfigFile& text) override;
+    // Checks the whole text first (blocks closed, a version-1 text complete);
+    // a text that fails is refused with a log line and nothing is changed.
+    // Answers whether the text was read.
+    bool parseStateText(RawConfigFile& text);
+    int readStateEntry(ReaderContext& ctx);
+    bool isStateUnsettled();
+    void writeLibraryLine(TextStream& out);
+
+    int32_t stateVersion = 0;
+    std::string capturedMixerText;
+    bool capturedMixerPending = false;
+    std::string recreatedDrumText;
+    std::string userPresetName, kitPresetName, midiLearnPresetName;
+    int32_t referenceKind = 2;
+    bool userPresetApplied = false;
+    bool savingDefaultProject = false;
+    // A state whose library is not installed: its kit's entries are kept as
+    // they were read and written back by the next save.
+    // Three parts, written where the writer puts them: positions and mixer,
+    // preset names, sampler and pads blocks.
+    bool skipKitEntries = false;
+    std::array<std::string, 3> missingKitText;
+
+    // --- project file and default project --------------------------------------------
+    // Written to a temporary file renamed into place; false (with a log line)
+    // when it could not be written.
+    bool saveProject(const std::string& path);
+    bool openProject(const std::string& path);
+    bool saveDefaultProject();
+    std::string defaultProjectPath() const;
+    // The project file's bytes for a state text.
+    static std::string projectFileBytes(const std::string& stateText);
+
+    // --- drum properties ------------------------------------------------------------
+    void writeDrumProperties(TextStream& out, bool withExtraSlots);
+    void writeExtraSlotProperties(TextStream& out);
+    void writePositionProperties(TextStream& out, int32_t row);
+    int readDrumProperties(ReaderContext& ctx);
+    int readExtraSlotProperties(ReaderContext& ctx);
+    int readDrumPropertyLine(ReaderContext& ctx);
+    bool drumPropsRead = false;
+    bool applyingSamplerPreset = false;
+    bool writingCompound = false;
+    bool readingNewSamplerPreset = false;
+
+    // --- kit presets ----------------------------------------------------------------
+    void writeKitPresetText(TextStream& out);
+    int readKitPresetText(ReaderContext& ctx);
+    void readKitPresetString(const std::string& text, const char* name);
+
+    // --- presets --------------------------------------------------------------------
+    void writeSamplerPreset(TextStream& out, int32_t kind) override;
+    void writeOldSamplerPreset(TextStream& out) override;
+    bool applySamplerPreset(RawConfigFile& source) override;
+    int readNewSamplerPresetEntry(ReaderContext& ctx);
+    int readOldSamplerPresetEntry(ReaderContext& ctx);
+    int readEngineStateEntry(ReaderContext& ctx);
+    void readDefaultEngineState();
+    void writePadsBlock(TextStream& out);
+    void resetPresetSelections();
+    // The preset lists of a library just selected: kit presets (the earlier
+    // generation's as built-in ones, then the user's), the user's mixes, the
+    // mixer's "Default" and the library's mixer presets.
+    bool setUpPresetLists();
+    // The lists of the eight pad and position holders and the combined
+    // presets: "Default" first, then the library's combined presets.
+    void setUpPadPresetLists();
+    // Reads a mixer text with load flags and an optional channel mask.
+    void readMixerText(RawConfigFile& text, uint8_t flags, const ChannelMask* mask);
+    int readMixerBlock(ReaderContext& ctx, uint8_t flags, const ChannelMask* mask);
+
+    DrumKitPresetHolder kitPresets{*this};
+    CompoundPresetHolder combinedPresets{*this};
+    int32_t samplerPresetFormat = -1;
+
+    // --- mixer section, references, routing snapshot -----------------------------------
+    void writeMixerSection(TextStream& out, bool noRoutes);
+    void captureMixerDefaults();
+    void updateMultiOutLevels();
+    void captureUserMixer(std::string& text, std::array<float, 10>* values);
+    void restoreUserMixer(const std::string* text, const std::array<float, 10>* values);
+    void restoreCurrentUserMixer();
+    void captureReference(std::string& text);
+    bool isReferenceUnchanged();
+    void markUserPresetReference();
+    void setUserPresetReference(const std::string& presetText);
+    void captureKitText(std::string& text);
+    void setKitReference(int32_t index);
+    bool isKitUnchanged();
+    void restoreDefaultHumanize();
+    void takeRoutingSnapshot();
+    void applyRoutingSnapshot(RoutingSnapshot* snapshot);
+    // The library's default routing (kitMap), rebuilt for every library.
+    void rebuildKitMap();
+    // Left or right bus meter of a bus pair (0 to 1).
+    float busPairLevel(int32_t pair, bool right);
+    // The state text's channels: the mask, with every mic channel and every
+    // bus pair a mic feeds (routed to an output or not).
+    ChannelMask stateChannelMask();
+
+    ChannelMask mixerChannelMask;
+    ChannelMask samePanMask;
+    std::array<uint16_t, 128> displayChannels{};
+    int32_t displayChannelCount = 0;
+    std::string defaultUserMixer;
+    std::string userMixer;
+    std::array<float, 10> userKnobValues{};
+    std::string reference;
+    std::string kitReference;
+    std::string defaultHumanizeText;
+    bool multiOut = false;
+    std::array<std::array<float, 2>, 16> savedOutputLevels{};
+    RoutingSnapshot referenceKitMap;
+    RoutingSnapshot kitMap;
+    // Whether the state text writes every mic channel (not only those routed
+    // to an output).
+    bool writeEveryMic = false;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when

@@ -1,0 +1,314 @@
+// Drum properties: per kit position (and extra percussion slot) a volume and
+// a pitch factor, a velocity offset and a drum of another library, one line
+// per position that differs from the defaults; and the kit preset text, which
+// carries them in a "drumprops" block.
+#include "Zod2Idiz.h"
+
+#include "ConfigFile.h"
+#include "InstrumentSetup.h"
+#include "Log.h"
+#include "MVXName.h"
+#include "NameToken.h"
+#include "Parse.h"
+#include "Position.h"
+#include "TextStream.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kExtraSlotPrefix = "XPerc-";
+constexpr float kFactorTolerance = 0.00001f;
+
+class DrumPropertiesReader : public ConfigFileReader
+{
+public:
+    explicit DrumPropertiesReader(Zod2Idiz& owner) : owner_(owner) {}
+    int readEntry(ReaderContext& ctx) override { return owner_.readDrumPropertyLine(ctx); }
+
+private:
+    Zod2Idiz& owner_;
+};
+
+// Splits a kit preset text into its own lines and the lines of its
+// "drumprops" block (without the block's braces).
+void splitDrumProps(const std::string& text, std::string& kit, std::string& props, bool& hasProps)
+{
+    hasProps = false;
+    int depth = 0;   // inside drumprops: nesting below it
+    bool inside = false;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const size_t first = line.find_first_not_of(" \t");
+        const std::string_view trimmed = first == std::string_view::npos ? std::string_view() : line.substr(first);
+        const size_t last = trimmed.find_last_not_of(" \t");
+        const bool opens = last != std::string_view::npos && trimmed[last] == '{';
+        if (inside) {
+            if (!trimmed.empty() && trimmed.front() == '}') {
+                if (depth == 0) {
+                    inside = false;
+                    at = end + 1;
+                    continue;
+                }
+                --depth;
+            } else if (opens) {
+                ++depth;
+            }
+            props.append(line);
+            props.push_back('\n');
+        } else if (opens && trimmed.rfind("drumprops", 0) == 0
+                   && (trimmed.size() == 9 || trimmed[9] == ' ' || trimmed[9] == '\t' || trimmed[9] == '{')) {
+            inside = true;
+            hasProps = true;
+            depth = 0;
+        } else {
+            kit.append(line);
+            kit.push_back('\n');
+        }
+        at = end + 1;
+    }
+}
+
+}  // namespace
+
+// --- writing -----------------------------------------------------------------------------------------
+
+void Zod2Idiz::writePositionProperties(TextStream& out, int32_t row)
+{
+    const PositionProperties* props = positionRow(row);
+    if (props == nullptr)
+        return;
+    const int32_t positions = positionCount();
+    const XPad* slot = row < positions && positionUsesXPad(row) ? xpadAt(row) : nullptr;
+    const bool crossLibrary = slot != nullptr && slot->libraryIndex() >= 0;
+    const bool volume = std::fabs(props->volumeFactor - 1.0f) > kFactorTolerance;
+    const bool pitch = std::fabs(props->pitchFactor - 1.0f) > kFactorTolerance;
+    if (!crossLibrary && !volume && !pitch && props->velocityOffset == 0)
+        return;
+    if (row < positions)
+        writeQuotedName(out, positionAt(row)->name);
+    else
+        writeQuotedName(out, kExtraSlotPrefix + std::to_string(row - positions));
+    if (crossLibrary) {
+        const MVXName* library = libraryAt(slot->libraryIndex());
+        const InstrumentSetup* setup = slot->librarySetup();
+        std::string positionName, drumName;
+        if (setup != nullptr && slot->drumIndex() >= 0 && size_t(slot->drumIndex()) < setup->drums().size()) {
+            const Drum* drum = setup->drums()[size_t(slot->drumIndex())];
+            for (const Position* position : setup->positions().items())
+                for (size_t d = 0; d < position->drums.size(); ++d)
+                    if (position->drums.at(int(d)) == drum && positionName.empty()) {
+                        positionName = position->name;
+                        drumName = drum->name;
+                    }
+        }
+        out << " x ";
+        writeQuotedName(out, library != nullptr ? library->identifier() : std::string());
+        out << ' ';
+        writeQuotedName(out, positionName);
+        out << ' ';
+        writeQuotedName(out, drumName);
+    }
+    if (volume) {
+        out << " vol ";
+        out.writeExact(props->volumeFactor);
+    }
+    if (pitch) {
+        out << " pitch ";
+        out.writeExact(props->pitchFactor);
+    }
+    if (props->velocityOffset != 0)
+        out << " vel " << int(props->velocityOffset);
+    out << '\n';
+}
+
+void Zod2Idiz::writeDrumProperties(TextStream& out, bool withExtraSlots)
+{
+    const int32_t positions = positionCount();
+    for (int32_t i = 0; i < positions; ++i)
+        writePositionProperties(out, i);
+    if (withExtraSlots && extraPercussionSelected)
+        writeExtraSlotProperties(out);
+}
+
+void Zod2Idiz::writeExtraSlotProperties(TextStream& out)
+{
+    const int32_t positions = positionCount();
+    for (int32_t s = 0; s < kExtraSlots; ++s)
+        writePositionProperties(out, positions + s);
+}
+
+// --- reading -----------------------------------------------------------------------------------------
+
+int Zod2Idiz::readDrumProperties(ReaderContext& ctx)
+{
+    drumPropsRead = true;
+    resetPositionProperties();
+    restoreOwnDrums();
+    DrumPropertiesReader reader(*this);
+    return reader.readBlock(ctx);
+}
+
+int Zod2Idiz::readExtraSlotProperties(ReaderContext& ctx)
+{
+    resetExtraSlotProperties();
+    DrumPropertiesReader reader(*this);
+    return reader.readBlock(ctx);
+}
+
+int Zod2Idiz::readDrumPropertyLine(ReaderContext& ctx)
+{
+    const std::string name = ctx.keyword();
+    const int32_t positions = positionCount();
+    // A kit position, or "XPerc-0" to "XPerc-2" while extra percussion is in use.
+    const int32_t row = rowOfPositionName(name);
+    if (row < 0 || positionRow(row) == nullptr) {
+        reportError(ctx, "No such position '%s'\n", name.c_str());
+        return 1;
+    }
+    bool volumeSet = false, pitchSet = false, velocitySet = false;
+    while (!ctx.atLineEnd()) {
+        const std::string word = ctx.nextText();
+        if (word == "x") {
+            const std::string libraryName = ctx.nextText();
+            const std::string positionName = ctx.nextText();
+            const std::string drumName = ctx.nextText();
+            const int32_t library = findLibrary(libraryName);
+            MVXName* entry = libraryAt(library);
+            if (library < 0 || entry == nullptr) {
+                reportError(ctx, "No such MVX '%s'\n", libraryName.c_str());
+                continue;
+            }
+            InstrumentSetup* setup = entry->getSetup(&micSet());
+            const int position = setup != nullptr ? setup->positions().findIndexByName(positionName) : -1;
+            if (position < 0) {
+                reportError(ctx, "No such positions '%s' in '%s'\n", positionName.c_str(), libraryName.c_str());
+                continue;
+            }
+            const Position& theirs = *setup->positions()[size_t(position)];
+            const int drum = drumName.empty() ? -1 : theirs.drums.findIndexByName(drumName);
+            if (drum < 0 && !drumName.empty()) {
+                reportError(ctx, "No such drum '%s' in '%s'\n", drumName.c_str(), theirs.name.c_str());
+                continue;
+            }
+            int32_t global = -1;
+            if (drum >= 0) {
+                const Drum* wanted = theirs.drums.at(drum);
+                const std::vector<Drum*>& all = setup->drums();
+                for (size_t i = 0; i < all.size(); ++i)
+                    if (all[i] == wanted)
+                        global = int32_t(i);
+            }
+            if (global >= 0)
+                selectPositionDrum(row, library, global, 0);
+            else
+                exchangeDrum(row, library, -1, -1);
+        } else if (word == "vol") {
+            const double value = ctx.nextFloat();
+            if (!std::isfinite(value) || value < 0.0) {
+                reportError(ctx, "Illegal volume value %g\n", value);
+                continue;
+            }
+            setPositionVolume(row, float(value));
+            volumeSet = true;
+        } else if (word == "pitch") {
+            const double value = ctx.nextFloat();
+            if (!(value >= 0.1) || !std::isfinite(value)) {
+                reportError(ctx, "Illegal pitch value %g\n", value);
+                continue;
+            }
+            setPositionPitch(row, float(value));
+            pitchSet = true;
+        } else if (word == "vel") {
+            setPositionVelocity(row, ctx.nextInt());
+            velocitySet = true;
+        } else {
+            reportError(ctx, "Unknown drum property: '%s'\n", word.c_str());
+            break;
+        }
+    }
+    if (row >= positions) {
+        if (!volumeSet)
+            setPositionVolume(row, 1.0f);
+        if (!pitchSet)
+            setPositionPitch(row, 1.0f);
+        if (!velocitySet)
+            setPositionVelocity(row, 0);
+    }
+    return 1;
+}
+
+// --- the kit preset text -----------------------------------------------------------------------------
+
+void Zod2Idiz::writeKitPresetText(TextStream& out)
+{
+    kitSetup().writeKitPreset(out);
+    if (positionRow(0) != nullptr && !writingCompound) {
+        out << "drumprops {\n";
+        writeDrumProperties(out, false);
+        out << "}\n";
+    }
+}
+
+void Zod2Idiz::readKitPresetString(const std::string& text, const char* name)
+{
+    std::string kit, props;
+    bool hasProps = false;
+    splitDrumProps(text, kit, props, hasProps);
+    {
+        ConfigFile kitText(kit, name);
+        ReaderContext ctx(kitText);
+        kitSetup().parseDrumFile(ctx);
+    }
+    if (hasProps) {
+        if (!applyingSamplerPreset) {
+            ConfigFile propsText(props, name);
+            ReaderContext ctx(propsText);
+            readDrumProperties(ctx);
+        }
+    } else if (positionRow(0) != nullptr && !applyingSamplerPreset) {
+        restoreOwnDrums();
+        resetPositionProperties();
+    }
+}
+
+int Zod2Idiz::readKitPresetText(ReaderContext& ctx)
+{
+    const std::string text = ctx.captureBlock();
+    readKitPresetString(text, ctx.sourceName().c_str());
+    return 1;
+}
+
+std::string Zod2Idiz::drumKitStateText()
+{
+    std::string text;
+    captureKitText(text);
+    return text;
+}
+
+void Zod2Idiz::restoreDrumKitState(const std::string& text)
+{
+    readKitPresetString(text, "Restoring DrumKit preset");
+}
+
+// --- the kit preset holder -----------------------------------------------------------------------------
+
+void DrumKitPresetHolder::writeState(TextStream& out)
+{
+    owner_.writeKitPresetText(out);
+}
+
+bool DrumKitPresetHolder::readState(RawConfigFile& source)
+{
+    // A preset file's reader stands after the preset's name line.
+    const std::string_view text = source.text();
+    owner_.readKitPresetString(std::string(text.substr(text.size() - source.remainingBytes())),
+                               source.sourceName().c_str());
+    return true;
+}

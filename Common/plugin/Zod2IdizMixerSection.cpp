@@ -1,0 +1,560 @@
+// The mixer-related state beside the mixer: the channels shown and saved, the
+// mixer section of the state and of sampler presets, the default and user
+// mixer texts, the reference texts that tell whether the sound still equals
+// its preset, the separate-output level switch and the output routing
+// snapshot that carries the user's routing into another library.
+#include "Zod2Idiz.h"
+
+#include "AuxChannel.h"
+#include "ConfigFile.h"
+#include "Mic.h"
+#include "MicChannel.h"
+#include "MicSet.h"
+#include "MVXName.h"
+#include "InstrumentSetup.h"
+#include "Pad.h"
+#include "RmsMeter.h"
+#include "StringUtil.h"
+#include "TextStream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Runs f(mic) for every mic channel of the set that is not a dummy and not
+// the right half of a stereo pair.
+template <typename F>
+void forEachLeadMic(MicChannelSet& set, F&& f)
+{
+    for (Mic* mic : set.mics())
+        if (mic != nullptr && mic->kind == Mic::kNormal && !mic->isRightPartner())
+            f(*mic);
+}
+
+bool routesToOutput(const AuxChannel& channel)
+{
+    const OutChannel* target = channel.routeTarget();
+    return target != nullptr && target->isOutput();
+}
+
+}  // namespace
+
+// --- reading mixer texts -----------------------------------------------------------------------
+
+int Zod2Idiz::readMixerBlock(ReaderContext& ctx, uint8_t flags, const ChannelMask* mask)
+{
+    Mixer& mixer = getMixer();
+    mixer.setOwnerData(const_cast<ChannelMask*>(mask));
+    mixer.setLoadFlags(flags);
+    const int result = mixer.readBlock(ctx);
+    mixer.setLoadFlags(0);
+    mixer.setOwnerData(nullptr);
+    return result;
+}
+
+void Zod2Idiz::readMixerText(RawConfigFile& text, uint8_t flags, const ChannelMask* mask)
+{
+    if (!text.hasText())
+        return;
+    ReaderContext ctx(text);
+    readMixerBlock(ctx, flags, mask);
+    getMixer().resolveSidechains();
+}
+
+// --- the mixer section ---------------------------------------------------------------------------
+
+ChannelMask Zod2Idiz::stateChannelMask()
+{
+    ChannelMask mask = mixerChannelMask;
+    for (Mic* mic : micChannels().mics())
+        if (mic != nullptr && mic->kind == Mic::kNormal)
+            mask.set(mic->micIndex);
+    for (int k = 0; k < 16; ++k) {
+        AuxChannel* left = getMixer().bus(2 * k);
+        int direct = 0;
+        if (left != nullptr && left->findFeedingMic(&direct, nullptr) != nullptr) {
+            mask.set(kFirstBusChannel + 2 * k);
+            mask.set(kFirstBusChannel + 2 * k + 1);
+        }
+    }
+    return mask;
+}
+
+void Zod2Idiz::writeMixerSection(TextStream& out, bool noRoutes)
+{
+    Mixer& mixer = getMixer();
+    const ChannelMask mask = writeEveryMic ? stateChannelMask() : mixerChannelMask;
+    const uint8_t flags = noRoutes ? 15 : 7;
+    for (Mic* mic : micChannels().mics()) {
+        if (mic == nullptr || mic->kind != Mic::kNormal)
+            continue;
+        const int lead = mic->isRightPartner() ? mic->micIndex - 1 : mic->micIndex;
+        if (!mask.test(lead))
+            continue;
+        mixer.setLoadFlags(flags);
+        out << '"' << escapeQuotes(mic->getName()) << "\" {\n";
+        mic->write(out);
+        out << "}\n";
+        mixer.setLoadFlags(0);
+    }
+    for (int k = 0; k < 32; ++k) {
+        if (!mask.test(kFirstBusChannel + (k & ~1)))
+            continue;
+        AuxChannel* bus = mixer.bus(k);
+        if (bus == nullptr)
+            continue;
+        mixer.setLoadFlags(flags);
+        out << "buss " << k << " {\n";
+        bus->write(out);
+        out << "}\n";
+        mixer.setLoadFlags(0);
+    }
+}
+
+void Zod2Idiz::captureMixerDefaults()
+{
+    Mixer& mixer = getMixer();
+    mixer.rebuildRouting();
+    mixerChannelMask.clear();
+    samePanMask.clear();
+    displayChannelCount = 0;
+    auto show = [this](int index) {
+        if (displayChannelCount < int32_t(displayChannels.size()))
+            displayChannels[size_t(displayChannelCount++)] = uint16_t(index);
+    };
+    forEachLeadMic(micChannels(), [&](Mic& mic) {
+        if (!routesToOutput(mic))
+            return;
+        mixerChannelMask.set(mic.micIndex);
+        if (mic.rightPartner != nullptr)
+            mixerChannelMask.set(mic.micIndex + 1);
+        show(mic.micIndex);
+    });
+    for (int k = 0; k < 16; ++k) {
+        AuxChannel* left = mixer.bus(2 * k);
+        AuxChannel* right = mixer.bus(2 * k + 1);
+        if (left == nullptr || right == nullptr || !routesToOutput(*left))
+            continue;
+        int direct = 0;
+        const Mic* feeding = left->findFeedingMic(&direct, nullptr);
+        left->defaultRoute = right->defaultRoute = feeding != nullptr ? feeding->defaultRoute : 0;
+        if (feeding == nullptr)
+            continue;
+        mixerChannelMask.set(kFirstBusChannel + 2 * k);
+        mixerChannelMask.set(kFirstBusChannel + 2 * k + 1);
+        show(kFirstBusChannel + 2 * k);
+        if (left->pan == right->pan)
+            samePanMask.set(kFirstBusChannel + 2 * k);
+    }
+    captureUserMixer(defaultUserMixer, nullptr);
+    userMixer.clear();
+    defaultHumanizeText.clear();
+    {
+        TextStream out(defaultHumanizeText);
+        pads().writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
+    }
+    if (const int32_t level = getHumanize(); level != 2)
+        setHumanizeAll(level == 1);
+}
+
+void Zod2Idiz::updateMultiOutLevels()
+{
+    Mixer& mixer = getMixer();
+    bool separate = false;
+    for (int32_t i = 0; i < displayChannelCount && !separate; ++i)
+        if (auto* channel = dynamic_cast<AuxChannel*>(mixer.getChannel(displayChannels[size_t(i)])))
+            separate = channel->route != 0;
+    if (separate == multiOut)
+        return;
+    multiOut = separate;
+    OutChannel* first = mixer.output(0);
+    const float level = first != nullptr ? first->volume : 1.0f;
+    for (int p = 0; p < 16; ++p) {
+        OutChannel* left = mixer.output(2 * p);
+        OutChannel* right = mixer.output(2 * p + 1);
+        if (left == nullptr || right == nullptr)
+            continue;
+        if (separate) {
+            savedOutputLevels[size_t(p)] = {left->volume, right->volume};
+            left->volume = right->volume = level;
+        } else {
+            left->volume = savedOutputLevels[size_t(p)][0];
+            right->volume = savedOutputLevels[size_t(p)][1];
+        }
+        for (EffectBag& slot : left->effectSlots)
+            slot.active = separate ? 0 : 1;
+    }
+}
+
+// --- user mixer -------------------------------------------------------------------------------------
+
+void Zod2Idiz::captureUserMixer(std::string& text, std::array<float, 10>* values)
+{
+    text = "addtoexisting\n";
+    TextStream out(text);
+    writeMixerSection(out, false);
+    if (values != nullptr)
+        for (int k = 0; k < 10; ++k)
+            if (knobs.isDefined(k))
+                (*values)[size_t(k)] = knobs.knobValue(k);
+}
+
+void Zod2Idiz::restoreUserMixer(const std::string* text, const std::array<float, 10>* values)
+{
+    ConfigFile mixerText(text != nullptr ? *text : defaultUserMixer, "Def User Mixer");
+    readMixerText(mixerText, 15, nullptr);
+    for (int k = 0; k < 10; ++k) {
+        if (!knobs.isDefined(k))
+            continue;
+        knobs.setKnob(k, values != nullptr ? (*values)[size_t(k)] : knobs.knob(k).defaultValue, 1);
+    }
+}
+
+void Zod2Idiz::restoreCurrentUserMixer()
+{
+    if (!userMixer.empty())
+        restoreUserMixer(&userMixer, &userKnobValues);
+    else
+        restoreUserMixer(nullptr, nullptr);
+}
+
+// --- references -------------------------------------------------------------------------------------
+
+void Zod2Idiz::captureReference(std::string& text)
+{
+    text.clear();
+    TextStream out(text);
+    if (referenceKind == 5)
+        writeMixerSection(out, true);
+    else
+        writeSamplerPreset(out, referenceKind);
+}
+
+bool Zod2Idiz::isReferenceUnchanged()
+{
+    std::string now;
+    captureReference(now);
+    return now == reference;
+}
+
+void Zod2Idiz::markUserPresetReference()
+{
+    referenceKind = userPresetRoutes ? 4 : 3;
+    captureReference(reference);
+    captureUserMixer(userMixer, &userKnobValues);
+    for (Mic* mic : micChannels().mics())
+        if (mic != nullptr)
+            mic->volumeAtLoad = mic->volume;
+    for (int k = 0; k < 32; ++k)
+        if (AuxChannel* bus = getMixer().bus(k))
+            bus->volumeAtLoad = bus->volume;
+}
+
+void Zod2Idiz::setUserPresetReference(const std::string& presetText)
+{
+    std::string text = presetText;
+    if (const size_t at = text.find("MVX \""); at != std::string::npos && (at == 0 || text[at - 1] == '\n')) {
+        const size_t end = text.find('\n', at);
+        text.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    }
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+
+    // The knob values of the preset.
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = std::min(text.find('\n', pos), text.size());
+        const std::string line = text.substr(pos, end - pos);
+        int knob = -1;
+        float value = 0.0f;
+        if (std::sscanf(line.c_str(), "knob %d %f", &knob, &value) == 2 && knob >= 0 && knob <= 9)
+            userKnobValues[size_t(knob)] = value;
+        pos = end + 1;
+    }
+
+    // The mixer part: the user mixer, without routes unless they count.
+    size_t mixerLine = std::string::npos;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, end - at, "mixer {") == 0) {
+            mixerLine = end + 1;
+            break;
+        }
+        at = end + 1;
+    }
+    if (mixerLine != std::string::npos && referenceKind != 4) {
+        std::string kept = text.substr(0, std::min(mixerLine, text.size()));
+        for (size_t at = mixerLine; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            const std::string_view line(text.data() + at, end - at);
+            const size_t first = line.find_first_not_of(" \t");
+            if (first == std::string_view::npos || line.substr(first).rfind("route ", 0) != 0) {
+                kept.append(line);
+                kept.push_back('\n');
+            }
+            at = end + 1;
+        }
+        text = kept;
+    }
+    userMixer = "addtoexisting\n";
+    if (mixerLine != std::string::npos && mixerLine < text.size())
+        userMixer += text.substr(mixerLine);
+
+    // Reference levels: every "volume" line of the mixer part.
+    if (mixerLine != std::string::npos) {
+        std::string block;
+        for (size_t at = mixerLine; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            const std::string line = text.substr(at, end - at);
+            const size_t first = line.find_first_not_of(" \t");
+            if (first != std::string::npos && line.back() == '{')
+                block = line.substr(first);
+            float value = 0.0f;
+            if (first != std::string::npos && std::sscanf(line.c_str() + first, "volume %f", &value) == 1) {
+                int bus = -1;
+                if (std::sscanf(block.c_str(), "buss %d {", &bus) == 1 && bus >= 0 && bus <= 31) {
+                    if (AuxChannel* channel = getMixer().bus(bus))
+                        channel->volumeAtLoad = value;
+                } else {
+                    std::string name = block.substr(0, block.find(" {"));
+                    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+                        name = name.substr(1, name.size() - 2);
+                    if (Mic* mic = micChannels().findMic(name))
+                        mic->volumeAtLoad = value;
+                }
+            }
+            at = end + 1;
+        }
+    }
+    reference = text;
+}
+
+void Zod2Idiz::captureKitText(std::string& text)
+{
+    text.clear();
+    TextStream out(text);
+    writeKitPresetText(out);
+}
+
+void Zod2Idiz::setKitReference(int32_t index)
+{
+    const std::string presetText = kitPresets.presets.presetText(index);
+    if (index < kitPresets.presets.builtInCount) {
+        std::string current;
+        captureKitText(current);
+        readKitPresetString(presetText, "Testing DrumKit preset");
+        kitReference.clear();
+        TextStream out(kitReference);
+        kitSetup().writeKitPreset(out);
+        out << "drumprops {\n}\n";
+        readKitPresetString(current, "Restoring DrumKit preset");
+    } else {
+        kitReference = presetText;
+    }
+}
+
+bool Zod2Idiz::isKitUnchanged()
+{
+    if (kitPresets.presets.selected < 0)
+        return true;
+    std::string now;
+    captureKitText(now);
+    return now == kitReference;
+}
+
+void Zod2Idiz::restoreDefaultHumanize()
+{
+    ConfigFile text(defaultHumanizeText, "Def Humanize");
+    ReaderContext ctx(text);
+    pads().readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
+}
+
+float Zod2Idiz::busPairLevel(int32_t pair, bool right)
+{
+    AuxChannel* bus = getMixer().bus(2 * pair + (right ? 1 : 0));
+    return bus != nullptr ? levelToMeterPosition(bus->rmsMeter) : 0.0f;
+}
+
+// --- the output routing snapshot ---------------------------------------------------------------------
+
+void Zod2Idiz::takeRoutingSnapshot()
+{
+    RoutingSnapshot& snap = referenceKitMap;
+    snap.clear();
+    snap.library = currentLibrary;
+    forEachLeadMic(micChannels(), [&](Mic& mic) {
+        if (mic.micIndex < 0 || mic.micIndex >= RoutingSnapshot::kMicChannels)
+            return;
+        int direct = 0;
+        const int pair = mic.resolveOutput(&direct);
+        snap.routes[size_t(mic.micIndex)] = int8_t(pair);
+        if (mic.rightPartner != nullptr && mic.micIndex + 1 < RoutingSnapshot::kMicChannels)
+            snap.routes[size_t(mic.micIndex + 1)] = int8_t(pair);
+    });
+    for (int k = 0; k < 16; ++k) {
+        if (!mixerChannelMask.test(kFirstBusChannel + 2 * k))
+            continue;
+        AuxChannel* bus = getMixer().bus(2 * k);
+        int direct = 0;
+        const int pair = bus != nullptr ? bus->resolveOutput(&direct) : -1;
+        if (pair < 0 || pair >= RoutingSnapshot::kOutputPairs)
+            continue;
+        snap.busRoutes.insert(bus->getDisplayName(), pair);
+        int feedsDirect = 0;
+        if (snap.outputKinds[size_t(pair)] == -1 && bus->findFeedingMic(&feedsDirect, nullptr) != nullptr
+            && feedsDirect == 0)
+            snap.outputKinds[size_t(pair)] = int8_t(classifyBusName(bus->getDisplayName()));
+    }
+}
+
+void Zod2Idiz::libraryRoutingChanged()
+{
+    // Nothing compares with the texts of the library that went.
+    reference.clear();
+    kitReference.clear();
+    userMixer.clear();
+    rebuildKitMap();
+    setUpPresetLists();
+    setUpPadPresetLists();
+}
+
+void Zod2Idiz::rebuildKitMap()
+{
+    kitMap.clear();
+    kitMap.library = kitMap.mappedLibrary = currentLibrary;
+    forEachLeadMic(micChannels(), [&](Mic& mic) {
+        if (mic.micIndex < 0 || mic.micIndex >= RoutingSnapshot::kMicChannels)
+            return;
+        kitMap.routes[size_t(mic.micIndex)] = int8_t(mic.defaultRoute);
+        if (mic.rightPartner != nullptr && mic.micIndex + 1 < RoutingSnapshot::kMicChannels)
+            kitMap.routes[size_t(mic.micIndex + 1)] = int8_t(mic.defaultRoute);
+    });
+    // Effect buses no mic feeds directly: reverbs and delays to pair 8,
+    // compressors and distortions to pair 9.
+    kitMap.outputKinds[8] = 1;
+    kitMap.outputKinds[9] = 2;
+}
+
+void Zod2Idiz::applyRoutingSnapshot(RoutingSnapshot* given)
+{
+    if (given == nullptr && referenceKitMap.library < 0) {
+        takeRoutingSnapshot();
+        return;
+    }
+    RoutingSnapshot& snap = given != nullptr ? *given : referenceKitMap;
+    MicChannelSet& set = micChannels();
+    if (snap.mappedLibrary != currentLibrary) {
+        const MVXName* old = libraryAt(snap.library);
+        const InstrumentSetup* oldSetup = old != nullptr ? old->loadedSetup() : nullptr;
+        if (snap.library != currentLibrary && oldSetup == nullptr) {
+            takeRoutingSnapshot();
+            return;
+        }
+        for (int i = 0; i < RoutingSnapshot::kMicChannels; ++i)
+            snap.channelMap[size_t(i)] = int8_t(i);
+        if (snap.library != currentLibrary) {
+            snap.channelMap.fill(-1);
+            const MicSet& oldSet = oldSetup->micSet();
+            forEachLeadMic(set, [&](Mic& mic) {
+                if (mic.micIndex >= RoutingSnapshot::kMicChannels)
+                    return;
+                const bool stereo = mic.rightPartner != nullptr;
+                int found = oldSet.findSimilarMic(stereo, mic.getName(), mic.getMixName());
+                if (found < 0)
+                    found = oldSet.findSimilarMic(!stereo, mic.getName(), mic.getMixName());
+                if (found < 0)
+                    return;
+                snap.channelMap[size_t(mic.micIndex)] = int8_t(found);
+                if (stereo && mic.micIndex + 1 < RoutingSnapshot::kMicChannels) {
+                    const MicChannel* oldMic = oldSet.mic(found);
+                    const bool oldStereo = oldMic != nullptr && (oldMic->micFlags() & MicChannel::kStereoOut) != 0;
+                    snap.channelMap[size_t(mic.micIndex + 1)] = int8_t(oldStereo && found % 2 == 0 ? found + 1 : found);
+                }
+            });
+        }
+        snap.mappedLibrary = currentLibrary;
+    }
+    ChannelMask routed;
+    snap.routedMicMask(routed);
+    auto recordedRoute = [&](int channel) -> int {
+        if (channel < 0 || channel >= RoutingSnapshot::kMicChannels)
+            return -1;
+        const int mapped = snap.channelMap[size_t(channel)];
+        return mapped < 0 ? -1 : snap.routes[size_t(mapped)];
+    };
+    forEachLeadMic(set, [&](Mic& mic) {
+        if (!mixerChannelMask.test(mic.micIndex))
+            return;
+        const int route = recordedRoute(mic.micIndex);
+        if (route < 0)
+            return;
+        mic.setRoute(route);
+        if (auto* right = dynamic_cast<AuxChannel*>(mic.rightPartner))
+            right->setRoute(route);
+    });
+
+    Mixer& mixer = getMixer();
+    std::array<int, RoutingSnapshot::kOutputPairs> used{};
+    std::vector<int> unplaced;
+    auto leastUsed = [&](auto accept) {
+        int best = -1;
+        for (int p = 0; p < RoutingSnapshot::kOutputPairs; ++p)
+            if (accept(p) && used[size_t(p)] < 99 && (best < 0 || used[size_t(p)] < used[size_t(best)]))
+                best = p;
+        return best;
+    };
+    auto routeBusPair = [&](int k, int pair) {
+        if (AuxChannel* left = mixer.bus(2 * k))
+            left->setRoute(pair);
+        if (AuxChannel* right = mixer.bus(2 * k + 1))
+            right->setRoute(pair);
+    };
+    for (int k = 0; k < 16; ++k) {
+        if (!mixerChannelMask.test(kFirstBusChannel + 2 * k))
+            continue;
+        AuxChannel* bus = mixer.bus(2 * k);
+        if (bus == nullptr)
+            continue;
+        int direct = 0;
+        if (const int* pair = snap.busRoutes.find(bus->getDisplayName())) {
+            routeBusPair(k, *pair);
+            if (*pair >= 0 && *pair < RoutingSnapshot::kOutputPairs && snap.outputKinds[size_t(*pair)] != -1
+                && bus->findFeedingMic(&direct, nullptr) != nullptr && direct == 0)
+                ++used[size_t(*pair)];
+            continue;
+        }
+        Mic* feeding = bus->findFeedingMic(&direct, &routed);
+        if (feeding == nullptr)
+            feeding = bus->findFeedingMic(&direct, nullptr);
+        if (feeding == nullptr || direct == 0) {
+            const int kind = classifyBusName(bus->getDisplayName());
+            const int pair = leastUsed([&](int p) { return snap.outputKinds[size_t(p)] == kind; });
+            if (pair >= 0) {
+                routeBusPair(k, pair);
+                ++used[size_t(pair)];
+            } else {
+                unplaced.push_back(k);
+            }
+            continue;
+        }
+        const int mapped = feeding->micIndex >= 0 && feeding->micIndex < RoutingSnapshot::kMicChannels
+                               ? snap.channelMap[size_t(feeding->micIndex)]
+                               : -1;
+        if (mapped < 0)
+            routeBusPair(k, 0);
+        else if (snap.routes[size_t(mapped)] < 0)
+            routeBusPair(k, feeding->route);
+        else
+            routeBusPair(k, snap.routes[size_t(mapped)]);
+    }
+    for (int k : unplaced) {
+        const int pair = leastUsed([&](int p) { return snap.outputKinds[size_t(p)] != -1; });
+        if (pair >= 0) {
+            routeBusPair(k, pair);
+            ++used[size_t(pair)];
+        } else {
+            routeBusPair(k, 0);
+        }
+    }
+}

@@ -1,0 +1,118 @@
+// The vendor-specific codes between the instrument and the maker's standalone
+// program (index 'brwk'): what the instrument answers, and the codes it sends
+// while the standalone program is its host.
+#include "Zod2Idiz.h"
+
+#include "ConfigFile.h"
+#include "Log.h"
+#include "Mic.h"
+#include "Mrv2Editor.h"
+#include "SongMidiTrack.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kBrwk = vstFourCC("brwk");
+
+// A host text copied with a bound: at most kHostTextBound bytes, up to its
+// first NUL, control characters replaced.
+std::string boundedHostText(const void* ptr, size_t bound)
+{
+    if (ptr == nullptr)
+        return {};
+    const char* text = static_cast<const char*>(ptr);
+    std::string copy(text, strnlen(text, bound));
+    for (char& c : copy)
+        if (static_cast<unsigned char>(c) < 32)
+            c = '?';
+    return copy;
+}
+
+}  // namespace
+
+intptr_t Zod2Idiz::sendToStandalone(const char* code, void* ptr, float opt)
+{
+    if (!hostIsStandalone || std::strlen(code) != 4)
+        return 0;
+    const int32_t value = int32_t(uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16
+                                  | uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3])));
+    return hostVendorSpecific(kBrwk, value, ptr, opt);
+}
+
+intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt)
+{
+    // The base logs the call and answers the mouse wheel of other hosts.
+    const intptr_t base = Gorvik::vendorSpecific(index, value, ptr, opt);
+    if (index != kBrwk)
+        return base;
+    auto is = [value](const char(&code)[5]) { return value == intptr_t(vstFourCC(code)); };
+
+    if (is("vers")) {
+        if (ptr != nullptr)
+            hostVersion = boundedHostText(ptr, kHostTextBound);
+        return 1;
+    }
+    if (is("bldn")) {
+        if (ptr != nullptr)
+            hostBuild = boundedHostText(ptr, kHostTextBound);
+        return 1;
+    }
+    if (is("cl1v")) {
+        // The click sounds' fader: one float the audio thread reads per block.
+        if (Mic* click = clickChannels.mic(0); click != nullptr && opt == opt)
+            std::atomic_ref<float>(click->volume).store(opt, std::memory_order_relaxed);
+        return 1;
+    }
+    if (is("cl2v"))
+        return 1;
+    if (is("clr1")) {
+        ConfigFile empty;
+        if (empty.open("empty")) {
+            const bool wasActive = isActive();
+            if (!wasActive || GoUnActive()) {
+                applyChunk(empty);
+                if (wasActive)
+                    GoActive();
+            } else {
+                logError("The empty state was not applied: the audio thread did not leave its block\n");
+            }
+        } else {
+            logError("No \"empty\" state text: the instrument is left as it is\n");
+        }
+        empty.close();
+        return 1;
+    }
+    if (is("metr")) {
+        setClickEnabled(opt > 0.0f);
+        if (Mrv2Editor* view = mrvEditor())
+            view->showMetronome(opt > 0.0f);
+        return 1;
+    }
+    if (is("mich")) {
+        // Channels 1 to 16, 0 for all; anything else (NaN included) leaves
+        // the filter as it is.
+        const int32_t channel = opt == opt && opt > -0.5f && opt < 16.5f ? int32_t(opt + 0.1f) - 1 : -2;
+        if (channel < -1 || channel > 15) {
+            logError("vendorSpecific 'mich' with channel %g refused (0 to 16)\n", double(opt));
+            return 1;
+        }
+        midiInChannel.store(channel, std::memory_order_release);
+        return 1;
+    }
+    if (is("strt")) {
+        startSongPlayback();
+        return 1;
+    }
+    if (is("stop")) {
+        stopSongPlayback();
+        return 1;
+    }
+    if (is("trln")) {
+        // The song's end in beats: the end of its last block, -1 without one.
+        const float end = songTrack && songTrack->containerCount() > 0 ? float(songTrack->getTrackEnd()) : -1.0f;
+        return sendToStandalone("trln", nullptr, end);
+    }
+    return 0;
+}
