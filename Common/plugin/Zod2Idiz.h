@@ -478,6 +478,9 @@ public:
     int32_t stateVersion = 0;
     std::string capturedMixerText;
     bool capturedMixerPending = false;
+    // Load flags of the state's mixer block: 7 (effect slots, user names and
+    // sends left alone) unless the text says it carries them ("mixereffects").
+    uint8_t stateMixerFlags = 7;
     std::string recreatedDrumText;
     std::string userPresetName, kitPresetName, midiLearnPresetName;
     int32_t referenceKind = 2;

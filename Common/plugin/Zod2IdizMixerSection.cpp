@@ -86,7 +86,9 @@ void Zod2Idiz::writeMixerSection(TextStream& out, bool noRoutes)
 {
     Mixer& mixer = getMixer();
     const ChannelMask mask = writeEveryMic ? stateChannelMask() : mixerChannelMask;
-    const uint8_t flags = noRoutes ? 15 : 7;
+    // The state carries everything of a channel; presets and the reference
+    // leave effect slots, user names and sends out.
+    const uint8_t flags = noRoutes ? 15 : writeEveryMic ? 0 : 7;
     for (Mic* mic : micChannels().mics()) {
         if (mic == nullptr || mic->kind != Mic::kNormal)
             continue;

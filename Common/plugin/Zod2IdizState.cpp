@@ -30,14 +30,14 @@ bool isProjectSetting(const std::string& key)
 // written back) when that library is not installed.
 bool isKitEntry(const std::string& key)
 {
-    return key == "pos" || key == "mixer" || key == "sampler" || key == "pads" || key == "userpresetname"
-           || key == "kitpresetname";
+    return key == "pos" || key == "mixereffects" || key == "mixer" || key == "sampler" || key == "pads"
+           || key == "userpresetname" || key == "kitpresetname";
 }
 
 // Which part of a kept kit an entry belongs to (see missingKitText).
 size_t kitPart(const std::string& key)
 {
-    if (key == "pos" || key == "mixer")
+    if (key == "pos" || key == "mixereffects" || key == "mixer")
         return 0;
     if (key == "userpresetname" || key == "kitpresetname")
         return 1;
@@ -69,7 +69,12 @@ public:
             const size_t end = ctx.tokenCount() - (ctx.opensBlock() && ctx.tokenCount() > 1 ? 1 : 0);
             for (size_t i = 1; i < end; ++i) {
                 out << ' ';
-                writeQuotedName(out, ctx.token(i));
+                const std::string_view token = ctx.token(i);
+                // Numbers stay numbers; names are quoted.
+                if (!token.empty() && token.find_first_not_of("0123456789") == std::string_view::npos)
+                    out << token;
+                else
+                    writeQuotedName(out, token);
             }
             out << (ctx.opensBlock() ? " {\n" : "\n");
         }
@@ -184,7 +189,7 @@ void Zod2Idiz::writeState(TextStream& out)
             writeQuotedName(out, drum ? std::string_view(drum->name) : std::string_view());
             out << '\n';
         }
-        out << "mixer {\n";
+        out << "mixereffects 1\nmixer {\n";
         writeEveryMic = true;
         writeMixerSection(out, false);
         writeEveryMic = false;
@@ -321,6 +326,7 @@ bool Zod2Idiz::parseStateText(RawConfigFile& text)
     stateVersion = 0;
     capturedMixerText = "addtoexisting\n";
     capturedMixerPending = false;
+    stateMixerFlags = 7;
     recreatedDrumText.clear();
     referenceKind = 2;
     kitPresets.presets.selected = -1;
@@ -340,7 +346,7 @@ bool Zod2Idiz::parseStateText(RawConfigFile& text)
     // A version-1 mixer block whose text had no sampler block is not lost.
     if (capturedMixerPending) {
         ConfigFile mixerText(capturedMixerText, "Chunk, mixer section");
-        readMixerText(mixerText, 7, nullptr);
+        readMixerText(mixerText, stateMixerFlags, nullptr);
         capturedMixerPending = false;
         multiOut = false;
         updateMultiOutLevels();
@@ -435,9 +441,13 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
         position.applyDrumChoice(-1);
         return 1;
     }
+    if (key == "mixereffects") {
+        stateMixerFlags = ctx.nextInt() != 0 ? 0 : 7;
+        return 1;
+    }
     if (key == "mixer") {
         if (stateVersion == 0) {
-            readMixerBlock(ctx, 7, &mixerChannelMask);
+            readMixerBlock(ctx, stateMixerFlags, &mixerChannelMask);
         } else {
             std::string block = ctx.captureBlock();
             capturedMixerText += block;
@@ -470,7 +480,7 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
         reader.readBlock(ctx);
         if (capturedMixerPending) {
             ConfigFile mixerText(capturedMixerText, "Chunk, mixer section");
-            readMixerText(mixerText, 7, nullptr);
+            readMixerText(mixerText, stateMixerFlags, nullptr);
             capturedMixerPending = false;
             multiOut = false;
             updateMultiOutLevels();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "AEffect.h"
+#include "Base64.h"
 #include "Log.h"
 #include "Registry.h"
 #include "TestHost.h"
@@ -125,6 +126,38 @@ int32_t fourCC(const char* code)
                    | uint32_t(uint8_t(code[3])));
 }
 
+// A compressor chain as the mixer stores it in an effect slot of a
+// microphone: effect type 6 with the chain's XML preset as a Base64 chunk.
+std::string compressorSlot()
+{
+    const std::string xml =
+        "<preset format_version=\"6\"><channels>"
+        "<channel><slots><effect id=\"TA_BRANTWICK_COMPR\"><parameters>"
+        "<parameter name=\"threshold\" user_value=\"-20.0\"/>"
+        "<parameter name=\"ratio\" user_value=\"8.0\"/>"
+        "</parameters></effect></slots></channel>"
+        "<channel><slots/></channel><channel><slots/></channel><channel><slots/></channel>"
+        "</channels></preset>";
+    const std::string text = base64Encode(reinterpret_cast<const uint8_t*>(xml.data()), xml.size());
+    return "effect 0 {\neffect 6\nactive 1\nchunk " + std::to_string(text.size()) + " " +
+           std::to_string(xml.size()) + "\n" + text + "\n}\n";
+}
+
+// The XML of every effect chunk in a state text.
+std::string chunkXml(const std::string& text)
+{
+    std::string xml;
+    for (size_t at = text.find("chunk "); at != std::string::npos; at = text.find("chunk ", at + 1)) {
+        const size_t line = text.find('\n', at);
+        const size_t end = text.find('\n', line + 1);
+        if (line == std::string::npos || end == std::string::npos)
+            break;
+        if (const auto bytes = base64Decode(std::string_view(text).substr(line + 1, end - line - 1)))
+            xml.append(bytes->begin(), bytes->end());
+    }
+    return xml;
+}
+
 testhost::HostOptions offline()
 {
     testhost::HostOptions options;
@@ -155,7 +188,7 @@ TEST(StateRoad, AStateRestoredIntoANewInstancePlaysTheSameSamples)
     ASSERT_TRUE(plain.start()) << plain.error();
 
     // Every part of the text changed: master volume, stereo swap, a mic's
-    // fader, drum properties, humanize off.
+    // fader, an effect chain on a mic, drum properties, humanize off.
     std::string text = getChunk(plain);
     ASSERT_NE(text.find("MVX \"MVX2_StateKit\""), std::string::npos) << text;
     const auto replace = [&](const std::string& from, const std::string& to) {
@@ -168,8 +201,13 @@ TEST(StateRoad, AStateRestoredIntoANewInstancePlaysTheSameSamples)
     replace("reverse 0", "reverse 1");
     addToBlock(text, "\"Kick\" {", "volume 0.3\n");
     addToBlock(text, "drumprops {", "\"Snare\" vol 0.707107 pitch 1.5\n\"Tom\" vel -20\n");
+    addToBlock(text, "\"OH\" {", compressorSlot());
     setChunk(plain, text);
     const std::string changed = getChunk(plain);
+    // The overheads' compressor chain travels inside the state.
+    const std::string xml = chunkXml(changed);
+    EXPECT_NE(xml.find("TA_BRANTWICK_COMPR"), std::string::npos) << changed;
+    EXPECT_NE(xml.find("-20"), std::string::npos) << xml;
     EXPECT_NE(changed.find("mastervol 0.5\n"), std::string::npos) << changed;
     EXPECT_NE(changed.find("\"Snare\" vol 0.707107 pitch 1.5\n"), std::string::npos) << changed;
     testhost::RenderResult before;
