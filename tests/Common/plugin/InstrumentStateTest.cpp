@@ -26,19 +26,10 @@
 
 using libfixture::KitPad;
 using libfixture::makeKitLibrary;
+using libfixture::Setting;
 using testsupport::TempDir;
 
 namespace {
-
-class Setting
-{
-public:
-    Setting(const char* name, const char* value) : name_(name) { registryWrite(1, name, value); }
-    ~Setting() { registryWrite(1, name_, nullptr); }
-
-private:
-    const char* name_;
-};
 
 testkit::KitSpec kitSpec(std::vector<std::string> pads)
 {

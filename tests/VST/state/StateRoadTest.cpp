@@ -4,12 +4,10 @@
 // same text; the vendor-specific codes answer as their table says and go out
 // only to the standalone program.
 #include <cmath>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "AEffect.h"
 #include "Base64.h"
-#include "Log.h"
 #include "Registry.h"
 #include "TestHost.h"
 #include "TestKit.h"
@@ -19,31 +17,6 @@
 namespace {
 
 using testsupport::TempDir;
-
-class StateEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        dir_ = new TempDir();
-        setenv("MAROVIA_REGISTRY_DIR", dir_->file("registry").c_str(), 1);
-        setenv("XDG_STATE_HOME", dir_->file("state").c_str(), 1);
-        setenv("HOME", dir_->file("home").c_str(), 1);
-        setenv("XDG_DATA_HOME", dir_->file("home/.local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", dir_->file("home/.config").c_str(), 1);
-        setLogFolder(dir_->file("logs"));
-    }
-    void TearDown() override
-    {
-        delete dir_;
-        dir_ = nullptr;
-    }
-
-private:
-    TempDir* dir_ = nullptr;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new StateEnvironment);
 
 // An unsigned add-on library "MVX2_StateKit" with three pads, and the
 // settings that point the instrument there and admit it.
