@@ -445,8 +445,11 @@ void Zod2Idiz::applyRoutingSnapshot(RoutingSnapshot* given)
     RoutingSnapshot& snap = given != nullptr ? *given : referenceKitMap;
     MicChannelSet& set = micChannels();
     if (snap.mappedLibrary != currentLibrary) {
-        const MVXName* old = libraryAt(snap.library);
-        const InstrumentSetup* oldSetup = old != nullptr ? old->loadedSetup() : nullptr;
+        // The snapshot library's microphones (its setup is read when it is
+        // not at hand).
+        MVXName* old = libraryAt(snap.library);
+        const InstrumentSetup* oldSetup =
+            old == nullptr ? nullptr : old->loadedSetup() != nullptr ? old->loadedSetup() : old->getSetup(&micSet());
         if (snap.library != currentLibrary && oldSetup == nullptr) {
             takeRoutingSnapshot();
             return;

@@ -619,3 +619,27 @@ TEST(InstrumentPresets, ALibraryBringsItsPresetLists)
     EXPECT_EQ(instrument.combinedPresets.presets.size(), 1);
     EXPECT_EQ(instrument.getMixer().presets.size(), 1);
 }
+
+TEST(InstrumentMixerSection, TheUsersOutputRoutingFollowsTheSoundIntoAnotherLibrary)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    instrument.mic("OH")->setRoute(3);
+    instrument.mic("Snare")->setRoute(5);
+    instrument.captureMixerDefaults();
+    instrument.takeRoutingSnapshot();
+    EXPECT_EQ(instrument.referenceKitMap.routes[size_t(instrument.mic("OH")->micIndex)], 3);
+
+    instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
+    ASSERT_EQ(instrument.library(), "MVX2_Beta");
+    instrument.captureMixerDefaults();
+    EXPECT_EQ(instrument.mic("OH")->route, 0);
+    instrument.applyRoutingSnapshot(nullptr);
+    EXPECT_EQ(instrument.mic("OH")->route, 3) << "found by name in the other library's microphones";
+    EXPECT_EQ(instrument.mic("Snare")->route, 5);
+    EXPECT_EQ(instrument.mic("Kick")->route, 0);
+    EXPECT_EQ(instrument.referenceKitMap.mappedLibrary, instrument.currentLibrary);
+}
