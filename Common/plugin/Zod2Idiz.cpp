@@ -334,6 +334,10 @@ void Zod2Idiz::Initialized()
     playerSaveState();
     MVSongTrackPlug::Initialized();
     playerRestoreState();
+    // What the editor compares against to tell whether the sound was
+    // changed, and the output routing that later programs keep.
+    captureReference(reference);
+    takeRoutingSnapshot();
 }
 
 int32_t Zod2Idiz::fxIdle()

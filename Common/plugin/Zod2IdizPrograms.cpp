@@ -186,6 +186,9 @@ void Zod2Idiz::selectProgram(int32_t entry)
         }
         micChannels().applyPreset(entry - samplerCount);
     }
+    // The user's output routing follows the sound into the new program.
+    applyRoutingSnapshot(nullptr);
+    updateMultiOutLevels();
     setCurrentProgramEntry(entry);
     if (view)
         view->notify(3);

@@ -643,3 +643,28 @@ TEST(InstrumentMixerSection, TheUsersOutputRoutingFollowsTheSoundIntoAnotherLibr
     EXPECT_EQ(instrument.mic("Kick")->route, 0);
     EXPECT_EQ(instrument.referenceKitMap.mappedLibrary, instrument.currentLibrary);
 }
+
+TEST(InstrumentMixerSection, AProgramChangeKeepsTheUsersOutputRouting)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    ASSERT_GT(instrument.samplerPresets.presets.size(), 0);
+    instrument.selectProgram(0);
+    ASSERT_EQ(instrument.mic("OH")->route, 0);
+    instrument.mic("OH")->setRoute(3);
+    instrument.captureMixerDefaults();
+    instrument.takeRoutingSnapshot();
+
+    // A program of another library (the host's bank, then its program): the
+    // library's own mixer has every channel on the main outputs, and the
+    // routing the user chose is laid over it again.
+    instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
+    ASSERT_EQ(instrument.mic("OH")->route, 0);
+    instrument.selectProgram(0);
+    EXPECT_EQ(instrument.mic("OH")->route, 3);
+    EXPECT_EQ(instrument.mic("Kick")->route, 0);
+    EXPECT_TRUE(instrument.multiOut) << "a channel on a separate output switches the output levels";
+}
