@@ -151,6 +151,10 @@ protected:
     MidiTarget* relayed(MidiTarget* target) const;
     void applyToPosition(int32_t position, const PropSetter& setter);
     void applyToSlot(int32_t slot, const PropSetter& setter);
+    // A row below positionCount() is a kit position, above it an extra slot.
+    void applyToRow(int32_t row, const PropSetter& setter);
+    // Takes the row's offsets back off its pads and forgets them.
+    void resetRow(int32_t row);
 
     std::vector<std::unique_ptr<XPad>> xpads;
     std::vector<std::unique_ptr<XPad>> reassigning;   // used while pads are reassigned

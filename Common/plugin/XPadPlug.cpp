@@ -200,6 +200,26 @@ void XPadPlug<Base>::applyToSlot(int32_t slot, const PropSetter& setter)
 }
 
 template <typename Base>
+void XPadPlug<Base>::applyToRow(int32_t row, const PropSetter& setter)
+{
+    if (row < positionCount())
+        applyToPosition(row, setter);
+    else
+        applyToSlot(row, setter);
+}
+
+template <typename Base>
+void XPadPlug<Base>::resetRow(int32_t r)
+{
+    PositionProperties& row = positionRows[size_t(r)];
+    applyToRow(r, VolSetter(1.0f / row.volumeFactor));
+    applyToRow(r, PitchSetter(1.0f / row.pitchFactor));
+    applyToRow(r, VelSetter(0));
+    row.volumeFactor = row.pitchFactor = 1.0f;
+    row.velocityOffset = 0;
+}
+
+template <typename Base>
 void XPadPlug<Base>::setPositionVolume(int32_t position, float factor)
 {
     if (position < 0 || size_t(position) >= positionRows.size())
@@ -208,11 +228,7 @@ void XPadPlug<Base>::setPositionVolume(int32_t position, float factor)
     PositionProperties& row = positionRows[size_t(position)];
     const VolSetter setter(factor / row.volumeFactor);
     row.volumeFactor = factor;
-    const int32_t positions = positionCount();
-    if (position < positions)
-        applyToPosition(position, setter);
-    else
-        applyToSlot(position, setter);
+    applyToRow(position, setter);
 }
 
 template <typename Base>
@@ -224,10 +240,7 @@ void XPadPlug<Base>::setPositionPitch(int32_t position, float factor)
     PositionProperties& row = positionRows[size_t(position)];
     const PitchSetter setter(factor / row.pitchFactor);
     row.pitchFactor = factor;
-    if (position < positionCount())
-        applyToPosition(position, setter);
-    else
-        applyToSlot(position, setter);
+    applyToRow(position, setter);
 }
 
 template <typename Base>
@@ -236,39 +249,23 @@ void XPadPlug<Base>::setPositionVelocity(int32_t position, int32_t offset)
     if (position < 0 || size_t(position) >= positionRows.size())
         return;
     positionRows[size_t(position)].velocityOffset = offset;
-    const VelSetter setter(offset);
-    if (position < positionCount())
-        applyToPosition(position, setter);
-    else
-        applyToSlot(position, setter);
+    applyToRow(position, VelSetter(offset));
 }
 
 template <typename Base>
 void XPadPlug<Base>::resetPositionProperties()
 {
     const int32_t positions = std::min(positionCount(), int32_t(positionRows.size()));
-    for (int32_t p = 0; p < positions; ++p) {
-        PositionProperties& row = positionRows[size_t(p)];
-        applyToPosition(p, VolSetter(1.0f / row.volumeFactor));
-        applyToPosition(p, PitchSetter(1.0f / row.pitchFactor));
-        applyToPosition(p, VelSetter(0));
-        row.volumeFactor = row.pitchFactor = 1.0f;
-        row.velocityOffset = 0;
-    }
+    for (int32_t p = 0; p < positions; ++p)
+        resetRow(p);
 }
 
 template <typename Base>
 void XPadPlug<Base>::resetExtraSlotProperties()
 {
     const int32_t positions = positionCount();
-    for (int32_t s = positions; s < positions + kExtraSlots && size_t(s) < positionRows.size(); ++s) {
-        PositionProperties& row = positionRows[size_t(s)];
-        applyToSlot(s, VolSetter(1.0f / row.volumeFactor));
-        applyToSlot(s, PitchSetter(1.0f / row.pitchFactor));
-        applyToSlot(s, VelSetter(0));
-        row.volumeFactor = row.pitchFactor = 1.0f;
-        row.velocityOffset = 0;
-    }
+    for (int32_t s = positions; s < positions + kExtraSlots && size_t(s) < positionRows.size(); ++s)
+        resetRow(s);
 }
 
 namespace {

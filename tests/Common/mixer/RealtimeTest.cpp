@@ -1,170 +1,21 @@
-// The audio path never allocates: every allocation of the test program (all
-// forms of operator new are replaced here) is counted while a block is mixed.
+// The audio path never allocates: every way into the heap is counted while a
+// block is mixed.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocationCounter.h"
 #include "MixerRig.h"
-
-namespace {
-
-std::atomic<bool> gCounting {false};
-std::atomic<long> gAllocations {0};
-
-void* countedAllocation(std::size_t size)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size)
-{
-    return countedAllocation(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return countedAlignedAllocation(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return countedAlignedAllocation(size, alignment);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return countedAllocation(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return countedAllocation(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return countedAlignedAllocation(size, alignment);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return countedAlignedAllocation(size, alignment);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
 using namespace mixertest;
 
-class CountAllocations
-{
-public:
-    CountAllocations()
-    {
-        gAllocations = 0;
-        gCounting = true;
-    }
-    ~CountAllocations() { gCounting = false; }
-    long count() const { return gAllocations.load(); }
-};
-
 TEST(Realtime, CounterSeesAllocations)
 {
-    CountAllocations counter;
+    ASSERT_TRUE(testhost::AllocationCounter::available());
+    testhost::AllocationScope counter;
     auto* p = new int(3);
     delete p;
-    EXPECT_EQ(counter.count(), 1);
+    EXPECT_EQ(counter.stop().allocations, 1);
 }
 
 TEST(Realtime, MixingABusyBlockAllocatesNothing)
@@ -204,7 +55,7 @@ TEST(Realtime, MixingABusyBlockAllocatesNothing)
     mixer.rebuildRouting();
     ASSERT_EQ(mixer.prepareOrder(), nullptr);
 
-    long allocations = 0;
+    int64_t allocations = 0;
     for (int block = 0; block < 20; ++block)
     {
         mixer.endBlock(128);
@@ -213,9 +64,9 @@ TEST(Realtime, MixingABusyBlockAllocatesNothing)
         for (int i = 0; i < 8; ++i)
             std::fill_n(rig.mic(i).bleed.data, 128, 0.1f);
         {
-            CountAllocations counter;
+            testhost::AllocationScope counter;
             mixer.process(128);
-            allocations += counter.count();
+            allocations += counter.stop().allocations;
         }
         if (block == 10)
             mixer.effectLatencyChanged();

@@ -27,19 +27,10 @@
 
 using libfixture::KitPad;
 using libfixture::makeKitLibrary;
+using libfixture::Setting;
 using testsupport::TempDir;
 
 namespace {
-
-class Setting
-{
-public:
-    Setting(const char* name, const char* value) : name_(name) { registryWrite(1, name, value); }
-    ~Setting() { registryWrite(1, name_, nullptr); }
-
-private:
-    const char* name_;
-};
 
 testkit::KitSpec specOf(std::vector<std::string> pads, int layers, std::vector<testkit::MicSpec> mics,
                         uint32_t frames = 4410)
@@ -77,9 +68,12 @@ const testkit::KitSpec kPercussion =
 const std::vector<KitPad> kPercussionPads{
     {"Shot", "One Shot", "Hit", 60}, {"Shake", "Shaker", "Hit", 61}, {"Tamb", "Tambourine", "Hit", 62}};
 
+// The libraries in an add-on folder, which is the instrument's for the life
+// of the object.
 struct Installation
 {
     TempDir root;
+    Setting source{"SourcePath", root.path().c_str()};
     explicit Installation(uint32_t frames = 4410)
     {
         testkit::KitSpec alpha = kAlpha, beta = kBeta;
@@ -171,15 +165,21 @@ std::vector<std::pair<int, std::string>> linksOf(const Pad* pad)
 
 using Links = std::vector<std::pair<int, std::string>>;
 
+// A host, the installation, and an instrument started on its first library.
+struct StartedKit
+{
+    FakeHost host;
+    Installation installation;
+    KitInstrument instrument;
+    StartedKit() { instrument.start(); }
+};
+
 }  // namespace
 
 TEST(KitLibraries, SelectingALibraryRebuildsKitMicrophonesAndPresets)
 {
-    FakeHost host;
-    Installation installation;
-    Setting source("SourcePath", installation.root.path().c_str());
-    KitInstrument instrument;
-    instrument.start();
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
 
     ASSERT_EQ(instrument.libraryDisplayName(instrument.currentLibrary), "Alpha");
     EXPECT_TRUE(instrument.isActive());
@@ -224,11 +224,8 @@ TEST(KitLibraries, SelectingALibraryRebuildsKitMicrophonesAndPresets)
 
 TEST(KitLibraries, ExchangingASnareLinksItsKeysByKeyAndArticulation)
 {
-    FakeHost host;
-    Installation installation;
-    Setting source("SourcePath", installation.root.path().c_str());
-    KitInstrument instrument;
-    instrument.start();
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
     const int32_t beta = instrument.findLibrary("MVX2_Beta");
     const int32_t snare = instrument.positionNamed("Snare");
 
@@ -259,11 +256,8 @@ TEST(KitLibraries, ExchangingASnareLinksItsKeysByKeyAndArticulation)
 
 TEST(KitLibraries, TomsMatchByEquivalentNotesAndFallBackToTheFirstPad)
 {
-    FakeHost host;
-    Installation installation;
-    Setting source("SourcePath", installation.root.path().c_str());
-    KitInstrument instrument;
-    instrument.start();
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
     const int32_t beta = instrument.findLibrary("MVX2_Beta");
     const int32_t tom = instrument.positionNamed("Tom 1");
     ASSERT_EQ(instrument.exchangeDrum(tom, beta, 2, -1), 1);
@@ -275,12 +269,9 @@ TEST(KitLibraries, TomsMatchByEquivalentNotesAndFallBackToTheFirstPad)
 
 TEST(KitLibraries, ACrashFromTheOtherSideIsMirroredAndSlotsEmptyCleanly)
 {
-    FakeHost host;
-    Installation installation;
-    Setting source("SourcePath", installation.root.path().c_str());
     LogCapture log;
-    KitInstrument instrument;
-    instrument.start();
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
     const int32_t beta = instrument.findLibrary("MVX2_Beta");
     const int32_t crash = instrument.positionNamed("Crash 2");
     ASSERT_EQ(instrument.exchangeDrum(crash, beta, 3, -1), 1);
@@ -304,11 +295,8 @@ TEST(KitLibraries, ACrashFromTheOtherSideIsMirroredAndSlotsEmptyCleanly)
 
 TEST(KitLibraries, APreviewOfAnotherDrumTakesThePositionsSettings)
 {
-    FakeHost host;
-    Installation installation;
-    Setting source("SourcePath", installation.root.path().c_str());
-    KitInstrument instrument;
-    instrument.start();
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
     const int32_t alpha = instrument.findLibrary("MVX2_Alpha");
     const int32_t snare = instrument.positionNamed("Snare");
     instrument.kitPad("Snare")->fadeTime = 0.75f;
@@ -329,11 +317,8 @@ TEST(KitLibraries, APreviewOfAnotherDrumTakesThePositionsSettings)
 
 TEST(KitLibraries, PositionOffsetsActOnEveryPadOfThePosition)
 {
-    FakeHost host;
-    Installation installation;
-    Setting source("SourcePath", installation.root.path().c_str());
-    KitInstrument instrument;
-    instrument.start();
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
     const int32_t snare = instrument.positionNamed("Snare");
     Pad* centre = instrument.kitPad("Snare");
     Pad* rim = instrument.kitPad("SnareRim");
@@ -369,11 +354,8 @@ TEST(KitLibraries, PositionOffsetsActOnEveryPadOfThePosition)
 
 TEST(KitLibraries, PositionPresetsKeepWhatThePadsShareAndDifferFromTheReference)
 {
-    FakeHost host;
-    Installation installation;
-    Setting source("SourcePath", installation.root.path().c_str());
-    KitInstrument instrument;
-    instrument.start();
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
     const Drum& snare = *instrument.kitSetup().positions().at(instrument.positionNamed("Snare"))->chosen();
     Pad* centre = instrument.kitPad("Snare");
     Pad* rim = instrument.kitPad("SnareRim");
@@ -425,7 +407,6 @@ TEST(KitLibraries, TheMemoryLimitIsReportedWhenItLeavesPadsUnloaded)
 {
     FakeHost host;
     Installation installation(44100);
-    Setting source("SourcePath", installation.root.path().c_str());
     Setting limit("MemLimit64", "1");
     LogCapture log;
     KitInstrument instrument;
@@ -438,7 +419,6 @@ TEST(KitLibraries, TheInstrumentLivesAndDiesWithTheLoaderRunning)
 {
     FakeHost host;
     Installation installation(44100);
-    Setting source("SourcePath", installation.root.path().c_str());
     for (int round = 0; round < 3; ++round) {
         KitInstrument instrument(false);   // the loader thread loads
         instrument.start();
@@ -458,7 +438,6 @@ TEST(KitLibraries, AProgramChangeIsMutedWhileItSwaps)
 {
     FakeHost host;
     Installation installation(44100);
-    Setting source("SourcePath", installation.root.path().c_str());
     Setting programs("MidiProgramChange", "1");
     KitInstrument instrument;
     instrument.start();
@@ -520,11 +499,8 @@ TEST(KitLibraries, AProgramChangeIsMutedWhileItSwaps)
 
 TEST(KitLibraries, AnExtraSlotPlaysADrumOfAnotherLibraryAndSavedNamesReachOnlyTheExtraSlots)
 {
-    FakeHost host;
-    Installation installation;
-    Setting source("SourcePath", installation.root.path().c_str());
-    KitInstrument instrument;
-    instrument.start();
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
     const int32_t positions = instrument.positionCount();
     const int32_t beta = instrument.findLibrary("MVX2_Beta");
 
@@ -563,7 +539,6 @@ TEST(KitLibraries, AnExtraSlotPlaysADrumOfAnotherLibraryAndSavedNamesReachOnlyTh
 TEST(KitLibraries, AReceptorHostLimitsPadsWithoutTheirOwnPolyphonyToTenVoices)
 {
     Installation installation;
-    Setting source("SourcePath", installation.root.path().c_str());
     const struct
     {
         const char* vendor;
@@ -587,11 +562,8 @@ TEST(KitLibraries, AReceptorHostLimitsPadsWithoutTheirOwnPolyphonyToTenVoices)
 
 TEST(KitLibraries, TheHumanizeLevelSwitchesEveryDrumAndLevelTwoBringsBackTheLibrariesOwn)
 {
-    FakeHost host;
-    Installation installation;
-    Setting source("SourcePath", installation.root.path().c_str());
-    KitInstrument instrument;
-    instrument.start();
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
     const int32_t snare = instrument.positionNamed("Snare");
     ASSERT_EQ(instrument.exchangeDrum(snare, instrument.findLibrary("MVX2_Beta"), 1, -1), 1);
     Pad* own = instrument.kitPad("Snare");
@@ -620,11 +592,8 @@ TEST(KitLibraries, TheHumanizeLevelSwitchesEveryDrumAndLevelTwoBringsBackTheLibr
 
 TEST(KitLibraries, APositionsDrumIsChosenByLibraryAndVariantAndEveryPositionReturnsToItsOwn)
 {
-    FakeHost host;
-    Installation installation;
-    Setting source("SourcePath", installation.root.path().c_str());
-    KitInstrument instrument;
-    instrument.start();
+    StartedKit kit;
+    KitInstrument& instrument = kit.instrument;
     const int32_t beta = instrument.findLibrary("MVX2_Beta");
     const int32_t alpha = instrument.findLibrary("MVX2_Alpha");
     const int32_t snare = instrument.positionNamed("Snare");

@@ -3,6 +3,7 @@
 // an instrument pointed at an add-on folder.
 #pragma once
 
+#include "Registry.h"
 #include "TestKit.h"
 
 #include <string>
@@ -33,5 +34,18 @@ std::string makeKitLibrary(const std::string& addOnFolder, const std::string& id
                            const std::string& drumSuffix, const std::string& moreManifest = {});
 // Creates the file and its folders.
 void putFile(const std::string& path, const std::string& text);
+
+// A setting under the program's key for the life of the object.
+class Setting
+{
+public:
+    Setting(const char* name, const char* value) : name_(name) { registryWrite(1, name, value); }
+    ~Setting() { registryWrite(1, name_, nullptr); }
+    Setting(const Setting&) = delete;
+    Setting& operator=(const Setting&) = delete;
+
+private:
+    const char* name_;
+};
 
 }  // namespace libfixture

@@ -17,20 +17,10 @@
 
 using libfixture::makeLibrary;
 using libfixture::putFile;
+using libfixture::Setting;
 using testsupport::TempDir;
 
 namespace {
-
-// A setting under the program's key for the life of the object.
-class Setting
-{
-public:
-    Setting(const char* name, const char* value) : name_(name) { registryWrite(1, name, value); }
-    ~Setting() { registryWrite(1, name_, nullptr); }
-
-private:
-    const char* name_;
-};
 
 class ProgramInstrument : public Zod2Idiz
 {

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "Log.h"
 #include "Registry.h"
 #include "TestHost.h"
 #include "TestKit.h"
@@ -18,32 +17,6 @@
 namespace {
 
 using testsupport::TempDir;
-
-// Every test runs with its own registry, home and data folders.
-class KitEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        dir_ = new TempDir();
-        setenv("MAROVIA_REGISTRY_DIR", dir_->file("registry").c_str(), 1);
-        setenv("XDG_STATE_HOME", dir_->file("state").c_str(), 1);
-        setenv("HOME", dir_->file("home").c_str(), 1);
-        setenv("XDG_DATA_HOME", dir_->file("home/.local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", dir_->file("home/.config").c_str(), 1);
-        setLogFolder(dir_->file("logs"));
-    }
-    void TearDown() override
-    {
-        delete dir_;
-        dir_ = nullptr;
-    }
-
-private:
-    TempDir* dir_ = nullptr;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new KitEnvironment);
 
 testkit::KitSpec roadKit()
 {

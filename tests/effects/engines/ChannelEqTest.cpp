@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <complex>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -42,27 +41,10 @@ std::string analogOf(const channel::CutFilterParts& parts)
 // after the transients, from a DFT over whole periods.
 double sineGain(EffectEngine& engine, float rate, float hz, float amplitude, double* secondHarmonic = nullptr)
 {
-    const int64_t settle = 400, measure = 600;
-    std::complex<double> fundamental = 0.0, second = 0.0;
-    int64_t count = 0;
-    for (int64_t b = 0; b < settle + measure; ++b) {
-        dsp::SignalBuffer in[2] = {enginetest::sineBlock(hz, amplitude, rate, b),
-                                   enginetest::sineBlock(hz, amplitude, rate, b)};
-        dsp::SignalBuffer out[2];
-        engine.process(out, in, 0);
-        if (b < settle)
-            continue;
-        for (int n = 0; n < dsp::kBlockSize; ++n) {
-            const double t = double(b * dsp::kBlockSize + n) / rate;
-            const double phase = 2.0 * std::numbers::pi * hz * t;
-            fundamental += double(out[0][n]) * std::polar(1.0, -phase);
-            second += double(out[0][n]) * std::polar(1.0, -2.0 * phase);
-            ++count;
-        }
-    }
+    const eqtest::SineResponse r = eqtest::sineResponse(engine, rate, hz, amplitude, 400, 600);
     if (secondHarmonic != nullptr)
-        *secondHarmonic = 2.0 * std::abs(second) / double(count) / amplitude;
-    return 2.0 * std::abs(fundamental) / double(count) / amplitude;
+        *secondHarmonic = 2.0 * std::abs(r.second) / double(r.samples) / amplitude;
+    return 2.0 * std::abs(r.fundamental) / double(r.samples) / amplitude;
 }
 
 TEST(ChannelEqTest, CreatedByIdWithTwelveRowsAndOversamplingLatency)

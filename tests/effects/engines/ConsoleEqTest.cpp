@@ -46,24 +46,8 @@ void prepareNeutral(EffectEngine& strip, float rate)
 // part (its polarity) in *polarity.
 double sineGain(EffectEngine& engine, float rate, float hz, float amplitude, double* polarity = nullptr)
 {
-    const int64_t settle = 600, measure = 400;
-    std::complex<double> fundamental = 0.0;
-    std::complex<double> input = 0.0;
-    for (int64_t b = 0; b < settle + measure; ++b) {
-        dsp::SignalBuffer in[2] = {enginetest::sineBlock(hz, amplitude, rate, b),
-                                   enginetest::sineBlock(hz, amplitude, rate, b)};
-        dsp::SignalBuffer out[2];
-        engine.process(out, in, 0);
-        if (b < settle)
-            continue;
-        for (int n = 0; n < dsp::kBlockSize; ++n) {
-            const double t = double(b * dsp::kBlockSize + n) / rate;
-            const std::complex<double> e = std::polar(1.0, -2.0 * std::numbers::pi * hz * t);
-            fundamental += double(out[0][n]) * e;
-            input += double(in[0][n]) * e;
-        }
-    }
-    const std::complex<double> ratio = fundamental / input;
+    const eqtest::SineResponse r = eqtest::sineResponse(engine, rate, hz, amplitude, 600, 400);
+    const std::complex<double> ratio = r.fundamental / r.input;
     if (polarity != nullptr)
         *polarity = ratio.real();
     return std::abs(ratio);

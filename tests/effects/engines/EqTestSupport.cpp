@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numbers>
 #include <sstream>
 
+#include "EngineTestSupport.h"
 #include "TestSupport.h"
 
 namespace eqtest {
@@ -22,6 +24,30 @@ void runSilence(EffectEngine& engine, int32_t blocks)
     dsp::SignalBuffer in[2], out[2];
     for (int32_t b = 0; b < blocks; ++b)
         engine.process(out, in, 0);
+}
+
+SineResponse sineResponse(EffectEngine& engine, float rate, float hz, float amplitude, int64_t settle,
+                          int64_t measure)
+{
+    SineResponse r;
+    for (int64_t b = 0; b < settle + measure; ++b) {
+        dsp::SignalBuffer in[2] = {enginetest::sineBlock(hz, amplitude, rate, b),
+                                   enginetest::sineBlock(hz, amplitude, rate, b)};
+        dsp::SignalBuffer out[2];
+        engine.process(out, in, 0);
+        if (b < settle)
+            continue;
+        for (int n = 0; n < dsp::kBlockSize; ++n) {
+            const double t = double(b * dsp::kBlockSize + n) / rate;
+            const double phase = 2.0 * std::numbers::pi * hz * t;
+            const std::complex<double> e = std::polar(1.0, -phase);
+            r.fundamental += double(out[0][n]) * e;
+            r.second += double(out[0][n]) * std::polar(1.0, -2.0 * phase);
+            r.input += double(in[0][n]) * e;
+            ++r.samples;
+        }
+    }
+    return r;
 }
 
 std::vector<float> impulseResponse(EffectEngine& engine, int32_t inChannel, int32_t outChannel,

@@ -3,6 +3,7 @@
 // data/eq_reference.py (numpy, scipy).
 #pragma once
 
+#include <complex>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -25,6 +26,19 @@ void runSilence(EffectEngine& engine, int32_t blocks);
 // (rounded up to whole blocks).
 std::vector<float> impulseResponse(EffectEngine& engine, int32_t inChannel, int32_t outChannel,
                                    int32_t samples, float amplitude = 1.0f);
+
+// A sine of `hz` and peak `amplitude` on both inputs: the engine runs
+// `settle` blocks, then the next `measure` blocks are correlated with the
+// sine's frequency (and twice it) on channel 0.
+struct SineResponse
+{
+    std::complex<double> fundamental;   // of the output at hz
+    std::complex<double> second;        // of the output at 2·hz
+    std::complex<double> input;         // of the input at hz
+    int64_t samples = 0;                // correlated
+};
+SineResponse sineResponse(EffectEngine& engine, float rate, float hz, float amplitude, int64_t settle,
+                          int64_t measure);
 
 // The display curve of `points` points: frequencies and levels.
 struct Curve

@@ -1,11 +1,7 @@
-// Designs that run on the audio thread allocate nothing: every allocation of
-// this program (all forms of operator new are replaced here) is counted while
-// the designs run and while the console strip glides its low band.
+// Designs that run on the audio thread allocate nothing: every way into the
+// heap is counted while the designs run and while the console strip glides
+// its low band.
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "AnalogPolynomial.h"
 #include "Biquad.h"
@@ -16,144 +12,22 @@
 #include "eq/ChannelEqEngine.h"
 #include "eq/ConsoleEqEngine.h"
 
+#include "AllocationCounter.h"
+
 namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* countedAllocation(std::size_t size)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
 
 // Counts the allocations made while `work` runs.
 template <class Work>
 long allocationsDuring(Work&& work)
 {
-    gAllocations.store(0);
-    gCounting.store(true);
+    testhost::AllocationScope scope;
     work();
-    gCounting.store(false);
-    return gAllocations.load();
+    return static_cast<long>(scope.stop().allocations);
 }
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size)
-{
-    return countedAllocation(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return countedAlignedAllocation(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return countedAlignedAllocation(size, alignment);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAlignedAllocation(size, alignment);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAlignedAllocation(size, alignment);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-
-namespace {
 
 TEST(AnalogRealtimeTest, DesignsAllocateNothing)
 {
+    ASSERT_TRUE(testhost::AllocationCounter::available());
     ASSERT_TRUE(dsp::prepareResponseMatching());
     dsp::Biquad b, c;
     dsp::OnePoleFilter f;
@@ -190,6 +64,7 @@ TEST(AnalogRealtimeTest, DesignsAllocateNothing)
 
 TEST(AnalogRealtimeTest, ComponentEqualisersProcessWithoutAllocating)
 {
+    ASSERT_TRUE(testhost::AllocationCounter::available());
     ConsoleEqEngine strip;
     strip.setSampleRate(44100.0f, 2, 2);
     strip.setParameter(21, 1.0f, 0);  // EQ on
