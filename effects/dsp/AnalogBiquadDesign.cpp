@@ -12,6 +12,19 @@ namespace {
 // A peak or shelf within this many dB of flat becomes an exact wire.
 constexpr float kFlatDb = 0.01f;
 
+// The analog terms both matched shelves are built from: amplitude a (the
+// square root of the linear gain), its square, and the corner in rad/s and squared.
+struct ShelfTerms
+{
+    double a, aa, w, w2;
+};
+
+ShelfTerms shelfTerms(float gainDb, float freq)
+{
+    const double a = std::pow(10.0, gainDb / 40.0);
+    return {a, a * a, double(kTwoPi) * freq, double(freq) * freq * double(kFourPiSquared)};
+}
+
 }  // namespace
 
 void Biquad::designFromAnalog(float rate, float n2, float n1, float n0, float d2, float d1,
@@ -61,10 +74,7 @@ void Biquad::designMatchedLowShelf(float rate, float gainDb, float freq, float q
         setPassThrough();
         return;
     }
-    const double a = std::pow(10.0, gainDb / 40.0);
-    const double aa = a * a;
-    const double w = double(kTwoPi) * freq;
-    const double w2 = double(freq) * freq * double(kFourPiSquared);
+    const auto [a, aa, w, w2] = shelfTerms(gainDb, freq);
     if (a > 1.0)
         designFromAnalog(rate, 1.0f, float(a * w / q1), float(aa * w2), 1.0f, float(w / q2),
                          float(w2));
@@ -79,10 +89,7 @@ void Biquad::designMatchedHighShelf(float rate, float gainDb, float freq, float 
         setPassThrough();
         return;
     }
-    const double a = std::pow(10.0, gainDb / 40.0);
-    const double aa = a * a;
-    const double w = double(kTwoPi) * freq;
-    const double w2 = double(freq) * freq * double(kFourPiSquared);
+    const auto [a, aa, w, w2] = shelfTerms(gainDb, freq);
     if (a > 1.0)
         designFromAnalog(rate, float(aa), float(a * w / q1), float(w2), 1.0f, float(w / q2),
                          float(w2));

@@ -46,6 +46,17 @@ double clampedLinear(const double* y, int32_t n, int32_t i, double t)
     return y[i] + t * (y[i + 1] - y[i]);
 }
 
+// Linear interpolation on an evenly spaced axis; inverseStep 1 is the unit axis.
+inline double linearOnSteps(const double* x, const double* y, int32_t n, double at, double inverseStep)
+{
+    if (n < 2)
+        return n == 1 ? y[0] : 0.0;
+    const int32_t i = stepIndex((at - x[0]) * inverseStep);
+    if (i < 0 || i >= n - 1)
+        return clampedLinear(y, n, i, 0.0);
+    return clampedLinear(y, n, i, (at - x[i]) * inverseStep);
+}
+
 }  // namespace
 
 TableData::TableData(double* x, double* y, int32_t count, int32_t ownership)
@@ -87,12 +98,7 @@ TableData::~TableData()
 
 double LinearUnitTable::valueAt(double x) const
 {
-    if (count_ < 2)
-        return count_ == 1 ? y_[0] : 0.0;
-    const int32_t i = stepIndex(x - x_[0]);
-    if (i < 0 || i >= count_ - 1)
-        return clampedLinear(y_, count_, i, 0.0);
-    return clampedLinear(y_, count_, i, x - x_[i]);
+    return linearOnSteps(x_, y_, count_, x, 1.0);
 }
 
 LinearUniformTable::LinearUniformTable(double* x, double* y, int32_t count, int32_t ownership,
@@ -107,12 +113,7 @@ LinearUniformTable::LinearUniformTable(double* x, double* y, int32_t count, int3
 
 double LinearUniformTable::valueAt(double x) const
 {
-    if (count_ < 2)
-        return count_ == 1 ? y_[0] : 0.0;
-    const int32_t i = stepIndex((x - x_[0]) * inverseDx_);
-    if (i < 0 || i >= count_ - 1)
-        return clampedLinear(y_, count_, i, 0.0);
-    return clampedLinear(y_, count_, i, (x - x_[i]) * inverseDx_);
+    return linearOnSteps(x_, y_, count_, x, inverseDx_);
 }
 
 double LinearTable::valueAt(double x) const
@@ -141,16 +142,21 @@ double CubicTableBase::segmentAt(int32_t i, double t) const
     return ((c3_[i] * t + c2_[i]) * t + c1_[i]) * t + y_[i];
 }
 
-double CubicUnitTable::valueAt(double x) const
+inline double CubicTableBase::onStepsAt(double x, double inverseStep) const
 {
     if (count_ < 3)
         return count_ >= 1 ? y_[count_ - 1] : 0.0;
-    const int32_t i = stepIndex(x - x_[0]);
+    const int32_t i = stepIndex((x - x_[0]) * inverseStep);
     if (i < 1)
         return y_[1];
     if (i > count_ - 3)
         return y_[count_ - 2];
-    return segmentAt(i, x - x_[i]);
+    return segmentAt(i, (x - x_[i]) * inverseStep);
+}
+
+double CubicUnitTable::valueAt(double x) const
+{
+    return onStepsAt(x, 1.0);
 }
 
 CubicUniformTable::CubicUniformTable(double* x, double* y, int32_t count, int32_t ownership,
@@ -165,14 +171,7 @@ CubicUniformTable::CubicUniformTable(double* x, double* y, int32_t count, int32_
 
 double CubicUniformTable::valueAt(double x) const
 {
-    if (count_ < 3)
-        return count_ >= 1 ? y_[count_ - 1] : 0.0;
-    const int32_t i = stepIndex((x - x_[0]) * inverseDx_);
-    if (i < 1)
-        return y_[1];
-    if (i > count_ - 3)
-        return y_[count_ - 2];
-    return segmentAt(i, (x - x_[i]) * inverseDx_);
+    return onStepsAt(x, inverseDx_);
 }
 
 double CubicTable::valueAt(double x) const

@@ -79,6 +79,8 @@ public:
 protected:
     // The segment from point i (1 ≤ i ≤ n − 3) at t in 0..1.
     double segmentAt(int32_t i, double t) const;
+    // The clamped value on an evenly spaced axis; inverseStep 1 is the unit axis.
+    double onStepsAt(double x, double inverseStep) const;
 
     std::unique_ptr<double[]> c1_;
     std::unique_ptr<double[]> c2_;

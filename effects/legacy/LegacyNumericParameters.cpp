@@ -96,17 +96,81 @@ void EngineContinuousParameter::getText(int32_t c, juce::String& out, int32_t) c
         out = unit;
 }
 
+// --- EngineStepParameter -------------------------------------------------------------------
+
+EngineStepParameter::EngineStepParameter(const ParameterDescription& d, int32_t engineIndex_, int32_t defaultIndex_,
+                                         const juce::StringArray& labels_)
+    : Parameter(d), engineIndex(engineIndex_), labels(labels_), defaultIndex(defaultIndex_), index(defaultIndex_)
+{
+}
+
+void EngineStepParameter::setFloat(int32_t c, float x, bool force)
+{
+    if (locked(force))
+        return;
+    if (c == 0)
+        index = stepFromPosition(x, labels.size());
+    else if (c == 1)
+        index = stepOfValue(x);
+}
+
+void EngineStepParameter::setInt(int32_t c, int32_t x, bool force)
+{
+    if (c == 7 && !locked(force))
+        index = x;
+}
+
+float EngineStepParameter::getFloat(int32_t c) const
+{
+    switch (c) {
+    case 0: return stepPosition(index, labels.size());
+    case 1: return valueOfStep(index);
+    case 2: return stepPosition(defaultIndex, labels.size());
+    case 3: return valueOfStep(defaultIndex);
+    default: return 0.0f;
+    }
+}
+
+int32_t EngineStepParameter::getInt(int32_t c) const
+{
+    switch (c) {
+    case 0: return engineIndex;
+    case 6: return labels.size();
+    case 7: return index;
+    case 8: return defaultIndex;
+    default: return 0;
+    }
+}
+
+void EngineStepParameter::getText(int32_t c, juce::String& out, int32_t step) const
+{
+    if (c == 0)
+        labelAt(labels, index, out);
+    else if (c == 2)
+        labelAt(labels, step, out);
+}
+
 // --- EngineDiscreteParameter ---------------------------------------------------------------
 
 EngineDiscreteParameter::EngineDiscreteParameter(const ParameterDescription& d, int32_t engineIndex_,
                                                  int32_t defaultIndex_, const juce::StringArray& labels_)
-    : Parameter(d), engineIndex(engineIndex_), labels(labels_), defaultIndex(defaultIndex_), index(defaultIndex_)
+    : EngineStepParameter(d, engineIndex_, defaultIndex_, labels_)
 {
 }
 
 std::unique_ptr<Parameter> EngineDiscreteParameter::clone() const
 {
     return std::unique_ptr<Parameter>(new EngineDiscreteParameter(*this));
+}
+
+float EngineDiscreteParameter::valueOfStep(int32_t step) const
+{
+    return static_cast<float>(step);
+}
+
+int32_t EngineDiscreteParameter::stepOfValue(float x) const
+{
+    return roundedStep(x);
 }
 
 std::unique_ptr<juce::XmlElement> EngineDiscreteParameter::createXml() const
@@ -126,58 +190,11 @@ bool EngineDiscreteParameter::restoreFromXml(const juce::XmlElement& element, in
     return true;
 }
 
-void EngineDiscreteParameter::setFloat(int32_t c, float x, bool force)
-{
-    if (locked(force))
-        return;
-    if (c == 0)
-        index = stepFromPosition(x, labels.size());
-    else if (c == 1)
-        index = roundedStep(x);
-}
-
-void EngineDiscreteParameter::setInt(int32_t c, int32_t x, bool force)
-{
-    if (c == 7 && !locked(force))
-        index = x;
-}
-
-float EngineDiscreteParameter::getFloat(int32_t c) const
-{
-    switch (c) {
-    case 0: return stepPosition(index, labels.size());
-    case 1: return static_cast<float>(index);
-    case 2: return stepPosition(defaultIndex, labels.size());
-    case 3: return static_cast<float>(defaultIndex);
-    default: return 0.0f;
-    }
-}
-
-int32_t EngineDiscreteParameter::getInt(int32_t c) const
-{
-    switch (c) {
-    case 0: return engineIndex;
-    case 6: return labels.size();
-    case 7: return index;
-    case 8: return defaultIndex;
-    default: return 0;
-    }
-}
-
-void EngineDiscreteParameter::getText(int32_t c, juce::String& out, int32_t step) const
-{
-    if (c == 0)
-        labelAt(labels, index, out);
-    else if (c == 2)
-        labelAt(labels, step, out);
-}
-
 // --- EngineListParameter -------------------------------------------------------------------
 
 EngineListParameter::EngineListParameter(const ParameterDescription& d, int32_t engineIndex_, int32_t defaultIndex_,
                                          const juce::StringArray& labels_, const juce::Array<float>& values_)
-    : Parameter(d), engineIndex(engineIndex_), labels(labels_), values(values_), defaultIndex(defaultIndex_),
-      index(defaultIndex_)
+    : EngineStepParameter(d, engineIndex_, defaultIndex_, labels_), values(values_)
 {
 }
 
@@ -193,6 +210,11 @@ float EngineListParameter::valueOfStep(int32_t step) const
     return values[std::clamp(step, 0, values.size() - 1)];
 }
 
+int32_t EngineListParameter::stepOfValue(float x) const
+{
+    return findNearestValue(values, x);
+}
+
 std::unique_ptr<juce::XmlElement> EngineListParameter::createXml() const
 {
     auto element = newElement();
@@ -206,54 +228,8 @@ bool EngineListParameter::restoreFromXml(const juce::XmlElement& element, int32_
         return failWith(errorCode, failure);
     if (!element.hasAttribute("user_value"))
         return failWith(errorCode, kListBase + 3);
-    setInt(7, findNearestValue(values, static_cast<float>(element.getDoubleAttribute("user_value"))), false);
+    setInt(7, stepOfValue(static_cast<float>(element.getDoubleAttribute("user_value"))), false);
     return true;
-}
-
-void EngineListParameter::setFloat(int32_t c, float x, bool force)
-{
-    if (locked(force))
-        return;
-    if (c == 0)
-        index = stepFromPosition(x, labels.size());
-    else if (c == 1)
-        index = findNearestValue(values, x);
-}
-
-void EngineListParameter::setInt(int32_t c, int32_t x, bool force)
-{
-    if (c == 7 && !locked(force))
-        index = x;
-}
-
-float EngineListParameter::getFloat(int32_t c) const
-{
-    switch (c) {
-    case 0: return stepPosition(index, labels.size());
-    case 1: return valueOfStep(index);
-    case 2: return stepPosition(defaultIndex, labels.size());
-    case 3: return valueOfStep(defaultIndex);
-    default: return 0.0f;
-    }
-}
-
-int32_t EngineListParameter::getInt(int32_t c) const
-{
-    switch (c) {
-    case 0: return engineIndex;
-    case 6: return labels.size();
-    case 7: return index;
-    case 8: return defaultIndex;
-    default: return 0;
-    }
-}
-
-void EngineListParameter::getText(int32_t c, juce::String& out, int32_t step) const
-{
-    if (c == 0)
-        labelAt(labels, index, out);
-    else if (c == 2)
-        labelAt(labels, step, out);
 }
 
 // --- EngineSyncableParameter ---------------------------------------------------------------

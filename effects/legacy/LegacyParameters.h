@@ -12,8 +12,30 @@
 
 namespace qz::legacy {
 
+// What both switch kinds share: a state with its default and the two display texts.
+class SwitchParameter : public Parameter
+{
+public:
+    std::unique_ptr<juce::XmlElement> createXml() const override;
+    bool restoreFromXml(const juce::XmlElement& element, int32_t* errorCode = nullptr) override;
+    void setBool(int32_t code, bool value, bool force) override;
+    void setFloat(int32_t code, float value, bool force) override;
+    void getText(int32_t code, juce::String& out, int32_t step) const override;
+    bool getBool(int32_t code) const override;
+    float getFloat(int32_t code) const override;
+    int32_t getInt(int32_t code) const override;
+
+protected:
+    SwitchParameter(const ParameterDescription& description, bool defaultState, const juce::String& offDisplay,
+                    const juce::String& onDisplay);
+
+private:
+    juce::String offDisplay, onDisplay;
+    bool defaultState, state;
+};
+
 // "bool", "power_bool" (named "power"), "force_mono_bool" (named "force_mono").
-class BoolParameter : public Parameter
+class BoolParameter : public SwitchParameter
 {
 public:
     BoolParameter(const ParameterDescription& description, bool defaultState, const juce::String& offDisplay,
@@ -22,22 +44,12 @@ public:
     std::unique_ptr<Parameter> clone() const override;
     int32_t getTypeCode() const override { return code; }
     juce::String getTypeName() const override;
-    std::unique_ptr<juce::XmlElement> createXml() const override;
-    bool restoreFromXml(const juce::XmlElement& element, int32_t* errorCode = nullptr) override;
-    void setBool(int32_t code, bool value, bool force) override;
-    void setFloat(int32_t code, float value, bool force) override;
-    void getText(int32_t code, juce::String& out, int32_t step) const override;
-    bool getBool(int32_t code) const override;
-    float getFloat(int32_t code) const override;
-    int32_t getInt(int32_t code) const override;
 
 private:
     int32_t code;
-    juce::String offDisplay, onDisplay;
-    bool defaultState, state;
 };
 
-class EngineBoolParameter : public Parameter
+class EngineBoolParameter : public SwitchParameter
 {
 public:
     EngineBoolParameter(const ParameterDescription& description, int32_t engineIndex, bool defaultState,
@@ -46,19 +58,10 @@ public:
     std::unique_ptr<Parameter> clone() const override;
     int32_t getTypeCode() const override { return kEngineBool; }
     juce::String getTypeName() const override { return "engine_bool"; }
-    std::unique_ptr<juce::XmlElement> createXml() const override;
-    bool restoreFromXml(const juce::XmlElement& element, int32_t* errorCode = nullptr) override;
-    void setBool(int32_t code, bool value, bool force) override;
-    void setFloat(int32_t code, float value, bool force) override;
-    void getText(int32_t code, juce::String& out, int32_t step) const override;
-    bool getBool(int32_t code) const override;
-    float getFloat(int32_t code) const override;
     int32_t getInt(int32_t code) const override;
 
 private:
     int32_t engineIndex;
-    juce::String offDisplay, onDisplay;
-    bool defaultState, state;
 };
 
 class EngineContinuousParameter : public Parameter
@@ -86,7 +89,30 @@ private:
     float normalized = -1.0f;
 };
 
-class EngineDiscreteParameter : public Parameter
+// What the discrete and list kinds share: an engine index and a step among labels.
+// A kind says what user value a step stands for.
+class EngineStepParameter : public Parameter
+{
+public:
+    void setFloat(int32_t code, float value, bool force) override;
+    void setInt(int32_t code, int32_t value, bool force) override;
+    void getText(int32_t code, juce::String& out, int32_t step) const override;
+    float getFloat(int32_t code) const override;
+    int32_t getInt(int32_t code) const override;
+
+protected:
+    EngineStepParameter(const ParameterDescription& description, int32_t engineIndex, int32_t defaultIndex,
+                        const juce::StringArray& labels);
+
+    virtual float valueOfStep(int32_t step) const = 0;
+    virtual int32_t stepOfValue(float value) const = 0;
+
+    int32_t engineIndex;
+    juce::StringArray labels;
+    int32_t defaultIndex, index;
+};
+
+class EngineDiscreteParameter : public EngineStepParameter
 {
 public:
     EngineDiscreteParameter(const ParameterDescription& description, int32_t engineIndex, int32_t defaultIndex,
@@ -97,19 +123,14 @@ public:
     juce::String getTypeName() const override { return "engine_discrete"; }
     std::unique_ptr<juce::XmlElement> createXml() const override;
     bool restoreFromXml(const juce::XmlElement& element, int32_t* errorCode = nullptr) override;
-    void setFloat(int32_t code, float value, bool force) override;
-    void setInt(int32_t code, int32_t value, bool force) override;
-    void getText(int32_t code, juce::String& out, int32_t step) const override;
-    float getFloat(int32_t code) const override;
-    int32_t getInt(int32_t code) const override;
 
 private:
-    int32_t engineIndex;
-    juce::StringArray labels;
-    int32_t defaultIndex, index;
+    // The user value is the step itself.
+    float valueOfStep(int32_t step) const override;
+    int32_t stepOfValue(float value) const override;
 };
 
-class EngineListParameter : public Parameter
+class EngineListParameter : public EngineStepParameter
 {
 public:
     // values: the user value of each step, one per label.
@@ -121,21 +142,15 @@ public:
     juce::String getTypeName() const override { return "engine_list"; }
     std::unique_ptr<juce::XmlElement> createXml() const override;
     bool restoreFromXml(const juce::XmlElement& element, int32_t* errorCode = nullptr) override;
-    void setFloat(int32_t code, float value, bool force) override;
-    void setInt(int32_t code, int32_t value, bool force) override;
-    void getText(int32_t code, juce::String& out, int32_t step) const override;
-    float getFloat(int32_t code) const override;
-    int32_t getInt(int32_t code) const override;
 
 private:
     // The value of a step; a step set outside the list through setInt reads
     // as the nearest end, an empty list as 0.
-    float valueOfStep(int32_t step) const;
+    float valueOfStep(int32_t step) const override;
+    // The step whose value is nearest.
+    int32_t stepOfValue(float value) const override;
 
-    int32_t engineIndex;
-    juce::StringArray labels;
     juce::Array<float> values;
-    int32_t defaultIndex, index;
 };
 
 class EngineRawParameter : public Parameter

@@ -22,73 +22,85 @@ int32_t codeForName(const juce::String& name)
     return Parameter::kBool;
 }
 
-// What both switch kinds read alike: state, default and the two display texts.
-struct SwitchView
-{
-    const juce::String& offDisplay;
-    const juce::String& onDisplay;
-    bool defaultState;
-    bool state;
+}  // namespace
 
-    void getText(int32_t code, juce::String& out) const
-    {
-        if (code == 0)
-            out = state ? onDisplay : offDisplay;
-        else if (code == 5)
-            out = offDisplay;
-        else if (code == 6)
-            out = onDisplay;
-    }
-    bool getBool(int32_t code) const
-    {
-        if (code == 1)
-            return state;
-        return code == 2 && defaultState;
-    }
-    float getFloat(int32_t code) const
-    {
-        if (code == 0)
-            return state ? 1.0f : 0.0f;
-        return code == 2 && defaultState ? 1.0f : 0.0f;
-    }
-    int32_t getInt(int32_t code) const
-    {
-        switch (code) {
-        case 6: return 2;
-        case 7: return state ? 1 : 0;
-        case 8: return defaultState ? 1 : 0;
-        default: return 0;
-        }
-    }
-};
+// --- SwitchParameter -----------------------------------------------------------------------
 
-// What both switch kinds set alike: code 1 of setBool, code 0 of setFloat.
-void setSwitchBool(bool& state, int32_t code, bool value)
+SwitchParameter::SwitchParameter(const ParameterDescription& d, bool defaultState_, const juce::String& offDisplay_,
+                                 const juce::String& onDisplay_)
+    : Parameter(d), offDisplay(offDisplay_), onDisplay(onDisplay_), defaultState(defaultState_), state(defaultState_)
 {
-    if (code == 1)
-        state = value;
 }
 
-void setSwitchFloat(bool& state, int32_t code, float value)
+std::unique_ptr<juce::XmlElement> SwitchParameter::createXml() const
 {
-    if (code == 0)
-        state = value >= 0.5f;
-}
-
-std::unique_ptr<juce::XmlElement> withUserValue(std::unique_ptr<juce::XmlElement> element, bool state)
-{
+    auto element = newElement();
     element->setAttribute("user_value", state ? 1 : 0);
     return element;
 }
 
-}  // namespace
+bool SwitchParameter::restoreFromXml(const juce::XmlElement& element, int32_t* errorCode)
+{
+    if (const int32_t failure = checkElement(element, kBoolBase))
+        return failWith(errorCode, failure);
+    if (!element.hasAttribute("user_value"))
+        return failWith(errorCode, kBoolBase + 3);
+    setBool(1, element.getBoolAttribute("user_value"), false);
+    return true;
+}
+
+void SwitchParameter::setBool(int32_t c, bool value, bool force)
+{
+    if (c == 1 && !locked(force))
+        state = value;
+}
+
+void SwitchParameter::setFloat(int32_t c, float value, bool force)
+{
+    if (c == 0 && !locked(force))
+        state = value >= 0.5f;
+}
+
+void SwitchParameter::getText(int32_t c, juce::String& out, int32_t) const
+{
+    if (c == 0)
+        out = state ? onDisplay : offDisplay;
+    else if (c == 5)
+        out = offDisplay;
+    else if (c == 6)
+        out = onDisplay;
+}
+
+bool SwitchParameter::getBool(int32_t c) const
+{
+    if (c == 1)
+        return state;
+    return c == 2 && defaultState;
+}
+
+float SwitchParameter::getFloat(int32_t c) const
+{
+    if (c == 0)
+        return state ? 1.0f : 0.0f;
+    return c == 2 && defaultState ? 1.0f : 0.0f;
+}
+
+int32_t SwitchParameter::getInt(int32_t c) const
+{
+    // A plain switch has no engine index (code 0 reads 0).
+    switch (c) {
+    case 6: return 2;
+    case 7: return state ? 1 : 0;
+    case 8: return defaultState ? 1 : 0;
+    default: return 0;
+    }
+}
 
 // --- BoolParameter -------------------------------------------------------------------------
 
 BoolParameter::BoolParameter(const ParameterDescription& d, bool defaultState_, const juce::String& offDisplay_,
                              const juce::String& onDisplay_)
-    : Parameter(d), code(codeForName(d.name)), offDisplay(offDisplay_), onDisplay(onDisplay_),
-      defaultState(defaultState_), state(defaultState_)
+    : SwitchParameter(d, defaultState_, offDisplay_, onDisplay_), code(codeForName(d.name))
 {
 }
 
@@ -104,60 +116,11 @@ juce::String BoolParameter::getTypeName() const
     return code == kForceMonoBool ? "force_mono_bool" : "bool";
 }
 
-std::unique_ptr<juce::XmlElement> BoolParameter::createXml() const
-{
-    return withUserValue(newElement(), state);
-}
-
-bool BoolParameter::restoreFromXml(const juce::XmlElement& element, int32_t* errorCode)
-{
-    if (const int32_t failure = checkElement(element, kBoolBase))
-        return failWith(errorCode, failure);
-    if (!element.hasAttribute("user_value"))
-        return failWith(errorCode, kBoolBase + 3);
-    setBool(1, element.getBoolAttribute("user_value"), false);
-    return true;
-}
-
-void BoolParameter::setBool(int32_t c, bool value, bool force)
-{
-    if (!locked(force))
-        setSwitchBool(state, c, value);
-}
-
-void BoolParameter::setFloat(int32_t c, float value, bool force)
-{
-    if (!locked(force))
-        setSwitchFloat(state, c, value);
-}
-
-void BoolParameter::getText(int32_t c, juce::String& out, int32_t) const
-{
-    SwitchView{offDisplay, onDisplay, defaultState, state}.getText(c, out);
-}
-
-bool BoolParameter::getBool(int32_t c) const
-{
-    return SwitchView{offDisplay, onDisplay, defaultState, state}.getBool(c);
-}
-
-float BoolParameter::getFloat(int32_t c) const
-{
-    return SwitchView{offDisplay, onDisplay, defaultState, state}.getFloat(c);
-}
-
-int32_t BoolParameter::getInt(int32_t c) const
-{
-    // A plain switch has no engine index (code 0 reads 0).
-    return SwitchView{offDisplay, onDisplay, defaultState, state}.getInt(c);
-}
-
 // --- EngineBoolParameter -------------------------------------------------------------------
 
 EngineBoolParameter::EngineBoolParameter(const ParameterDescription& d, int32_t engineIndex_, bool defaultState_,
                                          const juce::String& offDisplay_, const juce::String& onDisplay_)
-    : Parameter(d), engineIndex(engineIndex_), offDisplay(offDisplay_), onDisplay(onDisplay_),
-      defaultState(defaultState_), state(defaultState_)
+    : SwitchParameter(d, defaultState_, offDisplay_, onDisplay_), engineIndex(engineIndex_)
 {
 }
 
@@ -166,53 +129,9 @@ std::unique_ptr<Parameter> EngineBoolParameter::clone() const
     return std::unique_ptr<Parameter>(new EngineBoolParameter(*this));
 }
 
-std::unique_ptr<juce::XmlElement> EngineBoolParameter::createXml() const
-{
-    return withUserValue(newElement(), state);
-}
-
-bool EngineBoolParameter::restoreFromXml(const juce::XmlElement& element, int32_t* errorCode)
-{
-    if (const int32_t failure = checkElement(element, kBoolBase))
-        return failWith(errorCode, failure);
-    if (!element.hasAttribute("user_value"))
-        return failWith(errorCode, kBoolBase + 3);
-    setBool(1, element.getBoolAttribute("user_value"), false);
-    return true;
-}
-
-void EngineBoolParameter::setBool(int32_t c, bool value, bool force)
-{
-    if (!locked(force))
-        setSwitchBool(state, c, value);
-}
-
-void EngineBoolParameter::setFloat(int32_t c, float value, bool force)
-{
-    if (!locked(force))
-        setSwitchFloat(state, c, value);
-}
-
-void EngineBoolParameter::getText(int32_t c, juce::String& out, int32_t) const
-{
-    SwitchView{offDisplay, onDisplay, defaultState, state}.getText(c, out);
-}
-
-bool EngineBoolParameter::getBool(int32_t c) const
-{
-    return SwitchView{offDisplay, onDisplay, defaultState, state}.getBool(c);
-}
-
-float EngineBoolParameter::getFloat(int32_t c) const
-{
-    return SwitchView{offDisplay, onDisplay, defaultState, state}.getFloat(c);
-}
-
 int32_t EngineBoolParameter::getInt(int32_t c) const
 {
-    if (c == 0)
-        return engineIndex;
-    return SwitchView{offDisplay, onDisplay, defaultState, state}.getInt(c);
+    return c == 0 ? engineIndex : SwitchParameter::getInt(c);
 }
 
 // --- EngineRawParameter --------------------------------------------------------------------
