@@ -20,11 +20,11 @@
 
 namespace samplertest {
 
-// A kit text for every pad of the spec: one position with one drum and one
+// A kit text for every pad of the kit description: one position with one drum and one
 // articulation named like the pad.
 std::string setupTextFor(const testkit::KitSpec& spec);
 
-// A pad block for each pad of the spec: its pattern, the key 36 + index, its
+// A pad block for each pad of the kit description: its pattern, the key 36 + index, its
 // own mic as close mic, every mic used, plus `extra` lines.
 std::string padConfigFor(const testkit::KitSpec& spec, const std::string& extra = {});
 
