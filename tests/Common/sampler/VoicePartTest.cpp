@@ -63,7 +63,7 @@ TEST(VoicePart, RatesWithinTwoThousandthsOfOnePlayAtOne)
 
 TEST(VoicePart, AdvancingMovesWrapsAndFinishes)
 {
-    // A looping part 1.5 loop lengths past its loop end moves back by two lengths.
+    // A looping voice part one and a half loop lengths past its loop end moves back by two lengths.
     PartRig loop(1000, 100, 300);
     loop.part.looping = 1;
     loop.part.position = 300 + 300;   // loop length 200: 1.5 lengths past the end
