@@ -62,6 +62,13 @@ TEST(GrooveSchema, NewFileMatchesTheWrittenSchemaAndStartsWithItsDefaultRows)
     EXPECT_EQ(defaultRowCounts(file), "2 12 1 8 12");
     EXPECT_EQ(sqliteValue(file, "PRAGMA user_version"), "3");
     EXPECT_EQ(sqliteCli(file, ".schema"), golden("groove_schema_v4.sql"));
+
+    // Before a file is handed on it leaves the write-ahead log.
+    SQLMidiConnection handOver(file, nullptr);
+    ASSERT_EQ(handOver.open(0, 2, true), 0);
+    EXPECT_TRUE(handOver.setJournalModeDelete());
+    handOver.close();
+    EXPECT_EQ(sqliteValue(file, "PRAGMA journal_mode"), "delete");
 }
 
 TEST(GrooveSchema, DefaultTagsJoinTheTypeGroupByNameWhateverItsId)
