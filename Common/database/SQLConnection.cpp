@@ -925,7 +925,9 @@ void SQLConnection::stopExecute()
     resultsReady.store(true, std::memory_order_release);
     idle.store(true, std::memory_order_release);
     backgroundRunning.store(false, std::memory_order_release);
-    executing.store(false, std::memory_order_release);
+    // `executing` is left to the run itself: a joined run has cleared it, and
+    // a query running on its own worker (executeQueryAsync) clears it when its
+    // batch ends, which abortAndWait and the destructor wait for.
 }
 
 // Query queue and single queries -------------------------------------------------
