@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace dbtest {
 
 std::string sqliteCli(const std::string& file, const std::string& sql)
@@ -49,6 +51,19 @@ data += bytes(2 * 1024)
 open(sys.argv[1], "wb").write(data)
 )PY",
            file);
+}
+
+SharedReader::SharedReader(const std::string& file)
+{
+    if (sqlite3_open(file.c_str(), &db_) == SQLITE_OK
+        && sqlite3_prepare_v2(db_, "SELECT * FROM t", -1, &statement_, nullptr) == SQLITE_OK)
+        reading_ = sqlite3_step(statement_) == SQLITE_ROW;
+}
+
+SharedReader::~SharedReader()
+{
+    sqlite3_finalize(statement_);
+    sqlite3_close(db_);
 }
 
 int RecordingListener::onRow(int columnCount, const char* const* values, const char* const*)

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "SQLConnectionCallbackListener.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
 #include "TestSupport.h"
 
 namespace dbtest {
@@ -28,6 +31,23 @@ void makeCorruptFile(const std::string& file);
 // A sound SQLite file whose header claims two more pages than anything uses:
 // it reads fine, but its quick check reports the pages that are never used.
 void makeFileWithUnusedPages(const std::string& file);
+
+// Another connection in the middle of reading table t: it holds a shared lock
+// on a file in rollback-journal mode until it is destroyed.
+class SharedReader
+{
+public:
+    explicit SharedReader(const std::string& file);
+    ~SharedReader();
+    SharedReader(const SharedReader&) = delete;
+    SharedReader& operator=(const SharedReader&) = delete;
+    bool reading() const { return reading_; }
+
+private:
+    struct sqlite3* db_ = nullptr;
+    struct sqlite3_stmt* statement_ = nullptr;
+    bool reading_ = false;
+};
 
 class RecordingListener : public SQLConnectionCallbackListener
 {

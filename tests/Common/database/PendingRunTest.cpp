@@ -224,32 +224,28 @@ TEST(PendingRunJournal, FailedReleaseLeavesNoTransactionOpen)
 {
     testsupport::TempDir dir;
     const std::string file = dir.file("library.db");
-    dbtest::sqliteCli(file, "CREATE TABLE t(x);");
+    dbtest::sqliteCli(file, "CREATE TABLE t(x); INSERT INTO t VALUES(0);");
     SQLMidiConnection connection(file, nullptr);
     ASSERT_EQ(connection.open(0, 1, true), 0);   // read-only flow: rollback journal
     connection.logErrors = false;
 
     // A reader's shared lock stops the commit that RELEASE would make.
-    sqlite3* reader = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &reader), SQLITE_OK);
-    sqlite3_stmt* read = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT count(*) FROM t", -1, &read, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
-
-    LogCapture log;
-    ASSERT_EQ(connection.savepoint("Work"), 0);
-    SQLQuery insert("INSERT INTO t VALUES(1)");
-    ASSERT_EQ(insert.execute(&connection, nullptr, nullptr), 0);
-    EXPECT_EQ(connection.release("Work"), SQLITE_BUSY);
-    EXPECT_NE(sqlite3_get_autocommit(connection.handle()), 0);
-    EXPECT_NE(log.errors().find("RELEASE Work"), std::string::npos);
-    sqlite3_finalize(read);
-    sqlite3_close(reader);
+    {
+        dbtest::SharedReader reader(file);
+        ASSERT_TRUE(reader.reading());
+        LogCapture log;
+        ASSERT_EQ(connection.savepoint("Work"), 0);
+        SQLQuery insert("INSERT INTO t VALUES(1)");
+        ASSERT_EQ(insert.execute(&connection, nullptr, nullptr), 0);
+        EXPECT_EQ(connection.release("Work"), SQLITE_BUSY);
+        EXPECT_NE(sqlite3_get_autocommit(connection.handle()), 0);
+        EXPECT_NE(log.errors().find("RELEASE Work"), std::string::npos);
+    }
 
     SQLQuery later("INSERT INTO t VALUES(2)");
     EXPECT_EQ(later.execute(&connection, nullptr, nullptr), 0);
     connection.close();
-    EXPECT_EQ(dbtest::sqliteCli(file, "SELECT x FROM t"), "2\n");
+    EXPECT_EQ(dbtest::sqliteCli(file, "SELECT x FROM t"), "0\n2\n");
 }
 
 TEST_F(PendingRunTest, DropSchemaWithoutRecreationLeavesAnEmptyConsistentFile)
