@@ -62,6 +62,18 @@ ValueRanges valueRanges(const std::vector<ResultRow>& rows)
     return ranges;
 }
 
+namespace {
+
+// Fills the texts, in order, from the row's columns.
+template <size_t N>
+void fill(std::string* const (&targets)[N], const ResultRow& row)
+{
+    for (size_t i = 0; i < N; ++i)
+        *targets[i] = column(row, i);
+}
+
+}  // namespace
+
 MidiEntityInfo entityInfoFromStandardRow(const ResultRow& row)
 {
     MidiEntityInfo info;
@@ -74,10 +86,36 @@ MidiEntityInfo entityInfoFromStandardRow(const ResultRow& row)
         &info.extraInfo,     &info.favorite,      &info.resolutionId,   &info.resolutionName,
         &info.genreId,       &info.genreName,
     };
-    for (size_t i = 0; i < std::size(targets); ++i)
-        *targets[i] = column(row, i);
+    fill(targets, row);
     info.noLibraryVersion = info.libraryVersion.empty();
     return info;
+}
+
+MidiEntityInfo entityInfoFromRecordRow(const ResultRow& row)
+{
+    MidiEntityInfo info;
+    std::string* const targets[] = {
+        &info.entityId,     &info.name,           &info.fileName,      &info.fileNameId,
+        &info.path,         &info.pathId,         &info.libraryName,   &info.libraryFormattedName,
+        &info.libraryPath,  &info.libraryVersion, &info.libraryId,     &info.headerName,
+        &info.headerId,     &info.powerHandName,  &info.powerHandId,   &info.resolutionName,
+        &info.resolutionId, &info.timeSigName,    &info.timeSigId,     &info.tempo,
+        &info.intensity,    &info.intensity2,     &info.length,        &info.extraInfo,
+        &info.favorite,     &info.genreId,        &info.genreName,     &info.kitCount,
+    };
+    fill(targets, row);
+    info.noLibraryVersion = info.libraryVersion.empty();
+    return info;
+}
+
+MidiLibraryInfo libraryFromRow(const ResultRow& row)
+{
+    MidiLibraryInfo library;
+    std::string* const targets[] = {&library.id, &library.name, &library.formattedName, &library.path,
+                                    &library.version};
+    fill(targets, row);
+    library.noVersion = library.version.empty();
+    return library;
 }
 
 }  // namespace groovedb

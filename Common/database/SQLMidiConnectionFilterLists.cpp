@@ -214,13 +214,7 @@ std::vector<MidiLibraryInfo> SQLMidiConnection::getLibraries()
     libraryList.reserve(rows.size());
     for (const ResultRow& row : rows)
     {
-        MidiLibraryInfo library;
-        library.id = column(row, 0);
-        library.name = column(row, 1);
-        library.formattedName = column(row, 2);
-        library.path = column(row, 3);
-        library.version = column(row, 4);
-        library.noVersion = library.version.empty();
+        MidiLibraryInfo library = groovedb::libraryFromRow(row);
         library.hasGrooves = !library.noVersion;
         if (library.noVersion)
         {

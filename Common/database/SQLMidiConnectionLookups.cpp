@@ -7,7 +7,6 @@
 #include "SQLMidiConnection.h"
 #include "SQLQuery.h"
 
-using groovedb::column;
 
 const std::vector<ResultRow>& SQLMidiConnection::rowsForGroove(const char* sql, const std::string& entityId)
 {
@@ -108,17 +107,7 @@ MidiLibraryInfo SQLMidiConnection::getEntityLibrary(const std::string& entityId)
                                      "library.version from MIDIENTITY join LIBRARY on libraryid = library.id "
                                      "where MIDIENTITY.id = ?",
                                      entityId);
-    MidiLibraryInfo library;
-    if (rows.empty())
-        return library;
-    const ResultRow& row = rows.front();
-    library.id = column(row, 0);
-    library.name = column(row, 1);
-    library.formattedName = column(row, 2);
-    library.path = column(row, 3);
-    library.version = column(row, 4);
-    library.noVersion = library.version.empty();
-    return library;
+    return rows.empty() ? MidiLibraryInfo() : groovedb::libraryFromRow(rows.front());
 }
 
 IdNamePair SQLMidiConnection::getEntityGenre(const std::string& entityId)

@@ -282,22 +282,7 @@ std::vector<MidiEntityInfo> SQLMidiConnection::getEntityInfosForIds(std::vector<
         {groovedb::idArray(groovedb::decimalIds(ids, "groove"))});
     std::vector<MidiEntityInfo> infos;
     for (const ResultRow& row : rowsAfter(code))
-    {
-        MidiEntityInfo info;
-        std::string* const targets[] = {
-            &info.entityId,       &info.name,           &info.fileName,       &info.fileNameId,
-            &info.path,           &info.pathId,         &info.libraryName,    &info.libraryFormattedName,
-            &info.libraryPath,    &info.libraryVersion, &info.libraryId,      &info.headerName,
-            &info.headerId,       &info.powerHandName,  &info.powerHandId,    &info.resolutionName,
-            &info.resolutionId,   &info.timeSigName,    &info.timeSigId,      &info.tempo,
-            &info.intensity,      &info.intensity2,     &info.length,         &info.extraInfo,
-            &info.favorite,       &info.genreId,        &info.genreName,      &info.kitCount,
-        };
-        for (size_t i = 0; i < std::size(targets); ++i)
-            *targets[i] = column(row, i);
-        info.noLibraryVersion = info.libraryVersion.empty();
-        infos.push_back(std::move(info));
-    }
+        infos.push_back(groovedb::entityInfoFromRecordRow(row));
     return infos;
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +87,20 @@ public:
     std::atomic<bool> done {false};
 };
 
+// A connection on the generated database of state.range(0) grooves; null
+// (the benchmark skipped) when there is none.
+std::unique_ptr<SQLMidiConnection> openDatabase(benchmark::State& state)
+{
+    const std::string& file = grooveDatabase(static_cast<int>(state.range(0)));
+    auto connection = std::make_unique<SQLMidiConnection>(file, nullptr);
+    if (file.empty() || connection->open(0, 0, true) != 0)
+    {
+        state.SkipWithError("no database");
+        return nullptr;
+    }
+    return connection;
+}
+
 void reportPercentiles(benchmark::State& state, std::vector<double>& milliseconds)
 {
     if (milliseconds.empty())
@@ -100,13 +115,10 @@ void reportPercentiles(benchmark::State& state, std::vector<double>& millisecond
 
 void BM_RebuildFullText(benchmark::State& state)
 {
-    const std::string& file = grooveDatabase(static_cast<int>(state.range(0)));
-    SQLMidiConnection connection(file, nullptr);
-    if (file.empty() || connection.open(0, 0, true) != 0)
-    {
-        state.SkipWithError("no database");
+    auto opened = openDatabase(state);
+    if (!opened)
         return;
-    }
+    SQLMidiConnection& connection = *opened;
     for (auto _ : state)
     {
         if (connection.rebuildFullText() != 0)
@@ -122,13 +134,10 @@ BENCHMARK(BM_RebuildFullText)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillise
 // subquery form with the collation).
 void BM_FirstSearchPage(benchmark::State& state)
 {
-    const std::string& file = grooveDatabase(static_cast<int>(state.range(0)));
-    SQLMidiConnection connection(file, nullptr);
-    if (file.empty() || connection.open(0, 0, true) != 0)
-    {
-        state.SkipWithError("no database");
+    auto opened = openDatabase(state);
+    if (!opened)
         return;
-    }
+    SQLMidiConnection& connection = *opened;
     GrooveQuery filter;
     filter.tempo = "120";
     int sortColumn = -1;
@@ -176,13 +185,10 @@ BENCHMARK(BM_FirstSearchPage)
 
 void BM_AvailableFilterValues(benchmark::State& state)
 {
-    const std::string& file = grooveDatabase(static_cast<int>(state.range(0)));
-    SQLMidiConnection connection(file, nullptr);
-    if (file.empty() || connection.open(0, 0, true) != 0)
-    {
-        state.SkipWithError("no database");
+    auto opened = openDatabase(state);
+    if (!opened)
         return;
-    }
+    SQLMidiConnection& connection = *opened;
     GrooveQuery filter;
     filter.tagIds = {"1"};
     filter.libraryIds = {"2"};
@@ -199,13 +205,10 @@ BENCHMARK(BM_AvailableFilterValues)->Arg(40000)->Arg(200000)->Unit(benchmark::kM
 
 void BM_FolderListingPage(benchmark::State& state)
 {
-    const std::string& file = grooveDatabase(static_cast<int>(state.range(0)));
-    SQLMidiConnection connection(file, nullptr);
-    if (file.empty() || connection.open(0, 0, true) != 0)
-    {
-        state.SkipWithError("no database");
+    auto opened = openDatabase(state);
+    if (!opened)
         return;
-    }
+    SQLMidiConnection& connection = *opened;
     GrooveQuery filter;
     filter.folderPaths = {"_MRV2MIDI_3/05@Folder 5/", "_MRV2MIDI_7/"};
     PageListener listener;
