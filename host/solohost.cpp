@@ -429,18 +429,20 @@ int64_t solohost::samplesForQuarters(double quarters) const
 
 VstTimeInfo solohost::getTimeInfo() const
 {
+    // A sequence lock: an odd count while the audio thread writes the three
+    // positions; a copy read across a change of the count is read again.
+    // Sequentially consistent throughout, so no fence is needed.
     VstTimeInfo info{};
     for (;;) {
-        const uint32_t before = positionSeq_.load(std::memory_order_acquire);
+        const uint32_t before = positionSeq_.load();
         if ((before & 1) != 0) {
             std::this_thread::yield();
             continue;
         }
-        info.ppqPos = publishedPpq_.load(std::memory_order_relaxed);
-        info.samplePos = publishedSamplePos_.load(std::memory_order_relaxed);
-        info.barStartPos = publishedBarStart_.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (positionSeq_.load(std::memory_order_relaxed) == before)
+        info.ppqPos = publishedPpq_.load();
+        info.samplePos = publishedSamplePos_.load();
+        info.barStartPos = publishedBarStart_.load();
+        if (positionSeq_.load() == before)
             break;
     }
     info.sampleRate = sampleRate_.load(std::memory_order_relaxed);
@@ -456,12 +458,11 @@ VstTimeInfo solohost::getTimeInfo() const
 void solohost::publishPosition()
 {
     const uint32_t seq = positionSeq_.load(std::memory_order_relaxed);
-    positionSeq_.store(seq + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    publishedPpq_.store(timeInfo_.ppqPos, std::memory_order_relaxed);
-    publishedSamplePos_.store(timeInfo_.samplePos, std::memory_order_relaxed);
-    publishedBarStart_.store(timeInfo_.barStartPos, std::memory_order_relaxed);
-    positionSeq_.store(seq + 2, std::memory_order_release);
+    positionSeq_.store(seq + 1);
+    publishedPpq_.store(timeInfo_.ppqPos);
+    publishedSamplePos_.store(timeInfo_.samplePos);
+    publishedBarStart_.store(timeInfo_.barStartPos);
+    positionSeq_.store(seq + 2);
 }
 
 // --- host callback -------------------------------------------------------------------------

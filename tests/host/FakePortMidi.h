@@ -67,7 +67,7 @@ private:
     {
         int device = -1;
         bool open = false;
-        int mask = 0xFFFF;
+        std::atomic<int> mask{0xFFFF};   // set from the GUI side while the timer reads
         std::deque<Entry> queue;
     };
     Stream* streamOf(PortMidiStream* stream);

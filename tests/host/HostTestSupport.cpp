@@ -33,7 +33,17 @@ SynthInEngine::SynthInEngine(solohost& engine, const char* path, double rate, bo
         ADD_FAILURE() << dlerror();
         return;
     }
-    auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(library_, "VSTPluginMain"));
+    open(reinterpret_cast<VstPluginMainProc>(dlsym(library_, "VSTPluginMain")), rate, addToSlot);
+}
+
+SynthInEngine::SynthInEngine(solohost& engine, VstPluginMainProc entry, double rate, bool addToSlot)
+    : engine_(engine)
+{
+    open(entry, rate, addToSlot);
+}
+
+void SynthInEngine::open(VstPluginMainProc entry, double rate, bool addToSlot)
+{
     effect_ = entry != nullptr ? entry(&solohost::HostCallback) : nullptr;
     if (effect_ == nullptr) {
         ADD_FAILURE() << "the test synth made no instance";

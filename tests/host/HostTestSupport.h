@@ -41,6 +41,8 @@ class SynthInEngine
 {
 public:
     SynthInEngine(solohost& engine, const char* path, double rate = 48000.0, bool addToSlot = true);
+    // A synth built into the program, through its entry.
+    SynthInEngine(solohost& engine, VstPluginMainProc entry, double rate = 48000.0, bool addToSlot = true);
     ~SynthInEngine();
     SynthInEngine(const SynthInEngine&) = delete;
     SynthInEngine& operator=(const SynthInEngine&) = delete;
@@ -53,6 +55,8 @@ public:
     TestSynthHostCall call(TestSynthHostCall call);
 
 private:
+    void open(VstPluginMainProc entry, double rate, bool addToSlot);
+
     solohost& engine_;
     void* library_ = nullptr;
     AEffect* effect_ = nullptr;

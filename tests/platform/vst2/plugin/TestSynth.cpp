@@ -459,7 +459,9 @@ extern "C" VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback host)
     return createTestSynth(host);
 }
 
-// The legacy entry: one function exported as both "main" and "MAIN".
+// The legacy entry: one function exported as both "main" and "MAIN" (left
+// out where the synth is built into a program, which has a main of its own).
+#ifndef TESTSYNTH_NO_LEGACY_ENTRY
 extern "C" VST_EXPORT AEffect* legacyMain(audioMasterCallback host) asm("main");
 extern "C" VST_EXPORT AEffect* legacyMAIN(audioMasterCallback host) asm("MAIN") __attribute__((alias("main")));
 
@@ -468,3 +470,4 @@ AEffect* legacyMain(audioMasterCallback host)
     legacyEntered = 1;
     return createTestSynth(host);
 }
+#endif
