@@ -4,15 +4,19 @@
 
 #include <jack/midiport.h>
 
+#include <cmath>
+
 JackMidiInputs::~JackMidiInputs()
 {
     stop();
 }
 
-bool JackMidiInputs::start(const std::string& clientName, int ports)
+bool JackMidiInputs::start(const std::string& clientName, int ports, Clock clock, void* clockUser)
 {
     if (client_ != nullptr || ports <= 0)
         return client_ != nullptr;
+    clock_ = clock;
+    clockUser_ = clockUser;
     jack_status_t status{};
     client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
     if (client_ == nullptr) {
@@ -68,7 +72,7 @@ void JackMidiInputs::setOpen(int port, bool open)
         return;
     Port& p = *ports_[size_t(port)];
     if (open) {
-        uint32_t stale = 0;
+        MidiInputMessage stale;
         while (read(port, stale)) {
         }
     }
@@ -86,7 +90,7 @@ void JackMidiInputs::setChannelMask(int port, uint16_t mask)
         ports_[size_t(port)]->mask.store(mask, std::memory_order_relaxed);
 }
 
-bool JackMidiInputs::read(int port, uint32_t& message)
+bool JackMidiInputs::read(int port, MidiInputMessage& message)
 {
     if (port < 0 || port >= count())
         return false;
@@ -103,12 +107,15 @@ bool JackMidiInputs::read(int port, uint32_t& message)
 int JackMidiInputs::processCallback(jack_nframes_t frames, void* self)
 {
     auto* inputs = static_cast<JackMidiInputs*>(self);
+    const int32_t cycleTime = inputs->clock_ != nullptr ? inputs->clock_(inputs->clockUser_) : 0;
+    const jack_nframes_t rate = jack_get_sample_rate(inputs->client_);
+    const double millisecondsPerFrame = rate > 0 ? 1000.0 / double(rate) : 0.0;
     for (auto& port : inputs->ports_)
-        inputs->receive(*port, frames);
+        inputs->receive(*port, frames, cycleTime, millisecondsPerFrame);
     return 0;
 }
 
-void JackMidiInputs::receive(Port& port, jack_nframes_t frames)
+void JackMidiInputs::receive(Port& port, jack_nframes_t frames, int32_t cycleTime, double millisecondsPerFrame)
 {
     void* buffer = jack_port_get_buffer(port.port, frames);
     if (buffer == nullptr || !port.open.load(std::memory_order_acquire))
@@ -132,7 +139,8 @@ void JackMidiInputs::receive(Port& port, jack_nframes_t frames)
             dropped_.fetch_add(1, std::memory_order_relaxed);
             continue;
         }
-        port.ring[size_t(size1 > 0 ? start1 : start2)] = message;
+        const int32_t time = cycleTime + int32_t(std::lround(double(event.time) * millisecondsPerFrame));
+        port.ring[size_t(size1 > 0 ? start1 : start2)] = MidiInputMessage{message, time};
         port.fifo.finishedWrite(1);
     }
 }

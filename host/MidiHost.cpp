@@ -66,7 +66,7 @@ bool CMidiInDevice::init()
     }
     portMidiUp_ = true;
     if (jackPorts_ > 0 && !jack_->running())
-        jack_->start(jackClientName_, jackPorts_);
+        jack_->start(jackClientName_, jackPorts_, &CMidiInDevice::clockOf, this);
     return true;
 }
 
@@ -261,6 +261,11 @@ int32_t CMidiInDevice::getTime()
     return api_.timerTime();
 }
 
+int32_t CMidiInDevice::clockOf(void* device)
+{
+    return static_cast<CMidiInDevice*>(device)->getTime();
+}
+
 uint32_t CMidiInDevice::normalizeNoteOff(uint32_t message)
 {
     const uint32_t status = message & 0xFF;
@@ -290,9 +295,10 @@ void CMidiInDevice::poll(int32_t time)
             if (stream.portMidi != nullptr) {
                 pollPortMidi(position, stream, time);
             } else {
-                uint32_t message = 0;
+                // JACK messages carry the time of their frame in the cycle that brought them.
+                MidiInputMessage message;
                 while (jack_->read(stream.jackPort, message))
-                    onMidiInData(position, message, time);
+                    onMidiInData(position, message.message, message.time);
             }
         }
     }

@@ -2,7 +2,8 @@
 // the JACK MIDI input ports of our own client, polled every millisecond by
 // PortTime's timer. Each message is stamped with the timer's time and the
 // input's position among the open streams, note-ons of velocity 0 become
-// note-offs, and the engine takes it (solohost::pushMidiInput).
+// note-offs, and the engine takes it (solohost::pushMidiInput). JACK messages
+// keep the time of their frame in the JACK cycle (JackMidiInputs.h).
 //
 // Input numbers count only the devices that are inputs: PortMidi's inputs in
 // its order, then the JACK ports. Device indices: PortMidi's devices, then the
@@ -103,6 +104,7 @@ private:
         CMidiInDevice& device_;
     };
 
+    static int32_t clockOf(void* device);
     void onMidiInData(int position, uint32_t message, int32_t time);
     void pollPortMidi(int position, Stream& stream, int32_t time);
     void closeStreams();

@@ -6,15 +6,13 @@
 #include "AEffect.h"
 #include "TestSynthProtocol.h"
 #include "jAudioHost.h"
+#include "JackServerCheck.h"
 #include "solohost.h"
-
-#include <jack/jack.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -70,27 +68,3 @@ struct EngineOutputs
     std::vector<std::vector<float>> buffers;
     std::array<float*, solohost::kMaxOutputs> pointers{};
 };
-
-// Whether a JACK server answers (the one $JACK_DEFAULT_SERVER names).
-inline bool jackServerAnswers()
-{
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open("marovia-probe", JackNoStartServer, &status);
-    if (client == nullptr)
-        return false;
-    jack_client_close(client);
-    return true;
-}
-
-// A test that needs JACK fails without a server under CI=true, else it is skipped.
-#define REQUIRE_JACK_SERVER()                                                                                  \
-    do {                                                                                                       \
-        if (!jackServerAnswers()) {                                                                            \
-            const char* ci = std::getenv("CI");                                                                \
-            const char* server = std::getenv("JACK_DEFAULT_SERVER");                                           \
-            if (ci != nullptr && std::string(ci) == "true")                                                    \
-                FAIL() << "no JACK server answers (JACK_DEFAULT_SERVER=" << (server ? server : "") << ")";      \
-            GTEST_SKIP() << "no JACK server answers (JACK_DEFAULT_SERVER=" << (server ? server : "")           \
-                         << "); ./dev test starts one";                                                       \
-        }                                                                                                      \
-    } while (false)
