@@ -95,6 +95,9 @@ AudioStressResult runAudioStress(const char* library, VstPluginMainProc entry, c
         midi.setChannelMask(0, round % 2 == 0 ? 0xFFFF : 0x0001);
         const VstTimeInfo info = engine.getTimeInfo();
         EXPECT_GT(info.tempo, 0.0);
+        if (round % 40 == 0) {
+            EXPECT_TRUE(midi.openNewDevice({0}));   // closes the input under the poll and opens it again
+        }
         if (round % 25 == 0) {
             // The plug-in leaves its slot and comes back; it is never called meanwhile.
             EXPECT_TRUE(engine.removePlug(0));

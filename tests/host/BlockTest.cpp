@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -109,6 +111,24 @@ TEST(Block, WithoutAPlugInOrWithProcessingOff)
     engine.setProcessingEnabled(true);
     engine.process(untouched.data(), nullptr, 300);
     EXPECT_EQ(synth.report().blocks, 1);
+}
+
+TEST(Block, APlugInWithInputsReadsSilence)
+{
+    // A real effect with two inputs, from Debian's dpf-plugins-vst.
+    const char* effect = "/usr/lib/vst/3BandEQ-vst.so";
+    if (access(effect, R_OK) != 0)
+        GTEST_SKIP() << effect << " is not installed";
+    solohost engine;
+    SynthInEngine eq(engine, effect);
+    ASSERT_NE(eq.effect(), nullptr);
+    ASSERT_EQ(eq.effect()->numInputs, 2);
+    EngineOutputs out(512);
+    engine.process(out.data(), nullptr, 512);
+    // Silence in, silence out (the equaliser keeps a denormal guard far below hearing).
+    for (int side = 0; side < 2; ++side)
+        for (float v : out.buffers[size_t(side)])
+            ASSERT_LT(std::fabs(v), 1e-30f);
 }
 
 // The synth in the engine with MIDI input: a fake PortMidi clock at 1000 ms

@@ -2,6 +2,7 @@
 
 void FakePortMidi::send(int device, const std::vector<Entry>& entries)
 {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     for (auto& stream : streams_)
         if (stream->open && stream->device == device)
             stream->queue.insert(stream->queue.end(), entries.begin(), entries.end());
@@ -9,6 +10,7 @@ void FakePortMidi::send(int device, const std::vector<Entry>& entries)
 
 int FakePortMidi::openStreams() const
 {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     int open = 0;
     for (const auto& stream : streams_)
         open += stream->open ? 1 : 0;
@@ -30,6 +32,7 @@ const PmDeviceInfo* FakePortMidi::deviceInfo(PmDeviceID id)
 
 PmError FakePortMidi::openInput(PortMidiStream** stream, PmDeviceID id, int32_t)
 {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     if (id < 0 || id >= int(devices_.size()) || !devices_[size_t(id)].input || infos_[size_t(id)].opened)
         return pmInvalidDeviceId;
     if (devices_[size_t(id)].refuseOpen)
@@ -53,6 +56,7 @@ FakePortMidi::Stream* FakePortMidi::streamOf(PortMidiStream* stream)
 
 PmError FakePortMidi::close(PortMidiStream* stream)
 {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     Stream* s = streamOf(stream);
     if (s == nullptr)
         return pmBadPtr;
@@ -78,6 +82,7 @@ void FakePortMidi::dropFiltered(Stream& stream)
 
 PmError FakePortMidi::poll(PortMidiStream* stream)
 {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     Stream* s = streamOf(stream);
     if (s == nullptr)
         return pmBadPtr;
@@ -94,6 +99,7 @@ PmError FakePortMidi::poll(PortMidiStream* stream)
 
 int FakePortMidi::read(PortMidiStream* stream, PmEvent* buffer, int32_t length)
 {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     Stream* s = streamOf(stream);
     if (s == nullptr)
         return pmBadPtr;
@@ -111,6 +117,7 @@ int FakePortMidi::read(PortMidiStream* stream, PmEvent* buffer, int32_t length)
 
 PmError FakePortMidi::setChannelMask(PortMidiStream* stream, int mask)
 {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
     Stream* s = streamOf(stream);
     if (s == nullptr)
         return pmBadPtr;

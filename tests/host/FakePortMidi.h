@@ -1,6 +1,7 @@
 // A PortMidi stand-in: devices, opened streams with queues of events and
 // errors, channel masks that filter as PortMidi's do, and a clock the test sets.
-// The timer does not tick by itself: tests call CMidiInDevice::poll.
+// The timer does not tick by itself: tests call CMidiInDevice::poll. Safe to
+// use from several threads, as PortMidi is.
 #pragma once
 
 #include "PortMidiApi.h"
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,7 +69,7 @@ private:
     {
         int device = -1;
         bool open = false;
-        std::atomic<int> mask{0xFFFF};   // set from the GUI side while the timer reads
+        int mask = 0xFFFF;
         std::deque<Entry> queue;
     };
     Stream* streamOf(PortMidiStream* stream);
@@ -77,4 +79,5 @@ private:
     std::vector<PmDeviceInfo> infos_;
     std::vector<std::unique_ptr<Stream>> streams_;
     int closes_ = 0;
+    mutable std::recursive_mutex mutex_;
 };

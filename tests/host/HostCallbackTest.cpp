@@ -234,6 +234,10 @@ TEST(HostCallback, OutputNamesComeFromThePlugInElseFromTheirPair)
     EXPECT_EQ(engine.getOutputName(1), "Output(R) 1:");
     EXPECT_EQ(engine.getOutputName(2), "Output(L) 2:");
     EXPECT_EQ(engine.getOutputName(31), "Output(R) 16:");
+    // An answer that fills all 64 bytes is cut to 63 before it is read.
+    synth.request(kTestSynthNames, 1.0f);
+    EXPECT_EQ(engine.getOutputName(0), "Kick L");
+    EXPECT_EQ(engine.getOutputName(5), std::string(63, 'N'));
 }
 
 TEST(HostCallback, WithoutAnEngineTheCallbackLogsAndAnswersZero)

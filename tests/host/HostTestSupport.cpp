@@ -33,7 +33,10 @@ SynthInEngine::SynthInEngine(solohost& engine, const char* path, double rate, bo
         ADD_FAILURE() << dlerror();
         return;
     }
-    open(reinterpret_cast<VstPluginMainProc>(dlsym(library_, "VSTPluginMain")), rate, addToSlot);
+    void* entry = dlsym(library_, "VSTPluginMain");
+    if (entry == nullptr)
+        entry = dlsym(library_, "main");
+    open(reinterpret_cast<VstPluginMainProc>(entry), rate, addToSlot);
 }
 
 SynthInEngine::SynthInEngine(solohost& engine, VstPluginMainProc entry, double rate, bool addToSlot)

@@ -32,9 +32,10 @@ struct FixedRateListener : AudioHost::Listener
     double lastRate = 0.0;
 };
 
-// A test synth library loaded through the engine's host callback and opened as
-// the program opens a plug-in (effOpen, rate, block 2048, processing on), then
-// put into slot 0. Unloads in reverse.
+// A test synth (or another plug-in) loaded through the engine's host callback
+// (VSTPluginMain, else main) and opened as the program opens a plug-in
+// (effOpen, rate, block 2048, processing on), then put into slot 0. Unloads
+// in reverse.
 class SynthInEngine
 {
 public:

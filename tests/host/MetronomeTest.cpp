@@ -4,6 +4,7 @@
 // the expected signal is built from the same formula, not from our reader.
 #include "HostTestSupport.h"
 #include "TestSupport.h"
+#include "jAudioHost.h"
 #include "solohost.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,33 @@ TEST(Metronome, ClickOnPlayWithTheTransportStoppedStaysSilentWhileThePositionMov
     EXPECT_NE(info.flags & kVstTimeSigValid, 0);
     // The plug-in saw the same in its blocks.
     EXPECT_EQ(synth.report().lastTime.flags & kVstPpqPosValid, 0);
+}
+
+TEST(Metronome, WithMultiOutTheClickStaysOnTheMainPair)
+{
+    REQUIRE_SOX();
+    ClickFolder folder({kHard});
+    solohost engine(HostIdentity{"Marovia", "", folder.path()});
+    FixedRateListener listener;
+    AudioHost audio(&listener);
+    for (int i = 0; i < AudioHost::kRoutes; ++i)
+        audio.setRouteEnabled(i, true);
+    engine.setAudioHost(&audio);
+    engine.setMultiOut(true);
+    {
+        SynthInEngine synth(engine, MAROVIA_TESTSYNTH_32, kRate);
+        engine.setClickOnPlay(false);
+        engine.setMetronomeOn(true);
+        EngineOutputs out(kBlock);
+        engine.process(out.data(), nullptr, kBlock);
+        for (int j = 0; j < kBlock; ++j) {
+            ASSERT_NEAR(out.buffers[0][size_t(j)], clickSample(kHard, j), 1e-6) << j;
+            ASSERT_NEAR(out.buffers[1][size_t(j)], clickSample(kHard, j), 1e-6) << j;
+            for (int k = 2; k < solohost::kMaxOutputs; ++k)
+                ASSERT_EQ(out.buffers[size_t(k)][size_t(j)], testSynthRamp(k, j)) << "output " << k;
+        }
+    }
+    engine.setAudioHost(nullptr);
 }
 
 TEST(Metronome, MissingClickFolderLeavesTheMetronomeSilent)

@@ -212,8 +212,20 @@ public:
 
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override
     {
+        if (index == vstFourCC("brwk") && value == vstFourCC("opnm") && ptr && report_.namesOutputs) {
+            // A name that leaves no room for its terminator, but for output 0.
+            if (static_cast<int32_t>(opt) == 0)
+                std::strcpy(static_cast<char*>(ptr), "Kick L");
+            else
+                std::memset(ptr, 'N', 64);
+            return 1;
+        }
         if (index != kTestSynthIndex)
             return 0;
+        if (value == kTestSynthNames) {
+            report_.namesOutputs = opt != 0.0f;
+            return 1;
+        }
         if (value == kTestSynthReport && ptr) {
             std::memcpy(ptr, &report_, sizeof(report_));
             return 1;
@@ -454,7 +466,12 @@ AEffect* createTestSynth(audioMasterCallback host)
 
 }  // namespace
 
-extern "C" VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback host)
+// A program that builds several synths in names each one's entry.
+#ifndef TESTSYNTH_ENTRY
+#define TESTSYNTH_ENTRY VSTPluginMain
+#endif
+
+extern "C" VST_EXPORT AEffect* TESTSYNTH_ENTRY(audioMasterCallback host)
 {
     return createTestSynth(host);
 }

@@ -16,6 +16,8 @@ inline constexpr intptr_t kTestSynthAskHost = 0x61736B68;     // 'askh': ptr Tes
 inline constexpr intptr_t kTestSynthRamp = 0x72616D70;        // 'ramp': opt 1 puts outputs 0 and 1 on the ramp too
 inline constexpr intptr_t kTestSynthEcho = 0x6563686F;        // 'echo': opt 0 stops echoing MIDI to the host
 inline constexpr intptr_t kTestSynthCallHost = 0x63616C6C;    // 'call': ptr TestSynthHostCall*, calls the host
+inline constexpr intptr_t kTestSynthNames = 0x6E616D65;       // 'name': opt 1 answers the standalone host's
+                                                              // 'opnm': output 0 "Kick L", others fill all 64 bytes
 
 // The known signal of output k at frame f (frames since the synth was switched
 // on): outputs from 2 on always carry it, outputs 0 and 1 in ramp mode. The
@@ -108,6 +110,7 @@ struct TestSynthReport
     int32_t callsDone;
     int32_t numOutputs;               // as built
     int32_t rampMode;
+    int32_t namesOutputs;
     int64_t framesRendered;           // since the synth was switched on
     // The last editor key (effEditKeyDown or effEditKeyUp); the synth uses every key.
     int32_t keyOpcode;
