@@ -240,6 +240,13 @@ void solohost::setProcessingEnabled(bool on)
         logError("solohost: the audio block did not end after processing was switched off\n");
 }
 
+void solohost::setFrame(HostFrameLink* frame)
+{
+    HostFrameLink* old = frame_.exchange(frame, std::memory_order_seq_cst);
+    if (old != nullptr && old != frame && !insideBlock)
+        epoch_.waitForBlockEnd();
+}
+
 void solohost::setAudioHost(AudioHost* host)
 {
     AudioHost* old = audioHost_.exchange(host, std::memory_order_seq_cst);

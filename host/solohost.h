@@ -152,7 +152,7 @@ public:
     virtual float getMetronomeVolume() { return masterGain_.load(std::memory_order_relaxed); }
 
     // Links. Replacing or clearing a link waits for the block in progress.
-    void setFrame(HostFrameLink* frame) { frame_.store(frame, std::memory_order_release); }
+    void setFrame(HostFrameLink* frame);
     void setAudioHost(AudioHost* host);
     AudioHost* getAudioHost() const { return audioHost_.load(std::memory_order_acquire); }
     void setMidiInDevice(CMidiInDevice* midi);
