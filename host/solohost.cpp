@@ -354,33 +354,31 @@ std::string solohost::getClickName(int32_t index)
     return click != nullptr ? click->name : std::string();
 }
 
-void solohost::setClick1Volume(float gain)
+bool solohost::storeGain(std::atomic<float>& target, float gain, const char* what)
 {
     if (!(gain >= 0.0f) || !std::isfinite(gain)) {
-        logError("solohost: first-beat click gain %g refused\n", double(gain));
-        return;
+        logError("solohost: %s gain %g refused\n", what, double(gain));
+        return false;
     }
-    click1Gain_.store(gain, std::memory_order_relaxed);
-    sendToPlug(vstFourCC("cl1v"), gain);
+    target.store(gain, std::memory_order_relaxed);
+    return true;
+}
+
+void solohost::setClick1Volume(float gain)
+{
+    if (storeGain(click1Gain_, gain, "first-beat click"))
+        sendToPlug(vstFourCC("cl1v"), gain);
 }
 
 void solohost::setClick2Volume(float gain)
 {
-    if (!(gain >= 0.0f) || !std::isfinite(gain)) {
-        logError("solohost: other-beats click gain %g refused\n", double(gain));
-        return;
-    }
-    click2Gain_.store(gain, std::memory_order_relaxed);
-    sendToPlug(vstFourCC("cl2v"), gain);
+    if (storeGain(click2Gain_, gain, "other-beats click"))
+        sendToPlug(vstFourCC("cl2v"), gain);
 }
 
 void solohost::setMetronomeVolume(float gain)
 {
-    if (!(gain >= 0.0f) || !std::isfinite(gain)) {
-        logError("solohost: metronome gain %g refused\n", double(gain));
-        return;
-    }
-    masterGain_.store(gain, std::memory_order_relaxed);
+    storeGain(masterGain_, gain, "metronome");
 }
 
 void solohost::applyClickSwitch(bool on)

@@ -199,6 +199,8 @@ private:
     auto withSlot(Fn&& fn);
     void sendToPlug(int32_t code, float opt);
     bool updateMeter(int32_t numerator, int32_t denominator, float beatLength, const char* what);
+    // A linear gain: negative or NaN is refused (logged).
+    static bool storeGain(std::atomic<float>& target, float gain, const char* what);
     const ClickSound* clickAt(int32_t index) const;
     // The metronome's restart rule shared by setMetronomeOn and setPreview.
     void applyClickSwitch(bool on);

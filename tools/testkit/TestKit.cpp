@@ -8,6 +8,7 @@
 #include "Farray.h"
 #include "FileSystem.h"
 #include "LibraryTool.h"
+#include "Registry.h"
 #include "SampleFile.h"
 #include "SoundArchive.h"
 #include "SoundStats.h"
@@ -163,6 +164,30 @@ bool makeTestKit(const std::string& folder, const KitSpec& spec, Kit* kit)
     if (kit != nullptr)
         *kit = Kit{folder, container, spec};
     return ok;
+}
+
+bool installTestLibrary(const std::string& folder, const KitSpec& spec, const std::vector<int>& keys)
+{
+    const std::string library = folder + "/MVX2_TestKit";
+    if (!makeTestKit(library, spec))
+        return false;
+    const std::string manifest =
+        "id \"MVX2_TestKit\"\nname \"Test Kit\"\nproduct \"Test\" \"Sounds\" 1 1 0 0 0 0 0 0\n";
+    std::string setup = "name \"Test Kit\"\npadconfig \"pads\"\n", pads;
+    for (size_t i = 0; i < spec.pads.size(); ++i) {
+        const std::string& pad = spec.pads[i];
+        const int key = i < keys.size() ? keys[i] : 36 + 2 * int(i);
+        setup += "position \"" + pad + "\" {\n drum \"" + pad + "\" {\n  pad \"Hit\" \"" + pad + "\"\n }\n}\n";
+        pads += "pad {\n name \"" + pad + "\"\n filename \"" + pad + "\"\n key " + std::to_string(key) +
+                "\n usemic \"" + pad + "\"\n closemic \"" + pad + "\"\n}\n";
+    }
+    auto write = [](const std::string& path, const std::string& text) {
+        return writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+    };
+    return write(library + "/library.manifest", manifest) && write(library + "/uberconfig", setup)
+           && write(library + "/pads", pads)
+           && registryWrite(1, "HomePath", folder.c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia")
+           && registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2");
 }
 
 }  // namespace testkit

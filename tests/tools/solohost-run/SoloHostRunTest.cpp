@@ -145,17 +145,7 @@ void installKit(const std::string& folder)
     spec.takes = 1;
     spec.rate = kRate;
     spec.frames = kRate / 20;
-    const std::string library = folder + "/MVX2_TestKit";
-    ASSERT_TRUE(testkit::makeTestKit(library, spec));
-    testsupport::writeFile(library + "/library.manifest",
-                           "id \"MVX2_TestKit\"\nname \"Test Kit\"\nproduct \"Test\" \"Sounds\" 1 1 0 0 0 0 0 0\n");
-    testsupport::writeFile(library + "/uberconfig", "name \"Test Kit\"\npadconfig \"pads\"\n"
-                                                    "position \"Snare\" {\n drum \"Snare\" {\n  pad \"Hit\" \"Snare\"\n }\n}\n");
-    testsupport::writeFile(library + "/pads", "pad {\n name \"Snare\"\n filename \"Snare\"\n key 38\n"
-                                              " usemic \"Snare\"\n closemic \"Snare\"\n}\n");
-    testsupport::writeFile(library + "/micconf", "miccount 1\nsamplerate 48000\nmic {\nname \"Snare\"\n}\n");
-    ASSERT_TRUE(registryWrite(1, "HomePath", folder.c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia"));
-    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2"));
+    ASSERT_TRUE(testkit::installTestLibrary(folder, spec, {38}));
 }
 
 // The click folder below the installed resources, as the machine's "ResourcePath" names it.
