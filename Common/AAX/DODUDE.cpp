@@ -72,15 +72,19 @@ AAX_Result DODUDE::EffectInit()
     AAX_EStemFormat inputStem = AAX_eStemFormat_None;
     AAX_EStemFormat outputStem = AAX_eStemFormat_Stereo;
     char effectID[256] = {};
+    int32_t hostChannels = -1;
     if (controller) {
         controller->GetInputStemFormat(&inputStem);
         controller->GetOutputStemFormat(&outputStem);
         controller->GetEffectID(effectID, sizeof(effectID));
         effectID[sizeof(effectID) - 1] = 0;
+        if (controller->GetOutputChannelCount(&hostChannels) != AAX_SUCCESS)
+            hostChannels = -1;
     }
     inputStemChannels_ = aaxStemChannelCount(inputStem);
     outputStemChannels_ = aaxStemChannelCount(outputStem);
-    hostOutputChannels_ = outputStemChannels_;
+    // What the host's buffers hold; silenced whole even without an instrument.
+    hostOutputChannels_ = hostChannels >= 0 ? hostChannels : outputStemChannels_;
 
     // Requests the instrument makes while it is being built find this
     // instance here, on this thread only, and only until the factory returns.
@@ -97,7 +101,8 @@ AAX_Result DODUDE::EffectInit()
     effect_->resvd1 = reinterpret_cast<intptr_t>(this);
 
     dispatch(effOpen);
-    softBypass_ = dispatch(effCanDo, 0, 0, const_cast<char*>("bypass")) != 0;
+    // Only a yes: an instrument answering -1 ("no") is bypassed by the wrapper.
+    softBypass_ = dispatch(effCanDo, 0, 0, const_cast<char*>("bypass")) > 0;
 
     if (!(effect_->flags & effFlagsIsSynth)
         && (inputStemChannels_ < effect_->numInputs || outputStemChannels_ < effect_->numOutputs)) {
@@ -147,12 +152,15 @@ AAX_Result DODUDE::EffectInit()
     if (variant >= 0 && variant != kAaxMixdownVariant && aaxIsInstrument(effect_))
         stems = collectAuxStems(effect_, outputStemChannels_);
     const int32_t outputs = std::max(effect_->numOutputs, 0);
-    hostOutputChannels_ = mapAaxOutputs(outputs, outputStemChannels_, stems, hostChannelOfOutput_);
+    const int32_t described = mapAaxOutputs(outputs, outputStemChannels_, stems, hostChannelOfOutput_);
+    // Never more channels than the host's buffers hold.
+    if (hostChannels < 0)
+        hostOutputChannels_ = described;
     hostChannelFed_.assign(static_cast<size_t>(hostOutputChannels_), 0);
     outputsUsed_ = 0;
     for (int32_t o = 0; o < outputs; ++o) {
         int32_t& channel = hostChannelOfOutput_[size_t(o)];
-        if (o >= kMaxChannels)
+        if (o >= kMaxChannels || channel >= hostOutputChannels_)
             channel = -1;
         if (channel >= 0) {
             hostChannelFed_[size_t(channel)] = 1;

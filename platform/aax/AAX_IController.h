@@ -16,6 +16,9 @@ public:
     virtual AAX_Result GetSampleRate(double* rate) const = 0;                 // Hz
     virtual AAX_Result GetInputStemFormat(AAX_EStemFormat* format) const = 0;
     virtual AAX_Result GetOutputStemFormat(AAX_EStemFormat* format) const = 0;
+    // Channels of the instance's output buffers: the output stem's, then
+    // those of every aux output stem the effect described.
+    virtual AAX_Result GetOutputChannelCount(int32_t* channels) const = 0;
     // The identifier the effect was added to the collection under.
     virtual AAX_Result GetEffectID(char* text, size_t size) const = 0;
     virtual AAX_Result SetSignalLatency(int32_t frames) = 0;

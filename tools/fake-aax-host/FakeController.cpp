@@ -30,6 +30,14 @@ AAX_Result FakeController::GetOutputStemFormat(AAX_EStemFormat* format) const
     return AAX_SUCCESS;
 }
 
+AAX_Result FakeController::GetOutputChannelCount(int32_t* channels) const
+{
+    if (!channels)
+        return AAX_ERROR_INVALID_ARGUMENT;
+    *channels = outputChannels_;
+    return AAX_SUCCESS;
+}
+
 AAX_Result FakeController::GetEffectID(char* text, size_t size) const
 {
     if (!text || size <= effectID_.size())

@@ -13,8 +13,10 @@ class AssertionLog;
 class FakeController final : public AAX_IController
 {
 public:
-    FakeController(AssertionLog& assertions, AAX_EStemFormat input, AAX_EStemFormat output, std::string effectID)
-        : assertions_(assertions), input_(input), output_(output), effectID_(std::move(effectID))
+    FakeController(AssertionLog& assertions, AAX_EStemFormat input, AAX_EStemFormat output, int32_t outputChannels,
+                   std::string effectID)
+        : assertions_(assertions), input_(input), output_(output), outputChannels_(outputChannels),
+          effectID_(std::move(effectID))
     {
     }
 
@@ -30,6 +32,7 @@ public:
     AAX_Result GetSampleRate(double* rate) const override;
     AAX_Result GetInputStemFormat(AAX_EStemFormat* format) const override;
     AAX_Result GetOutputStemFormat(AAX_EStemFormat* format) const override;
+    AAX_Result GetOutputChannelCount(int32_t* channels) const override;
     AAX_Result GetEffectID(char* text, size_t size) const override;
     AAX_Result SetSignalLatency(int32_t frames) override;
     AAX_IAssertionService* GetAssertionService() override;
@@ -38,6 +41,7 @@ private:
     AssertionLog& assertions_;
     AAX_EStemFormat input_;
     AAX_EStemFormat output_;
+    int32_t outputChannels_;
     std::string effectID_;
     double rate_ = 44100.0;
     bool rateKnown_ = true;

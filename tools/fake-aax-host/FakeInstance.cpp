@@ -43,7 +43,8 @@ bool FakeInstance::create(double sampleRate, bool sampleRateKnown, std::string& 
     const ComponentDescription& described = component();
     controller_ = std::make_unique<FakeController>(
         assertions_, static_cast<AAX_EStemFormat>(described.property(AAX_eProperty_InputStemFormat, 0)),
-        static_cast<AAX_EStemFormat>(described.property(AAX_eProperty_OutputStemFormat, 0)), effect_.identifier);
+        static_cast<AAX_EStemFormat>(described.property(AAX_eProperty_OutputStemFormat, 0)),
+        described.outputChannels(), effect_.identifier);
     controller_->setSampleRate(sampleRate, sampleRateKnown);
 
     const int32_t frames = std::max(options_.maxFrames, 1);

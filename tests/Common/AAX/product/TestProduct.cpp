@@ -82,6 +82,8 @@ public:
         sysex_.byteSize = sizeof(sysex_);
         sysex_.dumpBytes = 3;
         sysex_.sysexDump = sysexBytes_;
+        if (control.knobs.onConstruct)
+            control.knobs.onConstruct();
     }
     ~TestInstrument() override { report_.alive = false; }
 
@@ -192,14 +194,14 @@ public:
     {
         ++report_.chunksTaken;
         // A new buffer every time: the last one is freed.
-        chunk_.clear();
+        std::string fresh;
         for (float value : parameters_) {
             char text[32];
             std::snprintf(text, sizeof(text), "%.6f ", double(value));
-            chunk_ += text;
+            fresh += text;
         }
-        chunk_.append(size_t(control.knobs.chunkPadding), ' ');
-        chunk_.shrink_to_fit();
+        fresh.append(size_t(control.knobs.chunkPadding), ' ');
+        chunk_ = std::move(fresh);
         *data = chunk_.data();
         return static_cast<int32_t>(chunk_.size() + 1);
     }

@@ -31,6 +31,7 @@ struct TestProductKnobs
     bool softBypass = false;        // canDo "bypass" answers 1
     bool sendsMidi = true;          // canDo "sendVstMidiEvent" answers 1
     int32_t chunkPadding = 0;       // bytes added to every chunk taken
+    void (*onConstruct)() = nullptr; // called at the end of the instrument's constructor
 };
 
 struct TestProductCall
