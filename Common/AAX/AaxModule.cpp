@@ -26,9 +26,11 @@ std::string aaxModulePath()
 {
     Dl_info info{};
     void* handle = aaxModuleHandle();
-    if (!handle || dladdr(handle, &info) == 0 || !info.dli_fname)
+    if (!handle || dladdr(handle, &info) == 0 || !info.dli_fname || !info.dli_fname[0])
         return {};
-    return info.dli_fname;
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(info.dli_fname, error);
+    return error ? std::string(info.dli_fname) : path.lexically_normal().string();
 }
 
 std::string aaxResourcePath(const std::string& name)

@@ -18,7 +18,7 @@ int DllMain(void* module, uint32_t reason, void* reserved);
 
 // The kept handle; null when the wrapper is not inside a bundle's library.
 void* aaxModuleHandle();
-// The library's file; empty without a handle.
+// The library's file as an absolute path; empty without a handle.
 std::string aaxModulePath();
 // A file of the bundle's Resources folder; empty without a handle.
 std::string aaxResourcePath(const std::string& name);

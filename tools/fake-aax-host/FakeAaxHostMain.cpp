@@ -9,11 +9,13 @@
 #include "ScriptText.h"
 #include "WavWriter.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,7 @@ const char* const kUsage =
     "  --transport CHANGES   \"frame:command,...; ...\" with play, stop, tempo=BPM, sig=N/D,\n"
     "                        pos=QUARTERS, loop=A-B, noloop, notime, time\n"
     "  --param ID=VALUE      a normalized parameter value before the render (repeatable)\n"
+    "  --settle S            wait S seconds before the render (instruments that load in the background)\n"
     "  --load-chunk FILE     restore the 'vstc' chunk from FILE before the render\n"
     "  --save-chunk FILE     save the 'vstc' chunk to FILE after the render\n"
     "  --out FILE.wav        write every output channel as 32-bit float WAV\n"
@@ -64,6 +67,7 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, double>> parameters;
     int64_t frames = -1;
     double seconds = 1.0;
+    double settle = 0.0;
     bool describeOnly = false, strictAlloc = false, quiet = false;
 
     for (int i = 1; i < argc; ++i) {
@@ -103,6 +107,9 @@ int main(int argc, char** argv)
             } else if (arg == "--seconds") {
                 if (!testhost::parseNumber(text, seconds) || !(seconds >= 0.0 && seconds <= 3600.0))
                     return usageError("--seconds: '" + text + "' is not a length");
+            } else if (arg == "--settle") {
+                if (!testhost::parseNumber(text, settle) || !(settle >= 0.0 && settle <= 600.0))
+                    return usageError("--settle: '" + text + "' is not a time");
             } else if (arg == "--midi") {
                 if (!testhost::parseMidiScript(text, midi, error))
                     return usageError(error);
@@ -174,6 +181,8 @@ int main(int argc, char** argv)
     for (const auto& [id, number] : parameters)
         if (const AAX_Result result = instance->setParameter(id.c_str(), number); result != AAX_SUCCESS)
             return failure("parameter " + id + " was refused (" + std::to_string(result) + ")");
+    if (settle > 0.0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(settle));
     instance->schedule(midi);
     if (!host.render({instance}, plan))
         return failure(host.error());

@@ -2,11 +2,10 @@
 // instrument with its MIDI nodes, stems and page table; instances that play a
 // test kit's notes at their frames over a playing transport, independently in
 // one batch, without allocating, and that carry their state to new instances.
+#include "AaxKit.h"
 #include "AaxRenderContext.h"
 #include "FakeAaxHost.h"
 #include "MidiScript.h"
-#include "Registry.h"
-#include "TestKit.h"
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -26,57 +25,6 @@ using Kind = fakeaax::FieldDescription::Kind;
 
 constexpr const char* kStereo = "com.brantwick.GvkE.stereo";
 constexpr AAX_CTypeID kChunk = aaxFourCC("vstc");
-
-testkit::KitSpec aaxKit()
-{
-    testkit::KitSpec spec;
-    spec.pads = {"Kick", "Snare"};
-    spec.mics = {{"Kick", 0.3f, 0}, {"Snare", 0.3f, 0}};
-    spec.layers = 2;
-    spec.takes = 1;
-    spec.frames = 4410;
-    return spec;
-}
-
-// The kit as the unsigned add-on library "MVX2_AaxKit" (Kick on key 36, Snare
-// on 38), and the settings that point the instrument there and admit it.
-void installKit(const std::string& folder, const testkit::KitSpec& spec)
-{
-    const std::string library = folder + "/MVX2_AaxKit";
-    ASSERT_TRUE(testkit::makeTestKit(library, spec));
-    testsupport::writeFile(library + "/library.manifest",
-                           "id \"MVX2_AaxKit\"\nname \"AAX Kit\"\nproduct \"Test\" \"Sounds\" 1 1 0 0 0 0 0 0\n");
-    std::string setup = "name \"AAX Kit\"\npadconfig \"pads\"\n", pads;
-    for (size_t i = 0; i < spec.pads.size(); ++i) {
-        const std::string& pad = spec.pads[i];
-        setup += "position \"" + pad + "\" {\n drum \"" + pad + "\" {\n  pad \"Hit\" \"" + pad + "\"\n }\n}\n";
-        pads += "pad {\n name \"" + pad + "\"\n filename \"" + pad + "\"\n key " + std::to_string(36 + 2 * i) +
-                "\n usemic \"" + pad + "\"\n closemic \"" + pad + "\"\n}\n";
-    }
-    testsupport::writeFile(library + "/uberconfig", setup);
-    testsupport::writeFile(library + "/pads", pads);
-    ASSERT_TRUE(registryWrite(1, "HomePath", folder.c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia"));
-    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2"));
-}
-
-float peakOf(const std::vector<float>& x, size_t from, size_t to)
-{
-    float peak = 0.0f;
-    for (size_t i = from; i < std::min(to, x.size()); ++i)
-        peak = std::max(peak, std::fabs(x[i]));
-    return peak;
-}
-
-// The frame (with fraction) at which |x| first reaches level, from `from` on.
-double crossing(const std::vector<float>& x, double level, size_t from = 0)
-{
-    for (size_t i = std::max<size_t>(from, 1); i < x.size(); ++i)
-        if (std::fabs(x[i]) >= level) {
-            const double a = std::fabs(x[i - 1]), b = std::fabs(x[i]);
-            return double(i - 1) + (b > a ? (level - a) / (b - a) : 1.0);
-        }
-    return -1.0;
-}
 
 fakeaax::RenderPlan plainRender(int64_t frames)
 {
