@@ -374,7 +374,7 @@ void DODUDE::render(AaxRenderContext* context)
     do {
         const int32_t slice = std::min(remaining, kBlockSize);
         // Kept silent even if the instrument wrote into its inputs.
-        if (slice > 0)
+        if (silentInputUsed_ && slice > 0)
             std::fill_n(silentInput_.begin(), slice, 0.0f);
         effect_->processReplacing(effect_, inputs_.data(), outputs_.data(), slice);
         remaining -= slice;
@@ -420,9 +420,11 @@ void DODUDE::passMidiPackets(AAX_IMIDINode* node, int32_t frames)
 
 void DODUDE::prepareChannels(float** hostInputs, float** hostOutputs)
 {
+    silentInputUsed_ = false;
     for (size_t i = 0; i < inputs_.size(); ++i) {
         float* host = hostInputs && static_cast<int32_t>(i) < inputsUsed_ ? hostInputs[i] : nullptr;
         inputs_[i] = host ? host : silentInput_.data();
+        silentInputUsed_ = silentInputUsed_ || (!host && static_cast<int32_t>(i) < effect_->numInputs);
     }
     for (size_t o = 0; o < outputs_.size(); ++o) {
         const int32_t channel = o < hostChannelOfOutput_.size() ? hostChannelOfOutput_[o] : -1;

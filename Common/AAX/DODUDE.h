@@ -119,6 +119,7 @@ private:
     std::vector<float*> inputs_;                 // per instrument input
     std::vector<float*> outputs_;                // per instrument output
     std::vector<float> silentInput_;             // kBlockSize frames of silence
+    bool silentInputUsed_ = false;               // an input of the instrument reads it
     std::vector<float> discardOutput_;           // kBlockSize frames nobody hears
 
     // Host MIDI of one render call, each packet as a one-event list; the
