@@ -2,7 +2,6 @@
 // an unsigned add-on library, and the measures they take of its sound.
 #pragma once
 
-#include "Registry.h"
 #include "TestKit.h"
 #include "TestSupport.h"
 
@@ -27,21 +26,7 @@ inline testkit::KitSpec aaxKit()
 // on 38), and the settings that point the instrument there and admit it.
 inline void installKit(const std::string& folder, const testkit::KitSpec& spec)
 {
-    const std::string library = folder + "/MVX2_AaxKit";
-    ASSERT_TRUE(testkit::makeTestKit(library, spec));
-    testsupport::writeFile(library + "/library.manifest",
-                           "id \"MVX2_AaxKit\"\nname \"AAX Kit\"\nproduct \"Test\" \"Sounds\" 1 1 0 0 0 0 0 0\n");
-    std::string setup = "name \"AAX Kit\"\npadconfig \"pads\"\n", pads;
-    for (size_t i = 0; i < spec.pads.size(); ++i) {
-        const std::string& pad = spec.pads[i];
-        setup += "position \"" + pad + "\" {\n drum \"" + pad + "\" {\n  pad \"Hit\" \"" + pad + "\"\n }\n}\n";
-        pads += "pad {\n name \"" + pad + "\"\n filename \"" + pad + "\"\n key " + std::to_string(36 + 2 * i) +
-                "\n usemic \"" + pad + "\"\n closemic \"" + pad + "\"\n}\n";
-    }
-    testsupport::writeFile(library + "/uberconfig", setup);
-    testsupport::writeFile(library + "/pads", pads);
-    ASSERT_TRUE(registryWrite(1, "HomePath", folder.c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia"));
-    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2"));
+    ASSERT_TRUE(testkit::installAddOnLibrary(folder, spec, "MVX2_AaxKit", "AAX Kit"));
 }
 
 inline float peakOf(const std::vector<float>& x, size_t from, size_t to)
