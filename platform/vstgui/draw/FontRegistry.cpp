@@ -33,9 +33,9 @@ struct FamilyAlias
 constexpr FamilyAlias kAliases[] = {{"Arial", "Liberation Sans"}};
 constexpr const char* kFallbackFamily = "Arial";
 
-// Synthesis bits of a cairo face made from one FreeType face.
-constexpr int kSynthBold = 1;
-constexpr int kSynthOblique = 2;
+// Slant of a synthesised italic: x moves by this share of the height above
+// the baseline.
+constexpr double kObliqueSlant = 0.2;
 
 // Largest font size drawn, in pixels; larger sizes are drawn at this size.
 constexpr int kMaxFontSize = 512;
@@ -46,8 +46,11 @@ struct InstalledFace
     std::string style;
     bool bold = false;
     bool italic = false;
+    size_t size = 0;                           // bytes of the font file
     FT_Face ft = nullptr;                      // our own reference
-    cairo_font_face_t* faces[4] = {};          // by synthesis bits, made on demand
+    FT_Face emboldenedFt = nullptr;            // a second face for synthesised bold, made on demand
+    cairo_font_face_t* plain = nullptr;        // made on demand
+    cairo_font_face_t* emboldened = nullptr;   // made on demand
 };
 
 struct Registry
@@ -72,9 +75,32 @@ void releaseFtFace(void* face)
     FT_Done_Face(static_cast<FT_Face>(face));
 }
 
-void freeFontBytes(void* object)
+// The font bytes are shared by every FreeType face made from them and freed
+// with the last one; generic.data of each face points to the count.
+struct SharedBytes
 {
-    std::free(static_cast<FT_Face>(object)->generic.data);
+    uint8_t* bytes;
+    int faces;
+};
+
+void releaseSharedBytes(void* object)
+{
+    auto* shared = static_cast<SharedBytes*>(static_cast<FT_Face>(object)->generic.data);
+    if (--shared->faces == 0) {
+        std::free(shared->bytes);
+        delete shared;
+    }
+}
+
+FT_Face openFace(FT_Library library, SharedBytes* shared, size_t size)
+{
+    FT_Face ft = nullptr;
+    if (FT_New_Memory_Face(library, shared->bytes, static_cast<FT_Long>(size), 0, &ft) != 0)
+        return nullptr;
+    ++shared->faces;
+    ft->generic.data = shared;
+    ft->generic.finalizer = releaseSharedBytes;
+    return ft;
 }
 
 // Fixed rendering options: the same pixels on every machine.
@@ -94,14 +120,16 @@ const cairo_font_options_t* fixedFontOptions()
 
 void destroyFace(InstalledFace& face)
 {
-    for (cairo_font_face_t*& c : face.faces) {
-        if (c)
-            cairo_font_face_destroy(c);
-        c = nullptr;
+    for (cairo_font_face_t** c : {&face.plain, &face.emboldened}) {
+        if (*c)
+            cairo_font_face_destroy(*c);
+        *c = nullptr;
     }
-    if (face.ft)
-        FT_Done_Face(face.ft);
-    face.ft = nullptr;
+    for (FT_Face* ft : {&face.ft, &face.emboldenedFt}) {
+        if (*ft)
+            FT_Done_Face(*ft);
+        *ft = nullptr;
+    }
 }
 
 bool installLocked(Registry& r, const uint8_t* data, size_t size)
@@ -115,23 +143,26 @@ bool installLocked(Registry& r, const uint8_t* data, size_t size)
         logError("Font not installed: FreeType could not start\n");
         return false;
     }
-    auto* bytes = static_cast<uint8_t*>(std::malloc(size));
-    if (!bytes)
+    auto* shared = new SharedBytes {static_cast<uint8_t*>(std::malloc(size)), 0};
+    if (!shared->bytes) {
+        delete shared;
         return false;
-    std::memcpy(bytes, data, size);
-    FT_Face ft = nullptr;
-    if (FT_New_Memory_Face(r.library, bytes, static_cast<FT_Long>(size), 0, &ft) != 0 || !ft->family_name) {
-        if (ft)
-            FT_Done_Face(ft);
-        std::free(bytes);
+    }
+    std::memcpy(shared->bytes, data, size);
+    FT_Face ft = openFace(r.library, shared, size);
+    if (!ft || !ft->family_name) {
+        if (ft) {
+            FT_Done_Face(ft);   // frees the bytes with it
+        } else {
+            std::free(shared->bytes);
+            delete shared;
+        }
         logError("Font not installed: FreeType cannot read these %zu bytes\n", size);
         return false;
     }
-    // The bytes go with the FreeType face's last reference.
-    ft->generic.data = bytes;
-    ft->generic.finalizer = freeFontBytes;
 
     auto face = std::make_unique<InstalledFace>();
+    face->size = size;
     face->family = ft->family_name;
     face->style = ft->style_name ? ft->style_name : "";
     face->bold = (ft->style_flags & FT_STYLE_FLAG_BOLD) != 0;
@@ -192,30 +223,36 @@ const InstalledFace* findFace(Registry& r, std::string_view family, bool bold, b
     return best;
 }
 
-cairo_font_face_t* cairoFace(InstalledFace& face, int synth)
+// The cairo face of an installed face, or of its emboldened twin. cairo keeps
+// one font face per FreeType face and load options, so the emboldened one
+// needs a FreeType face of its own.
+cairo_font_face_t* cairoFace(Registry& r, InstalledFace& face, bool embolden)
 {
-    cairo_font_face_t*& c = face.faces[synth];
+    cairo_font_face_t*& c = embolden ? face.emboldened : face.plain;
     if (c)
         return c;
+    FT_Face ft = face.ft;
+    if (embolden) {
+        if (!face.emboldenedFt)
+            face.emboldenedFt = openFace(r.library, static_cast<SharedBytes*>(face.ft->generic.data), face.size);
+        ft = face.emboldenedFt;
+        if (!ft)
+            return nullptr;
+    }
     // Bitmap strikes are used where a face has them: Tahoma carries hand-made
     // pictures of its small sizes (regular 8-13, 15, 16; bold 9-13, 15, 16),
     // crisper than its outlines; other sizes draw the outlines.
-    c = cairo_ft_font_face_create_for_ft_face(face.ft, 0);
-    // Each cairo face holds a reference on the FreeType face until cairo lets go of it.
-    FT_Reference_Face(face.ft);
-    if (cairo_font_face_set_user_data(c, &kFtFaceKey, face.ft, releaseFtFace) != CAIRO_STATUS_SUCCESS) {
-        FT_Done_Face(face.ft);
+    c = cairo_ft_font_face_create_for_ft_face(ft, 0);
+    // Each cairo face holds a reference on its FreeType face until cairo lets go of it.
+    FT_Reference_Face(ft);
+    if (cairo_font_face_set_user_data(c, &kFtFaceKey, ft, releaseFtFace) != CAIRO_STATUS_SUCCESS) {
+        FT_Done_Face(ft);
         cairo_font_face_destroy(c);
         c = nullptr;
         return nullptr;
     }
-    unsigned int flags = 0;
-    if (synth & kSynthBold)
-        flags |= CAIRO_FT_SYNTHESIZE_BOLD;
-    if (synth & kSynthOblique)
-        flags |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
-    if (flags)
-        cairo_ft_font_face_set_synthesize(c, flags);
+    if (embolden)
+        cairo_ft_font_face_set_synthesize(c, CAIRO_FT_SYNTHESIZE_BOLD);
     return c;
 }
 
@@ -275,16 +312,19 @@ cairo_scaled_font_t* createScaledFont(const CFontDesc& font)
             found = r.faces.front().get();
     }
     auto* face = const_cast<InstalledFace*>(found);
-    const int synth = (bold && !face->bold ? kSynthBold : 0) | (italic && !face->italic ? kSynthOblique : 0);
+    const bool embolden = bold && !face->bold;
+    const bool oblique = italic && !face->italic;
     const int size = font.getSize() < 1 ? 1 : font.getSize() > kMaxFontSize ? kMaxFontSize : font.getSize();
 
-    cairo_scaled_font_t*& cached = r.scaledFonts[{face, synth, size}];
+    cairo_scaled_font_t*& cached = r.scaledFonts[{face, (embolden ? 1 : 0) | (oblique ? 2 : 0), size}];
     if (!cached) {
-        cairo_font_face_t* cface = cairoFace(*face, synth);
+        cairo_font_face_t* cface = cairoFace(r, *face, embolden);
         if (!cface)
             return nullptr;
+        // An oblique leans its glyphs right by shearing: y points down, so
+        // points above the baseline (negative y) move right.
         cairo_matrix_t fontMatrix;
-        cairo_matrix_init_scale(&fontMatrix, size, size);
+        cairo_matrix_init(&fontMatrix, size, 0, oblique ? -kObliqueSlant * size : 0, size, 0, 0);
         cairo_matrix_t identity;
         cairo_matrix_init_identity(&identity);
         cached = cairo_scaled_font_create(cface, &fontMatrix, &identity, fixedFontOptions());

@@ -246,3 +246,38 @@ TEST(Fonts, KitFontsHaveTheirSizes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Fonts, ItalicLeansAndUnderlineAddsALineWithoutChangingTheWidth)
+{
+    installBuiltInFontsThroughTheInstaller();
+    const CRect rect(10, 5, 110, 35);
+    const Ink plain = drawnInk(CFontDesc("Arial", 14), "HIH", rect, kLeftText, "face-plain");
+    const Ink italic = drawnInk(CFontDesc("Arial", 14, kItalicFace), "HIH", rect, kLeftText, "face-italic");
+    const Ink underlined = drawnInk(CFontDesc("Arial", 14, kUnderlineFace), "HIH", rect, kLeftText, "face-under");
+    EXPECT_EQ(measureStringWidth(CFontDesc("Arial", 14, kItalicFace), "HIH"),
+              measureStringWidth(CFontDesc("Arial", 14), "HIH"));
+    EXPECT_GT(italic.bounds.right, plain.bounds.right) << "the tops lean to the right";
+    EXPECT_GT(underlined.bounds.bottom, plain.bounds.bottom) << "a line under the baseline";
+    EXPECT_GT(underlined.pixels, plain.pixels);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Fonts, BoldIsSynthesisedForAFamilyWithoutABoldFace)
+{
+    resetInstalledFontsForTesting();
+    const auto regular = findResource("TTFont", "1");
+    ASSERT_TRUE(installFontFromMemory(regular.data(), regular.size()));
+    const CRect rect(10, 5, 110, 35);
+    const Ink plain = drawnInk(CFontDesc("Arial", 14), "HIH", rect, kLeftText, "synth-plain");
+    const Ink bold = drawnInk(CFontDesc("Arial", 14, kBoldFace), "HIH", rect, kLeftText, "synth-bold");
+    EXPECT_GT(bold.pixels, plain.pixels);
+    EXPECT_EQ(installedFontFaces().size(), 1u);
+    resetInstalledFontsForTesting();
+}
+
+}  // namespace
