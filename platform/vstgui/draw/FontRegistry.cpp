@@ -184,20 +184,8 @@ size_t ensureLocked(Registry& r)
 {
     if (!r.faces.empty())
         return r.faces.size();
-    // The same scan as the instrument's: ids from 1, ending after ten misses in a row.
-    int misses = 0;
-    for (int id = 1; misses < 10; ++id) {
-        const std::string name = std::to_string(id);
-        std::span<const uint8_t> font = findResource("TTFont", name);
-        if (font.empty())
-            font = findResource("OTFont", name);
-        if (font.empty()) {
-            ++misses;
-            continue;
-        }
-        misses = 0;
-        installLocked(r, font.data(), font.size());
-    }
+    // The same fonts the instrument hands over.
+    forEachFontResource([&r](int, std::span<const uint8_t> font) { installLocked(r, font.data(), font.size()); });
     logDebug("Kit fonts installed from the built-in resources: %zu faces\n", r.faces.size());
     return r.faces.size();
 }
