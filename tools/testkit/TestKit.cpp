@@ -166,28 +166,29 @@ bool makeTestKit(const std::string& folder, const KitSpec& spec, Kit* kit)
     return ok;
 }
 
-bool installTestLibrary(const std::string& folder, const KitSpec& spec, const std::vector<int>& keys)
+bool installAddOnLibrary(const std::string& folder, const KitSpec& spec, const std::string& identifier,
+                         const std::string& name, bool everyMic)
 {
-    const std::string library = folder + "/MVX2_TestKit";
+    const std::string library = folder + "/" + identifier;
     if (!makeTestKit(library, spec))
         return false;
-    const std::string manifest =
-        "id \"MVX2_TestKit\"\nname \"Test Kit\"\nproduct \"Test\" \"Sounds\" 1 1 0 0 0 0 0 0\n";
-    std::string setup = "name \"Test Kit\"\npadconfig \"pads\"\n", pads;
-    for (size_t i = 0; i < spec.pads.size(); ++i) {
-        const std::string& pad = spec.pads[i];
-        const int key = i < keys.size() ? keys[i] : 36 + 2 * int(i);
-        setup += "position \"" + pad + "\" {\n drum \"" + pad + "\" {\n  pad \"Hit\" \"" + pad + "\"\n }\n}\n";
-        pads += "pad {\n name \"" + pad + "\"\n filename \"" + pad + "\"\n key " + std::to_string(key) +
-                "\n usemic \"" + pad + "\"\n closemic \"" + pad + "\"\n}\n";
-    }
-    auto write = [](const std::string& path, const std::string& text) {
+    const auto writeText = [](const std::string& path, const std::string& text) {
         return writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
     };
-    return write(library + "/library.manifest", manifest) && write(library + "/uberconfig", setup)
-           && write(library + "/pads", pads)
-           && registryWrite(1, "HomePath", folder.c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia")
-           && registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2");
+    bool ok = writeText(library + "/library.manifest", "id \"" + identifier + "\"\nname \"" + name +
+                                                           "\"\nproduct \"Test\" \"Sounds\" 1 1 0 0 0 0 0 0\n");
+    std::string setup = "name \"" + name + "\"\npadconfig \"pads\"\n", pads;
+    for (size_t i = 0; i < spec.pads.size(); ++i) {
+        const std::string& pad = spec.pads[i];
+        setup += "position \"" + pad + "\" {\n drum \"" + pad + "\" {\n  pad \"Hit\" \"" + pad + "\"\n }\n}\n";
+        pads += "pad {\n name \"" + pad + "\"\n filename \"" + pad + "\"\n key " + std::to_string(36 + 2 * i) +
+                "\n usemic " + (everyMic ? std::string("ALL") : "\"" + pad + "\"") + "\n closemic \"" + pad + "\"\n}\n";
+    }
+    ok &= writeText(library + "/uberconfig", setup);
+    ok &= writeText(library + "/pads", pads);
+    ok &= registryWrite(1, "HomePath", folder.c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia");
+    ok &= registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2");
+    return ok;
 }
 
 }  // namespace testkit

@@ -48,11 +48,12 @@ struct Kit
 // microphone. Throws nothing; false on any write failure.
 bool makeTestKit(const std::string& folder, const KitSpec& spec, Kit* kit = nullptr);
 
-// Writes the kit below folder/MVX2_TestKit as an unsigned add-on library the
-// instrument finds: its manifest, one position per pad heard by its close
-// microphone (pad i on keys[i], else on key 36 + 2i), and the user settings
-// that point the instrument at folder and admit unsigned libraries.
-bool installTestLibrary(const std::string& folder, const KitSpec& spec, const std::vector<int>& keys = {});
+// The kit as an unsigned add-on library folder/<identifier> named name: the
+// kit, a manifest, a setup of one position per pad (keys 36, 38, …, each pad
+// heard on its own microphone, or on every one with everyMic), and the
+// settings that point the instrument at folder and admit unsigned libraries.
+bool installAddOnLibrary(const std::string& folder, const KitSpec& spec, const std::string& identifier,
+                         const std::string& name, bool everyMic = false);
 
 // The takes of a layer.
 int takesOf(const KitSpec& spec, int layer);

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "Registry.h"
 #include "TestHost.h"
 #include "TestKit.h"
 #include "TestSupport.h"
@@ -33,7 +32,7 @@ testkit::KitSpec roadKit()
 // the settings that point the instrument there and admit it.
 void installKit(const std::string& folder, const testkit::KitSpec& spec)
 {
-    ASSERT_TRUE(testkit::installTestLibrary(folder, spec));
+    ASSERT_TRUE(testkit::installAddOnLibrary(folder, spec, "MVX2_TestKit", "Test Kit"));
 }
 
 // The frame (with fraction) at which |x| first reaches level, from `from` on.

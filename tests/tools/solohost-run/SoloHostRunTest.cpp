@@ -135,7 +135,7 @@ std::vector<int64_t> onsets(const std::vector<float>& signal, float threshold, i
     return found;
 }
 
-// One snare pad on key 38 under its own microphone: a 50 ms tone at 48 kHz.
+// One snare pad on key 36 under its own microphone: a 50 ms tone at 48 kHz.
 void installKit(const std::string& folder)
 {
     testkit::KitSpec spec;
@@ -145,7 +145,7 @@ void installKit(const std::string& folder)
     spec.takes = 1;
     spec.rate = kRate;
     spec.frames = kRate / 20;
-    ASSERT_TRUE(testkit::installTestLibrary(folder, spec, {38}));
+    ASSERT_TRUE(testkit::installAddOnLibrary(folder, spec, "MVX2_TestKit", "Test Kit"));
 }
 
 // The click folder below the installed resources, as the machine's "ResourcePath" names it.
@@ -210,7 +210,7 @@ TEST(SoloHostRun, TheInstrumentPlaysOnJackWithMidiAndTheMetronome)
     const std::string session = std::string(testsupport::kPython) + " " +
                                 testsupport::shellQuote(std::string(MAROVIA_TEST_DATA_DIR) + "/jack_session.py") +
                                 " --audio-client Marovia --midi-port " + testsupport::shellQuote(midiPort) +
-                                " --seconds 6 --notes 5 --out " + testsupport::shellQuote(out) + " 2>&1";
+                                " --seconds 6 --notes 5 --note 36 --out " + testsupport::shellQuote(out) + " 2>&1";
     const auto result = testsupport::runCommand(session);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(host.stop(), 0);
