@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,21 +39,38 @@ struct NoListener : AudioHost::Listener
     double getSampleRate() override { return kRate; }
 };
 
-// A resources folder with one 20 ms click, written once.
-const std::string& clickResources()
+// A resources folder with one 20 ms click, written once and removed at exit.
+class ClickResources
 {
-    static const std::string folder = [] {
+public:
+    ClickResources()
+    {
         char pattern[] = "/tmp/marovia-bench-XXXXXX";
-        std::string base = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-        mkdir((base + "/Clicks").c_str(), 0755);
+        if (mkdtemp(pattern) == nullptr)
+            return;
+        folder_ = pattern;
+        mkdir((folder_ + "/Clicks").c_str(), 0755);
         FarrayRef click(Farray::create(960));
         for (int i = 0; i < 960; ++i)
             click->data()[i] = 0.5f * std::sin(2.0f * float(M_PI) * 1000.0f * float(i) / 48000.0f);
         click->sampleRate = 48000.0f;
-        writeSampleWaveFile((base + "/Clicks/Click1_Hard.wav").c_str(), 24, click.get(), nullptr, nullptr);
-        return base;
-    }();
-    return folder;
+        writeSampleWaveFile((folder_ + "/Clicks/Click1_Hard.wav").c_str(), 24, click.get(), nullptr, nullptr);
+    }
+    ~ClickResources()
+    {
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_);
+    }
+    const std::string& folder() const { return folder_; }
+
+private:
+    std::string folder_;
+};
+
+const std::string& clickResources()
+{
+    static const ClickResources resources;
+    return resources.folder();
 }
 
 // The engine with a synth in slot 0, metronome on, and an audio host for the routes.
