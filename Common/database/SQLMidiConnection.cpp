@@ -39,8 +39,10 @@ SQLMidiConnection::~SQLMidiConnection()
 int SQLMidiConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
 {
     // With the standard query syntax "NOT" and the parentheses of a MATCH text
-    // mean something else, and every search would be silently wrong.
-    if (sqlite3_compileoption_used("ENABLE_FTS3_PARENTHESIS") == 0 || sqlite3_compileoption_used("ENABLE_FTS4") == 0)
+    // mean something else, and every search would be silently wrong. (FTS4
+    // comes with either full-text option.)
+    const bool fullText = sqlite3_compileoption_used("ENABLE_FTS3") != 0 || sqlite3_compileoption_used("ENABLE_FTS4") != 0;
+    if (!fullText || sqlite3_compileoption_used("ENABLE_FTS3_PARENTHESIS") == 0)
     {
         if (handle() != nullptr)
             close();
@@ -51,10 +53,11 @@ int SQLMidiConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
         setLastError(reason);
         return SQLITE_ERROR;
     }
+    // Before the open flow, whose default ids may fill the filter values anew.
+    allFilterIdsStamped_ = false;
     const int code = SQLConnection::open(readOnly, kind, skipIntegrityCheck);
     if (code == SQLITE_OK && registerWordDistinct(handle()) != SQLITE_OK)
         logError("Cannot register the function wdistinct on %s\n", path.c_str());
-    allFilterIdsStamped_ = false;
     return code;
 }
 
