@@ -41,7 +41,8 @@ int SQLMidiConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
     // With the standard query syntax "NOT" and the parentheses of a MATCH text
     // mean something else, and every search would be silently wrong. (FTS4
     // comes with either full-text option.)
-    const bool fullText = sqlite3_compileoption_used("ENABLE_FTS3") != 0 || sqlite3_compileoption_used("ENABLE_FTS4") != 0;
+    const bool fullText =
+        sqlite3_compileoption_used("ENABLE_FTS3") != 0 || sqlite3_compileoption_used("ENABLE_FTS4") != 0;
     if (!fullText || sqlite3_compileoption_used("ENABLE_FTS3_PARENTHESIS") == 0)
     {
         if (handle() != nullptr)

@@ -72,7 +72,8 @@ std::vector<IdNamePair> SQLMidiConnection::getTimeSignatures()
 
 std::vector<IdNamePair> SQLMidiConnection::getUsedTimeSignatures()
 {
-    return readIdNamePairs("select id,name from TIMESIGS where id in(select distinct TimeSigID from midientity)", false);
+    return readIdNamePairs("select id,name from TIMESIGS where id in(select distinct TimeSigID from midientity)",
+                           false);
 }
 
 std::vector<IdNamePair> SQLMidiConnection::getTimeSignaturesOfLibraries(std::vector<MidiLibraryInfo> libraryList)
@@ -144,7 +145,8 @@ std::vector<TagGroupInfo> SQLMidiConnection::tagGroupsOfRows(const std::vector<R
             groups.push_back(std::move(group));
             currentGroup = groupId;
         }
-        groups.back().tags.push_back({column(row, 0), column(row, 1), withFactoryFlags && isFactoryFlag(column(row, 2))});
+        const bool factory = withFactoryFlags && isFactoryFlag(column(row, 2));
+        groups.back().tags.push_back({column(row, 0), column(row, 1), factory});
     }
     return groups;
 }

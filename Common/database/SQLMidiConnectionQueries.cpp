@@ -193,7 +193,10 @@ FilterIdSets SQLMidiConnection::getAvailableFilterIds(GrooveQuery filter)
     }
 
     if (!filterAvailabilityQuery)
-        filterAvailabilityQuery = std::make_unique<SQLQuery>("select wdistinct(content) from rel_fts where content match ?");
+    {
+        filterAvailabilityQuery =
+            std::make_unique<SQLQuery>("select wdistinct(content) from rel_fts where content match ?");
+    }
     FilterIdSets sets;
     // Per pass: the group left out of the MATCH text, and where each word
     // letter of the gathered words goes.

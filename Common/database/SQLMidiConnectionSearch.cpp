@@ -74,8 +74,8 @@ std::string SQLMidiConnection::searchStatement(bool favoritesOnly)
              " join MIDIENTITY on(MIDIENTITY.ID=fts.eid";
     if (favoritesOnly)
         sql += " and MIDIENTITY.Favorite = 1";
-    sql += std::string(") left join KITCOUNT on(KITCOUNT.EntID=fts.eid)") + groovedb::kDisplayJoins + orderByClause(true)
-           + " LIMIT ? OFFSET ?";
+    sql += std::string(") left join KITCOUNT on(KITCOUNT.EntID=fts.eid)") + groovedb::kDisplayJoins
+           + orderByClause(true) + " LIMIT ? OFFSET ?";
     return sql;
 }
 

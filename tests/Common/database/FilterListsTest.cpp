@@ -132,7 +132,8 @@ TEST_F(FilterLists, TagGroupsInGroupOrderWithExactFactoryFlags)
 
 TEST_F(FilterLists, KitPiecePrioritiesComeFromTheMappingChildrenFirst)
 {
-    ASSERT_EQ(sqliteCli(file, "INSERT INTO KITPIECES(ID, Name) VALUES(4, 'Tom 1'), (5, 'Toms'), (6, 'Ride Bell');"), "");
+    ASSERT_EQ(sqliteCli(file, "INSERT INTO KITPIECES(ID, Name) VALUES(4, 'Tom 1'), (5, 'Toms'), (6, 'Ride Bell');"),
+              "");
     auto* mapping = new PieceVendor;
     auto toms = piece("Toms", 2);
     toms->addChild(piece("Tom 1", 5));
@@ -240,9 +241,9 @@ TEST_F(FilterLists, LookupsByName)
                           Grid {16, "1/16"}, Grid {24, "1/16 Triplet"}, Grid {32, "1/32"}, Grid {48, "1/32 Triplet"},
                           Grid {5, "1/4"}, Grid {0, "1/4"}})
     {
-        EXPECT_EQ(connection->findResolutionIdByGrid(g.grid),
-                  dbtest::sqliteValue(file, std::string("select ID from RESOLUTION where Name = '") + g.resolution + "'"))
-            << g.grid;
+        const std::string id =
+            dbtest::sqliteValue(file, std::string("select ID from RESOLUTION where Name = '") + g.resolution + "'");
+        EXPECT_EQ(connection->findResolutionIdByGrid(g.grid), id) << g.grid;
     }
     EXPECT_EQ(connection->findTimeSigIdByName("4/4"), "3");
     EXPECT_EQ(connection->findTimeSigIdByName("4/4 "), "");

@@ -26,7 +26,8 @@ const char* const kHandMadeGrooves =
     "INSERT INTO FILENAMES(Name) VALUES('Example.mid');"
     "INSERT INTO MIDIENTITY(ID, Name, FilenameID, PathID, LibraryID, HeaderID, PowerHandID, Tempo, Intensity, "
     "Intensity2, TimeSigID, Length, ResolutionID, GenreID) VALUES"
-    "(900001, 'Example', (SELECT max(ID) FROM FILENAMES), (SELECT max(ID) FROM PATHS), 3, 1, 12, 100, 5, 5, 6, 4, 5, 1),"
+    "(900001, 'Example', (SELECT max(ID) FROM FILENAMES), (SELECT max(ID) FROM PATHS), 3, 1, 12, 100, 5, 5, 6, 4, 5, "
+    "1),"
     "(900002, 'Bare', (SELECT max(ID) FROM FILENAMES), (SELECT max(ID) FROM PATHS), 2, 1, 12, 90, 4, 3, 3, 4, 3, 1),"
     "(900003, 'No genre', (SELECT max(ID) FROM FILENAMES), (SELECT max(ID) FROM PATHS), 1, 1, 5, 95, 4, 3, 3, 4, 3, "
     "NULL);"
@@ -73,7 +74,8 @@ TEST_F(FullText, RebuiltDocumentsAndTablesMatchTheBaseTables)
     EXPECT_EQ(sqliteValue(file, "select content from ent_fts where docid = 900002"), "all l2 p12 s3 r3 g1");
     EXPECT_EQ(sqliteValue(file, "select content from ent_fts where docid = 900003"), "all l1 p5 s3 r3 t1 k2");
     // Every groove answers "all"; rel_fts holds no empty text.
-    EXPECT_EQ(count("select count(*) from ent_fts where content match 'all'"), count("select count(*) from MIDIENTITY"));
+    EXPECT_EQ(count("select count(*) from ent_fts where content match 'all'"),
+              count("select count(*) from MIDIENTITY"));
     EXPECT_EQ(count("select count(*) from rel_fts where content is null or content = ''"), "0");
     EXPECT_NE(count("select count(*) from MIDIENTITY m where not exists (select 1 from REL_ENT_TAGS where EntID=m.ID)"),
               "0");
@@ -101,8 +103,8 @@ TEST(FullTextEmpty, EmptyDatabaseRebuildsToEmptyTablesAndOneRangesRowOfNulls)
     SQLMidiConnection connection(file, nullptr);
     ASSERT_EQ(connection.open(0, 0, true), 0);
     EXPECT_EQ(connection.rebuildFullText(), 0);
-    EXPECT_EQ(sqliteCli(file, "select count(*) from ent_fts; select count(*) from rel_fts; select count(*) from KITCOUNT;"
-                              "select count(*), count(minTempo) from RANGES;"),
+    EXPECT_EQ(sqliteCli(file, "select count(*) from ent_fts; select count(*) from rel_fts; "
+                              "select count(*) from KITCOUNT; select count(*), count(minTempo) from RANGES;"),
               "0\n0\n0\n1|0\n");
     connection.close();
 }
@@ -114,7 +116,8 @@ TEST_F(FullText, FailedRebuildLeavesTheEarlierSearchDataInPlace)
     const std::string ranges = sqliteCli(file, "select * from RANGES");
     // The last statements of the rebuild fail after the documents are gone.
     ASSERT_EQ(sqliteCli(file, "DELETE FROM REL_ENT_TAGS WHERE EntID = 900001; UPDATE MIDIENTITY SET Tempo = 999;"
-                              "CREATE TRIGGER refuse AFTER INSERT ON KITCOUNT BEGIN INSERT INTO refused VALUES(1); END;"),
+                              "CREATE TRIGGER refuse AFTER INSERT ON KITCOUNT BEGIN INSERT INTO refused "
+                              "VALUES(1); END;"),
               "");
     LogCapture log;
     EXPECT_NE(connection->rebuildFullText(), 0);
@@ -184,7 +187,8 @@ TEST(FullTextRefresh, RewritesTheNamedGroovesAndTheFoldersBelowAPrefixOnly)
 
     // An empty list writes no document but recomputes the other tables.
     ASSERT_EQ(sqliteCli(file, "DELETE FROM REL_ENT_TAGS WHERE EntID = 1; UPDATE MIDIENTITY SET Tempo = 40 WHERE ID = 3;"
-                              "INSERT INTO KITPIECES(ID, Name) VALUES(1, 'Kick'); INSERT INTO REL_ENT_KITS VALUES(3, 1);"),
+                              "INSERT INTO KITPIECES(ID, Name) VALUES(1, 'Kick');"
+                              "INSERT INTO REL_ENT_KITS VALUES(3, 1);"),
               "");
     connection.refreshFullText({});
     EXPECT_EQ(sqliteValue(file, "select content from ent_fts where docid = 1"), "all l1 s3 r3 g1 t2");

@@ -149,9 +149,11 @@ TEST(SortPieces, OrderByForEverySortColumnRankingAndDirection)
         {-1, 1, false, ""},
         {-1, 0, true, " order by  TIMESIGDIFF DESC,PRIO DESC, TEMPODIFF ASC"},
         {0, 0, false, " order by MIDIENTITY.Name COLLATE naturalSortOrder ASC"},
-        {0, 1, true, " order by MIDIENTITY.Name COLLATE naturalSortOrder DESC, TIMESIGDIFF DESC,PRIO DESC, TEMPODIFF ASC"},
+        {0, 1, true,
+         " order by MIDIENTITY.Name COLLATE naturalSortOrder DESC, TIMESIGDIFF DESC,PRIO DESC, TEMPODIFF ASC"},
         {1, 1, false, " order by LIBRARY.FormattedName DESC"},
-        {2, 0, true, " order by RESOLUTION.Name COLLATE naturalSortOrder ASC, TIMESIGDIFF DESC,PRIO DESC, TEMPODIFF ASC"},
+        {2, 0, true,
+         " order by RESOLUTION.Name COLLATE naturalSortOrder ASC, TIMESIGDIFF DESC,PRIO DESC, TEMPODIFF ASC"},
         {3, 1, true, " order by MIDIENTITY.Tempo DESC,TIMESIGDIFF DESC,PRIO DESC"},
         {3, 0, false, " order by MIDIENTITY.Tempo ASC"},
         {4, 0, true, " order by MIDIENTITY.Intensity ASC, TIMESIGDIFF DESC,PRIO DESC, TEMPODIFF ASC"},
@@ -398,7 +400,8 @@ TEST_F(GeneratedGrooves, SortChangedWithoutTheStaleMarkStillReordersTheSearch)
 
 TEST_F(GeneratedGrooves, GroovesWithoutKitPiecesComeBackByIdAndInEveryListing)
 {
-    const std::string bare = sqliteValue(file, "select min(ID) from MIDIENTITY where ID not in (select EntID from KITCOUNT)");
+    const std::string bare =
+        sqliteValue(file, "select min(ID) from MIDIENTITY where ID not in (select EntID from KITCOUNT)");
     const std::string full = sqliteValue(file, "select min(EntID) from KITCOUNT");
     ASSERT_NE(bare, "");
     LogCapture log;
@@ -406,7 +409,8 @@ TEST_F(GeneratedGrooves, GroovesWithoutKitPiecesComeBackByIdAndInEveryListing)
     ASSERT_EQ(infos.size(), 2u);
     for (const MidiEntityInfo& info : infos)
     {
-        EXPECT_EQ(info.kitCount, info.entityId == bare ? "0" : sqliteValue(file, "select KitCount from KITCOUNT where EntID = " + full));
+        const std::string kitCount = sqliteValue(file, "select KitCount from KITCOUNT where EntID = " + full);
+        EXPECT_EQ(info.kitCount, info.entityId == bare ? "0" : kitCount);
         EXPECT_EQ(info.fileName, sqliteValue(file, "select Name from FILENAMES where ID = (select FilenameID from "
                                                    "MIDIENTITY where ID = " + info.entityId + ")"));
         EXPECT_EQ(info.fileNameId, sqliteValue(file, "select FilenameID from MIDIENTITY where ID = " + info.entityId));
