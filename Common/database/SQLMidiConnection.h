@@ -183,6 +183,16 @@ public:
     void markAllFilterIdsCurrent();
 
     // Cached default ids ----------------------------------------------------
+    // The folder of the core groove library that holds its straight 4/4
+    // endings, and the ending the editor falls back to.
+    static constexpr const char* kDefaultEndingFolder = "01_@MAROVIA_2_GROOVES/90@Endings/01@Straight 4#4/";
+    static constexpr const char* kDefaultEndingFile = "Variation_01.mid";
+    // The library folder of the core percussion grooves.
+    static constexpr const char* kPercussionLibraryPath = "02_@MAROVIA_2_PERCUSSION";
+    // The setting that renames display names of first-generation libraries:
+    // "old name|current name|old name|current name...". Empty by default.
+    static constexpr const char* kLegacyNamesSetting = "LegacyLibraryNames";
+
     // Fills the tag, genre, time-signature and resolution ids, the library
     // list, allFilterIds and defaultGroove (with librariesOnly the library
     // list only). A lookup that finds nothing leaves its member as it was.

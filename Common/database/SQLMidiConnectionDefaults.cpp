@@ -16,18 +16,6 @@
 
 namespace {
 
-// The folder of the core groove library that holds its straight 4/4 endings,
-// and the ending the editor falls back to.
-constexpr const char* kDefaultEndingFolder = "01_@MAROVIA_2_GROOVES/90@Endings/01@Straight 4#4/";
-constexpr const char* kDefaultEndingFile = "Variation_01.mid";
-
-// The library folder of the core percussion grooves.
-constexpr const char* kPercussionLibraryPath = "02_@MAROVIA_2_PERCUSSION";
-
-// The setting that renames display names of first-generation libraries:
-// "old name|current name|old name|current name...".
-constexpr const char* kLegacyNamesSetting = "LegacyLibraryNames";
-
 std::string tagLookup(const char* group, const char* tag)
 {
     // Program constants only: the group and tag names of the default rows.
