@@ -7,25 +7,30 @@ namespace {
 // Instrument groups of a hit-pattern row.
 constexpr int kPatternGroups = 26;
 
+// Every join is a CROSS JOIN, which SQLite keeps in the order written: the
+// source's rows drive each statement and every other table is one index
+// lookup per row. Left to itself the planner, which knows the target's
+// statistics but not the source's, may scan the whole target instead.
+
 // A groove S of B joined to the target's file name F, folder P and library L.
 constexpr const char* kGrooveKeys =
-    " join B.FILENAMES SF on(SF.ID=S.FilenameID) join main.FILENAMES F on(F.Name=SF.Name)"
-    " join B.PATHS SP on(SP.ID=S.PathID) join main.PATHS P on(P.Path=SP.Path)"
-    " join B.LIBRARY SL on(SL.ID=S.LibraryID) join main.LIBRARY L on(L.Path=SL.Path)";
+    " cross join B.FILENAMES SF on(SF.ID=S.FilenameID) cross join main.FILENAMES F on(F.Name=SF.Name)"
+    " cross join B.PATHS SP on(SP.ID=S.PathID) cross join main.PATHS P on(P.Path=SP.Path)"
+    " cross join B.LIBRARY SL on(SL.ID=S.LibraryID) cross join main.LIBRARY L on(L.Path=SL.Path)";
 
 // ... and to the target's groove M with that unique key.
 constexpr const char* kTargetGroove =
-    " join main.MIDIENTITY M on(M.FilenameID=F.ID and M.PathID=P.ID and M.LibraryID=L.ID)";
+    " cross join main.MIDIENTITY M on(M.FilenameID=F.ID and M.PathID=P.ID and M.LibraryID=L.ID)";
 
 // The named values of a groove S in the target: header, power hand, time
 // signature, resolution, genre. Inner joins: a groove with an empty or
 // dangling reference is not copied.
 constexpr const char* kGrooveValues =
-    " join B.HEADER SH on(SH.ID=S.HeaderID) join main.HEADER H on(H.Name=SH.Name)"
-    " join B.KITPIECES SK on(SK.ID=S.PowerHandID) join main.KITPIECES K on(K.Name=SK.Name)"
-    " join B.TIMESIGS ST on(ST.ID=S.TimeSigID) join main.TIMESIGS T on(T.Name=ST.Name)"
-    " join B.RESOLUTION SR on(SR.ID=S.ResolutionID) join main.RESOLUTION R on(R.Name=SR.Name)"
-    " join B.GENRE SG on(SG.ID=S.GenreID) join main.GENRE G on(G.Name=SG.Name)";
+    " cross join B.HEADER SH on(SH.ID=S.HeaderID) cross join main.HEADER H on(H.Name=SH.Name)"
+    " cross join B.KITPIECES SK on(SK.ID=S.PowerHandID) cross join main.KITPIECES K on(K.Name=SK.Name)"
+    " cross join B.TIMESIGS ST on(ST.ID=S.TimeSigID) cross join main.TIMESIGS T on(T.Name=ST.Name)"
+    " cross join B.RESOLUTION SR on(SR.ID=S.ResolutionID) cross join main.RESOLUTION R on(R.Name=SR.Name)"
+    " cross join B.GENRE SG on(SG.ID=S.GenreID) cross join main.GENRE G on(G.Name=SG.Name)";
 
 std::string grooveInsert(const char* where)
 {
@@ -39,25 +44,25 @@ std::string grooveInsert(const char* where)
 std::string kitPieceAssignments(const char* where)
 {
     return std::string("INSERT into main.REL_ENT_KITS(EntID,KitID) select M.ID,K.ID from B.REL_ENT_KITS SA"
-                       " join B.MIDIENTITY S on(S.ID=SA.EntID)")
+                       " cross join B.MIDIENTITY S on(S.ID=SA.EntID)")
            + kGrooveKeys + kTargetGroove
-           + " join B.KITPIECES SK on(SK.ID=SA.KitID) join main.KITPIECES K on(K.Name=SK.Name)" + where + ";";
+           + " cross join B.KITPIECES SK on(SK.ID=SA.KitID) cross join main.KITPIECES K on(K.Name=SK.Name)" + where + ";";
 }
 
 std::string tagAssignments(const char* where)
 {
     return std::string("INSERT into main.REL_ENT_TAGS(EntID,TagID,IsFactory) select M.ID,T.ID,SA.IsFactory"
-                       " from B.REL_ENT_TAGS SA join B.MIDIENTITY S on(S.ID=SA.EntID)")
+                       " from B.REL_ENT_TAGS SA cross join B.MIDIENTITY S on(S.ID=SA.EntID)")
            + kGrooveKeys + kTargetGroove
-           + " join B.TAGS ST on(ST.ID=SA.TagID) join B.TAGGROUP SG on(SG.ID=ST.GroupID)"
-             " join main.TAGGROUP G on(G.Name=SG.Name) join main.TAGS T on(T.Name=ST.Name and T.GroupID=G.ID)"
+           + " cross join B.TAGS ST on(ST.ID=SA.TagID) cross join B.TAGGROUP SG on(SG.ID=ST.GroupID)"
+             " cross join main.TAGGROUP G on(G.Name=SG.Name) cross join main.TAGS T on(T.Name=ST.Name and T.GroupID=G.ID)"
            + where + ";";
 }
 
 std::string hitPatterns(const char* where)
 {
     return "INSERT into main.MIDINOW_MAT(EntID," + patternColumns("") + ") select M.ID," + patternColumns("SM.")
-           + " from B.MIDINOW_MAT SM join B.MIDIENTITY S on(S.ID=SM.EntID)" + kGrooveKeys + kTargetGroove + where
+           + " from B.MIDINOW_MAT SM cross join B.MIDIENTITY S on(S.ID=SM.EntID)" + kGrooveKeys + kTargetGroove + where
            + ";";
 }
 
@@ -65,7 +70,7 @@ std::string hitPatterns(const char* where)
 std::string usedNames(const char* table, const char* column, const char* reference)
 {
     return std::string("INSERT into main.") + table + "(" + column + ") select distinct SN." + column
-           + " from B.MIDIENTITY S join B.LIBRARY SL on(SL.ID=S.LibraryID) join B." + table + " SN on(SN.ID=S."
+           + " from B.MIDIENTITY S cross join B.LIBRARY SL on(SL.ID=S.LibraryID) cross join B." + table + " SN on(SN.ID=S."
            + reference + ") where SL.Path=?1;";
 }
 
@@ -106,7 +111,7 @@ const std::vector<std::string>& wholeMergeStatements()
         kitPieceAssignments(""),
         "INSERT into main.TAGGROUP(Name, IsFactory) select Name,IsFactory from B.TAGGROUP;",
         "INSERT into main.TAGS(Name, GroupID, IsFactory) select ST.Name,G.ID,ST.IsFactory from B.TAGS ST"
-        " join B.TAGGROUP SG on(SG.ID=ST.GroupID) join main.TAGGROUP G on(G.Name=SG.Name);",
+        " cross join B.TAGGROUP SG on(SG.ID=ST.GroupID) cross join main.TAGGROUP G on(G.Name=SG.Name);",
         tagAssignments(""),
         hitPatterns(""),
     };
