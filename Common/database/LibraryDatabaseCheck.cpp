@@ -237,9 +237,9 @@ LibraryDatabaseCheck inspectGrooveSchema(sqlite3* db, const std::string& schema,
                         failure))
             return sqliteFailure("reading the columns of its tables", failure);
         const std::vector<std::string> expected = grooveschema::columnNames(table);
+        auto sameName = [](const std::string& a, const std::string& b) { return equalsIgnoreCase(a, b); };
         const bool same = columns.size() == expected.size()
-                          && std::equal(columns.begin(), columns.end(), expected.begin(),
-                                        [](const std::string& a, const std::string& b) { return equalsIgnoreCase(a, b); });
+                          && std::equal(columns.begin(), columns.end(), expected.begin(), sameName);
         if (!same)
             return refused("its table " + table.name + " has the columns " + joined(columns) + ", expected "
                            + joined(expected));

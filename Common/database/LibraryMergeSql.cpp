@@ -46,7 +46,8 @@ std::string kitPieceAssignments(const char* where)
     return std::string("INSERT into main.REL_ENT_KITS(EntID,KitID) select M.ID,K.ID from B.REL_ENT_KITS SA"
                        " cross join B.MIDIENTITY S on(S.ID=SA.EntID)")
            + kGrooveKeys + kTargetGroove
-           + " cross join B.KITPIECES SK on(SK.ID=SA.KitID) cross join main.KITPIECES K on(K.Name=SK.Name)" + where + ";";
+           + " cross join B.KITPIECES SK on(SK.ID=SA.KitID) cross join main.KITPIECES K on(K.Name=SK.Name)" + where
+           + ";";
 }
 
 std::string tagAssignments(const char* where)
@@ -55,7 +56,8 @@ std::string tagAssignments(const char* where)
                        " from B.REL_ENT_TAGS SA cross join B.MIDIENTITY S on(S.ID=SA.EntID)")
            + kGrooveKeys + kTargetGroove
            + " cross join B.TAGS ST on(ST.ID=SA.TagID) cross join B.TAGGROUP SG on(SG.ID=ST.GroupID)"
-             " cross join main.TAGGROUP G on(G.Name=SG.Name) cross join main.TAGS T on(T.Name=ST.Name and T.GroupID=G.ID)"
+             " cross join main.TAGGROUP G on(G.Name=SG.Name)"
+             " cross join main.TAGS T on(T.Name=ST.Name and T.GroupID=G.ID)"
            + where + ";";
 }
 
@@ -70,8 +72,8 @@ std::string hitPatterns(const char* where)
 std::string usedNames(const char* table, const char* column, const char* reference)
 {
     return std::string("INSERT into main.") + table + "(" + column + ") select distinct SN." + column
-           + " from B.MIDIENTITY S cross join B.LIBRARY SL on(SL.ID=S.LibraryID) cross join B." + table + " SN on(SN.ID=S."
-           + reference + ") where SL.Path=?1;";
+           + " from B.MIDIENTITY S cross join B.LIBRARY SL on(SL.ID=S.LibraryID) cross join B." + table
+           + " SN on(SN.ID=S." + reference + ") where SL.Path=?1;";
 }
 
 }  // namespace

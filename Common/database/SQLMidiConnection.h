@@ -3,7 +3,9 @@
 // transaction, batches for background queries, an abort that waits for the
 // running work, a second connection on the same file with the same state,
 // the derived search data (sort indexes, full-text documents, value ranges,
-// kit counts), the filter lists and lookups, and the ranked groove search.
+// kit counts), the filter lists and lookups, the ranked groove search, the
+// cached default ids, library rows, tags and name tables, and the merge of
+// library databases.
 //
 // Outside values never enter statement text: names, paths and MATCH texts
 // are bound, ids are checked to be decimal integers and bound too (lists as
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GrooveDatabaseRecords.h"
@@ -345,7 +348,7 @@ private:
     // The statement of searchGrooves for the current sort column and filter.
     std::string searchStatement(bool favoritesOnly);
 
-    // The three statements of queueLibraryUpsert.
+    // The statements queueLibraryUpsert queues.
     std::vector<PendingStatement> libraryUpsertStatements(const std::string& library, std::string version);
     // The folder texts as bound whole-folder prefixes; empty ones are logged
     // and left out.

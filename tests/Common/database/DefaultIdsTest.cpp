@@ -119,8 +119,9 @@ TEST_F(DefaultIds, LookupsThatFindNothingKeepTheEarlierValues)
 
 TEST_F(DefaultIds, DefaultEndingGrooveIsTheCoreLibrarysFirstStraightEnding)
 {
-    ASSERT_EQ(sqliteCli(file, std::string("INSERT INTO LIBRARY(Name, Path, Version) VALUES('Core', '01_@MAROVIA_2_GROOVES',"
-                                          " '2'); INSERT INTO PATHS(Path) VALUES('")
+    ASSERT_EQ(sqliteCli(file, std::string("INSERT INTO LIBRARY(Name, Path, Version)"
+                                          " VALUES('Core', '01_@MAROVIA_2_GROOVES', '2');"
+                                          " INSERT INTO PATHS(Path) VALUES('")
                                   + SQLMidiConnection::kDefaultEndingFolder
                                   + "'); INSERT INTO FILENAMES(Name) VALUES('Variation_01.mid');"
                                     "INSERT INTO HEADER(Name) VALUES('Endings'); INSERT INTO KITPIECES(Name)"
@@ -176,14 +177,13 @@ TEST_F(DefaultIds, PercussionGroovesOfOneFeelComeLowestIntensityFirst)
 
     // The base tables' answer, without the full-text index.
     auto expected = [&](const char* feel) {
-        return dbtest::sqliteCli(file, std::string("SELECT M.ID, P.Path, F.Name, M.Intensity FROM MIDIENTITY M"
-                                                   " JOIN PATHS P ON P.ID=M.PathID JOIN FILENAMES F ON F.ID=M.FilenameID"
-                                                   " JOIN LIBRARY L ON L.ID=M.LibraryID JOIN REL_ENT_TAGS A ON A.EntID=M.ID"
-                                                   " JOIN TAGS T ON T.ID=A.TagID JOIN TAGGROUP G ON G.ID=T.GroupID"
-                                                   " WHERE L.Path='02_@MAROVIA_2_PERCUSSION' AND M.PowerHandID=1"
-                                                   " AND M.TimeSigID=")
-                                           + fourFour + " AND G.Name='Type' AND T.Name='" + feel
-                                           + "' ORDER BY M.Intensity");
+        return sqliteCli(file, std::string("SELECT M.ID, P.Path, F.Name, M.Intensity FROM MIDIENTITY M"
+                                           " JOIN PATHS P ON P.ID=M.PathID JOIN FILENAMES F ON F.ID=M.FilenameID"
+                                           " JOIN LIBRARY L ON L.ID=M.LibraryID JOIN REL_ENT_TAGS A ON A.EntID=M.ID"
+                                           " JOIN TAGS T ON T.ID=A.TagID JOIN TAGGROUP G ON G.ID=T.GroupID"
+                                           " WHERE L.Path='02_@MAROVIA_2_PERCUSSION' AND M.PowerHandID=1"
+                                           " AND M.TimeSigID=")
+                                   + fourFour + " AND G.Name='Type' AND T.Name='" + feel + "' ORDER BY M.Intensity");
     };
     auto rows = [&] {
         std::string text;

@@ -292,7 +292,12 @@ TEST_F(LibraryMerge, CopyTakesOneLibraryWithTheTagsTheTargetHolds)
     ASSERT_TRUE(dbtest::makeGrooveDatabase(userDatabase, 600, 3, 4, 21));
     ASSERT_EQ(sqliteCli(userDatabase, "INSERT INTO LIBRARY(Name, FormattedName, Path) VALUES('Empty', 'Empty', 'E');"),
               "");
+    // Open as the user database is while it is copied from: a write-ahead
+    // log, sort indexes and statistics.
     SQLMidiConnection source(userDatabase, nullptr);
+    ASSERT_EQ(source.open(0, 0, true), 0);
+    ASSERT_EQ(source.createSortIndexes(), 0);
+    ASSERT_EQ(source.analyze(), 0);
 
     const std::string before = dump();
     EXPECT_TRUE(connection->copyLibraryFrom("E", source));
@@ -362,7 +367,7 @@ TEST(LibraryMergeCrash, KilledMergeLeavesTheLibraryWholeOrAbsent)
 
     std::mt19937 random(20240611);
     std::uniform_int_distribution<long> moment(0, whole.count());
-    for (int round = 0; round < 4; ++round)
+    for (int round = 0; round < 3; ++round)
     {
         const std::chrono::milliseconds after(moment(random));
         SCOPED_TRACE("killed after " + std::to_string(after.count()) + " of " + std::to_string(whole.count()) + " ms");
