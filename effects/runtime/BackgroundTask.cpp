@@ -10,13 +10,14 @@ BackgroundTask::~BackgroundTask()
 {
     waitForTaskToEnd();
     // A task still running after the time-out is waited for by the thread
-    // base, as JUCE does; run() makes no further virtual call once deletion
-    // has begun.
+    // base, as JUCE does; run() makes no further call once asked to exit.
 }
 
 void BackgroundTask::waitForTaskToEnd()
 {
-    deleting.store(true, std::memory_order_release);
+    if (waited)
+        return;
+    waited = true;
     if (!isThreadRunning())
         return;
     const auto start = juce::Time::currentTimeMillis();
@@ -33,12 +34,15 @@ void BackgroundTask::waitForTaskToEnd()
 
 void BackgroundTask::run()
 {
-    // A task deleted before or while it worked calls nothing more: its
-    // subclass part may already be gone.
-    if (deleting.load(std::memory_order_acquire))
+    // A task asked to exit (its destructor does) calls nothing more: its
+    // subclass part, even this class's, may be gone by the time performTask
+    // returns. The question goes through the thread base, which outlives the
+    // wait.
+    juce::Thread* const thread = this;
+    if (thread->threadShouldExit())
         return;
     performTask();
-    if (deleting.load(std::memory_order_acquire))
+    if (thread->threadShouldExit())
         return;
     afterTask();
     triggerAsyncUpdate();

@@ -6,8 +6,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <atomic>
-
 namespace qz {
 
 class BackgroundTask : public juce::Thread, public juce::AsyncUpdater, public juce::DeletedAtShutdown
@@ -23,7 +21,8 @@ public:
 
     // On the task thread: the work. A long task checks threadShouldExit.
     virtual void performTask() = 0;
-    // On the task thread after performTask, unless the task is being deleted.
+    // On the task thread after performTask. A task asked to exit (by its
+    // destructor or its owner) skips it and its completion.
     virtual void afterTask() {}
     // On the message thread after the work; the task is deleted right after.
     virtual void taskCompleted() {}
@@ -36,13 +35,13 @@ public:
     static constexpr int kRoundMilliseconds = 100;
 
 protected:
-    // The destructor's bounded wait. A subclass whose performTask uses its own
-    // members calls it first in its destructor, before those members go.
+    // The destructor's bounded wait, done once. A subclass whose performTask
+    // uses its own members calls it first in its destructor, before those
+    // members go.
     void waitForTaskToEnd();
 
 private:
-    // Set once deletion has begun: run() then calls nothing more.
-    std::atomic<bool> deleting{false};
+    bool waited = false;
 };
 
 }  // namespace qz
