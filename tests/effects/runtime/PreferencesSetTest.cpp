@@ -109,7 +109,9 @@ TEST_F(PreferencesSetTest, TwoDelayedChangesGiveOneSaveAfterTheSecond)
     pump(350);  // 600 ms after the first change: not yet saved
     EXPECT_FALSE(file.existsAsFile());
     ASSERT_TRUE(pumpUntil([&] { return file.existsAsFile(); }, 1000));
-    EXPECT_NEAR(millisecondsSince(second), 500.0, 120.0);
+    const double savedAfter = millisecondsSince(second);
+    EXPECT_GE(savedAfter, 480.0);
+    EXPECT_LT(savedAfter, 800.0);  // a loaded machine delays timers, never advances them
     EXPECT_EQ(storedByPython(file), "name \"b\"\nvolume 0.25\n");
 
     // Only one save: a file taken away stays away.
