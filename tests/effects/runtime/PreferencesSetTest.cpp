@@ -110,8 +110,10 @@ TEST_F(PreferencesSetTest, TwoDelayedChangesGiveOneSaveAfterTheSecond)
     EXPECT_FALSE(file.existsAsFile());
     ASSERT_TRUE(pumpUntil([&] { return file.existsAsFile(); }, 1000));
     const double savedAfter = millisecondsSince(second);
-    EXPECT_GE(savedAfter, 480.0);
-    EXPECT_LT(savedAfter, 800.0);  // a loaded machine delays timers, never advances them
+    // JUCE's timers may fire a few tens of ms early and, on a loaded
+    // machine, late; a save timed from the first change would come at 250.
+    EXPECT_GE(savedAfter, 400.0);
+    EXPECT_LT(savedAfter, 800.0);
     EXPECT_EQ(storedByPython(file), "name \"b\"\nvolume 0.25\n");
 
     // Only one save: a file taken away stays away.
