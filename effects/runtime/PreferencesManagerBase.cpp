@@ -33,6 +33,19 @@ void PreferencesManagerBase::storeWhenMissing(const juce::String& key, const juc
         propertyFile->setValue(key, value);
 }
 
+namespace {
+
+template <typename Value>
+bool assignWhenDifferent(Value& member, const Value& value)
+{
+    if (value == member)  // a NaN never equals
+        return false;
+    member = value;
+    return true;
+}
+
+}  // namespace
+
 bool PreferencesManagerBase::readBool(bool& member, const juce::String& key)
 {
     auto* file = fileForReading(key);
@@ -40,10 +53,7 @@ bool PreferencesManagerBase::readBool(bool& member, const juce::String& key)
         return false;
     const bool value = file->getBoolValue(key, member);
     storeWhenMissing(key, value);
-    if (value == member)
-        return false;
-    member = value;
-    return true;
+    return assignWhenDifferent(member, value);
 }
 
 bool PreferencesManagerBase::readInt(int& member, const juce::String& key)
@@ -53,10 +63,7 @@ bool PreferencesManagerBase::readInt(int& member, const juce::String& key)
         return false;
     const int value = file->getIntValue(key, member);
     storeWhenMissing(key, value);
-    if (value == member)
-        return false;
-    member = value;
-    return true;
+    return assignWhenDifferent(member, value);
 }
 
 bool PreferencesManagerBase::readFloat(float& member, const juce::String& key)
@@ -66,10 +73,7 @@ bool PreferencesManagerBase::readFloat(float& member, const juce::String& key)
         return false;
     const auto value = static_cast<float>(file->getDoubleValue(key, member));
     storeWhenMissing(key, value);
-    if (value == member)  // a NaN never equals
-        return false;
-    member = value;
-    return true;
+    return assignWhenDifferent(member, value);
 }
 
 bool PreferencesManagerBase::readInt64(juce::int64& member, const juce::String& key)
@@ -78,12 +82,8 @@ bool PreferencesManagerBase::readInt64(juce::int64& member, const juce::String& 
     if (file == nullptr)
         return false;
     const juce::String text = file->getValue(key, juce::String(member));
-    const juce::int64 value = text.getLargeIntValue();
     storeWhenMissing(key, text);
-    if (value == member)
-        return false;
-    member = value;
-    return true;
+    return assignWhenDifferent(member, text.getLargeIntValue());
 }
 
 bool PreferencesManagerBase::readString(juce::String& member, const juce::String& key)
@@ -93,10 +93,7 @@ bool PreferencesManagerBase::readString(juce::String& member, const juce::String
         return false;
     const juce::String value = file->getValue(key, member);
     storeWhenMissing(key, value);
-    if (value == member)
-        return false;
-    member = value;
-    return true;
+    return assignWhenDifferent(member, value);
 }
 
 bool PreferencesManagerBase::readFile(juce::File& member, const juce::String& key)
@@ -114,11 +111,7 @@ bool PreferencesManagerBase::readFile(juce::File& member, const juce::String& ke
                  path.toRawUTF8());
         return false;
     }
-    const juce::File value = path.isEmpty() ? juce::File() : juce::File(path);
-    if (value == member)
-        return false;
-    member = value;
-    return true;
+    return assignWhenDifferent(member, path.isEmpty() ? juce::File() : juce::File(path));
 }
 
 void PreferencesManagerBase::writeFile(juce::File& member, const juce::File& newValue, const juce::String& key,

@@ -3,6 +3,7 @@
 // writers store and announce changes.
 #include "PreferencesManagerBase.h"
 
+#include "PropertiesFileText.h"
 #include "RuntimeLog.h"
 #include "TestSupport.h"
 
@@ -15,18 +16,9 @@
 
 namespace {
 
-// Every stored value as "key=text" lines sorted by key.
 std::string storedValues(const std::string& path)
 {
-    const std::string script =
-        "import sys, xml.etree.ElementTree as ET\n"
-        "values = ET.parse(sys.argv[1]).getroot().findall('VALUE')\n"
-        "for v in sorted(values, key=lambda v: v.get('name')):\n"
-        "    print(v.get('name') + '=' + v.get('val'))\n";
-    const auto result = testsupport::runCommand(std::string(testsupport::kPython) + " -c " +
-                                                testsupport::shellQuote(script) + " " + testsupport::shellQuote(path));
-    EXPECT_EQ(result.exitCode, 0);
-    return result.output;
+    return storedProperties(path, false);
 }
 
 class ProductPreferences : public qz::PreferencesManagerBase
@@ -64,11 +56,7 @@ public:
 class PreferencesManagerBaseTest : public testing::Test
 {
 protected:
-    void writeStored(const std::string& values)
-    {
-        testsupport::writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + values +
-                                         "</PROPERTIES>\n");
-    }
+    void writeStored(const std::string& values) { writePropertiesFile(path, values); }
 
     testsupport::TempDir dir;
     std::string path = dir.file("product.xml");

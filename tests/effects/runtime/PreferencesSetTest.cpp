@@ -5,6 +5,7 @@
 #include "PreferencesSet.h"
 
 #include "MessageLoop.h"
+#include "PropertiesFileText.h"
 #include "RuntimeLog.h"
 #include "TestSupport.h"
 
@@ -15,26 +16,15 @@ namespace {
 
 using qz::PreferencesSet;
 
-// Each stored preference as "key json" lines sorted by key, the JSON
-// re-encoded by Python.
+// Each stored preference as "key=json" lines.
 std::string storedByPython(const juce::File& file)
 {
-    const std::string script =
-        "import sys, json, xml.etree.ElementTree as ET\n"
-        "values = ET.parse(sys.argv[1]).getroot().findall('VALUE')\n"
-        "for v in sorted(values, key=lambda v: v.get('name')):\n"
-        "    print(v.get('name'), json.dumps(json.loads(v.get('val')), sort_keys=True))\n";
-    const auto result = testsupport::runCommand(std::string(testsupport::kPython) + " -c " +
-                                                testsupport::shellQuote(script) + " " +
-                                                testsupport::shellQuote(file.getFullPathName().toStdString()));
-    EXPECT_EQ(result.exitCode, 0);
-    return result.output;
+    return storedProperties(file.getFullPathName().toStdString(), true);
 }
 
-void writePropertiesFile(const juce::File& file, const std::string& values)
+void writeProperties(const juce::File& file, const std::string& values)
 {
-    testsupport::writeFile(file.getFullPathName().toStdString(),
-                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + values + "</PROPERTIES>\n");
+    writePropertiesFile(file.getFullPathName().toStdString(), values);
 }
 
 struct CallLog : PreferencesSet::Listener
@@ -92,7 +82,7 @@ TEST_F(PreferencesSetTest, SetValueChangesSavesAndNotifiesOnlyWhenTheValueDiffer
     EXPECT_EQ(log, std::vector<std::string>{"l:1"});
     EXPECT_EQ(double(set.getValue(kVolume)), 0.75);
     EXPECT_TRUE(set.getValue(99).isVoid());
-    EXPECT_EQ(storedByPython(file), "flag 1\nvolume 0.75\n");
+    EXPECT_EQ(storedByPython(file), "flag=1\nvolume=0.75\n");
 }
 
 TEST_F(PreferencesSetTest, TwoDelayedChangesGiveOneSaveAfterTheSecond)
@@ -114,7 +104,7 @@ TEST_F(PreferencesSetTest, TwoDelayedChangesGiveOneSaveAfterTheSecond)
     // machine, late; a save timed from the first change would come at 250.
     EXPECT_GE(savedAfter, 400.0);
     EXPECT_LT(savedAfter, 800.0);
-    EXPECT_EQ(storedByPython(file), "name \"b\"\nvolume 0.25\n");
+    EXPECT_EQ(storedByPython(file), "name=\"b\"\nvolume=0.25\n");
 
     // Only one save: a file taken away stays away.
     ASSERT_TRUE(file.deleteFile());
@@ -135,7 +125,7 @@ TEST_F(PreferencesSetTest, ValuesAreStoredAsJsonAndLoadBack)
         set.setFile(file);
         EXPECT_TRUE(set.save());
         EXPECT_EQ(storedByPython(file),
-                  "flag false\nlist [1, 2.5, \"x\"]\nname \"say \\\"hi\\\"\\n\"\nvolume 0.1\n");
+                  "flag=false\nlist=[1, 2.5, \"x\"]\nname=\"say \\\"hi\\\"\\n\"\nvolume=0.1\n");
         set.setValue(kFlag, true, false, false);  // saved when the set goes
     }
     PreferencesSet set;
@@ -153,7 +143,7 @@ TEST_F(PreferencesSetTest, ValuesAreStoredAsJsonAndLoadBack)
 
 TEST_F(PreferencesSetTest, StoredTextThatIsNotJsonLoadsAsVoid)
 {
-    writePropertiesFile(file, "  <VALUE name=\"volume\" val=\"loud, very\"/>\n  <VALUE name=\"name\" val=\"null\"/>\n");
+    writeProperties(file, "  <VALUE name=\"volume\" val=\"loud, very\"/>\n  <VALUE name=\"name\" val=\"null\"/>\n");
     PreferencesSet set;
     set.addPreference(kVolume, "volume", 0.5, false);
     set.addPreference(kName, "name", "default", false);
@@ -168,7 +158,7 @@ TEST_F(PreferencesSetTest, StoredTextThatIsNotJsonLoadsAsVoid)
 
 TEST_F(PreferencesSetTest, KeyMissingFromTheFileKeepsItsDefaultUntilTheNextSave)
 {
-    writePropertiesFile(file, "  <VALUE name=\"volume\" val=\"0.125\"/>\n");
+    writeProperties(file, "  <VALUE name=\"volume\" val=\"0.125\"/>\n");
     PreferencesSet set;
     set.addPreference(kVolume, "volume", 0.5, false);
     set.addPreference(kMode, "mode", 3, false);
@@ -176,9 +166,9 @@ TEST_F(PreferencesSetTest, KeyMissingFromTheFileKeepsItsDefaultUntilTheNextSave)
     set.load();
     EXPECT_EQ(double(set.getValue(kVolume)), 0.125);
     EXPECT_EQ(int(set.getValue(kMode)), 3);
-    EXPECT_EQ(storedByPython(file), "volume 0.125\n");
+    EXPECT_EQ(storedByPython(file), "volume=0.125\n");
     EXPECT_TRUE(set.save());
-    EXPECT_EQ(storedByPython(file), "mode 3\nvolume 0.125\n");
+    EXPECT_EQ(storedByPython(file), "mode=3\nvolume=0.125\n");
 }
 
 TEST_F(PreferencesSetTest, ListenersAreCalledLastToFirstAndMayRemoveListeners)
@@ -271,7 +261,7 @@ TEST_F(CarerTest, SwitchCarerStoresTheClickedState)
     button.triggerClick();
     ASSERT_TRUE(pumpUntil([&] { return !log.empty(); }));
     EXPECT_EQ(set.getValue(kMode), juce::var("on"));
-    EXPECT_EQ(storedByPython(file), "mode \"on\"\n");
+    EXPECT_EQ(storedByPython(file), "mode=\"on\"\n");
     button.triggerClick();
     ASSERT_TRUE(pumpUntil([&] { return log.size() == 2; }));
     EXPECT_EQ(set.getValue(kMode), juce::var("off"));
@@ -302,7 +292,7 @@ TEST_F(CarerTest, RadioCarersFollowThePreferenceAndAClickOnTheOnButtonChangesNot
     one.triggerClick();
     ASSERT_TRUE(pumpUntil([&] { return !log.empty(); }));
     EXPECT_EQ(int(set.getValue(kMode)), 1);
-    EXPECT_EQ(storedByPython(file), "mode 1\n");
+    EXPECT_EQ(storedByPython(file), "mode=1\n");
     EXPECT_TRUE(one.getToggleState());
     EXPECT_FALSE(zero.getToggleState());
     EXPECT_EQ(log, std::vector<std::string>{"l:5"});
