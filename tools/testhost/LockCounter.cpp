@@ -1,9 +1,5 @@
 #include "LockCounter.h"
 
-#include <atomic>
-#include <cstdlib>
-
-#include <dlfcn.h>
 #include <pthread.h>
 
 namespace {
@@ -14,40 +10,26 @@ struct ThreadLocks
     int64_t locks;
 };
 
-// Initial-exec TLS: reading it from inside the lock never allocates or locks.
+// Initial-exec TLS: reading it inside pthread_mutex_lock takes no lock itself.
 constinit thread_local ThreadLocks threadLocks __attribute__((tls_model("initial-exec"))) = {false, 0};
 
 }  // namespace
 
-namespace {
-
-using LockFunction = int (*)(pthread_mutex_t*);
-
-// glibc's own pthread_mutex_lock, looked up in libc itself so that neither this
-// wrapper nor a sanitizer's wrapper stands in its place. The dynamic linker
-// locks with its own internal mutex, so the lookup never comes back here.
-LockFunction glibcMutexLock()
-{
-    static std::atomic<LockFunction> found{nullptr};
-    LockFunction function = found.load(std::memory_order_acquire);
-    if (function == nullptr)
-    {
-        void* libc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
-        function = reinterpret_cast<LockFunction>(dlsym(libc, "pthread_mutex_lock"));
-        if (function == nullptr)
-            std::abort();
-        found.store(function, std::memory_order_release);
-    }
-    return function;
-}
-
-}  // namespace
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer interposes the lock itself; its interceptor forwards to glibc.
+extern "C" int __interceptor_pthread_mutex_lock(pthread_mutex_t* mutex);
+#define TESTHOST_REAL_MUTEX_LOCK __interceptor_pthread_mutex_lock
+#else
+// glibc's lock under its internal name.
+extern "C" int __pthread_mutex_lock(pthread_mutex_t* mutex);
+#define TESTHOST_REAL_MUTEX_LOCK __pthread_mutex_lock
+#endif
 
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept
 {
     if (threadLocks.armed)
         ++threadLocks.locks;
-    return glibcMutexLock()(mutex);
+    return TESTHOST_REAL_MUTEX_LOCK(mutex);
 }
 
 namespace testhost {

@@ -1,11 +1,8 @@
-// Counts the blocking mutex locks (pthread_mutex_lock) taken on one thread
-// while it is armed: a test arms it on an audio-like thread to prove that code
-// there never waits for a lock.
-//
-// The program that links this file replaces pthread_mutex_lock with a thin
-// wrapper around glibc's own, so every caller is seen: our code, JUCE's
-// CriticalSection, std::mutex and libstdc++. Not for ThreadSanitizer programs,
-// whose runtime wraps the same function.
+// Counts pthread_mutex_lock calls made on one thread while it is armed: a test
+// arms it around an audio callback to prove that the callback takes no
+// blocking lock. The program that links this file interposes
+// pthread_mutex_lock (std::mutex and most locks go through it), forwarding to
+// glibc's own; plug-ins loaded later bind to the same symbol.
 #pragma once
 
 #include <cstdint>

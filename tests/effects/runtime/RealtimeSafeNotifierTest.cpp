@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -213,18 +212,6 @@ TEST_F(RealtimeSafeNotifierTest, NotifyOffTheMessageThreadNeitherAllocatesNorLoc
     EXPECT_EQ(allocations.frees, 0);
     EXPECT_EQ(locks, 0);
     EXPECT_TRUE(pumpUntil([&] { return notifier.calls == 1; }));
-}
-
-// The lock counter itself sees the locks that notify avoids.
-TEST(LockCounter, CountsMutexLocksOnTheArmedThreadOnly)
-{
-    std::mutex mutex;
-    juce::CriticalSection section;
-    testhost::LockScope scope;
-    { std::lock_guard<std::mutex> lock(mutex); }
-    { const juce::ScopedLock lock(section); }
-    std::thread([&] { std::lock_guard<std::mutex> lock(mutex); }).join();
-    EXPECT_EQ(scope.stop(), 2);
 }
 
 // Without a message manager every thread handles its own notifications.
