@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 
 namespace VSTGUI {
 class CFrame;
+class COptionMenu;
 }
 
 namespace VSTGUI::Headless {
@@ -91,6 +93,9 @@ public:
     // entries of submenuPath ({2}, 5: entry 5 of the sub-menu at entry 2).
     void answerPopup(int32_t index, std::vector<int32_t> submenuPath = {});
     void cancelPopup();
+    // Called while a pop-up is open, before it answers (a test may look at
+    // the window then).
+    void setPopupObserver(std::function<void(COptionMenu* menu)> observer) { popupObserver = std::move(observer); }
     // The next file dialog answers these paths, or is cancelled.
     void answerFileDialog(std::vector<std::string> paths);
     void cancelFileDialog();
@@ -138,6 +143,7 @@ private:
     std::vector<HeadlessFrame*> frameList;
 
     std::deque<PopupScript> popupScript;
+    std::function<void(COptionMenu*)> popupObserver;
     std::deque<FileScript> fileScript;
     int32_t dragEffect = 1;
     bool shellResult = true;

@@ -273,6 +273,8 @@ PopupChoice HeadlessFrame::popupMenu(COptionMenu* menu, const CPoint& where)
     for (int32_t i = 0; i < menu->getNbEntries(); ++i)
         record.titles.emplace_back(menu->getEntry(i)->getTitle());
     backend->popupRecords.push_back(std::move(record));
+    if (backend->popupObserver)
+        backend->popupObserver(menu);
     if (backend->popupScript.empty()) {
         logDebug("Headless pop-up without a scripted answer: cancelled\n");
         return {};

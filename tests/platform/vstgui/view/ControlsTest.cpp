@@ -113,8 +113,11 @@ TEST_F(Controls, SteppedKnobsKeepToWholeStepsAndTheirPressPoint)
     // One wheel step is one step.
     window->wheel(CPoint(30, 30), 1.f);
     EXPECT_FLOAT_EQ(knob->getValue(), 0.5f);
-    // The film strip shows frame round(0.5 * 79).
+    // The film strip shows frame round(0.5 * 79), or counts from its end.
     EXPECT_EQ(knob->currentFrame(), 40);
+    knob->setValue(0.1f);
+    knob->setInverseBitmap(true);
+    EXPECT_EQ(knob->currentFrame(), 71);   // round(0.9 * 79)
 }
 
 TEST_F(Controls, EditsReachTheListenerAndTheFramesEditorOnce)

@@ -32,6 +32,24 @@ public:
     std::string textAtNotice;
 };
 
+// A container that takes its text field away as soon as the field reports
+// that it lost the focus, as list cell editors do.
+class ClosingContainer : public CViewContainer
+{
+public:
+    using CViewContainer::CViewContainer;
+    CMessageResult notify(CBaseObject* sender, const char* message) override
+    {
+        if (std::string(message) != kMsgLooseFocus)
+            return kMessageUnknown;
+        text = static_cast<CTextEdit*>(sender)->getText();
+        getFrame()->setFocusView(nullptr);
+        removeView(static_cast<CView*>(static_cast<CTextEdit*>(sender)), true);
+        return kMessageNotified;
+    }
+    std::string text;
+};
+
 class Menus : public KitTest
 {
 protected:
@@ -198,6 +216,21 @@ TEST_F(TextFields, APressSentByCodeOpensTypingAndATextToValueFunctionSetsTheValu
     window->typeText("250ms");
     window->key(0, VKEY_RETURN);
     EXPECT_EQ(edit->getValue(), 100.f);   // kept inside the range
+}
+
+TEST_F(TextFields, AFieldReleasedByItsContainerWhileItLosesTheFocusLivesUntilThatIsOver)
+{
+    auto* cell = new ClosingContainer(CRect(0, 100, 200, 140));
+    auto* cellEdit = new CTextEdit(CRect(0, 0, 100, 20), &reporter, 9, "row 3");
+    cell->addView(cellEdit);
+    frame->addView(cell);
+    frame->setFocusView(cellEdit);
+    window->typeText("!");
+    window->click(CPoint(300, 250));   // elsewhere: commit, notice, removal
+    EXPECT_EQ(cell->text, "row 3!");
+    EXPECT_EQ(cell->getNbViews(), 0);
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+    EXPECT_EQ(reporter.reported.size(), 1u);
 }
 
 }  // namespace

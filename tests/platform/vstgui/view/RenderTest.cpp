@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "CBitmap.h"
+#include "CDrawContext.h"
 #include "CKickButton.h"
+#include "COptionMenu.h"
+#include "CParamDisplay.h"
 #include "CScrollView.h"
 #include "CTextLabel.h"
 #include "CVuMeter.h"
@@ -141,6 +144,106 @@ TEST_F(Rendering, AMeterLightsItsSegmentsFromTheBottomAndFallsStepByStep)
     EXPECT_FLOAT_EQ(meter->getShownValue(), 0.25f);   // falls one step per drawing
     backend.advance(10);
     EXPECT_FLOAT_EQ(meter->getShownValue(), 0.f);
+}
+
+}  // namespace
+}  // namespace kittest
+
+namespace kittest {
+namespace {
+
+class Drawer : public IScrollbarDrawer
+{
+public:
+    void drawScrollbarBackground(CDrawContext* context, const CRect& size, int32_t, CScrollbar*) override
+    {
+        context->setFillColor(MakeCColor(10, 200, 10));
+        context->fillRect(size);
+    }
+    void drawScrollbarScroller(CDrawContext* context, const CRect& size, int32_t, CScrollbar*) override
+    {
+        scroller = size;
+        context->setFillColor(MakeCColor(200, 10, 10));
+        context->fillRect(size);
+    }
+    CRect scroller;
+};
+
+TEST_F(Rendering, DisplayStylesMenusWhileOpenAndScrollbarDrawers)
+{
+    constexpr CColor kPaper = {230, 230, 230, 255};
+    frame->setBackgroundColor(kPaper);
+    // A value shown through its text function, with a red shadow 2 px down.
+    auto* display = new CParamDisplay(CRect(0, 0, 100, 30), nullptr, kShadowText | kNoFrame);
+    display->setValueToStringFunction([](float value, std::string& text, CParamDisplay*) {
+        text = std::to_string(static_cast<int>(value * 100)) + " %";
+        return true;
+    });
+    display->setValue(0.5f);
+    display->setTransparency(true);
+    display->setFontColor(kBlackCColor);
+    display->setShadowColor(kRedCColor);
+    display->setShadowOffset(CPoint(0, 2));
+    frame->addView(display);
+    EXPECT_EQ(display->textOfValue(0.25f), "25 %");
+
+    // Menus: one that draws nothing, one with its picture but no text, and
+    // one that shows another picture while it is open.
+    auto closedLook = owned(new CBitmap(CResourceDescription("kit_test_kick.png")));
+    auto openLook = owned(new CBitmap(CResourceDescription("kit_test_background.png")));
+    auto* invisible = new COptionMenu(CRect(0, 40, 30, 60), nullptr, 1, closedLook.get(), nullptr, kNoDrawStyle);
+    auto* noText = new COptionMenu(CRect(40, 40, 70, 60), nullptr, 2, closedLook.get(), nullptr, kNoTextStyle);
+    auto* menu = new COptionMenu(CRect(80, 40, 110, 60), nullptr, 3, closedLook.get(), openLook.get(), 0);
+    for (COptionMenu* m : {invisible, noText, menu}) {
+        m->addEntry("Crash");
+        m->setCurrent(0);
+        m->setFontColor(kBlackCColor);
+        frame->addView(m);
+    }
+
+    auto* list = new CScrollView(CRect(120, 0, 200, 100), CRect(0, 0, 70, 400), nullptr,
+                                 CScrollView::kVerticalScrollbar | CScrollView::kDontDrawFrame, 10);
+    Drawer drawer;
+    list->getVerticalScrollbar()->setDrawer(&drawer);
+    frame->addView(list);
+
+    auto picture = window->render();
+    EXPECT_TRUE(probe::probePixels(*picture,
+                                   {
+                                       {15, 50, kPaper, 0, "a no-draw menu leaves the paper"},
+                                       {55, 50, skinColour("kit_test_kick.png", 0), 0, "a no-text menu's picture"},
+                                       {82, 58, skinColour("kit_test_kick.png", 0), 0, "a closed menu's picture"},
+                                       {195, 90, MakeCColor(10, 200, 10), 0, "the drawer's track"},
+                                       {195, 5, MakeCColor(200, 10, 10), 0, "the drawer's scroller"},
+                                   },
+                                   "render-styles"));
+    // The text "50 %" and its shadow: the red ink is the black ink 2 px lower.
+    CRect dark;
+    CRect red;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const CColor c = picture->getPixel(x, y);
+            if (c.red < 60 && c.green < 60 && c.blue < 60)
+                dark.unite(CRect(x, y, x + 1, y + 1));
+            else if (c.red > 200 && c.green < 80 && c.blue < 80)
+                red.unite(CRect(x, y, x + 1, y + 1));
+        }
+    ASSERT_FALSE(dark.isEmpty());
+    EXPECT_EQ(red.bottom, dark.bottom + 2);
+    EXPECT_NEAR(red.left, dark.left, 1);
+    EXPECT_NEAR(red.right, dark.right, 1);
+    EXPECT_EQ(probe::inkBounds(*picture, CRect(40, 40, 70, 60), skinColour("kit_test_kick.png", 0), 0).width() <= 8,
+              true);   // only the frame's index digits, no title
+    EXPECT_EQ(drawer.scroller, CRect(70, 0, 80, 25));   // a quarter of the content shows (scroll view space)
+
+    // While the menu is open it shows its open picture.
+    CColor whileOpen;
+    backend.setPopupObserver([&](COptionMenu*) { whileOpen = window->render()->getPixel(82, 58); });
+    backend.cancelPopup();
+    window->click(CPoint(95, 50));
+    backend.setPopupObserver(nullptr);
+    EXPECT_EQ(whileOpen, skinColour("kit_test_background.png", 0));
+    EXPECT_EQ(window->render()->getPixel(82, 58), skinColour("kit_test_kick.png", 0));
 }
 
 }  // namespace
