@@ -52,10 +52,13 @@ void AEffGUIEditor::idle()
 
 void AEffGUIEditor::doIdleStuff()
 {
-    if (inIdleStuff || !frame)
+    if (inIdleStuff)
         return;
+    // The host gets its idle; an editor idle it calls back meanwhile is
+    // skipped (the frame runs its own idle after this).
     inIdleStuff = true;
-    frame->idle();
+    if (effect)
+        effect->masterIdle();
     inIdleStuff = false;
 }
 

@@ -38,7 +38,7 @@ public:
     // The host asks to repaint the rectangle (null: everything).
     virtual void draw(ERect* rect);
 
-    // VSTGUIEditorInterface
+    // VSTGUIEditorInterface: the host's idle during a long mouse operation.
     void doIdleStuff() override;
     int32_t getKnobMode() const override { return knobMode; }
     VSTGUI::CFrame* getFrame() const override { return frame; }

@@ -167,8 +167,7 @@ void CFrame::doIdleStuff()
 {
     if (editor)
         editor->doIdleStuff();
-    else
-        idle();
+    idle();
 }
 
 // --- repainting ------------------------------------------------------------------------------

@@ -52,7 +52,7 @@ public:
     // region. A call from inside idle asks for one more pass instead.
     virtual void idle();
     // Long mouse operations call this to keep idle work going: the editor's
-    // idle work, or the frame's idle.
+    // (the host's idle), then the frame's.
     void doIdleStuff();
     uint32_t getTicks() const;
     bool isGUIThread() const;

@@ -21,6 +21,7 @@ class VSTGUIEditorInterface
 public:
     virtual ~VSTGUIEditorInterface() = default;
 
+    // Idle work of the editor's own during a long mouse operation.
     virtual void doIdleStuff() {}
     virtual int32_t getKnobMode() const { return kCircularMode; }
     // A control with this tag starts or ends an edit by the user.
