@@ -103,6 +103,39 @@ void CControl::setDirty(bool state)
         oldValue = value;
 }
 
+bool CControl::reportChange(float before)
+{
+    if (value == before)
+        return false;
+    valueChanged();
+    invalid();
+    return true;
+}
+
+bool CControl::turnByWheel(float distance, const CButtonState& buttons)
+{
+    if (!mouseEnabled)
+        return false;
+    if (distance == 0.f)
+        return true;
+    beginEdit();
+    const float before = value;
+    value += distance * wheelInc * ((buttons & kShift) ? 0.1f : 1.f);
+    bounceValue();
+    reportChange(before);
+    endEdit();
+    return true;
+}
+
+CMouseEventResult CControl::finishDrag(bool& dragging)
+{
+    if (dragging) {
+        dragging = false;
+        endEdit();
+    }
+    return kMouseEventHandled;
+}
+
 bool CControl::listenerTookModifierClick(const CButtonState& buttons)
 {
     return listener && (buttons & kAllModifiers) && listener->controlModifierClicked(this, buttons) != 0;

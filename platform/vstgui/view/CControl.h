@@ -79,6 +79,13 @@ public:
     CLASS_METHODS(CControl, CView)
 
 protected:
+    // After the value moved from before: reports and redraws when it changed.
+    bool reportChange(float before);
+    // One wheel turn of distance steps by the wheel increment (a tenth with
+    // Shift), kept in range and reported inside an edit.
+    bool turnByWheel(float distance, const CButtonState& buttons);
+    // The release of a drag a press started: the edit it opened ends.
+    CMouseEventResult finishDrag(bool& dragging);
     // Modifier clicks go to the listener first: true when it took the click.
     bool listenerTookModifierClick(const CButtonState& buttons);
 

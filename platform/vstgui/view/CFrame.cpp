@@ -232,6 +232,11 @@ bool CFrame::isInModalTree(const CView* view) const
     return false;
 }
 
+bool CFrame::modalTakes(const CPoint& where, const CButtonState& buttons) const
+{
+    return modalView && modalView->isVisible() && modalView->getMouseEnabled() && modalView->hitTest(where, buttons);
+}
+
 bool CFrame::setModalView(CView* view)
 {
     if (!checkGUIThread("setModalView"))
@@ -354,7 +359,7 @@ std::vector<CView*> CFrame::viewsUnder(const CPoint& where) const
     CPoint p = where;
     CView* view;
     if (modalView) {
-        if (!modalView->isVisible() || !modalView->getMouseEnabled() || !modalView->hitTest(p))
+        if (!modalTakes(p, -1))
             return chain;
         view = modalView;
     } else {
@@ -445,7 +450,7 @@ CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons
             return result;
     }
     if (modalView) {
-        if (!modalView->isVisible() || !modalView->getMouseEnabled() || !modalView->hitTest(where, buttons))
+        if (!modalTakes(where, buttons))
             return kMouseEventNotHandled;
         CView* target = modalView;
         ViewCallGuard guard(target);
@@ -493,7 +498,7 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& button
         return CViewContainer::onMouseMoved(where, buttons);
     }
     if (modalView) {
-        if (!modalView->isVisible() || !modalView->getMouseEnabled() || !modalView->hitTest(where, buttons))
+        if (!modalTakes(where, buttons))
             return kMouseEventNotHandled;
         CView* target = modalView;
         ViewCallGuard guard(target);
@@ -561,18 +566,28 @@ bool CFrame::platformOnKeyUp(VstKeyCode& keyCode)
     return onKeyUp(keyCode) == 1;
 }
 
-int32_t CFrame::onKeyDown(VstKeyCode& keyCode)
+namespace {
+// The focus view first, then the modal view, until one uses the key.
+int32_t keyToFocusThenModal(CView* focus, CView* const& modal, VstKeyCode& keyCode,
+                            int32_t (CView::*handler)(VstKeyCode&))
 {
     int32_t result = -1;
-    if (CView* target = focusView) {
-        ViewCallGuard guard(target);
-        result = target->onKeyDown(keyCode);
+    if (focus) {
+        ViewCallGuard guard(focus);
+        result = (focus->*handler)(keyCode);
     }
-    if (result == -1 && modalView) {
-        CView* target = modalView;
+    if (result == -1 && modal) {
+        CView* target = modal;
         ViewCallGuard guard(target);
-        result = target->onKeyDown(keyCode);
+        result = (target->*handler)(keyCode);
     }
+    return result;
+}
+}  // namespace
+
+int32_t CFrame::onKeyDown(VstKeyCode& keyCode)
+{
+    int32_t result = keyToFocusThenModal(focusView, modalView, keyCode, &CView::onKeyDown);
     if (result == -1 && keyCode.virt == VKEY_TAB)
         result = advanceNextFocusView(focusView, (keyCode.modifier & MODIFIER_SHIFT) != 0) ? 1 : -1;
     return result;
@@ -580,98 +595,80 @@ int32_t CFrame::onKeyDown(VstKeyCode& keyCode)
 
 int32_t CFrame::onKeyUp(VstKeyCode& keyCode)
 {
-    int32_t result = -1;
-    if (CView* target = focusView) {
-        ViewCallGuard guard(target);
-        result = target->onKeyUp(keyCode);
-    }
-    if (result == -1 && modalView) {
-        CView* target = modalView;
-        ViewCallGuard guard(target);
-        result = target->onKeyUp(keyCode);
-    }
-    return result;
+    return keyToFocusThenModal(focusView, modalView, keyCode, &CView::onKeyUp);
 }
 
 // --- drops ---------------------------------------------------------------------------------------
 
-void CFrame::platformOnDragEnter(CDragContainer* drag, const CPoint& where)
+namespace {
+// A drag event from the window: nothing while drops are switched off; the
+// frame and the drag live until the call is over.
+template <typename Result, typename Call>
+Result fromPlatform(CFrame* frame, bool dropActive, CDragContainer* drag, Result refused, Call call)
 {
     if (!dropActive)
-        return;
-    ViewCallGuard keepFrame(this);
+        return refused;
+    ViewCallGuard keepFrame(frame);
     ViewCallGuard keepDrag(drag);
-    onDragEnter(drag, where);
+    return call();
+}
+
+// A drag goes to the modal view alone while one is shown.
+template <typename Call>
+bool toModal(CView* modal, Call call)
+{
+    if (!modal)
+        return false;
+    ViewCallGuard guard(modal);
+    call(modal);
+    return true;
+}
+}  // namespace
+
+void CFrame::platformOnDragEnter(CDragContainer* drag, const CPoint& where)
+{
+    fromPlatform(this, dropActive, drag, 0, [&] { onDragEnter(drag, where); return 0; });
 }
 
 void CFrame::platformOnDragMove(CDragContainer* drag, const CPoint& where)
 {
-    if (!dropActive)
-        return;
-    ViewCallGuard keepFrame(this);
-    ViewCallGuard keepDrag(drag);
-    onDragMove(drag, where);
+    fromPlatform(this, dropActive, drag, 0, [&] { onDragMove(drag, where); return 0; });
 }
 
 void CFrame::platformOnDragLeave(CDragContainer* drag, const CPoint& where)
 {
-    if (!dropActive)
-        return;
-    ViewCallGuard keepFrame(this);
-    ViewCallGuard keepDrag(drag);
-    onDragLeave(drag, where);
+    fromPlatform(this, dropActive, drag, 0, [&] { onDragLeave(drag, where); return 0; });
 }
 
 bool CFrame::platformOnDrop(CDragContainer* drag, const CPoint& where)
 {
-    if (!dropActive)
-        return false;
-    ViewCallGuard keepFrame(this);
-    ViewCallGuard keepDrag(drag);
-    return onDrop(drag, where);
+    return fromPlatform(this, dropActive, drag, false, [&] { return onDrop(drag, where); });
 }
 
 bool CFrame::onDrop(CDragContainer* drag, const CPoint& where)
 {
-    if (modalView) {
-        CView* target = modalView;
-        ViewCallGuard guard(target);
-        return target->hitTest(where) && target->onDrop(drag, where);
-    }
+    bool taken = false;
+    if (toModal(modalView, [&](CView* modal) { taken = modal->hitTest(where) && modal->onDrop(drag, where); }))
+        return taken;
     return CViewContainer::onDrop(drag, where);
 }
 
 void CFrame::onDragEnter(CDragContainer* drag, const CPoint& where)
 {
-    if (modalView) {
-        CView* target = modalView;
-        ViewCallGuard guard(target);
-        target->onDragEnter(drag, where);
-        return;
-    }
-    CViewContainer::onDragEnter(drag, where);
+    if (!toModal(modalView, [&](CView* modal) { modal->onDragEnter(drag, where); }))
+        CViewContainer::onDragEnter(drag, where);
 }
 
 void CFrame::onDragLeave(CDragContainer* drag, const CPoint& where)
 {
-    if (modalView) {
-        CView* target = modalView;
-        ViewCallGuard guard(target);
-        target->onDragLeave(drag, where);
-        return;
-    }
-    CViewContainer::onDragLeave(drag, where);
+    if (!toModal(modalView, [&](CView* modal) { modal->onDragLeave(drag, where); }))
+        CViewContainer::onDragLeave(drag, where);
 }
 
 void CFrame::onDragMove(CDragContainer* drag, const CPoint& where)
 {
-    if (modalView) {
-        CView* target = modalView;
-        ViewCallGuard guard(target);
-        target->onDragMove(drag, where);
-        return;
-    }
-    CViewContainer::onDragMove(drag, where);
+    if (!toModal(modalView, [&](CView* modal) { modal->onDragMove(drag, where); }))
+        CViewContainer::onDragMove(drag, where);
 }
 
 // --- hover tooltips -----------------------------------------------------------------------------

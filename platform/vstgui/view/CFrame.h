@@ -176,6 +176,8 @@ private:
     void updateTooltip(uint32_t now);
     void flushDirtyRegion();
     bool isInModalTree(const CView* view) const;
+    // The modal view is shown, takes the mouse and is hit at where.
+    bool modalTakes(const CPoint& where, const CButtonState& buttons) const;
 
     void* systemWindow;
     VSTGUIEditorInterface* editor;

@@ -50,14 +50,8 @@ CKnob::~CKnob()
 
 void CKnob::setHandleBitmap(CBitmap* handle)
 {
-    if (handle == handleBitmap)
-        return;
-    if (handle)
-        handle->remember();
-    if (handleBitmap)
-        handleBitmap->forget();
-    handleBitmap = handle;
-    setDirty();
+    if (replaceShared(handleBitmap, handle))
+        setDirty();
 }
 
 float CKnob::valueFromPoint(const CPoint& where) const
@@ -177,38 +171,18 @@ CMouseEventResult CKnob::onMouseMoved(CPoint& where, const CButtonState& buttons
     const float before = value;
     value = dragValue(where);
     bounceValue();
-    if (value != before) {
-        valueChanged();
-        invalid();
-    }
+    reportChange(before);
     return kMouseEventHandled;
 }
 
 CMouseEventResult CKnob::onMouseUp(CPoint&, const CButtonState&)
 {
-    if (dragging) {
-        dragging = false;
-        endEdit();
-    }
-    return kMouseEventHandled;
+    return finishDrag(dragging);
 }
 
 bool CKnob::onWheel(const CPoint&, const float& distance, const CButtonState& buttons)
 {
-    if (!mouseEnabled)
-        return false;
-    if (distance == 0.f)
-        return true;
-    beginEdit();
-    const float before = value;
-    value += distance * wheelInc * ((buttons & kShift) ? 0.1f : 1.f);
-    bounceValue();
-    if (value != before) {
-        valueChanged();
-        invalid();
-    }
-    endEdit();
-    return true;
+    return turnByWheel(distance, buttons);
 }
 
 }  // namespace VSTGUI

@@ -47,24 +47,12 @@ void CMenuItem::setIsTitle(bool state)
 
 void CMenuItem::setSubmenu(COptionMenu* menu)
 {
-    if (menu == submenu)
-        return;
-    if (menu)
-        menu->remember();
-    if (submenu)
-        submenu->forget();
-    submenu = menu;
+    replaceShared(submenu, menu);
 }
 
 void CMenuItem::setIcon(CBitmap* newIcon)
 {
-    if (newIcon == icon)
-        return;
-    if (newIcon)
-        newIcon->remember();
-    if (icon)
-        icon->forget();
-    icon = newIcon;
+    replaceShared(icon, newIcon);
 }
 
 // --- the menu ------------------------------------------------------------------------------
@@ -253,13 +241,7 @@ COptionMenu* COptionMenu::getLastItemMenu(int32_t& index) const
 
 void COptionMenu::setBackgroundWhenOpen(CBitmap* picture)
 {
-    if (picture == bgWhenClick)
-        return;
-    if (picture)
-        picture->remember();
-    if (bgWhenClick)
-        bgWhenClick->forget();
-    bgWhenClick = picture;
+    replaceShared(bgWhenClick, picture);
 }
 
 bool COptionMenu::ownsMenu(const COptionMenu* menu) const

@@ -44,13 +44,8 @@ void CParamDisplay::setFont(CFontRef newFont)
 {
     if (!newFont)
         newFont = kNormalFont;
-    if (newFont == font)
-        return;
-    newFont->remember();
-    if (font)
-        font->forget();
-    font = newFont;
-    setDirty();
+    if (replaceShared(font, newFont))
+        setDirty();
 }
 
 void CParamDisplay::setTxtFace(int32_t face)

@@ -114,20 +114,13 @@ CMouseEventResult CScrollbar::onMouseMoved(CPoint& where, const CButtonState&)
     const int pointer = direction == kHorizontal ? where.x : where.y;
     const float before = value;
     value = valueAt(pointer - grabOffset);
-    if (value != before) {
-        valueChanged();
-        invalid();
-    }
+    reportChange(before);
     return kMouseEventHandled;
 }
 
 CMouseEventResult CScrollbar::onMouseUp(CPoint&, const CButtonState&)
 {
-    if (dragging) {
-        dragging = false;
-        endEdit();
-    }
-    return kMouseEventHandled;
+    return finishDrag(dragging);
 }
 
 bool CScrollbar::onWheel(const CPoint&, const float& distance, const CButtonState&)
@@ -140,10 +133,7 @@ bool CScrollbar::onWheel(const CPoint&, const float& distance, const CButtonStat
         return true;
     const float before = value;
     value = std::clamp(value - distance * static_cast<float>(wheelStep) / static_cast<float>(content - visible), 0.f, 1.f);
-    if (value != before) {
-        valueChanged();
-        invalid();
-    }
+    reportChange(before);
     return true;
 }
 

@@ -40,14 +40,8 @@ CSlider::~CSlider()
 
 void CSlider::setHandle(CBitmap* handle)
 {
-    if (handle == handleBitmap)
-        return;
-    if (handle)
-        handle->remember();
-    if (handleBitmap)
-        handleBitmap->forget();
-    handleBitmap = handle;
-    setDirty();
+    if (replaceShared(handleBitmap, handle))
+        setDirty();
 }
 
 namespace {
@@ -130,38 +124,18 @@ CMouseEventResult CSlider::onMouseMoved(CPoint& where, const CButtonState& butto
     const float before = value;
     value = valueAtHandlePosition(dragPosition);
     bounceValue();
-    if (value != before) {
-        valueChanged();
-        invalid();
-    }
+    reportChange(before);
     return kMouseEventHandled;
 }
 
 CMouseEventResult CSlider::onMouseUp(CPoint&, const CButtonState&)
 {
-    if (dragging) {
-        dragging = false;
-        endEdit();
-    }
-    return kMouseEventHandled;
+    return finishDrag(dragging);
 }
 
 bool CSlider::onWheel(const CPoint&, const float& distance, const CButtonState& buttons)
 {
-    if (!mouseEnabled)
-        return false;
-    if (distance == 0.f)
-        return true;
-    beginEdit();
-    const float before = value;
-    value += distance * wheelInc * ((buttons & kShift) ? 0.1f : 1.f);
-    bounceValue();
-    if (value != before) {
-        valueChanged();
-        invalid();
-    }
-    endEdit();
-    return true;
+    return turnByWheel(distance, buttons);
 }
 
 CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* listener, int32_t tag,

@@ -258,14 +258,8 @@ void CView::setAlphaValue(float alpha)
 
 void CView::setBackground(CBitmap* background)
 {
-    if (!checkGUIThread("setBackground") || background == backgroundBitmap)
-        return;
-    if (background)
-        background->remember();
-    if (backgroundBitmap)
-        backgroundBitmap->forget();
-    backgroundBitmap = background;
-    setDirty();
+    if (checkGUIThread("setBackground") && replaceShared(backgroundBitmap, background))
+        setDirty();
 }
 
 void CView::setBackOffset(const CPoint& offset)

@@ -428,7 +428,7 @@ bool CViewContainer::onWheel(const CPoint& where, const float& distance, const C
     return onWheel(where, kMouseWheelAxisY, distance, buttons);
 }
 
-int32_t CViewContainer::onKeyDown(VstKeyCode& keyCode)
+int32_t CViewContainer::keyToChildren(VstKeyCode& keyCode, int32_t (CView::*handler)(VstKeyCode&))
 {
     const std::vector<CView*> snapshot = children;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
@@ -436,24 +436,20 @@ int32_t CViewContainer::onKeyDown(VstKeyCode& keyCode)
         if (child->getParentView() != this || !child->isVisible())
             continue;
         ViewCallGuard guard(child);
-        if (child->onKeyDown(keyCode) == 1)
+        if ((child->*handler)(keyCode) == 1)
             return 1;
     }
     return -1;
 }
 
+int32_t CViewContainer::onKeyDown(VstKeyCode& keyCode)
+{
+    return keyToChildren(keyCode, &CView::onKeyDown);
+}
+
 int32_t CViewContainer::onKeyUp(VstKeyCode& keyCode)
 {
-    const std::vector<CView*> snapshot = children;
-    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
-        CView* child = *it;
-        if (child->getParentView() != this || !child->isVisible())
-            continue;
-        ViewCallGuard guard(child);
-        if (child->onKeyUp(keyCode) == 1)
-            return 1;
-    }
-    return -1;
+    return keyToChildren(keyCode, &CView::onKeyUp);
 }
 
 bool CViewContainer::onDrop(CDragContainer* drag, const CPoint& where)

@@ -109,6 +109,8 @@ protected:
     std::vector<CView*> mouseTargetsAt(const CPoint& childPoint) const;
     // Rearranges one child after a resize of this container from oldSize.
     void autosizeChild(CView* child, const CRect& oldSize, const CRect& newSize);
+    // The key to the visible children from the top down, until one uses it.
+    int32_t keyToChildren(VstKeyCode& keyCode, int32_t (CView::*handler)(VstKeyCode&));
     // The view under the point that takes drags (null for none).
     CView* dragTargetAt(const CPoint& childPoint) const;
 

@@ -38,7 +38,13 @@ public:
     }
     void controlBeginEdit(CControl* control) override { log->push_back("begin " + std::to_string(control->getTag())); }
     void controlEndEdit(CControl* control) override { log->push_back("end " + std::to_string(control->getTag())); }
+    int32_t controlModifierClicked(CControl* control, CButtonState buttons) override
+    {
+        log->push_back("modifier " + std::to_string(control->getTag()) + " " + std::to_string(buttons));
+        return takeModifierClicks ? 1 : 0;
+    }
     EventLog* log;
+    bool takeModifierClicks = false;
 };
 
 class Controls : public KitTest
@@ -160,8 +166,16 @@ TEST_F(Controls, KickButtonsReportReleasesInsideAndOnOffButtonsToggle)
 
     window->click(CPoint(120, 10));
     window->click(CPoint(120, 10), kRButton);      // only the left button toggles
+    backend.advance(1000);
     window->click(CPoint(120, 10));
     EXPECT_EQ(entriesOf(log, "changed 2"), (EventLog {"changed 2 1.000", "changed 2 0.000"}));
+
+    // A listener that takes modifier clicks keeps the button as it is.
+    listener.takeModifierClicks = true;
+    backend.advance(1000);
+    window->click(CPoint(120, 10), kLButton | kAlt);
+    EXPECT_EQ(toggle->getValue(), 0.f);
+    EXPECT_EQ(log.back(), "modifier 2 " + std::to_string(kLButton | kAlt));
 }
 
 TEST_F(Controls, SlidersPlaceTheHandleByValueAndFollowTheDrag)
