@@ -138,12 +138,13 @@ TEST_F(Controls, EditsReachTheListenerAndTheFramesEditorOnce)
     EXPECT_EQ(log, (EventLog {"begin 9", "changed 9 0.100", "end 9"}));
     EXPECT_EQ(editor.log, (EventLog {"editor begin 9", "editor end 9"}));
 
-    // Control with the left button resets to the default, inside one edit.
+    // Control with the left button resets to the default, inside one edit,
+    // once the listener has let the modifier click pass.
     log.clear();
     backend.advance(1000);   // not a double click
     knob->setDefaultValue(0.5f);
     window->click(CPoint(20, 20), kLButton | kControl);
-    EXPECT_EQ(log, (EventLog {"begin 9", "changed 9 0.500", "end 9"}));
+    EXPECT_EQ(log, (EventLog {"modifier 9 34", "begin 9", "changed 9 0.500", "end 9"}));
 }
 
 TEST_F(Controls, KickButtonsReportReleasesInsideAndOnOffButtonsToggle)
