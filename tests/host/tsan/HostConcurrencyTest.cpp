@@ -78,8 +78,10 @@ TEST(HostConcurrency, ClosingThePlugInOnJackLeavesTheEngineFirst)
 
     const int64_t callbacks = frame.getAudioHost()->callbackCount();
     ASSERT_TRUE(frame.closePlug(false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GT(frame.getAudioHost()->callbackCount(), callbacks + 10) << "the device ran on meanwhile";
+    const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (frame.getAudioHost()->callbackCount() < callbacks + 20 && std::chrono::steady_clock::now() < later)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(frame.getAudioHost()->callbackCount(), callbacks + 20) << "the device runs on";
     EXPECT_EQ(trace.blocksAfterEditClose.load(), 0);
     const int32_t count = std::min(trace.count.load(), TestSynthTrace::kCapacity);
     ASSERT_GE(count, 2);
