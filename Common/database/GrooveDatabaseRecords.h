@@ -1,10 +1,15 @@
-// Plain records that groove database queries hand back: library rows, tags,
-// tag groups, kit pieces and the seven filter id lists.
+// Plain records that groove database queries take and hand back: library
+// rows, tags, tag groups, kit pieces, id-name pairs, value ranges, the seven
+// filter id lists and the grooves whose full-text documents are refreshed.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+// (id, name) texts; the list of all genres hands them out as (name, id).
+using IdNamePair = std::pair<std::string, std::string>;
 
 struct MidiLibraryInfo
 {
@@ -48,4 +53,24 @@ struct FilterIdSets
     std::vector<std::string> timeSigIds;
     std::vector<std::string> resolutionIds;
     std::vector<std::string> genreIds;
+};
+
+// Smallest and largest intensities and tempo (beats per minute) of the grooves.
+struct ValueRanges
+{
+    double minIntensity = 0.0;
+    double maxIntensity = 0.0;
+    double minIntensity2 = 0.0;
+    double maxIntensity2 = 0.0;
+    double minTempo = 0.0;
+    double maxTempo = 0.0;
+};
+
+// The grooves whose full-text documents are written again: groove ids, and
+// the grooves below folders given as PATHS.Path prefixes (a prefix is a whole
+// folder: "Rock" stands for "Rock/", never for "Rockabilly/").
+struct FullTextRefresh
+{
+    std::vector<int64_t> grooveIds;
+    std::vector<std::string> folderPrefixes;
 };

@@ -9,6 +9,15 @@ size_t PendingSql::set(std::string sql)
     return dropped;
 }
 
+size_t PendingSql::setBound(std::string sql, std::vector<std::string> values)
+{
+    std::lock_guard lock(lock_);
+    const size_t dropped = statements_.size();
+    statements_.clear();
+    statements_.push_back({std::move(sql), std::move(values), true, currentUnit_});
+    return dropped;
+}
+
 void PendingSql::append(std::string sql)
 {
     std::lock_guard lock(lock_);

@@ -23,6 +23,8 @@ class PendingSql
 public:
     // Replaces every queued statement by one text; answers how many it dropped.
     size_t set(std::string sql);
+    // The same with one statement whose values are bound.
+    size_t setBound(std::string sql, std::vector<std::string> values);
     void append(std::string sql);
     void appendBound(std::string sql, std::vector<std::string> values);
     // Statements queued between these two calls form one unit.

@@ -1,5 +1,6 @@
 // The functions SQLite calls back into: rows of sqlite3_exec, row changes of
-// the update hook, and the collation "naturalSortOrder".
+// the update hook, the collation "naturalSortOrder" and the aggregate
+// "wdistinct".
 #pragma once
 
 #include <cstdint>
@@ -23,3 +24,10 @@ int naturalSortOrderCollation(void* unused, int length1, const void* key1, int l
 
 // Registers "naturalSortOrder" (UTF-8) on the handle; SQLite's result code.
 int registerNaturalSortOrder(sqlite3* db);
+
+// Registers the aggregate "wdistinct(text)" on the handle; SQLite's result
+// code. It gathers the distinct blank-separated words of the texts of a group
+// in the order they first appear, each followed by one blank: the first text
+// is taken whole, later words of 100 bytes or more are skipped, values that
+// are not text (NULL included) are ignored. NULL when no text was taken.
+int registerWordDistinct(sqlite3* db);

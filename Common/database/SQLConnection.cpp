@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "FileSystem.h"
+#include "GrooveIds.h"
 #include "Log.h"
 #include "Registry.h"
 #include "SQLCallbacks.h"
@@ -52,18 +53,26 @@ std::string quoteIdentifier(const std::string& name)
     return out;
 }
 
-bool isRowId(const std::string& id)
+// The sort indexes of a groove database: number, table, column. Number 12
+// is not used.
+struct SortIndex
 {
-    if (id.empty())
-        return false;
-    for (size_t i = 0; i < id.size(); ++i)
-    {
-        const char c = id[i];
-        if (!(c >= '0' && c <= '9') && !(c == '-' && i == 0 && id.size() > 1))
-            return false;
-    }
-    return true;
-}
+    int number;
+    const char* table;
+    const char* column;
+};
+constexpr SortIndex kSortIndexes[] = {
+    {0, "MIDIENTITY", "Prio"},          {1, "MIDIENTITY", "Name"},        {2, "LIBRARY", "Name"},
+    {3, "RESOLUTION", "Name"},          {4, "MIDIENTITY", "Tempo"},       {5, "MIDIENTITY", "Intensity"},
+    {6, "MIDIENTITY", "Intensity2"},    {7, "KITPIECES", "Name"},         {8, "TIMESIGS", "Name"},
+    {9, "MIDIENTITY", "Length"},        {10, "PATHS", "Path"},            {11, "MIDIENTITY", "ExtraInfo"},
+    {13, "KITCOUNT", "EntID"},          {14, "KITCOUNT", "KitCount"},     {15, "MIDIENTITY", "FilenameID"},
+    {16, "MIDIENTITY", "PathID"},       {17, "MIDIENTITY", "LibraryID"},  {18, "MIDIENTITY", "HeaderID"},
+    {19, "MIDIENTITY", "PowerHandID"},  {20, "MIDIENTITY", "TimeSigID"},  {21, "MIDIENTITY", "ResolutionID"},
+    {22, "MIDIENTITY", "Favorite"},     {23, "MIDIENTITY", "GenreID"},    {24, "MIDINOW_MAT", "Length"},
+    {25, "REL_ENT_KITS", "KitID"},      {26, "REL_ENT_KITS", "EntID"},    {27, "REL_ENT_TAGS", "TagID"},
+    {28, "REL_ENT_TAGS", "EntID"},      {29, "GENRE", "Name"},
+};
 
 }  // namespace
 
@@ -171,7 +180,10 @@ void SQLConnection::freeLibraryList(std::vector<MidiLibraryInfo>& list)
     list.shrink_to_fit();
 }
 
-void SQLConnection::rebuildFullText() {}
+int SQLConnection::rebuildFullText()
+{
+    return 0;
+}
 
 std::vector<TagGroupInfo> SQLConnection::getTags()
 {
@@ -205,7 +217,7 @@ int SQLConnection::createTriggers()
     return 0;
 }
 
-std::string SQLConnection::orderByClause()
+std::string SQLConnection::orderByClause(bool)
 {
     return {};
 }
@@ -684,14 +696,23 @@ bool SQLConnection::abandonSavepoint(const char* name)
 
 void SQLConnection::setPendingSql(std::string sql)
 {
-    const size_t dropped = pendingSql.set(std::move(sql));
+    reportReplacedStatements(pendingSql.set(std::move(sql)));
+}
+
+void SQLConnection::setPendingStatement(std::string sql, std::vector<std::string> values)
+{
+    reportReplacedStatements(pendingSql.setBound(std::move(sql), std::move(values)));
+}
+
+void SQLConnection::reportReplacedStatements(size_t dropped) const
+{
     if (dropped > 0)
         logError("Database %s: %zu queued statements were replaced before they ran\n", path.c_str(), dropped);
 }
 
 void SQLConnection::appendDeleteById(const std::string& table, const std::string& id)
 {
-    if (!isRowId(id))
+    if (!groovedb::isDecimalId(id))
     {
         logError("Not a row id of %s: '%s'\n", table.c_str(), id.c_str());
         return;
@@ -1014,4 +1035,24 @@ int SQLConnection::dropSortIndexes()
         query.execute(this, nullptr, nullptr);
     }
     return release("SAVE_SORT_INDEX");
+}
+
+int SQLConnection::createSortIndexes()
+{
+    const int opened = savepoint("CREATE_SORT_INDEX");
+    if (opened != SQLITE_OK)
+        return opened;
+    SQLQuery query("");
+    for (const SortIndex& index : kSortIndexes)
+    {
+        query.setSql("CREATE INDEX IF NOT EXISTS IX_SORTINDEX" + std::to_string(index.number) + " ON " + index.table
+                     + "(" + index.column + ");");
+        // The query layer keeps quiet about index statements; with IF NOT
+        // EXISTS a failure here is a real one.
+        const int code = query.execute(this, nullptr, nullptr);
+        if (code != SQLITE_OK)
+            logError("Cannot create sort index IX_SORTINDEX%d on %s (%i): %s\n", index.number, path.c_str(), code,
+                     lastError().c_str());
+    }
+    return release("CREATE_SORT_INDEX");
 }

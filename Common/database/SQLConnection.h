@@ -82,7 +82,8 @@ public:
     virtual int runPendingSql(bool inBackground);
     virtual int abortAndWait();
     virtual void freeLibraryList(std::vector<MidiLibraryInfo>& list);
-    virtual void rebuildFullText();
+    // Rebuilds the derived search data; the base has none (0).
+    virtual int rebuildFullText();
     virtual std::vector<TagGroupInfo> getTags();
     virtual std::vector<MidiLibraryInfo> getLibraries();
     virtual int getAddedGrooveCount();
@@ -90,7 +91,8 @@ public:
     virtual int insertDefaultRows();
     virtual void upgradeSchema();
     virtual int createTriggers();
-    virtual std::string orderByClause();
+    // The ORDER BY piece of result queries; the base orders nothing.
+    virtual std::string orderByClause(bool withRanking);
     // " LIMIT n" while rowLimit > 0, else empty.
     virtual std::string limitClause();
 
@@ -115,6 +117,9 @@ public:
     // line when that drops statements no run has taken yet).
     void setPendingSql(std::string sql);
     void appendPendingSql(std::string sql) { pendingSql.append(std::move(sql)); }
+    // Replaces what is queued (like setPendingSql) by one statement with its
+    // values bound as parameters.
+    void setPendingStatement(std::string sql, std::vector<std::string> values);
     void appendPendingStatement(std::string sql, std::vector<std::string> values)
     {
         pendingSql.appendBound(std::move(sql), std::move(values));
@@ -142,6 +147,10 @@ public:
     // Drops IX_SORTINDEX0 .. IX_SORTINDEX29 in savepoint "SAVE_SORT_INDEX";
     // answers the release's result.
     int dropSortIndexes();
+    // Creates the sort indexes that do not exist yet (numbers 0 to 29 without
+    // 12) in savepoint "CREATE_SORT_INDEX"; a failure is logged. Answers the
+    // release's result.
+    int createSortIndexes();
 
     sqlite3* handle() const { return db.load(std::memory_order_acquire); }
     const std::string& filePath() const { return path; }
@@ -210,6 +219,7 @@ private:
     void dropAllObjects();
     int runPlain(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
     int runBound(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
+    void reportReplacedStatements(size_t dropped) const;
 
     struct OpenSavepoint
     {

@@ -36,9 +36,36 @@ SQLMidiConnection::~SQLMidiConnection()
         closeHandle();
 }
 
+int SQLMidiConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
+{
+    // With the standard query syntax "NOT" and the parentheses of a MATCH text
+    // mean something else, and every search would be silently wrong. (FTS4
+    // comes with either full-text option.)
+    const bool fullText =
+        sqlite3_compileoption_used("ENABLE_FTS3") != 0 || sqlite3_compileoption_used("ENABLE_FTS4") != 0;
+    if (!fullText || sqlite3_compileoption_used("ENABLE_FTS3_PARENTHESIS") == 0)
+    {
+        if (handle() != nullptr)
+            close();
+        const std::string reason = "SQLite " + std::string(sqlite3_libversion())
+                                   + " lacks FTS4 with the enhanced query syntax; groove database " + path
+                                   + " is not opened";
+        logError("%s\n", reason.c_str());
+        setLastError(reason);
+        return SQLITE_ERROR;
+    }
+    // Before the open flow, whose default ids may fill the filter values anew.
+    allFilterIdsStamped_ = false;
+    const int code = SQLConnection::open(readOnly, kind, skipIntegrityCheck);
+    if (code == SQLITE_OK && registerWordDistinct(handle()) != SQLITE_OK)
+        logError("Cannot register the function wdistinct on %s\n", path.c_str());
+    return code;
+}
+
 void SQLMidiConnection::deleteCachedQueries()
 {
     searchQuery.reset();
+    filterAvailabilityQuery.reset();
     entityIdByFileQuery.reset();
     tagIdsByFileQuery.reset();
 }
@@ -95,8 +122,40 @@ void SQLMidiConnection::copyStateFrom(const SQLMidiConnection& source)
         timeSigIdByName = source.timeSigIdByName;
         resolutionIdByName = source.resolutionIdByName;
         kitPieceCache = source.kitPieceCache;
+        // Taken before the source is asked, so that a commit in between shows
+        // up as a change on this handle.
+        const ChangeStamp mine = changeStamp();
+        allFilterIdsStamped_ = source.allFilterIdsCurrent();
+        allFilterIdsStamp_ = mine;
     }
     setUpdateListener(this);
+}
+
+SQLMidiConnection::ChangeStamp SQLMidiConnection::changeStamp() const
+{
+    ChangeStamp stamp;
+    sqlite3* h = handle();
+    if (h == nullptr)
+        return stamp;
+    stamp.handle = h;
+    stamp.ownChanges = sqlite3_total_changes64(h);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(h, "PRAGMA data_version", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        stamp.dataVersion = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return stamp;
+}
+
+bool SQLMidiConnection::allFilterIdsCurrent() const
+{
+    return allFilterIdsStamped_ && allFilterIdsStamp_.handle != nullptr && changeStamp() == allFilterIdsStamp_;
+}
+
+void SQLMidiConnection::markAllFilterIdsCurrent()
+{
+    allFilterIdsStamp_ = changeStamp();
+    allFilterIdsStamped_ = true;
 }
 
 void SQLMidiConnection::finishExecution()
@@ -221,9 +280,28 @@ int SQLMidiConnection::abortAndWait()
     return 0;
 }
 
+const std::vector<ResultRow>& SQLMidiConnection::rowsAfter(int code) const
+{
+    // The background run owns resultRows while it is active.
+    static const std::vector<ResultRow> kNoRows;
+    return code == kRefusedBusy ? kNoRows : resultRows;
+}
+
 int SQLMidiConnection::runForeground(const std::string& sql)
 {
+    // A statement queued while a background run is active would run later,
+    // inside someone else's run.
+    if (!idle.load(std::memory_order_acquire))
+        return kRefusedBusy;
     setPendingSql(sql);
+    return runPendingSql(false);
+}
+
+int SQLMidiConnection::runForeground(const std::string& sql, std::vector<std::string> values)
+{
+    if (!idle.load(std::memory_order_acquire))
+        return kRefusedBusy;
+    setPendingStatement(sql, std::move(values));
     return runPendingSql(false);
 }
 

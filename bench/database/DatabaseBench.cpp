@@ -4,14 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-
-#include "Log.h"
+#include "BenchScratch.h"
 #include "SQLMidiConnection.h"
 #include "SQLQuery.h"
 
@@ -19,31 +16,6 @@ namespace {
 
 constexpr int kGrooveCount = 200000;
 constexpr int kInsertCount = 10000;
-
-// A scratch folder that lives for the whole benchmark program; it also takes
-// the settings (the integrity check writes one) and the logs.
-const std::string& scratchFolder()
-{
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marovia-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            return std::string();
-        setenv("MAROVIA_REGISTRY_DIR", (pattern + "/registry").c_str(), 1);
-        setLogFolder(pattern);
-        return pattern;
-    }();
-    return folder;
-}
-
-struct ScratchCleanup
-{
-    ~ScratchCleanup()
-    {
-        std::error_code ignored;
-        if (!scratchFolder().empty())
-            std::filesystem::remove_all(scratchFolder(), ignored);
-    }
-} cleanup;
 
 // 200,000 generated grooves, each with a file name of its own, spread over
 // 500 folders of one library.

@@ -29,6 +29,50 @@ std::string python(const std::string& script, const std::string& file)
         .output;
 }
 
+bool makeGrooveDatabase(const std::string& file, int grooves, int libraries, int folders, int seed)
+{
+    const auto result = testsupport::runCommand(
+        std::string(testsupport::kPython) + " " + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/make_groove_db.py")
+        + " " + testsupport::shellQuote(file) + " --grooves " + std::to_string(grooves) + " --libraries "
+        + std::to_string(libraries) + " --folders " + std::to_string(folders) + " --seed " + std::to_string(seed));
+    return result.exitCode == 0;
+}
+
+std::string oracle(const std::string& command, const std::string& database, const std::string& cases)
+{
+    std::string line = std::string(testsupport::kPython) + " "
+                       + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/groove_oracle.py") + " " + command + " "
+                       + testsupport::shellQuote(database);
+    if (!cases.empty())
+        line += " " + testsupport::shellQuote(cases);
+    return testsupport::runCommand(line).output;
+}
+
+std::string idsJson(const std::vector<std::string>& ids)
+{
+    std::string json = "[";
+    for (size_t i = 0; i < ids.size(); ++i)
+        json += (i > 0 ? "," : "") + ids[i];
+    return json + "]";
+}
+
+std::string filterJson(const GrooveQuery& filter)
+{
+    const std::pair<const char*, const GrooveQuery::IdList*> lists[] = {
+        {"tags", &filter.tagIds},           {"xtags", &filter.excludedTagIds},
+        {"kits", &filter.kitPieceIds},      {"xkits", &filter.excludedKitPieceIds},
+        {"libs", &filter.libraryIds},       {"xlibs", &filter.excludedLibraryIds},
+        {"genres", &filter.genreIds},       {"xgenres", &filter.excludedGenreIds},
+        {"sigs", &filter.timeSigIds},       {"xsigs", &filter.excludedTimeSigIds},
+        {"res", &filter.resolutionIds},     {"xres", &filter.excludedResolutionIds},
+        {"ph", &filter.powerHandIds},       {"xph", &filter.excludedPowerHandIds},
+    };
+    std::string json = "{";
+    for (const auto& [name, list] : lists)
+        json += std::string("\"") + name + "\":" + idsJson(*list) + ",";
+    return json + "\"fav\":" + (filter.favoritesOnly ? "true" : "false") + "}";
+}
+
 void makeCorruptFile(const std::string& file)
 {
     sqliteCli(file, "PRAGMA page_size=1024; CREATE TABLE t(x); "

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GrooveQuery.h"
 #include "SQLConnectionCallbackListener.h"
 
 struct sqlite3;
@@ -22,6 +23,19 @@ std::string sqliteValue(const std::string& file, const std::string& sql);
 // Runs a Python script (sqlite3 module) with the file as sys.argv[1]; its
 // standard output.
 std::string python(const std::string& script, const std::string& file);
+
+// A synthetic groove database written by the seeded generator
+// data/make_groove_db.py (base tables only, no search data). True when the
+// generator succeeded.
+bool makeGrooveDatabase(const std::string& file, int grooves, int libraries, int folders, int seed);
+
+// data/groove_oracle.py with a command ("documents", "derived", "search",
+// "available"), the database and a file of cases; "ok\n" or its findings.
+std::string oracle(const std::string& command, const std::string& database, const std::string& cases = "");
+
+// A filter as the oracle reads it, and a JSON array of decimal id texts.
+std::string filterJson(const GrooveQuery& filter);
+std::string idsJson(const std::vector<std::string>& ids);
 
 // A small SQLite file made by the sqlite3 program whose table pages are then
 // overwritten with 0xFF bytes by dd: its page 1 (the schema) is intact, so it

@@ -14,26 +14,14 @@
 
 namespace {
 
+// The natural order of groove_oracle.py (in the folder `data`), applied to
+// our listing.
 const char* const kOracle = R"PY(
-import functools, re, sys
-def lower(b):
-    return bytes(c + 32 if 65 <= c <= 90 else c for c in b)
-def pieces(b):
-    return re.findall(rb"[0-9]+|[^0-9]", b)
-def cmp(a, b):
-    pa, pb = pieces(a), pieces(b)
-    for x, y in zip(pa, pb):
-        if x[:1].isdigit() and y[:1].isdigit():
-            if int(x) != int(y):
-                return -1 if int(x) < int(y) else 1
-        elif lower(x[:1]) != lower(y[:1]):
-            return -1 if lower(x[:1]) < lower(y[:1]) else 1
-    if len(pa) != len(pb):
-        return -1 if len(pa) < len(pb) else 1
-    la, lb = lower(a), lower(b)
-    return (la > lb) - (la < lb)
+import functools, sys
+sys.path.insert(0, data)
+from groove_oracle import natural_compare
 ours = open(sys.argv[1], "rb").read().split(b"\n")[:-1]
-expected = sorted(ours, key=functools.cmp_to_key(cmp))
+expected = sorted(ours, key=functools.cmp_to_key(natural_compare))
 bad = [i for i in range(len(ours)) if ours[i] != expected[i]]
 print("same" if not bad else "first difference at %d: %r vs %r" % (bad[0], ours[bad[0]], expected[bad[0]]))
 )PY";
@@ -103,7 +91,8 @@ TEST(NaturalSortOrder, OrderByCollationMatchesAnIndependentReadingOfNaturalOrder
         listing += row.values.at(0) + "\n";
     testsupport::writeFile(dir.file("ours.txt"), listing);
 
-    EXPECT_EQ(dbtest::python(kOracle, dir.file("ours.txt")), "same\n");
+    EXPECT_EQ(dbtest::python(std::string("data = r'") + MAROVIA_TEST_DATA_DIR + "'\n" + kOracle, dir.file("ours.txt")),
+              "same\n");
     // The long names that share their first 199 bytes keep an order of their own.
     EXPECT_LT(listing.find("x1\n"), listing.find("x2\n"));
     EXPECT_LT(listing.find("x2\n"), listing.find("x10\n"));
