@@ -193,6 +193,17 @@ struct Loaded
     {
         EXPECT_TRUE(frame.loadPlugLibrary(library, frame.getPlugModule(), false)) << library;
     }
+    // The instance made and kept as the window's, tracing into trace, then opened.
+    AEffect* openTraced(TestSynthTrace& trace)
+    {
+        AEffect* effect = frame.createPlugInstance(frame.getPlugModule(), false);
+        if (effect == nullptr)
+            return nullptr;
+        effect->dispatcher(effect, effVendorSpecific, kTestSynthIndex, kTestSynthTrace, &trace, 0.0f);
+        frame.setEffect(effect);
+        frame.openPlug(effect);
+        return effect;
+    }
     solohost engine{HostIdentity{"Marovia", "", ""}};
     ScriptedDialogs dialogs;
     TestFrame frame{&engine, dialogs};
@@ -295,12 +306,8 @@ TEST(PlugLoading, OpeningAnnouncesTheHostAndClosingLeavesTheEngineFirst)
 {
     Loaded loaded(MAROVIA_TESTSYNTH);
     TestFrame& frame = loaded.frame;
-    AEffect* effect = frame.createPlugInstance(frame.getPlugModule(), false);
-    ASSERT_NE(effect, nullptr);
     TestSynthTrace trace;
-    effect->dispatcher(effect, effVendorSpecific, kTestSynthIndex, kTestSynthTrace, &trace, 0.0f);
-    frame.setEffect(effect);
-    frame.openPlug(effect);
+    ASSERT_NE(loaded.openTraced(trace), nullptr);
     EXPECT_EQ(traced(trace), (std::vector<std::string>{"0", "10:44100", "11:2048", "12:1", "50:vers:2.2.1",
                                                         "50:bldn:27019"}));
 
@@ -334,13 +341,10 @@ TEST(PlugLoading, APlugInThatThrowsWhileClosingIsForgotten)
     SongLogCapture log;
     Loaded loaded(MAROVIA_TESTSYNTH);
     TestFrame& frame = loaded.frame;
-    AEffect* effect = frame.createPlugInstance(frame.getPlugModule(), false);
-    ASSERT_NE(effect, nullptr);
     TestSynthTrace trace;
-    effect->dispatcher(effect, effVendorSpecific, kTestSynthIndex, kTestSynthTrace, &trace, 0.0f);
+    AEffect* effect = loaded.openTraced(trace);
+    ASSERT_NE(effect, nullptr);
     effect->dispatcher(effect, effVendorSpecific, kTestSynthIndex, kTestSynthThrowOnClose, nullptr, 1.0f);
-    frame.setEffect(effect);
-    frame.openPlug(effect);
 
     EXPECT_FALSE(frame.closeEffect(true));
     EXPECT_NE(log.errors().find("Error on closing effect"), std::string::npos);

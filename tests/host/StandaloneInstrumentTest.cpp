@@ -7,6 +7,7 @@
 #include "HostTestSupport.h"
 #include "MidiInputMessage.h"
 #include "PlugSlot.h"
+#include "SnareKit.h"
 #include "TestKit.h"
 #include "VstOpcodes.h"
 #include "solohost.h"
@@ -35,15 +36,8 @@ struct RealInstrument : ::testing::Test
 
     void SetUp() override
     {
-        // One snare pad on key 36 under its own microphone.
-        testkit::KitSpec spec;
-        spec.pads = {"Snare"};
-        spec.mics = {{"Snare", 0.3f, 0}};
-        spec.layers = 1;
-        spec.takes = 1;
-        spec.rate = kRate;
-        spec.frames = kRate / 20;
-        ASSERT_TRUE(testkit::installAddOnLibrary(folder.file("kits"), spec, "MVX2_TestKit", "Test Kit"));
+        ASSERT_TRUE(
+            testkit::installAddOnLibrary(folder.file("kits"), snareKitSpec(kRate), "MVX2_TestKit", "Test Kit"));
         ScopedHives::writeMachine(Marovia2Frame::kRegistryKey, "PlugPath64",
                                   std::filesystem::path(MAROVIA_PLUGIN).parent_path().string());
 
