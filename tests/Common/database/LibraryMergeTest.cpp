@@ -354,16 +354,26 @@ TEST(LibraryMergeCrash, KilledMergeLeavesTheLibraryWholeOrAbsent)
         waitpid(child, &status, 0);
         return status;
     };
-    auto groovesAfterReopen = [&] {
+    // What the reopened file holds of the library: every table the merge
+    // writes, so that a merge committed piecemeal shows.
+    auto contentAfterReopen = [&] {
         EXPECT_EQ(sqliteValue(target, "PRAGMA integrity_check"), "ok");
-        return sqliteValue(target, "SELECT count(*) FROM MIDIENTITY");
+        return sqliteValue(target, "SELECT (SELECT count(*) FROM LIBRARY) || ' ' || (SELECT count(*) FROM PATHS)"
+                                   " || ' ' || (SELECT count(*) FROM FILENAMES) || ' ' || (SELECT count(*) FROM HEADER)"
+                                   " || ' ' || (SELECT count(*) FROM KITPIECES) || ' ' || (SELECT count(*) FROM TAGS)"
+                                   " || ' ' || (SELECT count(*) FROM MIDIENTITY) || ' ' || (SELECT count(*) FROM"
+                                   " REL_ENT_KITS) || ' ' || (SELECT count(*) FROM REL_ENT_TAGS) || ' ' ||"
+                                   " (SELECT count(*) FROM MIDINOW_MAT)");
     };
+    copyFile(pristine, target);
+    const std::string absent = contentAfterReopen();
 
     const auto start = std::chrono::steady_clock::now();
     const int status = mergeInChild(std::chrono::milliseconds(-1));
     const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(groovesAfterReopen(), std::to_string(kGrooves));
+    const std::string present = contentAfterReopen();
+    ASSERT_EQ(sqliteValue(target, "SELECT count(*) FROM MIDIENTITY"), std::to_string(kGrooves));
 
     std::mt19937 random(20240611);
     std::uniform_int_distribution<long> moment(0, whole.count());
@@ -372,7 +382,8 @@ TEST(LibraryMergeCrash, KilledMergeLeavesTheLibraryWholeOrAbsent)
         const std::chrono::milliseconds after(moment(random));
         SCOPED_TRACE("killed after " + std::to_string(after.count()) + " of " + std::to_string(whole.count()) + " ms");
         mergeInChild(after);
-        const std::string count = groovesAfterReopen();
-        EXPECT_TRUE(count == "0" || count == std::to_string(kGrooves)) << count;
+        const std::string content = contentAfterReopen();
+        EXPECT_TRUE(content == absent || content == present) << content << " is neither " << absent << " nor "
+                                                             << present;
     }
 }
