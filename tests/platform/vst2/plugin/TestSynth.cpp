@@ -5,9 +5,12 @@
 // back to the host with the same delta frames, reads the time info each block,
 // can be told to allocate inside processReplacing and, on request, calls the
 // host with any opcode from the request, its processing or a thread of its own.
-// TESTSYNTH_OUTPUTS (1, 2 or 32) sets its outputs.
+// TESTSYNTH_OUTPUTS (1, 2 or 32) sets its outputs; TESTSYNTH_EDITOR gives it an editor.
 #include "AudioEffectX.h"
 #include "TestSynthProtocol.h"
+#ifdef TESTSYNTH_EDITOR
+#include "TestSynthEditor.h"
+#endif
 #include "VstOpcodes.h"
 #include "VstStrings.h"
 
@@ -54,6 +57,9 @@ public:
         // The command-line tests choose a misbehaviour this way.
         if (const char* mode = std::getenv("MAROVIA_TESTSYNTH_ALLOCATE"))
             mode_ = static_cast<AllocationMode>(std::atoi(mode));
+#ifdef TESTSYNTH_EDITOR
+        setEditor(new TestSynthEditor(this, report_));
+#endif
         leaks_.reserve(kMaxLeaks);
         newed_.reserve(kMaxLeaks);
         vectors_.reserve(kMaxLeaks);

@@ -120,4 +120,12 @@ struct TestSynthReport
     // The MIDI events of the last effProcessEvents call (at most 32).
     int32_t recentCount;
     VstMidiEvent recent[32];
+    // The editor (vst2testsynth_gui): opens and closes, and the last control
+    // change that reached its listener.
+    int32_t editorOpens;
+    int32_t editorCloses;
+    int32_t editorChanges;
+    int32_t editorTag;
+    float editorValue;
+    char editorText[64];
 };
