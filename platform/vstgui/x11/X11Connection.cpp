@@ -41,7 +41,6 @@ int onXError(Display* display, XErrorEvent* error)
         }
         return previous ? previous(display, error) : 0;
     }
-    ++connection->errors;
     if (connection->trapping) {
         if (connection->trappedError == 0)
             connection->trappedError = error->error_code;
@@ -132,22 +131,6 @@ Atom Connection::atom(const char* name)
     const Atom value = XInternAtom(dpy, name, False);
     atoms.emplace(name, value);
     return value;
-}
-
-std::string Connection::atomName(Atom value)
-{
-    if (value == None)
-        return {};
-    for (const auto& [name, known] : atoms)
-        if (known == value)
-            return name;
-    beginErrorTrap();
-    char* name = XGetAtomName(dpy, value);
-    endErrorTrap();
-    std::string text = name ? name : "";
-    if (name)
-        XFree(name);
-    return text;
 }
 
 void Connection::beginErrorTrap()

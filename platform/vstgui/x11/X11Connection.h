@@ -31,13 +31,11 @@ public:
     // False once the server connection broke: nothing more is sent.
     bool alive() const { return !dead; }
     Atom atom(const char* name);
-    std::string atomName(Atom atom);
 
     // Errors of requests made between the two calls: the first error code,
     // 0 for none (the end waits for the server's answers).
     void beginErrorTrap();
     int endErrorTrap();
-    int errorCount() const { return errors; }
 
     // Waits for an event that matches, taking it from the queue (the others
     // stay queued); false when timeoutMs passes or the connection dies.
@@ -56,7 +54,6 @@ private:
 
     Display* dpy;
     bool dead = false;
-    int errors = 0;
     bool trapping = false;
     int trappedError = 0;
     std::unordered_map<std::string, Atom> atoms;

@@ -215,6 +215,11 @@ void X11Frame::blit(const CRect& area)
         blitter->put(*picture, area);
 }
 
+bool X11Frame::blitsThroughSharedMemory() const
+{
+    return blitter && blitter->usesSharedMemory();
+}
+
 void X11Frame::invalidRect(const CRect& rect)
 {
     const CRect whole(0, 0, picture->getWidth(), picture->getHeight());
@@ -280,14 +285,6 @@ void X11Frame::handleBackgroundEvent(XEvent& event)
                 blit(CRect(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                            event.xexpose.y + event.xexpose.height));
         }
-        break;
-    case MapNotify:
-        if (event.xmap.window == win)
-            mapped = true;
-        break;
-    case UnmapNotify:
-        if (event.xunmap.window == win)
-            mapped = false;
         break;
     case SelectionRequest:
         answerSelectionRequest(event.xselectionrequest);

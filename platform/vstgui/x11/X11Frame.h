@@ -45,7 +45,6 @@ public:
     Connection& connection() const { return *conn; }
     Window window() const { return win; }
     Window rootWindow() const { return root; }
-    bool isTopLevel() const { return parent == None; }
     Visual* getVisual() const { return visual; }
     int getDepth() const { return depth; }
     Colormap getColormap() const { return colormap; }
@@ -64,6 +63,8 @@ public:
     // After a nested loop that took the pointer: the press that started it
     // ends for the views when its handler returns.
     void endPressAfterGrab() { releaseAfterPress = true; }
+    // Whether painting reaches the window through shared memory (MIT-SHM).
+    bool blitsThroughSharedMemory() const;
     // The clipboard text this frame owns (empty when it owns none).
     bool ownsClipboard() const { return clipboardOwned; }
     const std::string& ownClipboardText() const { return clipboardText; }
@@ -113,7 +114,6 @@ private:
     std::thread::id owner = std::this_thread::get_id();
     bool pumping = false;
     bool closeRequested = false;
-    bool mapped = false;
     bool painted = false;              // the picture holds the whole frame
     unsigned int pressedButtons = 0;   // X buttons held since a press in the window
     bool releaseAfterPress = false;

@@ -232,6 +232,12 @@ public:
             report_.namesOutputs = opt != 0.0f;
             return 1;
         }
+#ifdef TESTSYNTH_EDITOR
+        if (value == kTestSynthEditorSize && ptr) {
+            const auto* size = static_cast<const int32_t*>(ptr);
+            return static_cast<TestSynthEditor*>(getEditor())->resize(size[0], size[1]) ? 1 : 0;
+        }
+#endif
         if (value == kTestSynthReport && ptr) {
             std::memcpy(ptr, &report_, sizeof(report_));
             return 1;

@@ -59,6 +59,11 @@ void TestSynthEditor::close()
     ++report.editorCloses;
 }
 
+bool TestSynthEditor::resize(int32_t width, int32_t height)
+{
+    return frame && frame->setSize(width, height);
+}
+
 void TestSynthEditor::valueChanged(CControl* control)
 {
     ++report.editorChanges;

@@ -22,6 +22,8 @@ public:
     // False when no window could be made in the host's window.
     bool open(void* ptr) override;
     void close() override;
+    // Resizes the open editor's frame (the host is asked to follow).
+    bool resize(int32_t width, int32_t height);
     void valueChanged(VSTGUI::CControl* control) override;
 
 private:

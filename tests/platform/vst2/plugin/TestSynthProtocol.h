@@ -18,6 +18,8 @@ inline constexpr intptr_t kTestSynthEcho = 0x6563686F;        // 'echo': opt 0 s
 inline constexpr intptr_t kTestSynthCallHost = 0x63616C6C;    // 'call': ptr TestSynthHostCall*, calls the host
 inline constexpr intptr_t kTestSynthNames = 0x6E616D65;       // 'name': opt 1 answers the standalone host's
                                                               // 'opnm': output 0 "Kick L", others fill all 64 bytes
+inline constexpr intptr_t kTestSynthEditorSize = 0x6564737A;  // 'edsz': ptr int32_t[2], the open editor's new
+                                                              // width and height (vst2testsynth_gui)
 
 // The known signal of output k at frame f (frames since the synth was switched
 // on): outputs from 2 on always carry it, outputs 0 and 1 in ramp mode. The

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <set>
+#include <thread>
 
 #include "CBitmap.h"
+#include "ERect.h"
 #include "KitTestTree.h"
 #include "PixelProbe.h"
 #include "SkinColours.h"
@@ -37,15 +41,31 @@ SharedPointer<CBitmap> readPng(const std::string& path)
     return owned(new CBitmap(CResourceDescription(p.filename().string()), p.parent_path().c_str()));
 }
 
-int openDescriptors()
+// What each open descriptor of the process refers to (sockets, pipes, files).
+std::multiset<std::string> openDescriptors()
 {
-    int count = 0;
+    std::multiset<std::string> targets;
     if (DIR* folder = opendir("/proc/self/fd")) {
-        while (readdir(folder))
-            ++count;
+        const int own = dirfd(folder);
+        while (const dirent* entry = readdir(folder)) {
+            if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == own)
+                continue;
+            char target[512] = {};
+            const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+            if (readlink(link.c_str(), target, sizeof(target) - 1) > 0)
+                targets.insert(target);
+        }
         closedir(folder);
     }
-    return count;
+    return targets;
+}
+
+std::string listed(const std::multiset<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items)
+        text += item + "\n";
+    return text;
 }
 
 CPoint centre(const CRect& r)
@@ -150,6 +170,32 @@ TEST_F(EditorDoor, TheEditorOpensInTheHostsWindowAndItsScreenshotShowsTheTree)
     EXPECT_EQ(reportOf(host).editorCloses, 1);
 }
 
+TEST_F(EditorDoor, AnEditorThatGrowsAsksTheHostAndBothWindowsFollow)
+{
+    ASSERT_TRUE(host.openEditor()) << host.error();
+    host.runEditor(100);
+    int32_t size[2] = {400, 300};
+    ASSERT_EQ(host.dispatch(effVendorSpecific, kTestSynthIndex, kTestSynthEditorSize, size), 1);
+    host.runEditor(100);
+    EXPECT_EQ(host.editorWindow()->width(), 400);
+    EXPECT_EQ(host.editorWindow()->height(), 300);
+    EXPECT_EQ(host.callCount(audioMasterSizeWindow), 1);
+    ERect* rect = nullptr;
+    ASSERT_EQ(host.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right - rect->left, 400);
+    EXPECT_EQ(rect->bottom - rect->top, 300);
+    // The editor's own window grew with it.
+    xtest::Client client;
+    Window rootReturn = None, parentReturn = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    ASSERT_TRUE(XQueryTree(client.display(), host.editorWindow()->xid(), &rootReturn, &parentReturn, &children, &count));
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(client.rootRect(children[0]).width(), 400);
+    EXPECT_EQ(client.rootRect(children[0]).height(), 300);
+    XFree(children);
+}
+
 TEST_F(EditorDoor, OpeningAndClosingFiftyTimesLeavesNoWindowAndNoDescriptor)
 {
     xtest::Client client;
@@ -158,7 +204,7 @@ TEST_F(EditorDoor, OpeningAndClosingFiftyTimesLeavesNoWindowAndNoDescriptor)
     host.idleEditor();
     host.closeEditor();
     const size_t windows = client.allWindows().size();
-    const int descriptors = openDescriptors();
+    const std::multiset<std::string> descriptors = openDescriptors();
     for (int round = 0; round < 50; ++round) {
         ASSERT_TRUE(host.openEditor()) << round << ": " << host.error();
         host.idleEditor();
@@ -167,7 +213,8 @@ TEST_F(EditorDoor, OpeningAndClosingFiftyTimesLeavesNoWindowAndNoDescriptor)
     }
     XSync(client.display(), False);
     EXPECT_EQ(client.allWindows().size(), windows);
-    EXPECT_EQ(openDescriptors(), descriptors);
+    const std::multiset<std::string> after = openDescriptors();
+    EXPECT_EQ(after.size(), descriptors.size()) << "before:\n" << listed(descriptors) << "after:\n" << listed(after);
     const TestSynthReport report = reportOf(host);
     EXPECT_EQ(report.editorOpens, 51);
     EXPECT_EQ(report.editorCloses, 51);
@@ -197,6 +244,59 @@ TEST(EditorCommand, TheTestHostCommandOpensTheEditorAndWritesAScreenshot)
     if (const char* keep = std::getenv("MAROVIA_KEEP_PNG"))
         std::filesystem::copy_file(shot, std::string(keep) + "/editor-command-screenshot.png",
                                    std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GuiviewCommand, ShowsATreeInsideAnotherProgramsWindow)
+{
+    xtest::Xvfb xvfb;
+    ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+    xtest::Client client;
+    const Window parent = XCreateSimpleWindow(client.display(), client.root(), 0, 0, 400, 300, 0, 0, 0);
+    XMapWindow(client.display(), parent);
+    XSync(client.display(), False);
+
+    std::string output;
+    int code = -1;
+    std::thread viewer([&] {
+        code = xtest::run({MAROVIA_GUIVIEW_COMMAND, "kit", "--parent", std::to_string(parent), "--quit-after", "2000"},
+                          &output);
+    });
+    // The tree's window appears as the parent's child, at its origin, and paints.
+    CRect child;
+    SharedPointer<CBitmap> seen;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        Window rootReturn = None, parentReturn = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(client.display(), parent, &rootReturn, &parentReturn, &children, &count);
+        if (count == 1) {
+            child = client.rootRect(children[0]);
+            seen = client.capture(parent, kit::kSize);
+        }
+        if (children)
+            XFree(children);
+        if (seen && probe::near(seen->getPixel(kit::kFreePoint.x, kit::kFreePoint.y), skinColour("kit_test_window.png", 0), 2))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    viewer.join();
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_EQ(child, kit::kSize);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(probe::probePixels(*seen,
+                                   {{kit::kFreePoint.x, kit::kFreePoint.y, skinColour("kit_test_window.png", 0), 2,
+                                     "background"},
+                                    {centre(kit::kKickRect).x, centre(kit::kKickRect).y, skinColour("kit_test_kick.png", 0),
+                                     2, "kick"}},
+                                   "guiview-parent"));
+
+    // A window that does not exist: a clear error, no crash.
+    EXPECT_EQ(xtest::run({MAROVIA_GUIVIEW_COMMAND, "kit", "--parent", "0x7ffff0"}), 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Clipboard.h"
 #include "FakePrograms.h"
 #include "LogCapture.h"
+#include "PixelProbe.h"
 #include "SkinColours.h"
 #include "SkinCursor.h"
 #include "X11Fixture.h"
@@ -503,6 +504,44 @@ TEST_F(X11Test, ResizingTheFrameResizesItsWindowAndRepaintsAll)
     for (const CPoint p : {CPoint(5, 5), CPoint(295, 195), CPoint(150, 100)})
         EXPECT_EQ(XGetPixel(image, p.x, p.y) & 0xFFFFFF, 0x0A78C8ul) << p.x << "," << p.y;
     XDestroyImage(image);
+}
+
+}  // namespace
+}  // namespace x11test
+
+namespace x11test {
+namespace {
+
+TEST(Painting, TheWindowShowsTheFramesPixelsWithAndWithoutSharedMemory)
+{
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "MIT-SHM" : "plain images");
+        xtest::Xvfb xvfb(640, 480, shared ? std::vector<std::string> {} : std::vector<std::string> {"-extension", "MIT-SHM"});
+        ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+        X11::Backend backend;
+        auto* frame = new CFrame(CRect(0, 0, 120, 90), nullptr, nullptr);
+        X11::X11Frame* window = X11::Backend::of(frame);
+        ASSERT_NE(window, nullptr);
+        frame->setBackgroundColor(MakeCColor(200, 30, 60));
+        auto* box = new CViewContainer(CRect(20, 10, 60, 50));
+        box->setBackgroundColor(MakeCColor(20, 180, 90));
+        frame->addView(box);
+        for (int i = 0; i < 20; ++i) {
+            frame->idle();
+            window->connection().waitReadable(10);
+        }
+        EXPECT_EQ(window->blitsThroughSharedMemory(), shared);
+        xtest::Client client;
+        const auto seen = client.capture(window->window(), CRect(0, 0, 120, 90));
+        EXPECT_TRUE(probe::probePixels(*seen,
+                                       {{5, 5, MakeCColor(200, 30, 60), 0, "frame background"},
+                                        {119, 89, MakeCColor(200, 30, 60), 0, "far corner"},
+                                        {20, 10, MakeCColor(20, 180, 90), 0, "box corner"},
+                                        {59, 49, MakeCColor(20, 180, 90), 0, "box far corner"},
+                                        {60, 50, MakeCColor(200, 30, 60), 0, "just outside the box"}},
+                                       shared ? "x11-blit-shm" : "x11-blit-plain"));
+        frame->forget();
+    }
 }
 
 }  // namespace

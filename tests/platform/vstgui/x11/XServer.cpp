@@ -33,7 +33,7 @@ std::vector<char*> argvOf(std::vector<std::string>& arguments)
 
 }  // namespace
 
-Xvfb::Xvfb(int width, int height)
+Xvfb::Xvfb(int width, int height, const std::vector<std::string>& extraArguments)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
@@ -43,6 +43,7 @@ Xvfb::Xvfb(int width, int height)
     std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
                                           std::to_string(width) + "x" + std::to_string(height) + "x24",
                                           "-nolisten", "tcp", "-noreset"};
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     std::vector<char*> argv = argvOf(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -19,7 +19,8 @@ namespace xtest {
 class Xvfb
 {
 public:
-    explicit Xvfb(int width = 1024, int height = 768);
+    // extraArguments go to the server ("-extension", "MIT-SHM" leaves that out).
+    explicit Xvfb(int width = 1024, int height = 768, const std::vector<std::string>& extraArguments = {});
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
