@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include "CFrame.h"
 #include "Clipboard.h"
@@ -33,12 +34,24 @@ Backend::Backend()
             logError("No open window to own the clipboard\n");
             return 0;
         }
+        if (!frame->isGUIThread()) {
+            // The window belongs to its thread: the copy is made there, at its next idle.
+            CFrame* owner = frame->getFrame();
+            return owner && owner->post([owner, copy = std::string(text)] {
+                if (X11Frame* platform = Backend::of(owner))
+                    platform->setClipboardText(copy);
+            }) ? 1 : 0;
+        }
         return frame->setClipboardText(text) ? 1 : 0;
     });
     setDragBackend([this](std::string_view path) {
         X11Frame* frame = serving(nullptr);
         if (!frame) {
             logError("No open window to drag '%.*s' from\n", static_cast<int>(path.size()), path.data());
+            return 0;
+        }
+        if (!frame->isGUIThread()) {
+            logError("A file drag can only start on the window's thread\n");
             return 0;
         }
         CFrame* owner = frame->getFrame();

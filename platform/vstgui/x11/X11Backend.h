@@ -4,7 +4,8 @@
 // through the X clipboard and XDND of the newest open frame.
 //
 // A plug-in's editor holds a Backend through acquire() while it is open; our
-// own programs make one for their lifetime.
+// own programs make one for their lifetime. A copy from another thread is
+// posted to the window's thread; a file drag starts only on that thread.
 #pragma once
 
 #include <memory>

@@ -29,7 +29,7 @@ namespace VSTGUI::X11 {
 namespace {
 
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask
-    | LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+    | LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
 constexpr int kClipboardTimeoutMs = 1000;
 
 Time eventTime(const XEvent& event)

@@ -151,6 +151,14 @@ TEST_F(X11Test, CopiedTextIsReadBackByAnotherClientAsUtf8)
     EXPECT_EQ(frame->getClipboardText(), "from elsewhere");
     stop = true;
     other.join();
+
+    // A copy from another thread is made on the window's thread, at its next idle.
+    int copied = 0;
+    std::thread([&] { copied = copyTextToClipboard("from a worker", nullptr); }).join();
+    EXPECT_EQ(copied, 1);
+    EXPECT_FALSE(window->ownsClipboard());
+    ASSERT_TRUE(pumpUntil([&] { return window->ownsClipboard(); }));
+    EXPECT_EQ(frame->getClipboardText(), "from a worker");
 }
 
 // --- drops ---------------------------------------------------------------------------------------------
