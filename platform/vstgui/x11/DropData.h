@@ -33,6 +33,9 @@ bool percentDecode(std::string_view text, std::string& decoded);
 // "file://" + the path with every byte but letters, digits, "-._~/" as %XX.
 std::string fileUri(std::string_view path);
 
+// A STRING selection (ISO 8859-1, as X defines it) as UTF-8.
+std::string latin1ToUtf8(std::string_view latin1);
+
 // This machine's name (gethostname), for file URIs.
 std::string localHostName();
 

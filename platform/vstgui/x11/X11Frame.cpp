@@ -557,19 +557,8 @@ std::string X11Frame::readSelection(Atom selection, int timeoutMs)
             logError("Clipboard texts larger than one request are not read\n");
         if (data)
             XFree(data);
-        if (type == conn->atom("STRING")) {
-            std::string utf8;
-            for (const char c : text) {
-                const auto byte = static_cast<unsigned char>(c);
-                if (byte < 0x80) {
-                    utf8 += c;
-                } else {
-                    utf8 += static_cast<char>(0xC0 | (byte >> 6));
-                    utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-                }
-            }
-            text.swap(utf8);
-        }
+        if (type == conn->atom("STRING"))
+            text = latin1ToUtf8(text);
         return text;
     }
     return {};

@@ -149,20 +149,8 @@ void XdndTarget::fetch(Time time)
         for (const DroppedItem& item : readUriList(bytes, hostName))
             drag->addItem(item.type, item.data);
     } else if (!bytes.empty()) {
-        if (chosenType == connection.atom("STRING")) {
-            // Latin-1 to UTF-8.
-            std::string utf8;
-            for (const char c : bytes) {
-                const auto byte = static_cast<unsigned char>(c);
-                if (byte < 0x80) {
-                    utf8 += c;
-                } else {
-                    utf8 += static_cast<char>(0xC0 | (byte >> 6));
-                    utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-                }
-            }
-            bytes.swap(utf8);
-        }
+        if (chosenType == connection.atom("STRING"))
+            bytes = latin1ToUtf8(bytes);
         if (bytes.find('\0') != std::string::npos)
             bytes.resize(bytes.find('\0'));
         drag->addItem(kDragText, bytes);

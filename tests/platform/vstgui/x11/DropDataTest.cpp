@@ -54,6 +54,14 @@ TEST(DropData, TooManyItemsAreCutAtTheLimit)
     EXPECT_EQ(VSTGUI::X11::readUriList(list, "").size(), VSTGUI::X11::kMaxDropItems);
 }
 
+TEST(DropData, Latin1SelectionsBecomeUtf8EvenWhereTheBytesLookLikeUtf8)
+{
+    EXPECT_EQ(VSTGUI::X11::latin1ToUtf8("caf\xE9 \xFF"), "caf\xC3\xA9 \xC3\xBF");
+    // "\xC3\xA9" in a STRING is two Latin-1 characters, not one UTF-8 sequence.
+    EXPECT_EQ(VSTGUI::X11::latin1ToUtf8("\xC3\xA9"), "\xC3\x83\xC2\xA9");
+    EXPECT_EQ(VSTGUI::X11::latin1ToUtf8("plain"), "plain");
+}
+
 TEST(DropData, FileUrisOfPathsReadBackToTheSamePath)
 {
     EXPECT_EQ(VSTGUI::X11::fileUri("/tmp/a,b c%.mid"), "file:///tmp/a%2Cb%20c%25.mid");

@@ -107,14 +107,10 @@ TEST_F(EditorDoor, TheEditorOpensInTheHostsWindowAndItsScreenshotShowsTheTree)
 
     // The editor's window is the one child of the host's window, at its origin.
     xtest::Client client;
-    Window rootReturn = None, parentReturn = None;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    ASSERT_TRUE(XQueryTree(client.display(), host.editorWindow()->xid(), &rootReturn, &parentReturn, &children, &count));
-    ASSERT_EQ(count, 1u);
+    const std::vector<Window> children = client.children(host.editorWindow()->xid());
+    ASSERT_EQ(children.size(), 1u);
     XWindowAttributes child {};
     XGetWindowAttributes(client.display(), children[0], &child);
-    XFree(children);
     EXPECT_EQ(CRect(child.x, child.y, child.x + child.width, child.y + child.height), kit::kSize);
 
     const CColor background = skinColour("kit_test_window.png", 0);
@@ -186,14 +182,10 @@ TEST_F(EditorDoor, AnEditorThatGrowsAsksTheHostAndBothWindowsFollow)
     EXPECT_EQ(rect->bottom - rect->top, 300);
     // The editor's own window grew with it.
     xtest::Client client;
-    Window rootReturn = None, parentReturn = None;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    ASSERT_TRUE(XQueryTree(client.display(), host.editorWindow()->xid(), &rootReturn, &parentReturn, &children, &count));
-    ASSERT_EQ(count, 1u);
+    const std::vector<Window> children = client.children(host.editorWindow()->xid());
+    ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(client.rootRect(children[0]).width(), 400);
     EXPECT_EQ(client.rootRect(children[0]).height(), 300);
-    XFree(children);
 }
 
 TEST_F(EditorDoor, OpeningAndClosingFiftyTimesLeavesNoWindowAndNoDescriptor)
@@ -270,16 +262,11 @@ TEST(GuiviewCommand, ShowsATreeInsideAnotherProgramsWindow)
     SharedPointer<CBitmap> seen;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
-        Window rootReturn = None, parentReturn = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(client.display(), parent, &rootReturn, &parentReturn, &children, &count);
-        if (count == 1) {
+        const std::vector<Window> children = client.children(parent);
+        if (children.size() == 1) {
             child = client.rootRect(children[0]);
             seen = client.capture(parent, kit::kSize);
         }
-        if (children)
-            XFree(children);
         if (seen && probe::near(seen->getPixel(kit::kFreePoint.x, kit::kFreePoint.y), skinColour("kit_test_window.png", 0), 2))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -64,6 +64,23 @@ std::string readProperty(Display* display, Window window, Atom property, Atom* t
 
 // Asks for the clipboard as `target`, as any other program does; "<refused>"
 // when the owner says no.
+// An XDND client message from `from` to `to` (data.l[0] is always the sender).
+void sendXdnd(Display* d, Window to, const char* type, Window from, long l1, long l2, long l3, long l4)
+{
+    XEvent e {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = to;
+    e.xclient.message_type = XInternAtom(d, type, False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(from);
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    e.xclient.data.l[3] = l3;
+    e.xclient.data.l[4] = l4;
+    XSendEvent(d, to, False, NoEventMask, &e);
+    XFlush(d);
+}
+
 std::string requestClipboard(const char* target)
 {
     xtest::Client client;
@@ -209,18 +226,7 @@ struct TestDrag
         const Atom selection = XInternAtom(d, "XdndSelection", False);
         XSetSelectionOwner(d, selection, source, CurrentTime);
         auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
-            XEvent e {};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = target;
-            e.xclient.message_type = XInternAtom(d, type, False);
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = static_cast<long>(source);
-            e.xclient.data.l[1] = l1;
-            e.xclient.data.l[2] = l2;
-            e.xclient.data.l[3] = l3;
-            e.xclient.data.l[4] = l4;
-            XSendEvent(d, target, False, NoEventMask, &e);
-            XFlush(d);
+            sendXdnd(d, target, type, source, l1, l2, l3, l4);
         };
         long types[3] = {0, 0, 0};
         for (size_t i = 0; i < offers.size() && i < 3; ++i)
@@ -341,17 +347,7 @@ TEST_F(X11Test, AFileDraggedOutReachesAnotherProgramAsItsUri)
             const Atom kind = event.xclient.message_type;
             source = static_cast<Window>(event.xclient.data.l[0]);
             auto answer = [&](const char* type, long l1, long l2) {
-                XEvent reply {};
-                reply.xclient.type = ClientMessage;
-                reply.xclient.window = source;
-                reply.xclient.message_type = XInternAtom(d, type, False);
-                reply.xclient.format = 32;
-                reply.xclient.data.l[0] = static_cast<long>(w);
-                reply.xclient.data.l[1] = l1;
-                reply.xclient.data.l[2] = l2;
-                reply.xclient.data.l[4] = static_cast<long>(XInternAtom(d, "XdndActionCopy", False));
-                XSendEvent(d, source, False, NoEventMask, &reply);
-                XFlush(d);
+                sendXdnd(d, source, type, w, l1, l2, 0, static_cast<long>(XInternAtom(d, "XdndActionCopy", False)));
             };
             if (kind == XInternAtom(d, "XdndPosition", False)) {
                 answer("XdndStatus", 1, 0);

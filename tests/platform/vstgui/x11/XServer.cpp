@@ -149,6 +149,19 @@ Window Client::root() const
     return DefaultRootWindow(dpy);
 }
 
+std::vector<Window> Client::children(Window window)
+{
+    std::vector<Window> found;
+    Window rootReturn = None, parentReturn = None;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(dpy, window, &rootReturn, &parentReturn, &list, &count))
+        found.assign(list, list + count);
+    if (list)
+        XFree(list);
+    return found;
+}
+
 std::vector<Window> Client::allWindows()
 {
     std::vector<Window> found;
@@ -156,17 +169,10 @@ std::vector<Window> Client::allWindows()
     while (!pending.empty()) {
         const Window window = pending.back();
         pending.pop_back();
-        Window rootReturn = None, parentReturn = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(dpy, window, &rootReturn, &parentReturn, &children, &count))
-            continue;
-        for (unsigned int i = 0; i < count; ++i) {
-            found.push_back(children[i]);
-            pending.push_back(children[i]);
+        for (const Window child : children(window)) {
+            found.push_back(child);
+            pending.push_back(child);
         }
-        if (children)
-            XFree(children);
     }
     return found;
 }
@@ -174,24 +180,17 @@ std::vector<Window> Client::allWindows()
 std::vector<Window> Client::viewableWindowsNamed(const char* name)
 {
     std::vector<Window> found;
-    Window rootReturn = None, parentReturn = None;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(dpy, root(), &rootReturn, &parentReturn, &children, &count))
-        return found;
-    for (unsigned int i = 0; i < count; ++i) {
+    for (const Window child : children(root())) {
         XWindowAttributes attributes {};
-        if (!XGetWindowAttributes(dpy, children[i], &attributes) || attributes.map_state != IsViewable)
+        if (!XGetWindowAttributes(dpy, child, &attributes) || attributes.map_state != IsViewable)
             continue;
         char* windowName = nullptr;
-        if (XFetchName(dpy, children[i], &windowName) && windowName) {
+        if (XFetchName(dpy, child, &windowName) && windowName) {
             if (std::strcmp(windowName, name) == 0)
-                found.push_back(children[i]);
+                found.push_back(child);
             XFree(windowName);
         }
     }
-    if (children)
-        XFree(children);
     return found;
 }
 

@@ -54,6 +54,8 @@ public:
     Display* display() const { return dpy; }
     Window root() const;
 
+    // The direct children of a window, bottom first.
+    std::vector<Window> children(Window window);
     // Every window below root (all depths).
     std::vector<Window> allWindows();
     // Mapped windows below the root called `name`, in stacking order.
