@@ -64,6 +64,25 @@ std::string readProperty(Display* display, Window window, Atom property, Atom* t
 
 // Asks for the clipboard as `target`, as any other program does; "<refused>"
 // when the owner says no.
+// Answers a selection request with `data` in the requested type, or refuses it
+// (property None) when data is null.
+void answerSelection(Display* d, const XSelectionRequestEvent& request, const std::string* data)
+{
+    XEvent reply {};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    if (data) {
+        XChangeProperty(d, request.requestor, request.property, request.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data->data()), static_cast<int>(data->size()));
+        reply.xselection.property = request.property;
+    }
+    XSendEvent(d, request.requestor, False, 0, &reply);
+    XFlush(d);
+}
+
 // An XDND client message from `from` to `to` (data.l[0] is always the sender).
 void sendXdnd(Display* d, Window to, const char* type, Window from, long l1, long l2, long l3, long l4)
 {
@@ -148,18 +167,8 @@ TEST_F(X11Test, CopiedTextIsReadBackByAnotherClientAsUtf8)
         while (!stop) {
             if (!waitFor(d, event, [](const XEvent& e) { return e.type == SelectionRequest; }, 100))
                 continue;
-            const XSelectionRequestEvent& request = event.xselectionrequest;
-            XEvent reply {};
-            reply.xselection.type = SelectionNotify;
-            reply.xselection.requestor = request.requestor;
-            reply.xselection.selection = request.selection;
-            reply.xselection.target = request.target;
-            reply.xselection.property = request.property;
             const std::string answer = "from elsewhere";
-            XChangeProperty(d, request.requestor, request.property, request.target, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(answer.data()), static_cast<int>(answer.size()));
-            XSendEvent(d, request.requestor, False, 0, &reply);
-            XFlush(d);
+            answerSelection(d, event.xselectionrequest, &answer);
         }
     });
     while (!owned)
@@ -242,22 +251,11 @@ struct TestDrag
                 continue;
             if (event.type == SelectionRequest) {
                 const XSelectionRequestEvent& request = event.xselectionrequest;
-                XEvent reply {};
-                reply.xselection.type = SelectionNotify;
-                reply.xselection.requestor = request.requestor;
-                reply.xselection.selection = request.selection;
-                reply.xselection.target = request.target;
-                reply.xselection.time = request.time;
-                for (const Offer& offer : offers) {
-                    if (XInternAtom(d, offer.type, False) == request.target) {
-                        XChangeProperty(d, request.requestor, request.property, request.target, 8, PropModeReplace,
-                                        reinterpret_cast<const unsigned char*>(offer.data.data()),
-                                        static_cast<int>(offer.data.size()));
-                        reply.xselection.property = request.property;
-                    }
-                }
-                XSendEvent(d, request.requestor, False, 0, &reply);
-                XFlush(d);
+                const std::string* data = nullptr;
+                for (const Offer& offer : offers)
+                    if (XInternAtom(d, offer.type, False) == request.target)
+                        data = &offer.data;
+                answerSelection(d, request, data);
                 continue;
             }
             const Atom kind = event.xclient.message_type;
