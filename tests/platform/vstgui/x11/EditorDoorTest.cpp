@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -186,6 +187,19 @@ TEST_F(EditorDoor, AnEditorThatGrowsAsksTheHostAndBothWindowsFollow)
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(client.rootRect(children[0]).width(), 400);
     EXPECT_EQ(client.rootRect(children[0]).height(), 300);
+
+    // Sizes an ERect cannot hold, and empty ones, are refused: nothing moves, the host is not asked.
+    for (const auto& refused : {std::array<int32_t, 2> {40000, 300}, std::array<int32_t, 2> {400, 0},
+                                std::array<int32_t, 2> {-5, 300}}) {
+        int32_t bad[2] = {refused[0], refused[1]};
+        EXPECT_EQ(host.dispatch(effVendorSpecific, kTestSynthIndex, kTestSynthEditorSize, bad), 0)
+            << refused[0] << " x " << refused[1];
+    }
+    host.runEditor(50);
+    EXPECT_EQ(host.callCount(audioMasterSizeWindow), 1);
+    EXPECT_EQ(host.editorWindow()->width(), 400);
+    ASSERT_EQ(host.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right - rect->left, 400);
 }
 
 TEST_F(EditorDoor, OpeningAndClosingFiftyTimesLeavesNoWindowAndNoDescriptor)
