@@ -17,6 +17,15 @@ std::string fileBytes(const std::string& file)
     return testsupport::readFile(file);
 }
 
+std::string checkFile(const std::string& file, int slots)
+{
+    return testsupport::runCommand(std::string(testsupport::kPython) + " "
+                                   + testsupport::shellQuote(std::string(MAROVIA_TEST_DATA_DIR)
+                                                             + "/preset_db_check.py")
+                                   + " " + testsupport::shellQuote(file) + " " + std::to_string(slots) + " 2>&1")
+        .output;
+}
+
 Recorder::Recorder(qz::PresetManager& manager) : manager(manager)
 {
     manager.addListener(this);
@@ -29,10 +38,28 @@ Recorder::~Recorder()
     manager.removeListener(this);
 }
 
+std::vector<std::string> Recorder::events() const
+{
+    const std::lock_guard<std::mutex> guard(mutex);
+    return recorded;
+}
+
+void Recorder::clear()
+{
+    const std::lock_guard<std::mutex> guard(mutex);
+    recorded.clear();
+}
+
+void Recorder::add(const std::string& event)
+{
+    const std::lock_guard<std::mutex> guard(mutex);
+    recorded.push_back(event);
+}
+
 std::vector<std::string> Recorder::messages() const
 {
     std::vector<std::string> out;
-    for (const auto& event : events)
+    for (const auto& event : events())
         if (event.rfind("message ", 0) == 0)
             out.push_back(event.substr(8));
     return out;

@@ -7,6 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ std::string sqlite(const std::string& file, const std::string& sql);
 // The file's bytes, to see that a refused change left it as it was.
 std::string fileBytes(const std::string& file);
 
+// Python's sqlite3 module checks the file: consecutive indexes from 0, empty
+// slots without name or flag, each content row owned by exactly one preset,
+// integrity and foreign keys. "ok\n" or the broken rules.
+std::string checkFile(const std::string& file, int slots);
+
 // Listener calls ("bankInserted 0") and action messages ("message pm_bi;0")
 // of one manager, in the order they arrive.
 class Recorder : public qz::PresetManager::Listener, public juce::ActionListener
@@ -26,10 +32,11 @@ public:
     explicit Recorder(qz::PresetManager& manager);
     ~Recorder() override;
 
-    std::vector<std::string> events;
+    // Every event so far, in order.
+    std::vector<std::string> events() const;
     // Only the action messages.
     std::vector<std::string> messages() const;
-    void clear() { events.clear(); }
+    void clear();
 
     void databaseOpened(qz::PresetManager&) override;
     void databaseClosed(qz::PresetManager&) override;
@@ -46,8 +53,11 @@ public:
     void actionListenerCallback(const juce::String& message) override;
 
 private:
-    void add(const std::string& event) { events.push_back(event); }
+    void add(const std::string& event);
     qz::PresetManager& manager;
+    // Listener calls may come from another thread than the messages.
+    mutable std::mutex mutex;
+    std::vector<std::string> recorded;
 };
 
 // A preset content: the XML text in the plug-in state's binary form.
