@@ -331,11 +331,7 @@ bool PresetManager::insertBankFromXml(int index, juce::XmlElement& document, con
             return false;
     }
     reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.bankInserted(*this, index); });
-        send("pm_bi", {index});
-    }
+    announce(notify, [&](Listener& l) { l.bankInserted(*this, index); }, "pm_bi", {index});
     return result == BankInsert::complete;
 }
 
@@ -404,13 +400,8 @@ int PresetManager::mergeNewBanks(PresetManager& source, int versionCode, bool no
     cachedUserVersion = versionCode;
     reload();
     const int count = static_cast<int>(documents.size());
-    if (notify)
-        for (int i = 0; i < count; ++i)
-        {
-            const int index = firstIndex + i;
-            callListeners([&](Listener& l) { l.bankInserted(*this, index); });
-            send("pm_bi", {index});
-        }
+    for (int index = firstIndex; index < firstIndex + count; ++index)
+        announce(notify, [&](Listener& l) { l.bankInserted(*this, index); }, "pm_bi", {index});
     return count;
 }
 

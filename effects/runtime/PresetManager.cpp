@@ -13,6 +13,19 @@ namespace {
 // Entry of a fixed-slot list whose slot has no row in the file.
 constexpr juce::int64 kNoRow = std::numeric_limits<juce::int64>::min();
 
+bool refuseBank(const juce::File& file, const char* operation, int bank)
+{
+    logError("Preset database '%s': %s refused, there is no bank %d\n", filePathText(file), operation, bank);
+    return false;
+}
+
+bool refusePreset(const juce::File& file, const char* operation, int bank, int preset)
+{
+    logError("Preset database '%s': %s refused, there is no preset %d in bank %d\n", filePathText(file), operation,
+             preset, bank);
+    return false;
+}
+
 }  // namespace
 
 PresetManager::PresetManager(const juce::String& productName, int slotCount, const juce::File& file)
@@ -154,11 +167,7 @@ bool PresetManager::open(bool asWritable, bool notify)
         close(false);
         return false;
     }
-    if (notify)
-    {
-        callListeners([this](Listener& l) { l.databaseOpened(*this); });
-        send("pm_do", {});
-    }
+    announce(notify, [this](Listener& l) { l.databaseOpened(*this); }, "pm_do", {});
     return true;
 }
 
@@ -171,11 +180,7 @@ void PresetManager::close(bool notify)
         sqlite3_close(connection);
         connection = nullptr;
     }
-    if (notify)
-    {
-        callListeners([this](Listener& l) { l.databaseClosed(*this); });
-        send("pm_dc", {});
-    }
+    announce(notify, [this](Listener& l) { l.databaseClosed(*this); }, "pm_dc", {});
 }
 
 bool PresetManager::isOpen() const
@@ -503,20 +508,6 @@ bool PresetManager::findPreset(juce::int64 presetId, int& bank, int& preset) con
 // ---------------------------------------------------------------------------
 // Changes
 
-namespace {
-
-bool refuse(const juce::File& file, const char* operation, int bank, int preset = -1)
-{
-    if (preset < 0)
-        logError("Preset database '%s': %s refused, there is no bank %d\n", filePathText(file), operation, bank);
-    else
-        logError("Preset database '%s': %s refused, there is no preset %d in bank %d\n", filePathText(file), operation,
-                 preset, bank);
-    return false;
-}
-
-}  // namespace
-
 bool PresetManager::insertBank(int index, const juce::String& name, const juce::String& allowCondition, bool notify)
 {
     const juce::ScopedWriteLock guard(lock);
@@ -540,11 +531,7 @@ bool PresetManager::insertBank(int index, const juce::String& name, const juce::
             return false;
     }
     reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.bankInserted(*this, index); });
-        send("pm_bi", {index});
-    }
+    announce(notify, [&](Listener& l) { l.bankInserted(*this, index); }, "pm_bi", {index});
     return true;
 }
 
@@ -554,7 +541,7 @@ bool PresetManager::deleteBank(int bank, bool notify)
     if (!canChange("deleteBank"))
         return false;
     if (!validBank(bank))
-        return refuse(file, "deleteBank", bank);
+        return refuseBank(file, "deleteBank", bank);
     const PresetStatements sql(connection);
     const juce::int64 bankId = bankIdAt(bank);
     const int stored = storedBankIndex(bank);
@@ -566,11 +553,7 @@ bool PresetManager::deleteBank(int bank, bool notify)
             return false;
     }
     reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.bankDeleted(*this, bank); });
-        send("pm_bd", {bank});
-    }
+    announce(notify, [&](Listener& l) { l.bankDeleted(*this, bank); }, "pm_bd", {bank});
     return true;
 }
 
@@ -582,7 +565,7 @@ bool PresetManager::moveBank(int from, int to, bool notify)
     if (from == to)
         return false;
     if (!validBank(from) || !validBank(to))
-        return refuse(file, "moveBank", validBank(from) ? to : from);
+        return refuseBank(file, "moveBank", validBank(from) ? to : from);
     const PresetStatements sql(connection);
     const int storedFrom = storedBankIndex(from);
     const int storedTo = storedBankIndex(to);
@@ -596,11 +579,7 @@ bool PresetManager::moveBank(int from, int to, bool notify)
             return false;
     }
     reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.bankMoved(*this, from, to); });
-        send("pm_bm", {from, to});
-    }
+    announce(notify, [&](Listener& l) { l.bankMoved(*this, from, to); }, "pm_bm", {from, to});
     return true;
 }
 
@@ -611,7 +590,7 @@ bool PresetManager::emptyBank(int bank, bool notify)
         return false;
     const Bank* b = bankAt(bank);
     if (b == nullptr)
-        return refuse(file, "emptyBank", bank);
+        return refuseBank(file, "emptyBank", bank);
     bool changed = false;
     {
         _ScopedTransaction transaction(connection);
@@ -634,11 +613,7 @@ bool PresetManager::emptyBank(int bank, bool notify)
             return false;
     }
     reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.bankEmptied(*this, bank); });
-        send("pm_be", {bank});
-    }
+    announce(notify, [&](Listener& l) { l.bankEmptied(*this, bank); }, "pm_be", {bank});
     return true;
 }
 
@@ -649,7 +624,7 @@ bool PresetManager::renameBank(int bank, const juce::String& name, bool notify)
         return false;
     const Bank* b = bankAt(bank);
     if (b == nullptr)
-        return refuse(file, "renameBank", bank);
+        return refuseBank(file, "renameBank", bank);
     if (b->name == name)
         return true;
     {
@@ -659,11 +634,7 @@ bool PresetManager::renameBank(int bank, const juce::String& name, bool notify)
             return false;
     }
     reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.bankChanged(*this, bank); });
-        send("pm_bh", {bank});
-    }
+    announce(notify, [&](Listener& l) { l.bankChanged(*this, bank); }, "pm_bh", {bank});
     return true;
 }
 
@@ -674,7 +645,7 @@ bool PresetManager::setBankAllowCondition(int bank, const juce::String& conditio
         return false;
     const Bank* b = bankAt(bank);
     if (b == nullptr)
-        return refuse(file, "setBankAllowCondition", bank);
+        return refuseBank(file, "setBankAllowCondition", bank);
     if (b->allowCondition == condition)
         return true;
     {
@@ -684,11 +655,7 @@ bool PresetManager::setBankAllowCondition(int bank, const juce::String& conditio
             return false;
     }
     reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.bankChanged(*this, bank); });
-        send("pm_bh", {bank});
-    }
+    announce(notify, [&](Listener& l) { l.bankChanged(*this, bank); }, "pm_bh", {bank});
     return true;
 }
 
@@ -719,7 +686,7 @@ bool PresetManager::clearPreset(int bank, int preset, bool notify)
         return false;
     const Preset* p = presetAt(bank, preset);
     if (p == nullptr)
-        return validPreset(bank, preset) || refuse(file, "clearPreset", bank, preset);
+        return validPreset(bank, preset) || refusePreset(file, "clearPreset", bank, preset);
     if (p->contentId == 0)
         return true;
     {
@@ -728,11 +695,7 @@ bool PresetManager::clearPreset(int bank, int preset, bool notify)
             return false;
     }
     reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.presetChanged(*this, bank, preset); });
-        send("pm_ph", {bank, preset});
-    }
+    announce(notify, [&](Listener& l) { l.presetChanged(*this, bank, preset); }, "pm_ph", {bank, preset});
     return true;
 }
 
@@ -745,9 +708,9 @@ bool PresetManager::movePreset(int bank, int from, int to, bool notify)
         return false;
     const Bank* b = bankAt(bank);
     if (b == nullptr)
-        return refuse(file, "movePreset", bank);
+        return refuseBank(file, "movePreset", bank);
     if (presetAt(bank, from) == nullptr || !validPreset(bank, to))
-        return refuse(file, "movePreset", bank, presetAt(bank, from) == nullptr ? from : to);
+        return refusePreset(file, "movePreset", bank, presetAt(bank, from) == nullptr ? from : to);
     const PresetStatements sql(connection);
     const int storedFrom = storedPresetIndex(*b, from);
     const int storedTo = storedPresetIndex(*b, to);
@@ -761,11 +724,7 @@ bool PresetManager::movePreset(int bank, int from, int to, bool notify)
             return false;
     }
     reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.presetMoved(*this, bank, from, to); });
-        send("pm_pm", {bank, from, to});
-    }
+    announce(notify, [&](Listener& l) { l.presetMoved(*this, bank, from, to); }, "pm_pm", {bank, from, to});
     return true;
 }
 
@@ -776,7 +735,7 @@ bool PresetManager::renamePreset(int bank, int preset, const juce::String& name,
         return false;
     const Preset* p = presetAt(bank, preset);
     if (p == nullptr)
-        return refuse(file, "renamePreset", bank, preset);
+        return refusePreset(file, "renamePreset", bank, preset);
     if (p->contentId == 0)
         return false;
     if (p->name == name)
@@ -789,11 +748,7 @@ bool PresetManager::renamePreset(int bank, int preset, const juce::String& name,
             return false;
     }
     reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.presetChanged(*this, bank, preset); });
-        send("pm_ph", {bank, preset});
-    }
+    announce(notify, [&](Listener& l) { l.presetChanged(*this, bank, preset); }, "pm_ph", {bank, preset});
     return true;
 }
 
@@ -804,7 +759,7 @@ bool PresetManager::setPresetContent(int bank, int preset, const juce::MemoryBlo
         return false;
     const Preset* p = presetAt(bank, preset);
     if (p == nullptr)
-        return refuse(file, "setPresetContent", bank, preset);
+        return refusePreset(file, "setPresetContent", bank, preset);
     const PresetStatements sql(connection);
     const juce::int64 presetId = bankAt(bank)->presets[preset];
     const juce::int64 oldContent = p->contentId;
@@ -818,11 +773,7 @@ bool PresetManager::setPresetContent(int bank, int preset, const juce::MemoryBlo
             return false;
     }
     reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.presetChanged(*this, bank, preset); });
-        send("pm_ph", {bank, preset});
-    }
+    announce(notify, [&](Listener& l) { l.presetChanged(*this, bank, preset); }, "pm_ph", {bank, preset});
     return true;
 }
 
@@ -833,7 +784,7 @@ bool PresetManager::setPresetFlag(int bank, int preset, int flag, bool notify)
         return false;
     const Preset* p = presetAt(bank, preset);
     if (p == nullptr)
-        return refuse(file, "setPresetFlag", bank, preset);
+        return refusePreset(file, "setPresetFlag", bank, preset);
     if (p->contentId == 0)
         return false;
     if (p->flag == flag)
@@ -846,11 +797,7 @@ bool PresetManager::setPresetFlag(int bank, int preset, int flag, bool notify)
             return false;
     }
     reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.presetChanged(*this, bank, preset); });
-        send("pm_ph", {bank, preset});
-    }
+    announce(notify, [&](Listener& l) { l.presetChanged(*this, bank, preset); }, "pm_ph", {bank, preset});
     return true;
 }
 
@@ -875,7 +822,8 @@ bool PresetManager::storePresetRows(const Bank& bank, int preset, const juce::St
     if (p.contentId > 0 && !sql.deleteContent(p.contentId))
         return false;
     if (content == nullptr)
-        return sql.setPresetName(presetId, {}) && sql.setPresetFlag(presetId, 0) && sql.setPresetContentId(presetId, -1);
+        return sql.setPresetName(presetId, {}) && sql.setPresetFlag(presetId, 0)
+               && sql.setPresetContentId(presetId, -1);
     juce::int64 contentId = 0;
     return sql.insertContent(*content, contentId) && sql.setPresetContentId(presetId, contentId)
            && sql.setPresetName(presetId, name) && sql.setPresetFlag(presetId, flag);
@@ -886,7 +834,7 @@ bool PresetManager::insertPresetAt(int bank, int index, const juce::String& name
 {
     const Bank* b = bankAt(bank);
     if (b == nullptr)
-        return refuse(file, "insertPresetAt", bank);
+        return refuseBank(file, "insertPresetAt", bank);
     if (slotCount > 0)
     {
         logError("Preset database '%s': no preset can be inserted between fixed slots\n", filePathText(file));
@@ -909,11 +857,7 @@ bool PresetManager::insertPresetAt(int bank, int index, const juce::String& name
     }
     if (reloadAfter)
         reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.presetInserted(*this, bank, index); });
-        send("pm_pi", {bank, index});
-    }
+    announce(notify, [&](Listener& l) { l.presetInserted(*this, bank, index); }, "pm_pi", {bank, index});
     return true;
 }
 
@@ -921,7 +865,7 @@ bool PresetManager::storePreset(int bank, int preset, const juce::String& name, 
                                 const juce::MemoryBlock* content, bool reloadAfter, bool notify)
 {
     if (presetAt(bank, preset) == nullptr)
-        return refuse(file, "storePreset", bank, preset);
+        return refusePreset(file, "storePreset", bank, preset);
     {
         _ScopedTransaction transaction(connection);
         if (!transaction.isActive() || !storePresetRows(*bankAt(bank), preset, name, flag, content)
@@ -930,18 +874,14 @@ bool PresetManager::storePreset(int bank, int preset, const juce::String& name, 
     }
     if (reloadAfter)
         reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.presetChanged(*this, bank, preset); });
-        send("pm_ph", {bank, preset});
-    }
+    announce(notify, [&](Listener& l) { l.presetChanged(*this, bank, preset); }, "pm_ph", {bank, preset});
     return true;
 }
 
 bool PresetManager::removePreset(int bank, int preset, bool reloadAfter, bool notify)
 {
     if (presetAt(bank, preset) == nullptr)
-        return refuse(file, "removePreset", bank, preset);
+        return refusePreset(file, "removePreset", bank, preset);
     {
         _ScopedTransaction transaction(connection);
         if (!transaction.isActive() || !removePresetRows(bankIdAt(bank), *bankAt(bank), preset) || !transaction.end())
@@ -949,11 +889,7 @@ bool PresetManager::removePreset(int bank, int preset, bool reloadAfter, bool no
     }
     if (reloadAfter)
         reload();
-    if (notify)
-    {
-        callListeners([&](Listener& l) { l.presetDeleted(*this, bank, preset); });
-        send("pm_pd", {bank, preset});
-    }
+    announce(notify, [&](Listener& l) { l.presetDeleted(*this, bank, preset); }, "pm_pd", {bank, preset});
     return true;
 }
 

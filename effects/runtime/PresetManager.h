@@ -237,6 +237,15 @@ private:
     {
         listeners.call(call);
     }
+    // With notify: the listeners, then the action message.
+    template <typename Call>
+    void announce(bool notify, Call&& call, const char* code, std::initializer_list<int> numbers)
+    {
+        if (!notify)
+            return;
+        callListeners(call);
+        send(code, numbers);
+    }
 
     // Statement steps; they run inside the caller's transaction.
     bool removePresetRows(juce::int64 bankId, const Bank& bank, int preset);

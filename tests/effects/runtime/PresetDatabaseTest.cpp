@@ -61,6 +61,14 @@ TEST_F(PresetDatabaseTest, CreatingOverAnExistingFileFailsAndChangesNothing)
     testsupport::writeFile(text, "not a database, only some notes\n");
     EXPECT_FALSE(qz::PresetManager::createDatabase(juce::File(text)));
     EXPECT_EQ(testsupport::readFile(text), "not a database, only some notes\n");
+
+    // Nor does opening such a file, or a missing one, create or change anything.
+    qz::PresetManager notes("Product", 0, juce::File(text));
+    EXPECT_FALSE(notes.open(true, true));
+    EXPECT_EQ(testsupport::readFile(text), "not a database, only some notes\n");
+    qz::PresetManager missing("Product", 0, juce::File(dir.file("missing.db")));
+    EXPECT_FALSE(missing.open(true, true));
+    EXPECT_FALSE(juce::File(dir.file("missing.db")).exists());
 }
 
 TEST_F(PresetDatabaseTest, OlderFileGainsTheNewerBankColumnsOnlyWhenOpenedForWriting)

@@ -626,8 +626,9 @@ TEST_F(PresetManagerTest, RowsBreakingTheRulesAreSkippedOnLoad)
     EXPECT_EQ(presetNames(0), "a,b");
     EXPECT_EQ(manager->getNumPresets(1), 1);
     const std::string log = errorLogText();
-    for (const char* skipped : {"('Twin') has the index 2", "('Far') has the index 9", "('b twin') of bank 1 at index 3",
-                                "('far') of bank 1 at index 7", "('orphan') of bank 77"})
+    for (const char* skipped : {"('Twin') has the index 2", "('Far') has the index 9",
+                                "('b twin') of bank 1 at index 3", "('far') of bank 1 at index 7",
+                                "('orphan') of bank 77"})
         EXPECT_NE(log.find(skipped), std::string::npos) << skipped;
 
     ASSERT_TRUE(manager->insertBank(-1, "Last", "", false));
