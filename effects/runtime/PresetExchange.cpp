@@ -144,28 +144,39 @@ bool PresetManager::convertContent(ProductConverter& converter, juce::XmlElement
     return true;
 }
 
+bool PresetManager::checkVersionAndProduct(const juce::XmlElement& document, const char* what,
+                                           ProductConverter*& converter)
+{
+    converter = nullptr;
+    if (const int version = document.getIntAttribute("manager_format_version", 0); version > kManagerFormatVersion)
+    {
+        logError("The %s document has the newer format %d; refused\n", what, version);
+        return false;
+    }
+    const juce::String product = document.getStringAttribute("product_name");
+    if (product == productName)
+        return true;
+    const auto found = productConverters.find(product);
+    if (found == productConverters.end() || found->second == nullptr)
+    {
+        logError("The %s document is of product '%s', which '%s' cannot convert; refused\n", what, textOf(product),
+                 textOf(productName));
+        return false;
+    }
+    converter = found->second.get();
+    return true;
+}
+
 bool PresetManager::upgradePresetXml(juce::XmlElement& document, const juce::String& sourceName)
 {
     if (formatConverter != nullptr && formatConverter->handlesPresets()
         && !document.hasAttribute("manager_format_version")
         && !adoptConversion(document, formatConverter->convertPreset(document, sourceName, 0), "preset"))
         return false;
-    if (const int version = document.getIntAttribute("manager_format_version", 0); version > kManagerFormatVersion)
-    {
-        logError("The preset document has the newer format %d; refused\n", version);
+    ProductConverter* converter = nullptr;
+    if (!checkVersionAndProduct(document, "preset", converter))
         return false;
-    }
-    const juce::String product = document.getStringAttribute("product_name");
-    if (product == productName)
-        return true;
-    const auto converter = productConverters.find(product);
-    if (converter == productConverters.end() || converter->second == nullptr)
-    {
-        logError("The preset document is of product '%s', which '%s' cannot convert; refused\n", textOf(product),
-                 textOf(productName));
-        return false;
-    }
-    return convertContent(*converter->second, document);
+    return converter == nullptr || convertContent(*converter, document);
 }
 
 bool PresetManager::upgradeBankXml(juce::XmlElement& document, const juce::String& sourceName)
@@ -174,23 +185,14 @@ bool PresetManager::upgradeBankXml(juce::XmlElement& document, const juce::Strin
         && !document.hasAttribute("manager_format_version")
         && !adoptConversion(document, formatConverter->convertBank(document, sourceName), "bank"))
         return false;
-    if (const int version = document.getIntAttribute("manager_format_version", 0); version > kManagerFormatVersion)
-    {
-        logError("The bank document has the newer format %d; refused\n", version);
+    ProductConverter* converter = nullptr;
+    if (!checkVersionAndProduct(document, "bank", converter))
         return false;
-    }
-    const juce::String product = document.getStringAttribute("product_name");
-    if (product == productName)
+    if (converter == nullptr)
         return true;
-    const auto converter = productConverters.find(product);
-    if (converter == productConverters.end() || converter->second == nullptr)
-    {
-        logError("The bank document is of product '%s', which '%s' cannot convert; refused\n", textOf(product),
-                 textOf(productName));
-        return false;
-    }
+    // Each preset child converted in turn; a refusal stops at once.
     for (auto* child : document.getChildWithTagNameIterator("preset"))
-        if (!convertContent(*converter->second, *child))
+        if (!convertContent(*converter, *child))
             return false;
     document.setAttribute("product_name", productName);
     return true;
@@ -323,13 +325,11 @@ bool PresetManager::insertBankFromXml(int index, juce::XmlElement& document, con
     if (index < 0 || index > bankOrder.size())
         index = bankOrder.size();
     BankInsert result = BankInsert::failed;
-    {
-        _ScopedTransaction transaction(connection);
-        if (transaction.isActive())
+    if (!transact([&] {
             result = writeBankFromXml(storedBankIndex(index), document, sourceName);
-        if (result == BankInsert::failed || !transaction.end())
-            return false;
-    }
+            return result != BankInsert::failed;
+        }))
+        return false;
     reload();
     announce(notify, [&](Listener& l) { l.bankInserted(*this, index); }, "pm_bi", {index});
     return result == BankInsert::complete;
@@ -376,10 +376,8 @@ int PresetManager::mergeNewBanks(PresetManager& source, int versionCode, bool no
     // One transaction for all banks and the version: a bank that fails leaves
     // the file as it was, so that the next merge offers every bank again
     // without copying any twice.
-    {
-        _ScopedTransaction transaction(connection);
-        bool ok = transaction.isActive();
-        for (size_t i = 0; ok && i < documents.size(); ++i)
+    const bool merged = transact([&] {
+        for (size_t i = 0; i < documents.size(); ++i)
         {
             const juce::String name = documents[i]->getStringAttribute("name");
             const BankInsert result = writeBankFromXml(firstStored + static_cast<int>(i), *documents[i], name);
@@ -387,16 +385,16 @@ int PresetManager::mergeNewBanks(PresetManager& source, int versionCode, bool no
             {
                 logError("Factory bank '%s' cannot be merged into '%s'; nothing merged, the version stays %d\n",
                          textOf(name), filePathText(file), userVersion);
-                ok = false;
+                return false;
             }
-            else if (result == BankInsert::incomplete)
+            if (result == BankInsert::incomplete)
                 logError("Factory bank '%s' was merged into '%s' without the presets it could not read\n",
                          textOf(name), filePathText(file));
         }
-        ok = ok && PresetStatements(connection).writeUserVersion(versionCode);
-        if (!ok || !transaction.end())
-            return -1;
-    }
+        return PresetStatements(connection).writeUserVersion(versionCode);
+    });
+    if (!merged)
+        return -1;
     cachedUserVersion = versionCode;
     reload();
     const int count = static_cast<int>(documents.size());

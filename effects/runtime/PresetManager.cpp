@@ -331,6 +331,12 @@ void PresetManager::send(const char* code, std::initializer_list<int> numbers)
     sendActionMessage(message);
 }
 
+bool PresetManager::transact(const std::function<bool()>& statements)
+{
+    _ScopedTransaction transaction(connection);
+    return transaction.isActive() && statements() && transaction.end();
+}
+
 bool PresetManager::canChange(const char* operation) const
 {
     if (connection == nullptr || !writable)
@@ -517,19 +523,19 @@ bool PresetManager::insertBank(int index, const juce::String& name, const juce::
         index = bankOrder.size();
     const PresetStatements sql(connection);
     const int stored = storedBankIndex(index);
-    {
-        _ScopedTransaction transaction(connection);
+    const bool written = transact([&] {
         juce::int64 bankId = 0;
-        bool ok = transaction.isActive() && sql.shiftBankIndexes(true, {stored, true, -1, true})
+        bool ok = sql.shiftBankIndexes(true, {stored, true, -1, true})
                   && sql.insertBank(stored, name, kPresetManagerVersionCode, allowCondition, bankId);
         for (int i = 0; ok && i < slotCount; ++i)
         {
             juce::int64 presetId = 0;
             ok = sql.insertPreset(bankId, i, {}, 0, 0, presetId);
         }
-        if (!ok || !transaction.end())
-            return false;
-    }
+        return ok;
+    });
+    if (!written)
+        return false;
     reload();
     announce(notify, [&](Listener& l) { l.bankInserted(*this, index); }, "pm_bi", {index});
     return true;
@@ -545,13 +551,11 @@ bool PresetManager::deleteBank(int bank, bool notify)
     const PresetStatements sql(connection);
     const juce::int64 bankId = bankIdAt(bank);
     const int stored = storedBankIndex(bank);
-    {
-        _ScopedTransaction transaction(connection);
-        const bool ok = transaction.isActive() && sql.deleteContentsOfBank(bankId) && sql.deletePresetsOfBank(bankId)
-                        && sql.deleteBank(bankId) && sql.shiftBankIndexes(false, {stored, false, -1, true});
-        if (!ok || !transaction.end())
-            return false;
-    }
+    if (!transact([&] {
+            return sql.deleteContentsOfBank(bankId) && sql.deletePresetsOfBank(bankId) && sql.deleteBank(bankId)
+                   && sql.shiftBankIndexes(false, {stored, false, -1, true});
+        }))
+        return false;
     reload();
     announce(notify, [&](Listener& l) { l.bankDeleted(*this, bank); }, "pm_bd", {bank});
     return true;
@@ -571,13 +575,8 @@ bool PresetManager::moveBank(int from, int to, bool notify)
     const int storedTo = storedBankIndex(to);
     const auto range = to < from ? PresetStatements::Range{storedTo, true, storedFrom, false}
                                  : PresetStatements::Range{storedFrom, false, storedTo, true};
-    {
-        _ScopedTransaction transaction(connection);
-        const bool ok = transaction.isActive() && sql.shiftBankIndexes(to < from, range)
-                        && sql.setBankIndex(bankIdAt(from), storedTo);
-        if (!ok || !transaction.end())
-            return false;
-    }
+    if (!transact([&] { return sql.shiftBankIndexes(to < from, range) && sql.setBankIndex(bankIdAt(from), storedTo); }))
+        return false;
     reload();
     announce(notify, [&](Listener& l) { l.bankMoved(*this, from, to); }, "pm_bm", {from, to});
     return true;
@@ -591,27 +590,27 @@ bool PresetManager::emptyBank(int bank, bool notify)
     const Bank* b = bankAt(bank);
     if (b == nullptr)
         return refuseBank(file, "emptyBank", bank);
-    bool changed = false;
-    {
-        _ScopedTransaction transaction(connection);
-        bool ok = transaction.isActive();
-        for (int i = b->presets.size(); ok && --i >= 0;)
-        {
-            if (slotCount == 0)
+    const auto filled = [&](int slot) {
+        const auto found = presets.find(b->presets[slot]);
+        return found != presets.end() && found->second.contentId != 0;
+    };
+    // Without fixed slots every preset goes; with them every filled slot is
+    // cleared. Nothing to do answers false.
+    bool anything = slotCount == 0 && !b->presets.isEmpty();
+    for (int i = 0; slotCount > 0 && !anything && i < b->presets.size(); ++i)
+        anything = filled(i);
+    if (!anything)
+        return false;
+    if (!transact([&] {
+            for (int i = b->presets.size(); --i >= 0;)
             {
-                ok = removePresetRows(bankIdAt(bank), *b, i);
-                changed = true;
+                if (slotCount == 0 ? !removePresetRows(bankIdAt(bank), *b, i)
+                                   : filled(i) && !storePresetRows(*b, i, {}, 0, nullptr))
+                    return false;
             }
-            else if (const auto found = presets.find(b->presets[i]);
-                     found != presets.end() && found->second.contentId != 0)
-            {
-                ok = storePresetRows(*b, i, {}, 0, nullptr);
-                changed = true;
-            }
-        }
-        if (!ok || !changed || !transaction.end())
-            return false;
-    }
+            return true;
+        }))
+        return false;
     reload();
     announce(notify, [&](Listener& l) { l.bankEmptied(*this, bank); }, "pm_be", {bank});
     return true;
@@ -627,12 +626,8 @@ bool PresetManager::renameBank(int bank, const juce::String& name, bool notify)
         return refuseBank(file, "renameBank", bank);
     if (b->name == name)
         return true;
-    {
-        _ScopedTransaction transaction(connection);
-        if (!transaction.isActive() || !PresetStatements(connection).setBankName(bankIdAt(bank), name)
-            || !transaction.end())
-            return false;
-    }
+    if (!transact([&] { return PresetStatements(connection).setBankName(bankIdAt(bank), name); }))
+        return false;
     reload();
     announce(notify, [&](Listener& l) { l.bankChanged(*this, bank); }, "pm_bh", {bank});
     return true;
@@ -648,12 +643,8 @@ bool PresetManager::setBankAllowCondition(int bank, const juce::String& conditio
         return refuseBank(file, "setBankAllowCondition", bank);
     if (b->allowCondition == condition)
         return true;
-    {
-        _ScopedTransaction transaction(connection);
-        if (!transaction.isActive()
-            || !PresetStatements(connection).setBankAllowCondition(bankIdAt(bank), condition) || !transaction.end())
-            return false;
-    }
+    if (!transact([&] { return PresetStatements(connection).setBankAllowCondition(bankIdAt(bank), condition); }))
+        return false;
     reload();
     announce(notify, [&](Listener& l) { l.bankChanged(*this, bank); }, "pm_bh", {bank});
     return true;
@@ -689,11 +680,8 @@ bool PresetManager::clearPreset(int bank, int preset, bool notify)
         return validPreset(bank, preset) || refusePreset(file, "clearPreset", bank, preset);
     if (p->contentId == 0)
         return true;
-    {
-        _ScopedTransaction transaction(connection);
-        if (!transaction.isActive() || !storePresetRows(*bankAt(bank), preset, {}, 0, nullptr) || !transaction.end())
-            return false;
-    }
+    if (!transact([&] { return storePresetRows(*bankAt(bank), preset, {}, 0, nullptr); }))
+        return false;
     reload();
     announce(notify, [&](Listener& l) { l.presetChanged(*this, bank, preset); }, "pm_ph", {bank, preset});
     return true;
@@ -716,13 +704,11 @@ bool PresetManager::movePreset(int bank, int from, int to, bool notify)
     const int storedTo = storedPresetIndex(*b, to);
     const auto range = to < from ? PresetStatements::Range{storedTo, true, storedFrom, false}
                                  : PresetStatements::Range{storedFrom, false, storedTo, true};
-    {
-        _ScopedTransaction transaction(connection);
-        const bool ok = transaction.isActive() && sql.shiftPresetIndexes(bankIdAt(bank), to < from, range)
-                        && sql.setPresetIndex(b->presets[from], storedTo);
-        if (!ok || !transaction.end())
-            return false;
-    }
+    if (!transact([&] {
+            return sql.shiftPresetIndexes(bankIdAt(bank), to < from, range)
+                   && sql.setPresetIndex(b->presets[from], storedTo);
+        }))
+        return false;
     reload();
     announce(notify, [&](Listener& l) { l.presetMoved(*this, bank, from, to); }, "pm_pm", {bank, from, to});
     return true;
@@ -740,13 +726,8 @@ bool PresetManager::renamePreset(int bank, int preset, const juce::String& name,
         return false;
     if (p->name == name)
         return true;
-    {
-        _ScopedTransaction transaction(connection);
-        if (!transaction.isActive()
-            || !PresetStatements(connection).setPresetName(bankAt(bank)->presets[preset], name)
-            || !transaction.end())
-            return false;
-    }
+    if (!transact([&] { return PresetStatements(connection).setPresetName(bankAt(bank)->presets[preset], name); }))
+        return false;
     reload();
     announce(notify, [&](Listener& l) { l.presetChanged(*this, bank, preset); }, "pm_ph", {bank, preset});
     return true;
@@ -763,15 +744,12 @@ bool PresetManager::setPresetContent(int bank, int preset, const juce::MemoryBlo
     const PresetStatements sql(connection);
     const juce::int64 presetId = bankAt(bank)->presets[preset];
     const juce::int64 oldContent = p->contentId;
-    {
-        _ScopedTransaction transaction(connection);
-        juce::int64 contentId = 0;
-        const bool ok = transaction.isActive() && sql.insertContent(content, contentId)
-                        && sql.setPresetContentId(presetId, contentId)
-                        && (oldContent <= 0 || sql.deleteContent(oldContent));
-        if (!ok || !transaction.end())
-            return false;
-    }
+    if (!transact([&] {
+            juce::int64 contentId = 0;
+            return sql.insertContent(content, contentId) && sql.setPresetContentId(presetId, contentId)
+                   && (oldContent <= 0 || sql.deleteContent(oldContent));
+        }))
+        return false;
     reload();
     announce(notify, [&](Listener& l) { l.presetChanged(*this, bank, preset); }, "pm_ph", {bank, preset});
     return true;
@@ -789,13 +767,8 @@ bool PresetManager::setPresetFlag(int bank, int preset, int flag, bool notify)
         return false;
     if (p->flag == flag)
         return true;
-    {
-        _ScopedTransaction transaction(connection);
-        if (!transaction.isActive()
-            || !PresetStatements(connection).setPresetFlag(bankAt(bank)->presets[preset], flag)
-            || !transaction.end())
-            return false;
-    }
+    if (!transact([&] { return PresetStatements(connection).setPresetFlag(bankAt(bank)->presets[preset], flag); }))
+        return false;
     reload();
     announce(notify, [&](Listener& l) { l.presetChanged(*this, bank, preset); }, "pm_ph", {bank, preset});
     return true;
@@ -845,16 +818,14 @@ bool PresetManager::insertPresetAt(int bank, int index, const juce::String& name
     const PresetStatements sql(connection);
     const juce::int64 bankId = bankIdAt(bank);
     const int stored = storedPresetIndex(*b, index);
-    {
-        _ScopedTransaction transaction(connection);
-        juce::int64 contentId = 0;
-        juce::int64 presetId = 0;
-        const bool ok = transaction.isActive() && sql.shiftPresetIndexes(bankId, true, {stored, true, -1, true})
-                        && (content == nullptr || sql.insertContent(*content, contentId))
-                        && sql.insertPreset(bankId, stored, name, flag, contentId, presetId);
-        if (!ok || !transaction.end())
-            return false;
-    }
+    if (!transact([&] {
+            juce::int64 contentId = 0;
+            juce::int64 presetId = 0;
+            return sql.shiftPresetIndexes(bankId, true, {stored, true, -1, true})
+                   && (content == nullptr || sql.insertContent(*content, contentId))
+                   && sql.insertPreset(bankId, stored, name, flag, contentId, presetId);
+        }))
+        return false;
     if (reloadAfter)
         reload();
     announce(notify, [&](Listener& l) { l.presetInserted(*this, bank, index); }, "pm_pi", {bank, index});
@@ -866,12 +837,8 @@ bool PresetManager::storePreset(int bank, int preset, const juce::String& name, 
 {
     if (presetAt(bank, preset) == nullptr)
         return refusePreset(file, "storePreset", bank, preset);
-    {
-        _ScopedTransaction transaction(connection);
-        if (!transaction.isActive() || !storePresetRows(*bankAt(bank), preset, name, flag, content)
-            || !transaction.end())
-            return false;
-    }
+    if (!transact([&] { return storePresetRows(*bankAt(bank), preset, name, flag, content); }))
+        return false;
     if (reloadAfter)
         reload();
     announce(notify, [&](Listener& l) { l.presetChanged(*this, bank, preset); }, "pm_ph", {bank, preset});
@@ -882,11 +849,8 @@ bool PresetManager::removePreset(int bank, int preset, bool reloadAfter, bool no
 {
     if (presetAt(bank, preset) == nullptr)
         return refusePreset(file, "removePreset", bank, preset);
-    {
-        _ScopedTransaction transaction(connection);
-        if (!transaction.isActive() || !removePresetRows(bankIdAt(bank), *bankAt(bank), preset) || !transaction.end())
-            return false;
-    }
+    if (!transact([&] { return removePresetRows(bankIdAt(bank), *bankAt(bank), preset); }))
+        return false;
     if (reloadAfter)
         reload();
     announce(notify, [&](Listener& l) { l.presetDeleted(*this, bank, preset); }, "pm_pd", {bank, preset});

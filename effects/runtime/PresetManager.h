@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -237,6 +238,8 @@ private:
     {
         listeners.call(call);
     }
+    // Runs the statements in one transaction: all of them apply or none.
+    bool transact(const std::function<bool()>& statements);
     // With notify: the listeners, then the action message.
     template <typename Call>
     void announce(bool notify, Call&& call, const char* code, std::initializer_list<int> numbers)
@@ -258,6 +261,9 @@ private:
                      bool reload, bool notify);
     bool removePreset(int bank, int preset, bool reload, bool notify);
 
+    // False (logged) for a newer format or a foreign product without a
+    // converter; `converter` is set for a foreign product, null for our own.
+    bool checkVersionAndProduct(const juce::XmlElement& document, const char* what, ProductConverter*& converter);
     bool upgradePresetXml(juce::XmlElement& document, const juce::String& sourceName);
     bool upgradeBankXml(juce::XmlElement& document, const juce::String& sourceName);
     bool readPresetXml(juce::XmlElement& document, const juce::String& sourceName, PresetData& data);

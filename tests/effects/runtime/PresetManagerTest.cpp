@@ -262,7 +262,9 @@ TEST_F(PresetManagerTest, EveryChangeCallsTheListenersThenSendsItsMessage)
             EXPECT_EQ(recorder.events(), notify ? (Strings{c.event, std::string("message ") + c.message}) : Strings{});
             EXPECT_EQ(bankNames(), c.banks);
             if (std::string(c.banks) == "A,B,C")
+            {
                 EXPECT_EQ(presetNames(1), c.presetsOfBank1);
+            }
             EXPECT_EQ(presettest::checkFile(path, 0), "ok\n");
         }
 }
@@ -356,7 +358,9 @@ TEST_F(PresetManagerTest, ReadersAnswerDefaultsWhenClosedOrOutOfRange)
         EXPECT_NE(read(*manager, 1, 0), defaults[r]);   // a real answer first
         for (const auto& [bank, preset] : outside)
             if (readsAPreset || bank != 1)
+            {
                 EXPECT_EQ(read(*manager, bank, preset), defaults[r]) << bank << "/" << preset;
+            }
     }
     int bank = -1, preset = -1;
     const juce::int64 id = manager->getPresetId(1, 2);
@@ -666,7 +670,9 @@ TEST_F(PresetManagerTest, TheFileKeepsItsRulesThroughEveryKindOfChange)
             for (int p = 0; p < 6; ++p)
             {
                 if (slots == 0)
+                {
                     ASSERT_TRUE(m.insertEmptyPreset(b, p % 3 == 0 ? 0 : -1, true));
+                }
                 ASSERT_TRUE(m.setPresetContent(b, p, content(b * 10 + p), true));
                 ASSERT_TRUE(m.renamePreset(b, p, "P" + juce::String(b * 10 + p), true));
             }
