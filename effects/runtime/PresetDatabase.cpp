@@ -27,6 +27,12 @@ const char* errorText(sqlite3* connection)
 // Bank id of a shift over all banks: the statement names no bank.
 constexpr juce::int64 kAnyBank = std::numeric_limits<juce::int64>::min();
 
+juce::String columnText(sqlite3_stmt* statement, int column)
+{
+    return juce::String::fromUTF8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                  sqlite3_column_bytes(statement, column));
+}
+
 bool isPlainIdentifier(const juce::String& name)
 {
     if (name.isEmpty() || name.length() > 64 || juce::CharacterFunctions::isDigit(name[0]))
@@ -232,11 +238,9 @@ bool PresetStatements::readBanks(std::vector<BankRow>& rows) const
         BankRow row;
         row.bankId = sqlite3_column_int64(s, 0);
         row.index = sqlite3_column_int(s, 1);
-        row.name = juce::String::fromUTF8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)),
-                                          sqlite3_column_bytes(s, 2));
+        row.name = columnText(s, 2);
         row.createdWith = sqlite3_column_int(s, 3);
-        row.allowCondition = juce::String::fromUTF8(reinterpret_cast<const char*>(sqlite3_column_text(s, 4)),
-                                                    sqlite3_column_bytes(s, 4));
+        row.allowCondition = columnText(s, 4);
         rows.push_back(std::move(row));
     }
     return !statement.failed();
@@ -264,8 +268,7 @@ bool PresetStatements::readPresets(std::vector<PresetRow>& rows) const
         row.presetId = sqlite3_column_int64(s, 0);
         row.bankId = sqlite3_column_int64(s, 1);
         row.index = sqlite3_column_int(s, 2);
-        row.name = juce::String::fromUTF8(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)),
-                                          sqlite3_column_bytes(s, 3));
+        row.name = columnText(s, 3);
         row.contentId = sqlite3_column_int64(s, 4);   // NULL reads as 0
         row.flag = sqlite3_column_int(s, 5);
         rows.push_back(std::move(row));
