@@ -15,7 +15,8 @@ struct GrooveAnalysis
         int64_t value = 0;
     };
 
-    int tempo = 120;            // quarter notes per minute
+    double tempoBpm = 120.0;    // quarter notes per minute, as the file gives it
+    int tempo = 120;            // rounded
     int numerator = 4;
     int denominator = 4;
     int length = 0;             // quarter notes, rounded up to whole beats

@@ -123,6 +123,7 @@ bool SQLMidiConnection::analyseGroove(const MidiFile& file, const PieceVendor& m
     if (!loop || loop->events.empty())
         return false;
     const double tempo = file.items().empty() ? 120.0 : file.items()[0]->tempo;
+    result.tempoBpm = tempo;
     result.tempo = static_cast<int>(tempo + 0.5);
 
     // Coded pad velocities are decoded for every measure but the hit
@@ -479,7 +480,7 @@ std::string SQLMidiConnection::addUserGroove(std::string name, std::string path,
 
     // The integer intensity is the stored one; intensity2 follows from it.
     const int intensity = static_cast<int>(analysis.intensity);
-    const double intensity2 = analysis.tempo / 120.0 * intensity;
+    const double intensity2 = analysis.tempoBpm / 120.0 * intensity;
     const auto sigAt = std::find_if(std::begin(grooveschema::kTimeSignatureNames),
                                     std::end(grooveschema::kTimeSignatureNames),
                                     [&](const char* sig) { return analysis.timeSignature() == sig; });

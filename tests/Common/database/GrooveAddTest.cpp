@@ -4,7 +4,9 @@
 // registered once and value ranges follow the grooves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,18 @@ protected:
     std::unique_ptr<SQLMidiConnection> connection;
 };
 
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
 int exec(sqlite3* db, const std::string& sql)
 {
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
@@ -311,4 +325,82 @@ TEST_F(GrooveAdd, FilterDocumentsRegisterOnceAndRangesFollowTheGrooves)
     connection->addUserGrooveDocument("Mine/", "h.mid", "User");
     connection->rebuildRelFts();
     EXPECT_EQ(value("SELECT count(*) FROM rel_fts"), value("SELECT count(DISTINCT content) FROM ent_fts"));
+}
+
+namespace {
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The piece as data/groove_analysis_oracle.py reads its mapping.
+std::string pieceJson(const PieceParser& piece)
+{
+    std::string notes;
+    for (int note : piece.notes())
+        notes += (notes.empty() ? "" : ",") + std::to_string(note);
+    std::string children;
+    for (size_t i = 0; i < piece.childCount(); ++i)
+        children += (children.empty() ? "" : ",") + pieceJson(*piece.child(i));
+    return "{\"name\":" + quoted(piece.name()) + ",\"prio\":" + std::to_string(piece.prio()) + ",\"notes\":[" + notes
+           + "],\"children\":[" + children + "]}";
+}
+
+}  // namespace
+
+// Every stored value of the analysis (tempo, meter, length, intensities,
+// tags, resolution, power hand, kit pieces, pattern row) against the
+// oracle's reading of the same files with mido: the mma grooves and
+// fixtures for meters, tempo, hit strengths, words, bars and resolution.
+TEST_F(GrooveAdd, StoredAnalysisEqualsThePythonReading)
+{
+    storeKitPieces({});
+    const PieceVendor& mapping = *kitPieces.mapping();
+    std::string json = "[";
+    for (size_t i = 0; i < mapping.pieceCount(); ++i)
+        json += (i == 0 ? "" : ",") + pieceJson(*mapping.getPiece(static_cast<int64_t>(i)));
+    const std::string mappingFile = dir.file("mapping.json");
+    testsupport::writeFile(mappingFile, json + "]");
+
+    const std::string oracle = std::string(testsupport::kPython) + " "
+                               + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/groove_analysis_oracle.py");
+    std::string list = testsupport::runCommand(oracle + " make " + testsupport::shellQuote(dir.file("fixtures")))
+                           .output;
+    ASSERT_FALSE(list.empty());
+    for (const std::string& path : splitLines(testsupport::runCommand("dpkg -L mma | grep '\\.mid$'").output))
+        list += path + "|\n";
+    const std::string listFile = dir.file("list.txt");
+    testsupport::writeFile(listFile, list);
+
+    int powerHandErrors = 0;
+    for (const std::string& line : splitLines(list))
+    {
+        const std::string path = line.substr(0, line.find('|'));
+        const std::string extra = line.substr(line.find('|') + 1);
+        MidiFile midi;
+        ASSERT_EQ(midi.Read(path.c_str()), 1) << path;
+        const std::string fileName = path.substr(path.rfind('/') + 1);
+        const std::string folder = path.substr(0, path.rfind('/') + 1);
+        LogCapture log;
+        connection->addLibraryGroove(fileName, folder, fileName, "Lib", "1", "H", "", midi, mapping,
+                                     kitPieces.provider, true, {}, {}, true, extra, "");
+        if (log.errors().find("ERROR could not determine power hand for " + folder + "/" + fileName)
+            != std::string::npos)
+            ++powerHandErrors;
+    }
+    ASSERT_EQ(connection->runPendingSql(false), 0);
+    EXPECT_GE(powerHandErrors, 1);
+    const std::string verdict =
+        testsupport::runCommand(oracle + " check " + testsupport::shellQuote(file) + " "
+                                + testsupport::shellQuote(mappingFile) + " " + testsupport::shellQuote(listFile))
+            .output;
+    EXPECT_EQ(verdict.substr(0, 3), "ok ") << verdict;
 }
