@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../foundation/LogCapture.h"
 #include "DatabaseTestSupport.h"
 #include "HitPattern.h"
 #include "MidiLoop.h"
@@ -277,4 +278,55 @@ TEST(RhythmMatchOracle, RankingsEqualThePythonReading)
                                       + testsupport::shellQuote(rankings))
                   .output,
               "ok\n");
+}
+
+// Queries that can rank nothing answer no results: no hit in the compared
+// bars, hits only in groups that have no columns, a tempo bound that is no
+// integer, header ids that are no ids. A wrong text never reaches SQL.
+TEST(RhythmMatchRefusals, QueriesThatCannotRankAnythingAnswerNothing)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("grooves.db");
+    ASSERT_TRUE(dbtest::makeGrooveDatabase(file, 300, 2, 3, 7));
+    SQLMidiConnection connection(file, nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+
+    const std::string beat = positions({0, 8, 16, 24}, 32);
+    const std::string silent(32, '0');
+    std::vector<std::vector<std::string>> wide(27, {silent});
+    wide[26] = {beat};
+    const struct
+    {
+        const char* name;
+        std::vector<std::vector<std::string>> patterns;
+        GrooveQuery filter;
+        const char* logged;
+    } cases[] = {
+        {"no hit", {{silent}, {silent}}, {}, nullptr},
+        {"hits in group 26 only", wide, {}, "groups above 25"},
+        {"tempo text", {{silent}, {silent}, {silent}, {silent}, {beat}}, [] {
+             GrooveQuery q;
+             q.minTempo = "90 or 1=1";
+             q.maxTempo = "120";
+             return q;
+         }(), "is not two integers"},
+        {"header text", {{silent}, {silent}, {silent}, {silent}, {beat}}, [] {
+             GrooveQuery q;
+             q.headerIds = {"1) or (1=1"};
+             return q;
+         }(), "header"},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        std::vector<RhythmMatch> results {{1.0f, "stale"}};
+        connection.matchHitPatterns(32.0f, 4, 5, 4, c.patterns, 1, c.filter, results);
+        EXPECT_TRUE(results.empty()) << c.name;
+        if (c.logged != nullptr)
+            EXPECT_NE(log.errors().find(c.logged), std::string::npos) << c.name << ": " << log.errors();
+    }
+    // The same kick pattern without the refused filter finds grooves.
+    std::vector<RhythmMatch> results;
+    connection.matchHitPatterns(32.0f, 4, 5, 4, {{silent}, {silent}, {silent}, {silent}, {beat}}, 1, {}, results);
+    EXPECT_FALSE(results.empty());
 }
