@@ -42,16 +42,17 @@ Grooves& mmaGrooves()
     g.provider.readVendorList();
     std::error_code ignored;
     for (const char* folder : {"/usr/share/mma", "/usr/share/doc/mma"})
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
     {
-        const std::string path = entry.path().string();
-        if (entry.path().extension() != ".mid")
-            continue;
-        auto file = std::make_unique<MidiFile>();
-        if (file->Read(path.c_str()) == 1)
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
         {
-            g.files.push_back(std::move(file));
-            g.names.push_back(entry.path().filename().string());
+            if (entry.path().extension() != ".mid")
+                continue;
+            auto file = std::make_unique<MidiFile>();
+            if (file->Read(entry.path().c_str()) == 1)
+            {
+                g.files.push_back(std::move(file));
+                g.names.push_back(entry.path().filename().string());
+            }
         }
     }
     return g;
@@ -141,12 +142,8 @@ const std::string& matchDatabase(int grooves)
     auto found = files.find(grooves);
     if (found != files.end())
         return found->second;
-    std::string file = scratchFolder() + "/match-" + std::to_string(grooves) + ".db";
-    const std::string command = std::string("/usr/bin/python3 '") + MAROVIA_GROOVE_GENERATOR + "' '" + file
-                                + "' --grooves " + std::to_string(grooves) + " --libraries 20 --folders 25 --seed 1";
-    if (system(command.c_str()) != 0)
-        file.clear();
-    return files.emplace(grooves, file).first->second;
+    return files.emplace(grooves, generateGrooveDatabase("match-" + std::to_string(grooves) + ".db", grooves))
+        .first->second;
 }
 
 // Groups 4 to 19 play in the generated grooves; 4 and 5 stand for kick and
