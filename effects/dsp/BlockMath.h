@@ -207,6 +207,37 @@ inline float blockSumOfSquares(const float* src)
     return total;
 }
 
+// True when every sample is a finite number (no NaN, no infinity): x − x is
+// 0 exactly for finite x.
+inline bool blockIsFinite(const float* src)
+{
+    using namespace blockdetail;
+    __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (int k = 0; k < kBlockSize; k += 4) {
+        const __m128 v = load(src, k);
+        all = _mm_and_ps(all, _mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps()));
+    }
+    return _mm_movemask_ps(all) == 0xF;
+}
+
+// NaNs and infinities become 0; answers how many there were. Finite samples
+// pass unchanged.
+inline int blockReplaceNonFinite(float* dst)
+{
+    using namespace blockdetail;
+    int replaced = 0;
+    for (int k = 0; k < kBlockSize; k += 4) {
+        const __m128 v = load(dst, k);
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps());
+        const int mask = _mm_movemask_ps(finite);
+        if (mask != 0xF) {
+            replaced += 4 - __builtin_popcount(static_cast<unsigned>(mask));
+            store(dst, k, _mm_and_ps(v, finite));
+        }
+    }
+    return replaced;
+}
+
 // In place: each 32-bit word is read as a signed integer in Q15 (1.0 = 32768)
 // and replaced by its float value.
 inline void blockFromInt32Q15(float* dst)

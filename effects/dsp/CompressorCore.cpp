@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "FiniteState.h"
 #include "TimeConstants.h"
 #include "TransferCurve.h"
 
@@ -165,6 +166,13 @@ void CompressorCore::process(SignalBuffer* out, const SignalBuffer* in, int32_t 
         else
             runLogarithmic<false>(out[0].samples(), nullptr, in[0].samples(), nullptr, detector0,
                                   nullptr, m);
+    }
+
+    if (!allFinite(gainState, gainSmoother.x1, gainSmoother.y1)) {
+        // A NaN or an infinity reached the detector: the gain starts again
+        // from rest.
+        gainState = linearMode != 0 ? 1.0f : 0.0f;
+        gainSmoother.x1 = gainSmoother.y1 = gainState;
     }
 
     const float o = outputGain.step();

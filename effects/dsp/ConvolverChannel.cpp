@@ -1,9 +1,11 @@
 #include "ConvolverChannel.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
+#include "BlockMath.h"
 #include "Log.h"
 #include "Resampler.h"
 
@@ -74,6 +76,14 @@ void ConvolverChannel::reset()
 
 void ConvolverChannel::process(float* output, const float* input)
 {
+    // A NaN or an infinity would stay in the partitions for the whole impulse
+    // length: it enters as silence.
+    alignas(16) float clean[kBlockSize];
+    if (!blockIsFinite(input)) {
+        std::memcpy(clean, input, sizeof clean);
+        blockReplaceNonFinite(clean);
+        input = clean;
+    }
     if (rateFactor_ == 1) {
         chain_.process(output, input);
         return;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "FiniteState.h"
 #include "TransferCurve.h"
 
 namespace dsp {
@@ -74,6 +75,8 @@ void LimiterCore::run(float* out0, float* out1, const float* in0, const float* i
     s_ = s;
     slow1_ = slow1;
     slow2_ = slow2;
+    if (!allFinite(s, slow1, slow2))
+        reset();  // a NaN or an infinity reached the detector
 }
 
 void LimiterCore::process(SignalBuffer* out, const SignalBuffer* in, int32_t sidechainChannels)

@@ -6,6 +6,7 @@
 #include "BlockMath.h"
 #include "EngineSupport.h"
 #include "FeedForwardDetector.h"
+#include "FiniteState.h"
 #include "TimeConstants.h"
 #include "TransferCurve.h"
 #include "params/DynamicsParams.h"
@@ -148,6 +149,12 @@ void Dbx160CompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBu
     gain_ = gain;
     gainMeter_ = gain;
     peak_ = peak < kPeakFloor ? 0.0f : peak;
+    if (!dsp::allFinite(envelope_, gain_, peak_)) {
+        // A NaN or an infinity reached the detector: it starts again from rest.
+        envelope_ = std::log(kDetectorFloor);
+        gain_ = gainMeter_ = 1.0f;
+        peak_ = 0.0f;
+    }
 
     for (int32_t c = 0; c < channels_; ++c) {
         dsp::blockProduct(out[c].samples(), in[c].samples(), d);

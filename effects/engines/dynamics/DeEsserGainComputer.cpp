@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "FiniteState.h"
 #include "SignalBuffer.h"
 #include "TimeConstants.h"
 #include "TransferCurve.h"
@@ -57,7 +58,7 @@ void DeEsserGainComputer::process(float* block)
         g += (d - g) * (d < g ? attackCoef_ : releaseCoef_);
         block[n] = g * m;
     }
-    gain_ = g;
+    gain_ = dsp::allFinite(g) ? g : 1.0f;
     gainFilter_.processInPlace(block);
     meter_ = block[0];
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "FiniteState.h"
 #include "SignalBuffer.h"
 
 namespace {
@@ -167,6 +168,11 @@ void OptoChannel::process(float* const* out, const float* const* in, int32_t sid
         r = o < 1.0f ? std::pow(1000.0f, 1.0f + std::pow(1.0f - o, 1.5f))
                      : std::pow(1000.0f, 1.0f - std::pow(o - 1.0f, 1.5f));
     }
+    if (!dsp::allFinite(l, r)) {
+        // A NaN or an infinity reached the cell: it starts again dark.
+        l = 0.0;
+        r = kDarkResistance;
+    }
     if (l < kPanelFloor)
         l = kPanelFloor;
     panelState = l;
@@ -177,6 +183,8 @@ void OptoChannel::process(float* const* out, const float* const* in, int32_t sid
         displayValue += (g - displayValue) * displayRise;
     else
         displayValue = std::max(displayValue - displayFallStep, g);
+    if (!dsp::allFinite(displayValue))
+        displayValue = 0.0f;
     gainReductionReading = displayValue;
 
     dsp::blockScale(light, trebleFactor);
@@ -199,7 +207,7 @@ void OptoChannel::applyColour(float* block)
     dsp::blockAdd(block, w);
     colourPostFilter.processInPlace(block);
     colourLevel = (dsp::blockPeak(w) * 0.5f + colourLevel) * (sampleRate <= 48000.0f ? 0.995f : 0.9978f);
-    if (colourLevel < kColourFloor)
+    if (colourLevel < kColourFloor || !dsp::allFinite(colourLevel))
         colourLevel = 0.0f;
 }
 
