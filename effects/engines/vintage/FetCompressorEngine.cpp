@@ -6,6 +6,7 @@
 
 #include "BlockMath.h"
 #include "EngineSupport.h"
+#include "RelaxedAccess.h"
 #include "params/VintageCompressorParams.h"
 
 namespace {
@@ -363,7 +364,7 @@ float FetCompressorEngine::getMeterValue(int32_t kind, const void*, int32_t)
 
 void FetCompressorEngine::setActiveState(int32_t state)
 {
-    activeState = state;
+    relaxedStore(activeState, state);
 }
 
 void FetCompressorEngine::decayMeters(int32_t elapsedMs)

@@ -6,6 +6,7 @@
 
 #include "BlockMath.h"
 #include "EngineSupport.h"
+#include "RelaxedAccess.h"
 #include "params/VintageCompressorParams.h"
 
 namespace {
@@ -322,7 +323,7 @@ float OptoCompressorEngine::getMeterValue(int32_t kind, const void*, int32_t)
 
 void OptoCompressorEngine::setActiveState(int32_t state)
 {
-    activeState = state;
+    relaxedStore(activeState, state);
 }
 
 void OptoCompressorEngine::decayMeters(int32_t elapsedMs)

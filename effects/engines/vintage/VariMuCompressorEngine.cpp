@@ -6,6 +6,7 @@
 
 #include "BlockMath.h"
 #include "EngineSupport.h"
+#include "RelaxedAccess.h"
 #include "params/VintageCompressorParams.h"
 
 namespace {
@@ -296,7 +297,7 @@ float VariMuCompressorEngine::getMeterValueAt(int32_t kind, int32_t, int32_t ind
 
 void VariMuCompressorEngine::setActiveState(int32_t state)
 {
-    activeState = state;
+    relaxedStore(activeState, state);
 }
 
 void VariMuCompressorEngine::decayMeters(int32_t elapsedMs)

@@ -198,10 +198,10 @@ TEST(ChainInMixer, TheChainsStateSurvivesTheMixerText)
                   effectCoreDispatch(&chainCore(rig.mic(0).effectSlots[0]), kCoreGetParameter, n, 0.0f, nullptr))
             << "number " << n;
     }
-    const float threshold = chainCore(restored).withPreset(false, [](Preset& p) {
+    const float threshold = chainCore(restored).withPreset([](Preset& p) {
         return p.getParameterValue(ParamAddress::slot(0, 0, "threshold"));
     });
-    EXPECT_NEAR(threshold, chainCore(rig.mic(0).effectSlots[0]).withPreset(false, [](Preset& p) {
+    EXPECT_NEAR(threshold, chainCore(rig.mic(0).effectSlots[0]).withPreset([](Preset& p) {
         return p.getParameterValue(ParamAddress::slot(0, 0, "threshold"));
     }), 1e-6f);
 
