@@ -245,6 +245,33 @@ TEST(Core, AControlThreadInsideTheCoreNeverHoldsTheAudioThreadBack)
     EXPECT_EQ(core.processedBlocks(), 1u);
 }
 
+// With no audio thread taking changes, the rack's queue fills; the change that
+// does not fit makes the core build the rack again from the preset, which
+// holds every value (the last one included).
+TEST(Core, ARackThatDroppedChangesIsBuiltAgainFromThePreset)
+{
+    Core core;
+    EffectRack* before = core.withPreset([](Preset& p) { return p.getRack(); });
+    for (uint32_t n = 0; n <= RackCommandQueue::kCapacity; ++n)
+        effectCoreDispatch(&core, kCoreSetParameter, 20, float(n % 100) / 100.0f, nullptr);
+    core.withPreset([before](Preset& p) {
+        EXPECT_NE(p.getRack(), before);
+        EXPECT_EQ(p.getRack()->droppedCommands(), 0u);
+        EXPECT_TRUE(p.getRack()->audioThreadAttached());
+    });
+    EXPECT_FLOAT_EQ(effectCoreDispatch(&core, kCoreGetParameter, 20, 0.0f, nullptr), 0.24f);
+    // The new rack plays as a core given only the last volume does.
+    Core reference;
+    effectCoreDispatch(&reference, kCoreSetParameter, 20, 0.24f, nullptr);
+    std::vector<float> a(4096, 0.5f), b(4096, 0.5f);
+    float* aChannels[2] = {a.data(), a.data()};
+    float* bChannels[2] = {b.data(), b.data()};
+    EXPECT_TRUE(core.processWithCounts(aChannels, 1, 1, 4096, nullptr, 0));
+    EXPECT_TRUE(reference.processWithCounts(bChannels, 1, 1, 4096, nullptr, 0));
+    EXPECT_EQ(a, b);
+    EXPECT_LT(a.back(), 0.45f);
+}
+
 TEST(Core, InstallingThePresetInPlaceChangesNothing)
 {
     Core core;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <random>
@@ -196,6 +195,58 @@ TEST_F(EngineContract, ANonFiniteBurstIsSurvivedWithinOneBlock)
             EXPECT_LT(rmsAfter, 2.0 * rmsBefore);
             EXPECT_GT(r.spread(after, after + 3200), 0.01);
         }
+    }
+}
+
+// The same burst through a rack: it never reaches the engine, so every
+// output sample is a number, and the sound goes on as before.
+TEST_F(EngineContract, EveryEngineInARackSurvivesANonFiniteBurst)
+{
+    for (int32_t id : registeredIds()) {
+        SCOPED_TRACE(id);
+        EffectRack rack;
+        rack.setFormat(kRate, 2, 2);
+        ASSERT_NE(rack.insertEngine(id, EffectRack::kInputRow, 0, false, nullptr), nullptr);
+        const std::vector<float> positions = slotPositions(id, rack.engineAt(0, 0)->paramCount);
+        for (size_t i = 0; i < positions.size(); ++i)
+            if (positions[i] >= 0.0f)
+                rack.setParameterNormalized(EffectRack::kInputRow, 0, int32_t(i), positions[i], 0);
+        rack.attachAudioThread();
+
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
+        constexpr int kBlock = 128;
+        constexpr int kBurst = 300;
+        std::vector<float> left, right;
+        for (int b = 0; b < 700; ++b) {
+            std::vector<float> l(kBlock), r(kBlock);
+            for (int n = 0; n < kBlock; ++n) {
+                l[size_t(n)] = sample(random);
+                r[size_t(n)] = sample(random);
+            }
+            if (b == kBurst) {
+                l[3] = kNaN;
+                r[40] = kInfinity;
+                l[77] = -kInfinity;
+            }
+            const float* ins[2] = {l.data(), r.data()};
+            float* outs[2] = {l.data(), r.data()};
+            rack.processHost(outs, ins, kBlock, false, nullptr, 0);
+            left.insert(left.end(), l.begin(), l.end());
+            right.insert(right.end(), r.begin(), r.end());
+        }
+        const Recording out{left, right};
+        EXPECT_TRUE(out.finiteFrom(0));
+        const size_t before = size_t(kBurst - 100) * kBlock;
+        const size_t after = size_t(kBurst + 100) * kBlock;
+        const double rmsBefore = out.rms(before, before + 12800);
+        if (rmsBefore > 1e-3) {
+            EXPECT_GT(out.rms(after, after + 12800), 0.5 * rmsBefore);
+            EXPECT_LT(out.rms(after, after + 12800), 2.0 * rmsBefore);
+            EXPECT_GT(out.spread(after, after + 12800), 0.01);
+        }
+        EXPECT_EQ(rack.nonFiniteInputSamples(), 3u);
+        EXPECT_EQ(rack.engineResets(), 0u);
     }
 }
 
