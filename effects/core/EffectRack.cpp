@@ -96,10 +96,15 @@ void fillNoiseFloor(dsp::SignalBuffer* bus, int32_t channels)
         bus[c].copyFrom(dsp::antiDenormalNoiseBlock);
 }
 
-void scaleChannels(dsp::SignalBuffer* bus, int32_t channels, float gain)
+// The bus times the ramp's gains of one block, sample by sample; answers the
+// gain the block ends at.
+float rampChannels(dsp::SignalBuffer* bus, int32_t channels, GainRamp& ramp)
 {
+    alignas(16) float gains[dsp::kBlockSize];
+    const float end = ramp.ramp(gains);
     for (int32_t c = 0; c < channels; ++c)
-        dsp::blockScale(bus[c].samples(), gain);
+        dsp::blockMultiply(bus[c].samples(), gains);
+    return end;
 }
 
 void copyChannels(dsp::SignalBuffer* to, const dsp::SignalBuffer* from, int32_t channels)
@@ -352,9 +357,9 @@ void EffectRack::runBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
         relaxedStore(pitch, next);
     }
 
-    const float inLevel = ramps[kRampInLevel].step();
-    dsp::blockCopyScaled(mainBus[0].samples(), in[0].samples(), inLevel);
-    dsp::blockCopyScaled(mainBus[1].samples(), in[inputs >= 2 ? 1 : 0].samples(), inLevel);
+    mainBus[0].copyFrom(in[0]);
+    mainBus[1].copyFrom(in[inputs >= 2 ? 1 : 0]);
+    rampChannels(mainBus, 2, ramps[kRampInLevel]);
 
     if (gateOn) {
         dsp::blockMaxAbs(gateDetector.samples(), mainBus[0].samples(), mainBus[1].samples());
@@ -370,35 +375,32 @@ void EffectRack::runBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
     inputChain.processWithTaps(out, aux1Bus, aux2Bus, mainBus, sidechainChannels, sidechain,
                                layout.split1, layout.split2);
 
-    scaleChannels(out, busChannels, ramps[kRampInRail].step());
+    rampChannels(out, busChannels, ramps[kRampInRail]);
     if (layout.split1 >= EffectChain::kTapAfterLevel)
         copyChannels(aux1Bus, out, busChannels);
     if (layout.split2 >= EffectChain::kTapAfterLevel)
         copyChannels(aux2Bus, out, busChannels);
 
-    const float aux1Send = ramps[kRampAux1Send].step();
-    if (std::fabs(aux1Send) > kSilentGain)
-        scaleChannels(aux1Bus, busChannels, aux1Send);
-    else
+    if (std::fabs(rampChannels(aux1Bus, busChannels, ramps[kRampAux1Send])) <= kSilentGain)
         fillNoiseFloor(aux1Bus, 2);
-    const float aux2Send = ramps[kRampAux2Send].step();
-    if (std::fabs(aux2Send) > kSilentGain)
-        scaleChannels(aux2Bus, busChannels, aux2Send);
-    else
+    if (std::fabs(rampChannels(aux2Bus, busChannels, ramps[kRampAux2Send])) <= kSilentGain)
         fillNoiseFloor(aux2Bus, 2);
 
     aux1Chain.processWithTaps(mainBus, aux1Tap, spareBus, aux1Bus, sidechainChannels, sidechain,
                               layout.split3, -1);
-    scaleChannels(mainBus, aux1Chain.outChannels, ramps[kRampAux1Level].step());
+    rampChannels(mainBus, aux1Chain.outChannels, ramps[kRampAux1Level]);
     if (layout.split3 >= EffectChain::kTapAfterLevel)
         copyChannels(aux1Tap, mainBus, aux1Chain.outChannels);
     raisePeak(4, mainBus[0]);
     raisePeak(5, mainBus[aux1Chain.outChannels > 1 ? 1 : 0]);
 
-    const float aux1ToAux2 = ramps[kRampAux1ToAux2].step();
-    if (std::fabs(aux1ToAux2) > kSilentGain) {
-        for (int32_t c = 0; c < aux1Chain.outChannels; ++c)
-            dsp::blockAddScaled(aux2Bus[c].samples(), aux1Tap[c].samples(), aux1ToAux2);
+    alignas(16) float aux1ToAux2[dsp::kBlockSize];
+    if (std::fabs(ramps[kRampAux1ToAux2].ramp(aux1ToAux2)) > kSilentGain) {
+        for (int32_t c = 0; c < aux1Chain.outChannels; ++c) {
+            dsp::SignalBuffer part;
+            dsp::blockProduct(part.samples(), aux1Tap[c].samples(), aux1ToAux2);
+            dsp::blockAdd(aux2Bus[c].samples(), part.samples());
+        }
     }
 
     aux2Chain.process(aux1Bus, aux2Bus, sidechainChannels, sidechain);
@@ -413,12 +415,13 @@ void EffectRack::runBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
 
     outputChain.process(out, aux2Bus, sidechainChannels, sidechain);
 
-    const float outLevel = ramps[kRampOutLevel].step();
-    dsp::blockScale(out[0].samples(), outLevel);
+    alignas(16) float outLevel[dsp::kBlockSize];
+    ramps[kRampOutLevel].ramp(outLevel);
+    dsp::blockMultiply(out[0].samples(), outLevel);
     if (outputChain.outChannels < outputs)
         out[1].copyFrom(out[0]);
     else if (outputs > 1)
-        dsp::blockScale(out[1].samples(), outLevel);
+        dsp::blockMultiply(out[1].samples(), outLevel);
     raisePeak(2, out[0]);
     raisePeak(3, out[outputs > 1 ? 1 : 0]);
 }

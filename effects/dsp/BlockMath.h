@@ -115,6 +115,16 @@ inline void blockAddConstant(float* dst, float offset)
         store(dst, k, _mm_add_ps(load(dst, k), o));
 }
 
+// dst = dst * wetGains + dry * dryGains, per sample: a dry/wet blend whose
+// gains glide sample by sample.
+inline void blockBlend(float* dst, const float* dry, const float* wetGains, const float* dryGains)
+{
+    using namespace blockdetail;
+    for (int k = 0; k < kBlockSize; k += 4)
+        store(dst, k, _mm_add_ps(_mm_mul_ps(load(dst, k), load(wetGains, k)),
+                                 _mm_mul_ps(load(dry, k), load(dryGains, k))));
+}
+
 // Gain ramp in place: sample i is multiplied by start + i * (end - start)/16.
 // The gains accumulate the step by repeated addition, so the last sample gets
 // start + 15 steps and `end` itself arrives with the first sample of the next

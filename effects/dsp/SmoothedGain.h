@@ -41,25 +41,45 @@ struct SmoothedGain
     }
 
     // One block, sample by sample: gains[i] is the gain of sample i, and
-    // `current` ends where step() would leave it. A gain at rest fills the
-    // block with its value.
+    // `current` ends where step() would leave it. The distance to the target
+    // shrinks by the same factor each sample (kDecay), taken from the
+    // block's start so that it never stalls on float rounding; within a
+    // rounding of the target the glide is over.
     void ramp(float* gains)
     {
-        if (current == target) {
+        const float distance = current - target;
+        if (distance == 0.0f) {
             for (int i = 0; i < 16; ++i)
                 gains[i] = current;
             return;
         }
-        float g = current;
         for (int i = 0; i < 16; ++i) {
-            g += (target - g) * kSampleStep;
+            float g = target + distance * kDecay[i];
             if (std::fabs(g) < kSnap)
                 g = 0.0f;
             gains[i] = g;
         }
-        // Within a rounding of the target, the glide is over.
-        current = std::fabs(target - g) <= 1e-7f * std::fabs(target) ? target : g;
+        current = std::fabs(gains[15] - target) <= 1e-7f * std::fabs(target) ? target : gains[15];
     }
+
+    // (1 − kSampleStep)^(i + 1): what is left of the distance after sample i.
+    static constexpr float kDecay[16] = {0.997451877f, 0.994910248f, 0.992375094f, 0.989846401f,
+                                         0.987324151f, 0.984808328f, 0.982298915f, 0.979795897f,
+                                         0.977299257f, 0.974808979f, 0.972325046f, 0.969847442f,
+                                         0.967376152f, 0.964911159f, 0.962452447f, 0.96f};
 };
+
+// The per-sample gains of a dry/wet blend at an output level, both gliding:
+// wet = share·level, dry = (1 − share)·level.
+inline void rampMixGains(SmoothedGain& wetShare, SmoothedGain& level, float* wet, float* dry)
+{
+    float share[16];
+    wetShare.ramp(share);
+    level.ramp(wet);
+    for (int i = 0; i < 16; ++i) {
+        dry[i] = (1.0f - share[i]) * wet[i];
+        wet[i] *= share[i];
+    }
+}
 
 }  // namespace dsp

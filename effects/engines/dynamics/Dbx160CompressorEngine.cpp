@@ -138,13 +138,14 @@ void Dbx160CompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBu
     }
     envelope_ = e;
 
-    const float m = makeup_.step();
+    alignas(16) float m[dsp::kBlockSize];
+    makeup_.ramp(m);
     float gain = gain_;
     for (int n = 0; n < dsp::kBlockSize; ++n) {
         const float c = d[n];
         const float g = std::exp(knee_.curve(c) - c);
         gain += (g - gain) * (gain > g ? gainAttackCoef_ : gainReleaseCoef_);
-        d[n] = gain * m;
+        d[n] = gain * m[n];
     }
     gain_ = gain;
     gainMeter_ = gain;

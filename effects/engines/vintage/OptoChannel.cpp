@@ -121,8 +121,10 @@ void OptoChannel::process(float* const* out, const float* const* in, int32_t sid
 {
     const int32_t n = channelCount;
     const int32_t k = std::clamp(sidechainChannels, 0, 2);
-    const float a = drive.step();
-    const float b = outputGain.step();
+    alignas(16) float a[dsp::kBlockSize];
+    alignas(16) float b[dsp::kBlockSize];
+    drive.ramp(a);
+    outputGain.ramp(b);
 
     float* d = work_[kDetector];
     sidechainFilter[0].process(d, in[k > 0 ? n : 0]);
@@ -152,7 +154,7 @@ void OptoChannel::process(float* const* out, const float* const* in, int32_t sid
             gain[i] = r * 1.068f / (r + 68000.0f);
             tap = gain[i];
         }
-        const double e = double(tap) * double(d[i]) * double(a) - l;
+        const double e = double(tap) * double(d[i]) * double(a[i]) - l;
         double m;
         if (e >= 0.0)
             m = attackCoefficient;
@@ -192,7 +194,7 @@ void OptoChannel::process(float* const* out, const float* const* in, int32_t sid
         alignas(16) float treble[dsp::kBlockSize];
         trebleFilter[c].process(treble, in[c]);
         for (int i = 0; i < dsp::kBlockSize; ++i)
-            out[c][i] = (in[c][i] + treble[i] * light[i]) * gain[i] * b;
+            out[c][i] = (in[c][i] + treble[i] * light[i]) * gain[i] * b[i];
     }
 }
 

@@ -232,8 +232,9 @@ void VariMuCompressorEngine::core(float* const* out, const float* const* in)
 
 void VariMuCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    const float a = level_.step();
-    const float m = mix_.step();
+    alignas(16) float wet[dsp::kBlockSize];
+    alignas(16) float dry[dsp::kBlockSize];
+    dsp::rampMixGains(mix_, level_, wet, dry);
     const int32_t n = channelCount_;
     for (int32_t c = 0; c < n; ++c)
         work_[kDry0 + c].copyFrom(in[c]);
@@ -258,8 +259,7 @@ void VariMuCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBu
         }
     }
     for (int32_t c = 0; c < n; ++c) {
-        dsp::blockScale(out[c].samples(), m * a);
-        dsp::blockAddScaled(out[c].samples(), work_[kDry0 + c].samples(), (1.0f - m) * a);
+        dsp::blockBlend(out[c].samples(), work_[kDry0 + c].samples(), wet, dry);
     }
 }
 

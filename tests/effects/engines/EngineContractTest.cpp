@@ -52,32 +52,9 @@ std::vector<int32_t> registeredIds()
     return ids;
 }
 
-// The positions a chain slot gives a new engine of the id: a preset sets them
-// from the catalog's defaults. Empty for an id without a catalog entry (the
-// engine keeps its construction values).
-std::vector<float> slotPositions(int32_t id, int32_t count)
-{
-    std::vector<float> positions;
-    const char* key = effectKeyForId(id);
-    Preset preset;
-    if (key == nullptr || !preset.replaceEffect(0, 0, key))
-        return positions;
-    for (int32_t i = 0; i < count; ++i)
-        positions.push_back(preset.getRack()->getNormalized(0, 0, i));
-    return positions;
-}
-
 std::unique_ptr<EffectEngine> configuredEngine(int32_t id)
 {
-    auto engine = std::unique_ptr<EffectEngine>(createEngine(id));
-    if (!engine)
-        return nullptr;
-    enginetest::prepare(*engine, kRate, kChannels);
-    const std::vector<float> positions = slotPositions(id, engine->paramCount);
-    for (size_t i = 0; i < positions.size(); ++i)
-        if (positions[i] >= 0.0f)
-            engine->setParameterNormalized(int32_t(i), positions[i], 0);
-    return engine;
+    return enginetest::configuredEngine(id, kRate, kChannels);
 }
 
 int32_t reportedLatency(EffectEngine& engine)
@@ -207,7 +184,7 @@ TEST_F(EngineContract, EveryEngineInARackSurvivesANonFiniteBurst)
         EffectRack rack;
         rack.setFormat(kRate, 2, 2);
         ASSERT_NE(rack.insertEngine(id, EffectRack::kInputRow, 0, false, nullptr), nullptr);
-        const std::vector<float> positions = slotPositions(id, rack.engineAt(0, 0)->paramCount);
+        const std::vector<float> positions = enginetest::slotPositions(id, rack.engineAt(0, 0)->paramCount);
         for (size_t i = 0; i < positions.size(); ++i)
             if (positions[i] >= 0.0f)
                 rack.setParameterNormalized(EffectRack::kInputRow, 0, int32_t(i), positions[i], 0);
