@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "KaiserWindow.h"
+
 namespace dsp {
 
 namespace {
@@ -15,17 +17,6 @@ constexpr double kPi = 3.14159265358979323846;
 // Kaiser window shape: side lobes near −80 dB, enough for a peak reading
 // within a few hundredths of a dB up to 0.9 of the Nyquist frequency.
 constexpr double kBeta = 8.0;
-
-double besselI0(double x)
-{
-    double sum = 1.0;
-    double term = 1.0;
-    for (int k = 1; k < 40; ++k) {
-        term *= (x / (2.0 * k)) * (x / (2.0 * k));
-        sum += term;
-    }
-    return sum;
-}
 
 }  // namespace
 
@@ -39,8 +30,7 @@ TruePeakDetector::TruePeakDetector()
             // sample before the point; the point lies phase/4 after it.
             const double t = double(k - (kHalfTaps - 1)) - phase / 4.0;
             const double sinc = std::sin(kPi * t) / (kPi * t);
-            const double r = t / (kHalfTaps + 0.25);
-            const double window = besselI0(kBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / besselI0(kBeta);
+            const double window = kaiserWindow(t / (kHalfTaps + 0.25), kBeta);
             h[k] = float(sinc * window);
             sum += sinc * window;
         }
