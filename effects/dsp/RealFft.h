@@ -41,6 +41,15 @@ bool realFftStep(int32_t n, int32_t direction, float* data, int32_t* ip, float* 
 // 16384 and 32768, 8 for 65536.
 int32_t realFftStepCount(int32_t n);
 
+// The instruction sets the passes come in: SSE2 everywhere, AVX2 with FMA
+// where the processor has both (checked at run time). The best one is chosen
+// on first use; tests and benchmarks may choose the other while no transform
+// runs. Both give the same spectra to float rounding.
+enum class FftInstructionSet { Sse2, Avx2 };
+FftInstructionSet fftInstructionSet();
+// False (and a log line) when the processor lacks the set; the choice stays.
+bool useFftInstructionSet(FftInstructionSet set);
+
 // Elements of the work array for size n: 2 + 2^(⌊log2(n/2 + 0.5)⌋ div 2)
 // (18 for 1024, 34 for 2048).
 int32_t fftWorkArraySize(int32_t n);
