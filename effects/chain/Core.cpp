@@ -243,7 +243,7 @@ void Core::afterCommand()
     EffectRack& rack = *preset->getRack();
     if (rack.droppedCommands() != 0)
         rebuildRack();
-    preset->getRack()->reportFaults();
+    preset->getRack()->idle();
 }
 
 int32_t Core::getLatency()

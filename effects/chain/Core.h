@@ -110,7 +110,7 @@ private:
     // Command lock held: a format the audio thread asked for is built.
     void maintain();
     // Command lock held: a rack that dropped changes is built again from the
-    // preset; faults are logged.
+    // preset; the engines do their idle work and faults are logged.
     void afterCommand();
     // Builds the preset's rack anew at the core's format and swaps it in.
     void rebuildRack();

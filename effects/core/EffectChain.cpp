@@ -33,10 +33,7 @@ void copyChannels(dsp::SignalBuffer* to, const dsp::SignalBuffer* from, int32_t 
 
 bool outputIsFinite(const dsp::SignalBuffer* blocks, int32_t channels)
 {
-    bool finite = true;
-    for (int32_t c = 0; c < channels; ++c)
-        finite = dsp::blockIsFinite(blocks[c].samples()) && finite;
-    return finite;
+    return dsp::blocksAreFinite(blocks[0].samples(), channels);  // the buffers lie back to back
 }
 
 // An engine that put out something other than numbers starts again from

@@ -746,6 +746,20 @@ bool EffectRack::reportFaults()
     return true;
 }
 
+void EffectRack::idle()
+{
+    {
+        LayoutReader layout(*this);
+        for (int32_t row = 0; row < kRows; ++row) {
+            EffectChain& chain = layout->chains[row];
+            for (int32_t slot = 0; slot < chain.slotCount(); ++slot)
+                if (EffectEngine* engine = chain.engineAt(slot))
+                    engine->idle();
+        }
+    }
+    reportFaults();
+}
+
 // ---------------------------------------------------------------- parameters
 
 EffectEngine* EffectRack::engineIn(RackLayout& layout, int32_t row, int32_t slot) const

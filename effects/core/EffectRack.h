@@ -123,6 +123,10 @@ public:
     // and the engines that were reset since the last report. True when there
     // was something to report.
     bool reportFaults();
+    // Control thread: every engine's idle work (EffectEngine::idle: freeing
+    // what its audio side has retired, logging what it refused), then
+    // reportFaults.
+    void idle();
     uint64_t nonFiniteInputSamples() const { return nonFiniteInputs_.load(std::memory_order_relaxed); }
     uint64_t engineResets() const { return faults_.resets.load(std::memory_order_relaxed); }
     // The audio thread of an attached rack applies a change itself, between

@@ -230,11 +230,32 @@ inline bool blockIsFinite(const float* src)
     return _mm_movemask_ps(all) == 0xF;
 }
 
+// True when the `count` consecutive blocks at src hold finite numbers whose
+// sum stays finite: one test for all of them, the cheap one the rack runs on
+// every slot's output. A NaN or an infinity makes the sum not finite; so does
+// a sum beyond 3.4e38, which no working signal comes near (+760 dBFS).
+inline bool blocksAreFinite(const float* src, int count)
+{
+    using namespace blockdetail;
+    __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (int b = 0; b < count; ++b, src += kBlockSize) {
+        a0 = _mm_add_ps(a0, load(src, 0));
+        a1 = _mm_add_ps(a1, load(src, 4));
+        a2 = _mm_add_ps(a2, load(src, 8));
+        a3 = _mm_add_ps(a3, load(src, 12));
+    }
+    const __m128 sum = _mm_add_ps(_mm_add_ps(a0, a1), _mm_add_ps(a2, a3));
+    return _mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(sum, sum), _mm_setzero_ps())) == 0xF;
+}
+
 // NaNs and infinities become 0; answers how many there were. Finite samples
-// pass unchanged.
+// pass unchanged. A block of numbers costs one sum (blocksAreFinite); each
+// sample is looked at only when that fails.
 inline int blockReplaceNonFinite(float* dst)
 {
     using namespace blockdetail;
+    if (blocksAreFinite(dst, 1))
+        return 0;
     int replaced = 0;
     for (int k = 0; k < kBlockSize; k += 4) {
         const __m128 v = load(dst, k);

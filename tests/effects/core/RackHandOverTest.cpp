@@ -162,6 +162,24 @@ TEST_F(RackHandOverTest, InputSamplesThatAreNotNumbersPlayAsSilence)
     EXPECT_FALSE(rack->reportFaults());   // said once
 }
 
+// The control side's upkeep reaches every engine in every row, and reports
+// faults with it.
+TEST_F(RackHandOverTest, IdleGivesEveryEngineItsIdleWorkAndReportsFaults)
+{
+    auto* second = static_cast<SwitchedDelayEngine*>(rack->insertEngine(kSwitchedId, 3, 0, false, nullptr));
+    ASSERT_NE(second, nullptr);
+    rack->attachAudioThread();
+    StereoSignal in;
+    in.left.assign(64, 0.25f);
+    in.right.assign(64, 0.25f);
+    in.left[5] = kNaN;
+    runHost(*rack, in, 64);
+    rack->idle();
+    EXPECT_EQ(engine->idleCalls.load(), 1);
+    EXPECT_EQ(second->idleCalls.load(), 1);
+    EXPECT_NE(errorLog().find("1 input samples that were not numbers"), std::string::npos);
+}
+
 // An engine whose output stops being numbers is reset, gets its parameters
 // again and passes silence for that block; the next block plays again.
 TEST_F(RackHandOverTest, AnEngineThatBreaksIsResetAndSilencedForOneBlock)

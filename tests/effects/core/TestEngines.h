@@ -68,6 +68,7 @@ public:
         return position;
     }
     void setTempo(float bpm) override { tempo = bpm; }
+    void idle() override { idleCalls.fetch_add(1, std::memory_order_relaxed); }
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override
     {
@@ -93,6 +94,7 @@ public:
     int resets = 0;
     int blocks = 0;
     int parameterCalls = 0;
+    std::atomic<int> idleCalls{0};
     float values[kRowCount] = {-1.0f, -1.0f};
     float tempo = 0.0f;
     int32_t sidechainSeen = 0;

@@ -315,8 +315,9 @@ TEST_F(EngineContract, ReportedLatencyIsTheMeasuredDelay)
                 engine->setParameter(index, value, 0);
         const bool absolute =
             std::find(std::begin(kRelativeOnly), std::end(kRelativeOnly), id) == std::end(kRelativeOnly);
-        if (absolute)
+        if (absolute) {
             EXPECT_EQ(measuredDelay(*engine), reportedLatency(*engine));
+        }
         for (const LatencySwitch* latencySwitch : rowsOf(kLatencySwitches, id)) {
             engine->setParameter(latencySwitch->index, latencySwitch->values[0], 0);
             const int32_t baseMeasured = measuredDelay(*engine);
@@ -326,8 +327,9 @@ TEST_F(EngineContract, ReportedLatencyIsTheMeasuredDelay)
                 engine->setParameter(latencySwitch->index, value, 0);
                 const int32_t measured = measuredDelay(*engine);
                 EXPECT_EQ(measured - baseMeasured, reportedLatency(*engine) - baseReported);
-                if (absolute)
+                if (absolute) {
                     EXPECT_EQ(measured, reportedLatency(*engine));
+                }
             }
         }
     }
@@ -372,8 +374,9 @@ TEST_F(EngineContract, ParameterRowsMatchTheCatalog)
             const EngineParamSpec& row = rows[index];
             juce::String unit;
             parameter.getUnit(unit);
-            if (row.unit != nullptr && *row.unit != '\0' && unit.isNotEmpty() && !unit.containsChar('-'))
+            if (row.unit != nullptr && *row.unit != '\0' && unit.isNotEmpty() && !unit.containsChar('-')) {
                 EXPECT_EQ(unitName(row.unit), unitName(unit.toStdString()));
+            }
             const float low = std::min(row.minimum, row.maximum);
             const float high = std::max(row.minimum, row.maximum);
             switch (parameter.getKind()) {
