@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "AlignedAlloc.h"
 #include "RealFft.h"
 
 #if MAROVIA_HAVE_FFTW
@@ -54,11 +56,15 @@ void BM_FftPair(benchmark::State& state)
         return;
     }
     dsp::FftWorkArea fft(n);
-    std::vector<float> x = noise(n);
+    // Cache-line aligned like FFTW's buffers and the convolvers' own.
+    const std::vector<float> source = noise(n);
+    std::unique_ptr<float, void (*)(void*)> x(
+        static_cast<float*>(dsp::alignedAlloc(source.size() * sizeof(float), 64)), &dsp::alignedFree);
+    std::copy(source.begin(), source.end(), x.get());
     auto ours = [&] {
-        fft.forward(x.data());
-        fft.inverse(x.data());
-        benchmark::DoNotOptimize(x.data());
+        fft.forward(x.get());
+        fft.inverse(x.get());
+        benchmark::DoNotOptimize(x.get());
     };
     for (auto _ : state)
         ours();

@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -182,6 +183,46 @@ void bitReverse(int32_t n, int32_t* ip, float* a)
     }
 }
 
+// The same permutation from a list of float offsets in pairs (what
+// bitReverse exchanges, found once): four exchanges at a time, every value
+// loaded before any is stored.
+void exchangePairs(float* a, const int32_t* pairs, int32_t count)
+{
+    auto get = [a](int32_t i) {
+        uint64_t v;
+        std::memcpy(&v, a + i, sizeof v);
+        return v;
+    };
+    auto put = [a](int32_t i, uint64_t v) { std::memcpy(a + i, &v, sizeof v); };
+    int32_t p = 0;
+    for (; p + 4 <= count; p += 4, pairs += 8) {
+        const uint64_t x0 = get(pairs[0]), y0 = get(pairs[1]), x1 = get(pairs[2]), y1 = get(pairs[3]);
+        const uint64_t x2 = get(pairs[4]), y2 = get(pairs[5]), x3 = get(pairs[6]), y3 = get(pairs[7]);
+        put(pairs[0], y0);
+        put(pairs[1], x0);
+        put(pairs[2], y1);
+        put(pairs[3], x1);
+        put(pairs[4], y2);
+        put(pairs[5], x2);
+        put(pairs[6], y3);
+        put(pairs[7], x3);
+    }
+    for (; p < count; ++p, pairs += 2) {
+        const uint64_t x = get(pairs[0]), y = get(pairs[1]);
+        put(pairs[0], y);
+        put(pairs[1], x);
+    }
+}
+
+// The bit reversal of n floats: from the list where the work area has one.
+void reverseBits(int32_t n, int32_t* ip, float* a, const int32_t* pairs, int32_t pairCount)
+{
+    if (pairs != nullptr)
+        exchangePairs(a, pairs, pairCount);
+    else
+        bitReverse(n, ip, a);
+}
+
 // Complex twiddles for a table of nw floats, bit-reversed in place.
 void makeTwiddles(int32_t nw, int32_t* ip, float* w)
 {
@@ -224,30 +265,29 @@ void makeCosines(int32_t nc, int32_t* ip, float* c)
     }
 }
 
-// The whole complex transform for n > 8 (the vector passes need spans of at
-// least 8 floats).
-void complexForward(int32_t n, float* a, const float* w)
+// The complex transform for n > 8 (the vector passes need spans of at least
+// 8 floats) up to its last pass; answers that pass's span.
+int32_t stagesBeforeLastPass(const FftKernels& k, int32_t n, float* a, const float* w)
 {
-    const FftKernels& k = kernels();
     k.firstStage(n, a, w);
     int32_t l = 8;
     while ((l << 2) < n) {
         k.middleStage(n, l, a, w);
         l <<= 2;
     }
-    k.lastPassForward(n, l, a);
+    return l;
+}
+
+void complexForward(int32_t n, float* a, const float* w)
+{
+    const FftKernels& k = kernels();
+    k.lastPassForward(n, stagesBeforeLastPass(k, n, a, w), a);
 }
 
 void complexInverse(int32_t n, float* a, const float* w, float factor)
 {
     const FftKernels& k = kernels();
-    k.firstStage(n, a, w);
-    int32_t l = 8;
-    while ((l << 2) < n) {
-        k.middleStage(n, l, a, w);
-        l <<= 2;
-    }
-    k.lastPassInverse(n, l, a, factor);
+    k.lastPassInverse(n, stagesBeforeLastPass(k, n, a, w), a, factor);
 }
 
 // n = 4 and 8: one scalar radix-2 or radix-4 pass of 2 or 4 complex values.
@@ -329,7 +369,8 @@ void unpackDcNyquist(float* a)
 }
 
 // The whole transform; the inverse's result times factor.
-void transform(int32_t n, int32_t direction, float* a, int32_t* ip, float* w, float factor)
+void transform(int32_t n, int32_t direction, float* a, int32_t* ip, float* w, float factor,
+               const int32_t* pairs = nullptr, int32_t pairCount = 0)
 {
     int32_t nw = ip[0];
     if (n > (nw << 2)) {
@@ -343,11 +384,11 @@ void transform(int32_t n, int32_t direction, float* a, int32_t* ip, float* w, fl
     }
     if (direction >= 0) {
         if (n > 8) {
-            bitReverse(n, ip + 2, a);
+            reverseBits(n, ip + 2, a, pairs, pairCount);
             complexForward(n, a, w);
             kernels().postProcess(n, a, nc, w + nw);
         } else if (n == 8) {
-            bitReverse(n, ip + 2, a);
+            reverseBits(n, ip + 2, a, pairs, pairCount);
             smallPassForward(n, a);
             smallPostProcess(a, nc, w + nw);
         } else if (n == 4) {
@@ -359,13 +400,13 @@ void transform(int32_t n, int32_t direction, float* a, int32_t* ip, float* w, fl
     unpackDcNyquist(a);
     if (n > 8) {
         kernels().preProcess(n, a, nc, w + nw);
-        bitReverse(n, ip + 2, a);
+        reverseBits(n, ip + 2, a, pairs, pairCount);
         complexInverse(n, a, w, factor);
         return;
     }
     if (n == 8) {
         smallPreProcess(a, nc, w + nw);
-        bitReverse(n, ip + 2, a);
+        reverseBits(n, ip + 2, a, pairs, pairCount);
         smallPassInverse(n, a);
     } else if (n == 4) {
         smallPassForward(n, a);
@@ -464,9 +505,9 @@ FftWorkArea::FftWorkArea(int32_t n) : n_(n), inverseScale_(2.0f / static_cast<fl
         return;
     }
     const auto ipCount = static_cast<size_t>(fftWorkArraySize(n));
-    ip_ = static_cast<int32_t*>(alignedAlloc(ipCount * sizeof(int32_t), 16));
-    w_ = static_cast<float*>(alignedAlloc(static_cast<size_t>(n / 2) * sizeof(float), 16));
-    float* scratch = static_cast<float*>(alignedAlloc(static_cast<size_t>(n) * sizeof(float), 16));
+    ip_ = static_cast<int32_t*>(alignedAlloc(ipCount * sizeof(int32_t), 64));
+    w_ = static_cast<float*>(alignedAlloc(static_cast<size_t>(n / 2) * sizeof(float), 64));
+    float* scratch = static_cast<float*>(alignedAlloc(static_cast<size_t>(n) * sizeof(float), 64));
     if (ip_ == nullptr || w_ == nullptr || scratch == nullptr) {
         logError("FftWorkArea: no memory for the tables of a %d-point transform\n", n);
         alignedFree(scratch);
@@ -481,7 +522,36 @@ FftWorkArea::FftWorkArea(int32_t n) : n_(n), inverseScale_(2.0f / static_cast<fl
         scratch[i] = 0.0f;
     realFft(n, 1, scratch, ip_, w_);  // builds both tables
     kernels();                        // chooses the passes here, not on the audio thread
+    if (n <= kPairListLargest)
+        listPairs(scratch);
     alignedFree(scratch);
+}
+
+void FftWorkArea::listPairs(float* scratch)
+{
+    // Each complex value carries its own index through the permutation; an
+    // index that lands elsewhere makes one pair (the permutation is its own
+    // inverse).
+    const int32_t complexCount = n_ / 2;
+    for (int32_t i = 0; i < complexCount; ++i) {
+        scratch[2 * i] = static_cast<float>(i);
+        scratch[2 * i + 1] = 0.0f;
+    }
+    bitReverse(n_, ip_ + 2, scratch);
+    int32_t count = 0;
+    for (int32_t i = 0; i < complexCount; ++i)
+        count += static_cast<int32_t>(scratch[2 * i]) > i ? 1 : 0;
+    pairs_ = static_cast<int32_t*>(alignedAlloc(static_cast<size_t>(2 * std::max(count, 1)) * sizeof(int32_t), 64));
+    if (pairs_ == nullptr)
+        return;  // the transforms compute the permutation as they go
+    for (int32_t i = 0; i < complexCount; ++i) {
+        const auto from = static_cast<int32_t>(scratch[2 * i]);
+        if (from > i) {
+            pairs_[2 * pairCount_] = 2 * i;
+            pairs_[2 * pairCount_ + 1] = 2 * from;
+            ++pairCount_;
+        }
+    }
 }
 
 FftWorkArea::~FftWorkArea()
@@ -493,21 +563,24 @@ void FftWorkArea::release()
 {
     alignedFree(ip_);
     alignedFree(w_);
+    alignedFree(pairs_);
     ip_ = nullptr;
     w_ = nullptr;
+    pairs_ = nullptr;
+    pairCount_ = 0;
 }
 
 void FftWorkArea::forward(float* data)
 {
     if (valid())
-        realFft(n_, 1, data, ip_, w_);
+        transform(n_, 1, data, ip_, w_, 1.0f, pairs_, pairCount_);
 }
 
 void FftWorkArea::inverse(float* data)
 {
     if (!valid())
         return;
-    transform(n_, -1, data, ip_, w_, inverseScale_);
+    transform(n_, -1, data, ip_, w_, inverseScale_, pairs_, pairCount_);
 }
 
 bool FftWorkArea::step(int32_t direction, float* data, int32_t stepIndex)

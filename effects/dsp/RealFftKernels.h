@@ -253,9 +253,12 @@ struct FftPasses
     }
 
     // Bins j and n − j of the complex transform of n/2 pairs become the real
-    // transform's: y = W·(a[j] − conj(a[k])), a[j] −= y, a[k] += conj(y),
-    // with W = (1/2 − c[nc − kk], c[kk]).
-    static void postProcess(int32_t n, float* a, int32_t nc, const float* c)
+    // transform's (forward): y = W·(a[j] − conj(a[k])), a[j] −= y,
+    // a[k] += conj(y), with W = (1/2 − c[nc − kk], c[kk]). The inverse turns
+    // them back and conjugates: y = conj(W)·(a[j] − conj(a[k])),
+    // a[j] = conj(a[j] − y), a[k] = conj(a[k]) + y.
+    template <bool kInverse>
+    static void turnPairs(int32_t n, float* a, int32_t nc, const float* c)
     {
         const int32_t m = n >> 1;
         const int32_t ks = 2 * nc / m;
@@ -266,69 +269,51 @@ struct FftPasses
         for (; j + kFloats <= m; j += kFloats) {
             V wrV, wiV;
             twiddles(nc, ks, kk, c, wr, wi, wrV, wiV);
+            if constexpr (kInverse)
+                wiV = Ops::sub(Ops::set1(0.0f), wiV);
             kk += ks * Ops::kComplex;
             const int32_t k = n - j - kFloats + 2;  // the lowest of the mirrored pairs
             const V x = Ops::load(a + j);
             const V mirrored = Ops::reverse(Ops::load(a + k));
             const V y = Ops::cmulV(Ops::sub(x, Ops::conj(mirrored)), wrV, wiV);
-            Ops::store(a + j, Ops::sub(x, y));
-            Ops::store(a + k, Ops::reverse(Ops::add(mirrored, Ops::conj(y))));
+            if constexpr (kInverse) {
+                Ops::store(a + j, Ops::conj(Ops::sub(x, y)));
+                Ops::store(a + k, Ops::reverse(Ops::add(Ops::conj(mirrored), y)));
+            } else {
+                Ops::store(a + j, Ops::sub(x, y));
+                Ops::store(a + k, Ops::reverse(Ops::add(mirrored, Ops::conj(y))));
+            }
         }
         for (; j < m; j += 2) {
             const int32_t k = n - j;
             kk += ks;
             const float wkr = 0.5f - c[nc - kk];
-            const float wki = c[kk];
+            const float wki = kInverse ? -c[kk] : c[kk];
             const float xr = a[j] - a[k];
             const float xi = a[j + 1] + a[k + 1];
             const float yr = wkr * xr - wki * xi;
             const float yi = wkr * xi + wki * xr;
             a[j] -= yr;
-            a[j + 1] -= yi;
             a[k] += yr;
-            a[k + 1] -= yi;
+            if constexpr (kInverse) {
+                a[j + 1] = yi - a[j + 1];
+                a[k + 1] = yi - a[k + 1];
+            } else {
+                a[j + 1] -= yi;
+                a[k + 1] -= yi;
+            }
         }
     }
 
-    // The inverse of postProcess, which also conjugates the spectrum:
-    // y = conj(W)·(a[j] − conj(a[k])), a[j] = conj(a[j] − y),
-    // a[k] = conj(a[k]) + y.
+    static void postProcess(int32_t n, float* a, int32_t nc, const float* c) { turnPairs<false>(n, a, nc, c); }
+
+    // The inverse of postProcess; the spectrum comes out conjugated, DC and
+    // the middle bin included.
     static void preProcess(int32_t n, float* a, int32_t nc, const float* c)
     {
         a[1] = -a[1];
-        const int32_t m = n >> 1;
-        const int32_t ks = 2 * nc / m;
-        int32_t j = 2;
-        int32_t kk = 0;
-        alignas(32) float wr[Ops::kComplex];
-        alignas(32) float wi[Ops::kComplex];
-        for (; j + kFloats <= m; j += kFloats) {
-            V wrV, wiV;
-            twiddles(nc, ks, kk, c, wr, wi, wrV, wiV);
-            wiV = Ops::sub(Ops::set1(0.0f), wiV);
-            kk += ks * Ops::kComplex;
-            const int32_t k = n - j - kFloats + 2;
-            const V x = Ops::load(a + j);
-            const V mirrored = Ops::reverse(Ops::load(a + k));
-            const V y = Ops::cmulV(Ops::sub(x, Ops::conj(mirrored)), wrV, wiV);
-            Ops::store(a + j, Ops::conj(Ops::sub(x, y)));
-            Ops::store(a + k, Ops::reverse(Ops::add(Ops::conj(mirrored), y)));
-        }
-        for (; j < m; j += 2) {
-            const int32_t k = n - j;
-            kk += ks;
-            const float wkr = 0.5f - c[nc - kk];
-            const float wki = c[kk];
-            const float xr = a[j] - a[k];
-            const float xi = a[j + 1] + a[k + 1];
-            const float yr = wkr * xr + wki * xi;
-            const float yi = wkr * xi - wki * xr;
-            a[j] -= yr;
-            a[j + 1] = yi - a[j + 1];
-            a[k] += yr;
-            a[k + 1] = yi - a[k + 1];
-        }
-        a[m + 1] = -a[m + 1];
+        turnPairs<true>(n, a, nc, c);
+        a[(n >> 1) + 1] = -a[(n >> 1) + 1];
     }
 };
 

@@ -220,6 +220,22 @@ TEST(RealFftTest, StagedTransformIsBitIdenticalToTheWholeOne)
     });
 }
 
+// The work area's listed exchanges permute exactly as the computed bit
+// reversal does.
+TEST(RealFftTest, WorkAreaTransformIsBitIdenticalToTheFreeFunction)
+{
+    for (int32_t n : allSizes()) {
+        SCOPED_TRACE(n);
+        FftWorkArea fft(n);
+        const std::vector<float> x = spectral::noise(static_cast<size_t>(n), 9);
+        std::vector<float> ours = x;
+        std::vector<float> free = x;
+        fft.forward(ours.data());
+        dsp::realFft(n, 1, free.data(), const_cast<int32_t*>(fft.workArray()), const_cast<float*>(fft.table()));
+        ASSERT_EQ(std::memcmp(ours.data(), free.data(), ours.size() * sizeof(float)), 0);
+    }
+}
+
 TEST(RealFftTest, ProductWithAnImpulseSpectrumAddsTheSpectrumUnchanged)
 {
     const int32_t n = 256;
