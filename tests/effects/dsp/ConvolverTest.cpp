@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -255,13 +257,21 @@ TEST(ConvolverTest, ImpulsesOfEveryRateKeepTheirResponseAtEveryRate)
             Convolver conv;
             conv.setSampleRate(rate, 1);
             ASSERT_TRUE(conv.setImpulse(impulses[k].data(), nullptr, int32_t(impulses[k].size()), ir, true));
-            for (size_t t = 0; t + 1 < std::size(kTones); ++t)
-                EXPECT_NEAR(toneGainDb(conv, rate, kTones[t], size_t(0.05f * rate)), expected[t], 0.1) << kTones[t];
+            double worstToNumpy = 0.0;
+            for (size_t t = 0; t + 1 < std::size(kTones); ++t) {
+                const double gain = toneGainDb(conv, rate, kTones[t], size_t(0.05f * rate));
+                EXPECT_NEAR(gain, expected[t], 0.1) << kTones[t];
+                worstToNumpy = std::max(worstToNumpy, std::fabs(gain - expected[t]));
+            }
 
             const std::vector<float> unit = scaledUnit(1.0f, 64);
             ASSERT_TRUE(conv.setImpulse(unit.data(), nullptr, 64, ir, true));
-            for (double tone : kTones)
-                EXPECT_NEAR(toneGainDb(conv, rate, tone, 4096), 0.0, 0.5) << tone;
+            double worstFlatness = 0.0;
+            for (double tone : kTones) {
+                const double gain = toneGainDb(conv, rate, tone, 4096);
+                EXPECT_NEAR(gain, 0.0, 0.5) << tone;
+                worstFlatness = std::max(worstFlatness, std::fabs(gain));
+            }
 
             conv.reset();
             std::vector<float> click(4096, 0.0f);
@@ -276,6 +286,8 @@ TEST(ConvolverTest, ImpulsesOfEveryRateKeepTheirResponseAtEveryRate)
             const float working = rate > 90000.0f ? rate / 2.0f : rate;
             const int32_t leadIn = working == ir ? 0 : dsp::bandLimitedLeadIn(ir, working);
             EXPECT_EQ(conv.latency(), (rate > 90000.0f ? 70 : 0) + leadIn * int32_t(rate / working));
+            std::printf("%5d Hz impulse at %5d Hz: %.3f dB from numpy, flat within %.3f dB to 20 kHz, latency %d\n",
+                        int(ir), int(rate), worstToNumpy, worstFlatness, int(conv.latency()));
         }
     }
 }
@@ -308,7 +320,9 @@ TEST(ConvolverTest, NothingFoldsBackAndNoImageRises)
             in2 += double(noise[i]) * noise[i];
             out2 += double(out[0][i]) * out[0][i];
         }
-        EXPECT_LT(10.0 * std::log10(out2 / in2), -80.0) << rate;
+        const double folded = 10.0 * std::log10(out2 / in2);
+        EXPECT_LT(folded, -80.0) << rate;
+        std::printf("30 kHz ring of a 96 kHz impulse at %5d Hz: %.1f dB\n", int(rate), folded);
     }
 
     spectral::Exchange x;
@@ -327,8 +341,11 @@ TEST(ConvolverTest, NothingFoldsBackAndNoImageRises)
         commands += "spur " + name + " 96000 " + std::to_string(int(tone)) + " " + name + ".db\n";
     }
     ASSERT_EQ(x.run(commands), "");
-    for (double tone : {1000.0, 10000.0, 19000.0})
-        EXPECT_LT(x.get("tone" + std::to_string(int(tone)) + ".db")[0], -80.0) << tone;
+    for (double tone : {1000.0, 10000.0, 19000.0}) {
+        const double spur = x.get("tone" + std::to_string(int(tone)) + ".db")[0];
+        EXPECT_LT(spur, -80.0) << tone;
+        std::printf("%5d Hz at 96 kHz (half-rate path): largest other component %.1f dB\n", int(tone), spur);
+    }
 }
 
 TEST(ConvolverTest, SampleRateChangeReplansTheLoadedImpulse)
