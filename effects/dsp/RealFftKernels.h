@@ -147,41 +147,31 @@ struct FftPasses
             const int32_t k2 = 2 * k1;
             const V wk2r = Ops::broadcast(w + k1);
             const V wk2i = Ops::broadcast(w + k1 + 1);
-            V wk1r = Ops::broadcast(w + k2);
-            V wk1i = Ops::broadcast(w + k2 + 1);
-            V twice = Ops::add(wk2i, wk2i);
-            V wk3r = Ops::sub(wk1r, Ops::mul(twice, wk1i));
-            V wk3i = Ops::sub(Ops::mul(twice, wk1r), wk1i);
-            V i1 = Ops::prepareImag(wk1i);
-            V i2 = Ops::prepareImag(wk2i);
-            V i3 = Ops::prepareImag(wk3i);
-            for (int32_t j = k; j < l + k; j += kFloats) {
-                V s, p, d, q;
-                butterfly(Ops::load(a + j), Ops::load(a + j + l), Ops::load(a + j + 2 * l), Ops::load(a + j + 3 * l), s,
-                          p, d, q);
-                Ops::store(a + j, s);
-                Ops::store(a + j + l, Ops::cmulPrepared(p, wk1r, i1));
-                Ops::store(a + j + 2 * l, Ops::cmulPrepared(d, wk2r, i2));
-                Ops::store(a + j + 3 * l, Ops::cmulPrepared(q, wk3r, i3));
-            }
-            wk1r = Ops::broadcast(w + k2 + 2);
-            wk1i = Ops::broadcast(w + k2 + 3);
-            twice = Ops::add(wk2r, wk2r);
-            wk3r = Ops::sub(wk1r, Ops::mul(twice, wk1i));
-            wk3i = Ops::sub(Ops::mul(twice, wk1r), wk1i);
-            const V minusWk2i = Ops::sub(zero, wk2i);
-            i1 = Ops::prepareImag(wk1i);
-            i2 = Ops::prepareImag(wk2r);
-            i3 = Ops::prepareImag(wk3i);
-            for (int32_t j = k + m; j < l + (k + m); j += kFloats) {
-                V s, p, d, q;
-                butterfly(Ops::load(a + j), Ops::load(a + j + l), Ops::load(a + j + 2 * l), Ops::load(a + j + 3 * l), s,
-                          p, d, q);
-                Ops::store(a + j, s);
-                Ops::store(a + j + l, Ops::cmulPrepared(p, wk1r, i1));
-                Ops::store(a + j + 2 * l, Ops::cmulPrepared(d, minusWk2i, i2));
-                Ops::store(a + j + 3 * l, Ops::cmulPrepared(q, wk3r, i3));
-            }
+            twiddledSpan(a, k, l, Ops::broadcast(w + k2), Ops::broadcast(w + k2 + 1), wk2r, wk2i);
+            twiddledSpan(a, k + m, l, Ops::broadcast(w + k2 + 2), Ops::broadcast(w + k2 + 3), Ops::sub(zero, wk2i),
+                         wk2r);
+        }
+    }
+
+    // One span of l floats from a + from through radix-4 butterflies, its
+    // outputs turned by w1, w2 and w3 = (w1r − 2·w2i·w1i, 2·w2i·w1r − w1i)
+    // (the second span of a group is given the next w1 and i·w2).
+    static void twiddledSpan(float* a, int32_t from, int32_t l, V wk1r, V wk1i, V wk2r, V wk2i)
+    {
+        const V twice = Ops::add(wk2i, wk2i);
+        const V wk3r = Ops::sub(wk1r, Ops::mul(twice, wk1i));
+        const V wk3i = Ops::sub(Ops::mul(twice, wk1r), wk1i);
+        const V i1 = Ops::prepareImag(wk1i);
+        const V i2 = Ops::prepareImag(wk2i);
+        const V i3 = Ops::prepareImag(wk3i);
+        for (int32_t j = from; j < l + from; j += kFloats) {
+            V s, p, d, q;
+            butterfly(Ops::load(a + j), Ops::load(a + j + l), Ops::load(a + j + 2 * l), Ops::load(a + j + 3 * l), s, p,
+                      d, q);
+            Ops::store(a + j, s);
+            Ops::store(a + j + l, Ops::cmulPrepared(p, wk1r, i1));
+            Ops::store(a + j + 2 * l, Ops::cmulPrepared(d, wk2r, i2));
+            Ops::store(a + j + 3 * l, Ops::cmulPrepared(q, wk3r, i3));
         }
     }
 
