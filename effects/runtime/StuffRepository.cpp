@@ -6,6 +6,9 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -168,6 +171,22 @@ bool serialisedTypefaceIsWhole(const juce::MemoryBlock& plain)
     const int kerningPairs = in.readInt();
     // A pair takes two characters and an amount: at least 8 bytes.
     return kerningPairs >= 0 && kerningPairs <= left() / 8;
+}
+
+// Whether FreeType reads the bytes as a font face: JUCE's font loader uses
+// the face without looking, and crashes on a file that is none.
+bool isFontFace(const juce::MemoryBlock& data)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    const bool readable = FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data.getData()),
+                                             static_cast<FT_Long>(data.getSize()), 0, &face) == 0;
+    if (face != nullptr)
+        FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return readable;
 }
 
 }  // namespace
@@ -488,13 +507,8 @@ bool StuffRepository::addTypeface(const juce::String& path, const juce::String& 
         juce::MemoryInputStream serialised(*data, false);
         typeface = new juce::CustomTypeface(serialised);
     }
-    else
-    {
+    else if (isFontFace(*data))
         typeface = juce::Typeface::createSystemTypefaceFor(data->getData(), data->getSize());
-        // FreeType names every face it could read.
-        if (typeface != nullptr && typeface->getName().isEmpty())
-            typeface = nullptr;
-    }
     if (typeface == nullptr)
     {
         logError("Resource %s is not a typeface; skipped\n", fileName.toRawUTF8());
