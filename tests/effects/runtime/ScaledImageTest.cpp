@@ -7,6 +7,8 @@
 #include "ImageTestBase.h"
 #include "RuntimeLog.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,7 +242,7 @@ TEST_F(ScaledImageTest, DefaultImagesTakeTheDisplayScaleRounded)
 
 TEST_F(ScaledImageTest, WithoutADisplayTheScaleIsOne)
 {
-    if (std::getenv("DISPLAY") != nullptr)
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
         GTEST_SKIP() << "a display is present";
     qz::setCachedDesktopScale(0.0);
     EXPECT_EQ(qz::getDesktopScale(), 1.0);

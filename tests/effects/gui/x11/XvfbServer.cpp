@@ -10,9 +10,23 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <random>
 #include <vector>
 
 XvfbServer::XvfbServer(const std::string& arguments)
+{
+    // A display number of its own, far from :0, where JUCE looks when
+    // $DISPLAY is unset: other test programs, meant to run without a
+    // display, must never find this server.
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 20 && name.empty(); ++attempt)
+        start(":" + std::to_string(std::uniform_int_distribution<int>(1000, 30000)(random)), arguments);
+    if (!name.empty())
+        setenv("DISPLAY", name.c_str(), 1);
+}
+
+void XvfbServer::start(const std::string& display, const std::string& arguments)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -27,7 +41,7 @@ XvfbServer::XvfbServer(const std::string& arguments)
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
         close(fds[0]);
-        std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"};
+        std::vector<std::string> words = {"Xvfb", display, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"};
         std::istringstream extra(arguments);
         for (std::string word; extra >> word;)
             words.push_back(word);
@@ -39,15 +53,21 @@ XvfbServer::XvfbServer(const std::string& arguments)
         _exit(127);
     }
     close(fds[1]);
+    // The server writes its number once it accepts clients; a number taken
+    // already makes it end without a word.
     std::string number;
     char c = 0;
     while (read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(fds[0]);
-    if (number.empty())
+    if (!number.empty())
+    {
+        name = ":" + number;
         return;
-    name = ":" + number;
-    setenv("DISPLAY", name.c_str(), 1);
+    }
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+    pid = -1;
 }
 
 XvfbServer::~XvfbServer()

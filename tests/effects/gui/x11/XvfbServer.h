@@ -1,5 +1,5 @@
-// Test helper: an Xvfb server of the test program's own, on a display number
-// it picks (-displayfd), named in $DISPLAY while it runs.
+// Test helper: an Xvfb server of the test program's own, on a free display
+// number picked at random, named in $DISPLAY while it runs.
 #pragma once
 
 #include <string>
@@ -25,6 +25,8 @@ public:
     static int errorCount();
 
 private:
+    void start(const std::string& display, const std::string& arguments);
+
     pid_t pid = -1;
     std::string name;
 };
