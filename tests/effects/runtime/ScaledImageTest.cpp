@@ -96,9 +96,12 @@ TEST_F(ScaledImageTest, CropToOpaqueKeepsTheVisiblePixelsBoundingBox)
         bool align;
         float threshold;
         juce::Rectangle<int> kept;   // pixels; empty: the image becomes null
+        juce::Point<int> visible{5, 7};
     };
     const Case cases[] = {
         {2, 255, true, 0.0f, {4, 6, 2, 2}},   // pixel (5, 7) widened to its logical pixel
+        {2, 255, true, 0.0f, {4, 6, 2, 2}, {4, 6}},
+        {3, 255, true, 0.0f, {3, 6, 3, 3}},
         {2, 255, false, 0.0f, {5, 7, 1, 1}},
         {1, 255, true, 0.0f, {5, 7, 1, 1}},
         {2, 1, true, 0.0f, {4, 6, 2, 2}},     // barely visible still counts at threshold 0
@@ -109,10 +112,11 @@ TEST_F(ScaledImageTest, CropToOpaqueKeepsTheVisiblePixelsBoundingBox)
     for (const auto& c : cases)
     {
         juce::Image pixels(juce::Image::ARGB, 12, 12, true);
-        pixels.setPixelAt(5, 7, juce::Colour(juce::uint8(0), juce::uint8(200), juce::uint8(0), c.alpha));
+        pixels.setPixelAt(c.visible.x, c.visible.y,
+                          juce::Colour(juce::uint8(0), juce::uint8(200), juce::uint8(0), c.alpha));
         auto image = qz::ScaledImage::fromImage(pixels, c.scale);
         image.cropToOpaque(c.align, c.threshold);
-        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " alpha " << int(c.alpha) << " align " << c.align
+        SCOPED_TRACE(testing::Message() << "pixel " << c.visible.toString() << " scale " << c.scale << " alpha " << int(c.alpha) << " align " << c.align
                                         << " threshold " << c.threshold);
         if (c.kept.isEmpty())
         {
@@ -124,7 +128,8 @@ TEST_F(ScaledImageTest, CropToOpaqueKeepsTheVisiblePixelsBoundingBox)
         EXPECT_EQ(image.getImage().getWidth(), c.kept.getWidth());
         EXPECT_EQ(image.getImage().getHeight(), c.kept.getHeight());
         // The visible pixel keeps its place relative to the kept rectangle.
-        EXPECT_EQ(image.getImage().getPixelAt(5 - c.kept.getX(), 7 - c.kept.getY()).getAlpha(), c.alpha);
+        EXPECT_EQ(image.getImage().getPixelAt(c.visible.x - c.kept.getX(), c.visible.y - c.kept.getY()).getAlpha(),
+                  c.alpha);
         EXPECT_EQ(image.getBounds().getPosition(), juce::Point<int>());
     }
 }
