@@ -29,6 +29,23 @@ SpriteFrame frameOf(const StuffRepository& repository, const juce::String& name)
     return {image != nullptr ? *image : ScaledImage(), {}};
 }
 
+// A strip of `count` frames holding the folder's images `first` and `second`
+// at their indices, each when present; null when neither is.
+std::unique_ptr<SpriteStrip> stripOfTwo(const StuffRepository& repository, const juce::String& folder, int count,
+                                        const char* first, int firstIndex, const char* second, int secondIndex)
+{
+    const juce::String prefix = folderPrefix(folder);
+    if (!repository.hasImage(prefix + first) && !repository.hasImage(prefix + second))
+    {
+        logError("No image %s%s or %s%s for a strip\n", prefix.toRawUTF8(), first, prefix.toRawUTF8(), second);
+        return nullptr;
+    }
+    auto strip = std::make_unique<SpriteStrip>(count);
+    strip->setFrame(firstIndex, frameOf(repository, prefix + first));
+    strip->setFrame(secondIndex, frameOf(repository, prefix + second));
+    return strip;
+}
+
 }  // namespace
 
 std::unique_ptr<SpriteStrip> loadSpriteStripFromFolder(const juce::File& folder, const juce::String& wildcard)
@@ -128,16 +145,7 @@ std::unique_ptr<SpriteStrip> cutSpriteStrip(const StuffRepository& repository, c
 
 std::unique_ptr<SpriteStrip> loadOnOffSpriteStrip(const StuffRepository& repository, const juce::String& folder)
 {
-    const juce::String prefix = folderPrefix(folder);
-    if (!repository.hasImage(prefix + "off") && !repository.hasImage(prefix + "on"))
-    {
-        logError("No image %soff or %son for a strip\n", prefix.toRawUTF8(), prefix.toRawUTF8());
-        return nullptr;
-    }
-    auto strip = std::make_unique<SpriteStrip>(2);
-    strip->setFrame(0, frameOf(repository, prefix + "off"));
-    strip->setFrame(1, frameOf(repository, prefix + "on"));
-    return strip;
+    return stripOfTwo(repository, folder, 2, "off", 0, "on", 1);
 }
 
 std::unique_ptr<SpriteStrip> makeFadeSpriteStrip(const StuffRepository& repository, const juce::String& folder,
@@ -170,16 +178,7 @@ std::unique_ptr<SpriteStrip> makeFadeSpriteStrip(const StuffRepository& reposito
 
 std::unique_ptr<SpriteStrip> loadPushButtonSpriteStrip(const StuffRepository& repository, const juce::String& folder)
 {
-    const juce::String prefix = folderPrefix(folder);
-    if (!repository.hasImage(prefix + "released") && !repository.hasImage(prefix + "pressed"))
-    {
-        logError("No image %sreleased or %spressed for a strip\n", prefix.toRawUTF8(), prefix.toRawUTF8());
-        return nullptr;
-    }
-    auto strip = std::make_unique<SpriteStrip>(8);
-    strip->setFrame(0, frameOf(repository, prefix + "released"));
-    strip->setFrame(2, frameOf(repository, prefix + "pressed"));
-    return strip;
+    return stripOfTwo(repository, folder, 8, "released", 0, "pressed", 2);
 }
 
 std::pair<juce::String, juce::String> switchImageNames(int kind)

@@ -310,27 +310,15 @@ TEST_F(SpriteStrips, SavedStripsReadBackThroughLibpng)
     EXPECT_FALSE(qz::saveSpriteStripFrames(strip, file("occupied"), "x%d"));
 }
 
-class TwoResolution : public SpriteStrips
-{
-protected:
-    // A 64 x 64 picture in 8 x 8 blocks of their own colours.
-    static juce::Image blocks()
-    {
-        juce::Image image(juce::Image::ARGB, 64, 64, true);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                image.setPixelAt(x, y, fixtures::blockColour(x / 8, y / 8));
-        return image;
-    }
-};
+using TwoResolution = SpriteStrips;
 
 TEST_F(TwoResolution, FramesForBothDensitiesAndTheStripThatSuitsTheDisplay)
 {
     qz::TwoResolutionFrames frames;
     frames.setUp(2, 32, 64, {32, 32});   // a 64-pixel picture shown at 32 logical pixels
     ASSERT_EQ(frames.getNumFrames(), 2);
-    frames.setFrame(0, blocks());
-    frames.setFrame(5, blocks());   // outside: ignored
+    frames.setFrame(0, fixtures::blockPicture());
+    frames.setFrame(5, fixtures::blockPicture());   // outside: ignored
 
     const auto& once = frames.frames1x.getFrame(0).image;
     const auto& twice = frames.frames2x.getFrame(0).image;

@@ -60,6 +60,15 @@ juce::Colour blockColour(int bx, int by)
                         static_cast<juce::uint8>((bx * 11 + by * 29) % 256), static_cast<juce::uint8>(255));
 }
 
+juce::Image blockPicture()
+{
+    juce::Image image(juce::Image::ARGB, 64, 64, true);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixelAt(x, y, blockColour(x / 8, y / 8));
+    return image;
+}
+
 Entry Entry::image(std::string name, Png png)
 {
     Entry e;

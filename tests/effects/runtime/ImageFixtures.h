@@ -31,6 +31,9 @@ struct Png
 // The colour of block (bx, by) in a Png with blocks set.
 juce::Colour blockColour(int bx, int by);
 
+// A 64 x 64 picture in 8 x 8 blocks, each of its blockColour.
+juce::Image blockPicture();
+
 struct Entry
 {
     std::string name;

@@ -66,29 +66,17 @@ TEST(PixelSnapTransform, PixelConversions)
     EXPECT_EQ(twice.transformRect({0.0f, 0.0f, 4.0f, 2.0f}), juce::Rectangle<float>(1.0f, 1.0f, 4.0f, 2.0f));
 }
 
-class PixelSnapRender : public ImageTest
-{
-protected:
-    // 64 x 64 pixels in 8 x 8 blocks of their own colours.
-    static juce::Image blocks()
-    {
-        juce::Image image(juce::Image::ARGB, 64, 64, true);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                image.setPixelAt(x, y, fixtures::blockColour(x / 8, y / 8));
-        return image;
-    }
-};
+using PixelSnapRender = ImageTest;
 
 TEST_F(PixelSnapRender, OnceAtHalfSizeAndTwiceAtFullSize)
 {
     // 1x: p -> 0.5 p + 0.5; block (bx, by) covers [4 bx + 0.5, 4 bx + 4.5).
-    const auto small = makeTransform(0.5f, 1, {32, 32}).render(blocks());
+    const auto small = makeTransform(0.5f, 1, {32, 32}).render(fixtures::blockPicture());
     fixtures::keepPicture(small, "pixel-snap-1x");
     ASSERT_EQ(small.getWidth(), 33);
     ASSERT_EQ(small.getHeight(), 33);
     // 2x: p -> p + 1, on a picture of whole 2 x 2 cells.
-    const auto large = makeTransform(1.0f, 2, {32, 32}).render(blocks());
+    const auto large = makeTransform(1.0f, 2, {32, 32}).render(fixtures::blockPicture());
     fixtures::keepPicture(large, "pixel-snap-2x");
     ASSERT_EQ(large.getWidth(), 66);
     ASSERT_EQ(large.getHeight(), 66);
