@@ -372,9 +372,9 @@ TEST_F(GrooveAdd, StoredAnalysisEqualsThePythonReading)
 
     const std::string oracle = std::string(testsupport::kPython) + " "
                                + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/groove_analysis_oracle.py");
-    std::string list = testsupport::runCommand(oracle + " make " + testsupport::shellQuote(dir.file("fixtures")))
-                           .output;
-    ASSERT_FALSE(list.empty());
+    const auto made = testsupport::runCommand(oracle + " make " + testsupport::shellQuote(dir.file("fixtures")));
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    std::string list = made.output;
     for (const std::string& path : splitLines(testsupport::runCommand("dpkg -L mma | grep '\\.mid$'").output))
         list += path + "|\n";
     const std::string listFile = dir.file("list.txt");

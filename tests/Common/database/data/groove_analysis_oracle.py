@@ -365,7 +365,7 @@ def write(path, num, den, bpm, hits, length, channel=9):
     for tick, _, message in events:
         track.append(message.copy(time=tick - now))
         now = tick
-    track.append(mido.MetaMessage("end_of_track", time=round(length * 480) - now))
+    track.append(mido.MetaMessage("end_of_track", time=max(round(length * 480), now) - now))
     mid.save(path)
 
 
@@ -411,10 +411,15 @@ def make(folder):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         write(path, num, den, bpm, hits, length)
         print("%s|%s" % (path, extra))
-    # Channel 1 hats give the resolution estimate something to read.
-    path = os.path.join(folder, "Bars/channel1.mid")
-    write(path, 4, 4, 100, groove(4, 4, 2, step=0.25), 8.0, channel=0)
-    print("%s|" % path)
+    # Grooves on MIDI channel 1, whose hits the resolution estimate reads:
+    # sixteenths, eighth, sixteenth and 32nd triplets, 32nds, quarters.
+    for name, step in (("sixteenths", 0.25), ("triplets", 1 / 3), ("sextuplets", 1 / 6),
+                       ("thirty-second-triplets", 1 / 12), ("thirty-seconds", 0.125), ("quarters", 1.0)):
+        path = os.path.join(folder, "Channel1/%s.mid" % name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        hits = [(b * 4 + i * step, 36, 100) for b in range(2) for i in range(int(round(4 / step)))]
+        write(path, 4, 4, 100, hits, 8.0, channel=0)
+        print("%s|" % path)
 
 
 if __name__ == "__main__":
