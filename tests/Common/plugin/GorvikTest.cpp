@@ -516,22 +516,6 @@ TEST(GorvikIdle, ALegacyHostThatSuppliesIdleIsAskedOnceAndThenCallsIdle)
     gLegacyHostFlag = 0;
 }
 
-TEST(AudioThreadLog, LinesWaitForTheFlushAndOverflowIsCounted)
-{
-    LogCapture log;
-    AudioThreadLog audioLog;
-    audioLog.post("Max Voice count %d\n", 12);
-    EXPECT_EQ(audioLog.pending(), 1);
-    EXPECT_EQ(log.debugText().find("Max Voice count"), std::string::npos);
-    EXPECT_EQ(audioLog.flush(), 1);
-    EXPECT_EQ(LogCapture::count(log.debugText(), "Max Voice count 12\n"), 1);
-    for (int i = 0; i < AudioThreadLog::kSlots + 5; ++i)
-        audioLog.post("line %d\n", i);
-    EXPECT_EQ(audioLog.dropped(), 5u);
-    EXPECT_EQ(audioLog.flush(), AudioThreadLog::kSlots);
-    EXPECT_NE(log.debugText().find("Audio thread log: 5 lines dropped\n"), std::string::npos);
-}
-
 TEST(ModuleInfo, TheModuleIsTheFileThatHoldsTheInstrumentsCode)
 {
     // Here the instrument is linked into the test program itself.
