@@ -125,6 +125,7 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     // in 16-frame groups already.
     alignedBlocks = 1;
     allocBlockBuffers(blockSize);
+    updateLatency();
 
     // The old product deleted a stale database copy below the user's folders
     // here; the instrument never deletes user files without asking.
@@ -482,9 +483,21 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
         tempo = 120.0;
     if (float(tempo) != tempoInForce)
         passTempo(float(tempo));
+    setEventLatency(engineLatency());
+    // The metronome's next beat, when it falls into this host block (the
+    // carry may leave the block without an engine block of its own).
+    scheduleClick(frames, rateRatio());
     G2Plug::render(inputs, outputs, frames);
-    // The events of the next block are placed from where this one left the engine.
-    eventLead = G2Plug::engineLead();
+}
+
+void Zod2Idiz::pieceRendered(int32_t hostFrames, int32_t engineFrames)
+{
+    hostFramesPassed(hostFrames, engineFrames);
+}
+
+void Zod2Idiz::engineRestarted()
+{
+    restartEventClock();
 }
 
 void Zod2Idiz::passTempo(float bpm)
@@ -497,8 +510,6 @@ void Zod2Idiz::passTempo(float bpm)
 
 void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames)
 {
-    eventLead = G2Plug::engineLead();
-    scheduleClick(hostFrames, ratio);
 
     Pad* hit = pendingHit.load(std::memory_order_acquire);
     Pad* release = pendingRelease.load(std::memory_order_acquire);

@@ -78,6 +78,8 @@ public:
     int32_t outputCount() override;
     void render(float** inputs, float** outputs, int32_t frames) override;
     void renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames) override;
+    void pieceRendered(int32_t hostFrames, int32_t engineFrames) override;
+    void engineRestarted() override;
     void renderBlock(int32_t* offset, int32_t frames) override;
     void midiEvent(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames) override;
     // The instrument's MIDI event entry for the song sequencer and the groove

@@ -167,6 +167,7 @@ void densePattern(benchmark::State& state)
         for (int i = 0; i < set.createdMicCount(); ++i)
             MicAdapter::micOf(set.mic(i))->endBlock(block);
         kit.sampler.runBlock(block, false, 1.0, block);
+        kit.sampler.hostFramesPassed(block, block);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         worst = std::max(worst, seconds);
         state.SetIterationTime(seconds);
