@@ -425,6 +425,16 @@ void Mixer::commitOrder()
     }
 }
 
+int Mixer::collectReplacedEffects()
+{
+    int deleted = 0;
+    forEachChannel([&deleted](OutChannel& channel) {
+        for (EffectBag& slot : channel.effectSlots)
+            deleted += int(slot.effect.collect());
+    });
+    return deleted;
+}
+
 void Mixer::setEffectTempo(double bpm)
 {
     forEachChannel([bpm](OutChannel& channel) {

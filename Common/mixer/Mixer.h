@@ -101,6 +101,9 @@ public:
     // Gives the tempo to the effects of every channel (right halves of pairs
     // and channels with their effects disabled left out). Audio thread.
     void setEffectTempo(double bpm);
+    // Deletes the effects that slots replaced once the audio thread has left
+    // them (idle); answers how many.
+    int collectReplacedEffects();
     // A prepared order waits for the audio thread (or is being taken).
     bool orderPending() const;
     // New delays wait for the audio thread.

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "Beat.h"
@@ -73,16 +74,19 @@ void partFrames(benchmark::State& state)
     cell.sample.store(sample.get());
     cell.frames = int32_t(kFrames);
     std::vector<float> out(kRenderFrames, 0.0f);
-    VoicePart part(&cell);
-    part.pitch = pitch;
+    std::optional<VoicePart> part(std::in_place, &cell);
+    part->pitch = pitch;
     int64_t frames = 0;
     for (auto _ : state) {
-        if (part.isFinished())
-            part = VoicePart(&cell), part.pitch = pitch;
-        part.render(out.data(), out.data(), kRenderFrames, 44100.0f, 1.0f);
+        if (part->isFinished()) {
+            part.emplace(&cell);
+            part->pitch = pitch;
+        }
+        part->render(out.data(), out.data(), kRenderFrames, 44100.0f, 1.0f);
         benchmark::DoNotOptimize(out.data());
         frames += kRenderFrames;
     }
+    part.reset();
     cell.sample.store(nullptr);
     state.counters["per_frame"] =
         benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
