@@ -337,7 +337,7 @@ int32_t G2Plug::engineLatency() const
 
 int32_t G2Plug::hostLatency() const
 {
-    return int32_t(std::ceil(double(engineLatency()) * rateRatio() - 1e-9));
+    return int32_t(std::lround(double(engineLatency()) * rateRatio()));
 }
 
 void G2Plug::updateLatency()

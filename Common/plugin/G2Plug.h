@@ -81,7 +81,7 @@ public:
     // (24). Events are placed this much later, so that every event falls on
     // its own frame at any block size, and the host is told the delay.
     int32_t engineLatency() const;
-    // The same delay in host frames (rounded up), as reported to the host.
+    // The same delay in host frames (to the nearest frame), as reported to the host.
     int32_t hostLatency() const;
     // Reports the delay to the host (initial delay; "IO changed" when it moved).
     void updateLatency();

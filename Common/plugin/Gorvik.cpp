@@ -10,6 +10,7 @@
 #include "Parse.h"
 #include "PathUtil.h"
 #include "Resources.h"
+#include "ScopedFlushToZero.h"
 #include "Registry.h"
 #include "SpecialFolder.h"
 #include "TextStream.h"
@@ -511,6 +512,8 @@ void Gorvik::clearOutputs(float** outputs, int32_t frames, int32_t count)
 
 void Gorvik::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
+    // Decaying voices, fades and filters pass through subnormal numbers.
+    const dsp::ScopedFlushToZero flushToZero;
     int32_t count = outputCount();
     if (count > cEffect.numOutputs)
         count = cEffect.numOutputs;
@@ -640,6 +643,7 @@ const VstTimeInfo* Gorvik::getTransportInfo(int32_t, bool fromHost)
 
 int32_t Gorvik::processEvents(VstEvents* events)
 {
+    const dsp::ScopedFlushToZero flushToZero;
     if (!enterEngine()) {
         leaveEngine();
         return 1;

@@ -346,10 +346,23 @@ int32_t Zod2Idiz::fxIdle()
     collectRetired();   // MIDI-learn and host bindings the audio thread has moved past
     retirer.collect();  // samples and pad storage likewise
     getMixer().collectReplacedEffects();   // and effects that slots replaced
+    reportLosses();
     const int32_t answer = MVSongTrackPlug::fxIdle();
     if (idleHook)
         idleHook->onIdle();
     return answer;
+}
+
+void Zod2Idiz::reportLosses()
+{
+    losses.check(0, voicePartPool.dropped(), "voice parts not played (the voice-part pool was empty)");
+    losses.check(1, beatPool.dropped(), "voices not started (the voice pool was empty)");
+    losses.check(2, droppedKeyEvents(), "key events dropped (the sampler's event queue was full)");
+    losses.check(3, droppedMidiOut(), "MIDI output events dropped (the output queue was full)");
+    losses.check(4, droppedInjected(), "MIDI events from the editor dropped (their ring was full)");
+    losses.check(5, songSequencer->eventBuffer().droppedCount(), "song and groove events dropped (a block held too many)");
+    losses.check(6, songTrack->droppedRecordedEvents(), "recorded events dropped (the recording ring was full)");
+    losses.check(7, clippedBlocks(), "engine blocks cut to the block buffers (the host's block was longer than announced)");
 }
 
 // --- processing states --------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "BlockPool.h"
 #include "ConfigFile.h"
 #include "Farray.h"
+#include "KeyEventQueue.h"
 #include "Mic.h"
 #include "MicAdapter.h"
 #include "MicChannelSet.h"
@@ -92,6 +93,26 @@ void partFrames(benchmark::State& state)
         benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(partFrames)->ArgNames({"packed", "resampled"})->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1});
+
+// --- an event storm -------------------------------------------------------------------
+
+// A host that sends 16,000 events in one block with descending frame offsets
+// (the worst order for a queue kept sorted on insertion): queueing and
+// putting them in order, per block.
+void eventStorm(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    KeyEventQueue queue;
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i)
+            queue.push(uint32_t(count - i), KeyEvent::pack(36 + i % 40, 100, 9));
+        queue.sortPending();
+        benchmark::DoNotOptimize(queue.front());
+        queue.clear();
+    }
+    state.counters["events"] = double(count);
+}
+BENCHMARK(eventStorm)->ArgName("events")->Arg(16000)->Unit(benchmark::kMillisecond);
 
 // --- a dense pattern on 12 microphones -----------------------------------------------
 

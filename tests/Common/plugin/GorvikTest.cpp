@@ -14,6 +14,7 @@
 #include "RawConfigFile.h"
 
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +35,7 @@ public:
     void render(float**, float** outputs, int32_t frames) override
     {
         renders.fetch_add(1);
+        renderFlushMode = flushMode();
         if (outputs)
             for (int c = 0; c < 4; ++c)
                 for (int i = 0; i < frames; ++i)
@@ -59,8 +61,13 @@ public:
         return keepIdling.load();
     }
 
+    void midiEvent(int32_t, int32_t, int32_t, int32_t) override { eventFlushMode = flushMode(); }
+    // FTZ and DAZ of this thread's MXCSR.
+    static unsigned flushMode() { return _mm_getcsr() & 0x8040u; }
+
     using Gorvik::queueMidiOut;
     int32_t countdown() const { return transportSettleCount(); }
+    unsigned renderFlushMode = 0, eventFlushMode = 0;
 
     std::atomic<int> renders{0};
     std::atomic<int> holdMs{0};
@@ -104,6 +111,32 @@ TEST(GorvikProcessing, ABlockWhileNotActiveClearsEveryOutputAndCountsButRendersN
     EXPECT_EQ(base.blocksCounted(), 2u);
     EXPECT_EQ(base.renders.load(), 1);
     EXPECT_EQ(block.buffers[3][10], 0.5f);
+}
+
+TEST(GorvikProcessing, BothAudioEntriesFlushDenormalsAndGiveTheHostItsModeBack)
+{
+    FakeHost host;
+    TestBase base;
+    base.setActive(1);
+    const unsigned hostMode = _mm_getcsr();
+    _mm_setcsr(hostMode & ~0x8040u);   // a host that leaves denormals on
+    Block block;
+    block.run(base);
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof(VstMidiEvent);
+    note.midiData[0] = char(0x90);
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    VstEventsArray<1> list;
+    list.numEvents = 1;
+    list.events[0] = reinterpret_cast<VstEvent*>(&note);
+    base.processEvents(list.list());
+    const unsigned after = TestBase::flushMode();
+    _mm_setcsr(hostMode);
+    EXPECT_EQ(base.renderFlushMode, 0x8040u);
+    EXPECT_EQ(base.eventFlushMode, 0x8040u);
+    EXPECT_EQ(after, 0u);
 }
 
 TEST(GorvikProcessing, SuspensionsNestAndTheOutermostResumeRestoresTheState)

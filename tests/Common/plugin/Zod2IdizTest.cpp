@@ -2,7 +2,9 @@
 // and bank changes, e-drum choke, events from inside the block), the tempo
 // choice, the metronome, pad auditions and the host-parameter refusal.
 #include "FakeHost.h"
+#include "LogCapture.h"
 
+#include "KeyEventQueue.h"
 #include "Registry.h"
 #include "Zod2Idiz.h"
 
@@ -255,6 +257,23 @@ TEST(InstrumentMidi, AnEDrumMapWithAftertouchChokeDeliversStrongPressureAndThenZ
     instrument.events({{0xA0, 49, 64, 10}});   // not above half: once
     instrument.block(512);
     EXPECT_EQ(instrument.hits, later({{305, 64, 10}}, instrument.eventLatency()));
+}
+
+TEST(InstrumentLosses, WhatTheAudioThreadDroppedIsReportedOnceAtIdle)
+{
+    LogCapture log;
+    FakeHost host;
+    TestInstrument instrument;
+    instrument.start();
+    instrument.probeKeys({60});
+    instrument.block(512);
+    // A storm of note-ons in one block: the sampler's queue keeps what fits.
+    const int capacity = KeyEventQueue::kChunkEntries * KeyEventQueue::kChunks;
+    for (int i = 0; i < capacity + 10; ++i)
+        instrument.Sampler::processMidiEvent(0x90, 60, 100, i % 512, 1.0f, false);
+    instrument.fxIdle();
+    instrument.fxIdle();
+    EXPECT_EQ(LogCapture::count(log.errorText(), "Audio thread: 10 key events dropped"), 1) << log.errorText();
 }
 
 TEST(InstrumentTempo, TheTempoIsChosenAfreshEveryBlock)

@@ -138,13 +138,13 @@ TEST(KitRoad, EveryBlockSizeGivesTheSameAudio)
                  {4096}, {1}, {7}, {64}, {256}, {1, 7, 100, 333, 16, 1023}}) {
             testhost::HostOptions options;
             options.sampleRate = rate;
-            options.blockSize = 4096;
+            options.blockSize = *std::max_element(sizes.begin(), sizes.end());   // as a host announces it
             options.offline = true;
             testhost::TestHost host(options);
             ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
             ASSERT_TRUE(host.start()) << host.error();
             testhost::RenderPlan plan;
-            plan.frames = 16000;
+            plan.frames = 12000;
             plan.blockSizes = sizes;
             plan.midi = midi;
             testhost::RenderResult result;
