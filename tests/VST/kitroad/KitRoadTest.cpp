@@ -213,4 +213,25 @@ TEST(KitRoad, TheMainCommandRendersAGrooveThatSoxReads)
     EXPECT_GT(std::stod(stat.output.substr(at + 18)), 0.05) << stat.output;
 }
 
+TEST(KitRoad, TheDefaultKitLeavesHeadroomInTheLoudestOfMmasGrooves)
+{
+    // 8beat1 is the loudest groove of mma's library with the default mix.
+    const std::string groove = "/usr/share/mma/lib/pflib/8beat1.mid";
+    if (!std::filesystem::exists(groove) || !testsupport::haveProgram("sox"))
+        GTEST_SKIP() << "mma or sox is not installed";
+    TempDir dir;
+    const std::string wav = dir.file("8beat1.wav");
+    const std::string env = "HOME=" + testsupport::shellQuote(dir.file("home")) +
+                            " XDG_DATA_HOME=" + testsupport::shellQuote(dir.file("home/data")) + " ";
+    const auto run = testsupport::runCommand(env + testsupport::shellQuote(MAROVIA_PLAY) + " " +
+                                             testsupport::shellQuote(groove) + " " + testsupport::shellQuote(wav));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto stat = testsupport::runCommand("sox " + testsupport::shellQuote(wav) + " -n stat 2>&1");
+    const size_t at = stat.output.find("Maximum amplitude:");
+    ASSERT_NE(at, std::string::npos) << stat.output;
+    const double peak = std::stod(stat.output.substr(at + 18));
+    EXPECT_LT(20.0 * std::log10(peak), -1.0) << stat.output;
+    EXPECT_GT(20.0 * std::log10(peak), -12.0) << stat.output;   // and still a full mix
+}
+
 }  // namespace
