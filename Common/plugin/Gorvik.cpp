@@ -65,6 +65,13 @@ Gorvik::Gorvik(audioMasterCallback audioMaster, int32_t numPrograms, int32_t num
         midiOutList.events[i] = reinterpret_cast<VstEvent*>(&midiOutEvents[i]);
     }
     registryKeySetup();
+    // The debug log, counted per instance: open unless the setting "Logging"
+    // is "0". Opened here and closed in the destructor, never on the audio
+    // thread (whose lines go through the audio-thread log).
+    if (readSetting(3, "Logging") != "0") {
+        openDebugLog();
+        debugLogHeld = true;
+    }
     if (++sInstanceCount == 1) {
         // Library texts inside containers are found through the sample-data layer.
         installContainerConfigHook();
@@ -93,6 +100,8 @@ Gorvik::~Gorvik()
     delete groovePlayer;
     groovePlayer = nullptr;
     registryKeyRelease();
+    if (debugLogHeld)
+        closeDebugLog();
     if (--sInstanceCount == 0) {
         sHomePath.clear();
         sSourcePath.clear();

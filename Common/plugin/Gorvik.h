@@ -231,6 +231,7 @@ protected:
     char hostProduct[65] = {};
     std::atomic<int32_t> idleRegistered{0};
     int32_t firstIdleSeen = 0;
+    bool debugLogHeld = false;         // this instance holds one count of the debug log
     int32_t supplyIdleAnswer = 0;    // 0 not asked, 1 the host supplies idle, -1 it does not
     int32_t opened = 0;
     int32_t initialized = 0;

@@ -3,6 +3,7 @@
 // entry, the transport query, folders and idle.
 #include "FakeHost.h"
 #include "LogCapture.h"
+#include "Log.h"
 
 #include "Gorvik.h"
 #include "ModuleInfo.h"
@@ -137,6 +138,33 @@ TEST(GorvikProcessing, BothAudioEntriesFlushDenormalsAndGiveTheHostItsModeBack)
     EXPECT_EQ(base.renderFlushMode, 0x8040u);
     EXPECT_EQ(base.eventFlushMode, 0x8040u);
     EXPECT_EQ(after, 0u);
+}
+
+TEST(GorvikLogging, EachInstanceHoldsTheDebugLogOpenUnlessTheSettingSaysZero)
+{
+    FakeHost host;
+    testsupport::TempDir logs;
+    const std::string previous = logFolder();
+    setLogFolder(logs.path());
+    ASSERT_FALSE(debugLogOpen());
+    {
+        TestBase one;
+        EXPECT_TRUE(debugLogOpen());
+        {
+            TestBase two;
+            logDebug("two instances\n");
+        }
+        EXPECT_TRUE(debugLogOpen());   // counted: the first still holds it
+    }
+    EXPECT_FALSE(debugLogOpen());
+    EXPECT_NE(testsupport::readFile(logs.file("logfile.doc")).find("two instances\n"), std::string::npos);
+    ASSERT_TRUE(registryWrite(1, "Logging", "0"));
+    {
+        TestBase quiet;
+        EXPECT_FALSE(debugLogOpen());
+    }
+    registryWrite(1, "Logging", nullptr);
+    setLogFolder(previous);
 }
 
 TEST(GorvikProcessing, SuspensionsNestAndTheOutermostResumeRestoresTheState)
