@@ -23,38 +23,27 @@ void AudioThreadLog::postError(const char* fmt, ...)
 
 void AudioThreadLog::postLine(bool error, const char* fmt, va_list args)
 {
-    const uint32_t head = head_.load(std::memory_order_relaxed);
-    const uint32_t tail = tail_.load(std::memory_order_acquire);
-    if (head - tail >= uint32_t(kSlots)) {
-        dropped_.fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
-    std::vsnprintf(lines_[head % kSlots].data(), kLineBytes, fmt, args);
-    errors_[head % kSlots] = error ? 1 : 0;
-    head_.store(head + 1, std::memory_order_release);
+    Line line;
+    std::vsnprintf(line.text.data(), kLineBytes, fmt, args);
+    line.error = error ? 1 : 0;
+    lines_.push(line);
 }
 
 int AudioThreadLog::flush()
 {
     int written = 0;
-    uint32_t tail = tail_.load(std::memory_order_relaxed);
-    const uint32_t head = head_.load(std::memory_order_acquire);
-    for (; tail != head; ++tail, ++written) {
-        if (errors_[tail % kSlots])
-            logError("%s", lines_[tail % kSlots].data());
+    Line line;
+    while (lines_.pop(line)) {
+        if (line.error)
+            logError("%s", line.text.data());
         else
-            logDebug("%s", lines_[tail % kSlots].data());
-        tail_.store(tail + 1, std::memory_order_release);
+            logDebug("%s", line.text.data());
+        ++written;
     }
-    const uint32_t dropped = dropped_.load(std::memory_order_relaxed);
+    const uint32_t dropped = lines_.dropped();
     if (dropped != reportedDrops_) {
         logDebug("Audio thread log: %u lines dropped\n", dropped - reportedDrops_);
         reportedDrops_ = dropped;
     }
     return written;
-}
-
-int AudioThreadLog::pending() const
-{
-    return int(head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire));
 }

@@ -45,6 +45,15 @@ public:
         return true;
     }
 
+    // Consumer: lets go of everything waiting; answers how many.
+    uint32_t discard()
+    {
+        const uint32_t head = head_.load(std::memory_order_acquire);
+        const uint32_t gone = head - tail_.load(std::memory_order_relaxed);
+        tail_.store(head, std::memory_order_release);
+        return gone;
+    }
+
     // Items waiting (either side; a snapshot).
     uint32_t size() const { return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire); }
     // Pushes dropped because the ring was full, since construction.

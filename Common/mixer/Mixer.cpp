@@ -383,6 +383,7 @@ uint8_t Mixer::beginStaging()
 
 OutChannel* Mixer::buildOrder()
 {
+    collectReplacedEffects();
     const uint8_t pending = beginStaging();
     std::vector<OutChannel*> order;
     if (OutChannel* loop = sortOrder(order))
@@ -400,6 +401,7 @@ OutChannel* Mixer::buildOrder()
 
 OutChannel* Mixer::prepareOrder()
 {
+    collectReplacedEffects();
     const uint8_t pending = beginStaging();
     std::vector<OutChannel*> order;
     if (OutChannel* loop = sortOrder(order))

@@ -555,7 +555,7 @@ bool Gorvik::beginBlock(int32_t frames)
     blockTimeInfo = nullptr;
     if (!enterEngine()) {
         // Events the GUI handed over while processing was on are stale now.
-        injectTail.store(injectHead.load(std::memory_order_acquire), std::memory_order_release);
+        injected.discard();
         return false;
     }
     if (frames > 0)
@@ -678,30 +678,23 @@ bool Gorvik::injectMidiEvent(int32_t status, int32_t data1, int32_t data2, int32
     if (!isActive())
         return false;
     // The audio thread owns the sampler's queues: hand the event over through
-    // a ring that it empties before its next block.
-    const uint32_t head = injectHead.load(std::memory_order_relaxed);
-    if (head - injectTail.load(std::memory_order_acquire) >= uint32_t(kInjectCapacity)) {
-        injectDropped.fetch_add(1, std::memory_order_relaxed);
-        return false;
-    }
-    injected[head % kInjectCapacity] = {status, data1 & 0x7F, data2 & 0x7F, deltaFrames};
-    injectHead.store(head + 1, std::memory_order_release);
-    return true;
+    // a ring that it empties before its next block (a full ring counts it).
+    return injected.push(InjectedEvent{status, data1 & 0x7F, data2 & 0x7F, deltaFrames});
 }
 
 void Gorvik::playInjectedEvents()
 {
-    uint32_t tail = injectTail.load(std::memory_order_relaxed);
-    const uint32_t head = injectHead.load(std::memory_order_acquire);
-    if (tail == head)
+    if (injected.size() == 0)
         return;
     if (!eventsBegun)
         beginEvents();
-    for (; tail != head; ++tail) {
-        const InjectedEvent& e = injected[tail % kInjectCapacity];
+    // Only what was there at the start: events injected meanwhile wait.
+    for (uint32_t n = injected.size(); n > 0; --n) {
+        InjectedEvent e;
+        if (!injected.pop(e))
+            break;
         midiEvent(e.status, e.data1, e.data2, e.deltaFrames);
     }
-    injectTail.store(tail, std::memory_order_release);
 }
 
 void Gorvik::midiEvent(int32_t, int32_t, int32_t, int32_t)

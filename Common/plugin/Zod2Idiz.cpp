@@ -345,7 +345,6 @@ int32_t Zod2Idiz::fxIdle()
 {
     collectRetired();   // MIDI-learn and host bindings the audio thread has moved past
     retirer.collect();  // samples and pad storage likewise
-    getMixer().collectReplacedEffects();   // and effects that slots replaced
     reportLosses();
     const int32_t answer = MVSongTrackPlug::fxIdle();
     if (idleHook)

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "FileSystem.h"
 #include "LibraryManifest.h"
 #include "LibrarySignature.h"
@@ -36,29 +34,14 @@ bool readText(const std::string& path, std::string& out)
     return true;
 }
 
-bool writeText(const std::string& path, const std::string& text, mode_t mode)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wx");
-    if (file == nullptr)
-        return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && ok && ::chmod(path.c_str(), mode) == 0;
-}
-
 int keygen(const std::string& privatePath, const std::string& publicPath)
 {
-    std::string privatePem;
-    std::string publicPem;
-    if (!librarysig::generateKeyPair(privatePem, publicPem))
-    {
-        std::fprintf(stderr, "key generation failed\n");
-        return 1;
-    }
     // The private key is written only where nothing exists yet, readable by
     // its owner alone.
-    if (!writeText(privatePath, privatePem, 0600) || !writeText(publicPath, publicPem, 0644))
+    std::string why;
+    if (!librarysig::writeKeyFiles(privatePath, publicPath, &why))
     {
-        std::fprintf(stderr, "cannot write the key files (do they exist already?)\n");
+        std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     }
     return 0;
