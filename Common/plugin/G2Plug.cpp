@@ -347,5 +347,8 @@ void G2Plug::updateLatency()
         return;
     logDebug("Latency %d host frames\n", frames);
     setInitialDelay(frames);
-    ioChanged();
+    // A host that has the effect already is told; before it is opened the
+    // host reads the delay with the rest of the effect record.
+    if (opened)
+        ioChanged();
 }

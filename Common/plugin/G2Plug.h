@@ -83,7 +83,8 @@ public:
     int32_t engineLatency() const;
     // The same delay in host frames (to the nearest frame), as reported to the host.
     int32_t hostLatency() const;
-    // Reports the delay to the host (initial delay; "IO changed" when it moved).
+    // Reports the delay to the host (initial delay; "IO changed" when it
+    // moved while the host has the effect open).
     void updateLatency();
     // Engine frames of the last engine block (0 when the carry covered the block).
     int32_t lastEngineFrames() const { return lastEngineFrames_; }

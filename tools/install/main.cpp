@@ -44,15 +44,6 @@ int fail(const std::string& message)
     return 1;
 }
 
-bool readText(const std::string& path, std::string& out)
-{
-    RawConfigFile file;
-    if (!file.attachFile(path) || !file.hasText())
-        return false;
-    out.assign(file.text());
-    return true;
-}
-
 // A folder only this user may write to (made with mode 0700 when missing).
 bool privateFolder(const fs::path& folder, std::string& why)
 {
@@ -156,12 +147,13 @@ int main(int argc, char** argv)
 
     // 4. The kit signed with it, and checked as the instrument will.
     std::string privatePem, publicPem, manifest, signature;
-    if (!readText(privateKey.string(), privatePem) || !readText(publicKey.string(), publicPem))
+    if (!RawConfigFile::readText(privateKey.string(), privatePem)
+        || !RawConfigFile::readText(publicKey.string(), publicPem))
         return fail("cannot read the key files");
     if (!signLibraryManifest(kit.string(), privatePem, &why))
         return fail(kit.string() + ": " + why);
-    if (!readText((kit / kManifestFileName).string(), manifest)
-        || !readText((kit / kManifestSignatureFileName).string(), signature)
+    if (!RawConfigFile::readText((kit / kManifestFileName).string(), manifest)
+        || !RawConfigFile::readText((kit / kManifestSignatureFileName).string(), signature)
         || !librarysig::verifyDetached({reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()},
                                        {reinterpret_cast<const uint8_t*>(signature.data()), signature.size()}, &why))
         return fail("the kit's signature does not verify with the trusted keys: " + why);

@@ -25,15 +25,6 @@ int usage()
     return 2;
 }
 
-bool readText(const std::string& path, std::string& out)
-{
-    RawConfigFile file;
-    if (!file.attachFile(path) || !file.hasText())
-        return false;
-    out.assign(file.text());
-    return true;
-}
-
 int keygen(const std::string& privatePath, const std::string& publicPath)
 {
     // The private key is written only where nothing exists yet, readable by
@@ -50,7 +41,7 @@ int keygen(const std::string& privatePath, const std::string& publicPath)
 int sign(const std::string& keyPath, const std::string& folder)
 {
     std::string key;
-    if (!readText(keyPath, key))
+    if (!RawConfigFile::readText(keyPath, key))
     {
         std::fprintf(stderr, "cannot read %s\n", keyPath.c_str());
         return 1;
@@ -69,8 +60,9 @@ int verify(const std::string& keyPath, const std::string& folder)
     std::string key;
     std::string manifest;
     std::string signature;
-    if (!readText(keyPath, key) || !readText(appendPathComponent(folder, kManifestFileName), manifest)
-        || !readText(appendPathComponent(folder, kManifestSignatureFileName), signature))
+    if (!RawConfigFile::readText(keyPath, key)
+        || !RawConfigFile::readText(appendPathComponent(folder, kManifestFileName), manifest)
+        || !RawConfigFile::readText(appendPathComponent(folder, kManifestSignatureFileName), signature))
     {
         std::fprintf(stderr, "cannot read the key, the manifest or its signature\n");
         return 1;

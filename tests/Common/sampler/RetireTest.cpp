@@ -30,17 +30,36 @@ public:
     int waits = 0;
 };
 
+// A kit of one layer and take, its pads retiring through a fake audio clock.
+struct RetireRig
+{
+    explicit RetireRig(uint32_t frames) : spec(specOf(frames)), rig(spec, padConfigFor(spec))
+    {
+        rig.sampler.pads().setRetirer(&retirer);
+        rig.sampler.pads().setAudioClock(&clock);
+    }
+    ~RetireRig() { rig.sampler.pads().setRetirer(nullptr); }
+    static testkit::KitSpec specOf(uint32_t frames)
+    {
+        testkit::KitSpec s;
+        s.layers = 1;
+        s.takes = 1;
+        s.frames = frames;
+        return s;
+    }
+    testkit::KitSpec spec;
+    KitRig rig;
+    FakeClock clock;
+    AudioRetirer retirer{&clock};
+};
+
 TEST(Retire, ReplacedSamplesOutliveTheBlockThatMayReadThem)
 {
-    testkit::KitSpec spec;
-    spec.layers = 1;
-    spec.takes = 1;
-    spec.frames = 4000;
-    KitRig rig(spec, padConfigFor(spec));
-    FakeClock clock;
-    AudioRetirer retirer(&clock);
-    rig.sampler.pads().setRetirer(&retirer);
-    rig.sampler.pads().setAudioClock(&clock);
+    RetireRig r(4000);
+    KitRig& rig = r.rig;
+    FakeClock& clock = r.clock;
+    AudioRetirer& retirer = r.retirer;
+    const testkit::KitSpec& spec = r.spec;
     Pad* kick = rig.pad("Kick");
     rig.midi(0x90, 36, 100, 0);
     rig.render(100);
@@ -68,7 +87,6 @@ TEST(Retire, ReplacedSamplesOutliveTheBlockThatMayReadThem)
     kick->loadSampleFiles(&spec.pads[0], false);
     EXPECT_EQ(kick->voiceCount(), 0);
     EXPECT_GT(retirer.collect(), 0);
-    rig.sampler.pads().setRetirer(nullptr);
 }
 
 TEST(Retire, APitchOrReverseChangeLetsRingingVoicesPlayTheOldSampleOut)
@@ -76,15 +94,10 @@ TEST(Retire, APitchOrReverseChangeLetsRingingVoicesPlayTheOldSampleOut)
     // Under AddressSanitizer a sample freed while a voice reads it is a
     // reported fault: the voices keep ringing across both changes, with
     // blocks counted and retired items collected as idle would.
-    testkit::KitSpec spec;
-    spec.layers = 1;
-    spec.takes = 1;
-    spec.frames = 40000;
-    KitRig rig(spec, padConfigFor(spec));
-    FakeClock clock;
-    AudioRetirer retirer(&clock);
-    rig.sampler.pads().setRetirer(&retirer);
-    rig.sampler.pads().setAudioClock(&clock);
+    RetireRig r(40000);
+    KitRig& rig = r.rig;
+    FakeClock& clock = r.clock;
+    AudioRetirer& retirer = r.retirer;
     Pad* kick = rig.pad("Kick");
     auto blocks = [&](int n) {
         for (int i = 0; i < n; ++i) {
@@ -131,7 +144,6 @@ TEST(Retire, APitchOrReverseChangeLetsRingingVoicesPlayTheOldSampleOut)
     blocks(3);
     EXPECT_EQ(kick->voiceCount(), 0);
     EXPECT_EQ(retirer.pending(), 0u);
-    rig.sampler.pads().setRetirer(nullptr);
 }
 
 }  // namespace
