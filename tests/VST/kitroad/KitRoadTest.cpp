@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "Registry.h"
 #include "TestHost.h"
 #include "TestKit.h"
 #include "TestSupport.h"
@@ -40,21 +39,7 @@ testkit::KitSpec roadKit()
 // its own microphone, and with `bleed` every microphone that holds it.
 void installKit(const std::string& folder, const testkit::KitSpec& spec, bool bleed)
 {
-    const std::string library = folder + "/MVX2_TestKit";
-    ASSERT_TRUE(testkit::makeTestKit(library, spec));
-    testsupport::writeFile(library + "/library.manifest",
-                           "id \"MVX2_TestKit\"\nname \"Test Kit\"\nproduct \"Test\" \"Sounds\" 1 1 0 0 0 0 0 0\n");
-    std::string setup = "name \"Test Kit\"\npadconfig \"pads\"\n", pads;
-    for (size_t i = 0; i < spec.pads.size(); ++i) {
-        const std::string& pad = spec.pads[i];
-        setup += "position \"" + pad + "\" {\n drum \"" + pad + "\" {\n  pad \"Hit\" \"" + pad + "\"\n }\n}\n";
-        pads += "pad {\n name \"" + pad + "\"\n filename \"" + pad + "\"\n key " + std::to_string(36 + 2 * i) +
-                "\n usemic " + (bleed ? std::string("ALL") : "\"" + pad + "\"") + "\n closemic \"" + pad + "\"\n}\n";
-    }
-    testsupport::writeFile(library + "/uberconfig", setup);
-    testsupport::writeFile(library + "/pads", pads);
-    ASSERT_TRUE(registryWrite(1, "HomePath", folder.c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia"));
-    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2"));
+    ASSERT_TRUE(testkit::installAddOnLibrary(folder, spec, "MVX2_TestKit", "Test Kit", bleed));
 }
 
 // The frame (with fraction) at which |x| first reaches level, from `from` on.
