@@ -204,7 +204,8 @@ void SongMidiTrack::drainRecorded(bool lengthFromEach)
     const double lengthBefore = takeLoopA->length;
     double lastTime = -1.0;
     RecordedEvent e;
-    while (recordRing.pop(e)) {
+    // What waits now: a producer that keeps recording never holds this call.
+    for (uint32_t waiting = recordRing.size(); waiting > 0 && recordRing.pop(e); --waiting) {
         if (e.take != current)
             continue;   // from a recording that has ended
         takeLoopA->insertEvent(e.message.time, e.message.status, e.message.data1, e.message.data2);
