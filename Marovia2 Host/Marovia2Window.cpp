@@ -16,6 +16,8 @@
 #include <wx/sizer.h>
 #include <wx/thread.h>
 
+#include <sys/stat.h>
+
 Marovia2Window::Marovia2Window(const wxString& title, solohost* engine, long style)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style, "frame"),
       Marovia2Frame(engine, Marovia2Frame::productInfo(), windowDialogs), idleTimer_(this)
@@ -29,6 +31,9 @@ Marovia2Window::Marovia2Window(const wxString& title, solohost* engine, long sty
         if (!server_->Create(wxString::FromUTF8(service))) {
             wxLogError("The hand-over service %s could not be created", service.c_str());
             server_.reset();
+        } else {
+            // Only this user may connect (its folder is private as well).
+            chmod(service.c_str(), 0600);
         }
     }
     Bind(wxEVT_CLOSE_WINDOW, &Marovia2Window::onClose, this);

@@ -1,5 +1,6 @@
 #include "HostIpc.h"
 
+#include "HostTrace.h"
 #include "HostWindow.h"
 
 #include <wx/log.h>
@@ -124,8 +125,10 @@ bool MVhostServerConnection::OnPoke(const wxString&, const wxString& item, const
     if (item != handover::kItem)
         return false;
     const std::optional<std::string> path = handover::acceptData(data, size);
-    if (!path)
+    if (!path) {
+        hostTrace("hand-over ignored");
         return false;
+    }
     window_->showAndOpen(*path);
     return true;
 }
