@@ -36,6 +36,10 @@ Marovia2Window::Marovia2Window(const wxString& title, solohost* engine, long sty
             chmod(service.c_str(), 0600);
         }
     }
+    // The editor's parent: a plain native window that takes the keyboard focus,
+    // so that keys meant for the editor reach the toolkit.
+    editorHost_ = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxWANTS_CHARS | wxBORDER_NONE,
+                               "editor");
     Bind(wxEVT_CLOSE_WINDOW, &Marovia2Window::onClose, this);
     Bind(wxEVT_TIMER, &Marovia2Window::onEditIdle, this, idleTimer_.GetId());
     Bind(wxEVT_MOVE, &Marovia2Window::onMove, this);
@@ -89,6 +93,7 @@ bool Marovia2Window::initialise()
     updateTitle();
     hostTrace("title %s", GetTitle().utf8_string().c_str());
     Show();
+    editorHost_->SetFocus();
     hostTrace("shown, display scale %g", getDpiScale(this));
     idleTimer_.Start(kIdleMilliseconds);
     hostTrace("idle timer %d ms", kIdleMilliseconds);
@@ -141,7 +146,8 @@ void* Marovia2Window::nativeWindowHandle()
 {
     // The editor's window is an X11 child of the client area, which GTK must
     // therefore give a native window of its own.
-    GtkWidget* client = m_wxwindow != nullptr ? m_wxwindow : m_widget;
+    gtk_widget_realize(m_widget);
+    GtkWidget* client = static_cast<GtkWidget*>(editorHost_->GetHandle());
     gtk_widget_realize(client);
     GdkWindow* window = gtk_widget_get_window(client);
     if (window == nullptr || !GDK_IS_X11_WINDOW(window)) {
@@ -163,7 +169,13 @@ void Marovia2Window::fitToEditor(int32_t slot)
     ERect* rect = nullptr;
     effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
     if (rect != nullptr)
-        SetClientSize(rect->right - rect->left, rect->bottom - rect->top);
+        setClientArea(rect->right - rect->left, rect->bottom - rect->top);
+}
+
+void Marovia2Window::setClientArea(int width, int height)
+{
+    SetClientSize(width, height);
+    editorHost_->SetSize(0, 0, width, height);
 }
 
 void Marovia2Window::resizeToEditor(int32_t slot, int32_t width, int32_t height)
@@ -171,10 +183,10 @@ void Marovia2Window::resizeToEditor(int32_t slot, int32_t width, int32_t height)
     if (slot != 0)
         return;
     if (!wxThread::IsMain()) {
-        CallAfter([this, width, height] { SetClientSize(width, height); });
+        CallAfter([this, width, height] { setClientArea(width, height); });
         return;
     }
-    SetClientSize(width, height);
+    setClientArea(width, height);
 }
 
 void Marovia2Window::maximize(bool on)
@@ -198,7 +210,7 @@ void Marovia2Window::showAndOpen(const std::string& path)
     Show();
     restoreWindow();
     Raise();
-    SetFocus();
+    editorHost_->SetFocus();
     hostTrace("shown for a hand-over%s%s", path.empty() ? "" : " of ", path.c_str());
     if (!path.empty())
         openWithPrompt(path);
@@ -286,8 +298,8 @@ void Marovia2Window::onCommand(wxCommandEvent& event)
 
 bool Marovia2Window::keyMeantForEditor(const wxEvent& event) const
 {
-    // The editor is not a toolkit window: its keys reach the window that has
-    // the focus in this frame; a dialog's keys are the dialog's own.
+    // The editor is not a toolkit window: its keys reach its parent window (or
+    // whichever window of this frame has the focus); a dialog's are its own.
     for (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow); window != nullptr;
          window = window->GetParent()) {
         if (window == this)

@@ -129,7 +129,10 @@ private:
     int32_t getPlugChunk(void** data);
     bool keyMeantForEditor(const wxEvent& event) const;
 
+    void setClientArea(int width, int height);
+
     std::unique_ptr<MVhostServer> server_;
+    wxWindow* editorHost_ = nullptr;   // owned by the frame, as its child
     wxTimer idleTimer_;
     bool spaceReleased_ = true;
     bool closeInProgress_ = false;

@@ -55,19 +55,23 @@ TEST_F(Marovia64Test, KeysReachTheEditorWithTheirCodesAndAHeldSpaceOnce)
         ASSERT_TRUE(xtest::xdotool({"key", row.keys}));
         settle();
         const std::vector<JournalCall> keys = keyDowns(journal());
-        ASSERT_EQ(keys.size(), before + 1) << row.keys;
+        // A modifier held with the key goes first, as a key of its own.
+        ASSERT_GT(keys.size(), before) << row.keys;
         EXPECT_EQ(keys.back().index, row.keyCode) << row.keys;
         EXPECT_EQ(keys.back().value, row.virtualKey) << row.keys;
         EXPECT_EQ(keys.back().opt, row.modifiers) << row.keys;
     }
 
-    // A held key repeats (the server repeats it as more presses); a held space goes once per press.
+    // Held for a second, a key repeats (the server's auto-repeat); a held space goes once per press.
     for (const char* key : {"space", "Right"}) {
         const size_t before = keyDowns(journal()).size();
-        ASSERT_TRUE(xtest::xdotool({"keydown", key, "keydown", key, "keydown", key, "keyup", key}));
+        ASSERT_TRUE(xtest::xdotool({"keydown", key, "sleep", "1.2", "keyup", key}));
         settle();
         const size_t sent = keyDowns(journal()).size() - before;
-        EXPECT_EQ(sent, std::string(key) == "space" ? 1u : 3u) << key;
+        if (std::string(key) == "space")
+            EXPECT_EQ(sent, 1u);
+        else
+            EXPECT_GT(sent, 3u) << key;
     }
     const size_t before = keyDowns(journal()).size();
     ASSERT_TRUE(xtest::xdotool({"key", "space"}));

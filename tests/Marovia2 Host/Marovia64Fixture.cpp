@@ -202,8 +202,19 @@ void Marovia64Test::requestClose(Window window)
 
 void Marovia64Test::focus(Window window)
 {
-    XSetInputFocus(client_->display(), window, RevertToParent, CurrentTime);
-    XSync(client_->display(), False);
+    // As a window manager gives the focus: GTK then puts it on a window of its
+    // own beside the editor's, so keys reach GTK wherever the pointer is.
+    Display* dpy = client_->display();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(dpy, "WM_TAKE_FOCUS", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, window, False, NoEventMask, &event);
+    XSync(dpy, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 std::string Marovia64Test::standardError(pid_t pid) const

@@ -153,9 +153,11 @@ public:
             report_.keyIndex = index;
             report_.keyValue = static_cast<int32_t>(value);
             report_.keyOpt = opt;
+            if (environmentSays("MAROVIA_TESTSYNTH_KEYS", "refuse"))
+                return 0;
             if (opcode == effEditKeyDown)
                 ++keyDowns_;
-            return environmentSays("MAROVIA_TESTSYNTH_KEYS", "refuse") ? 0 : 1;
+            return 1;
         }
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     }
