@@ -240,6 +240,19 @@ void Marovia2Window::sampleRateChanged(double rate)
     Marovia2Frame::sampleRateChanged(rate);
 }
 
+void Marovia2Window::onVendorSpecific(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                      float opt)
+{
+    // 'load' and 'save' open dialogs: only ever from the GUI thread (the pointer is not kept).
+    if (!wxThread::IsMain()) {
+        CallAfter([this, effect, opcode, index, value, opt] {
+            Marovia2Frame::onVendorSpecific(effect, opcode, index, value, nullptr, opt);
+        });
+        return;
+    }
+    Marovia2Frame::onVendorSpecific(effect, opcode, index, value, ptr, opt);
+}
+
 // --- idle, move, size, wheel, commands --------------------------------------------------------
 
 void Marovia2Window::onEditIdle(wxTimerEvent&)

@@ -110,6 +110,8 @@ public:
     int32_t askSaveChanges() override;
     void showAudioSettings(int32_t page) override;
     void sampleRateChanged(double rate) override;
+    void onVendorSpecific(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                          float opt) override;
 
     // wxEventFilter: the keys meant for the editor.
     int FilterEvent(wxEvent& event) override;
