@@ -9,6 +9,7 @@
 #include <gdk/gdk.h>
 
 wxIMPLEMENT_APP_NO_MAIN(Marovia2App);
+wxIMPLEMENT_DYNAMIC_CLASS(Marovia2App, HostApp);
 
 bool Marovia2App::OnInit()
 {

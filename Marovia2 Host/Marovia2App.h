@@ -10,4 +10,7 @@ public:
     std::string getRegistryKey() override;
     std::string getPreferencesKey() override;
     HostWindow* createFrame() override;
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(Marovia2App);
 };

@@ -40,6 +40,8 @@ void setHostSampleRate(float rate)
     sampleRate.store(rate, std::memory_order_relaxed);
 }
 
+wxIMPLEMENT_DYNAMIC_CLASS(HostApp, wxApp);
+
 HostApp::HostApp() = default;
 
 HostApp::~HostApp()

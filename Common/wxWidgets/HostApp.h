@@ -67,6 +67,8 @@ protected:
     void setMainWindow(HostWindow* window) { mainWindow_ = window; }
 
 private:
+    wxDECLARE_DYNAMIC_CLASS(HostApp);
+
     void releaseAtFailure();
     bool handOverToRunningInstance();
 

@@ -63,6 +63,8 @@ void Marovia64Test::SetUp()
     copyFile(MAROVIA_TEST_DATA_DIR "/lsan.supp", root + "/lsan.supp");
     setenv("MAROVIA_REGISTRY_DIR", (root + "/registry").c_str(), 1);
     ASSERT_TRUE(registryWrite(0, "PlugPath64", pluginFolder_.c_str(), "SOFTWARE/Brantwick/Marovia2"));
+    // The run's JACK server, not whatever device type the device manager would try first.
+    ASSERT_TRUE(registryWrite(1, "AudioAPI", "JACK", "SOFTWARE/Brantwick/Marovia/Host64"));
 }
 
 void Marovia64Test::TearDown()

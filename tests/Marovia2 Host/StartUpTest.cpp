@@ -59,7 +59,6 @@ TEST_F(Marovia64Test, StartsInOrderShowsTheEditorAndSavesAtClose)
     REQUIRE_JACK_SERVER();
     const std::string log = dir_.path() + "/debug.log";
     std::ofstream(log) << "a line of an earlier run\n";
-    writeUserPreference("AudioAPI", "JACK");
     writeUserPreference("ClickOnPlay", "0");
     const pid_t pid = start({"-log", log});
     const Window window = waitForWindow("Untitled - Marovia");
