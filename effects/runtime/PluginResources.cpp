@@ -173,7 +173,8 @@ bool PluginResources::initialise()
         factoryPresetManager->close(true);
 
     userPresetManager = std::make_unique<PresetManager>(kApplicationName, config.presetSlotsPerBank, userFile);
-    if (! userFile.exists())
+    // An empty file (a creation cut short) would never open as a database.
+    if (! userFile.exists() || userFile.getSize() == 0)
         PresetManager::createDatabase(userFile);
     if (! userPresetManager->open(true, true))
         userPresetManager->close(true);
