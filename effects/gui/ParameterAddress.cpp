@@ -1,5 +1,7 @@
 #include "ParameterAddress.h"
 
+#include <type_traits>
+
 namespace qz {
 namespace {
 
@@ -9,6 +11,21 @@ const juce::Identifier kControlType("qz_controlType");
 const juce::Identifier kRadioIndex("qz_radioIndex");
 const juce::Identifier kEventValue("qz_eventValue");
 const juce::String kNameSeparator(";");
+
+// Converts the value under the key into `out`; false, `out` untouched, when
+// the key is absent.
+template <typename T>
+bool readProperty(T& out, const juce::Component& component, const juce::Identifier& key)
+{
+    const juce::var* value = component.getProperties().getVarPointer(key);
+    if (value == nullptr)
+        return false;
+    if constexpr (std::is_same_v<T, juce::String>)
+        out = value->toString();
+    else
+        out = static_cast<T>(*value);
+    return true;
+}
 
 }  // namespace
 
@@ -55,11 +72,7 @@ void setControlType(const juce::String& type, juce::Component& component)
 
 bool getControlType(juce::String& type, const juce::Component& component)
 {
-    const juce::var* value = component.getProperties().getVarPointer(kControlType);
-    if (value == nullptr)
-        return false;
-    type = value->toString();
-    return true;
+    return readProperty(type, component, kControlType);
 }
 
 void setRadioIndex(int index, juce::Component& component)
@@ -69,11 +82,7 @@ void setRadioIndex(int index, juce::Component& component)
 
 bool getRadioIndex(int& index, const juce::Component& component)
 {
-    const juce::var* value = component.getProperties().getVarPointer(kRadioIndex);
-    if (value == nullptr)
-        return false;
-    index = static_cast<int>(*value);
-    return true;
+    return readProperty(index, component, kRadioIndex);
 }
 
 void setEventValue(float value, juce::Component& component)
@@ -83,11 +92,7 @@ void setEventValue(float value, juce::Component& component)
 
 bool getEventValue(float& value, const juce::Component& component)
 {
-    const juce::var* stored = component.getProperties().getVarPointer(kEventValue);
-    if (stored == nullptr)
-        return false;
-    value = static_cast<float>(*stored);
-    return true;
+    return readProperty(value, component, kEventValue);
 }
 
 juce::String makeControlName(const juce::String& type, const ParameterAddress& address)
