@@ -18,6 +18,10 @@ namespace {
 constexpr int kLookasideSlotBytes = 1000;
 constexpr int kLookasideSlots = 500;
 
+// Savepoint of a pending run: opens the transaction, or nests inside one a
+// caller has open.
+constexpr const char* kRunSavepoint = "PendingRun";
+
 // Savepoint of each unit of a pending run.
 constexpr const char* kUnitSavepoint = "PendingUnit";
 
@@ -150,7 +154,90 @@ void SQLConnection::loadDefaultIds(bool) {}
 
 int SQLConnection::executePendingSql()
 {
-    return 0;
+    executing.store(true, std::memory_order_release);
+    clearResultRows();
+    std::vector<PendingStatement> statements = pendingSql.take();
+
+    RunOutcome outcome;
+    if (handle() == nullptr)
+    {
+        outcome = runStatements(statements, runListener(), true, true);
+    }
+    else
+    {
+        outcome.code = savepoint(kRunSavepoint);
+        outcome.wholeRunFailed = outcome.code != 0;
+        if (outcome.code == 0)
+            outcome = runStatements(statements, runListener(), true, true);
+        if (outcome.wholeRunFailed)
+        {
+            // Nothing of a failed run stays: no row without its links, no
+            // half of a merge.
+            abandonSavepoint(kRunSavepoint);
+        }
+        else
+        {
+            const int committed = release(kRunSavepoint);
+            if (committed != 0)
+            {
+                outcome.code = committed;
+                outcome.failedUnits = 0;
+            }
+        }
+    }
+    failedUnits.store(outcome.failedUnits, std::memory_order_release);
+    finishExecution();
+    return outcome.code;
+}
+
+void SQLConnection::finishExecution()
+{
+    insertedEntities.store(0, std::memory_order_release);
+    rowLimit = 0;
+    rowOffset = 0;
+    suppressCallbacks.store(false, std::memory_order_release);
+    SQLConnectionCallbackListener* done = nextListener != nullptr ? nextListener : this;
+    done->onExecuteDone();
+    nextListener = nullptr;
+    if (backgroundRunning.load(std::memory_order_acquire))
+    {
+        resultsReady.store(true, std::memory_order_release);
+        idle.store(true, std::memory_order_release);
+        backgroundRunning.store(false, std::memory_order_release);
+    }
+    executing.store(false, std::memory_order_release);
+}
+
+int SQLConnection::openBatchTransaction()
+{
+    executing.store(true, std::memory_order_release);
+    clearResultRows();
+    sqlite3* h = handle();
+    batchOpenedTransaction_ = false;
+    if (h == nullptr)
+        return SQLITE_MISUSE;
+    if (sqlite3_get_autocommit(h) == 0)
+        return 0;   // inside a caller's transaction: its commit decides
+    const int code = exec("BEGIN TRANSACTION;");
+    batchOpenedTransaction_ = code == 0;
+    return code;
+}
+
+void SQLConnection::commitBatchTransaction()
+{
+    if (!batchOpenedTransaction_)
+        return;
+    batchOpenedTransaction_ = false;
+    sqlite3* h = handle();
+    char* error = nullptr;
+    const int code = sqlite3_exec(h, "COMMIT TRANSACTION;", execRowCallback, runListener(), &error);
+    if (code != 0)
+    {
+        logError("COMMIT on %s failed (%i): %s\n", path.c_str(), code, error != nullptr ? error : "");
+        if (sqlite3_get_autocommit(h) == 0)
+            exec("ROLLBACK");
+    }
+    sqlite3_free(error);
 }
 
 int SQLConnection::beginBatch()

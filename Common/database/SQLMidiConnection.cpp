@@ -14,10 +14,6 @@ namespace {
 // Poll interval of abortAndWait (milliseconds).
 constexpr int kPollMs = 10;
 
-// Savepoint of a pending run: opens the transaction, or nests inside one a
-// caller has open.
-constexpr const char* kRunSavepoint = "PendingRun";
-
 }  // namespace
 
 SQLMidiConnection::SQLMidiConnection(std::string databasePath, SQLMidiConnectionHelper* helperServices)
@@ -161,93 +157,19 @@ void SQLMidiConnection::markAllFilterIdsCurrent()
 
 void SQLMidiConnection::finishExecution()
 {
-    insertedEntities.store(0, std::memory_order_release);
     addedGrooveCount.store(0, std::memory_order_release);
-    rowLimit = 0;
-    rowOffset = 0;
-    suppressCallbacks.store(false, std::memory_order_release);
-    SQLConnectionCallbackListener* done = nextListener != nullptr ? nextListener : this;
-    done->onExecuteDone();
-    nextListener = nullptr;
-    if (backgroundRunning.load(std::memory_order_acquire))
-    {
-        resultsReady.store(true, std::memory_order_release);
-        idle.store(true, std::memory_order_release);
-        backgroundRunning.store(false, std::memory_order_release);
-    }
-    executing.store(false, std::memory_order_release);
-}
-
-int SQLMidiConnection::executePendingSql()
-{
-    executing.store(true, std::memory_order_release);
-    clearResultRows();
-    std::vector<PendingStatement> statements = pendingSql.take();
-
-    RunOutcome outcome;
-    if (handle() == nullptr)
-    {
-        outcome = runStatements(statements, runListener(), true, true);
-    }
-    else
-    {
-        outcome.code = savepoint(kRunSavepoint);
-        outcome.wholeRunFailed = outcome.code != 0;
-        if (outcome.code == 0)
-            outcome = runStatements(statements, runListener(), true, true);
-        if (outcome.wholeRunFailed)
-        {
-            // Nothing of a failed run stays: no groove without its tags, no
-            // half of a merge.
-            abandonSavepoint(kRunSavepoint);
-        }
-        else
-        {
-            const int committed = release(kRunSavepoint);
-            if (committed != 0)
-            {
-                outcome.code = committed;
-                outcome.failedUnits = 0;
-            }
-        }
-    }
-    failedUnits.store(outcome.failedUnits, std::memory_order_release);
-    finishExecution();
-    return outcome.code;
+    SQLConnection::finishExecution();
 }
 
 int SQLMidiConnection::beginBatch()
 {
-    executing.store(true, std::memory_order_release);
     abortRequested.store(false, std::memory_order_release);
-    clearResultRows();
-    sqlite3* h = handle();
-    batchOpenedTransaction_ = false;
-    if (h == nullptr)
-        return SQLITE_MISUSE;
-    if (sqlite3_get_autocommit(h) == 0)
-        return 0;   // inside a caller's transaction: its commit decides
-    const int code = exec("BEGIN TRANSACTION;");
-    batchOpenedTransaction_ = code == 0;
-    return code;
+    return openBatchTransaction();
 }
 
 void SQLMidiConnection::endBatch()
 {
-    if (batchOpenedTransaction_)
-    {
-        batchOpenedTransaction_ = false;
-        sqlite3* h = handle();
-        char* error = nullptr;
-        const int code = sqlite3_exec(h, "COMMIT TRANSACTION;", execRowCallback, runListener(), &error);
-        if (code != 0)
-        {
-            logError("COMMIT on %s failed (%i): %s\n", path.c_str(), code, error != nullptr ? error : "");
-            if (sqlite3_get_autocommit(h) == 0)
-                exec("ROLLBACK");
-        }
-        sqlite3_free(error);
-    }
+    commitBatchTransaction();
     abortRequested.store(false, std::memory_order_release);
     finishExecution();
 }
