@@ -11,12 +11,16 @@
 #include "SQLExecuteThread.h"
 #include "SQLQuery.h"
 #include "SQLiteSafety.h"
+#include "Stopwatch.h"
 
 namespace {
 
 // Lookaside allocator of every handle: 500 slots of 1000 bytes.
 constexpr int kLookasideSlotBytes = 1000;
 constexpr int kLookasideSlots = 500;
+
+// Poll interval of abortAndWait (milliseconds).
+constexpr int kPollMs = 10;
 
 // Savepoint of a pending run: opens the transaction, or nests inside one a
 // caller has open.
@@ -259,8 +263,32 @@ void SQLConnection::endBatch()
 
 int SQLConnection::abortAndWait()
 {
+    sqlite3* h = handle();
+    if (h == nullptr)
+        return 0;
+    sqlite3_interrupt(h);
+    while (executing.load(std::memory_order_acquire))
+    {
+        abortRequested.store(true, std::memory_order_release);
+        sqlite3_interrupt(h);
+        sleepMs(kPollMs);
+    }
+    waitForQueries();
+    stopExecute();
+    clearResultRows();
+    insertedEntities.store(0, std::memory_order_release);
+    rowLimit = 0;
+    rowOffset = 0;
+    const size_t dropped = pendingSql.size();
+    pendingSql.clear();
+    if (dropped > 0)
+        logError("Database %s: abort dropped %zu queued statements\n", path.c_str(), dropped);
+    nextListener = nullptr;
+    suppressCallbacks.store(false, std::memory_order_release);
     return 0;
 }
+
+void SQLConnection::waitForQueries() {}
 
 void SQLConnection::freeLibraryList(std::vector<MidiLibraryInfo>& list)
 {

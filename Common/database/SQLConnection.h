@@ -84,6 +84,9 @@ public:
     // queued); else executePendingSql's result (foreground), or 0 when the
     // worker started and 1 when it did not (background).
     virtual int runPendingSql(bool inBackground);
+    // Interrupts the running statement and waits, polling every 10 ms, until
+    // the running batch or run has ended; then drops the queued statements
+    // (with a log line), the rows and the listener override.
     virtual int abortAndWait();
     virtual void freeLibraryList(std::vector<MidiLibraryInfo>& list);
     // Rebuilds the derived search data; the base has none (0).
@@ -197,6 +200,7 @@ public:
     std::atomic<bool> resultsReady {false};
     std::atomic<bool> idle {true};
     std::atomic<bool> logErrors {true};
+    std::atomic<bool> abortRequested {false};   // long operations stop between rows
     bool collectColumnNames = false;
 
 protected:
@@ -230,6 +234,8 @@ protected:
     }
     int runPlain(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
     int runBound(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
+    // Waits for the connection's own prepared queries running on workers.
+    virtual void waitForQueries();
     // Resets what describes one execution and publishes its end; `executing`
     // goes last, after which the worker no longer touches the connection.
     virtual void finishExecution();

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Poll interval of abortAndWait (milliseconds).
-constexpr int kPollMs = 10;
-
 }  // namespace
 
 SQLMidiConnection::SQLMidiConnection(std::string databasePath, SQLMidiConnectionHelper* helperServices)
@@ -176,31 +173,15 @@ void SQLMidiConnection::endBatch()
 
 int SQLMidiConnection::abortAndWait()
 {
-    sqlite3* h = handle();
-    if (h == nullptr)
-        return 0;
-    sqlite3_interrupt(h);
-    while (executing.load(std::memory_order_acquire))
-    {
-        abortRequested.store(true, std::memory_order_release);
-        sqlite3_interrupt(h);
-        sleepMs(kPollMs);
-    }
+    const int code = SQLConnection::abortAndWait();
+    addedGrooveCount.store(0, std::memory_order_release);
+    return code;
+}
+
+void SQLMidiConnection::waitForQueries()
+{
     if (searchQuery)
         searchQuery->waitUntilDone();
-    stopExecute();
-    clearResultRows();
-    insertedEntities.store(0, std::memory_order_release);
-    addedGrooveCount.store(0, std::memory_order_release);
-    rowLimit = 0;
-    rowOffset = 0;
-    const size_t dropped = pendingSql.size();
-    pendingSql.clear();
-    if (dropped > 0)
-        logError("Database %s: abort dropped %zu queued statements\n", path.c_str(), dropped);
-    nextListener = nullptr;
-    suppressCallbacks.store(false, std::memory_order_release);
-    return 0;
 }
 
 const std::vector<ResultRow>& SQLMidiConnection::rowsAfter(int code) const

@@ -287,7 +287,6 @@ public:
     std::unique_ptr<SQLQuery> entityIdByFileQuery;
     std::unique_ptr<SQLQuery> tagIdsByFileQuery;
 
-    std::atomic<bool> abortRequested {false};   // long operations stop between grooves
     std::atomic<int> addedGrooveCount {0};
     bool searchQueryStale = false;
 
@@ -295,6 +294,7 @@ protected:
     // Also resets the count of added grooves.
     void finishExecution() override;
     void deleteCachedQueries();
+    void waitForQueries() override;
 
 private:
     // Where the database stood when allFilterIds was filled: this handle's
