@@ -184,13 +184,24 @@ std::string SQLSoundsConnection::searchStatement()
     std::string sql = selectList() + "from(select SOUNDENTITY.ID as entID"
                                      " from ENT_FTS join SOUNDENTITY on(SOUNDENTITY.ID = ENT_FTS.RowID)"
                                      " where content match ?";
+    // The sound id breaks the ties of the sort, so that pages cut with
+    // different offsets never repeat or skip a sound.
+    std::string order = orderByClause(true);
+    if (!order.empty())
+        order += ",SOUNDENTITY.ID";
+    // The joins around the page may be planned in any order: the page is
+    // sorted again after them, or its rows come out of order.
     if (sortsInside(sortColumn))
-        return sql + orderByClause(true) + " limit ?" + " offset ?" + " ) as FTS" + kJoins;
-    return sql + " ) as FTS" + kJoins + orderByClause(true) + " limit ?" + " offset ?";
+        return sql + order + " limit ?" + " offset ?" + " ) as FTS" + kJoins + order;
+    return sql + " ) as FTS" + kJoins + order + " limit ?" + " offset ?";
 }
 
 void SQLSoundsConnection::search(SoundQuery filter, bool inBackground)
 {
+    // A search still running on the worker owns resultRows until it ends.
+    if (searchQuery)
+        searchQuery->waitUntilDone();
+    clearResultRows();
     if (!searchQuery)
     {
         searchQuery = std::make_unique<SQLQuery>(searchStatement());
