@@ -4,6 +4,7 @@
 
 #include "FileSystem.h"
 #include "GrooveIds.h"
+#include "GrooveSchema.h"
 #include "Log.h"
 #include "Registry.h"
 #include "SQLCallbacks.h"
@@ -1079,6 +1080,56 @@ void SQLConnection::stopExecute()
     // `executing` is left to the run itself: a joined run has cleared it, and
     // a query running on its own worker (executeQueryAsync) clears it when its
     // batch ends, which abortAndWait and the destructor wait for.
+}
+
+const std::vector<ResultRow>& SQLConnection::rowsAfter(int code) const
+{
+    // The background run owns resultRows while it is active.
+    static const std::vector<ResultRow> kNoRows;
+    return code == kRefusedBusy ? kNoRows : resultRows;
+}
+
+int SQLConnection::runForeground(const std::string& sql)
+{
+    // A statement queued while a background run is active would run later,
+    // inside someone else's run.
+    if (!idle.load(std::memory_order_acquire))
+        return kRefusedBusy;
+    setPendingSql(sql);
+    return runPendingSql(false);
+}
+
+int SQLConnection::runForeground(const std::string& sql, std::vector<std::string> values, uint64_t integerValues)
+{
+    if (!idle.load(std::memory_order_acquire))
+        return kRefusedBusy;
+    setPendingStatement(sql, std::move(values), integerValues);
+    return runPendingSql(false);
+}
+
+int SQLConnection::createSchemaTables(const std::vector<grooveschema::TableDefinition>& tables)
+{
+    for (size_t i = 0; i < tables.size(); ++i)
+    {
+        const auto& table = tables[i];
+        const int code = createTable(table.name, table.names, table.types, static_cast<int>(table.names.size()));
+        if (code == SQLITE_CORRUPT || (i == 0 && code == SQLITE_NOTADB))
+            return code;
+    }
+    for (const char* fullText : grooveschema::kFullTextTables)
+    {
+        int code = runForeground(std::string("select DISTINCT tbl_name from sqlite_master where tbl_name = '")
+                                 + fullText + "';");
+        if (code == SQLITE_CORRUPT)
+            return code;
+        if (resultRows.empty())
+        {
+            code = runForeground(std::string("create virtual table ") + fullText + " using fts4();");
+            if (code == SQLITE_CORRUPT)
+                return code;
+        }
+    }
+    return 0;
 }
 
 // Query queue and single queries -------------------------------------------------

@@ -234,6 +234,18 @@ protected:
     }
     int runPlain(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
     int runBound(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
+    // One statement as the pending run in the foreground, its rows left in
+    // resultRows. While a background run is active nothing is queued or run:
+    // kRefusedBusy.
+    int runForeground(const std::string& sql);
+    int runForeground(const std::string& sql, std::vector<std::string> values, uint64_t integerValues = 0);
+    // The rows of a foreground run that answered code: none when it was
+    // refused (resultRows then belongs to the background run).
+    const std::vector<ResultRow>& rowsAfter(int code) const;
+    // Creates the tables (stopping at a corrupt database, or a file that is
+    // no database at the first table) and the full-text tables ent_fts and
+    // rel_fts; 0, 11 or 26.
+    int createSchemaTables(const std::vector<grooveschema::TableDefinition>& tables);
     // Waits for the connection's own prepared queries running on workers.
     virtual void waitForQueries();
     // Resets what describes one execution and publishes its end; `executing`

@@ -184,55 +184,9 @@ void SQLMidiConnection::waitForQueries()
         searchQuery->waitUntilDone();
 }
 
-const std::vector<ResultRow>& SQLMidiConnection::rowsAfter(int code) const
-{
-    // The background run owns resultRows while it is active.
-    static const std::vector<ResultRow> kNoRows;
-    return code == kRefusedBusy ? kNoRows : resultRows;
-}
-
-int SQLMidiConnection::runForeground(const std::string& sql)
-{
-    // A statement queued while a background run is active would run later,
-    // inside someone else's run.
-    if (!idle.load(std::memory_order_acquire))
-        return kRefusedBusy;
-    setPendingSql(sql);
-    return runPendingSql(false);
-}
-
-int SQLMidiConnection::runForeground(const std::string& sql, std::vector<std::string> values, uint64_t integerValues)
-{
-    if (!idle.load(std::memory_order_acquire))
-        return kRefusedBusy;
-    setPendingStatement(sql, std::move(values), integerValues);
-    return runPendingSql(false);
-}
-
 int SQLMidiConnection::createSchema()
 {
-    const auto& tables = grooveschema::grooveTables();
-    for (size_t i = 0; i < tables.size(); ++i)
-    {
-        const auto& table = tables[i];
-        const int code = createTable(table.name, table.names, table.types, static_cast<int>(table.names.size()));
-        if (code == SQLITE_CORRUPT || (i == 0 && code == SQLITE_NOTADB))
-            return code;
-    }
-    for (const char* fullText : grooveschema::kFullTextTables)
-    {
-        int code = runForeground(std::string("select DISTINCT tbl_name from sqlite_master where tbl_name = '")
-                                 + fullText + "';");
-        if (code == SQLITE_CORRUPT)
-            return code;
-        if (resultRows.empty())
-        {
-            code = runForeground(std::string("create virtual table ") + fullText + " using fts4();");
-            if (code == SQLITE_CORRUPT)
-                return code;
-        }
-    }
-    return 0;
+    return createSchemaTables(grooveschema::grooveTables());
 }
 
 int SQLMidiConnection::insertDefaultRows()

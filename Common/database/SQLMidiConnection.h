@@ -309,17 +309,9 @@ private:
     ChangeStamp changeStamp() const;
     bool allFilterIdsCurrent() const;
 
-    // One statement as the pending run in the foreground, its rows left in
-    // resultRows. While a background run is active nothing is queued or run:
-    // kRefusedBusy.
-    int runForeground(const std::string& sql);
-    int runForeground(const std::string& sql, std::vector<std::string> values, uint64_t integerValues = 0);
     // One statement as a background run (rows to the run's listener); refused
     // with a log line and nothing queued while another one is active.
     int runInBackground(const std::string& sql, std::vector<std::string> values);
-    // The rows of a foreground run that answered code: none when it was
-    // refused (resultRows then belongs to the background run).
-    const std::vector<ResultRow>& rowsAfter(int code) const;
     // The rows of runForeground with the groove id bound to the statement's
     // one parameter; none, with nothing run, for an empty id or one that is
     // no number.

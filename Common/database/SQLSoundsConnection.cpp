@@ -127,30 +127,6 @@ void SQLSoundsConnection::endBatch()
     commitTransaction();
 }
 
-int SQLSoundsConnection::run(const std::string& sql)
-{
-    // A statement queued while a background run is active would run later,
-    // inside someone else's run.
-    if (!idle.load(std::memory_order_acquire))
-        return kRefusedBusy;
-    setPendingSql(sql);
-    return runPendingSql(false);
-}
-
-int SQLSoundsConnection::run(const std::string& sql, std::vector<std::string> values, uint64_t integerValues)
-{
-    if (!idle.load(std::memory_order_acquire))
-        return kRefusedBusy;
-    setPendingStatement(sql, std::move(values), integerValues);
-    return runPendingSql(false);
-}
-
-const std::vector<ResultRow>& SQLSoundsConnection::rowsAfter(int code) const
-{
-    static const std::vector<ResultRow> kNoRows;
-    return code == kRefusedBusy ? kNoRows : resultRows;
-}
-
 std::vector<std::string> SQLSoundsConnection::firstColumn(const std::string& sql, std::vector<std::string> values)
 {
     clearResultRows();
@@ -179,41 +155,20 @@ void SQLSoundsConnection::runPrepared(const std::string& sql, std::vector<std::s
 
 int SQLSoundsConnection::createSchema()
 {
-    const auto& tables = soundsschema::soundsTables();
-    for (size_t i = 0; i < tables.size(); ++i)
-    {
-        const auto& table = tables[i];
-        const int code = createTable(table.name, table.names, table.types, static_cast<int>(table.names.size()));
-        if (code == SQLITE_CORRUPT || (i == 0 && code == SQLITE_NOTADB))
-            return code;
-    }
-    for (const char* fullText : grooveschema::kFullTextTables)
-    {
-        int code = run(std::string("select DISTINCT tbl_name from sqlite_master where tbl_name = '") + fullText
-                       + "';");
-        if (code == SQLITE_CORRUPT)
-            return code;
-        if (resultRows.empty())
-        {
-            code = run(std::string("create virtual table ") + fullText + " using fts4();");
-            if (code == SQLITE_CORRUPT)
-                return code;
-        }
-    }
-    return 0;
+    return createSchemaTables(soundsschema::soundsTables());
 }
 
 int SQLSoundsConnection::insertDefaults()
 {
     int code = 0;
     for (const std::string& sql : soundsschema::defaultRowRuns())
-        code = run(sql);
+        code = runForeground(sql);
     return code;
 }
 
 int SQLSoundsConnection::createTriggers()
 {
-    return run(soundsschema::deleteTriggerSql());
+    return runForeground(soundsschema::deleteTriggerSql());
 }
 
 int SQLSoundsConnection::writeUserVersion()
@@ -329,12 +284,12 @@ std::vector<TagGroupRecord> SQLSoundsConnection::getTagGroups(bool onlyUsed)
     if (onlyUsed)
         sql += " where TAGS.ID IN(select distinct tagid from rel_ent_tags)";
     sql += " order by taggroup.ID, tags.name;";
-    return tagGroupsOfRows(rowsAfter(run(sql)), false);
+    return tagGroupsOfRows(rowsAfter(runForeground(sql)), false);
 }
 
 std::vector<TagGroupRecord> SQLSoundsConnection::getTagTree()
 {
-    const int code = run("select TAGS.ID, TAGS.Name, TAGS.IsFactory, TAGGROUP.ID,TAGGROUP.Name, TAGGROUP.IsFactory"
+    const int code = runForeground("select TAGS.ID, TAGS.Name, TAGS.IsFactory, TAGGROUP.ID,TAGGROUP.Name, TAGGROUP.IsFactory"
                          " from TAGS"
                          " join TAGGROUP on(TAGGROUP.ID=TAGS.GroupID)"
                          " order by taggroup.ID;");

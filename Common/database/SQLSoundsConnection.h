@@ -182,11 +182,6 @@ protected:
     void waitForQueries() override;
 
 private:
-    // One statement as a foreground run; kRefusedBusy while a background run
-    // is active (nothing queued).
-    int run(const std::string& sql);
-    int run(const std::string& sql, std::vector<std::string> values, uint64_t integerValues = 0);
-    const std::vector<ResultRow>& rowsAfter(int code) const;
     // First column of the first row of a prepared query with values bound.
     std::string firstValue(const std::string& sql, std::vector<std::string> values);
     std::vector<std::string> firstColumn(const std::string& sql, std::vector<std::string> values);

@@ -203,7 +203,7 @@ bool SQLSoundsConnection::renameRow(const char* table, const std::string& id, co
         logError("Cannot rename a row of %s: '%s' is not a row id\n", table, id.c_str());
         return false;
     }
-    const int code = run(std::string("UPDATE ") + table + " set Name = ? where ID = ?", {name, id}, 2);
+    const int code = runForeground(std::string("UPDATE ") + table + " set Name = ? where ID = ?", {name, id}, 2);
     // A name another row has is skipped by the unique constraint without an
     // error: no row changed.
     const int changed = handle() != nullptr ? sqlite3_changes(handle()) : 0;

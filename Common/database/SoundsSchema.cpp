@@ -6,29 +6,14 @@ namespace soundsschema {
 
 namespace {
 
-// Every foreign key cascades: the delete operations of the lookup tables
-// move sounds to the fallback rows before they delete.
-std::string references(const std::string& table)
-{
-    return "REFERENCES " + table + "(ID) ON UPDATE CASCADE ON DELETE CASCADE";
-}
+using grooveschema::references;
+using grooveschema::table;
 
+// The delete trigger after its name.
 constexpr const char* kDeleteTriggerBody =
     "trig_delete_FTS4entity AFTER DELETE ON SOUNDENTITY BEGIN DELETE FROM ent_fts where ent_fts.DocID=OLD.ID; END";
 
 const std::string kIgnore = "ON CONFLICT IGNORE";
-
-grooveschema::TableDefinition table(std::string name, std::vector<std::pair<std::string, std::string>> entries)
-{
-    grooveschema::TableDefinition definition;
-    definition.name = std::move(name);
-    for (auto& [first, second] : entries)
-    {
-        definition.names.push_back(std::move(first));
-        definition.types.push_back(std::move(second));
-    }
-    return definition;
-}
 
 grooveschema::TableDefinition nameTable(const std::string& name, const std::string& constraint)
 {

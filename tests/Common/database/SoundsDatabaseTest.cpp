@@ -91,20 +91,7 @@ std::string filterJson(const SoundQuery& q)
            + ",\"excludedManufacturerIds\":" + jsonList(q.excludedManufacturerIds) + "}";
 }
 
-// Denies the k-th INSERT into the main database (from 1).
-struct InsertDenier
-{
-    int denyAt = 0;
-    int seen = 0;
-    static int authorize(void* self, int action, const char*, const char*, const char* database, const char*)
-    {
-        auto* denier = static_cast<InsertDenier*>(self);
-        if (action == SQLITE_INSERT && database != nullptr && std::string_view(database) == "main"
-            && ++denier->seen == denier->denyAt)
-            return SQLITE_DENY;
-        return SQLITE_OK;
-    }
-};
+using dbtest::InsertDenier;
 
 class SoundsDatabase : public ::testing::Test
 {
