@@ -358,6 +358,25 @@ int SQLConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
     return openWritableFlow(kind, skipIntegrityCheck, existed);
 }
 
+bool SQLConnection::refuseWithoutFullText(const char* kind)
+{
+    // With the standard query syntax "NOT" and the parentheses of a MATCH text
+    // mean something else, and every search would be silently wrong. (FTS4
+    // comes with either full-text option.)
+    const bool fullText =
+        sqlite3_compileoption_used("ENABLE_FTS3") != 0 || sqlite3_compileoption_used("ENABLE_FTS4") != 0;
+    if (fullText && sqlite3_compileoption_used("ENABLE_FTS3_PARENTHESIS") != 0)
+        return false;
+    if (handle() != nullptr)
+        close();
+    const std::string reason = "SQLite " + std::string(sqlite3_libversion())
+                               + " lacks FTS4 with the enhanced query syntax; " + kind + " " + path
+                               + " is not opened";
+    logError("%s\n", reason.c_str());
+    setLastError(reason);
+    return true;
+}
+
 int SQLConnection::openReadOnlyFlow(int readOnly)
 {
     sqlite3* h = nullptr;

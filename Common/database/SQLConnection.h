@@ -58,6 +58,10 @@ public:
     // full writable flow. 0 on success, else an SQLite code with lastError
     // holding the open error text; the connection is closed again.
     virtual int open(int readOnly, int kind, bool skipIntegrityCheck);
+    // True, with a log line, lastError set and the connection closed, when
+    // SQLite lacks FTS4 with the enhanced query syntax (NOT, OR and
+    // parentheses) that every search of kind ("groove database") is written in.
+    bool refuseWithoutFullText(const char* kind);
     // Installs the update hook; answers the previous listener.
     virtual SQLConnectionCallbackListener* setUpdateListener(SQLConnectionCallbackListener* target);
     // sqlite3_close's result, or 1 when nothing was open.

@@ -32,22 +32,8 @@ SQLMidiConnection::~SQLMidiConnection()
 
 int SQLMidiConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
 {
-    // With the standard query syntax "NOT" and the parentheses of a MATCH text
-    // mean something else, and every search would be silently wrong. (FTS4
-    // comes with either full-text option.)
-    const bool fullText =
-        sqlite3_compileoption_used("ENABLE_FTS3") != 0 || sqlite3_compileoption_used("ENABLE_FTS4") != 0;
-    if (!fullText || sqlite3_compileoption_used("ENABLE_FTS3_PARENTHESIS") == 0)
-    {
-        if (handle() != nullptr)
-            close();
-        const std::string reason = "SQLite " + std::string(sqlite3_libversion())
-                                   + " lacks FTS4 with the enhanced query syntax; groove database " + path
-                                   + " is not opened";
-        logError("%s\n", reason.c_str());
-        setLastError(reason);
+    if (refuseWithoutFullText("groove database"))
         return SQLITE_ERROR;
-    }
     // Before the open flow, whose default ids may fill the filter values anew.
     allFilterIdsStamped_ = false;
     const int code = SQLConnection::open(readOnly, kind, skipIntegrityCheck);

@@ -26,20 +26,8 @@ SQLSoundsConnection::~SQLSoundsConnection()
 
 int SQLSoundsConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
 {
-    // Every search and filter list is written in the enhanced query syntax.
-    const bool fullText =
-        sqlite3_compileoption_used("ENABLE_FTS3") != 0 || sqlite3_compileoption_used("ENABLE_FTS4") != 0;
-    if (!fullText || sqlite3_compileoption_used("ENABLE_FTS3_PARENTHESIS") == 0)
-    {
-        if (handle() != nullptr)
-            close();
-        const std::string reason = "SQLite " + std::string(sqlite3_libversion())
-                                   + " lacks FTS4 with the enhanced query syntax; sounds database " + path
-                                   + " is not opened";
-        logError("%s\n", reason.c_str());
-        setLastError(reason);
+    if (refuseWithoutFullText("sounds database"))
         return SQLITE_ERROR;
-    }
     const int code = SQLConnection::open(readOnly, kind, skipIntegrityCheck);
     if (code == SQLITE_OK && registerWordDistinct(handle()) != SQLITE_OK)
         logError("Cannot register the function wdistinct on %s\n", path.c_str());
