@@ -30,6 +30,10 @@ PendingStatement plain(const std::string& sql)
 std::vector<PendingStatement> mergeStatements(bool withoutTags)
 {
     std::vector<PendingStatement> statements = {
+        // Finds a sound by its natural key for the two statements that look
+        // one up (without it each source row scans every sound); dropped at
+        // the end, so the file's schema stays as it was.
+        plain("CREATE INDEX main.merge_sound_key ON SOUNDENTITY(LibraryID, PosIx, DrumIx, ToolIx, SnareOn);"),
         plain("INSERT into LIBRARY(LibID,FormattedName,Version) select LibID,FormattedName, Version from B.LIBRARY;"),
         plain("INSERT into GENRE(Name) select Name from B.GENRE;"),
         plain("INSERT into KITPIECES(Name) select Name from B.KITPIECES;"),
@@ -61,8 +65,12 @@ std::vector<PendingStatement> mergeStatements(bool withoutTags)
               " and S.ToolIx is B.SOUNDENTITY.ToolIx and S.SnareOn is B.SOUNDENTITY.SnareOn)"
               " order by B.SOUNDENTITY.ID;"),
     };
+    const PendingStatement dropIndex = plain("DROP INDEX main.merge_sound_key;");
     if (withoutTags)
+    {
+        statements.push_back(dropIndex);
         return statements;
+    }
     statements.push_back(plain("INSERT into TAGGROUP(Name, IsFactory) select Name,IsFactory from B.TAGGROUP;"));
     statements.push_back(plain("INSERT into TAGS(Name, GroupID, IsFactory)"
                                " select B.TAGS.Name, t.id, B.TAGS.IsFactory"
@@ -88,6 +96,7 @@ std::vector<PendingStatement> mergeStatements(bool withoutTags)
                                " join main.SOUNDENTITY on(main.SOUNDENTITY.LibraryID = main.LIBRARY.ID"
                                " and main.SOUNDENTITY.PosIx=Position and main.SOUNDENTITY.DrumIx=Drum"
                                " and main.SOUNDENTITY.ToolIx=Tool and main.SOUNDENTITY.SnareOn=Snare);"));
+    statements.push_back(dropIndex);
     return statements;
 }
 

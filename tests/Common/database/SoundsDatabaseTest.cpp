@@ -235,7 +235,9 @@ TEST_F(SoundsDatabase, FailureAtAnyMergeStepLeavesTheDatabaseAsItWas)
     ASSERT_TRUE(makeSounds(b, 1, 2, 3, 2, 22));
     ASSERT_TRUE(connection->mergeLibraryDatabase(b, false));   // an installed library with tags
     const std::string before = dump();
-    constexpr int kInserts = 9;
+    // Nine statements insert rows; creating the merge's index inserts its
+    // schema row too.
+    constexpr int kInserts = 10;
     for (int k = 1; k <= kInserts; ++k)
     {
         SCOPED_TRACE("INSERT " + std::to_string(k) + " denied");
