@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace grooveschema {
@@ -17,6 +18,13 @@ struct TableDefinition
     std::vector<std::string> names;
     std::vector<std::string> types;
 };
+
+// "REFERENCES table(ID) ON UPDATE CASCADE ON DELETE CASCADE": every foreign
+// key cascades (deleting a library deletes its grooves, deleting a groove
+// its tag, kit-piece, pattern and kit-count rows).
+std::string references(const std::string& table);
+// A table from its (first, second) entries.
+TableDefinition table(std::string name, std::vector<std::pair<std::string, std::string>> entries);
 
 // The seventeen tables of a groove database in creation order (TAGGROUP first).
 const std::vector<TableDefinition>& grooveTables();
