@@ -1007,4 +1007,6 @@ void Gorvik::Initialized()
     resetEngineState();
     initialized = 1;
     chunkReady = 1;
+    if (Mrv2Editor* view = mrvEditor())
+        view->buildViewsIfPending();
 }
