@@ -16,6 +16,7 @@
 #include "CPoint.h"
 #include "GlobalDropListener.h"
 #include "Mrv2Editor.h"
+#include "ShellOpener.h"
 
 namespace VSTGUI {
 class CBitmap;
@@ -84,7 +85,7 @@ protected:
     void setRectSize(int width, int height);
 };
 
-class EditorBase35 : public EditorBase, public VSTGUI::CControlListener, public GlobalDropListener
+class EditorBase35 : public EditorBase, public VSTGUI::CControlListener, public GlobalDropListener, public ShellOpener
 {
 public:
     // Options: bit 2 makes the frame a CDropFrame; 0 switches drops off.
@@ -158,7 +159,7 @@ public:
                                              int32_t count, const char* initialPath);
     // Opens a web or mail address, or an existing file or folder, with the
     // desktop's program (argument vector, never a shell).
-    bool shellOpen(const char* target, const char* workingFolder);
+    bool shellOpen(const char* target, const char* workingFolder) override;
     bool showFileInExplorer(const char* path);
     void setTooltipsEnabled(bool on);
     // The view keeps its own copy of the text.
