@@ -1,12 +1,15 @@
 #include "TextViews.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "CBitmap.h"
 #include "CDrawContext.h"
 #include "CFrame.h"
 #include "COffscreenContext.h"
+#include "Log.h"
 #include "ShellOpener.h"
 
 using namespace VSTGUI;
@@ -423,8 +426,30 @@ CMouseEventResult CCursorImage::onMouseUp(CPoint&, const CButtonState&)
 
 std::string linkWithScheme(const std::string& link)
 {
-    if (link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0 || link.rfind("mailto:", 0) == 0)
+    auto startsWith = [&](const char* prefix) {
+        const size_t n = std::strlen(prefix);
+        if (link.size() < n)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(link[i])) != prefix[i])
+                return false;
+        return true;
+    };
+    if (startsWith("http://") || startsWith("https://") || startsWith("mailto:"))
         return link;
+    // Another scheme (letters, digits, "+", "-", "." before a colon) is
+    // refused; "host:port" is no scheme.
+    const size_t colon = link.find(':');
+    if (colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(link[0]))) {
+        bool schemeChars = true;
+        for (size_t i = 0; i < colon && schemeChars; ++i) {
+            const char c = link[i];
+            schemeChars = std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        }
+        const bool port = colon + 1 < link.size() && std::isdigit(static_cast<unsigned char>(link[colon + 1]));
+        if (schemeChars && !port)
+            return {};
+    }
     return "http://" + link;
 }
 
@@ -444,11 +469,16 @@ CMouseEventResult linkMoved(CView* view, LinkPress& press, CCursorType type, con
 CMouseEventResult linkReleased(CView* view, LinkPress& press, std::string& link, ShellOpener* editor)
 {
     if (press.pressed && press.inside) {
-        link = linkWithScheme(link);
+        const std::string opened = linkWithScheme(link);
         if (CFrame* frame = view->getFrame())
             frame->setCursor(kCursorDefault);
-        if (editor)
-            editor->shellOpen(link.c_str(), nullptr);
+        if (opened.empty())
+            logError("Link '%s' refused: only web and mail addresses are opened\n", link.c_str());
+        else {
+            link = opened;
+            if (editor)
+                editor->shellOpen(link.c_str(), nullptr);
+        }
     }
     press.pressed = false;
     return kMouseEventHandled;

@@ -132,7 +132,8 @@ struct LinkPress
     bool inside = false;
 };
 
-// Adds "http://" to a link without a web or mail scheme.
+// The link as opened: "http://" added when it has no scheme; empty (refused)
+// when its scheme is not http, https or mailto.
 std::string linkWithScheme(const std::string& link);
 
 class CWebLink : public CCursorText
