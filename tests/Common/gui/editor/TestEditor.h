@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CFrame.h"
 #include "CKickButton.h"
 #include "CTextEdit.h"
 #include "EditorBase.h"
