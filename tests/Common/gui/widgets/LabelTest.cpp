@@ -153,8 +153,13 @@ TEST_F(WidgetFrame, TextsSetFromAnotherThreadWhileTheGuiDrawsStayWhole)
         ++draws;
     }
     worker.join();
-    // Off the GUI thread the label was only marked dirty.
+    // Off the GUI thread the label is only marked dirty (no repaint asked).
+    label->setDirty(false);
+    frame->getDirtyRegion();
+    const size_t regions = frame->getDirtyRegion().size();
+    std::thread([&] { label->setText("value 9999"); }).join();
     EXPECT_TRUE(label->isDirty());
+    EXPECT_EQ(frame->getDirtyRegion().size(), regions);
     EXPECT_STREQ(label->getText(), "value 9999");
 }
 
