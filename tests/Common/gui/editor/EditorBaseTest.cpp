@@ -63,7 +63,7 @@ TEST_F(EditorInHost, OpeningTwiceBuildsOnceAndTwentyRoundsLeaveNothingBehind)
     EXPECT_TRUE(openThroughHost());
     EXPECT_EQ(editor()->builds, 1);
     EXPECT_TRUE(editor()->isBuilt());
-    EXPECT_EQ(editor()->getFrame()->getNbViews(), 2);
+    EXPECT_EQ(editor()->getFrame()->getNbViews(), editortest::kViewCount);
     host.dispatch(effEditIdle);
     host.dispatch(effEditIdle);
     EXPECT_EQ(editor()->getIdleCount(), 2);
@@ -94,7 +94,7 @@ TEST_F(EditorInHost, AnEditorOpenedBeforeTheInstrumentIsReadyBuildsOnceItIs)
     editor()->updateAllViews();   // the notifications after a state or a kit load
     editor()->refreshKitDisplay();
     EXPECT_EQ(editor()->builds, 1);
-    EXPECT_EQ(editor()->getFrame()->getNbViews(), 2);
+    EXPECT_EQ(editor()->getFrame()->getNbViews(), editortest::kViewCount);
     host.dispatch(effEditClose);
 }
 
@@ -115,7 +115,7 @@ TEST_F(EditorInHost, ControlsReachTheEditorWithTheirTagSplit)
     for (const Case& c : cases) {
         editor()->button->setTag(c.tag);
         editor()->reports.clear();
-        window()->click(CPoint(20, 20));
+        window()->click(CPoint(20, 15));
         ASSERT_FALSE(editor()->reports.empty()) << c.tag;
         const auto& r = editor()->reports.front();
         EXPECT_EQ(r.id, c.expected.id) << std::hex << c.tag;
@@ -126,7 +126,7 @@ TEST_F(EditorInHost, ControlsReachTheEditorWithTheirTagSplit)
     // A pending idle command holds every report back.
     editor()->reports.clear();
     editor()->postIdleCommand(7);
-    window()->click(CPoint(20, 20));
+    window()->click(CPoint(20, 15));
     EXPECT_TRUE(editor()->reports.empty());
     host.dispatch(effEditClose);
 }
@@ -155,7 +155,7 @@ TEST_F(EditorInHost, ModalPagesCloseOnBitTwoPassOnBitOneAndOneAtATime)
     EXPECT_EQ(editor()->getFrame()->getModalView(), nullptr);
     ASSERT_FALSE(editor()->reports.empty());
     EXPECT_EQ(editor()->reports[0].id, 1);
-    EXPECT_EQ(editor()->getFrame()->getNbViews(), 2);   // the page's view left the frame
+    EXPECT_EQ(editor()->getFrame()->getNbViews(), editortest::kViewCount);   // the page's view left the frame
     host.dispatch(effEditClose);
 }
 
@@ -194,7 +194,7 @@ TEST_F(EditorInHost, TheFloatingTooltipLivesSixHundredMillisecondsAfterItsLastRe
     backend.advance(20);
     host.dispatch(effEditIdle);
     EXPECT_EQ(editor()->getTooltipLabel(), nullptr);
-    EXPECT_EQ(editor()->getFrame()->getNbViews(), 2);
+    EXPECT_EQ(editor()->getFrame()->getNbViews(), editortest::kViewCount);
 
     // Above a view: 28 px over its top, centred; never above y 8.
     editor()->showTooltipNumber(editor()->anchor, 42);

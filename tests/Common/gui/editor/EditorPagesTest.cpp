@@ -38,6 +38,7 @@ using namespace VSTGUI;
 using editortest::RecordingPresetMenu;
 using editortest::RecordingSongEditor;
 using editortest::TestEditor;
+using editortest::TitledDialog;
 
 CColor skinColour(const std::string& name, int index)
 {
@@ -45,7 +46,7 @@ CColor skinColour(const std::string& name, int index)
     return {c.red, c.green, c.blue, c.alpha};
 }
 
-const CColor kFrameBack = MakeCColor(20, 40, 60);
+const CColor kFrameBack = editortest::kEditorBack;
 
 // The test editor opened on the headless backend without an instrument.
 class PagesOnEditor : public ::testing::Test
@@ -55,7 +56,6 @@ protected:
     {
         editor.open(nullptr);
         editor.buildViews();
-        editor.getFrame()->setBackgroundColor(kFrameBack);
         window = Headless::Backend::of(editor.getFrame());
     }
     ~PagesOnEditor() override { editor.close(); }
@@ -82,19 +82,6 @@ protected:
     RecordingPresetMenu menu;
 };
 
-class TitledDialog : public CDialog
-{
-public:
-    CView* createView(const CRect& rect, CFrame* frame, CControlListener* listener) override
-    {
-        CView* view = CDialog::createView(rect, frame, listener);
-        addText("Export finished", true);
-        BitmapCache cache;
-        for (int tag = 1; tag <= 3; ++tag)
-            addRightButton(cache.get("retry_butt.png"), tag, listener);
-        return view;
-    }
-};
 
 TEST_F(PagesOnEditor, ADialogShowsItsButtonsFromTheRightInsetAndLeavesNoPixelWhenClosed)
 {
