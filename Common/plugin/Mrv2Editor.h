@@ -1,12 +1,13 @@
 // The instrument's editor as the instrument core sees it: the window state
 // and the displays that the processing road and the GUI operations tell.
-// The editor views implement these operations; the instrument holds its
-// editor as the kit's editor (the widget kit's adapter, which the host's
-// editor opcodes reach) and calls it only through this class. An instrument
-// without an editor (no GUI built into the deliverable) skips every call.
+// The editor views implement these operations; the instrument hands the
+// editor's kit object (kitEditor, which the host's editor opcodes reach) to
+// the VST2 layer and calls the editor only through this class. An
+// instrument without an editor (no GUI built into the deliverable) skips
+// every call. The instrument core links no widget kit: the editor brings it.
 #pragma once
 
-#include "AEffGUIEditor.h"
+#include "AEffEditor.h"
 #include "ReaderContext.h"
 #include "TextStream.h"
 
@@ -14,10 +15,14 @@
 
 class Zod2Idiz;
 
-class Mrv2Editor : public AEffGUIEditor
+class Mrv2Editor
 {
 public:
-    explicit Mrv2Editor(AudioEffect* effect) : AEffGUIEditor(effect) {}
+    virtual ~Mrv2Editor() = default;
+
+    // The editor as the VST2 layer knows it (the instrument owns it through
+    // that pointer and deletes it with itself).
+    virtual AEffEditor* kitEditor() = 0;
 
     // Whether the window is open; builds the views of an open window that
     // waited for the instrument (after its initialisation, a kit load or a

@@ -24,7 +24,7 @@ int32_t EditorBase35::userKnobMode = -1;
 
 // --- EditorBase -------------------------------------------------------------------------
 
-EditorBase::EditorBase(AudioEffect* effect) : Mrv2Editor(effect)
+EditorBase::EditorBase(AudioEffect* effect) : AEffGUIEditor(effect)
 {
     logDebug("EditorBase\n");
     logDebug("SetRectOrigin %d %d\n", 0, 0);

@@ -14,6 +14,7 @@
 #include "CColor.h"
 #include "CControlListener.h"
 #include "CPoint.h"
+#include "AEffGUIEditor.h"
 #include "GlobalDropListener.h"
 #include "Mrv2Editor.h"
 #include "ShellOpener.h"
@@ -55,10 +56,12 @@ constexpr int32_t makeTag(int32_t id, int32_t index1 = 0, int32_t index2 = 0, in
 // rebuildViews / updateAllViews (a state was applied) → the reload
 // notifications, markForUpdate → sampleRateChanged, setStatusText,
 // refreshTransport, notify (update kind) and writeStateBlock are kept.
-class EditorBase : public Mrv2Editor
+class EditorBase : public AEffGUIEditor, public Mrv2Editor
 {
 public:
     explicit EditorBase(AudioEffect* effect);
+
+    AEffEditor* kitEditor() override { return this; }
 
     virtual void BasicInitialize() {}
     virtual void soundLibrarySelected() {}

@@ -17,34 +17,6 @@ void drawFrame(CControl* control, CDrawContext* context, int offsetY, int offset
         image->draw(context, control->getViewSize(), CPoint(offsetX, offsetY));
 }
 
-void drawCaption(CDrawContext* context, const std::string& caption, const CRect& area, CFontRef font,
-                 const CColor& color, CHoriTxtAlign alignment, bool ellipsis)
-{
-    const bool saved = context->getEllipsisMode();
-    context->setEllipsisMode(ellipsis);
-    if (font)
-        context->setFont(font);
-    context->setFontColor(color);
-    context->drawString(caption, area, alignment, false);
-    context->setEllipsisMode(saved);
-}
-
-CRect insetRect(const CRect& size, int left, int top, int right, int bottom)
-{
-    return CRect(size.left + left, size.top + top, size.right - right, size.bottom - bottom);
-}
-
-void keepFont(CFontRef& holder, CFontRef font)
-{
-    if (holder == font)
-        return;
-    if (font)
-        font->remember();
-    if (holder)
-        holder->forget();
-    holder = font;
-}
-
 }  // namespace
 
 // --- kick buttons -----------------------------------------------------------------------------
@@ -167,62 +139,39 @@ bool ButtonCaption::set(const char* text)
     return true;
 }
 
+template <class Base>
+void WithCaption<Base>::drawCaption(CDrawContext* context) const
+{
+    if (caption.text().empty())
+        return;
+    const CRect& size = this->getViewSize();
+    const CRect area(size.left + insetLeft, size.top + insetTop, size.right - insetRight, size.bottom - insetBottom);
+    const bool saved = context->getEllipsisMode();
+    context->setEllipsisMode(ellipsis);
+    if (font)
+        context->setFont(font);
+    context->setFontColor(textColor);
+    context->drawString(caption.text(), area, alignment, false);
+    context->setEllipsisMode(saved);
+}
+
+template class WithCaption<CHoverKickButton>;
+template class WithCaption<CHoverOnOffButton>;
+template class WithCaption<COnOffButton>;
+
 CHoverKickButtonWithText::CHoverKickButtonWithText(const CRect& size, CControlListener* listener, int32_t tag,
                                                    CBitmap* background, const char* text)
-    : CHoverKickButton(size, listener, tag, background ? background->getHeight() / 3 : size.height(), background)
+    : WithCaption(size, listener, tag, background ? background->getHeight() / 3 : size.height(), background)
 {
-    keepFont(font, kNormalFont);
+    setFont(kNormalFont);
     caption.set(text);
-}
-
-CHoverKickButtonWithText::CHoverKickButtonWithText(const CHoverKickButtonWithText& other)
-    : CHoverKickButton(other), caption(other.caption), textColor(other.textColor), alignment(other.alignment),
-      insetLeft(other.insetLeft), insetTop(other.insetTop), insetRight(other.insetRight),
-      insetBottom(other.insetBottom), ellipsis(other.ellipsis), showAlways(other.showAlways)
-{
-    keepFont(font, other.font);
-}
-
-CHoverKickButtonWithText::~CHoverKickButtonWithText()
-{
-    keepFont(font, nullptr);
-}
-
-void CHoverKickButtonWithText::setText(const char* text)
-{
-    if (caption.set(text))
-        setDirty(true);
-}
-
-void CHoverKickButtonWithText::setFont(CFontRef newFont)
-{
-    keepFont(font, newFont);
-    setDirty(true);
-}
-
-void CHoverKickButtonWithText::setTextColor(const CColor& color)
-{
-    if (color != textColor) {
-        textColor = color;
-        setDirty(true);
-    }
-}
-
-void CHoverKickButtonWithText::setTextInsets(int left, int top, int right, int bottom)
-{
-    insetLeft = left;
-    insetTop = top;
-    insetRight = right;
-    insetBottom = bottom;
-    setDirty(true);
 }
 
 void CHoverKickButtonWithText::draw(CDrawContext* context)
 {
     CHoverKickButton::draw(context);
-    if (!caption.text().empty() && (showAlways || (notHovered && !pressed)))
-        drawCaption(context, caption.text(), insetRect(size, insetLeft, insetTop, insetRight, insetBottom), font,
-                    textColor, alignment, ellipsis);
+    if (showAlways || (notHovered && !pressed))
+        drawCaption(context);
     setDirty(false);
 }
 
@@ -373,108 +322,31 @@ bool CHoverOnOffButton::hitTest(const CPoint& where, const CButtonState&) const
 
 CHoverOnOffButtonWithText::CHoverOnOffButtonWithText(const CRect& size, CControlListener* listener, int32_t tag,
                                                      CBitmap* background, const char* text)
-    : CHoverOnOffButton(size, listener, tag, background)
+    : WithCaption(size, listener, tag, background)
 {
     caption.set(text);
-}
-
-CHoverOnOffButtonWithText::CHoverOnOffButtonWithText(const CHoverOnOffButtonWithText& other)
-    : CHoverOnOffButton(other), caption(other.caption), textColor(other.textColor), alignment(other.alignment),
-      insetLeft(other.insetLeft), insetTop(other.insetTop), insetRight(other.insetRight),
-      insetBottom(other.insetBottom), ellipsis(other.ellipsis)
-{
-    keepFont(font, other.font);
-}
-
-CHoverOnOffButtonWithText::~CHoverOnOffButtonWithText()
-{
-    keepFont(font, nullptr);
-}
-
-void CHoverOnOffButtonWithText::setText(const char* text)
-{
-    if (caption.set(text))
-        setDirty(true);
-}
-
-void CHoverOnOffButtonWithText::setFont(CFontRef newFont)
-{
-    keepFont(font, newFont);
-    setDirty(true);
-}
-
-void CHoverOnOffButtonWithText::setTextColor(const CColor& color)
-{
-    if (color != textColor) {
-        textColor = color;
-        setDirty(true);
-    }
-}
-
-void CHoverOnOffButtonWithText::setTextInsets(int left, int top, int right, int bottom)
-{
-    insetLeft = left;
-    insetTop = top;
-    insetRight = right;
-    insetBottom = bottom;
-    setDirty(true);
 }
 
 void CHoverOnOffButtonWithText::draw(CDrawContext* context)
 {
     CHoverOnOffButton::draw(context);
-    if (!caption.text().empty())
-        drawCaption(context, caption.text(), insetRect(size, insetLeft, insetTop, insetRight, insetBottom), font,
-                    textColor, alignment, ellipsis);
+    drawCaption(context);
     setDirty(false);
 }
 
 COnOffButtonWithText::COnOffButtonWithText(const CRect& size, CControlListener* listener, int32_t tag,
                                            CBitmap* background, const char* text)
-    : COnOffButton(size, listener, tag, background)
+    : WithCaption(size, listener, tag, background)
 {
-    keepFont(font, kNormalFont);
+    setFont(kNormalFont);
+    ellipsis = true;
     caption.set(text);
-}
-
-COnOffButtonWithText::COnOffButtonWithText(const COnOffButtonWithText& other)
-    : COnOffButton(other), caption(other.caption), textColor(other.textColor), alignment(other.alignment),
-      insetLeft(other.insetLeft), insetRight(other.insetRight), ellipsis(other.ellipsis)
-{
-    keepFont(font, other.font);
-}
-
-COnOffButtonWithText::~COnOffButtonWithText()
-{
-    keepFont(font, nullptr);
-}
-
-void COnOffButtonWithText::setText(const char* text)
-{
-    if (caption.set(text))
-        setDirty(true);
-}
-
-void COnOffButtonWithText::setFont(CFontRef newFont)
-{
-    keepFont(font, newFont);
-    setDirty(true);
-}
-
-void COnOffButtonWithText::setTextColor(const CColor& color)
-{
-    if (color != textColor) {
-        textColor = color;
-        setDirty(true);
-    }
 }
 
 void COnOffButtonWithText::draw(CDrawContext* context)
 {
     COnOffButton::draw(context);
-    if (!caption.text().empty())
-        drawCaption(context, caption.text(), insetRect(size, insetLeft, 0, insetRight, 0), font, textColor,
-                    alignment, ellipsis);
+    drawCaption(context);
     setDirty(false);
 }
 

@@ -95,21 +95,80 @@ private:
     std::string caption;
 };
 
-class CHoverKickButtonWithText : public CHoverKickButton
+// A button with a caption drawn over its image: text, font (retained),
+// colour, alignment, insets and ellipsis mode.
+template <class Base>
+class WithCaption : public Base
+{
+public:
+    using Base::Base;
+    WithCaption(const WithCaption& other)
+        : Base(other), caption(other.caption), textColor(other.textColor), alignment(other.alignment),
+          insetLeft(other.insetLeft), insetTop(other.insetTop), insetRight(other.insetRight),
+          insetBottom(other.insetBottom), ellipsis(other.ellipsis)
+    {
+        setFont(other.font);
+    }
+    ~WithCaption() override { setFont(nullptr); }
+
+    void setText(const char* text)
+    {
+        if (caption.set(text))
+            this->setDirty(true);
+    }
+    const char* getText() const { return caption.text().c_str(); }
+    void setFont(VSTGUI::CFontRef newFont)
+    {
+        if (newFont == font)
+            return;
+        if (newFont)
+            newFont->remember();
+        if (font)
+            font->forget();
+        font = newFont;
+        this->setDirty(true);
+    }
+    void setTextColor(const VSTGUI::CColor& color)
+    {
+        if (color != textColor) {
+            textColor = color;
+            this->setDirty(true);
+        }
+    }
+    void setAlignment(VSTGUI::CHoriTxtAlign align)
+    {
+        alignment = align;
+        this->setDirty(true);
+    }
+    void setTextInsets(int left, int top, int right, int bottom)
+    {
+        insetLeft = left;
+        insetTop = top;
+        insetRight = right;
+        insetBottom = bottom;
+        this->setDirty(true);
+    }
+    void setEllipsis(bool on) { ellipsis = on; }
+
+protected:
+    // The caption (when there is one) in the view less the insets.
+    void drawCaption(VSTGUI::CDrawContext* context) const;
+
+    ButtonCaption caption;
+    VSTGUI::CFontRef font = nullptr;   // retained; none: the context's font
+    VSTGUI::CColor textColor = VSTGUI::kBlackCColor;
+    VSTGUI::CHoriTxtAlign alignment = VSTGUI::kCenterText;
+    int insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;
+    bool ellipsis = false;
+};
+
+class CHoverKickButtonWithText : public WithCaption<CHoverKickButton>
 {
 public:
     CHoverKickButtonWithText(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag,
                              VSTGUI::CBitmap* background, const char* caption);
-    CHoverKickButtonWithText(const CHoverKickButtonWithText& other);
-    ~CHoverKickButtonWithText() override;
+    CHoverKickButtonWithText(const CHoverKickButtonWithText& other) = default;
 
-    void setText(const char* text);
-    const char* getText() const { return caption.text().c_str(); }
-    void setFont(VSTGUI::CFontRef font);
-    void setTextColor(const VSTGUI::CColor& color);
-    void setAlignment(VSTGUI::CHoriTxtAlign align) { alignment = align; setDirty(true); }
-    void setTextInsets(int left, int top, int right, int bottom);
-    void setEllipsis(bool on) { ellipsis = on; }
     void setShowAlways(bool on) { showAlways = on; }
 
     void draw(VSTGUI::CDrawContext* context) override;
@@ -121,12 +180,6 @@ public:
     CLASS_METHODS(CHoverKickButtonWithText, CHoverKickButton)
 
 private:
-    ButtonCaption caption;
-    VSTGUI::CFontRef font = nullptr;   // retained
-    VSTGUI::CColor textColor = VSTGUI::kBlackCColor;
-    VSTGUI::CHoriTxtAlign alignment = VSTGUI::kCenterText;
-    int insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;
-    bool ellipsis = false;
     bool showAlways = false;
     bool notHovered = true;
     bool pressed = false;
@@ -270,62 +323,28 @@ protected:
     float onThreshold = 0.f;
 };
 
-class CHoverOnOffButtonWithText : public CHoverOnOffButton
+class CHoverOnOffButtonWithText : public WithCaption<CHoverOnOffButton>
 {
 public:
     CHoverOnOffButtonWithText(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag,
                               VSTGUI::CBitmap* background, const char* caption);
-    CHoverOnOffButtonWithText(const CHoverOnOffButtonWithText& other);
-    ~CHoverOnOffButtonWithText() override;
-
-    void setText(const char* text);
-    const char* getText() const { return caption.text().c_str(); }
-    void setFont(VSTGUI::CFontRef font);
-    void setTextColor(const VSTGUI::CColor& color);
-    void setAlignment(VSTGUI::CHoriTxtAlign align) { alignment = align; setDirty(true); }
-    void setTextInsets(int left, int top, int right, int bottom);
-    void setEllipsis(bool on) { ellipsis = on; }
 
     void draw(VSTGUI::CDrawContext* context) override;
 
     CLASS_METHODS(CHoverOnOffButtonWithText, CHoverOnOffButton)
-
-private:
-    ButtonCaption caption;
-    VSTGUI::CFontRef font = nullptr;   // retained; none: the context's font
-    VSTGUI::CColor textColor = VSTGUI::kBlackCColor;
-    VSTGUI::CHoriTxtAlign alignment = VSTGUI::kCenterText;
-    int insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;
-    bool ellipsis = false;
 };
 
-class COnOffButtonWithText : public VSTGUI::COnOffButton
+class COnOffButtonWithText : public WithCaption<VSTGUI::COnOffButton>
 {
 public:
     COnOffButtonWithText(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag,
                          VSTGUI::CBitmap* background, const char* caption);
-    COnOffButtonWithText(const COnOffButtonWithText& other);
-    ~COnOffButtonWithText() override;
 
-    void setText(const char* text);
-    const char* getText() const { return caption.text().c_str(); }
-    void setFont(VSTGUI::CFontRef font);
-    void setTextColor(const VSTGUI::CColor& color);
-    void setAlignment(VSTGUI::CHoriTxtAlign align) { alignment = align; setDirty(true); }
-    void setTextInsets(int left, int right) { insetLeft = left; insetRight = right; setDirty(true); }
-    void setEllipsis(bool on) { ellipsis = on; }
-
+    // Only the left and right insets.
+    void setTextInsets(int left, int right) { WithCaption::setTextInsets(left, 0, right, 0); }
     void draw(VSTGUI::CDrawContext* context) override;
 
     CLASS_METHODS(COnOffButtonWithText, COnOffButton)
-
-private:
-    ButtonCaption caption;
-    VSTGUI::CFontRef font = nullptr;   // retained
-    VSTGUI::CColor textColor = VSTGUI::kBlackCColor;
-    VSTGUI::CHoriTxtAlign alignment = VSTGUI::kCenterText;
-    int insetLeft = 0, insetRight = 0;
-    bool ellipsis = true;
 };
 
 // Control-click sets the middle value 0.5.
