@@ -48,24 +48,9 @@ CMouseEventResult CDelKickButton::onMouseExited(CPoint&, const CButtonState&)
     return kMouseEventHandled;
 }
 
-CMouseEventResult CMouseDownKickButton::onMouseDown(CPoint&, const CButtonState& buttons)
+CMouseEventResult CMouseDownKickButton::onMouseExited(CPoint& where, const CButtonState& buttons)
 {
-    if (!(buttons & kLButton))
-        return kMouseEventNotHandled;
-    value = 1.f;
-    if (isDirty())
-        invalid();
-    valueChanged();
-    return kMouseEventHandled;
-}
-
-CMouseEventResult CMouseDownKickButton::onMouseUp(CPoint&, const CButtonState&)
-{
-    value = 0.f;
-    if (isDirty())
-        invalid();
-    valueChanged();
-    return kMouseEventHandled;
+    return CKickButton::onMouseExited(where, buttons);
 }
 
 namespace {

@@ -33,18 +33,19 @@ public:
     CLASS_METHODS(CDelKickButton, CKickButton)
 };
 
-// As CDelKickButton, but moves are taken and ignored.
-class CMouseDownKickButton : public VSTGUI::CKickButton
+// As CDelKickButton for the press and the release, but moves are taken and
+// ignored and leaving is the kit's. Its type test names the kit's kick button
+// as its base.
+class CMouseDownKickButton : public CDelKickButton
 {
 public:
-    using CKickButton::CKickButton;
+    using CDelKickButton::CDelKickButton;
 
-    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-    VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
     VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint&, const VSTGUI::CButtonState&) override
     {
         return VSTGUI::kMouseEventHandled;
     }
+    VSTGUI::CMouseEventResult onMouseExited(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
 
     CLASS_METHODS(CMouseDownKickButton, CKickButton)
 };
