@@ -750,7 +750,13 @@ void Gorvik::notifyPadHit(int32_t key, int32_t flag)
 
 Mrv2Editor* Gorvik::mrvEditor() const
 {
-    return static_cast<Mrv2Editor*>(editor);
+    return editor ? editorHooks : nullptr;
+}
+
+void Gorvik::attachEditor(Mrv2Editor* view)
+{
+    editorHooks = view;
+    setEditor(view ? view->kitEditor() : nullptr);
 }
 
 int32_t Gorvik::beatsToSamples(double beats, double tempo) const
@@ -1013,4 +1019,6 @@ void Gorvik::Initialized()
     resetEngineState();
     initialized = 1;
     chunkReady = 1;
+    if (Mrv2Editor* view = mrvEditor())
+        view->buildViewsIfPending();
 }

@@ -472,7 +472,7 @@ int32_t MVSongTrackPlug::fxIdle()
 {
     Gorvik::fxIdle();
     Mrv2Editor* view = mrvEditor();
-    if (!view || !view->isOpen())
+    if (!view || !view->kitEditor()->isOpen())
         handleRequests();
     refillPools();
     if (!loadHold) {
