@@ -24,6 +24,7 @@
 #include "eq/ThreeBandEqEngine.h"
 #include "master/MasterLimiterEngine.h"
 #include "rotary/RotarySpeakerEngine.h"
+#include "utility/OutputEngine.h"
 #include "vintage/FetCompressorEngine.h"
 #include "vintage/OptoLevelerEngine.h"
 #include "vintage/VariMuCompressorEngine.h"
@@ -41,6 +42,7 @@ EffectEngine* create(int32_t)
 // its members apart by id takes the id as its creator's argument; an engine
 // with a creation function of its own wraps it in a lambda.
 constexpr EngineCreator kEngineCreators[] = {
+    {144, &create<OutputEngine>},              // TA_OUTPUT
     {157, &create<BassAmpEngine>},             // TA_SVT_CL
     {158, &create<RotarySpeakerEngine>},       // TA_LESLIE
     {180, &create<CutFilterEngine>},           // TA_BRANTWICK_LPFHPF

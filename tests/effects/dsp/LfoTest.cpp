@@ -114,7 +114,7 @@ TEST(LfoTest, BlockRateSetterGivesTheIncrementsOfTheBlockClock)
         viaSync.setSync(c.sync);
         EXPECT_EQ(viaSync.increment, c.increment);
 
-        ModulatedDelayLine line(1024);
+        dsp::ModulatedDelayLine line(1024);
         line.configure(4.0f, 1.0f);
         line.lfo.tempoSync = c.sync ? 1 : 0;
         line.setSampleRate(44100.0f);
