@@ -23,6 +23,7 @@
 #include "eq/TenBandEqEngine.h"
 #include "eq/ThreeBandEqEngine.h"
 #include "master/MasterLimiterEngine.h"
+#include "reverb/HallReverbEngine.h"
 #include "rotary/RotarySpeakerEngine.h"
 #include "utility/OutputEngine.h"
 #include "vintage/FetCompressorEngine.h"
@@ -42,6 +43,7 @@ EffectEngine* create(int32_t)
 // its members apart by id takes the id as its creator's argument; an engine
 // with a creation function of its own wraps it in a lambda.
 constexpr EngineCreator kEngineCreators[] = {
+    {127, &create<HallReverbEngine>},          // TA_REVHALL, mix mode 1
     {144, &create<OutputEngine>},              // TA_OUTPUT
     {157, &create<BassAmpEngine>},             // TA_SVT_CL
     {158, &create<RotarySpeakerEngine>},       // TA_LESLIE
