@@ -100,6 +100,7 @@ public:
     float tempo() const { return tempo_; }
     // Section `lane` of loop channel k's cascade, as last designed.
     const dsp::FirstOrderCoefficients& section(int lane) const { return sections_[lane & 3]; }
+    dsp::FirstOrderCoefficients emphasis() const { return emphasis_[0].coefficients(); }
 
 private:
     void setSection(int lane, const dsp::OnePoleFilter& design);
