@@ -18,6 +18,8 @@
 #include "EngineTestSupport.h"
 #include "PythonReference.h"
 #include "TestSupport.h"
+#include "Preset.h"
+#include "SharedRes.h"
 #include "delay/EchoEngine.h"
 
 namespace {
@@ -359,6 +361,45 @@ TEST(EchoEngine, EmphasisAndDeEmphasisCancel)
     EXPECT_LT(std::fabs(answers.at("f").at(1)), 0.05);
     // The emphasis itself is no pass-through.
     EXPECT_GT(std::fabs(e.b0 - 1.0f) + std::fabs(e.b1) + std::fabs(e.a1), 0.1f);
+}
+
+// Presets and crossfaders address the catalog's "time" and "spread": their
+// synced note and switch land on rows 10/11 and 13/14 (both named
+// "sync_speed" or "sync_spread"), the free value on row 0 or 2.
+TEST(EchoEngine, APresetAndACrossfaderReachTheSyncRowsThroughTheCatalog)
+{
+    SharedRes::initialise();
+    {
+        Preset preset;
+        ASSERT_TRUE(preset.replaceEffect(0, 0, "TA_ECHOTAPE"));
+        EffectRack* rack = preset.getRack();
+        auto play = [&]() {
+            dsp::SignalBuffer in[2], out[2];
+            rack->processBlock(out, in, 0);
+        };
+        play();
+        auto* tape = dynamic_cast<TapeEchoEngine*>(rack->engineAt(0, 0));
+        ASSERT_NE(tape, nullptr);
+        const ParamAddress time = ParamAddress::slot(0, 0, "time");
+        const ParamAddress spread = ParamAddress::slot(0, 0, "spread");
+        ASSERT_TRUE(preset.setParameterNormalized(time, tape->setParameter(0, 0.75f, 1)));
+        play();
+        EXPECT_NEAR(tape->core().targetTime(), 0.75f, 1e-5f);
+        ASSERT_TRUE(preset.setParameterSynced(time, true));
+        ASSERT_TRUE(preset.setParameterSynced(spread, true));
+        play();
+        // The catalog's synced defaults: time 1/4 (index 10), spread 1/64 (0), at 120 BPM.
+        EXPECT_NEAR(tape->core().targetTime(), 0.5f, 1e-5f);
+        EXPECT_NEAR(tape->core().targetSpread(), 2.0f / 64.0f, 1e-5f);
+
+        // A crossfader over the synced note: its top end picks the whole note.
+        ASSERT_TRUE(preset.insertXfader(0, Xfader::kFader));
+        ASSERT_TRUE(preset.insertXfaderInterpolation(0, 0, time, 0.0f, 1.0f, 0.0f, true));
+        ASSERT_TRUE(preset.setXfaderValue(0, 1.0f));
+        play();
+        EXPECT_NEAR(tape->core().targetTime(), 2.0f, 1e-5f);
+    }
+    SharedRes::deleteInstance();
 }
 
 }  // namespace
