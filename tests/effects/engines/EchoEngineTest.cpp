@@ -257,6 +257,50 @@ TEST(EchoEngine, FullRegenerationStaysBoundedAndTheSweepInRange)
     }
 }
 
+// The envelope routed to time at a negative amount lengthens the delay with
+// the input's level: full scale asks for far more than the line holds, and
+// the delay stops at its top instead of wrapping onto old audio.
+TEST(EchoEngine, ALoudInputNeverPushesTheDelayPastTheLine)
+{
+    auto echo = echoAt<TapeEchoEngine>(44100.0f);
+    echo->setParameter(0, 2.7f, 0);      // Time
+    echo->setParameter(6, 1.0f, 0);      // Dest: time
+    echo->setParameter(7, -100.0f, 0);   // Amount
+    dsp::SignalBuffer in[2], out[2];
+    for (int n = 0; n < 16; ++n)
+        in[0][n] = in[1][n] = (n % 2 == 0) ? 1.0f : -1.0f;
+    // The delay climbs 16 samples a block from 0.1 s: 17000 blocks reach the top.
+    for (int b = 0; b < 17000; ++b)
+        echo->process(out, in, 0);
+    EXPECT_EQ(echo->core().slewedDelay(), TapeEchoCore::kLongestDelay);
+    EXPECT_LE(echo->core().lineDelay(0), float(TapeEchoCore::kLineLength - 1));
+    EXPECT_LE(echo->core().lineDelay(1), float(TapeEchoCore::kLineLength - 2));
+}
+
+// What only parameters set has a defined start: the tape's tone without
+// flutter or emphasis, the filter echo's remembered centre without sweep.
+TEST(EchoEngine, ConstructorsStartFromDefinedSettings)
+{
+    TapeEchoEngine tape;
+    EXPECT_EQ(tape.core().sweepCentre, 3000.0f);
+    EXPECT_EQ(tape.core().lfoToFrequency, 0.0f);
+    EXPECT_EQ(tape.core().lfoToTime, 0.0f);
+    EXPECT_EQ(tape.core().emphasisDb(), 0.0f);
+    const dsp::FirstOrderCoefficients e = tape.core().emphasis();
+    EXPECT_EQ(e.b0, 1.0f);
+    EXPECT_EQ(e.b1 + e.a1, 0.0f);
+    FilterEchoEngine filter;
+    EXPECT_EQ(filter.core().sweepCentre, 3500.0f);
+    EXPECT_EQ(filter.core().lfoToFrequency, 0.0f);
+    EXPECT_EQ(filter.rememberedDepth(), 0.0f);
+    EXPECT_EQ(filter.core().emphasisDb(), 18.0f);
+    // Depth keeps the remembered centre, and Center the remembered depth.
+    filter.setParameter(4, 2.0f, 0);
+    filter.setParameter(3, 1000.0f, 0);
+    EXPECT_EQ(filter.core().lfoToFrequency, 2.0f);
+    EXPECT_EQ(filter.core().sweepCentre, 1000.0f);
+}
+
 TEST(EchoEngine, MixControlsSetWetAndDry)
 {
     struct Case
