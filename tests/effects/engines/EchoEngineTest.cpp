@@ -36,18 +36,6 @@ std::unique_ptr<Engine> echoAt(float rate, int32_t channels = 2)
     return engine;
 }
 
-void writeRaw(const std::string& path, const std::vector<std::vector<float>>& channels)
-{
-    std::vector<float> interleaved;
-    for (size_t n = 0; n < channels[0].size(); ++n)
-        for (const auto& c : channels)
-            interleaved.push_back(c[n]);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(interleaved.data(), sizeof(float), interleaved.size(), f);
-    std::fclose(f);
-}
-
 testsupport::ReferenceAnswers ask(const std::string& requests)
 {
     return testsupport::runPythonReference(testsupport::sourceDir() + kScript, requests);
@@ -81,7 +69,7 @@ TEST(EchoEngine, RepeatsComeEveryTimeTimesRate)
         const auto result = enginerun::runEngine(options);
         ASSERT_TRUE(result.ok) << result.error;
         const std::string file = dir.file("echo" + std::to_string(i) + ".f32");
-        writeRaw(file, result.output);
+        ASSERT_TRUE(enginetest::writeFloat32(file, result.output));
         const int32_t expected = int32_t(c.seconds * c.rate);
         requests += "period p" + std::to_string(i) + " " + file + " 2 " + std::to_string(at) + " " +
                     std::to_string(expected / 2) + " " + std::to_string(expected * 3 / 2) + "\n";
@@ -373,8 +361,8 @@ TEST(EchoEngine, ReversePlaysEachSegmentBackwards)
     options.parameters = {{0, "Time", seconds, false}, {0, "Mix", 100.0, false}, {start, "Reverse", 1.0, false}};
     const auto result = enginerun::runEngine(options);
     ASSERT_TRUE(result.ok) << result.error;
-    writeRaw(dir.file("in.f32"), result.input);
-    writeRaw(dir.file("out.f32"), result.output);
+    ASSERT_TRUE(enginetest::writeFloat32(dir.file("in.f32"), result.input));
+    ASSERT_TRUE(enginetest::writeFloat32(dir.file("out.f32"), result.output));
     const auto answers = ask("reverse r " + dir.file("in.f32") + " " + dir.file("out.f32") + " 2 " +
                              std::to_string(start) + " " + std::to_string(length) + " 1 5\n");
     ASSERT_TRUE(answers.ok()) << answers.error;

@@ -43,18 +43,6 @@ int64_t onset(const std::vector<float>& x)
     return -1;
 }
 
-void writeRaw(const std::string& path, const std::vector<std::vector<float>>& channels)
-{
-    std::vector<float> interleaved;
-    for (size_t n = 0; n < channels[0].size(); ++n)
-        for (const auto& c : channels)
-            interleaved.push_back(c[n]);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(interleaved.data(), sizeof(float), interleaved.size(), f);
-    std::fclose(f);
-}
-
 // Where the impulse plays: the dry gain has glided from 1 to exactly 0 by then.
 // (The runner's adapter adds noise of 1e-10 to every input.)
 constexpr int64_t kImpulseAt = 8192;
@@ -273,7 +261,7 @@ TEST(HallReverb, DecayFollowsTheLoopModelOfTheDelayTable)
                                          c.frames);
         ASSERT_TRUE(rendered.ok) << rendered.error;
         const std::string file = dir.file("size" + std::to_string(int(c.size)) + ".f32");
-        writeRaw(file, rendered.output);
+        ASSERT_TRUE(enginetest::writeFloat32(file, rendered.output));
         const std::string key = std::to_string(int(c.size));
         requests += "rt60 measured" + key + " " + file + " 44100 2\n";
         requests += "loop model" + key + " 44100 " + std::to_string(c.size / 100.0f) + " 0.5\n";
@@ -304,8 +292,8 @@ TEST(HallReverb, LowCutMatchesAFirstOrderHighPass)
     const auto a = wetImpulse(plain, 65536);
     const auto b = wetImpulse(cut, 65536);
     ASSERT_TRUE(a.ok && b.ok) << a.error;
-    writeRaw(dir.file("a.f32"), a.output);
-    writeRaw(dir.file("b.f32"), b.output);
+    ASSERT_TRUE(enginetest::writeFloat32(dir.file("a.f32"), a.output));
+    ASSERT_TRUE(enginetest::writeFloat32(dir.file("b.f32"), b.output));
     const std::vector<double> freqs = {100.0, 200.0, 400.0, 800.0, 2000.0, 6000.0};
     std::string request = "lowcut cut " + dir.file("a.f32") + " " + dir.file("b.f32") + " 44100 2 400";
     for (double f : freqs)
