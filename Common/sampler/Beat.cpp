@@ -114,7 +114,10 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
             continue;
         const MatrixCell& cell = m.cell(r, i);
         if (cell.frames <= 1 || cell.loadedSample() == nullptr) {
-            if ((cell.frames < 0 || cell.frames == 1 || cell.loadedSample() == nullptr) && log)
+            // A frame count of 0: the library has no recording of the pad on
+            // this microphone (a drum is kept only under the microphones that
+            // heard it), which is no fault.
+            if (cell.frames != 0 && log)
                 log->postError("Beat::Beat NoPlay in Mic%d Vix%d SL%d loaded%d\n", i, r, cell.frames,
                                int(m.rows[r].isLoaded()));
             continue;
