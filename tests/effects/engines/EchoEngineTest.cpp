@@ -235,9 +235,7 @@ TEST(EchoEngine, FullRegenerationStaysBoundedAndTheSweepInRange)
             lowestSweep = std::min(lowestSweep, echo->core().sweepFrequency());
             highestSweep = std::max(highestSweep, echo->core().sweepFrequency());
         }
-        // The wet path ends in filters after the clipper: a first-order
-        // high-pass may overshoot, nothing more.
-        EXPECT_LT(peak, 2.0f * c.limit) << c.id;
+        EXPECT_LE(peak, c.limit) << c.id;
         EXPECT_GE(lowestSweep, 100.0f) << c.id;
         EXPECT_LE(highestSweep, 0.45f * rate) << c.id;
         std::printf("effect %d, regeneration 1, 60 s of noise: peak %.3f (clipper %.1f), sweep %.0f..%.0f Hz\n",
