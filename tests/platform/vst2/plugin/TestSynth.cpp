@@ -218,7 +218,7 @@ public:
     {
         ++report_.processEventsCalls;
         for (int32_t i = 0; i < events->numEvents; ++i) {
-            const VstEvent* event = events->events[i];
+            const VstEvent* event = eventPointers(events)[i];
             ++report_.eventsReceived;
             if (event->type == kVstSysExType)
                 ++report_.sysexReceived;
