@@ -278,6 +278,50 @@ TEST(InstrumentState, AMissingLibraryKeepsItsNameAndKitForTheNextSave)
     EXPECT_NE(instrument.chunk().find("MVX \"MVX2_Beta\""), std::string::npos);
 }
 
+// With no library usable at all (the only one refused or moved), a project
+// once saved as an empty state: the kit, mixer and chains were gone for good.
+TEST(InstrumentState, AProjectWithoutAnyUsableLibraryIsSavedAsItCame)
+{
+    FakeHost host;
+    TempDir dir;
+    const std::string first = dir.file("song.mrvp"), second = dir.file("song-saved.mrvp");
+    std::string text;
+    std::vector<float> played;
+    {
+        Installation installation;
+        Setting source("SourcePath", installation.root.path().c_str());
+        StateInstrument instrument;
+        instrument.start();
+        changeEverything(instrument);
+        ASSERT_TRUE(instrument.saveProject(first));
+        text = instrument.chunk();
+        played = instrument.render(12000, kNotes);
+    }
+    {
+        TempDir nothingInstalled;
+        Setting source("SourcePath", nothingInstalled.path().c_str());
+        StateInstrument lonely;
+        lonely.start();
+        ASSERT_LT(lonely.currentLibrary, 0);
+        LogCapture log;
+        ASSERT_TRUE(lonely.openProject(first));
+        EXPECT_NE(log.errorText().find("no sound library is usable; the text is kept"), std::string::npos)
+            << log.errorText();
+        EXPECT_EQ(lonely.chunk(), text) << "the host saves what it was given";
+        ASSERT_TRUE(lonely.saveProject(second));
+        EXPECT_EQ(testsupport::readFile(second), testsupport::readFile(first));
+    }
+    // The library is back: the saved project holds everything.
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument restored;
+    restored.start();
+    ASSERT_TRUE(restored.openProject(second));
+    EXPECT_EQ(restored.library(), "MVX2_Alpha");
+    EXPECT_EQ(restored.chunk(), text);
+    EXPECT_LT(peakDifference(restored.render(12000, kNotes), played), 1e-6f);
+}
+
 TEST(InstrumentState, UnknownSectionsAndBadValuesAreReportedAndTheRestApplies)
 {
     FakeHost host;
