@@ -207,6 +207,12 @@ public:
     // names are the pattern, a letter 'A'-'Z', a take 1-99 ("A1" or "A01")
     // and ".wav" or ".bwpw".
     std::vector<std::pair<int, int>> listTakes(int product, std::string_view pattern, int micIndex);
+    // Reports, one error-log line each, what keeps samples of the library out
+    // of reach: a product folder that is missing or is not a folder, and a
+    // sample name in a microphone's folder that is no regular file (a folder,
+    // a link that leads nowhere or round in a loop, a pipe). Such samples
+    // stay silent. Answers the number of lines.
+    int reportUnreachableSamples();
 
     // Sound containers ("bwbw" archives) of the library, opened from this
     // set's location and kept by the root of the master chain, whose
