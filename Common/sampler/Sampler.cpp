@@ -399,9 +399,10 @@ int32_t Sampler::renderMicVoices(MicChannel& channel, int32_t offset, int32_t fr
 void Sampler::connectAndDeduce()
 {
     logDebug("ConnectnDeduce\n");
-    // What will stay silent is said once here, while the kit is built: the
-    // notes that later meet it find nothing new in the log.
-    masterMicSet.reportUnreachableSamples();
+    // What will stay silent is said once, while the kit is built: the notes
+    // that later meet it find nothing new in the log. The library's folders
+    // are looked through by the loader.
+    masterMicSet.requestSampleReport();
     for (auto* n = padHolder.padList().head(); n != nullptr; n = n->next) {
         Pad* pad = n->value;
         const int32_t rows = pad->loadSampleFiles(nullptr, padHolder.revstereo != 0);
