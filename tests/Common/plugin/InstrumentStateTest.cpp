@@ -703,3 +703,30 @@ TEST(InstrumentMixerSection, AProgramChangeKeepsTheUsersOutputRouting)
     EXPECT_EQ(instrument.mic("Kick")->route, 0);
     EXPECT_TRUE(instrument.multiOut) << "a channel on a separate output switches the output levels";
 }
+
+// Found by fuzzing the state chunk: a position left without a drum came back
+// with the library's drum on the next reopen. The state's sampler block names
+// the library's stored preset, whose own text took the state's drum choices
+// and then put its own drums in their place.
+TEST(InstrumentState, APositionWithoutADrumStaysSoOnReopen)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    // Beta has no sampler preset list: its "Raw Tweaks" is the state stored
+    // at selection, drums included.
+    instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
+    std::string text = instrument.chunk();
+    const std::string chosen = "pos \"Snare\" \"Snare B\"\n";
+    const size_t snare = text.find(chosen);
+    ASSERT_NE(snare, std::string::npos) << text;
+    text.replace(snare, chosen.size(), "pos \"Snare\" \"\"\n");
+    instrument.putChunk(text);
+    EXPECT_EQ(instrument.chunk(), text);
+    StateInstrument reopened;
+    reopened.start();
+    reopened.putChunk(text);
+    EXPECT_EQ(reopened.chunk(), text);
+}
