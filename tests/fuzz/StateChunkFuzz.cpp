@@ -10,6 +10,7 @@
 
 #include "AudioEffect.h"
 #include "Base64.h"
+#include "EffectCoreEntry.h"
 #include "Registry.h"
 #include "TestHost.h"
 #include "TestKit.h"
@@ -119,6 +120,9 @@ void writeSeeds(const std::string& folder)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::enterScratchHome();
+    // The effect chains' shared resources go with the last chain and come
+    // again with the next: one chain kept for the whole run keeps them.
+    effectCoreCreate(44100.0f);
     installKit(fuzzsupport::scratchFolder() + "/libraries");
     testhost::HostOptions options;
     options.offline = true;   // the kit loads before the first block
