@@ -16,11 +16,11 @@ function(marovia_library name)
   endif()
 endfunction()
 
-# marovia_test(<name> [DEPS <targets>...])
+# marovia_test(<name> [DEPS <targets>...] [PROPERTIES <test properties>...])
 # One GoogleTest program per test folder: every .cpp below the calling folder.
 # Test cases are found when ctest runs, so building stays cheap.
 function(marovia_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -45,7 +45,7 @@ function(marovia_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "MAROVIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "MAROVIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_PROPERTIES})
 endfunction()
 
 # marovia_bench(<name> [DEPS <targets>...])

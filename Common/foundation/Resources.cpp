@@ -1,6 +1,7 @@
 #include "Resources.h"
 
 #include <atomic>
+#include <string>
 
 #include "ResourceTable.h"
 #include "StringUtil.h"
@@ -39,6 +40,23 @@ std::span<const uint8_t> findResource(std::string_view type, std::string_view na
             return {entry.begin, static_cast<size_t>(entry.end - entry.begin)};
     }
     return {};
+}
+
+void forEachFontResource(const std::function<void(int id, std::span<const uint8_t> bytes)>& found)
+{
+    int misses = 1;
+    for (int id = 1; misses < 11; ++id) {
+        const std::string name = std::to_string(id);
+        std::span<const uint8_t> font = findResource("TTFont", name);
+        if (font.empty())
+            font = findResource("OTFont", name);
+        if (font.empty()) {
+            ++misses;
+            continue;
+        }
+        misses = 0;
+        found(id, font);
+    }
 }
 
 void setResourceTableForTesting(std::span<const ResourceTableEntry> replacement)

@@ -94,6 +94,27 @@ public:
         }
     }
 
+    // Unlinks and frees the entry of key; its key text stays in the table's
+    // pages until clear(). Answers whether there was one.
+    bool erase(std::string_view key)
+    {
+        for (Node** link = &buckets_[stringHashBucket(key, buckets_.size())]; *link != nullptr; link = &(*link)->next)
+        {
+            const int c = compareKey((*link)->key, key);
+            if (c > 0)
+                break;
+            if (c == 0)
+            {
+                Node* node = *link;
+                *link = node->next;
+                delete node;
+                --count_;
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Frees every entry and key page; the bucket count stays.
     void clear()
     {

@@ -48,59 +48,66 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int compareIgnoreCase(const char* a, const char* b)
+int compareIgnoreCase(std::string_view a, std::string_view b)
 {
-    for (;; ++a, ++b)
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i)
     {
-        const unsigned char ca = static_cast<unsigned char>(asciiLower(*a));
-        const unsigned char cb = static_cast<unsigned char>(asciiLower(*b));
-        if (ca != cb || ca == 0)
+        const unsigned char ca = static_cast<unsigned char>(asciiLower(a[i]));
+        const unsigned char cb = static_cast<unsigned char>(asciiLower(b[i]));
+        if (ca != cb)
             return int(ca) - int(cb);
     }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 }  // namespace
 
 int naturalCompare(const char* a, const char* b)
 {
-    const char* pa = a;
-    const char* pb = b;
-    while (*pa != '\0' && *pb != '\0')
+    return naturalCompare(std::string_view(a), std::string_view(b));
+}
+
+int naturalCompare(std::string_view a, std::string_view b)
+{
+    size_t ia = 0;
+    size_t ib = 0;
+    while (ia < a.size() && ib < b.size())
     {
-        if (isDigit(*pa) && isDigit(*pb))
+        if (isDigit(a[ia]) && isDigit(b[ib]))
         {
             // Compare the runs by value without converting them, so that runs
             // of any length work: skip leading zeros, then the longer run is
             // larger, else the first differing digit decides.
-            while (*pa == '0')
-                ++pa;
-            while (*pb == '0')
-                ++pb;
-            const char* ea = pa;
-            const char* eb = pb;
-            while (isDigit(*ea))
+            while (ia < a.size() && a[ia] == '0')
+                ++ia;
+            while (ib < b.size() && b[ib] == '0')
+                ++ib;
+            size_t ea = ia;
+            size_t eb = ib;
+            while (ea < a.size() && isDigit(a[ea]))
                 ++ea;
-            while (isDigit(*eb))
+            while (eb < b.size() && isDigit(b[eb]))
                 ++eb;
-            if (ea - pa != eb - pb)
-                return (ea - pa) < (eb - pb) ? -1 : 1;
-            for (; pa < ea; ++pa, ++pb)
+            if (ea - ia != eb - ib)
+                return (ea - ia) < (eb - ib) ? -1 : 1;
+            for (; ia < ea; ++ia, ++ib)
             {
-                if (*pa != *pb)
-                    return *pa < *pb ? -1 : 1;
+                if (a[ia] != b[ib])
+                    return a[ia] < b[ib] ? -1 : 1;
             }
-            pb = eb;
+            ib = eb;
             continue;
         }
-        const unsigned char ca = static_cast<unsigned char>(asciiLower(*pa));
-        const unsigned char cb = static_cast<unsigned char>(asciiLower(*pb));
+        const unsigned char ca = static_cast<unsigned char>(asciiLower(a[ia]));
+        const unsigned char cb = static_cast<unsigned char>(asciiLower(b[ib]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
-        ++pa;
-        ++pb;
+        ++ia;
+        ++ib;
     }
-    if (*pa != '\0' || *pb != '\0')
-        return *pa == '\0' ? -1 : 1;
+    if (ia < a.size() || ib < b.size())
+        return ia == a.size() ? -1 : 1;
     const int tie = compareIgnoreCase(a, b);
     return tie < 0 ? -1 : tie > 0 ? 1 : 0;
 }

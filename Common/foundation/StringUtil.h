@@ -13,6 +13,9 @@ std::string escapeQuotes(std::string_view text);
 // without regard to ASCII case; texts equal that way are ordered by a
 // case-insensitive comparison. Negative, 0 or positive like strcmp.
 int naturalCompare(const char* a, const char* b);
+// The same over counted texts (keys that are not zero-terminated, such as
+// SQLite's collation arguments); every byte takes part, NUL included.
+int naturalCompare(std::string_view a, std::string_view b);
 
 // Every occurrence of from replaced by to, scanning on after each replacement
 // (the inserted text is not searched again). An empty from changes nothing.

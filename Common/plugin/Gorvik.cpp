@@ -250,23 +250,11 @@ void Gorvik::addFonts()
     if (sFontsAdded)
         return;
     sFontsAdded = 1;
-    // Id 0 is never looked up but counts as the first miss; the scan ends at
-    // the eleventh miss in a row.
-    int misses = 1;
-    for (int id = 1; misses < 11; ++id) {
-        const std::string name = std::to_string(id);
-        auto font = findResource("TTFont", name);
-        if (font.empty())
-            font = findResource("OTFont", name);
-        if (font.empty()) {
-            ++misses;
-            continue;
-        }
-        misses = 0;
+    forEachFontResource([](int id, std::span<const uint8_t> font) {
         logDebug("Found Font id: %d\n", id);
         const bool added = gFontInstaller && gFontInstaller(font.data(), font.size());
         logDebug(added ? "Added font to system\n" : "Could not add font to system\n");
-    }
+    });
 }
 
 // --- settings --------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "Farray.h"
 #include "FileSystem.h"
 #include "LibraryTool.h"
+#include "Registry.h"
 #include "SampleFile.h"
 #include "SoundArchive.h"
 #include "SoundStats.h"
@@ -162,6 +163,31 @@ bool makeTestKit(const std::string& folder, const KitSpec& spec, Kit* kit)
     }
     if (kit != nullptr)
         *kit = Kit{folder, container, spec};
+    return ok;
+}
+
+bool installAddOnLibrary(const std::string& folder, const KitSpec& spec, const std::string& identifier,
+                         const std::string& name, bool everyMic)
+{
+    const std::string library = folder + "/" + identifier;
+    if (!makeTestKit(library, spec))
+        return false;
+    const auto writeText = [](const std::string& path, const std::string& text) {
+        return writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+    };
+    bool ok = writeText(library + "/library.manifest", "id \"" + identifier + "\"\nname \"" + name +
+                                                           "\"\nproduct \"Test\" \"Sounds\" 1 1 0 0 0 0 0 0\n");
+    std::string setup = "name \"" + name + "\"\npadconfig \"pads\"\n", pads;
+    for (size_t i = 0; i < spec.pads.size(); ++i) {
+        const std::string& pad = spec.pads[i];
+        setup += "position \"" + pad + "\" {\n drum \"" + pad + "\" {\n  pad \"Hit\" \"" + pad + "\"\n }\n}\n";
+        pads += "pad {\n name \"" + pad + "\"\n filename \"" + pad + "\"\n key " + std::to_string(36 + 2 * i) +
+                "\n usemic " + (everyMic ? std::string("ALL") : "\"" + pad + "\"") + "\n closemic \"" + pad + "\"\n}\n";
+    }
+    ok &= writeText(library + "/uberconfig", setup);
+    ok &= writeText(library + "/pads", pads);
+    ok &= registryWrite(1, "HomePath", folder.c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia");
+    ok &= registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2");
     return ok;
 }
 

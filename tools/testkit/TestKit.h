@@ -48,6 +48,13 @@ struct Kit
 // microphone. Throws nothing; false on any write failure.
 bool makeTestKit(const std::string& folder, const KitSpec& spec, Kit* kit = nullptr);
 
+// The kit as an unsigned add-on library folder/<identifier> named name: the
+// kit, a manifest, a setup of one position per pad (keys 36, 38, …, each pad
+// heard on its own microphone, or on every one with everyMic), and the
+// settings that point the instrument at folder and admit unsigned libraries.
+bool installAddOnLibrary(const std::string& folder, const KitSpec& spec, const std::string& identifier,
+                         const std::string& name, bool everyMic = false);
+
 // The takes of a layer.
 int takesOf(const KitSpec& spec, int layer);
 

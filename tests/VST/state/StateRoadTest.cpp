@@ -8,7 +8,6 @@
 
 #include "AEffect.h"
 #include "Base64.h"
-#include "Registry.h"
 #include "TestHost.h"
 #include "TestKit.h"
 #include "TestSupport.h"
@@ -28,21 +27,7 @@ void installKit(const std::string& folder)
     spec.layers = 2;
     spec.takes = 1;
     spec.frames = 4410;
-    const std::string library = folder + "/MVX2_StateKit";
-    ASSERT_TRUE(testkit::makeTestKit(library, spec));
-    testsupport::writeFile(library + "/library.manifest",
-                           "id \"MVX2_StateKit\"\nname \"State Kit\"\nproduct \"Test\" \"Sounds\" 1 1 0 0 0 0 0 0\n");
-    std::string setup = "name \"State Kit\"\npadconfig \"pads\"\n", pads;
-    for (size_t i = 0; i < spec.pads.size(); ++i) {
-        const std::string& pad = spec.pads[i];
-        setup += "position \"" + pad + "\" {\n drum \"" + pad + "\" {\n  pad \"Hit\" \"" + pad + "\"\n }\n}\n";
-        pads += "pad {\n name \"" + pad + "\"\n filename \"" + pad + "\"\n key " + std::to_string(36 + 2 * i) +
-                "\n usemic ALL\n closemic \"" + pad + "\"\n}\n";
-    }
-    testsupport::writeFile(library + "/uberconfig", setup);
-    testsupport::writeFile(library + "/pads", pads);
-    ASSERT_TRUE(registryWrite(1, "HomePath", folder.c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia"));
-    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2"));
+    ASSERT_TRUE(testkit::installAddOnLibrary(folder, spec, "MVX2_StateKit", "State Kit", true));
 }
 
 std::string getChunk(testhost::TestHost& host)

@@ -1,19 +1,28 @@
 // A tiny synth on our VST2 layer. For every note-on it writes the velocity
 // (/127) as one sample into output 0 at the note's frame; output 1 holds the
-// sounding note's number (/128) from its note-on to its note-off. It echoes
-// every MIDI event back to the host with the same delta frames, reads the time
-// info each block and can be told to allocate inside processReplacing.
+// sounding note's number (/128) from its note-on to its note-off; outputs from
+// 2 on (and on request 0 and 1) carry a known ramp. It echoes every MIDI event
+// back to the host with the same delta frames, reads the time info each block,
+// can be told to allocate inside processReplacing and, on request, calls the
+// host with any opcode from the request, its processing or a thread of its own.
+// TESTSYNTH_OUTPUTS (1, 2 or 32) sets its outputs.
 #include "AudioEffectX.h"
 #include "TestSynthProtocol.h"
 #include "VstOpcodes.h"
 #include "VstStrings.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef TESTSYNTH_OUTPUTS
+#define TESTSYNTH_OUTPUTS 2
+#endif
 
 namespace {
 
@@ -21,6 +30,7 @@ int32_t legacyEntered = 0;
 
 constexpr int32_t kNumPrograms = 2;
 constexpr int32_t kNumParams = 2;
+constexpr int32_t kNumOutputs = TESTSYNTH_OUTPUTS;
 constexpr int kMaxBlockEvents = 256;
 constexpr int kMaxLeaks = 4096;
 
@@ -31,7 +41,8 @@ public:
         : AudioEffectX(host, kNumPrograms, kNumParams)
     {
         setNumInputs(0);
-        setNumOutputs(2);
+        setNumOutputs(kNumOutputs);
+        report_.numOutputs = kNumOutputs;
         isSynth();
         canProcessReplacing();
         programsAreChunks();
@@ -61,11 +72,24 @@ public:
             delete v;
     }
 
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override
+    {
+        if (opcode == effEditKeyDown || opcode == effEditKeyUp) {
+            report_.keyOpcode = opcode;
+            report_.keyIndex = index;
+            report_.keyValue = static_cast<int32_t>(value);
+            report_.keyOpt = opt;
+            return 1;
+        }
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    }
+
     void open() override { ++report_.opens; }
     void close() override { ++report_.closes; }
     void resume() override
     {
         ++report_.resumes;
+        report_.framesRendered = 0;
         AudioEffectX::resume();
     }
     void suspend() override { ++report_.suspends; }
@@ -188,8 +212,20 @@ public:
 
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override
     {
+        if (index == vstFourCC("brwk") && value == vstFourCC("opnm") && ptr && report_.namesOutputs) {
+            // A name that leaves no room for its terminator, but for output 0.
+            if (static_cast<int32_t>(opt) == 0)
+                std::strcpy(static_cast<char*>(ptr), "Kick L");
+            else
+                std::memset(ptr, 'N', 64);
+            return 1;
+        }
         if (index != kTestSynthIndex)
             return 0;
+        if (value == kTestSynthNames) {
+            report_.namesOutputs = opt != 0.0f;
+            return 1;
+        }
         if (value == kTestSynthReport && ptr) {
             std::memcpy(ptr, &report_, sizeof(report_));
             return 1;
@@ -198,6 +234,32 @@ public:
             mode_ = static_cast<AllocationMode>(static_cast<int32_t>(opt));
             for (int i = 0; i < 64 && static_cast<int>(freeable_.size()) < kMaxLeaks; ++i)
                 freeable_.push_back(std::malloc(16));
+            return 1;
+        }
+        if (value == kTestSynthRamp) {
+            report_.rampMode = opt != 0.0f;
+            return 1;
+        }
+        if (value == kTestSynthEcho) {
+            echoOn_ = opt != 0.0f;
+            return 1;
+        }
+        if (value == kTestSynthCallHost && ptr) {
+            auto* call = static_cast<TestSynthHostCall*>(ptr);
+            switch (call->place) {
+            case HostCallPlace::Now:
+                makeCall(*call);
+                break;
+            case HostCallPlace::Process:
+                pendingCall_ = *call;
+                callPending_.store(true, std::memory_order_release);
+                break;
+            case HostCallPlace::Thread: {
+                std::thread caller([this, call] { makeCall(*call); });
+                caller.join();
+                break;
+            }
+            }
             return 1;
         }
         if (value == kTestSynthAskHost && ptr) {
@@ -217,9 +279,12 @@ public:
     int32_t processEvents(VstEvents* events) override
     {
         ++report_.processEventsCalls;
+        report_.recentCount = 0;
         for (int32_t i = 0; i < events->numEvents; ++i) {
             const VstEvent* event = eventPointers(events)[i];
             ++report_.eventsReceived;
+            if (event->type == kVstMidiType && report_.recentCount < 32)
+                std::memcpy(&report_.recent[report_.recentCount++], event, sizeof(VstMidiEvent));
             if (event->type == kVstSysExType)
                 ++report_.sysexReceived;
             if (event->type == kVstMidiType && pending_ < kMaxBlockEvents)
@@ -236,16 +301,27 @@ public:
         else
             ++report_.timeInfoMissing;
         misbehave();
+        if (callPending_.load(std::memory_order_acquire)) {
+            makeCall(pendingCall_);
+            callPending_.store(false, std::memory_order_release);
+        }
 
         float* impulses = outputs[0];
-        float* held = outputs[1];
+        float* held = kNumOutputs > 1 ? outputs[1] : nullptr;
         int next = 0;
         for (int32_t i = 0; i < frames; ++i) {
             impulses[i] = 0.0f;
             while (next < pending_ && clampedDelta(blockEvents_[next], frames) <= i)
                 play(blockEvents_[next++], impulses[i]);
-            held[i] = heldNote_ < 0 ? 0.0f : static_cast<float>(heldNote_) / 128.0f;
+            if (held)
+                held[i] = heldNote_ < 0 ? 0.0f : static_cast<float>(heldNote_) / 128.0f;
         }
+        for (int32_t k = report_.rampMode ? 0 : 2; k < kNumOutputs; ++k)
+            for (int32_t i = 0; i < frames; ++i)
+                outputs[k][i] = testSynthRamp(k, report_.framesRendered + i);
+        report_.framesRendered += frames;
+        if (!echoOn_)
+            pending_ = 0;
         echo_.numEvents = 0;
         for (int i = 0; i < pending_; ++i) {
             echoStore_[i] = blockEvents_[i];
@@ -257,6 +333,43 @@ public:
     }
 
 private:
+    // Calls the host as the request says and keeps the answer.
+    void makeCall(TestSynthHostCall& call)
+    {
+        VstMidiEvent events[16] = {};
+        VstEventsArray<16> list;
+        void* ptr = nullptr;
+        switch (call.pointer) {
+        case HostCallPointer::None:
+            break;
+        case HostCallPointer::Events:
+            for (int32_t i = 0; i < call.numEvents && i < 16; ++i) {
+                events[i].type = kVstMidiType;
+                events[i].byteSize = sizeof(VstMidiEvent);
+                events[i].deltaFrames = call.deltaFrames[i];
+                std::memcpy(events[i].midiData, call.midi[i], 4);
+                list.events[i] = reinterpret_cast<VstEvent*>(&events[i]);
+                list.numEvents = i + 1;
+            }
+            ptr = list.list();
+            break;
+        case HostCallPointer::Number:
+            ptr = &call.number;
+            break;
+        case HostCallPointer::Text:
+            ptr = call.text;
+            break;
+        case HostCallPointer::Byte:
+            call.byte = 0xFF;
+            ptr = &call.byte;
+            break;
+        }
+        call.result = callHost(call.opcode, call.index, call.value, ptr, call.opt);
+        call.done = 1;
+        report_.lastCall = call;
+        ++report_.callsDone;
+    }
+
     static int32_t clampedDelta(const VstMidiEvent& event, int32_t frames)
     {
         return event.deltaFrames < 0 ? 0 : (event.deltaFrames >= frames ? frames - 1 : event.deltaFrames);
@@ -336,6 +449,9 @@ private:
     VstMidiEvent blockEvents_[kMaxBlockEvents] = {};
     int pending_ = 0;
     int heldNote_ = -1;
+    bool echoOn_ = true;
+    TestSynthHostCall pendingCall_;
+    std::atomic<bool> callPending_{false};
     VstMidiEvent echoStore_[kMaxBlockEvents] = {};
     VstEventsArray<kMaxBlockEvents> echo_;
 };
@@ -350,12 +466,19 @@ AEffect* createTestSynth(audioMasterCallback host)
 
 }  // namespace
 
-extern "C" VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback host)
+// A program that builds several synths in names each one's entry.
+#ifndef TESTSYNTH_ENTRY
+#define TESTSYNTH_ENTRY VSTPluginMain
+#endif
+
+extern "C" VST_EXPORT AEffect* TESTSYNTH_ENTRY(audioMasterCallback host)
 {
     return createTestSynth(host);
 }
 
-// The legacy entry: one function exported as both "main" and "MAIN".
+// The legacy entry: one function exported as both "main" and "MAIN" (left
+// out where the synth is built into a program, which has a main of its own).
+#ifndef TESTSYNTH_NO_LEGACY_ENTRY
 extern "C" VST_EXPORT AEffect* legacyMain(audioMasterCallback host) asm("main");
 extern "C" VST_EXPORT AEffect* legacyMAIN(audioMasterCallback host) asm("MAIN") __attribute__((alias("main")));
 
@@ -364,3 +487,4 @@ AEffect* legacyMain(audioMasterCallback host)
     legacyEntered = 1;
     return createTestSynth(host);
 }
+#endif

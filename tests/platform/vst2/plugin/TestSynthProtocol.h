@@ -2,6 +2,7 @@
 // and the report it fills in.
 #pragma once
 
+#include "VstEvents.h"
 #include "VstTimeInfo.h"
 
 #include <cstdint>
@@ -12,6 +13,55 @@ inline constexpr int32_t kTestSynthIndex = 0x4D767473;        // 'Mvts', also th
 inline constexpr intptr_t kTestSynthReport = 0x7265706F;      // 'repo': ptr TestSynthReport*
 inline constexpr intptr_t kTestSynthAllocate = 0x616C6C6F;    // 'allo': opt the AllocationMode
 inline constexpr intptr_t kTestSynthAskHost = 0x61736B68;     // 'askh': ptr TestSynthReport*, asks the host
+inline constexpr intptr_t kTestSynthRamp = 0x72616D70;        // 'ramp': opt 1 puts outputs 0 and 1 on the ramp too
+inline constexpr intptr_t kTestSynthEcho = 0x6563686F;        // 'echo': opt 0 stops echoing MIDI to the host
+inline constexpr intptr_t kTestSynthCallHost = 0x63616C6C;    // 'call': ptr TestSynthHostCall*, calls the host
+inline constexpr intptr_t kTestSynthNames = 0x6E616D65;       // 'name': opt 1 answers the standalone host's
+                                                              // 'opnm': output 0 "Kick L", others fill all 64 bytes
+
+// The known signal of output k at frame f (frames since the synth was switched
+// on): outputs from 2 on always carry it, outputs 0 and 1 in ramp mode. The
+// values are exact in float, and so are sums of up to 32 outputs.
+inline float testSynthRamp(int32_t output, int64_t frame)
+{
+    return static_cast<float>(output + 1) / 64.0f + static_cast<float>(frame % 256) / 65536.0f;
+}
+
+// Where the synth calls the host from.
+enum class HostCallPlace : int32_t
+{
+    Now = 0,       // inside the 'call' request, on the caller's thread
+    Process,       // at the start of the next processReplacing (the audio thread)
+    Thread,        // from a thread of its own, joined before the request returns
+};
+
+// What the call hands the host as its pointer.
+enum class HostCallPointer : int32_t
+{
+    None = 0,
+    Events,        // a VstEvents of the MIDI events below
+    Number,        // an int32 holding `number`; the host may write into it
+    Text,          // `text`; the host may write into it
+    Byte,          // one byte 0xFF; the host may write into it
+};
+
+struct TestSynthHostCall
+{
+    int32_t opcode = 0;
+    int32_t index = 0;
+    intptr_t value = 0;
+    float opt = 0.0f;
+    HostCallPlace place = HostCallPlace::Now;
+    HostCallPointer pointer = HostCallPointer::None;
+    int32_t numEvents = 0;              // Events: up to 16
+    uint8_t midi[16][4] = {};
+    int32_t deltaFrames[16] = {};
+    int32_t number = 0;                 // Number: in and out
+    uint8_t byte = 0;                   // Byte: out
+    char text[80] = {};                 // Text: in and out
+    intptr_t result = 0;                // the host's answer
+    int32_t done = 0;                   // 1 once the call was made
+};
 
 // What processReplacing does to the heap in each block.
 enum class AllocationMode : int32_t
@@ -55,4 +105,19 @@ struct TestSynthReport
     int32_t hostNeedIdle;
     char hostVendor[80];
     char hostProduct[80];
+    // The last host call made on request ('call'), with its answer.
+    TestSynthHostCall lastCall;
+    int32_t callsDone;
+    int32_t numOutputs;               // as built
+    int32_t rampMode;
+    int32_t namesOutputs;
+    int64_t framesRendered;           // since the synth was switched on
+    // The last editor key (effEditKeyDown or effEditKeyUp); the synth uses every key.
+    int32_t keyOpcode;
+    int32_t keyIndex;
+    int32_t keyValue;
+    float keyOpt;
+    // The MIDI events of the last effProcessEvents call (at most 32).
+    int32_t recentCount;
+    VstMidiEvent recent[32];
 };

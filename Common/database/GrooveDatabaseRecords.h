@@ -1,0 +1,76 @@
+// Plain records that groove database queries take and hand back: library
+// rows, tags, tag groups, kit pieces, id-name pairs, value ranges, the seven
+// filter id lists and the grooves whose full-text documents are refreshed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// (id, name) texts; the list of all genres hands them out as (name, id).
+using IdNamePair = std::pair<std::string, std::string>;
+
+struct MidiLibraryInfo
+{
+    std::string id;              // LIBRARY.ID
+    std::string name;            // LIBRARY.Name
+    std::string version;         // LIBRARY.Version
+    std::string formattedName;   // LIBRARY.FormattedName
+    std::string path;            // LIBRARY.Path
+    bool noVersion = false;      // empty version: a user MIDI folder
+    bool hasGrooves = false;
+};
+
+struct TagInfo
+{
+    std::string id;
+    std::string name;
+    bool isFactory = false;
+};
+
+struct TagGroupInfo
+{
+    std::vector<TagInfo> tags;
+    std::string id;
+    std::string name;
+    bool isFactory = false;
+};
+
+struct KitPieceInfo
+{
+    std::string id;
+    std::string name;
+    int32_t prio = -1;   // the kit-piece mapping's "prio" of the piece; -1 when unknown
+};
+
+struct FilterIdSets
+{
+    std::vector<std::string> tagIds;
+    std::vector<std::string> kitPieceIds;
+    std::vector<std::string> powerHandIds;
+    std::vector<std::string> libraryIds;
+    std::vector<std::string> timeSigIds;
+    std::vector<std::string> resolutionIds;
+    std::vector<std::string> genreIds;
+};
+
+// Smallest and largest intensities and tempo (beats per minute) of the grooves.
+struct ValueRanges
+{
+    double minIntensity = 0.0;
+    double maxIntensity = 0.0;
+    double minIntensity2 = 0.0;
+    double maxIntensity2 = 0.0;
+    double minTempo = 0.0;
+    double maxTempo = 0.0;
+};
+
+// The grooves whose full-text documents are written again: groove ids, and
+// the grooves below folders given as PATHS.Path prefixes (a prefix is a whole
+// folder: "Rock" stands for "Rock/", never for "Rockabilly/").
+struct FullTextRefresh
+{
+    std::vector<int64_t> grooveIds;
+    std::vector<std::string> folderPrefixes;
+};

@@ -1,0 +1,46 @@
+// The statements a connection runs together at its next run, in queue order:
+// SQL texts built from program constants and database ids, and statements
+// whose outside values (names, paths, keys) are bound as parameters and never
+// enter the text. Statements may be grouped into units that succeed or fail
+// on their own inside one run.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct PendingStatement
+{
+    std::string sql;                   // one text; may hold several statements when nothing is bound
+    std::vector<std::string> values;   // bound to parameters 1..n
+    bool bound = false;                // run as one prepared statement with values
+    int unit = 0;                      // 0: belongs to the run as a whole
+};
+
+class PendingSql
+{
+public:
+    // Replaces every queued statement by one text; answers how many it dropped.
+    size_t set(std::string sql);
+    // The same with one statement whose values are bound.
+    size_t setBound(std::string sql, std::vector<std::string> values);
+    void append(std::string sql);
+    void appendBound(std::string sql, std::vector<std::string> values);
+    // Statements queued between these two calls form one unit.
+    void beginUnit();
+    void endUnit();
+
+    // Hands the queued statements to a run and leaves the queue empty;
+    // statements queued while that run executes wait for the next one.
+    std::vector<PendingStatement> take();
+    void clear();
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<PendingStatement> statements_;
+    int currentUnit_ = 0;
+    int lastUnit_ = 0;
+};

@@ -1,0 +1,1058 @@
+#include "SQLConnection.h"
+
+#include <sqlite3.h>
+
+#include "FileSystem.h"
+#include "GrooveIds.h"
+#include "Log.h"
+#include "Registry.h"
+#include "SQLCallbacks.h"
+#include "SQLErrorLog.h"
+#include "SQLExecuteThread.h"
+#include "SQLQuery.h"
+
+namespace {
+
+// Lookaside allocator of every handle: 500 slots of 1000 bytes.
+constexpr int kLookasideSlotBytes = 1000;
+constexpr int kLookasideSlots = 500;
+
+// Savepoint of each unit of a pending run.
+constexpr const char* kUnitSavepoint = "PendingUnit";
+
+// Failures that end a whole run even inside a unit: they say nothing about
+// the unit's statements, and SQLite may have rolled the transaction back.
+bool endsWholeRun(int code)
+{
+    switch (code)
+    {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string quoteIdentifier(const std::string& name)
+{
+    std::string out = "\"";
+    for (char c : name)
+    {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    out += '"';
+    return out;
+}
+
+// The sort indexes of a groove database: number, table, column. Number 12
+// is not used.
+struct SortIndex
+{
+    int number;
+    const char* table;
+    const char* column;
+};
+constexpr SortIndex kSortIndexes[] = {
+    {0, "MIDIENTITY", "Prio"},          {1, "MIDIENTITY", "Name"},        {2, "LIBRARY", "Name"},
+    {3, "RESOLUTION", "Name"},          {4, "MIDIENTITY", "Tempo"},       {5, "MIDIENTITY", "Intensity"},
+    {6, "MIDIENTITY", "Intensity2"},    {7, "KITPIECES", "Name"},         {8, "TIMESIGS", "Name"},
+    {9, "MIDIENTITY", "Length"},        {10, "PATHS", "Path"},            {11, "MIDIENTITY", "ExtraInfo"},
+    {13, "KITCOUNT", "EntID"},          {14, "KITCOUNT", "KitCount"},     {15, "MIDIENTITY", "FilenameID"},
+    {16, "MIDIENTITY", "PathID"},       {17, "MIDIENTITY", "LibraryID"},  {18, "MIDIENTITY", "HeaderID"},
+    {19, "MIDIENTITY", "PowerHandID"},  {20, "MIDIENTITY", "TimeSigID"},  {21, "MIDIENTITY", "ResolutionID"},
+    {22, "MIDIENTITY", "Favorite"},     {23, "MIDIENTITY", "GenreID"},    {24, "MIDINOW_MAT", "Length"},
+    {25, "REL_ENT_KITS", "KitID"},      {26, "REL_ENT_KITS", "EntID"},    {27, "REL_ENT_TAGS", "TagID"},
+    {28, "REL_ENT_TAGS", "EntID"},      {29, "GENRE", "Name"},
+};
+
+}  // namespace
+
+SQLConnection::SQLConnection(std::string databasePath, SQLConnectionCallbackListener* rowListener)
+    : listener(rowListener != nullptr ? rowListener : this), path(std::move(databasePath))
+{
+}
+
+SQLConnection::~SQLConnection()
+{
+    finishExecuteThread();
+    queryQueue.clear();
+    if (handle() != nullptr)
+        closeHandle();
+}
+
+void SQLConnection::finishExecuteThread()
+{
+    std::lock_guard lock(threadLock_);
+    if (executeThread)
+    {
+        executeThread->requestStop();
+        executeThread->join();
+        executeThread.reset();
+    }
+}
+
+// Listener operations ---------------------------------------------------------
+
+int SQLConnection::onRow(int columnCount, const char* const* values, const char* const* names)
+{
+    ResultRow row;
+    row.columnCount = columnCount;
+    for (int i = 0; i < columnCount; ++i)
+    {
+        row.values.emplace_back(values[i] != nullptr ? values[i] : "");
+        row.names.emplace_back(names[i] != nullptr ? names[i] : "");
+    }
+    resultRows.push_back(std::move(row));
+    return 0;
+}
+
+int SQLConnection::collectRow(void*, int columnCount, char** values, char** names)
+{
+    if (rowLimit > 0 && resultRows.size() >= static_cast<size_t>(rowLimit))
+    {
+        rowLimitReached_ = true;
+        return -1;
+    }
+    ResultRow row;
+    row.columnCount = columnCount;
+    for (int i = 0; i < columnCount; ++i)
+    {
+        row.values.emplace_back(values[i] != nullptr ? values[i] : "");
+        row.names.emplace_back(collectColumnNames && names[i] != nullptr ? names[i] : "");
+    }
+    resultRows.push_back(std::move(row));
+    return 0;
+}
+
+int SQLConnection::onRowChanged(int, const char*, const char*, int64_t)
+{
+    return 0;
+}
+
+// Virtual operations with empty base behaviour ------------------------------
+
+std::unique_ptr<SQLConnection> SQLConnection::clone(int)
+{
+    return nullptr;
+}
+
+void SQLConnection::loadDefaultIds(bool) {}
+
+int SQLConnection::executePendingSql()
+{
+    return 0;
+}
+
+int SQLConnection::beginBatch()
+{
+    executing.store(true, std::memory_order_release);
+    return 0;
+}
+
+void SQLConnection::endBatch()
+{
+    if (backgroundRunning.load(std::memory_order_acquire))
+    {
+        resultsReady.store(true, std::memory_order_release);
+        idle.store(true, std::memory_order_release);
+        backgroundRunning.store(false, std::memory_order_release);
+    }
+    executing.store(false, std::memory_order_release);
+}
+
+int SQLConnection::abortAndWait()
+{
+    return 0;
+}
+
+void SQLConnection::freeLibraryList(std::vector<MidiLibraryInfo>& list)
+{
+    list.clear();
+    list.shrink_to_fit();
+}
+
+int SQLConnection::rebuildFullText()
+{
+    return 0;
+}
+
+std::vector<TagGroupInfo> SQLConnection::getTags()
+{
+    return {};
+}
+
+std::vector<MidiLibraryInfo> SQLConnection::getLibraries()
+{
+    return {};
+}
+
+int SQLConnection::getAddedGrooveCount()
+{
+    return 0;
+}
+
+int SQLConnection::createSchema()
+{
+    return 0;
+}
+
+int SQLConnection::insertDefaultRows()
+{
+    return 0;
+}
+
+void SQLConnection::upgradeSchema() {}
+
+int SQLConnection::createTriggers()
+{
+    return 0;
+}
+
+std::string SQLConnection::orderByClause(bool)
+{
+    return {};
+}
+
+std::string SQLConnection::limitClause()
+{
+    return rowLimit > 0 ? " LIMIT " + std::to_string(rowLimit) : std::string();
+}
+
+// Opening and closing ---------------------------------------------------------
+
+int SQLConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
+{
+    if (handle() != nullptr)
+        close();
+    const bool existed = fileExists(path);
+    if (readOnly == 1)
+        kind = 1;
+    if (kind == 1)
+        return openReadOnlyFlow(readOnly);
+    return openWritableFlow(kind, skipIntegrityCheck, existed);
+}
+
+int SQLConnection::openReadOnlyFlow(int readOnly)
+{
+    sqlite3* h = nullptr;
+    const int code = readOnly == 1 ? sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr)
+                                   : sqlite3_open(path.c_str(), &h);
+    db.store(h, std::memory_order_release);
+    if (code != SQLITE_OK)
+    {
+        close();
+        setOpenError(code, "");
+        return code;
+    }
+    sqlite3_db_config(h, SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotBytes, kLookasideSlots);
+    if (registerNaturalSortOrder(h) != SQLITE_OK)
+        logError("Cannot register the collation naturalSortOrder on %s\n", path.c_str());
+    std::string message;
+    for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA temp_store=2", "PRAGMA journal_mode = DELETE"})
+    {
+        if (exec(pragma, &message) != SQLITE_OK)
+            logError("Database %s: %s failed: %s\n", path.c_str(), pragma, message.c_str());
+    }
+    checkForeignKeys();
+    return 0;
+}
+
+int SQLConnection::openWritableFlow(int kind, bool skipIntegrityCheck, bool existed)
+{
+    sqlite3* h = nullptr;
+    int code = sqlite3_open(path.c_str(), &h);
+    db.store(h, std::memory_order_release);
+    if (code == SQLITE_OK)
+        code = sqlite3_db_config(h, SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotBytes, kLookasideSlots);
+    if (code != SQLITE_OK)
+    {
+        close();
+        setOpenError(code, "");
+        return code;
+    }
+    if (registerNaturalSortOrder(h) != SQLITE_OK)
+        logError("Cannot register the collation naturalSortOrder on %s\n", path.c_str());
+
+    if (!skipIntegrityCheck)
+    {
+        if (!quickCheck())
+        {
+            close();
+            return SQLITE_CORRUPT;
+        }
+        if (!registryWrite(1, "IntegrityCheck", "0"))
+            logError("Could not write the setting IntegrityCheck\n");
+    }
+    if (kind != 2)
+    {
+        code = createSchema();
+        if (code != SQLITE_OK)
+        {
+            close();
+            setOpenError(code, "");
+            return code;
+        }
+    }
+    upgradeSchema();
+    insertDefaultRows();
+    if (kind != 2)
+        createTriggers();
+    loadDefaultIds(false);
+    if (!existed)
+        setSchemaVersion();
+
+    // After the schema work, so that a new file's tables and default rows are
+    // written before the journal becomes a write-ahead log.
+    std::string message;
+    for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA temp_store=1"})
+    {
+        if (exec(pragma, &message) != SQLITE_OK)
+            logError("Database %s: %s failed: %s\n", path.c_str(), pragma, message.c_str());
+    }
+    const std::string mode = pragmaValue("PRAGMA journal_mode = WAL");
+    if (mode != "wal")
+        logError("Database %s: journal mode is '%s', not wal\n", path.c_str(), mode.c_str());
+    checkForeignKeys();
+    return 0;
+}
+
+std::string SQLConnection::pragmaValue(const char* sql)
+{
+    sqlite3* h = handle();
+    if (h == nullptr)
+        return {};
+    sqlite3_stmt* statement = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(h, sql, -1, &statement, nullptr) == SQLITE_OK && statement != nullptr
+        && sqlite3_step(statement) == SQLITE_ROW)
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        value = text != nullptr ? text : "";
+    }
+    sqlite3_finalize(statement);
+    return value;
+}
+
+void SQLConnection::checkForeignKeys()
+{
+    // Every cascade of the groove database depends on it.
+    if (pragmaValue("PRAGMA foreign_keys") != "1")
+        logError("Database %s: foreign keys are off, deletes will not cascade\n", path.c_str());
+}
+
+int SQLConnection::closeHandle()
+{
+    sqlite3* h = db.exchange(nullptr, std::memory_order_acq_rel);
+    if (h == nullptr)
+        return 1;
+    const int code = sqlite3_close(h);
+    if (code == SQLITE_BUSY)
+    {
+        // Statements of queries still prepared: the handle goes once the last
+        // of them is finalized.
+        logError("Database %s closed while queries were still prepared\n", path.c_str());
+        sqlite3_close_v2(h);
+    }
+    return code;
+}
+
+int SQLConnection::close()
+{
+    clearResultRows();
+    savepoints_.clear();
+    if (handle() == nullptr)
+        return 1;
+    return closeHandle();
+}
+
+SQLConnectionCallbackListener* SQLConnection::setUpdateListener(SQLConnectionCallbackListener* target)
+{
+    sqlite3* h = handle();
+    if (h == nullptr)
+        return nullptr;
+    return static_cast<SQLConnectionCallbackListener*>(installRowChangedHook(h, target));
+}
+
+void SQLConnection::setOpenError(int code, const std::string& detail)
+{
+    std::string reason;
+    switch (code)
+    {
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        reason = "Could not gain access to file, check file permissions.";
+        break;
+    case SQLITE_NOMEM:
+        reason = "Out of memory.";
+        break;
+    case SQLITE_CORRUPT:
+        reason = "Database is corrupt.";
+        if (!detail.empty())
+            reason += "\n" + detail;
+        break;
+    case 20:
+        reason = "Could not determine schema version.";
+        break;
+    default:
+        reason = "Unknown error occured.";
+        break;
+    }
+    setLastError("SQLError(" + std::to_string(code) + "): When opening database in path:\n" + path + "\n" + reason
+                 + "\nContact support for help.");
+}
+
+std::string SQLConnection::lastError() const
+{
+    std::lock_guard lock(errorLock_);
+    return lastError_;
+}
+
+void SQLConnection::setLastError(const std::string& text)
+{
+    std::lock_guard lock(errorLock_);
+    lastError_ = text;
+}
+
+// Checks, version and schema --------------------------------------------------
+
+bool SQLConnection::quickCheck()
+{
+    setPendingSql("PRAGMA quick_check;");
+    executePendingSql();
+    std::string joined;
+    for (size_t i = 0; i < resultRows.size(); ++i)
+    {
+        if (i > 0)
+            joined += ' ';
+        if (!resultRows[i].values.empty())
+            joined += resultRows[i].values[0];
+    }
+    if (joined == "ok")
+        return true;
+    setOpenError(SQLITE_CORRUPT, joined);
+    return false;
+}
+
+int SQLConnection::getSchemaVersion()
+{
+    setPendingSql("PRAGMA user_version;");
+    executePendingSql();
+    if (resultRows.empty() || resultRows[0].values.empty())
+    {
+        setOpenError(20, "");
+        return -1;
+    }
+    int version = 0;
+    for (char c : resultRows[0].values[0])
+    {
+        if (c < '0' || c > '9' || version > 100000000)
+            break;
+        version = version * 10 + (c - '0');
+    }
+    return version;
+}
+
+int SQLConnection::setSchemaVersion()
+{
+    return exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+}
+
+int SQLConnection::dropSchema(bool recreateFile)
+{
+    if (recreateFile)
+    {
+        // The write-ahead log and its index go with the file: frames left in
+        // them would be replayed into the new one.
+        close();
+        if (fileExists(path) && deleteFile(path) != 0)
+            logError("Cannot delete database %s\n", path.c_str());
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+        {
+            const std::string companion = path + suffix;
+            if (fileExists(companion) && deleteFile(companion) != 0)
+                logError("Cannot delete %s\n", companion.c_str());
+        }
+        const int code = open(0, 0, false);
+        if (code != SQLITE_OK)
+            logError("Cannot create database %s again (%i)\n", path.c_str(), code);
+        return setSchemaVersion();
+    }
+    dropAllObjects();
+    vacuum();
+    return setSchemaVersion();
+}
+
+void SQLConnection::dropAllObjects()
+{
+    sqlite3* h = handle();
+    if (h == nullptr)
+        return;
+    // Dropping a table would otherwise delete row by row through every cascade.
+    exec("PRAGMA foreign_keys=OFF");
+    if (savepoint("DropSchema") != SQLITE_OK)
+    {
+        exec("PRAGMA foreign_keys=ON");
+        return;
+    }
+    // Triggers, views and indexes first, then virtual tables (which take their
+    // shadow tables along), then the tables that are left.
+    static const char* const kPasses[][2] = {
+        {"SELECT name FROM sqlite_master WHERE type='trigger'", "DROP TRIGGER IF EXISTS "},
+        {"SELECT name FROM sqlite_master WHERE type='view'", "DROP VIEW IF EXISTS "},
+        {"SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_autoindex%'",
+         "DROP INDEX IF EXISTS "},
+        {"SELECT name FROM sqlite_master WHERE type='table' AND sql LIKE 'CREATE VIRTUAL TABLE%'",
+         "DROP TABLE IF EXISTS "},
+        {"SELECT name FROM sqlite_master WHERE type='table' AND name <> 'sqlite_sequence'", "DROP TABLE IF EXISTS "},
+    };
+    int code = SQLITE_OK;
+    std::string message;
+    for (const auto& pass : kPasses)
+    {
+        std::vector<std::string> names;
+        sqlite3_stmt* statement = nullptr;
+        code = sqlite3_prepare_v2(h, pass[0], -1, &statement, nullptr);
+        while (code == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        if (code != SQLITE_OK)
+        {
+            message = sqlite3_errmsg(h);
+            break;
+        }
+        for (const std::string& name : names)
+        {
+            code = exec(pass[1] + quoteIdentifier(name), &message);
+            if (code != SQLITE_OK)
+                break;
+        }
+        if (code != SQLITE_OK)
+            break;
+    }
+    if (code != SQLITE_OK)
+    {
+        logError("Cannot drop the schema of %s (%i): %s\n", path.c_str(), code, message.c_str());
+        abandonSavepoint("DropSchema");
+    }
+    else
+    {
+        release("DropSchema");
+    }
+    exec("PRAGMA foreign_keys=ON");
+    checkForeignKeys();
+}
+
+int SQLConnection::analyze()
+{
+    const int opened = savepoint("Analyze");
+    SQLQuery query("ANALYZE;");
+    const int code = query.execute(this, nullptr, nullptr);
+    const int released = opened == SQLITE_OK ? release("Analyze") : opened;
+    return code != SQLITE_OK ? code : released;
+}
+
+int SQLConnection::vacuum()
+{
+    return exec("vacuum");
+}
+
+bool SQLConnection::setJournalModeDelete()
+{
+    return pragmaValue("PRAGMA journal_mode = DELETE") == "delete";
+}
+
+int SQLConnection::createTable(const std::string& table, const std::vector<std::string>& names,
+                               const std::vector<std::string>& types, int count)
+{
+    std::string sql = "create table if not exists " + table + "(";
+    for (int i = 0; i < count && static_cast<size_t>(i) < names.size() && static_cast<size_t>(i) < types.size(); ++i)
+    {
+        if (i > 0)
+            sql += ",";
+        sql += names[i] + " " + types[i];
+    }
+    sql += ");";
+    SQLQuery query(sql);
+    return query.execute(this, nullptr, nullptr);
+}
+
+MidiLibraryInfo SQLConnection::getLibraryByPath(const std::string& libraryPath) const
+{
+    for (const MidiLibraryInfo& library : libraries)
+    {
+        if (library.path == libraryPath)
+            return library;
+    }
+    return {};
+}
+
+// Savepoints --------------------------------------------------------------------
+
+int SQLConnection::exec(const std::string& sql, std::string* message)
+{
+    sqlite3* h = handle();
+    if (h == nullptr)
+    {
+        if (message != nullptr)
+            *message = sqlite3_errstr(SQLITE_MISUSE);
+        return SQLITE_MISUSE;
+    }
+    char* error = nullptr;
+    const int code = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error);
+    if (message != nullptr)
+        *message = code == SQLITE_OK ? "" : (error != nullptr ? error : sqlite3_errmsg(h));
+    sqlite3_free(error);
+    return code;
+}
+
+int SQLConnection::savepoint(const char* name)
+{
+    sqlite3* h = handle();
+    const bool startsTransaction = h != nullptr && sqlite3_get_autocommit(h) != 0;
+    std::string message;
+    const int code = exec(std::string("SAVEPOINT '") + name + "'", &message);
+    if (code == SQLITE_OK)
+        savepoints_.push_back({name, startsTransaction});
+    else
+        logError("SAVEPOINT %s on %s failed (%i): %s\n", name, path.c_str(), code, message.c_str());
+    return code;
+}
+
+int SQLConnection::rollbackTo(const char* name)
+{
+    std::string message;
+    const int code = exec(std::string("ROLLBACK TO SAVEPOINT '") + name + "'", &message);
+    if (code != SQLITE_OK)
+        logError("ROLLBACK TO %s on %s failed (%i): %s\n", name, path.c_str(), code, message.c_str());
+    return code;
+}
+
+int SQLConnection::release(const char* name)
+{
+    std::string message;
+    const int code = exec(std::string("RELEASE SAVEPOINT '") + name + "'", &message);
+    size_t at = savepoints_.size();
+    while (at > 0 && savepoints_[at - 1].name != name)
+        --at;
+    if (code != SQLITE_OK)
+    {
+        logError("RELEASE %s on %s failed (%i): %s\n", name, path.c_str(), code, message.c_str());
+        sqlite3* h = handle();
+        if (at > 0 && savepoints_[at - 1].startedTransaction && h != nullptr && sqlite3_get_autocommit(h) == 0)
+        {
+            exec("ROLLBACK");
+            logError("The transaction of savepoint %s was rolled back\n", name);
+        }
+    }
+    if (at > 0)
+        savepoints_.erase(savepoints_.begin() + static_cast<std::ptrdiff_t>(at - 1), savepoints_.end());
+    return code;
+}
+
+bool SQLConnection::abandonSavepoint(const char* name)
+{
+    size_t at = savepoints_.size();
+    while (at > 0 && savepoints_[at - 1].name != name)
+        --at;
+    auto forget = [&] {
+        if (at > 0)
+            savepoints_.erase(savepoints_.begin() + static_cast<std::ptrdiff_t>(at - 1), savepoints_.end());
+    };
+    sqlite3* h = handle();
+    if (h == nullptr || sqlite3_get_autocommit(h) != 0)
+    {
+        forget();
+        return true;
+    }
+    // An abort keeps interrupting while it waits; a rollback it hits is tried again.
+    constexpr int kAttempts = 4;
+    int code = SQLITE_INTERRUPT;
+    for (int attempt = 0; attempt < kAttempts && code == SQLITE_INTERRUPT; ++attempt)
+        code = rollbackTo(name);
+    if (code == SQLITE_OK)
+        return release(name) == SQLITE_OK || sqlite3_get_autocommit(h) != 0;
+    // Releasing a savepoint whose rollback failed would keep its changes.
+    if (at > 0 && savepoints_[at - 1].startedTransaction)
+    {
+        code = SQLITE_INTERRUPT;
+        for (int attempt = 0; attempt < kAttempts && code == SQLITE_INTERRUPT; ++attempt)
+            code = exec("ROLLBACK");
+        forget();
+        return code == SQLITE_OK;
+    }
+    return false;   // the enclosing savepoint's rollback takes this one along
+}
+
+// Pending statements ------------------------------------------------------------
+
+void SQLConnection::setPendingSql(std::string sql)
+{
+    reportReplacedStatements(pendingSql.set(std::move(sql)));
+}
+
+void SQLConnection::setPendingStatement(std::string sql, std::vector<std::string> values)
+{
+    reportReplacedStatements(pendingSql.setBound(std::move(sql), std::move(values)));
+}
+
+void SQLConnection::reportReplacedStatements(size_t dropped) const
+{
+    if (dropped > 0)
+        logError("Database %s: %zu queued statements were replaced before they ran\n", path.c_str(), dropped);
+}
+
+void SQLConnection::appendDeleteById(const std::string& table, const std::string& id)
+{
+    if (!groovedb::isDecimalId(id))
+    {
+        logError("Not a row id of %s: '%s'\n", table.c_str(), id.c_str());
+        return;
+    }
+    pendingSql.append("DELETE FROM " + table + " where ID=" + id + ";");
+}
+
+void SQLConnection::appendLibraryParent(const std::string& libraryId, const std::string& parentKey)
+{
+    pendingSql.appendBound("INSERT INTO LIBRARY_PARENTS(LibraryID, ParentKey) values(?,?);", {libraryId, parentKey});
+}
+
+int SQLConnection::runPlain(const PendingStatement& statement, SQLConnectionCallbackListener* target,
+                            std::string& message)
+{
+    sqlite3* h = handle();
+    rowLimitReached_ = false;
+    char* error = nullptr;
+    int code = sqlite3_exec(h, statement.sql.c_str(), execRowCallback, target, &error);
+    // collectRow stopped the statement once it held rowLimit rows: that is
+    // the end the caller asked for, not a failure.
+    if (code == SQLITE_ABORT && rowLimitReached_)
+        code = SQLITE_OK;
+    if (code != SQLITE_OK)
+        message = error != nullptr ? error : sqlite3_errmsg(h);
+    sqlite3_free(error);
+    return code;
+}
+
+int SQLConnection::runBound(const PendingStatement& statement, SQLConnectionCallbackListener* target,
+                            std::string& message)
+{
+    sqlite3* h = handle();
+    sqlite3_stmt* prepared = nullptr;
+    int code = sqlite3_prepare_v2(h, statement.sql.c_str(), static_cast<int>(statement.sql.size() + 1), &prepared,
+                                  nullptr);
+    if (code != SQLITE_OK)
+    {
+        message = sqlite3_errmsg(h);
+        return code;
+    }
+    if (prepared == nullptr)
+        return SQLITE_OK;
+    for (size_t i = 0; i < statement.values.size() && code == SQLITE_OK; ++i)
+    {
+        const std::string& value = statement.values[i];
+        code = sqlite3_bind_text(prepared, static_cast<int>(i + 1), value.data(), static_cast<int>(value.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    if (code != SQLITE_OK)
+    {
+        message = sqlite3_errmsg(h);
+        sqlite3_finalize(prepared);
+        return code;
+    }
+
+    rowLimitReached_ = false;
+    std::vector<char*> values;
+    std::vector<char*> names;
+    while ((code = sqlite3_step(prepared)) == SQLITE_ROW)
+    {
+        const int count = sqlite3_column_count(prepared);
+        if (target == nullptr || count < 1)
+            continue;
+        values.resize(static_cast<size_t>(count));
+        names.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            // Texts as sqlite3_exec hands them over: SQLite's own conversion.
+            values[i] = const_cast<char*>(reinterpret_cast<const char*>(sqlite3_column_text(prepared, i)));
+            names[i] = const_cast<char*>(sqlite3_column_name(prepared, i));
+        }
+        if (execRowCallback(target, count, values.data(), names.data()) != 0)
+        {
+            code = rowLimitReached_ ? SQLITE_DONE : SQLITE_ABORT;
+            if (code == SQLITE_ABORT)
+                message = sqlite3_errstr(SQLITE_ABORT);
+            break;
+        }
+    }
+    if (code == SQLITE_DONE)
+        code = SQLITE_OK;
+    else if (code != SQLITE_ABORT)
+        message = sqlite3_errmsg(h);
+    sqlite3_finalize(prepared);
+    return code;
+}
+
+SQLConnection::RunOutcome SQLConnection::runStatements(std::vector<PendingStatement>& statements,
+                                                       SQLConnectionCallbackListener* target, bool unitSavepoints,
+                                                       bool logFailures)
+{
+    RunOutcome outcome;
+    auto report = [&](int code, const std::string& message, const std::string& sql) {
+        if (!logFailures)
+            return;
+        if (logErrors.load(std::memory_order_acquire) && isLoggedSqlError(code, sql, true))
+        {
+            setLastError(message);
+            logSqlError(code, message, sql);
+        }
+        if (code == SQLITE_CORRUPT)
+            markIntegrityCheckNeeded();
+    };
+    auto runOne = [&](const PendingStatement& statement) {
+        std::string message;
+        const int code = statement.bound ? runBound(statement, target, message) : runPlain(statement, target, message);
+        if (code != SQLITE_OK)
+            report(code, message, statement.sql);
+        return code;
+    };
+
+    sqlite3* h = handle();
+    if (h == nullptr)
+    {
+        outcome.code = SQLITE_MISUSE;
+        outcome.wholeRunFailed = true;
+        if (!statements.empty())
+            report(SQLITE_MISUSE, sqlite3_errstr(SQLITE_MISUSE), statements.front().sql);
+        return outcome;
+    }
+
+    size_t i = 0;
+    while (i < statements.size())
+    {
+        const int unit = unitSavepoints ? statements[i].unit : 0;
+        if (unit == 0)
+        {
+            const int code = runOne(statements[i]);
+            if (code != SQLITE_OK)
+            {
+                outcome.code = code;
+                outcome.wholeRunFailed = true;
+                return outcome;
+            }
+            ++i;
+            continue;
+        }
+
+        size_t end = i;
+        while (end < statements.size() && statements[end].unit == unit)
+            ++end;
+        int code = savepoint(kUnitSavepoint);
+        for (size_t k = i; k < end && code == SQLITE_OK; ++k)
+            code = runOne(statements[k]);
+        if (code == SQLITE_OK)
+        {
+            code = release(kUnitSavepoint);
+            if (code != SQLITE_OK)
+            {
+                outcome.code = code;
+                outcome.wholeRunFailed = true;
+                return outcome;
+            }
+        }
+        else if (endsWholeRun(code) || sqlite3_get_autocommit(h) != 0)
+        {
+            abandonSavepoint(kUnitSavepoint);
+            outcome.code = code;
+            outcome.wholeRunFailed = true;
+            return outcome;
+        }
+        else if (!abandonSavepoint(kUnitSavepoint))
+        {
+            outcome.code = code;
+            outcome.wholeRunFailed = true;
+            return outcome;
+        }
+        else
+        {
+            ++outcome.failedUnits;
+            if (outcome.code == SQLITE_OK)
+                outcome.code = code;
+        }
+        i = end;
+    }
+    return outcome;
+}
+
+int SQLConnection::runPendingSql(bool inBackground)
+{
+    if (!idle.load(std::memory_order_acquire))
+        return kRefusedBusy;
+    if (!inBackground)
+        return executePendingSql();
+
+    bool wasIdle = true;
+    if (!idle.compare_exchange_strong(wasIdle, false, std::memory_order_acq_rel))
+        return kRefusedBusy;
+    resultsReady.store(false, std::memory_order_release);
+    backgroundRunning.store(true, std::memory_order_release);
+
+    std::lock_guard lock(threadLock_);
+    if (executeThread)
+    {
+        executeThread->requestStop();
+        executeThread->join();
+        executeThread.reset();
+    }
+    executeThread = std::make_unique<SQLExecuteThread>(*this);
+    if (!executeThread->start())
+    {
+        executeThread.reset();
+        backgroundRunning.store(false, std::memory_order_release);
+        idle.store(true, std::memory_order_release);
+        return 1;
+    }
+    return 0;
+}
+
+bool SQLConnection::isExecuting() const
+{
+    if (backgroundRunning.load(std::memory_order_acquire))
+        return true;
+    std::lock_guard lock(threadLock_);
+    return executeThread && executeThread->state() == Thread::kRunning;
+}
+
+void SQLConnection::interruptAndStopExecute()
+{
+    if (sqlite3* h = handle())
+        sqlite3_interrupt(h);
+    stopExecute();
+}
+
+void SQLConnection::stopExecute()
+{
+    if (!backgroundRunning.load(std::memory_order_acquire))
+        return;
+    finishExecuteThread();
+    resultsReady.store(true, std::memory_order_release);
+    idle.store(true, std::memory_order_release);
+    backgroundRunning.store(false, std::memory_order_release);
+    // `executing` is left to the run itself: a joined run has cleared it, and
+    // a query running on its own worker (executeQueryAsync) clears it when its
+    // batch ends, which abortAndWait and the destructor wait for.
+}
+
+// Query queue and single queries -------------------------------------------------
+
+void SQLConnection::queueQuery(std::unique_ptr<SQLQuery> query)
+{
+    if (query)
+        queryQueue.push_back(std::move(query));
+}
+
+int SQLConnection::executeQueue()
+{
+    executing.store(true, std::memory_order_release);
+    const int opened = savepoint("ExecuteQueue");
+    int result = opened;
+    if (opened == SQLITE_OK)
+    {
+        for (auto& query : queryQueue)
+        {
+            const int code = query->execute(this, nullptr, nullptr);
+            if (code != SQLITE_OK && code != SQLITE_DONE)
+            {
+                result = code;
+                break;
+            }
+        }
+    }
+    queryQueue.clear();
+    executing.store(false, std::memory_order_release);
+    if (opened != SQLITE_OK)
+        return opened;
+    if (result != SQLITE_OK)
+    {
+        // Released after the rollback too: a savepoint left open would keep its
+        // transaction open until some later COMMIT.
+        abandonSavepoint("ExecuteQueue");
+        return result;
+    }
+    return release("ExecuteQueue");
+}
+
+int SQLConnection::runQuery(SQLQuery* query)
+{
+    if (query == nullptr)
+        return 1;
+    beginBatch();
+    const int code = query->execute(this, &resultRows, runListener());
+    endBatch();
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+int SQLConnection::executeQuery(SQLQuery* query, std::vector<ResultRow>* rows)
+{
+    if (query == nullptr)
+        return 1;
+    return query->execute(this, rows, runListener());
+}
+
+bool SQLConnection::executeQueryAsync(SQLQuery* query, std::vector<ResultRow>* rows)
+{
+    if (query == nullptr)
+        return false;
+    // Set before the worker starts, so that an abort or a destructor that
+    // comes first still waits for it.
+    backgroundRunning.store(true, std::memory_order_release);
+    executing.store(true, std::memory_order_release);
+    if (query->executeAsync(this, rows, runListener()))
+        return true;
+    backgroundRunning.store(false, std::memory_order_release);
+    executing.store(false, std::memory_order_release);
+    return false;
+}
+
+int SQLConnection::dropSortIndexes()
+{
+    const int opened = savepoint("SAVE_SORT_INDEX");
+    if (opened != SQLITE_OK)
+        return opened;
+    // Created by the sort-index rebuild; dropped before mass inserts.
+    constexpr int kSortIndexCount = 30;
+    for (int n = 0; n < kSortIndexCount; ++n)
+    {
+        SQLQuery query("DROP INDEX IF EXISTS IX_SORTINDEX" + std::to_string(n));
+        query.execute(this, nullptr, nullptr);
+    }
+    return release("SAVE_SORT_INDEX");
+}
+
+int SQLConnection::createSortIndexes()
+{
+    const int opened = savepoint("CREATE_SORT_INDEX");
+    if (opened != SQLITE_OK)
+        return opened;
+    SQLQuery query("");
+    for (const SortIndex& index : kSortIndexes)
+    {
+        query.setSql("CREATE INDEX IF NOT EXISTS IX_SORTINDEX" + std::to_string(index.number) + " ON " + index.table
+                     + "(" + index.column + ");");
+        // The query layer keeps quiet about index statements; with IF NOT
+        // EXISTS a failure here is a real one.
+        const int code = query.execute(this, nullptr, nullptr);
+        if (code != SQLITE_OK)
+            logError("Cannot create sort index IX_SORTINDEX%d on %s (%i): %s\n", index.number, path.c_str(), code,
+                     lastError().c_str());
+    }
+    return release("CREATE_SORT_INDEX");
+}

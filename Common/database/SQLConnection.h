@@ -1,0 +1,235 @@
+// One SQLite database file: its read-only and writable open flows, the
+// integrity check, the schema hooks and version, savepoints, the pending
+// statements run in the foreground or on a worker, the buffered result rows
+// and the interruption of running work.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "GrooveDatabaseRecords.h"
+#include "PendingSql.h"
+#include "ResultRow.h"
+#include "SQLConnectionCallbackListener.h"
+
+struct sqlite3;
+class SQLExecuteThread;
+class SQLQuery;
+
+class SQLConnection : public SQLConnectionCallbackListener
+{
+public:
+    // Result of runPendingSql while a background run is active: the statements
+    // stay queued for the next run.
+    static constexpr int kRefusedBusy = 4;
+    // The schema version every groove database is written with.
+    static constexpr int kSchemaVersion = 4;
+
+    // Opens nothing. Rows go to listener, or to the connection itself.
+    explicit SQLConnection(std::string path, SQLConnectionCallbackListener* listener = nullptr);
+    // Joins a background run. Closes a handle its owner left open.
+    ~SQLConnection() override;
+    SQLConnection(const SQLConnection&) = delete;
+    SQLConnection& operator=(const SQLConnection&) = delete;
+
+    // Rows of SQLQuery::execute: buffered in resultRows with their names.
+    int onRow(int columnCount, const char* const* values, const char* const* names) override;
+    // Rows of a pending run: buffered in resultRows, at most rowLimit of them
+    // when rowLimit > 0 (the statement is stopped at the next row).
+    int collectRow(void* unused, int columnCount, char** values, char** names) override;
+    int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override;
+
+    // A second connection on the same file with this one's state; null here
+    // and when it cannot be opened.
+    virtual std::unique_ptr<SQLConnection> clone(int kind);
+    virtual void loadDefaultIds(bool librariesOnly);
+    // Runs the pending statements; the base runs nothing.
+    virtual int executePendingSql();
+    // readOnly 1: read-only file and flow. kind 1: read-only flow on a
+    // read-write handle; 2: writable flow without schema and triggers; 0: the
+    // full writable flow. 0 on success, else an SQLite code with lastError
+    // holding the open error text; the connection is closed again.
+    virtual int open(int readOnly, int kind, bool skipIntegrityCheck);
+    // Installs the update hook; answers the previous listener.
+    virtual SQLConnectionCallbackListener* setUpdateListener(SQLConnectionCallbackListener* target);
+    // sqlite3_close's result, or 1 when nothing was open.
+    virtual int close();
+    // "PRAGMA quick_check"; false with the open error text of code 11.
+    virtual bool quickCheck();
+    virtual int beginBatch();
+    virtual void endBatch();
+    // The database's user_version; -1 with the code-20 text when unreadable.
+    virtual int getSchemaVersion();
+    // Without recreateFile every object is dropped in one transaction;
+    // with it the file (and its "-wal", "-shm" and "-journal") is deleted and
+    // opened again. Answers setSchemaVersion's result.
+    virtual int dropSchema(bool recreateFile);
+    virtual int setSchemaVersion();
+    virtual int analyze();
+    virtual int vacuum();
+    virtual int savepoint(const char* name);
+    virtual int rollbackTo(const char* name);
+    // A failed RELEASE of the savepoint that opened the transaction rolls the
+    // transaction back, so that no later COMMIT takes its changes along.
+    virtual int release(const char* name);
+    // kRefusedBusy while a background run is active (the statements stay
+    // queued); else executePendingSql's result (foreground), or 0 when the
+    // worker started and 1 when it did not (background).
+    virtual int runPendingSql(bool inBackground);
+    virtual int abortAndWait();
+    virtual void freeLibraryList(std::vector<MidiLibraryInfo>& list);
+    // Rebuilds the derived search data; the base has none (0).
+    virtual int rebuildFullText();
+    virtual std::vector<TagGroupInfo> getTags();
+    virtual std::vector<MidiLibraryInfo> getLibraries();
+    virtual int getAddedGrooveCount();
+    virtual int createSchema();
+    virtual int insertDefaultRows();
+    virtual void upgradeSchema();
+    virtual int createTriggers();
+    // The ORDER BY piece of result queries; the base orders nothing.
+    virtual std::string orderByClause(bool withRanking);
+    // " LIMIT n" while rowLimit > 0, else empty.
+    virtual std::string limitClause();
+
+    bool isExecuting() const;
+    // sqlite3_interrupt, then stopExecute. The handle must stay open until
+    // this returns.
+    void interruptAndStopExecute();
+    // Ends a background run: joins its worker and marks the connection idle
+    // with results ready.
+    void stopExecute();
+    void setResultsReady(bool ready) { resultsReady.store(ready, std::memory_order_release); }
+    void clearResultRows() { resultRows.clear(); }
+    MidiLibraryInfo getLibraryByPath(const std::string& libraryPath) const;
+    // "create table if not exists name(n0 t0,n1 t1,...);"; constraints travel
+    // as further columns. SQLQuery's result.
+    int createTable(const std::string& table, const std::vector<std::string>& names,
+                    const std::vector<std::string>& types, int count);
+    bool setJournalModeDelete();
+    void setOpenError(int code, const std::string& detail);
+
+    // Pending statements. setPendingSql replaces what is queued (with a log
+    // line when that drops statements no run has taken yet).
+    void setPendingSql(std::string sql);
+    void appendPendingSql(std::string sql) { pendingSql.append(std::move(sql)); }
+    // Replaces what is queued (like setPendingSql) by one statement with its
+    // values bound as parameters.
+    void setPendingStatement(std::string sql, std::vector<std::string> values);
+    void appendPendingStatement(std::string sql, std::vector<std::string> values)
+    {
+        pendingSql.appendBound(std::move(sql), std::move(values));
+    }
+    void beginPendingUnit() { pendingSql.beginUnit(); }
+    void endPendingUnit() { pendingSql.endUnit(); }
+    size_t pendingStatementCount() const { return pendingSql.size(); }
+    // "DELETE FROM table where ID=id;"; the id must be one the database produced.
+    void appendDeleteById(const std::string& table, const std::string& id);
+    // Queues an insert into LIBRARY_PARENTS with both values bound.
+    void appendLibraryParent(const std::string& libraryId, const std::string& parentKey);
+    // Units of the last run that failed and were rolled back on their own.
+    int lastFailedUnitCount() const { return failedUnits.load(std::memory_order_acquire); }
+
+    // Prepared queries that run together in one savepoint.
+    void queueQuery(std::unique_ptr<SQLQuery> query);
+    size_t queuedQueryCount() const { return queryQueue.size(); }
+    // Runs the queue until the first failure; a failure rolls back what ran
+    // and releases the savepoint. Every queued query is deleted.
+    int executeQueue();
+    // One query inside a batch; rows to resultRows through the listener.
+    int runQuery(SQLQuery* query);
+    int executeQuery(SQLQuery* query, std::vector<ResultRow>* rows);
+    bool executeQueryAsync(SQLQuery* query, std::vector<ResultRow>* rows);
+    // Drops IX_SORTINDEX0 .. IX_SORTINDEX29 in savepoint "SAVE_SORT_INDEX";
+    // answers the release's result.
+    int dropSortIndexes();
+    // Creates the sort indexes that do not exist yet (numbers 0 to 29 without
+    // 12) in savepoint "CREATE_SORT_INDEX"; a failure is logged. Answers the
+    // release's result.
+    int createSortIndexes();
+
+    sqlite3* handle() const { return db.load(std::memory_order_acquire); }
+    const std::string& filePath() const { return path; }
+    std::string lastError() const;
+    void setLastError(const std::string& text);
+
+    // Members the groove database's operations set before a run and read after.
+    int sortColumn = -1;        // -1: none
+    int sortDescending = 1;     // 0 ascending
+    SQLConnectionCallbackListener* listener;
+    SQLConnectionCallbackListener* nextListener = nullptr;   // the next execution only
+    std::vector<MidiLibraryInfo> libraries;
+    std::vector<ResultRow> resultRows;
+    std::atomic<bool> backgroundRunning {false};
+    int rowLimit = 0;           // 0: none
+    int rowOffset = 0;
+    std::atomic<int> insertedEntities {0};
+    std::atomic<bool> executing {false};
+    std::atomic<bool> resultsReady {false};
+    std::atomic<bool> idle {true};
+    std::atomic<bool> logErrors {true};
+    bool collectColumnNames = false;
+
+protected:
+    // The outcome of running a list of pending statements.
+    struct RunOutcome
+    {
+        int code = 0;               // first failure; 0 when everything ran
+        bool wholeRunFailed = false;   // a failure outside a unit (or an interruption)
+        int failedUnits = 0;
+    };
+
+    // Runs the statements in order with rows going to target. With unit
+    // savepoints each unit is rolled back on its own when it fails and the
+    // run goes on; any other failure ends the run. Failures are logged when
+    // logFailures and logErrors allow it.
+    RunOutcome runStatements(std::vector<PendingStatement>& statements, SQLConnectionCallbackListener* target,
+                             bool unitSavepoints, bool logFailures);
+    SQLConnectionCallbackListener* runListener() const { return nextListener != nullptr ? nextListener : listener; }
+    // Rolls back to a savepoint and releases it; when SQLite already rolled
+    // the whole transaction back (an interruption, a full disk) only forgets
+    // it. False when the rollback failed and only an enclosing savepoint's
+    // rollback can undo its changes.
+    bool abandonSavepoint(const char* name);
+    // sqlite3_exec without rows; the message of a failure in message.
+    int exec(const std::string& sql, std::string* message = nullptr);
+    // Joins and deletes the background worker. Derived classes call it in
+    // their destructors: the worker calls their executePendingSql.
+    void finishExecuteThread();
+    // Closes the handle, falling back to a deferred close when statements are
+    // still open.
+    int closeHandle();
+
+    std::atomic<sqlite3*> db {nullptr};
+    PendingSql pendingSql;
+    std::vector<std::unique_ptr<SQLQuery>> queryQueue;
+    std::string path;
+    std::atomic<int> failedUnits {0};
+
+private:
+    int openReadOnlyFlow(int readOnly);
+    int openWritableFlow(int kind, bool skipIntegrityCheck, bool existed);
+    // Runs a pragma and answers the first column of its first row.
+    std::string pragmaValue(const char* sql);
+    void checkForeignKeys();
+    void dropAllObjects();
+    int runPlain(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
+    int runBound(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
+    void reportReplacedStatements(size_t dropped) const;
+
+    struct OpenSavepoint
+    {
+        std::string name;
+        bool startedTransaction;
+    };
+    std::vector<OpenSavepoint> savepoints_;
+    mutable std::mutex threadLock_;   // guards executeThread
+    std::unique_ptr<SQLExecuteThread> executeThread;
+    mutable std::mutex errorLock_;
+    std::string lastError_;
+    bool rowLimitReached_ = false;   // collectRow stopped a statement at rowLimit
+};

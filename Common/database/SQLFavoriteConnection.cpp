@@ -1,0 +1,119 @@
+#include "SQLFavoriteConnection.h"
+
+#include <sqlite3.h>
+
+#include "GrooveSchema.h"
+#include "Log.h"
+#include "SQLQuery.h"
+
+SQLFavoriteConnection::SQLFavoriteConnection(std::string databasePath) : SQLConnection(std::move(databasePath), nullptr)
+{
+}
+
+SQLFavoriteConnection::~SQLFavoriteConnection()
+{
+    finishExecuteThread();
+}
+
+int SQLFavoriteConnection::open(int readOnly, int, bool skipIntegrityCheck)
+{
+    if (handle() != nullptr)
+        close();
+    sqlite3* h = nullptr;
+    if (readOnly == 1)
+    {
+        const int code = sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+        db.store(h, std::memory_order_release);
+        loadDefaultIds(false);
+        if (code != SQLITE_OK)
+        {
+            close();
+            setOpenError(code, "");
+        }
+        return code;
+    }
+
+    int code = sqlite3_open(path.c_str(), &h);
+    db.store(h, std::memory_order_release);
+    if (code != SQLITE_OK)
+    {
+        setOpenError(code, "");
+        close();
+        return code;
+    }
+    if (!skipIntegrityCheck && !quickCheck())
+    {
+        close();
+        return SQLITE_CORRUPT;
+    }
+    code = createSchema();
+    if (code != SQLITE_OK)
+    {
+        setOpenError(code, "");
+        close();
+        return code;
+    }
+    upgradeSchema();
+    insertDefaultRows();
+    createTriggers();
+    loadDefaultIds(false);
+    std::string message;
+    for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA temp_store=MEMORY"})
+    {
+        if (exec(pragma, &message) != SQLITE_OK)
+            logError("Database %s: %s failed: %s\n", path.c_str(), pragma, message.c_str());
+    }
+    return 0;
+}
+
+int SQLFavoriteConnection::createSchema()
+{
+    const auto& table = grooveschema::favoritesTable();
+    const int code = createTable(table.name, table.names, table.types, static_cast<int>(table.names.size()));
+    return code == SQLITE_CORRUPT ? code : 0;
+}
+
+int SQLFavoriteConnection::executePendingSql()
+{
+    executing.store(true, std::memory_order_release);
+    clearResultRows();
+    beginBatch();
+    std::vector<PendingStatement> statements = pendingSql.take();
+    const RunOutcome outcome = runStatements(statements, runListener(), false, false);
+    endBatch();
+    onExecuteDone();
+    executing.store(false, std::memory_order_release);
+    return outcome.code;
+}
+
+std::vector<FavoriteEntry> SQLFavoriteConnection::getFavorites()
+{
+    std::vector<ResultRow> rows;
+    SQLQuery query("SELECT Path, Filename, LibraryPath from FAVORITES");
+    query.execute(this, &rows, nullptr);
+    std::vector<FavoriteEntry> entries;
+    entries.reserve(rows.size());
+    for (ResultRow& row : rows)
+    {
+        if (row.values.size() < 3)
+            continue;
+        entries.push_back({std::move(row.values[0]), std::move(row.values[1]), std::move(row.values[2]), 0});
+    }
+    return entries;
+}
+
+void SQLFavoriteConnection::addFavorites(std::vector<FavoriteEntry> entries)
+{
+    SQLQuery insert("INSERT INTO FAVORITES(Path, Filename, LibraryPath) values(?,?,?);");
+    for (FavoriteEntry& entry : entries)
+    {
+        insert.setBindValues({std::move(entry.path), std::move(entry.fileName), std::move(entry.libraryPath)});
+        insert.execute(this, nullptr, nullptr);
+    }
+}
+
+void SQLFavoriteConnection::removeAllFavorites()
+{
+    SQLQuery query("DELETE FROM FAVORITES");
+    query.execute(this, nullptr, nullptr);
+}

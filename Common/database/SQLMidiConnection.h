@@ -1,0 +1,264 @@
+// The connection of every groove database file (the user database, the online
+// catalogue database and each library's database): pending runs inside one
+// transaction, batches for background queries, an abort that waits for the
+// running work, a second connection on the same file with the same state,
+// the derived search data (sort indexes, full-text documents, value ranges,
+// kit counts), the filter lists and lookups, and the ranked groove search.
+//
+// Outside values never enter statement text: names, paths and MATCH texts
+// are bound, ids are checked to be decimal integers and bound too (lists as
+// one JSON array read through json_each).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GrooveDatabaseRecords.h"
+#include "GrooveQuery.h"
+#include "MidiEntityInfo.h"
+#include "SQLConnection.h"
+
+class PieceVendor;
+class SQLMidiConnectionHelper;
+class SQLQuery;
+
+class SQLMidiConnection : public SQLConnection
+{
+public:
+    // services (the editor's) is not owned and may be null.
+    SQLMidiConnection(std::string path, SQLMidiConnectionHelper* services);
+    // Waits for running work like abortAndWait; closes a handle left open.
+    ~SQLMidiConnection() override;
+
+    // Refuses (SQLITE_ERROR, with a log line and lastError) when the SQLite
+    // library lacks the full-text query syntax with NOT, OR and parentheses,
+    // which every search is written in. Then the flows of SQLConnection::open;
+    // an opened handle gets the aggregate "wdistinct".
+    int open(int readOnly, int kind, bool skipIntegrityCheck) override;
+    // abortAndWait, the cached and queued queries deleted, then the handle closed.
+    int close() override;
+    // A new connection on the same file, opened with (0, kind, true), with this
+    // connection's state; null (with a log line) when it cannot be opened.
+    std::unique_ptr<SQLConnection> clone(int kind) override;
+    std::unique_ptr<SQLMidiConnection> cloneConnection(int kind);
+    void copyStateFrom(const SQLMidiConnection& source);
+
+    // Runs the pending statements in one transaction. A failure outside a unit
+    // rolls the whole run back; a failing unit is rolled back alone and
+    // counted (lastFailedUnitCount). Answers the first failure's code.
+    int executePendingSql() override;
+    // "BEGIN TRANSACTION;" unless one is open already; its result.
+    int beginBatch() override;
+    // Commits what beginBatch opened (rolled back when the commit fails), then
+    // ends the execution.
+    void endBatch() override;
+    // Interrupts the running statement and waits, polling every 10 ms, until
+    // the running batch or run has ended; then drops the queued statements.
+    int abortAndWait() override;
+
+    // Empties and refills ent_fts, rel_fts, RANGES and KITCOUNT in one
+    // pending run: readers keep the old data until it commits, and a failure
+    // leaves it as it was. Answers the run's result (kRefusedBusy while a
+    // background run is active, nothing run).
+    int rebuildFullText() override;
+    std::vector<TagGroupInfo> getTags() override;
+    std::vector<MidiLibraryInfo> getLibraries() override;
+    int createSchema() override;
+    int insertDefaultRows() override;
+    int createTriggers() override;
+    // " order by " the sort column's expression and direction, then with
+    // ranking the keys TIMESIGDIFF DESC, PRIO DESC, TEMPODIFF ASC (tempo sorts
+    // drop the tempo key, time-signature sorts the time-signature key). Empty
+    // without ranking and sort column, and for columns outside the table.
+    std::string orderByClause(bool withRanking) override;
+
+    // Writes the documents of the named grooves again (a groove that no longer
+    // exists loses its document) and recomputes RANGES, KITCOUNT and rel_fts,
+    // all in one pending run.
+    virtual void refreshFullText(FullTextRefresh changes);
+
+    // Filter lists. Id-name pairs in the order SQLite returns the rows.
+    std::vector<IdNamePair> getTimeSignatures();
+    std::vector<IdNamePair> getUsedTimeSignatures();
+    // The distinct time signatures of the grooves of these libraries.
+    virtual std::vector<IdNamePair> getTimeSignaturesOfLibraries(std::vector<MidiLibraryInfo> libraryList);
+    // The kit-piece cache, read from KITPIECES (prio -1) while it is empty.
+    virtual std::vector<KitPieceInfo> getKitPieces(std::vector<MidiLibraryInfo> libraryList);
+    // Every kit piece with the prio of the piece of that name in the mapping
+    // (each top-level piece's children before the piece itself; -1 without
+    // mapping or match); replaces the kit-piece cache.
+    virtual std::vector<KitPieceInfo> loadKitPieces(const PieceVendor* mapping);
+    // The row of RANGES; all zeros without one.
+    virtual ValueRanges getValueRanges();
+    virtual ValueRanges getValueRangesOfLibraries(std::vector<MidiLibraryInfo> libraryList);
+    // The tags some groove carries, by group, ordered by name; stops a
+    // background run first.
+    virtual std::vector<TagGroupInfo> getUsedTags();
+    std::vector<TagGroupInfo> queryTagGroups(bool usedOnly);
+    std::vector<IdNamePair> getResolutions();
+    std::vector<IdNamePair> getUsedResolutions();
+    // (name, id) pairs: the one list with the name first.
+    std::vector<IdNamePair> getGenres();
+    std::vector<IdNamePair> getUsedGenres();
+    std::vector<TagInfo> getTagList();
+    std::vector<TagInfo> getUsedTagList();
+    std::vector<KitPieceInfo> getUsedKitPieces();
+    std::vector<KitPieceInfo> getUsedPowerHands();
+    int32_t countEntitiesOfLibraryPath(const std::string& libraryPath);
+    // Grooves whose folder path holds the text as a literal substring.
+    int32_t countEntitiesInPathsLike(const std::string& text);
+    std::string findTimeSigIdByName(const std::string& name);
+    std::string findKitPieceIdByName(const std::string& name);
+    // The resolution of a grid (steps per whole note: 4, 6, 8, 12, 16, 24,
+    // 32, 48); any other grid is looked up as "1/4".
+    std::string findResolutionIdByGrid(uint32_t grid);
+
+    // Lookups of one groove. An empty groove id answers the empty result at
+    // once; an id that is not a decimal integer too, with a log line.
+    std::string findEntityIdByFile(const std::string& folderPath, const std::string& fileName);
+    std::vector<std::string> getTagIdsByFile(const std::string& folderPath, const std::string& fileName);
+    std::vector<std::string> getEntityTagIds(const std::string& entityId);
+    std::string getEntityTimeSigId(const std::string& entityId);
+    std::string getEntityTimeSigName(const std::string& entityId);
+    IdNamePair getEntityResolution(const std::string& entityId);
+    std::string getEntityTempo(const std::string& entityId);
+    std::string getEntityIntensity(const std::string& entityId);
+    std::vector<KitPieceInfo> getEntityKitPieces(const std::string& entityId);
+    std::string getEntityPowerHandId(const std::string& entityId);
+    MidiLibraryInfo getEntityLibrary(const std::string& entityId);
+    IdNamePair getEntityGenre(const std::string& entityId);
+    std::string getEntityHeaderId(const std::string& entityId);
+    std::string findHeaderIdByName(const std::string& name);
+    // Headers of the grooves carrying the cached "Ending" tag.
+    std::vector<std::string> getEndingHeaderIds();
+
+    // Search pieces.
+    // Stores the sort column (-1 none) and direction (0 ascending) and marks
+    // the search statement for rebuilding.
+    void setSortOrder(int column, int descending);
+    // " OFFSET n" while rowOffset > 0, else empty.
+    virtual std::string offsetClause();
+    // The full-text MATCH text of the filter; skipGroup 2 to 6 leaves out the
+    // libraries, genres, time signatures, resolutions or power hands. Ids that
+    // are not decimal integers are logged and left out.
+    std::string buildMatchText(GrooveQuery filter, int32_t skipGroup);
+    // Which filter values still lead to a groove under the filter: tags and
+    // kit pieces under the whole filter, each one-of group without its own
+    // terms. An empty filter answers allFilterIds, refreshed first when the
+    // database changed since it was filled.
+    FilterIdSets getAvailableFilterIds(GrooveQuery filter);
+    // The filter values some groove uses (every library of the library list).
+    FilterIdSets getAllFilterIds();
+    // Result rows of these grooves, ranked, to the run's listener.
+    void queryRowsForIds(std::vector<std::string> ids, bool inBackground);
+    std::vector<MidiEntityInfo> getEntityInfosForIds(std::vector<std::string> ids);
+    MidiEntityInfo getEntityInfoById(const std::string& entityId);
+    // The buffered standard result rows as records.
+    std::vector<MidiEntityInfo> rowsToEntityInfos();
+
+    // The groove search: a page (rowLimit, rowOffset) of the grooves matching
+    // the filter, sorted by the sort column and ranked, to the next listener
+    // (else the listener); in the background on the query's worker.
+    void searchGrooves(GrooveQuery filter, bool inBackground);
+    // The search in the foreground as records; a limit above 0 replaces
+    // rowLimit.
+    std::vector<MidiEntityInfo> searchGrooveRows(GrooveQuery filter, int limit);
+    // A page of the grooves below the filter's folders (PATHS.Path prefixes on
+    // a folder boundary; every groove without folders), in id order, in the
+    // background to the next listener's collectRow.
+    void listFolderGrooves(GrooveQuery filter);
+    // Every groove, unordered.
+    std::vector<MidiEntityInfo> getAllGrooveRows();
+
+    // Marks allFilterIds as describing the database as it is now (whoever
+    // fills it calls this); any later change by this or another connection
+    // makes the empty filter's availability read it again.
+    void markAllFilterIdsCurrent();
+
+    SQLMidiConnectionHelper* helper() const { return services; }
+
+    // State copied into clones.
+    MidiEntityInfo defaultGroove;
+    std::string anyGenreId;
+    std::string beatTagId;
+    std::string fillTagId;
+    std::string endingTagId;
+    std::string straightTagId;
+    std::string swingTagId;
+    std::string halfTimeTagId;
+    std::string normalTimeTagId;
+    std::string doubleTimeTagId;
+    std::string softHitsTagId;
+    std::string mediumHitsTagId;
+    std::string hardHitsTagId;
+    std::string shuffleTagId;
+    std::array<std::string, 12> timeSigIdByName;    // "2/4" … "12/8"
+    std::array<std::string, 8> resolutionIdByName;  // "1/4" … "1/32 Triplet"
+    std::vector<KitPieceInfo> kitPieceCache;
+    FilterIdSets allFilterIds;
+
+    // Long-lived prepared queries, deleted by close.
+    std::unique_ptr<SQLQuery> searchQuery;
+    std::unique_ptr<SQLQuery> filterAvailabilityQuery;
+    std::unique_ptr<SQLQuery> entityIdByFileQuery;
+    std::unique_ptr<SQLQuery> tagIdsByFileQuery;
+
+    std::atomic<bool> abortRequested {false};   // long operations stop between grooves
+    std::atomic<int> addedGrooveCount {0};
+    bool searchQueryStale = false;
+
+protected:
+    // Resets what describes one execution and publishes its end; `executing`
+    // goes last, after which the worker no longer touches the connection.
+    void finishExecution();
+    void deleteCachedQueries();
+
+private:
+    // Where the database stood when allFilterIds was filled: this handle's
+    // own changes and the commits of every other connection.
+    struct ChangeStamp
+    {
+        const void* handle = nullptr;
+        int64_t ownChanges = -1;
+        int64_t dataVersion = -1;
+        bool operator==(const ChangeStamp&) const = default;
+    };
+    ChangeStamp changeStamp() const;
+    bool allFilterIdsCurrent() const;
+
+    // One statement as the pending run in the foreground, its rows left in
+    // resultRows. While a background run is active nothing is queued or run:
+    // kRefusedBusy.
+    int runForeground(const std::string& sql);
+    int runForeground(const std::string& sql, std::vector<std::string> values);
+    // One statement as a background run (rows to the run's listener); refused
+    // with a log line and nothing queued while another one is active.
+    int runInBackground(const std::string& sql, std::vector<std::string> values);
+    // The rows of a foreground run that answered code: none when it was
+    // refused (resultRows then belongs to the background run).
+    const std::vector<ResultRow>& rowsAfter(int code) const;
+    // The rows of runForeground with the groove id bound to the statement's
+    // one parameter; none, with nothing run, for an empty id or one that is
+    // no number.
+    const std::vector<ResultRow>& rowsForGroove(const char* sql, const std::string& entityId);
+    // One bound value, run through an SQLQuery of its own into resultRows;
+    // the first column of the first row.
+    std::string lookUpByText(const char* sql, const std::string& value);
+    std::vector<IdNamePair> readIdNamePairs(const std::string& sql, bool nameFirst);
+    std::vector<KitPieceInfo> readKitPieces(const std::string& sql);
+    // Tag groups from rows ordered by group id: (tag id, tag name, group id,
+    // group name), or with factory flags (tag id, name, IsFactory, group id,
+    // name, IsFactory).
+    static std::vector<TagGroupInfo> tagGroupsOfRows(const std::vector<ResultRow>& rows, bool withFactoryFlags);
+    // The statement of searchGrooves for the current sort column and filter.
+    std::string searchStatement(bool favoritesOnly);
+
+    SQLMidiConnectionHelper* services;
+    bool batchOpenedTransaction_ = false;
+    ChangeStamp allFilterIdsStamp_;
+    bool allFilterIdsStamped_ = false;
+};

@@ -1,0 +1,294 @@
+// The values a groove database holds for the browser's filter columns and the
+// menus around it: name tables, the values grooves use, tag groups, kit
+// pieces with their priorities, libraries, value ranges, counts and lookups
+// by name.
+#include <sqlite3.h>
+
+#include "GrooveIds.h"
+#include "GrooveRows.h"
+#include "Log.h"
+#include "Parse.h"
+#include "PieceVendor.h"
+#include "SQLMidiConnection.h"
+#include "SQLQuery.h"
+
+using groovedb::column;
+
+namespace {
+
+// "1" exactly: "01", "true" and the empty text are not factory rows.
+bool isFactoryFlag(const std::string& text)
+{
+    return text == "1";
+}
+
+// The prio of the piece named exactly like name: each top-level piece's
+// direct children first, then the piece itself; -1 without a match.
+int32_t prioOfPieceNamed(const PieceVendor* mapping, const std::string& name)
+{
+    if (mapping == nullptr)
+        return -1;
+    for (size_t i = 0; i < mapping->pieceCount(); ++i)
+    {
+        const PieceParser* piece = mapping->getPiece(static_cast<int64_t>(i));
+        if (piece == nullptr)
+            continue;
+        for (size_t c = 0; c < piece->childCount(); ++c)
+        {
+            if (const PieceParser* child = piece->child(c); child != nullptr && child->name() == name)
+                return child->prio();
+        }
+        if (piece->name() == name)
+            return piece->prio();
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::vector<IdNamePair> SQLMidiConnection::readIdNamePairs(const std::string& sql, bool nameFirst)
+{
+    return groovedb::idNamePairs(rowsAfter(runForeground(sql)), nameFirst);
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::readKitPieces(const std::string& sql)
+{
+    return groovedb::kitPieces(rowsAfter(runForeground(sql)));
+}
+
+std::string SQLMidiConnection::lookUpByText(const char* sql, const std::string& value)
+{
+    // The vector form binds an empty text too.
+    SQLQuery query(sql, std::vector<std::string> {value});
+    clearResultRows();
+    query.execute(this, &resultRows, nullptr);
+    return groovedb::firstValue(resultRows);
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getTimeSignatures()
+{
+    return readIdNamePairs("select ID,Name from TIMESIGS", false);
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getUsedTimeSignatures()
+{
+    return readIdNamePairs("select id,name from TIMESIGS where id in(select distinct TimeSigID from midientity)",
+                           false);
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getTimeSignaturesOfLibraries(std::vector<MidiLibraryInfo> libraryList)
+{
+    std::vector<std::string> ids;
+    for (const MidiLibraryInfo& library : libraryList)
+        ids.push_back(library.id);
+    const int code = runForeground(
+        "select distinct TIMESIGS.ID,TIMESIGS.Name from MIDIENTITY join TIMESIGS on(TIMESIGS.ID=MIDIENTITY.TimeSigID)"
+        " join library on(MIDIENTITY.libraryid=LIBRARY.id)"
+        " where library.id in(select value from json_each(?))",
+        {groovedb::idArray(groovedb::decimalIds(ids, "library"))});
+    return groovedb::idNamePairs(rowsAfter(code), false);
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getResolutions()
+{
+    return readIdNamePairs("select ID,Name from RESOLUTION", false);
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getUsedResolutions()
+{
+    return readIdNamePairs(
+        "select id,name from resolution where id in(select distinct resolutionid from midientity)", false);
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getGenres()
+{
+    return readIdNamePairs("select ID,Name from GENRE", true);
+}
+
+std::vector<IdNamePair> SQLMidiConnection::getUsedGenres()
+{
+    return readIdNamePairs("select ID,Name from GENRE where id in(select distinct genreid from MIDIENTITY)", false);
+}
+
+std::vector<TagInfo> SQLMidiConnection::getTagList()
+{
+    std::vector<TagInfo> tags;
+    for (auto& [id, name] : readIdNamePairs("select ID,Name from TAGS", false))
+        tags.push_back({std::move(id), std::move(name), false});
+    return tags;
+}
+
+std::vector<TagInfo> SQLMidiConnection::getUsedTagList()
+{
+    std::vector<TagInfo> tags;
+    for (auto& [id, name] :
+         readIdNamePairs("select id,name from tags where id in(select distinct tagID from REL_ENT_TAGS)", false))
+        tags.push_back({std::move(id), std::move(name), false});
+    return tags;
+}
+
+std::vector<TagGroupInfo> SQLMidiConnection::tagGroupsOfRows(const std::vector<ResultRow>& rows,
+                                                             bool withFactoryFlags)
+{
+    const size_t groupColumn = withFactoryFlags ? 3 : 2;
+    std::vector<TagGroupInfo> groups;
+    std::string currentGroup;
+    for (const ResultRow& row : rows)
+    {
+        const std::string& groupId = column(row, groupColumn);
+        if (groups.empty() || groupId != currentGroup)
+        {
+            TagGroupInfo group;
+            group.id = groupId;
+            group.name = column(row, groupColumn + 1);
+            group.isFactory = withFactoryFlags && isFactoryFlag(column(row, 5));
+            groups.push_back(std::move(group));
+            currentGroup = groupId;
+        }
+        const bool factory = withFactoryFlags && isFactoryFlag(column(row, 2));
+        groups.back().tags.push_back({column(row, 0), column(row, 1), factory});
+    }
+    return groups;
+}
+
+std::vector<TagGroupInfo> SQLMidiConnection::getTags()
+{
+    const int code = runForeground("select TAGS.ID, TAGS.Name,TAGS.IsFactory, TAGGROUP.ID,TAGGROUP.Name, "
+                                   "TAGGROUP.IsFactory from TAGS join TAGGROUP on(TAGGROUP.ID=TAGS.GroupID) "
+                                   "order by taggroup.ID;");
+    return tagGroupsOfRows(rowsAfter(code), true);
+}
+
+std::vector<TagGroupInfo> SQLMidiConnection::getUsedTags()
+{
+    if (backgroundRunning.load(std::memory_order_acquire))
+        interruptAndStopExecute();
+    return queryTagGroups(true);
+}
+
+std::vector<TagGroupInfo> SQLMidiConnection::queryTagGroups(bool usedOnly)
+{
+    std::string sql = "select distinct TAGS.ID, TAGS.Name, TAGGROUP.ID,TAGGROUP.Name from TAGS"
+                      " join TAGGROUP on(TAGGROUP.ID=TAGS.GroupID)";
+    if (usedOnly)
+        sql += " where TAGS.ID IN(select distinct tagid from rel_ent_tags)";
+    sql += " order by taggroup.ID, tags.name;";
+    return tagGroupsOfRows(rowsAfter(runForeground(sql)), false);
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::loadKitPieces(const PieceVendor* mapping)
+{
+    std::vector<KitPieceInfo> pieces = readKitPieces("SELECT id,name FROM KITPIECES;");
+    for (KitPieceInfo& piece : pieces)
+        piece.prio = prioOfPieceNamed(mapping, piece.name);
+    kitPieceCache = pieces;
+    return pieces;
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::getKitPieces(std::vector<MidiLibraryInfo>)
+{
+    if (kitPieceCache.empty())
+        kitPieceCache = readKitPieces("SELECT distinct KITPIECES.id,KITPIECES.name FROM KITPIECES;");
+    return kitPieceCache;
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::getUsedKitPieces()
+{
+    return readKitPieces(
+        "select kitpieces.id, kitpieces.name from kitpieces where id in(select distinct kitid from rel_ent_kits)");
+}
+
+std::vector<KitPieceInfo> SQLMidiConnection::getUsedPowerHands()
+{
+    return readKitPieces(
+        "select id,name from kitpieces where kitpieces.id in(select distinct powerhandid from midientity)");
+}
+
+std::vector<MidiLibraryInfo> SQLMidiConnection::getLibraries()
+{
+    std::vector<ResultRow> rows;
+    SQLQuery list("SELECT ID,Name,FormattedName,Path,Version FROM LIBRARY order by FormattedName");
+    list.execute(this, &rows, nullptr);
+    // A user MIDI folder (no version) counts as having grooves only when one
+    // refers to it; the statement is prepared once for the whole list.
+    SQLQuery grooves("SELECT ID from MIDIENTITY where LibraryID = ? limit 1");
+    std::vector<MidiLibraryInfo> libraryList;
+    libraryList.reserve(rows.size());
+    for (const ResultRow& row : rows)
+    {
+        MidiLibraryInfo library = groovedb::libraryFromRow(row);
+        library.hasGrooves = !library.noVersion;
+        if (library.noVersion)
+        {
+            grooves.setBindValues({library.id});
+            std::vector<ResultRow> scratch;
+            library.hasGrooves = grooves.execute(this, &scratch, nullptr) == SQLITE_OK && !scratch.empty();
+        }
+        libraryList.push_back(std::move(library));
+    }
+    return libraryList;
+}
+
+ValueRanges SQLMidiConnection::getValueRanges()
+{
+    const int code = runForeground(
+        "select minIntensity, maxIntensity,minIntensity2, maxIntensity2, minTempo, maxTempo from RANGES");
+    return groovedb::valueRanges(rowsAfter(code));
+}
+
+ValueRanges SQLMidiConnection::getValueRangesOfLibraries(std::vector<MidiLibraryInfo> libraryList)
+{
+    std::vector<std::string> ids;
+    for (const MidiLibraryInfo& library : libraryList)
+        ids.push_back(library.id);
+    const int code = runForeground(
+        "select min(intensity), max(intensity),min(intensity2), max(intensity2), min(tempo), max(tempo)"
+        " from MIDIENTITY join LIBRARY on(LIBRARY.id=MIDIENTITY.libraryid)"
+        " where library.id in(select value from json_each(?));",
+        {groovedb::idArray(groovedb::decimalIds(ids, "library"))});
+    return groovedb::valueRanges(rowsAfter(code));
+}
+
+int32_t SQLMidiConnection::countEntitiesOfLibraryPath(const std::string& libraryPath)
+{
+    return parseInt(lookUpByText("select count(MIDIENTITY.id) from MIDIENTITY join LIBRARY "
+                                 "on(LIBRARY.ID = MIDIENTITY.LibraryID) where LIBRARY.Path = ?",
+                                 libraryPath));
+}
+
+int32_t SQLMidiConnection::countEntitiesInPathsLike(const std::string& text)
+{
+    // instr: the text is a literal, case-sensitive substring; LIKE would read
+    // '%' and '_' in folder names as wildcards and fold ASCII case.
+    return parseInt(lookUpByText("select count(*) from MIDIENTITY join PATHS on(PATHS.ID=MIDIENTITY.PathID) "
+                                 "where instr(PATHS.Path, ?) > 0",
+                                 text));
+}
+
+std::string SQLMidiConnection::findTimeSigIdByName(const std::string& name)
+{
+    return lookUpByText("SELECT ID from TIMESIGS where Name = ?", name);
+}
+
+std::string SQLMidiConnection::findKitPieceIdByName(const std::string& name)
+{
+    return lookUpByText("SELECT ID FROM KITPIECES where Name = ?", name);
+}
+
+std::string SQLMidiConnection::findResolutionIdByGrid(uint32_t grid)
+{
+    const char* name = "'1/4'";
+    switch (grid)
+    {
+    case 6: name = "'1/4 Triplet'"; break;
+    case 8: name = "'1/8'"; break;
+    case 12: name = "'1/8 Triplet'"; break;
+    case 16: name = "'1/16'"; break;
+    case 24: name = "'1/16 Triplet'"; break;
+    case 32: name = "'1/32'"; break;
+    case 48: name = "'1/32 Triplet'"; break;
+    default: break;   // 4 and anything unknown: quarter notes
+    }
+    return groovedb::firstValue(
+        rowsAfter(runForeground(std::string("SELECT RESOLUTION.ID FROM RESOLUTION where NAME=") + name)));
+}

@@ -1,0 +1,95 @@
+// The derived search data of a groove database: the full-text documents in
+// ent_fts, their distinct texts in rel_fts, the value ranges and the kit
+// counts, rebuilt in full or for some grooves, each time in one pending run.
+#include <algorithm>
+#include <charconv>
+
+#include "FullTextDocument.h"
+#include "GrooveIds.h"
+#include "Log.h"
+#include "SQLMidiConnection.h"
+#include "SQLQuery.h"
+
+namespace {
+
+// rel_fts, RANGES and KITCOUNT follow ent_fts and the base tables in full.
+void appendDerivedTables(SQLConnection& connection)
+{
+    connection.appendPendingSql("delete from rel_fts;");
+    connection.appendPendingSql("insert into rel_fts (content) select distinct content from ent_fts;");
+    connection.appendPendingSql("insert into rel_fts(rel_fts) values ('optimize');");
+    connection.appendPendingSql("delete from RANGES;");
+    connection.appendPendingSql(
+        "insert into RANGES(minIntensity,maxIntensity,minIntensity2,maxIntensity2,minTempo,maxTempo) SELECT "
+        "min(intensity), max(intensity),min(intensity2), max(intensity2), min(tempo), max(tempo) from MIDIENTITY;");
+    connection.appendPendingSql("delete from KITCOUNT;");
+    connection.appendPendingSql(
+        "insert into KITCOUNT(EntID,KitCount) select REL_ENT_KITS.EntID as EntID, count(REL_ENT_KITS.EntID) as "
+        "KitCount from REL_ENT_KITS group by EntID;");
+}
+
+}  // namespace
+
+int SQLMidiConnection::rebuildFullText()
+{
+    if (!idle.load(std::memory_order_acquire))
+    {
+        logError("Database %s: the search data is not rebuilt while a background run is active\n", path.c_str());
+        return kRefusedBusy;
+    }
+    setPendingSql("delete from ent_fts;");
+    appendPendingSql(groovedb::documentInsertSql(""));
+    appendPendingSql("insert into ent_fts(ent_fts) values ('optimize');");
+    appendDerivedTables(*this);
+    // One run, one savepoint: readers keep the old documents until it
+    // commits, and a failure leaves them as they were.
+    suppressCallbacks.store(true, std::memory_order_release);
+    const int code = runPendingSql(false);
+    if (code == kRefusedBusy)
+        suppressCallbacks.store(false, std::memory_order_release);
+    return code;
+}
+
+void SQLMidiConnection::refreshFullText(FullTextRefresh changes)
+{
+    if (!idle.load(std::memory_order_acquire))
+    {
+        logError("Database %s: the search data is not refreshed while a background run is active\n", path.c_str());
+        return;
+    }
+    std::vector<int64_t> ids = std::move(changes.grooveIds);
+    std::vector<std::string> prefixes;
+    for (const std::string& folder : changes.folderPrefixes)
+    {
+        if (folder.empty())
+            logError("Database %s: an empty folder names no grooves to refresh\n", path.c_str());
+        else
+            prefixes.push_back(groovedb::folderPrefix(folder));
+    }
+    if (!prefixes.empty())
+    {
+        const size_t count = prefixes.size();
+        SQLQuery below("select MIDIENTITY.ID from MIDIENTITY join PATHS on(PATHS.ID=MIDIENTITY.PathID) where "
+                           + groovedb::folderPrefixTest("PATHS.Path", 1, count),
+                       std::move(prefixes));
+        std::vector<ResultRow> rows;
+        below.execute(this, &rows, nullptr);
+        for (const ResultRow& row : rows)
+        {
+            const std::string& text = row.values.at(0);
+            int64_t id = 0;
+            if (std::from_chars(text.data(), text.data() + text.size(), id).ec == std::errc())
+                ids.push_back(id);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const std::string idList = groovedb::idArray(ids);
+
+    setPendingStatement("delete from ent_fts where docid in (select value from json_each(?));", {idList});
+    appendPendingStatement(groovedb::documentInsertSql("me.id in (select value from json_each(?))"), {idList});
+    appendDerivedTables(*this);
+    suppressCallbacks.store(true, std::memory_order_release);
+    if (runPendingSql(false) == kRefusedBusy)
+        suppressCallbacks.store(false, std::memory_order_release);
+}

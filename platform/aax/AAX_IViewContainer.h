@@ -1,0 +1,25 @@
+// The window a host gives an effect's editor: its kind, the native handle, and
+// the request for a new size.
+#pragma once
+
+#include "AAX.h"
+
+struct AAX_Point
+{
+    float vert = 0.0f;                  // pixels
+    float horz = 0.0f;
+};
+
+enum AAX_EViewContainerType : int32_t
+{
+    AAX_eViewContainer_Type_NULL = 0,   // no window
+};
+
+class AAX_IViewContainer
+{
+public:
+    virtual ~AAX_IViewContainer() = default;
+    virtual int32_t GetType() = 0;      // AAX_EViewContainerType or a host's own kind
+    virtual void* GetPtr() = 0;         // the native window
+    virtual AAX_Result SetViewSize(AAX_Point& size) = 0;
+};

@@ -1,0 +1,81 @@
+// The fake AAX host's command with the real Marovia.aaxplugin: it lists the
+// description, renders a scripted note into a WAV file that sox reads, and
+// carries the state chunk from one run to the next; and the bundle's module
+// entry keeps its library's handle for the resources beside it.
+#include "AaxKit.h"
+#include "AaxModule.h"
+#include "DODUDE_Desc.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using testsupport::shellQuote;
+
+testsupport::CommandResult fakeHost(const std::string& arguments)
+{
+    return testsupport::runCommand(shellQuote(FAKE_AAX_HOST) + " " + shellQuote(MAROVIA_AAX_BUNDLE) + " " + arguments +
+                                   " 2>&1");
+}
+
+}  // namespace
+
+TEST(AaxFakeHostCommand, ListsTheDescriptionRendersToWavAndCarriesTheChunk)
+{
+    const auto described = fakeHost("--describe");
+    ASSERT_EQ(described.exitCode, 0) << described.output;
+    for (const char* line : {"effect com.brantwick.GvkE.stereo\n", "  name \"Marovia\"\n", "  category 0x800\n",
+                             "    field 4: MIDI input \"Marovia\" mask 0x1\n", "    aux stem stereo \"MV16\"\n",
+                             "    property 13 = 'ster'\n", "package by \"Brantwick\", version 1\n",
+                             "  name \"Marovia Sampler\"\n", "description result 0\n"})
+        EXPECT_NE(described.output.find(line), std::string::npos) << line << " in\n" << described.output;
+
+    if (!testsupport::haveProgram("soxi"))
+        GTEST_SKIP() << "sox is not installed";
+    testsupport::TempDir folder;
+    installKit(folder.path(), aaxKit());
+    const std::string wav = folder.file("note.wav");
+    const std::string chunk = folder.file("state.vstc");
+    const auto rendered = fakeHost("--settle 1 --blocks 2500,64 --seconds 0.5 --midi '4410:90 24 7f; 4500:80 24 00'"
+                                   " --transport '0:play,tempo=120' --strict-alloc --save-chunk " +
+                                   shellQuote(chunk) + " --out " + shellQuote(wav));
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
+    EXPECT_NE(rendered.output.find("after the first call: 0 (frees 0)"), std::string::npos) << rendered.output;
+    EXPECT_EQ(testsupport::runCommand("soxi -c " + shellQuote(wav)).output, "32\n");
+    EXPECT_EQ(testsupport::runCommand("soxi -s " + shellQuote(wav)).output, "22050\n");
+    // The kick on the first output: nothing before its note, sound after it.
+    const auto stat = [&](const std::string& trim) {
+        const auto result = testsupport::runCommand("sox " + shellQuote(wav) + " -n remix 1 " + trim + " stat 2>&1");
+        const size_t at = result.output.find("Maximum amplitude:");
+        return at == std::string::npos ? -1.0 : std::stod(result.output.substr(at + 18));
+    };
+    EXPECT_EQ(stat("trim 0 4410s"), 0.0);
+    EXPECT_GT(stat("trim 4410s"), 0.01);
+    const std::string state = testsupport::readFile(chunk);
+    EXPECT_NE(state.find("MVX \"MVX2_AaxKit\""), std::string::npos) << state;
+
+    const auto restored = fakeHost("--frames 1024 --quiet --load-chunk " + shellQuote(chunk));
+    EXPECT_EQ(restored.exitCode, 0) << restored.output;
+    const auto refused = fakeHost("--frames 1024 --quiet --param pm99=0.5");
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(refused.output.find("parameter pm99 was refused (-20040)"), std::string::npos) << refused.output;
+}
+
+TEST(AaxModule, TheModuleEntryKeepsTheLibrarysHandleOnlyWhenAttached)
+{
+    ASSERT_EQ(aaxModuleHandle(), nullptr) << "the test program is no bundle";
+    EXPECT_EQ(aaxResourcePath("pagetables.xml"), "");
+    void* library = reinterpret_cast<void*>(&describeEffects);
+    EXPECT_EQ(DllMain(library, kDllProcessAttach, nullptr), 1);
+    EXPECT_EQ(DllMain(nullptr, kDllThreadAttach, nullptr), 1);
+    EXPECT_EQ(DllMain(nullptr, kDllProcessDetach, nullptr), 1);
+    EXPECT_EQ(aaxModuleHandle(), library);
+    // This program as the bundle's library: <folder>/../Resources/<name>.
+    const std::string path = aaxModulePath();
+    ASSERT_EQ(path.front(), '/') << path;
+    const std::string folder = path.substr(0, path.rfind('/'));
+    EXPECT_EQ(aaxResourcePath("pagetables.xml"), folder.substr(0, folder.rfind('/')) + "/Resources/pagetables.xml");
+    DllMain(nullptr, kDllProcessAttach, nullptr);
+    EXPECT_EQ(aaxModuleHandle(), nullptr);
+}

@@ -1,0 +1,259 @@
+// The connection layer under ThreadSanitizer, in repeated rounds: background
+// runs interrupted from another thread, aborts during a batch, a connection
+// destroyed while its query runs, values rebound under a running query, a
+// background groove search aborted from another thread, and the filter
+// availability read on a clone while the main connection writes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Log.h"
+#include "SQLMidiConnection.h"
+#include "SQLQuery.h"
+#include "Stopwatch.h"
+#include "TestSupport.h"
+
+namespace {
+
+constexpr int kRounds = 12;
+
+// Long enough to be caught running (a few hundred milliseconds).
+const char* const kSlowSelect =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<3000000) SELECT count(*) FROM c";
+
+std::unique_ptr<SQLMidiConnection> openConnection(const testsupport::TempDir& dir)
+{
+    auto connection = std::make_unique<SQLMidiConnection>(dir.file("user.db"), nullptr);
+    EXPECT_EQ(connection->open(0, 0, true), 0) << connection->lastError();
+    return connection;
+}
+
+std::string pathCount(SQLMidiConnection& connection)
+{
+    std::vector<ResultRow> rows;
+    SQLQuery count("SELECT count(*) FROM PATHS");
+    count.execute(&connection, &rows, nullptr);
+    return rows.empty() ? "" : rows[0].values[0];
+}
+
+// A generated groove database with its search data.
+std::string makeGrooves(const testsupport::TempDir& dir, int grooves)
+{
+    const std::string file = dir.file("grooves.db");
+    const auto made = testsupport::runCommand(std::string(testsupport::kPython) + " "
+                                              + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/make_groove_db.py")
+                                              + " " + testsupport::shellQuote(file) + " --grooves "
+                                              + std::to_string(grooves) + " --libraries 5 --folders 8");
+    EXPECT_EQ(made.exitCode, 0);
+    SQLMidiConnection connection(file, nullptr);
+    EXPECT_EQ(connection.open(0, 0, true), 0);
+    EXPECT_EQ(connection.rebuildFullText(), 0);
+    connection.close();
+    return file;
+}
+
+// Counts what reaches it; read only after the run has ended.
+class CountingListener : public SQLConnectionCallbackListener
+{
+public:
+    int onRow(int, const char* const*, const char* const*) override
+    {
+        ++rows;
+        return 0;
+    }
+    int collectRow(void*, int, char**, char**) override { return 0; }
+    int onRowChanged(int, const char*, const char*, int64_t) override { return 0; }
+    void onExecuteDone() override { ++done; }
+
+    int rows = 0;
+    int done = 0;
+};
+
+class Quiet : public ::testing::Test
+{
+protected:
+    void SetUp() override { setLogFolder(logs.path()); }
+    void TearDown() override { setLogFolder(""); }
+    testsupport::TempDir logs;
+};
+
+using DatabaseConcurrency = Quiet;
+
+}  // namespace
+
+TEST_F(DatabaseConcurrency, BackgroundRunInterruptedFromAnotherThreadAppliesAllOrNothing)
+{
+    testsupport::TempDir dir;
+    auto connection = openConnection(dir);
+    for (int round = 0; round < kRounds; ++round)
+    {
+        connection->appendPendingSql("INSERT INTO PATHS(Path) values('first');");
+        connection->appendPendingSql(kSlowSelect);
+        connection->appendPendingSql("INSERT INTO PATHS(Path) values('second');");
+        ASSERT_EQ(connection->runPendingSql(true), 0);
+        std::thread gui([&, round] {
+            sleepMs(round * 15);
+            connection->interruptAndStopExecute();
+        });
+        gui.join();
+
+        EXPECT_FALSE(connection->isExecuting());
+        EXPECT_TRUE(connection->idle.load());
+        const std::string count = pathCount(*connection);
+        EXPECT_TRUE(count == "0" || count == "2") << "round " << round << ": " << count;
+        connection->setPendingSql("DELETE FROM PATHS;");
+        EXPECT_EQ(connection->runPendingSql(false), 0);
+    }
+    connection->close();
+}
+
+TEST_F(DatabaseConcurrency, AbortAndWaitDuringABatchReturnsWithTheBatchEnded)
+{
+    testsupport::TempDir dir;
+    auto connection = openConnection(dir);
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SQLQuery slow(kSlowSelect);
+        ASSERT_TRUE(connection->executeQueryAsync(&slow, nullptr));
+        std::thread gui([&, round] {
+            sleepMs(round * 10);
+            connection->abortAndWait();
+        });
+        gui.join();
+        EXPECT_FALSE(connection->executing.load());
+        slow.waitUntilDone();
+        EXPECT_EQ(pathCount(*connection), "0");
+    }
+    connection->close();
+}
+
+TEST_F(DatabaseConcurrency, ConnectionDestroyedWhileItsQueryRuns)
+{
+    testsupport::TempDir dir;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        auto connection = openConnection(dir);
+        auto query = std::make_unique<SQLQuery>(kSlowSelect);
+        ASSERT_TRUE(connection->executeQueryAsync(query.get(), nullptr));
+        sleepMs(round * 5);
+        connection.reset();
+        query.reset();
+    }
+}
+
+TEST_F(DatabaseConcurrency, ValuesReboundWhileTheQueryRunsOnItsWorker)
+{
+    testsupport::TempDir dir;
+    auto connection = openConnection(dir);
+    SQLQuery select("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<200000) "
+                    "SELECT ?, count(*) FROM c",
+                    std::string("value 0"));
+    std::string previous = "value 0";
+    for (int round = 0; round < kRounds; ++round)
+    {
+        ASSERT_TRUE(connection->executeQueryAsync(&select, nullptr));
+        const std::string next = "value " + std::to_string(round + 1);
+        select.setBindValues({next});
+        select.waitUntilDone();
+        // The execution ran with the old value or the new one, never with a mix.
+        ASSERT_EQ(connection->resultRows.size(), 1u);
+        const std::string seen = connection->resultRows[0].values.at(0);
+        EXPECT_TRUE(seen == previous || seen == next) << seen;
+        previous = next;   // if it came too late, the next execution binds it
+    }
+    connection->close();
+}
+
+TEST_F(DatabaseConcurrency, BackgroundSearchAbortedFromAnotherThread)
+{
+    testsupport::TempDir dir;
+    const std::string file = makeGrooves(dir, 6000);
+    SQLMidiConnection connection(file, nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+    connection.setSortOrder(6, 0);   // the join form sorts every hit before the page
+    GrooveQuery filter;
+    filter.tempo = "120";
+    for (int round = 0; round < kRounds; ++round)
+    {
+        CountingListener listener;
+        connection.rowLimit = 200;
+        connection.rowOffset = 0;
+        connection.nextListener = &listener;
+        connection.searchGrooves(filter, true);
+        std::thread gui([&, round] {
+            sleepMs(round * 4);
+            connection.abortAndWait();
+        });
+        gui.join();
+        EXPECT_FALSE(connection.executing.load());
+        EXPECT_FALSE(connection.backgroundRunning.load());
+        EXPECT_EQ(listener.done, 1);
+        EXPECT_LE(listener.rows, 200);   // an interrupted page may be cut short
+        EXPECT_EQ(connection.nextListener, nullptr);
+    }
+    // The connection still searches afterwards.
+    EXPECT_EQ(connection.searchGrooveRows(filter, 50).size(), 50u);
+    connection.close();
+}
+
+TEST_F(DatabaseConcurrency, AvailabilityOnACloneWhileTheMainConnectionWrites)
+{
+    testsupport::TempDir dir;
+    const std::string file = makeGrooves(dir, 1500);
+    SQLMidiConnection connection(file, nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+    auto clone = connection.cloneConnection(0);
+    ASSERT_NE(clone, nullptr);
+    GrooveQuery filter;
+    filter.tagIds = {"1"};
+    filter.libraryIds = {"2"};
+
+    // The tag reader's passes on the clone while the main connection writes
+    // and rebuilds: each pass reads one committed state.
+    std::atomic<bool> writing {true};
+    std::atomic<int> passes {0};
+    std::atomic<int> incomplete {0};
+    std::thread reader([&] {
+        while (writing.load() || passes.load() < 3)
+        {
+            const FilterIdSets sets = clone->getAvailableFilterIds(filter);
+            if (sets.libraryIds.size() != 5 || sets.powerHandIds.empty())
+                ++incomplete;
+            ++passes;
+        }
+    });
+    for (int round = 0; round < kRounds / 2; ++round)
+    {
+        connection.appendPendingSql("INSERT INTO REL_ENT_TAGS(EntID, TagID, IsFactory) SELECT ID, 16, 0 FROM "
+                                    "MIDIENTITY WHERE ID % 7 = " + std::to_string(round % 7) + ";");
+        EXPECT_EQ(connection.runPendingSql(false), 0);
+        EXPECT_EQ(connection.rebuildFullText(), 0);
+    }
+    writing.store(false);
+    reader.join();
+    EXPECT_EQ(incomplete.load(), 0);
+
+    // The passes interrupted from another thread once their batch runs: the
+    // batch ends, the lists filled so far come back, the clone answers in
+    // full afterwards.
+    for (int round = 0; round < kRounds; ++round)
+    {
+        std::atomic<bool> finished {false};
+        std::thread tagReader([&] {
+            clone->getAvailableFilterIds(filter);
+            finished.store(true);
+        });
+        while (!clone->executing.load() && !finished.load())
+            std::this_thread::yield();
+        sleepMs(round * 2);
+        clone->abortAndWait();
+        tagReader.join();
+        EXPECT_FALSE(clone->executing.load());
+    }
+    EXPECT_EQ(clone->getAvailableFilterIds(filter).libraryIds.size(), 5u);
+    clone->close();
+    connection.close();
+}

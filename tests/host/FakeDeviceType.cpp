@@ -1,0 +1,89 @@
+#include "FakeDeviceType.h"
+
+namespace {
+
+class FakeDevice : public juce::AudioIODevice
+{
+public:
+    FakeDevice(const juce::String& name, const juce::String& type, std::shared_ptr<FakeDeviceStats> stats)
+        : juce::AudioIODevice(name, type), stats_(std::move(stats))
+    {
+        ++stats_->liveDevices;
+    }
+    ~FakeDevice() override
+    {
+        close();
+        --stats_->liveDevices;
+    }
+
+    juce::StringArray getOutputChannelNames() override { return {"A", "B"}; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return {48000.0}; }
+    juce::Array<int> getAvailableBufferSizes() override { return {256, 4096}; }
+    int getDefaultBufferSize() override { return 4096; }
+
+    juce::String open(const juce::BigInteger&, const juce::BigInteger& outputs, double, int bufferSize) override
+    {
+        close();
+        buffer_ = bufferSize > 0 ? bufferSize : getDefaultBufferSize();
+        outputs_ = outputs;
+        open_ = true;
+        ++stats_->openDevices;
+        stats_->openedBufferSizes.push_back(buffer_);
+        return {};
+    }
+    void close() override
+    {
+        stop();
+        if (open_) {
+            open_ = false;
+            --stats_->openDevices;
+            ++stats_->closes;
+        }
+    }
+    bool isOpen() override { return open_; }
+    void start(juce::AudioIODeviceCallback* callback) override
+    {
+        if (callback != nullptr)
+            callback->audioDeviceAboutToStart(this);
+        callback_ = callback;
+    }
+    void stop() override
+    {
+        if (callback_ != nullptr)
+            callback_->audioDeviceStopped();
+        callback_ = nullptr;
+    }
+    bool isPlaying() override { return callback_ != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return buffer_; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return outputs_; }
+    juce::BigInteger getActiveInputChannels() const override { return {}; }
+    int getOutputLatencyInSamples() override { return 512; }
+    int getInputLatencyInSamples() override { return 128; }
+    bool hasControlPanel() const override { return true; }
+    bool showControlPanel() override
+    {
+        ++stats_->controlPanels;
+        stats_->openWhenPanelShown = stats_->openDevices > 0;
+        return true;
+    }
+
+private:
+    std::shared_ptr<FakeDeviceStats> stats_;
+    juce::AudioIODeviceCallback* callback_ = nullptr;
+    juce::BigInteger outputs_;
+    int buffer_ = 4096;
+    bool open_ = false;
+};
+
+}  // namespace
+
+juce::AudioIODevice* FakeDeviceType::createDevice(const juce::String& outputName, const juce::String& inputName)
+{
+    if (outputName != deviceName_ && inputName != deviceName_)
+        return nullptr;
+    return new FakeDevice(deviceName_, getTypeName(), stats_);
+}
