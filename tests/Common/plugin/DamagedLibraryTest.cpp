@@ -260,8 +260,8 @@ TEST(DamagedLibrary, NotesOnUnloadedSamplesAreLoggedOncePerPad)
             instrument.play(38);
         instrument.flushAudioLog();
         const std::string said = log.errorText().substr(before);
-        EXPECT_EQ(occurrences(said, "Snare"), 1u) << said;
-        EXPECT_EQ(occurrences(said, "Pad 'Snare' played without"), 1u) << said;
+        EXPECT_EQ(occurrences(said, "\n") - occurrences(said, "TIMESTAMP "), 1u) << "round " << round << ":\n" << said;
+        EXPECT_EQ(occurrences(said, "Pad 'Snare' played without"), 1u) << "round " << round << ":\n" << said;
         // Loading again lets the next miss be said once more.
         snare->enableAllLayers();
         snare->loadEnabledLayers();
