@@ -9,11 +9,14 @@
 #include "FuzzSupport.h"
 
 #include "AudioEffect.h"
-#include "Base64.h"
 #include "EffectCoreEntry.h"
-#include "Registry.h"
+#include "ParamAddress.h"
+#include "Preset.h"
+#include "PresetXml.h"
+#include "RawConfigFile.h"
 #include "TestHost.h"
 #include "TestKit.h"
+#include "TextStream.h"
 #include "VstOpcodes.h"
 #include "Zod2Idiz.h"
 
@@ -43,25 +46,12 @@ void installKit(const std::string& folder)
 {
     testkit::KitSpec spec;
     spec.pads = {"Kick", "Snare", "Tom"};
-    spec.mics = {{"Kick", 0.3f, 0}, {"Snare", 0.3f, 0}, {"OH", 0.5f, 0}};
+    spec.mics = {{"Kick", 0.3f, 0}, {"Snare", 0.3f, 0}, {"Tom", 0.3f, 0}, {"OH", 0.5f, 0}};
     spec.layers = 2;
     spec.takes = 1;
     spec.frames = 441;
-    const std::string library = folder + "/MVX2_FuzzKit";
-    fuzzsupport::require(testkit::makeTestKit(library, spec), "the fuzz kit could not be made");
-    std::ofstream(library + "/library.manifest")
-        << "id \"MVX2_FuzzKit\"\nname \"Fuzz Kit\"\nproduct \"Test\" \"Sounds\" 1 1 0 0 0 0 0 0\n";
-    std::string setup = "name \"Fuzz Kit\"\npadconfig \"pads\"\n", pads;
-    for (size_t i = 0; i < spec.pads.size(); ++i) {
-        const std::string& pad = spec.pads[i];
-        setup += "position \"" + pad + "\" {\n drum \"" + pad + "\" {\n  pad \"Hit\" \"" + pad + "\"\n }\n}\n";
-        pads += "pad {\n name \"" + pad + "\"\n filename \"" + pad + "\"\n key " + std::to_string(36 + 2 * i) +
-                "\n usemic ALL\n closemic \"" + (i < 2 ? pad : std::string("OH")) + "\"\n}\n";
-    }
-    std::ofstream(library + "/uberconfig") << setup;
-    std::ofstream(library + "/pads") << pads;
-    registryWrite(1, "HomePath", folder.c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia");
-    registryWrite(1, "AllowUnsignedLibraries", "1", "SOFTWARE/Brantwick/Marovia2");
+    fuzzsupport::require(testkit::installAddOnLibrary(folder, spec, "MVX2_FuzzKit", "Fuzz Kit", true),
+                         "the fuzz kit could not be made");
 }
 
 std::string getChunk()
@@ -76,20 +66,19 @@ void setChunk(std::string bytes)
     host->dispatch(effSetChunk, 0, intptr_t(bytes.size()), bytes.empty() ? nullptr : bytes.data());
 }
 
-// A compressor chain in an effect slot, as the mixer keeps it.
+// A compressor chain in an effect slot (type 6), as the mixer keeps it: the
+// chain's preset as a data block.
 std::string compressorSlot()
 {
-    const std::string xml =
-        "<preset format_version=\"6\"><channels>"
-        "<channel><slots><effect id=\"TA_BRANTWICK_COMPR\"><parameters>"
-        "<parameter name=\"threshold\" user_value=\"-20.0\"/>"
-        "<parameter name=\"ratio\" user_value=\"8.0\"/>"
-        "</parameters></effect></slots></channel>"
-        "<channel><slots/></channel><channel><slots/></channel><channel><slots/></channel>"
-        "</channels></preset>";
-    const std::string text = base64Encode(reinterpret_cast<const uint8_t*>(xml.data()), xml.size());
-    return "effect 0 {\neffect 6\nactive 1\nchunk " + std::to_string(text.size()) + " " + std::to_string(xml.size()) +
-           "\n" + text + "\n}\n";
+    Preset chain;
+    chain.replaceEffect(0, 0, "TA_BRANTWICK_COMPR");
+    chain.setParameterValue(ParamAddress::slot(0, 0, "threshold"), -20.0);
+    const std::string xml = createPresetXml(chain)->toString().toStdString();
+    std::string text = "effect 0 {\neffect 6\nactive 1\n";
+    TextStream out(text);
+    RawConfigFile::writeChunk(out, reinterpret_cast<const uint8_t*>(xml.data()), xml.size());
+    out << "}\n";
+    return text;
 }
 
 void writeSeeds(const std::string& folder)

@@ -3,7 +3,9 @@
 # files: hydrogen-data's drum samples, mma's MIDI grooves, the default kit
 # (made from hydrogen-data), the built-in configuration texts and the states
 # and presets the instrument and its effect chains write themselves. Regression
-# inputs that ./dev fuzz added ("regression-*") are kept.
+# inputs that ./dev fuzz added ("regression-*") and the chain presets of the
+# older format versions, as earlier builds wrote them ("format-version-*"),
+# are kept as they are.
 #
 #   tests/fuzz/make_corpus.sh [ci build folder, build/ci] [fuzz build folder, build/fuzz]
 #
@@ -19,7 +21,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 for target in configtext midifile sampledata chainpreset statechunk; do
   mkdir -p "$corpus/fuzz_$target"
-  find "$corpus/fuzz_$target" -type f ! -name 'regression-*' -delete
+  find "$corpus/fuzz_$target" -type f ! -name 'regression-*' ! -name 'format-version-*' -delete
 done
 
 # The states and presets the program writes.
@@ -27,46 +29,6 @@ MAROVIA_FUZZ_SEEDS="$corpus/fuzz_statechunk" "$fuzz/tests/fuzz/fuzz_statechunk" 
 MAROVIA_FUZZ_SEEDS="$corpus/fuzz_chainpreset" "$fuzz/tests/fuzz/fuzz_chainpreset" >/dev/null 2>&1
 cp tests/Common/plugin/data/state-v0-in.txt "$corpus/fuzz_statechunk/state-version-0"
 cp tests/Common/plugin/data/state-v1.txt "$corpus/fuzz_statechunk/state-version-1"
-
-# Presets of the older format versions, as earlier builds wrote them.
-cat >"$corpus/fuzz_chainpreset/version-1" <<'EOF'
-<preset format_version="1" in_lev="3">
-  <channels>
-    <channel volume_user_value="-3" pan_user_value="10" bypassed="0" muted="1" solo="0" phase_inverted="1">
-      <slots><effect id="TA_BRANTWICK_COMPR" bypassed="1"><parameters><parameter name="threshold" user_value="-20"/></parameters></effect>
-        <effect id="TA_DUMMY" power="0"><parameters/></effect></slots>
-    </channel>
-    <channel volume_user_value="-12" pan_user_value="0" bypassed="0" muted="0" solo="1" phase_inverted="0">
-      <slots><effect id="TA_DUMMY"><parameters/></effect></slots>
-    </channel>
-    <channel volume_user_value="2" pan_user_value="-20" bypassed="0" muted="1" solo="0" phase_inverted="0">
-      <slots><effect id="TA_BRANTWICK_LIMITER"><parameters/></effect></slots>
-    </channel>
-  </channels>
-  <sidechain enabled="1" mix="40"/>
-  <xfader index="0" value="0.25" label="A">
-    <interpolation name="slot(2-3)gain" label="g" min="0" max="1" curve="0"/>
-    <interpolation name="channelPan-2" label="p" min="0" max="1" curve="0"/>
-  </xfader>
-  <xfader index="1" value="0.9" label="old aux"/>
-  <auxxfader value="0.1" label="Aux" enabled="0"><interpolation name="slot(0-0)threshold"/></auxxfader>
-</preset>
-EOF
-cat >"$corpus/fuzz_chainpreset/version-3" <<'EOF'
-<preset format_version="3"><channels>
-  <channel/><channel/><channel/><channel muted="1" bypassed="0" volume_user_value="-4.5" pan_user_value="5"/>
-</channels></preset>
-EOF
-cat >"$corpus/fuzz_chainpreset/version-4" <<'EOF'
-<preset format_version="4"><channels><channel><slots>
-  <effect id="TA_BRANTWICK_COMPR" power="0"><parameters/></effect>
-  <effect id="TA_DUMMY" power="0"><parameters><parameter name="power" user_value="1"/></parameters></effect>
-  <effect id="TA_DUMMY" power="0"/></slots></channel></channels>
-  <global><effect id="TA_GLOBAL" power="1"><parameters><parameter name="sidechain_mix" normal_value="0.3"/></parameters></effect></global>
-  <out><effect id="TA_OUTPUT" power="1"><parameters/></effect></out>
-  <xfader index="2" label="two"/><xfader index="0" label="zero"/><xfader index="12" label="far"/>
-  <pad3d xSmart="0" ySmart="-1" zSmart="-1"/></preset>
-EOF
 
 # Configuration texts: the first byte chooses the reader (0 the syntax with
 # chunk blocks, 1 a manifest, 2 setup, microphones and pads split at "%%").
@@ -97,10 +59,10 @@ done
 rock=/usr/share/hydrogen/data/drumkits/GMRockKit
 tr808=/usr/share/hydrogen/data/drumkits/TR808EmulationKit
 out=$corpus/fuzz_sampledata
-sox "$rock/Kick-Hard.wav" "$out/kick-16bit-mono.wav" trim 0 300s
-sox "$rock/Snare-Hard.wav" -b 24 -c 2 "$out/snare-24bit-stereo.wav" trim 0 200s
-sox "$tr808/808_Clap.flac" -e floating-point -b 32 "$out/clap-float.wav" trim 0 200s
-sox "$tr808/808_Cowbell.flac" -e unsigned -b 8 -r 22050 "$out/cowbell-8bit.wav" trim 0 300s
+sox -D "$rock/Kick-Hard.wav" "$out/kick-16bit-mono.wav" trim 0 300s
+sox -D "$rock/Snare-Hard.wav" -b 24 -c 2 "$out/snare-24bit-stereo.wav" trim 0 200s
+sox -D "$tr808/808_Clap.flac" -e floating-point -b 32 "$out/clap-float.wav" trim 0 200s
+sox -D "$tr808/808_Cowbell.flac" -e unsigned -b 8 -r 22050 "$out/cowbell-8bit.wav" trim 0 300s
 "$ci/tools/testkit/marovia-testkit" "$scratch/testkit" --pads Kick,Snare --mics Kick,OH --layers 1 --takes 1 \
   --frames 64 --packed --archive --container >/dev/null 2>&1
 cp "$scratch/testkit/Sounds/Kick/KickA1.bwpw" "$out/packed-wave.bwpw"
