@@ -209,7 +209,9 @@ bool changeHive(Hive which, std::string_view keyPath, std::string_view name, std
     if (folder.empty())
         return false;
     const std::string path = folder + "/registry.txt";
-    if (!value.empty() && which == Hive::User)
+    // The first value makes the hive's folder; where the user may not (the
+    // machine's hive, for anyone but an installer run as root) the write fails.
+    if (!value.empty())
         makeDirectories(folder, 0, 1);
 
     const int lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

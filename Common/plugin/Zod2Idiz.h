@@ -462,6 +462,9 @@ public:
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
     // The standalone program's codes go out only while it is the host.
     intptr_t sendToStandalone(const char* code, void* ptr, float opt);
+    // The song starts or stops; under the standalone program through its
+    // transport ('splp' from the song's position, 'stop').
+    void setSongPlaying(bool play);
     static constexpr size_t kHostTextBound = 64;   // 'vers' and 'bldn' texts, bytes
 
     // --- the state text -------------------------------------------------------------

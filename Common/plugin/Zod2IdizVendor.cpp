@@ -41,6 +41,24 @@ intptr_t Zod2Idiz::sendToStandalone(const char* code, void* ptr, float opt)
     return hostVendorSpecific(kBrwk, value, ptr, opt);
 }
 
+void Zod2Idiz::setSongPlaying(bool play)
+{
+    // The standalone program owns the transport: the song follows it, so the
+    // program is told to play from the song's position, or to stop.
+    if (hostIsStandalone) {
+        if (play) {
+            songSequencer->setFixedTempo(0.0);
+            sendToStandalone("splp", nullptr, float(songTrack->getPlayHeadPosition()));
+        } else {
+            sendToStandalone("stop", nullptr, 0.0f);
+        }
+    }
+    if (play)
+        startSongPlayback();
+    else
+        stopSongPlayback();
+}
+
 intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt)
 {
     // The base logs the call and answers the mouse wheel of other hosts.
@@ -102,11 +120,11 @@ intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
         return 1;
     }
     if (is("strt")) {
-        startSongPlayback();
+        setSongPlaying(true);
         return 1;
     }
     if (is("stop")) {
-        stopSongPlayback();
+        setSongPlaying(false);
         return 1;
     }
     if (is("trln")) {

@@ -5,8 +5,10 @@ namespace {
 class FakeDevice : public juce::AudioIODevice
 {
 public:
-    FakeDevice(const juce::String& name, const juce::String& type, std::shared_ptr<FakeDeviceStats> stats)
-        : juce::AudioIODevice(name, type), stats_(std::move(stats))
+    FakeDevice(const juce::String& name, const juce::String& type, std::shared_ptr<FakeDeviceStats> stats,
+               int outputChannels, int defaultBufferSize)
+        : juce::AudioIODevice(name, type), stats_(std::move(stats)), outputChannels_(outputChannels),
+          defaultBuffer_(defaultBufferSize)
     {
         ++stats_->liveDevices;
     }
@@ -16,11 +18,17 @@ public:
         --stats_->liveDevices;
     }
 
-    juce::StringArray getOutputChannelNames() override { return {"A", "B"}; }
+    juce::StringArray getOutputChannelNames() override
+    {
+        juce::StringArray names;
+        for (int i = 0; i < outputChannels_; ++i)
+            names.add(juce::String::charToString(juce::juce_wchar('A' + i)));
+        return names;
+    }
     juce::StringArray getInputChannelNames() override { return {}; }
     juce::Array<double> getAvailableSampleRates() override { return {48000.0}; }
-    juce::Array<int> getAvailableBufferSizes() override { return {256, 4096}; }
-    int getDefaultBufferSize() override { return 4096; }
+    juce::Array<int> getAvailableBufferSizes() override { return {32, 64, 128, 256, 512, 1024, 4096}; }
+    int getDefaultBufferSize() override { return defaultBuffer_; }
 
     juce::String open(const juce::BigInteger&, const juce::BigInteger& outputs, double, int bufferSize) override
     {
@@ -73,6 +81,8 @@ public:
 
 private:
     std::shared_ptr<FakeDeviceStats> stats_;
+    int outputChannels_;
+    int defaultBuffer_;
     juce::AudioIODeviceCallback* callback_ = nullptr;
     juce::BigInteger outputs_;
     int buffer_ = 4096;
@@ -85,5 +95,5 @@ juce::AudioIODevice* FakeDeviceType::createDevice(const juce::String& outputName
 {
     if (outputName != deviceName_ && inputName != deviceName_)
         return nullptr;
-    return new FakeDevice(deviceName_, getTypeName(), stats_);
+    return new FakeDevice(deviceName_, getTypeName(), stats_, outputChannels_, defaultBufferSize_);
 }

@@ -1,6 +1,6 @@
-// A JUCE device type of one fake device with two output channels "A" and "B",
-// buffer sizes 256 and 4096 (4096 by default) and a control panel that reports
-// a change. Named "ASIO" it stands in for an ASIO driver. It runs no audio
+// A JUCE device type of one fake device with output channels "A", "B", ...
+// (two unless asked for more), buffer sizes from 32 to 1024 and 4096 (4096
+// unless asked for another default) and a control panel that reports a change. Named "ASIO" it stands in for an ASIO driver. It runs no audio
 // thread: tests call the audio host's callback themselves.
 #pragma once
 
@@ -23,8 +23,9 @@ class FakeDeviceType : public juce::AudioIODeviceType
 {
 public:
     FakeDeviceType(const juce::String& typeName, const juce::String& deviceName,
-                   std::shared_ptr<FakeDeviceStats> stats)
-        : juce::AudioIODeviceType(typeName), deviceName_(deviceName), stats_(std::move(stats))
+                   std::shared_ptr<FakeDeviceStats> stats, int outputChannels = 2, int defaultBufferSize = 4096)
+        : juce::AudioIODeviceType(typeName), deviceName_(deviceName), stats_(std::move(stats)),
+          outputChannels_(outputChannels), defaultBufferSize_(defaultBufferSize)
     {
     }
 
@@ -41,4 +42,6 @@ public:
 private:
     juce::String deviceName_;
     std::shared_ptr<FakeDeviceStats> stats_;
+    int outputChannels_;
+    int defaultBufferSize_;
 };

@@ -8,6 +8,15 @@ void FakePortMidi::send(int device, const std::vector<Entry>& entries)
             stream->queue.insert(stream->queue.end(), entries.begin(), entries.end());
 }
 
+int FakePortMidi::channelMask(int device) const
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    for (const auto& stream : streams_)
+        if (stream->open && stream->device == device)
+            return stream->mask;
+    return -2;
+}
+
 int FakePortMidi::openStreams() const
 {
     std::lock_guard<std::recursive_mutex> guard(mutex_);

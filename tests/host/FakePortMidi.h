@@ -41,6 +41,8 @@ public:
     // Queues entries on the stream of a device (which must be open).
     void send(int device, const std::vector<Entry>& entries);
     int openStreams() const;
+    // The channel mask of the open stream of a device; -2 when it has none.
+    int channelMask(int device) const;
     int closes() const { return closes_; }
 
     std::atomic<int32_t> now{0};          // milliseconds

@@ -1,22 +1,64 @@
 #include "HeadlessFrame.h"
 
 #include "Log.h"
-#include "VstOpcodes.h"
-#include "solohost.h"
 
-void HeadlessFrame::sampleRateChanged(double rate)
+#include <cstdio>
+
+namespace {
+
+class UnansweredQuestion : public HostQuestion
 {
-    if (rate == sampleRate_.load())
-        return;
-    sampleRate_.store(rate);
-    if (AEffect* effect = effect_.load(std::memory_order_acquire)) {
-        engine_.setProcessingEnabled(false);
-        effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
-        effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, float(rate));
-        effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
-        engine_.setProcessingEnabled(true);
+public:
+    explicit UnansweredQuestion(HostMessage message) : message_(std::move(message)) {}
+    HostAnswer showModal() override
+    {
+        std::fprintf(stderr, "solohost-run: %s: %s [%s]\n", message_.caption.c_str(), message_.text.c_str(),
+                     message_.noLabel.c_str());
+        return HostAnswer::No;
     }
-    engine_.setSampleRate(rate);
+
+private:
+    HostMessage message_;
+};
+
+class NoChooser : public HostDirChooser
+{
+public:
+    void setPath(const std::string& path) override { path_ = path; }
+    bool showModal() override { return false; }
+    std::string getPath() const override { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+HostAnswer ConsoleDialogs::showMessage(const HostMessage& message)
+{
+    std::fprintf(stderr, "solohost-run: %s: %s\n", message.caption.c_str(), message.text.c_str());
+    return HostAnswer::Ok;
+}
+
+std::unique_ptr<HostQuestion> ConsoleDialogs::createQuestion(const HostMessage& message)
+{
+    return std::make_unique<UnansweredQuestion>(message);
+}
+
+std::unique_ptr<HostDirChooser> ConsoleDialogs::createDirChooser(const std::string&, const std::string&, bool,
+                                                                 const std::string&)
+{
+    return std::make_unique<NoChooser>();
+}
+
+bool HeadlessFrame::loadPlugInFrom(const std::string& path)
+{
+    plugInPath_ = path;
+    if (loadPlugLibrary(path, getPlugModule(), false))
+        setEffect(createPlugInstance(getPlugModule(), false));
+    if (getEffect() == nullptr)
+        setInitialisationFailed();
+    return getEffect() != nullptr;
 }
 
 void HeadlessFrame::resizeToEditor(int32_t slot, int32_t width, int32_t height)
@@ -24,17 +66,33 @@ void HeadlessFrame::resizeToEditor(int32_t slot, int32_t width, int32_t height)
     logDebug("solohost-run: editor of slot %d asks for %d x %d\n", int(slot), int(width), int(height));
 }
 
-void HeadlessFrame::runAudioSettings(int32_t page)
+void HeadlessFrame::maximize(bool on)
 {
-    logDebug("solohost-run: the plug-in asked for the audio settings (page %d); there is no dialog\n", int(page));
+    logDebug("solohost-run: the plug-in asks to %s the window\n", on ? "maximise" : "restore");
 }
 
-void HeadlessFrame::setMidiChannel(int32_t channel)
+void HeadlessFrame::setMinClientSize(int32_t width, int32_t height)
 {
-    engine_.setChannelMask(channel >= 1 && channel <= 16 ? 1 << (channel - 1) : -1, 0);
+    logDebug("solohost-run: smallest window %d x %d\n", int(width), int(height));
 }
 
 void HeadlessFrame::setProjectName(const char* name)
 {
     logDebug("solohost-run: project \"%s\"\n", name);
+}
+
+void HeadlessFrame::showAudioSettings(int32_t page)
+{
+    logDebug("solohost-run: the plug-in asked for the audio settings (page %d); there is no dialog\n", int(page));
+}
+
+void HeadlessFrame::openWithPrompt(const std::string& path)
+{
+    logDebug("solohost-run: the plug-in asked to open a project%s%s; there is no dialog\n",
+             path.empty() ? "" : " ", path.c_str());
+}
+
+void HeadlessFrame::saveAs()
+{
+    logDebug("solohost-run: the plug-in asked to save the project; there is no dialog\n");
 }

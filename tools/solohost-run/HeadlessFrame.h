@@ -1,45 +1,40 @@
-// The headless driver's stand-in for the main window: it re-announces the
-// device's sample rate to the plug-in and the engine, and logs what the
-// plug-in asks of a window.
+// The headless driver's main window: the product's window without one. What
+// the plug-in asks of a window is logged; dialogs are console messages, and
+// a question that needs a person is answered "Quit".
 #pragma once
 
-#include "HostFrameLink.h"
-#include "jAudioHost.h"
+#include "HostDialogs.h"
+#include "Marovia2Frame.h"
 
-#include <atomic>
-
-class solohost;
-
-class HeadlessFrame : public AudioHost::Listener, public HostFrameLink
+// Messages on standard error; no one answers questions or picks folders.
+class ConsoleDialogs : public HostDialogs
 {
 public:
-    explicit HeadlessFrame(solohost& engine) : engine_(engine) {}
+    HostAnswer showMessage(const HostMessage& message) override;
+    std::unique_ptr<HostQuestion> createQuestion(const HostMessage& message) override;
+    std::unique_ptr<HostDirChooser> createDirChooser(const std::string& message, const std::string& defaultPath,
+                                                     bool mustExist, const std::string& name) override;
+};
 
-    // The instance the frame announces rates to (null: none yet).
-    void setEffect(AEffect* effect) { effect_.store(effect, std::memory_order_release); }
-    // Set when the plug-in asks to close the window ('exit').
-    bool exitRequested() const { return exitRequested_.load(std::memory_order_acquire); }
+class HeadlessFrame : public Marovia2Frame
+{
+public:
+    using Marovia2Frame::Marovia2Frame;
 
-    // AudioHost::Listener: a new rate goes to the plug-in (processing off
-    // meanwhile) and to the engine.
-    void sampleRateChanged(double rate) override;
-    double getSampleRate() override { return sampleRate_.load(std::memory_order_relaxed); }
+    // Loads the library at path (instead of locating it) and creates the instance.
+    bool loadPlugInFrom(const std::string& path);
 
-    // HostFrameLink.
+    void* nativeWindowHandle() override { return nullptr; }
+    bool isMinimised() override { return false; }
+    void restoreWindow() override {}
+    bool isMaximised() override { return false; }
+    void getWindowPosition(int& x, int& y) override { x = y = 0; }
     void resizeToEditor(int32_t slot, int32_t width, int32_t height) override;
-    void onVendorSpecific(AEffect*, int32_t, int32_t, intptr_t, void*, float) override {}
-    void runAudioSettings(int32_t page) override;
-    void requestExit() override { exitRequested_.store(true, std::memory_order_release); }
-    void maximize(bool) override {}
-    void setMidiChannel(int32_t channel) override;
-    void setMinClientSize(int32_t, int32_t) override {}
-    void showPlugInPath() override {}
+    void maximize(bool on) override;
+    void setMinClientSize(int32_t width, int32_t height) override;
     void setProjectName(const char* name) override;
     int32_t askSaveChanges() override { return 0; }
-
-private:
-    solohost& engine_;
-    std::atomic<AEffect*> effect_{nullptr};
-    std::atomic<double> sampleRate_{44100.0};
-    std::atomic<bool> exitRequested_{false};
+    void showAudioSettings(int32_t page) override;
+    void openWithPrompt(const std::string& path) override;
+    void saveAs() override;
 };

@@ -1,23 +1,29 @@
-// solohost-run: the standalone program's engine without its window. Loads a
-// VST2 plug-in, opens it as the program does (effOpen, the rate, block size
-// 2048, processing on), hands it to the engine, opens an audio device and the
-// MIDI inputs and plays until SIGINT or SIGTERM (or --seconds). Status lines
-// on standard output tell a test what is running; the last one is "ready".
+// solohost-run: the standalone program without its window. Its main window
+// (HeadlessFrame, the product's window without a toolkit) locates the plug-in
+// through the settings hives ("PlugPath64", the user's "Path0", the common
+// "VstPluginsPath"), or loads the one named on the command line, opens it as
+// the program does (effOpen, the rate, block size 2048, processing on, 'vers',
+// 'bldn'), starts the MIDI inputs and the audio device from the program's
+// preferences, and plays until SIGINT or SIGTERM (or --seconds, or the
+// plug-in's 'exit'). At the end the audio and MIDI settings are saved and the
+// plug-in is closed. Status lines on standard output tell a test what is
+// running; the last one before the run is "ready".
+//
+// Options that choose devices are stored as the program's preferences first,
+// as the settings dialog would store them.
 //
 //   solohost-run build/ci/VST/Marovia.so --type JACK --device system
 //                --jack-midi 1 --metronome --tempo 120
+#include "DeviceTypeNames.h"
 #include "HeadlessFrame.h"
+#include "HostPrefs.h"
 #include "Log.h"
 #include "MidiHost.h"
-#include "PlugSlot.h"
-#include "SoloWorkThread.h"
-#include "VstOpcodes.h"
 #include "jAudioHost.h"
 #include "solohost.h"
 
 #include <juce_events/juce_events.h>
 
-#include <dlfcn.h>
 #include <signal.h>
 
 #include <chrono>
@@ -32,11 +38,11 @@ namespace {
 
 struct Options
 {
-    std::string plugin;
+    std::string plugin;                 // empty: located as the program locates it
     double seconds = 0.0;               // 0: until signalled
     std::string type;                   // device type; empty: what initialisation chose
     std::string device;
-    int buffer = 256;                   // frames
+    int buffer = 0;                     // frames; 0: as stored
     int jackMidi = 1;                   // JACK MIDI input ports
     bool midiAll = true;                // open every MIDI input
     std::vector<std::string> midiNames; // else these
@@ -51,7 +57,7 @@ struct Options
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: solohost-run PLUGIN [--seconds S] [--type TYPE] [--device NAME] [--buffer FRAMES]\n"
+                 "usage: solohost-run [PLUGIN] [--seconds S] [--type TYPE] [--device NAME] [--buffer FRAMES]\n"
                  "                    [--jack-midi PORTS] [--midi-in NAME]... [--no-midi] [--metronome]\n"
                  "                    [--click-on-play] [--tempo BPM] [--multi-out] [--name APP]\n"
                  "                    [--resources FOLDER]\n");
@@ -96,56 +102,60 @@ bool parse(int argc, char** argv, Options& options)
         else
             return false;
     }
-    return !options.plugin.empty();
-}
-
-// The plug-in library and its entry: VSTPluginMain, else main.
-struct PluginLibrary
-{
-    void* handle = nullptr;
-    VstPluginMainProc entry = nullptr;
-
-    bool load(const std::string& path)
-    {
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            std::fprintf(stderr, "solohost-run: %s\n", dlerror());
-            return false;
-        }
-        entry = reinterpret_cast<VstPluginMainProc>(dlsym(handle, "VSTPluginMain"));
-        if (entry == nullptr)
-            entry = reinterpret_cast<VstPluginMainProc>(dlsym(handle, "main"));
-        if (entry == nullptr)
-            std::fprintf(stderr, "solohost-run: no VST2 entry point in %s\n", path.c_str());
-        return entry != nullptr;
-    }
-    ~PluginLibrary()
-    {
-        if (handle != nullptr)
-            dlclose(handle);
-    }
-};
-
-intptr_t dispatch(AEffect* effect, int32_t opcode, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
-{
-    return effect->dispatcher(effect, opcode, 0, value, ptr, opt);
+    return true;
 }
 
 // Ends the message loop on SIGINT, SIGTERM, an exit request or the time limit.
-void watch(const Options& options, const HeadlessFrame& frame, const sigset_t& signals)
+void watch(const Options& options, HeadlessFrame& frame, const sigset_t& signals)
 {
     const auto start = std::chrono::steady_clock::now();
     const timespec tick{0, 10'000'000};
     for (;;) {
         if (sigtimedwait(&signals, nullptr, &tick) > 0)
             break;
-        if (frame.exitRequested())
+        if (frame.takeExitRequest())
             break;
         if (options.seconds > 0.0
             && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= options.seconds)
             break;
     }
     juce::MessageManager::getInstance()->stopDispatchLoop();
+}
+
+// The command line's device choices, stored as the settings dialog stores them.
+void storeChoices(const Options& options)
+{
+    if (!options.type.empty()) {
+        prefsWriteString("AudioAPI", apiNameFromDeviceType(options.type));
+        prefsWriteString("AudioOutDevice", options.device);
+    }
+    if (options.buffer > 0)
+        prefsWriteInt("BufferSize", options.buffer);
+    if (options.multiOut)
+        prefsWriteInt("MultiOut", 1);
+    if (!options.midiNames.empty()) {
+        for (size_t i = 0; i < options.midiNames.size(); ++i)
+            prefsWriteString(i == 0 ? "MidiDevice" : "MidiDevice" + std::to_string(i), options.midiNames[i]);
+        prefsDelete("MidiDevice" + std::to_string(options.midiNames.size()));
+    } else if (!options.midiAll) {
+        prefsDelete("MidiDevice");
+    }
+}
+
+// Every MIDI input, PortMidi's and the JACK ports.
+void openEveryMidiInput(CMidiInDevice& midi)
+{
+    std::vector<int> inputs;
+    const int count = midi.getDeviceCount();
+    for (int device = 0, number = 0; device < count; ++device) {
+        std::string name;
+        bool isInput = false;
+        midi.getDeviceName(device, name, isInput);
+        if (isInput)
+            inputs.push_back(number++);
+    }
+    if (!inputs.empty())
+        midi.openNewDevice(inputs);
 }
 
 }  // namespace
@@ -167,103 +177,69 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     juce::ScopedJuceInitialiser_GUI juce;
-    solohost engine(HostIdentity{options.name, "SOFTWARE/Brantwick/Marovia2", options.resources});
-    HeadlessFrame frame(engine);
-    engine.setFrame(&frame);
+    setPreferencesKey(Marovia2Frame::kPreferencesKey);
+    storeChoices(options);
+    solohost engine(HostIdentity{options.name, Marovia2Frame::kRegistryKey, options.resources});
     engine.setTempo(options.tempo);
 
-    PluginLibrary library;
-    if (!library.load(options.plugin))
-        return 1;
-    AEffect* effect = library.entry(&solohost::HostCallback);
-    if (effect == nullptr) {
-        std::fprintf(stderr, "solohost-run: Failed to create plug-in instance.\n");
-        return 1;
-    }
-    dispatch(effect, effOpen);
-    dispatch(effect, effSetSampleRate, 0, nullptr, float(frame.getSampleRate()));
-    dispatch(effect, effSetBlockSize, PlugSlot::kMaxFrames);
-    dispatch(effect, effMainsChanged, 1);
-    frame.setEffect(effect);
-    if (!engine.addPlug(effect, 0)) {
-        std::fprintf(stderr, "solohost-run: the plug-in could not be added\n");
-        dispatch(effect, effMainsChanged, 0);
-        dispatch(effect, effClose);
-        return 1;
-    }
-    engine.setMultiOut(options.multiOut);
-    std::printf("solohost-run: plug-in %s, %d outputs\n", options.plugin.c_str(), int(effect->numOutputs));
-
-    SoloWorkThread worker(&engine);
-    auto audio = std::make_unique<AudioHost>(&frame);
-    audio->setProcessor(&worker);
-    engine.setAudioHost(audio.get());
-    audio->initialise();
-    if (!options.type.empty() && !audio->openNewDev(options.type, options.device, "", options.buffer)) {
-        std::fprintf(stderr, "solohost-run: the %s device \"%s\" did not open: %s\n", options.type.c_str(),
-                     options.device.c_str(), audio->getLastDeviceError().c_str());
-        return 1;
-    }
-    if (juce::AudioIODevice* device = audio->getDeviceManager().getCurrentAudioDevice())
-        std::printf("solohost-run: audio %s \"%s\", %g Hz, %d frames, %d channels\n",
-                    device->getTypeName().toRawUTF8(), device->getName().toRawUTF8(),
-                    device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples(),
-                    audio->getNumOutputChannels());
-    else
-        std::printf("solohost-run: no audio device (%s)\n", audio->getLastDeviceError().c_str());
-
+    HostAppInfo info = Marovia2Frame::productInfo();
+    info.appName = options.name;
+    ConsoleDialogs dialogs;
     MidiInputOptions midiOptions;
     midiOptions.jackPorts = options.jackMidi;
     midiOptions.jackClientName = options.name + " MIDI";
-    CMidiInDevice midi(midiOptions);
-    if (midi.init()) {
-        bool opened = false;
-        if (options.midiAll) {
-            std::vector<int> inputs;
-            const int count = midi.getDeviceCount();
-            for (int device = 0, number = 0; device < count; ++device) {
-                std::string name;
-                bool isInput = false;
-                midi.getDeviceName(device, name, isInput);
-                if (isInput)
-                    inputs.push_back(number++);
-            }
-            opened = !inputs.empty() && midi.openNewDevice(inputs);
-        } else if (!options.midiNames.empty()) {
-            opened = midi.openDevicesByName(options.midiNames);
-        }
-        midi.setHost(&engine);
-        engine.setMidiInDevice(&midi);
-        if (JackMidiInputs* jack = midi.jackInputs())
-            for (int port = 0; port < jack->count(); ++port)
-                std::printf("solohost-run: MIDI input %s (%s)\n", JackMidiInputs::inputName(port).c_str(),
-                            jack->portName(port).c_str());
-        if (!opened)
-            std::printf("solohost-run: no MIDI input open\n");
-    }
+    HeadlessFrame frame(&engine, info, dialogs, midiOptions);
 
+    // The start-up of the program's main window, without the window.
+    const bool loaded = options.plugin.empty() ? frame.loadPlugIn() : frame.loadPlugInFrom(options.plugin);
+    if (!loaded) {
+        std::fprintf(stderr, "solohost-run: no plug-in\n");
+        return 1;
+    }
+    AEffect* effect = frame.getEffect();
+    engine.setFrame(&frame);
+    frame.createDataFolder();
     engine.setClickOnPlay(options.clickOnPlay);
+    frame.initMidiInput();
+    if (options.midiAll)
+        openEveryMidiInput(frame.getMidiInput());
+    frame.openPlug(effect);
+    frame.openPlugEditor();
+    std::printf("solohost-run: plug-in %s, %d outputs\n", frame.getPlugInPath().c_str(), int(effect->numOutputs));
+    frame.loadAudioSettings();
+
+    AudioHost& audio = *frame.getAudioHost();
+    if (juce::AudioIODevice* device = audio.getDeviceManager().getCurrentAudioDevice())
+        std::printf("solohost-run: audio %s \"%s\", %g Hz, %d frames, %d channels\n",
+                    device->getTypeName().toRawUTF8(), device->getName().toRawUTF8(),
+                    device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples(),
+                    audio.getNumOutputChannels());
+    else
+        std::printf("solohost-run: no audio device (%s)\n", audio.getLastDeviceError().c_str());
+    if (JackMidiInputs* jack = frame.getMidiInput().jackInputs())
+        for (int port = 0; port < jack->count(); ++port)
+            std::printf("solohost-run: MIDI input %s (%s)\n", JackMidiInputs::inputName(port).c_str(),
+                        jack->portName(port).c_str());
+    if (frame.getMidiInput().openedInputs().empty())
+        std::printf("solohost-run: no MIDI input open\n");
+
     engine.setMetronomeOn(options.metronome);
     std::printf("solohost-run: %d click sounds, metronome %s, tempo %g\n", int(engine.getClickCount()),
                 options.metronome ? "on" : "off", engine.getTempo());
     std::printf("solohost-run: ready\n");
     std::fflush(stdout);
 
-    std::thread watcher(watch, std::cref(options), std::cref(frame), std::cref(signals));
+    std::thread watcher(watch, std::cref(options), std::ref(frame), std::cref(signals));
     juce::MessageManager::getInstance()->runDispatchLoop();
     watcher.join();
 
-    // The plug-in leaves the engine before it is closed; the devices stop first.
-    midi.closeAll();
-    engine.setMidiInDevice(nullptr);
-    audio->setProcessor(nullptr);
-    engine.setAudioHost(nullptr);
+    // The program's shutdown: the devices stop and the settings are saved,
+    // then the plug-in leaves the engine and is closed.
     const int64_t blocks = engine.blockCount();
-    engine.removePlug(0);
-    frame.setEffect(nullptr);
-    dispatch(effect, effMainsChanged, 0);
-    dispatch(effect, effClose);
-    audio.reset();
+    frame.saveAudioSettings();
+    frame.saveMidiSettings();
+    frame.closePlug(true);
+    engine.setFrame(nullptr);
     std::printf("solohost-run: %lld blocks\n", static_cast<long long>(blocks));
     std::fflush(stdout);
     return 0;

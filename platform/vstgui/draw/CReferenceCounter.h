@@ -88,4 +88,20 @@ SharedPointer<T> shared(T* object)
     return SharedPointer<T>::shared(object);
 }
 
+// Points holder at object (either may be null), remembering the new object
+// before forgetting the old one; answers whether anything changed.
+template <typename T>
+bool replaceShared(T*& holder, T* object)
+{
+    if (holder == object)
+        return false;
+    if (object)
+        object->remember();
+    T* old = holder;
+    holder = object;
+    if (old)
+        old->forget();
+    return true;
+}
+
 }  // namespace VSTGUI

@@ -169,6 +169,13 @@ TEST_F(RegistryTest, UnwritableMachineHiveFailsWithoutHarmingTheUserWrite)
     EXPECT_EQ(user("Both"), "x");
 }
 
+TEST_F(RegistryTest, AnInstallersFirstWriteMakesTheMachineHivesFolder)
+{
+    deleteTree(dir.file("machine"));
+    EXPECT_TRUE(registryWrite(0, "PlugPath64", "/opt/vst", "SOFTWARE/Brantwick/Marovia2"));
+    EXPECT_EQ(registryRead(0, "PlugPath64", "SOFTWARE/Brantwick/Marovia2"), "/opt/vst");
+}
+
 TEST_F(RegistryTest, DamagedLinesAreReportedAndTheOldHiveIsKept)
 {
     const std::string damaged = "key \"SOFTWARE/Brantwick/Marovia2\" {\n\"Good\" \"1\"\n\"Bad\" \"1\" \"2\"\n}\nstray line\n";

@@ -5,6 +5,7 @@
 // that hold the beats, and each note sounds one block after it was sent.
 #include "JackServerCheck.h"
 #include "Registry.h"
+#include "SnareKit.h"
 #include "TestKit.h"
 #include "TestSupport.h"
 
@@ -135,17 +136,9 @@ std::vector<int64_t> onsets(const std::vector<float>& signal, float threshold, i
     return found;
 }
 
-// One snare pad on key 36 under its own microphone: a 50 ms tone at 48 kHz.
 void installKit(const std::string& folder)
 {
-    testkit::KitSpec spec;
-    spec.pads = {"Snare"};
-    spec.mics = {{"Snare", 0.3f, 0}};
-    spec.layers = 1;
-    spec.takes = 1;
-    spec.rate = kRate;
-    spec.frames = kRate / 20;
-    ASSERT_TRUE(testkit::installAddOnLibrary(folder, spec, "MVX2_TestKit", "Test Kit"));
+    ASSERT_TRUE(testkit::installAddOnLibrary(folder, snareKitSpec(kRate), "MVX2_TestKit", "Test Kit"));
 }
 
 // The click folder below the installed resources, as the machine's "ResourcePath" names it.

@@ -5,17 +5,21 @@
 // back to the host with the same delta frames, reads the time info each block,
 // can be told to allocate inside processReplacing and, on request, calls the
 // host with any opcode from the request, its processing or a thread of its own.
-// TESTSYNTH_OUTPUTS (1, 2 or 32) sets its outputs.
+// TESTSYNTH_OUTPUTS (1, 2 or 32) sets its outputs. TESTSYNTH_MAIN_ONLY
+// leaves out the entry "VSTPluginMain" (only the legacy entries remain);
+// TESTSYNTH_NO_INSTANCE makes every entry answer null.
 #include "AudioEffectX.h"
 #include "TestSynthProtocol.h"
 #include "VstOpcodes.h"
 #include "VstStrings.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +31,29 @@
 namespace {
 
 int32_t legacyEntered = 0;
+std::atomic<TestSynthTrace*> trace{nullptr};
+
+// The host's calls worth tracing: not the idle and event traffic, not the tests' requests.
+void traceCall(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    TestSynthTrace* log = trace.load(std::memory_order_acquire);
+    if (log == nullptr || opcode == effEditIdle || opcode == effProcessEvents
+        || (opcode == effVendorSpecific && index == kTestSynthIndex))
+        return;
+    const int32_t at = log->count.fetch_add(1);
+    if (at >= TestSynthTrace::kCapacity)
+        return;
+    TestSynthTraceEntry& entry = log->entries[at];
+    entry.opcode = opcode;
+    entry.index = index;
+    entry.value = value;
+    entry.opt = opt;
+    entry.pointer = ptr;
+    entry.blocks = log->blocks.load();
+    if (opcode == effVendorSpecific && index == vstFourCC("brwk") && ptr != nullptr
+        && value != vstFourCC("opnm"))
+        std::snprintf(entry.text, sizeof(entry.text), "%s", static_cast<const char*>(ptr));
+}
 
 constexpr int32_t kNumPrograms = 2;
 constexpr int32_t kNumParams = 2;
@@ -74,6 +101,15 @@ public:
 
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override
     {
+        traceCall(opcode, index, value, ptr, opt);
+        if (opcode == effEditClose) {
+            if (TestSynthTrace* log = trace.load(std::memory_order_acquire)) {
+                log->editClosed.store(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(log->editCloseMilliseconds));
+            }
+            if (throwOnClose_)
+                throw std::runtime_error("the test synth's editor refuses to close");
+        }
         if (opcode == effEditKeyDown || opcode == effEditKeyUp) {
             report_.keyOpcode = opcode;
             report_.keyIndex = index;
@@ -222,6 +258,14 @@ public:
         }
         if (index != kTestSynthIndex)
             return 0;
+        if (value == kTestSynthTrace) {
+            trace.store(static_cast<TestSynthTrace*>(ptr), std::memory_order_release);
+            return 1;
+        }
+        if (value == kTestSynthThrowOnClose) {
+            throwOnClose_ = opt != 0.0f;
+            return 1;
+        }
         if (value == kTestSynthNames) {
             report_.namesOutputs = opt != 0.0f;
             return 1;
@@ -296,6 +340,11 @@ public:
     void processReplacing(float**, float** outputs, int32_t frames) override
     {
         ++report_.blocks;
+        if (TestSynthTrace* log = trace.load(std::memory_order_acquire)) {
+            log->blocks.fetch_add(1);
+            if (log->editClosed.load() != 0)
+                log->blocksAfterEditClose.fetch_add(1);
+        }
         if (const VstTimeInfo* time = getTimeInfo(~0))
             report_.lastTime = *time;
         else
@@ -450,6 +499,7 @@ private:
     int pending_ = 0;
     int heldNote_ = -1;
     bool echoOn_ = true;
+    bool throwOnClose_ = false;
     TestSynthHostCall pendingCall_;
     std::atomic<bool> callPending_{false};
     VstMidiEvent echoStore_[kMaxBlockEvents] = {};
@@ -458,6 +508,11 @@ private:
 
 AEffect* createTestSynth(audioMasterCallback host)
 {
+#ifdef TESTSYNTH_NO_INSTANCE
+    if (host)
+        host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f);
+    return nullptr;
+#endif
     if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
     AudioEffect* effect = new (std::nothrow) TestSynth(host);
@@ -471,10 +526,12 @@ AEffect* createTestSynth(audioMasterCallback host)
 #define TESTSYNTH_ENTRY VSTPluginMain
 #endif
 
+#ifndef TESTSYNTH_MAIN_ONLY
 extern "C" VST_EXPORT AEffect* TESTSYNTH_ENTRY(audioMasterCallback host)
 {
     return createTestSynth(host);
 }
+#endif
 
 // The legacy entry: one function exported as both "main" and "MAIN" (left
 // out where the synth is built into a program, which has a main of its own).

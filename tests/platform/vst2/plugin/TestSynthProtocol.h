@@ -5,6 +5,7 @@
 #include "VstEvents.h"
 #include "VstTimeInfo.h"
 
+#include <atomic>
 #include <cstdint>
 
 inline constexpr int32_t kTestSynthIndex = 0x4D767473;        // 'Mvts', also the unique id
@@ -18,6 +19,9 @@ inline constexpr intptr_t kTestSynthEcho = 0x6563686F;        // 'echo': opt 0 s
 inline constexpr intptr_t kTestSynthCallHost = 0x63616C6C;    // 'call': ptr TestSynthHostCall*, calls the host
 inline constexpr intptr_t kTestSynthNames = 0x6E616D65;       // 'name': opt 1 answers the standalone host's
                                                               // 'opnm': output 0 "Kick L", others fill all 64 bytes
+inline constexpr intptr_t kTestSynthTrace = 0x74726163;       // 'trac': ptr TestSynthTrace* (null: no more), kept
+                                                              // by the library and shared by its instances
+inline constexpr intptr_t kTestSynthThrowOnClose = 0x7468726F; // 'thro': opt 1 makes effEditClose throw
 
 // The known signal of output k at frame f (frames since the synth was switched
 // on): outputs from 2 on always carry it, outputs 0 and 1 in ramp mode. The
@@ -26,6 +30,31 @@ inline float testSynthRamp(int32_t output, int64_t frame)
 {
     return static_cast<float>(output + 1) / 64.0f + static_cast<float>(frame % 256) / 65536.0f;
 }
+
+// The host's calls of the synth's dispatcher in order (but for effEditIdle,
+// effProcessEvents and the tests' own requests), with its processReplacing
+// calls, in storage the test owns: it outlives the instances it traces.
+struct TestSynthTraceEntry
+{
+    int32_t opcode;
+    int32_t index;
+    intptr_t value;
+    float opt;
+    const void* pointer;
+    char text[32];       // effVendorSpecific with index 'brwk' and a pointer: the text there
+    int64_t blocks;      // processReplacing calls before this one
+};
+
+struct TestSynthTrace
+{
+    static constexpr int32_t kCapacity = 256;
+    std::atomic<int32_t> count{0};
+    TestSynthTraceEntry entries[kCapacity] = {};
+    std::atomic<int64_t> blocks{0};                // processReplacing calls
+    std::atomic<int32_t> editClosed{0};            // effEditClose has come
+    std::atomic<int64_t> blocksAfterEditClose{0};  // processReplacing calls after it
+    int32_t editCloseMilliseconds = 0;             // how long effEditClose takes
+};
 
 // Where the synth calls the host from.
 enum class HostCallPlace : int32_t

@@ -1,0 +1,95 @@
+// A control that shows its value as text: background picture or colour,
+// frame, optional shadow, font, face, alignment and colours. The text comes
+// from the value-to-text function when one is set, else the value with three
+// decimals. In ellipsis mode a text too wide for the view ends with "...".
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "CColor.h"
+#include "CControl.h"
+#include "CFontDesc.h"
+#include "DrawTypes.h"
+
+namespace VSTGUI {
+
+class CParamDisplay : public CControl
+{
+public:
+    // Fills text with the value's text; false: the default text is used.
+    using ValueToStringFunction = std::function<bool(float value, std::string& text, CParamDisplay* display)>;
+    // Reads a typed text into value; false when the text means no value.
+    using StringToValueFunction = std::function<bool(std::string_view text, float& value, CParamDisplay* display)>;
+
+    explicit CParamDisplay(const CRect& size, CBitmap* background = nullptr, int32_t style = 0);
+    CParamDisplay(const CParamDisplay& other);
+    ~CParamDisplay() override;
+
+    void draw(CDrawContext* context) override;
+
+    // --- looks ----------------------------------------------------------------
+    // The display keeps a reference to the font (null: the kit's 12 px font).
+    void setFont(CFontRef font);
+    CFontRef getFont() const { return font; }
+    void setTxtFace(int32_t face);
+    int32_t getTxtFace() const { return txtFace; }
+    void setHoriAlign(CHoriTxtAlign align);
+    CHoriTxtAlign getHoriAlign() const { return horiAlign; }
+    void setFontColor(const CColor& color);
+    CColor getFontColor() const { return fontColor; }
+    void setBackColor(const CColor& color);
+    CColor getBackColor() const { return backColor; }
+    void setFrameColor(const CColor& color);
+    CColor getFrameColor() const { return frameColor; }
+    void setShadowColor(const CColor& color);
+    CColor getShadowColor() const { return shadowColor; }
+    void setShadowOffset(const CPoint& shadowOffset);
+    CPoint getShadowOffset() const { return shadowOffset; }
+    virtual void setStyle(int32_t newStyle);
+    int32_t getStyle() const { return style; }
+    // Shapes drawn with antialiasing (text always is).
+    void setAntialias(bool state);
+    bool getAntialias() const { return antialias; }
+    void setEllipsis(bool state);
+    bool getEllipsis() const { return ellipsis; }
+    // Draws the text over the background without filling its rectangle.
+    void setTextTransparency(bool state);
+    bool getTextTransparency() const { return textTransparent; }
+
+    // --- conversions ----------------------------------------------------------
+    void setValueToStringFunction(ValueToStringFunction function) { valueToString = std::move(function); }
+    void setStringToValueFunction(StringToValueFunction function) { stringToValue = std::move(function); }
+    // The text the display shows for a value.
+    std::string textOfValue(float v);
+    // The value of a text (the function, else a plain decimal number).
+    bool valueOfText(std::string_view text, float& result);
+
+    CLASS_METHODS(CParamDisplay, CControl)
+
+protected:
+    // Background, frame and text in the view's rectangle (with the given
+    // picture, or the view's background).
+    virtual void drawText(CDrawContext* context, std::string_view text, CBitmap* picture = nullptr);
+    // Draws the text in rect with the display's font, face, colours, shadow and
+    // ellipsis mode.
+    void drawTextLine(CDrawContext* context, std::string_view text, const CRect& rect);
+
+    CFontRef font = nullptr;
+    int32_t txtFace = kNormalFace;
+    CHoriTxtAlign horiAlign = kCenterText;
+    CColor fontColor = kWhiteCColor;
+    CColor backColor = kBlackCColor;
+    CColor frameColor = kBlackCColor;
+    CColor shadowColor = kBlackCColor;
+    CPoint shadowOffset {1, 1};
+    int32_t style;
+    bool antialias = true;
+    bool ellipsis = false;
+    bool textTransparent = false;
+    ValueToStringFunction valueToString;
+    StringToValueFunction stringToValue;
+};
+
+}  // namespace VSTGUI

@@ -1,0 +1,136 @@
+// The real Marovia.so in the standalone program: located through the
+// installation's setting, opened by the main window, it knows the program by
+// its product name and drives the program's transport through the vendor
+// messages, which the engine's own time information shows; the program's
+// MIDI channel reaches the instrument's own channel filter.
+#include "HostFrameSupport.h"
+#include "HostTestSupport.h"
+#include "MidiInputMessage.h"
+#include "PlugSlot.h"
+#include "SnareKit.h"
+#include "TestKit.h"
+#include "VstOpcodes.h"
+#include "solohost.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kBlock = 256;
+
+struct RealInstrument : ::testing::Test
+{
+    testsupport::TempDir folder;
+    ScopedHives hives;
+    solohost engine{HostIdentity{"Marovia", Marovia2Frame::kRegistryKey, ""}};
+    ScriptedDialogs dialogs;
+    TestFrame frame{&engine, dialogs};
+    EngineOutputs outputs{kBlock};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            testkit::installAddOnLibrary(folder.file("kits"), snareKitSpec(kRate), "MVX2_TestKit", "Test Kit"));
+        ScopedHives::writeMachine(Marovia2Frame::kRegistryKey, "PlugPath64",
+                                  std::filesystem::path(MAROVIA_PLUGIN).parent_path().string());
+
+        engine.setFrame(&frame);
+        frame.sampleRateChanged(kRate);
+        ASSERT_TRUE(frame.loadPlugIn()) << dialogs.sequence();
+        frame.openPlug(frame.getEffect());
+        ASSERT_TRUE(frame.openPlugEditor());
+        ASSERT_NE(engine.getSlot(0), nullptr);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(frame.closePlug(true));
+        engine.setFrame(nullptr);
+    }
+
+    // The loudest sample of `blocks` blocks.
+    float play(int blocks)
+    {
+        float peak = 0.0f;
+        for (int b = 0; b < blocks; ++b) {
+            engine.process(outputs.data(), nullptr, kBlock);
+            for (int j = 0; j < kBlock; ++j)
+                peak = std::max(peak, std::fabs(outputs.buffers[0][size_t(j)]));
+        }
+        return peak;
+    }
+    // A note on a channel (1 to 16) and a tenth of a second of blocks after it.
+    float note(int channel)
+    {
+        const auto status = uint8_t(0x90 | (channel - 1));
+        engine.pushMidiInput(MidiInputMessage{packMidiMessage(status, 36, 120), 0});
+        const float peak = play(kRate / 10 / kBlock);
+        engine.pushMidiInput(MidiInputMessage{packMidiMessage(uint8_t(0x80 | (channel - 1)), 36, 0), 0});
+        play(kRate / 10 / kBlock);   // the sound dies away
+        return peak;
+    }
+};
+
+TEST_F(RealInstrument, ItDrivesTheProgramsTransportThroughTheVendorMessages)
+{
+    EXPECT_EQ(frame.getPlugInPath(), MAROVIA_PLUGIN);
+    EXPECT_EQ(dialogs.sequence(), "");
+    AEffect* effect = frame.getEffect();
+
+    // The song tempo of a state: the instrument tells the program ('temp').
+    void* data = nullptr;
+    const intptr_t size = effect->dispatcher(effect, effGetChunk, 0, 0, &data, 0.0f);
+    ASSERT_GT(size, 0);
+    std::string state(static_cast<const char*>(data), size_t(size - 1));
+    const size_t line = state.find("SyncToHost ");
+    ASSERT_NE(line, std::string::npos) << state;
+    state.replace(line, state.find('\n', line) - line, "SyncToHost 1 97.5");
+    ASSERT_NE(engine.getTempo(), 97.5);
+    effect->dispatcher(effect, effSetChunk, 0, intptr_t(state.size() + 1), state.data(), 0.0f);
+    EXPECT_EQ(engine.getTempo(), 97.5);
+
+    // Its song starts and stops the program's transport ('splp', 'stop').
+    play(2);
+    EXPECT_EQ(engine.getTimeInfo().flags & kVstTransportPlaying, 0);
+    frame.sendVendorSpecific(vstFourCC("strt"), nullptr, 0.0f);
+    VstTimeInfo time = engine.getTimeInfo();
+    EXPECT_NE(time.flags & kVstTransportPlaying, 0);
+    play(10);
+    time = engine.getTimeInfo();
+    EXPECT_NE(time.flags & kVstTransportPlaying, 0);
+    EXPECT_NEAR(time.ppqPos, 10.0 * kBlock * 97.5 / (kRate * 60.0), 1e-9) << "from the song's start, at its tempo";
+    frame.sendVendorSpecific(vstFourCC("stop"), nullptr, 0.0f);
+    time = engine.getTimeInfo();
+    EXPECT_EQ(time.flags & kVstTransportPlaying, 0);
+    EXPECT_EQ(time.flags & kVstPpqPosValid, 0);
+    const double stoppedAt = time.ppqPos;
+    play(4);
+    EXPECT_EQ(engine.getTimeInfo().ppqPos, stoppedAt) << "a stopped transport stands still";
+}
+
+TEST_F(RealInstrument, TheProgramsMidiChannelIsTheInstrumentsFilter)
+{
+    // Wait for the kit, which loads in the background, to sound.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    float heard = 0.0f;
+    while ((heard = note(1)) == 0.0f && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GT(heard, 0.0f) << "the kit never sounded";
+
+    // 'mich' 10 straight to the instrument: the engine still lets every channel through.
+    frame.sendVendorSpecific(vstFourCC("mich"), nullptr, 10.0f);
+    ASSERT_EQ(engine.getSlot(0)->channelMask(), 0xFFFF);
+    EXPECT_EQ(note(1), 0.0f) << "channel 1 is not heard";
+    EXPECT_EQ(note(11), 0.0f);
+    EXPECT_GT(note(10), 0.0f);
+    frame.sendVendorSpecific(vstFourCC("mich"), nullptr, 0.0f);
+    EXPECT_GT(note(1), 0.0f) << "0: all channels again";
+}
+
+}  // namespace
