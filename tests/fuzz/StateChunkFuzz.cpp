@@ -1,8 +1,8 @@
 // The instrument's state chunk as a host hands back a saved project: set
 // through effSetChunk on an instrument playing a small kit, read back through
-// effGetChunk, then one block of notes. Beyond crashes: a state the
-// instrument wrote, set again, writes the same text (nothing of the user's
-// setup changes or goes by a save and a reopen).
+// effGetChunk, set and read again, then one block of notes. Beyond crashes: a
+// state the instrument wrote, set again, writes the same text (nothing of the
+// user's setup changes or goes by a save and a reopen).
 //
 // With MAROVIA_FUZZ_SEEDS set to a folder, the program writes the states it
 // makes itself there (the seed corpus) and ends.
@@ -133,9 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     setChunk(std::string(reinterpret_cast<const char*>(data), size));
     std::string saved = getChunk();
-    host->render(notes, rendered);
-    if (saved.empty())
+    if (saved.empty()) {
+        host->render(notes, rendered);
         return 0;
+    }
     // The host saves the text, the user reopens the project: the same text.
     saved.pop_back();   // the terminating 0 the instrument adds
     setChunk(saved + '\0');
@@ -153,5 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                      again.c_str() + std::min(from, again.size()));
     }
     fuzzsupport::require(again == saved, "a state the instrument wrote reads back into another text");
+    // After the reopen, not between: a block brings the host's tempo, which a
+    // state following the host writes as it stands and ignores when read.
+    host->render(notes, rendered);
     return 0;
 }
