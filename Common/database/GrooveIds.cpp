@@ -20,6 +20,14 @@ bool isDecimalId(std::string_view text)
     return error == std::errc() && end == text.data() + text.size();
 }
 
+bool parseDecimalId(std::string_view text, int64_t& value)
+{
+    if (!isDecimalId(text))
+        return false;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return true;
+}
+
 std::vector<std::string> decimalIds(const std::vector<std::string>& ids, const char* what)
 {
     std::vector<std::string> kept;

@@ -13,6 +13,8 @@ namespace groovedb {
 // True for the canonical decimal text of a non-negative 64-bit integer:
 // digits only, no sign, no leading zero (but "0" itself).
 bool isDecimalId(std::string_view text);
+// The value of a text that passes isDecimalId; false (value untouched) otherwise.
+bool parseDecimalId(std::string_view text, int64_t& value);
 
 // The decimal ids of the list, in order; every other entry is logged with
 // what the list was for ("tag", "library", ...) and left out.

@@ -1,5 +1,7 @@
 #include "GrooveSchema.h"
 
+#include <span>
+
 namespace grooveschema {
 
 namespace {
@@ -10,6 +12,10 @@ std::string references(const std::string& table)
 {
     return "REFERENCES " + table + "(ID) ON UPDATE CASCADE ON DELETE CASCADE";
 }
+
+// The delete trigger after its name.
+constexpr const char* kDeleteTriggerBody =
+    "trig_delete_FTS4entity AFTER DELETE ON MIDIENTITY BEGIN DELETE FROM ent_fts where ent_fts.DocID=OLD.ID; END";
 
 // Uniqueness and primary keys skip a violating insert silently.
 const std::string kIgnore = "ON CONFLICT IGNORE";
@@ -149,7 +155,7 @@ std::vector<TableDefinition> makeGrooveTables()
     return tables;
 }
 
-std::string tagInserts(const char* group, std::initializer_list<const char*> tags)
+std::string tagInserts(const char* group, std::span<const char* const> tags)
 {
     // The group is looked up by name: in a file whose group ids differ (a
     // library database written elsewhere) literal ids would attach the tags
@@ -163,7 +169,7 @@ std::string tagInserts(const char* group, std::initializer_list<const char*> tag
     return sql;
 }
 
-std::string nameInserts(const char* table, std::initializer_list<const char*> names)
+std::string nameInserts(const char* table, std::span<const char* const> names)
 {
     std::string sql;
     for (const char* name : names)
@@ -191,23 +197,35 @@ const TableDefinition& favoritesTable()
 
 std::string deleteTriggerSql()
 {
-    return std::string("CREATE TRIGGER IF NOT EXISTS trig_delete_FTS4entity AFTER DELETE ON ") + "MIDIENTITY"
-           + " BEGIN " + "DELETE FROM " + "ent_fts" + " where " + "ent_fts" + ".DocID=OLD.ID; " + "END;";
+    return std::string("CREATE TRIGGER IF NOT EXISTS ") + kDeleteTriggerBody + ";";
+}
+
+std::string storedDeleteTriggerSql()
+{
+    return std::string("CREATE TRIGGER ") + kDeleteTriggerBody;
+}
+
+std::vector<std::string> columnNames(const TableDefinition& table)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : table.names)
+    {
+        if (name.rfind("CONSTRAINT ", 0) != 0 && name.rfind("FOREIGN KEY", 0) != 0)
+            names.push_back(name);
+    }
+    return names;
 }
 
 const std::vector<std::string>& defaultRowRuns()
 {
     static const std::vector<std::string> runs = {
         "INSERT into TAGGROUP(Name, IsFactory) values('Type', 1);",
-        tagInserts("Type", {"Beat", "Fill", "Ending", "Straight", "Swing", "Half Time", "Normal Time", "Double Time",
-                            "Soft Hits", "Medium Hits", "Hard Hits"}),
+        tagInserts("Type", kTypeTags),
         "INSERT into TAGGROUP(Name, IsFactory) values('Play Style', 1);",
-        tagInserts("Play Style", {"Shuffle"}),
+        tagInserts("Play Style", kPlayStyleTags),
         "INSERT into GENRE(Name) values('Any');",
-        nameInserts("RESOLUTION",
-                    {"1/4", "1/8", "1/16", "1/32", "1/4 Triplet", "1/8 Triplet", "1/16 Triplet", "1/32 Triplet"}),
-        nameInserts("TIMESIGS",
-                    {"2/4", "3/4", "4/4", "5/4", "6/4", "7/4", "5/8", "6/8", "7/8", "9/8", "11/8", "12/8"}),
+        nameInserts("RESOLUTION", kResolutionNames),
+        nameInserts("TIMESIGS", kTimeSignatureNames),
     };
     return runs;
 }

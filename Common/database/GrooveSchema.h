@@ -28,8 +28,25 @@ inline constexpr const char* kFullTextTables[] = {"ent_fts", "rel_fts"};
 
 // Deleting a groove deletes its full-text document.
 std::string deleteTriggerSql();
+// The same trigger as sqlite_master keeps its text.
+std::string storedDeleteTriggerSql();
+inline constexpr const char* kDeleteTriggerName = "trig_delete_FTS4entity";
+
+// The column names of a table in order (its constraint entries left out).
+std::vector<std::string> columnNames(const TableDefinition& table);
 
 // The default rows, as the seven texts inserted one run each, in order.
 const std::vector<std::string>& defaultRowRuns();
+
+// Names of the default rows, in their order: the tags of the groups 'Type'
+// and 'Play Style', the resolutions and the time signatures.
+inline constexpr const char* kTypeTags[] = {"Beat",      "Fill",        "Ending",      "Straight",
+                                            "Swing",     "Half Time",   "Normal Time", "Double Time",
+                                            "Soft Hits", "Medium Hits", "Hard Hits"};
+inline constexpr const char* kPlayStyleTags[] = {"Shuffle"};
+inline constexpr const char* kResolutionNames[] = {"1/4",         "1/8",         "1/16",         "1/32",
+                                                   "1/4 Triplet", "1/8 Triplet", "1/16 Triplet", "1/32 Triplet"};
+inline constexpr const char* kTimeSignatureNames[] = {"2/4", "3/4", "4/4", "5/4", "6/4",  "7/4",
+                                                      "5/8", "6/8", "7/8", "9/8", "11/8", "12/8"};
 
 }  // namespace grooveschema

@@ -9,12 +9,12 @@ size_t PendingSql::set(std::string sql)
     return dropped;
 }
 
-size_t PendingSql::setBound(std::string sql, std::vector<std::string> values)
+size_t PendingSql::setBound(std::string sql, std::vector<std::string> values, uint64_t integerValues)
 {
     std::lock_guard lock(lock_);
     const size_t dropped = statements_.size();
     statements_.clear();
-    statements_.push_back({std::move(sql), std::move(values), true, currentUnit_});
+    statements_.push_back({std::move(sql), std::move(values), true, currentUnit_, integerValues});
     return dropped;
 }
 
@@ -24,10 +24,17 @@ void PendingSql::append(std::string sql)
     statements_.push_back({std::move(sql), {}, false, currentUnit_});
 }
 
-void PendingSql::appendBound(std::string sql, std::vector<std::string> values)
+void PendingSql::appendBound(std::string sql, std::vector<std::string> values, uint64_t integerValues)
 {
     std::lock_guard lock(lock_);
-    statements_.push_back({std::move(sql), std::move(values), true, currentUnit_});
+    statements_.push_back({std::move(sql), std::move(values), true, currentUnit_, integerValues});
+}
+
+void PendingSql::append(PendingStatement statement)
+{
+    std::lock_guard lock(lock_);
+    statement.unit = currentUnit_;
+    statements_.push_back(std::move(statement));
 }
 
 void PendingSql::beginUnit()

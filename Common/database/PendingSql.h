@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ struct PendingStatement
     std::vector<std::string> values;   // bound to parameters 1..n
     bool bound = false;                // run as one prepared statement with values
     int unit = 0;                      // 0: belongs to the run as a whole
+    // Values that are row ids: bit i set binds values[i] as a 64-bit integer
+    // (its text must be a decimal id).
+    uint64_t integerValues = 0;
 };
 
 class PendingSql
@@ -24,9 +28,10 @@ public:
     // Replaces every queued statement by one text; answers how many it dropped.
     size_t set(std::string sql);
     // The same with one statement whose values are bound.
-    size_t setBound(std::string sql, std::vector<std::string> values);
+    size_t setBound(std::string sql, std::vector<std::string> values, uint64_t integerValues = 0);
     void append(std::string sql);
-    void appendBound(std::string sql, std::vector<std::string> values);
+    void appendBound(std::string sql, std::vector<std::string> values, uint64_t integerValues = 0);
+    void append(PendingStatement statement);
     // Statements queued between these two calls form one unit.
     void beginUnit();
     void endUnit();

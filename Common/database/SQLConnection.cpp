@@ -10,6 +10,7 @@
 #include "SQLErrorLog.h"
 #include "SQLExecuteThread.h"
 #include "SQLQuery.h"
+#include "SQLiteSafety.h"
 
 namespace {
 
@@ -244,8 +245,7 @@ int SQLConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
 int SQLConnection::openReadOnlyFlow(int readOnly)
 {
     sqlite3* h = nullptr;
-    const int code = readOnly == 1 ? sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr)
-                                   : sqlite3_open(path.c_str(), &h);
+    const int code = groovedb::openHandle(path, readOnly == 1, true, &h);
     db.store(h, std::memory_order_release);
     if (code != SQLITE_OK)
     {
@@ -269,7 +269,7 @@ int SQLConnection::openReadOnlyFlow(int readOnly)
 int SQLConnection::openWritableFlow(int kind, bool skipIntegrityCheck, bool existed)
 {
     sqlite3* h = nullptr;
-    int code = sqlite3_open(path.c_str(), &h);
+    int code = groovedb::openHandle(path, false, true, &h);
     db.store(h, std::memory_order_release);
     if (code == SQLITE_OK)
         code = sqlite3_db_config(h, SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotBytes, kLookasideSlots);
@@ -699,9 +699,9 @@ void SQLConnection::setPendingSql(std::string sql)
     reportReplacedStatements(pendingSql.set(std::move(sql)));
 }
 
-void SQLConnection::setPendingStatement(std::string sql, std::vector<std::string> values)
+void SQLConnection::setPendingStatement(std::string sql, std::vector<std::string> values, uint64_t integerValues)
 {
-    reportReplacedStatements(pendingSql.setBound(std::move(sql), std::move(values)));
+    reportReplacedStatements(pendingSql.setBound(std::move(sql), std::move(values), integerValues));
 }
 
 void SQLConnection::reportReplacedStatements(size_t dropped) const
@@ -717,7 +717,7 @@ void SQLConnection::appendDeleteById(const std::string& table, const std::string
         logError("Not a row id of %s: '%s'\n", table.c_str(), id.c_str());
         return;
     }
-    pendingSql.append("DELETE FROM " + table + " where ID=" + id + ";");
+    pendingSql.appendBound("DELETE FROM " + table + " where ID=?;", {id}, 1);
 }
 
 void SQLConnection::appendLibraryParent(const std::string& libraryId, const std::string& parentKey)
@@ -759,8 +759,23 @@ int SQLConnection::runBound(const PendingStatement& statement, SQLConnectionCall
     for (size_t i = 0; i < statement.values.size() && code == SQLITE_OK; ++i)
     {
         const std::string& value = statement.values[i];
-        code = sqlite3_bind_text(prepared, static_cast<int>(i + 1), value.data(), static_cast<int>(value.size()),
-                                 SQLITE_TRANSIENT);
+        const int parameter = static_cast<int>(i + 1);
+        if (i < 64 && (statement.integerValues >> i & 1u) != 0)
+        {
+            int64_t id = 0;
+            if (!groovedb::parseDecimalId(value, id))
+            {
+                message = "parameter " + std::to_string(parameter) + " is not a row id: '" + value + "'";
+                sqlite3_finalize(prepared);
+                return SQLITE_MISMATCH;
+            }
+            code = sqlite3_bind_int64(prepared, parameter, id);
+        }
+        else
+        {
+            code = sqlite3_bind_text(prepared, parameter, value.data(), static_cast<int>(value.size()),
+                                     SQLITE_TRANSIENT);
+        }
     }
     if (code != SQLITE_OK)
     {

@@ -119,15 +119,18 @@ public:
     void appendPendingSql(std::string sql) { pendingSql.append(std::move(sql)); }
     // Replaces what is queued (like setPendingSql) by one statement with its
     // values bound as parameters.
-    void setPendingStatement(std::string sql, std::vector<std::string> values);
-    void appendPendingStatement(std::string sql, std::vector<std::string> values)
+    void setPendingStatement(std::string sql, std::vector<std::string> values, uint64_t integerValues = 0);
+    // integerValues: bit i binds values[i], a decimal id, as an integer.
+    void appendPendingStatement(std::string sql, std::vector<std::string> values, uint64_t integerValues = 0)
     {
-        pendingSql.appendBound(std::move(sql), std::move(values));
+        pendingSql.appendBound(std::move(sql), std::move(values), integerValues);
     }
     void beginPendingUnit() { pendingSql.beginUnit(); }
     void endPendingUnit() { pendingSql.endUnit(); }
     size_t pendingStatementCount() const { return pendingSql.size(); }
-    // "DELETE FROM table where ID=id;"; the id must be one the database produced.
+    // Queues the delete of the row with that id, bound as an integer; an id
+    // that is not a decimal integer is logged and queues nothing. The table
+    // is a name of the program's own.
     void appendDeleteById(const std::string& table, const std::string& id);
     // Queues an insert into LIBRARY_PARENTS with both values bound.
     void appendLibraryParent(const std::string& libraryId, const std::string& parentKey);
@@ -197,6 +200,14 @@ protected:
     bool abandonSavepoint(const char* name);
     // sqlite3_exec without rows; the message of a failure in message.
     int exec(const std::string& sql, std::string* message = nullptr);
+    // One pending statement on the handle, rows to target; SQLite's code,
+    // with the failure's text in message. Nothing is logged.
+    int runStatement(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message)
+    {
+        return statement.bound ? runBound(statement, target, message) : runPlain(statement, target, message);
+    }
+    int runPlain(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
+    int runBound(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
     // Joins and deletes the background worker. Derived classes call it in
     // their destructors: the worker calls their executePendingSql.
     void finishExecuteThread();
@@ -217,8 +228,6 @@ private:
     std::string pragmaValue(const char* sql);
     void checkForeignKeys();
     void dropAllObjects();
-    int runPlain(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
-    int runBound(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
     void reportReplacedStatements(size_t dropped) const;
 
     struct OpenSavepoint

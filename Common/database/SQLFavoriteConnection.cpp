@@ -5,6 +5,7 @@
 #include "GrooveSchema.h"
 #include "Log.h"
 #include "SQLQuery.h"
+#include "SQLiteSafety.h"
 
 SQLFavoriteConnection::SQLFavoriteConnection(std::string databasePath) : SQLConnection(std::move(databasePath), nullptr)
 {
@@ -22,7 +23,7 @@ int SQLFavoriteConnection::open(int readOnly, int, bool skipIntegrityCheck)
     sqlite3* h = nullptr;
     if (readOnly == 1)
     {
-        const int code = sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+        const int code = groovedb::openHandle(path, true, true, &h);
         db.store(h, std::memory_order_release);
         loadDefaultIds(false);
         if (code != SQLITE_OK)
@@ -33,7 +34,7 @@ int SQLFavoriteConnection::open(int readOnly, int, bool skipIntegrityCheck)
         return code;
     }
 
-    int code = sqlite3_open(path.c_str(), &h);
+    int code = groovedb::openHandle(path, false, true, &h);
     db.store(h, std::memory_order_release);
     if (code != SQLITE_OK)
     {

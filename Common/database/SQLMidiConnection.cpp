@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "SQLCallbacks.h"
 #include "SQLQuery.h"
+#include "SQLiteSafety.h"
 #include "Stopwatch.h"
 
 namespace {
@@ -297,11 +298,11 @@ int SQLMidiConnection::runForeground(const std::string& sql)
     return runPendingSql(false);
 }
 
-int SQLMidiConnection::runForeground(const std::string& sql, std::vector<std::string> values)
+int SQLMidiConnection::runForeground(const std::string& sql, std::vector<std::string> values, uint64_t integerValues)
 {
     if (!idle.load(std::memory_order_acquire))
         return kRefusedBusy;
-    setPendingStatement(sql, std::move(values));
+    setPendingStatement(sql, std::move(values), integerValues);
     return runPendingSql(false);
 }
 

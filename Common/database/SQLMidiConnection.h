@@ -3,7 +3,9 @@
 // transaction, batches for background queries, an abort that waits for the
 // running work, a second connection on the same file with the same state,
 // the derived search data (sort indexes, full-text documents, value ranges,
-// kit counts), the filter lists and lookups, and the ranked groove search.
+// kit counts), the filter lists and lookups, the ranked groove search, the
+// cached default ids, library rows, tags and name tables, and the merge of
+// library databases.
 //
 // Outside values never enter statement text: names, paths and MATCH texts
 // are bound, ids are checked to be decimal integers and bound too (lists as
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GrooveDatabaseRecords.h"
@@ -24,6 +27,9 @@
 
 class PieceVendor;
 class SQLMidiConnectionHelper;
+namespace groovedb {
+class StatementDeadline;
+}
 class SQLQuery;
 
 class SQLMidiConnection : public SQLConnection
@@ -179,6 +185,91 @@ public:
     // makes the empty filter's availability read it again.
     void markAllFilterIdsCurrent();
 
+    // Cached default ids ----------------------------------------------------
+    // The folder of the core groove library that holds its straight 4/4
+    // endings, and the ending the editor falls back to.
+    static constexpr const char* kDefaultEndingFolder = "01_@MAROVIA_2_GROOVES/90@Endings/01@Straight 4#4/";
+    static constexpr const char* kDefaultEndingFile = "Variation_01.mid";
+    // The library folder of the core percussion grooves.
+    static constexpr const char* kPercussionLibraryPath = "02_@MAROVIA_2_PERCUSSION";
+    // The setting that renames display names of first-generation libraries:
+    // "old name|current name|old name|current name...". Empty by default.
+    static constexpr const char* kLegacyNamesSetting = "LegacyLibraryNames";
+
+    // Fills the tag, genre, time-signature and resolution ids, the library
+    // list, allFilterIds and defaultGroove (with librariesOnly the library
+    // list only). A lookup that finds nothing leaves its member as it was.
+    // Error logging is on afterwards.
+    void loadDefaultIds(bool librariesOnly) override;
+    // The grooves of the core percussion library with that power hand and
+    // time signature that carry the cached Swing (else Straight) tag, lowest
+    // intensity first, as (ID, Path, file name, Intensity) rows in resultRows.
+    // Ids that are not decimal integers are logged and give no rows.
+    void findPercussionGrooves(std::string powerHandId, std::string timeSigId, bool swing);
+    // The display name of a library folder name (title case, "_" as blanks,
+    // the text after "@"), then renamed by the legacy name table. With
+    // alreadyFormatted only the legacy table applies.
+    std::string libraryDisplayName(std::string name, bool alreadyFormatted);
+    // Counts the inserts into MIDIENTITY in insertedEntities.
+    int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override;
+
+    // Library rows, tags and name tables -------------------------------------
+    // Queued statements wait for the next run. Names, paths and versions are
+    // bound as texts; ids are bound as integers, and an id that is not a
+    // decimal integer is logged and queues nothing.
+    // Creates the library row (Name and Path both the library text) or
+    // updates its version (unless empty) and its display name.
+    void queueLibraryUpsert(std::string library, std::string version);
+    void addTagGroupWithTag(std::string groupName, std::string tagName, bool isFactory);
+    void queueInsertTagGroup(std::string groupName, bool isFactory);
+    // Only when the group exists when the statement runs.
+    virtual void queueInsertTag(std::string tagName, std::string groupName, bool isFactory);
+    // isFactory: "0" or "1".
+    void queueAddTagToGroove(std::string entityId, std::string tagId, std::string isFactory);
+    // Tags (or untags) every groove whose folder lies below one of the folder
+    // texts (a case-sensitive path prefix ending on a folder boundary), at
+    // once, together with what was queued before. Answers the run's result.
+    int tagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds, bool isFactory);
+    void queueRemoveTagFromGroove(std::string entityId, std::string tagId);
+    int untagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds);
+    // Nothing for an empty name.
+    virtual void queueInsertKitPiece(std::string name);
+    void queueInsertTimeSignature(std::string name);
+    void queueInsertFileName(std::string name);
+    void queueInsertHeader(std::string name);
+    virtual void queueDeleteGroove(std::string entityId);
+    virtual void queueRenameGroove(std::string entityId, std::string name);
+    // Sets one column of the row whose key column equals the id. Table and
+    // column names are the program's own (plain identifiers, else refused).
+    void buildUpdateStatement(std::string table, std::string column, std::string value, std::string keyColumn,
+                              std::string keyValue);
+    std::string getDatabasePath() const { return path; }
+    int getAddedGrooveCount() override { return addedGrooveCount.load(std::memory_order_acquire); }
+
+    // Library merge ----------------------------------------------------------
+    // Each checks the file first (alone, read-only: integrity, version 4, the
+    // tables and columns of a groove database, no views or foreign
+    // triggers), attaches it read-only as schema B and runs its statements in
+    // one savepoint: on the first failure everything is rolled back and the
+    // database is as it was. B is detached on every way out. False, with a
+    // log line, for a refused file, a failure, a connection inside a
+    // transaction or busy with a background run.
+    //
+    // Every row of the file the database lacks; new libraries get Version -1.
+    bool mergeLibraryDatabase(const char* path);
+    // The grooves of the library with that path in source's file, with the
+    // lookup rows they use; assignments to tags the database lacks are left
+    // out. A library without grooves copies nothing (true).
+    bool copyLibraryFrom(std::string libraryPath, const SQLMidiConnection& source);
+    // Rolls back what an unfinished merge wrote and detaches B.
+    void abortMerge();
+    // As one unit: deletes the library with that path (with its grooves),
+    // merges the library database and writes the version it records. The
+    // file must hold that library and no other.
+    bool replaceLibraryFromDatabase(const std::string& databasePath, const std::string& libraryPath);
+    // Bound on the time of one merge's check and of its statements.
+    double mergeTimeLimitSeconds = 600.0;
+
     SQLMidiConnectionHelper* helper() const { return services; }
 
     // State copied into clones.
@@ -234,7 +325,7 @@ private:
     // resultRows. While a background run is active nothing is queued or run:
     // kRefusedBusy.
     int runForeground(const std::string& sql);
-    int runForeground(const std::string& sql, std::vector<std::string> values);
+    int runForeground(const std::string& sql, std::vector<std::string> values, uint64_t integerValues = 0);
     // One statement as a background run (rows to the run's listener); refused
     // with a log line and nothing queued while another one is active.
     int runInBackground(const std::string& sql, std::vector<std::string> values);
@@ -256,6 +347,38 @@ private:
     static std::vector<TagGroupInfo> tagGroupsOfRows(const std::vector<ResultRow>& rows, bool withFactoryFlags);
     // The statement of searchGrooves for the current sort column and filter.
     std::string searchStatement(bool favoritesOnly);
+
+    // The statements queueLibraryUpsert queues.
+    std::vector<PendingStatement> libraryUpsertStatements(const std::string& library, std::string version);
+    // The folder texts as bound whole-folder prefixes; empty ones are logged
+    // and left out.
+    std::vector<std::string> folderPrefixes(const std::vector<std::string>& folders, const char* what);
+    // Checks the file, attaches it as B, re-inspects it there and opens the
+    // merge savepoint; false (everything undone, logged) when any step fails.
+    bool beginMerge(const std::string& sourcePath, const std::string* expectedLibraryPath,
+                    std::vector<MidiLibraryInfo>& sourceLibraries);
+    // Runs the statements in order inside the merge; false at the first failure.
+    bool runMergeStatements(const std::vector<PendingStatement>& statements);
+    // The same for statements that read the attached file: its schema is
+    // not trusted meanwhile.
+    bool readSource(const std::vector<PendingStatement>& statements);
+    // Releases (ok) or rolls back the merge savepoint, detaches B and ends
+    // the execution; true when the merge was committed.
+    bool finishMerge(bool ok);
+    void detachSource();
+    bool mergeRefused(const char* what, const std::string& sourcePath);
+
+    // Legacy library display names: (old, current), read once from the
+    // setting "LegacyLibraryNames".
+    std::vector<std::pair<std::string, std::string>> legacyLibraryNames_;
+    bool legacyLibraryNamesRead_ = false;
+    // The merge under way: its source, whether B is attached, whether the
+    // savepoint is open, its first failure code and its deadline.
+    std::string mergeSource_;
+    bool sourceAttached_ = false;
+    bool mergeSavepointOpen_ = false;
+    int mergeFailure_ = 0;
+    std::unique_ptr<groovedb::StatementDeadline> mergeDeadline_;
 
     SQLMidiConnectionHelper* services;
     bool batchOpenedTransaction_ = false;

@@ -450,6 +450,28 @@ void Mixer::effectLatencyChanged()
     handOver_.store(kDelaysPending, std::memory_order_release);
 }
 
+bool Mixer::followEffectLatencies()
+{
+    if (!latcomp || orderPending())
+        return false;
+    auto moved = [](OutChannel& channel) {
+        if (channel.leftPartner != nullptr || channel.effectsDisabled)
+            return false;
+        int sum = 0;
+        for (EffectBag& slot : channel.effectSlots)
+            sum += slot.latency();
+        return sum != channel.effectsLatency;
+    };
+    bool changed = false;
+    for (OutChannel* channel : activeOrder_)
+        changed = moved(*channel) || changed;
+    for (OutChannel* out : outputs)
+        changed = moved(*out) || changed;
+    if (changed)
+        effectLatencyChanged();
+    return changed;
+}
+
 bool Mixer::orderPending() const
 {
     const uint8_t state = handOver_.load(std::memory_order_acquire);

@@ -98,6 +98,11 @@ public:
     // Effect latencies changed: the delays of the order in force are staged
     // again and handed over like an order.
     void effectLatencyChanged();
+    // Asks every channel's effects for their latency (a switch inside an
+    // effect can move it while it plays) and, when one differs from what the
+    // delays in force were sized for, stages them again. Idle; answers
+    // whether it did.
+    bool followEffectLatencies();
     // Gives the tempo to the effects of every channel (right halves of pairs
     // and channels with their effects disabled left out). Audio thread.
     void setEffectTempo(double bpm);

@@ -344,6 +344,7 @@ int32_t Zod2Idiz::fxIdle()
 {
     collectRetired();   // MIDI-learn and host bindings the audio thread has moved past
     retirer.collect();  // samples and pad storage likewise
+    mixer.followEffectLatencies();   // a switch inside an effect may have moved its latency
     const int32_t answer = MVSongTrackPlug::fxIdle();
     if (idleHook)
         idleHook->onIdle();

@@ -1,14 +1,19 @@
 // A full effect rack, 20 slots of the cheapest real engines, as a real-time
 // factor (seconds of stereo audio per second of processing) for host blocks
-// of 32 to 8192 samples and for lengths that are not multiples of 16.
+// of 32 to 8192 samples and for lengths that are not multiples of 16; and a
+// mixer's worth of channel racks (24 stereo channels of five engines each at
+// 128-frame blocks) as nanoseconds per channel-sample.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "EffectEngines.h"
+#include "BlockMath.h"
 #include "EffectRack.h"
 #include "EngineFactory.h"
 
@@ -84,5 +89,87 @@ BENCHMARK(BM_Rack)
     ->ArgsProduct({{44100, 48000, 96000},
                    {32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 10, 100, 441, 1000, 4097}})
     ->MinTime(0.05);
+
+// 24 channels, each with a rack of five engines in its first row, every
+// host block 128 frames of noise at about −20 dBFS: nanoseconds per
+// channel-sample (one frame of one stereo channel). The rack's own checks for
+// samples that are not numbers are part of the figure; checks_share_percent
+// times the same checks alone (both input channels made finite, the output
+// of every slot tested, per 16-sample block) against it.
+void BM_ChannelRacks(benchmark::State& state)
+{
+    constexpr int32_t kChannels = 24;
+    constexpr int32_t kFrames = 128;
+    const float rate = 48000.0f;
+    static const std::vector<int32_t> ids = availableEngines();
+    std::vector<std::unique_ptr<EffectRack>> racks;
+    for (int32_t channel = 0; channel < kChannels; ++channel) {
+        auto rack = std::make_unique<EffectRack>();
+        rack->setFormat(rate, 2, 2);
+        rack->setTempo(120.0f);
+        for (int32_t slot = 0; slot < kSlotsPerRow; ++slot)
+            rack->insertEngine(ids[size_t(slot + channel) % ids.size()], 0, slot, false, nullptr);
+        rack->reset();
+        racks.push_back(std::move(rack));
+    }
+    std::vector<std::vector<float>> signal(2 * kChannels, std::vector<float>(kFrames));
+    std::vector<std::vector<float>> output(2 * kChannels, std::vector<float>(kFrames));
+    std::mt19937 random(5);
+    std::normal_distribution<float> noise(0.0f, 0.1f);
+    for (auto& channel : signal)
+        for (float& x : channel)
+            x = noise(random);
+    for (auto _ : state) {
+        for (int32_t channel = 0; channel < kChannels; ++channel) {
+            const float* ins[2] = {signal[size_t(2 * channel)].data(), signal[size_t(2 * channel + 1)].data()};
+            float* outs[2] = {output[size_t(2 * channel)].data(), output[size_t(2 * channel + 1)].data()};
+            racks[size_t(channel)]->processHost(outs, ins, kFrames, false, nullptr, 0);
+        }
+        benchmark::DoNotOptimize(output[0].data());
+        benchmark::ClobberMemory();
+    }
+    const double channelSamples = double(state.iterations()) * kChannels * kFrames;
+    state.counters["ns_per_channel_sample"] =
+        benchmark::Counter(channelSamples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+
+    // The checks alone, as often as the racks ran them, best of five rounds
+    // against the racks' best of five rounds.
+    auto timeRounds = [&](auto&& body) {
+        double best = 1e30;
+        for (int round = 0; round < 5; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int64_t i = 0; i < 200; ++i)
+                body();
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    const double racksSeconds = timeRounds([&] {
+        for (int32_t channel = 0; channel < kChannels; ++channel) {
+            const float* ins[2] = {signal[size_t(2 * channel)].data(), signal[size_t(2 * channel + 1)].data()};
+            float* outs[2] = {output[size_t(2 * channel)].data(), output[size_t(2 * channel + 1)].data()};
+            racks[size_t(channel)]->processHost(outs, ins, kFrames, false, nullptr, 0);
+        }
+        benchmark::ClobberMemory();
+    });
+    dsp::SignalBuffer slotOutput[2] = {};
+    bool allFinite = true;
+    const double checksSeconds = timeRounds([&] {
+        for (int32_t channel = 0; channel < kChannels; ++channel) {
+            for (int32_t at = 0; at < kFrames; at += dsp::kBlockSize) {
+                for (int32_t c = 0; c < 2; ++c)  // finite noise: read, never rewritten
+                    benchmark::DoNotOptimize(dsp::blockReplaceNonFinite(signal[size_t(2 * channel + c)].data() + at));
+                for (int32_t slot = 0; slot < kSlotsPerRow; ++slot) {
+                    benchmark::DoNotOptimize(slotOutput);
+                    allFinite = dsp::blocksAreFinite(slotOutput[0].samples(), 2) && allFinite;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(allFinite);
+        benchmark::ClobberMemory();
+    });
+    state.counters["checks_share_percent"] = 100.0 * checksSeconds / racksSeconds;
+}
+BENCHMARK(BM_ChannelRacks)->MinTime(1.0);
 
 }  // namespace

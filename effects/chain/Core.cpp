@@ -1,5 +1,6 @@
 #include "Core.h"
 
+#include "EffectRack.h"
 #include "Log.h"
 #include "Preset.h"
 #include "PresetXml.h"
@@ -8,11 +9,8 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -40,7 +38,7 @@ int32_t rackChannels(int32_t count)
 
 }  // namespace
 
-Core::Core() : InstanceCounter<Core>(this)
+Core::Core(float sampleRate) : InstanceCounter<Core>(this)
 {
     {
         // Decided and entered under the registry's lock: a last core leaving
@@ -50,9 +48,13 @@ Core::Core() : InstanceCounter<Core>(this)
             SharedRes::initialise();
         enterRegistry();
     }
+    // The format before the preset: nothing is built twice.
+    setFormat(getInputs(), getOutputs(), sampleRate);
     preset = std::make_unique<Preset>();
-    preset->setFormat(getSampleRate(), getInputs(), getOutputs());
+    preset->setFormat(getSampleRate(), rackChannels(getInputs()), rackChannels(getOutputs()));
     preset->setTempo(getTempo());
+    preset->getRack()->attachAudioThread();
+    liveRack_.store(preset->getRack(), std::memory_order_release);
     std::lock_guard guard(coreListLock());
     std::vector<Core*>*& list = coreList();
     if (list == nullptr)
@@ -75,6 +77,7 @@ Core::~Core()
             }
         }
     }
+    liveRack_.store(nullptr, std::memory_order_release);
     preset.reset();
     // The registry base leaves next and deletes the shared resources when
     // this was the last core.
@@ -99,114 +102,90 @@ void Core::releaseSharedResourcesIfUnused()
         SharedRes::deleteInstance();
 }
 
-// ---------------------------------------------------------------- the audio lock
-
-namespace {
-
-inline void cpuPause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#endif
-}
-
-}  // namespace
-
-Core::ControlHold::ControlHold(Core& core) : core_(core)
-{
-    // The audio thread goes first: a control thread that finds it waiting
-    // lets it have the lock at the next release.
-    while (core_.audioWaiting.load(std::memory_order_acquire))
-        std::this_thread::yield();
-    core_.lock.lock();
-}
-
-Core::ControlHold::~ControlHold()
-{
-    core_.lock.unlock();
-}
-
-bool Core::enterForAudio()
-{
-    if (lock.try_lock())
-        return true;
-    audioWaiting.store(true, std::memory_order_release);
-    const auto deadline = std::chrono::steady_clock::now() + kAudioWaitLimit;
-    bool entered = false;
-    while (!(entered = lock.try_lock()) && std::chrono::steady_clock::now() < deadline)
-        cpuPause();
-    audioWaiting.store(false, std::memory_order_release);
-    if (!entered)
-        skipped.fetch_add(1, std::memory_order_relaxed);
-    return entered;
-}
-
 // ---------------------------------------------------------------- audio thread
 
 bool Core::process(float* const* channels, int32_t frames, float* const* sidechain, int32_t sidechainCount)
 {
-    if (!enterForAudio())
-        return false;
-    std::unique_lock audio(lock, std::adopt_lock);
-    applyPendingClock();
-    // In place: inputs and outputs are the same first channels.
-    const float* ins[kMaxChannels];
-    float* outs[kMaxChannels];
-    const int32_t inputs = std::min(getInputs(), kMaxChannels);
-    const int32_t outputs = std::min(getOutputs(), kMaxChannels);
-    for (int32_t c = 0; c < inputs; ++c)
-        ins[c] = channels[c];
-    for (int32_t c = 0; c < outputs; ++c)
-        outs[c] = channels[c];
-    const float* side[kMaxChannels];
-    const int32_t sideCount = sidechain != nullptr ? std::clamp(sidechainCount, 0, kMaxChannels) : 0;
-    for (int32_t c = 0; c < sideCount; ++c)
-        side[c] = sidechain[c];
-    preset->process(outs, ins, frames, sideCount > 0 ? side : nullptr, sideCount);
-    return true;
+    return processWithCounts(channels, getInputs(), getOutputs(), frames, sidechain, sidechainCount);
 }
 
 bool Core::processWithCounts(float* const* channels, int32_t inputs, int32_t outputs, int32_t frames,
                              float* const* sidechain, int32_t sidechainCount)
 {
-    if (!enterForAudio())
+    if (channels == nullptr || frames <= 0 || inputs < 1 || outputs < 1)
         return false;
-    std::unique_lock audio(lock, std::adopt_lock);
-    if (inputs != getInputs() || outputs != getOutputs())
-        setFormat(inputs, outputs, getSampleRate());
-    return process(channels, frames, sidechain, sidechainCount);
+    inputs = std::min(inputs, kMaxChannels);
+    outputs = std::min(outputs, kMaxChannels);
+
+    // Entering a block: from here until the second increment a control
+    // thread that swapped the rack waits before it frees the old one.
+    activity_.fetch_add(1, std::memory_order_seq_cst);
+    EffectRack& rack = *liveRack_.load(std::memory_order_seq_cst);
+    applyPending(rack);
+
+    const int32_t rackInputs = rack.inputs;
+    const int32_t rackOutputs = rack.outputs;
+    if (rackChannels(inputs) != rackInputs || rackChannels(outputs) != rackOutputs) {
+        // Built by the next command of a control thread.
+        wantedFormat_.store(static_cast<uint32_t>(inputs) << 8 | static_cast<uint32_t>(outputs),
+                            std::memory_order_relaxed);
+    }
+
+    // In place: the rack's inputs and outputs are the host's first channels;
+    // a rack input the host lacks repeats its last one, a rack output the
+    // host lacks goes to scratch.
+    const float* ins[2];
+    for (int32_t c = 0; c < rackInputs; ++c)
+        ins[c] = channels[std::min(c, inputs - 1)];
+    const float* side[2] = {nullptr, nullptr};
+    const int32_t sideCount = sidechain != nullptr ? std::clamp(sidechainCount, 0, 2) : 0;
+    for (int32_t c = 0; c < sideCount; ++c)
+        side[c] = sidechain[c];
+    const bool scratchOutput = rackOutputs > outputs;
+    const int32_t step = scratchOutput ? kScratchFrames : frames;
+    for (int32_t done = 0; done < frames; done += step) {
+        const int32_t n = std::min(step, frames - done);
+        const float* in[2];
+        float* out[2];
+        const float* sc[2];
+        for (int32_t c = 0; c < rackInputs; ++c)
+            in[c] = ins[c] + done;
+        for (int32_t c = 0; c < rackOutputs; ++c)
+            out[c] = c < outputs ? channels[c] + done : scratch_[c];
+        for (int32_t c = 0; c < sideCount; ++c)
+            sc[c] = side[c] + done;
+        rack.processHost(out, in, n, false, sideCount > 0 ? sc : nullptr, sideCount);
+    }
+    // A host output the rack lacks repeats the rack's last one.
+    for (int32_t c = rackOutputs; c < std::min(outputs, 2); ++c)
+        std::memcpy(channels[c], channels[rackOutputs - 1], sizeof(float) * static_cast<size_t>(frames));
+
+    processed_.fetch_add(1, std::memory_order_relaxed);
+    activity_.fetch_add(1, std::memory_order_release);
+    return true;
 }
 
-void Core::applyPendingClock()
+void Core::applyPending(EffectRack& rack)
 {
-    if (tempoPending.exchange(false, std::memory_order_acquire))
-        preset->setTempo(getTempo());
-    if (positionPending.exchange(false, std::memory_order_acquire))
-        preset->setSongPosition(songPosition.load(std::memory_order_relaxed));
+    if (resetPending_.exchange(false, std::memory_order_acquire))
+        rack.applyOnAudioThread(RackCommand{.kind = RackCommand::kReset});
+    if (tempoPending_.exchange(false, std::memory_order_acquire))
+        rack.applyOnAudioThread(RackCommand{.kind = RackCommand::kTempo, .value = getTempo()});
+    if (positionPending_.exchange(false, std::memory_order_acquire))
+        rack.applyOnAudioThread(RackCommand{.kind = RackCommand::kSongPosition,
+                                            .beats = songPosition_.load(std::memory_order_relaxed)});
 }
 
-// ---------------------------------------------------------------- format and clock
+// ---------------------------------------------------------------- any thread
 
-void Core::formatChanged(bool, int32_t newInputs, bool, int32_t newOutputs, bool, float newSampleRate)
+void Core::reset()
 {
-    // From a control thread, or from the audio thread inside a block (the
-    // lock is re-entrant and the audio thread is not waiting then).
-    ControlHold hold(*this);
-    preset->setFormat(newSampleRate, rackChannels(newInputs), rackChannels(newOutputs));
+    resetPending_.store(true, std::memory_order_release);
 }
 
 void Core::tempoChanged(float)
 {
-    std::unique_lock audio(lock, std::try_to_lock);
-    if (!audio.owns_lock())
-    {
-        tempoPending.store(true, std::memory_order_release);
-        return;
-    }
-    tempoPending.store(false, std::memory_order_relaxed);
-    // The stored tempo, not the argument: of two callers racing, the rack
-    // ends with the value the core keeps.
-    preset->setTempo(getTempo());
+    tempoPending_.store(true, std::memory_order_release);
 }
 
 void Core::setSongPosition(double beats)
@@ -216,26 +195,60 @@ void Core::setSongPosition(double beats)
 
 void Core::positionChanged(double beats)
 {
-    songPosition.store(beats, std::memory_order_relaxed);
-    std::unique_lock audio(lock, std::try_to_lock);
-    if (!audio.owns_lock())
-    {
-        positionPending.store(true, std::memory_order_release);
+    songPosition_.store(beats, std::memory_order_relaxed);
+    positionPending_.store(true, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------- control threads
+
+void Core::play(EffectRack* rack)
+{
+    liveRack_.exchange(rack, std::memory_order_seq_cst);
+    // A block that began before the exchange may still run on the old rack:
+    // wait for it to end (one block at most; none while nothing plays).
+    const uint64_t inside = activity_.load(std::memory_order_seq_cst);
+    if ((inside & 1) == 0)
         return;
-    }
-    positionPending.store(false, std::memory_order_relaxed);
-    preset->setSongPosition(beats);
+    while (activity_.load(std::memory_order_acquire) == inside)
+        std::this_thread::yield();
+}
+
+void Core::formatChanged(bool, int32_t, bool, int32_t, bool, float)
+{
+    std::lock_guard command(commandLock);
+    if (preset != nullptr)
+        rebuildRack();
+}
+
+void Core::rebuildRack()
+{
+    std::unique_ptr<EffectRack> old = preset->rebuildRack(getSampleRate(), rackChannels(getInputs()),
+                                                          rackChannels(getOutputs()), getTempo());
+    preset->setSongPosition(songPosition_.load(std::memory_order_relaxed));
+    preset->getRack()->attachAudioThread();
+    play(preset->getRack());
+    // Freed here, outside the audio thread, now that it has left it.
+    old.reset();
+}
+
+void Core::maintain()
+{
+    const uint32_t wanted = wantedFormat_.exchange(0, std::memory_order_relaxed);
+    if (wanted != 0)
+        setFormat(static_cast<int32_t>(wanted >> 8), static_cast<int32_t>(wanted & 0xFF), getSampleRate());
+}
+
+void Core::afterCommand()
+{
+    EffectRack& rack = *preset->getRack();
+    if (rack.droppedCommands() != 0)
+        rebuildRack();
+    preset->getRack()->idle();
 }
 
 int32_t Core::getLatency()
 {
-    std::lock_guard command(commandLock);
-    return preset->getLatency();
-}
-
-void Core::reset()
-{
-    withPreset(true, [](Preset& p) { p.resetRack(); });
+    return withPreset([](Preset& p) { return p.getLatency(); });
 }
 
 // ---------------------------------------------------------------- presets
@@ -250,28 +263,16 @@ bool Core::installPreset(std::unique_ptr<Preset> next)
         next.release();   // the caller handed back the preset in place
         return true;
     }
-    // The format is given outside the audio lock (engines may allocate);
-    // should the audio thread change it meanwhile, the swap gives it again.
-    float rate = getSampleRate();
-    int32_t inputs = getInputs();
-    int32_t outputs = getOutputs();
-    next->setFormat(rate, rackChannels(inputs), rackChannels(outputs));
+    // Prepared aside: nothing plays the new preset's rack yet.
+    next->setFormat(getSampleRate(), rackChannels(getInputs()), rackChannels(getOutputs()));
     next->setTempo(getTempo());
-    std::unique_ptr<Preset> old;
-    {
-        ControlHold hold(*this);
-        if (rate != getSampleRate() || inputs != getInputs() || outputs != getOutputs())
-            next->setFormat(getSampleRate(), rackChannels(getInputs()), rackChannels(getOutputs()));
-        next->setTempo(getTempo());
-        if (positionPending.exchange(false, std::memory_order_relaxed))
-            next->setSongPosition(songPosition.load(std::memory_order_relaxed));
-        tempoPending.store(false, std::memory_order_relaxed);
-        old = std::move(preset);
-        preset = std::move(next);
-    }
-    // The audio thread reaches the preset only under the audio lock, and
-    // every other caller under the command lock held here: nobody sees the
-    // old one any more. Its engines and buffers are freed outside the audio lock.
+    next->setSongPosition(songPosition_.load(std::memory_order_relaxed));
+    next->getRack()->attachAudioThread();
+    std::unique_ptr<Preset> old = std::move(preset);
+    preset = std::move(next);
+    play(preset->getRack());
+    // The audio thread has left the old rack and every other caller holds
+    // the command lock held here: its engines and buffers go now.
     old.reset();
     return true;
 }
@@ -300,6 +301,5 @@ bool Core::loadPresetText(const char* text)
 
 bool Core::savePresetFile(const juce::File& file)
 {
-    std::lock_guard command(commandLock);
-    return savePresetToFile(*preset, file);
+    return withPreset([&file](Preset& p) { return savePresetToFile(p, file); });
 }

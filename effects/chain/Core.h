@@ -1,14 +1,14 @@
 // The object behind one mixer effect chain: it owns the chain's preset (and
-// with it the effect rack), keeps the chain's format and tempo, serialises
-// processing against preset replacement and keeps the process's shared effect
-// resources alive while it exists.
+// with it the effect rack), keeps the chain's format and tempo, hands every
+// change to the audio thread without ever making it wait, and keeps the
+// process's shared effect resources alive while it exists.
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "CoreBase.h"
@@ -18,56 +18,57 @@ namespace juce {
 class File;
 class XmlElement;
 }  // namespace juce
+class EffectRack;
 class Preset;
 
-// Threads and locks.
-// - `lock` (the audio lock) guards the preset pointer and keeps everything
-//   that runs engine code (a parameter set, reset, format, tuner switch) apart
-//   from the processing of a block. Control threads hold it for one such
-//   operation (a few microseconds: a value set, a pointer swap) and step
-//   aside while the audio thread asks for it. The audio thread never sleeps
-//   on it: it tries, and when a control thread is inside, it raises its flag
-//   and spins for at most kAudioWaitLimit; past that the block passes
-//   unprocessed and is counted.
+// Threads and hand-overs.
+// - The audio thread sees only the rack it plays, through one pointer
+//   (liveRack_). It takes no lock, never waits and processes every block:
+//   parameter and switch changes reach the rack through the rack's command
+//   queue; tempo, song position and reset through flags of this core, read at
+//   the start of its next block (they may come from the audio thread itself).
+// - A new preset, or the preset's rack built anew for a new format, is
+//   prepared aside with everything applied, then swapped in with one atomic
+//   exchange; the replaced one is freed once the audio thread is no longer
+//   inside the block that may still be playing it.
 // - `commandLock` serialises the control threads' commands and keeps the
-//   preset they look at alive: the old preset of a replacement is deleted
-//   under it, after the audio lock has been let go. The audio thread never
-//   takes it.
-// - Tempo and song position may come from the audio thread (between blocks)
-//   or from control threads: they take the audio lock only by trying and are
-//   otherwise handed to the next processed block.
+//   preset they look at alive. The audio thread never takes it.
+// - A block whose channel counts differ from the rack's is played in the
+//   rack's format (a mono input feeds both rack inputs, a missing output
+//   goes to scratch, a missing one is copied); the new format is built by
+//   the next command from a control thread.
 class Core : public qz::legacy::CoreBase, public qz::InstanceCounter<Core>
 {
 public:
     static constexpr int32_t kMaxChannels = 8;
-    // The longest the audio thread spins for a control thread to leave.
-    static constexpr std::chrono::microseconds kAudioWaitLimit{300};
+    // The longest stretch of a host block processed at once while its
+    // channel counts differ from the rack's (frames of scratch output).
+    static constexpr int32_t kScratchFrames = 1024;
 
     // Makes the shared effect resources when this is the first core, then a
-    // default preset at 2 in, 2 out, 44100 Hz, 120 beats per minute.
-    Core();
+    // default preset at 2 in, 2 out, the rate (Hz), 120 beats per minute.
+    explicit Core(float sampleRate = kDefaultSampleRate);
     ~Core() override;
 
     // ---- audio thread ----
-    // One host block in place: the first getInputs() pointers of `channels`
-    // are the inputs, the first getOutputs() the outputs (the same buffers),
-    // then `sidechainCount` side-chain channels. False when a control thread
-    // held the audio lock: the block then passes unchanged.
+    // One host block in place: the first inputs of `channels` are the inputs,
+    // the first outputs the outputs (the same buffers), then `sidechainCount`
+    // side-chain channels. Always processed; false only for a block that
+    // cannot be one (no channels, no frames).
     bool process(float* const* channels, int32_t frames, float* const* sidechain, int32_t sidechainCount);
-    // As process, after adapting the core's format to the block's counts (at
-    // the current rate) when they differ from it.
     bool processWithCounts(float* const* channels, int32_t inputs, int32_t outputs, int32_t frames,
                            float* const* sidechain, int32_t sidechainCount);
-    // Blocks that passed unprocessed because the audio lock was held.
-    uint64_t skippedBlocks() const { return skipped.load(std::memory_order_relaxed); }
+    // Host blocks processed since construction.
+    uint64_t processedBlocks() const { return processed_.load(std::memory_order_relaxed); }
 
-    // ---- any thread ----
+    // ---- any thread (taken over at the next block) ----
     void setSongPosition(double beats);
+    void reset();
 
     // ---- control threads ----
-    // Gives the preset the core's format and tempo, swaps it in under the
-    // audio lock and deletes the old preset after the lock is released.
-    // Installing the preset that is in place changes nothing. True.
+    // Gives the preset the core's format and tempo, swaps its rack in and
+    // frees the old preset once the audio thread has left it. Installing
+    // the preset that is in place changes nothing. False for none.
     bool installPreset(std::unique_ptr<Preset> preset);
     bool loadPresetFile(const juce::File& file);
     bool loadPresetXml(const juce::XmlElement& root);
@@ -75,20 +76,21 @@ public:
     bool loadPresetText(const char* text);
     bool savePresetFile(const juce::File& file);
 
-    // Runs `action` on the preset under the command lock; with `exclusive`
-    // also under the audio lock (anything that reaches engines).
+    // Runs `action` on the preset under the command lock; afterwards a rack
+    // that could not take every change is built again, and faults the audio
+    // thread met are logged.
     template <class Action>
-    decltype(auto) withPreset(bool exclusive, Action&& action)
+    auto withPreset(Action&& action) -> decltype(action(std::declval<Preset&>()))
     {
         std::lock_guard command(commandLock);
-        if (!exclusive)
-            return action(*preset);
-        ControlHold hold(*this);
-        applyPendingClock();
+        maintain();
+        struct After
+        {
+            Core& core;
+            ~After() { core.afterCommand(); }
+        } after{*this};
         return action(*preset);
     }
-
-    void reset();
 
     // ---- CoreBase ----
     void formatChanged(bool inputsChanged, int32_t newInputs, bool outputsChanged, int32_t newOutputs,
@@ -105,29 +107,30 @@ public:
     static void lastInstanceGone();
 
 private:
-    // The audio lock for a control thread: waits while the audio thread asks for it.
-    class ControlHold
-    {
-    public:
-        explicit ControlHold(Core& core);
-        ~ControlHold();
-        ControlHold(const ControlHold&) = delete;
-        ControlHold& operator=(const ControlHold&) = delete;
+    // Command lock held: a format the audio thread asked for is built.
+    void maintain();
+    // Command lock held: a rack that dropped changes is built again from the
+    // preset; the engines do their idle work and faults are logged.
+    void afterCommand();
+    // Builds the preset's rack anew at the core's format and swaps it in.
+    void rebuildRack();
+    // Makes `rack` the one the audio thread plays and waits until no block
+    // can still be inside the one it replaced.
+    void play(EffectRack* rack);
+    // The audio thread's clock and reset flags, applied to `rack`.
+    void applyPending(EffectRack& rack);
 
-    private:
-        Core& core_;
-    };
-    // The audio lock for the audio thread: true when it was had within the limit.
-    bool enterForAudio();
-    // With the audio lock held: tempo and position that arrived while it was taken.
-    void applyPendingClock();
-
-    std::unique_ptr<Preset> preset;   // never null; replaced under both locks
-    std::recursive_mutex lock;        // the audio lock (re-entrant for the format change inside a block)
-    std::mutex commandLock;
-    std::atomic<bool> audioWaiting{false};   // the audio thread spins for the lock
-    std::atomic<bool> tempoPending{false};
-    std::atomic<bool> positionPending{false};
-    std::atomic<double> songPosition{0.0};   // beats
-    std::atomic<uint64_t> skipped{0};
+    std::unique_ptr<Preset> preset;   // never null; replaced under the command lock
+    std::recursive_mutex commandLock;
+    std::atomic<EffectRack*> liveRack_{nullptr};
+    // Odd while the audio thread is inside a block.
+    std::atomic<uint64_t> activity_{0};
+    std::atomic<uint64_t> processed_{0};
+    std::atomic<bool> resetPending_{false};
+    std::atomic<bool> tempoPending_{false};
+    std::atomic<bool> positionPending_{false};
+    std::atomic<double> songPosition_{0.0};   // beats
+    // Counts the audio thread met (inputs << 8 | outputs); 0: none asked.
+    std::atomic<uint32_t> wantedFormat_{0};
+    float scratch_[2][kScratchFrames] = {};
 };

@@ -196,9 +196,7 @@ Core* effectCoreCreate(float sampleRate)
         logError("effectCoreCreate: sample rate %g is not usable; 44100 Hz instead\n", double(sampleRate));
         sampleRate = qz::legacy::CoreBase::kDefaultSampleRate;
     }
-    auto* core = new Core;
-    core->setFormat(2, 2, sampleRate);
-    return core;
+    return new Core(sampleRate);
 }
 
 void effectCoreProcess(Core* core, float** channels, int32_t inputs, int32_t outputs, int32_t frames,
@@ -225,15 +223,17 @@ float effectCoreDispatch(Core* core, int32_t opcode, int32_t channel, float valu
     switch (opcode)
     {
     case kCoreReset:
+        // From any thread, the audio thread included: taken over at the
+        // next block.
         core->reset();
         return 0.0f;
     case kCoreGetParameter:
         if (const CoreChannel* row = channelRow(channel))
-            return core->withPreset(false, [row](Preset& p) { return getChannel(p, *row); });
+            return core->withPreset([row](Preset& p) { return getChannel(p, *row); });
         return 0.0f;
     case kCoreSetParameter:
         if (const CoreChannel* row = channelRow(channel))
-            core->withPreset(true, [row, value](Preset& p) { setChannel(p, *row, value); });
+            core->withPreset([row, value](Preset& p) { setChannel(p, *row, value); });
         return 0.0f;
     case kCoreLoadPresetFile:
         if (const auto file = presetFilePath(text, false))
@@ -250,14 +250,14 @@ float effectCoreDispatch(Core* core, int32_t opcode, int32_t channel, float valu
             core->setTempo(value);
         return 0.0f;
     case kCoreLevelReading:
-        return core->withPreset(false, [channel](Preset& p) { return p.getMixerMeter(channel); });
+        return core->withPreset([channel](Preset& p) { return p.getMixerMeter(channel); });
     case kCoreLatency:
         return static_cast<float>(core->getLatency());
     case kCoreTunerSwitch:
-        core->withPreset(true, [value](Preset& p) { p.setTunerActive(value >= 0.5f); });
+        core->withPreset([value](Preset& p) { p.setTunerActive(value >= 0.5f); });
         return 0.0f;
     case kCoreTunerReading:
-        return core->withPreset(false, [](Preset& p) {
+        return core->withPreset([](Preset& p) {
             int note = -1;
             float cents = 0.0f;
             p.getTunerValue(&note, &cents);
@@ -276,14 +276,14 @@ int32_t effectCoreXfaderCount(Core* core)
 {
     if (core == nullptr)
         return 0;
-    return core->withPreset(false, [](Preset& p) { return p.getNumXfaders(); });
+    return core->withPreset([](Preset& p) { return p.getNumXfaders(); });
 }
 
 int32_t effectCoreXfaderParameterCount(Core* core, int32_t index)
 {
     if (core == nullptr)
         return -1;
-    return core->withPreset(false, [index](Preset& p) {
+    return core->withPreset([index](Preset& p) {
         return index >= 0 && index < p.getNumXfaders() ? p.getNumXfaderInterpolations(index) : -1;
     });
 }
@@ -295,7 +295,7 @@ void effectCoreXfaderLabel(Core* core, int32_t index, char* buffer, int32_t size
     buffer[0] = '\0';
     if (core == nullptr)
         return;
-    core->withPreset(false, [&](Preset& p) {
+    core->withPreset([&](Preset& p) {
         if (index >= 0 && index < p.getNumXfaders())
             copyText(p.getXfaderLabel(index), buffer, size);
     });

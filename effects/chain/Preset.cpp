@@ -47,21 +47,26 @@ const juce::NamedValueSet& noProperties()
 
 Preset::Preset() : Preset(NoRack{})
 {
-    rack = std::make_unique<EffectRack>();
-    rack->setFormat(kDefaultRate, 2, 2);
-    rack->setTempo(kDefaultTempo);
+    rebuildRack(kDefaultRate, 2, 2, kDefaultTempo);
+}
+
+std::unique_ptr<EffectRack> Preset::rebuildRack(float sampleRate, int inputCount, int outputCount,
+                                                float beatsPerMinute)
+{
+    auto fresh = std::make_unique<EffectRack>();
+    fresh->setFormat(sampleRate, inputCount, outputCount);
+    fresh->setTempo(beatsPerMinute);
+    std::swap(rack, fresh);
     const SharedRes& shared = *SharedRes::getInstance();
     for (int c = 0; c < kNumChannels; ++c)
     {
         for (int s = 0; s < kNumSlots; ++s)
-        {
-            rack->insertEngine(shared.idForKey(getEffectKey(c, s)), c, s, false, nullptr);
-            applyEffect(c, s);
-        }
+            rack->insertEngine(getEffect(c, s)->getNumericId(), c, s, false, nullptr);
     }
     rack->insertEngine(shared.idForKey("TA_OUTPUT"), kOutputChannel, kOutputEngineSlot, false, nullptr);
     applyAll();
     rack->reset();
+    return fresh;
 }
 
 Preset::Preset(NoRack)

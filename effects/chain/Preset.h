@@ -32,9 +32,8 @@ struct PresetTag
 // engine-bound parameters are the rack's global parameters.
 //
 // Threads: a preset has no lock. It is read and edited on the thread that
-// drives the chain while the audio thread processes through its rack; the
-// rack's parameter setters store single values that processing reads per
-// block, and its structural changes are its own to publish.
+// drives the chain; the audio thread sees only its rack, to which every
+// change is handed over (EffectRack).
 //
 // Edits answer true when the stored state changed and then mark the preset
 // modified. Channel (0..3), slot (0..4), tag, crossfader and interpolation
@@ -139,6 +138,13 @@ public:
     // ---- rack services (only while the rack exists) ----
     bool hasRack() const { return rack != nullptr; }
     EffectRack* getRack() const { return rack.get(); }
+    // Builds a new rack for the preset's effects at this format and tempo
+    // with every value applied, puts it in place of the current one and
+    // answers the one it replaced (null for a preset without rack). The old
+    // rack may still be playing: its owner frees it once the audio thread
+    // has left it.
+    std::unique_ptr<EffectRack> rebuildRack(float sampleRate, int inputCount, int outputCount,
+                                            float beatsPerMinute);
     void setFormat(float sampleRate, int inputCount, int outputCount);
     void setTempo(float beatsPerMinute);
     void setSongPosition(double beats);

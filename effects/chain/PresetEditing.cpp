@@ -162,7 +162,7 @@ bool Preset::setParameterData(int channel, int slot, const juce::String& name, c
     }
     if (rack)
         rack->setData(channel, slot, parameter->getEngineIndex(), data.getData(),
-                      static_cast<int32_t>(data.getSize() / 4));
+                      static_cast<int32_t>(data.getSize() / 4), data.getSize());
     const bool changed = parameter->getRawData() != data;
     parameter->setRawData(data);
     return markChanged(changed);
@@ -190,7 +190,7 @@ bool Preset::sendFloatsToEngine(int channel, int slot, const juce::String& name,
         return false;
     if (rack)
         rack->setData(channel, slot, parameter->getEngineIndex(), floats.data(),
-                      static_cast<int32_t>(floats.size() / 2));
+                      static_cast<int32_t>(floats.size() / 2), floats.size() * sizeof(float));
     return markChanged(!floats.empty());
 }
 
@@ -597,7 +597,7 @@ void Preset::sendRawData(const ParamAddress& address, const qz::Parameter& param
     const auto words = static_cast<int32_t>(data.getSize() / 4);
     if (rack)
         rack->setData(address.kind, address.index, parameter.getEngineIndex(), data.getData(),
-                      pairs ? words / 2 : words);
+                      pairs ? words / 2 : words, data.getSize());
 }
 
 void Preset::applyParameter(const ParamAddress& address)

@@ -31,6 +31,23 @@ void copyChannels(dsp::SignalBuffer* to, const dsp::SignalBuffer* from, int32_t 
         to[c].copyFrom(from[c]);
 }
 
+bool outputIsFinite(const dsp::SignalBuffer* blocks, int32_t channels)
+{
+    return dsp::blocksAreFinite(blocks[0].samples(), channels);  // the buffers lie back to back
+}
+
+// An engine that put out something other than numbers starts again from
+// silence with the parameters its owner last gave it.
+void restartEngine(EffectEngine& engine)
+{
+    engine.reset();
+    for (int32_t i = 0; i < engine.paramCount; ++i) {
+        const float position = engine.paramCacheValue(i);
+        if (position >= 0.0f)
+            engine.setParameterNormalized(i, position, 0);
+    }
+}
+
 }  // namespace
 
 EffectChain::~EffectChain()
@@ -113,7 +130,7 @@ void EffectChain::processWithTaps(dsp::SignalBuffer* out, dsp::SignalBuffer* tap
 
             dsp::RackSlot& s = slots[i];
             const int32_t channels = slotInputChannels(i);
-            const bool passedBy = s.engine->activeState == 0 || s.engineId == kDummyEffectId;
+            const bool passedBy = relaxedLoad(s.engine->activeState) == 0 || s.engineId == kDummyEffectId;
             if (!passedBy) {
                 if (latencyIsMatched(s.latency))
                     recordSlotInput(s, current, channels);
@@ -139,6 +156,16 @@ void EffectChain::processWithTaps(dsp::SignalBuffer* out, dsp::SignalBuffer* tap
                     }
                 } else {
                     s.engine->process(other, current, 0);
+                }
+                const int32_t outs = i == widenAt ? outChannels : channels;
+                if (!outputIsFinite(other, outs)) {
+                    restartEngine(*s.engine);
+                    for (int32_t c = 0; c < outs; ++c)
+                        other[c].clear();
+                    if (faults != nullptr) {
+                        faults->resets.fetch_add(1, std::memory_order_relaxed);
+                        faults->lastEffectId.store(s.engineId, std::memory_order_relaxed);
+                    }
                 }
                 if (relaxedLoad(s.metering)) {
                     const float peak = dsp::blockPeak(other[0].samples());
@@ -247,7 +274,7 @@ int32_t EffectChain::latencyBefore(int32_t index) const
 {
     int32_t sum = 0;
     for (int32_t i = 0; i < index && i < slots.size(); ++i)
-        sum += engineLatency(slots[i].engine);
+        sum += relaxedLoad(slots[i].latency);
     return sum;
 }
 
@@ -285,8 +312,8 @@ bool EffectChain::copyStructureFrom(const EffectChain& other)
         row.engineId = from.engineId;
         row.sideChain = relaxedLoad(from.sideChain);
         row.sideChainLevel = relaxedLoad(from.sideChainLevel);
-        row.latency = from.latency;
-        row.delayPosition = from.latency & (kBypassRingLength - 1);
+        row.latency = relaxedLoad(from.latency);
+        row.delayPosition = row.latency & (kBypassRingLength - 1);
         if (!slots.insertAt(slots.size(), row)) {
             releaseEngines();
             return false;

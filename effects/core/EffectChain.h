@@ -3,6 +3,7 @@
 // last.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "RackSlotArray.h"
@@ -31,6 +32,15 @@ public:
     // Peak readings: metering off, and a peak below 0.0001.
     static constexpr float kMeterOffDb = -1000.0f;
     static constexpr float kSilentDb = -10000.0f;
+
+    // Where a chain counts the engines whose output stopped being numbers:
+    // each was reset, given its parameters again and passed silence for that
+    // block. The rack's, shared by its layouts' chains.
+    struct Faults
+    {
+        std::atomic<uint64_t> resets{0};
+        std::atomic<int32_t> lastEffectId{-1};
+    };
 
     EffectChain() = default;
     // Deletes every slot's engine (releaseEngines first for a copy that
@@ -81,9 +91,10 @@ public:
     // (−10000 below 0.0001), and the peak is cleared.
     float readPeakDb(int32_t index);
 
-    // Sum of the slots' latencies in samples, each asked again from its
-    // engine; latencyBefore sums the slots before index (all of them for an
-    // index beyond the count).
+    // Sum of the slots' latencies in samples, as their records hold them (the
+    // rack asks the engines again after every change that can move them);
+    // latencyBefore sums the slots before index (all of them for an index
+    // beyond the count).
     int32_t totalLatency() const;
     int32_t latencyBefore(int32_t index) const;
 
@@ -104,6 +115,7 @@ public:
     void releaseEngines();
 
     float sampleRate = 44100.0f;  // Hz, as the rack last gave it
+    Faults* faults = nullptr;     // null: nothing counted
     int32_t inChannels = 2;
     int32_t outChannels = 2;
     int32_t widenAt = -1;  // the slot that turns one channel into two; −1 none

@@ -1,5 +1,7 @@
 #include "EffectEngine.h"
 
+#include "RelaxedAccess.h"
+
 EffectEngine::EffectEngine() = default;
 
 EffectEngine::~EffectEngine() = default;
@@ -45,16 +47,16 @@ float EffectEngine::getMeterValueAt(int32_t, int32_t, int32_t)
 
 void EffectEngine::setActiveState(int32_t state)
 {
-    if (state == activeState)
+    if (state == relaxedLoad(activeState))
         return;
-    activeState = state;
+    relaxedStore(activeState, state);
     if (state == 1)
         reset();
 }
 
 void EffectEngine::setMono(int32_t monoFlag)
 {
-    mono = monoFlag;
+    relaxedStore(mono, monoFlag);
 }
 
 float EffectEngine::reserved18(float)
@@ -90,14 +92,14 @@ float EffectEngine::paramCacheValue(int32_t index) const
 {
     if (!paramCache || index < 0 || index >= paramCount)
         return -1.0f;
-    return paramCache[index];
+    return relaxedLoad(paramCache[index]);
 }
 
 bool EffectEngine::setParamCacheValue(int32_t index, float position)
 {
     if (!paramCache || index < 0 || index >= paramCount)
         return false;
-    paramCache[index] = position;
+    relaxedStore(paramCache[index], position);
     return true;
 }
 

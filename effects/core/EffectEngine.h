@@ -16,7 +16,11 @@
 // 16-sample block on the audio thread while activeState is nonzero, and sets
 // parameters between blocks either as plain values (setParameter) or as
 // normalized positions (setParameterNormalized). Engines hold no locks: the
-// owner keeps every other call apart from process.
+// owner keeps every other call apart from process, and once a rack plays,
+// makes them on the audio thread between blocks. So reset, setParameter,
+// setParameterNormalized, setActiveState, setMono, setTempo, setSongPosition,
+// setData and getParamInfo run on the audio thread too: they neither
+// allocate, lock, log nor touch files.
 //
 // The virtual operations stay in this order (the reserved ones included), so
 // that an engine reads the same here as in its description.
@@ -127,11 +131,15 @@ public:
     // the store.
     bool setParamCacheValue(int32_t index, float position);
 
+    // Both are read by the audio thread and by control threads beside it: set
+    // them through setActiveState and setMono (or relaxedStore).
     int32_t activeState = 1;  // 0: switched off, the rack passes the signal by
     int32_t mono = 0;
     // The last normalized position of each parameter as the owner set it;
     // −1.0 = not yet known. paramCount + 2 entries, empty until
-    // createParamValues. The owner, not the engine, keeps it current.
+    // createParamValues. The owner, not the engine, keeps it current; the
+    // entries are read and written as relaxed atomics (the LFOs read them on
+    // the audio thread).
     std::unique_ptr<float[]> paramCache;
     int32_t paramCount = 0;  // the count reported when the store was made
 

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "AlignedAlloc.h"
 #include "AntiDenormalNoise.h"
 #include "BlockMath.h"
 #include "EffectEngine.h"
 #include "InputAnalyzerEstimator.h"
+#include "LatencyBypass.h"
 #include "Log.h"
 #include "RelaxedAccess.h"
 #include "ScopedFlushToZero.h"
@@ -93,10 +96,15 @@ void fillNoiseFloor(dsp::SignalBuffer* bus, int32_t channels)
         bus[c].copyFrom(dsp::antiDenormalNoiseBlock);
 }
 
-void scaleChannels(dsp::SignalBuffer* bus, int32_t channels, float gain)
+// The bus times the ramp's gains of one block, sample by sample; answers the
+// gain the block ends at.
+float rampChannels(dsp::SignalBuffer* bus, int32_t channels, GainRamp& ramp)
 {
+    alignas(16) float gains[dsp::kBlockSize];
+    const float end = ramp.ramp(gains);
     for (int32_t c = 0; c < channels; ++c)
-        dsp::blockScale(bus[c].samples(), gain);
+        dsp::blockMultiply(bus[c].samples(), gains);
+    return end;
 }
 
 void copyChannels(dsp::SignalBuffer* to, const dsp::SignalBuffer* from, int32_t channels)
@@ -137,6 +145,8 @@ EffectRack::EffectRack()
     captureR = std::make_unique<float[]>(kCaptureLength);
 
     live_ = new RackLayout;
+    for (EffectChain& chain : live_->chains)
+        chain.faults = &faults_;
     latest_.store(live_, std::memory_order_release);
     tuner_.setPitchEstimator(std::make_unique<InputAnalyzerEstimator>());
     retired_.reserve(16);
@@ -149,9 +159,11 @@ EffectRack::EffectRack()
 
 EffectRack::~EffectRack()
 {
-    // No audio thread any more: take over what was published last, so that
-    // the two collections delete everything queued.
+    // No audio thread any more: take over what was published last and drop
+    // the commands nobody took, so that the two collections delete
+    // everything queued.
     adoptLayout();
+    commands_.drain([](const RackCommand&) {});
     collectGarbage();
     collectGarbage();
     RackLayout* latest = latest_.load(std::memory_order_acquire);
@@ -168,6 +180,15 @@ EffectRack::~EffectRack()
 
 void EffectRack::setFormat(float rate, int32_t inputCount, int32_t outputCount)
 {
+    if (attached_) {
+        // Engines may allocate for a new format: a playing rack keeps its
+        // own, and its owner builds a new rack for the new one.
+        if (rate != sampleRate || std::clamp(inputCount, 1, 2) != inputs
+            || std::clamp(outputCount, 1, 2) != outputs)
+            logError("EffectRack: the format of a playing rack does not change (%g Hz, %d in, %d out "
+                     "refused)\n", double(rate), inputCount, outputCount);
+        return;
+    }
     if (inputCount < 1 || inputCount > 2 || outputCount < 1 || outputCount > 2) {
         logError("EffectRack: %d inputs and %d outputs are not supported; using 1 or 2\n",
                  inputCount, outputCount);
@@ -191,12 +212,22 @@ void EffectRack::setFormat(float rate, int32_t inputCount, int32_t outputCount)
         lfo.period = 16.0f / rate;
         lfo.increment = lfo.computeIncrement();
     }
+    // A look-ahead in milliseconds is a different number of samples now.
+    refreshLatencies();
 }
 
 void EffectRack::reset()
 {
+    submit(RackCommand{.kind = RackCommand::kReset});
+}
+
+void EffectRack::resetSignalState()
+{
     adoptLayout();
-    std::memset(fifoMemory.get(), 0, sizeof(float) * 4 * kFifoLength);
+    // The FIFOs are read only below their fill, which starts at the 16 held
+    // samples.
+    for (float* channel : fifo)
+        std::fill(channel, channel + dsp::kBlockSize, 0.0f);
     fifoFill = 16;
     pending = 0;
     directMode.store(true, std::memory_order_relaxed);
@@ -218,7 +249,12 @@ void EffectRack::reset()
 
 void EffectRack::setTempo(float beatsPerMinute)
 {
-    LayoutReader layout(*this);
+    submit(RackCommand{.kind = RackCommand::kTempo, .value = beatsPerMinute});
+}
+
+void EffectRack::applyTempo(float beatsPerMinute)
+{
+    RackLayout* layout = live_;
     for (EffectChain& chain : layout->chains) {
         for (int32_t i = 0; i < chain.slotCount(); ++i)
             chain.slot(i).engine->setTempo(beatsPerMinute);
@@ -231,7 +267,12 @@ void EffectRack::setTempo(float beatsPerMinute)
 
 void EffectRack::setSongPosition(double beats)
 {
-    LayoutReader layout(*this);
+    submit(RackCommand{.kind = RackCommand::kSongPosition, .beats = beats});
+}
+
+void EffectRack::applySongPosition(double beats)
+{
+    RackLayout* layout = live_;
     for (EffectChain& chain : layout->chains) {
         for (int32_t i = 0; i < chain.slotCount(); ++i)
             chain.slot(i).engine->setSongPosition(beats);
@@ -250,8 +291,19 @@ void EffectRack::processBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* i
                               int32_t sidechainChannels)
 {
     dsp::ScopedFlushToZero flushToZero;
-    adoptLayout();
-    runBlock(out, in, sidechainChannels);
+    applyDrained();
+    // Samples that are not numbers enter as silence.
+    dsp::SignalBuffer clean[4];
+    const int32_t channels = std::min(inputs + std::clamp(sidechainChannels, 0, 2), 4);
+    int64_t replaced = 0;
+    for (int32_t c = 0; c < channels; ++c) {
+        clean[c].copyFrom(in[c]);
+        replaced += dsp::blockReplaceNonFinite(clean[c].samples());
+    }
+    if (replaced != 0)
+        nonFiniteInputs_.fetch_add(uint64_t(replaced), std::memory_order_relaxed);
+    runBlock(out, clean, sidechainChannels);
+    blocksProcessed_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void EffectRack::raisePeak(int32_t number, const dsp::SignalBuffer& block)
@@ -305,9 +357,9 @@ void EffectRack::runBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
         relaxedStore(pitch, next);
     }
 
-    const float inLevel = ramps[kRampInLevel].step();
-    dsp::blockCopyScaled(mainBus[0].samples(), in[0].samples(), inLevel);
-    dsp::blockCopyScaled(mainBus[1].samples(), in[inputs >= 2 ? 1 : 0].samples(), inLevel);
+    mainBus[0].copyFrom(in[0]);
+    mainBus[1].copyFrom(in[inputs >= 2 ? 1 : 0]);
+    rampChannels(mainBus, 2, ramps[kRampInLevel]);
 
     if (gateOn) {
         dsp::blockMaxAbs(gateDetector.samples(), mainBus[0].samples(), mainBus[1].samples());
@@ -323,35 +375,32 @@ void EffectRack::runBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
     inputChain.processWithTaps(out, aux1Bus, aux2Bus, mainBus, sidechainChannels, sidechain,
                                layout.split1, layout.split2);
 
-    scaleChannels(out, busChannels, ramps[kRampInRail].step());
+    rampChannels(out, busChannels, ramps[kRampInRail]);
     if (layout.split1 >= EffectChain::kTapAfterLevel)
         copyChannels(aux1Bus, out, busChannels);
     if (layout.split2 >= EffectChain::kTapAfterLevel)
         copyChannels(aux2Bus, out, busChannels);
 
-    const float aux1Send = ramps[kRampAux1Send].step();
-    if (std::fabs(aux1Send) > kSilentGain)
-        scaleChannels(aux1Bus, busChannels, aux1Send);
-    else
+    if (std::fabs(rampChannels(aux1Bus, busChannels, ramps[kRampAux1Send])) <= kSilentGain)
         fillNoiseFloor(aux1Bus, 2);
-    const float aux2Send = ramps[kRampAux2Send].step();
-    if (std::fabs(aux2Send) > kSilentGain)
-        scaleChannels(aux2Bus, busChannels, aux2Send);
-    else
+    if (std::fabs(rampChannels(aux2Bus, busChannels, ramps[kRampAux2Send])) <= kSilentGain)
         fillNoiseFloor(aux2Bus, 2);
 
     aux1Chain.processWithTaps(mainBus, aux1Tap, spareBus, aux1Bus, sidechainChannels, sidechain,
                               layout.split3, -1);
-    scaleChannels(mainBus, aux1Chain.outChannels, ramps[kRampAux1Level].step());
+    rampChannels(mainBus, aux1Chain.outChannels, ramps[kRampAux1Level]);
     if (layout.split3 >= EffectChain::kTapAfterLevel)
         copyChannels(aux1Tap, mainBus, aux1Chain.outChannels);
     raisePeak(4, mainBus[0]);
     raisePeak(5, mainBus[aux1Chain.outChannels > 1 ? 1 : 0]);
 
-    const float aux1ToAux2 = ramps[kRampAux1ToAux2].step();
-    if (std::fabs(aux1ToAux2) > kSilentGain) {
-        for (int32_t c = 0; c < aux1Chain.outChannels; ++c)
-            dsp::blockAddScaled(aux2Bus[c].samples(), aux1Tap[c].samples(), aux1ToAux2);
+    alignas(16) float aux1ToAux2[dsp::kBlockSize];
+    if (std::fabs(ramps[kRampAux1ToAux2].ramp(aux1ToAux2)) > kSilentGain) {
+        for (int32_t c = 0; c < aux1Chain.outChannels; ++c) {
+            dsp::SignalBuffer part;
+            dsp::blockProduct(part.samples(), aux1Tap[c].samples(), aux1ToAux2);
+            dsp::blockAdd(aux2Bus[c].samples(), part.samples());
+        }
     }
 
     aux2Chain.process(aux1Bus, aux2Bus, sidechainChannels, sidechain);
@@ -366,12 +415,13 @@ void EffectRack::runBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
 
     outputChain.process(out, aux2Bus, sidechainChannels, sidechain);
 
-    const float outLevel = ramps[kRampOutLevel].step();
-    dsp::blockScale(out[0].samples(), outLevel);
+    alignas(16) float outLevel[dsp::kBlockSize];
+    ramps[kRampOutLevel].ramp(outLevel);
+    dsp::blockMultiply(out[0].samples(), outLevel);
     if (outputChain.outChannels < outputs)
         out[1].copyFrom(out[0]);
     else if (outputs > 1)
-        dsp::blockScale(out[1].samples(), outLevel);
+        dsp::blockMultiply(out[1].samples(), outLevel);
     raisePeak(2, out[0]);
     raisePeak(3, out[outputs > 1 ? 1 : 0]);
 }
@@ -424,8 +474,14 @@ float EffectRack::setGlobal(int32_t kind, float value, int32_t convertOnly)
     const float position = row->normalize(value);
     if (convertOnly != 0)
         return position;
-    globalCache[kind] = position;
-    applyGlobal(kind, value, position);
+    relaxedStore(globalCache[kind], position);
+    // The offsets go to engines, each through its own command.
+    if (kind == kReverbOffs)
+        applyReverbOffset(value);
+    else if (kind == kDelayOffs)
+        applyDelayOffset(value);
+    else
+        submit(RackCommand{.kind = RackCommand::kGlobal, .index = kind, .value = value, .position = position});
     return position;
 }
 
@@ -484,12 +540,6 @@ void EffectRack::applyGlobal(int32_t kind, float value, float position)
     case kLow:
     case kHigh:
         break;  // kept in the store; nothing in the signal path reads them
-    case kReverbOffs:
-        applyReverbOffset(value);
-        break;
-    case kDelayOffs:
-        applyDelayOffset(value);
-        break;
     case kHighLowLevel:
         highLowFactor = value > 0.5f ? 2.0f : 1.0f;
         updateInputLevel();
@@ -545,6 +595,171 @@ void EffectRack::applyGlobal(int32_t kind, float value, float position)
     }
 }
 
+// ---------------------------------------------------------------- commands
+
+void EffectRack::attachAudioThread()
+{
+    adoptLayout();
+    attached_ = true;
+}
+
+void EffectRack::submit(const RackCommand& command)
+{
+    if (!attached_) {
+        apply(command);
+        refreshLatencies();
+        return;
+    }
+    if (commands_.push(command))
+        return;
+    // The audio thread takes every command at its next block; a queue that
+    // stays full means it stopped. Wait a little for it, then give up on
+    // the command: the owner rebuilds the rack from its own state.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueueWaitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (commands_.push(command))
+            return;
+    }
+    if (dropped_.fetch_add(1, std::memory_order_relaxed) == 0)
+        logError("EffectRack: the audio thread took no changes for %d ms; changes are dropped until "
+                 "the rack is built again\n",
+                 kQueueWaitMs);
+}
+
+void EffectRack::applyOnAudioThread(const RackCommand& command)
+{
+    apply(command);
+    refreshLatencies();
+}
+
+void EffectRack::submitEngine(RackCommand::Kind kind, EffectEngine* engine, int32_t index, float value)
+{
+    submit(RackCommand{.kind = kind, .index = index, .value = value, .engine = engine});
+}
+
+void EffectRack::applyDrained()
+{
+    if (!attached_) {
+        adoptLayout();
+        return;
+    }
+    // The layout first: commands name their engines by pointer, and an engine
+    // in a layout not yet adopted may already be set up by them.
+    bool adopted = pending_.load(std::memory_order_relaxed) != nullptr;
+    adoptLayout();
+    const uint32_t taken = commands_.drain([this](const RackCommand& command) { apply(command); });
+    if (adopted || taken != 0)
+        refreshLatencies();
+}
+
+void EffectRack::apply(const RackCommand& c)
+{
+    switch (c.kind) {
+    case RackCommand::kEngineValue:
+        c.engine->setParameter(c.index, c.value, 0);
+        break;
+    case RackCommand::kEngineNormalized:
+        c.engine->setParameterNormalized(c.index, c.value, 0);
+        break;
+    case RackCommand::kEngineActive:
+        c.engine->setActiveState(static_cast<int32_t>(c.value));
+        break;
+    case RackCommand::kEngineMono:
+        c.engine->setMono(static_cast<int32_t>(c.value));
+        break;
+    case RackCommand::kEngineData:
+        c.engine->setData(c.index, c.data, c.count);
+        break;
+    case RackCommand::kGlobal:
+        applyGlobal(c.index, c.value, c.position);
+        break;
+    case RackCommand::kOutMono:
+        outMono = c.value != 0.0f ? 1 : 0;
+        break;
+    case RackCommand::kInputMode:
+        inputMode = static_cast<int32_t>(c.value);
+        break;
+    case RackCommand::kTunerOn:
+        applyTunerOn(c.value != 0.0f);
+        break;
+    case RackCommand::kReset:
+        resetSignalState();
+        break;
+    case RackCommand::kTempo:
+        applyTempo(c.value);
+        break;
+    case RackCommand::kSongPosition:
+        applySongPosition(c.beats);
+        break;
+    }
+}
+
+void EffectRack::refreshLatencies()
+{
+    RackLayout& layout = *live_;
+    bool changed = false;
+    for (EffectChain& chain : layout.chains) {
+        for (int32_t i = 0; i < chain.slotCount(); ++i) {
+            dsp::RackSlot& slot = chain.slot(i);
+            EngineInfo info;
+            slot.engine->getParamInfo(info);
+            if (info.latency == relaxedLoad(slot.latency))
+                continue;
+            relaxedStore(slot.latency, info.latency);
+            // The bypass ring starts again at the new delay.
+            slot.delayPosition = info.latency & (kBypassRingLength - 1);
+            std::fill(std::begin(slot.delayMemory), std::end(slot.delayMemory), 0.0f);
+            changed = true;
+        }
+    }
+    if (changed)
+        realign(layout);
+}
+
+void EffectRack::realign(RackLayout& layout)
+{
+    // Only the numbers that follow the latencies: the structure (the picker's
+    // place) is the control side's, fixed when the layout was published.
+    alignLatencies(layout);
+    alignPicker(layout);
+    mixer.setDelays(layout.mixerDelays);
+    publishedLatency_.store(std::max({layout.latencies[0], layout.latencies[1], layout.latencies[2]})
+                                + layout.latencies[3],
+                            std::memory_order_relaxed);
+    publishedPickerLatency_.store(layout.pickerLatency, std::memory_order_relaxed);
+}
+
+bool EffectRack::reportFaults()
+{
+    const uint64_t inputsNow = nonFiniteInputs_.load(std::memory_order_relaxed);
+    const uint64_t resetsNow = faults_.resets.load(std::memory_order_relaxed);
+    if (inputsNow == reportedInputs_ && resetsNow == reportedResets_)
+        return false;
+    logError("EffectRack: %llu input samples that were not numbers played as silence; %llu engine "
+             "outputs that were not numbers were silenced and their engines reset (last effect id %d)\n",
+             static_cast<unsigned long long>(inputsNow - reportedInputs_),
+             static_cast<unsigned long long>(resetsNow - reportedResets_),
+             faults_.lastEffectId.load(std::memory_order_relaxed));
+    reportedInputs_ = inputsNow;
+    reportedResets_ = resetsNow;
+    return true;
+}
+
+void EffectRack::idle()
+{
+    {
+        LayoutReader layout(*this);
+        for (int32_t row = 0; row < kRows; ++row) {
+            EffectChain& chain = layout->chains[row];
+            for (int32_t slot = 0; slot < chain.slotCount(); ++slot)
+                if (EffectEngine* engine = chain.engineAt(slot))
+                    engine->idle();
+        }
+    }
+    reportFaults();
+}
+
 // ---------------------------------------------------------------- parameters
 
 EffectEngine* EffectRack::engineIn(RackLayout& layout, int32_t row, int32_t slot) const
@@ -568,7 +783,7 @@ float EffectRack::setParameter(int32_t row, int32_t slot, int32_t index, float v
         if (row == kInputRow)
             return setGlobal(index, value, convertOnly);
         if (row == kOutputRow && index == kIndexMono && convertOnly == 0)
-            outMono = value != 0.0f ? 1 : 0;
+            submit(RackCommand{.kind = RackCommand::kOutMono, .value = value});
         return -1.0f;
     }
     LayoutReader layout(*this);
@@ -579,13 +794,13 @@ float EffectRack::setParameter(int32_t row, int32_t slot, int32_t index, float v
     switch (index) {
     case kIndexActive:
         if (convertOnly == 0)
-            engine->setActiveState(static_cast<int32_t>(value));
+            submitEngine(RackCommand::kEngineActive, engine, 0, value);
         return -1.0f;
     case kIndexMono:
         // Every chain of the rack runs at equal channel counts, so no slot
         // widens and the mono switch changes no engine's format.
         if (convertOnly == 0)
-            engine->setMono(static_cast<int32_t>(value));
+            submitEngine(RackCommand::kEngineMono, engine, 0, value);
         return -1.0f;
     case kIndexSidechainOn:
         if (convertOnly == 0)
@@ -598,9 +813,13 @@ float EffectRack::setParameter(int32_t row, int32_t slot, int32_t index, float v
     default:
         break;
     }
-    const float position = engine->setParameter(index, value, convertOnly);
-    if (convertOnly == 0)
+    // The engine's own conversion (convertOnly changes nothing in it), then
+    // the change itself.
+    const float position = engine->setParameter(index, value, 1);
+    if (convertOnly == 0 && position >= 0.0f) {
         engine->setParamCacheValue(index, position);
+        submitEngine(RackCommand::kEngineValue, engine, index, value);
+    }
     return position;
 }
 
@@ -626,9 +845,12 @@ float EffectRack::setParameterNormalized(int32_t row, int32_t slot, int32_t inde
     EffectEngine* engine = engineIn(*layout, row, slot);
     if (engine == nullptr)
         return -1.0f;
-    if (convertOnly == 0)
+    const float value = engine->setParameterNormalized(index, position, 1);
+    if (convertOnly == 0) {
         engine->setParamCacheValue(index, position);
-    return engine->setParameterNormalized(index, position, convertOnly);
+        submitEngine(RackCommand::kEngineNormalized, engine, index, position);
+    }
+    return value;
 }
 
 float EffectRack::getNormalized(int32_t row, int32_t slot, int32_t index)
@@ -636,7 +858,7 @@ float EffectRack::getNormalized(int32_t row, int32_t slot, int32_t index)
     if (slot == kRackSlot) {
         if (row != kInputRow || index < 0 || index >= kGlobalCacheSize)
             return -1.0f;
-        return globalCache[index];
+        return relaxedLoad(globalCache[index]);
     }
     LayoutReader layout(*this);
     EffectEngine* engine = engineIn(*layout, row, slot);
@@ -650,12 +872,37 @@ EffectRack::LfoTarget EffectRack::getLfoTarget(int32_t lfo) const
     return unpackTarget(lfoTargets[lfo].load(std::memory_order_relaxed));
 }
 
-void EffectRack::setData(int32_t row, int32_t slot, int32_t kind, const void* data, int32_t count)
+void EffectRack::setData(int32_t row, int32_t slot, int32_t kind, const void* data, int32_t count,
+                         size_t bytes)
 {
     LayoutReader layout(*this);
     if (slot != kRackSlot) {
-        if (EffectEngine* engine = engineIn(*layout, row, slot))
-            engine->setData(kind, data, count);
+        EffectEngine* engine = engineIn(*layout, row, slot);
+        if (engine == nullptr)
+            return;
+        if (!attached_ || data == nullptr || count <= 0) {
+            submit(RackCommand{.kind = RackCommand::kEngineData, .index = kind, .engine = engine,
+                               .data = data, .count = count});
+            return;
+        }
+        // The engine reads the bytes when the audio thread takes the
+        // command: they stay here until then.
+        if (bytes == 0)
+            bytes = static_cast<size_t>(count) * sizeof(float);
+        std::lock_guard lock(dataMutex_);
+        const uint64_t taken = commands_.taken();
+        std::erase_if(pendingData_, [taken](const auto& entry) { return entry.first <= taken; });
+        std::unique_ptr<unsigned char[]> copy(new (std::nothrow) unsigned char[bytes]);
+        if (!copy) {
+            logError("EffectRack: no memory for %zu bytes of engine data\n", bytes);
+            return;
+        }
+        std::memcpy(copy.get(), data, bytes);
+        submit(RackCommand{.kind = RackCommand::kEngineData, .index = kind, .engine = engine,
+                           .data = copy.get(), .count = count});
+        // The command lies below this count: once the audio thread has
+        // taken as many, the bytes can go.
+        pendingData_.emplace_back(commands_.pushed(), std::move(copy));
         return;
     }
     if (row != kInputRow)
@@ -672,16 +919,16 @@ void EffectRack::setData(int32_t row, int32_t slot, int32_t kind, const void* da
     }
     const LfoTarget old = unpackTarget(lfoTargets[kind].load(std::memory_order_relaxed));
     const bool moved = old.row != next.row || old.slot != next.slot || old.index != next.index;
+    lfoTargets[kind].store(packTarget(next), std::memory_order_relaxed);
     if (old.row >= 0 && moved) {
         // The old target goes back to the position that was last set on it,
         // whether the LFO is unbound or bound elsewhere.
         if (EffectEngine* engine = engineIn(*layout, old.row, old.slot)) {
             const float position = engine->paramCacheValue(old.index);
             if (position >= 0.0f)
-                engine->setParameterNormalized(old.index, position, 0);
+                submitEngine(RackCommand::kEngineNormalized, engine, old.index, position);
         }
     }
-    lfoTargets[kind].store(packTarget(next), std::memory_order_relaxed);
 }
 
 void EffectRack::setSlotProperty(int32_t row, int32_t slot, int32_t kind, float value)
@@ -707,14 +954,14 @@ void EffectRack::setSlotProperty(int32_t row, int32_t slot, int32_t kind, float 
 float EffectRack::getSlotProperty(int32_t row, int32_t slot, int32_t kind)
 {
     if (slot == kRackSlot && row == kOutputRow && kind == kPropertyMono)
-        return static_cast<float>(outMono);
+        return static_cast<float>(relaxedLoad(outMono));
     LayoutReader layout(*this);
     const dsp::RackSlot* s = slotIn(*layout, row, slot);
     switch (kind) {
     case kPropertyActive:
-        return s != nullptr ? static_cast<float>(s->engine->activeState) : 0.0f;
+        return s != nullptr ? static_cast<float>(relaxedLoad(s->engine->activeState)) : 0.0f;
     case kPropertyMono:
-        return s != nullptr ? static_cast<float>(s->engine->mono) : -1.0f;
+        return s != nullptr ? static_cast<float>(relaxedLoad(s->engine->mono)) : -1.0f;
     case kPropertySidechainOn:
         return s != nullptr && relaxedLoad(s->sideChain) ? 1.0f : 0.0f;
     case kPropertySidechainMix:
@@ -788,6 +1035,11 @@ void EffectRack::setMetering(int32_t row, int32_t slot, bool on)
 }
 
 void EffectRack::setTunerOn(bool on)
+{
+    submit(RackCommand{.kind = RackCommand::kTunerOn, .value = on ? 1.0f : 0.0f});
+}
+
+void EffectRack::applyTunerOn(bool on)
 {
     if (on) {
         if (tunerOn)

@@ -14,6 +14,7 @@
 #include "Lfo.h"
 #include "NoiseGate.h"
 #include "RackLayout.h"
+#include "RackCommandQueue.h"
 #include "RackMixer.h"
 #include "RackTuner.h"
 #include "SignalBuffer.h"
@@ -27,23 +28,32 @@ class EffectEngine;
 // returns, aligned in time; → output chain → output level. Host blocks of any
 // length go through processHost.
 //
-// Threads. The audio thread calls processHost (or processBlock) and the
-// picker capture. Engine management (insertEngine, replaceEngine,
-// removeEngine, moveEngine, swapEngines, setSplit, collectGarbage) may run on
-// other threads while the rack plays: each change is made on a copy of the
-// structure (RackLayout), published by pointer and taken over by the audio
-// thread at its next host block; removed engines and old layouts are freed
-// only after the audio thread has moved past them and no call on another
-// thread is still looking at them. Those calls serialise among themselves.
-// Every call finds its slot in the newest layout, from any thread. Meter
-// reads, the slot switches of side-chain and metering, and the LFO targets
-// touch nothing that processing writes without an atomic, so they are safe
-// at any time; engine pointers that calls hand out stay valid until the
-// engine is removed and collected. Everything else (format, reset, tempo,
-// song position, engine parameters and switches, global parameters, the
-// tuner switch) changes state that processing reads, as the engines' own
-// setters do: the caller keeps it apart from the processing of a block (the
-// audio thread between two blocks will do).
+// Threads. Until attachAudioThread the rack belongs to whichever thread uses
+// it (a rack being built aside, a test). Once attached, the audio thread of
+// processHost (or processBlock) owns the engines and the rack's signal
+// state, and never waits for another thread:
+// - parameter and switch changes, data for engines, the rack's own
+//   parameters, reset, tempo, song position and the tuner switch go through
+//   a command queue and take effect at the start of the next block;
+// - engine management (insertEngine, replaceEngine, removeEngine,
+//   moveEngine, swapEngines, setSplit, collectGarbage) is made on a copy of
+//   the structure (RackLayout), published by pointer and taken over at the
+//   next block; removed engines and old layouts are freed only after the
+//   audio thread has moved past them, no call on another thread still looks
+//   at them and every command naming them has been taken;
+// - a change of latency (a switch, a bypass, a new engine) is read back
+//   where it takes effect and the paths are realigned before the block
+//   plays, so getLatency always tells the delay of the block being played;
+// - the format of an attached rack does not change: its owner builds a new
+//   rack (setFormat then refuses with a log line).
+// Meter reads, latency, the tuner reading and the slot switches of
+// side-chain and metering are safe from any thread. Engine readings
+// (getMeter kinds other than 0, getDisplayData) read engine fields that
+// processing writes: they are the editor's, between blocks.
+// Samples that are not numbers (NaN, infinities) enter the rack as silence;
+// an engine whose output stops being numbers is reset, its parameters are
+// set again and it passes silence for that block. Both are counted, and
+// reportFaults writes one log line for them from a control thread.
 class EffectRack : public EngineOwner
 {
 public:
@@ -99,10 +109,40 @@ public:
     EffectRack(const EffectRack&) = delete;
     EffectRack& operator=(const EffectRack&) = delete;
 
-    // ---- format and clock (apart from processing) ----
+    // ---- hand-over to an audio thread ----
+    // From now on every change reaches the audio thread through the command
+    // queue. Called once, on the thread that builds the rack, before the
+    // audio thread first sees it.
+    void attachAudioThread();
+    bool audioThreadAttached() const { return attached_; }
+    // Commands the queue refused because the audio thread took none for
+    // kQueueWait: the rack no longer holds its owner's state, and the owner
+    // builds a new one.
+    uint64_t droppedCommands() const { return dropped_.load(std::memory_order_relaxed); }
+    // Control thread: one log line for the samples that entered as silence
+    // and the engines that were reset since the last report. True when there
+    // was something to report.
+    bool reportFaults();
+    // Control thread: every engine's idle work (EffectEngine::idle: freeing
+    // what its audio side has retired, logging what it refused), then
+    // reportFaults.
+    void idle();
+    uint64_t nonFiniteInputSamples() const { return nonFiniteInputs_.load(std::memory_order_relaxed); }
+    uint64_t engineResets() const { return faults_.resets.load(std::memory_order_relaxed); }
+    // The audio thread of an attached rack applies a change itself, between
+    // two blocks (its owner's reset, tempo and song position, which may come
+    // from the audio thread and so cannot wait in the queue's producer line).
+    void applyOnAudioThread(const RackCommand& command);
+    // Host blocks (processHost) and rack blocks (processBlock) processed.
+    uint64_t blocksProcessed() const { return blocksProcessed_.load(std::memory_order_relaxed); }
+
+    // How long a control thread waits for room in a full command queue.
+    static constexpr int32_t kQueueWaitMs = 200;
+
+    // ---- format and clock ----
     void setFormat(float rate, int32_t inputCount, int32_t outputCount);
     // Clears the adapter (back to direct blocks), gate, tuner, every engine,
-    // the mixer's delay lines; restarts the LFOs.
+    // the mixer's delay lines; restarts the LFOs. Attached: at the next block.
     void reset();
     void setTempo(float beatsPerMinute);
     void setSongPosition(double beats);
@@ -123,7 +163,8 @@ public:
     // two channels, dst[1]. Answers the picker's channel count, −1 without
     // picker.
     int32_t readPickerCapture(float* const* dst, int32_t count);
-    // The picker's channel count, −1 without picker.
+    // The picker's channel count, −1 without picker (attached: as the last
+    // host block found it).
     int32_t pickerChannels();
 
     // ---- any thread ----
@@ -147,7 +188,7 @@ public:
     // The note and cents of the tuner's smoothed pitch; note −1 when none.
     void getTunerReading(int32_t* note, float* cents) const;
 
-    // ---- parameters (apart from processing) ----
+    // ---- parameters (attached: queued for the next block) ----
     // (0, −1): global parameter `index` (0..47). An engine: 10000 active
     // state, 10001 mono, 10002 side-chain switch, 10003 side-chain mix
     // (answer −1); any other index goes to the engine, and its position is
@@ -160,10 +201,13 @@ public:
     // The last position set: the global store for (0, −1), the engine's
     // store otherwise; −1 when never set or no such slot.
     float getNormalized(int32_t row, int32_t slot, int32_t index);
-    // An engine: its setData. (0, −1): `kind` is an LFO 0..3 and `data` a
-    // LfoTarget; a target with row −1 first puts the old target's parameter
-    // back to its stored position.
-    void setData(int32_t row, int32_t slot, int32_t kind, const void* data, int32_t count);
+    // An engine: its setData; `bytes` is the size of the block at data (0:
+    // count floats), which an attached rack keeps until the audio thread has
+    // handed it over. (0, −1): `kind` is an LFO 0..3 and `data` a LfoTarget; a
+    // target with row −1 first puts the old target's parameter back to its
+    // stored position.
+    void setData(int32_t row, int32_t slot, int32_t kind, const void* data, int32_t count,
+                 size_t bytes = 0);
     // The target of LFO 0..3 (row -1 = none).
     LfoTarget getLfoTarget(int32_t lfo) const;
     void setSlotProperty(int32_t row, int32_t slot, int32_t kind, float value);
@@ -235,6 +279,9 @@ private:
     {
         EffectEngine* engine;
         uint64_t removedIn;  // the first layout version without it
+        // The commands pushed by the time the engine could no longer be
+        // named; it goes once the audio thread has taken them all.
+        uint64_t commandsBefore = UINT64_MAX;
     };
     enum Ramp {
         kRampInLevel,
@@ -246,6 +293,20 @@ private:
         kRampAux1ToAux2,
         kRampCount
     };
+
+    // Commands: queued while attached, else applied at once.
+    void submit(const RackCommand& command);
+    void apply(const RackCommand& command);
+    void applyDrained();
+    void submitEngine(RackCommand::Kind kind, EffectEngine* engine, int32_t index, float value);
+    // Every slot's latency asked again from its engine; the paths realigned
+    // when one changed (the thread that runs the live layout).
+    void refreshLatencies();
+    void realign(RackLayout& layout);
+    void applyTunerOn(bool on);
+    void resetSignalState();
+    void applyTempo(float beatsPerMinute);
+    void applySongPosition(double beats);
 
     // Global parameters.
     float setGlobal(int32_t kind, float value, int32_t convertOnly);
@@ -289,7 +350,10 @@ private:
     std::unique_ptr<RackLayout> cloneLatest();
     // The return mixer's path delays: every path waits for the slowest.
     static void alignLatencies(RackLayout& layout);
-    void finishLayout(RackLayout& layout);
+    // Where the picker sits (control side, before publishing), and its
+    // latency from the rack input (wherever the layout's latencies change).
+    static void findPicker(RackLayout& layout);
+    static void alignPicker(RackLayout& layout);
     void publish(std::unique_ptr<RackLayout> layout);
     void reclaimLayouts();
     void deleteLayout(RackLayout* layout);
@@ -298,6 +362,21 @@ private:
     void pushOffset(EffectEngine* engine, int32_t effectId, bool reverb, float offset);
     EffectEngine* engineIn(RackLayout& layout, int32_t row, int32_t slot) const;
     dsp::RackSlot* slotIn(RackLayout& layout, int32_t row, int32_t slot) const;
+
+    // Hand-over to the audio thread.
+    bool attached_ = false;
+    RackCommandQueue commands_;
+    std::atomic<uint64_t> dropped_{0};
+    // Bytes of engine data commands, kept until the command was taken (the
+    // number it was pushed as); control side, under dataMutex_.
+    std::mutex dataMutex_;
+    std::vector<std::pair<uint64_t, std::unique_ptr<unsigned char[]>>> pendingData_;
+    EffectChain::Faults faults_;
+    std::atomic<uint64_t> nonFiniteInputs_{0};
+    std::atomic<uint64_t> blocksProcessed_{0};
+    std::atomic<int32_t> pickerChannelCount_{-1};
+    uint64_t reportedInputs_ = 0;   // control side
+    uint64_t reportedResets_ = 0;
 
     // Layouts.
     mutable std::mutex controlMutex_;

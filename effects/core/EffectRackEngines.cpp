@@ -101,7 +101,8 @@ void EffectRack::adoptLayout()
         }
     }
     live_ = next;
-    mixer.setDelays(next->mixerDelays);
+    // What getLatency tells changes with the layout that plays.
+    realign(*next);
     adoptedVersion_.store(next->version, std::memory_order_release);
 }
 
@@ -116,6 +117,8 @@ std::unique_ptr<RackLayout> EffectRack::cloneLatest()
             if (!next->chains[r].copyStructureFrom(from.chains[r]))
                 return nullptr;
         }
+        for (EffectChain& chain : next->chains)
+            chain.faults = &faults_;
         next->split1 = from.split1;
         next->split2 = from.split2;
         next->split3 = from.split3;
@@ -140,25 +143,16 @@ void EffectRack::alignLatencies(RackLayout& layout)
     layout.latencies = {inputPath, aux1Path, aux2Path, output};
     const int32_t slowest = std::max({inputPath, aux1Path, aux2Path});
     layout.mixerDelays = {slowest - inputPath, slowest - aux1Path, slowest - aux2Path};
-    for (int32_t d : layout.mixerDelays) {
-        if (d > RackMixer::kMaxDelay)
-            logError("EffectRack: paths differ by %d samples; aligned only up to %d\n", d,
-                     RackMixer::kMaxDelay);
-    }
 }
 
-void EffectRack::finishLayout(RackLayout& layout)
+void EffectRack::findPicker(RackLayout& layout)
 {
-    alignLatencies(layout);
-    const EffectChain* c = layout.chains;
-    const int32_t inputPath = layout.latencies[0];
     // The picker is followed by its engine, wherever inserts, removals, moves
     // and swaps put it.
     layout.pickerRow = -1;
     layout.pickerSlot = -1;
-    layout.pickerLatency = -1;
     for (int32_t r = 0; r < kRows && layout.picker != nullptr; ++r) {
-        const int32_t at = c[r].indexOf(layout.picker);
+        const int32_t at = layout.chains[r].indexOf(layout.picker);
         if (at >= 0) {
             layout.pickerRow = r;
             layout.pickerSlot = at;
@@ -166,6 +160,12 @@ void EffectRack::finishLayout(RackLayout& layout)
     }
     if (layout.pickerRow < 0)
         layout.picker = nullptr;
+}
+
+void EffectRack::alignPicker(RackLayout& layout)
+{
+    const EffectChain* c = layout.chains;
+    const int32_t inputPath = layout.latencies[0];
     switch (layout.pickerRow) {
     case kInputRow:
         layout.pickerLatency = c[kInputRow].latencyBefore(layout.pickerSlot);
@@ -181,25 +181,33 @@ void EffectRack::finishLayout(RackLayout& layout)
                                + c[kOutputRow].latencyBefore(layout.pickerSlot) + inputPath;
         break;
     default:
+        layout.pickerLatency = -1;
         break;
     }
 }
 
 void EffectRack::publish(std::unique_ptr<RackLayout> layout)
 {
-    finishLayout(*layout);
+    findPicker(*layout);
+    alignLatencies(*layout);
+    alignPicker(*layout);
+    for (int32_t d : layout->mixerDelays) {
+        if (d > RackMixer::kMaxDelay)
+            logError("EffectRack: paths differ by %d samples; aligned only up to %d\n", d,
+                     RackMixer::kMaxDelay);
+    }
     layout->version = nextVersion_++;
-    publishedLatency_.store(
-        std::max({layout->latencies[0], layout->latencies[1], layout->latencies[2]})
-            + layout->latencies[3],
-        std::memory_order_relaxed);
-    publishedPickerLatency_.store(layout->pickerLatency, std::memory_order_relaxed);
     RackLayout* next = layout.release();
     retired_.push_back(latest_.load(std::memory_order_relaxed));
     latest_.store(next, std::memory_order_release);
     // A layout that was still pending is simply passed over; it stays in
     // retired_ until the audio thread is past its version.
     pending_.exchange(next, std::memory_order_acq_rel);
+    if (!attached_) {
+        // No audio thread: the layout is in force at once.
+        adoptLayout();
+        refreshLatencies();
+    }
     reclaimLayouts();
 }
 
@@ -378,8 +386,13 @@ void EffectRack::collectGarbage()
     // it and no reader on another thread can still be inside it.
     const bool readersAway = readers_.load(std::memory_order_seq_cst) == 0;
     const int32_t other = 1 - currentList;
-    for (const QueuedEngine& queued : deleteLists[other]) {
-        if (readersAway && queued.removedIn <= adopted)
+    const uint64_t taken = commands_.taken();
+    for (QueuedEngine queued : deleteLists[other]) {
+        // Out of every layout and out of reach of every reader: no command
+        // can name it after the ones pushed by now.
+        if (readersAway && queued.removedIn <= adopted && queued.commandsBefore == UINT64_MAX)
+            queued.commandsBefore = commands_.pushed();
+        if (queued.commandsBefore <= taken)
             delete queued.engine;
         else
             deleteLists[currentList].push_back(queued);  // the next collection looks again
@@ -399,8 +412,11 @@ void EffectRack::applyReverbOffset(float offset)
     reverbOffset.store(offset, std::memory_order_relaxed);
     LayoutReader layout(*this);
     for (EffectChain& chain : layout->chains) {
-        for (int32_t i = 0; i < chain.slotCount(); ++i)
-            pushOffset(chain.slot(i).engine, chain.slot(i).engineId, true, offset);
+        for (int32_t i = 0; i < chain.slotCount(); ++i) {
+            const int32_t index = offsetIndex(chain.slot(i).engineId, true);
+            if (index >= 0)
+                submitEngine(RackCommand::kEngineValue, chain.slot(i).engine, index, offset);
+        }
     }
 }
 
@@ -409,8 +425,11 @@ void EffectRack::applyDelayOffset(float offset)
     delayOffset.store(offset, std::memory_order_relaxed);
     LayoutReader layout(*this);
     for (EffectChain& chain : layout->chains) {
-        for (int32_t i = 0; i < chain.slotCount(); ++i)
-            pushOffset(chain.slot(i).engine, chain.slot(i).engineId, false, offset);
+        for (int32_t i = 0; i < chain.slotCount(); ++i) {
+            const int32_t index = offsetIndex(chain.slot(i).engineId, false);
+            if (index >= 0)
+                submitEngine(RackCommand::kEngineValue, chain.slot(i).engine, index, offset);
+        }
     }
 }
 

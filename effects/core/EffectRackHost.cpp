@@ -16,7 +16,7 @@ void EffectRack::processHost(float* const* outs, const float* const* ins, int32_
     if (count <= 0)
         return;
     dsp::ScopedFlushToZero flushToZero;
-    adoptLayout();
+    applyDrained();
     if (sidechain == nullptr)
         sidechainChannels = 0;
     sidechainChannels = std::clamp(sidechainChannels, 0, 2);
@@ -24,6 +24,7 @@ void EffectRack::processHost(float* const* outs, const float* const* ins, int32_
     int32_t pickerChannelCount = -1;
     if (EffectEngine* picker = live_->picker)
         pickerChannelCount = static_cast<int32_t>(picker->getMeterValue(0, ins, count));
+    pickerChannelCount_.store(pickerChannelCount, std::memory_order_relaxed);
 
     // The path is chosen for the whole host block: the first block that is
     // not a multiple of 16 samples long, or that finds samples pending,
@@ -38,18 +39,24 @@ void EffectRack::processHost(float* const* outs, const float* const* ins, int32_
         processHostChunk(outs, ins, chunk, offset, inputChainOnly, sidechain, sidechainChannels,
                          pickerChannelCount);
     }
+    blocksProcessed_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void EffectRack::stageInputs(const float* const* sources, int32_t sourceCount, int32_t from,
                              int32_t inputCount)
 {
+    int32_t replaced = 0;
     for (int32_t c = 0; c < sourceCount; ++c) {
         dsp::SignalBuffer& block = staging[8 + c];
         block.setFromBlock(sources[c] + from);
+        // Samples that are not numbers enter as silence.
+        replaced += dsp::blockReplaceNonFinite(block.samples());
         // The rack's own inputs carry the noise floor, the side-chain does not.
         if (c < inputCount)
             dsp::blockAdd(block.samples(), dsp::antiDenormalNoiseBlock.samples());
     }
+    if (replaced != 0)
+        nonFiniteInputs_.fetch_add(uint64_t(replaced), std::memory_order_relaxed);
 }
 
 void EffectRack::runStaged(bool inputChainOnly, int32_t sidechainChannels)
@@ -159,6 +166,8 @@ void EffectRack::processHostChunk(float* const* outs, const float* const* ins, i
 
 int32_t EffectRack::pickerChannels()
 {
+    if (attached_)
+        return pickerChannelCount_.load(std::memory_order_relaxed);
     EffectEngine* picker = live_->picker;
     if (picker == nullptr)
         return -1;

@@ -1,7 +1,10 @@
-// A gain that follows its target by 4 % of the distance per 16-sample block.
+// A gain that follows its target by 4 % of the distance per 16-sample block,
+// taken sample by sample where it scales audio.
 #pragma once
 
 #include <cmath>
+
+#include "SmoothedGain.h"
 
 // target = base · factor1 · factor2; the factors stay 1 in this system, the
 // owner sets base. Per block current moves 0.04 of the way, and a current
@@ -33,6 +36,19 @@ struct GainRamp
         current += (target - current) * kStep;
         if (std::fabs(current) < kSnap)
             current = 0.0f;
+        return current;
+    }
+
+    // One block sample by sample (the glide of dsp::SmoothedGain::ramp):
+    // gains[i] for sample i; `current` ends as step() would leave it, and is
+    // answered.
+    float ramp(float* gains)
+    {
+        dsp::SmoothedGain glide;
+        glide.current = current;
+        glide.target = target;
+        glide.ramp(gains);
+        current = std::fabs(glide.current) < kSnap ? 0.0f : glide.current;
         return current;
     }
 };

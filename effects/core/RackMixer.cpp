@@ -104,8 +104,10 @@ void RackMixer::clear()
 void RackMixer::mixPath(int32_t path, const dsp::SignalBuffer* source)
 {
     const auto p = static_cast<size_t>(path);
-    const float gainLeft = ramps[2 * p].step();
-    const float gainRight = ramps[2 * p + 1].step();
+    alignas(16) float gainLeft[dsp::kBlockSize];
+    alignas(16) float gainRight[dsp::kBlockSize];
+    ramps[2 * p].ramp(gainLeft);
+    ramps[2 * p + 1].ramp(gainRight);
     constexpr int32_t mask = kRingLength - 1;
     int32_t write = writePos[p];
     int32_t read = (write - delay[p]) & mask;
@@ -118,16 +120,16 @@ void RackMixer::mixPath(int32_t path, const dsp::SignalBuffer* source)
         for (int k = 0; k < dsp::kBlockSize; ++k) {
             left[write] = source[0][k];
             right[write] = source[1][k];
-            sumLeft[k] += gainLeft * left[read];
-            sumRight[k] += gainRight * right[read];
+            sumLeft[k] += gainLeft[k] * left[read];
+            sumRight[k] += gainRight[k] * right[read];
             write = (write + 1) & mask;
             read = (read + 1) & mask;
         }
     } else {
         for (int k = 0; k < dsp::kBlockSize; ++k) {
             left[write] = source[0][k];
-            sumLeft[k] += gainLeft * left[read];
-            sumRight[k] += gainRight * left[read];
+            sumLeft[k] += gainLeft[k] * left[read];
+            sumRight[k] += gainRight[k] * left[read];
             write = (write + 1) & mask;
             read = (read + 1) & mask;
         }

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "DspConstants.h"
+#include "FiniteState.h"
 #include "OnePoleFilter.h"
 #include "SignalBuffer.h"
 
@@ -57,6 +58,8 @@ void runSecondOrder(Biquad& f, float* out, const float* in)
     f.x2 = xPrev2;
     f.y1 = yPrev1;
     f.y2 = yPrev2;
+    if (!allFinite(xPrev1, xPrev2, yPrev1, yPrev2))
+        f.reset();
 }
 
 }  // namespace
@@ -306,6 +309,8 @@ void Biquad::processBandPassInPlace(float* block)
     x2 = xPrev2;
     y1 = yPrev1;
     y2 = yPrev2;
+    if (!allFinite(xPrev1, xPrev2, yPrev1, yPrev2))
+        reset();
 }
 
 }  // namespace dsp

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "FiniteState.h"
 #include "SignalBuffer.h"
 
 namespace dsp {
@@ -26,6 +27,8 @@ void runSecondOrder(BiquadD& f, Out* out, const In* in)
     f.x2 = xPrev2;
     f.y1 = yPrev1;
     f.y2 = yPrev2;
+    if (!allFinite(xPrev1, xPrev2, yPrev1, yPrev2))
+        f.x1 = f.x2 = f.y1 = f.y2 = 0.0;
 }
 
 }  // namespace

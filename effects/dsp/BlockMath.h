@@ -115,6 +115,16 @@ inline void blockAddConstant(float* dst, float offset)
         store(dst, k, _mm_add_ps(load(dst, k), o));
 }
 
+// dst = dst * wetGains + dry * dryGains, per sample: a dry/wet blend whose
+// gains glide sample by sample.
+inline void blockBlend(float* dst, const float* dry, const float* wetGains, const float* dryGains)
+{
+    using namespace blockdetail;
+    for (int k = 0; k < kBlockSize; k += 4)
+        store(dst, k, _mm_add_ps(_mm_mul_ps(load(dst, k), load(wetGains, k)),
+                                 _mm_mul_ps(load(dry, k), load(dryGains, k))));
+}
+
 // Gain ramp in place: sample i is multiplied by start + i * (end - start)/16.
 // The gains accumulate the step by repeated addition, so the last sample gets
 // start + 15 steps and `end` itself arrives with the first sample of the next
@@ -205,6 +215,58 @@ inline float blockSumOfSquares(const float* src)
         total = g == 0 ? group : total + group;
     }
     return total;
+}
+
+// True when every sample is a finite number (no NaN, no infinity): x − x is
+// 0 exactly for finite x.
+inline bool blockIsFinite(const float* src)
+{
+    using namespace blockdetail;
+    __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (int k = 0; k < kBlockSize; k += 4) {
+        const __m128 v = load(src, k);
+        all = _mm_and_ps(all, _mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps()));
+    }
+    return _mm_movemask_ps(all) == 0xF;
+}
+
+// True when the `count` consecutive blocks at src hold finite numbers whose
+// sum stays finite: one test for all of them, the cheap one the rack runs on
+// every slot's output. A NaN or an infinity makes the sum not finite; so does
+// a sum beyond 3.4e38, which no working signal comes near (+760 dBFS).
+inline bool blocksAreFinite(const float* src, int count)
+{
+    using namespace blockdetail;
+    __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (int b = 0; b < count; ++b, src += kBlockSize) {
+        a0 = _mm_add_ps(a0, load(src, 0));
+        a1 = _mm_add_ps(a1, load(src, 4));
+        a2 = _mm_add_ps(a2, load(src, 8));
+        a3 = _mm_add_ps(a3, load(src, 12));
+    }
+    const __m128 sum = _mm_add_ps(_mm_add_ps(a0, a1), _mm_add_ps(a2, a3));
+    return _mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(sum, sum), _mm_setzero_ps())) == 0xF;
+}
+
+// NaNs and infinities become 0; answers how many there were. Finite samples
+// pass unchanged. A block of numbers costs one sum (blocksAreFinite); each
+// sample is looked at only when that fails.
+inline int blockReplaceNonFinite(float* dst)
+{
+    using namespace blockdetail;
+    if (blocksAreFinite(dst, 1))
+        return 0;
+    int replaced = 0;
+    for (int k = 0; k < kBlockSize; k += 4) {
+        const __m128 v = load(dst, k);
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps());
+        const int mask = _mm_movemask_ps(finite);
+        if (mask != 0xF) {
+            replaced += 4 - __builtin_popcount(static_cast<unsigned>(mask));
+            store(dst, k, _mm_and_ps(v, finite));
+        }
+    }
+    return replaced;
 }
 
 // In place: each 32-bit word is read as a signed integer in Q15 (1.0 = 32768)

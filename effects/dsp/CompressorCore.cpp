@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "FiniteState.h"
 #include "TimeConstants.h"
 #include "TransferCurve.h"
 
@@ -74,7 +75,7 @@ void CompressorCore::setSidechainFrequency(float hz)
 
 template <bool Stereo>
 void CompressorCore::runLogarithmic(float* out0, float* out1, const float* in0, const float* in1,
-                                    const float* det0, const float* det1, float m)
+                                    const float* det0, const float* det1, const float* m)
 {
     const float attackShare = 1.0f - attackFactor;
     const float release = releaseCoefficient;
@@ -83,7 +84,7 @@ void CompressorCore::runLogarithmic(float* out0, float* out1, const float* in0, 
     float a = gainState;
     for (int n = 0; n < kBlockSize; ++n) {
         // The output uses the gain from before this sample's detector update.
-        const float gm = std::exp(-a) * m;
+        const float gm = std::exp(-a) * m[n];
         out0[n] = gm * in0[n];
         float level;
         if constexpr (Stereo) {
@@ -104,7 +105,7 @@ void CompressorCore::runLogarithmic(float* out0, float* out1, const float* in0, 
 
 template <bool Stereo>
 void CompressorCore::runLinear(float* out0, float* out1, const float* in0, const float* in1,
-                               const float* det0, const float* det1, float m)
+                               const float* det0, const float* det1, const float* m)
 {
     const float attack = attackFactor;
     const float release = releaseCoefficient;
@@ -113,7 +114,7 @@ void CompressorCore::runLinear(float* out0, float* out1, const float* in0, const
     float x1 = gainSmoother.x1, y1 = gainSmoother.y1;
     float g = gainState;
     for (int n = 0; n < kBlockSize; ++n) {
-        const float gm = g * m;
+        const float gm = g * m[n];
         out0[n] = gm * in0[n];
         float level;
         if constexpr (Stereo) {
@@ -138,7 +139,8 @@ void CompressorCore::runLinear(float* out0, float* out1, const float* in0, const
 
 void CompressorCore::process(SignalBuffer* out, const SignalBuffer* in, int32_t sidechainChannels)
 {
-    const float m = inputGain.step();
+    alignas(16) float m[kBlockSize];
+    inputGain.ramp(m);
     const bool stereo = channelCount >= 2;
     const bool keyed = sidechainChannels > 0;
 
@@ -167,12 +169,20 @@ void CompressorCore::process(SignalBuffer* out, const SignalBuffer* in, int32_t 
                                   nullptr, m);
     }
 
-    const float o = outputGain.step();
+    if (!allFinite(gainState, gainSmoother.x1, gainSmoother.y1)) {
+        // A NaN or an infinity reached the detector: the gain starts again
+        // from rest.
+        gainState = linearMode != 0 ? 1.0f : 0.0f;
+        gainSmoother.x1 = gainSmoother.y1 = gainState;
+    }
+
+    alignas(16) float o[kBlockSize];
+    outputGain.ramp(o);
     outputFilter[0].processInPlace(out[0].samples());
-    blockScale(out[0].samples(), o);
+    blockMultiply(out[0].samples(), o);
     if (channelCount > 1) {
         outputFilter[1].processInPlace(out[1].samples());
-        blockScale(out[1].samples(), o);
+        blockMultiply(out[1].samples(), o);
     }
 }
 

@@ -86,10 +86,10 @@ private:
 
     template <bool Stereo>
     void runLogarithmic(float* out0, float* out1, const float* in0, const float* in1,
-                        const float* det0, const float* det1, float m);
+                        const float* det0, const float* det1, const float* m);
     template <bool Stereo>
     void runLinear(float* out0, float* out1, const float* in0, const float* in1,
-                   const float* det0, const float* det1, float m);
+                   const float* det0, const float* det1, const float* m);
 };
 
 }  // namespace dsp

@@ -16,9 +16,11 @@ namespace {
 constexpr int32_t kStagedFromBlockSize = 2048;  // FFTs this large run stage by stage
 constexpr int32_t kLargestBlockSize = 32768;
 
+// Cache-line aligned: the transforms' 32-byte vectors never straddle two
+// lines.
 float* allocFloats(size_t count)
 {
-    auto* p = static_cast<float*>(alignedAlloc(count * sizeof(float), 16));
+    auto* p = static_cast<float*>(alignedAlloc(count * sizeof(float), 64));
     if (p != nullptr)
         std::memset(p, 0, count * sizeof(float));
     return p;

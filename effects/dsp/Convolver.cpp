@@ -93,6 +93,7 @@ int32_t Convolver::takeFreeable(ConvolverChannel** out)
 
 void Convolver::install(Pair& pair, bool immediate)
 {
+    latency_.store(pair.unit[0]->latency(), std::memory_order_relaxed);
     // Under the mutex. The retired list has room: the loader emptied what the
     // audio record does not hold (at most two pairs stay), and this retires at
     // most three pairs.
@@ -185,6 +186,7 @@ void Convolver::setSampleRate(float sampleRate, int32_t channels)
         channels_ = channels;
         step_ = static_cast<float>(kBlockSize) / (sampleRate * crossfadeTime_);
     }
+    latency_.store(ConvolverChannel::latencyAt(sampleRate), std::memory_order_relaxed);
     if (!replan)
         return;
     Pair pair;

@@ -1,19 +1,15 @@
 #include "ConvolverChannel.h"
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
-#include <new>
+#include <cstring>
+#include <vector>
 
+#include "BlockMath.h"
+#include "ImpulseResampler.h"
 #include "Log.h"
-#include "Resampler.h"
 
 namespace dsp {
-
-namespace {
-
-constexpr float kHalfRateAbove = 48000.0f;  // Hz
-
-}  // namespace
 
 ConvolverPlan convolverPlan(int32_t n)
 {
@@ -34,53 +30,69 @@ ConvolverPlan convolverPlan(int32_t n)
 
 bool ConvolverChannel::setImpulse(float sampleRate, float impulseRate, const float* samples, int32_t n)
 {
-    rateFactor_ = sampleRate > kHalfRateAbove ? 2 : 1;
+    rateFactor_ = sampleRate >= kHalfRateFrom ? 2 : 1;
+    if (rateFactor_ == 2 && !halfband_.design(sampleRate, kPassEdge, kImageAttenuation)) {
+        logError("ConvolverChannel: no half-band filter for %g Hz; the convolution runs at full rate\n",
+                 double(sampleRate));
+        rateFactor_ = 1;
+    }
     const float working = sampleRate / static_cast<float>(rateFactor_);
     const float* impulse = samples;
     int32_t length = n;
-    std::unique_ptr<float[]> resampled;
+    int32_t leadIn = 0;
+    std::vector<float> resampled;
     if (std::fabs(working - impulseRate) > 1.0f && impulseRate > 0.0f) {
-        length = static_cast<int32_t>(static_cast<float>(n) * working / impulseRate);
-        if (length < 1)
-            length = 1;
-        // One zero in front (the kernels read from p[1]) and zeros after the
-        // end for the kernels' look-ahead.
-        std::unique_ptr<float[]> padded(new (std::nothrow) float[static_cast<size_t>(n) + 8]());
-        resampled.reset(new (std::nothrow) float[static_cast<size_t>(length)]);
-        if (!padded || !resampled) {
-            logError("ConvolverChannel: no memory to resample an impulse of %d samples\n", n);
+        const int32_t end = std::max(1, static_cast<int32_t>(static_cast<float>(n) * working / impulseRate));
+        resampled = resampleBandLimited(samples, n, impulseRate, working, end, leadIn);
+        if (resampled.empty())
             return false;
-        }
-        for (int32_t i = 0; i < n; ++i)
-            padded[static_cast<size_t>(i) + 1] = samples[i];
-        Resampler resampler;
-        resampler.ratio = impulseRate / working;
-        resampler.process(resampled.get(), padded.get(), length);
-        impulse = resampled.get();
+        length = static_cast<int32_t>(resampled.size());
+        // A sample of the working rate stands for impulseRate/working samples
+        // of the recording: the taps grow by that much, so that the response
+        // keeps its level.
+        const float scale = impulseRate / working;
+        for (float& tap : resampled)
+            tap *= scale;
+        impulse = resampled.data();
     }
     const ConvolverPlan plan = convolverPlan(length);
     const int32_t firstBlock = 16 / rateFactor_;
     if (!chain_.setup(firstBlock, plan.partitions, plan.growth, length, firstBlock))
         return false;
+    latency_ = (rateFactor_ == 2 ? halfband_.latency() : 0) + leadIn * rateFactor_;
     return chain_.loadImpulse(impulse);
+}
+
+int32_t ConvolverChannel::latencyAt(float sampleRate)
+{
+    if (sampleRate < kHalfRateFrom)
+        return 0;
+    return 2 * HalfbandFir::halfLengthFor(sampleRate, kPassEdge, kImageAttenuation);
 }
 
 void ConvolverChannel::reset()
 {
     chain_.clear();
-    interpolator_.reset();
-    decimator_.reset();
+    halfband_.reset();
 }
 
 void ConvolverChannel::process(float* output, const float* input)
 {
+    // A NaN or an infinity would stay in the partitions for the whole impulse
+    // length: it enters as silence.
+    alignas(16) float clean[kBlockSize];
+    if (!blockIsFinite(input)) {
+        std::memcpy(clean, input, sizeof clean);
+        blockReplaceNonFinite(clean);
+        input = clean;
+    }
     if (rateFactor_ == 1) {
         chain_.process(output, input);
         return;
     }
-    halfbandDecimate(decimator_, output, input, 8);
-    chain_.process(scratch_, output);
-    interpolator_.process(output, scratch_, 8);
+    halfband_.decimate(half_, input);
+    chain_.process(scratch_, half_);
+    halfband_.interpolate(output, scratch_);
 }
 
 }  // namespace dsp

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "FiniteState.h"
 #include "TimeConstants.h"
 
 namespace dsp {
@@ -114,7 +115,7 @@ void EnvelopeFollower::process(float* out, const SignalBuffer* in)
             out[k] = e;
         }
     }
-    envelope_ = e;
+    envelope_ = allFinite(e) ? e : 0.0f;
 }
 
 void EnvelopeFollower::processBlockPeak(const SignalBuffer* in)
@@ -126,6 +127,8 @@ void EnvelopeFollower::processBlockPeak(const SignalBuffer* in)
     const float y = blockB0_ * blockEnvelope_ + blockB1_ * blockIn_ + blockA1_ * blockOut_;
     blockIn_ = blockEnvelope_;
     blockOut_ = y;
+    if (!allFinite(blockEnvelope_, blockOut_))
+        blockEnvelope_ = blockIn_ = blockOut_ = 0.0f;
 }
 
 }  // namespace dsp

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "FiniteState.h"
 #include "TransferCurve.h"
 
 namespace dsp {
@@ -36,8 +37,8 @@ void LimiterCore::setSampleRate(float rate, int32_t channels)
 
 void LimiterCore::setDrive(float drive)
 {
-    drive_ = drive;
-    outputGain_ = std::pow(drive, -0.22f);
+    drive_.setValue(drive);
+    outputGain_.setValue(std::pow(drive, -0.22f));
 }
 
 void LimiterCore::reset()
@@ -47,14 +48,14 @@ void LimiterCore::reset()
 
 template <bool Stereo>
 void LimiterCore::run(float* out0, float* out1, const float* in0, const float* in1,
-                      const float* det0, const float* det1)
+                      const float* det0, const float* det1, const float* drive)
 {
     float s = s_, slow1 = slow1_, slow2 = slow2_;
     const float feed1 = slowFeed1_, feed2 = slowFeed2_;
     const float follow1 = slowRate1_ * slowFeed1_;
     const float follow2 = slowRate2_ * slowFeed2_;
     for (int n = 0; n < kBlockSize; ++n) {
-        const float g = std::exp(-5.0f * s) * drive_;
+        const float g = std::exp(-5.0f * s) * drive[n];
         out0[n] = g * in0[n];
         float v;
         if constexpr (Stereo) {
@@ -74,20 +75,26 @@ void LimiterCore::run(float* out0, float* out1, const float* in0, const float* i
     s_ = s;
     slow1_ = slow1;
     slow2_ = slow2;
+    if (!allFinite(s, slow1, slow2))
+        reset();  // a NaN or an infinity reached the detector
 }
 
 void LimiterCore::process(SignalBuffer* out, const SignalBuffer* in, int32_t sidechainChannels)
 {
     const bool keyed = sidechainChannels > 0;
+    alignas(16) float drive[kBlockSize];
+    alignas(16) float output[kBlockSize];
+    drive_.ramp(drive);
+    outputGain_.ramp(output);
     if (channels_ != 1) {
         run<true>(out[0].samples(), out[1].samples(), in[0].samples(), in[1].samples(),
-                  in[keyed ? 2 : 0].samples(), in[keyed ? sidechainChannels + 1 : 1].samples());
-        blockScale(out[0].samples(), outputGain_);
-        blockScale(out[1].samples(), outputGain_);
+                  in[keyed ? 2 : 0].samples(), in[keyed ? sidechainChannels + 1 : 1].samples(), drive);
+        blockMultiply(out[0].samples(), output);
+        blockMultiply(out[1].samples(), output);
     } else {
         run<false>(out[0].samples(), nullptr, in[0].samples(), nullptr,
-                   in[keyed ? 1 : 0].samples(), nullptr);
-        blockScale(out[0].samples(), outputGain_);
+                   in[keyed ? 1 : 0].samples(), nullptr, drive);
+        blockMultiply(out[0].samples(), output);
     }
 }
 
@@ -108,8 +115,8 @@ void LimiterCore::drawTransferCurve(int32_t skip, float* curve) const
 {
     if (skip != 0)
         return;
-    const float di = 20.0f * std::log10(drive_);
-    const float dout = 20.0f * std::log10(outputGain_);
+    const float di = 20.0f * std::log10(drive_.target);
+    const float dout = 20.0f * std::log10(outputGain_.target);
     drawAveragedCurve5(curve, [&](float level) { return staticCurveDb(level + di) + dout; });
 }
 

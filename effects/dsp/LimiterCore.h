@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "SignalBuffer.h"
+#include "SmoothedGain.h"
 
 namespace dsp {
 
@@ -25,7 +26,9 @@ public:
     // Stores the channel count and writes every constant; drive, output gain
     // and the states stay.
     void setSampleRate(float rate, int32_t channels);
-    // Linear drive; the output gain becomes drive^−0.22.
+    // Linear drive; the output gain becomes drive^−0.22. Both glide there
+    // sample by sample (as SmoothedGain does), so that turning the drive
+    // never steps the sound.
     void setDrive(float drive);
     // Attenuation and both slow states become 0.
     void reset();
@@ -42,8 +45,9 @@ public:
     // The static curve of one input level in dB, without drive and output gain.
     float staticCurveDb(float x) const;
 
-    float drive() const { return drive_; }
-    float outputGain() const { return outputGain_; }
+    // The values set; the gains applied glide towards them.
+    float drive() const { return drive_.target; }
+    float outputGain() const { return outputGain_.target; }
     float attenuation() const { return s_; }
     float slowState1() const { return slow1_; }
     float slowState2() const { return slow2_; }
@@ -53,7 +57,7 @@ public:
 private:
     template <bool Stereo>
     void run(float* out0, float* out1, const float* in0, const float* in1, const float* det0,
-             const float* det1);
+             const float* det1, const float* drive);
 
     float slowFeed1_ = 1e-5f;
     float slowFeed2_ = 1e-5f;
@@ -65,8 +69,8 @@ private:
     float s_ = 0.0f;                // applied gain exp(−5·s)
     float slow1_ = 0.0f;
     float slow2_ = 0.0f;
-    float drive_ = 1.0f;
-    float outputGain_ = 1.0f;       // drive^−0.22
+    SmoothedGain drive_;
+    SmoothedGain outputGain_;       // drive^−0.22
     float threshold_ = 0.8f;        // linear
     int32_t channels_ = 2;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DspConstants.h"
+#include "FiniteState.h"
 #include "SignalBuffer.h"
 
 namespace dsp {
@@ -126,6 +127,8 @@ void OnePoleFilter::process(float* out, const float* in)
     }
     x1 = xPrev;
     y1 = yPrev;
+    if (!allFinite(xPrev, yPrev))
+        reset();
 }
 
 }  // namespace dsp

@@ -1,5 +1,6 @@
 #include "OnePoleFilterD.h"
 
+#include "FiniteState.h"
 #include "SignalBuffer.h"
 
 namespace dsp {
@@ -20,6 +21,8 @@ void runFirstOrder(OnePoleFilterD& f, Out* out, const In* in)
     }
     f.x1 = xPrev;
     f.y1 = yPrev;
+    if (!allFinite(xPrev, yPrev))
+        f.x1 = f.y1 = 0.0;
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ bool PartitionedConvolution::setup(int32_t a, int32_t n, const int32_t* g, int32
         built = addPartition(0, a, roundUp(length, a));
     } else {
         starts_[1] = a == hostBlock ? 2 * a * g[0] : a * (2 * g[0] - 2);
-        if (length < starts_[1]) {
+        // An impulse that ends where a partition would start needs no more:
+        // that partition would hold nothing.
+        if (length <= starts_[1]) {
             padding_ = roundUp(length, a) - length;
             built = addPartition(0, a, roundUp(length, a));
         } else {
@@ -70,7 +72,7 @@ bool PartitionedConvolution::setup(int32_t a, int32_t n, const int32_t* g, int32
             for (; built && i <= n - 2; ++i) {
                 sizes_[i] = sizes_[i - 1] * g[i - 1];
                 starts_[i + 1] = starts_[i] + sizes_[i] * (2 * g[i] - 2);
-                if (length < starts_[i + 1])
+                if (length <= starts_[i + 1])
                     break;
                 built = addPartition(i, sizes_[i], starts_[i + 1] - starts_[i]);
             }

@@ -1,13 +1,123 @@
 #include "RealFft.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "AlignedAlloc.h"
 #include "Log.h"
+#include "RealFftKernels.h"
 
 namespace dsp {
 
+// The AVX2 passes (RealFftAvx2.cpp), for processors that have AVX2 and FMA.
+FftKernels avx2FftKernels();
+
 namespace {
+
+struct SseOps
+{
+    using V = __m128;
+    static constexpr int32_t kComplex = 2;
+    static constexpr int32_t kGroups = 1;
+
+    static V load(const float* p) { return _mm_loadu_ps(p); }
+    static void store(float* p, V v) { _mm_storeu_ps(p, v); }
+    static V add(V a, V b) { return _mm_add_ps(a, b); }
+    static V sub(V a, V b) { return _mm_sub_ps(a, b); }
+    static V mul(V a, V b) { return _mm_mul_ps(a, b); }
+    static V set1(float x) { return _mm_set1_ps(x); }
+    static V swap(V v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
+    static V timesI(V v) { return _mm_xor_ps(swap(v), _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f)); }
+    static V conj(V v) { return _mm_xor_ps(v, _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f)); }
+    static V reverse(V v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)); }
+    static V cmul(V v, float wr, float wi)
+    {
+        return _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(wr)), _mm_mul_ps(swap(v), _mm_setr_ps(-wi, wi, -wi, wi)));
+    }
+    static V cmulV(V v, V wr, V wi)
+    {
+        return _mm_add_ps(_mm_mul_ps(v, wr),
+                          _mm_mul_ps(swap(v), _mm_xor_ps(wi, _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f))));
+    }
+    static V loadPair(const float* p)  // two floats at any alignment
+    {
+        double pair;
+        std::memcpy(&pair, p, sizeof pair);
+        return _mm_castpd_ps(_mm_set_sd(pair));
+    }
+    static V broadcast(const float* p) { return _mm_load1_ps(p); }
+    static V prepareImag(V wi) { return _mm_xor_ps(wi, _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f)); }
+    static V cmulPrepared(V v, V wr, V wi) { return _mm_add_ps(_mm_mul_ps(v, wr), _mm_mul_ps(swap(v), wi)); }
+    static V spread(const float* p)
+    {
+        const V x = loadPair(p);
+        return _mm_unpacklo_ps(x, x);
+    }
+    static V spreadValues(const float* v) { return _mm_setr_ps(v[0], v[0], v[1], v[1]); }
+    static V spreadReversed(const float* p)
+    {
+        const V x = loadPair(p);
+        return _mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 0, 1, 1));
+    }
+    static V timesIOdd(V v)
+    {
+        return _mm_xor_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 1, 0)), _mm_setr_ps(0.0f, 0.0f, -0.0f, 0.0f));
+    }
+    static V cmulT(V v, V t)
+    {
+        const V re = _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 2, 0, 0));
+        const V im = _mm_shuffle_ps(t, t, _MM_SHUFFLE(3, 3, 1, 1));
+        return _mm_add_ps(_mm_mul_ps(v, re),
+                          _mm_mul_ps(swap(v), _mm_xor_ps(im, _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f))));
+    }
+    static V lowPairs(V a, V b) { return _mm_movelh_ps(a, b); }
+    static V highPairs(V a, V b) { return _mm_movehl_ps(b, a); }
+    static void loadGroups(const float* p, V& lo, V& hi)
+    {
+        lo = load(p);
+        hi = load(p + 4);
+    }
+    static void storeGroups(float* p, V lo, V hi)
+    {
+        store(p, lo);
+        store(p + 4, hi);
+    }
+};
+
+using Sse = FftPasses<SseOps>;
+
+const FftKernels kSse2Kernels{&Sse::firstStage,      &Sse::middleStage, &Sse::lastPassForward,
+                              &Sse::lastPassInverse, &Sse::postProcess, &Sse::preProcess};
+
+bool hasAvx2()
+{
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+const FftKernels& avx2Kernels()
+{
+    static const FftKernels table = avx2FftKernels();
+    return table;
+}
+
+std::atomic<const FftKernels*> chosenKernels{nullptr};
+
+// The passes in use: the best the processor has unless useFftInstructionSet
+// chose others. The first call decides (FftWorkArea makes it, off the audio
+// thread).
+const FftKernels& kernels()
+{
+    const FftKernels* k = chosenKernels.load(std::memory_order_acquire);
+    if (k != nullptr)
+        return *k;
+    const FftKernels* best = hasAvx2() ? &avx2Kernels() : &kSse2Kernels;
+    chosenKernels.compare_exchange_strong(k, best, std::memory_order_acq_rel);
+    return *chosenKernels.load(std::memory_order_acquire);
+}
 
 constexpr float kQuarterPi = 0.7853982f;  // π/4 as a float: the tables' angle unit
 
@@ -25,45 +135,92 @@ void bitReverse(int32_t n, int32_t* ip, float* a)
         m <<= 1;
     }
     const int32_t m2 = 2 * m;
-    auto swap = [a](int32_t j1, int32_t k1) {
-        const float xr = a[j1];
-        const float xi = a[j1 + 1];
-        a[j1] = a[k1];
-        a[j1 + 1] = a[k1 + 1];
-        a[k1] = xr;
-        a[k1 + 1] = xi;
+    // Complex values move whole, as 64-bit words; each iteration loads all
+    // its values before it stores any, so that the loads need not wait for
+    // the stores before them (the offsets are distinct).
+    auto get = [a](int32_t i) {
+        uint64_t v;
+        std::memcpy(&v, a + i, sizeof v);
+        return v;
     };
+    auto put = [a](int32_t i, uint64_t v) { std::memcpy(a + i, &v, sizeof v); };
     if ((m << 3) == l) {
         for (int32_t k = 0; k < m; ++k) {
             for (int32_t j = 0; j < k; ++j) {
-                int32_t j1 = 2 * j + ip[k];
-                int32_t k1 = 2 * k + ip[j];
-                swap(j1, k1);
-                j1 += m2;
-                k1 += 2 * m2;
-                swap(j1, k1);
-                j1 += m2;
-                k1 -= m2;
-                swap(j1, k1);
-                j1 += m2;
-                k1 += 2 * m2;
-                swap(j1, k1);
+                const int32_t j1 = 2 * j + ip[k];
+                const int32_t k1 = 2 * k + ip[j];
+                const uint64_t x0 = get(j1), y0 = get(k1);
+                const uint64_t x1 = get(j1 + m2), y1 = get(k1 + 2 * m2);
+                const uint64_t x2 = get(j1 + 2 * m2), y2 = get(k1 + m2);
+                const uint64_t x3 = get(j1 + 3 * m2), y3 = get(k1 + 3 * m2);
+                put(j1, y0);
+                put(k1, x0);
+                put(j1 + m2, y1);
+                put(k1 + 2 * m2, x1);
+                put(j1 + 2 * m2, y2);
+                put(k1 + m2, x2);
+                put(j1 + 3 * m2, y3);
+                put(k1 + 3 * m2, x3);
             }
             const int32_t j1 = 2 * k + m2 + ip[k];
-            swap(j1, j1 + m2);
+            const uint64_t x = get(j1), y = get(j1 + m2);
+            put(j1, y);
+            put(j1 + m2, x);
         }
     } else {
         for (int32_t k = 1; k < m; ++k) {
             for (int32_t j = 0; j < k; ++j) {
-                int32_t j1 = 2 * j + ip[k];
-                int32_t k1 = 2 * k + ip[j];
-                swap(j1, k1);
-                j1 += m2;
-                k1 += m2;
-                swap(j1, k1);
+                const int32_t j1 = 2 * j + ip[k];
+                const int32_t k1 = 2 * k + ip[j];
+                const uint64_t x0 = get(j1), y0 = get(k1);
+                const uint64_t x1 = get(j1 + m2), y1 = get(k1 + m2);
+                put(j1, y0);
+                put(k1, x0);
+                put(j1 + m2, y1);
+                put(k1 + m2, x1);
             }
         }
     }
+}
+
+// The same permutation from a list of float offsets in pairs (what
+// bitReverse exchanges, found once): four exchanges at a time, every value
+// loaded before any is stored.
+void exchangePairs(float* a, const int32_t* pairs, int32_t count)
+{
+    auto get = [a](int32_t i) {
+        uint64_t v;
+        std::memcpy(&v, a + i, sizeof v);
+        return v;
+    };
+    auto put = [a](int32_t i, uint64_t v) { std::memcpy(a + i, &v, sizeof v); };
+    int32_t p = 0;
+    for (; p + 4 <= count; p += 4, pairs += 8) {
+        const uint64_t x0 = get(pairs[0]), y0 = get(pairs[1]), x1 = get(pairs[2]), y1 = get(pairs[3]);
+        const uint64_t x2 = get(pairs[4]), y2 = get(pairs[5]), x3 = get(pairs[6]), y3 = get(pairs[7]);
+        put(pairs[0], y0);
+        put(pairs[1], x0);
+        put(pairs[2], y1);
+        put(pairs[3], x1);
+        put(pairs[4], y2);
+        put(pairs[5], x2);
+        put(pairs[6], y3);
+        put(pairs[7], x3);
+    }
+    for (; p < count; ++p, pairs += 2) {
+        const uint64_t x = get(pairs[0]), y = get(pairs[1]);
+        put(pairs[0], y);
+        put(pairs[1], x);
+    }
+}
+
+// The bit reversal of n floats: from the list where the work area has one.
+void reverseBits(int32_t n, int32_t* ip, float* a, const int32_t* pairs, int32_t pairCount)
+{
+    if (pairs != nullptr)
+        exchangePairs(a, pairs, pairCount);
+    else
+        bitReverse(n, ip, a);
 }
 
 // Complex twiddles for a table of nw floats, bit-reversed in place.
@@ -108,392 +265,94 @@ void makeCosines(int32_t nc, int32_t* ip, float* c)
     }
 }
 
-// The first radix-4 stage over groups of 8 complex values (n > 8).
-void firstStage(int32_t n, float* a, const float* w)
+// The complex transform for n > 8 (the vector passes need spans of at least
+// 8 floats) up to its last pass; answers that pass's span.
+int32_t stagesBeforeLastPass(const FftKernels& k, int32_t n, float* a, const float* w)
 {
-    float x0r = a[0] + a[2];
-    float x0i = a[1] + a[3];
-    float x1r = a[0] - a[2];
-    float x1i = a[1] - a[3];
-    float x2r = a[4] + a[6];
-    float x2i = a[5] + a[7];
-    float x3r = a[4] - a[6];
-    float x3i = a[5] - a[7];
-    a[0] = x0r + x2r;
-    a[1] = x0i + x2i;
-    a[4] = x0r - x2r;
-    a[5] = x0i - x2i;
-    a[2] = x1r - x3i;
-    a[3] = x1i + x3r;
-    a[6] = x1r + x3i;
-    a[7] = x1i - x3r;
-    float wk1r = w[2];
-    x0r = a[8] + a[10];
-    x0i = a[9] + a[11];
-    x1r = a[8] - a[10];
-    x1i = a[9] - a[11];
-    x2r = a[12] + a[14];
-    x2i = a[13] + a[15];
-    x3r = a[12] - a[14];
-    x3i = a[13] - a[15];
-    a[8] = x0r + x2r;
-    a[9] = x0i + x2i;
-    a[12] = x2i - x0i;
-    a[13] = x0r - x2r;
-    x0r = x1r - x3i;
-    x0i = x1i + x3r;
-    a[10] = wk1r * (x0r - x0i);
-    a[11] = wk1r * (x0r + x0i);
-    x0r = x3i + x1r;
-    x0i = x3r - x1i;
-    a[14] = wk1r * (x0i - x0r);
-    a[15] = wk1r * (x0i + x0r);
-    int32_t k1 = 0;
-    for (int32_t j = 16; j < n; j += 16) {
-        k1 += 2;
-        const int32_t k2 = 2 * k1;
-        const float wk2r = w[k1];
-        const float wk2i = w[k1 + 1];
-        wk1r = w[k2];
-        float wk1i = w[k2 + 1];
-        float wk3r = wk1r - 2 * wk2i * wk1i;
-        float wk3i = 2 * wk2i * wk1r - wk1i;
-        x0r = a[j] + a[j + 2];
-        x0i = a[j + 1] + a[j + 3];
-        x1r = a[j] - a[j + 2];
-        x1i = a[j + 1] - a[j + 3];
-        x2r = a[j + 4] + a[j + 6];
-        x2i = a[j + 5] + a[j + 7];
-        x3r = a[j + 4] - a[j + 6];
-        x3i = a[j + 5] - a[j + 7];
-        a[j] = x0r + x2r;
-        a[j + 1] = x0i + x2i;
-        x0r -= x2r;
-        x0i -= x2i;
-        a[j + 4] = wk2r * x0r - wk2i * x0i;
-        a[j + 5] = wk2r * x0i + wk2i * x0r;
-        x0r = x1r - x3i;
-        x0i = x1i + x3r;
-        a[j + 2] = wk1r * x0r - wk1i * x0i;
-        a[j + 3] = wk1r * x0i + wk1i * x0r;
-        x0r = x1r + x3i;
-        x0i = x1i - x3r;
-        a[j + 6] = wk3r * x0r - wk3i * x0i;
-        a[j + 7] = wk3r * x0i + wk3i * x0r;
-        wk1r = w[k2 + 2];
-        wk1i = w[k2 + 3];
-        wk3r = wk1r - 2 * wk2r * wk1i;
-        wk3i = 2 * wk2r * wk1r - wk1i;
-        x0r = a[j + 8] + a[j + 10];
-        x0i = a[j + 9] + a[j + 11];
-        x1r = a[j + 8] - a[j + 10];
-        x1i = a[j + 9] - a[j + 11];
-        x2r = a[j + 12] + a[j + 14];
-        x2i = a[j + 13] + a[j + 15];
-        x3r = a[j + 12] - a[j + 14];
-        x3i = a[j + 13] - a[j + 15];
-        a[j + 8] = x0r + x2r;
-        a[j + 9] = x0i + x2i;
-        x0r -= x2r;
-        x0i -= x2i;
-        a[j + 12] = -wk2i * x0r - wk2r * x0i;
-        a[j + 13] = -wk2i * x0i + wk2r * x0r;
-        x0r = x1r - x3i;
-        x0i = x1i + x3r;
-        a[j + 10] = wk1r * x0r - wk1i * x0i;
-        a[j + 11] = wk1r * x0i + wk1i * x0r;
-        x0r = x1r + x3i;
-        x0i = x1i - x3r;
-        a[j + 14] = wk3r * x0r - wk3i * x0i;
-        a[j + 15] = wk3r * x0i + wk3i * x0r;
-    }
-}
-
-// One middle radix-4 stage with butterfly span l.
-void middleStage(int32_t n, int32_t l, float* a, const float* w)
-{
-    const int32_t m = l << 2;
-    for (int32_t j = 0; j < l; j += 2) {
-        const int32_t j1 = j + l;
-        const int32_t j2 = j1 + l;
-        const int32_t j3 = j2 + l;
-        const float x0r = a[j] + a[j1];
-        const float x0i = a[j + 1] + a[j1 + 1];
-        const float x1r = a[j] - a[j1];
-        const float x1i = a[j + 1] - a[j1 + 1];
-        const float x2r = a[j2] + a[j3];
-        const float x2i = a[j2 + 1] + a[j3 + 1];
-        const float x3r = a[j2] - a[j3];
-        const float x3i = a[j2 + 1] - a[j3 + 1];
-        a[j] = x0r + x2r;
-        a[j + 1] = x0i + x2i;
-        a[j2] = x0r - x2r;
-        a[j2 + 1] = x0i - x2i;
-        a[j1] = x1r - x3i;
-        a[j1 + 1] = x1i + x3r;
-        a[j3] = x1r + x3i;
-        a[j3 + 1] = x1i - x3r;
-    }
-    float wk1r = w[2];
-    for (int32_t j = m; j < l + m; j += 2) {
-        const int32_t j1 = j + l;
-        const int32_t j2 = j1 + l;
-        const int32_t j3 = j2 + l;
-        float x0r = a[j] + a[j1];
-        float x0i = a[j + 1] + a[j1 + 1];
-        const float x1r = a[j] - a[j1];
-        const float x1i = a[j + 1] - a[j1 + 1];
-        const float x2r = a[j2] + a[j3];
-        const float x2i = a[j2 + 1] + a[j3 + 1];
-        const float x3r = a[j2] - a[j3];
-        const float x3i = a[j2 + 1] - a[j3 + 1];
-        a[j] = x0r + x2r;
-        a[j + 1] = x0i + x2i;
-        a[j2] = x2i - x0i;
-        a[j2 + 1] = x0r - x2r;
-        x0r = x1r - x3i;
-        x0i = x1i + x3r;
-        a[j1] = wk1r * (x0r - x0i);
-        a[j1 + 1] = wk1r * (x0r + x0i);
-        x0r = x3i + x1r;
-        x0i = x3r - x1i;
-        a[j3] = wk1r * (x0i - x0r);
-        a[j3 + 1] = wk1r * (x0i + x0r);
-    }
-    int32_t k1 = 0;
-    const int32_t m2 = 2 * m;
-    for (int32_t k = m2; k < n; k += m2) {
-        k1 += 2;
-        const int32_t k2 = 2 * k1;
-        const float wk2r = w[k1];
-        const float wk2i = w[k1 + 1];
-        wk1r = w[k2];
-        float wk1i = w[k2 + 1];
-        float wk3r = wk1r - 2 * wk2i * wk1i;
-        float wk3i = 2 * wk2i * wk1r - wk1i;
-        for (int32_t j = k; j < l + k; j += 2) {
-            const int32_t j1 = j + l;
-            const int32_t j2 = j1 + l;
-            const int32_t j3 = j2 + l;
-            float x0r = a[j] + a[j1];
-            float x0i = a[j + 1] + a[j1 + 1];
-            const float x1r = a[j] - a[j1];
-            const float x1i = a[j + 1] - a[j1 + 1];
-            const float x2r = a[j2] + a[j3];
-            const float x2i = a[j2 + 1] + a[j3 + 1];
-            const float x3r = a[j2] - a[j3];
-            const float x3i = a[j2 + 1] - a[j3 + 1];
-            a[j] = x0r + x2r;
-            a[j + 1] = x0i + x2i;
-            x0r -= x2r;
-            x0i -= x2i;
-            a[j2] = wk2r * x0r - wk2i * x0i;
-            a[j2 + 1] = wk2r * x0i + wk2i * x0r;
-            x0r = x1r - x3i;
-            x0i = x1i + x3r;
-            a[j1] = wk1r * x0r - wk1i * x0i;
-            a[j1 + 1] = wk1r * x0i + wk1i * x0r;
-            x0r = x1r + x3i;
-            x0i = x1i - x3r;
-            a[j3] = wk3r * x0r - wk3i * x0i;
-            a[j3 + 1] = wk3r * x0i + wk3i * x0r;
-        }
-        wk1r = w[k2 + 2];
-        wk1i = w[k2 + 3];
-        wk3r = wk1r - 2 * wk2r * wk1i;
-        wk3i = 2 * wk2r * wk1r - wk1i;
-        for (int32_t j = k + m; j < l + (k + m); j += 2) {
-            const int32_t j1 = j + l;
-            const int32_t j2 = j1 + l;
-            const int32_t j3 = j2 + l;
-            float x0r = a[j] + a[j1];
-            float x0i = a[j + 1] + a[j1 + 1];
-            const float x1r = a[j] - a[j1];
-            const float x1i = a[j + 1] - a[j1 + 1];
-            const float x2r = a[j2] + a[j3];
-            const float x2i = a[j2 + 1] + a[j3 + 1];
-            const float x3r = a[j2] - a[j3];
-            const float x3i = a[j2 + 1] - a[j3 + 1];
-            a[j] = x0r + x2r;
-            a[j + 1] = x0i + x2i;
-            x0r -= x2r;
-            x0i -= x2i;
-            a[j2] = -wk2i * x0r - wk2r * x0i;
-            a[j2 + 1] = -wk2i * x0i + wk2r * x0r;
-            x0r = x1r - x3i;
-            x0i = x1i + x3r;
-            a[j1] = wk1r * x0r - wk1i * x0i;
-            a[j1 + 1] = wk1r * x0i + wk1i * x0r;
-            x0r = x1r + x3i;
-            x0i = x1i - x3r;
-            a[j3] = wk3r * x0r - wk3i * x0i;
-            a[j3 + 1] = wk3r * x0i + wk3i * x0r;
-        }
-    }
-}
-
-// The last pass of the forward complex transform: radix-4 when 4l = n, else
-// radix-2.
-void lastPassForward(int32_t n, int32_t l, float* a)
-{
-    if ((l << 2) == n) {
-        for (int32_t j = 0; j < l; j += 2) {
-            const int32_t j1 = j + l;
-            const int32_t j2 = j1 + l;
-            const int32_t j3 = j2 + l;
-            const float x0r = a[j] + a[j1];
-            const float x0i = a[j + 1] + a[j1 + 1];
-            const float x1r = a[j] - a[j1];
-            const float x1i = a[j + 1] - a[j1 + 1];
-            const float x2r = a[j2] + a[j3];
-            const float x2i = a[j2 + 1] + a[j3 + 1];
-            const float x3r = a[j2] - a[j3];
-            const float x3i = a[j2 + 1] - a[j3 + 1];
-            a[j] = x0r + x2r;
-            a[j + 1] = x0i + x2i;
-            a[j2] = x0r - x2r;
-            a[j2 + 1] = x0i - x2i;
-            a[j1] = x1r - x3i;
-            a[j1 + 1] = x1i + x3r;
-            a[j3] = x1r + x3i;
-            a[j3 + 1] = x1i - x3r;
-        }
-    } else {
-        for (int32_t j = 0; j < l; j += 2) {
-            const int32_t j1 = j + l;
-            const float x0r = a[j] - a[j1];
-            const float x0i = a[j + 1] - a[j1 + 1];
-            a[j] += a[j1];
-            a[j + 1] += a[j1 + 1];
-            a[j1] = x0r;
-            a[j1 + 1] = x0i;
-        }
-    }
-}
-
-// The last pass of the inverse: the forward pass with conjugated results, so
-// that the whole inverse is the conjugate of a forward transform of the
-// conjugated (pre-processed) spectrum.
-void lastPassInverse(int32_t n, int32_t l, float* a)
-{
-    if ((l << 2) == n) {
-        for (int32_t j = 0; j < l; j += 2) {
-            const int32_t j1 = j + l;
-            const int32_t j2 = j1 + l;
-            const int32_t j3 = j2 + l;
-            const float x0r = a[j] + a[j1];
-            const float x0i = -a[j + 1] - a[j1 + 1];
-            const float x1r = a[j] - a[j1];
-            const float x1i = -a[j + 1] + a[j1 + 1];
-            const float x2r = a[j2] + a[j3];
-            const float x2i = a[j2 + 1] + a[j3 + 1];
-            const float x3r = a[j2] - a[j3];
-            const float x3i = a[j2 + 1] - a[j3 + 1];
-            a[j] = x0r + x2r;
-            a[j + 1] = x0i - x2i;
-            a[j2] = x0r - x2r;
-            a[j2 + 1] = x0i + x2i;
-            a[j1] = x1r - x3i;
-            a[j1 + 1] = x1i - x3r;
-            a[j3] = x1r + x3i;
-            a[j3 + 1] = x1i + x3r;
-        }
-    } else {
-        for (int32_t j = 0; j < l; j += 2) {
-            const int32_t j1 = j + l;
-            const float x0r = a[j] - a[j1];
-            const float x0i = -a[j + 1] + a[j1 + 1];
-            a[j] += a[j1];
-            a[j + 1] = -a[j + 1] - a[j1 + 1];
-            a[j1] = x0r;
-            a[j1 + 1] = x0i;
-        }
-    }
-}
-
-// The span of the last pass for n floats: 2 for n ≤ 8, else the first
-// 8·4^k with 4·l ≥ n.
-int32_t lastPassSpan(int32_t n)
-{
-    if (n <= 8)
-        return 2;
+    k.firstStage(n, a, w);
     int32_t l = 8;
-    while ((l << 2) < n)
+    while ((l << 2) < n) {
+        k.middleStage(n, l, a, w);
         l <<= 2;
+    }
     return l;
 }
 
 void complexForward(int32_t n, float* a, const float* w)
 {
-    if (n > 8) {
-        firstStage(n, a, w);
-        int32_t l = 8;
-        while ((l << 2) < n) {
-            middleStage(n, l, a, w);
-            l <<= 2;
-        }
-    }
-    lastPassForward(n, lastPassSpan(n), a);
+    const FftKernels& k = kernels();
+    k.lastPassForward(n, stagesBeforeLastPass(k, n, a, w), a);
 }
 
-void complexInverse(int32_t n, float* a, const float* w)
+void complexInverse(int32_t n, float* a, const float* w, float factor)
 {
-    if (n > 8) {
-        firstStage(n, a, w);
-        int32_t l = 8;
-        while ((l << 2) < n) {
-            middleStage(n, l, a, w);
-            l <<= 2;
-        }
-    }
-    lastPassInverse(n, lastPassSpan(n), a);
+    const FftKernels& k = kernels();
+    k.lastPassInverse(n, stagesBeforeLastPass(k, n, a, w), a, factor);
 }
 
-// Turns the complex transform of the n/2 interleaved pairs into the real
-// transform's spectrum (bins 1 … n/2 − 1).
-void realPostProcess(int32_t n, float* a, int32_t nc, const float* c)
+// n = 4 and 8: one scalar radix-2 or radix-4 pass of 2 or 4 complex values.
+void smallPassForward(int32_t n, float* a)
 {
-    const int32_t m = n >> 1;
-    const int32_t ks = 2 * nc / m;
-    int32_t kk = 0;
-    for (int32_t j = 2; j < m; j += 2) {
-        const int32_t k = n - j;
-        kk += ks;
-        const float wkr = 0.5f - c[nc - kk];
-        const float wki = c[kk];
-        const float xr = a[j] - a[k];
-        const float xi = a[j + 1] + a[k + 1];
-        const float yr = wkr * xr - wki * xi;
-        const float yi = wkr * xi + wki * xr;
-        a[j] -= yr;
-        a[j + 1] -= yi;
-        a[k] += yr;
-        a[k + 1] -= yi;
+    const int32_t l = 2;
+    if ((l << 2) == n) {
+        const float x0r = a[0] + a[2], x0i = a[1] + a[3];
+        const float x1r = a[0] - a[2], x1i = a[1] - a[3];
+        const float x2r = a[4] + a[6], x2i = a[5] + a[7];
+        const float x3r = a[4] - a[6], x3i = a[5] - a[7];
+        a[0] = x0r + x2r;
+        a[1] = x0i + x2i;
+        a[4] = x0r - x2r;
+        a[5] = x0i - x2i;
+        a[2] = x1r - x3i;
+        a[3] = x1i + x3r;
+        a[6] = x1r + x3i;
+        a[7] = x1i - x3r;
+        return;
     }
+    const float x0r = a[0] - a[2];
+    const float x0i = a[1] - a[3];
+    a[0] += a[2];
+    a[1] += a[3];
+    a[2] = x0r;
+    a[3] = x0i;
 }
 
-// The inverse of realPostProcess, which also conjugates the spectrum.
-void realPreProcess(int32_t n, float* a, int32_t nc, const float* c)
+void smallPassInverse(int32_t n, float* a)
+{
+    smallPassForward(n, a);
+    for (int32_t i = 1; i < n; i += 2)
+        a[i] = -a[i];
+}
+
+// The real transform's post- and pre-processing for n = 8 (one pair to turn).
+void smallPostProcess(float* a, int32_t nc, const float* c)
+{
+    const float wkr = 0.5f - c[nc - 2 * nc / 4];
+    const float wki = c[2 * nc / 4];
+    const float xr = a[2] - a[6];
+    const float xi = a[3] + a[7];
+    const float yr = wkr * xr - wki * xi;
+    const float yi = wkr * xi + wki * xr;
+    a[2] -= yr;
+    a[3] -= yi;
+    a[6] += yr;
+    a[7] -= yi;
+}
+
+void smallPreProcess(float* a, int32_t nc, const float* c)
 {
     a[1] = -a[1];
-    const int32_t m = n >> 1;
-    const int32_t ks = 2 * nc / m;
-    int32_t kk = 0;
-    for (int32_t j = 2; j < m; j += 2) {
-        const int32_t k = n - j;
-        kk += ks;
-        const float wkr = 0.5f - c[nc - kk];
-        const float wki = c[kk];
-        const float xr = a[j] - a[k];
-        const float xi = a[j + 1] + a[k + 1];
-        const float yr = wkr * xr + wki * xi;
-        const float yi = wkr * xi - wki * xr;
-        a[j] -= yr;
-        a[j + 1] = yi - a[j + 1];
-        a[k] += yr;
-        a[k + 1] = yi - a[k + 1];
-    }
-    a[m + 1] = -a[m + 1];
+    const float wkr = 0.5f - c[nc - 2 * nc / 4];
+    const float wki = c[2 * nc / 4];
+    const float xr = a[2] - a[6];
+    const float xi = a[3] + a[7];
+    const float yr = wkr * xr + wki * xi;
+    const float yi = wkr * xi - wki * xr;
+    a[2] -= yr;
+    a[3] = yi - a[3];
+    a[6] += yr;
+    a[7] = yi - a[7];
+    a[5] = -a[5];
 }
 
 void packDcNyquist(float* a)
@@ -509,9 +368,9 @@ void unpackDcNyquist(float* a)
     a[0] -= a[1];
 }
 
-}  // namespace
-
-void realFft(int32_t n, int32_t direction, float* a, int32_t* ip, float* w)
+// The whole transform; the inverse's result times factor.
+void transform(int32_t n, int32_t direction, float* a, int32_t* ip, float* w, float factor,
+               const int32_t* pairs = nullptr, int32_t pairCount = 0)
 {
     int32_t nw = ip[0];
     if (n > (nw << 2)) {
@@ -524,24 +383,44 @@ void realFft(int32_t n, int32_t direction, float* a, int32_t* ip, float* w)
         makeCosines(nc, ip, w + nw);
     }
     if (direction >= 0) {
-        if (n > 4) {
-            bitReverse(n, ip + 2, a);
+        if (n > 8) {
+            reverseBits(n, ip + 2, a, pairs, pairCount);
             complexForward(n, a, w);
-            realPostProcess(n, a, nc, w + nw);
+            kernels().postProcess(n, a, nc, w + nw);
+        } else if (n == 8) {
+            reverseBits(n, ip + 2, a, pairs, pairCount);
+            smallPassForward(n, a);
+            smallPostProcess(a, nc, w + nw);
         } else if (n == 4) {
-            complexForward(n, a, w);
+            smallPassForward(n, a);
         }
         packDcNyquist(a);
-    } else {
-        unpackDcNyquist(a);
-        if (n > 4) {
-            realPreProcess(n, a, nc, w + nw);
-            bitReverse(n, ip + 2, a);
-            complexInverse(n, a, w);
-        } else if (n == 4) {
-            complexForward(n, a, w);
-        }
+        return;
     }
+    unpackDcNyquist(a);
+    if (n > 8) {
+        kernels().preProcess(n, a, nc, w + nw);
+        reverseBits(n, ip + 2, a, pairs, pairCount);
+        complexInverse(n, a, w, factor);
+        return;
+    }
+    if (n == 8) {
+        smallPreProcess(a, nc, w + nw);
+        reverseBits(n, ip + 2, a, pairs, pairCount);
+        smallPassInverse(n, a);
+    } else if (n == 4) {
+        smallPassForward(n, a);
+    }
+    if (factor != 1.0f)
+        for (int32_t i = 0; i < n; ++i)
+            a[i] *= factor;
+}
+
+}  // namespace
+
+void realFft(int32_t n, int32_t direction, float* a, int32_t* ip, float* w)
+{
+    transform(n, direction, a, ip, w, 1.0f);
 }
 
 int32_t realFftStepCount(int32_t n)
@@ -566,31 +445,48 @@ bool realFftStep(int32_t n, int32_t direction, float* a, int32_t* ip, float* w, 
         realFft(n, direction, a, ip, w);
         return direction >= 0;
     }
+    const FftKernels& k = kernels();
     const int32_t last = realFftStepCount(n) - 1;
     if (step == 0) {
         if (direction >= 0) {
             bitReverse(n, offsets, a);
         } else {
             unpackDcNyquist(a);
-            realPreProcess(n, a, nc, w + nw);
+            k.preProcess(n, a, nc, w + nw);
             bitReverse(n, offsets, a);
         }
-        firstStage(n, a, w);
+        k.firstStage(n, a, w);
         return false;
     }
     const int32_t l = 2 << (2 * step);  // 2·4^step
     if (step < last) {
-        middleStage(n, l, a, w);
+        k.middleStage(n, l, a, w);
         return false;
     }
     if (direction >= 0) {
-        lastPassForward(n, l, a);
-        realPostProcess(n, a, nc, w + nw);
+        k.lastPassForward(n, l, a);
+        k.postProcess(n, a, nc, w + nw);
         packDcNyquist(a);
         return true;
     }
-    lastPassInverse(n, l, a);
+    k.lastPassInverse(n, l, a, 1.0f);
     return false;
+}
+
+FftInstructionSet fftInstructionSet()
+{
+    return &kernels() == &kSse2Kernels ? FftInstructionSet::Sse2 : FftInstructionSet::Avx2;
+}
+
+bool useFftInstructionSet(FftInstructionSet set)
+{
+    if (set == FftInstructionSet::Avx2 && !hasAvx2()) {
+        logError("FFT: this processor has no AVX2 and FMA; the SSE2 passes stay in "
+                 "use\n");
+        return false;
+    }
+    chosenKernels.store(set == FftInstructionSet::Avx2 ? &avx2Kernels() : &kSse2Kernels, std::memory_order_release);
+    return true;
 }
 
 int32_t fftWorkArraySize(int32_t n)
@@ -609,9 +505,9 @@ FftWorkArea::FftWorkArea(int32_t n) : n_(n), inverseScale_(2.0f / static_cast<fl
         return;
     }
     const auto ipCount = static_cast<size_t>(fftWorkArraySize(n));
-    ip_ = static_cast<int32_t*>(alignedAlloc(ipCount * sizeof(int32_t), 16));
-    w_ = static_cast<float*>(alignedAlloc(static_cast<size_t>(n / 2) * sizeof(float), 16));
-    float* scratch = static_cast<float*>(alignedAlloc(static_cast<size_t>(n) * sizeof(float), 16));
+    ip_ = static_cast<int32_t*>(alignedAlloc(ipCount * sizeof(int32_t), 64));
+    w_ = static_cast<float*>(alignedAlloc(static_cast<size_t>(n / 2) * sizeof(float), 64));
+    float* scratch = static_cast<float*>(alignedAlloc(static_cast<size_t>(n) * sizeof(float), 64));
     if (ip_ == nullptr || w_ == nullptr || scratch == nullptr) {
         logError("FftWorkArea: no memory for the tables of a %d-point transform\n", n);
         alignedFree(scratch);
@@ -625,7 +521,37 @@ FftWorkArea::FftWorkArea(int32_t n) : n_(n), inverseScale_(2.0f / static_cast<fl
     for (int32_t i = 0; i < n; ++i)
         scratch[i] = 0.0f;
     realFft(n, 1, scratch, ip_, w_);  // builds both tables
+    kernels();                        // chooses the passes here, not on the audio thread
+    if (n <= kPairListLargest)
+        listPairs(scratch);
     alignedFree(scratch);
+}
+
+void FftWorkArea::listPairs(float* scratch)
+{
+    // Each complex value carries its own index through the permutation; an
+    // index that lands elsewhere makes one pair (the permutation is its own
+    // inverse).
+    const int32_t complexCount = n_ / 2;
+    for (int32_t i = 0; i < complexCount; ++i) {
+        scratch[2 * i] = static_cast<float>(i);
+        scratch[2 * i + 1] = 0.0f;
+    }
+    bitReverse(n_, ip_ + 2, scratch);
+    int32_t count = 0;
+    for (int32_t i = 0; i < complexCount; ++i)
+        count += static_cast<int32_t>(scratch[2 * i]) > i ? 1 : 0;
+    pairs_ = static_cast<int32_t*>(alignedAlloc(static_cast<size_t>(2 * std::max(count, 1)) * sizeof(int32_t), 64));
+    if (pairs_ == nullptr)
+        return;  // the transforms compute the permutation as they go
+    for (int32_t i = 0; i < complexCount; ++i) {
+        const auto from = static_cast<int32_t>(scratch[2 * i]);
+        if (from > i) {
+            pairs_[2 * pairCount_] = 2 * i;
+            pairs_[2 * pairCount_ + 1] = 2 * from;
+            ++pairCount_;
+        }
+    }
 }
 
 FftWorkArea::~FftWorkArea()
@@ -637,23 +563,24 @@ void FftWorkArea::release()
 {
     alignedFree(ip_);
     alignedFree(w_);
+    alignedFree(pairs_);
     ip_ = nullptr;
     w_ = nullptr;
+    pairs_ = nullptr;
+    pairCount_ = 0;
 }
 
 void FftWorkArea::forward(float* data)
 {
     if (valid())
-        realFft(n_, 1, data, ip_, w_);
+        transform(n_, 1, data, ip_, w_, 1.0f, pairs_, pairCount_);
 }
 
 void FftWorkArea::inverse(float* data)
 {
     if (!valid())
         return;
-    realFft(n_, -1, data, ip_, w_);
-    for (int32_t i = 0; i < n_; ++i)
-        data[i] *= inverseScale_;
+    transform(n_, -1, data, ip_, w_, inverseScale_, pairs_, pairCount_);
 }
 
 bool FftWorkArea::step(int32_t direction, float* data, int32_t stepIndex)

@@ -41,6 +41,15 @@ bool realFftStep(int32_t n, int32_t direction, float* data, int32_t* ip, float* 
 // 16384 and 32768, 8 for 65536.
 int32_t realFftStepCount(int32_t n);
 
+// The instruction sets the passes come in: SSE2 everywhere, AVX2 with FMA
+// where the processor has both (checked at run time). The best one is chosen
+// on first use; tests and benchmarks may choose the other while no transform
+// runs. Both give the same spectra to float rounding.
+enum class FftInstructionSet { Sse2, Avx2 };
+FftInstructionSet fftInstructionSet();
+// False (and a log line) when the processor lacks the set; the choice stays.
+bool useFftInstructionSet(FftInstructionSet set);
+
 // Elements of the work array for size n: 2 + 2^(⌊log2(n/2 + 0.5)⌋ div 2)
 // (18 for 1024, 34 for 2048).
 int32_t fftWorkArraySize(int32_t n);
@@ -65,6 +74,8 @@ public:
     const int32_t* workArray() const { return ip_; }
     const float* table() const { return w_; }
 
+    // Data may sit at any address; 64-byte aligned data is fastest (no
+    // vector straddles two cache lines).
     // Unscaled forward transform of n floats in place (packed layout).
     void forward(float* data);
     // Inverse transform of a packed spectrum in place, scaled by 2/n, so that
@@ -73,14 +84,23 @@ public:
     // One stage of the unscaled transform (see realFftStep).
     bool step(int32_t direction, float* data, int32_t stepIndex);
 
-    // Frees both tables (the destructor calls it).
+    // Frees the tables (the destructor calls it).
     void release();
 
+    // Sizes up to this one keep the bit reversal's exchanges as a list of
+    // offsets (n/2 ints at most): faster than computing them where the
+    // transform is short.
+    static constexpr int32_t kPairListLargest = 4096;
+
 private:
+    void listPairs(float* scratch);
+
     int32_t n_;
-    int32_t* ip_ = nullptr;  // 16-byte aligned
+    int32_t* ip_ = nullptr;  // 64-byte aligned
     float inverseScale_;     // 2/n
-    float* w_ = nullptr;     // n/2 floats, 16-byte aligned
+    float* w_ = nullptr;     // n/2 floats, 64-byte aligned
+    int32_t* pairs_ = nullptr;  // float offsets of the exchanged complex values, in pairs
+    int32_t pairCount_ = 0;
 };
 
 }  // namespace dsp

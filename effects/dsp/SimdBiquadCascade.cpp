@@ -2,6 +2,7 @@
 
 #include <xmmintrin.h>
 
+#include "FiniteState.h"
 #include "SignalBuffer.h"
 
 namespace dsp {
@@ -86,6 +87,8 @@ void SimdBiquadCascade::processBlock(float* block)
     _mm_store_ps(X1, x1);
     _mm_store_ps(Y, y);
     _mm_store_ps(Y1, y1);
+    if (!allLanesFinite(x, x1, y, y1))
+        reset();
 }
 
 }  // namespace dsp

@@ -2,6 +2,7 @@
 
 #include <xmmintrin.h>
 
+#include "FiniteState.h"
 #include "SignalBuffer.h"
 
 namespace dsp {
@@ -47,6 +48,8 @@ void SimdFilter4::processBlock(float* block)
     }
     _mm_store_ps(X, x);
     _mm_store_ps(Y, y);
+    if (!allLanesFinite(x, y))
+        reset();
 }
 
 }  // namespace dsp

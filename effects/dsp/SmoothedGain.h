@@ -1,5 +1,8 @@
-// A gain that glides to its target once per 16-sample block: input, output,
-// mix, level and band gains of the engines.
+// A gain that glides to its target by 4 % of the way per 16-sample block:
+// input, output, mix, level and band gains of the engines. Gains that scale
+// audio take the glide sample by sample (ramp), so that a jump of a control
+// never steps in the middle of a sound; step() serves values read once per
+// block.
 #pragma once
 
 #include <cmath>
@@ -8,6 +11,12 @@ namespace dsp {
 
 struct SmoothedGain
 {
+    static constexpr float kBlockStep = 0.04f;
+    // The same glide per sample: 1 − 0.96^(1/16), so that 16 samples move as
+    // far as one block step.
+    static constexpr float kSampleStep = 0.0025481227f;
+    static constexpr float kSnap = 1e-6f;
+
     float current = 1.0f;  // the gain applied in the block after step()
     float target = 1.0f;   // value × scaleA × scaleB
     float value = 1.0f;    // as last set
@@ -25,11 +34,52 @@ struct SmoothedGain
     // silent instead of subnormal.
     float step()
     {
-        current += (target - current) * 0.04f;
-        if (std::fabs(current) < 1e-6f)
+        current += (target - current) * kBlockStep;
+        if (std::fabs(current) < kSnap)
             current = 0.0f;
         return current;
     }
+
+    // One block, sample by sample: gains[i] is the gain of sample i, and
+    // `current` ends where step() would leave it. The distance to the target
+    // shrinks by the same factor each sample (kDecay), taken from the
+    // block's start so that it never stalls on float rounding; within a
+    // rounding of the target the glide is over.
+    void ramp(float* gains)
+    {
+        const float distance = current - target;
+        if (distance == 0.0f) {
+            for (int i = 0; i < 16; ++i)
+                gains[i] = current;
+            return;
+        }
+        for (int i = 0; i < 16; ++i) {
+            float g = target + distance * kDecay[i];
+            if (std::fabs(g) < kSnap)
+                g = 0.0f;
+            gains[i] = g;
+        }
+        current = std::fabs(gains[15] - target) <= 1e-7f * std::fabs(target) ? target : gains[15];
+    }
+
+    // (1 − kSampleStep)^(i + 1): what is left of the distance after sample i.
+    static constexpr float kDecay[16] = {0.997451877f, 0.994910248f, 0.992375094f, 0.989846401f,
+                                         0.987324151f, 0.984808328f, 0.982298915f, 0.979795897f,
+                                         0.977299257f, 0.974808979f, 0.972325046f, 0.969847442f,
+                                         0.967376152f, 0.964911159f, 0.962452447f, 0.96f};
 };
+
+// The per-sample gains of a dry/wet blend at an output level, both gliding:
+// wet = share·level, dry = (1 − share)·level.
+inline void rampMixGains(SmoothedGain& wetShare, SmoothedGain& level, float* wet, float* dry)
+{
+    float share[16];
+    wetShare.ramp(share);
+    level.ramp(wet);
+    for (int i = 0; i < 16; ++i) {
+        dry[i] = (1.0f - share[i]) * wet[i];
+        wet[i] *= share[i];
+    }
+}
 
 }  // namespace dsp

@@ -70,7 +70,7 @@ float SoftClipper::hardClipSample(float x) const
         return upperStart_;
     if (x >= lowerStart_)
         return x;
-    return lowerStart_;  // NaN lands here too
+    return std::isnan(x) ? 0.0f : lowerStart_;  // a NaN is silence, never a rail
 }
 
 float SoftClipper::shapeSample(float x) const
@@ -84,7 +84,7 @@ float SoftClipper::shapeSample(float x) const
         return x;
     if (x > lowerEnd_)
         return (x * lower_[0] + lower_[1]) * x + lower_[2];
-    return lowerLimit_;
+    return std::isnan(x) ? 0.0f : lowerLimit_;
 }
 
 float SoftClipper::sineSample(float x) const
@@ -98,7 +98,7 @@ float SoftClipper::sineSample(float x) const
         return x;
     if (x > lowerEnd_)
         return lower_[0] * std::sin((x - lower_[1]) * lower_[2]) + lower_[1];
-    return lowerLimit_;
+    return std::isnan(x) ? 0.0f : lowerLimit_;
 }
 
 float SoftClipper::excessSample(float x) const

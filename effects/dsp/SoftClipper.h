@@ -27,7 +27,8 @@ public:
     // −0.2) or (1, 1, −1, 0.75, −0.75).
     void setShape(int32_t shape, float a, float b, float c, float d);
 
-    // Shapes count samples in place.
+    // Shapes count samples in place; a NaN comes out as 0 (silence, never a
+    // rail), an infinity at its rail.
     void process(float* samples, int32_t count) const;
     // As process, and answers the sum of |input − written value| (for shape 4,
     // |input − gain|): how much the curve removed.

@@ -136,6 +136,34 @@ bool fromBase64Bounded(const juce::String& text, juce::MemoryBlock& out, size_t 
     return true;
 }
 
+bool fromBase64Strict(const juce::String& text, juce::MemoryBlock& out, size_t maxBytes)
+{
+    out.reset();
+    const size_t characters = significantLength(text);
+    auto c = text.getCharPointer();
+    for (size_t i = 0; i < characters; ++i)
+    {
+        const juce::juce_wchar character = c.getAndAdvance();
+        if (valueOf(character) == 255)
+        {
+            logError("Base64 text has the character U+%04X at position %zu outside the alphabet; ignored\n",
+                     static_cast<unsigned>(character), i);
+            return false;
+        }
+    }
+    // Whole groups of 4, of which the last may end in "=" or "==", and
+    // nothing but padding after the first "=".
+    const size_t length = static_cast<size_t>(text.length());
+    const size_t padding = length - characters;
+    const bool onlyPadding = text.substring(static_cast<int>(characters)).removeCharacters("=").isEmpty();
+    if (length % 4 != 0 || padding > 2 || !onlyPadding)
+    {
+        logError("Base64 text of %zu characters is not made of padded groups of 4; ignored\n", length);
+        return false;
+    }
+    return fromBase64Bounded(text, out, maxBytes);
+}
+
 int compareVersionStrings(const juce::String& a, const juce::String& b)
 {
     const juce::StringArray partsA = juce::StringArray::fromTokens(a, ".", "");

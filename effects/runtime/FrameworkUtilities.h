@@ -29,6 +29,12 @@ size_t base64DecodedSize(const juce::String& text);
 // decode to more than maxBytes, logs it, leaves `out` empty and answers false.
 bool fromBase64Bounded(const juce::String& text, juce::MemoryBlock& out, size_t maxBytes);
 
+// The strict form for text from files and the clipboard: every character
+// before the padding must be in the alphabet, the padding ("=" or "==") may
+// only complete the last group of 4, and the text must not decode beyond
+// maxBytes. Otherwise logs why, leaves `out` empty and answers false.
+bool fromBase64Strict(const juce::String& text, juce::MemoryBlock& out, size_t maxBytes);
+
 // Negative when version a is lower than b, 0 when equal, positive when higher.
 // Versions are numeric parts separated by "."; a missing part counts as 0, so
 // "" equals "0.0.0" and "1.2" equals "1.2.0".

@@ -22,6 +22,12 @@ public:
         setenv("XDG_STATE_HOME", dir_->file("home/.local/state").c_str(), 1);
         setenv("XDG_CACHE_HOME", dir_->file("home/.cache").c_str(), 1);
         setenv("MAROVIA_REGISTRY_DIR", dir_->file("registry").c_str(), 1);
+        // JUCE opens display :0 when $DISPLAY is unset: an X server that
+        // another test program starts there must not be found by tests meant
+        // to run without a display. A program with a server of its own has
+        // set $DISPLAY already, whichever environment runs first.
+        if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == 0)
+            setenv("DISPLAY", ":65535", 1);   // no server answers there
     }
     void TearDown() override { dir_.reset(); }
 

@@ -79,6 +79,13 @@ int pieceAt(const SkinRow& row, int x, int yInFrame)
     return 0;
 }
 
+// The disc of a cursor picture: 2 px from the picture's nearer edges.
+bool insideCursorDisc(const SkinRow& row, int x, int y)
+{
+    const double radius = std::min(row.width, row.height) / 2.0 - 2.0;
+    return std::hypot(x + 0.5 - row.width / 2.0, y + 0.5 - row.height / 2.0) <= radius;
+}
+
 }  // namespace
 
 Rgba testColour(std::string_view resource, int index)
@@ -124,6 +131,8 @@ std::vector<Rgba> paintSkin(const SkinRow& row)
                 Rgba colour = partColour(row, frame, pieceAt(row, x, y));
                 if (row.kind == Kind::AlphaShape)
                     colour.alpha = alphaShapeAt(row, x, y);
+                if (row.kind == Kind::Cursor && !insideCursorDisc(row, x, y))
+                    colour = Rgba {0, 0, 0, 255};
                 pixels[size_t(frame * fh + y) * size_t(row.width) + size_t(x)] = colour;
             }
         }

@@ -14,6 +14,9 @@
 // the order top-left, top, top-right, left, centre, right, bottom-left,
 // bottom, bottom-right.
 //
+// Cursor pictures: a disc of radius min(width, height) / 2 - 2 about the
+// centre in the test colour of index 0, black around it.
+//
 // Alpha shapes: a circle about the frame's centre (width / 2, frame height /
 // 2), radius R = min(width, frame height) / 2 - margin. A pixel whose centre
 // lies d from it has alpha 255 for d <= R - 4, 0 for d >= R and round(255

@@ -47,7 +47,7 @@ struct KindName
 constexpr KindName kKinds[] = {
     {"flat", Kind::Flat, 0},           {"stacked", Kind::Stacked, 0},   {"filmstrip", Kind::FilmStrip, 0},
     {"bar3", Kind::ThreePieceBar, 2},  {"ninepart", Kind::NinePart, 4}, {"alpha", Kind::AlphaShape, 1},
-    {"colour", Kind::Colour, 1},
+    {"colour", Kind::Colour, 1},       {"cursor", Kind::Cursor, 0},
 };
 
 // The checks every row must pass; an empty text when it does.
@@ -62,6 +62,7 @@ std::string checkRow(const SkinRow& row)
     switch (row.kind) {
     case Kind::Flat:
     case Kind::Colour:
+    case Kind::Cursor:
         if (row.frames != 1)
             return "a single picture has one frame";
         break;

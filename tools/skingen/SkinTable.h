@@ -14,6 +14,8 @@
 //           alpha M       a circle in every frame with a transparent margin
 //                         of M px and an alpha ramp at its edge
 //           colour RRGGBB[AA]  one picture in exactly that colour
+//           cursor        a disc of the test colour on black, black being the
+//                         transparent colour of cursor pictures (frames 1)
 // "#" starts a comment.
 #pragma once
 
@@ -33,6 +35,7 @@ enum class Kind
     NinePart,
     AlphaShape,
     Colour,
+    Cursor,
 };
 
 struct SkinRow

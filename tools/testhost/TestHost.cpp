@@ -1,5 +1,6 @@
 #include "TestHost.h"
 
+#include "ERect.h"
 #include "Log.h"
 #include "VstOpcodes.h"
 #include "VstStrings.h"
@@ -9,7 +10,9 @@
 #include <link.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace testhost {
 
@@ -132,7 +135,7 @@ bool TestHost::load(const std::string& path)
     unload();
     if (!(options_.sampleRate > 0.0) || options_.blockSize < 1)
         return fail("sample rate and block size must be positive");
-    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | (options_.keepLoaded ? RTLD_NODELETE : 0));
     if (!library_) {
         const char* reason = dlerror();
         return fail("cannot load '" + path + "': " + (reason ? reason : "unknown reason"));
@@ -261,6 +264,7 @@ void TestHost::stop()
 
 void TestHost::unload()
 {
+    closeEditor();
     if (effect_) {
         stop();
         AEffect* effect = effect_;
@@ -397,6 +401,67 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
     return true;
 }
 
+bool TestHost::openEditor()
+{
+    if (!effect_)
+        return fail("no plug-in loaded");
+    if (!(effect_->flags & effFlagsHasEditor))
+        return fail("the plug-in has no editor");
+    if (editorOpen())
+        return true;
+    ERect* rect = nullptr;
+    if (!dispatch(effEditGetRect, 0, 0, &rect) || !rect)
+        return fail("the plug-in answered no editor rectangle");
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
+    auto window = std::make_unique<EditorWindow>();
+    std::string error;
+    if (!window->open(width, height, options_.product, error))
+        return fail(error);
+    editorWindow_ = std::move(window);
+    if (!dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(editorWindow_->xid())))) {
+        editorWindow_.reset();
+        return fail("the plug-in did not open its editor");
+    }
+    return true;
+}
+
+void TestHost::idleEditor()
+{
+    if (!editorOpen())
+        return;
+    editorWindow_->pump();
+    dispatch(effEditIdle);
+}
+
+void TestHost::runEditor(int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        idleEditor();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kEditorIdleMs));
+    } while (std::chrono::steady_clock::now() < until);
+}
+
+bool TestHost::closeEditor()
+{
+    if (!editorWindow_)
+        return false;
+    dispatch(effEditClose);
+    editorWindow_.reset();
+    return true;
+}
+
+bool TestHost::screenshotEditor(const std::string& path)
+{
+    if (!editorOpen())
+        return fail("no editor open");
+    std::string error;
+    if (!editorWindow_->screenshot(path, error))
+        return fail(error);
+    return true;
+}
+
 int32_t TestHost::callCount(int32_t opcode) const
 {
     if (opcode < 0 || opcode >= static_cast<int32_t>(callCounts_.size()))
@@ -501,6 +566,9 @@ intptr_t TestHost::answer(AEffect*, int32_t opcode, int32_t index, intptr_t valu
     }
     case audioMasterUpdateDisplay:
         return 1;
+    case audioMasterSizeWindow:
+        // index: width, value: height (pixels).
+        return editorOpen() && editorWindow_->resize(index, static_cast<int>(value)) ? 1 : 0;
     default:
         return 0;
     }

@@ -11,6 +11,12 @@
 //   host.render(plan, result);                 // result.outputs, result.blocks
 //   host.stop();  host.unload();               // off, effClose, unload
 //
+// Editor mode (needs an X display): openEditor() asks effEditGetRect, makes
+// a top-level window of that size and passes its XID to effEditOpen;
+// idleEditor() is the host's GUI tick (effEditIdle, every kEditorIdleMs);
+// screenshotEditor() writes the window as PNG; closeEditor() sends
+// effEditClose. The plug-in's audioMasterSizeWindow resizes the window.
+//
 // Everything the host callback records during a render goes into storage
 // reserved before the first block, so the host itself allocates nothing
 // while a plug-in is being counted. The call counters take calls from any
@@ -20,6 +26,7 @@
 
 #include "AEffect.h"
 #include "AllocationCounter.h"
+#include "EditorWindow.h"
 #include "InputSignal.h"
 #include "MidiScript.h"
 #include "Transport.h"
@@ -28,6 +35,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +51,8 @@ struct HostOptions
     int32_t vendorVersion = 1;
     // canDo texts answered 1; every other text 0.
     std::vector<std::string> canDo = {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo", "receiveVstEvents",
-                                      "receiveVstMidiEvent", "startStopProcess", "acceptIOChanges"};
+                                      "receiveVstMidiEvent", "startStopProcess", "acceptIOChanges",
+                                      "sizeWindow"};
     // Answer "supplyIdle" and audioMasterNeedIdle with 1, then call effIdle
     // after every block once the plug-in has asked.
     bool supplyIdle = false;
@@ -55,6 +64,9 @@ struct HostOptions
     // symbol ("main", "MAIN", "VSTPluginMain").
     std::string entryPoint;
     int32_t maxRecordedCalls = 1024;               // automation, edit and vendor calls kept
+    // Leave the library mapped after unloading (RTLD_NODELETE), as hosts that
+    // never unload a plug-in do: its process-wide state stays reachable.
+    bool keepLoaded = false;
 };
 
 // One event the plug-in sent to the host (audioMasterProcessEvents).
@@ -133,6 +145,17 @@ public:
     AEffect* effect() const { return effect_; }
     bool loadedThroughLegacyEntry() const { return legacyEntry_; }
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
+    // --- the plug-in's editor ---------------------------------------------------------
+    static constexpr int kEditorIdleMs = 20;
+    bool openEditor();
+    void idleEditor();
+    // Idles every kEditorIdleMs for ms milliseconds.
+    void runEditor(int ms);
+    bool closeEditor();
+    bool editorOpen() const { return editorWindow_ && editorWindow_->isOpen(); }
+    EditorWindow* editorWindow() const { return editorWindow_.get(); }
+    bool screenshotEditor(const std::string& path);
+
     // A text the plug-in answers (effGetEffectName, effGetParamName, ...), read
     // into a zeroed buffer of 256 bytes.
     std::string queryText(int32_t opcode, int32_t index = 0);
@@ -175,6 +198,8 @@ private:
 
     Transport transport_;
     const VstTimeInfo* blockTime_ = nullptr;      // answer to audioMasterGetTime
+
+    std::unique_ptr<EditorWindow> editorWindow_;
 
     // Render state, reserved before the first block.
     RenderResult* result_ = nullptr;

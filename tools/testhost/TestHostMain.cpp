@@ -1,6 +1,7 @@
 // marovia-testhost: renders a VST2 plug-in headless with scripted blocks, MIDI
 // and transport, writes its outputs to a WAV file and reports the heap
-// allocations made inside processReplacing.
+// allocations made inside processReplacing; on request it opens the plug-in's
+// editor in a window first and takes a screenshot of it.
 #include "AudioEffect.h"
 #include "BlockScript.h"
 #include "Log.h"
@@ -36,6 +37,10 @@ const char* const kUsage =
     "  --supply-idle         answer supplyIdle and call effIdle after each block\n"
     "  --offline             answer the offline process level (a plug-in may load first)\n"
     "  --strict-alloc        exit 3 when processReplacing allocates after the first block\n"
+    "  --editor              open the plug-in's editor in a window (X display), idle it, close it\n"
+    "  --editor-ms MS        how long the editor stays open (500)\n"
+    "  --screenshot FILE     with --editor: the editor window as PNG before it closes\n"
+    "  --keep-loaded         leave the plug-in's library mapped after unloading it\n"
     "  --quiet               print nothing but errors\n";
 
 int usageError(const std::string& message)
@@ -67,6 +72,9 @@ int main(int argc, char** argv)
     int64_t announcedBlock = 0;
     bool strictAlloc = false;
     bool quiet = false;
+    bool editor = false;
+    int64_t editorMs = 500;
+    std::string screenshotPath;
     std::string blockScript = "512";
 
     for (int i = 1; i < argc; ++i) {
@@ -89,6 +97,10 @@ int main(int argc, char** argv)
             options.supplyIdle = true;
         } else if (arg == "--offline") {
             options.offline = true;
+        } else if (arg == "--editor") {
+            editor = true;
+        } else if (arg == "--keep-loaded") {
+            options.keepLoaded = true;
         } else if (arg.rfind("--", 0) == 0) {
             if (!value(text))
                 return usageError(arg + " needs a value");
@@ -100,6 +112,11 @@ int main(int argc, char** argv)
                     || !(options.sampleRate >= AudioEffect::kMinSampleRate
                          && options.sampleRate <= AudioEffect::kMaxSampleRate))
                     return usageError("--rate: '" + text + "' is not a sample rate");
+            } else if (arg == "--editor-ms") {
+                if (!testhost::parseInteger(text, editorMs) || editorMs < 0 || editorMs > 3600000)
+                    return usageError("--editor-ms: '" + text + "' is not a duration");
+            } else if (arg == "--screenshot") {
+                screenshotPath = text;
             } else if (arg == "--blocks") {
                 blockScript = text;
             } else if (arg == "--block-size") {
@@ -140,6 +157,8 @@ int main(int argc, char** argv)
     }
     if (pluginPath.empty())
         return usageError("no plug-in given");
+    if (!screenshotPath.empty() && !editor)
+        return usageError("--screenshot needs --editor");
     if (!testhost::parseBlockScript(blockScript, plan.blockSizes, error))
         return usageError(error);
     const int32_t largest = *std::max_element(plan.blockSizes.begin(), plan.blockSizes.end());
@@ -152,6 +171,17 @@ int main(int argc, char** argv)
     if (!host.load(pluginPath) || !host.start())
         return 1;
     AEffect* effect = host.effect();
+    if (editor) {
+        if (!host.openEditor())
+            return 1;
+        host.runEditor(static_cast<int>(editorMs));
+        if (!quiet)
+            std::printf("editor: %d x %d in window 0x%lx\n", host.editorWindow()->width(),
+                        host.editorWindow()->height(), host.editorWindow()->xid());
+        if (!screenshotPath.empty() && !host.screenshotEditor(screenshotPath))
+            return 1;
+        host.closeEditor();
+    }
     const std::string name = host.queryText(effGetEffectName);
     const std::string vendor = host.queryText(effGetVendorString);
     testhost::RenderResult result;

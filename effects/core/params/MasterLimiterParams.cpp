@@ -7,11 +7,11 @@ constexpr uint32_t kExp = dsp::kCurveExponential;
 
 }  // namespace
 
-// Attack is the time constant of the gain smoother in seconds (its corner is
-// 3.14/Attack Hz); presets store positions, so the unit text is free to say so.
+// Attack is how long, in milliseconds, the gain takes to reach a peak's level:
+// never longer than the look-ahead, so that it arrives in time.
 const EngineParamSpec kMasterLimiterParams[kMasterLimiterParamCount] = {
     {kLin, -18.0f, 18.0f, 0.0f, "Gain", "dB"},
-    {kExp, 0.05f, 1.0f, 0.0f, "Attack", "Sec"},
+    {kExp, 0.05f, 1.0f, 0.0f, "Attack", "mSec"},
     {kExp, 0.05f, 1.0f, 0.0f, "Release", "Sec"},
     {kLin, -15.0f, 0.0f, 0.0f, "SoftKnee", "dB"},
     {kLin, -8.0f, 8.0f, 0.0f, "Enhance", "dB"},
@@ -20,7 +20,7 @@ const EngineParamSpec kMasterLimiterParams[kMasterLimiterParamCount] = {
 
 const EngineParamSpec kMasterLimiterThresholdParams[kMasterLimiterParamCount] = {
     {kLin, -24.0f, 0.0f, 0.0f, "Threshold", "dB"},
-    {kExp, 0.05f, 1.0f, 0.0f, "Attack", "Sec"},
+    {kExp, 0.05f, 1.0f, 0.0f, "Attack", "mSec"},
     {kExp, 0.05f, 1.0f, 0.0f, "Release", "Sec"},
     {kLin, -15.0f, 0.0f, 0.0f, "SoftKnee", "dB"},
     {kLin, -8.0f, 8.0f, 0.0f, "Enhance", "dB"},

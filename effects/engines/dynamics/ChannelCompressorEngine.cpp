@@ -128,20 +128,17 @@ void ChannelCompressorEngine::recomputeGains()
 void ChannelCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                                       int32_t sidechainChannels)
 {
-    const float mix = mix_.step();
-    const float level = output_.step();
-    const float dry = (1.0f - mix) * level;
-    const float wet = mix * level;
+    alignas(16) float wet[dsp::kBlockSize];
+    alignas(16) float dry[dsp::kBlockSize];
+    dsp::rampMixGains(mix_, output_, wet, dry);
 
     core_.process(out, in, sidechainChannels);
 
     for (int32_t c = 0; c < channelCount_; ++c) {
         float* o = out[c].samples();
         clipper_.process(o, dsp::kBlockSize);
-        if (!inner_) {
-            dsp::blockScale(o, wet);
-            dsp::blockAddScaled(o, in[c].samples(), dry);
-        }
+        if (!inner_)
+            dsp::blockBlend(o, in[c].samples(), wet, dry);
     }
 }
 

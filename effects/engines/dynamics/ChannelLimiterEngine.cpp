@@ -112,7 +112,8 @@ float ChannelLimiterEngine::setParameter(int32_t index, float value, int32_t con
 void ChannelLimiterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                                    int32_t sidechainChannels)
 {
-    const float level = output_.step();
+    alignas(16) float level[dsp::kBlockSize];
+    output_.ramp(level);
 
     lowShelf_[0].process(input_[0].samples(), in[0].samples());
     highShelf_[0].processInPlace(input_[0].samples());
@@ -130,7 +131,7 @@ void ChannelLimiterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
         return;
     for (int32_t c = 0; c < channelCount_; ++c) {
         clipper_.process(out[c].samples(), dsp::kBlockSize);
-        dsp::blockScale(out[c].samples(), level);
+        dsp::blockMultiply(out[c].samples(), level);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "BlockMath.h"
 #include "EngineSupport.h"
 #include "FeedForwardDetector.h"
+#include "FiniteState.h"
 #include "TimeConstants.h"
 #include "TransferCurve.h"
 #include "params/DynamicsParams.h"
@@ -137,17 +138,24 @@ void Dbx160CompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBu
     }
     envelope_ = e;
 
-    const float m = makeup_.step();
+    alignas(16) float m[dsp::kBlockSize];
+    makeup_.ramp(m);
     float gain = gain_;
     for (int n = 0; n < dsp::kBlockSize; ++n) {
         const float c = d[n];
         const float g = std::exp(knee_.curve(c) - c);
         gain += (g - gain) * (gain > g ? gainAttackCoef_ : gainReleaseCoef_);
-        d[n] = gain * m;
+        d[n] = gain * m[n];
     }
     gain_ = gain;
     gainMeter_ = gain;
     peak_ = peak < kPeakFloor ? 0.0f : peak;
+    if (!dsp::allFinite(envelope_, gain_, peak_)) {
+        // A NaN or an infinity reached the detector: it starts again from rest.
+        envelope_ = std::log(kDetectorFloor);
+        gain_ = gainMeter_ = 1.0f;
+        peak_ = 0.0f;
+    }
 
     for (int32_t c = 0; c < channels_; ++c) {
         dsp::blockProduct(out[c].samples(), in[c].samples(), d);

@@ -41,6 +41,11 @@ public:
     const dsp::Biquad& sidechainFilter() const { return sidechainFilter_; }
     const dsp::Biquad& splitFilter(int32_t channel) const { return splitFilter_[channel]; }
 
+    // The analog frequency (Hz) whose bilinear transform lands on
+    // `frequency` at `sampleRate`, the frequency first limited to 0.45 of the
+    // rate.
+    static float prewarped(float frequency, float sampleRate);
+
 private:
     dsp::SignalBuffer detector_;  // the detector block, then the gain block
     dsp::SignalBuffer split_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "FiniteState.h"
 #include "SignalBuffer.h"
 #include "TimeConstants.h"
 #include "TransferCurve.h"
@@ -47,7 +48,8 @@ void DeEsserGainComputer::reset()
 
 void DeEsserGainComputer::process(float* block)
 {
-    const float m = scale.step();
+    alignas(16) float m[dsp::kBlockSize];
+    scale.ramp(m);
     const float t = threshold;
     const float s = slope;
     float g = gain_;
@@ -55,9 +57,9 @@ void DeEsserGainComputer::process(float* block)
         const float c = std::fabs(block[n]);
         const float d = c <= t ? 1.0f : ((1.0f - s) * t + s * c) / c;
         g += (d - g) * (d < g ? attackCoef_ : releaseCoef_);
-        block[n] = g * m;
+        block[n] = g * m[n];
     }
-    gain_ = g;
+    gain_ = dsp::allFinite(g) ? g : 1.0f;
     gainFilter_.processInPlace(block);
     meter_ = block[0];
 }

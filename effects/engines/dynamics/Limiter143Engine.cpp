@@ -92,7 +92,8 @@ float Limiter143Engine::setParameter(int32_t index, float value, int32_t convert
 void Limiter143Engine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                                int32_t sidechainChannels)
 {
-    const float level = level_.step();
+    alignas(16) float level[dsp::kBlockSize];
+    level_.ramp(level);
 
     const float* key0 = nullptr;
     const float* key1 = nullptr;
@@ -110,7 +111,7 @@ void Limiter143Engine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* 
     }
 
     for (int32_t c = 0; c < channels_; ++c)
-        dsp::blockScale(out[c].samples(), level);
+        dsp::blockMultiply(out[c].samples(), level);
 }
 
 void Limiter143Engine::getDisplayData(int32_t, int32_t kind, void* out)

@@ -75,10 +75,9 @@ float MidSideCompressorEngine::setParameter(int32_t index, float value, int32_t 
 
 void MidSideCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    const float mix = mix_.step();
-    const float level = output_.step();
-    const float dry = (1.0f - mix) * level;
-    const float wet = mix * level;
+    alignas(16) float wet[dsp::kBlockSize];
+    alignas(16) float dry[dsp::kBlockSize];
+    dsp::rampMixGains(mix_, output_, wet, dry);
 
     if (channelCount_ == 1) {
         const float peak = dsp::blockPeak(in[0].samples());
@@ -89,10 +88,8 @@ void MidSideCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalB
         processMidSide(mid_, side_, out, in, peak_);
     }
 
-    for (int32_t c = 0; c < channelCount_; ++c) {
-        dsp::blockScale(out[c].samples(), wet);
-        dsp::blockAddScaled(out[c].samples(), in[c].samples(), dry);
-    }
+    for (int32_t c = 0; c < channelCount_; ++c)
+        dsp::blockBlend(out[c].samples(), in[c].samples(), wet, dry);
 }
 
 void MidSideCompressorEngine::getDisplayData(int32_t reserved, int32_t kind, void* out)

@@ -86,10 +86,11 @@ void MidSideLimiterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
         processMidSide(mid_, side_, out, in, peak_);
     }
 
-    const float level = output_.step();
+    alignas(16) float level[dsp::kBlockSize];
+    output_.ramp(level);
     for (int32_t c = 0; c < channelCount_; ++c) {
         clipper_.process(out[c].samples(), dsp::kBlockSize);
-        dsp::blockScale(out[c].samples(), level);
+        dsp::blockMultiply(out[c].samples(), level);
     }
 }
 

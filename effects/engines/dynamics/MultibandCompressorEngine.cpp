@@ -210,7 +210,7 @@ void MultibandCompressorEngine::recomputeBandGains()
     }
 }
 
-void MultibandCompressorEngine::compressBand(int32_t k, dsp::SignalBuffer* band, float level,
+void MultibandCompressorEngine::compressBand(int32_t k, dsp::SignalBuffer* band, const float* level,
                                              dsp::SignalBuffer* out, bool first)
 {
     float peak = peakMeters_[k];
@@ -219,21 +219,22 @@ void MultibandCompressorEngine::compressBand(int32_t k, dsp::SignalBuffer* band,
     peakMeters_[k] = peak;
     bands_[k].process(band, coreOut_);
     for (int32_t c = 0; c < channels_; ++c) {
+        dsp::blockMultiply(band[c].samples(), level);
         if (solo_[k] != 0)
-            dsp::blockAddScaled(soloSum_[c].samples(), band[c].samples(), level);
+            dsp::blockAdd(soloSum_[c].samples(), band[c].samples());
         if (first)
-            dsp::blockCopyScaled(out[c].samples(), band[c].samples(), level);
+            out[c].copyFrom(band[c]);
         else
-            dsp::blockAddScaled(out[c].samples(), band[c].samples(), level);
+            dsp::blockAdd(out[c].samples(), band[c].samples());
     }
 }
 
 void MultibandCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                                         int32_t)
 {
-    float levels[kBands];
+    alignas(16) float levels[kBands][dsp::kBlockSize];
     for (int32_t k = 0; k < kBands; ++k)
-        levels[k] = bandLevels_[k].step();
+        bandLevels_[k].ramp(levels[k]);
     if (anySolo_ != 0)
         for (dsp::SignalBuffer& sum : soloSum_)
             sum.clear();
@@ -253,13 +254,13 @@ void MultibandCompressorEngine::process(dsp::SignalBuffer* out, const dsp::Signa
         highPass_[c].process(band_[c].samples(), in[c].samples());
     compressBand(3, band_, levels[3], out, false);
 
-    const float m = mix_.step();
-    const float g = masterLevel_.step();
+    alignas(16) float wet[dsp::kBlockSize];
+    alignas(16) float dry[dsp::kBlockSize];
+    dsp::rampMixGains(mix_, masterLevel_, wet, dry);
     for (int32_t c = 0; c < channels_; ++c) {
         if (anySolo_ != 0)
             out[c].copyFrom(soloSum_[c]);
-        dsp::blockScale(out[c].samples(), m * g);
-        dsp::blockAddScaled(out[c].samples(), in[c].samples(), (1.0f - m) * g);
+        dsp::blockBlend(out[c].samples(), in[c].samples(), wet, dry);
     }
 }
 

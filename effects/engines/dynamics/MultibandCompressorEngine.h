@@ -54,7 +54,7 @@ private:
     const EngineParamSpec* rows() const;
     void updateCrossover();
     void recomputeBandGains();
-    void compressBand(int32_t k, dsp::SignalBuffer* band, float level, dsp::SignalBuffer* out,
+    void compressBand(int32_t k, dsp::SignalBuffer* band, const float* level, dsp::SignalBuffer* out,
                       bool first);
 
     bool thresholdVariant_;

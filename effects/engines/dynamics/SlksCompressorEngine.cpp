@@ -128,9 +128,10 @@ void SlksCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
     }
     envelope_ = e;
 
-    float m = makeup_.step();
+    alignas(16) float m[dsp::kBlockSize];
+    makeup_.ramp(m);
     if (autoMakeup_)
-        m *= autoMakeupGain_;
+        dsp::blockScale(m, autoMakeupGain_);
 
     const float exponent = (1.0f - ratio_) / ratio_;
     float peak = peak_;
@@ -140,7 +141,7 @@ void SlksCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
         peak = level > peak ? level : peak + (level - peak) * releaseCoef_;
         const float g = level > thresholdLin_ ? std::pow(level / thresholdLin_, exponent) : 1.0f;
         gain += (g - gain) * (gain > g ? attackCoef_ : releaseCoef_);
-        d[n] = gain * m;
+        d[n] = gain * m[n];
     }
     gain_ = gain;
     gainMeter_ = gain;

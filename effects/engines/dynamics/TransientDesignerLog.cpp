@@ -5,6 +5,7 @@
 
 #include "BlockMath.h"
 #include "EngineSupport.h"
+#include "FiniteState.h"
 #include "params/DynamicsParams.h"
 
 namespace {
@@ -105,7 +106,7 @@ void TransientDesignerLog::process(dsp::SignalBuffer* out, const dsp::SignalBuff
             h -= fall;
         }
     }
-    held_ = h;
+    held_ = dsp::allFinite(h) ? h : 0.0f;
 
     // Attack term: the fast follower of the held level ahead of the slow one.
     follower_[0].process(a, &heldBlock_);

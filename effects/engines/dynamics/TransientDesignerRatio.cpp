@@ -1,5 +1,6 @@
 #include "TransientDesignerRatio.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "BlockMath.h"
@@ -103,7 +104,9 @@ void TransientDesignerRatio::process(dsp::SignalBuffer* out, const dsp::SignalBu
         float r = (b[n] + kRatioOffset) / (a[n] + kRatioOffset) - 1.0f;
         if (r < 0.0f)
             r = 0.0f;
-        a[n] = std::sqrt(r) * sustainAmount_ + 1.0f;
+        // A strong cut would take the gain below 0 and turn the tail's
+        // polarity over; the deepest cut is silence.
+        a[n] = std::max(std::sqrt(r) * sustainAmount_ + 1.0f, 0.0f);
     }
     meter_ *= a[0];
     for (int32_t c = 0; c < channelCount_; ++c)

@@ -163,14 +163,15 @@ void ChannelEqEngine::designColour()
     eq::copyCoefficients(colourLowPass_[1], section);
 }
 
-void ChannelEqEngine::processChannel(int32_t c, float* out, const float* in, float inputGain,
-                                     float outputGain)
+void ChannelEqEngine::processChannel(int32_t c, float* out, const float* in, const float* inputGain,
+                                     const float* outputGain)
 {
     input_[c].process(out, in);
     low_[c].processInPlace(out);
     mid_[c].processInPlace(out);
     high_[c].processInPlace(out);
-    dsp::blockScale(out, inputGain * kInputTrim);
+    dsp::blockMultiply(out, inputGain);
+    dsp::blockScale(out, kInputTrim);
 
     // The colour path: the squared, low-passed signal adds even harmonics.
     float* colour = scratch_.samples();
@@ -189,7 +190,8 @@ void ChannelEqEngine::processChannel(int32_t c, float* out, const float* in, flo
     dcBlocker_[c].processInPlace(colour);
     dsp::blockAddScaled(out, colour, kColourAmount);
 
-    dsp::blockScale(out, outputGain * kOutputTrim);
+    dsp::blockMultiply(out, outputGain);
+    dsp::blockScale(out, kOutputTrim);
     lowPass1_[c].processInPlace(out);
     lowPass2_[c].processInPlace(out);
     highPass1_[c].processInPlace(out);
@@ -198,8 +200,10 @@ void ChannelEqEngine::processChannel(int32_t c, float* out, const float* in, flo
 
 void ChannelEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    const float inputGain = inputGain_.step();
-    const float outputGain = outputGain_.step();
+    alignas(16) float inputGain[dsp::kBlockSize];
+    alignas(16) float outputGain[dsp::kBlockSize];
+    inputGain_.ramp(inputGain);
+    outputGain_.ramp(outputGain);
     for (int32_t c = 0; c < channels_; ++c)
         processChannel(c, out[c].samples(), in[c].samples(), inputGain, outputGain);
 }

@@ -50,7 +50,8 @@ private:
     void designLowPass();
     void designColour();
     void designAll();
-    void processChannel(int32_t c, float* out, const float* in, float inputGain, float outputGain);
+    void processChannel(int32_t c, float* out, const float* in, const float* inputGain,
+                        const float* outputGain);
 
     float sampleRate_ = 44100.0f;
     int32_t channels_ = 2;

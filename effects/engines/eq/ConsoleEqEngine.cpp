@@ -316,18 +316,20 @@ void ConsoleEqEngine::outputColour(float* out, int32_t c)
 
 void ConsoleEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    const float gi = inputGain_.step();
-    const float go = outputLevel_.step();
+    alignas(16) float gi[dsp::kBlockSize];
+    alignas(16) float go[dsp::kBlockSize];
+    inputGain_.ramp(gi);
+    outputLevel_.ramp(go);
     const bool lowMoved = (lowGain_.step() | lowFreq_.step()) != 0;
     if (lowMoved)
         designLow();
 
     for (int32_t c = 0; c < channels_; ++c) {
         float* o = out[c].samples();
-        dsp::blockCopyScaled(o, in[c].samples(), gi);
+        dsp::blockProduct(o, in[c].samples(), gi);
         if (cue_ != kCueOff && !eqBypass_) {
             processCue(o, c);
-            dsp::blockScale(o, go);
+            dsp::blockMultiply(o, go);
             continue;
         }
         preampColour(o, c);
@@ -345,7 +347,7 @@ void ConsoleEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* i
             highPassFirst_[c].processInPlace(o);
             highPass_[c].processInPlace(o);
         }
-        dsp::blockScale(o, go);
+        dsp::blockMultiply(o, go);
     }
 }
 

@@ -131,10 +131,11 @@ void GraphicEqEngine::designBand(int32_t band)
 
 void GraphicEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    const float gain = output_.step();
+    alignas(16) float gain[dsp::kBlockSize];
+    output_.ramp(gain);
     for (int32_t c = 0; c < channels_; ++c) {
         float* samples = out[c].samples();
-        dsp::blockCopyScaled(samples, in[c].samples(), gain);
+        dsp::blockProduct(samples, in[c].samples(), gain);
         for (int32_t k = 0; k < bandCount_; ++k)
             sections_[c * kEngineSections + k].processInPlace(samples);
     }
@@ -231,7 +232,8 @@ void GraphicEqBank::designBand(int32_t slot)
 
 void GraphicEqBank::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    const float gain = output_.step();
+    alignas(16) float gain[dsp::kBlockSize];
+    output_.ramp(gain);
     for (int32_t c = 0; c < channels_; ++c) {
         float* samples = out[c].samples();
         out[c].copyFrom(in[c]);
@@ -239,6 +241,6 @@ void GraphicEqBank::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
             sections_[c * kSlots + k].process(scratch_.samples(), in[c].samples());
             dsp::blockAdd(samples, scratch_.samples());
         }
-        dsp::blockScale(samples, gain);
+        dsp::blockMultiply(samples, gain);
     }
 }

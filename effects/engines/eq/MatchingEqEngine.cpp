@@ -168,8 +168,14 @@ void MatchingEqEngine::captureControl(int32_t row, float value)
 
 void MatchingEqEngine::setData(int32_t, const void* data, int32_t)
 {
+    // Runs on the audio thread: a refusal is counted here and logged by idle().
+    auto refuse = [this](Refusal why, float detail) {
+        refusalDetail_.store(detail, std::memory_order_relaxed);
+        lastRefusal_.store(static_cast<int32_t>(why), std::memory_order_relaxed);
+        refusedStates_.fetch_add(1, std::memory_order_release);
+    };
     if (data == nullptr) {
-        logError("Matching EQ: no state block\n");
+        refuse(Refusal::kNoBlock, 0.0f);
         return;
     }
     // The block may sit at any address: every value is read by copy.
@@ -181,15 +187,18 @@ void MatchingEqEngine::setData(int32_t, const void* data, int32_t)
     };
     const float referenceRate = value(0);
     const float targetRate = value(1);
-    if (!(std::isfinite(referenceRate) && referenceRate > 0.0f && std::isfinite(targetRate) && targetRate > 0.0f)) {
-        logError("Matching EQ: state block refused: capture rates %g and %g Hz\n",
-                 static_cast<double>(referenceRate), static_cast<double>(targetRate));
+    if (!(std::isfinite(referenceRate) && referenceRate > 0.0f)) {
+        refuse(Refusal::kRate, referenceRate);
+        return;
+    }
+    if (!(std::isfinite(targetRate) && targetRate > 0.0f)) {
+        refuse(Refusal::kRate, targetRate);
         return;
     }
     for (int32_t i = 2; i < kStateFloats; ++i) {
         const float v = value(i);
         if (!(v >= 0.0f) || !std::isfinite(v)) {
-            logError("Matching EQ: state block refused: magnitude %d is %g\n", i - 2, static_cast<double>(v));
+            refuse(Refusal::kMagnitude, v);
             return;
         }
     }
@@ -248,6 +257,25 @@ void MatchingEqEngine::design(const matching::DesignInputs& inputs, bool immedia
 void MatchingEqEngine::idle()
 {
     convolver_.collectRetired();
+    const uint64_t refused = refusedStates_.load(std::memory_order_acquire);
+    if (refused == reportedRefusals_)
+        return;
+    const double detail = refusalDetail_.load(std::memory_order_relaxed);
+    switch (static_cast<Refusal>(lastRefusal_.load(std::memory_order_relaxed))) {
+    case Refusal::kNoBlock:
+        logError("Matching EQ: %llu state block(s) refused, the last one missing\n",
+                 static_cast<unsigned long long>(refused - reportedRefusals_));
+        break;
+    case Refusal::kRate:
+        logError("Matching EQ: %llu state block(s) refused, the last one for a capture rate of %g Hz\n",
+                 static_cast<unsigned long long>(refused - reportedRefusals_), detail);
+        break;
+    case Refusal::kMagnitude:
+        logError("Matching EQ: %llu state block(s) refused, the last one for a magnitude of %g\n",
+                 static_cast<unsigned long long>(refused - reportedRefusals_), detail);
+        break;
+    }
+    reportedRefusals_ = refused;
 }
 
 void MatchingEqEngine::waitForDesign()

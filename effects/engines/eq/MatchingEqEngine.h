@@ -56,11 +56,14 @@ public:
     float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // The state block (kStateBytes): both rates, then both spectra. A block
     // with a rate that is not a positive number or a magnitude that is
-    // negative or not a number is refused with a log line.
+    // negative or not a number is refused and counted (setData runs on the
+    // audio thread); idle() writes the log line.
     void setData(int32_t kind, const void* data, int32_t count) override;
     // Frees the convolution units that finished crossfades retired (they wait
-    // otherwise until the next design). Not on the audio thread.
+    // otherwise until the next design) and logs state blocks refused since
+    // the last call. Not on the audio thread.
     void idle() override;
+    uint64_t refusedStateBlocks() const { return refusedStates_.load(std::memory_order_acquire); }
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
     // Kind 0 the reference, 1 the target, 2 the correction, each as (Hz, dB)
     // points (the count in the first float); kind 3 writes the state block.
@@ -113,6 +116,14 @@ private:
     int32_t captureState_ = kIdle;
     int32_t captureCount_ = 0;
     std::atomic<bool> immediate_ {true};
+
+    // Refused state blocks, for idle() to log: why the last one was refused
+    // and the value that failed.
+    enum class Refusal : int32_t { kNoBlock, kRate, kMagnitude };
+    std::atomic<uint64_t> refusedStates_ {0};
+    std::atomic<int32_t> lastRefusal_ {0};
+    std::atomic<float> refusalDetail_ {0.0f};
+    uint64_t reportedRefusals_ = 0;  // idle()'s side
 
     // The design hand-over: the requester writes slot writeSlot_, then
     // exchanges it with the middle slot (bit 2 marks it fresh); the design

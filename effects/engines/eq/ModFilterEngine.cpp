@@ -363,10 +363,11 @@ void ModFilterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* i
     const float cutoff = std::clamp(f0 * std::exp2(octaves), kLowestCutoff, kHighestCutoff);
     designStages(cutoff);
 
-    const float gain = output_.step();
+    alignas(16) float gain[dsp::kBlockSize];
+    output_.ramp(gain);
     for (int32_t c = 0; c < channels_; ++c) {
         float* samples = out[c].samples();
-        dsp::blockCopyScaled(samples, in[c].samples(), gain);
+        dsp::blockProduct(samples, in[c].samples(), gain);
         for (int32_t k = 0; k < stageCount_; ++k)
             stages_[4 * c + k].processInPlace(samples);
         if (analog_ != 0) {

@@ -213,7 +213,8 @@ dsp::BiquadCoefficients ParametricEqEngine::runningSection(int32_t band) const
 
 void ParametricEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    const float gain = output_.step();
+    alignas(16) float gain[dsp::kBlockSize];
+    output_.ramp(gain);
     bool moved = false;
     for (Band& band : bands_) {
         moved |= band.gain.step();
@@ -228,7 +229,7 @@ void ParametricEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
         out[c].copyFrom(in[c]);
         cascades_[c].processBlock(samples);
         highFilters_[c].processInPlace(samples);
-        dsp::blockScale(samples, gain);
+        dsp::blockMultiply(samples, gain);
     }
 }
 

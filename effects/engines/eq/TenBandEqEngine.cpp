@@ -160,9 +160,10 @@ void TenBandEqEngine::processBand(int32_t band, dsp::SignalBuffer* out)
 
 void TenBandEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    const float gain = level_.step();
+    alignas(16) float gain[dsp::kBlockSize];
+    level_.ramp(gain);
     for (int32_t c = 0; c < channels_; ++c)
-        dsp::blockCopyScaled(out[c].samples(), in[c].samples(), gain);
+        dsp::blockProduct(out[c].samples(), in[c].samples(), gain);
 
     if (soloBand_ >= 0) {
         processBand(soloBand_, out);

@@ -108,10 +108,11 @@ dsp::BiquadCoefficients ThreeBandEqEngine::section(int32_t band) const
 
 void ThreeBandEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    const float gain = output_.step();
+    alignas(16) float gain[dsp::kBlockSize];
+    output_.ramp(gain);
     for (int32_t c = 0; c < channels_; ++c) {
         out[c].copyFrom(in[c]);
         cascades_[c].processBlock(out[c].samples());
-        dsp::blockScale(out[c].samples(), gain);
+        dsp::blockMultiply(out[c].samples(), gain);
     }
 }

@@ -33,13 +33,13 @@ float dbToGain(float dB)
 
 MasterLimiterEngine::MasterLimiterEngine()
 {
-    gainSmoother_.sampleRate = sampleRate_;
     outputClipper_.setShape(dsp::SoftClipper::kHardClip, 1.0f, -1.0f, 0.0f, 0.0f);
     updateKnee();
-    setAttack(attack_);
     setRelease(release_);
     for (dsp::DelayLine& line : delay_)
         line.setDelay(lookAhead_);
+    setAttack(attack_);
+    reset();
 }
 
 void MasterLimiterEngine::switchToThresholdVariant()
@@ -50,12 +50,12 @@ void MasterLimiterEngine::switchToThresholdVariant()
     output_.setValue(dbToGain(thresholdDb_ + masterLevelDb_));
 }
 
-void MasterLimiterEngine::setAttack(float seconds)
+void MasterLimiterEngine::setAttack(float milliseconds)
 {
-    attack_ = seconds;
-    // The smoother's corner: 3.14/Attack Hz (62.8 Hz at 0.05 s, 3.14 Hz at 1 s).
-    gainSmoother_.setLowPass(3.14f / seconds);
-    attackCoefficient_ = std::pow(10.0f, -2.0f / (seconds * 0.01f * sampleRate_));
+    attack_ = milliseconds;
+    const auto samples = static_cast<int32_t>(std::lround(milliseconds * 0.001f * sampleRate_));
+    attackSamples_ = std::clamp(samples, 1, std::max(1, lookAhead_ + 1 - dsp::TruePeakDetector::kDelay));
+    reshapeWindow();
 }
 
 void MasterLimiterEngine::setRelease(float seconds)
@@ -70,26 +70,88 @@ void MasterLimiterEngine::updateKnee()
     knee_.setShape(dsp::SoftClipper::kQuadraticGain, enhance_, -enhance_, start, -start);
 }
 
+void MasterLimiterEngine::reshapeWindow()
+{
+    // The window's minimum, rebuilt from the knee gains kept: the window
+    // ends a = L + 1 − W samples back and holds W + 1 of them.
+    const int32_t w = attackSamples_;
+    const uint64_t end = time_ >= uint64_t(lookAhead_ + 1 - w) ? time_ - uint64_t(lookAhead_ + 1 - w) : 0;
+    const uint64_t begin = end >= uint64_t(w) ? end - uint64_t(w) : 0;
+    minimumHead_ = minimumTail_ = 0;
+    for (uint64_t t = begin; t <= end && t < time_; ++t) {
+        const float r = kneeGains_[t & (kRing - 1)];
+        while (minimumTail_ != minimumHead_ && minimumGains_[(minimumTail_ - 1) & (kRing - 1)] >= r)
+            --minimumTail_;
+        minimumTimes_[minimumTail_ & (kRing - 1)] = t;
+        minimumGains_[minimumTail_ & (kRing - 1)] = r;
+        ++minimumTail_;
+    }
+    heldSum_ = 0.0;
+    for (int32_t j = 0; j < w; ++j)
+        heldSum_ += heldGains_[(time_ - uint64_t(j)) & (kRing - 1)];
+}
+
 int32_t MasterLimiterEngine::reset()
 {
     for (dsp::DelayLine& line : delay_)
         line.clear();
-    gainSmoother_.x1 = gainSmoother_.y1 = 1.0f;
+    for (dsp::TruePeakDetector& detector : peaks_)
+        detector.reset();
+    std::fill(std::begin(kneeGains_), std::end(kneeGains_), 1.0f);
+    std::fill(std::begin(heldGains_), std::end(heldGains_), 1.0f);
+    time_ = uint64_t(kRing);  // the rings hold a full window of rest before the first sample
     gain_ = 1.0f;
     holdCounter_ = 0;
+    clipped_ = 0;
+    reshapeWindow();
     return 0;
 }
 
 void MasterLimiterEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t)
 {
     sampleRate_ = sampleRate;
-    gainSmoother_.sampleRate = sampleRate;
     channelCount_ = engineChannels(inputChannels);
-    setAttack(attack_);
     setRelease(release_);
-    lookAhead_ = std::clamp(static_cast<int32_t>(sampleRate * kLookAheadSeconds), 0, kDelayLength - 1);
+    lookAhead_ = std::clamp(static_cast<int32_t>(sampleRate * kLookAheadSeconds),
+                            dsp::TruePeakDetector::kDelay, kDelayLength - 2);
     for (dsp::DelayLine& line : delay_)
         line.setDelay(lookAhead_);
+    setAttack(attack_);
+}
+
+float MasterLimiterEngine::gainStep(float kneeGain)
+{
+    const int32_t w = attackSamples_;
+    // The new reading belongs to the sample kDelay back.
+    kneeGains_[(time_ - dsp::TruePeakDetector::kDelay) & (kRing - 1)] = kneeGain;
+    // The window gains the sample a = L + 1 − W back and loses the one W
+    // before that.
+    const uint64_t entering = time_ - uint64_t(lookAhead_ + 1 - w);
+    const float r = kneeGains_[entering & (kRing - 1)];
+    while (minimumTail_ != minimumHead_ && minimumGains_[(minimumTail_ - 1) & (kRing - 1)] >= r)
+        --minimumTail_;
+    minimumTimes_[minimumTail_ & (kRing - 1)] = entering;
+    minimumGains_[minimumTail_ & (kRing - 1)] = r;
+    ++minimumTail_;
+    while (minimumTimes_[minimumHead_ & (kRing - 1)] + uint64_t(w) < entering)
+        ++minimumHead_;
+    const float minimum = minimumGains_[minimumHead_ & (kRing - 1)];
+
+    // Instant attack, hold for the look-ahead, then release towards 1 (never
+    // above the window's minimum).
+    if (minimum < gain_) {
+        gain_ = minimum;
+        holdCounter_ = lookAhead_;
+    } else if (holdCounter_ > 0) {
+        --holdCounter_;
+    } else {
+        gain_ = std::min(minimum, gain_ + (1.0f - releaseCoefficient_) * (1.0f - gain_));
+    }
+
+    heldSum_ += double(gain_) - double(heldGains_[(time_ - uint64_t(w)) & (kRing - 1)]);
+    heldGains_[time_ & (kRing - 1)] = gain_;
+    ++time_;
+    return float(heldSum_ / double(w));
 }
 
 const EngineParamSpec* MasterLimiterEngine::getParamInfo(EngineInfo& info)
@@ -156,45 +218,37 @@ float MasterLimiterEngine::setParameter(int32_t index, float value, int32_t conv
 
 void MasterLimiterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    const float p = preGain_.step();
-
-    float* d = detector_.samples();
-    dsp::blockCopyScaled(d, in[0].samples(), p);
-    knee_.process(d, dsp::kBlockSize);
-    if (channelCount_ > 1) {
-        // The channel that needs the most reduction sets the shared gain.
-        alignas(16) float other[dsp::kBlockSize];
-        dsp::blockCopyScaled(other, in[1].samples(), p);
-        knee_.process(other, dsp::kBlockSize);
-        for (int n = 0; n < dsp::kBlockSize; ++n)
-            d[n] = std::min(std::fabs(d[n]), std::fabs(other[n]));
+    alignas(16) float preGains[dsp::kBlockSize];
+    preGain_.ramp(preGains);
+    alignas(16) float driven[2][dsp::kBlockSize];
+    alignas(16) float peaks[2][dsp::kBlockSize];
+    for (int32_t c = 0; c < channelCount_; ++c) {
+        dsp::blockProduct(driven[c], in[c].samples(), preGains);
+        peaks_[c].process(peaks[c], driven[c]);
     }
 
-    // Instant attack, hold for the look-ahead, then release towards 1.
-    float* g = gainBlock_.samples();
-    const float releaseStep = 1.0f - releaseCoefficient_;
+    alignas(16) float gains[dsp::kBlockSize];
     for (int n = 0; n < dsp::kBlockSize; ++n) {
-        if (d[n] < gain_) {
-            gain_ = d[n];
-            holdCounter_ = lookAhead_;
-        } else if (holdCounter_ > 0) {
-            --holdCounter_;
-        } else {
-            gain_ += releaseStep * (1.0f - gain_);
-        }
-        g[n] = gain_;
+        // The channel that needs the most reduction sets the shared gain.
+        float peak = peaks[0][n];
+        if (channelCount_ > 1)
+            peak = std::fmax(peak, peaks[1][n]);
+        float kneeGain = peak;
+        knee_.process(&kneeGain, 1);
+        gains[n] = gainStep(kneeGain);
     }
-    gainSmoother_.processInPlace(g);
-    meter_ = g[0];
-    dsp::blockScale(g, p);
+    meter_ = gains[0];
 
-    const float o = output_.step();
+    alignas(16) float levels[dsp::kBlockSize];
+    output_.ramp(levels);
     for (int32_t c = 0; c < channelCount_; ++c) {
         float* y = out[c].samples();
-        delay_[c].readWrite16(y, in[c].samples());
-        dsp::blockMultiply(y, g);
+        delay_[c].readWrite16(y, driven[c]);
+        dsp::blockMultiply(y, gains);
+        for (int n = 0; n < dsp::kBlockSize; ++n)
+            clipped_ += std::fabs(y[n]) > 1.0f ? 1 : 0;
         outputClipper_.process(y, dsp::kBlockSize);
-        dsp::blockScale(y, o);
+        dsp::blockMultiply(y, levels);
     }
 }
 

@@ -1,21 +1,31 @@
 // The look-ahead master limiter (effect 287) and its threshold variant (314):
-// the gain of a quadratic soft knee on the pre-gained signal, held for the
-// look-ahead and released, smoothed, and applied to the input delayed by
-// 1 ms; a hard clip at full scale and an output level follow.
+// the gain of a quadratic soft knee on the pre-gained signal's peaks between
+// samples, taken as the smallest gain the look-ahead window holds, held and
+// released, averaged over the attack so that it arrives in time, and applied
+// to the pre-gained input delayed by 1 ms; a hard clip at full scale (a safety
+// net that only an Enhance above 0 dB reaches) and an output level follow.
 #pragma once
 
 #include <cstdint>
 
 #include "DelayLine.h"
 #include "EffectEngine.h"
-#include "OnePoleFilter.h"
 #include "SignalBuffer.h"
 #include "SmoothedGain.h"
 #include "SoftClipper.h"
+#include "TruePeakDetector.h"
 
 // The look-ahead is the engine's latency (reported, so that the rack can
 // compensate it). Both channels share one gain: the one that needs the most
 // reduction sets it.
+//
+// Why the gain is in time: the knee gain r[s] of each sample's true peak is
+// known kDelay samples after it; the gain applied at output time n (to the
+// sample that entered at n − L) is the average of the last W held minima,
+// each over a window of W + 1 samples that ends a = L + 1 − W samples back.
+// Every one of those W windows holds samples n − L − 1 and n − L, so the
+// average is never above either's gain: the output's true peak stays at the
+// knee's limit. W is the Attack in samples, at most L + 1 − kDelay.
 class MasterLimiterEngine : public EffectEngine
 {
 public:
@@ -46,35 +56,57 @@ public:
     float getMeterValueAt(int32_t kind, int32_t a, int32_t index) override;
 
     int32_t lookAhead() const { return lookAhead_; }
+    // Samples over which the gain reaches a new minimum (the Attack).
+    int32_t attackSamples() const { return attackSamples_; }
+    // The held gain before its average: what the window's minimum, the hold
+    // and the release make of it.
     float gain() const { return gain_; }
-    const dsp::OnePoleFilter& gainSmoother() const { return gainSmoother_; }
+    // Samples the output clip changed since the engine was made or reset.
+    int64_t clippedSamples() const { return clipped_; }
     const dsp::SmoothedGain& preGain() const { return preGain_; }
     const dsp::SmoothedGain& outputGain() const { return output_; }
 
 private:
-    void setAttack(float seconds);
+    static constexpr int32_t kRing = kDelayLength;  // a power of two
+
+    void setAttack(float milliseconds);
     void setRelease(float seconds);
     void updateKnee();
+    // The window and the average for the current attack and look-ahead, from
+    // the gains kept (a new attack or rate while the engine plays).
+    void reshapeWindow();
+    // One sample of the gain computer: the knee gain of the sample that just
+    // became known; answers the gain to apply now.
+    float gainStep(float kneeGain);
 
-    dsp::SignalBuffer detector_;
-    dsp::SignalBuffer gainBlock_;
     float sampleRate_ = 44100.0f;
     int32_t channelCount_ = 2;
-    dsp::OnePoleFilter gainSmoother_;
-    float attack_ = 1e-5f;   // s
+    float attack_ = 0.2f;    // ms
     float release_ = 0.1f;   // s
     dsp::DelayLine delay_[2] = {dsp::DelayLine(kDelayLength), dsp::DelayLine(kDelayLength)};
+    dsp::TruePeakDetector peaks_[2];
     dsp::SoftClipper knee_;
     dsp::SoftClipper outputClipper_;
     int32_t holdCounter_ = 0;  // samples left before release
     int32_t lookAhead_ = 44;   // samples
+    int32_t attackSamples_ = 9;
     float gain_ = 1.0f;
-    // 10^(−2/(attack·0.01·rate)): kept for the record, nothing reads it.
-    float attackCoefficient_ = 0.0f;
     float releaseCoefficient_ = 0.0f;  // R = 10^(−2/(release·rate))
+    // Knee gains by stream time (the sample each reading belongs to), the
+    // monotonic queue of the window's minimum over them (times and gains),
+    // and the held gains whose average is applied.
+    uint64_t time_ = 0;           // samples since reset
+    float kneeGains_[kRing] = {};
+    uint64_t minimumTimes_[kRing] = {};
+    float minimumGains_[kRing] = {};
+    uint32_t minimumHead_ = 0;    // oldest entry
+    uint32_t minimumTail_ = 0;    // one past the newest
+    float heldGains_[kRing] = {};
+    double heldSum_ = 0.0;        // the last attackSamples_ held gains
+    int64_t clipped_ = 0;
     float enhance_ = 1.0f;             // E: the knee's limit, linear
     float softKnee_ = 1.0f;            // K: where the knee starts, as a share of E
-    float meter_ = 1.0f;               // first smoothed gain of the last block
+    float meter_ = 1.0f;               // first applied gain of the last block
     dsp::SmoothedGain preGain_;
     dsp::SmoothedGain output_;
     float thresholdDb_ = 0.0f;

@@ -110,16 +110,19 @@ void FetCompressorChannel::reset()
 void FetCompressorChannel::process(float* const* out, const float* const* in, float* gains)
 {
     const int32_t n = channelCount;
-    const float b = inputGain.step();
+    alignas(16) float inputGains[dsp::kBlockSize];
+    inputGain.ramp(inputGains);
     for (int32_t c = 0; c < n; ++c)
         detectorFilter[c].process(work_[c], in[c]);
 
     const double attack = attackCoefficient;
     const double release = releaseCoefficient;
     double e = envelope;
+    float b = inputGains[0];
     float g = b;
     float element = 1.0f;  // g / b
     for (int i = 0; i < dsp::kBlockSize; ++i) {
+        b = inputGains[i];
         const float ef = float(e);
         element = ef > 0.0f ? 1.0f / (100.0f * ef * ef + 1.0f) : 1.0f;
         g = ef > 0.0f ? b / (100.0f * ef * ef + 1.0f) : b;
@@ -149,9 +152,10 @@ void FetCompressorChannel::process(float* const* out, const float* const* in, fl
     const float factor = b != 0.0f ? g / b : element;
     gainReduction += (factor - gainReduction) * k;
 
-    const float o = outputGain.step();
+    alignas(16) float o[dsp::kBlockSize];
+    outputGain.ramp(o);
     for (int32_t c = 0; c < n; ++c) {
-        dsp::blockScale(out[c], o);
+        dsp::blockMultiply(out[c], o);
         harmonics[c].processBlock(out[c], work_[c]);
     }
 }

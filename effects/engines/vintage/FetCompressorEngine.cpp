@@ -6,6 +6,7 @@
 
 #include "BlockMath.h"
 #include "EngineSupport.h"
+#include "RelaxedAccess.h"
 #include "params/VintageCompressorParams.h"
 
 namespace {
@@ -253,10 +254,9 @@ float FetCompressorEngine::setParameter(int32_t index, float value, int32_t conv
 
 void FetCompressorEngine::core(float* const* out, const float* const* x)
 {
-    const float p = parallel_.step();
-    const float q = masterOutput_.step();
-    const float wet = p * q;
-    const float dryShare = (1.0f - p) * q;
+    alignas(16) float wet[dsp::kBlockSize];
+    alignas(16) float dryShare[dsp::kBlockSize];
+    dsp::rampMixGains(parallel_, masterOutput_, wet, dryShare);
     for (int32_t c = 0; c < channelCount_; ++c)
         dry_[c].setFromBlock(x[c]);
     const float* dry[2] = {dry_[0].samples(), dry_[1].samples()};
@@ -266,9 +266,9 @@ void FetCompressorEngine::core(float* const* out, const float* const* x)
         for (int32_t c = 0; c < channelCount_; ++c)
             meters_[c].processBlock(dry[c]);
         main_.process(out, dry);
+        dsp::blockScale(dryShare, w);
         for (int32_t c = 0; c < channelCount_; ++c) {
-            dsp::blockScale(out[c], wet);
-            dsp::blockAddScaled(out[c], dry[c], dryShare * w);
+            dsp::blockBlend(out[c], dry[c], wet, dryShare);
             meters_[2 + c].processBlock(out[c]);
         }
         return;
@@ -292,8 +292,8 @@ void FetCompressorEngine::core(float* const* out, const float* const* x)
     const float w = outputPostParallel_ ? 1.0f : outputLevel_;
     const float wSide = outputPostParallel_ ? 1.0f : sideOutputLevel_;
     for (int i = 0; i < dsp::kBlockSize; ++i) {
-        midOut[i] = midOut[i] * wet + mid[i] * dryShare * w;
-        sideOut[i] = sideOut[i] * wet + side[i] * dryShare * wSide;
+        midOut[i] = midOut[i] * wet[i] + mid[i] * dryShare[i] * w;
+        sideOut[i] = sideOut[i] * wet[i] + side[i] * dryShare[i] * wSide;
     }
     meters_[2].processBlock(midOut);
     meters_[3].processBlock(sideOut);
@@ -303,9 +303,10 @@ void FetCompressorEngine::core(float* const* out, const float* const* x)
 
 void FetCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    const float m = masterInput_.step();
+    alignas(16) float m[dsp::kBlockSize];
+    masterInput_.ramp(m);
     for (int32_t c = 0; c < channelCount_; ++c)
-        dsp::blockCopyScaled(input_[c].samples(), in[c].samples(), m);
+        dsp::blockProduct(input_[c].samples(), in[c].samples(), m);
 
     if (oversamplingFactor_ == 1) {
         float* o[2] = {out[0].samples(), channelCount_ > 1 ? out[1].samples() : nullptr};
@@ -363,7 +364,7 @@ float FetCompressorEngine::getMeterValue(int32_t kind, const void*, int32_t)
 
 void FetCompressorEngine::setActiveState(int32_t state)
 {
-    activeState = state;
+    relaxedStore(activeState, state);
 }
 
 void FetCompressorEngine::decayMeters(int32_t elapsedMs)

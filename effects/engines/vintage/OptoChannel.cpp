@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "FiniteState.h"
 #include "SignalBuffer.h"
 
 namespace {
@@ -120,8 +121,10 @@ void OptoChannel::process(float* const* out, const float* const* in, int32_t sid
 {
     const int32_t n = channelCount;
     const int32_t k = std::clamp(sidechainChannels, 0, 2);
-    const float a = drive.step();
-    const float b = outputGain.step();
+    alignas(16) float a[dsp::kBlockSize];
+    alignas(16) float b[dsp::kBlockSize];
+    drive.ramp(a);
+    outputGain.ramp(b);
 
     float* d = work_[kDetector];
     sidechainFilter[0].process(d, in[k > 0 ? n : 0]);
@@ -151,7 +154,7 @@ void OptoChannel::process(float* const* out, const float* const* in, int32_t sid
             gain[i] = r * 1.068f / (r + 68000.0f);
             tap = gain[i];
         }
-        const double e = double(tap) * double(d[i]) * double(a) - l;
+        const double e = double(tap) * double(d[i]) * double(a[i]) - l;
         double m;
         if (e >= 0.0)
             m = attackCoefficient;
@@ -167,6 +170,11 @@ void OptoChannel::process(float* const* out, const float* const* in, int32_t sid
         r = o < 1.0f ? std::pow(1000.0f, 1.0f + std::pow(1.0f - o, 1.5f))
                      : std::pow(1000.0f, 1.0f - std::pow(o - 1.0f, 1.5f));
     }
+    if (!dsp::allFinite(l, r)) {
+        // A NaN or an infinity reached the cell: it starts again dark.
+        l = 0.0;
+        r = kDarkResistance;
+    }
     if (l < kPanelFloor)
         l = kPanelFloor;
     panelState = l;
@@ -177,6 +185,8 @@ void OptoChannel::process(float* const* out, const float* const* in, int32_t sid
         displayValue += (g - displayValue) * displayRise;
     else
         displayValue = std::max(displayValue - displayFallStep, g);
+    if (!dsp::allFinite(displayValue))
+        displayValue = 0.0f;
     gainReductionReading = displayValue;
 
     dsp::blockScale(light, trebleFactor);
@@ -184,7 +194,7 @@ void OptoChannel::process(float* const* out, const float* const* in, int32_t sid
         alignas(16) float treble[dsp::kBlockSize];
         trebleFilter[c].process(treble, in[c]);
         for (int i = 0; i < dsp::kBlockSize; ++i)
-            out[c][i] = (in[c][i] + treble[i] * light[i]) * gain[i] * b;
+            out[c][i] = (in[c][i] + treble[i] * light[i]) * gain[i] * b[i];
     }
 }
 
@@ -199,7 +209,7 @@ void OptoChannel::applyColour(float* block)
     dsp::blockAdd(block, w);
     colourPostFilter.processInPlace(block);
     colourLevel = (dsp::blockPeak(w) * 0.5f + colourLevel) * (sampleRate <= 48000.0f ? 0.995f : 0.9978f);
-    if (colourLevel < kColourFloor)
+    if (colourLevel < kColourFloor || !dsp::allFinite(colourLevel))
         colourLevel = 0.0f;
 }
 

@@ -6,6 +6,7 @@
 
 #include "BlockMath.h"
 #include "EngineSupport.h"
+#include "RelaxedAccess.h"
 #include "params/VintageCompressorParams.h"
 
 namespace {
@@ -250,12 +251,14 @@ void OptoCompressorEngine::core(float* const* out, const float* const* x)
 
 void OptoCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    const float b = inLevel_.step();
-    const float o = output_.step();
-    const float p = parallel_.step();
+    alignas(16) float b[dsp::kBlockSize];
+    inLevel_.ramp(b);
+    alignas(16) float wet[dsp::kBlockSize];
+    alignas(16) float dry[dsp::kBlockSize];
+    dsp::rampMixGains(parallel_, output_, wet, dry);
     const int32_t n = channelCount_;
     for (int32_t c = 0; c < n; ++c)
-        dsp::blockCopyScaled(input_[c].samples(), in[c].samples(), b);
+        dsp::blockProduct(input_[c].samples(), in[c].samples(), b);
 
     if (oversamplingFactor_ == 1) {
         float* o2[2] = {out[0].samples(), n > 1 ? out[1].samples() : nullptr};
@@ -282,10 +285,8 @@ void OptoCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
             oversamplers_[c].delayInPlace(input_[c].samples());
         }
     }
-    for (int32_t c = 0; c < n; ++c) {
-        dsp::blockScale(out[c].samples(), p * o);
-        dsp::blockAddScaled(out[c].samples(), input_[c].samples(), (1.0f - p) * o);
-    }
+    for (int32_t c = 0; c < n; ++c)
+        dsp::blockBlend(out[c].samples(), input_[c].samples(), wet, dry);
 }
 
 float OptoCompressorEngine::getMeterValue(int32_t kind, const void*, int32_t)
@@ -322,7 +323,7 @@ float OptoCompressorEngine::getMeterValue(int32_t kind, const void*, int32_t)
 
 void OptoCompressorEngine::setActiveState(int32_t state)
 {
-    activeState = state;
+    relaxedStore(activeState, state);
 }
 
 void OptoCompressorEngine::decayMeters(int32_t elapsedMs)

@@ -93,8 +93,9 @@ float OptoLevelerEngine::setParameter(int32_t index, float value, int32_t conver
 void OptoLevelerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                                 int32_t sidechainChannels)
 {
-    const float p = parallel_.step();
-    const float q = outLevel_.step();
+    alignas(16) float wet[dsp::kBlockSize];
+    alignas(16) float dry[dsp::kBlockSize];
+    dsp::rampMixGains(parallel_, outLevel_, wet, dry);
     // The main channels, then up to two side-chain channels behind them.
     const int32_t k = sidechainChannels < 0 ? 0 : sidechainChannels > 2 ? 2 : sidechainChannels;
     const float* inputs[4] = {};
@@ -102,10 +103,8 @@ void OptoLevelerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer*
         inputs[c] = in[c].samples();
     float* outputs[2] = {out[0].samples(), channelCount_ > 1 ? out[1].samples() : nullptr};
     channel_.process(outputs, inputs, k);
-    for (int32_t c = 0; c < channelCount_; ++c) {
-        dsp::blockScale(outputs[c], p * q);
-        dsp::blockAddScaled(outputs[c], inputs[c], (1.0f - p) * q);
-    }
+    for (int32_t c = 0; c < channelCount_; ++c)
+        dsp::blockBlend(outputs[c], inputs[c], wet, dry);
 }
 
 float OptoLevelerEngine::getMeterValue(int32_t kind, const void*, int32_t)

@@ -150,7 +150,8 @@ float VariMuChannel::processGain(float* out, const float* in, const float* sidec
 {
     const float g = model == 1 ? inputGain * 1.2f : inputGain;
     const float t = model == 1 ? dcThreshold * 0.8f : dcThreshold;
-    const float b = outputLevel.step();
+    alignas(16) float b[dsp::kBlockSize];
+    outputLevel.ramp(b);
     inputMeter.processBlock(in);
     // The side-chain filter does not depend on the voltages: one block.
     sidechainFilter.process(detector_, sidechain != nullptr ? sidechain : in);
@@ -159,9 +160,9 @@ float VariMuChannel::processGain(float* out, const float* in, const float* sidec
     for (int i = 0; i < dsp::kBlockSize; ++i) {
         const float vf = float(v);
         const float h = std::max((1.0f - 10.0f * vf) * g, kGainFloor);
-        out[i] = b * h * in[i];
+        out[i] = b[i] * h * in[i];
         if (gains != nullptr)
-            gains[i] = b * h;
+            gains[i] = b[i] * h;
         const double w = rectifier.excessSample(std::fabs(detector_[i]) * h * threshold - t - vf);
         const double nv2 = v2 + (v - v2) * k2 * G2;
         const double nv3 = v3 + (v - v3) * k3 * G3;
@@ -175,7 +176,7 @@ float VariMuChannel::processGain(float* out, const float* in, const float* sidec
     V3 = v3;
     gainReductionDb = 20.0f * std::log10(std::max(1.0f - 10.0f * float(V), kGainFloor));
     toneFilter.processInPlace(out);
-    return b;
+    return b[dsp::kBlockSize - 1];
 }
 
 void VariMuChannel::processColour(float* block, float x)

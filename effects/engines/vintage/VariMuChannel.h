@@ -37,7 +37,8 @@ public:
 
     // The gain stage on one block: out = level · gain · in; the detector
     // listens to `sidechain` (null: to in). Answers the level's gain for the
-    // colour stage. `gains`, when given, receives level · gain per sample.
+    // colour stage (where the block ends). `gains`, when given, receives
+    // level · gain per sample.
     float processGain(float* out, const float* in, const float* sidechain, float* gains = nullptr);
     // The colour stage in place on a block at output level x.
     void processColour(float* block, float x);

@@ -6,6 +6,7 @@
 
 #include "BlockMath.h"
 #include "EngineSupport.h"
+#include "RelaxedAccess.h"
 #include "params/VintageCompressorParams.h"
 
 namespace {
@@ -231,8 +232,9 @@ void VariMuCompressorEngine::core(float* const* out, const float* const* in)
 
 void VariMuCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    const float a = level_.step();
-    const float m = mix_.step();
+    alignas(16) float wet[dsp::kBlockSize];
+    alignas(16) float dry[dsp::kBlockSize];
+    dsp::rampMixGains(mix_, level_, wet, dry);
     const int32_t n = channelCount_;
     for (int32_t c = 0; c < n; ++c)
         work_[kDry0 + c].copyFrom(in[c]);
@@ -257,8 +259,7 @@ void VariMuCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBu
         }
     }
     for (int32_t c = 0; c < n; ++c) {
-        dsp::blockScale(out[c].samples(), m * a);
-        dsp::blockAddScaled(out[c].samples(), work_[kDry0 + c].samples(), (1.0f - m) * a);
+        dsp::blockBlend(out[c].samples(), work_[kDry0 + c].samples(), wet, dry);
     }
 }
 
@@ -296,7 +297,7 @@ float VariMuCompressorEngine::getMeterValueAt(int32_t kind, int32_t, int32_t ind
 
 void VariMuCompressorEngine::setActiveState(int32_t state)
 {
-    activeState = state;
+    relaxedStore(activeState, state);
 }
 
 void VariMuCompressorEngine::decayMeters(int32_t elapsedMs)

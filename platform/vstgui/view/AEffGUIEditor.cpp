@@ -1,7 +1,10 @@
 #include "AEffGUIEditor.h"
 
-#include "AudioEffect.h"
+#include <limits>
+
+#include "AudioEffectX.h"
 #include "CFrame.h"
+#include "Log.h"
 
 using namespace VSTGUI;
 
@@ -97,4 +100,20 @@ void AEffGUIEditor::draw(ERect* area)
         frame->invalidate(CRect(area->left, area->top, area->right, area->bottom));
     else
         frame->invalidate(frame->getViewSize());
+}
+
+bool AEffGUIEditor::beforeSizeChange(const CRect& newSize, const CRect&)
+{
+    constexpr int kLargest = std::numeric_limits<int16_t>::max();   // an ERect holds 16-bit sides
+    if (newSize.width() <= 0 || newSize.height() <= 0 || rect.left + newSize.width() > kLargest
+        || rect.top + newSize.height() > kLargest) {
+        logError("Editor size %d x %d refused\n", newSize.width(), newSize.height());
+        return false;
+    }
+    rect.right = static_cast<int16_t>(rect.left + newSize.width());
+    rect.bottom = static_cast<int16_t>(rect.top + newSize.height());
+    // A host that does not resize its window leaves the editor clipped there.
+    if (auto* host = dynamic_cast<AudioEffectX*>(effect); host && !host->sizeWindow(newSize.width(), newSize.height()))
+        logDebug("The host did not resize the editor window to %d x %d\n", newSize.width(), newSize.height());
+    return true;
 }

@@ -42,6 +42,8 @@ public:
     void doIdleStuff() override;
     int32_t getKnobMode() const override { return knobMode; }
     VSTGUI::CFrame* getFrame() const override { return frame; }
+    // Keeps the editor rectangle in step and asks the host to resize its window.
+    bool beforeSizeChange(const VSTGUI::CRect& newSize, const VSTGUI::CRect& oldSize) override;
 
 protected:
     // Takes over the frame (its creating reference); releases an older one.

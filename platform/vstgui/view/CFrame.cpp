@@ -13,6 +13,7 @@
 #include "CVSTGUITimer.h"
 #include "FontRegistry.h"
 #include "Log.h"
+#include "ShellTargets.h"
 #include "VstKeyCodes.h"
 
 namespace VSTGUI {
@@ -148,6 +149,8 @@ void CFrame::idle()
         return;
     }
     ViewCallGuard keepFrame(this);   // posted work may close the window
+    // Input first: what it changes is painted in the same pass.
+    platform->processEvents();
     inIdle = true;
     do {
         idleRequested = false;
@@ -193,6 +196,15 @@ void CFrame::invalidate(const CRect& rect)
         return;
     }
     dirtyRegion.push_back(area);
+}
+
+void CFrame::repaintDirty()
+{
+    if (!isGUIThread())
+        return;
+    ViewCallGuard keepFrame(this);
+    invalidateDirtyViews();
+    flushDirtyRegion();
 }
 
 void CFrame::invalidChildRect(const CRect& rect)
@@ -843,12 +855,24 @@ int32_t CFrame::doDragFile(std::string_view path)
 
 bool CFrame::openUrl(std::string_view target, std::string_view workingFolder)
 {
-    return !target.empty() && platform->openUrl(target, workingFolder);
+    const ShellTarget checked = checkOpenTarget(target, workingFolder);
+    if (checked.kind == ShellTarget::kRefused) {
+        logError("Refused to open '%.*s': %s\n", static_cast<int>(std::min<size_t>(target.size(), 256)), target.data(),
+                 checked.reason.c_str());
+        return false;
+    }
+    return platform->openUrl(checked.argument, workingFolder);
 }
 
 bool CFrame::revealInFileManager(std::string_view path)
 {
-    return !path.empty() && platform->revealInFileManager(path);
+    const ShellTarget checked = checkRevealTarget(path);
+    if (checked.kind == ShellTarget::kRefused) {
+        logError("Refused to show '%.*s' in the file manager: %s\n",
+                 static_cast<int>(std::min<size_t>(path.size(), 256)), path.data(), checked.reason.c_str());
+        return false;
+    }
+    return platform->revealInFileManager(checked.argument);
 }
 
 int32_t CFrame::getKnobMode() const
@@ -873,6 +897,10 @@ bool CFrame::setSize(int width, int height)
     if (width <= 0 || height <= 0 || !checkGUIThread("setSize"))
         return false;
     const CRect rect(0, 0, width, height);
+    if (rect == size)
+        return true;
+    if (editor && !editor->beforeSizeChange(rect, size))
+        return false;
     if (!platform->setSize(rect))
         return false;
     setViewSize(rect, true);

@@ -125,6 +125,8 @@ public:
     std::string getClipboardText();
     // Drags the file out of the window (synchronous); answers the drop effect.
     int32_t doDragFile(std::string_view path);
+    // Only web and mail addresses and existing files and folders are opened;
+    // anything else is refused with a log line (see ShellTargets.h).
     bool openUrl(std::string_view target, std::string_view workingFolder = {});
     bool revealInFileManager(std::string_view path);
     void* getSystemWindow() const { return systemWindow; }
@@ -144,6 +146,9 @@ public:
     void invalid() override { invalidate(size); }
     // The region waiting for the next idle.
     const std::vector<CRect>& getDirtyRegion() const { return dirtyRegion; }
+    // Paints the dirty views and region now: the window system's modal loops
+    // (a file dialog) call it, also while they run inside idle work.
+    void repaintDirty();
 
     // --- told by the tree ----------------------------------------------------------------
     // A view left the tree: the frame forgets every pointer to it.

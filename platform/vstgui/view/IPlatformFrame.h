@@ -76,6 +76,10 @@ public:
     virtual bool openUrl(std::string_view target, std::string_view workingFolder) = 0;
     // Shows the file selected in the file manager.
     virtual bool revealInFileManager(std::string_view path) = 0;
+
+    // Handles what the window system queued for the window (input, exposure,
+    // requests of other programs); the frame's idle calls it first.
+    virtual void processEvents() {}
 };
 
 // The frame's side: what the backend reports. Points are in frame space.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "CRect.h"
+
 namespace VSTGUI {
 
 class CFrame;
@@ -28,6 +30,9 @@ public:
     virtual void beginEdit(int32_t /*tag*/) {}
     virtual void endEdit(int32_t /*tag*/) {}
     virtual CFrame* getFrame() const { return nullptr; }
+    // The frame is about to take a new size (pixels, from 0, 0): the editor
+    // tells its host; false keeps the old size.
+    virtual bool beforeSizeChange(const CRect& /*newSize*/, const CRect& /*oldSize*/) { return true; }
 };
 
 }  // namespace VSTGUI

@@ -38,6 +38,27 @@ bool makeGrooveDatabase(const std::string& file, int grooves, int libraries, int
     return result.exitCode == 0;
 }
 
+bool makeLibraryDatabase(const std::string& file, int grooves, int library, int seed, bool sharedGroove)
+{
+    const auto result = testsupport::runCommand(
+        std::string(testsupport::kPython) + " " + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/make_groove_db.py")
+        + " " + testsupport::shellQuote(file) + " --grooves " + std::to_string(grooves)
+        + " --libraries 1 --folders 8 --first-library " + std::to_string(library) + " --seed "
+        + std::to_string(seed) + (sharedGroove ? " --shared-groove" : ""));
+    return result.exitCode == 0;
+}
+
+std::string mergeOracle(const std::string& target, const std::vector<std::string>& sources,
+                        const std::string& options)
+{
+    std::string line = std::string(testsupport::kPython) + " "
+                       + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/library_merge_oracle.py") + " "
+                       + testsupport::shellQuote(target);
+    for (const std::string& source : sources)
+        line += " " + testsupport::shellQuote(source);
+    return testsupport::runCommand(line + " " + options).output;
+}
+
 std::string oracle(const std::string& command, const std::string& database, const std::string& cases)
 {
     std::string line = std::string(testsupport::kPython) + " "

@@ -29,6 +29,16 @@ std::string python(const std::string& script, const std::string& file);
 // generator succeeded.
 bool makeGrooveDatabase(const std::string& file, int grooves, int libraries, int folders, int seed);
 
+// The database of one generated library, numbered library (path
+// "_MRV2MIDI_<library>", version "1.0.<library>"); with sharedGroove its first
+// groove is "Rock/Verse/" + "01.mid".
+bool makeLibraryDatabase(const std::string& file, int grooves, int library, int seed, bool sharedGroove);
+
+// data/library_merge_oracle.py: the target against the merged sources on
+// natural keys; "ok\n" or its findings. options are passed on as they are.
+std::string mergeOracle(const std::string& target, const std::vector<std::string>& sources,
+                        const std::string& options = "");
+
 // data/groove_oracle.py with a command ("documents", "derived", "search",
 // "available"), the database and a file of cases; "ok\n" or its findings.
 std::string oracle(const std::string& command, const std::string& database, const std::string& cases = "");

@@ -152,8 +152,7 @@ TEST_F(Lookups, HeadersByNameAndOfEndingGrooves)
 {
     EXPECT_EQ(connection->findHeaderIdByName("SNARE ROLLS 4/4"), "8");
     EXPECT_EQ(connection->findHeaderIdByName("snare rolls 4/4"), "");
-    EXPECT_TRUE(connection->getEndingHeaderIds().empty());   // the "Ending" id is not loaded yet
-    connection->endingTagId = "3";
+    EXPECT_EQ(connection->endingTagId, "3");   // loaded by the open
     std::vector<std::string> headers = connection->getEndingHeaderIds();
     std::sort(headers.begin(), headers.end());
     EXPECT_EQ(headers, (std::vector<std::string> {"7", "8"}));

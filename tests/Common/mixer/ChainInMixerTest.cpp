@@ -198,10 +198,10 @@ TEST(ChainInMixer, TheChainsStateSurvivesTheMixerText)
                   effectCoreDispatch(&chainCore(rig.mic(0).effectSlots[0]), kCoreGetParameter, n, 0.0f, nullptr))
             << "number " << n;
     }
-    const float threshold = chainCore(restored).withPreset(false, [](Preset& p) {
+    const float threshold = chainCore(restored).withPreset([](Preset& p) {
         return p.getParameterValue(ParamAddress::slot(0, 0, "threshold"));
     });
-    EXPECT_NEAR(threshold, chainCore(rig.mic(0).effectSlots[0]).withPreset(false, [](Preset& p) {
+    EXPECT_NEAR(threshold, chainCore(rig.mic(0).effectSlots[0]).withPreset([](Preset& p) {
         return p.getParameterValue(ParamAddress::slot(0, 0, "threshold"));
     }), 1e-6f);
 
@@ -212,6 +212,82 @@ TEST(ChainInMixer, TheChainsStateSurvivesTheMixerText)
     again.run(8192, {{0, drum}}, {0, 1});
     EXPECT_EQ(rig.recorded[0], again.recorded[0]);
     EXPECT_EQ(rig.recorded[1], again.recorded[1]);
+}
+
+// The stepped equaliser (405) switches its oversampling while it plays:
+// its chain reports the latency it has in every block, the mixer's idle pass
+// takes the new latency and delays the other outputs to match, and bypassing
+// the slot keeps the signal where the engine put it.
+TEST(ChainInMixer, ALatencySwitchInsideAChainKeepsTheOutputsAligned)
+{
+    RealEffectCores realCores;
+    MixerRig rig(2, 64);
+    rig.mic(0).pan = 0.0f;
+    rig.mic(1).pan = 0.0f;
+    rig.mic(0).route = 0;   // outputs 0/1, through the chain
+    rig.mic(1).route = 1;   // outputs 2/3, straight
+    putChain(rig, rig.mic(0), createPresetXml(Preset())->toString().toStdString());
+    rig.mixer.latcomp = 1;
+    rig.reroute();
+    EffectDSP& chain = *rig.mic(0).effectSlots[0].effect;
+    Core& core = chainCore(rig.mic(0).effectSlots[0]);
+    core.withPreset([](Preset& p) {
+        EffectRack& rack = *p.getRack();
+        ASSERT_NE(rack.replaceEngine(405, 0, 0, false, nullptr), nullptr);
+        // Every switch at its flat position.
+        for (auto [index, value] : {std::pair{1, 5.0f}, {3, 5.0f}, {6, 5.0f}, {7, 0.0f}, {8, 0.0f}})
+            rack.setParameter(0, 0, index, value, 0);
+    });
+
+    // Impulses on both mics every 1024 frames; where each lands on outputs 0
+    // and 2 in the last period played.
+    auto period = [&rig] {
+        rig.recorded.clear();
+        auto impulse = [](int i) { return i % 1024 == 100 ? 0.25f : 0.0f; };
+        rig.run(4096, {{0, impulse}, {1, impulse}}, {0, 2});
+        auto peakAt = [&rig](int output) {
+            const std::vector<float>& r = rig.recorded[output];
+            size_t at = 3072;
+            for (size_t i = 3072; i < r.size(); ++i)
+                if (std::fabs(r[i]) > std::fabs(r[at]))
+                    at = i;
+            return int(at) - 3072;
+        };
+        return std::pair{peakAt(0), peakAt(2)};
+    };
+    auto setOversampling = [&core](float on) {
+        core.withPreset([on](Preset& p) { p.getRack()->setParameter(0, 0, 11, on, 0); });
+    };
+
+    const auto [off0, off2] = period();
+    EXPECT_EQ(chain.engineState(), 0);
+    EXPECT_EQ(off2, 100);
+
+    setOversampling(1.0f);
+    period();   // the audio thread takes the switch; the chain reports it at once
+    EXPECT_EQ(chain.engineState(), 3);
+    EXPECT_TRUE(rig.mixer.followEffectLatencies());   // idle
+    const auto [on0, on2] = period();
+    EXPECT_EQ(on0 - off0, 3);   // the engine's signal moved by what it reports
+    EXPECT_EQ(on2 - off2, 3);   // and the other output moved with it
+    EXPECT_EQ(rig.mixer.maxOutputLatency, 3);
+    EXPECT_FALSE(rig.mixer.followEffectLatencies());
+
+    // Switched off, the slot delays by the engine's latency: no shift.
+    effectCoreDispatch(&core, kCoreSetParameter, 0, 1.0f, nullptr);
+    period();
+    EXPECT_FALSE(rig.mixer.followEffectLatencies());
+    const auto [bypassed0, bypassed2] = period();
+    EXPECT_EQ(bypassed0, on2);   // the bare impulse, exactly where the other path is
+    EXPECT_EQ(bypassed2, on2);
+
+    effectCoreDispatch(&core, kCoreSetParameter, 0, 0.0f, nullptr);
+    setOversampling(0.0f);
+    period();
+    EXPECT_TRUE(rig.mixer.followEffectLatencies());
+    const auto [back0, back2] = period();
+    EXPECT_EQ(back0, off0);
+    EXPECT_EQ(back2, off2);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ protected:
 
     bool modified()
     {
-        return core->withPreset(false, [](Preset& p) { return p.isModified(); });
+        return core->withPreset([](Preset& p) { return p.isModified(); });
     }
     std::vector<float> allChannels()
     {
@@ -174,7 +174,7 @@ TEST_F(EntryTest, EachNumberSetsOnlyItsOwnParameter)
             }
         }
         // The preset's own view agrees.
-        core->withPreset(false, [&](Preset& p) {
+        core->withPreset([&](Preset& p) {
             const ParamAddress address(row.addressKind, row.addressIndex, row.name ? row.name : "");
             switch (row.kind)
             {
@@ -200,10 +200,13 @@ TEST_F(EntryTest, SettingsReadBackAsTheirKindSays)
 {
     dispatch(core, kCoreSetParameter, 3, 1.0f);
     EXPECT_EQ(dispatch(core, kCoreGetParameter, 3), 1.0f);
-    core->withPreset(false, [](Preset& p) {
+    // The rack's engine is switched off by the next block.
+    std::vector<float> left(16), right(16);
+    float* channels[2] = {left.data(), right.data()};
+    effectCoreProcess(core, channels, 2, 2, 16, 0);
+    core->withPreset([](Preset& p) {
         EXPECT_TRUE(p.isSlotBypassed(0, 3));
         EXPECT_FALSE(p.getParameterBool(ParamAddress::slot(0, 3, "power")));
-        // The rack's slot is switched off too.
         EXPECT_EQ(p.getRack()->getSlotProperty(0, 3, EffectRack::kPropertyActive), 0.0f);
     });
     dispatch(core, kCoreSetParameter, 20, 0.5f);
@@ -214,7 +217,7 @@ TEST_F(EntryTest, SettingsReadBackAsTheirKindSays)
     EXPECT_EQ(dispatch(core, kCoreGetParameter, 22), 1.0f);
     dispatch(core, kCoreSetParameter, 48, 1000.0f);
     EXPECT_EQ(dispatch(core, kCoreGetParameter, 48), 1000.0f);
-    core->withPreset(false, [](Preset& p) { EXPECT_EQ(p.getRack()->getSplit(0), 1000); });
+    core->withPreset([](Preset& p) { EXPECT_EQ(p.getRack()->getSplit(0), 1000); });
 }
 
 TEST_F(EntryTest, OnlyAChangedValueMarksThePresetModified)
@@ -277,7 +280,7 @@ TEST_F(EntryTest, OpcodesReachTheRack)
 
     // 18, 19: the tuner switch and its reading: the note with its cents as
     // the fraction, from an estimator that always hears 220 Hz.
-    core->withPreset(true, [](Preset& p) { p.getRack()->tuner().setPitchEstimator(std::make_unique<FixedPitch>()); });
+    core->withPreset([](Preset& p) { p.getRack()->tuner().setPitchEstimator(std::make_unique<FixedPitch>()); });
     std::vector<float> tone(4096);
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.5f * float(std::sin(2.0 * M_PI * 220.0 * double(i) / 44100.0));
@@ -295,11 +298,14 @@ TEST_F(EntryTest, OpcodesReachTheRack)
     playTone();
     const double note = 39.863148 * std::log10(8.0 / 440.0 * 220.0) + 45.0;
     EXPECT_NEAR(dispatch(core, kCoreTunerReading), note, 0.002);
+    // Switches and reset take effect with the next block.
     dispatch(core, kCoreTunerSwitch, 0, 0.49f);
+    effectCoreProcess(core, channels, 2, 2, 16, 0);
     EXPECT_EQ(dispatch(core, kCoreTunerReading), -1.0f);
 
     // 1: reset clears the adapter back to blocks in place.
     dispatch(core, kCoreReset);
+    effectCoreProcess(core, channels, 2, 2, 16, 0);
     EXPECT_EQ(dispatch(core, kCoreLatency), 0.0f);
     // 20: the song position is taken (no crash; LFO phases follow it).
     dispatch(core, kCoreSongPosition, 0, 12.0f);
@@ -329,7 +335,7 @@ TEST_F(EntryTest, PresetFilesAreRegularFilesNamedByAbsolutePaths)
     dispatch(core, kCoreSetParameter, 20, 0.25f);
     EXPECT_EQ(dispatch(core, kCoreSavePresetFile, 0, 0.0f, good.c_str()), 1.0f);
     EXPECT_FALSE(modified());
-    core->withPreset(false, [&](Preset& p) { EXPECT_EQ(p.getFile().getFullPathName().toStdString(), good); });
+    core->withPreset([&](Preset& p) { EXPECT_EQ(p.getFile().getFullPathName().toStdString(), good); });
 
     const std::string folder = dir.file("folder");
     ::mkdir(folder.c_str(), 0700);
@@ -443,11 +449,11 @@ void runUnderCommaLocale()
         std::printf("%s %s\n", key, text);
     };
     print("xfader", dispatch(core, kCoreGetParameter, 38));
-    print("threshold", core->withPreset(false, [](Preset& p) {
+    print("threshold", core->withPreset([](Preset& p) {
         return p.getParameterValue(ParamAddress::slot(0, 0, "threshold"));
     }));
     const std::string written =
-        core->withPreset(false, [](Preset& p) { return createPresetXml(p)->toString().toStdString(); });
+        core->withPreset([](Preset& p) { return createPresetXml(p)->toString().toStdString(); });
     std::printf("same %d\n", written == plain ? 1 : 0);
     std::printf("built %d\n", createPresetXml(*reference)->toString().toStdString() == plain ? 1 : 0);
     dispatch(core, kCoreDestroy);

@@ -109,13 +109,13 @@ TEST(Core, AFreshCoreHoldsTheDefaultsUntilTheEntrySetsItsRate)
     EXPECT_EQ(core.getOutputs(), 2);
     EXPECT_EQ(core.getSampleRate(), 44100.0f);
     EXPECT_EQ(core.getTempo(), 120.0f);
-    core.withPreset(false, [](Preset& preset) {
+    core.withPreset([](Preset& preset) {
         EXPECT_EQ(preset.getRack()->sampleRate, 44100.0f);
         EXPECT_EQ(preset.getRack()->inputs, 2);
     });
 
     Core* made = effectCoreCreate(96000.0f);
-    made->withPreset(false, [](Preset& preset) { EXPECT_EQ(preset.getRack()->sampleRate, 96000.0f); });
+    made->withPreset([](Preset& preset) { EXPECT_EQ(preset.getRack()->sampleRate, 96000.0f); });
     effectCoreDispatch(made, kCoreDestroy, 0, 0.0f, nullptr);
 
     clearErrorLog();
@@ -125,40 +125,60 @@ TEST(Core, AFreshCoreHoldsTheDefaultsUntilTheEntrySetsItsRate)
     effectCoreDispatch(fallback, kCoreDestroy, 0, 0.0f, nullptr);
 }
 
-TEST(Core, BlocksWithOtherChannelCountsReformatTheCore)
+// A block with other channel counts plays at once in the rack's format; the
+// next command of a control thread builds the rack for the new counts.
+TEST(Core, BlocksWithOtherChannelCountsArePlayedThenReformattedByTheNextCommand)
 {
     Core* core = effectCoreCreate(48000.0f);
-    std::vector<float> left(64, 0.25f), right(64, 0.25f);
+    std::vector<float> left(8192, 0.25f), right(8192, -0.5f);
     float* channels[2] = {left.data(), right.data()};
-    effectCoreProcess(core, channels, 1, 2, 64, 0);
+    EXPECT_TRUE(core->processWithCounts(channels, 1, 2, 8192, nullptr, 0));
+    // The mono input fed both rack inputs: both outputs carry it (the empty
+    // chain at unity gain once the rack's gains have faded in).
+    EXPECT_NEAR(left.back(), 0.25f, 1e-4f);
+    EXPECT_NEAR(right.back(), 0.25f, 1e-4f);
+    EXPECT_EQ(core->getInputs(), 2);
+
+    EXPECT_EQ(effectCoreDispatch(core, kCoreLatency, 0, 0.0f, nullptr), 0.0f);   // any command
     EXPECT_EQ(core->getInputs(), 1);
     EXPECT_EQ(core->getOutputs(), 2);
     EXPECT_EQ(core->getSampleRate(), 48000.0f);
-    core->withPreset(false, [](Preset& preset) {
+    core->withPreset([](Preset& preset) {
         EXPECT_EQ(preset.getRack()->inputs, 1);
         EXPECT_EQ(preset.getRack()->outputs, 2);
+        EXPECT_EQ(preset.getRack()->sampleRate, 48000.0f);
     });
-    effectCoreProcess(core, channels, 2, 2, 64, 0);
-    core->withPreset(false, [](Preset& preset) { EXPECT_EQ(preset.getRack()->inputs, 2); });
-    EXPECT_EQ(core->skippedBlocks(), 0u);
+
+    // One output for a rack of two: the second goes to scratch, in pieces.
+    std::vector<float> mono(3000, 0.125f);
+    float* one[1] = {mono.data()};
+    EXPECT_TRUE(core->processWithCounts(one, 1, 1, 3000, nullptr, 0));
+    EXPECT_NEAR(mono[2999], 0.125f, 1e-4f);
+    core->withPreset([](Preset& preset) { EXPECT_EQ(preset.getRack()->outputs, 1); });
+    EXPECT_EQ(core->processedBlocks(), 2u);
     effectCoreDispatch(core, kCoreDestroy, 0, 0.0f, nullptr);
 }
 
-TEST(Core, TempoReachesTheRackOnlyWhenItChanges)
+// Tempo, song position and reset come from any thread, the audio thread
+// included, and reach the rack at the next block.
+TEST(Core, TempoAndResetReachTheRackAtTheNextBlock)
 {
     Core core;
     core.setTempo(97.0f);
     EXPECT_EQ(core.getTempo(), 97.0f);
-    // A tempo given while a control thread is inside the core waits for the
-    // next block.
-    core.withPreset(true, [&core](Preset&) {
-        std::thread audio([&core] { core.setTempo(131.0f); });
-        audio.join();
-    });
-    EXPECT_EQ(core.getTempo(), 131.0f);
     std::vector<float> block(16, 0.0f);
     float* channels[2] = {block.data(), block.data()};
-    EXPECT_TRUE(core.process(channels, 16, nullptr, 0));
+    std::thread audio([&] {
+        core.setTempo(131.0f);
+        core.reset();
+        EXPECT_TRUE(core.process(channels, 16, nullptr, 0));
+    });
+    audio.join();
+    EXPECT_EQ(core.getTempo(), 131.0f);
+    core.withPreset([](Preset& preset) {
+        // The rack's LFOs run at the tempo the core keeps.
+        EXPECT_TRUE(preset.getRack()->adapterDirect());
+    });
 }
 
 // An engine that, when deleted, lets an audio thread process the core that
@@ -189,48 +209,76 @@ public:
     }
 };
 
-TEST(Core, TheOldPresetIsFreedOutsideTheAudioLock)
+// The old preset is freed after the swap, while the audio thread goes on with
+// the new one: blocks processed during the deletion are processed.
+TEST(Core, TheOldPresetIsFreedWhileTheAudioThreadPlaysTheNewOne)
 {
     constexpr int32_t kProbeId = 182;   // TA_BRANTWICK_COMPR
     const EngineCreator probe{kProbeId, [](int32_t) -> EffectEngine* { return new ProbeEngine; }};
     {
         Core core;   // (the first core registers this build's engines: the probe goes in after it)
         registerEngineCreators({&probe, 1});
-        core.withPreset(true, [](Preset& preset) { ASSERT_TRUE(preset.replaceEffect(0, 0, "TA_BRANTWICK_COMPR")); });
+        core.withPreset([](Preset& preset) { ASSERT_TRUE(preset.replaceEffect(0, 0, "TA_BRANTWICK_COMPR")); });
         gProbe.core = &core;
         EXPECT_TRUE(core.installPreset(std::make_unique<Preset>()));
         EXPECT_GE(gProbe.deleted.load(), 1);
         EXPECT_EQ(gProbe.processedDuringDeletion.load(), gProbe.deleted.load());
-        EXPECT_EQ(core.skippedBlocks(), 0u);
         gProbe.core = nullptr;
     }
     clearEngineCreators();
     registerEffectEngines();
 }
 
-TEST(Core, AControlThreadInsideTheCoreMakesTheAudioBlockPassUnchanged)
+// A control thread inside the core holds nothing the audio thread needs:
+// the block is processed (here the input level of -6 dB set before).
+TEST(Core, AControlThreadInsideTheCoreNeverHoldsTheAudioThreadBack)
 {
     Core core;
-    std::vector<float> block(32, 0.5f);
+    core.withPreset([](Preset& preset) { preset.getRack()->setParameter(0, -1, 0, -6.0f, 0); });
+    std::vector<float> block(16 * 200, 0.5f);
     float* channels[2] = {block.data(), block.data()};
-    core.withPreset(true, [&](Preset&) {
-        std::thread audio([&] { EXPECT_FALSE(core.process(channels, 32, nullptr, 0)); });
+    core.withPreset([&](Preset&) {
+        std::thread audio([&] { EXPECT_TRUE(core.process(channels, int32_t(block.size()), nullptr, 0)); });
         audio.join();
     });
-    EXPECT_EQ(core.skippedBlocks(), 1u);
-    for (float v : block)
-        EXPECT_EQ(v, 0.5f);
-    EXPECT_TRUE(core.process(channels, 32, nullptr, 0));
-    EXPECT_EQ(core.skippedBlocks(), 1u);
+    EXPECT_NEAR(block.back(), 0.5f * std::pow(10.0f, -6.0f / 20.0f), 1e-3f);
+    EXPECT_EQ(core.processedBlocks(), 1u);
+}
+
+// With no audio thread taking changes, the rack's queue fills; the change that
+// does not fit makes the core build the rack again from the preset, which
+// holds every value (the last one included).
+TEST(Core, ARackThatDroppedChangesIsBuiltAgainFromThePreset)
+{
+    Core core;
+    EffectRack* before = core.withPreset([](Preset& p) { return p.getRack(); });
+    for (uint32_t n = 0; n <= RackCommandQueue::kCapacity; ++n)
+        effectCoreDispatch(&core, kCoreSetParameter, 20, float(n % 100) / 100.0f, nullptr);
+    core.withPreset([before](Preset& p) {
+        EXPECT_NE(p.getRack(), before);
+        EXPECT_EQ(p.getRack()->droppedCommands(), 0u);
+        EXPECT_TRUE(p.getRack()->audioThreadAttached());
+    });
+    EXPECT_FLOAT_EQ(effectCoreDispatch(&core, kCoreGetParameter, 20, 0.0f, nullptr), 0.24f);
+    // The new rack plays as a core given only the last volume does.
+    Core reference;
+    effectCoreDispatch(&reference, kCoreSetParameter, 20, 0.24f, nullptr);
+    std::vector<float> a(4096, 0.5f), b(4096, 0.5f);
+    float* aChannels[2] = {a.data(), a.data()};
+    float* bChannels[2] = {b.data(), b.data()};
+    EXPECT_TRUE(core.processWithCounts(aChannels, 1, 1, 4096, nullptr, 0));
+    EXPECT_TRUE(reference.processWithCounts(bChannels, 1, 1, 4096, nullptr, 0));
+    EXPECT_EQ(a, b);
+    EXPECT_LT(a.back(), 0.45f);
 }
 
 TEST(Core, InstallingThePresetInPlaceChangesNothing)
 {
     Core core;
     Preset* current = nullptr;
-    core.withPreset(false, [&](Preset& preset) { current = &preset; });
+    core.withPreset([&](Preset& preset) { current = &preset; });
     EXPECT_TRUE(core.installPreset(std::unique_ptr<Preset>(current)));
-    core.withPreset(false, [&](Preset& preset) { EXPECT_EQ(&preset, current); });
+    core.withPreset([&](Preset& preset) { EXPECT_EQ(&preset, current); });
     EXPECT_FALSE(core.installPreset(nullptr));
 }
 

@@ -128,6 +128,7 @@ TEST_F(RackEngineManagementTest, RemovedEnginesDieAtTheSecondCollection)
 
 TEST_F(RackEngineManagementTest, EnginesTheAudioMayStillHoldOutliveCollections)
 {
+    rack->attachAudioThread();
     rack->insertEngine(180, 0, 0, false, nullptr);
     play();
     rack->removeEngine(0, 0);  // the audio thread has not run since

@@ -1,4 +1,5 @@
 #include "RackMixer.h"
+#include "SmoothedGain.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,11 @@ TEST(RackMixerTest, ANewMixerFadesIn)
     ones[0].fill(1);
     ones[1].fill(1);
     mixer->mix(out, ones, silent, silent);
-    EXPECT_NEAR(out[0][0], 0.04f, 1e-6f);
+    // 4 % of the way in the first block, sample by sample.
+    EXPECT_NEAR(out[0][0], 1.0f - dsp::SmoothedGain::kDecay[0], 1e-6f);
+    EXPECT_NEAR(out[0][15], 0.04f, 1e-6f);
+    for (int n = 1; n < 16; ++n)
+        EXPECT_GT(out[0][n], out[0][n - 1]);
 }
 
 }  // namespace

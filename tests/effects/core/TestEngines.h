@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "EffectEngine.h"
 #include "EngineFactory.h"
@@ -67,6 +68,7 @@ public:
         return position;
     }
     void setTempo(float bpm) override { tempo = bpm; }
+    void idle() override { idleCalls.fetch_add(1, std::memory_order_relaxed); }
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                  int32_t sidechainChannels) override
     {
@@ -92,10 +94,63 @@ public:
     int resets = 0;
     int blocks = 0;
     int parameterCalls = 0;
+    std::atomic<int> idleCalls{0};
     float values[kRowCount] = {-1.0f, -1.0f};
     float tempo = 0.0f;
     int32_t sidechainSeen = 0;
     float lastSidechain = 0.0f;
+};
+
+// A delay whose latency is a parameter ("Latency", 0 to 31 samples, as an
+// oversampling switch moves an engine's), and whose output turns into NaNs
+// for one block when "Fault" is set: an engine that breaks, as a filter that
+// blows up would.
+class SwitchedDelayEngine : public DelayEngine
+{
+public:
+    static constexpr EngineParamSpec kSwitchedRows[] = {
+        {dsp::kCurveStepped, 0.0f, 31.0f, 0.0f, "Latency", nullptr},
+        {dsp::kCurveStepped, 0.0f, 1.0f, 0.0f, "Fault", nullptr},
+    };
+
+    SwitchedDelayEngine() : DelayEngine(0) {}
+
+    const EngineParamSpec* getParamInfo(EngineInfo& info) override
+    {
+        info.params = kSwitchedRows;
+        info.paramCount = 2;
+        info.latency = latency;
+        return kSwitchedRows;
+    }
+    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override
+    {
+        return applyNormalized(kSwitchedRows, 2, index, normalized, convertOnly);
+    }
+    float setParameter(int32_t index, float value, int32_t convertOnly) override
+    {
+        const float position = clampToRow(kSwitchedRows, 2, index, value);
+        if (position < 0.0f || convertOnly != 0)
+            return position;
+        ++parameterCalls;
+        if (index == 0)
+            latency = static_cast<int32_t>(value);
+        else
+            faulty = value > 0.5f;
+        return position;
+    }
+    void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override
+    {
+        DelayEngine::process(out, in, sidechainChannels);
+        if (faulty)
+            out[0][5] = std::numeric_limits<float>::quiet_NaN();
+    }
+    int32_t reset() override
+    {
+        faulty = false;  // a fault lasts until the engine starts again
+        return DelayEngine::reset();
+    }
+
+    bool faulty = false;
 };
 
 // createEngine creators for chosen ids: id → latency.

@@ -165,4 +165,35 @@ TEST(BlockMathTest, IntegerBlocksBecomeQ15Floats)
     EXPECT_EQ(out[15], 7.0f / 32768.0f);
 }
 
+// One bad value anywhere in either of two blocks (every lane of every
+// vector) fails the combined test; replacing touches only the bad samples
+// and counts them. Huge finite samples are numbers to the replacement, and
+// a second block does not hide the first one's fault.
+TEST(BlockMathTest, NonFiniteSamplesAreFoundInEveryLaneAndReplacedAlone)
+{
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInf = std::numeric_limits<float>::infinity();
+    const float kMax = std::numeric_limits<float>::max();
+    const struct { float bad; bool finite; } values[] = {{kNaN, false}, {kInf, false}, {-kInf, false}, {kMax, true}};
+    for (const auto& value : values) {
+        for (int at = 0; at < 32; ++at) {
+            SCOPED_TRACE(testing::Message() << value.bad << " at " << at);
+            SignalBuffer two[2] = {noise(1, 0.5f), noise(2, 0.5f)};
+            two[at / 16][at % 16] = value.bad;
+            if (!value.finite) {
+                EXPECT_FALSE(dsp::blocksAreFinite(two[0].samples(), 2));
+                EXPECT_EQ(dsp::blocksAreFinite(two[0].samples(), 1), at >= 16);
+                EXPECT_FALSE(dsp::blockIsFinite(two[at / 16].samples()));
+            }
+            const SignalBuffer before = two[at / 16];
+            EXPECT_EQ(dsp::blockReplaceNonFinite(two[at / 16].samples()), value.finite ? 0 : 1);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(two[at / 16][i], i == at % 16 && !value.finite ? 0.0f : before[i]) << i;
+        }
+    }
+    SignalBuffer clean[2] = {noise(3, 1.0f), noise(4, 1.0f)};
+    EXPECT_TRUE(dsp::blocksAreFinite(clean[0].samples(), 2));
+    EXPECT_TRUE(dsp::blockIsFinite(clean[1].samples()));
+}
+
 }  // namespace

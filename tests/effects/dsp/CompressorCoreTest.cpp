@@ -95,19 +95,29 @@ TEST(CompressorCoreTest, DetectorSources)
     EXPECT_GT(plain.gainReductionDb(), -0.01f);
 }
 
-TEST(CompressorCoreTest, InputGainThatSmoothsBelowOneMillionthSilencesTheBlock)
+// The input gain glides sample by sample; where it falls below one
+// millionth it becomes exactly 0, and so does the signal from there on.
+TEST(CompressorCoreTest, InputGainThatGlidesBelowOneMillionthBecomesSilence)
 {
     CompressorCore core = compressingCore(2);
     core.inputGain.setValue(0.0f);
-    core.inputGain.current = 1.01e-6f;  // one step: 0.97e-6, below the floor
+    core.inputGain.current = 1.01e-6f;  // the fourth step of the glide passes 1e-6
     SignalBuffer in[2] = {constant(1.0f), constant(-1.0f)}, out[2];
     core.process(out, in, 0);
     EXPECT_EQ(core.inputGain.current, 0.0f);
+    int silentFrom = -1;
     for (int n = 0; n < dsp::kBlockSize; ++n) {
-        EXPECT_EQ(out[0][n], 0.0f);
-        EXPECT_EQ(out[1][n], 0.0f);
+        if (out[0][n] == 0.0f && silentFrom < 0)
+            silentFrom = n;
+        if (silentFrom >= 0) {
+            EXPECT_EQ(out[0][n], 0.0f) << n;
+            EXPECT_EQ(out[1][n], 0.0f) << n;
+        } else {
+            EXPECT_NEAR(out[0][n], 1.0e-6f, 0.02e-6f) << n;
+        }
     }
-    EXPECT_FLOAT_EQ(core.gainState, 1e-6f);  // the detector saw nothing
+    EXPECT_EQ(silentFrom, 3);
+    EXPECT_FLOAT_EQ(core.gainState, 1e-6f);  // the detector saw next to nothing
 }
 
 TEST(CompressorCoreTest, SampleRateChangesReachTheFiltersButNotTheCoefficients)

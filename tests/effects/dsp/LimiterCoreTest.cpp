@@ -43,14 +43,21 @@ TEST(LimiterCoreTest, DriveAndItsOutputGain)
     core.setDrive(std::pow(10.0f, 0.6f));  // +12 dB
     EXPECT_NEAR(20.0f * std::log10(core.outputGain()), -2.64f, 1e-4f);
     EXPECT_NEAR(core.outputGain(), std::pow(10.0f, -0.132f), 1e-6f);
-    // After a reset the first output sample is drive × input (times the
-    // output gain applied at the block's end).
+    // Both glide there from unity, sample by sample: below the threshold the
+    // output is the input times drive and output gain, and no two samples
+    // differ by more than the glide's share of the way.
     core.setSampleRate(44100.0f, 1);
     core.reset();
-    SignalBuffer in = constant(0.5f), out;
-    core.process(&out, &in, 0);
-    EXPECT_FLOAT_EQ(out[0], core.drive() * 0.5f * core.outputGain());
-    EXPECT_LT(out[15], out[0]);
+    SignalBuffer in = constant(0.01f), out;
+    float previous = 0.01f;
+    for (int b = 0; b < 600; ++b) {
+        core.process(&out, &in, 0);
+        for (int n = 0; n < dsp::kBlockSize; ++n) {
+            EXPECT_LT(std::fabs(out[n] - previous), 0.0001f) << b << " " << n;
+            previous = out[n];
+        }
+    }
+    EXPECT_NEAR(out[15], core.drive() * 0.01f * core.outputGain(), 1e-6f);
 }
 
 TEST(LimiterCoreTest, StereoDetectorUsesTheLargerMagnitude)

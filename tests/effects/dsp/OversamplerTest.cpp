@@ -150,6 +150,33 @@ TEST(OversamplerTest, ChainsPeakAtTheirLatencyWithUnitDcGain)
     }
 }
 
+// The constants report the delay in whole samples; the chains' group delay
+// (from the phase of their impulse responses) is not a whole number and
+// grows towards the top of the band (2x: 2.52 samples at 1 kHz, 3.22 at
+// 10 kHz, 4.74 at 15 kHz; 4x: 3.60, 4.36, 5.95 at 44.1 kHz): it lies within
+// a sample of the constant up to 10 kHz.
+TEST(OversamplerTest, GroupDelayLiesWithinASampleOfTheReportedLatency)
+{
+    for (int factor : {2, 4}) {
+        const std::vector<float> h = chainResponse(factor, 64);
+        auto phase = [&h](double cycles) {
+            double re = 0.0, im = 0.0;
+            for (size_t n = 0; n < h.size(); ++n) {
+                re += h[n] * std::cos(2.0 * M_PI * cycles * double(n));
+                im -= h[n] * std::sin(2.0 * M_PI * cycles * double(n));
+            }
+            return std::atan2(im, re);
+        };
+        Oversampler os;
+        os.setFactor(factor);
+        for (double hz : {100.0, 1000.0, 5000.0, 10000.0}) {
+            const double cycles = hz / 44100.0;
+            const double delay = -(phase(cycles * 1.001) - phase(cycles * 0.999)) / (2.0 * M_PI * cycles * 0.002);
+            EXPECT_NEAR(delay, os.latency(), 1.0) << factor << " " << hz;
+        }
+    }
+}
+
 TEST(OversamplerTest, ConstantsSettleToOne)
 {
     HalfbandState up, down;

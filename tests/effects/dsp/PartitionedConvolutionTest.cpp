@@ -135,6 +135,20 @@ TEST(PartitionedConvolutionTest, ChainsFollowTheirPlans)
         }
         EXPECT_EQ(chain.latency(), 0);
     }
+    for (const int32_t length : {128, 1024}) {
+        // An impulse that ends exactly where the next partition would start
+        // needs no partition more (one of no samples could not be built).
+        const int32_t g[] = {4, 8, 2};
+        PartitionedConvolution chain;
+        ASSERT_TRUE(chain.setup(16, 3, g, length, 16)) << length;
+        EXPECT_EQ(chain.partitionCount(), length == 128 ? 1 : 2);
+        std::vector<float> h(size_t(length), 0.0f);
+        h[size_t(length) - 1] = 0.5f;
+        ASSERT_TRUE(chain.loadImpulse(h.data()));
+        std::vector<float> click(1, 1.0f);
+        const std::vector<float> out = run(chain, click, size_t(length) + 64, 16);
+        EXPECT_NEAR(out[size_t(length) - 1], 0.5f, 1e-6f) << length;
+    }
     {
         const int32_t g[] = {4, 2};
         PartitionedConvolution chain;  // first block larger than the host block

@@ -1,6 +1,7 @@
-// The real FFT: its packed layout against numpy for every size in use, the
-// staged form against the whole transform bit for bit, the spectral products,
-// and the minimum-phase design against a float64 cepstrum model.
+// The real FFT: its packed layout against numpy for every size in use and
+// every instruction set the processor has, the staged form against the whole
+// transform bit for bit, the spectral products, and the minimum-phase design
+// against a float64 cepstrum model.
 #include "RealFft.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,12 +37,28 @@ std::vector<int32_t> allSizes()
     return sizes;
 }
 
+// Runs check once with each instruction set this processor has (SSE2 always),
+// then restores the one chosen before.
+template <class Check>
+void forEachInstructionSet(Check check)
+{
+    const dsp::FftInstructionSet before = dsp::fftInstructionSet();
+    for (dsp::FftInstructionSet set : {dsp::FftInstructionSet::Sse2, dsp::FftInstructionSet::Avx2}) {
+        if (!dsp::useFftInstructionSet(set))
+            continue;
+        SCOPED_TRACE(set == dsp::FftInstructionSet::Sse2 ? "SSE2" : "AVX2");
+        check();
+    }
+    dsp::useFftInstructionSet(before);
+}
+
 TEST(RealFftTest, ForwardAndInverseMatchNumpyForEverySize)
 {
     if (!spectral::haveNumpy())
         GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
     spectral::Exchange exchange;
     std::string commands;
+    std::map<int32_t, std::vector<float>> sent;  // the spectra numpy inverts
     for (int32_t n : allSizes()) {
         const std::vector<float> x = spectral::noise(static_cast<size_t>(n), static_cast<uint32_t>(n));
         const std::string tag = std::to_string(n);
@@ -49,35 +67,63 @@ TEST(RealFftTest, ForwardAndInverseMatchNumpyForEverySize)
         FftWorkArea fft(n);
         fft.forward(spectrum.data());
         exchange.put("s" + tag, spectrum);
+        sent[n] = spectrum;
         commands += "rfft x" + tag + ' ' + tag + " X" + tag + '\n';
         commands += "irfft s" + tag + ' ' + tag + " y" + tag + '\n';
     }
     const std::string failure = exchange.run(commands);
     ASSERT_TRUE(failure.empty()) << failure;
 
-    for (int32_t n : allSizes()) {
-        SCOPED_TRACE(n);
-        const std::string tag = std::to_string(n);
-        std::vector<float> ours = spectral::noise(static_cast<size_t>(n), static_cast<uint32_t>(n));
-        FftWorkArea fft(n);
-        fft.forward(ours.data());
-        const std::vector<double> reference = exchange.get("X" + tag);
-        ASSERT_EQ(reference.size(), static_cast<size_t>(n));
-        const double scale = maxAbs(reference);
-        double worst = 0.0;
-        for (size_t i = 0; i < reference.size(); ++i)
-            worst = std::max(worst, std::fabs(ours[i] - reference[i]));
-        EXPECT_LT(worst / scale, 2e-6) << "forward";
+    forEachInstructionSet([&] {
+        for (int32_t n : allSizes()) {
+            SCOPED_TRACE(n);
+            const std::string tag = std::to_string(n);
+            std::vector<float> ours = spectral::noise(static_cast<size_t>(n), static_cast<uint32_t>(n));
+            FftWorkArea fft(n);
+            fft.forward(ours.data());
+            const std::vector<double> reference = exchange.get("X" + tag);
+            ASSERT_EQ(reference.size(), static_cast<size_t>(n));
+            const double scale = maxAbs(reference);
+            double worst = 0.0;
+            for (size_t i = 0; i < reference.size(); ++i)
+                worst = std::max(worst, std::fabs(ours[i] - reference[i]));
+            EXPECT_LT(worst / scale, 2e-6) << "forward";
 
-        // Our inverse of our spectrum against numpy's inverse of the same floats.
-        fft.inverse(ours.data());
-        const std::vector<double> back = exchange.get("y" + tag);
-        ASSERT_EQ(back.size(), static_cast<size_t>(n));
-        worst = 0.0;
-        for (size_t i = 0; i < back.size(); ++i)
-            worst = std::max(worst, std::fabs(ours[i] - back[i]));
-        EXPECT_LT(worst, 2e-6) << "inverse";
-    }
+            // Our inverse of the spectrum numpy inverted, the same floats.
+            ours = sent[n];
+            fft.inverse(ours.data());
+            const std::vector<double> back = exchange.get("y" + tag);
+            ASSERT_EQ(back.size(), static_cast<size_t>(n));
+            worst = 0.0;
+            for (size_t i = 0; i < back.size(); ++i)
+                worst = std::max(worst, std::fabs(ours[i] - back[i]));
+            EXPECT_LT(worst, 2e-6) << "inverse";
+        }
+    });
+}
+
+// Tables built for a larger size serve a smaller one: the twiddles are the
+// larger table's prefix and the cosines are read at a stride.
+TEST(RealFftTest, TablesOfALargerSizeServeSmallerOnes)
+{
+    forEachInstructionSet([] {
+        FftWorkArea large(4096);
+        for (int32_t n : {16, 64, 1024}) {
+            SCOPED_TRACE(n);
+            FftWorkArea own(n);
+            const std::vector<float> x = spectral::noise(static_cast<size_t>(n), 11);
+            for (int32_t direction : {1, -1}) {
+                std::vector<float> shared = x;
+                std::vector<float> exact = x;
+                dsp::realFft(n, direction, shared.data(), const_cast<int32_t*>(large.workArray()),
+                             const_cast<float*>(large.table()));
+                dsp::realFft(n, direction, exact.data(), const_cast<int32_t*>(own.workArray()),
+                             const_cast<float*>(own.table()));
+                for (int32_t i = 0; i < n; ++i)
+                    ASSERT_NEAR(shared[i], exact[i], 1e-5f * static_cast<float>(n)) << direction << ' ' << i;
+            }
+        }
+    });
 }
 
 TEST(RealFftTest, ImpulseAndConstantGiveTheirTextbookSpectra)
@@ -152,23 +198,41 @@ TEST(RealFftTest, StagedTransformIsBitIdenticalToTheWholeOne)
     const struct { int32_t n, steps; } table[] = {
         {2048, 5}, {4096, 6}, {8192, 6}, {16384, 7}, {32768, 7}, {65536, 8},
     };
-    for (const auto& row : table) {
-        SCOPED_TRACE(row.n);
-        EXPECT_EQ(dsp::realFftStepCount(row.n), row.steps);
-        FftWorkArea fft(row.n);
-        const std::vector<float> x = spectral::noise(static_cast<size_t>(row.n), 5);
-        for (int32_t direction : {1, -1}) {
-            std::vector<float> whole = x;
-            std::vector<float> staged = x;
-            dsp::realFft(row.n, direction, whole.data(), const_cast<int32_t*>(fft.workArray()),
-                         const_cast<float*>(fft.table()));
-            for (int32_t s = 0; s < row.steps; ++s) {
-                const bool finished = fft.step(direction, staged.data(), s);
-                EXPECT_EQ(finished, direction >= 0 && s == row.steps - 1) << "step " << s;
+    forEachInstructionSet([&] {
+        for (const auto& row : table) {
+            SCOPED_TRACE(row.n);
+            EXPECT_EQ(dsp::realFftStepCount(row.n), row.steps);
+            FftWorkArea fft(row.n);
+            const std::vector<float> x = spectral::noise(static_cast<size_t>(row.n), 5);
+            for (int32_t direction : {1, -1}) {
+                std::vector<float> whole = x;
+                std::vector<float> staged = x;
+                dsp::realFft(row.n, direction, whole.data(), const_cast<int32_t*>(fft.workArray()),
+                             const_cast<float*>(fft.table()));
+                for (int32_t s = 0; s < row.steps; ++s) {
+                    const bool finished = fft.step(direction, staged.data(), s);
+                    EXPECT_EQ(finished, direction >= 0 && s == row.steps - 1) << "step " << s;
+                }
+                EXPECT_EQ(std::memcmp(whole.data(), staged.data(), whole.size() * sizeof(float)), 0)
+                    << "direction " << direction;
             }
-            EXPECT_EQ(std::memcmp(whole.data(), staged.data(), whole.size() * sizeof(float)), 0)
-                << "direction " << direction;
         }
+    });
+}
+
+// The work area's listed exchanges permute exactly as the computed bit
+// reversal does.
+TEST(RealFftTest, WorkAreaTransformIsBitIdenticalToTheFreeFunction)
+{
+    for (int32_t n : allSizes()) {
+        SCOPED_TRACE(n);
+        FftWorkArea fft(n);
+        const std::vector<float> x = spectral::noise(static_cast<size_t>(n), 9);
+        std::vector<float> ours = x;
+        std::vector<float> free = x;
+        fft.forward(ours.data());
+        dsp::realFft(n, 1, free.data(), const_cast<int32_t*>(fft.workArray()), const_cast<float*>(fft.table()));
+        ASSERT_EQ(std::memcmp(ours.data(), free.data(), ours.size() * sizeof(float)), 0);
     }
 }
 

@@ -31,7 +31,14 @@ TEST(SoftClipperTest, CurvesGiveTheirValues)
         {0, 1, -1, 0, 0, 0.5f, 0.5f},
         {0, 1, -1, 0, 0, 3.0f, 1.0f},
         {0, 1, -1, 0, 0, -3.0f, -1.0f},
-        {0, 1, -1, 0, 0, std::numeric_limits<float>::quiet_NaN(), -1.0f},
+        // A NaN is silence, never a rail; infinities sit on their rails.
+        {0, 1, -1, 0, 0, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {1, 1, -1, 0.75f, -0.75f, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {2, 1, -1, 0.5f, -0.5f, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {3, 1, -1, 0.5f, -0.5f, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {0, 1, -1, 0, 0, -std::numeric_limits<float>::infinity(), -1.0f},
+        {1, 1, -1, 0.75f, -0.75f, std::numeric_limits<float>::infinity(), 1.0f},
+        {2, 1, -1, 0.5f, -0.5f, -std::numeric_limits<float>::infinity(), -1.0f},
         {1, 1, -1, 0.75f, -0.75f, 0.75f, 0.75f},
         {1, 1, -1, 0.75f, -0.75f, 1.0f, 0.9375f},
         {1, 1, -1, 0.75f, -0.75f, 1.25f, 1.0f},
@@ -141,10 +148,17 @@ TEST(SoftClipperTest, BlocksEqualSampleBySample)
     EXPECT_EQ(block, single);
 }
 
-TEST(SoftClipperTest, IsOwnedThroughItsComponentBase)
+// Engines copy configured clippers and own them through the component base:
+// the copy shapes as the original does.
+TEST(SoftClipperTest, ACopyOwnedThroughItsBaseKeepsItsShape)
 {
-    std::unique_ptr<dsp::DspComponent> owned = std::make_unique<SoftClipper>();
-    EXPECT_NE(owned, nullptr);
+    SoftClipper original;
+    original.setShape(1, 1.0f, -1.0f, 0.75f, -0.75f);
+    std::unique_ptr<dsp::DspComponent> owned = std::make_unique<SoftClipper>(original);
+    const auto& copy = static_cast<const SoftClipper&>(*owned);
+    EXPECT_EQ(copy.shape(), SoftClipper::kQuadraticKnee);
+    EXPECT_FLOAT_EQ(copy.shapeSample(1.0f), 0.9375f);
+    EXPECT_FLOAT_EQ(copy.shapeSample(-1.25f), -1.0f);
 }
 
 }  // namespace

@@ -94,11 +94,14 @@ TEST(DeEsserTest, ListenOutputsTheFilteredDetectorOnBothChannels)
             engine.setParameter(kSidechain, float(type), 0);
             engine.setParameter(kFreq, 5000.0f, 0);
             engine.setParameter(kSolo, 1.0f, 0);
+            // The prototypes at the frequency the bilinear transform takes
+            // to 5 kHz.
+            const float warped = float(44100.0 / M_PI * std::tan(M_PI * 5000.0 / 44100.0));
             dsp::Biquad reference;
             if (type == 0)
-                reference.setHighPass(5000.0f, 1.2f);
+                reference.setHighPass(warped, 1.2f);
             else
-                reference.setBandPass(5000.0f, 0.8f);
+                reference.setBandPass(warped, 0.8f);
             dsp::SignalBuffer in[2], out[2], mean;
             for (int64_t k = 0; k < 200; ++k) {
                 voiceBlock(in, 2, k, 0.4f);
@@ -145,19 +148,64 @@ TEST(DeEsserTest, DesignFollowsFrequencyTypeAndRate)
     DeEsserEngine engine;
     prepare(engine, 96000.0f, 2);
     engine.setParameter(kFreq, 8000.0f, 0);
-    // The split high-pass: a double pole at 1.75924·f rad/s, about 0.28·f Hz.
-    const float pole = 1.75924f * 8000.0f / 6.2831855f;
-    EXPECT_NEAR(engine.splitFilter(0).magnitudeAt(pole), 0.5f, 0.01f);
+    // The split high-pass: a double pole at 1.75924·f rad/s (about 0.28·f Hz)
+    // of the prewarped f, where the bilinear transform puts its −6 dB.
+    const double warped = 96000.0 / M_PI * std::tan(M_PI * 8000.0 / 96000.0);
+    const double pole = 96000.0 / M_PI * std::atan(M_PI * 1.75924 * warped / (2.0 * M_PI) / 96000.0);
+    EXPECT_NEAR(engine.splitFilter(0).magnitudeAt(float(pole)), 0.5f, 0.002f);
     EXPECT_EQ(engine.splitFilter(1).b0, engine.splitFilter(0).b0);
     EXPECT_EQ(engine.splitFilter(1).sampleRate, 96000.0f);
-    EXPECT_NEAR(engine.sidechainFilter().magnitudeAt(8000.0f), 1.0f / 1.2f, 0.03f);  // no prewarp
+    EXPECT_NEAR(engine.sidechainFilter().magnitudeAt(8000.0f), 1.0f / 1.2f, 0.002f);  // prewarped
     engine.setParameter(kSidechain, 1.0f, 0);
-    EXPECT_NEAR(engine.sidechainFilter().magnitudeAt(8000.0f), 1.0f, 0.03f);
+    EXPECT_NEAR(engine.sidechainFilter().magnitudeAt(8000.0f), 1.0f, 0.002f);
     EXPECT_LT(engine.sidechainFilter().magnitudeAt(500.0f), 0.1f);
     EXPECT_FLOAT_EQ(engine.gainComputer().attackCoefficient(),
                     float(1.0 - std::pow(10.0, -2.0 / (0.001 * 96000.0))));
     EXPECT_FLOAT_EQ(engine.gainComputer().releaseCoefficient(),
                     float(1.0 - std::pow(10.0, -2.0 / (0.15 * 96000.0))));
+}
+
+// The Freq knob names where the detector listens: the band-pass's peak,
+// found from the listen output's impulse response (its spectrum on a fine
+// grid), lies at the knob's frequency, up to 0.45 of the rate.
+TEST(DeEsserTest, TheDetectorListensWhereFreqSays)
+{
+    struct Case
+    {
+        float rate;
+        float freq;
+        float expected;
+    };
+    for (const Case c : {Case{44100.0f, 16000.0f, 16000.0f}, Case{44100.0f, 20000.0f, 0.45f * 44100.0f},
+                         Case{48000.0f, 8000.0f, 8000.0f}, Case{96000.0f, 20000.0f, 20000.0f},
+                         Case{44100.0f, 2000.0f, 2000.0f}}) {
+        DeEsserEngine engine;
+        prepare(engine, c.rate, 1);
+        engine.setParameter(kSidechain, 1.0f, 0);   // band-pass
+        engine.setParameter(kFreq, c.freq, 0);
+        engine.setParameter(kSolo, 1.0f, 0);
+        std::vector<float> h;
+        for (int b = 0; b < 256; ++b) {
+            dsp::SignalBuffer in, out;
+            if (b == 0)
+                in[0] = 1.0f;
+            engine.process(&out, &in, 0);
+            h.insert(h.end(), out.samples(), out.samples() + 16);
+        }
+        double best = 0.0, bestHz = 0.0;
+        for (double hz = 0.3 * c.expected; hz < std::min(0.499 * c.rate, 1.7 * c.expected); hz *= 1.0005) {
+            double re = 0.0, im = 0.0;
+            for (size_t n = 0; n < h.size(); ++n) {
+                re += h[n] * std::cos(2.0 * M_PI * hz * double(n) / c.rate);
+                im -= h[n] * std::sin(2.0 * M_PI * hz * double(n) / c.rate);
+            }
+            if (re * re + im * im > best) {
+                best = re * re + im * im;
+                bestHz = hz;
+            }
+        }
+        EXPECT_NEAR(bestHz / c.expected, 1.0, 0.002) << c.rate << " " << c.freq;
+    }
 }
 
 }  // namespace

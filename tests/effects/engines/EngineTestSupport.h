@@ -23,6 +23,15 @@ std::unique_ptr<EffectEngine> makeEngine(int32_t effectId);
 // active state, then the rate and channel counts.
 void prepare(EffectEngine& engine, float rate, int32_t channels);
 
+// The positions a chain slot gives a new engine of the id: a preset sets them
+// from the catalog's defaults (the shared effect resources must exist). Empty
+// for an id without a catalog entry.
+std::vector<float> slotPositions(int32_t effectId, int32_t count);
+
+// A new engine of the id, prepared, with its slot positions set; engines
+// without a catalog entry keep their construction values.
+std::unique_ptr<EffectEngine> configuredEngine(int32_t effectId, float rate, int32_t channels);
+
 inline dsp::SignalBuffer constant(float v)
 {
     dsp::SignalBuffer b;

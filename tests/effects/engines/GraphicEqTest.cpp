@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EqTestSupport.h"
+#include "SmoothedGain.h"
 #include "eq/GraphicEqCircuit.h"
 
 namespace {
@@ -130,12 +131,13 @@ TEST(GraphicEqTest, FlatSlidersPassTheSignalAtTheLevel)
     for (size_t n = 0; n < 64; ++n)
         EXPECT_EQ(h[n], n == 0 ? 1.0f : 0.0f);
 
-    // "Level" at −15 dB: 4 % of the remaining way per block toward 0.1778.
+    // "Level" at −15 dB: 4 % of the remaining way per block toward 0.1778,
+    // sample by sample.
     GraphicEqBank bank;
     eqtest::prepare(bank, kRate, 2);
     bank.setParameter(1, -15.0f, 0);
     const std::vector<float> first = eqtest::impulseResponse(bank, 1, 1, 16);
-    EXPECT_NEAR(first[0], 1.0 + (0.17782794 - 1.0) * 0.04, 1e-6);
+    EXPECT_NEAR(first[0], 0.17782794 + (1.0 - 0.17782794) * dsp::SmoothedGain::kDecay[0], 1e-6);
     eqtest::runSilence(bank, 600);
     EXPECT_NEAR(eqtest::impulseResponse(bank, 1, 1, 16)[0], 0.17782794, 1e-5);
 }

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "EngineParamTables.h"
 #include "EngineTestSupport.h"
+#include "PythonReference.h"
+#include "TestSupport.h"
 #include "master/MasterLimiterEngine.h"
 
 namespace {
@@ -51,26 +55,42 @@ TEST(MasterLimiterTest, OutputLagsByTheReportedLookAhead)
     }
 }
 
-TEST(MasterLimiterTest, ASpikeSetsTheGainAtOnceAndHoldsItForTheLookAhead)
+// A spike in a quiet tone: the gain starts to fall only when the spike is an
+// attack's length from leaving, meets it exactly at the knee's limit when it
+// leaves, holds for the look-ahead and then releases.
+TEST(MasterLimiterTest, ASpikeIsMetByTheGainJustInTimeAndHeld)
 {
     MasterLimiterEngine engine;
     prepare(engine, 44100.0f, 1);
     engine.setParameter(kRelease, 0.1f, 0);
-    SignalBuffer in, out;
-    in[0] = 10.0f;
-    engine.process(&out, &in, 0);
-    const float held = engine.gain();
-    EXPECT_LT(held, 0.2f);
-    in[0] = 0.0f;
-    engine.process(&out, &in, 0);
-    EXPECT_EQ(engine.gain(), held);  // 32 samples in: still holding
-    engine.process(&out, &in, 0);
-    // The hold ran out after 44 samples; samples 45, 46 and 47 released.
-    const float step = 1.0f - std::pow(10.0f, -2.0f / (0.1f * 44100.0f));
-    float expected = held;
-    for (int k = 0; k < 3; ++k)
-        expected += step * (1.0f - expected);
-    EXPECT_FLOAT_EQ(engine.gain(), expected);
+    const int32_t w = engine.attackSamples();   // the default 0.2 ms: 9 samples
+    const int32_t l = engine.lookAhead();
+    ASSERT_EQ(w, 9);
+    constexpr int kSpike = 400;
+    std::vector<float> y;
+    for (int b = 0; b < 80; ++b) {
+        SignalBuffer in, out;
+        for (int n = 0; n < 16; ++n)
+            in[n] = b * 16 + n == kSpike ? 10.0f : 0.1f;
+        engine.process(&out, &in, 0);
+        y.insert(y.end(), out.samples(), out.samples() + 16);
+    }
+    // The points between the samples next to the spike are loud too (the
+    // interpolation reaches kDelay samples): the gain starts to fall an
+    // attack before the first of them leaves, and no sooner.
+    const int32_t first = kSpike + l - w - dsp::TruePeakDetector::kDelay;
+    for (int n = 100; n <= first; ++n)
+        ASSERT_NEAR(y[size_t(n)], 0.1f, 1e-6f) << n;
+    EXPECT_LT(y[size_t(kSpike + l - w)], 0.09f);
+    for (int n = first + 1; n < kSpike + l; ++n)
+        EXPECT_LE(y[size_t(n)], y[size_t(n - 1)]) << n;  // falling towards the spike
+    EXPECT_NEAR(y[size_t(kSpike + l)], 1.0f, 1e-5f);     // which leaves at the knee's limit
+    for (int n = kSpike + l + 1; n <= kSpike + 2 * l + 1 - w; ++n)
+        EXPECT_NEAR(y[size_t(n)], 0.01f, 1e-6f) << n;    // held: 0.1 at the spike's gain
+    for (int n = kSpike + 2 * l + 2 - w; n < int(y.size()); ++n)
+        EXPECT_GE(y[size_t(n)], y[size_t(n - 1)]) << n;  // released
+    EXPECT_GT(y.back(), 0.02f);
+    EXPECT_EQ(engine.clippedSamples(), 0);
 }
 
 // Noise with spikes up to +24 dB over full scale at every setting of the
@@ -97,8 +117,11 @@ TEST(MasterLimiterTest, RandomInputWithSpikesNeverExceedsTheOutputLevel)
                 for (int c = 0; c < 2; ++c)
                     for (int n = 0; n < 16; ++n)
                         in[c][n] = spikeAt(random) == 0 ? 16.0f * noise(random) : noise(random);
+                // The output level glides sample by sample: within a block it
+                // lies between its values before and after.
+                const float before = engine.outputGain().current;
                 engine.process(out, in, 0);
-                const float bound = engine.outputGain().current;
+                const float bound = std::max(before, engine.outputGain().current);
                 for (int c = 0; c < 2; ++c)
                     for (int n = 0; n < 16; ++n)
                         worst = std::max(worst, std::fabs(out[c][n]) / bound);
@@ -136,22 +159,24 @@ TEST(MasterLimiterTest, TheChannelThatNeedsMostReductionSetsTheSharedGain)
     EXPECT_FLOAT_EQ(stereo, mono);
 }
 
-TEST(MasterLimiterTest, AttackSetsTheSmootherCorner)
+// Attack, in milliseconds, is how many samples the gain takes to reach a
+// peak's level: never more than the look-ahead leaves after the true-peak
+// reading.
+TEST(MasterLimiterTest, AttackIsTheTimeTheGainTakesWithinTheLookAhead)
 {
     struct Case
     {
-        float attack;
-        float cornerHz;
+        float rate;
+        float attackMs;
+        int32_t samples;
     };
-    for (const Case c : {Case{0.05f, 62.8f}, Case{1.0f, 3.14f}, Case{0.2f, 15.7f}}) {
+    for (const Case c : {Case{48000.0f, 0.05f, 2}, Case{48000.0f, 0.2f, 10}, Case{48000.0f, 1.0f, 33},
+                         Case{44100.0f, 1.0f, 29}, Case{96000.0f, 0.5f, 48}}) {
         MasterLimiterEngine engine;
-        prepare(engine, 48000.0f, 2);
-        engine.setParameter(kAttack, c.attack, 0);
-        dsp::OnePoleFilter expected;
-        expected.sampleRate = 48000.0f;
-        expected.setLowPass(c.cornerHz);
-        EXPECT_NEAR(engine.gainSmoother().b0, expected.b0, 1e-7f) << c.attack;
-        EXPECT_NEAR(engine.gainSmoother().a1, expected.a1, 1e-6f) << c.attack;
+        prepare(engine, c.rate, 2);
+        engine.setParameter(kAttack, c.attackMs, 0);
+        EXPECT_EQ(engine.attackSamples(), c.samples) << c.rate << " " << c.attackMs;
+        EXPECT_LE(engine.attackSamples(), engine.lookAhead() + 1 - dsp::TruePeakDetector::kDelay);
     }
 }
 
@@ -191,8 +216,8 @@ TEST(MasterLimiterTest, RowsOfTheGainVariant)
     const char* names[] = {"Gain", "Attack", "Release", "SoftKnee", "Enhance", "Master Level"};
     for (int i = 0; i < 6; ++i)
         EXPECT_STREQ(rows[i].name, names[i]);
-    // Attack is a time constant in seconds, and says so.
-    EXPECT_STREQ(rows[1].unit, "Sec");
+    // Attack is in milliseconds, and says so.
+    EXPECT_STREQ(rows[1].unit, "mSec");
     EXPECT_EQ(rows[1].curve, uint32_t(dsp::kCurveExponential));
     EXPECT_EQ(engine.setParameter(6, 1.0f, 0), -1.0f);
     EXPECT_EQ(engine.setParameter(-1, 1.0f, 0), -1.0f);
@@ -220,6 +245,93 @@ TEST(MasterLimiterTest, MeterShowsTheReductionAndTheCurveBendsAtTheKnee)
     EXPECT_NEAR(curve[239], -6.0f, 0.05f);                  // full scale at the top
     for (int j = 1; j < 120; ++j)
         EXPECT_GE(curve[2 * j + 1], curve[2 * j - 1] - 1e-4f) << j;
+}
+
+// A drum loop of real recordings (hydrogen-data's rock kit, read by sox)
+// driven 12 dB into the limiter at its catalog settings: no sample above full
+// scale, the true peak (scipy's 4x polyphase resampling, as ITU-R BS.1770
+// reads it) within 0.1 dB of it, and the output clip, a safety net, touching
+// next to nothing.
+TEST(MasterLimiterTest, ADrumLoopDrivenTwelveDecibelsStaysAtTheCeiling)
+{
+    const std::string kit = "/usr/share/hydrogen/data/drumkits/GMRockKit/";
+    if (!testsupport::haveProgram("sox") || !testsupport::havePythonModules("numpy scipy.signal")
+        || testsupport::readBytes(kit + "Kick-Hardest.wav").empty())
+        GTEST_SKIP() << "sox, scipy or hydrogen-data missing";
+    testsupport::TempDir dir;
+    auto load = [&](const std::string& name) {
+        const std::string raw = dir.file(name + ".raw");
+        const auto result = testsupport::runCommand("sox " + testsupport::shellQuote(kit + name + ".wav") +
+                                                    " -t f32 -c 1 -r 44100 " + testsupport::shellQuote(raw));
+        EXPECT_EQ(result.exitCode, 0) << name;
+        const std::vector<uint8_t> bytes = testsupport::readBytes(raw);
+        std::vector<float> samples(bytes.size() / 4);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+        return samples;
+    };
+    const std::vector<float> kick = load("Kick-Hardest");
+    const std::vector<float> snare = load("Snare-Hardest");
+    const std::vector<float> hat = load("HatClosed-Hard");
+    const std::vector<float> crash = load("Crash-Hard");
+
+    // Four seconds at 120 beats per minute: kick on 1 and 3, snare on 2 and
+    // 4, hats on the eighths, a crash on each bar; the hats lean right.
+    constexpr int kRate = 44100;
+    constexpr int kEighth = kRate / 4;
+    std::vector<float> left(size_t(4 * kRate + kRate / 2), 0.0f), right = left;
+    auto place = [&](const std::vector<float>& hit, int at, float gainLeft, float gainRight) {
+        for (size_t i = 0; i < hit.size() && size_t(at) + i < left.size(); ++i) {
+            left[size_t(at) + i] += gainLeft * hit[i];
+            right[size_t(at) + i] += gainRight * hit[i];
+        }
+    };
+    for (int e = 0; e < 16; ++e) {
+        const int at = e * kEighth;
+        place(hat, at, 0.4f, 0.7f);
+        if (e % 4 == 0)
+            place(kick, at, 1.0f, 1.0f);
+        if (e % 4 == 2)
+            place(snare, at, 0.9f, 0.8f);
+        if (e % 8 == 0)
+            place(crash, at, 0.5f, 0.6f);
+    }
+
+    MasterLimiterEngine engine;
+    prepare(engine, float(kRate), 2);
+    engine.setParameter(kGain, 12.0f, 0);
+    std::vector<float> out;   // interleaved, without the look-ahead
+    const int32_t latency = engine.lookAhead();
+    for (size_t at = 0; at + 16 <= left.size(); at += 16) {
+        SignalBuffer in[2], y[2];
+        in[0].setFromBlock(left.data() + at);
+        in[1].setFromBlock(right.data() + at);
+        engine.process(y, in, 0);
+        for (int n = 0; n < 16; ++n) {
+            if (int(at) + n < latency + kRate / 4)   // the pre-gain's glide from 0 dB settles first
+                continue;
+            out.push_back(y[0][n]);
+            out.push_back(y[1][n]);
+        }
+    }
+    float samplePeak = 0.0f;
+    for (float v : out)
+        samplePeak = std::max(samplePeak, std::fabs(v));
+    EXPECT_LE(samplePeak, 1.0f);
+
+    const std::string file = dir.file("limited.raw");
+    std::vector<uint8_t> bytes(out.size() * 4);
+    std::memcpy(bytes.data(), out.data(), bytes.size());
+    testsupport::writeBytes(file, bytes);
+    const auto answers = testsupport::runPythonReference(
+        testsupport::sourceDir() + "/tests/effects/engines/data/signal_reference.py",
+        "true_peak loop " + file + " 2\n");
+    ASSERT_TRUE(answers.ok()) << answers.error;
+    const double truePeakDb = answers.at("loop")[1];
+    EXPECT_LE(truePeakDb, 0.1);
+    EXPECT_GT(truePeakDb, -1.0);   // it does limit, not merely turn down
+    EXPECT_LE(engine.clippedSamples(), 3);
+    std::printf("drum loop at +12 dB: sample peak %.3f dBFS, true peak %.3f dBTP, %lld samples clipped\n",
+                20.0 * std::log10(samplePeak), truePeakDb, static_cast<long long>(engine.clippedSamples()));
 }
 
 }  // namespace

@@ -338,6 +338,8 @@ TEST(MatchingEqTest, InvalidStateBlocksAreRefused)
     bad[7] = -1.0f;
     engine.setData(0, stateBlock(44100.0f, 44100.0f, good, bad).data(), 0);
     engine.setData(0, nullptr, 0);
+    EXPECT_EQ(engine.refusedStateBlocks(), 4u);
+    engine.idle();  // the log line, off the audio thread
     EXPECT_EQ(engine.referenceSpectrum()[7], 1.0f);
     EXPECT_EQ(engine.targetSpectrum()[7], 1.0f);
     EXPECT_EQ(engine.referenceRate(), 44100.0f);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EqTestSupport.h"
+#include "SmoothedGain.h"
 
 namespace {
 
@@ -186,13 +187,14 @@ TEST(ParametricEqTest, GainsGlideLinearlyAndTheLevelSmoothly)
     }
     EXPECT_NEAR(blocks, 750, 1);
 
-    // Level −18 dB: the output gain covers 4 % of the way per block.
+    // Level −18 dB: the output gain covers 4 % of the way per block, sample
+    // by sample.
     ParametricEqEngine levelled;
     eqtest::prepare(levelled, 44100.0f, 1);
     levelled.setParameter(17, -18.0f, 0);
     const double target = std::pow(10.0, -18.0 / 20.0);  // 0.1259
     std::vector<float> h = eqtest::impulseResponse(levelled, 0, 0, 16);
-    EXPECT_NEAR(h[3], 1.0 + (target - 1.0) * 0.04, 1e-5);
+    EXPECT_NEAR(h[3], target + (1.0 - target) * dsp::SmoothedGain::kDecay[3], 1e-5);
     eqtest::runSilence(levelled, 1000);
     h = eqtest::impulseResponse(levelled, 0, 0, 16);
     EXPECT_NEAR(h[3], target, 1e-5);

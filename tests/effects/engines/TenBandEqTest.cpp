@@ -16,6 +16,7 @@
 #include "ButterworthShelf.h"
 #include "eq/EqSupport.h"
 #include "EqTestSupport.h"
+#include "SmoothedGain.h"
 #include "PythonReference.h"
 #include "TestSupport.h"
 #include "params/TenBandEqParams.h"
@@ -568,22 +569,22 @@ TEST(TenBandEqTest, MidSideBandsEqualiseMidAndSideApart)
     EXPECT_NEAR(dtftDb(h, 18000.0, 44100.0), 0.0, 0.05);
 }
 
-TEST(TenBandEqTest, LevelRampsFourPercentOfTheRemainingWayPerBlock)
+TEST(TenBandEqTest, LevelRampsFourPercentOfTheRemainingWayPerBlockSampleBySample)
 {
     TenBandEqEngine eq;
     eqtest::prepare(eq, 44100.0f, 2);
     eq.setParameter(130, -15.0f, 0);
     const double target = std::pow(10.0, -15.0 / 20.0);
-    double expected = 1.0;
+    double left = 1.0 - target;   // of the way, at the block's start
     for (int32_t b = 1; b <= 100; ++b) {
         dsp::SignalBuffer in[2], out[2];
         in[0].fill(1);
         in[1].fill(1);
         eq.process(out, in, 0);
-        expected += (target - expected) * 0.04;
         // The bands are wires: the block is the level itself.
-        EXPECT_NEAR(out[0][7], expected, 2e-5) << b;
-        EXPECT_NEAR(out[1][15], expected, 2e-5) << b;
+        EXPECT_NEAR(out[0][7], target + left * dsp::SmoothedGain::kDecay[7], 2e-5) << b;
+        left *= 0.96;
+        EXPECT_NEAR(out[1][15], target + left, 2e-5) << b;
     }
 }
 

@@ -112,6 +112,41 @@ TEST(TransientDesignerTest, AttackShapesOnsetsAndSustainShapesTails)
     }
 }
 
+// The deepest sustain cut after a hit that stops dead, over a quiet tone: the
+// slow follower stays far above the fast one, and the tail is cut towards
+// silence, never turned over (every output sample keeps its input's sign).
+TEST(TransientDesignerTest, ADeepSustainCutNeverTurnsTheTailOver)
+{
+    for (int32_t mode : {0, 1}) {
+        TransientDesignerEngine engine;
+        prepare(engine, 44100.0f, 1);
+        engine.setParameter(kMode, float(mode), 0);
+        engine.setParameter(kAttack, 0.0f, 0);
+        engine.setParameter(kSustain, -24.0f, 0);
+        uint32_t state = 3;
+        double inTail = 0.0, outTail = 0.0;
+        for (int64_t k = 0; k < 44100 / 16; ++k) {
+            dsp::SignalBuffer in;
+            for (int n = 0; n < 16; ++n) {
+                const int64_t i = k * 16 + n;
+                state = dsp::lcgStep(state);
+                in[n] = i < 2205 ? 0.9f * dsp::lcgSample(state)  // 50 ms of loud noise
+                                 : 0.002f * float(std::sin(2.0 * M_PI * 200.0 * double(i) / 44100.0));
+            }
+            dsp::SignalBuffer out;
+            engine.process(&out, &in, 0);
+            for (int n = 0; n < 16; ++n) {
+                ASSERT_GE(out[n] * in[n], 0.0f) << "mode " << mode << " sample " << k * 16 + n;
+                if (k * 16 + n >= 2205 && k * 16 + n < 2205 + 4410) {
+                    inTail += double(in[n]) * in[n];
+                    outTail += double(out[n]) * out[n];
+                }
+            }
+        }
+        EXPECT_LT(10.0 * std::log10(outTail / inTail), -1.0) << "mode " << mode;
+    }
+}
+
 TEST(TransientDesignerTest, OnlyTheRatioDesignListensToTheSideChain)
 {
     for (int32_t mode : {0, 1}) {

@@ -102,6 +102,45 @@ TEST(Base64, BoundedImportRefusesOversizedData)
     EXPECT_NE(errorLogText().find("Base64 data of 768 bytes exceeds the limit of 767 bytes"), std::string::npos);
 }
 
+// The strict form accepts exactly what Python's strict decoder accepts, and
+// decodes it to the same bytes.
+TEST(Base64, StrictFormAgreesWithPythonsStrictDecoder)
+{
+    const char* const texts[] = {"Zm9v",   "Zm8=",     "Zg==", "",    "QR==",     "Zm9vYmFy", "+/+/",
+                                 "Zm9",    "Zm9v!",    "Zm 9v", "Zm8=Zm9v", "Z===", "Zg=",      "Zm9v\n",
+                                 "Zg=a",   "Zg===",    "A*AA", "=AAA", "Zm9v\xc3\xa9A="};
+    std::string arguments;
+    std::vector<std::string> ours;
+    for (const char* text : texts)
+    {
+        juce::MemoryBlock out = bytesOf("x");
+        const bool accepted = qz::fromBase64Strict(juce::String::fromUTF8(text), out, 1024);
+        if (!accepted)
+            EXPECT_EQ(out.getSize(), 0u) << text;
+        ours.push_back(accepted ? juce::String::toHexString(out.getData(), (int) out.getSize(), 0).toStdString()
+                                : "refused");
+        arguments += " " + testsupport::shellQuote(juce::String::toHexString(text, (int) std::strlen(text), 0)
+                                                       .toStdString());
+    }
+    // Valid text beyond the bound is refused too.
+    juce::MemoryBlock out;
+    EXPECT_FALSE(qz::fromBase64Strict("Zm9vYmFy", out, 5));
+    EXPECT_EQ(out.getSize(), 0u);
+
+    if (!testsupport::haveProgram(testsupport::kPython))
+        GTEST_SKIP() << "no python3";
+    const std::string script = "import binascii, sys\n"
+                               "for text in sys.argv[1:]:\n"
+                               "    try: print(binascii.a2b_base64(bytes.fromhex(text), strict_mode=True).hex())\n"
+                               "    except Exception: print('refused')\n";
+    const auto python = testsupport::runCommand(std::string(testsupport::kPython) + " -c "
+                                                + testsupport::shellQuote(script) + arguments);
+    std::string expected;
+    for (size_t i = 0; i < ours.size(); ++i)
+        expected += ours[i] + "\n";
+    EXPECT_EQ(python.output, expected);
+}
+
 TEST(XmlImport, FilesAndTextsAreBounded)
 {
     testsupport::TempDir dir;

@@ -6,8 +6,12 @@ patterns. The derived search data (full-text documents, RANGES, KITCOUNT) is
 left empty: the program under test builds it.
 
     make_groove_db.py OUT.db [--grooves N] [--libraries L] [--folders F] [--seed S]
+                      [--first-library K] [--shared-groove]
 
-Defaults: 20 libraries of 25 folders and 2,000 grooves per library.
+Defaults: 20 libraries of 25 folders and 2,000 grooves per library. Libraries
+are numbered from K (default 1): one library's database per number is made
+with --libraries 1 --first-library K. With --shared-groove the first groove
+of every library lies in the folder "Rock/Verse/" as "01.mid".
 
 Shape of the data:
 - folder paths "_MRV2MIDI_<lib>/<nn>@Folder <k>/", file names "Groove <i>.mid";
@@ -104,7 +108,7 @@ def ids_by_name(db, table, where=""):
     return {name: id for id, name in db.execute("SELECT ID, Name FROM %s %s" % (table, where))}
 
 
-def generate(db, libraries, folders, grooves, seed):
+def generate(db, libraries, folders, grooves, seed, first_library=1, shared_groove=False):
     rng = random.Random(seed)
     db.executemany("INSERT INTO TAGS(Name, GroupID, IsFactory) SELECT ?, ID, 1 FROM TAGGROUP "
                    "WHERE Name='Play Style'", [(t,) for t in PLAY_STYLE_TAGS])
@@ -137,7 +141,7 @@ def generate(db, libraries, folders, grooves, seed):
 
     entity_rows, tag_rows, kit_rows, pattern_rows = [], [], [], []
     next_id = 1
-    for lib in range(1, libraries + 1):
+    for lib in range(first_library, first_library + libraries):
         formatted = "%s Library %d" % (rng.choice(["Rock", "jazz", "Funk", "Studio", "Vintage"]), lib)
         library_id = db.execute("INSERT INTO LIBRARY(Name, FormattedName, Version, Path) VALUES(?,?,?,?)",
                                 ("Library %d" % lib, formatted, "1.0.%d" % lib, "_MRV2MIDI_%d" % lib)).lastrowid
@@ -149,7 +153,9 @@ def generate(db, libraries, folders, grooves, seed):
             folder = rng.randint(1, folders)
             path = "_MRV2MIDI_%d/%02d@Folder %d/" % (lib, folder, folder)
             file = "Groove %d.mid" % i
-            if grooves_made and rng.random() < 0.05:
+            if shared_groove and i == 1:
+                path, file = "Rock/Verse/", "01.mid"
+            elif grooves_made and rng.random() < 0.05:
                 other = rng.choice(grooves_made)
                 if other[0] != lib and (lib, other[1], other[2]) not in taken:
                     path, file = other[1], other[2]
@@ -198,13 +204,15 @@ def main():
     parser.add_argument("--libraries", type=int, default=20)
     parser.add_argument("--folders", type=int, default=25)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--first-library", type=int, default=1)
+    parser.add_argument("--shared-groove", action="store_true")
     args = parser.parse_args()
     if os.path.exists(args.out):
         os.remove(args.out)
     db = sqlite3.connect(args.out)
     db.execute("PRAGMA foreign_keys = ON")
     create(db)
-    generate(db, args.libraries, args.folders, args.grooves, args.seed)
+    generate(db, args.libraries, args.folders, args.grooves, args.seed, args.first_library, args.shared_groove)
     db.commit()
     db.close()
     return 0

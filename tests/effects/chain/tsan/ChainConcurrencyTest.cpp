@@ -1,8 +1,9 @@
 // The effect chain core while its audio thread plays: other threads load
-// preset texts and files, set and read every channel number, read meters,
-// latency and the tuner, change tempo and reset; and cores made and destroyed
-// on several threads at once with the shared resources coming and going.
-// Run under ThreadSanitizer: any data race fails the program.
+// preset texts and files, hammer every channel number, read meters, latency
+// and the tuner, change tempo and reset, and the audio thread processes every
+// single block; and cores made and destroyed on several threads at once with
+// the shared resources coming and going. Run under ThreadSanitizer: any data
+// race fails the program.
 #include "Core.h"
 #include "EffectCoreEntry.h"
 #include "Log.h"
@@ -93,6 +94,7 @@ TEST(ChainConcurrency, AudioPlaysWhileOtherThreadsLoadAndSetChannels)
     std::atomic<int> loads{0};
     std::atomic<int> sets{0};
     std::atomic<bool> finite{true};
+    std::atomic<int64_t> unprocessed{0};
 
     std::thread audio([&] {
         std::vector<float> left(2048), right(2048), side(2048);
@@ -110,7 +112,9 @@ TEST(ChainConcurrency, AudioPlaysWhileOtherThreadsLoadAndSetChannels)
             float* channels[3] = {left.data(), right.data(), side.data()};
             if (n % 50 == 0)
                 dispatch(core, kCoreSetTempo, 0, n % 100 == 0 ? 120.0f : 96.0f);   // between blocks
-            effectCoreProcess(core, channels, n % 200 == 0 ? 1 : 2, 2, frames, n % 3 == 0 ? 1 : 0);
+            if (!core->processWithCounts(channels, n % 200 == 0 ? 1 : 2, 2, frames, n % 3 == 0 ? channels + 2 : nullptr,
+                                         n % 3 == 0 ? 1 : 0))
+                unprocessed.fetch_add(1);
             for (int32_t i = 0; i < frames; ++i)
                 if (!std::isfinite(left[size_t(i)]) || !std::isfinite(right[size_t(i)]))
                     finite.store(false);
@@ -155,10 +159,9 @@ TEST(ChainConcurrency, AudioPlaysWhileOtherThreadsLoadAndSetChannels)
             }
             ++n;
             sets.store(n);
-            // Faster than a hand on a control, slower than a tight loop: the
-            // audio thread meets a control thread inside the core often, but
-            // not on every block.
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            // One thread as fast as it can go, the other at a hand's pace.
+            if (seed == 2u)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     };
     std::thread setterA(setter, 1u);
@@ -175,10 +178,10 @@ TEST(ChainConcurrency, AudioPlaysWhileOtherThreadsLoadAndSetChannels)
 
     EXPECT_TRUE(finite.load());
     EXPECT_GE(sets.load(), 100);
-    std::printf("%lld blocks (%llu passed unprocessed), %d loads, %d sets\n", (long long)blocks.load(),
-                (unsigned long long)core->skippedBlocks(), loads.load(), sets.load());
-    // Blocks pass unprocessed only while a control thread is inside the core.
-    EXPECT_LT(core->skippedBlocks(), uint64_t(blocks.load()));
+    const int64_t passedUnprocessed = blocks.load() - int64_t(core->processedBlocks()) + unprocessed.load();
+    std::printf("%lld blocks (%lld passed unprocessed), %d loads, %d sets\n", (long long)blocks.load(),
+                (long long)passedUnprocessed, loads.load(), sets.load());
+    EXPECT_EQ(passedUnprocessed, 0);
     dispatch(core, kCoreDestroy);
     EXPECT_FALSE(SharedRes::hasInstance());
     ::unlink(file.c_str());

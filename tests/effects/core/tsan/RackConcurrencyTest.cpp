@@ -1,5 +1,5 @@
-// Engines inserted, replaced, removed, moved and swapped from other threads
-// while the audio thread plays the rack. Built with ThreadSanitizer: any data
+// Engines inserted, replaced, removed, moved and swapped, and their parameters
+// and switches set, from other threads while the audio thread plays the rack. Built with ThreadSanitizer: any data
 // race or use after free fails the run.
 #include <gtest/gtest.h>
 
@@ -64,6 +64,7 @@ TEST_F(RackConcurrencyTest, StructuralChangesWhilePlaying)
 {
     auto rack = makeTwentySlotRack();
     rack->insertEngine(202, 1, 0, false, nullptr);  // a picker to follow
+    rack->attachAudioThread();
     std::atomic<bool> stop{false};
     std::atomic<bool> finite{true};
     std::atomic<int64_t> blocks{0};
@@ -86,6 +87,11 @@ TEST_F(RackConcurrencyTest, StructuralChangesWhilePlaying)
             rack->readRackPeakDb(int32_t(random() % 8));
             rack->getLatency();
             rack->pickerLatency();
+            // Parameters and switches go to engines that the first thread
+            // may be removing: the engines outlive every command naming them.
+            rack->setParameterNormalized(row, slot, int32_t(random() % 3), float(random() % 100) / 100.0f, 0);
+            rack->setSlotProperty(row, slot, EffectRack::kPropertyActive, float(random() % 2));
+            rack->setParameter(0, -1, 0, -float(random() % 12), 0);
         }
     });
 

@@ -10,6 +10,12 @@ Each command line names scratch files (raw float32 in, raw float64 out):
   convolve X H OUT     numpy.convolve(x, h), full length
   minphase MAGS N OUT  the real-cepstrum minimum-phase design of N samples
                        from N magnitudes, smoothed and faded (see below)
+  response H RATE FREQS OUT
+                       |H(f)| in dB of the impulse H recorded at RATE Hz, at
+                       the frequencies of FREQS (Hz, float32)
+  spur X RATE TONE OUT the largest spectral level of X (a Blackman-Harris
+                       window over all of it) farther than 200 Hz from TONE
+                       Hz, relative to the tone's peak, in dB
 """
 import os
 import sys
@@ -84,6 +90,16 @@ def main():
                 save(folder, words[3], np.convolve(load(folder, words[1]), load(folder, words[2])))
             elif op == 'minphase':
                 save(folder, words[3], minimum_phase(load(folder, words[1]), int(words[2])))
+            elif op == 'response':
+                h, rate, freqs = load(folder, words[1]), float(words[2]), load(folder, words[3])
+                w, H = signal.freqz(h, worN=2 * np.pi * freqs / rate)
+                save(folder, words[4], 20 * np.log10(np.abs(H)))
+            elif op == 'spur':
+                x, rate, tone = load(folder, words[1]), float(words[2]), float(words[3])
+                spectrum = np.abs(np.fft.rfft(x * signal.windows.blackmanharris(len(x))))
+                freqs = np.fft.rfftfreq(len(x), 1.0 / rate)
+                away = spectrum[np.abs(freqs - tone) > 200.0]
+                save(folder, words[4], [20 * np.log10(np.max(away) / np.max(spectrum))])
             else:
                 raise SystemExit('unknown command ' + op)
 

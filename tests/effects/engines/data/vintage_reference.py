@@ -5,8 +5,9 @@ their circuit descriptions in float64 Python.
 Reads requests, one per line, from the file named on the command line, and
 prints one line per request: its key, then the gain of every sample.
 
-Every request carries the smoothed gain that the cell applies per block as
-"current target" (4 % of the way per block, snapped to 0 below 1e-6), the
+Every request carries the smoothed gain that the cell applies as "current
+target" (4 % of the way per block, taken sample by sample: the distance
+shrinks by 0.96^(1/16) each sample; snapped to 0 below 1e-6), the
 filter coefficients of the detector path as the designs made them (the
 designs are not what is under test here), then the sample count and the
 samples of one or two input signals.
@@ -37,11 +38,15 @@ class Smoothed:
     def __init__(self, current, target):
         self.current, self.target = current, target
 
-    def step(self):
-        self.current += (self.target - self.current) * 0.04
-        if abs(self.current) < 1e-6:
-            self.current = 0.0
-        return self.current
+    def ramp(self):
+        """The gains of the next 16 samples."""
+        distance = self.current - self.target
+        gains = []
+        for i in range(16):
+            g = self.target + distance * 0.96 ** ((i + 1) / 16)
+            gains.append(0.0 if abs(g) < 1e-6 else g)
+        self.current = gains[-1]
+        return gains
 
 
 def first_order(x, b0, b1, a1):
@@ -85,8 +90,9 @@ def fet(fs, signals, attack_pos, release_pos, ratio, revision, gain, coeffs, xs)
     trace = []
     n = len(xs[0])
     for block in range(n // 16):
-        b = gain.step()
+        ramp = gain.ramp()
         for i in range(16 * block, 16 * block + 16):
+            b = ramp[i - 16 * block]
             g = b / (100 * e * e + 1) if e > 0 else b
             trace.append(g)
             rectified = sum(abs(g * d[i]) for d in detectors) / signals
@@ -126,8 +132,9 @@ def varimu(fs, model, tc, input_gain, threshold, dc, level, coeffs, x):
     v = v2 = v3 = 0.0
     trace = []
     for block in range(len(x) // 16):
-        b = level.step()
+        ramp = level.ramp()
         for i in range(16 * block, 16 * block + 16):
+            b = ramp[i - 16 * block]
             h = max((1 - 10 * v) * g, 0.001)
             trace.append(b * h)
             w = rectifier(abs(y[i]) * h * threshold - t - v)
@@ -160,8 +167,9 @@ def opto(fs, model, time_scale, limit, peak_reduction, drive, coeffs, xs):
     panel = 0.0
     trace = []
     for block in range(len(d) // 16):
-        a = drive.step()
+        ramp = drive.ramp()
         for i in range(16 * block, 16 * block + 16):
+            a = ramp[i - 16 * block]
             if limit:
                 gain = r * 1.086 / (r + 68000)
                 tap = (2883.5999 - peak_reduction * 2018.5199 + r * 1.068) / (r + 70700)

@@ -7,9 +7,13 @@
 // host with any opcode from the request, its processing or a thread of its own.
 // TESTSYNTH_OUTPUTS (1, 2 or 32) sets its outputs. TESTSYNTH_MAIN_ONLY
 // leaves out the entry "VSTPluginMain" (only the legacy entries remain);
-// TESTSYNTH_NO_INSTANCE makes every entry answer null.
+// TESTSYNTH_NO_INSTANCE makes every entry answer null; TESTSYNTH_EDITOR
+// gives it an editor.
 #include "AudioEffectX.h"
 #include "TestSynthProtocol.h"
+#ifdef TESTSYNTH_EDITOR
+#include "TestSynthEditor.h"
+#endif
 #include "VstOpcodes.h"
 #include "VstStrings.h"
 
@@ -81,6 +85,9 @@ public:
         // The command-line tests choose a misbehaviour this way.
         if (const char* mode = std::getenv("MAROVIA_TESTSYNTH_ALLOCATE"))
             mode_ = static_cast<AllocationMode>(std::atoi(mode));
+#ifdef TESTSYNTH_EDITOR
+        setEditor(new TestSynthEditor(this, report_));
+#endif
         leaks_.reserve(kMaxLeaks);
         newed_.reserve(kMaxLeaks);
         vectors_.reserve(kMaxLeaks);
@@ -270,6 +277,12 @@ public:
             report_.namesOutputs = opt != 0.0f;
             return 1;
         }
+#ifdef TESTSYNTH_EDITOR
+        if (value == kTestSynthEditorSize && ptr) {
+            const auto* size = static_cast<const int32_t*>(ptr);
+            return static_cast<TestSynthEditor*>(getEditor())->resize(size[0], size[1]) ? 1 : 0;
+        }
+#endif
         if (value == kTestSynthReport && ptr) {
             std::memcpy(ptr, &report_, sizeof(report_));
             return 1;

@@ -22,6 +22,8 @@ inline constexpr intptr_t kTestSynthNames = 0x6E616D65;       // 'name': opt 1 a
 inline constexpr intptr_t kTestSynthTrace = 0x74726163;       // 'trac': ptr TestSynthTrace* (null: no more), kept
                                                               // by the library and shared by its instances
 inline constexpr intptr_t kTestSynthThrowOnClose = 0x7468726F; // 'thro': opt 1 makes effEditClose throw
+inline constexpr intptr_t kTestSynthEditorSize = 0x6564737A;  // 'edsz': ptr int32_t[2], the open editor's new
+                                                              // width and height (vst2testsynth_gui)
 
 // The known signal of output k at frame f (frames since the synth was switched
 // on): outputs from 2 on always carry it, outputs 0 and 1 in ramp mode. The
@@ -149,4 +151,12 @@ struct TestSynthReport
     // The MIDI events of the last effProcessEvents call (at most 32).
     int32_t recentCount;
     VstMidiEvent recent[32];
+    // The editor (vst2testsynth_gui): opens and closes, and the last control
+    // change that reached its listener.
+    int32_t editorOpens;
+    int32_t editorCloses;
+    int32_t editorChanges;
+    int32_t editorTag;
+    float editorValue;
+    char editorText[64];
 };

@@ -1,0 +1,309 @@
+#include "LibraryDatabaseCheck.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+#include "GrooveSchema.h"
+#include "SQLiteSafety.h"
+#include "StringUtil.h"
+
+namespace groovedb {
+
+namespace {
+
+// The schema version of every groove database this program reads.
+constexpr int64_t kGrooveSchemaVersion = 4;
+
+// The full-text tables and the tables FTS4 keeps their data in.
+constexpr const char* kShadowSuffixes[] = {"_content", "_segments", "_segdir", "_docsize", "_stat"};
+// Statistics tables that ANALYZE writes.
+constexpr const char* kStatisticsTables[] = {"sqlite_stat1", "sqlite_stat4"};
+
+struct Failure
+{
+    int code;
+    std::string text;
+};
+
+// Runs sql on the handle and hands every row's texts to onRow; a failure of
+// SQLite itself comes back with its code and message.
+bool forEachRow(sqlite3* db, const std::string& sql, const std::function<void(const std::vector<std::string>&)>& onRow,
+                Failure& failure)
+{
+    sqlite3_stmt* statement = nullptr;
+    int code = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+    if (code == SQLITE_OK)
+    {
+        std::vector<std::string> row;
+        while ((code = sqlite3_step(statement)) == SQLITE_ROW)
+        {
+            row.resize(static_cast<size_t>(sqlite3_column_count(statement)));
+            for (size_t i = 0; i < row.size(); ++i)
+            {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, static_cast<int>(i)));
+                row[i] = text != nullptr ? text : "";
+            }
+            onRow(row);
+        }
+        if (code == SQLITE_DONE)
+            code = SQLITE_OK;
+    }
+    if (code != SQLITE_OK)
+        failure = {code, sqlite3_errmsg(db)};
+    sqlite3_finalize(statement);
+    return code == SQLITE_OK;
+}
+
+LibraryDatabaseCheck refused(std::string problem, int code = 0)
+{
+    LibraryDatabaseCheck check;
+    check.problem = std::move(problem);
+    check.sqliteCode = code;
+    return check;
+}
+
+LibraryDatabaseCheck sqliteFailure(const char* what, const Failure& failure)
+{
+    return refused(std::string(what) + " fails (" + std::to_string(failure.code) + "): " + failure.text,
+                   failure.code);
+}
+
+const grooveschema::TableDefinition* grooveTable(const std::string& name)
+{
+    for (const auto& table : grooveschema::grooveTables())
+    {
+        if (equalsIgnoreCase(table.name, name))
+            return &table;
+    }
+    return nullptr;
+}
+
+bool isFullTextTable(const std::string& name, const std::string& sql)
+{
+    for (const char* fullText : grooveschema::kFullTextTables)
+    {
+        if (equalsIgnoreCase(name, fullText))
+            return equalsIgnoreCase(sql, std::string("CREATE VIRTUAL TABLE ") + fullText + " using fts4()");
+    }
+    return false;
+}
+
+bool isShadowTable(const std::string& name)
+{
+    for (const char* fullText : grooveschema::kFullTextTables)
+    {
+        for (const char* suffix : kShadowSuffixes)
+        {
+            if (equalsIgnoreCase(name, std::string(fullText) + suffix))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool isStatisticsTable(const std::string& name)
+{
+    return std::any_of(std::begin(kStatisticsTables), std::end(kStatisticsTables),
+                       [&](const char* table) { return equalsIgnoreCase(name, table); });
+}
+
+bool isIdentifierCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// "CREATE INDEX name ON table(column,...)" with plain names only: an index
+// that evaluates nothing when the table is read or written.
+bool isPlainIndex(const std::string& sql)
+{
+    constexpr std::string_view kCreate = "CREATE INDEX ";
+    if (sql.rfind(kCreate, 0) != 0)
+        return false;
+    size_t at = kCreate.size();
+    auto name = [&] {
+        const size_t start = at;
+        while (at < sql.size() && isIdentifierCharacter(sql[at]))
+            ++at;
+        return at > start;
+    };
+    auto literal = [&](std::string_view text) {
+        if (sql.compare(at, text.size(), text) != 0)
+            return false;
+        at += text.size();
+        return true;
+    };
+    if (!name() || !literal(" ON ") || !name() || !literal("(") || !name())
+        return false;
+    while (literal(","))
+    {
+        if (!name())
+            return false;
+    }
+    return literal(")") && at == sql.size();
+}
+
+// Empty when every object of sqlite_master may be there and every table of
+// a groove database is; else the first problem found.
+std::string objectProblem(const std::vector<std::vector<std::string>>& objects)
+{
+    std::vector<bool> found(grooveschema::grooveTables().size(), false);
+    for (const auto& object : objects)
+    {
+        const std::string& type = object[0];
+        const std::string& name = object[1];
+        const std::string& table = object[2];
+        const std::string& sql = object[3];
+        if (type == "table")
+        {
+            if (const auto* definition = grooveTable(name))
+            {
+                if (sql.rfind("CREATE TABLE ", 0) != 0)
+                    return "its table " + name + " is not an ordinary table";
+                found[static_cast<size_t>(definition - grooveschema::grooveTables().data())] = true;
+            }
+            else if (!isFullTextTable(name, sql) && !isShadowTable(name) && !isStatisticsTable(name))
+            {
+                return "it holds the unexpected table '" + name + "'";
+            }
+        }
+        else if (type == "index")
+        {
+            if (grooveTable(table) == nullptr && !isShadowTable(table))
+                return "it holds the index '" + name + "' on the unexpected table '" + table + "'";
+            if (!sql.empty() && !isPlainIndex(sql))
+                return "it holds the index '" + name + "' with an expression or a condition";
+        }
+        else if (type == "trigger")
+        {
+            if (name != grooveschema::kDeleteTriggerName || sql != grooveschema::storedDeleteTriggerSql())
+                return "it holds the trigger '" + name + "'";
+        }
+        else if (type == "view")
+        {
+            return "it holds the view '" + name + "'";
+        }
+        else
+        {
+            return "it holds the " + type + " '" + name + "'";
+        }
+    }
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        if (!found[i])
+            return "it lacks the table " + grooveschema::grooveTables()[i].name;
+    }
+    return {};
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ",") + name;
+    return text;
+}
+
+}  // namespace
+
+LibraryDatabaseCheck inspectGrooveSchema(sqlite3* db, const std::string& schema,
+                                         const std::string* expectedLibraryPath)
+{
+    // The schema name is one of the program's own ("main", "B").
+    const std::string prefix = "\"" + schema + "\".";
+    Failure failure;
+
+    std::string version;
+    if (!forEachRow(db, "PRAGMA " + prefix + "user_version", [&](const auto& row) { version = row.at(0); }, failure))
+        return sqliteFailure("reading its schema version", failure);
+    if (version != std::to_string(kGrooveSchemaVersion))
+        return refused("its schema version is " + version + ", not " + std::to_string(kGrooveSchemaVersion));
+
+    std::vector<std::vector<std::string>> objects;
+    if (!forEachRow(db, "SELECT type, name, tbl_name, sql FROM " + prefix + "sqlite_master",
+                    [&](const auto& row) { objects.push_back(row); }, failure))
+        return sqliteFailure("reading its schema", failure);
+    if (std::string problem = objectProblem(objects); !problem.empty())
+        return refused(problem);
+
+    for (const auto& table : grooveschema::grooveTables())
+    {
+        std::vector<std::string> columns;
+        // table_xinfo lists generated and hidden columns too; none may be there.
+        if (!forEachRow(db, "PRAGMA " + prefix + "table_xinfo(" + table.name + ")",
+                        [&](const auto& row) { columns.push_back(row.at(6) == "0" ? row.at(1) : row.at(1) + "*"); },
+                        failure))
+            return sqliteFailure("reading the columns of its tables", failure);
+        const std::vector<std::string> expected = grooveschema::columnNames(table);
+        auto sameName = [](const std::string& a, const std::string& b) { return equalsIgnoreCase(a, b); };
+        const bool same = columns.size() == expected.size()
+                          && std::equal(columns.begin(), columns.end(), expected.begin(), sameName);
+        if (!same)
+            return refused("its table " + table.name + " has the columns " + joined(columns) + ", expected "
+                           + joined(expected));
+    }
+
+    LibraryDatabaseCheck check;
+    if (!forEachRow(db, "SELECT ID, Name, FormattedName, Path, Version FROM " + prefix + "LIBRARY",
+                    [&](const auto& row) {
+                        MidiLibraryInfo library;
+                        library.id = row.at(0);
+                        library.name = row.at(1);
+                        library.formattedName = row.at(2);
+                        library.path = row.at(3);
+                        library.version = row.at(4);
+                        library.noVersion = library.version.empty();
+                        check.libraries.push_back(std::move(library));
+                    },
+                    failure))
+        return sqliteFailure("reading its libraries", failure);
+    if (expectedLibraryPath != nullptr)
+    {
+        if (check.libraries.empty())
+            return refused("it holds no library row for '" + *expectedLibraryPath + "'");
+        for (const MidiLibraryInfo& library : check.libraries)
+        {
+            if (library.path != *expectedLibraryPath)
+                return refused("it holds the library '" + library.path + "', not only '" + *expectedLibraryPath + "'");
+        }
+    }
+    check.fit = true;
+    return check;
+}
+
+LibraryDatabaseCheck checkLibraryDatabase(const std::string& path, const std::string* expectedLibraryPath,
+                                          double timeLimitSeconds)
+{
+    sqlite3* db = nullptr;
+    const int opened = openHandle(readOnlyUri(path), true, false, &db);
+    if (opened != SQLITE_OK)
+    {
+        LibraryDatabaseCheck check =
+            refused("it cannot be opened (" + std::to_string(opened) + "): " + sqlite3_errstr(opened), opened);
+        sqlite3_close(db);
+        return check;
+    }
+
+    LibraryDatabaseCheck check;
+    {
+        StatementDeadline deadline(db, timeLimitSeconds);
+        std::string verdict;
+        Failure failure;
+        if (!forEachRow(db, "PRAGMA quick_check",
+                        [&](const auto& row) { verdict += (verdict.empty() ? "" : " ") + row.at(0); }, failure))
+            check = sqliteFailure("its integrity check", failure);
+        else if (verdict != "ok")
+            check = refused("its integrity check says: " + verdict.substr(0, 400), SQLITE_CORRUPT);
+        else
+            check = inspectGrooveSchema(db, "main", expectedLibraryPath);
+        if (deadline.expired())
+            check = refused("its check took longer than " + std::to_string(timeLimitSeconds) + " seconds",
+                            SQLITE_INTERRUPT);
+    }
+    sqlite3_close(db);
+    return check;
+}
+
+}  // namespace groovedb

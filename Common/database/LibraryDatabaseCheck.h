@@ -1,0 +1,37 @@
+// The check a groove database file from outside passes before its rows are
+// merged: a sound file, schema version 4, exactly the tables and columns of
+// a groove database, no views, no triggers but the groove delete trigger,
+// and (when the caller knows which library it must hold) library rows of
+// that library only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "GrooveDatabaseRecords.h"
+
+struct sqlite3;
+
+namespace groovedb {
+
+struct LibraryDatabaseCheck
+{
+    bool fit = false;
+    int sqliteCode = 0;                      // SQLite's code when SQLite itself failed, else 0
+    std::string problem;                     // why the file is refused; empty when fit
+    std::vector<MidiLibraryInfo> libraries;  // its LIBRARY rows (id, name, formatted name, path, version)
+};
+
+// The rules on the schema named schema ("main", "B") of an open handle,
+// without the integrity check. expectedLibraryPath, when given, must be the
+// Path of every LIBRARY row, and there must be one.
+LibraryDatabaseCheck inspectGrooveSchema(sqlite3* db, const std::string& schema,
+                                         const std::string* expectedLibraryPath);
+
+// Opens the file alone, read-only and hardened, bounds its statements by
+// timeLimitSeconds, requires "PRAGMA quick_check" = "ok", then
+// inspectGrooveSchema. Writes nothing anywhere, settings included.
+LibraryDatabaseCheck checkLibraryDatabase(const std::string& path, const std::string* expectedLibraryPath,
+                                          double timeLimitSeconds);
+
+}  // namespace groovedb

@@ -1,0 +1,673 @@
+#include "X11Frame.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <cairo.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "CDrawContext.h"
+#include "CFrame.h"
+#include "DropData.h"
+#include "ImageBlitter.h"
+#include "KeyMapping.h"
+#include "KitFileDialog.h"
+#include "Log.h"
+#include "PopupMenuWindow.h"
+#include "ShellServices.h"
+#include "ShellTargets.h"
+#include "X11Backend.h"
+#include "X11Connection.h"
+#include "XdndSource.h"
+#include "XdndTarget.h"
+
+namespace VSTGUI::X11 {
+
+namespace {
+
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask
+    | LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+constexpr int kClipboardTimeoutMs = 1000;
+
+Time eventTime(const XEvent& event)
+{
+    switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease: return event.xbutton.time;
+    case MotionNotify: return event.xmotion.time;
+    case KeyPress:
+    case KeyRelease: return event.xkey.time;
+    case EnterNotify:
+    case LeaveNotify: return event.xcrossing.time;
+    case PropertyNotify: return event.xproperty.time;
+    default: return CurrentTime;
+    }
+}
+
+}  // namespace
+
+// --- making and ending ----------------------------------------------------------------
+
+X11Frame* X11Frame::create(Backend* backend, IPlatformFrameCallback* callback, const CRect& size, void* parentWindow)
+{
+    std::unique_ptr<Connection> connection = Connection::open();
+    if (!connection)
+        return nullptr;
+    auto* frame = new X11Frame(backend, callback, std::move(connection));
+    if (!frame->makeWindow(size, static_cast<Window>(reinterpret_cast<uintptr_t>(parentWindow)))) {
+        delete frame;
+        return nullptr;
+    }
+    if (backend)
+        backend->attach(frame);
+    return frame;
+}
+
+X11Frame::X11Frame(Backend* backend, IPlatformFrameCallback* callback, std::unique_ptr<Connection> connection)
+    : backend(backend), callback(callback), conn(std::move(connection))
+{
+}
+
+bool X11Frame::makeWindow(const CRect& size, Window parentWindow)
+{
+    Display* display = conn->display();
+    Screen* screen = nullptr;
+    if (parentWindow != None) {
+        XWindowAttributes attributes {};
+        conn->beginErrorTrap();
+        const Status found = XGetWindowAttributes(display, parentWindow, &attributes);
+        const int error = conn->endErrorTrap();
+        if (!found || error) {
+            logError("The host window 0x%lx cannot take the editor (X error %d)\n",
+                     static_cast<unsigned long>(parentWindow), error);
+            return false;
+        }
+        screen = attributes.screen;
+        root = attributes.root;
+    } else {
+        screen = DefaultScreenOfDisplay(display);
+        root = RootWindowOfScreen(screen);
+    }
+    parent = parentWindow;
+    visual = DefaultVisualOfScreen(screen);
+    depth = DefaultDepthOfScreen(screen);
+    colormap = DefaultColormapOfScreen(screen);
+    const int width = std::max(1, size.width());
+    const int height = std::max(1, size.height());
+
+    XSetWindowAttributes attributes {};
+    attributes.background_pixmap = None;   // our picture covers it: no flash of a background
+    attributes.border_pixel = 0;
+    attributes.colormap = colormap;
+    attributes.event_mask = kEventMask;
+    attributes.bit_gravity = NorthWestGravity;
+    conn->beginErrorTrap();
+    win = XCreateWindow(display, parent != None ? parent : root, 0, 0, static_cast<unsigned>(width),
+                        static_cast<unsigned>(height), 0, depth, InputOutput, visual,
+                        CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWBitGravity, &attributes);
+    if (const int error = conn->endErrorTrap(); error || win == None) {
+        logError("Cannot make the editor window (X error %d)\n", error);
+        win = None;
+        return false;
+    }
+    if (parent == None) {
+        Atom deleteWindow = conn->atom("WM_DELETE_WINDOW");
+        XSetWMProtocols(display, win, &deleteWindow, 1);
+        XSizeHints* hints = XAllocSizeHints();
+        if (hints) {
+            hints->flags = PMinSize | PMaxSize;
+            hints->min_width = hints->max_width = width;
+            hints->min_height = hints->max_height = height;
+            XSetWMNormalHints(display, win, hints);
+            XFree(hints);
+        }
+        const long pid = static_cast<long>(getpid());
+        XChangeProperty(display, win, conn->atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pid), 1);
+        setTitle("Marovia");
+    }
+    picture = owned(new CBitmap(width, height));
+    blitter = std::make_unique<ImageBlitter>(*conn, win, visual, depth);
+    dropTarget = std::make_unique<XdndTarget>(*this);
+    XMapWindow(display, win);
+    XFlush(display);
+    return true;
+}
+
+X11Frame::~X11Frame()
+{
+    if (backend)
+        backend->detach(this);
+    dropTarget.reset();
+    blitter.reset();
+    Display* display = conn->display();
+    if (win != None && conn->alive()) {
+        for (const auto& [shape, cursor] : fontCursors)
+            XFreeCursor(display, cursor);
+        if (imageCursor != None)
+            XFreeCursor(display, imageCursor);
+        if (blankCursor != None)
+            XFreeCursor(display, blankCursor);
+        // Errors here (a host that destroyed its window first) are logged only.
+        XDestroyWindow(display, win);
+        XSync(display, False);
+    }
+    conn.reset();
+}
+
+CFrame* X11Frame::getFrame() const
+{
+    return dynamic_cast<CFrame*>(callback);
+}
+
+void X11Frame::setTitle(const std::string& title)
+{
+    if (win == None || !conn->alive())
+        return;
+    Display* display = conn->display();
+    XStoreName(display, win, title.c_str());
+    XChangeProperty(display, win, conn->atom("_NET_WM_NAME"), conn->atom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XFlush(display);
+}
+
+CPoint X11Frame::toScreen(const CPoint& where) const
+{
+    int x = where.x, y = where.y;
+    Window child = None;
+    if (conn->alive())
+        XTranslateCoordinates(conn->display(), win, root, where.x, where.y, &x, &y, &child);
+    return CPoint(x, y);
+}
+
+// --- time and thread -------------------------------------------------------------------
+
+uint32_t X11Frame::getTicks() const
+{
+    return getPlatformTicks();
+}
+
+bool X11Frame::isGUIThread() const
+{
+    return std::this_thread::get_id() == owner;
+}
+
+// --- painting -----------------------------------------------------------------------------
+
+void X11Frame::paint(const CRect& area)
+{
+    cairo_t* cr = cairo_create(picture->getSurface());
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, area.left, area.top, area.width(), area.height());
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    CDrawContext context(picture.get());
+    callback->platformDrawRect(&context, area);
+    context.flush();
+}
+
+void X11Frame::blit(const CRect& area)
+{
+    if (blitter)
+        blitter->put(*picture, area);
+}
+
+bool X11Frame::blitsThroughSharedMemory() const
+{
+    return blitter && blitter->usesSharedMemory();
+}
+
+void X11Frame::invalidRect(const CRect& rect)
+{
+    const CRect whole(0, 0, picture->getWidth(), picture->getHeight());
+    CRect area = painted ? rect : whole;
+    if (!area.intersect(whole) || area.isEmpty())
+        return;
+    paint(area);
+    painted = true;
+    blit(area);
+}
+
+bool X11Frame::setSize(const CRect& size)
+{
+    if (size.width() <= 0 || size.height() <= 0 || !conn->alive())
+        return false;
+    if (size.width() == picture->getWidth() && size.height() == picture->getHeight())
+        return true;
+    XResizeWindow(conn->display(), win, static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()));
+    if (parent == None) {
+        if (XSizeHints* hints = XAllocSizeHints()) {
+            hints->flags = PMinSize | PMaxSize;
+            hints->min_width = hints->max_width = size.width();
+            hints->min_height = hints->max_height = size.height();
+            XSetWMNormalHints(conn->display(), win, hints);
+            XFree(hints);
+        }
+    }
+    picture = owned(new CBitmap(size.width(), size.height()));
+    painted = false;   // the frame repaints all of it at its next idle
+    XFlush(conn->display());
+    return true;
+}
+
+// --- events ---------------------------------------------------------------------------------
+
+void X11Frame::processEvents()
+{
+    if (pumping || !conn->alive())
+        return;
+    pumping = true;
+    dispatchPending();
+    pumping = false;
+}
+
+void X11Frame::dispatchPending()
+{
+    Display* display = conn->display();
+    while (conn->alive() && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        handleEvent(event);
+    }
+}
+
+void X11Frame::handleBackgroundEvent(XEvent& event)
+{
+    switch (event.type) {
+    case Expose:
+        if (event.xexpose.window == win) {
+            if (!painted)
+                invalidRect(CRect(0, 0, picture->getWidth(), picture->getHeight()));
+            else
+                blit(CRect(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                           event.xexpose.y + event.xexpose.height));
+        }
+        break;
+    case SelectionRequest:
+        answerSelectionRequest(event.xselectionrequest);
+        break;
+    case SelectionClear:
+        if (event.xselectionclear.window == win && event.xselectionclear.selection == conn->atom("CLIPBOARD")) {
+            clipboardOwned = false;
+            clipboardText.clear();
+        }
+        break;
+    case ClientMessage:
+        if (event.xclient.window != win)
+            break;
+        if (static_cast<Atom>(event.xclient.data.l[0]) == conn->atom("WM_DELETE_WINDOW")
+            && event.xclient.message_type == conn->atom("WM_PROTOCOLS"))
+            closeRequested = true;
+        else if (dropTarget)
+            dropTarget->handleClientMessage(event.xclient);
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Frame::handleEvent(XEvent& event)
+{
+    if (const Time time = eventTime(event); time != CurrentTime)
+        lastEventTime = time;
+    Display* display = conn->display();
+    switch (event.type) {
+    case ButtonPress: {
+        if (event.xbutton.window != win)
+            break;
+        const PointerButton button = pointerButton(event.xbutton.button, event.xbutton.state);
+        CPoint where(event.xbutton.x, event.xbutton.y);
+        lastPointer = where;
+        if (button.kind == PointerButton::kWheel) {
+            callback->platformOnWheel(where, button.axis, button.distance,
+                                      heldButtonBits(event.xbutton.state) | button.extraBits);
+        } else if (button.kind == PointerButton::kPress) {
+            pressedButtons |= 1u << event.xbutton.button;
+            releaseAfterPress = false;
+            callback->platformOnMouseDown(where, button.button | modifierBits(event.xbutton.state));
+            // A nested loop (a pop-up menu, a drag) took the release of this press.
+            if (releaseAfterPress && (pressedButtons & (1u << event.xbutton.button))) {
+                releaseAfterPress = false;
+                pressedButtons &= ~(1u << event.xbutton.button);
+                CPoint at = lastPointer;
+                callback->platformOnMouseUp(at, button.button | modifierBits(event.xbutton.state));
+            }
+        }
+        break;
+    }
+    case ButtonRelease: {
+        if (event.xbutton.window != win)
+            break;
+        const PointerButton button = pointerButton(event.xbutton.button, event.xbutton.state);
+        if (button.kind != PointerButton::kPress || !(pressedButtons & (1u << event.xbutton.button)))
+            break;
+        pressedButtons &= ~(1u << event.xbutton.button);
+        CPoint where(event.xbutton.x, event.xbutton.y);
+        lastPointer = where;
+        callback->platformOnMouseUp(where, button.button | modifierBits(event.xbutton.state));
+        break;
+    }
+    case MotionNotify: {
+        if (event.xmotion.window != win)
+            break;
+        // Only the newest of the queued moves matters.
+        while (XCheckTypedWindowEvent(display, win, MotionNotify, &event)) {
+        }
+        CPoint where(event.xmotion.x, event.xmotion.y);
+        lastPointer = where;
+        callback->platformOnMouseMoved(where, heldButtonBits(event.xmotion.state));
+        break;
+    }
+    case EnterNotify: {
+        if (event.xcrossing.window != win)
+            break;
+        CPoint where(event.xcrossing.x, event.xcrossing.y);
+        lastPointer = where;
+        callback->platformOnMouseMoved(where, heldButtonBits(event.xcrossing.state));
+        break;
+    }
+    case LeaveNotify: {
+        if (event.xcrossing.window != win || event.xcrossing.detail == NotifyInferior
+            || event.xcrossing.mode != NotifyNormal || pressedButtons != 0)
+            break;
+        CPoint where(event.xcrossing.x, event.xcrossing.y);
+        callback->platformOnMouseExited(where, modifierBits(event.xcrossing.state));
+        break;
+    }
+    case KeyPress:
+    case KeyRelease: {
+        char text[32];
+        KeySym keysym = NoSymbol;
+        XLookupString(&event.xkey, text, sizeof(text), &keysym, nullptr);
+        VstKeyCode code {};
+        if (!keyCodeFromKeySym(keysym, event.xkey.state, code))
+            break;
+        if (event.type == KeyPress)
+            callback->platformOnKeyDown(code);
+        else
+            callback->platformOnKeyUp(code);
+        break;
+    }
+    default:
+        handleBackgroundEvent(event);
+        break;
+    }
+}
+
+// --- cursors -----------------------------------------------------------------------------------
+
+Cursor X11Frame::fontCursor(unsigned int shape)
+{
+    const auto found = fontCursors.find(shape);
+    if (found != fontCursors.end())
+        return found->second;
+    const Cursor cursor = XCreateFontCursor(conn->display(), shape);
+    fontCursors.emplace(shape, cursor);
+    return cursor;
+}
+
+void X11Frame::defineCursor()
+{
+    if (!conn->alive())
+        return;
+    Display* display = conn->display();
+    if (!cursorVisible) {
+        if (blankCursor == None) {
+            static const char kNothing[1] = {0};
+            const Pixmap empty = XCreateBitmapFromData(display, win, kNothing, 1, 1);
+            XColor black {};
+            blankCursor = XCreatePixmapCursor(display, empty, empty, &black, &black, 0, 0);
+            XFreePixmap(display, empty);
+        }
+        XDefineCursor(display, win, blankCursor);
+    } else if (currentCursor == None) {
+        XUndefineCursor(display, win);   // the parent's cursor shows
+    } else {
+        XDefineCursor(display, win, currentCursor);
+    }
+    XFlush(display);
+}
+
+void X11Frame::setCursor(CCursorType type)
+{
+    if (!conn->alive())
+        return;
+    switch (type) {
+    case kCursorDefault: currentCursor = None; break;
+    case kCursorWait: currentCursor = fontCursor(XC_watch); break;
+    case kCursorHSize: currentCursor = fontCursor(XC_sb_h_double_arrow); break;
+    case kCursorVSize: currentCursor = fontCursor(XC_sb_v_double_arrow); break;
+    case kCursorSizeAll: currentCursor = fontCursor(XC_fleur); break;
+    case kCursorNESWSize: currentCursor = fontCursor(XC_bottom_left_corner); break;
+    case kCursorNWSESize: currentCursor = fontCursor(XC_bottom_right_corner); break;
+    case kCursorCopy: currentCursor = fontCursor(XC_plus); break;
+    case kCursorNotAllowed: currentCursor = fontCursor(XC_X_cursor); break;
+    case kCursorHand: currentCursor = fontCursor(XC_hand2); break;
+    default: currentCursor = None; break;
+    }
+    defineCursor();
+}
+
+bool X11Frame::setImageCursor(CBitmap* image, const CPoint& hotSpot)
+{
+    if (!image || image->getWidth() <= 0 || image->getHeight() <= 0 || !conn->alive())
+        return false;
+    const int width = image->getWidth();
+    const int height = image->getHeight();
+    XcursorImage* pixels = XcursorImageCreate(width, height);
+    if (!pixels)
+        return false;
+    cairo_surface_t* surface = image->getSurface();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride)),
+                    width, pixels->pixels + static_cast<size_t>(y) * static_cast<size_t>(width));   // both premultiplied ARGB
+    // The server takes a hot spot on the picture's far edge, not beyond it.
+    pixels->xhot = static_cast<XcursorDim>(std::clamp(hotSpot.x, 0, width));
+    pixels->yhot = static_cast<XcursorDim>(std::clamp(hotSpot.y, 0, height));
+    conn->beginErrorTrap();
+    const Cursor cursor = XcursorImageLoadCursor(conn->display(), pixels);
+    const int error = conn->endErrorTrap();
+    XcursorImageDestroy(pixels);
+    if (cursor == None || error) {
+        logError("Cannot make a cursor of %d x %d (X error %d)\n", width, height, error);
+        return false;
+    }
+    const Cursor old = imageCursor;
+    imageCursor = currentCursor = cursor;
+    defineCursor();
+    if (old != None)
+        XFreeCursor(conn->display(), old);
+    return true;
+}
+
+void X11Frame::setCursorVisible(bool visible)
+{
+    cursorVisible = visible;
+    defineCursor();
+}
+
+// --- clipboard ----------------------------------------------------------------------------------
+
+bool X11Frame::setClipboardText(std::string_view text)
+{
+    if (!conn->alive())
+        return false;
+    Display* display = conn->display();
+    const Atom clipboard = conn->atom("CLIPBOARD");
+    clipboardText.assign(text.data(), text.size());
+    XSetSelectionOwner(display, clipboard, win, lastEventTime);
+    clipboardOwned = XGetSelectionOwner(display, clipboard) == win;
+    if (!clipboardOwned) {
+        clipboardText.clear();
+        logError("The clipboard could not be taken\n");
+    }
+    return clipboardOwned;
+}
+
+std::string X11Frame::getClipboardText()
+{
+    if (clipboardOwned)
+        return clipboardText;
+    // Another frame of this program serves it: its text, without a round trip
+    // that this thread could not answer.
+    if (backend) {
+        if (X11Frame* owner = backend->clipboardOwner())
+            return owner->ownClipboardText();
+    }
+    return readSelection(conn->atom("CLIPBOARD"), kClipboardTimeoutMs);
+}
+
+std::string X11Frame::readSelection(Atom selection, int timeoutMs)
+{
+    if (!conn->alive())
+        return {};
+    Display* display = conn->display();
+    const Atom property = conn->atom("MAROVIA_SELECTION");
+    for (const char* typeName : {"UTF8_STRING", "STRING"}) {
+        const Atom type = conn->atom(typeName);
+        XConvertSelection(display, selection, type, property, win, lastEventTime);
+        XEvent reply;
+        const Window window = win;
+        if (!conn->waitForEvent(
+                reply, [window](const XEvent& e) { return e.type == SelectionNotify && e.xselection.requestor == window; },
+                timeoutMs)) {
+            logDebug("The clipboard's owner did not answer\n");
+            return {};
+        }
+        if (reply.xselection.property == None)
+            continue;
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        conn->beginErrorTrap();
+        XGetWindowProperty(display, win, property, 0, 1 << 20, True, AnyPropertyType, &actual, &format, &count,
+                           &after, &data);
+        conn->endErrorTrap();
+        std::string text;
+        if (data && format == 8 && actual != conn->atom("INCR"))
+            text.assign(reinterpret_cast<const char*>(data), count);
+        else if (actual == conn->atom("INCR"))
+            logError("Clipboard texts larger than one request are not read\n");
+        if (data)
+            XFree(data);
+        if (type == conn->atom("STRING"))
+            text = latin1ToUtf8(text);
+        return text;
+    }
+    return {};
+}
+
+void X11Frame::answerSelectionRequest(const XSelectionRequestEvent& request)
+{
+    if (!conn->alive())
+        return;
+    Display* display = conn->display();
+    XEvent reply {};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = display;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = None;
+    // Clients of the old protocol name no property: the target stands for it.
+    const Atom property = request.property != None ? request.property : request.target;
+    const std::string* text = nullptr;
+    std::string offered;
+    if (request.selection == conn->atom("CLIPBOARD") && clipboardOwned && request.owner == win) {
+        text = &clipboardText;
+    } else if (request.selection == conn->atom("XdndSelection") && !dragOutPath.empty()) {
+        if (request.target == conn->atom("text/uri-list"))
+            offered = fileUri(dragOutPath) + "\r\n";
+        else
+            offered = dragOutPath;
+        text = &offered;
+    }
+    const long largest = std::max(XExtendedMaxRequestSize(display), XMaxRequestSize(display)) * 4 - 256;
+    conn->beginErrorTrap();
+    if (text) {
+        const Atom utf8 = conn->atom("UTF8_STRING");
+        const Atom plainUtf8 = conn->atom("text/plain;charset=utf-8");
+        const Atom uriList = conn->atom("text/uri-list");
+        const Atom plain = conn->atom("text/plain");
+        if (request.target == conn->atom("TARGETS")) {
+            std::vector<Atom> targets = {conn->atom("TARGETS"), utf8, plainUtf8};
+            if (request.selection == conn->atom("XdndSelection"))
+                targets = {conn->atom("TARGETS"), uriList, plain, utf8};
+            XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(targets.data()), static_cast<int>(targets.size()));
+            reply.xselection.property = property;
+        } else if (request.target == utf8 || request.target == plainUtf8 || request.target == uriList
+                   || request.target == plain) {
+            if (static_cast<long>(text->size()) > largest) {
+                logError("A clipboard text of %zu bytes is too large to hand over\n", text->size());
+            } else {
+                XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(text->data()), static_cast<int>(text->size()));
+                reply.xselection.property = property;
+            }
+        }
+    }
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    conn->endErrorTrap();
+}
+
+// --- menus, dialogs, drags, shell -----------------------------------------------------------------
+
+PopupChoice X11Frame::popupMenu(COptionMenu* menu, const CPoint& where)
+{
+    if (!menu || !conn->alive())
+        return {};
+    const PopupChoice choice = runPopupMenu(*this, menu, where);
+    endPressAfterGrab();
+    return choice;
+}
+
+bool X11Frame::runFileSelector(CFileSelector& selector)
+{
+    if (!conn->alive())
+        return false;
+    return runFileDialog(*this, selector);
+}
+
+int32_t X11Frame::doDragFile(std::string_view path)
+{
+    if (!conn->alive() || path.empty())
+        return kDragEffectNone;
+    dragOutPath.assign(path.data(), path.size());
+    const int32_t effect = runFileDrag(*this, dragOutPath);
+    dragOutPath.clear();
+    endPressAfterGrab();
+    return effect;
+}
+
+bool X11Frame::openUrl(std::string_view target, std::string_view workingFolder)
+{
+    const ShellTarget checked = checkOpenTarget(target, workingFolder);
+    if (checked.kind == ShellTarget::kRefused) {
+        logError("Refused to open '%.*s': %s\n", static_cast<int>(std::min<size_t>(target.size(), 256)), target.data(),
+                 checked.reason.c_str());
+        return false;
+    }
+    return openWithDesktop(checked.argument);
+}
+
+bool X11Frame::revealInFileManager(std::string_view path)
+{
+    const ShellTarget checked = checkRevealTarget(path);
+    if (checked.kind == ShellTarget::kRefused) {
+        logError("Refused to show '%.*s': %s\n", static_cast<int>(std::min<size_t>(path.size(), 256)), path.data(),
+                 checked.reason.c_str());
+        return false;
+    }
+    return showInFileManager(checked.argument);
+}
+
+}  // namespace VSTGUI::X11

@@ -1,0 +1,249 @@
+#include "XdndTarget.h"
+
+#include <X11/Xatom.h>
+
+#include "CDragContainer.h"
+#include "CFrame.h"
+#include "DropData.h"
+#include "Log.h"
+#include "X11Connection.h"
+#include "X11Frame.h"
+
+namespace VSTGUI::X11 {
+
+namespace {
+constexpr int kFetchTimeoutMs = 1000;
+constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "STRING"};
+}  // namespace
+
+XdndTarget::XdndTarget(X11Frame& frame) : frame(frame), hostName(localHostName())
+{
+    Connection& connection = frame.connection();
+    const long version = kVersion;
+    XChangeProperty(connection.display(), frame.window(), connection.atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&version), 1);
+}
+
+XdndTarget::~XdndTarget()
+{
+    reset(false);   // the frame is going away: it hears nothing more
+}
+
+void XdndTarget::reset(bool tellFrame)
+{
+    if (drag && entered && tellFrame) {
+        if (CFrame* owner = frame.getFrame())
+            owner->platformOnDragLeave(drag, lastPoint);
+    }
+    if (drag)
+        drag->forget();
+    drag = nullptr;
+    entered = false;
+    source = None;
+    chosenType = None;
+}
+
+bool XdndTarget::handleClientMessage(const XClientMessageEvent& message)
+{
+    Connection& connection = frame.connection();
+    if (message.message_type == connection.atom("XdndEnter"))
+        onEnter(message);
+    else if (message.message_type == connection.atom("XdndPosition"))
+        onPosition(message);
+    else if (message.message_type == connection.atom("XdndLeave"))
+        onLeave();
+    else if (message.message_type == connection.atom("XdndDrop"))
+        onDrop(message);
+    else
+        return false;
+    return true;
+}
+
+void XdndTarget::onEnter(const XClientMessageEvent& message)
+{
+    reset(true);
+    Connection& connection = frame.connection();
+    source = static_cast<Window>(message.data.l[0]);
+    sourceVersion = (message.data.l[1] >> 24) & 0xFF;
+    std::vector<Atom> offered;
+    if (message.data.l[1] & 1) {
+        // More than three types: the list is a property of the source window.
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        connection.beginErrorTrap();
+        XGetWindowProperty(connection.display(), source, connection.atom("XdndTypeList"), 0, 256, False, XA_ATOM,
+                           &type, &format, &count, &after, &data);
+        connection.endErrorTrap();
+        if (data && type == XA_ATOM && format == 32)
+            offered.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
+        if (data)
+            XFree(data);
+    } else {
+        for (int i = 2; i < 5; ++i)
+            if (message.data.l[i])
+                offered.push_back(static_cast<Atom>(message.data.l[i]));
+    }
+    auto offers = [&](const char* name) {
+        const Atom wanted = connection.atom(name);
+        for (Atom a : offered)
+            if (a == wanted)
+                return true;
+        return false;
+    };
+    if (offers("text/uri-list")) {
+        chosenType = connection.atom("text/uri-list");
+    } else {
+        for (const char* name : kTextTypes) {
+            if (offers(name)) {
+                chosenType = connection.atom(name);
+                break;
+            }
+        }
+    }
+}
+
+void XdndTarget::fetch(Time time)
+{
+    if (drag)
+        return;
+    drag = new CDragContainer();
+    if (chosenType == None)
+        return;
+    Connection& connection = frame.connection();
+    Display* display = connection.display();
+    const Atom property = connection.atom("MAROVIA_XDND_DATA");
+    XConvertSelection(display, connection.atom("XdndSelection"), chosenType, property, frame.window(), time);
+    XEvent reply;
+    const Window window = frame.window();
+    if (!connection.waitForEvent(
+            reply,
+            [window](const XEvent& e) { return e.type == SelectionNotify && e.xselection.requestor == window; },
+            kFetchTimeoutMs)) {
+        logError("The dragged data did not arrive\n");
+        return;
+    }
+    if (reply.xselection.property == None) {
+        logDebug("The drag source refused its data\n");
+        return;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    connection.beginErrorTrap();
+    XGetWindowProperty(display, window, property, 0, kMaxDropBytes / 4, True, AnyPropertyType, &type, &format, &count,
+                       &after, &data);
+    connection.endErrorTrap();
+    std::string bytes;
+    if (data && format == 8 && type != connection.atom("INCR"))
+        bytes.assign(reinterpret_cast<const char*>(data), count);
+    else if (type == connection.atom("INCR"))
+        logError("Dragged data larger than the server's request size is not taken\n");
+    if (data)
+        XFree(data);
+    if (after > 0)
+        logError("Dragged data beyond %zu bytes was cut\n", kMaxDropBytes);
+    if (chosenType == connection.atom("text/uri-list")) {
+        for (const DroppedItem& item : readUriList(bytes, hostName))
+            drag->addItem(item.type, item.data);
+    } else if (!bytes.empty()) {
+        if (chosenType == connection.atom("STRING"))
+            bytes = latin1ToUtf8(bytes);
+        if (bytes.find('\0') != std::string::npos)
+            bytes.resize(bytes.find('\0'));
+        drag->addItem(kDragText, bytes);
+    }
+}
+
+void XdndTarget::onPosition(const XClientMessageEvent& message)
+{
+    if (source == None || static_cast<Window>(message.data.l[0]) != source)
+        return;
+    const int rootX = static_cast<int>((message.data.l[2] >> 16) & 0xFFFF);
+    const int rootY = static_cast<int>(message.data.l[2] & 0xFFFF);
+    int x = 0, y = 0;
+    Window child = None;
+    Connection& connection = frame.connection();
+    XTranslateCoordinates(connection.display(), frame.rootWindow(), frame.window(), rootX, rootY, &x, &y, &child);
+    lastPoint = CPoint(x, y);
+    const Time time = sourceVersion >= 1 ? static_cast<Time>(message.data.l[3]) : CurrentTime;
+    CFrame* owner = frame.getFrame();
+    const bool dropsOn = owner && owner->isDropActive();
+    if (dropsOn)
+        fetch(time);
+    const bool accept = dropsOn && drag && drag->getCount() > 0;
+    if (accept && owner) {
+        ViewCallGuard keep(owner);
+        if (!entered) {
+            entered = true;
+            owner->platformOnDragEnter(drag, lastPoint);
+        }
+        owner->platformOnDragMove(drag, lastPoint);
+    }
+    sendStatus(accept);
+}
+
+void XdndTarget::onLeave()
+{
+    reset(true);
+}
+
+void XdndTarget::onDrop(const XClientMessageEvent& message)
+{
+    if (source == None || static_cast<Window>(message.data.l[0]) != source)
+        return;
+    CFrame* owner = frame.getFrame();
+    bool taken = false;
+    if (owner && owner->isDropActive()) {
+        fetch(sourceVersion >= 1 ? static_cast<Time>(message.data.l[2]) : CurrentTime);
+        if (drag && drag->getCount() > 0) {
+            ViewCallGuard keep(owner);
+            if (!entered) {
+                entered = true;
+                owner->platformOnDragEnter(drag, lastPoint);
+            }
+            taken = owner->platformOnDrop(drag, lastPoint);
+            entered = false;   // a drop ends the drag: no leave after it
+        }
+    }
+    sendFinished(taken);
+    reset(true);
+}
+
+void XdndTarget::sendStatus(bool accept)
+{
+    Connection& connection = frame.connection();
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = connection.display();
+    event.xclient.window = source;
+    event.xclient.message_type = connection.atom("XdndStatus");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(frame.window());
+    event.xclient.data.l[1] = (accept ? 1 : 0) | 2;   // 2: send every move, there is no quiet rectangle
+    event.xclient.data.l[4] = accept ? static_cast<long>(connection.atom("XdndActionCopy")) : None;
+    connection.beginErrorTrap();
+    XSendEvent(connection.display(), source, False, NoEventMask, &event);
+    connection.endErrorTrap();
+}
+
+void XdndTarget::sendFinished(bool accepted)
+{
+    Connection& connection = frame.connection();
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = connection.display();
+    event.xclient.window = source;
+    event.xclient.message_type = connection.atom("XdndFinished");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(frame.window());
+    event.xclient.data.l[1] = accepted ? 1 : 0;
+    event.xclient.data.l[2] = accepted ? static_cast<long>(connection.atom("XdndActionCopy")) : None;
+    connection.beginErrorTrap();
+    XSendEvent(connection.display(), source, False, NoEventMask, &event);
+    connection.endErrorTrap();
+}
+
+}  // namespace VSTGUI::X11

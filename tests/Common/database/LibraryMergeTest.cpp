@@ -1,0 +1,389 @@
+// Merging groove databases from outside: the result against a Python
+// projection on natural keys, idempotence and all-or-nothing checked with the
+// sqlite3 program's dump, hostile files, paths that need encoding, one
+// library copied out of another groove database, and a merge killed at
+// random moments.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <sqlite3.h>
+
+#include "../foundation/LogCapture.h"
+#include "DatabaseTestSupport.h"
+#include "Registry.h"
+#include "SQLMidiConnection.h"
+#include "SQLiteSafety.h"
+
+using dbtest::sqliteCli;
+using dbtest::sqliteValue;
+
+namespace {
+
+constexpr const char* kLibraryA = "_MRV2MIDI_1";
+constexpr const char* kLibraryB = "_MRV2MIDI_2";
+
+// An authorizer that denies the k-th INSERT into the main database
+// (counting from 1) and lets everything else through.
+struct InsertDenier
+{
+    int denyAt = 0;
+    int seen = 0;
+
+    static int authorize(void* self, int action, const char*, const char*, const char* database, const char*)
+    {
+        auto* denier = static_cast<InsertDenier*>(self);
+        if (action == SQLITE_INSERT && database != nullptr && std::string_view(database) == "main"
+            && ++denier->seen == denier->denyAt)
+            return SQLITE_DENY;
+        return SQLITE_OK;
+    }
+};
+
+void copyFile(const std::string& from, const std::string& to)
+{
+    testsupport::writeBytes(to, testsupport::readBytes(from));
+}
+
+class LibraryMerge : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        libraryA = dir.file("a.db");
+        libraryB = dir.file("b.db");
+        // Both hold "Rock/Verse/" + "01.mid", each with tags, kit pieces and a
+        // pattern of its own.
+        ASSERT_TRUE(dbtest::makeLibraryDatabase(libraryA, 400, 1, 11, true));
+        ASSERT_TRUE(dbtest::makeLibraryDatabase(libraryB, 300, 2, 12, true));
+        target = dir.file("user.db");
+        connection = std::make_unique<SQLMidiConnection>(target, nullptr);
+        ASSERT_EQ(connection->open(0, 0, true), 0) << connection->lastError();
+    }
+    void TearDown() override { connection->close(); }
+
+    std::string dump() const { return sqliteCli(target, ".dump"); }
+
+    // The merge left no schema B and no open transaction behind.
+    void expectConnectionClean() const
+    {
+        sqlite3* h = connection->handle();
+        EXPECT_NE(sqlite3_get_autocommit(h), 0);
+        sqlite3_stmt* list = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT name FROM pragma_database_list", -1, &list, nullptr), SQLITE_OK);
+        std::string names;
+        while (sqlite3_step(list) == SQLITE_ROW)
+            names += reinterpret_cast<const char*>(sqlite3_column_text(list, 0)) + std::string(" ");
+        sqlite3_finalize(list);
+        EXPECT_EQ(names, "main ");
+    }
+
+    testsupport::TempDir dir;
+    std::string libraryA;
+    std::string libraryB;
+    std::string target;
+    std::unique_ptr<SQLMidiConnection> connection;
+};
+
+}  // namespace
+
+TEST_F(LibraryMerge, ReplacedLibrariesEqualTheirSourcesOnNaturalKeys)
+{
+    ASSERT_TRUE(connection->replaceLibraryFromDatabase(libraryA, kLibraryA));
+    ASSERT_TRUE(connection->replaceLibraryFromDatabase(libraryB, kLibraryB));
+    // Versions are the sources' ("1.0.1", "1.0.2"), written in the same unit.
+    EXPECT_EQ(dbtest::mergeOracle(target, {libraryA, libraryB}), "ok\n");
+    expectConnectionClean();
+
+    // A newer copy replaces the old one whole: grooves the new one lacks go.
+    const std::string newerA = dir.file("a2.db");
+    ASSERT_TRUE(dbtest::makeLibraryDatabase(newerA, 250, 1, 99, true));
+    ASSERT_EQ(sqliteCli(newerA, "UPDATE LIBRARY SET Version='2.0';"), "");
+    ASSERT_TRUE(connection->replaceLibraryFromDatabase(newerA, kLibraryA));
+    EXPECT_EQ(dbtest::mergeOracle(target, {newerA, libraryB}), "ok\n");
+    EXPECT_EQ(sqliteValue(target, "SELECT Version FROM LIBRARY WHERE Path='_MRV2MIDI_1'"), "2.0");
+}
+
+TEST_F(LibraryMerge, GroovesSharingFolderAndFileKeepTheirOwnRowsAndTheSecondMergeChangesNothing)
+{
+    ASSERT_TRUE(connection->mergeLibraryDatabase(libraryA.c_str()));
+    ASSERT_TRUE(connection->mergeLibraryDatabase(libraryB.c_str()));
+    EXPECT_EQ(dbtest::mergeOracle(target, {libraryA, libraryB}, "--version -1"), "ok\n");
+    EXPECT_EQ(sqliteValue(target, "SELECT count(*) FROM MIDIENTITY M JOIN PATHS P ON P.ID=M.PathID"
+                                  " JOIN FILENAMES F ON F.ID=M.FilenameID JOIN MIDINOW_MAT X ON X.EntID=M.ID"
+                                  " WHERE P.Path='Rock/Verse/' AND F.Name='01.mid'"),
+              "2");
+
+    const std::string before = dump();
+    ASSERT_TRUE(connection->mergeLibraryDatabase(libraryA.c_str()));
+    ASSERT_TRUE(connection->mergeLibraryDatabase(libraryB.c_str()));
+    EXPECT_EQ(dump(), before);
+    expectConnectionClean();
+}
+
+TEST_F(LibraryMerge, FailureAtAnyStatementLeavesTheDatabaseAsItWas)
+{
+    // Library B is installed, its grooves in "Rock/Verse/" favourites;
+    // library A shares that folder, which the old compensation deleted with
+    // every groove in it.
+    ASSERT_TRUE(connection->replaceLibraryFromDatabase(libraryB, kLibraryB));
+    ASSERT_EQ(sqliteCli(target, "UPDATE MIDIENTITY SET Favorite=1 WHERE PathID IN"
+                                " (SELECT ID FROM PATHS WHERE Path='Rock/Verse/');"),
+              "");
+    connection->close();
+    const std::string installed = dir.file("installed.db");
+    copyFile(target, installed);
+
+    // A user database that holds library A among others, for the copy.
+    const std::string userDatabase = dir.file("other-user.db");
+    ASSERT_TRUE(dbtest::makeGrooveDatabase(userDatabase, 300, 3, 4, 5));
+    SQLMidiConnection source(userDatabase, nullptr);
+
+    struct Operation
+    {
+        const char* name;
+        int inserts;
+        std::function<bool()> run;
+    };
+    const Operation operations[] = {
+        {"merge", 14, [&] { return connection->mergeLibraryDatabase(libraryA.c_str()); }},
+        {"copy", 12, [&] { return connection->copyLibraryFrom(kLibraryA, source); }},
+        {"replace", 14, [&] { return connection->replaceLibraryFromDatabase(libraryB, kLibraryB); }},
+    };
+    for (const Operation& operation : operations)
+    {
+        copyFile(installed, target);
+        ASSERT_EQ(connection->open(0, 0, true), 0);
+        const std::string before = dump();
+        ASSERT_NE(before.find("Rock/Verse/"), std::string::npos);
+        for (int k = 1; k <= operation.inserts; ++k)
+        {
+            SCOPED_TRACE(std::string(operation.name) + ", INSERT " + std::to_string(k) + " denied");
+            LogCapture log;
+            InsertDenier denier {k};
+            sqlite3_set_authorizer(connection->handle(), &InsertDenier::authorize, &denier);
+            EXPECT_FALSE(operation.run());
+            sqlite3_set_authorizer(connection->handle(), nullptr, nullptr);
+            EXPECT_GE(denier.seen, k);
+            EXPECT_EQ(dump(), before);
+            expectConnectionClean();
+            EXPECT_NE(log.errors().find("nothing of it was kept"), std::string::npos);
+        }
+        // Without the hook the same operation goes through.
+        EXPECT_TRUE(operation.run()) << operation.name;
+        EXPECT_NE(dump(), before) << operation.name;
+        connection->close();
+    }
+}
+
+TEST_F(LibraryMerge, MergeRunsOnlyOnAnIdleConnectionOutsideATransactionAndWithinItsTimeBound)
+{
+    ASSERT_EQ(connection->beginBatch(), 0);
+    EXPECT_FALSE(connection->mergeLibraryDatabase(libraryA.c_str()));
+    connection->endBatch();
+
+    const std::string before = dump();
+    LogCapture log;
+    connection->mergeTimeLimitSeconds = 1e-6;
+    EXPECT_FALSE(connection->mergeLibraryDatabase(libraryA.c_str()));
+    EXPECT_NE(log.errors().find("took longer than"), std::string::npos);
+    EXPECT_EQ(dump(), before);
+    expectConnectionClean();
+}
+
+TEST_F(LibraryMerge, HostileFilesAreRefusedAndTheDatabaseStaysAsItWas)
+{
+    ASSERT_TRUE(connection->replaceLibraryFromDatabase(libraryB, kLibraryB));
+    const std::string before = dump();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool replace;   // through replaceLibraryFromDatabase for library A
+    };
+    auto edited = [&](const char* sql) {
+        return [this, sql](const std::string& file) {
+            copyFile(libraryA, file);
+            ASSERT_EQ(sqliteCli(file, sql), "");
+        };
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [](const std::string& file) {
+             dbtest::python("import os, sys\nopen(sys.argv[1], 'wb').write(os.urandom(65536))\n", file);
+         },
+         false},
+        {"truncated",
+         [this](const std::string& file) {
+             std::vector<uint8_t> bytes = testsupport::readBytes(libraryA);
+             bytes.resize(bytes.size() / 2);
+             testsupport::writeBytes(file, bytes);
+         },
+         false},
+        {"missing", [](const std::string&) {}, false},
+        {"schema version 5", edited("PRAGMA user_version=5;"), false},
+        {"view named MIDIENTITY",
+         edited("PRAGMA foreign_keys=OFF; DROP TRIGGER trig_delete_FTS4entity;"
+                " ALTER TABLE MIDIENTITY RENAME TO OLDENTITY; CREATE VIEW MIDIENTITY AS SELECT * FROM OLDENTITY;"),
+         false},
+        {"trigger", edited("CREATE TRIGGER wipe AFTER INSERT ON TAGS BEGIN DELETE FROM GENRE; END;"), false},
+        {"hit patterns without group 25",
+         edited("ALTER TABLE MIDINOW_MAT DROP COLUMN firstCount25; ALTER TABLE MIDINOW_MAT DROP COLUMN secCount25;"
+                " ALTER TABLE MIDINOW_MAT DROP COLUMN firstPatt25; ALTER TABLE MIDINOW_MAT DROP COLUMN secPatt25;"),
+         false},
+        {"index on an expression", edited("CREATE INDEX by_lower ON MIDIENTITY(lower(Name));"), false},
+        {"table of its own", edited("CREATE TABLE notes(x);"), false},
+        {"library row of another library", edited("UPDATE LIBRARY SET Path='_MRV2MIDI_2';"), true},
+        {"second library row", edited("INSERT INTO LIBRARY(Name, Path, Version) VALUES('B', '_MRV2MIDI_2', '9');"),
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.file(std::string("hostile-") + c.name + ".db");
+        c.make(file);
+        registryWrite(1, "IntegrityCheck", "0");
+        LogCapture log;
+        const bool merged = c.replace ? connection->replaceLibraryFromDatabase(file, kLibraryA)
+                                      : connection->mergeLibraryDatabase(file.c_str());
+        EXPECT_FALSE(merged);
+        EXPECT_NE(log.errors().find("is not merged: "), std::string::npos) << log.errors();
+        EXPECT_EQ(registryRead(1, "IntegrityCheck").value_or(""), "0");
+        EXPECT_EQ(dump(), before);
+        expectConnectionClean();
+    }
+}
+
+TEST_F(LibraryMerge, FoldersWithBlanksQuotesAndOtherLettersAttach)
+{
+    const std::string folder = dir.file("Lib 'one' \"two\" #3 ?4 %41 Grüße ü");
+    ASSERT_EQ(testsupport::runCommand("mkdir " + testsupport::shellQuote(folder)).exitCode, 0);
+    const std::string file = folder + "/midiDB";
+    copyFile(libraryA, file);
+
+    // The URI against Python's own percent-encoding of the path.
+    const std::string reference = dbtest::python(
+        "import sys, urllib.parse\nprint('file:' + urllib.parse.quote(sys.argv[1], safe='') + '?mode=ro', end='')\n",
+        file);
+    EXPECT_EQ(groovedb::readOnlyUri(file), reference);
+
+    ASSERT_TRUE(connection->replaceLibraryFromDatabase(file, kLibraryA));
+    EXPECT_EQ(dbtest::mergeOracle(target, {libraryA}), "ok\n");
+}
+
+TEST_F(LibraryMerge, CopyTakesOneLibraryWithTheTagsTheTargetHolds)
+{
+    // A user database of three libraries whose folders and file names
+    // overlap, with 'Play Style' tags the target lacks and a library without
+    // grooves.
+    const std::string userDatabase = dir.file("user-source.db");
+    ASSERT_TRUE(dbtest::makeGrooveDatabase(userDatabase, 600, 3, 4, 21));
+    ASSERT_EQ(sqliteCli(userDatabase, "INSERT INTO LIBRARY(Name, FormattedName, Path) VALUES('Empty', 'Empty', 'E');"),
+              "");
+    // Open as the user database is while it is copied from: a write-ahead
+    // log, sort indexes and statistics.
+    SQLMidiConnection source(userDatabase, nullptr);
+    ASSERT_EQ(source.open(0, 0, true), 0);
+    ASSERT_EQ(source.createSortIndexes(), 0);
+    ASSERT_EQ(source.analyze(), 0);
+
+    const std::string before = dump();
+    EXPECT_TRUE(connection->copyLibraryFrom("E", source));
+    EXPECT_EQ(dump(), before);
+
+    ASSERT_TRUE(connection->copyLibraryFrom(kLibraryB, source));
+    EXPECT_EQ(dbtest::mergeOracle(target, {userDatabase}, "--library _MRV2MIDI_2 --copy --version none"), "ok\n");
+    EXPECT_EQ(sqliteValue(target, "SELECT group_concat(Path) FROM LIBRARY"), kLibraryB);
+    // Only the library's own folders came along.
+    EXPECT_EQ(sqliteValue(target, "SELECT count(*) FROM PATHS WHERE ID NOT IN (SELECT PathID FROM MIDIENTITY)"), "0");
+    // Its 'Play Style' assignments other than "Shuffle" were dropped.
+    EXPECT_EQ(sqliteValue(target, "SELECT count(*) FROM TAGS T JOIN TAGGROUP G ON G.ID=T.GroupID"
+                                  " WHERE G.Name='Play Style'"),
+              "1");
+    EXPECT_NE(sqliteValue(userDatabase, "SELECT count(*) FROM REL_ENT_TAGS A JOIN TAGS T ON T.ID=A.TagID"
+                                        " JOIN TAGGROUP G ON G.ID=T.GroupID WHERE G.Name='Play Style'"
+                                        " AND T.Name<>'Shuffle'"),
+              "0");
+    expectConnectionClean();
+}
+
+TEST(LibraryMergeCrash, KilledMergeLeavesTheLibraryWholeOrAbsent)
+{
+    constexpr int kGrooves = 200000;
+    testsupport::TempDir dir;
+    const std::string library = dir.file("library.db");
+    const std::string pristine = dir.file("pristine.db");
+    const std::string target = dir.file("user.db");
+    ASSERT_TRUE(dbtest::makeLibraryDatabase(library, kGrooves, 1, 3, false));
+    {
+        SQLMidiConnection connection(pristine, nullptr);
+        ASSERT_EQ(connection.open(0, 0, true), 0);
+        connection.close();
+    }
+
+    // One merge in a child process; killed after `after` unless negative.
+    auto mergeInChild = [&](std::chrono::milliseconds after) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::remove((target + suffix).c_str());
+        copyFile(pristine, target);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            SQLMidiConnection connection(target, nullptr);
+            const bool ok = connection.open(0, 0, true) == 0 && connection.mergeLibraryDatabase(library.c_str());
+            _exit(ok ? 0 : 1);
+        }
+        if (after.count() >= 0)
+        {
+            std::this_thread::sleep_for(after);
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    };
+    // What the reopened file holds of the library: every table the merge
+    // writes, so that a merge committed piecemeal shows.
+    auto contentAfterReopen = [&] {
+        EXPECT_EQ(sqliteValue(target, "PRAGMA integrity_check"), "ok");
+        return sqliteValue(target, "SELECT (SELECT count(*) FROM LIBRARY) || ' ' || (SELECT count(*) FROM PATHS)"
+                                   " || ' ' || (SELECT count(*) FROM FILENAMES) || ' ' || (SELECT count(*) FROM HEADER)"
+                                   " || ' ' || (SELECT count(*) FROM KITPIECES) || ' ' || (SELECT count(*) FROM TAGS)"
+                                   " || ' ' || (SELECT count(*) FROM MIDIENTITY) || ' ' || (SELECT count(*) FROM"
+                                   " REL_ENT_KITS) || ' ' || (SELECT count(*) FROM REL_ENT_TAGS) || ' ' ||"
+                                   " (SELECT count(*) FROM MIDINOW_MAT)");
+    };
+    copyFile(pristine, target);
+    const std::string absent = contentAfterReopen();
+
+    const auto start = std::chrono::steady_clock::now();
+    const int status = mergeInChild(std::chrono::milliseconds(-1));
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string present = contentAfterReopen();
+    ASSERT_EQ(sqliteValue(target, "SELECT count(*) FROM MIDIENTITY"), std::to_string(kGrooves));
+
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<long> moment(0, whole.count());
+    for (int round = 0; round < 3; ++round)
+    {
+        const std::chrono::milliseconds after(moment(random));
+        SCOPED_TRACE("killed after " + std::to_string(after.count()) + " of " + std::to_string(whole.count()) + " ms");
+        mergeInChild(after);
+        const std::string content = contentAfterReopen();
+        EXPECT_TRUE(content == absent || content == present) << content << " is neither " << absent << " nor "
+                                                             << present;
+    }
+}

@@ -1,0 +1,405 @@
+// What every registered engine must do, checked over every effect id that has
+// an engine: an engine joins these tests by being registered. Each engine is
+// set up as a chain slot sets it up (the catalog's defaults, through a
+// preset), then driven directly, block by block, or through a rack.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Effect.h"
+#include "EffectEngine.h"
+#include "EffectRack.h"
+#include "EffectTypeTable.h"
+#include "EngineFactory.h"
+#include "EngineTestSupport.h"
+#include "Parameter.h"
+#include "PluginCatalog.h"
+#include "Preset.h"
+#include "SharedRes.h"
+
+namespace {
+
+using dsp::SignalBuffer;
+
+constexpr float kRate = 44100.0f;
+constexpr int kChannels = 2;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// The shared effect resources (catalog, key table) with this build's engines
+// registered, for the length of one test.
+class EngineContract : public testing::Test
+{
+protected:
+    void SetUp() override { SharedRes::initialise(); }
+    void TearDown() override { SharedRes::deleteInstance(); }
+};
+
+// Every id whose engine this build registers (the built-in pass-through and
+// sample picker aside).
+std::vector<int32_t> registeredIds()
+{
+    std::vector<int32_t> ids;
+    for (int32_t id : creatableEffectIds())
+        if (hasEngine(id) && id != kDummyEffectId && id != kSamplePickerEffectId)
+            ids.push_back(id);
+    return ids;
+}
+
+std::unique_ptr<EffectEngine> configuredEngine(int32_t id)
+{
+    return enginetest::configuredEngine(id, kRate, kChannels);
+}
+
+int32_t reportedLatency(EffectEngine& engine)
+{
+    EngineInfo info;
+    engine.getParamInfo(info);
+    return info.latency;
+}
+
+// Output of one engine, channel 0 then channel 1 interleaved per block.
+struct Recording
+{
+    std::vector<float> left;
+    std::vector<float> right;
+
+    bool finiteFrom(size_t at) const
+    {
+        for (size_t i = at; i < left.size(); ++i)
+            if (!std::isfinite(left[i]) || !std::isfinite(right[i]))
+                return false;
+        return true;
+    }
+    double rms(size_t from, size_t to) const
+    {
+        double sum = 0.0;
+        for (size_t i = from; i < to; ++i)
+            sum += double(left[i]) * left[i] + double(right[i]) * right[i];
+        return std::sqrt(sum / double(2 * (to - from)));
+    }
+    // Largest minus smallest sample of the span: 0 for a rail or silence.
+    double spread(size_t from, size_t to) const
+    {
+        const auto [lo, hi] = std::minmax_element(left.begin() + long(from), left.begin() + long(to));
+        return double(*hi) - double(*lo);
+    }
+};
+
+// Runs the engine over `blocks` blocks whose input `fill` writes.
+template <class Fill>
+Recording record(EffectEngine& engine, int blocks, Fill fill)
+{
+    Recording r;
+    SignalBuffer in[kChannels];
+    SignalBuffer out[kChannels];
+    for (int b = 0; b < blocks; ++b) {
+        fill(b, in);
+        engine.process(out, in, 0);
+        r.left.insert(r.left.end(), out[0].samples(), out[0].samples() + dsp::kBlockSize);
+        r.right.insert(r.right.end(), out[1].samples(), out[1].samples() + dsp::kBlockSize);
+    }
+    return r;
+}
+
+class Noise
+{
+public:
+    explicit Noise(float peak, uint32_t seed = 7) : random_(seed), sample_(-peak, peak) {}
+    void operator()(int, SignalBuffer* in)
+    {
+        for (int c = 0; c < kChannels; ++c)
+            for (int n = 0; n < dsp::kBlockSize; ++n)
+                in[c][n] = sample_(random_);
+    }
+
+private:
+    std::mt19937 random_;
+    std::uniform_real_distribution<float> sample_;
+};
+
+TEST_F(EngineContract, ResetFollowedBySilenceGivesExactZeros)
+{
+    for (int32_t id : registeredIds()) {
+        SCOPED_TRACE(id);
+        auto engine = configuredEngine(id);
+        ASSERT_NE(engine, nullptr);
+        record(*engine, 2000, Noise(0.5f));
+        engine->reset();
+        const Recording r = record(*engine, 1000, [](int, SignalBuffer* in) {
+            in[0].clear();
+            in[1].clear();
+        });
+        EXPECT_EQ(r.spread(0, r.left.size()), 0.0);
+        EXPECT_EQ(r.rms(0, r.left.size()), 0.0);
+    }
+}
+
+// A NaN and an infinity in one block: the output is finite again one block
+// after the bad samples leave the engine's latency, and it neither sits on a
+// rail nor falls silent.
+TEST_F(EngineContract, ANonFiniteBurstIsSurvivedWithinOneBlock)
+{
+    constexpr int kBurstBlock = 600;
+    for (int32_t id : registeredIds()) {
+        SCOPED_TRACE(id);
+        auto engine = configuredEngine(id);
+        ASSERT_NE(engine, nullptr);
+        Noise noise(0.5f);
+        const Recording r = record(*engine, 1400, [&](int b, SignalBuffer* in) {
+            noise(b, in);
+            if (b == kBurstBlock) {
+                in[0][3] = kNaN;
+                in[1][9] = kInfinity;
+                in[0][12] = -kInfinity;
+            }
+        });
+        const size_t latency = size_t(reportedLatency(*engine));
+        const size_t finiteFrom = size_t(kBurstBlock + 2) * dsp::kBlockSize + latency;
+        EXPECT_TRUE(r.finiteFrom(finiteFrom));
+        const size_t before = size_t(kBurstBlock - 200) * dsp::kBlockSize;
+        const size_t after = size_t(kBurstBlock + 400) * dsp::kBlockSize;
+        const double rmsBefore = r.rms(before, before + 3200);
+        const double rmsAfter = r.rms(after, after + 3200);
+        if (rmsBefore > 1e-3) {
+            EXPECT_GT(rmsAfter, 0.5 * rmsBefore);
+            EXPECT_LT(rmsAfter, 2.0 * rmsBefore);
+            EXPECT_GT(r.spread(after, after + 3200), 0.01);
+        }
+    }
+}
+
+// The same burst through a rack: it never reaches the engine, so every
+// output sample is a number, and the sound goes on as before.
+TEST_F(EngineContract, EveryEngineInARackSurvivesANonFiniteBurst)
+{
+    for (int32_t id : registeredIds()) {
+        SCOPED_TRACE(id);
+        EffectRack rack;
+        rack.setFormat(kRate, 2, 2);
+        ASSERT_NE(rack.insertEngine(id, EffectRack::kInputRow, 0, false, nullptr), nullptr);
+        const std::vector<float> positions = enginetest::slotPositions(id, rack.engineAt(0, 0)->paramCount);
+        for (size_t i = 0; i < positions.size(); ++i)
+            if (positions[i] >= 0.0f)
+                rack.setParameterNormalized(EffectRack::kInputRow, 0, int32_t(i), positions[i], 0);
+        rack.attachAudioThread();
+
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
+        constexpr int kBlock = 128;
+        constexpr int kBurst = 300;
+        std::vector<float> left, right;
+        for (int b = 0; b < 700; ++b) {
+            std::vector<float> l(kBlock), r(kBlock);
+            for (int n = 0; n < kBlock; ++n) {
+                l[size_t(n)] = sample(random);
+                r[size_t(n)] = sample(random);
+            }
+            if (b == kBurst) {
+                l[3] = kNaN;
+                r[40] = kInfinity;
+                l[77] = -kInfinity;
+            }
+            const float* ins[2] = {l.data(), r.data()};
+            float* outs[2] = {l.data(), r.data()};
+            rack.processHost(outs, ins, kBlock, false, nullptr, 0);
+            left.insert(left.end(), l.begin(), l.end());
+            right.insert(right.end(), r.begin(), r.end());
+        }
+        const Recording out{left, right};
+        EXPECT_TRUE(out.finiteFrom(0));
+        const size_t before = size_t(kBurst - 100) * kBlock;
+        const size_t after = size_t(kBurst + 100) * kBlock;
+        const double rmsBefore = out.rms(before, before + 12800);
+        if (rmsBefore > 1e-3) {
+            EXPECT_GT(out.rms(after, after + 12800), 0.5 * rmsBefore);
+            EXPECT_LT(out.rms(after, after + 12800), 2.0 * rmsBefore);
+            EXPECT_GT(out.spread(after, after + 12800), 0.01);
+        }
+        EXPECT_EQ(rack.nonFiniteInputSamples(), 3u);
+        EXPECT_EQ(rack.engineResets(), 0u);
+    }
+}
+
+// White noise peaking at +12 dBFS for two seconds: every output sample is a
+// number, and none lies more than 18 dB above the input's peak.
+TEST_F(EngineContract, LoudNoiseStaysFiniteAndBounded)
+{
+    constexpr float kPeak = 4.0f;
+    for (int32_t id : registeredIds()) {
+        SCOPED_TRACE(id);
+        auto engine = configuredEngine(id);
+        ASSERT_NE(engine, nullptr);
+        const Recording r = record(*engine, int(2 * kRate / dsp::kBlockSize), Noise(kPeak, 11));
+        ASSERT_TRUE(r.finiteFrom(0));
+        float peak = 0.0f;
+        for (size_t i = 0; i < r.left.size(); ++i)
+            peak = std::max({peak, std::fabs(r.left[i]), std::fabs(r.right[i])});
+        EXPECT_LE(peak, 8.0f * kPeak);
+    }
+}
+
+// Settings under which an engine's impulse response peaks at its delay where
+// the catalog's defaults would move the peak (a resonant sweep filter).
+struct NeutralSettings
+{
+    int32_t id;
+    std::vector<std::pair<int32_t, float>> values;  // parameter index, plain value
+};
+
+const NeutralSettings kNeutralSettings[] = {
+    {289, {{0, 20.0f}, {1, 0.707f}, {3, 1.0f}, {6, 0.0f}}},  // a high-pass at 20 Hz, unmodulated
+};
+
+// Switches that change an engine's latency: parameter index and the values
+// to try. Every value's delay is measured against the first one's.
+struct LatencySwitch
+{
+    int32_t id;
+    int32_t index;
+    std::vector<float> values;
+};
+
+const LatencySwitch kLatencySwitches[] = {
+    {404, 18, {0.0f, 1.0f}},        // oversampling
+    {405, 11, {0.0f, 1.0f}},        // oversampling
+    {406, 21, {0.0f, 1.0f, 2.0f}},  // oversampling 1x, 2x, 4x
+};
+
+// Engines whose impulse response never peaks at its delay alone, so that only
+// the delay their switches add is compared: the stepped equaliser's input
+// transformer smears every impulse over about a sample; the rotary speaker's
+// horn and drum are modulated delay lines, which delay its sound by design.
+constexpr int32_t kRelativeOnly[] = {158, 405};
+
+int32_t measuredDelay(EffectEngine& engine)
+{
+    engine.reset();
+    constexpr int kAt = 40 * dsp::kBlockSize + 5;
+    const Recording r = record(engine, 200, [](int b, SignalBuffer* in) {
+        for (int c = 0; c < kChannels; ++c)
+            for (int n = 0; n < dsp::kBlockSize; ++n)
+                in[c][n] = b * dsp::kBlockSize + n == kAt ? 0.1f : 0.0f;
+    });
+    size_t peakAt = 0;
+    for (size_t i = 0; i < r.left.size(); ++i)
+        if (std::fabs(r.left[i]) > std::fabs(r.left[peakAt]))
+            peakAt = i;
+    return int32_t(peakAt) - kAt;
+}
+
+template <class Table>
+auto rowsOf(const Table& table, int32_t id)
+{
+    std::vector<const typename std::iterator_traits<decltype(std::begin(table))>::value_type*> rows;
+    for (const auto& row : table)
+        if (row.id == id)
+            rows.push_back(&row);
+    return rows;
+}
+
+TEST_F(EngineContract, ReportedLatencyIsTheMeasuredDelay)
+{
+    for (int32_t id : registeredIds()) {
+        SCOPED_TRACE(id);
+        auto engine = configuredEngine(id);
+        ASSERT_NE(engine, nullptr);
+        for (const NeutralSettings* neutral : rowsOf(kNeutralSettings, id))
+            for (auto [index, value] : neutral->values)
+                engine->setParameter(index, value, 0);
+        const bool absolute =
+            std::find(std::begin(kRelativeOnly), std::end(kRelativeOnly), id) == std::end(kRelativeOnly);
+        if (absolute) {
+            EXPECT_EQ(measuredDelay(*engine), reportedLatency(*engine));
+        }
+        for (const LatencySwitch* latencySwitch : rowsOf(kLatencySwitches, id)) {
+            engine->setParameter(latencySwitch->index, latencySwitch->values[0], 0);
+            const int32_t baseMeasured = measuredDelay(*engine);
+            const int32_t baseReported = reportedLatency(*engine);
+            for (float value : latencySwitch->values) {
+                SCOPED_TRACE(value);
+                engine->setParameter(latencySwitch->index, value, 0);
+                const int32_t measured = measuredDelay(*engine);
+                EXPECT_EQ(measured - baseMeasured, reportedLatency(*engine) - baseReported);
+                if (absolute) {
+                    EXPECT_EQ(measured, reportedLatency(*engine));
+                }
+            }
+        }
+    }
+}
+
+// Unit texts as one unit: "mS", "mSec" and "msec" are all milliseconds.
+std::string unitName(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (text == "msec")
+        return "ms";
+    if (text == "sec")
+        return "s";
+    return text;
+}
+
+// Each catalog parameter bound to an engine row names a row the engine has,
+// with the same unit, a range that holds the catalog's default, a switch
+// range for a switch and one step per choice for a choice. Rows without a
+// catalog parameter are allowed (presets cannot reach them).
+TEST_F(EngineContract, ParameterRowsMatchTheCatalog)
+{
+    const qz::PluginCatalog& catalog = SharedRes::getInstance()->getCatalog();
+    for (int32_t id : registeredIds()) {
+        const char* key = effectKeyForId(id);
+        if (key == nullptr)
+            continue;  // no catalog entry: no slot can hold it
+        SCOPED_TRACE(key);
+        auto engine = configuredEngine(id);
+        ASSERT_NE(engine, nullptr);
+        EngineInfo info;
+        const EngineParamSpec* rows = engine->getParamInfo(info);
+        std::unique_ptr<qz::Effect> effect = catalog.createEffect(key);
+        ASSERT_NE(effect, nullptr);
+        for (int p = 0; p < effect->getNumParameters(); ++p) {
+            const qz::Parameter& parameter = *effect->getParameter(p);
+            const int32_t index = parameter.getEngineIndex();
+            if (index < 0 || index >= EffectRack::kIndexActive)
+                continue;  // no engine row, or the slot's own switches
+            SCOPED_TRACE(parameter.getName().toStdString());
+            ASSERT_LT(index, info.paramCount);
+            const EngineParamSpec& row = rows[index];
+            juce::String unit;
+            parameter.getUnit(unit);
+            if (row.unit != nullptr && *row.unit != '\0' && unit.isNotEmpty() && !unit.containsChar('-')) {
+                EXPECT_EQ(unitName(row.unit), unitName(unit.toStdString()));
+            }
+            const float low = std::min(row.minimum, row.maximum);
+            const float high = std::max(row.minimum, row.maximum);
+            switch (parameter.getKind()) {
+            case qz::kParameterEngineContinuous: {
+                float value = parameter.getDefaultUserValue();
+                const float position = row.normalize(value);
+                EXPECT_NEAR(row.denormalize(position), parameter.getDefaultUserValue(),
+                            1e-3f * std::max(1.0f, std::fabs(parameter.getDefaultUserValue())));
+                break;
+            }
+            case qz::kParameterEngineBool:
+                EXPECT_EQ(low, 0.0f);
+                EXPECT_EQ(high, 1.0f);
+                break;
+            case qz::kParameterEngineDiscrete:
+                EXPECT_EQ(row.curve, uint32_t(dsp::kCurveStepped));
+                EXPECT_EQ(parameter.getNumSteps(), int(high - low) + 1);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace

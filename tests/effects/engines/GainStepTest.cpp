@@ -1,0 +1,90 @@
+// A level or drive control turned in one jump while a tone plays: the gain
+// glides sample by sample, so that the spectrum during the glide holds the
+// tone and nothing a block-rate staircase of gains would add (its steps
+// every 16 samples put images at multiples of rate/16 around the tone, some
+// 35 dB down). numpy's windowed spectrum is the judge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "PythonReference.h"
+#include "SharedRes.h"
+#include "TestSupport.h"
+
+namespace {
+
+constexpr float kRate = 44100.0f;
+constexpr float kTone = 1000.0f;    // Hz
+constexpr int kStepBlock = 400;     // the control moves at the start of this block
+constexpr int kLength = 2048;       // samples analysed, from 16 after the jump
+
+struct StepCase
+{
+    int32_t id;
+    const char* what;
+    int32_t index;
+    float from, to;   // plain values of the row
+    float amplitude;  // of the tone: below every knee and threshold
+};
+
+const StepCase kCases[] = {
+    {182, "compressor output level +6 dB", 7, 0.0f, 6.0f, 0.1f},
+    {185, "parametric EQ level +6 dB", 17, 0.0f, 6.0f, 0.1f},
+    {287, "master limiter level +6 dB", 5, -6.0f, 0.0f, 0.1f},
+    {188, "channel limiter threshold 0 to 30 dB", 1, 0.0f, 30.0f, 0.001f},
+};
+
+TEST(GainStepTest, AJumpOfAControlGlidesWithoutSplatter)
+{
+    if (!testsupport::havePythonModules("numpy scipy.signal"))
+        GTEST_SKIP() << "numpy or scipy missing";
+    SharedRes::initialise();
+    testsupport::TempDir dir;
+    std::string requests;
+    for (const StepCase& c : kCases) {
+        auto engine = enginetest::configuredEngine(c.id, kRate, 1);
+        ASSERT_NE(engine, nullptr) << c.id;
+        engine->setParameter(c.index, c.from, 0);
+        std::vector<float> y;
+        for (int b = 0; b < kStepBlock + 200; ++b) {
+            if (b == kStepBlock)
+                engine->setParameter(c.index, c.to, 0);
+            dsp::SignalBuffer in, out;
+            for (int n = 0; n < 16; ++n)
+                in[n] = c.amplitude * float(std::sin(2.0 * M_PI * kTone * double(b * 16 + n) / kRate));
+            engine->process(&out, &in, 0);
+            y.insert(y.end(), out.samples(), out.samples() + 16);
+        }
+        // The glide moved the level: the test did step something.
+        const float before = std::fabs(y[size_t(kStepBlock * 16 - 11)]) + std::fabs(y[size_t(kStepBlock * 16 - 22)]);
+        float after = 0.0f;
+        for (size_t n = y.size() - 100; n < y.size(); ++n)
+            after = std::max(after, std::fabs(y[n]));
+        EXPECT_GT(after, 1.5f * before / 2.0f) << c.what;
+
+        const std::string file = dir.file(std::to_string(c.id) + ".raw");
+        std::vector<uint8_t> bytes(y.size() * 4);
+        std::memcpy(bytes.data(), y.data(), bytes.size());
+        testsupport::writeBytes(file, bytes);
+        const int centre = kStepBlock * 16 + 16 + kLength / 2;
+        requests += "splatter s" + std::to_string(c.id) + " " + file + " 44100 1000 " + std::to_string(centre) + " "
+                    + std::to_string(kLength) + " 400\n";
+    }
+    const auto answers = testsupport::runPythonReference(
+        testsupport::sourceDir() + "/tests/effects/engines/data/signal_reference.py", requests);
+    ASSERT_TRUE(answers.ok()) << answers.error;
+    for (const StepCase& c : kCases) {
+        const double splatter = answers.at("s" + std::to_string(c.id))[0];
+        EXPECT_LT(splatter, -80.0) << c.what;
+        std::printf("%-40s splatter %.1f dB\n", c.what, splatter);
+    }
+    SharedRes::deleteInstance();
+}
+
+}  // namespace
