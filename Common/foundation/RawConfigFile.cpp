@@ -51,6 +51,15 @@ void RawConfigFile::attachStatic(std::span<const uint8_t> bytes, std::string nam
     name_ = std::move(name);
 }
 
+bool RawConfigFile::readText(const std::string& path, std::string& out)
+{
+    RawConfigFile file;
+    if (!file.attachFile(path) || !file.hasText())
+        return false;
+    out.assign(file.text());
+    return true;
+}
+
 bool RawConfigFile::attachFile(const std::string& path)
 {
     close();

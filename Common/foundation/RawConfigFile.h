@@ -52,6 +52,9 @@ public:
 
     // A non-empty text is attached.
     bool hasText() const { return !text_.empty(); }
+    // The whole text of a file as attachFile reads it; false when the file
+    // cannot be read or is empty.
+    static bool readText(const std::string& path, std::string& out);
     std::string_view text() const { return text_; }
     const std::string& sourceName() const { return name_; }
     // Number (from 1) of the line read last; line breaks inside counted bytes

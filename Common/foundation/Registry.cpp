@@ -368,6 +368,11 @@ std::optional<std::string> registryRead(int scope, const char* name, const char*
     }
 }
 
+std::string registryUserFolder()
+{
+    return hiveFolder(Hive::User);
+}
+
 std::optional<std::string> registryReadString(const char* name)
 {
     return registryRead(3, name);

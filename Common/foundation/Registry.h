@@ -26,6 +26,11 @@
 #include <optional>
 #include <string>
 
+// The folder of the user's hive: the user's settings folder (the instrument
+// keeps further settings there, such as its trusted library keys). Empty when
+// no home is known.
+std::string registryUserFolder();
+
 // Sets up the program's key: with none, the first call of the process takes
 // the text of string resource "1" (else "SOFTWARE/Brantwick/Grandelle/Gorviks");
 // with a key, that key. Every call counts one user. Answers the integer value

@@ -1,7 +1,14 @@
 #include "LibrarySignature.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -9,6 +16,7 @@
 #include <openssl/rsa.h>
 
 #include "Log.h"
+#include "PathUtil.h"
 #include "Registry.h"
 #include "Resources.h"
 
@@ -85,6 +93,93 @@ bool verifyWith(EVP_PKEY* key, std::span<const uint8_t> message, std::span<const
     return EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), message.data(), message.size()) == 1;
 }
 
+constexpr size_t kMaxKeyFileBytes = 16384;   // a PEM public key is a few hundred bytes
+
+// Why a folder or file may not be trusted (empty: it may): it must be this
+// user's and writable by nobody else.
+std::string ownershipProblem(const struct stat& st)
+{
+    if (st.st_uid != geteuid())
+        return "it belongs to another user";
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return "others may write to it";
+    return {};
+}
+
+// The keys of the user's trusted-key folder, and what to report about the
+// rest. `seen` describes the folder as read (names, sizes, times), so that a
+// refusal is reported once, not at every check.
+struct FolderKeys
+{
+    std::vector<Pkey> keys;
+    std::vector<std::string> refusals;
+    std::string seen;
+};
+
+FolderKeys readFolderKeys(const std::string& folder)
+{
+    FolderKeys out;
+    struct stat st{};
+    if (folder.empty() || lstat(folder.c_str(), &st) != 0)
+        return out;   // no folder: no keys of the user's
+    out.seen = std::to_string(st.st_mode) + ":" + std::to_string(st.st_uid) + ";";
+    std::string problem = S_ISDIR(st.st_mode) ? ownershipProblem(st) : "it is not a folder";
+    if (!problem.empty()) {
+        out.refusals.push_back("Trusted-key folder " + folder + " refused: " + problem + "\n");
+        return out;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return out;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pem") == 0)
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = appendPathComponent(folder, name);
+        // No link is followed, and what is checked is the file that is read.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        struct stat fileStat{};
+        if (fd < 0 || fstat(fd, &fileStat) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            out.seen += name + ":unreadable;";
+            out.refusals.push_back("Trusted key " + path + " refused: " +
+                                   (lstat(path.c_str(), &fileStat) == 0 && S_ISLNK(fileStat.st_mode)
+                                        ? "it is a symbolic link"
+                                        : "it cannot be read") +
+                                   "\n");
+            continue;
+        }
+        out.seen += name + ":" + std::to_string(fileStat.st_mode) + ":" + std::to_string(fileStat.st_uid) + ":" +
+                    std::to_string(fileStat.st_size) + ":" + std::to_string(fileStat.st_ctim.tv_sec) + ":" +
+                    std::to_string(fileStat.st_ctim.tv_nsec) + ";";
+        problem = !S_ISREG(fileStat.st_mode)             ? "it is not a regular file"
+                  : fileStat.st_size > off_t(kMaxKeyFileBytes) ? "it is too large for a key"
+                                                         : ownershipProblem(fileStat);
+        std::string text;
+        if (problem.empty()) {
+            text.resize(size_t(fileStat.st_size));
+            if (::read(fd, text.data(), text.size()) != ssize_t(text.size()))
+                problem = "it cannot be read";
+        }
+        ::close(fd);
+        Pkey key;
+        if (problem.empty() && !(key = readPublicKey(text)))
+            problem = "it holds no usable public key (Ed25519, or RSA of 2048 bits or more)";
+        if (!problem.empty()) {
+            out.refusals.push_back("Trusted key " + path + " refused: " + problem + "\n");
+            continue;
+        }
+        out.keys.push_back(std::move(key));
+    }
+    return out;
+}
+
 class TrustedKeys
 {
 public:
@@ -94,8 +189,14 @@ public:
     {
         std::lock_guard lock(mutex_);
         loadProductKey();
+        loadUserKeys();
         if (productKey_ && f(productKey_.get()))
             return true;
+        for (const Pkey& key : userKeys_)
+        {
+            if (f(key.get()))
+                return true;
+        }
         for (const Pkey& key : extraKeys_)
         {
             if (f(key.get()))
@@ -107,7 +208,8 @@ public:
     {
         std::lock_guard lock(mutex_);
         loadProductKey();
-        return !productKey_ && extraKeys_.empty();
+        loadUserKeys();
+        return !productKey_ && userKeys_.empty() && extraKeys_.empty();
     }
     void add(Pkey key)
     {
@@ -132,9 +234,26 @@ private:
             logError("The built-in library key is missing or unusable; no library will verify\n");
     }
 
+    // The user's folder is read at every check (a scan checks a few
+    // libraries; keys may be added while a host runs); its refusals are
+    // logged when the folder looks different from the last time.
+    void loadUserKeys()
+    {
+        const std::string folder = trustedKeyFolder();
+        FolderKeys read = readFolderKeys(folder);
+        const std::string seen = folder + "|" + read.seen;
+        if (seen != userFolderSeen_)
+            for (const std::string& line : read.refusals)
+                logError("%s", line.c_str());
+        userFolderSeen_ = seen;
+        userKeys_ = std::move(read.keys);
+    }
+
     std::mutex mutex_;
     bool productLoaded_ = false;
     Pkey productKey_;
+    std::vector<Pkey> userKeys_;
+    std::string userFolderSeen_;
     std::vector<Pkey> extraKeys_;
 };
 
@@ -239,6 +358,49 @@ bool generateKeyPair(std::string& privateKeyPem, std::string& publicKeyPem)
     };
     privateKeyPem = take(priv.get());
     publicKeyPem = take(pub.get());
+    return true;
+}
+
+std::string trustedKeyFolder()
+{
+    const std::string settings = registryUserFolder();
+    return settings.empty() ? std::string() : appendPathComponent(settings, "TrustedKeys");
+}
+
+bool writeKeyFiles(const std::string& privatePath, const std::string& publicPath, std::string* why)
+{
+    std::string privatePem, publicPem;
+    if (!generateKeyPair(privatePem, publicPem))
+    {
+        if (why)
+            *why = "key generation failed";
+        return false;
+    }
+    // Created with its final mode (never wider, whatever the umask), and only
+    // where no file exists yet.
+    auto write = [&](const std::string& path, const std::string& text, mode_t mode) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd < 0)
+            return false;
+        bool ok = fchmod(fd, mode) == 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+        ok = ::close(fd) == 0 && ok;
+        if (!ok)
+            ::unlink(path.c_str());
+        return ok;
+    };
+    if (!write(privatePath, privatePem, 0600))
+    {
+        if (why)
+            *why = "cannot create " + privatePath + " (does it exist already?)";
+        return false;
+    }
+    if (!write(publicPath, publicPem, 0644))
+    {
+        ::unlink(privatePath.c_str());
+        if (why)
+            *why = "cannot create " + publicPath + " (does it exist already?)";
+        return false;
+    }
     return true;
 }
 

@@ -154,6 +154,10 @@ void MidiProviderBase::processBlock(int32_t frames)
 {
     if (!plug || frames <= 0)
         return;
+    // The own clock moves on by the block played last (hosts vary their
+    // block sizes); before any block, by this one.
+    const int32_t previous = lastBlockFrames > 0 ? lastBlockFrames : frames;
+    lastBlockFrames = frames;
     blockBarStart = -1.0;
     const VstTimeInfo* answer = readHostTransport();
     if (playerCount() > 0 && !player(0)->isActive())
@@ -164,7 +168,7 @@ void MidiProviderBase::processBlock(int32_t frames)
             n = player(0)->getLoop()->numerator;
             d = player(0)->getLoop()->denominator;
         }
-        advanceOwnClock(frames, n, d, 0.0, true);
+        advanceOwnClock(previous, n, d, 0.0, true);
     }
     events.beginBlock();
     if (playerCount() > 0)
@@ -226,6 +230,10 @@ void MVMidiProvider::processBlock(int32_t frames)
 {
     if (!plug || frames <= 0)
         return;
+    // The own clock moves on by the block played last (hosts vary their
+    // block sizes); before any block, by this one.
+    const int32_t previous = lastBlockFrames > 0 ? lastBlockFrames : frames;
+    lastBlockFrames = frames;
     const bool wasPlaying = has(timeInfo, kVstTransportPlaying);
     blockBarStart = -1.0;
     positionValid = 0;
@@ -303,7 +311,7 @@ void MVMidiProvider::processBlock(int32_t frames)
         const double restartAt = startPosition.load(std::memory_order_relaxed);
         if (restart.load(std::memory_order_acquire) != 0)
             startPosition.store(0.0, std::memory_order_relaxed);
-        advanceOwnClock(frames, n, d, restartAt, exportRunning.load(std::memory_order_acquire) != 0);
+        advanceOwnClock(previous, n, d, restartAt, exportRunning.load(std::memory_order_acquire) != 0);
     }
 
     for (int i = 0; i < playerCount(); ++i) {

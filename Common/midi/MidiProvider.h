@@ -62,7 +62,8 @@ public:
     uint8_t acceptStoppedTransport = 0;     // take the host's information while it is stopped
 
 protected:
-    // Advances the own clock over frames and fills the time information.
+    // Advances the own clock over frames (the block played last) and fills
+    // the time information.
     void advanceOwnClock(int32_t frames, int numerator, int denominator, double restartAt, bool playingFlag);
     // Hands the sorted events of the block to the instrument.
     void deliverEvents();
@@ -75,6 +76,7 @@ protected:
     double blockBarStart = -1.0;
     double positionCopy = 0.0;
     VstTimeInfo timeInfo{};
+    int32_t lastBlockFrames = 0;  // frames of the block played last
 
 private:
     LoopPlayer* playerList_[kMaxPlayers] = {};

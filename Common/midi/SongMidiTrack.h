@@ -6,17 +6,21 @@
 //
 // Threads: playBlock, allNotesOffIfChanged and recordEvent run on the audio
 // thread; recordingIdle, setRecording and the row edits on the GUI thread.
-// Recorded events pass through two buffers: the audio thread appends only to
-// the buffer whose number is current; the idle call drains the other one and
-// then hands it back by switching the number.
+// Recorded events pass from the audio thread through a single-producer,
+// single-consumer ring; the idle call and the end of recording take them out
+// (one at a time, under a lock of their own that the audio thread never
+// takes). Each event carries the number of the recording it belongs to, so
+// one that was on its way when a recording ended never joins the next.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "MidiMessage.h"
 #include "SongTrack.h"
+#include "SpscRing.h"
 #include "VstTimeInfo.h"
 
 class BlockEventBuffer;
@@ -25,7 +29,7 @@ class MidiLoopL;
 class SongMidiTrack : public SongTrack
 {
 public:
-    static constexpr int32_t kRecordCapacity = 128;   // events per buffer between two idle calls
+    static constexpr int32_t kRecordCapacity = 256;   // events the ring holds between two idle calls
     static constexpr double kJumpBack = 0.05;         // beats: a smaller step back is no jump
     static constexpr double kJumpAheadFrames = 16384.0;
     static constexpr double kNoteOffDelay = 0.125;    // beats of a recorded hit without note-off
@@ -98,6 +102,8 @@ public:
     bool changePending() const { return changed.load(std::memory_order_relaxed) != 0; }
     double getLastPlayedPosition() const { return lastPlayedPosition.load(std::memory_order_relaxed); }
     double getRecordingStart() const { return recordingStart.load(std::memory_order_relaxed); }
+    // Live events dropped because the ring was full, since construction.
+    uint32_t droppedRecordedEvents() const { return recordRing.dropped(); }
 
     int numerator = 4;
     int denominator = 4;
@@ -115,8 +121,10 @@ protected:
     int32_t playPart(double hostPosition, int32_t frames, BlockEventBuffer& events, int32_t offset);
     // The play head for a host position; sets wrapped.
     double foldPlayHead(double hostPosition);
-    // Appends the events of a drained buffer to take loop A.
-    void drainBuffer(int which, bool lengthFromEach);
+    // Appends the live events that waited in the ring to take loop A (under
+    // drainLock); with lengthFromEach the loop's length follows each event.
+    void drainRecorded(bool lengthFromEach);
+    void stopRecording();
     void commitTakeNow();
     void finishRecording();
     void clearTakes();
@@ -131,9 +139,14 @@ protected:
     uint8_t controllerRecorded = 0;
     MidiLoop* takeLoopA = nullptr;   // held once
     MidiLoop* takeLoopB = nullptr;   // held once
-    MidiMessage recordBuffers[2][kRecordCapacity] = {};
-    std::atomic<int32_t> writeBuffer{0};
-    std::atomic<int32_t> recordCounts[2] = {0, 0};
+    struct RecordedEvent
+    {
+        MidiMessage message;
+        uint32_t take = 0;   // the recording it belongs to
+    };
+    SpscRing<RecordedEvent, uint32_t(kRecordCapacity)> recordRing;
+    std::atomic<uint32_t> recordNumber{0};   // counts the recordings begun
+    std::mutex drainLock;                    // the ring's consumers (GUI side only)
     std::atomic<double> recordingStart{-1.0};
     std::unique_ptr<MidiContainer> takeBlockA;
     std::unique_ptr<MidiContainer> takeBlockB;

@@ -173,13 +173,10 @@ void SongMidiTrack::recordEvent(double position, int status, int data1, int data
         takeLoopA->insertEvent(position, status, data1, data2);
         return;
     }
-    const int32_t which = writeBuffer.load(std::memory_order_acquire);
-    const int32_t count = recordCounts[which].load(std::memory_order_relaxed);
-    if (count >= kRecordCapacity)
-        return;   // more than the idle call can take between two visits
-    recordBuffers[which][count] = MidiMessage{position, static_cast<uint8_t>(data1 & 0x7F),
-                                              static_cast<uint8_t>(status), static_cast<uint8_t>(data2 & 0x7F)};
-    recordCounts[which].store(count + 1, std::memory_order_release);
+    // A full ring drops the event (counted): the idle call empties it.
+    recordRing.push(RecordedEvent{MidiMessage{position, static_cast<uint8_t>(data1 & 0x7F),
+                                              static_cast<uint8_t>(status), static_cast<uint8_t>(data2 & 0x7F)},
+                                  recordNumber.load(std::memory_order_acquire)});
 }
 
 void SongMidiTrack::recordMidiInput(int status, int data1, int data2, int32_t deltaFrames, bool addNoteOff, bool live)
@@ -201,21 +198,23 @@ void SongMidiTrack::recordMidiInput(int status, int data1, int data2, int32_t de
     recordEvent(date, status, data1, data2, live);
 }
 
-void SongMidiTrack::drainBuffer(int which, bool lengthFromEach)
+void SongMidiTrack::drainRecorded(bool lengthFromEach)
 {
-    const int32_t count = recordCounts[which].load(std::memory_order_acquire);
+    const uint32_t current = recordNumber.load(std::memory_order_acquire);
     const double lengthBefore = takeLoopA->length;
     double lastTime = -1.0;
-    for (int32_t i = 0; i < count; ++i) {
-        const MidiMessage& e = recordBuffers[which][i];
-        takeLoopA->insertEvent(e.time, e.status, e.data1, e.data2);
-        lastTime = e.time;
+    RecordedEvent e;
+    // What waits now: a producer that keeps recording never holds this call.
+    for (uint32_t waiting = recordRing.size(); waiting > 0 && recordRing.pop(e); --waiting) {
+        if (e.take != current)
+            continue;   // from a recording that has ended
+        takeLoopA->insertEvent(e.message.time, e.message.status, e.message.data1, e.message.data2);
+        lastTime = e.message.time;
         if (lengthFromEach)
-            takeLoopA->length = e.time;
+            takeLoopA->length = e.message.time;
     }
-    if (!lengthFromEach && count > 0 && lastTime > lengthBefore)
+    if (!lengthFromEach && lastTime >= 0.0 && lastTime > lengthBefore)
         takeLoopA->length = lastTime + kNoteOffDelay;
-    recordCounts[which].store(0, std::memory_order_release);
 }
 
 void SongMidiTrack::commitTakeNow()
@@ -241,37 +240,34 @@ void SongMidiTrack::commitTakeNow()
 
 void SongMidiTrack::recordingIdle()
 {
+    std::lock_guard<std::mutex> guard(drainLock);
     if (stopRecordingRequested.exchange(0, std::memory_order_acq_rel) != 0)
-        setRecording(false);
+        stopRecording();
     if (!isRecording())
         return;
-    const int32_t current = writeBuffer.load(std::memory_order_acquire);
-    drainBuffer(1 - current, false);
-    writeBuffer.store(1 - current, std::memory_order_release);
-    if (commitTake.exchange(0, std::memory_order_acq_rel) != 0) {
-        // The buffer written until now is handed back first, so it is drained
-        // while the audio thread writes the other one.
-        writeBuffer.store(current, std::memory_order_release);
-        drainBuffer(1 - current, false);
+    drainRecorded(false);
+    if (commitTake.exchange(0, std::memory_order_acq_rel) != 0)
         commitTakeNow();
-    }
 }
 
 void SongMidiTrack::setRecording(bool on)
 {
+    std::lock_guard<std::mutex> guard(drainLock);
     if (on) {
         recordingStart.store(-1.0, std::memory_order_relaxed);
-        recordCounts[0].store(0, std::memory_order_relaxed);
-        recordCounts[1].store(0, std::memory_order_relaxed);
-        writeBuffer.store(0, std::memory_order_release);
+        // Events still on their way from an earlier recording carry its number.
+        recordNumber.fetch_add(1, std::memory_order_acq_rel);
         commitTake.store(0, std::memory_order_relaxed);
         recording.store(1, std::memory_order_release);
         return;
     }
+    stopRecording();
+}
+
+void SongMidiTrack::stopRecording()
+{
     const bool wasOn = recording.exchange(0, std::memory_order_acq_rel) != 0;
-    const int32_t current = writeBuffer.load(std::memory_order_acquire);
-    drainBuffer(1 - current, true);
-    drainBuffer(current, true);
+    drainRecorded(true);
     if (wasOn && getRecordingStart() >= 0.0)
         finishRecording();
     clearTakes();

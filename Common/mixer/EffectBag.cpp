@@ -35,20 +35,21 @@ void EffectBag::setEffect(int type)
 {
     active = 1;
     sidechain = nullptr;
-    effect.reset();
     effectType = type;
     presetName.clear();
     linked = 0;
     const float rate = host != nullptr ? host->sampleRate() : kDefaultRate;
     EffectDSPProvider* p = effectiveProvider();
+    std::unique_ptr<EffectDSP> made;
     if (type != 0 && p != nullptr)
     {
-        effect.reset(p->createTyped(type, rate, blockSize, stereo != 0, key, &effectType));
-        if (effect)
-            effect->reset();
+        made.reset(p->createTyped(type, rate, blockSize, stereo != 0, key, &effectType));
+        if (made)
+            made->reset();
     }
-    if (!effect)
+    if (!made)
         effectType = 0;
+    effect.publish(std::move(made));
 }
 
 void EffectBag::reapplyParameters()

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "ConfigFileReader.h"
+#include "EffectDSP.h"
+#include "HandOverPtr.h"
 
 class EffectDSP;
 class EffectDSPProvider;
@@ -24,12 +26,15 @@ public:
     EffectBag(const EffectBag&) = delete;
     EffectBag& operator=(const EffectBag&) = delete;
 
-    // Destroys the old effect and makes one of the type (0: the slot empties):
-    // the provider is the slot's, else the host's, else the process default;
-    // a created effect is reset at once; a type nothing can make leaves the
-    // slot empty (type 0).
+    // Makes an effect of the type (0: the slot empties) and hands it to the
+    // audio thread, which takes it between blocks; the old effect is deleted
+    // once the audio thread has left it. The provider is the slot's, else the
+    // host's, else the process default; a created effect is reset at once; a
+    // type nothing can make leaves the slot empty (type 0).
     void setEffect(int type);
     EffectDSP* getEffect() const { return effect.get(); }
+    // Audio thread: the effect to process in this block (taken between blocks).
+    EffectDSP* effectInForce() { return effect.take(); }
     // "reset": every parameter set again to the value the processor knew.
     void reapplyParameters();
 
@@ -58,7 +63,9 @@ public:
     int blockSize = 0;                       // frames
     int inputLatency = 0;                    // samples, in force
     int stagedInputLatency = 0;              // samples, for the next order
-    std::unique_ptr<EffectDSP> effect;
+    // The control threads' view is the newest effect; the audio thread's is
+    // effectInForce().
+    HandOverPtr<EffectDSP> effect;
     int effectType = 0;   // 0 = empty
     uint8_t active = 1;
     uint8_t stereo = 0;

@@ -383,6 +383,7 @@ uint8_t Mixer::beginStaging()
 
 OutChannel* Mixer::buildOrder()
 {
+    collectReplacedEffects();
     const uint8_t pending = beginStaging();
     std::vector<OutChannel*> order;
     if (OutChannel* loop = sortOrder(order))
@@ -400,6 +401,7 @@ OutChannel* Mixer::buildOrder()
 
 OutChannel* Mixer::prepareOrder()
 {
+    collectReplacedEffects();
     const uint8_t pending = beginStaging();
     std::vector<OutChannel*> order;
     if (OutChannel* loop = sortOrder(order))
@@ -423,6 +425,16 @@ void Mixer::commitOrder()
         putInForce();
         handOver_.store(kNothingPending, std::memory_order_release);
     }
+}
+
+int Mixer::collectReplacedEffects()
+{
+    int deleted = 0;
+    forEachChannel([&deleted](OutChannel& channel) {
+        for (EffectBag& slot : channel.effectSlots)
+            deleted += int(slot.effect.collect());
+    });
+    return deleted;
 }
 
 void Mixer::setEffectTempo(double bpm)

@@ -106,6 +106,10 @@ public:
     // Gives the tempo to the effects of every channel (right halves of pairs
     // and channels with their effects disabled left out). Audio thread.
     void setEffectTempo(double bpm);
+    // Deletes the effects that slots replaced once the audio thread has left
+    // them; answers how many. The thread that changes the mixer calls it (a
+    // new order does); an effect slot also collects its own at each change.
+    int collectReplacedEffects();
     // A prepared order waits for the audio thread (or is being taken).
     bool orderPending() const;
     // New delays wait for the audio thread.

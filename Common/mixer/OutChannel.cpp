@@ -512,7 +512,7 @@ void OutChannel::runEffects(int frames)
         return;
     for (EffectBag& slot : effectSlots)
     {
-        EffectDSP* effect = slot.effect.get();
+        EffectDSP* effect = slot.effectInForce();
         if (effect == nullptr || !slot.active)
             continue;
         float* buffers[4];

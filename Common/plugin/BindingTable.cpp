@@ -26,25 +26,16 @@ bool BindingRetirement::retireFromAudio(ActionBinding* binding)
 {
     if (!binding)
         return true;
-    const uint32_t head = audioHead_.load(std::memory_order_relaxed);
-    if (head - audioTail_.load(std::memory_order_acquire) >= kAudioQueueSize)
-        return false;
-    fromAudio_[head % kAudioQueueSize] = binding;
-    audioHead_.store(head + 1, std::memory_order_release);
-    return true;
+    return fromAudio_.push(binding);
 }
 
 void BindingRetirement::takeFromAudio()
 {
-    const uint32_t head = audioHead_.load(std::memory_order_acquire);
-    uint32_t tail = audioTail_.load(std::memory_order_relaxed);
     // The audio thread let go of these inside the block it was in: they wait
     // like the editor's own.
-    while (tail != head) {
-        waiting_.push_back({fromAudio_[tail % kAudioQueueSize], now()});
-        ++tail;
-    }
-    audioTail_.store(tail, std::memory_order_release);
+    ActionBinding* binding = nullptr;
+    while (fromAudio_.pop(binding))
+        waiting_.push_back({binding, now()});
 }
 
 void BindingRetirement::collect()
@@ -61,7 +52,7 @@ void BindingRetirement::collect()
 
 size_t BindingRetirement::waiting() const
 {
-    return waiting_.size() + (audioHead_.load(std::memory_order_acquire) - audioTail_.load(std::memory_order_acquire));
+    return waiting_.size() + fromAudio_.size();
 }
 
 // --- BindingTable ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ActionBinding.h"
+#include "SpscRing.h"
 
 #include <array>
 #include <atomic>
@@ -54,9 +55,7 @@ private:
 
     const std::atomic<uint32_t>* clock_ = nullptr;
     std::vector<Entry> waiting_;
-    std::array<ActionBinding*, kAudioQueueSize> fromAudio_{};
-    std::atomic<uint32_t> audioHead_{0};   // written by the audio thread
-    std::atomic<uint32_t> audioTail_{0};   // written by the editor side
+    SpscRing<ActionBinding*, kAudioQueueSize> fromAudio_;   // audio thread to the editor side
 };
 
 class BindingTable

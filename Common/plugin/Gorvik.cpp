@@ -10,6 +10,7 @@
 #include "Parse.h"
 #include "PathUtil.h"
 #include "Resources.h"
+#include "ScopedFlushToZero.h"
 #include "Registry.h"
 #include "SpecialFolder.h"
 #include "TextStream.h"
@@ -64,6 +65,13 @@ Gorvik::Gorvik(audioMasterCallback audioMaster, int32_t numPrograms, int32_t num
         midiOutList.events[i] = reinterpret_cast<VstEvent*>(&midiOutEvents[i]);
     }
     registryKeySetup();
+    // The debug log, counted per instance: open unless the setting "Logging"
+    // is "0". Opened here and closed in the destructor, never on the audio
+    // thread (whose lines go through the audio-thread log).
+    if (readSetting(3, "Logging") != "0") {
+        openDebugLog();
+        debugLogHeld = true;
+    }
     if (++sInstanceCount == 1) {
         // Library texts inside containers are found through the sample-data layer.
         installContainerConfigHook();
@@ -92,6 +100,8 @@ Gorvik::~Gorvik()
     delete groovePlayer;
     groovePlayer = nullptr;
     registryKeyRelease();
+    if (debugLogHeld)
+        closeDebugLog();
     if (--sInstanceCount == 0) {
         sHomePath.clear();
         sSourcePath.clear();
@@ -499,6 +509,8 @@ void Gorvik::clearOutputs(float** outputs, int32_t frames, int32_t count)
 
 void Gorvik::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
+    // Decaying voices, fades and filters pass through subnormal numbers.
+    const dsp::ScopedFlushToZero flushToZero;
     int32_t count = outputCount();
     if (count > cEffect.numOutputs)
         count = cEffect.numOutputs;
@@ -531,7 +543,7 @@ bool Gorvik::beginBlock(int32_t frames)
     blockTimeInfo = nullptr;
     if (!enterEngine()) {
         // Events the GUI handed over while processing was on are stale now.
-        injectTail.store(injectHead.load(std::memory_order_acquire), std::memory_order_release);
+        injected.discard();
         return false;
     }
     if (frames > 0)
@@ -628,6 +640,7 @@ const VstTimeInfo* Gorvik::getTransportInfo(int32_t, bool fromHost)
 
 int32_t Gorvik::processEvents(VstEvents* events)
 {
+    const dsp::ScopedFlushToZero flushToZero;
     if (!enterEngine()) {
         leaveEngine();
         return 1;
@@ -654,30 +667,23 @@ bool Gorvik::injectMidiEvent(int32_t status, int32_t data1, int32_t data2, int32
     if (!isActive())
         return false;
     // The audio thread owns the sampler's queues: hand the event over through
-    // a ring that it empties before its next block.
-    const uint32_t head = injectHead.load(std::memory_order_relaxed);
-    if (head - injectTail.load(std::memory_order_acquire) >= uint32_t(kInjectCapacity)) {
-        injectDropped.fetch_add(1, std::memory_order_relaxed);
-        return false;
-    }
-    injected[head % kInjectCapacity] = {status, data1 & 0x7F, data2 & 0x7F, deltaFrames};
-    injectHead.store(head + 1, std::memory_order_release);
-    return true;
+    // a ring that it empties before its next block (a full ring counts it).
+    return injected.push(InjectedEvent{status, data1 & 0x7F, data2 & 0x7F, deltaFrames});
 }
 
 void Gorvik::playInjectedEvents()
 {
-    uint32_t tail = injectTail.load(std::memory_order_relaxed);
-    const uint32_t head = injectHead.load(std::memory_order_acquire);
-    if (tail == head)
+    if (injected.size() == 0)
         return;
     if (!eventsBegun)
         beginEvents();
-    for (; tail != head; ++tail) {
-        const InjectedEvent& e = injected[tail % kInjectCapacity];
+    // Only what was there at the start: events injected meanwhile wait.
+    for (uint32_t n = injected.size(); n > 0; --n) {
+        InjectedEvent e;
+        if (!injected.pop(e))
+            break;
         midiEvent(e.status, e.data1, e.data2, e.deltaFrames);
     }
-    injectTail.store(tail, std::memory_order_release);
 }
 
 void Gorvik::midiEvent(int32_t, int32_t, int32_t, int32_t)

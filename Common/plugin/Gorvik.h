@@ -18,6 +18,7 @@
 #include "AudioThreadLog.h"
 #include "ConfigFileReader.h"
 #include "Lock.h"
+#include "SpscRing.h"
 #include "VstEvents.h"
 #include "VstTimeInfo.h"
 
@@ -179,7 +180,7 @@ public:
     void flushAudioLog() { audioThreadLog.flush(); }
     // Events the MIDI output queue had to drop since construction.
     uint32_t droppedMidiOut() const { return midiOutDropped.load(std::memory_order_relaxed); }
-    uint32_t droppedInjected() const { return injectDropped.load(std::memory_order_relaxed); }
+    uint32_t droppedInjected() const { return injected.dropped(); }
 
     // Process-wide folders (GUI thread).
     static std::string homePath() { return sHomePath; }
@@ -231,6 +232,7 @@ protected:
     char hostProduct[65] = {};
     std::atomic<int32_t> idleRegistered{0};
     int32_t firstIdleSeen = 0;
+    bool debugLogHeld = false;         // this instance holds one count of the debug log
     int32_t supplyIdleAnswer = 0;    // 0 not asked, 1 the host supplies idle, -1 it does not
     int32_t opened = 0;
     int32_t initialized = 0;
@@ -284,10 +286,7 @@ private:
     void setUpFolders();
     static void homeWriteableProbe();
 
-    InjectedEvent injected[kInjectCapacity] = {};
-    std::atomic<uint32_t> injectHead{0};
-    std::atomic<uint32_t> injectTail{0};
-    std::atomic<uint32_t> injectDropped{0};
+    SpscRing<InjectedEvent, uint32_t(kInjectCapacity)> injected;   // GUI thread to audio thread
     bool transportWarned = false;
 
     static int32_t sInstanceCount;

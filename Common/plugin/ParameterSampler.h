@@ -43,9 +43,10 @@ bool ParameterPlugWithSampler<Base, NParams, NSlots, NRequests>::applySlot(int32
         request->target = target;
         request->value = value;
         const double hostRate = this->getSampleRate() > 0.0f ? double(this->getSampleRate()) : 44100.0;
-        // Host frames from the host's position, which lies behind the engine's clock.
-        const double frames = double(delay) / hostRate * double(sampler->libraryRate()) - sampler->eventLead;
-        request->dueTime = uint32_t(frames > 0.0 ? int32_t(frames) : 0) + sampler->sampleClock();
+        const double libraryRate = sampler->libraryRate() > 0.0f ? double(sampler->libraryRate()) : hostRate;
+        // A delay in host frames from the host's position lands where a note
+        // at that frame would.
+        request->dueTime = uint32_t(sampler->engineOffset(delay, hostRate / libraryRate)) + sampler->sampleClock();
         request->listener = this;
         sampler->scheduleRequest(request);
         return true;

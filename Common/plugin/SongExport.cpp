@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 int ExportAudioThread::run()
 {
@@ -201,6 +202,14 @@ bool SongTrackPlug::runExport()
         exportBlock(nullptr, outputs.data(), frames);
     };
     if (left && right) {
+        // Every event sounds the sampler core's latency after its frame: those
+        // first frames are rendered and dropped, so the song starts at frame 0.
+        if (const int32_t latency = hostLatency(); latency > 0) {
+            std::vector<float> dropped(size_t(latency) * 2, 0.0f);
+            outputs[0] = dropped.data();
+            outputs[1] = dropped.data() + latency;
+            exportBlock(nullptr, outputs.data(), latency);
+        }
         while (!stopAsked() && total - position > kExportBlockFrames) {
             renderAt(position, kExportBlockFrames);
             const int32_t started = position;

@@ -125,6 +125,7 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     // in 16-frame groups already.
     alignedBlocks = 1;
     allocBlockBuffers(blockSize);
+    updateLatency();
 
     // The old product deleted a stale database copy below the user's folders
     // here; the instrument never deletes user files without asking.
@@ -344,11 +345,24 @@ int32_t Zod2Idiz::fxIdle()
 {
     collectRetired();   // MIDI-learn and host bindings the audio thread has moved past
     retirer.collect();  // samples and pad storage likewise
+    reportLosses();
     mixer.followEffectLatencies();   // a switch inside an effect may have moved its latency
     const int32_t answer = MVSongTrackPlug::fxIdle();
     if (idleHook)
         idleHook->onIdle();
     return answer;
+}
+
+void Zod2Idiz::reportLosses()
+{
+    losses.check(0, voicePartPool.dropped(), "voice parts not played (the voice-part pool was empty)");
+    losses.check(1, beatPool.dropped(), "voices not started (the voice pool was empty)");
+    losses.check(2, droppedKeyEvents(), "key events dropped (the sampler's event queue was full)");
+    losses.check(3, droppedMidiOut(), "MIDI output events dropped (the output queue was full)");
+    losses.check(4, droppedInjected(), "MIDI events from the editor dropped (their ring was full)");
+    losses.check(5, songSequencer->eventBuffer().droppedCount(), "song and groove events dropped (a block held too many)");
+    losses.check(6, songTrack->droppedRecordedEvents(), "recorded events dropped (the recording ring was full)");
+    losses.check(7, clippedBlocks(), "engine blocks cut to the block buffers (the host's block was longer than announced)");
 }
 
 // --- processing states --------------------------------------------------------------
@@ -483,9 +497,21 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
         tempo = 120.0;
     if (float(tempo) != tempoInForce)
         passTempo(float(tempo));
+    setEventLatency(engineLatency());
+    // The metronome's next beat, when it falls into this host block (the
+    // carry may leave the block without an engine block of its own).
+    scheduleClick(frames, rateRatio());
     G2Plug::render(inputs, outputs, frames);
-    // The events of the next block are placed from where this one left the engine.
-    eventLead = G2Plug::engineLead();
+}
+
+void Zod2Idiz::pieceRendered(int32_t hostFrames, int32_t engineFrames)
+{
+    hostFramesPassed(hostFrames, engineFrames);
+}
+
+void Zod2Idiz::engineRestarted()
+{
+    restartEventClock();
 }
 
 void Zod2Idiz::passTempo(float bpm)
@@ -498,8 +524,6 @@ void Zod2Idiz::passTempo(float bpm)
 
 void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames)
 {
-    eventLead = G2Plug::engineLead();
-    scheduleClick(hostFrames, ratio);
 
     Pad* hit = pendingHit.load(std::memory_order_acquire);
     Pad* release = pendingRelease.load(std::memory_order_acquire);

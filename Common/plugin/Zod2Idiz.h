@@ -18,6 +18,7 @@
 #include "RoutingSnapshot.h"
 #include "EffectDSP.h"
 #include "InstrumentPresetHolder.h"
+#include "LossReport.h"
 #include "LibraryScan.h"
 #include "MV2BaseClass.h"
 #include "MV2DSPProvider.h"
@@ -78,6 +79,10 @@ public:
     int32_t outputCount() override;
     void render(float** inputs, float** outputs, int32_t frames) override;
     void renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames) override;
+    void pieceRendered(int32_t hostFrames, int32_t engineFrames) override;
+    // Logs (error log) what the audio thread dropped since the last idle.
+    void reportLosses();
+    void engineRestarted() override;
     void renderBlock(int32_t* offset, int32_t frames) override;
     void midiEvent(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames) override;
     // The instrument's MIDI event entry for the song sequencer and the groove
@@ -383,6 +388,7 @@ protected:
     // Samples and matrix storage the pads let go of, until the audio thread
     // has moved on.
     AudioRetirer retirer{this};
+    LossReport losses;
     std::array<Farray*, 2> clickSamples{};   // "Click1", "Click2"
     TimedRequest clickEvent;
     std::atomic<int32_t> clickKey{0};

@@ -101,7 +101,7 @@ void Zod2Idiz::resetForRender()
     mixer.reset();
     resetResamplers();
     carryCount = 0;
-    engineTotal_ = hostTotal_ = 0;
+    engineRestarted();
 }
 
 void Zod2Idiz::editorProgress(float fraction)

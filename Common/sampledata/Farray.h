@@ -8,8 +8,10 @@
 #include <memory>
 
 #include "PackedArray.h"
+#include "VoiceHolds.h"
 
-class Farray
+// Voices that play a sample hold it (VoiceHolds) besides their references.
+class Farray : public VoiceHolds
 {
 public:
     // A new zeroed float sample with a reference count of 1; its bytes are

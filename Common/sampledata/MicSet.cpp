@@ -367,28 +367,42 @@ GFileSystem* MicSet::fileSystem()
     return fs_ != nullptr && fs_->valid() ? fs_ : nullptr;
 }
 
+bool MicSet::folderHolds(GFileSystem& fs, const std::string& folder, std::string_view pattern)
+{
+    GFSNode* node = fs.findNode(folder);
+    if (node == nullptr)
+        return false;
+    fs.list(node, std::string(pattern) + "*");
+    node->release();
+    int letter, take;
+    for (const GFSNode* n = fs.next(); n != nullptr; n = fs.next())
+        if (n->isFile() && parseSampleName(n->name(), pattern, letter, take))
+            return true;
+    return false;
+}
+
 int MicSet::productFor(std::string_view pattern)
 {
     const MicSet* owner = sourceEnd();
     GFileSystem* fs = fileSystem();
-    const MicChannel* first = nullptr;
-    for (const auto& m : mics_)
-        if (m->micKind() == MicChannel::kNormal) {
-            first = m.get();
-            break;
-        }
-    if (fs == nullptr || first == nullptr)
+    if (fs == nullptr)
         return 0;
+    // A library keeps each drum's samples only under the microphones that
+    // recorded it (its close microphones and those it bleeds into): every
+    // microphone folder of a product is asked, in microphone order.
+    std::vector<std::string> asked;
     for (size_t p = 0; p < owner->products_.size(); ++p) {
-        GFSNode* folder = fs->findNode(owner->products_[p].folder + "/" + first->sampleFileName());
-        if (folder == nullptr)
-            continue;
-        fs->list(folder, std::string(pattern) + "*");
-        folder->release();
-        int letter, take;
-        for (const GFSNode* n = fs->next(); n != nullptr; n = fs->next())
-            if (n->isFile() && parseSampleName(n->name(), pattern, letter, take))
+        asked.clear();
+        for (const auto& m : mics_) {
+            if (m->micKind() != MicChannel::kNormal)
+                continue;
+            const std::string name = m->sampleFileName();
+            if (std::find(asked.begin(), asked.end(), name) != asked.end())
+                continue;
+            asked.push_back(name);
+            if (folderHolds(*fs, owner->products_[p].folder + "/" + name, pattern))
                 return int(p) + 1;
+        }
     }
     return 0;
 }

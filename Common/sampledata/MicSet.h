@@ -199,8 +199,8 @@ public:
     void addProduct(std::string name, std::string folder, const std::array<uint8_t, 9>& description);
     int getProductCount() const;
     void getProductInfo(int n, ProductInfo& out) const;
-    // 1 + the index of the product whose folder holds samples of the
-    // pattern (in the first microphone's folder), 0 none.
+    // 1 + the index of the first product that holds samples of the pattern
+    // in any of its microphone folders, 0 none.
     int productFor(std::string_view pattern);
     // The (layer letter, take) of every sample file of the pattern in a
     // product's folder of one microphone (1-based product), sorted: file
@@ -252,6 +252,8 @@ private:
         std::array<uint8_t, 9> description{};
     };
     GFileSystem* fileSystem();
+    // Whether a folder of the file system holds a sample file of the pattern.
+    static bool folderHolds(GFileSystem& fs, const std::string& folder, std::string_view pattern);
     Farray* loadFromProduct(const Product& product, std::string_view pattern, int letter, int take,
                             const MicChannel& mic, Farray** second);
 

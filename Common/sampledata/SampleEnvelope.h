@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "VoiceHolds.h"
+
 class Farray;
 struct DecodePos;
 
-class SampleEnvelope
+class SampleEnvelope : public VoiceHolds
 {
 public:
     static constexpr int kDefaultWindow = 512;

@@ -15,6 +15,16 @@ void releaseEnvelope(void* p)
     static_cast<SampleEnvelope*>(p)->release();
 }
 
+bool sampleHeld(const void* p)
+{
+    return static_cast<const Farray*>(p)->heldByVoices();
+}
+
+bool envelopeHeld(const void* p)
+{
+    return static_cast<const SampleEnvelope*>(p)->heldByVoices();
+}
+
 }  // namespace
 
 AudioRetirer::~AudioRetirer()
@@ -27,35 +37,35 @@ AudioRetirer::~AudioRetirer()
 void AudioRetirer::retire(Farray* sample)
 {
     if (sample != nullptr)
-        add(sample, releaseSample);
+        add(sample, releaseSample, sampleHeld);
 }
 
 void AudioRetirer::retire(SampleEnvelope* envelope)
 {
     if (envelope != nullptr)
-        add(envelope, releaseEnvelope);
+        add(envelope, releaseEnvelope, envelopeHeld);
 }
 
-void AudioRetirer::retire(void* array, void (*free)(void*))
+void AudioRetirer::retire(void* array, void (*free)(void*), bool (*heldByVoices)(const void*))
 {
     if (array != nullptr)
-        add(array, free);
+        add(array, free, heldByVoices);
 }
 
-bool AudioRetirer::safeNow(uint32_t block) const
+bool AudioRetirer::safeNow(const Item& item) const
 {
-    if (clock_ == nullptr || !clock_->audioRunning())
-        return true;
-    // The block in progress at retirement may still read it, and the next one
-    // cuts the voices before rendering: two blocks begun since is safe.
-    return uint32_t(clock_->audioBlocks() - block) >= 2;
+    // The block in progress at retirement may still start a voice on it:
+    // two blocks begun since, and every voice that took it is counted.
+    if (clock_ != nullptr && clock_->audioRunning() && uint32_t(clock_->audioBlocks() - item.block) < 2)
+        return false;
+    return item.held == nullptr || !item.held(item.object);
 }
 
-void AudioRetirer::add(void* object, void (*free)(void*))
+void AudioRetirer::add(void* object, void (*free)(void*), bool (*held)(const void*))
 {
     const uint32_t block = clock_ != nullptr ? clock_->audioBlocks() : 0;
     std::lock_guard<std::mutex> guard(mutex_);
-    items_.push_back({object, free, block});
+    items_.push_back({object, free, held, block});
 }
 
 int AudioRetirer::collect()
@@ -65,7 +75,7 @@ int AudioRetirer::collect()
         std::lock_guard<std::mutex> guard(mutex_);
         size_t kept = 0;
         for (const Item& item : items_) {
-            if (safeNow(item.block))
+            if (safeNow(item))
                 ready.push_back(item);
             else
                 items_[kept++] = item;

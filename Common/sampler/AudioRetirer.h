@@ -1,10 +1,12 @@
 // Freeing what the audio thread may still read. Samples, envelopes and matrix
 // arrays that a pad lets go of while voices may sound are retired here with
 // the audio block count of the moment; they are freed only once the audio
-// thread has finished a whole block after that (a block that starts after the
-// retirement cuts the pad's voices first), or at once while no audio thread
-// runs. Retiring and collecting happen on the threads that change pads (the
-// GUI and the loader), never on the audio thread.
+// thread has finished a whole block after that (so no voice can be starting
+// on them any more), or at once while no audio thread runs; and in either
+// case only while no sounding voice holds them (VoiceHolds: voices survive a
+// suspension, and a pitch or reverse change lets the ringing voices play the
+// old sample out). Retiring and collecting happen on the threads that change
+// pads (the GUI and the loader), never on the audio thread.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +44,8 @@ public:
     // Each drops one reference (or frees the array) once it is safe.
     void retire(Farray* sample);
     void retire(SampleEnvelope* envelope);
-    void retire(void* array, void (*free)(void*));
+    // heldByVoices (or null): whether a voice still reads the object.
+    void retire(void* array, void (*free)(void*), bool (*heldByVoices)(const void*) = nullptr);
     template <typename T>
     void retireArray(T* array)
     {
@@ -60,10 +63,11 @@ private:
     {
         void* object;
         void (*free)(void*);
+        bool (*held)(const void*);
         uint32_t block;
     };
-    bool safeNow(uint32_t block) const;
-    void add(void* object, void (*free)(void*));
+    bool safeNow(const Item& item) const;
+    void add(void* object, void (*free)(void*), bool (*held)(const void*));
 
     AudioClock* clock_;
     mutable std::mutex mutex_;   // retiring threads: GUI and loader

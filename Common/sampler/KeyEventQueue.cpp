@@ -1,6 +1,9 @@
 #include "KeyEventQueue.h"
 
-KeyEventQueue::KeyEventQueue() : entries_(size_t(kChunkEntries) * kChunks)
+#include <algorithm>
+
+KeyEventQueue::KeyEventQueue()
+    : entries_(size_t(kChunkEntries) * kChunks), scratch_(size_t(kChunkEntries) * kChunks)
 {
 }
 
@@ -11,19 +14,44 @@ bool KeyEventQueue::push(uint32_t time, uint32_t event)
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    // Events mostly come in time order: walk back from the end only past
-    // entries that are later than this one.
-    int at = count_;
-    while (at > 0) {
-        const Entry& before = entries_[(head_ + at - 1) % capacity];
-        if (int32_t(before.time - time) <= 0)
-            break;
-        entries_[(head_ + at) % capacity] = before;
-        --at;
-    }
-    entries_[(head_ + at) % capacity] = {time, event};
+    if (count_ > 0 && int32_t(entries_[(head_ + count_ - 1) % capacity].time - time) > 0)
+        unordered_ = true;
+    entries_[(head_ + count_) % capacity] = {time, event};
     ++count_;
     return true;
+}
+
+void KeyEventQueue::sortPending()
+{
+    if (!unordered_)
+        return;
+    unordered_ = false;
+    const int capacity = int(entries_.size());
+    // The live entries, from the oldest on, into the scratch buffer.
+    for (int i = 0; i < count_; ++i)
+        scratch_[size_t(i)] = entries_[size_t((head_ + i) % capacity)];
+    // Bottom-up merge sort between the two buffers; times compare as signed
+    // differences (they wrap). Taking from the left run on equal times keeps
+    // the order in which entries came.
+    auto later = [](const Entry& a, const Entry& b) { return int32_t(a.time - b.time) > 0; };
+    Entry* from = scratch_.data();
+    Entry* to = entries_.data();
+    for (int width = 1; width < count_; width *= 2) {
+        for (int lo = 0; lo < count_; lo += 2 * width) {
+            const int mid = std::min(lo + width, count_), hi = std::min(lo + 2 * width, count_);
+            int a = lo, b = mid, out = lo;
+            while (a < mid && b < hi)
+                to[out++] = later(from[a], from[b]) ? from[b++] : from[a++];
+            while (a < mid)
+                to[out++] = from[a++];
+            while (b < hi)
+                to[out++] = from[b++];
+        }
+        std::swap(from, to);
+    }
+    if (from != entries_.data())
+        std::copy(from, from + count_, entries_.data());
+    head_ = 0;
 }
 
 void KeyEventQueue::pop()
@@ -38,4 +66,5 @@ void KeyEventQueue::clear()
 {
     head_ = 0;
     count_ = 0;
+    unordered_ = false;
 }

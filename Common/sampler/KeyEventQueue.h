@@ -1,7 +1,10 @@
 // The sampler's timed key events for the coming blocks: (time, event) entries
-// kept in time order, times in host frames. The storage is fixed at
-// construction (chunks of 4096 entries), so queueing on the audio thread never
-// allocates; an event that finds every chunk full is counted and dropped.
+// in time order, times in host frames. Events are appended as they come and
+// put in order once before they are read (a stable merge sort), so a host
+// that sends thousands of events out of order costs n log n, not n². The
+// storage is fixed at construction (chunks of 4096 entries and as much
+// scratch for the sort), so queueing on the audio thread never allocates; an
+// event that finds every chunk full is counted and dropped.
 #pragma once
 
 #include <atomic>
@@ -40,9 +43,13 @@ public:
     KeyEventQueue(const KeyEventQueue&) = delete;
     KeyEventQueue& operator=(const KeyEventQueue&) = delete;
 
-    // Inserts behind every entry whose time is not later (stable). False when
-    // the queue is full (the event is counted as dropped).
+    // Appends an entry; it takes its place behind every entry whose time is
+    // not later at the next sortPending(). False when the queue is full (the
+    // event is counted as dropped).
     bool push(uint32_t time, uint32_t event);
+    // Puts appended entries in time order (stable); nothing to do when they
+    // came in order. Call before front().
+    void sortPending();
     bool empty() const { return count_ == 0; }
     int size() const { return count_; }
     const Entry& front() const { return entries_[head_]; }
@@ -54,7 +61,9 @@ public:
 
 private:
     std::vector<Entry> entries_;
+    std::vector<Entry> scratch_;   // the sort's second buffer
     int head_ = 0;
     int count_ = 0;
+    bool unordered_ = false;       // an entry was appended before a later one
     std::atomic<uint32_t> dropped_{0};
 };

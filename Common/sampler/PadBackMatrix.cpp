@@ -1,6 +1,8 @@
 // The layer scan, classification, matrix resize and layers built from given
 // samples.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "Farray.h"
 #include "Log.h"
@@ -103,7 +105,16 @@ int32_t PadBack::scanLayers(bool)
             if (mic < 0)
                 mic = std::max(firstUsedMic(), 0);
         }
-        for (const auto& [letter, take] : micSet_->listTakes(product, pattern_, mic))
+        std::vector<std::pair<int, int>> takes = micSet_->listTakes(product, pattern_, mic);
+        // A master microphone that did not record the pad (a pad
+        // configuration that names another close microphone than the
+        // library's folders): its takes come from the first microphone whose
+        // folder holds them, used microphones first.
+        for (int pass = 0; pass < 2 && takes.empty(); ++pass)
+            for (int32_t m = 0; m < micCount_ && takes.empty(); ++m)
+                if (m != mic && (pass == 1 || micUsed(m)))
+                    takes = micSet_->listTakes(product, pattern_, m);
+        for (const auto& [letter, take] : takes)
             if (letter >= 'A' && letter <= 'Z' && take >= 1 && take <= 99)
                 layers.layerFor(letter)->addTake(take);
     } else if (SoundStatsLayers* found = micSet_->findInSoundBunches(pattern_)) {

@@ -8,6 +8,7 @@
 #include "Pad.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -286,7 +287,7 @@ void Sampler::requestDue(TimedRequest* request)
         silenceAllVoices();
 }
 
-void Sampler::runBlock(int32_t frames, bool noEvents, double ratio, int32_t hostFrames)
+void Sampler::runBlock(int32_t frames, bool noEvents, double ratio, int32_t)
 {
     if (!(ratio > 0.0) || !std::isfinite(ratio))
         ratio = 1.0;
@@ -295,66 +296,93 @@ void Sampler::runBlock(int32_t frames, bool noEvents, double ratio, int32_t host
         frames = 0;
     if (noEvents) {
         renderBlock(&renderOffset, frames);
-    } else {
-        const uint32_t blockClock = sampleClock();
-        // The engine frame of a queued event: its host offset in engine frames.
-        auto eventFrame = [&](const KeyEventQueue::Entry& entry) {
-            const int32_t frame = engineOffset(framesBetween(timeBase, entry.time), ratio);
-            return frame < frames ? frame : frames;
-        };
-        auto eventDue = [&](const KeyEventQueue& queue) {
-            return !queue.empty() && framesBetween(timeBase, queue.front().time) < hostFrames;
-        };
-        for (;;) {
-            int32_t next = frames + 1;   // none
-            int source = 0;              // 1 request, 2 queue A, 3 queue B
-            if (TimedRequest* request = timedRequests.front()) {
-                const int32_t at = framesBetween(blockClock, request->dueTime);
-                if (at < frames) {
-                    next = at < 0 ? 0 : at;
-                    source = 1;
-                }
-            }
-            if (eventDue(queueA)) {
-                const int32_t at = eventFrame(queueA.front());
-                if (at < next) {
-                    next = at;
-                    source = 2;
-                }
-            }
-            if (eventDue(queueB)) {
-                const int32_t at = eventFrame(queueB.front());
-                if (at < next || (source == 2 && at == next
-                                  && int32_t(queueB.front().time - queueA.front().time) < 0)) {
-                    next = at;
-                    source = 3;
-                }
-            }
-            if (source == 0)
-                break;
-            if (next > renderOffset)
-                renderBlock(&renderOffset, next - renderOffset);
-            if (source == 1) {
-                TimedRequest* request = timedRequests.popFront();
-                if (request->listener)
-                    request->listener->requestDue(request);
-            } else {
-                KeyEventQueue& queue = source == 2 ? queueA : queueB;
-                const uint32_t event = queue.front().event;
-                queue.pop();
-                dispatch(event);
+        return;
+    }
+    const uint32_t blockClock = sampleClock();
+    // The engine frame of a queued event inside this block; frames or more
+    // when it belongs to a later block.
+    auto eventFrame = [&](const KeyEventQueue::Entry& entry) {
+        const int64_t frame = engineFrameOf(framesBetween(timeBase, entry.time), ratio);
+        return frame <= 0 ? 0 : frame < frames ? int32_t(frame) : frames;
+    };
+    queueA.sortPending();
+    queueB.sortPending();
+    for (;;) {
+        int32_t next = frames;   // none
+        int source = 0;          // 1 request, 2 queue A, 3 queue B
+        if (TimedRequest* request = timedRequests.front()) {
+            const int32_t at = framesBetween(blockClock, request->dueTime);
+            if (at < frames) {
+                next = at < 0 ? 0 : at;
+                source = 1;
             }
         }
-        if (frames > renderOffset)
-            renderBlock(&renderOffset, frames - renderOffset);
+        if (!queueA.empty()) {
+            const int32_t at = eventFrame(queueA.front());
+            if (at < next) {
+                next = at;
+                source = 2;
+            }
+        }
+        if (!queueB.empty()) {
+            const int32_t at = eventFrame(queueB.front());
+            if (at < next || (source == 2 && at == next
+                              && int32_t(queueB.front().time - queueA.front().time) < 0)) {
+                next = at;
+                source = 3;
+            }
+        }
+        if (source == 0)
+            break;
+        if (next > renderOffset)
+            renderBlock(&renderOffset, next - renderOffset);
+        if (source == 1) {
+            TimedRequest* request = timedRequests.popFront();
+            if (request->listener)
+                request->listener->requestDue(request);
+        } else {
+            KeyEventQueue& queue = source == 2 ? queueA : queueB;
+            const uint32_t event = queue.front().event;
+            queue.pop();
+            dispatch(event);
+        }
+        // A request or a pad may have queued further events.
+        queueA.sortPending();
+        queueB.sortPending();
     }
+    if (frames > renderOffset)
+        renderBlock(&renderOffset, frames - renderOffset);
+}
+
+void Sampler::hostFramesPassed(int32_t hostFrames, int32_t engineFrames)
+{
     timeBase += uint32_t(hostFrames > 0 ? hostFrames : 0);
+    hostPosition_ += hostFrames > 0 ? hostFrames : 0;
+    enginePosition_ += engineFrames > 0 ? engineFrames : 0;
+}
+
+double Sampler::engineLead(double ratio) const
+{
+    if (!(ratio > 0.0) || !std::isfinite(ratio))
+        ratio = 1.0;
+    return double(enginePosition_) - double(hostPosition_) / ratio;
+}
+
+int64_t Sampler::engineFrameOf(int32_t hostOffset, double ratio) const
+{
+    if (!(ratio > 0.0) || !std::isfinite(ratio))
+        ratio = 1.0;
+    // From the absolute host frame, so that where an event lands does not
+    // depend on how the host cut its blocks.
+    const int64_t host = hostPosition_ + hostOffset;
+    const int64_t onEngine = ratio == 1.0 ? host : int64_t(std::llround(double(host) / ratio));
+    return onEngine + eventLatency_ - enginePosition_;
 }
 
 int32_t Sampler::engineOffset(int32_t hostOffset, double ratio) const
 {
-    const double frame = double(hostOffset > 0 ? hostOffset : 0) / ratio - eventLead;
-    return frame <= 0.0 ? 0 : int32_t(frame + 0.5);
+    const int64_t frame = engineFrameOf(hostOffset, ratio);
+    return frame <= 0 ? 0 : frame >= INT32_MAX ? INT32_MAX : int32_t(frame);
 }
 
 void Sampler::renderBlock(int32_t* offset, int32_t frames)

@@ -58,7 +58,24 @@ public:
     // requests that fall into the block at their frames with renderBlock for
     // the frames between them. With noEvents the whole block is rendered and
     // nothing is taken. hostFrames is the host block the engine block serves.
+    // Events whose frame lies beyond the block stay queued for the next one.
     void runBlock(int32_t frames, bool noEvents, double ratio, int32_t hostFrames);
+    // After every host block (or piece of one): the host's position moves on
+    // by hostFrames, the engine's by the engine frames made for it (0 when
+    // the sampler core's carry covered the block). Called whether or not an
+    // engine block ran, so that events keep their place on the host's time line.
+    void hostFramesPassed(int32_t hostFrames, int32_t engineFrames);
+    // The engine starts again from the host's position (the sampler core
+    // dropped its carry and resampler input): both positions go back to 0.
+    void restartEventClock() { hostPosition_ = enginePosition_ = 0; }
+    // Engine frames by which every event is placed after its host frame: at
+    // least the most the engine can render ahead of the host, so that no
+    // event falls into frames already rendered. The sampler core reports the
+    // same delay to the host.
+    void setEventLatency(int32_t frames) { eventLatency_ = frames > 0 ? frames : 0; }
+    int32_t eventLatency() const { return eventLatency_; }
+    // Engine frames the engine has rendered beyond the host's position.
+    double engineLead(double ratio) const;
     // Renders frames frames of all voices from *offset and advances it and the
     // sample clock. The product renders its click sounds after the main set.
     virtual void renderBlock(int32_t* offset, int32_t frames);
@@ -128,7 +145,7 @@ public:
 
     // Event-entry state (shared with the kit model and the pad holder).
     uint16_t channelMask = 0xFFFF;     // bit c: MIDI channel c+1 is accepted
-    uint32_t timeBase = 0;             // host frames before the current host block
+    uint32_t timeBase = 0;             // host frames before the current host block (wraps)
     std::array<KeyState, kKeys> keyState{};
     std::array<uint8_t, 100> controllerValue{};   // 0xFF: no value yet
     int32_t heldCount = 0;
@@ -148,13 +165,12 @@ public:
     int32_t noHostTransport = 0;       // the host answers no transport
     bool masterVolumeFlag = false;     // renderBlock applies masterVolume
     float masterVolume = 1.0f;
-    // Engine frames the engine has rendered beyond the host's position (the
-    // sampler core's carry or resampler input): host offsets are measured
-    // from the host's position, so they are moved back by it.
-    double eventLead = 0.0;
-
-    // The engine frame, from the start of the next engine block, of a host
-    // offset in the coming host block (never before the block's start).
+    // The engine frame, counted from the next engine frame to be rendered, at
+    // which an event at a host offset from the host's position plays: the
+    // host frame on the engine's time line plus the event latency. Negative
+    // only for events that came too late (a front lock held them back).
+    int64_t engineFrameOf(int32_t hostOffset, double ratio) const;
+    // The same, never before the next frame to be rendered.
     int32_t engineOffset(int32_t hostOffset, double ratio) const;
 
 protected:
@@ -183,6 +199,12 @@ protected:
     TimedRequest shutUpEvent;
     AudioThreadLog* eventLog = nullptr;
     int32_t renderOffset = 0;
+    // The event clock: host frames up to the current host block and engine
+    // frames rendered, both since the engine last started from the host's
+    // position; and the event latency in engine frames.
+    int64_t hostPosition_ = 0;
+    int64_t enginePosition_ = 0;
+    int32_t eventLatency_ = 0;
 
     static std::atomic<int32_t> sMaxVoiceCount;
 };

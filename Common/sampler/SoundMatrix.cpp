@@ -56,6 +56,16 @@ MatrixStorage::~MatrixStorage()
     delete[] cells;
 }
 
+bool MatrixStorage::heldByVoices() const
+{
+    for (int32_t i = 0; i < rowCount * micCount; ++i) {
+        const Farray* s = cells[i].sample.load(std::memory_order_acquire);
+        if ((s != nullptr && s->heldByVoices()) || (cells[i].envelope != nullptr && cells[i].envelope->heldByVoices()))
+            return true;
+    }
+    return false;
+}
+
 SoundMatrix::SoundMatrix() : storage_(new MatrixStorage(0, 0))
 {
 }
@@ -97,7 +107,9 @@ void SoundMatrix::swapStorage(MatrixStorage* storage)
     if (old == nullptr)
         return;
     if (retirer_)
-        retirer_->retire(old, [](void* p) { delete static_cast<MatrixStorage*>(p); });
+        retirer_->retire(
+            old, [](void* p) { delete static_cast<MatrixStorage*>(p); },
+            [](const void* p) { return static_cast<const MatrixStorage*>(p)->heldByVoices(); });
     else
         delete old;
 }

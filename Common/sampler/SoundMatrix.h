@@ -56,6 +56,8 @@ struct MatrixStorage
 
     MatrixCell& cell(int32_t row, int32_t mic) { return cells[row * micCount + mic]; }
     const MatrixCell& cell(int32_t row, int32_t mic) const { return cells[row * micCount + mic]; }
+    // Whether a sounding voice still reads a sample or envelope of a cell.
+    bool heldByVoices() const;
 
     int32_t rowCount;
     int32_t micCount;

@@ -6,6 +6,7 @@
 
 #include "FadeCurve.h"
 #include "Farray.h"
+#include "SampleEnvelope.h"
 #include "SoundMatrix.h"
 
 namespace {
@@ -30,9 +31,21 @@ VoicePart::VoicePart(const MatrixCell* c) : cell(c)
         cellFrames = sample != nullptr ? int32_t(sample->frames()) : 0;
         inversePitch = c->inversePitch;
         reversed = c->reversed;
+        if (sample != nullptr)
+            sample->holdForVoice();
+        if (envelope != nullptr)
+            envelope->holdForVoice();
     }
     for (PitchNode& node : pitchNodes)
         node = PitchNode{};
+}
+
+VoicePart::~VoicePart()
+{
+    if (sample != nullptr)
+        sample->dropForVoice();
+    if (envelope != nullptr)
+        envelope->dropForVoice();
 }
 
 void VoicePart::handBack()

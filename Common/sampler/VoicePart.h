@@ -42,7 +42,13 @@ public:
     static constexpr int32_t kSnippetFrames = 2048;   // the longest waveform snippet, sample frames
 
     // A part of `cell` (which may be null), with the values a fresh part has.
+    // The part holds the cell's sample and envelope analysis (VoiceHolds)
+    // until it is destroyed: a pad that replaces them meanwhile keeps them
+    // alive for it.
     explicit VoicePart(const MatrixCell* cell = nullptr);
+    ~VoicePart();
+    VoicePart(const VoicePart&) = delete;
+    VoicePart& operator=(const VoicePart&) = delete;
 
     // QueuedVoicePart: back to the voice.
     void handBack() override;
@@ -88,7 +94,7 @@ public:
     int32_t side = 0;                   // 0 or 1: the side of a linked stereo pair
     const MatrixCell* cell = nullptr;
     // What the part plays, taken from the cell when it starts (the cell may be
-    // rebuilt while the part sounds; the sample stays until the part is cut).
+    // rebuilt while the part sounds; what the part holds stays until it ends).
     const Farray* sample = nullptr;
     const SampleEnvelope* envelope = nullptr;   // the cell's envelope analysis, or null
     int32_t cellStart = 0;              // loop region, sample frames

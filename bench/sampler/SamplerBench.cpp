@@ -12,12 +12,14 @@
 #include <fstream>
 #include <string>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "Beat.h"
 #include "BlockPool.h"
 #include "ConfigFile.h"
 #include "Farray.h"
+#include "KeyEventQueue.h"
 #include "Mic.h"
 #include "MicAdapter.h"
 #include "MicChannelSet.h"
@@ -73,21 +75,44 @@ void partFrames(benchmark::State& state)
     cell.sample.store(sample.get());
     cell.frames = int32_t(kFrames);
     std::vector<float> out(kRenderFrames, 0.0f);
-    VoicePart part(&cell);
-    part.pitch = pitch;
+    std::optional<VoicePart> part(std::in_place, &cell);
+    part->pitch = pitch;
     int64_t frames = 0;
     for (auto _ : state) {
-        if (part.isFinished())
-            part = VoicePart(&cell), part.pitch = pitch;
-        part.render(out.data(), out.data(), kRenderFrames, 44100.0f, 1.0f);
+        if (part->isFinished()) {
+            part.emplace(&cell);
+            part->pitch = pitch;
+        }
+        part->render(out.data(), out.data(), kRenderFrames, 44100.0f, 1.0f);
         benchmark::DoNotOptimize(out.data());
         frames += kRenderFrames;
     }
+    part.reset();
     cell.sample.store(nullptr);
     state.counters["per_frame"] =
         benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(partFrames)->ArgNames({"packed", "resampled"})->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1});
+
+// --- an event storm -------------------------------------------------------------------
+
+// A host that sends 16,000 events in one block with descending frame offsets
+// (the worst order for a queue kept sorted on insertion): queueing and
+// putting them in order, per block.
+void eventStorm(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    KeyEventQueue queue;
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i)
+            queue.push(uint32_t(count - i), KeyEvent::pack(36 + i % 40, 100, 9));
+        queue.sortPending();
+        benchmark::DoNotOptimize(queue.front());
+        queue.clear();
+    }
+    state.counters["events"] = double(count);
+}
+BENCHMARK(eventStorm)->ArgName("events")->Arg(16000)->Unit(benchmark::kMillisecond);
 
 // --- a dense pattern on 12 microphones -----------------------------------------------
 
@@ -167,6 +192,7 @@ void densePattern(benchmark::State& state)
         for (int i = 0; i < set.createdMicCount(); ++i)
             MicAdapter::micOf(set.mic(i))->endBlock(block);
         kit.sampler.runBlock(block, false, 1.0, block);
+        kit.sampler.hostFramesPassed(block, block);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         worst = std::max(worst, seconds);
         state.SetIterationTime(seconds);

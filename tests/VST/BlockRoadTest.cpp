@@ -29,7 +29,15 @@ enum ProbeOutput
 struct Render
 {
     testhost::RenderResult result;
+    int32_t latency = 0;   // what the plug-in reported to the host (frames)
     const std::vector<float>& out(int k) const { return result.outputs[size_t(k)]; }
+    // Host frames moved by the reported latency: where events sound.
+    std::vector<int64_t> late(std::vector<int64_t> frames) const
+    {
+        for (int64_t& f : frames)
+            f += latency;
+        return frames;
+    }
     std::vector<int64_t> marks(int k) const
     {
         std::vector<int64_t> frames;
@@ -51,6 +59,7 @@ Render render(const std::string& midi, std::vector<int32_t> blocks, int64_t fram
     Render r;
     EXPECT_TRUE(host.load(kProbe)) << host.error();
     EXPECT_TRUE(host.start());
+    r.latency = host.effect() ? host.effect()->initialDelay : 0;
     testhost::RenderPlan plan;
     plan.frames = frames;
     plan.blockSizes = std::move(blocks);
@@ -69,28 +78,29 @@ TEST(VstRoad, NotesReachTheirKeysAtTheFrameTheHostGave)
     const std::string midi = "100:90 3c 7f; 777:99 24 40; 5000:90 3d 7f; 5030:80 3d 00; 9999:90 3c 00";
     for (int32_t block : {64, 1024, 512, 16}) {
         const Render r = render(midi, {block}, 12000);
-        EXPECT_EQ(r.marks(kNoteOn), (std::vector<int64_t>{100, 777, 5000})) << "blocks of " << block;
-        EXPECT_FLOAT_EQ(r.out(kNoteOn)[777], 64.0f / 127.0f);   // any channel plays
-        EXPECT_EQ(r.marks(kRelease), (std::vector<int64_t>{5030, 9999})) << "blocks of " << block;
+        EXPECT_EQ(r.latency, 15);   // the most the 16-frame carry holds
+        EXPECT_EQ(r.marks(kNoteOn), r.late({100, 777, 5000})) << "blocks of " << block;
+        EXPECT_FLOAT_EQ(r.out(kNoteOn)[size_t(777 + r.latency)], 64.0f / 127.0f);   // any channel plays
+        EXPECT_EQ(r.marks(kRelease), r.late({5030, 9999})) << "blocks of " << block;
     }
 }
 
 TEST(VstRoad, HostBlocksThatAreNoMultipleOfSixteenDoNotMoveEvents)
 {
     // 100-frame blocks: the engine renders ahead by the carry (12, 8, 4, 0,
-    // 12, ...); events are placed from the host's position. Only an event in
-    // frames the engine has already rendered (1501, carry 4 at 1500) sounds at
-    // the first frame not rendered yet.
+    // 12, ...). Every event is placed the latency after its host frame, also
+    // one that falls into frames the carry has rendered already (1501, carry
+    // 4 at 1500): nothing moves.
     const Render r = render("130:90 3c 7f; 450:90 3c 7f; 1234:90 3c 7f; 1501:90 3c 7f; 1550:b0 78 00", {100}, 3000);
-    EXPECT_EQ(r.marks(kNoteOn), (std::vector<int64_t>{130, 450, 1234, 1504}));
-    EXPECT_EQ(r.marks(kSoundOff), (std::vector<int64_t>{1550}));
+    EXPECT_EQ(r.marks(kNoteOn), r.late({130, 450, 1234, 1501}));
+    EXPECT_EQ(r.marks(kSoundOff), r.late({1550}));
 }
 
 TEST(VstRoad, AllSoundOffAndAllNotesOffControllers)
 {
     const Render r = render("10:90 3c 7f; 20:90 3e 7f; 30:80 3e 00; 300:b0 7b 00; 700:b0 78 00", {64}, 2048);
-    EXPECT_EQ(r.marks(kRelease), (std::vector<int64_t>{30, 300}));   // only the note still held
-    EXPECT_EQ(r.marks(kSoundOff), (std::vector<int64_t>{700}));
+    EXPECT_EQ(r.marks(kRelease), r.late({30, 300}));   // only the note still held
+    EXPECT_EQ(r.marks(kSoundOff), r.late({700}));
 }
 
 TEST(VstRoad, EveryHostBlockSizeGivesTheSameSamples)
@@ -106,16 +116,16 @@ TEST(VstRoad, EveryHostBlockSizeGivesTheSameSamples)
                     << "output " << k << " frame " << i << " first block " << blocks[0];
     }
     EXPECT_FALSE(reference.marks(kToneLeft).empty());
-    EXPECT_EQ(reference.marks(kNoteOn), (std::vector<int64_t>{400, 1213}));
+    EXPECT_EQ(reference.marks(kNoteOn), reference.late({400, 1213}));
 }
 
 TEST(VstRoad, TheMetronomeClicksOnEveryBeatWithTheBarKeyOnTheOne)
 {
     const Render r = render("", {64}, 4 * 22050 + 100, 44100.0, "0:tempo=120,sig=3/4,play");
-    EXPECT_EQ(r.marks(kClick), (std::vector<int64_t>{0, 22050, 44100, 66150, 88200}));
-    EXPECT_FLOAT_EQ(r.out(kClick)[0], 127.0f / 127.0f);
-    EXPECT_FLOAT_EQ(r.out(kClick)[22050], 126.0f / 127.0f);
-    EXPECT_FLOAT_EQ(r.out(kClick)[66150], 1.0f);   // 3/4: the next bar
+    EXPECT_EQ(r.marks(kClick), r.late({0, 22050, 44100, 66150, 88200}));
+    EXPECT_FLOAT_EQ(r.out(kClick)[size_t(r.latency)], 127.0f / 127.0f);
+    EXPECT_FLOAT_EQ(r.out(kClick)[size_t(22050 + r.latency)], 126.0f / 127.0f);
+    EXPECT_FLOAT_EQ(r.out(kClick)[size_t(66150 + r.latency)], 1.0f);   // 3/4: the next bar
     const Render stopped = render("", {64}, 30000, 44100.0, "0:tempo=120,sig=4/4");
     EXPECT_TRUE(stopped.marks(kClick).empty());
 }
@@ -144,7 +154,8 @@ TEST(VstRoad, AnotherHostRateRunsTheOutputResamplers)
     for (size_t i = 0; i < r.out(kNoteOn).size(); ++i)
         if (std::fabs(r.out(kNoteOn)[i]) > std::fabs(r.out(kNoteOn)[peak]))
             peak = i;
-    EXPECT_NEAR(double(peak), 2400.0, 1.0);
+    EXPECT_EQ(r.latency, 26);   // 24 library frames at 48/44.1
+    EXPECT_NEAR(double(peak), 2400.0 + r.latency, 1.0);
     EXPECT_GT(r.out(kNoteOn)[peak], 0.5f);
 }
 

@@ -61,9 +61,13 @@ std::string setupText()
 
 std::string micConfText()
 {
+    // Hydrogen's recordings are each normalised to full scale: with every
+    // fader at -6 dB (0.5) the grooves of mma's library peak below -1 dBFS
+    // (the loudest, 8beat1, at about -1.6 dBFS).
     std::string text = "samplerate 44100\n";
     for (const Microphone& mic : microphones())
-        text += "mic {\nname " + inQuotes(mic.name) + "\npan " + std::to_string(mic.pan).substr(0, 4) + "\n}\n";
+        text += "mic {\nname " + inQuotes(mic.name) + "\npan " + std::to_string(mic.pan).substr(0, 4) +
+                "\nvolume " + std::string(kMicVolume) + "\n}\n";
     return text;
 }
 

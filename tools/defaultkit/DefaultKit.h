@@ -11,6 +11,9 @@ namespace defaultkit {
 
 // The library folder's name (and the library's identifier).
 inline constexpr const char* kLibraryId = "MVX2_GMRockKit";
+// Every microphone fader of the default mix (linear gain, -6 dB): headroom
+// for the recordings, which are each normalised to full scale.
+inline constexpr const char* kMicVolume = "0.5";
 // Where Debian installs the recorded kit.
 inline constexpr const char* kHydrogenKitFolder = "/usr/share/hydrogen/data/drumkits/GMRockKit";
 

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "FileSystem.h"
 #include "LibraryManifest.h"
 #include "LibrarySignature.h"
@@ -27,38 +25,14 @@ int usage()
     return 2;
 }
 
-bool readText(const std::string& path, std::string& out)
-{
-    RawConfigFile file;
-    if (!file.attachFile(path) || !file.hasText())
-        return false;
-    out.assign(file.text());
-    return true;
-}
-
-bool writeText(const std::string& path, const std::string& text, mode_t mode)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wx");
-    if (file == nullptr)
-        return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && ok && ::chmod(path.c_str(), mode) == 0;
-}
-
 int keygen(const std::string& privatePath, const std::string& publicPath)
 {
-    std::string privatePem;
-    std::string publicPem;
-    if (!librarysig::generateKeyPair(privatePem, publicPem))
-    {
-        std::fprintf(stderr, "key generation failed\n");
-        return 1;
-    }
     // The private key is written only where nothing exists yet, readable by
     // its owner alone.
-    if (!writeText(privatePath, privatePem, 0600) || !writeText(publicPath, publicPem, 0644))
+    std::string why;
+    if (!librarysig::writeKeyFiles(privatePath, publicPath, &why))
     {
-        std::fprintf(stderr, "cannot write the key files (do they exist already?)\n");
+        std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     }
     return 0;
@@ -67,7 +41,7 @@ int keygen(const std::string& privatePath, const std::string& publicPath)
 int sign(const std::string& keyPath, const std::string& folder)
 {
     std::string key;
-    if (!readText(keyPath, key))
+    if (!RawConfigFile::readText(keyPath, key))
     {
         std::fprintf(stderr, "cannot read %s\n", keyPath.c_str());
         return 1;
@@ -86,8 +60,9 @@ int verify(const std::string& keyPath, const std::string& folder)
     std::string key;
     std::string manifest;
     std::string signature;
-    if (!readText(keyPath, key) || !readText(appendPathComponent(folder, kManifestFileName), manifest)
-        || !readText(appendPathComponent(folder, kManifestSignatureFileName), signature))
+    if (!RawConfigFile::readText(keyPath, key)
+        || !RawConfigFile::readText(appendPathComponent(folder, kManifestFileName), manifest)
+        || !RawConfigFile::readText(appendPathComponent(folder, kManifestSignatureFileName), signature))
     {
         std::fprintf(stderr, "cannot read the key, the manifest or its signature\n");
         return 1;

@@ -1,5 +1,8 @@
 #include "LockCounter.h"
 
+#include <atomic>
+
+#include <dlfcn.h>
 #include <pthread.h>
 
 namespace {
@@ -20,9 +23,22 @@ constinit thread_local ThreadLocks threadLocks __attribute__((tls_model("initial
 extern "C" int __interceptor_pthread_mutex_lock(pthread_mutex_t* mutex);
 #define TESTHOST_REAL_MUTEX_LOCK __interceptor_pthread_mutex_lock
 #else
-// glibc's lock under its internal name.
-extern "C" int __pthread_mutex_lock(pthread_mutex_t* mutex);
-#define TESTHOST_REAL_MUTEX_LOCK __pthread_mutex_lock
+// glibc's own lock, found past this one. (Its internal name is only a
+// compatibility symbol in current glibc: a program cannot link against it.)
+namespace {
+using MutexLock = int (*)(pthread_mutex_t*);
+int realMutexLock(pthread_mutex_t* mutex)
+{
+    static std::atomic<MutexLock> real{nullptr};
+    MutexLock lock = real.load(std::memory_order_acquire);
+    if (lock == nullptr) {
+        lock = reinterpret_cast<MutexLock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+        real.store(lock, std::memory_order_release);
+    }
+    return lock(mutex);
+}
+}  // namespace
+#define TESTHOST_REAL_MUTEX_LOCK realMutexLock
 #endif
 
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept

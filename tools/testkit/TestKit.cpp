@@ -67,6 +67,16 @@ uint32_t micDelay(const KitSpec& spec, int pad, int mic)
     return spec.mics[size_t(mic)].name == spec.pads[size_t(pad)] ? 0 : spec.mics[size_t(mic)].bleedDelay;
 }
 
+bool micHoldsPad(const KitSpec& spec, int pad, int mic)
+{
+    if (!spec.ownFoldersOnly)
+        return true;
+    const std::string& name = spec.mics[size_t(mic)].name;
+    if (name == spec.pads[size_t(pad)])
+        return true;
+    return std::find(spec.pads.begin(), spec.pads.end(), name) == spec.pads.end();
+}
+
 std::vector<float> renderCell(const KitSpec& spec, int pad, int layer, int take, int mic)
 {
     std::vector<float> out(spec.frames, 0.0f);
@@ -125,6 +135,8 @@ bool makeTestKit(const std::string& folder, const KitSpec& spec, Kit* kit)
                 const char letter = char('A' + l);
                 SoundStatsHit* hit = stats.add(spec.pads[size_t(p)], t + 1, letter);
                 for (int m = 0; m < micCount; ++m) {
+                    if (!micHoldsPad(spec, p, m))
+                        continue;
                     const auto samples = renderCell(spec, p, l, t, m);
                     FarrayRef sample(Farray::create(spec.frames));
                     std::copy(samples.begin(), samples.end(), sample->data());

@@ -34,6 +34,11 @@ struct KitSpec
     bool soundArchive = false;         // also "Sounds/kit.bwbw" with every sample
     bool container = false;            // also the whole kit packed into "<folder>.bwfs"
     std::string productFolder = "Sounds";
+    // As a recorded library keeps them: a pad's samples lie only under its
+    // own (close) microphone and under the microphones that are no pad's
+    // own (overheads, room: its bleed), not under other drums' close
+    // microphones. False: every microphone folder holds every pad.
+    bool ownFoldersOnly = false;
 };
 
 struct Kit
@@ -42,6 +47,9 @@ struct Kit
     std::string container;   // empty without one
     KitSpec spec;
 };
+
+// Whether a microphone folder holds the pad's samples (see ownFoldersOnly).
+bool micHoldsPad(const KitSpec& spec, int pad, int mic);
 
 // Writes the kit below folder (created): <product>/<mic>/<pad><letter><take>.wav,
 // <product>/soundstats, and a "micconf" text with one "mic" block per

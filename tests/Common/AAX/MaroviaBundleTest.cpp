@@ -138,7 +138,8 @@ TEST(AaxMaroviaBundle, ThePageTableNamesExactlyTheInstancesParameters)
             EXPECT_EQ(parameters.GetParameter(p)->Name(), "Ctrl " + std::to_string(p));
         }
     }
-    EXPECT_EQ(instance->controller().latency(), 0);
+    // The instrument's event latency (its 16-frame groups), passed on to the host.
+    EXPECT_EQ(instance->controller().latency(), 15);
 
     if (!testsupport::haveProgram("xmllint"))
         GTEST_SKIP() << "xmllint is not installed";
@@ -188,8 +189,11 @@ TEST(AaxMaroviaBundle, InstancesPlayTheirNotesAtTheirFramesWithoutAllocating)
     const float secondPeak = peakOf(second, 0, second.size());
     ASSERT_GT(firstPeak, 0.0f);
     ASSERT_GT(secondPeak, 0.0f);
-    EXPECT_NEAR(crossing(first, 0.25 * firstPeak), 2000.0 + kickCrossing, 1.0);
-    EXPECT_NEAR(crossing(second, 0.25 * secondPeak), 20000.0 + snareCrossing, 1.0);
+    // Each note sounds the latency the instances reported after its frame.
+    const double latency = a->controller().latency();
+    EXPECT_EQ(b->controller().latency(), latency);
+    EXPECT_NEAR(crossing(first, 0.25 * firstPeak), 2000.0 + latency + kickCrossing, 1.0);
+    EXPECT_NEAR(crossing(second, 0.25 * secondPeak), 20000.0 + latency + snareCrossing, 1.0);
     EXPECT_EQ(peakOf(first, 2000 + spec.frames + 64, first.size()), 0.0f) << "the kick rang into the snare";
     EXPECT_EQ(peakOf(second, 0, 20000), 0.0f) << "the second instance played the first one's note";
     // Every host channel beyond the main pair is written (silent here).

@@ -155,6 +155,34 @@ TEST(Sequencer, RenderModeRestartsAtTheStartPosition)
     EXPECT_TRUE(f.track.changes.empty());   // the host is ignored
 }
 
+TEST(Sequencer, TheOwnClockKeepsItsPlaceWhenBlockSizesVary)
+{
+    // Rendering a song: a note on every beat at 120 bpm and 44.1 kHz (22050
+    // frames a beat), played in blocks of changing sizes; each note falls
+    // on its frame of the song.
+    SequencerFixture f;
+    f.plug.sampleRate = 44100.0f;
+    f.addBlock({on(0.0, 36), off(0.25, 36), on(1.0, 38), off(1.25, 38), on(2.0, 42), off(2.25, 42)}, 4.0);
+    f.track.setPlaying(true);
+    f.sequencer.renderMode = 1;
+    f.sequencer.startPosition = 0.0;
+    f.sequencer.restart = 1;
+    const int32_t sizes[] = {15, 2048, 7, 1000, 333};
+    std::vector<int64_t> starts;   // the song frame of each block
+    int64_t frame = 0;
+    for (int i = 0; frame < 3 * 22050; ++i) {
+        starts.push_back(frame);
+        const int32_t n = sizes[size_t(i) % std::size(sizes)];
+        f.run(n);
+        frame += n;
+    }
+    std::vector<int64_t> noteOns;
+    for (const auto& e : f.plug.played)
+        if (e.status == 0x90 && e.data2 > 0)
+            noteOns.push_back(starts[size_t(e.block - 1)] + e.frame);
+    EXPECT_EQ(noteOns, (std::vector<int64_t>{0, 22050, 44100}));
+}
+
 TEST(Sequencer, ValuesAHostShouldNeverSendAreNotTaken)
 {
     struct Case

@@ -2,13 +2,18 @@
 // core, its chunk and macros, and the core's command entry.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <map>
+#include <thread>
+#include <vector>
 
 #include "../foundation/LogCapture.h"
 #include "ConfigFile.h"
 #include "EffectBag.h"
 #include "EffectCore.h"
 #include "EffectHost.h"
+#include "MixerRig.h"
 #include "MV2DSPProvider.h"
 #include "ReaderContext.h"
 #include "StandInEffectCore.h"
@@ -168,6 +173,39 @@ TEST(EffectSlot, ResetReappliesKnownValuesThenLinesSetTheirs)
     EXPECT_EQ(slot.effect->parameterValueNow(0), 0.3f);
     EXPECT_EQ(slot.effect->parameterValueNow(1), 0.75f);
     EXPECT_EQ(slot.linked, 0);
+}
+
+TEST(EffectSlot, ANewEffectIsHandedOverBetweenBlocksWhileTheMixerRuns)
+{
+    // An audio thread mixes block after block while the slot's effect is
+    // replaced and emptied again and again; under AddressSanitizer an effect
+    // deleted while the audio thread processes it is a reported fault. The
+    // replaced effects go once the audio thread has moved past them.
+    mixertest::MixerRig rig(2, 64);
+    EffectBag& slot = rig.mic(0).effectSlots[1];
+    slot.host = &rig.mics.effectHost;
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> blocks{0};
+    std::thread audio([&] {
+        const std::map<int, std::vector<float>> inputs{{0, std::vector<float>(64, 0.5f)}};
+        while (!stop.load(std::memory_order_acquire)) {
+            rig.runBlock(inputs);
+            blocks.fetch_add(1, std::memory_order_release);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        slot.setEffect(i % 3 == 2 ? 0 : kEffectChainType);
+        if (i % 10 == 0)
+            rig.mixer.collectReplacedEffects();
+    }
+    const uint64_t seen = blocks.load(std::memory_order_acquire);
+    while (blocks.load(std::memory_order_acquire) < seen + 2)
+        std::this_thread::yield();
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    rig.mixer.collectReplacedEffects();
+    EXPECT_EQ(slot.effect.leaving(), 0u);
+    EXPECT_EQ(slot.getEffect(), nullptr);   // the last call emptied the slot
 }
 
 }  // namespace

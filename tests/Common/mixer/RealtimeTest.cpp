@@ -2,6 +2,9 @@
 // block is mixed.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
+
 #include "AllocationCounter.h"
 #include "MixerRig.h"
 
@@ -9,12 +12,17 @@ namespace {
 
 using namespace mixertest;
 
+// Allocates through a pointer the optimiser cannot see through: a plain
+// new/delete pair may be removed as unused at -O2.
+void* (*volatile opaqueAllocate)(std::size_t) = ::operator new;
+void (*volatile opaqueFree)(void*) = ::operator delete;
+
 TEST(Realtime, CounterSeesAllocations)
 {
     ASSERT_TRUE(testhost::AllocationCounter::available());
     testhost::AllocationScope counter;
-    auto* p = new int(3);
-    delete p;
+    void* p = opaqueAllocate(sizeof(int));
+    opaqueFree(p);
     EXPECT_EQ(counter.stop().allocations, 1);
 }
 

@@ -3,6 +3,7 @@
 // entry, the transport query, folders and idle.
 #include "FakeHost.h"
 #include "LogCapture.h"
+#include "Log.h"
 
 #include "Gorvik.h"
 #include "ModuleInfo.h"
@@ -14,6 +15,7 @@
 #include "RawConfigFile.h"
 
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +36,7 @@ public:
     void render(float**, float** outputs, int32_t frames) override
     {
         renders.fetch_add(1);
+        renderFlushMode = flushMode();
         if (outputs)
             for (int c = 0; c < 4; ++c)
                 for (int i = 0; i < frames; ++i)
@@ -59,8 +62,13 @@ public:
         return keepIdling.load();
     }
 
+    void midiEvent(int32_t, int32_t, int32_t, int32_t) override { eventFlushMode = flushMode(); }
+    // FTZ and DAZ of this thread's MXCSR.
+    static unsigned flushMode() { return _mm_getcsr() & 0x8040u; }
+
     using Gorvik::queueMidiOut;
     int32_t countdown() const { return transportSettleCount(); }
+    unsigned renderFlushMode = 0, eventFlushMode = 0;
 
     std::atomic<int> renders{0};
     std::atomic<int> holdMs{0};
@@ -104,6 +112,59 @@ TEST(GorvikProcessing, ABlockWhileNotActiveClearsEveryOutputAndCountsButRendersN
     EXPECT_EQ(base.blocksCounted(), 2u);
     EXPECT_EQ(base.renders.load(), 1);
     EXPECT_EQ(block.buffers[3][10], 0.5f);
+}
+
+TEST(GorvikProcessing, BothAudioEntriesFlushDenormalsAndGiveTheHostItsModeBack)
+{
+    FakeHost host;
+    TestBase base;
+    base.setActive(1);
+    const unsigned hostMode = _mm_getcsr();
+    _mm_setcsr(hostMode & ~0x8040u);   // a host that leaves denormals on
+    Block block;
+    block.run(base);
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof(VstMidiEvent);
+    note.midiData[0] = char(0x90);
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    VstEventsArray<1> list;
+    list.numEvents = 1;
+    list.events[0] = reinterpret_cast<VstEvent*>(&note);
+    base.processEvents(list.list());
+    const unsigned after = TestBase::flushMode();
+    _mm_setcsr(hostMode);
+    EXPECT_EQ(base.renderFlushMode, 0x8040u);
+    EXPECT_EQ(base.eventFlushMode, 0x8040u);
+    EXPECT_EQ(after, 0u);
+}
+
+TEST(GorvikLogging, EachInstanceHoldsTheDebugLogOpenUnlessTheSettingSaysZero)
+{
+    FakeHost host;
+    testsupport::TempDir logs;
+    const std::string previous = logFolder();
+    setLogFolder(logs.path());
+    ASSERT_FALSE(debugLogOpen());
+    {
+        TestBase one;
+        EXPECT_TRUE(debugLogOpen());
+        {
+            TestBase two;
+            logDebug("two instances\n");
+        }
+        EXPECT_TRUE(debugLogOpen());   // counted: the first still holds it
+    }
+    EXPECT_FALSE(debugLogOpen());
+    EXPECT_NE(testsupport::readFile(logs.file("logfile.doc")).find("two instances\n"), std::string::npos);
+    ASSERT_TRUE(registryWrite(1, "Logging", "0"));
+    {
+        TestBase quiet;
+        EXPECT_FALSE(debugLogOpen());
+    }
+    registryWrite(1, "Logging", nullptr);
+    setLogFolder(previous);
 }
 
 TEST(GorvikProcessing, SuspensionsNestAndTheOutermostResumeRestoresTheState)
@@ -514,22 +575,6 @@ TEST(GorvikIdle, ALegacyHostThatSuppliesIdleIsAskedOnceAndThenCallsIdle)
     }
     EXPECT_FALSE(Gorvik::idleTimerRunning());
     gLegacyHostFlag = 0;
-}
-
-TEST(AudioThreadLog, LinesWaitForTheFlushAndOverflowIsCounted)
-{
-    LogCapture log;
-    AudioThreadLog audioLog;
-    audioLog.post("Max Voice count %d\n", 12);
-    EXPECT_EQ(audioLog.pending(), 1);
-    EXPECT_EQ(log.debugText().find("Max Voice count"), std::string::npos);
-    EXPECT_EQ(audioLog.flush(), 1);
-    EXPECT_EQ(LogCapture::count(log.debugText(), "Max Voice count 12\n"), 1);
-    for (int i = 0; i < AudioThreadLog::kSlots + 5; ++i)
-        audioLog.post("line %d\n", i);
-    EXPECT_EQ(audioLog.dropped(), 5u);
-    EXPECT_EQ(audioLog.flush(), AudioThreadLog::kSlots);
-    EXPECT_NE(log.debugText().find("Audio thread log: 5 lines dropped\n"), std::string::npos);
 }
 
 TEST(ModuleInfo, TheModuleIsTheFileThatHoldsTheInstrumentsCode)

@@ -144,7 +144,8 @@ TEST(InstrumentParameters, ALearnedControllerDrivesItsParameterAtTheEventsFrame)
     instrument.events({{0xB0, 7, 127, 100}});
     instrument.block();
     EXPECT_FLOAT_EQ(instrument.volumeParam->normalizedAt(3), 1.0f);
-    EXPECT_EQ(instrument.setFrames, std::vector<int32_t>{100});   // timed to the sample
+    // Timed to the sample, behind the event latency like every event.
+    EXPECT_EQ(instrument.setFrames, std::vector<int32_t>{100 + instrument.eventLatency()});
 }
 
 TEST(InstrumentParameters, HostParametersReadWriteAndHearOfChangesMadeElsewhere)

@@ -260,11 +260,12 @@ TEST(SongExportTail, AStopRequestKeepsWhatWasRenderedWithoutCut)
     FakeHost host;
     LayerInstrument instrument;
     instrument.decaySeconds = 0.0;
-    instrument.stopAfterBlocks = 5;
+    instrument.stopAfterBlocks = 6;   // the event latency's frames (dropped), then five blocks
     instrument.start(44100.0f);
     instrument.setSong(4);
     ASSERT_TRUE(instrument.exportAndWait());
-    EXPECT_EQ(instrument.exportBlocks, 5);
+    ASSERT_GT(instrument.hostLatency(), 0);
+    EXPECT_EQ(instrument.exportBlocks, 6);
     EXPECT_EQ(instrument.exportLeft()->frames(), 529200u);
     EXPECT_NEAR(instrument.exportProgress(), 4.0 * 2048.0 / 88200.0, 1e-6);
     // Frames after the fifth block were never rendered.
@@ -363,7 +364,9 @@ TEST(TimedParameterChanges, ADelayInHostFramesBecomesLibraryFramesAfterTheSample
         instrument.setSampleRate(c.hostRate);
         instrument.learn(5);
         instrument.block();
-        const double lead = instrument.eventLead;
+        const double ratio = c.hostRate / 44100.0;
+        const double lead = instrument.engineLead(ratio);
+        const int32_t latency = instrument.eventLatency();
         const uint32_t clock = instrument.sampleClock();
         ASSERT_TRUE(instrument.applySlot(5, 0.5f, c.delay));
         EXPECT_TRUE(instrument.setClocks.empty());
@@ -371,11 +374,11 @@ TEST(TimedParameterChanges, ADelayInHostFramesBecomesLibraryFramesAfterTheSample
             instrument.block();
         ASSERT_EQ(instrument.setClocks.size(), 1u) << c.hostRate;
         // The engine renders ahead of the host by its lead; the change lands
-        // where the host's frame falls.
-        const double frames = double(c.delay) / c.hostRate * 44100.0 - lead;
-        EXPECT_EQ(instrument.setClocks[0], clock + uint32_t(frames > 0.0 ? int32_t(frames) : 0)) << c.hostRate;
+        // where the host's frame falls, behind the event latency as notes do.
+        const double frames = double(c.delay) / ratio + latency - lead;
+        EXPECT_NEAR(double(instrument.setClocks[0] - clock), frames, 0.5) << c.hostRate;
         if (lead == 0.0) {
-            EXPECT_EQ(instrument.setClocks[0] - clock, c.expectedFrames) << c.hostRate;
+            EXPECT_EQ(instrument.setClocks[0] - clock, c.expectedFrames + uint32_t(latency)) << c.hostRate;
         }
     }
 }

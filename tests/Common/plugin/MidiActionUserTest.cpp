@@ -232,7 +232,8 @@ TEST_F(MidiLearn, ReplacedBindingsLiveUntilTheAudioThreadPassedTwoBlocks)
 
 // The editor replaces, reads and arms while the audio thread applies and
 // learns; run under the address sanitizer this fails on any binding freed
-// under the audio thread's feet.
+// under the audio thread's feet. Every round waits for the audio thread to
+// pass a block, so the two always overlap, however loaded the machine is.
 TEST_F(MidiLearn, EditorChangesRaceTheAudioThreadSafely)
 {
     std::atomic<uint32_t> blocks{0};
@@ -246,6 +247,12 @@ TEST_F(MidiLearn, EditorChangesRaceTheAudioThreadSafely)
             blocks.fetch_add(1, std::memory_order_release);
         }
     });
+    auto awaitBlock = [&] {
+        const uint32_t seen = blocks.load(std::memory_order_acquire);
+        while (blocks.load(std::memory_order_acquire) == seen)
+            std::this_thread::yield();
+    };
+    awaitBlock();
     for (int round = 0; round < 400; ++round) {
         learn.setSlot(round % 16, prepared(round % 2 ? 20 : 21, round % 5));
         if (round % 7 == 0)
@@ -256,10 +263,11 @@ TEST_F(MidiLearn, EditorChangesRaceTheAudioThreadSafely)
             paramtest::withContext("2 Volume 0 basic {\nix1 4\n}\n3 Pan 1 basic {\n}\n",
                                    [&](ReaderContext& ctx) { return learn.readBindingBlock(ctx); });
         learn.collectRetired();
+        awaitBlock();
     }
     stop.store(true, std::memory_order_release);
     audio.join();
-    EXPECT_GT(blocks.load(), 0u);
+    EXPECT_GE(blocks.load(), 401u);
 }
 
 }  // namespace

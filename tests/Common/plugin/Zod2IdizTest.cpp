@@ -2,7 +2,9 @@
 // and bank changes, e-drum choke, events from inside the block), the tempo
 // choice, the metronome, pad auditions and the host-parameter refusal.
 #include "FakeHost.h"
+#include "LogCapture.h"
 
+#include "KeyEventQueue.h"
 #include "Registry.h"
 #include "Zod2Idiz.h"
 
@@ -24,6 +26,14 @@ std::ostream& operator<<(std::ostream& out, const Hit& h)
     return out << "{" << h.key << ", " << h.value << ", " << h.frame << "}";
 }
 using Hits = std::vector<Hit>;
+
+// Every event plays the instrument's event latency after its host frame.
+Hits later(Hits hits, int32_t frames)
+{
+    for (Hit& h : hits)
+        h.frame += frames;
+    return hits;
+}
 
 class TestInstrument;
 
@@ -151,7 +161,7 @@ TEST(InstrumentMidi, TheInputChannelFilterDropsHostEventsOfOtherChannelsOnly)
     instrument.playerEvents = {{0x95, 62, 40}};   // the groove player, inside the block
     instrument.events({{0x95, 60, 100, 10}, {0x93, 61, 100, 20}});
     instrument.block(512);
-    EXPECT_EQ(instrument.hits, (Hits{{61, 100, 20}, {62, 100, 40}}));
+    EXPECT_EQ(instrument.hits, later({{61, 100, 20}, {62, 100, 40}}, instrument.eventLatency()));
     ASSERT_EQ(host.sent.size(), 1u);   // the player's note also goes out, channel bits removed
     EXPECT_EQ(host.sent[0].status, 0x90);
     EXPECT_EQ(host.sent[0].data1, 62);
@@ -242,11 +252,28 @@ TEST(InstrumentMidi, AnEDrumMapWithAftertouchChokeDeliversStrongPressureAndThenZ
     instrument.eDrumMapIndex = 1;
     instrument.events({{0xA0, 49, 100, 10}});
     instrument.block(512);
-    EXPECT_EQ(instrument.hits, (Hits{{305, 100, 10}, {305, 0, 10}}));
+    EXPECT_EQ(instrument.hits, later({{305, 100, 10}, {305, 0, 10}}, instrument.eventLatency()));
     instrument.hits.clear();
     instrument.events({{0xA0, 49, 64, 10}});   // not above half: once
     instrument.block(512);
-    EXPECT_EQ(instrument.hits, (Hits{{305, 64, 10}}));
+    EXPECT_EQ(instrument.hits, later({{305, 64, 10}}, instrument.eventLatency()));
+}
+
+TEST(InstrumentLosses, WhatTheAudioThreadDroppedIsReportedOnceAtIdle)
+{
+    LogCapture log;
+    FakeHost host;
+    TestInstrument instrument;
+    instrument.start();
+    instrument.probeKeys({60});
+    instrument.block(512);
+    // A storm of note-ons in one block: the sampler's queue keeps what fits.
+    const int capacity = KeyEventQueue::kChunkEntries * KeyEventQueue::kChunks;
+    for (int i = 0; i < capacity + 10; ++i)
+        instrument.Sampler::processMidiEvent(0x90, 60, 100, i % 512, 1.0f, false);
+    instrument.fxIdle();
+    instrument.fxIdle();
+    EXPECT_EQ(LogCapture::count(log.errorText(), "Audio thread: 10 key events dropped"), 1) << log.errorText();
 }
 
 TEST(InstrumentTempo, TheTempoIsChosenAfreshEveryBlock)
@@ -306,7 +333,7 @@ TEST(InstrumentMetronome, ClicksFallOnTheBeatWithTheBarKeyOnTheFirstBeat)
         host.time.timeSigNumerator = row.numerator;
         host.time.timeSigDenominator = row.denominator;
         instrument.block(4096);
-        EXPECT_EQ(instrument.clicks, row.expected) << "at " << row.ppq;
+        EXPECT_EQ(instrument.clicks, later(row.expected, instrument.eventLatency())) << "at " << row.ppq;
     }
 }
 

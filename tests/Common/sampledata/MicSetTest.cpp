@@ -94,6 +94,36 @@ TEST_P(MicSetKit, LoadsTheCellThatWasAskedForOnEveryMicrophone)
 
 INSTANTIATE_TEST_SUITE_P(Sources, MicSetKit, ::testing::Values(0, 1, 2));
 
+TEST(MicSet, ADrumIsFoundUnderItsOwnMicrophonesWhereverTheyStandInTheSet)
+{
+    // As recorded libraries keep them: the snare only under "Snare", "OH" and
+    // "Room", never under the first microphone ("Kick"); a second product
+    // holds a tom under "Room" alone.
+    testsupport::TempDir dir;
+    testkit::KitSpec spec;
+    spec.ownFoldersOnly = true;
+    testkit::Kit kit;
+    ASSERT_TRUE(testkit::makeTestKit(dir.file("kit"), spec, &kit));
+    testkit::KitSpec toms = spec;
+    toms.pads = {"Tom"};
+    toms.mics = {{"Room", 1.0f, 0}};
+    toms.productFolder = "Toms";
+    ASSERT_TRUE(testkit::makeTestKit(dir.file("kit"), toms));
+    MicSet set;
+    setUpFromKit(set, kit, kit.folder, true);
+    set.addProduct("Toms", "Toms", {});
+    EXPECT_EQ(set.productFor("Kick"), 1);
+    EXPECT_EQ(set.productFor("Snare"), 1);
+    EXPECT_EQ(set.productFor("Tom"), 2);
+    EXPECT_EQ(set.productFor("Ride"), 0);
+    EXPECT_TRUE(set.listTakes(1, "Snare", 0).empty());   // nothing under "Kick"
+    EXPECT_EQ(set.listTakes(1, "Snare", 1).size(), size_t(spec.layers * spec.takes));
+    for (int mic = 0; mic < 4; ++mic) {
+        FarrayRef s(set.loadSample("Snare", 'B', 2, mic, nullptr));
+        EXPECT_EQ(bool(s), mic != 0) << "mic " << mic;
+    }
+}
+
 TEST(MicSet, StorageSettingsAndStatisticsOfLoadedSamples)
 {
     testsupport::TempDir dir;

@@ -70,6 +70,7 @@ void KitRig::render(int frames)
         for (int i = 0; i < micCount(); ++i)
             mic(i)->endBlock(kBlock);
         sampler.runBlock(n, false, 1.0, n);
+        sampler.hostFramesPassed(n, n);
         for (int i = 0; i < micCount(); ++i) {
             direct[size_t(i)].insert(direct[size_t(i)].end(), mic(i)->data, mic(i)->data + n);
             bleed[size_t(i)].insert(bleed[size_t(i)].end(), mic(i)->bleed.data, mic(i)->bleed.data + n);

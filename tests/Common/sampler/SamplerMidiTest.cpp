@@ -72,6 +72,7 @@ public:
     void run(int32_t frames = 1024, double ratio = 1.0, bool noEvents = false, int32_t hostFrames = -1)
     {
         runBlock(frames, noEvents, ratio, hostFrames < 0 ? frames : hostFrames);
+        hostFramesPassed(hostFrames < 0 ? frames : hostFrames, frames);
     }
 
     std::vector<Hit> hits;
@@ -205,7 +206,9 @@ TEST(SamplerMidi, AllSoundOffTwiceKeepsOneEntryAtTheLaterTime)
     s.run();
     EXPECT_EQ(s.silences, std::vector<int32_t>({300}));
     EXPECT_FALSE(s.shutUpScheduled());
-    // In engine frames: with the host at twice the library rate, 300 host frames are 150.
+    // In engine frames: with the host at twice the library rate, 300 host
+    // frames are 150 (a rate change starts the engine from the host's position).
+    s.restartEventClock();
     s.send(0xB0, 120, 0, 300, 2.0f);
     s.run(512, 2.0, false, 1024);
     EXPECT_EQ(s.silences.back(), 150);
@@ -336,12 +339,32 @@ TEST(KeyEventQueue, KeepsTimeOrderStableAndCountsWhatDoesNotFit)
     queue.push(5, 2);
     queue.push(10, 3);
     queue.push(0xFFFFFFF0u, 4);   // just before 0 on the wrapping clock
+    queue.sortPending();
     std::vector<uint32_t> order;
     while (!queue.empty()) {
         order.push_back(queue.front().event);
         queue.pop();
     }
     EXPECT_EQ(order, (std::vector<uint32_t>{4, 2, 1, 3}));
+    // A storm of events with descending times, after some that wait in the
+    // ring already: each time keeps its events in the order they came.
+    queue.push(100000, 7);
+    queue.pop();   // the ring's start moves on
+    for (uint32_t i = 0; i < 16000; ++i)
+        queue.push(20000 - i / 2, i);
+    queue.sortPending();
+    uint32_t lastTime = 0, lastEvent = 0;
+    for (int i = 0; i < 16000; ++i) {
+        const KeyEventQueue::Entry e = queue.front();
+        if (i > 0) {
+            ASSERT_GE(e.time, lastTime) << i;
+            if (e.time == lastTime)
+                ASSERT_GT(e.event, lastEvent) << i;
+        }
+        lastTime = e.time, lastEvent = e.event;
+        queue.pop();
+    }
+    EXPECT_TRUE(queue.empty());
     for (int i = 0; i < queue.capacity(); ++i)
         ASSERT_TRUE(queue.push(uint32_t(i), 0));
     EXPECT_FALSE(queue.push(1, 0));

@@ -2,6 +2,7 @@
 // fades, moving the read position, release planning against the start
 // envelope, waveform snippets.
 #include <cmath>
+#include <optional>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -24,12 +25,16 @@ struct PartRig
         cell.frames = frames;
         cell.start = start;
         cell.end = end;
-        part = VoicePart(&cell);
+        part.emplace(&cell);
     }
-    ~PartRig() { cell.sample.store(nullptr); }
+    ~PartRig()
+    {
+        part.reset();
+        cell.sample.store(nullptr);
+    }
     FarrayRef sample;
     MatrixCell cell;
-    VoicePart part;
+    std::optional<VoicePart> part;
 };
 
 TEST(FadeCurve, StraightAndExponentialPieces)
@@ -55,36 +60,36 @@ TEST(FadeCurve, StraightAndExponentialPieces)
 TEST(VoicePart, RatesWithinTwoThousandthsOfOnePlayAtOne)
 {
     PartRig rig;
-    rig.part.pitch = 1.0015f;
-    EXPECT_EQ(rig.part.currentRate(), 1.0f);
-    rig.part.pitch = 1.0025f;
-    EXPECT_NEAR(rig.part.currentRate(), 1.0025f, 1e-7f);
+    rig.part->pitch = 1.0015f;
+    EXPECT_EQ(rig.part->currentRate(), 1.0f);
+    rig.part->pitch = 1.0025f;
+    EXPECT_NEAR(rig.part->currentRate(), 1.0025f, 1e-7f);
 }
 
 TEST(VoicePart, AdvancingMovesWrapsAndFinishes)
 {
     // A looping voice part one and a half loop lengths past its loop end moves back by two lengths.
     PartRig loop(1000, 100, 300);
-    loop.part.looping = 1;
-    loop.part.position = 300 + 300;   // loop length 200: 1.5 lengths past the end
-    loop.part.advance(0, -1.0f);
-    EXPECT_EQ(loop.part.position, 600);   // advance(0) at elapsed 0 does nothing
-    loop.part.advance(1, -1.0f);
-    EXPECT_EQ(loop.part.position, 601 - 400);
+    loop.part->looping = 1;
+    loop.part->position = 300 + 300;   // loop length 200: 1.5 lengths past the end
+    loop.part->advance(0, -1.0f);
+    EXPECT_EQ(loop.part->position, 600);   // advance(0) at elapsed 0 does nothing
+    loop.part->advance(1, -1.0f);
+    EXPECT_EQ(loop.part->position, 601 - 400);
     // A part that is not looping finishes at its cell's frame count.
     PartRig plain(1000);
-    plain.part.advance(999, 0.01f);
-    EXPECT_FALSE(plain.part.isFinished());
-    EXPECT_EQ(plain.part.fadeLevel, 0.0f);   // fades in again after a jump
-    EXPECT_EQ(plain.part.fadeTime, 0.01f);
-    plain.part.advance(1, -1.0f);
-    EXPECT_TRUE(plain.part.isFinished());
+    plain.part->advance(999, 0.01f);
+    EXPECT_FALSE(plain.part->isFinished());
+    EXPECT_EQ(plain.part->fadeLevel, 0.0f);   // fades in again after a jump
+    EXPECT_EQ(plain.part->fadeTime, 0.01f);
+    plain.part->advance(1, -1.0f);
+    EXPECT_TRUE(plain.part->isFinished());
     // Moving back further than the read position moves only the offset.
     PartRig back(1000);
-    back.part.position = 10;
-    back.part.advance(-20, -1.0f);
-    EXPECT_EQ(back.part.position, 10);
-    EXPECT_EQ(back.part.offsetFrames, -20);
+    back.part->position = 10;
+    back.part->advance(-20, -1.0f);
+    EXPECT_EQ(back.part->position, 10);
+    EXPECT_EQ(back.part->offsetFrames, -20);
 }
 
 TEST(VoicePart, ReleasePlanningFollowsTheEnvelopeAndTheRunningFade)
@@ -92,89 +97,89 @@ TEST(VoicePart, ReleasePlanningFollowsTheEnvelopeAndTheRunningFade)
     // Halfway through a release of 200 frames, a release with a + b = 50
     // continues from the present level and ends 50 frames from now.
     PartRig rig;
-    rig.part.elapsed = 300;
-    rig.part.releaseAt = 200;
-    rig.part.releaseLength = 200;
-    rig.part.planRelease(20, 30, 0);
-    EXPECT_EQ(rig.part.releaseAt, 250);
-    EXPECT_EQ(rig.part.releaseLength, 100);
-    EXPECT_NEAR(rig.part.gainAt(300), 0.5f, 1e-6f);
-    EXPECT_EQ(rig.part.gainAt(350), 0.0f);
+    rig.part->elapsed = 300;
+    rig.part->releaseAt = 200;
+    rig.part->releaseLength = 200;
+    rig.part->planRelease(20, 30, 0);
+    EXPECT_EQ(rig.part->releaseAt, 250);
+    EXPECT_EQ(rig.part->releaseLength, 100);
+    EXPECT_NEAR(rig.part->gainAt(300), 0.5f, 1e-6f);
+    EXPECT_EQ(rig.part->gainAt(350), 0.0f);
 
     // A new release that would end after the one planned changes only decayTime.
-    rig.part.planRelease(500, 100, 77);
-    EXPECT_EQ(rig.part.releaseAt, 250);
-    EXPECT_EQ(rig.part.decayTime, 77);
+    rig.part->planRelease(500, 100, 77);
+    EXPECT_EQ(rig.part->releaseAt, 250);
+    EXPECT_EQ(rig.part->decayTime, 77);
 
     // A release asked for in the decay stage of a part that has not started
     // begins at the end of the decay stage.
     PartRig decay;
-    decay.part.attackFrames = 10;
-    decay.part.decayFrames = 100;
-    decay.part.sustainLevel = 1.0f;
-    decay.part.planRelease(50, 20, 0);
-    EXPECT_EQ(decay.part.releaseAt, 100);
+    decay.part->attackFrames = 10;
+    decay.part->decayFrames = 100;
+    decay.part->sustainLevel = 1.0f;
+    decay.part->planRelease(50, 20, 0);
+    EXPECT_EQ(decay.part->releaseAt, 100);
 
     // A release within the hold stage drops the envelope and takes its level.
     PartRig hold;
-    hold.part.holdFrames = 100;
-    hold.part.envelopeStart = 0.25f;
-    hold.part.attackFrames = 200;
-    hold.part.decayFrames = 300;
-    hold.part.gain = 2.0f;
-    hold.part.planRelease(10, 50, 0);
-    EXPECT_EQ(hold.part.gain, 0.5f);
-    EXPECT_EQ(hold.part.holdFrames, 0);
-    EXPECT_EQ(hold.part.decayFrames, 0);
+    hold.part->holdFrames = 100;
+    hold.part->envelopeStart = 0.25f;
+    hold.part->attackFrames = 200;
+    hold.part->decayFrames = 300;
+    hold.part->gain = 2.0f;
+    hold.part->planRelease(10, 50, 0);
+    EXPECT_EQ(hold.part->gain, 0.5f);
+    EXPECT_EQ(hold.part->holdFrames, 0);
+    EXPECT_EQ(hold.part->decayFrames, 0);
 
     // The two divisions of the fitting are guarded: a fade of no length and
     // an attack of no length leave finite gains.
     PartRig zero;
-    zero.part.holdFrames = 20;
-    zero.part.attackFrames = 20;
-    zero.part.decayFrames = 40;
-    zero.part.envelopeStart = 0.5f;
-    zero.part.planRelease(10, 0, 0);
-    EXPECT_TRUE(std::isfinite(zero.part.gain));
-    EXPECT_GE(zero.part.releaseLength, 1);
+    zero.part->holdFrames = 20;
+    zero.part->attackFrames = 20;
+    zero.part->decayFrames = 40;
+    zero.part->envelopeStart = 0.5f;
+    zero.part->planRelease(10, 0, 0);
+    EXPECT_TRUE(std::isfinite(zero.part->gain));
+    EXPECT_GE(zero.part->releaseLength, 1);
     PartRig flat;
-    flat.part.holdFrames = 30;
-    flat.part.attackFrames = 30;
-    flat.part.decayFrames = 60;
-    flat.part.envelopeStart = 0.999f;
-    flat.part.planRelease(25, 10, 0);
-    EXPECT_TRUE(std::isfinite(flat.part.gain));
-    EXPECT_TRUE(std::isfinite(flat.part.sustainLevel));
+    flat.part->holdFrames = 30;
+    flat.part->attackFrames = 30;
+    flat.part->decayFrames = 60;
+    flat.part->envelopeStart = 0.999f;
+    flat.part->planRelease(25, 10, 0);
+    EXPECT_TRUE(std::isfinite(flat.part->gain));
+    EXPECT_TRUE(std::isfinite(flat.part->sustainLevel));
 }
 
 TEST(VoicePart, LoopFadesStartAtTheLoopStart)
 {
     // A negative start on a cell without a loop region switches looping off.
     PartRig open(1000, 0, 2000);
-    open.part.looping = 1;
-    open.part.planRelease(-1, 100, 0);
-    EXPECT_EQ(open.part.looping, 0);
+    open.part->looping = 1;
+    open.part->planRelease(-1, 100, 0);
+    EXPECT_EQ(open.part->looping, 0);
 
     PartRig rig(1000, 100, 900);
-    rig.part.looping = 1;
-    rig.part.loopFadePending = 1;
-    rig.part.loopFadeDecay = 400;
-    rig.part.loopFadeLength = 600;
-    rig.part.decayTime = 400;
+    rig.part->looping = 1;
+    rig.part->loopFadePending = 1;
+    rig.part->loopFadeDecay = 400;
+    rig.part->loopFadeLength = 600;
+    rig.part->decayTime = 400;
     int32_t length = 0, decay = 0;
-    ASSERT_TRUE(rig.part.loopFadePlan(0, &length, &decay));
+    ASSERT_TRUE(rig.part->loopFadePlan(0, &length, &decay));
     EXPECT_EQ(decay, 200);
     EXPECT_EQ(length, 600);
-    rig.part.releaseAt = 0;
-    rig.part.releaseLength = 50;
-    EXPECT_FALSE(rig.part.loopFadePlan(60, &length, &decay));
+    rig.part->releaseAt = 0;
+    rig.part->releaseLength = 50;
+    EXPECT_FALSE(rig.part->loopFadePlan(60, &length, &decay));
     // Past the loop start the release is frozen and the loop fade runs.
     PartRig frozen(1000, 100, 900);
-    frozen.part.looping = 1;
-    frozen.part.loopFadePending = 1;
-    frozen.part.releaseAt = 0;
-    frozen.part.releaseLength = 400;
-    EXPECT_NEAR(frozen.part.gainAt(150), fadeCurve(50, 300, 0) * fadeCurve(100, 400, 0), 1e-6f);
+    frozen.part->looping = 1;
+    frozen.part->loopFadePending = 1;
+    frozen.part->releaseAt = 0;
+    frozen.part->releaseLength = 400;
+    EXPECT_NEAR(frozen.part->gainAt(150), fadeCurve(50, 300, 0) * fadeCurve(100, 400, 0), 1e-6f);
 }
 
 TEST(VoicePart, RendersAtItsRateWithLinearInterpolation)
@@ -182,31 +187,31 @@ TEST(VoicePart, RendersAtItsRateWithLinearInterpolation)
     // The cell holds a ramp (frame i = i): the output is the read position.
     for (float pitch : {2.0f, 0.5f, 1.37f}) {
         PartRig rig(1000);
-        rig.part.pitch = pitch;
+        rig.part->pitch = pitch;
         std::vector<float> out(300, 0.0f);
-        rig.part.render(out.data(), out.data(), 300, 44100.0f, 1.0f);
+        rig.part->render(out.data(), out.data(), 300, 44100.0f, 1.0f);
         for (int k = 0; k < 300; ++k)
             ASSERT_NEAR(out[size_t(k)], float(k) * pitch, 1e-3f * float(k + 1)) << pitch << " " << k;
     }
     // A part at twice the speed ends after half its frames.
     PartRig fast(100);
-    fast.part.pitch = 2.0f;
+    fast.part->pitch = 2.0f;
     std::vector<float> out(100, 0.0f);
-    EXPECT_TRUE(fast.part.render(out.data(), out.data(), 100, 44100.0f, 1.0f));
+    EXPECT_TRUE(fast.part->render(out.data(), out.data(), 100, 44100.0f, 1.0f));
     EXPECT_EQ(out[60], 0.0f);
 }
 
 TEST(VoicePart, SnippetsReadOnePeriodAroundThePosition)
 {
     PartRig rig(1000);
-    rig.part.position = 100;
+    rig.part->position = 100;
     float values[8];
-    ASSERT_TRUE(rig.part.waveformSnippet(values, 8, 16.0f));
+    ASSERT_TRUE(rig.part->waveformSnippet(values, 8, 16.0f));
     // A ramp of slope 1 over 16 frames in 8 values: steps of 2 around its mean.
     for (int i = 1; i < 8; ++i)
         EXPECT_NEAR(values[i] - values[i - 1], 2.0f, 1e-4f);
     EXPECT_NEAR(values[0] + values[7], 0.0f, 1e-4f);
-    EXPECT_FALSE(rig.part.waveformSnippet(values, 8, 4000.0f));
+    EXPECT_FALSE(rig.part->waveformSnippet(values, 8, 4000.0f));
     VoicePart none;
     EXPECT_FALSE(none.waveformSnippet(values, 8, 16.0f));
 }

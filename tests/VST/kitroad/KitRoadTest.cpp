@@ -1,8 +1,10 @@
 // Notes through the real instrument: a synthetic test kit installed as a
 // library, selected when the instrument starts, played by the test host.
-// Onsets fall on the scripted frames at the library's rate and at another
-// host rate, processReplacing allocates nothing while notes play, and the
-// README's main command renders a groove with the default kit.
+// Onsets fall on the scripted frames (behind the latency the instrument
+// reports) at the library's rate and at another host rate, every block size
+// gives the same audio, processReplacing allocates nothing while notes play,
+// and the README's main command renders a groove with the default kit.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,22 +19,27 @@ namespace {
 
 using testsupport::TempDir;
 
+// Laid out as a recorded library: each drum under its own microphone and,
+// as bleed, under the overheads; nothing of the snare under the first
+// microphone ("Kick").
 testkit::KitSpec roadKit()
 {
     testkit::KitSpec spec;
     spec.pads = {"Kick", "Snare"};
-    spec.mics = {{"Kick", 0.3f, 0}, {"Snare", 0.3f, 0}};
+    spec.mics = {{"Kick", 0.3f, 0}, {"Snare", 0.3f, 0}, {"OH", 0.4f, 30}};
     spec.layers = 2;
     spec.takes = 1;
     spec.frames = 4410;
+    spec.ownFoldersOnly = true;
     return spec;
 }
 
 // The test kit as an unsigned add-on library "MVX2_TestKit" of folder, and
-// the settings that point the instrument there and admit it.
-void installKit(const std::string& folder, const testkit::KitSpec& spec)
+// the settings that point the instrument there and admit it. Each pad plays
+// its own microphone, and with `bleed` every microphone that holds it.
+void installKit(const std::string& folder, const testkit::KitSpec& spec, bool bleed)
 {
-    ASSERT_TRUE(testkit::installAddOnLibrary(folder, spec, "MVX2_TestKit", "Test Kit"));
+    ASSERT_TRUE(testkit::installAddOnLibrary(folder, spec, "MVX2_TestKit", "Test Kit", bleed));
 }
 
 // The frame (with fraction) at which |x| first reaches level, from `from` on.
@@ -50,7 +57,7 @@ TEST(KitRoad, OnsetsFallOnTheScriptedFramesAndNothingAllocates)
 {
     TempDir folder;
     const testkit::KitSpec spec = roadKit();
-    installKit(folder.path(), spec);
+    installKit(folder.path(), spec, false);
     // Where a cell's onset crosses a quarter of its peak, in library frames.
     const std::vector<float> cell = testkit::renderCell(spec, 0, 1, 0, 0);
     float peak = 0.0f;
@@ -81,8 +88,12 @@ TEST(KitRoad, OnsetsFallOnTheScriptedFramesAndNothingAllocates)
         for (size_t i = 0; i < size_t(hits[1]); ++i)
             outPeak = std::max(outPeak, std::fabs(out[i]));
         ASSERT_GT(outPeak, 0.0f) << rate;
+        // Every note sounds the reported latency after its frame.
+        const int32_t latency = host.effect()->initialDelay;
+        EXPECT_GT(latency, 0) << rate;
+        EXPECT_LE(latency, 32) << rate;
         for (size_t h = 0; h < hits.size(); ++h) {
-            const double expected = double(hits[h]) + cellCrossing * rate / double(spec.rate);
+            const double expected = double(hits[h] + latency) + cellCrossing * rate / double(spec.rate);
             const double found = crossing(out, 0.25 * outPeak, size_t(hits[h]) - (h == 0 ? 0 : 200));
             EXPECT_NEAR(found, expected, 1.0) << "hit " << h << " at " << rate << " Hz";
         }
@@ -90,6 +101,59 @@ TEST(KitRoad, OnsetsFallOnTheScriptedFramesAndNothingAllocates)
         EXPECT_EQ(result.processAllocations(1).frees, 0) << rate;
         host.stop();
         host.unload();
+    }
+}
+
+TEST(KitRoad, EveryBlockSizeGivesTheSameAudio)
+{
+    // Kick and snare on frames that fall anywhere in 16-frame groups, with
+    // note-offs and a choke; rendered in blocks of 1, 7, 64, 256 and 4096
+    // frames (and an irregular mix), at the library's rate and at 48 kHz.
+    TempDir folder;
+    installKit(folder.path(), roadKit(), true);
+    std::vector<testhost::ScheduledEvent> midi;
+    for (int64_t frame : {3, 1000, 1001, 2017, 4099, 6666, 9000, 9013})
+        midi.push_back({frame, {0x90, uint8_t(frame % 2 ? 38 : 36), uint8_t(40 + frame % 80)}});
+    midi.push_back({5000, {0x80, 36, 0}});
+    midi.push_back({7003, {0xA0, 38, 127}});
+    std::sort(midi.begin(), midi.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    for (double rate : {44100.0, 48000.0}) {
+        std::vector<std::vector<float>> reference;
+        for (const std::vector<int32_t>& sizes : std::vector<std::vector<int32_t>>{
+                 {4096}, {1}, {7}, {64}, {256}, {1, 7, 100, 333, 16, 1023}}) {
+            testhost::HostOptions options;
+            options.sampleRate = rate;
+            options.blockSize = *std::max_element(sizes.begin(), sizes.end());   // as a host announces it
+            options.offline = true;
+            testhost::TestHost host(options);
+            ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
+            ASSERT_TRUE(host.start()) << host.error();
+            testhost::RenderPlan plan;
+            plan.frames = 12000;
+            plan.blockSizes = sizes;
+            plan.midi = midi;
+            testhost::RenderResult result;
+            ASSERT_TRUE(host.render(plan, result)) << host.error();
+            host.stop();
+            host.unload();
+            if (reference.empty()) {
+                reference = {result.outputs[0], result.outputs[1]};
+                float peak = 0.0f;
+                for (float v : reference[0])
+                    peak = std::max(peak, std::fabs(v));
+                ASSERT_GT(peak, 0.1f) << rate;
+                continue;
+            }
+            for (size_t c = 0; c < 2; ++c) {
+                double worst = 0.0;
+                size_t at = 0;
+                for (size_t i = 0; i < reference[c].size(); ++i)
+                    if (const double d = std::fabs(double(result.outputs[c][i]) - reference[c][i]); d > worst)
+                        worst = d, at = i;
+                EXPECT_LE(worst, 1e-6) << rate << " Hz, first block " << sizes[0] << ", channel " << c
+                                       << ", frame " << at;
+            }
+        }
     }
 }
 
@@ -132,6 +196,27 @@ TEST(KitRoad, TheMainCommandRendersAGrooveThatSoxReads)
     const size_t at = stat.output.find("Maximum amplitude:");
     ASSERT_NE(at, std::string::npos) << stat.output;
     EXPECT_GT(std::stod(stat.output.substr(at + 18)), 0.05) << stat.output;
+}
+
+TEST(KitRoad, TheDefaultKitLeavesHeadroomInTheLoudestOfMmasGrooves)
+{
+    // 8beat1 is the loudest groove of mma's library with the default mix.
+    const std::string groove = "/usr/share/mma/lib/pflib/8beat1.mid";
+    if (!std::filesystem::exists(groove) || !testsupport::haveProgram("sox"))
+        GTEST_SKIP() << "mma or sox is not installed";
+    TempDir dir;
+    const std::string wav = dir.file("8beat1.wav");
+    const std::string env = "HOME=" + testsupport::shellQuote(dir.file("home")) +
+                            " XDG_DATA_HOME=" + testsupport::shellQuote(dir.file("home/data")) + " ";
+    const auto run = testsupport::runCommand(env + testsupport::shellQuote(MAROVIA_PLAY) + " " +
+                                             testsupport::shellQuote(groove) + " " + testsupport::shellQuote(wav));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto stat = testsupport::runCommand("sox " + testsupport::shellQuote(wav) + " -n stat 2>&1");
+    const size_t at = stat.output.find("Maximum amplitude:");
+    ASSERT_NE(at, std::string::npos) << stat.output;
+    const double peak = std::stod(stat.output.substr(at + 18));
+    EXPECT_LT(20.0 * std::log10(peak), -1.0) << stat.output;
+    EXPECT_GT(20.0 * std::log10(peak), -12.0) << stat.output;   // and still a full mix
 }
 
 }  // namespace

@@ -254,17 +254,21 @@ TEST(SoloHostRun, TheInstrumentPlaysOnJackWithMidiAndTheMetronome)
         EXPECT_EQ(std::find(hard.begin(), hard.end(), at) != hard.end(), beat % 4 == 0) << "beat " << beat;
         ++beat;
     }
-    // Each note sounds one block after it was sent, wherever in its cycle it was
-    // sent; the MIDI clock's whole milliseconds (at the cycle, at the block) and
-    // the threads' wake-ups move it by up to three milliseconds.
+    // Each note sounds one block plus the instrument's reported latency after it
+    // was sent, wherever in its cycle it was sent; the MIDI clock's whole
+    // milliseconds (at the cycle, at the block) and the threads' wake-ups move it
+    // by up to three milliseconds.
     ASSERT_EQ(notes.size(), sent.size());
+    // frames: the instrument renders groups of 16 frames and places every note
+    // 15 frames behind its frame when the kit's rate is the host's.
+    constexpr int64_t kInstrumentLatency = 15;
     constexpr int64_t kSlack = 3 * kRate / 1000;
     std::string latencies;
     for (size_t i = 0; i < sent.size(); ++i) {
         const int64_t latency = notes[i] - sent[i];
         latencies += " " + std::to_string(latency);
-        EXPECT_GE(latency, kBlock - kSlack) << "note " << i << " sent at " << sent[i];
-        EXPECT_LE(latency, kBlock + kSlack) << "note " << i << " sent at " << sent[i];
+        EXPECT_GE(latency, kBlock + kInstrumentLatency - kSlack) << "note " << i << " sent at " << sent[i];
+        EXPECT_LE(latency, kBlock + kInstrumentLatency + kSlack) << "note " << i << " sent at " << sent[i];
     }
     std::printf("note latencies (frames; sent at frames %% 256 =");
     for (int64_t at : sent)

@@ -72,10 +72,14 @@ std::vector<Onset> render(const std::string& songPath, const std::string& transp
     EXPECT_TRUE(host.render(plan, result)) << host.error();
     gAllocations = int64_t(result.processAllocations(1).allocations);
     unsetenv("MAROVIA_PROBE_SONG");
+    // Onsets on the host's time line: as a host does, the latency the
+    // instrument reports is taken off.
+    const int64_t latency = host.effect() ? host.effect()->initialDelay : 0;
+    EXPECT_GT(latency, 0);
     const std::vector<float>& marks = result.outputs[0];
     for (size_t i = 0; i < marks.size(); ++i) {
         if (marks[i] != 0.0f)
-            onsets.push_back({int64_t(i), int(std::lround(marks[i] * 127.0f))});
+            onsets.push_back({int64_t(i) - latency, int(std::lround(marks[i] * 127.0f))});
     }
     return onsets;
 }

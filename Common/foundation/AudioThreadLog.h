@@ -10,6 +10,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "SpscRing.h"
+
 class AudioThreadLog
 {
 public:
@@ -31,17 +33,18 @@ public:
     int flush();
 
     // Lines dropped because the ring was full, since construction.
-    uint32_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
+    uint32_t dropped() const { return lines_.dropped(); }
     // Lines waiting for the next flush.
-    int pending() const;
+    int pending() const { return int(lines_.size()); }
 
 private:
+    struct Line
+    {
+        std::array<char, kLineBytes> text;
+        uint8_t error;
+    };
     void postLine(bool error, const char* fmt, va_list args);
 
-    std::array<std::array<char, kLineBytes>, kSlots> lines_{};
-    std::array<uint8_t, kSlots> errors_{};
-    std::atomic<uint32_t> head_{0};            // next slot the producer writes
-    std::atomic<uint32_t> tail_{0};            // next slot the consumer reads
-    std::atomic<uint32_t> dropped_{0};
+    SpscRing<Line, uint32_t(kSlots)> lines_;
     uint32_t reportedDrops_ = 0;               // consumer only
 };

@@ -62,7 +62,8 @@ void G2Plug::setResamplersRate(float rate)
         resampler.reset();
     }
     carryCount = 0;
-    engineTotal_ = hostTotal_ = 0;
+    engineRestarted();
+    updateLatency();
     allocBlockBuffers(blockSize);
 }
 
@@ -93,7 +94,7 @@ void G2Plug::resetResamplers()
     for (BlockResampler& resampler : resamplers)
         resampler.reset();
     if (resamplers[0].ratio() != 1.0)
-        engineTotal_ = hostTotal_ = 0;
+        engineRestarted();
 }
 
 void G2Plug::resetTransportState()
@@ -101,7 +102,7 @@ void G2Plug::resetTransportState()
     Gorvik::resetTransportState();
     resetResamplers();
     carryCount = 0;
-    engineTotal_ = hostTotal_ = 0;
+    engineRestarted();
 }
 
 void G2Plug::beginEvents()
@@ -281,8 +282,6 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
     lastEngineFrames_ = m;
     if (m > 0)
         runEngineBlock(m, frontLockDepth.load(std::memory_order_seq_cst) > 0, resamplers[0].ratio(), n);
-    engineTotal_ += m;
-    hostTotal_ += n;
 
     if (isResampling && mixer.routingChanged) {
         mixer.routingChanged = 0;
@@ -326,4 +325,30 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
     }
     if (alignedBlocks && !isResampling)
         carryCount = newCarry;
+    pieceRendered(n, m);
+}
+
+int32_t G2Plug::engineLatency() const
+{
+    if (resampling())
+        return int32_t(BlockResampler::kGroupFrames + resamplers[0].lookAhead());
+    return alignedBlocks ? kAlignFrames - 1 : 0;
+}
+
+int32_t G2Plug::hostLatency() const
+{
+    return int32_t(std::lround(double(engineLatency()) * rateRatio()));
+}
+
+void G2Plug::updateLatency()
+{
+    const int32_t frames = hostLatency();
+    if (frames == cEffect.initialDelay)
+        return;
+    logDebug("Latency %d host frames\n", frames);
+    setInitialDelay(frames);
+    // A host that has the effect already is told; before it is opened the
+    // host reads the delay with the rest of the effect record.
+    if (opened)
+        ioChanged();
 }

@@ -54,6 +54,12 @@ public:
     // metronome and the sampler's block routine).
     virtual void renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames);
     virtual void runEngineBlock(int32_t frames, bool noEvents, double ratio, int32_t hostFrames);
+    // After every piece of a host block, with the engine frames made for it
+    // (0 when the carry covered the piece).
+    virtual void pieceRendered(int32_t hostFrames, int32_t engineFrames) { (void)hostFrames, (void)engineFrames; }
+    // The carry and the resamplers' input were dropped: the engine starts
+    // again from the host's position.
+    virtual void engineRestarted() {}
     virtual void abandonLoads() {}
     virtual void endAbandonLoads() {}
     // Stops the loader thread and waits for it; answers whether it was running.
@@ -70,10 +76,16 @@ public:
     double rateRatio() const { return resamplers[0].ratio(); }
     bool resampling() const { return resamplers[0].ratio() != 1.0; }
     int32_t carriedFrames() const { return carryCount; }
-    // Engine frames rendered ahead of the host's position: the carry of the
-    // aligned mode, or the input the resamplers hold. An event at host offset
-    // o of the next block belongs at engine offset o / ratio - lead.
-    double engineLead() const { return double(engineTotal_) - double(hostTotal_) / resamplers[0].ratio(); }
+    // The most engine frames the engine can render ahead of the host: the
+    // carry of the aligned mode (15), or a resampler's group and look-ahead
+    // (24). Events are placed this much later, so that every event falls on
+    // its own frame at any block size, and the host is told the delay.
+    int32_t engineLatency() const;
+    // The same delay in host frames (to the nearest frame), as reported to the host.
+    int32_t hostLatency() const;
+    // Reports the delay to the host (initial delay; "IO changed" when it
+    // moved while the host has the effect open).
+    void updateLatency();
     // Engine frames of the last engine block (0 when the carry covered the block).
     int32_t lastEngineFrames() const { return lastEngineFrames_; }
     int32_t allocatedFrames() const { return allocatedFrames_; }
@@ -105,8 +117,6 @@ protected:
     int32_t carryCount = 0;
     Mixer mixer;
     std::array<BlockResampler, kOutputs> resamplers;
-    int64_t engineTotal_ = 0;   // engine frames since the resamplers and the carry were reset
-    int64_t hostTotal_ = 0;     // host frames since then
     int32_t allocatedFrames_ = 0;
     int32_t lastEngineFrames_ = 0;
     std::atomic<uint32_t> clippedBlocks_{0};

@@ -1,0 +1,120 @@
+// The two hand-overs new audio code uses, with a real audio-like thread
+// racing a control thread: every record arrives once, whole and in order;
+// a replaced object is deleted only after the audio thread has left it.
+#include "HandOverPtr.h"
+#include "SpscRing.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Record
+{
+    uint64_t sequence = 0;
+    uint64_t check = 0;   // a function of the sequence: a torn record shows
+};
+
+TEST(SpscRing, EveryRecordArrivesOnceWholeAndInOrderWhileBothSidesRun)
+{
+    SpscRing<Record, 64> ring;
+    constexpr uint64_t kRecords = 20000;
+    std::atomic<bool> done{false};
+    uint32_t refused = 0;
+    std::thread producer([&] {
+        for (uint64_t i = 0; i < kRecords;) {
+            if (ring.push(Record{i, i * 2654435761u})) {
+                ++i;
+            } else {
+                ++refused;
+                std::this_thread::yield();   // a real producer drops; here it retries
+            }
+        }
+        done.store(true, std::memory_order_release);
+    });
+    uint64_t expected = 0;
+    Record r;
+    while (expected < kRecords) {
+        if (ring.pop(r)) {
+            ASSERT_EQ(r.sequence, expected);
+            ASSERT_EQ(r.check, r.sequence * 2654435761u);
+            ++expected;
+        } else if (done.load(std::memory_order_acquire) && ring.size() == 0) {
+            break;
+        }
+    }
+    producer.join();
+    EXPECT_EQ(expected, kRecords);
+    EXPECT_EQ(ring.dropped(), refused);
+}
+
+TEST(SpscRing, AFullRingDropsAndCountsWithoutWaiting)
+{
+    SpscRing<int, 4> ring;
+    for (int i = 0; i < 6; ++i)
+        ring.push(i);
+    EXPECT_EQ(ring.dropped(), 2u);
+    int v = -1;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(ring.pop(v));
+        EXPECT_EQ(v, i);
+    }
+    EXPECT_FALSE(ring.pop(v));
+}
+
+// An object whose destructor marks it dead: reading a dead one is the fault.
+struct Effect
+{
+    explicit Effect(int v) : value(v) { living.fetch_add(1, std::memory_order_relaxed); }
+    ~Effect()
+    {
+        alive.store(0, std::memory_order_relaxed);
+        living.fetch_sub(1, std::memory_order_relaxed);
+    }
+    static inline std::atomic<int> living{0};
+    int process() const { return alive.load(std::memory_order_relaxed) ? value : -1; }
+    int value;
+    std::atomic<int> alive{1};
+};
+
+TEST(HandOverPtr, AReplacedObjectIsDeletedOnlyAfterTheAudioThreadLeftIt)
+{
+    HandOverPtr<Effect> slot;
+    slot.publish(std::make_unique<Effect>(0));
+    std::atomic<bool> stop{false};
+    std::atomic<int> faults{0};
+    std::atomic<uint64_t> blocks{0};
+    std::thread audio([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            // One block: the object is taken once and worked with for a while.
+            if (Effect* e = slot.take())
+                for (int i = 0; i < 50; ++i)
+                    if (e->process() < 0)
+                        faults.fetch_add(1, std::memory_order_relaxed);
+            blocks.fetch_add(1, std::memory_order_release);
+        }
+    });
+    for (int v = 1; v <= 2000; ++v) {
+        slot.publish(v % 7 == 0 ? nullptr : std::make_unique<Effect>(v));
+        slot.collect();
+    }
+    // Once the audio thread has taken the newest, everything else goes.
+    const uint64_t seen = blocks.load(std::memory_order_acquire);
+    while (blocks.load(std::memory_order_acquire) < seen + 2)
+        std::this_thread::yield();
+    slot.collect();
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(slot.leaving(), 0u);
+    EXPECT_EQ(Effect::living.load(), 1);   // the current one alone
+    ASSERT_NE(slot.get(), nullptr);
+    EXPECT_EQ(slot.get()->value, 2000);
+}
+
+}  // namespace

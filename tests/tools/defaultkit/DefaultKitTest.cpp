@@ -1,0 +1,176 @@
+// The default kit as a user gets it: built from hydrogen-data's recordings,
+// selected by the instrument, every mapped key played at velocities 30, 80
+// and 127. Each hit starts exactly on its frame (behind the reported
+// latency) with one of the drum's recordings, as scipy finds it in the
+// microphone channels, and sounds on the microphone that recorded the drum
+// and on no other.
+#include "DefaultKit.h"
+#include "FakeHost.h"
+#include "Mic.h"
+#include "MicAdapter.h"
+#include "MicChannel.h"
+#include "Registry.h"
+#include "TestSupport.h"
+#include "WavWriter.h"
+#include "Zod2Idiz.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::TempDir;
+
+constexpr int32_t kBlock = 256;   // a multiple of 16: engine blocks meet host blocks
+constexpr int32_t kSpacing = 22050;
+
+// Every microphone channel and the stereo output, frame by frame.
+class KitInstrument : public Zod2Idiz
+{
+public:
+    KitInstrument() : Zod2Idiz(&FakeHost::callback)
+    {
+        setRunAtOnce(true);
+        for (auto& b : buffers)
+            b.assign(size_t(kBlock), 0.0f);
+        for (int k = 0; k < 32; ++k)
+            pointers[k] = buffers[size_t(k)].data();
+    }
+    void start()
+    {
+        open();
+        setSampleRate(44100.0f);
+        setBlockSize(kBlock);
+        resume();
+        mics.assign(size_t(micSet().getMicCount()), {});
+    }
+    void send(int status, int data1, int data2, int offset)
+    {
+        VstMidiEvent e{};
+        e.type = kVstMidiType;
+        e.byteSize = sizeof(VstMidiEvent);
+        e.deltaFrames = offset;
+        e.midiData[0] = char(status);
+        e.midiData[1] = char(data1);
+        e.midiData[2] = char(data2);
+        VstEventsArray<1> list;
+        list.numEvents = 1;
+        list.events[0] = reinterpret_cast<VstEvent*>(&e);
+        processEvents(list.list());
+    }
+    void block()
+    {
+        processReplacing(nullptr, pointers, kBlock);
+        out.insert(out.end(), buffers[0].begin(), buffers[0].end());
+        for (size_t m = 0; m < mics.size(); ++m) {
+            const Mic* mic = MicAdapter::micOf(micSet().mic(int(m)));
+            mics[m].insert(mics[m].end(), mic->data, mic->data + kBlock);
+        }
+    }
+    int64_t frame() const { return int64_t(out.size()); }
+
+    std::vector<float> out;
+    std::vector<std::vector<float>> mics;
+    std::vector<float> buffers[32];
+    float* pointers[32] = {};
+};
+
+struct Hit
+{
+    int key, velocity, mic;
+    int64_t frame;
+    std::string files;
+};
+
+}  // namespace
+
+TEST(DefaultKit, EveryMappedKeySoundsItsRecordingOnItsFrameAndOnItsMicrophone)
+{
+    if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
+        GTEST_SKIP() << "hydrogen-data is not installed";
+    TempDir root;
+    std::string error;
+    ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
+    ASSERT_TRUE(registryWrite(1, "SourcePath", root.path().c_str()));
+    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1"));
+
+    FakeHost host;
+    KitInstrument instrument;
+    instrument.start();
+    ASSERT_EQ(instrument.mics.size(), defaultkit::microphones().size());
+    const int32_t latency = instrument.hostLatency();
+    EXPECT_EQ(instrument.getAeffect()->initialDelay, latency);
+
+    // The microphone channel of each microphone name.
+    std::map<std::string, int> micIndex;
+    for (size_t m = 0; m < instrument.mics.size(); ++m)
+        micIndex[instrument.micSet().mic(int(m))->getName()] = int(m);
+
+    std::vector<Hit> hits;
+    for (const defaultkit::Articulation& a : defaultkit::mappingTable()) {
+        std::string files;
+        for (const char* file : a.files)
+            if (file != nullptr)
+                files += (files.empty() ? "" : ",") + std::string(defaultkit::kHydrogenKitFolder) + "/" + file;
+        for (int key : a.keys)
+            for (int velocity : {30, 80, 127})
+                if (key != 0)
+                    hits.push_back({key, velocity, micIndex.at(a.mic), 0, files});
+    }
+    ASSERT_EQ(hits.size(), size_t(22 * 3));   // the 22 General MIDI keys of the kit
+
+    // One hit every half second, each at another offset inside its block;
+    // everything still sounding is silenced 0.1 s before the next.
+    int64_t next = 3000;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        hits[i].frame = next + int64_t(i * 37) % kBlock;
+        next += kSpacing;
+    }
+    size_t at = 0;
+    const int64_t total = next + kSpacing;
+    while (instrument.frame() < total) {
+        const int64_t start = instrument.frame();
+        if (at < hits.size() && hits[at].frame - 4410 >= start && hits[at].frame - 4410 < start + kBlock)
+            instrument.send(0xB9, 120, 0, int(hits[at].frame - 4410 - start));
+        if (at < hits.size() && hits[at].frame < start + kBlock) {
+            instrument.send(0x99, hits[at].key, hits[at].velocity, int(hits[at].frame - start));
+            ++at;
+        }
+        instrument.block();
+    }
+
+    TempDir work;
+    ASSERT_TRUE(testhost::writeWavFile(work.file("mics.wav"), instrument.mics, 44100.0, error)) << error;
+    std::string list;
+    for (const Hit& h : hits)
+        list += std::to_string(h.frame + latency) + " " + std::to_string(h.mic) + " " + h.files + "\n";
+    testsupport::writeFile(work.file("hits.txt"), list);
+    const auto run = testsupport::runCommand(std::string(testsupport::kPython) + " " + MAROVIA_TEST_DATA_DIR +
+                                             "/match_hits.py " + work.file("mics.wav") + " " + work.file("hits.txt"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::istringstream lines(run.output);
+    for (const Hit& h : hits) {
+        size_t index;
+        std::string file;
+        int lag;
+        double residual, own, other;
+        ASSERT_TRUE(lines >> index >> file >> lag >> residual >> own >> other) << run.output;
+        const std::string what = "key " + std::to_string(h.key) + " velocity " + std::to_string(h.velocity);
+        EXPECT_EQ(lag, 0) << what << " (" << file << ")";
+        EXPECT_LT(residual, 1e-3) << what << " (" << file << ")";
+        EXPECT_GT(own, 1e-3) << what;
+        EXPECT_EQ(other, 0.0) << what;
+    }
+    float peak = 0.0f;
+    for (float v : instrument.out)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.05f);
+    registryWrite(1, "SourcePath", nullptr);
+    registryWrite(1, "AllowUnsignedLibraries", nullptr);
+}

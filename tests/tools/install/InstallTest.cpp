@@ -1,0 +1,117 @@
+// marovia-install into a scratch home: the plug-in lands in ~/.vst, the
+// default kit is signed with the user's own key (private half 0600), the
+// settings point at it, and the installed Marovia.so, loaded by the test host
+// with nothing but that home's settings (no development switch), plays every
+// key of the kit. A trusted-key folder that others could write is refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+
+namespace {
+
+using testsupport::TempDir;
+using testsupport::shellQuote;
+
+// The General MIDI keys of the default kit.
+const int kKeys[] = {35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 53, 55, 56, 57, 59};
+constexpr int kSpacing = 13230;   // 0.3 s at 44.1 kHz
+
+struct Home
+{
+    TempDir dir;
+    std::string path() const { return dir.file("home"); }
+    // The environment of a program run by this user (the test program's own
+    // settings folder is left out).
+    std::string env() const
+    {
+        return "env -u MAROVIA_REGISTRY_DIR HOME=" + shellQuote(path()) +
+               " XDG_CONFIG_HOME=" + shellQuote(path() + "/.config") +
+               " XDG_DATA_HOME=" + shellQuote(path() + "/.local/share") +
+               " XDG_STATE_HOME=" + shellQuote(path() + "/.local/state") + " ";
+    }
+};
+
+testsupport::CommandResult install(const Home& home)
+{
+    return testsupport::runCommand(home.env() + shellQuote(MAROVIA_INSTALL) + " --plugin " + shellQuote(MAROVIA_PLUGIN));
+}
+
+// Every key once through the installed plug-in; answers each key's peak.
+std::vector<double> playEveryKey(const Home& home)
+{
+    std::string midi;
+    for (size_t i = 0; i < std::size(kKeys); ++i) {
+        char event[64];
+        std::snprintf(event, sizeof event, "%s%zu:99 %02x 64", i ? "; " : "", 2000 + i * kSpacing, unsigned(kKeys[i]));
+        midi += event;
+    }
+    const std::string wav = home.dir.file("keys.wav");
+    const auto run = testsupport::runCommand(
+        home.env() + shellQuote(MAROVIA_TESTHOST) + " " + shellQuote(home.path() + "/.vst/Marovia.so") +
+        " --offline --rate 44100 --blocks 512 --frames " + std::to_string(2000 + std::size(kKeys) * kSpacing) +
+        " --midi " + shellQuote(midi) + " --out " + shellQuote(wav) + " --quiet");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string script = "import sys, numpy as np, scipy.io.wavfile as w\n"
+                               "r, x = w.read(sys.argv[1])\n"
+                               "x = np.abs(x[:, :2]).max(axis=1)\n"
+                               "for i in range(" + std::to_string(std::size(kKeys)) + "):\n"
+                               "    a = 2000 + i * " + std::to_string(kSpacing) + "\n"
+                               "    print(float(x[a:a + " + std::to_string(kSpacing) + "].max()))\n";
+    testsupport::writeFile(home.dir.file("peaks.py"), script);
+    const auto peaks = testsupport::runCommand(std::string(testsupport::kPython) + " " +
+                                               shellQuote(home.dir.file("peaks.py")) + " " + shellQuote(wav));
+    EXPECT_EQ(peaks.exitCode, 0) << peaks.output;
+    std::vector<double> out;
+    std::istringstream in(peaks.output);
+    for (double v; in >> v;)
+        out.push_back(v);
+    return out;
+}
+
+}  // namespace
+
+TEST(Install, TheInstalledPlugInPlaysEveryKeyOfTheDefaultKitWithTheUsersSettingsAlone)
+{
+    if (!std::filesystem::exists("/usr/share/hydrogen/data/drumkits/GMRockKit"))
+        GTEST_SKIP() << "hydrogen-data is not installed";
+    Home home;
+    const auto first = install(home);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("New key:"), std::string::npos) << first.output;
+
+    const std::string settings = home.path() + "/.config/Brantwick";
+    const std::string kit = home.path() + "/.local/share/Brantwick/Marovia/MVX2_GMRockKit";
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.path() + "/.vst/Marovia.so"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(kit + "/library.manifest.sig"));
+    struct stat st{};
+    ASSERT_EQ(::stat((settings + "/library-signing-key.pem").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(settings + "/TrustedKeys/library-signing-key.pem"));
+    const std::string hive = testsupport::readFile(settings + "/registry.txt");
+    EXPECT_NE(hive.find("HomePath"), std::string::npos) << hive;
+    EXPECT_EQ(hive.find("AllowUnsignedLibraries"), std::string::npos) << hive;
+
+    const std::vector<double> peaks = playEveryKey(home);
+    ASSERT_EQ(peaks.size(), std::size(kKeys));
+    for (size_t i = 0; i < peaks.size(); ++i)
+        EXPECT_GT(peaks[i], 0.01) << "key " << kKeys[i];
+
+    // Again: the key is kept, the kit signed again.
+    const auto second = install(home);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(second.output.find("New key:"), std::string::npos) << second.output;
+
+    // A trusted-key folder that others may write is not trusted: the kit is
+    // not listed, the instrument stays silent, and the error log says why.
+    ASSERT_EQ(::chmod((settings + "/TrustedKeys").c_str(), 0777), 0);
+    for (double peak : playEveryKey(home))
+        EXPECT_EQ(peak, 0.0);
+    const std::string errors = testsupport::readFile(home.path() + "/.local/state/Brantwick/Marovia/errlog.doc");
+    EXPECT_NE(errors.find("TrustedKeys refused: others may write to it"), std::string::npos) << errors;
+}
