@@ -648,8 +648,9 @@ int32_t Gorvik::processEvents(VstEvents* events)
     insideProcessEvents = 1;
     if (!eventsBegun)
         beginEvents();
-    for (int32_t i = 0; events && i < events->numEvents; ++i) {
-        const VstEvent* event = events->events[i];
+    VstEvent* const* list = events ? eventPointers(events) : nullptr;
+    for (int32_t i = 0; list && i < events->numEvents; ++i) {
+        const VstEvent* event = list[i];
         if (!event || event->type != kVstMidiType)
             continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
