@@ -73,9 +73,10 @@ TableDefinition patternTable()
     return definition;
 }
 
-std::vector<TableDefinition> makeGrooveTables()
+}  // namespace
+
+void appendTagTables(std::vector<TableDefinition>& tables)
 {
-    std::vector<TableDefinition> tables;
     tables.push_back(table("TAGGROUP", {{"ID", "integer primary key"},
                                         {"Name", "text"},
                                         {"IsFactory", "integer"},
@@ -86,6 +87,14 @@ std::vector<TableDefinition> makeGrooveTables()
                                     {"IsFactory", "integer"},
                                     {"CONSTRAINT unique_tag UNIQUE(Name,GroupID)", kIgnore},
                                     {"FOREIGN KEY(GroupID)", references("TAGGROUP")}}));
+}
+
+namespace {
+
+std::vector<TableDefinition> makeGrooveTables()
+{
+    std::vector<TableDefinition> tables;
+    appendTagTables(tables);
     tables.push_back(table("LIBRARY", {{"ID", "integer primary key"},
                                        {"Name", "text"},
                                        {"FormattedName", "text"},

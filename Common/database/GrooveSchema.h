@@ -27,6 +27,9 @@ std::string references(const std::string& table);
 TableDefinition table(std::string name, std::vector<std::pair<std::string, std::string>> entries);
 
 // The seventeen tables of a groove database in creation order (TAGGROUP first).
+// The tag groups and tags, the same in the groove and the sounds databases.
+void appendTagTables(std::vector<TableDefinition>& tables);
+
 const std::vector<TableDefinition>& grooveTables();
 // The one table of a favourites file.
 const TableDefinition& favoritesTable();

@@ -23,16 +23,7 @@ grooveschema::TableDefinition nameTable(const std::string& name, const std::stri
 std::vector<grooveschema::TableDefinition> makeTables()
 {
     std::vector<grooveschema::TableDefinition> tables;
-    tables.push_back(table("TAGGROUP", {{"ID", "integer primary key"},
-                                        {"Name", "text"},
-                                        {"IsFactory", "integer"},
-                                        {"CONSTRAINT unique_tag_group UNIQUE(Name)", kIgnore}}));
-    tables.push_back(table("TAGS", {{"ID", "integer primary key"},
-                                    {"Name", "text"},
-                                    {"GroupID", "integer"},
-                                    {"IsFactory", "integer"},
-                                    {"CONSTRAINT unique_tag UNIQUE(Name,GroupID)", kIgnore},
-                                    {"FOREIGN KEY(GroupID)", references("TAGGROUP")}}));
+    grooveschema::appendTagTables(tables);
     tables.push_back(table("LIBRARY", {{"ID", "integer primary key"},
                                        {"LibID", "text"},
                                        {"FormattedName", "text"},
