@@ -302,6 +302,18 @@ TEST_F(GrooveMaintenance, FavouriteListsAndLibraryPathTests)
     EXPECT_EQ(text(connection->getFavoriteFilesWithParents()),
               "Child/A/,1.mid,Child;Elsewhere/,1.mid,Child;Lib/A/,1.mid,Lib;Parent/A/,1.mid,Child;");
 
+    // Toggled one by one, as the browser does.
+    ASSERT_EQ(connection->setFavoriteByFile("Lib/B/", "1.mid", "1"), 0);
+    EXPECT_EQ(connection->setFavoriteByFile("Lib/C/", "1.mid", "1"), 0);   // no such groove: nothing
+    ASSERT_EQ(connection->setFavorite(value("SELECT M.ID FROM MIDIENTITY M JOIN PATHS P ON P.ID=M.PathID"
+                                            " WHERE P.Path='Lib/A/'"), "0"), 0);
+    {
+        LogCapture log;
+        EXPECT_NE(connection->setFavorite("1", "1; DROP TABLE GENRE"), 0);
+        EXPECT_NE(connection->setFavorite("1 OR 1=1", "1"), 0);
+    }
+    EXPECT_EQ(text(connection->getFavoriteFiles(value("SELECT ID FROM LIBRARY WHERE Path='Lib'"))), "Lib/B/,1.mid,Lib;");
+
     connection->loadDefaultIds(true);
     const struct
     {
