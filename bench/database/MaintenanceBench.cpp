@@ -17,23 +17,9 @@ namespace {
 
 constexpr int kGrooves = 200000;
 
-// The database with search data, sort indexes and statistics; built once.
 const std::string& database()
 {
-    static const std::string file = [] {
-        std::string made = generateGrooveDatabase("maintenance.db", kGrooves);
-        if (!made.empty())
-        {
-            SQLMidiConnection connection(made, nullptr);
-            if (connection.open(0, 0, true) != 0 || connection.rebuildFullText() != 0)
-                made.clear();
-            connection.createSortIndexes();
-            connection.analyze();
-            connection.close();
-        }
-        return made;
-    }();
-    return file;
+    return preparedGrooveDatabase(kGrooves);
 }
 
 // A connection on the database with its default ids loaded; null when the

@@ -17,19 +17,9 @@ using dbtest::sqliteValue;
 
 namespace {
 
-class GrooveDetails : public ::testing::Test
+class GrooveDetails : public dbtest::GrooveDatabaseTest
 {
 protected:
-    void SetUp() override
-    {
-        file = dir.file("user.db");
-        connection = std::make_unique<SQLMidiConnection>(file, nullptr);
-        ASSERT_EQ(connection->open(0, 0, true), 0) << connection->lastError();
-    }
-    void TearDown() override { connection->close(); }
-
-    std::string sql(const std::string& text) const { return sqliteCli(file, "PRAGMA foreign_keys=ON;" + text); }
-    std::string value(const std::string& text) const { return sqliteValue(file, text); }
 
     // A groove of library lib in folder with file name; answers its id.
     std::string groove(const std::string& lib, const std::string& folder, const std::string& name,
@@ -62,10 +52,6 @@ protected:
                                " F.ID = M.FilenameID JOIN GENRE G ON G.ID = M.GenreID JOIN LIBRARY L ON"
                                " L.ID = M.LibraryID WHERE L.Path = '" + lib + "' ORDER BY P.Path, F.Name");
     }
-
-    testsupport::TempDir dir;
-    std::string file;
-    std::unique_ptr<SQLMidiConnection> connection;
 };
 
 TEST_F(GrooveDetails, DetailsGroupTagsByGroupAndShowThemWithoutKitPieces)
@@ -121,12 +107,10 @@ TEST_F(GrooveDetails, DetailsGroupTagsByGroupAndShowThemWithoutKitPieces)
 // grooves still contain the library folder's name but do not start with it.
 TEST_F(GrooveDetails, CandidatesEqualThePythonReadingOfTheBaseTables)
 {
-    connection->close();
-    file = dir.file("generated.db");
-    ASSERT_TRUE(dbtest::makeGrooveDatabase(file, 3000, 2, 4, 17));
-    ASSERT_EQ(sql("UPDATE PATHS SET Path = 'Old/' || Path WHERE ID % 4 = 0;"), "");
-    connection = std::make_unique<SQLMidiConnection>(file, nullptr);
-    ASSERT_EQ(connection->open(0, 0, true), 0);
+    const std::string generated = dir.file("generated.db");
+    ASSERT_TRUE(dbtest::makeGrooveDatabase(generated, 3000, 2, 4, 17));
+    ASSERT_EQ(sqliteCli(generated, "UPDATE PATHS SET Path = 'Old/' || Path WHERE ID % 4 = 0;"), "");
+    reopen("generated.db");
     ASSERT_EQ(connection->rebuildFullText(), 0);
     connection->loadDefaultIds(false);
 

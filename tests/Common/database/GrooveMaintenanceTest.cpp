@@ -27,21 +27,9 @@ std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
-class GrooveMaintenance : public ::testing::Test
+class GrooveMaintenance : public dbtest::GrooveDatabaseTest
 {
 protected:
-    void SetUp() override
-    {
-        file = dir.file("user.db");
-        connection = std::make_unique<SQLMidiConnection>(file, nullptr);
-        ASSERT_EQ(connection->open(0, 0, true), 0) << connection->lastError();
-    }
-    void TearDown() override { connection->close(); }
-
-    // SQL through the sqlite3 program, foreign keys on like the program's own
-    // connections.
-    std::string sql(const std::string& text) const { return sqliteCli(file, "PRAGMA foreign_keys=ON;" + text); }
-    std::string value(const std::string& text) const { return sqliteValue(file, text); }
 
     // One groove per folder (file "<n>.mid") of library lib, header hdr.
     void addGrooves(const std::string& lib, const std::vector<std::string>& folders, const std::string& header)
@@ -67,10 +55,6 @@ protected:
     {
         return sqliteCli(file, "SELECT group_concat(Path, '|') FROM (SELECT Path FROM PATHS ORDER BY Path)");
     }
-
-    testsupport::TempDir dir;
-    std::string file;
-    std::unique_ptr<SQLMidiConnection> connection;
 };
 
 // Look-alike folders of the one removed: other case, LIKE wildcards as
@@ -232,10 +216,7 @@ TEST_F(GrooveMaintenance, CleanupRemovesUnreferencedNamesDespiteNullReferences)
 TEST_F(GrooveMaintenance, FavouritesOfAnyNumberAreMarkedExactly)
 {
     ASSERT_TRUE(dbtest::makeGrooveDatabase(dir.file("many.db"), 10400, 2, 6, 5));
-    connection->close();
-    file = dir.file("many.db");
-    connection = std::make_unique<SQLMidiConnection>(file, nullptr);
-    ASSERT_EQ(connection->open(0, 0, true), 0);
+    reopen("many.db");
     const std::vector<std::string> keys = lines(sqliteCli(
         file, "SELECT M.ID || '|' || P.Path || '|' || F.Name || '|' || L.Path FROM MIDIENTITY M JOIN PATHS P ON"
               " P.ID=M.PathID JOIN FILENAMES F ON F.ID=M.FilenameID JOIN LIBRARY L ON L.ID=M.LibraryID ORDER BY M.ID"));

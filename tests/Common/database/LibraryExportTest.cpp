@@ -4,14 +4,11 @@
 // killed at any moment leaves the earlier file whole.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "../foundation/LogCapture.h"
 #include "DatabaseTestSupport.h"
@@ -162,22 +159,12 @@ TEST(LibraryExportCrash, KilledExportLeavesTheEarlierFileWhole)
     ASSERT_EQ(earlier, std::string(kOtherLibrary) + " 200 200");
 
     auto exportInChild = [&](const std::string& file, std::chrono::milliseconds after) {
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            SQLMidiConnection connection(user, nullptr);
-            const bool ok = connection.open(0, 0, true) == 0
-                         && connection.exportLibraryDatabase(file, "_MRV2MIDI_1").ok;
-            _exit(ok ? 0 : 1);
-        }
-        if (after.count() >= 0)
-        {
-            std::this_thread::sleep_for(after);
-            kill(child, SIGKILL);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return status;
+        return dbtest::runInChild(
+            [&] {
+                SQLMidiConnection connection(user, nullptr);
+                return connection.open(0, 0, true) == 0 && connection.exportLibraryDatabase(file, "_MRV2MIDI_1").ok;
+            },
+            after);
     };
     const auto start = std::chrono::steady_clock::now();
     const int status = exportInChild(dir.file("probe"), std::chrono::milliseconds(-1));
