@@ -99,9 +99,8 @@ void MidiDrumContainer::setAccentNote(int index, int note)
     Accent& accent = accents[static_cast<size_t>(index)];
     accent.note = note;
     if (accent.time < 0.0) {
-        const double around = accent.time;
         accent.time = 0.0;
-        accent.velocity = averageAround(around, true);
+        accent.velocity = averageAround(accent.time, true);
     }
     rebuildLoop();
 }
