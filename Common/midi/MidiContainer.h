@@ -67,6 +67,7 @@ public:
                                     double step);
 
     LoopRect* getDrumRect();
+    void setFileName(std::string text) { FileName = std::move(text); }
     MidiLoop* getLoop() const { return loop; }
     // Replaces the loop (one reference each); the visible part becomes the new
     // loop's rounded length. StartTime, Offset and Stretch stay.

@@ -324,9 +324,6 @@ MidiDrumContainer* DrumSongTrack::mergeBlocks(int first, int last, MidiDrumConta
         auto copy = source->copyRange(0.0, target->getEndPosition() - target->Offset);
         work.copyFrom(*copy);
     }
-    auto* grooveCopy = new MidiLoop(numerator, denominator);
-    grooveCopy->copyFrom(work);
-    target->setOriginalLoop(grooveCopy);
     work.shiftTime(target->Offset);
     double smallestOffset = target->Offset;
     double smallestStart = target->getStartPosition();
@@ -353,9 +350,13 @@ MidiDrumContainer* DrumSongTrack::mergeBlocks(int first, int last, MidiDrumConta
     target->EndTime = largestEnd - target->Offset;
     target->resizeEnd = length;
     target->Name = "Merged Loop";
+    // The merged events become the groove; the playing loop starts as a copy.
     auto playing = work.copyRange(0.0, length);
     auto* merged = new MidiLoop(numerator, denominator);
     merged->copyFrom(*playing);
+    auto* groove = new MidiLoop(numerator, denominator);
+    groove->copyFrom(*playing);
+    target->setOriginalLoop(groove);
     {
         // setMidiLoop resets the window to the loop's length: keep ours.
         const double start = target->StartTime;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 
+#include "BlockEvent.h"
 #include "ConfigFile.h"
 #include "MRV2SongMidiTrack.h"
 #include "ScriptedPlug.h"
@@ -223,4 +224,64 @@ TEST(TrackGuard, RewriteRefusedWhenTheAudioThreadCannotBeSeen)
     EXPECT_TRUE(track.trackName.empty());
     EXPECT_TRUE(track.isPlaybackEnabled());
     EXPECT_NE(log.errors().find("was not read"), std::string::npos);
+}
+
+TEST_F(TrackTest, MergeDuplicateAndClipboardPlacement)
+{
+    addBlock(0.0, 4.0);
+    addBlock(4.0, 4.0);
+    std::unique_ptr<MidiDrumContainer> target(track.makeBlock());
+    target->EndTime = 0.0;
+    MidiDrumContainer* merged = track.mergeBlocks(0, 1, target.get());
+    EXPECT_EQ(merged->Name, "Merged Loop");
+    EXPECT_DOUBLE_EQ(merged->getStartPosition(), 0.0);
+    EXPECT_DOUBLE_EQ(merged->getEndPosition(), 8.0);
+    std::vector<double> kicks;
+    for (const Ev& e : noteOns(*merged->getGrooveLoop()))
+        kicks.push_back(e.time);
+    EXPECT_EQ(kicks, (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7}));
+
+    track.appendToClipboard(*merged, true);
+    track.appendToClipboard(*merged, true);
+    ASSERT_EQ(track.clipboard.size(), 2u);
+    EXPECT_DOUBLE_EQ(track.clipboard[1]->getStartPosition(), 8.0);
+    EXPECT_EQ(track.clearClipboard(), 2);
+
+    // A duplicate into a 3-beat gap is fitted to it.
+    addBlock(11.0, 4.0);
+    const int count = track.containerCount();
+    track.duplicateBlockAt(0, 8.0, 1, true);
+    ASSERT_EQ(track.containerCount(), count + 1);
+    MidiDrumContainer* copy = track.drumBlockAt(track.findContainerIndexAt(8.5));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_DOUBLE_EQ(copy->getEndPosition(), 11.0);
+}
+
+TEST_F(TrackTest, PlaybackPastTheTrackEnd)
+{
+    addBlock(0.0, 4.0);
+    track.trackLength = 4.0;
+    track.setPlaying(true);
+    BlockEventBuffer events;
+    VstTimeInfo info = ScriptedPlug::hostAt(10.0, 120.0);
+    plug.host = info;
+    editor.followsHost = false;
+    events.beginBlock();
+    track.process(&info, 256, events, 0);
+    EXPECT_GT(track.trackLength.load(), 200.0);
+    EXPECT_EQ(editor.relayouts, 1);
+
+    editor.followsHost = true;
+    track.trackLength = 4.0;
+    events.beginBlock();
+    track.process(&info, 256, events, 0);
+    EXPECT_EQ(editor.stops, 1);
+    EXPECT_TRUE(track.playStateChanged.load());
+
+    // Disabled playback: the call does nothing and is not counted.
+    track.setPlaybackEnabled(false);
+    editor.stops = 0;
+    track.process(&info, 256, events, 0);
+    EXPECT_EQ(editor.stops, 0);
+    EXPECT_EQ(track.activeProcessCount.load(), 0);
 }
