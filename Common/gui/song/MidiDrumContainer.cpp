@@ -103,17 +103,11 @@ void MidiDrumContainer::clearAccents()
     accents.clear();
 }
 
-void MidiDrumContainer::assignFrom(MidiDrumContainer& other)
+void MidiDrumContainer::copySettingsFrom(const MidiDrumContainer& other)
 {
-    if (other.loop && loop) {
-        LoopBusyGuard busy(*loop);
-        loop->copyFrom(*other.loop);
-    }
-    if (other.originalLoop && originalLoop)
-        originalLoop->copyFrom(*other.originalLoop);
     resetInstrumentSettings(false);
-    moreLessLoop->copyFrom(*other.moreLessLoop);
     lastAmount = other.lastAmount;
+    // Entries beyond the other block's lists take the neutral values.
     auto copyList = [](std::vector<double>& to, const std::vector<double>& from, double beyond) {
         for (size_t i = 0; i < to.size(); ++i)
             to[i] = i < from.size() ? from[i] : beyond;
@@ -123,6 +117,42 @@ void MidiDrumContainer::assignFrom(MidiDrumContainer& other)
     copyList(instQuantize, other.instQuantize, 0.0);
     copyList(instQuantizeType, other.instQuantizeType, 0.0);
     setGrooveIntensity(other.grooveIntensity);
+    Flam = other.Flam;
+    Swing = other.Swing;
+    MoreLess = other.MoreLess;
+    Velocity = other.Velocity;
+    FileName = other.FileName;
+    Name = other.Name;
+    browserPathParts = StringList(other.browserPathParts.join('/'), '/');
+    favoritePathParts = other.favoritePathParts;
+    mute = other.mute;
+    type = other.type;
+}
+
+void MidiDrumContainer::finishCopyFrom(const MidiDrumContainer& other)
+{
+    accents.clear();
+    for (const Accent& accent : other.accents)
+        addAccent(accent);
+    setAccentsOn(other.accentsOn);
+    if (other.transforms.empty()) {
+        detectLeadingInstrument(true);
+    } else {
+        transforms = other.transforms;
+        rebuildLoop();
+    }
+}
+
+void MidiDrumContainer::assignFrom(MidiDrumContainer& other)
+{
+    if (other.loop && loop) {
+        LoopBusyGuard busy(*loop);
+        loop->copyFrom(*other.loop);
+    }
+    if (other.originalLoop && originalLoop)
+        originalLoop->copyFrom(*other.originalLoop);
+    copySettingsFrom(other);
+    moreLessLoop->copyFrom(*other.moreLessLoop);
     for (const auto& slot : other.percussionLoops) {
         if (slot) {
             auto copy = newLoop();
@@ -134,30 +164,11 @@ void MidiDrumContainer::assignFrom(MidiDrumContainer& other)
     }
     percussionLoopName = other.percussionLoopName;
     RealEndTime = other.RealEndTime;
-    Flam = other.Flam;
-    Swing = other.Swing;
-    MoreLess = other.MoreLess;
-    Velocity = other.Velocity;
-    FileName = other.FileName;
-    Name = other.Name;
     StartTime = other.getStartPosition() - other.Offset;
     EndTime = StartTime + other.getLength();
     Offset = other.Offset;
-    browserPathParts = StringList(other.browserPathParts.join('/'), '/');
-    favoritePathParts = other.favoritePathParts;
-    mute = other.mute;
-    type = other.type;
     resizeEnd = static_cast<float>(other.resizeEnd);
-    accents.clear();
-    for (const Accent& accent : other.accents)
-        addAccent(accent);
-    setAccentsOn(other.accentsOn);
-    if (other.transforms.empty()) {
-        detectLeadingInstrument(true);
-    } else {
-        transforms = other.transforms;
-        rebuildLoop();
-    }
+    finishCopyFrom(other);
 }
 
 void MidiDrumContainer::copyVisiblePartFrom(MidiDrumContainer& other)
@@ -175,42 +186,13 @@ void MidiDrumContainer::copyVisiblePartFrom(MidiDrumContainer& other)
         originalLoop->copyFrom(*part);
     }
     accentsOn = other.accentsOn;
-    resetInstrumentSettings(false);
-    lastAmount = other.lastAmount;
-    auto copyList = [](std::vector<double>& target, const std::vector<double>& source, double beyond) {
-        for (size_t i = 0; i < target.size(); ++i)
-            target[i] = i < source.size() ? source[i] : beyond;
-    };
-    copyList(instIntensity, other.instIntensity, 0.0);
-    copyList(instrumentVelocity, other.instrumentVelocity, 1.0);
-    copyList(instQuantize, other.instQuantize, 0.0);
-    copyList(instQuantizeType, other.instQuantizeType, 0.0);
-    setGrooveIntensity(other.grooveIntensity);
-    Flam = other.Flam;
-    Swing = other.Swing;
-    MoreLess = other.MoreLess;
-    Velocity = other.Velocity;
-    FileName = other.FileName;
-    Name = other.Name;
+    copySettingsFrom(other);
     Offset = 0.0;
     StartTime = 0.0;
     RealStartTime = 0.0;
     RealEndTime = EndTime = length;
     resizeEnd = length;
-    browserPathParts = StringList(other.browserPathParts.join('/'), '/');
-    favoritePathParts = other.favoritePathParts;
-    mute = other.mute;
-    type = other.type;
-    accents.clear();
-    for (const Accent& accent : other.accents)
-        addAccent(accent);
-    setAccentsOn(other.accentsOn);
-    if (other.transforms.empty()) {
-        detectLeadingInstrument(true);
-    } else {
-        transforms = other.transforms;
-        rebuildLoop();
-    }
+    finishCopyFrom(other);
 }
 
 void MidiDrumContainer::bakePlayingLoop()

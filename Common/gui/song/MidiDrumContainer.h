@@ -169,6 +169,10 @@ private:
     void snapEdgeNotes();
     void buildNoteMap(uint8_t map[128]);
     void emptyMoreLess();
+    // What assignFrom and copyVisiblePartFrom share: settings and names, then
+    // accents and transforms.
+    void copySettingsFrom(const MidiDrumContainer& other);
+    void finishCopyFrom(const MidiDrumContainer& other);
     void ensurePercussionSlots();
     int averageAround(double time, bool withFallback) const;
     void readEvents(ReaderContext& ctx, MidiLoop* first, MidiLoop* second);

@@ -204,7 +204,6 @@ void MidiDrumContainer::rebuildLoop()
 
     int lastNote = kNoNote;
     double lastTime = -1.0;
-    const PieceParser* pedalPiece = pieceVendor->findPieceByName("Hi-Hat Pedal");
     auto accentFactorVelocity = [&](int velocity) {
         return applyInstrumentVelocity(velocity, listener->instrumentOfNote(accent->note));
     };
@@ -326,7 +325,6 @@ void MidiDrumContainer::rebuildLoop()
 
     addPercussionLoops(played);
     stableSortByTime(out.events);
-    (void)pedalPiece;
     removePedalUnderPowerhand();
     snapEdgeNotes();
 
