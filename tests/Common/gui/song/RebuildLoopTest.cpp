@@ -6,20 +6,7 @@
 
 using namespace songtest;
 
-namespace {
-
-struct RebuildTest : ::testing::Test
-{
-    TestKitListener kit;
-    GmVendor gm;
-
-    std::unique_ptr<MidiDrumContainer> block(MidiLoop* groove)
-    {
-        return std::unique_ptr<MidiDrumContainer>(blockOf(kit, gm.get(), groove));
-    }
-};
-
-}  // namespace
+using RebuildTest = BlockFixture;
 
 TEST_F(RebuildTest, UntouchedBlockPlaysItsGrooveWithoutForeignEvents)
 {

@@ -4,8 +4,11 @@
 // scripted editor for the drum song track.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -220,5 +223,17 @@ inline std::vector<Ev> noteOns(const MidiLoop& loop)
             out.push_back({e.time, e.status, e.data1, e.data2});
     return out;
 }
+
+// A kit, the GM layout and blocks made over them.
+struct BlockFixture : ::testing::Test
+{
+    TestKitListener kit;
+    GmVendor gm;
+
+    std::unique_ptr<MidiDrumContainer> block(MidiLoop* groove)
+    {
+        return std::unique_ptr<MidiDrumContainer>(blockOf(kit, gm.get(), groove));
+    }
+};
 
 }  // namespace songtest
