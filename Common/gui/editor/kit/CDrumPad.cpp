@@ -369,6 +369,7 @@ void CDrumPad::hit(int32_t velocity, int32_t time, int32_t variant)
         const float amplitude = fullAmplitude ? 1.f : static_cast<float>(velocity) * s / 127.f;
         // A weaker hit never cuts a stronger swing short.
         if (!lastTiming || amplitude >= lastTiming->getCurrentAmplitude()) {
+            lastAmplitude = amplitude;
             for (size_t v = 0; v < hitViewList.size(); ++v)
                 if (!showAllAnimations || v == static_cast<size_t>(i))
                     startHitAnimation(hitViewList[v], "Drum Hit", amplitude, s);

@@ -81,6 +81,8 @@ public:
     bool getShowAllAnimations() const { return showAllAnimations; }
     bool isBlackened() const { return blackened; }
     bool isFadingUnloaded() const { return fadingUnloaded; }
+    // The amplitude of the last hit that started an animation.
+    float lastHitAmplitude() const { return lastAmplitude; }
     VSTGUI::CColor captionColour() const;
 
     // Hi-hat trigger lists (primary, alternate).
@@ -200,4 +202,5 @@ private:
     bool markInherited = false;
     std::vector<int32_t> triggers[2];
     CymbalTimingFunction* lastTiming = nullptr;   // one reference held
+    float lastAmplitude = 0.f;
 };
