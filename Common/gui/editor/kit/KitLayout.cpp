@@ -43,6 +43,11 @@ struct Held
     CBitmap* get() const { return image; }
 };
 
+int nextCoordinate(ReaderContext& ctx)
+{
+    return std::clamp(ctx.nextInt(), -KitLayout::kMaxCoordinate, KitLayout::kMaxCoordinate);
+}
+
 }  // namespace
 
 KitLayout::KitLayout(Setup s) : setup(std::move(s)) {}
@@ -147,8 +152,8 @@ int KitLayout::readKitLayoutEntry(ReaderContext& ctx)
         CDrumPad* target = padFor(ctx, index);
         if (!target)
             return 0;
-        const int x = ctx.nextInt();
-        const int y = ctx.nextInt();
+        const int x = nextCoordinate(ctx);
+        const int y = nextCoordinate(ctx);
         target->setPropCoords(x, y);
         return 1;
     }
@@ -156,12 +161,12 @@ int KitLayout::readKitLayoutEntry(ReaderContext& ctx)
         CDrumPad* target = padFor(ctx, index);
         if (!target)
             return 0;
-        const int x = ctx.nextInt();
-        const int y = ctx.nextInt();
+        const int x = nextCoordinate(ctx);
+        const int y = nextCoordinate(ctx);
         target->setSignCoords(x, y);
         if (ctx.tokenCount() > 4) {
-            const int x2 = ctx.nextInt();
-            const int y2 = ctx.nextInt();
+            const int x2 = nextCoordinate(ctx);
+            const int y2 = nextCoordinate(ctx);
             target->setSignCoords2(x2, y2);
         }
         return 1;
@@ -176,8 +181,8 @@ int KitLayout::readKitLayoutEntry(ReaderContext& ctx)
         return 1;
     }
     if (key == "HihatSliderCoords") {
-        const int x = ctx.nextInt();
-        const int y = ctx.nextInt();
+        const int x = nextCoordinate(ctx);
+        const int y = nextCoordinate(ctx);
         hihatSlider = CPoint(x, y);
         return 1;
     }
@@ -209,11 +214,11 @@ int KitLayout::readPosition(ReaderContext& ctx)
         inactive.image = load(folder, name + "-black.png");
     }
 
-    const int x = ctx.nextInt();
-    const int y = ctx.nextInt();
-    const int duration = ctx.nextInt();
-    const int buttonX = ctx.nextInt();
-    const int buttonY = ctx.nextInt();
+    const int x = nextCoordinate(ctx);
+    const int y = nextCoordinate(ctx);
+    const int duration = std::clamp(ctx.nextInt(), 0, kMaxDuration);
+    const int buttonX = nextCoordinate(ctx);
+    const int buttonY = nextCoordinate(ctx);
     bool animOnTop = false;
     bool selectionOnTop = false;
     bool showAll = false;

@@ -60,6 +60,10 @@ public:
     static constexpr int kGridLeft = 0;
     static constexpr int kGridTop = 100;
     static constexpr int kGridStep = 150;
+    // The text comes from the kit folder: coordinates are kept within the
+    // sides an editor window can have (pixels), periods within a minute (ms).
+    static constexpr int kMaxCoordinate = 32767;
+    static constexpr int kMaxDuration = 60000;
     // The animation period the grid gives its pads (ms).
     static constexpr int32_t kGridDuration = 500;
 
