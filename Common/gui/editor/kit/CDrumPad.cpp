@@ -786,20 +786,8 @@ CMouseEventResult CDrumPad::onMouseDown(CPoint& where, const CButtonState& butto
             result = CViewContainer::onMouseDown(where, buttons);
         }
     } else {
-        if (buttons & kControl) {
-            if (padListener) {
-                if (buttons & kDoubleClick)
-                    padListener->selectAllPlayedPads();
-                else
-                    padListener->padSelect(this, true, true);
-            }
+        if (selectRequest(buttons))
             return kMouseEventHandled;
-        }
-        if (context) {
-            if (padListener)
-                padListener->padSelect(this, false, true);
-            return kMouseEventHandled;
-        }
         result = CViewContainer::onMouseDown(where, buttons);
     }
     return result == kMouseEventNotHandled ? kMouseEventHandled : result;

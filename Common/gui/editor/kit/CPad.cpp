@@ -71,7 +71,7 @@ CMouseEventResult CPad::dispatchDown(CPoint& where, const CButtonState& buttons)
     return result == kMouseEventNotHandled ? kMouseEventHandled : result;
 }
 
-CMouseEventResult CPad::onMouseDown(CPoint& where, const CButtonState& buttons)
+bool CPad::selectRequest(const CButtonState& buttons)
 {
     if (buttons & kControl) {
         if (padListener) {
@@ -80,13 +80,20 @@ CMouseEventResult CPad::onMouseDown(CPoint& where, const CButtonState& buttons)
             else
                 padListener->padSelect(this, true, true);
         }
-        return kMouseEventHandled;
+        return true;
     }
     if (isContextClick(buttons)) {
         if (padListener)
             padListener->padSelect(this, false, true);
-        return kMouseEventHandled;
+        return true;
     }
+    return false;
+}
+
+CMouseEventResult CPad::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    if (selectRequest(buttons))
+        return kMouseEventHandled;
     return dispatchDown(where, buttons);
 }
 

@@ -90,6 +90,9 @@ protected:
     // bit (and the ignored bits) are exactly the right button, or the left
     // button with the further modifier.
     static bool isContextClick(VSTGUI::CButtonState buttons, VSTGUI::CButtonState ignored = 0);
+    // A control-click (select, or select all played pads with a double click)
+    // or a context click (properties): reported; false for other presses.
+    bool selectRequest(const VSTGUI::CButtonState& buttons);
     // The container's dispatch, a not-handled answer turned into handled.
     VSTGUI::CMouseEventResult dispatchDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);
     // Moves the whole pad in layout-edit mode; false when no layout drag runs.
