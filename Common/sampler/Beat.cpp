@@ -31,7 +31,7 @@ int32_t cellFramesOf(const MatrixCell* cell)
     if (cell == nullptr)
         return 0;
     const Farray* s = cell->loadedSample();
-    return s != nullptr ? int32_t(s->frames()) : cell->frames;
+    return s != nullptr ? int32_t(s->frames()) : cell->frameCount();
 }
 
 // The level of an envelope analysis at an output frame of a part of length m.
@@ -86,10 +86,12 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
     if (masterMic >= 0 && masterMic < m.micCount)
         masterCell = &m.cell(r, masterMic);
     if (masterCell != nullptr) {
-        const float rate = playbackRate(pitch, masterCell->inversePitch);
-        length = int32_t(double(float(cellFramesOf(masterCell) - 1) / rate) + 0.5);
+        // The sample first (acquire): the pitch read after it is the sample's.
+        const int32_t frames = cellFramesOf(masterCell);
+        const float rate = playbackRate(pitch, masterCell->inverseOfPitch());
+        length = int32_t(double(float(frames - 1) / rate) + 0.5);
     }
-    if (m.rows[r].statistics == nullptr && log)
+    if (m.rows[r].rowStatistics() == nullptr && log)
         log->post("Beat no Envelope %d %d %p %p\n", r, int(masterMic), static_cast<const void*>(masterCell),
                   static_cast<const void*>(&pad));
 
@@ -113,12 +115,14 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
         if (!close && mic->getNoBleed() != 0)
             continue;
         const MatrixCell& cell = m.cell(r, i);
-        if (cell.frames <= 1 || cell.loadedSample() == nullptr) {
+        const Farray* loaded = cell.loadedSample();
+        const int32_t cellFrames = cell.frameCount();
+        if (cellFrames <= 1 || loaded == nullptr) {
             // A frame count of 0: the library has no recording of the pad on
             // this microphone (a drum is kept only under the microphones that
             // heard it), which is no fault.
-            if (cell.frames != 0 && log)
-                log->postError("Beat::Beat NoPlay in Mic%d Vix%d SL%d loaded%d\n", i, r, cell.frames,
+            if (cellFrames != 0 && log)
+                log->postError("Beat::Beat NoPlay in Mic%d Vix%d SL%d loaded%d\n", i, r, cellFrames,
                                int(m.rows[r].isLoaded()));
             continue;
         }
