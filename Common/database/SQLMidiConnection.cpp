@@ -1,4 +1,5 @@
 #include "SQLMidiConnection.h"
+#include "GrooveAddQueries.h"
 
 #include <sqlite3.h>
 
@@ -69,6 +70,7 @@ void SQLMidiConnection::deleteCachedQueries()
     filterAvailabilityQuery.reset();
     entityIdByFileQuery.reset();
     tagIdsByFileQuery.reset();
+    addQueries.reset();
 }
 
 int SQLMidiConnection::close()

@@ -23,9 +23,15 @@
 #include "GrooveDatabaseRecords.h"
 #include "GrooveQuery.h"
 #include "MidiEntityInfo.h"
+#include "RhythmMatch.h"
 #include "SQLConnection.h"
 
+class KitPieceProvider;
+class MidiFile;
+class MidiLoop;
 class PieceVendor;
+struct GrooveAnalysis;
+struct GrooveAddQueries;
 class SQLMidiConnectionHelper;
 namespace groovedb {
 class StatementDeadline;
@@ -270,6 +276,69 @@ public:
     // Bound on the time of one merge's check and of its statements.
     double mergeTimeLimitSeconds = 600.0;
 
+    // Hit patterns and the tap-rhythm match --------------------------------
+    // The hit pattern of one group of the mapping in the bar that starts at
+    // start (beats; the bar length follows from the loop's meter, end is not
+    // used): one list entry of n characters. Hits are note-ons with a
+    // velocity above 0; one less than 0.02 beats before start counts at
+    // start. A coded articulation hit is placed by its release: as far after
+    // the release as the release lies after the note-on. The loop is not
+    // changed.
+    std::vector<std::string> makeHitPatterns(const MidiLoop& loop, const PieceVendor& vendor, int group, float start,
+                                             float end);
+    // Ranks the grooves of the query's pattern length that pass the filter
+    // by their pattern distance to the query (patterns[group][bar], bars
+    // beyond barCount (at most 2) only count among the query's hits): up to
+    // 5000 candidates chosen by hit counts in SQL, scored in memory, sorted
+    // by distance, then id text. Results stay as they were for an empty
+    // query or a failed statement, and are emptied when nothing can match
+    // (no hit, a tempo bound that is no integer, no usable header id).
+    void matchHitPatterns(float compareLength, int kickGroup, int snareGroup, int leadGroup,
+                          std::vector<std::vector<std::string>> patterns, int barCount, GrooveQuery filter,
+                          std::vector<RhythmMatch>& results);
+
+    // Adding grooves -------------------------------------------------------
+    // Analyses a groove file of an installed library and queues its rows as
+    // one unit of the pending statements: the unit lands whole or not at
+    // all when the scan runs them. The entity selection, or empty when the
+    // file cannot be analysed or a tag id is empty or no number (nothing
+    // queued then).
+    std::string addLibraryGroove(std::string name, std::string path, std::string fileName, std::string libraryPath,
+                                 std::string libraryVersion, std::string header, std::string genreId,
+                                 const MidiFile& file, const PieceVendor& mapping, const KitPieceProvider& catalogue,
+                                 bool analyseWords, std::vector<std::string> tagIdsToAdd,
+                                 std::vector<std::string> tagIdsToRemove, bool isFactory, std::string extraInfo,
+                                 std::string prio);
+    // Analyses a file the user adds and stores it at once, with its kit
+    // pieces, tags and pattern row, in one savepoint: on any failure
+    // everything is rolled back and the result is empty. libraryVersion,
+    // tagIdsToRemove and isFactory are not used.
+    std::string addUserGroove(std::string name, std::string path, std::string fileName, std::string libraryPath,
+                              std::string libraryVersion, std::string header, std::string genreId,
+                              const MidiFile& file, const PieceVendor& mapping, const KitPieceProvider& catalogue,
+                              bool analyseWords, std::vector<std::string> tagIdsToAdd,
+                              std::vector<std::string> tagIdsToRemove, bool isFactory, std::string extraInfo,
+                              std::string prio);
+    // Queues the insert of a PATHS row (ignored for a known path); nothing
+    // for an empty path.
+    void queueInsertPath(std::string path);
+    // Runs the queued queries in savepoint "AddMidiPrepared" unless an abort
+    // is requested; the first failure rolls back everything they wrote and
+    // skips the rest. The queue is empty afterwards.
+    void runQueuedQueriesInSavepoint();
+    // Each queued query in order, then the queue is emptied.
+    void runQueuedQueries();
+    // The full-text document and, when it has kit pieces, the kit count of
+    // a user groove.
+    void addUserGrooveDocument(std::string path, std::string fileName, std::string libraryPath);
+    // rel_fts again from the distinct documents of ent_fts.
+    void rebuildRelFts();
+    // Adds the groove's document to rel_fts unless an equal one is there.
+    void registerEntityFilterDocument(std::string fileName, std::string folderPath, std::string libraryPath);
+    // RANGES again from MIDIENTITY, in one savepoint: a failure leaves the
+    // old row.
+    void refreshValueRanges();
+
     SQLMidiConnectionHelper* helper() const { return services; }
 
     // State copied into clones.
@@ -297,6 +366,7 @@ public:
     std::unique_ptr<SQLQuery> filterAvailabilityQuery;
     std::unique_ptr<SQLQuery> entityIdByFileQuery;
     std::unique_ptr<SQLQuery> tagIdsByFileQuery;
+    std::unique_ptr<GrooveAddQueries> addQueries;   // statements of the user add and its finishing
 
     std::atomic<bool> abortRequested {false};   // long operations stop between grooves
     std::atomic<int> addedGrooveCount {0};
@@ -367,6 +437,19 @@ private:
     bool finishMerge(bool ok);
     void detachSource();
     bool mergeRefused(const char* what, const std::string& sourcePath);
+
+    // The analysis shared by both adds; false (logged where the rules say so)
+    // when the groove cannot be stored.
+    bool analyseGroove(const MidiFile& file, const PieceVendor& mapping, const KitPieceProvider& catalogue,
+                       const std::string& path, const std::string& fileName, const std::string& extraInfo,
+                       bool analyseWords, bool userGroove, GrooveAnalysis& result);
+    // The pattern row: lead group, start bar and the
+    // columns of the (at most) two bars.
+    void analysePatternRow(const MidiLoop& loop, const MidiLoop& patternLoop, const KitPieceProvider& catalogue,
+                           GrooveAnalysis& result);
+    GrooveAddQueries& userAddQueries();
+    // Mappings whose groups above 25 were reported, once each.
+    std::vector<const void*> reportedWideMappings_;
 
     // Legacy library display names: (old, current), read once from the
     // setting "LegacyLibraryNames".

@@ -4,6 +4,7 @@
 // measured against groove loops.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -111,6 +112,12 @@ public:
     // the loop's length), the first of equal counts; -1 when none.
     template <PieceLoop L>
     int dominantNote(const L& loop, double from, double to) const;
+    // The finest note value the piece's note-ons (own and child pieces'
+    // notes) on MIDI channel 1 lie on, as notes per whole note: 4, 8, 16, 32,
+    // or 6, 12, 24, 48 for triplets; coarser grids answer 4. The loop's own
+    // grid detection decides, on the raw note times.
+    template <class L>
+    int estimateGrid(const L& loop) const;
     // Deletes the piece's note events (own notes and child pieces') with
     // from <= time < to; a to of 0 or less reaches to the loop's end (events
     // lying at or after it included).
@@ -192,6 +199,23 @@ int PieceParser::dominantNote(const L& loop, double from, double to) const
         }
     }
     return best;
+}
+
+template <class L>
+int PieceParser::estimateGrid(const L& loop) const
+{
+    std::vector<int> own;
+    collectNotes(own);
+    std::array<bool, 128> mask {};
+    for (const int note : own)
+    {
+        if (note >= 0 && note < 128)
+            mask[static_cast<size_t>(note)] = true;
+    }
+    // Grid step in beats; a quarter note is one beat, a whole note four.
+    const double step = loop.detectGrid(mask, 0, 0.0);
+    const int perWholeNote = static_cast<int>(std::lround(4.0 / step));
+    return perWholeNote < 4 ? 4 : perWholeNote;
 }
 
 template <PieceLoop L>

@@ -2,6 +2,7 @@
 // timing edits, note and controller edits and measures that work on it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -61,6 +62,8 @@ public:
     // Timing edits.
     void quantize(double grid, int lowNote, int highNote, int channel, double wrapLength);
     double detectGrid(int lowNote, int highNote, int channel, double snapLimit) const;
+    // The same over the note-ons whose note is set in the mask.
+    double detectGrid(const std::array<bool, 128>& notes, int channel, double snapLimit) const;
     void stretchWithFeel(double factor, int tempo);
     bool stretch(double factor);
     void scaleTime(double factor);
@@ -96,6 +99,9 @@ public:
     double computeIntensity() const;
     int averageVelocity(float from, float to) const;
     int topVelocityAverage() const;
+    // The integer mean of the k = int(0.3 n + 1) loudest of the n hits; 0
+    // without hits.
+    int averageTopVelocity() const { return topVelocityAverage(); }
     bool hasNotesInRange(int lowNote, int highNote, int channel) const;
     bool hasControllers() const;
     bool hasAftertouch() const;

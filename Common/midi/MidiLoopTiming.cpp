@@ -75,6 +75,14 @@ void MidiLoop::quantize(double grid, int lowNote, int highNote, int channel, dou
 
 double MidiLoop::detectGrid(int lowNote, int highNote, int channel, double snapLimit) const
 {
+    std::array<bool, 128> notes {};
+    for (int note = std::max(lowNote, 0); note <= std::min(highNote, 127); ++note)
+        notes[static_cast<size_t>(note)] = true;
+    return detectGrid(notes, channel, snapLimit);
+}
+
+double MidiLoop::detectGrid(const std::array<bool, 128>& notes, int channel, double snapLimit) const
+{
     // Coarser pre-snap steps when the caller allows a larger timing spread.
     const bool fine = snapLimit <= 0.0 || snapLimit <= 1.0 / 8.0;
     const double straightStep = fine ? 1.0 / 8.0 : 1.0 / 4.0;
@@ -85,7 +93,7 @@ double MidiLoop::detectGrid(int lowNote, int highNote, int channel, double snapL
     int halfBar = 0, beat = 0, eighth = 0, sixteenth = 0, thirtySecond = 0;
     int firstTriplet = 0, secondTriplet = 0, sixteenthTriplet = 0, thirtySecondTriplet = 0;
     for (const MidiMessage& e : events) {
-        if (!e.isNoteOn() || !inNoteRange(e.data1, lowNote, highNote) || !onChannel(e, channel))
+        if (!e.isNoteOn() || e.data1 >= notes.size() || !notes[e.data1] || !onChannel(e, channel))
             continue;
         const double u = e.time;
         double straight = u, triplet = u;

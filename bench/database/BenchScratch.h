@@ -32,3 +32,16 @@ inline const std::string& scratchFolder()
     }();
     return folder.path;
 }
+
+// A groove database of that many grooves (20 libraries of 25 folders, seed
+// 1) written by make_groove_db.py into the scratch folder; empty when the
+// generator failed.
+inline std::string generateGrooveDatabase(const std::string& name, int grooves)
+{
+    std::string file = scratchFolder() + "/" + name;
+    const std::string command = std::string("/usr/bin/python3 '") + MAROVIA_GROOVE_GENERATOR + "' '" + file
+                                + "' --grooves " + std::to_string(grooves) + " --libraries 20 --folders 25 --seed 1";
+    if (system(command.c_str()) != 0)
+        file.clear();
+    return file;
+}

@@ -33,11 +33,7 @@ const std::string& grooveDatabase(int grooves)
     auto found = files.find(grooves);
     if (found != files.end())
         return found->second;
-    std::string file = scratchFolder() + "/grooves-" + std::to_string(grooves) + ".db";
-    const std::string command = std::string("/usr/bin/python3 '") + MAROVIA_GROOVE_GENERATOR + "' '" + file
-                                + "' --grooves " + std::to_string(grooves) + " --libraries 20 --folders 25 --seed 1";
-    if (system(command.c_str()) != 0)
-        file.clear();
+    std::string file = generateGrooveDatabase("grooves-" + std::to_string(grooves) + ".db", grooves);
     if (!file.empty())
     {
         SQLMidiConnection connection(file, nullptr);

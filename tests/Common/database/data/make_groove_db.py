@@ -71,7 +71,7 @@ def time_signature(rng):
 def pattern_columns(rng, signature, lead_group):
     """The 4 + 4 * 27 values of a MIDINOW_MAT row after EntID."""
     numerator, denominator = (int(x) for x in signature.split("/"))
-    bits = numerator * 32 // denominator
+    bits = min(numerator * 32 // denominator, 63)
     bars = []
     for _ in range(2):
         playing = set(rng.sample(list(PATTERN_GROUPS), rng.randint(3, 7)))
@@ -181,7 +181,10 @@ def generate(db, libraries, folders, grooves, seed, first_library=1, shared_groo
                 tag_rows += [(entity, t, 1) for t in tags]
             if rng.random() >= 0.005:
                 kit_rows += [(entity, kit_ids[k]) for k in rng.sample(KIT_PIECES, rng.randint(3, 9))]
-            pattern_rows.append([entity, rng.choice([4, 8, 16])] + pattern_columns(rng, signature,
+            rng.choice([4, 8, 16])   # drawn as before, so earlier seeds give the same grooves
+            numerator, denominator = (int(x) for x in signature.split("/"))
+            positions = min(numerator * 32 // denominator, 63)   # MIDINOW_MAT.Length: 32nds of one bar
+            pattern_rows.append([entity, positions] + pattern_columns(rng, signature,
                                                                                       lead_group[power_hand]))
 
     db.executemany("INSERT INTO MIDIENTITY(ID, Name, FilenameID, PathID, LibraryID, HeaderID, PowerHandID, Tempo, "

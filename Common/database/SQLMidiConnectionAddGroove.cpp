@@ -1,0 +1,690 @@
+// Groove files become grooves: the analysis (tempo, meter, length,
+// intensities, power hand, resolution, automatic tags, kit pieces, the
+// two-bar pattern row), the library add that queues its rows as one unit,
+// the user add that stores them at once inside one savepoint, and the
+// operations that finish additions (queued queries, documents, rel_fts,
+// value ranges).
+#include <algorithm>
+#include <cctype>
+#include <sqlite3.h>
+
+#include "GrooveAddQueries.h"
+#include "FullTextDocument.h"
+#include "GrooveAnalysis.h"
+#include "GrooveIds.h"
+#include "GrooveSchema.h"
+#include "HitPattern.h"
+#include "KitPieceProvider.h"
+#include "Log.h"
+#include "MidiFile.h"
+#include "MidiLoop.h"
+#include "MidiTrack.h"
+#include "PieceVendor.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiConnectionHelper.h"
+#include "SQLQuery.h"
+#include "TextStream.h"
+
+namespace {
+
+// Hit strengths (velocity) from which a groove is medium and hard.
+constexpr int kMediumHitsFrom = 90;
+constexpr int kHardHitsFrom = 115;
+// Hits of a group count for its pattern from this velocity on (above 1).
+constexpr int kPatternMinVelocity = 1;
+
+// Savepoint of one user add (with its pattern row) and of the queued queries.
+constexpr const char* kUserAddSavepoint = "AddUserGroove";
+constexpr const char* kQueuedSavepoint = "AddMidiPrepared";
+
+// The groove of (path, file name, library path), its three parameters bound
+// in that order wherever it is used.
+constexpr const char* kEntitySelection = "(select MIDIENTITY.id from MIDIENTITY"
+                                         " where PathID = (select PATHS.ID from PATHS where PATHS.Path = ?)"
+                                         " and FilenameID = (select FILENAMES.ID from FILENAMES where FILENAMES.Name = ?)"
+                                         " and LibraryID = (select LIBRARY.ID from LIBRARY where LIBRARY.Path = ?))";
+
+constexpr const char* kGrooveColumns = "(Name, FileNameID, PathID, LibraryID,HeaderID, PowerHandID, Tempo, "
+                                       "Intensity,Intensity2, TimeSigID, Length, ExtraInfo, Prio, ResolutionID, "
+                                       "GenreID)";
+
+const char* resolutionNameOfGrid(int grid)
+{
+    switch (grid)
+    {
+    case 8: return "1/8";
+    case 16: return "1/16";
+    case 32: return "1/32";
+    case 6: return "1/4 Triplet";
+    case 12: return "1/8 Triplet";
+    case 24: return "1/16 Triplet";
+    case 48: return "1/32 Triplet";
+    default: return "1/4";
+    }
+}
+
+bool containsWord(const std::string& text, const char* word)
+{
+    return text.find(word) != std::string::npos;
+}
+
+std::string lowerAscii(std::string text)
+{
+    for (char& c : text)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// The cache entry's id of the first kit piece with exactly that name.
+const KitPieceInfo* cachedKitPiece(const std::vector<KitPieceInfo>& cache, const std::string& name)
+{
+    for (const KitPieceInfo& piece : cache)
+    {
+        if (piece.name == name)
+            return &piece;
+    }
+    return nullptr;
+}
+
+std::string patternRowSql(const GrooveAnalysis& analysis)
+{
+    std::string columns = "(EntID,Length,LeadIx";
+    std::string values = std::string(kEntitySelection) + "," + std::to_string(analysis.patternLength) + ","
+                         + std::to_string(analysis.leadIndex);
+    for (const GrooveAnalysis::PatternColumn& column : analysis.patternColumns)
+    {
+        columns += "," + column.name;
+        values += "," + std::to_string(column.value);
+    }
+    return "insert into MIDINOW_MAT" + columns + ") values (" + values + ");";
+}
+
+std::vector<std::string> withEntity(const std::string& path, const std::string& fileName,
+                                    const std::string& libraryPath, std::vector<std::string> more = {})
+{
+    std::vector<std::string> values {path, fileName, libraryPath};
+    values.insert(values.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    return values;
+}
+
+}  // namespace
+
+// Analysis ------------------------------------------------------------------
+
+bool SQLMidiConnection::analyseGroove(const MidiFile& file, const PieceVendor& mapping,
+                                      const KitPieceProvider& catalogue, const std::string& path,
+                                      const std::string& fileName, const std::string& extraInfo, bool analyseWords,
+                                      bool userGroove, GrooveAnalysis& result)
+{
+    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
+    if (!loop || loop->events.empty())
+        return false;
+    const double tempo = file.items().empty() ? 120.0 : file.items()[0]->tempo;
+    result.tempoBpm = tempo;
+    result.tempo = static_cast<int>(tempo + 0.5);
+
+    // Coded pad velocities are decoded for every measure but the hit
+    // patterns, which read the codes themselves.
+    std::unique_ptr<MidiLoop> undecoded;
+    if (mapping.findPieceByName("Tambourine Pad") != nullptr && services != nullptr)
+    {
+        undecoded = loop->copyRange(0.0, loop->length);
+        services->decodeLoopVelocities(*loop);
+    }
+    const MidiLoop& patternLoop = undecoded ? *undecoded : *loop;
+
+    result.intensity = static_cast<float>(loop->computeIntensity());
+    result.intensity2 = static_cast<float>(tempo / 120.0 * result.intensity);
+    result.numerator = loop->numerator;
+    result.denominator = loop->denominator;
+    result.length = static_cast<int>(loop->getRoundedLength() + 0.5);
+
+    const int dominant = mapping.dominantPiece(*loop);
+    if (dominant < 0)
+    {
+        logError("ERROR could not determine power hand for %s/%s\n", path.c_str(), fileName.c_str());
+        return false;
+    }
+    const PieceParser* dominantPiece = mapping.getPiece(dominant);
+
+    result.hitStrength = loop->averageTopVelocity();
+
+    result.grid = dominantPiece->estimateGrid(*loop);
+    result.resolutionName = resolutionNameOfGrid(result.grid);
+
+    if (!userGroove)
+    {
+        const std::string* chosen = &mediumHitsTagId;
+        if (result.hitStrength < kMediumHitsFrom)
+        {
+            result.tagIdsToRemove = {mediumHitsTagId, hardHitsTagId};
+            chosen = &softHitsTagId;
+        }
+        else if (result.hitStrength < kHardHitsFrom)
+        {
+            result.tagIdsToRemove = {softHitsTagId, hardHitsTagId};
+        }
+        else
+        {
+            result.tagIdsToRemove = {softHitsTagId, mediumHitsTagId};
+            chosen = &hardHitsTagId;
+        }
+        result.tagIdsToAdd.push_back(*chosen);
+    }
+
+    if (analyseWords)
+    {
+        const std::string words = lowerAscii(path + " " + extraInfo);
+        result.tagIdsToAdd.push_back(containsWord(words, "fill") ? fillTagId : beatTagId);
+        if (containsWord(words, "straight"))
+            result.tagIdsToAdd.push_back(straightTagId);
+        else if (containsWord(words, "shuffle") || containsWord(words, "swing"))
+            result.tagIdsToAdd.push_back(swingTagId);
+        else
+            result.tagIdsToAdd.push_back(straightTagId);
+    }
+
+    // The power hand: the dominant piece, or the first of its children with
+    // the most hits.
+    const PieceParser* powerHand = dominantPiece;
+    int bestHits = 0;
+    for (size_t i = 0; i < dominantPiece->childCount(); ++i)
+    {
+        const PieceParser* child = dominantPiece->child(i);
+        const int hits = child->countHits(*loop, 0, 0.0, -1.0);
+        if (hits > bestHits)
+        {
+            bestHits = hits;
+            powerHand = child;
+        }
+    }
+    result.powerHandName = powerHand->name();
+
+    if (loop->events.empty())
+    {
+        logError("ERROR bad midi %s/%s\n", path.c_str(), fileName.c_str());
+        return false;
+    }
+
+    auto addKitPiece = [&](const PieceParser& piece) {
+        if (const KitPieceInfo* cached = cachedKitPiece(kitPieceCache, piece.name()))
+            result.kitPieceIds.push_back(cached->id);
+    };
+    for (size_t i = 0; i < mapping.pieceCount(); ++i)
+    {
+        const PieceParser& piece = *mapping.getPiece(static_cast<int64_t>(i));
+        if (piece.occursIn(*loop, 0.0, -1.0, true))
+            addKitPiece(piece);
+    }
+    for (size_t i = 0; i < mapping.pieceCount(); ++i)
+    {
+        const PieceParser& piece = *mapping.getPiece(static_cast<int64_t>(i));
+        for (size_t c = 0; c < piece.childCount(); ++c)
+        {
+            if (piece.child(c)->occursIn(*loop, 0.0, -1.0, false))
+                addKitPiece(*piece.child(c));
+        }
+    }
+
+    analysePatternRow(*loop, patternLoop, catalogue, result);
+    return true;
+}
+
+void SQLMidiConnection::analysePatternRow(const MidiLoop& loop, const MidiLoop& patternLoop,
+                                          const KitPieceProvider& catalogue, GrooveAnalysis& result)
+{
+    const PieceVendor* groups = catalogue.getVendor(0);
+    if (groups == nullptr)
+    {
+        logError("No kit-piece mapping for hit patterns: the groove gets no pattern row\n");
+        return;
+    }
+    const float bar = static_cast<float>(loop.numerator) * 4.0f / static_cast<float>(loop.denominator);
+    const float twoBars = bar + bar;
+    int lead = groups->dominantPieceIn(loop, true, 0.0, twoBars, PieceVendor::kDominanceMinVelocity);
+    int startBar = 0;
+    if (lead == -1)
+    {
+        for (const MidiMessage& e : loop.events)
+        {
+            if (!e.isNoteOn())
+                continue;
+            if (e.time >= twoBars)
+                startBar = static_cast<int>(e.time / bar);
+            break;
+        }
+        const double from = static_cast<double>(startBar * bar);
+        lead = groups->dominantPieceIn(loop, true, from, from + twoBars, PieceVendor::kDominanceMinVelocity);
+    }
+    result.startBar = startBar;
+    result.leadIndex = lead;
+    // No group plays in the two bars: the groove is found by its filters,
+    // not by rhythm.
+    if (lead == -1)
+        return;
+
+    size_t groupCount = groups->pieceCount();
+    if (groupCount > static_cast<size_t>(groovedb::kPatternGroupColumns))
+    {
+        if (std::find(reportedWideMappings_.begin(), reportedWideMappings_.end(), groups)
+            == reportedWideMappings_.end())
+        {
+            reportedWideMappings_.push_back(groups);
+            logError("Kit-piece mapping '%s' has %zu groups: groups above %d get no pattern columns\n",
+                     groups->productName().c_str(), groupCount, groovedb::kPatternGroupColumns - 1);
+        }
+        groupCount = groovedb::kPatternGroupColumns;
+    }
+
+    for (int b = startBar; b <= startBar + 1; ++b)
+    {
+        if (b > startBar && static_cast<double>(b) * bar > loop.length)
+            break;
+        const std::string which = b == startBar ? "first" : "sec";
+        const float start = static_cast<float>(b) * bar;
+        const float end = static_cast<float>(b + 1) * bar;
+        auto contribute = [&](const std::string& countColumn, const std::string& patternColumn, int64_t value) {
+            result.patternColumns.push_back({countColumn, groovedb::patternHitCount(value)});
+            result.patternColumns.push_back({patternColumn, value});
+        };
+        for (size_t i = 0; i < groupCount; ++i)
+        {
+            const int group = static_cast<int>(i);
+            const int hits = groups->getPiece(group)->countHits(loop, kPatternMinVelocity, start, end);
+            if (hits == 0 && group != lead)
+                continue;
+            const std::string pattern = makeHitPatterns(patternLoop, *groups, group, start, end).front();
+            const int64_t value = groovedb::patternValue(pattern);
+            if (!result.hasPatternRow)
+            {
+                result.hasPatternRow = true;
+                result.patternLength = static_cast<int>(pattern.size());
+            }
+            if (hits > 0)
+                contribute(which + "Count" + std::to_string(group), which + "Patt" + std::to_string(group), value);
+            if (group == lead)
+                contribute(which + "PHCount", which + "PHPatt", value);
+        }
+        // A lead group beyond the columns still gives the power-hand values.
+        if (lead >= static_cast<int>(groupCount))
+        {
+            const std::string pattern = makeHitPatterns(patternLoop, *groups, lead, start, end).front();
+            if (!result.hasPatternRow)
+            {
+                result.hasPatternRow = true;
+                result.patternLength = static_cast<int>(pattern.size());
+            }
+            contribute(which + "PHCount", which + "PHPatt", groovedb::patternValue(pattern));
+        }
+    }
+}
+
+// Library add -----------------------------------------------------------------
+
+std::string SQLMidiConnection::addLibraryGroove(std::string name, std::string path, std::string fileName,
+                                                std::string libraryPath, std::string libraryVersion,
+                                                std::string header, std::string genreId, const MidiFile& file,
+                                                const PieceVendor& mapping, const KitPieceProvider& catalogue,
+                                                bool analyseWords, std::vector<std::string> tagIdsToAdd,
+                                                std::vector<std::string> tagIdsToRemove, bool isFactory,
+                                                std::string extraInfo, std::string prio)
+{
+    GrooveAnalysis analysis;
+    if (!analyseGroove(file, mapping, catalogue, path, fileName, extraInfo, analyseWords, false, analysis))
+        return {};
+    tagIdsToAdd.insert(tagIdsToAdd.end(), analysis.tagIdsToAdd.begin(), analysis.tagIdsToAdd.end());
+    tagIdsToRemove.insert(tagIdsToRemove.end(), analysis.tagIdsToRemove.begin(), analysis.tagIdsToRemove.end());
+    // Checked before anything is queued: a groove lands whole or not at all.
+    for (const std::string& tagId : tagIdsToAdd)
+    {
+        if (tagId.empty())
+        {
+            logError("SQL_ERROR: Inserting empty tag!\n");
+            return {};
+        }
+        if (!groovedb::isDecimalId(tagId))
+        {
+            logError("Not a tag id: '%s'\n", tagId.c_str());
+            return {};
+        }
+    }
+    const std::vector<std::string> removeIds = groovedb::decimalIds(tagIdsToRemove, "tag to remove");
+
+    std::string powerHandSql = "?";
+    std::string powerHandValue;
+    if (const KitPieceInfo* cached = cachedKitPiece(kitPieceCache, analysis.powerHandName))
+        powerHandValue = cached->id;
+    else if (analysis.powerHandName.empty())
+        return {};
+    else
+    {
+        powerHandSql = "(select ID from KITPIECES where Name = ?)";
+        powerHandValue = analysis.powerHandName;
+    }
+    const std::string timeSignature = analysis.timeSignature();
+    const std::string tempo = std::to_string(analysis.tempo);
+    const std::string intensity = TextStream::formatFloat(analysis.intensity);
+    const std::string intensity2 = TextStream::formatFloat(analysis.intensity2);
+    const std::string length = std::to_string(analysis.length);
+
+    beginPendingUnit();
+    if (powerHandSql != "?")
+        queueInsertKitPiece(analysis.powerHandName);
+    queueLibraryUpsert(libraryPath, libraryVersion);
+    queueInsertHeader(header);
+    queueInsertPath(path);
+    queueInsertFileName(fileName);
+    queueInsertTimeSignature(timeSignature);
+
+    // A groove scanned again gets its values refreshed; its library and extra
+    // information stay.
+    std::string update = "UPDATE MIDIENTITY set Name = ?, HeaderID = (select ID from HEADER where Name = ?),"
+                         " PowerHandID = " + powerHandSql + ", Tempo = ?, Intensity = ?, Intensity2 = ?,"
+                         " TimeSigID = (select ID from TIMESIGS where Name = ?), Length = ?";
+    std::vector<std::string> updateValues {name, header, powerHandValue, tempo, intensity, intensity2,
+                                           timeSignature, length};
+    if (!prio.empty())
+    {
+        update += ", Prio = ?";
+        updateValues.push_back(prio);
+    }
+    update += ", ResolutionID = (select ID from RESOLUTION where Name = ?)";
+    updateValues.push_back(analysis.resolutionName);
+    if (!genreId.empty())
+    {
+        update += ", GenreID = ?";
+        updateValues.push_back(genreId);
+    }
+    update += std::string(" where ID = ") + kEntitySelection + ";";
+    updateValues.insert(updateValues.end(), {path, fileName, libraryPath});
+    appendPendingStatement(update, std::move(updateValues));
+
+    appendPendingStatement(std::string("insert into MIDIENTITY") + kGrooveColumns
+                               + " values (?,(select ID from FILENAMES where Name = ?),"
+                                 "(select ID from PATHS where Path = ?),(select ID from LIBRARY where Path = ?),"
+                                 "(select ID from HEADER where Name = ?),"
+                               + powerHandSql
+                               + ",?,?,?,(select ID from TIMESIGS where Name = ?),?,?,?,"
+                                 "(select ID from RESOLUTION where Name = ?),?);",
+                           {name, fileName, path, libraryPath, header, powerHandValue, tempo, intensity, intensity2,
+                            timeSignature, length, extraInfo, prio.empty() ? "0" : prio, analysis.resolutionName,
+                            genreId.empty() ? anyGenreId : genreId});
+    addedGrooveCount.fetch_add(1, std::memory_order_acq_rel);
+
+    for (const std::string& kitId : analysis.kitPieceIds)
+        appendPendingStatement(std::string("insert into REL_ENT_KITS(EntID,KitID) values(") + kEntitySelection
+                                   + ",?);",
+                               withEntity(path, fileName, libraryPath, {kitId}), uint64_t {1} << 3);
+    if (analysis.hasPatternRow)
+        appendPendingStatement(patternRowSql(analysis), withEntity(path, fileName, libraryPath));
+    const char* factory = isFactory ? "1" : "0";
+    for (const std::string& tagId : tagIdsToAdd)
+        appendPendingStatement(std::string("insert into REL_ENT_TAGS(EntID,TagID, IsFactory) values(")
+                                   + kEntitySelection + ",?," + factory + ");",
+                               withEntity(path, fileName, libraryPath, {tagId}), uint64_t {1} << 3);
+    if (!removeIds.empty())
+        appendPendingStatement(std::string("delete from REL_ENT_TAGS where EntID = ") + kEntitySelection
+                                   + " and TagID in(select value from json_each(?));",
+                               withEntity(path, fileName, libraryPath, {groovedb::idArray(removeIds)}));
+    endPendingUnit();
+    return kEntitySelection;
+}
+
+void SQLMidiConnection::queueInsertPath(std::string path)
+{
+    if (!path.empty())
+        appendPendingStatement("INSERT INTO PATHS(Path) values(?);", {std::move(path)});
+}
+
+// User add --------------------------------------------------------------------
+
+GrooveAddQueries& SQLMidiConnection::userAddQueries()
+{
+    if (!addQueries)
+        addQueries = std::make_unique<GrooveAddQueries>();
+    return *addQueries;
+}
+
+std::string SQLMidiConnection::addUserGroove(std::string name, std::string path, std::string fileName,
+                                             std::string libraryPath, std::string /*libraryVersion*/,
+                                             std::string header, std::string genreId, const MidiFile& file,
+                                             const PieceVendor& mapping, const KitPieceProvider& catalogue,
+                                             bool analyseWords, std::vector<std::string> tagIdsToAdd,
+                                             std::vector<std::string> /*tagIdsToRemove*/, bool /*isFactory*/,
+                                             std::string extraInfo, std::string prio)
+{
+    GrooveAnalysis analysis;
+    if (!analyseGroove(file, mapping, catalogue, path, fileName, extraInfo, analyseWords, true, analysis))
+        return {};
+    tagIdsToAdd.insert(tagIdsToAdd.end(), analysis.tagIdsToAdd.begin(), analysis.tagIdsToAdd.end());
+    for (const std::string& tagId : tagIdsToAdd)
+    {
+        if (!groovedb::isDecimalId(tagId))
+        {
+            logError("Not a tag id for a user groove: '%s'\n", tagId.c_str());
+            return {};
+        }
+    }
+    if (handle() == nullptr || !idle.load(std::memory_order_acquire))
+    {
+        logError("Cannot add %s/%s: the database is closed or busy\n", path.c_str(), fileName.c_str());
+        return {};
+    }
+
+    const KitPieceInfo* cachedPowerHand = cachedKitPiece(kitPieceCache, analysis.powerHandName);
+    if (cachedPowerHand == nullptr)
+        logError("No PowerhandID found when adding user file\n");
+
+    // The integer intensity is the stored one; intensity2 follows from it.
+    const int intensity = static_cast<int>(analysis.intensity);
+    const double intensity2 = analysis.tempoBpm / 120.0 * intensity;
+    const auto sigAt = std::find_if(std::begin(grooveschema::kTimeSignatureNames),
+                                    std::end(grooveschema::kTimeSignatureNames),
+                                    [&](const char* sig) { return analysis.timeSignature() == sig; });
+    const size_t sigIndex = sigAt == std::end(grooveschema::kTimeSignatureNames)
+                                ? 2   // "4/4"
+                                : static_cast<size_t>(sigAt - std::begin(grooveschema::kTimeSignatureNames));
+    const auto resAt = std::find_if(std::begin(grooveschema::kResolutionNames), std::end(grooveschema::kResolutionNames),
+                                    [&](const char* res) { return analysis.resolutionName == res; });
+    const size_t resIndex = static_cast<size_t>(resAt - std::begin(grooveschema::kResolutionNames)) % 8;
+
+    GrooveAddQueries& queries = userAddQueries();
+    auto prepared = [](std::unique_ptr<SQLQuery>& query, const char* sql) -> SQLQuery& {
+        if (!query)
+            query = std::make_unique<SQLQuery>(sql);
+        return *query;
+    };
+    bool ok = true;
+    auto run = [&](SQLQuery& query, std::vector<std::string> values) {
+        if (!ok)
+            return;
+        query.setBindValues(std::move(values));
+        const int code = query.execute(this, nullptr, nullptr);
+        if (code != SQLITE_OK && code != SQLITE_DONE)
+        {
+            logError("Adding user groove %s/%s failed (%i)\n", path.c_str(), fileName.c_str(), code);
+            ok = false;
+        }
+    };
+
+    if (savepoint(kUserAddSavepoint) != SQLITE_OK)
+        return {};
+    // The power hand the analysis found becomes a kit piece when it is not
+    // one yet, so the groove row can refer to it.
+    std::string powerHandId = cachedPowerHand != nullptr ? cachedPowerHand->id : std::string();
+    if (cachedPowerHand == nullptr && !analysis.powerHandName.empty())
+    {
+        run(prepared(queries.insertKitPiece, "INSERT INTO KITPIECES(Name) values(?)"), {analysis.powerHandName});
+        if (ok)
+            powerHandId = lookUpByText("select ID from KITPIECES where Name = ?", analysis.powerHandName);
+    }
+    run(prepared(queries.insertHeader, "INSERT INTO HEADER(Name) values(?)"), {header});
+    run(prepared(queries.insertPath, "INSERT INTO PATHS(Path) values(?)"), {path});
+    run(prepared(queries.insertFileName, "INSERT INTO FILENAMES(Name) values(?)"), {fileName});
+
+    static const std::string grooveInsert =
+        std::string("insert into MIDIENTITY") + kGrooveColumns + " values (?"
+        + ",(select FILENAMES.ID from FILENAMES where FILENAMES.Name = ?)"
+        + ",(select PATHS.ID from PATHS where PATHS.Path = ?)"
+        + ",(select LIBRARY.ID from LIBRARY where LIBRARY.Path = ?)"
+        + ",(select HEADER.ID from HEADER where HEADER.Name = ?)" + ",?,?,?,?,?,?,?,?,?,?);";
+    run(prepared(queries.insertGroove, grooveInsert.c_str()),
+        {name, fileName, path, libraryPath, header, powerHandId, std::to_string(analysis.tempo),
+         std::to_string(intensity), TextStream::formatFloat(intensity2), timeSigIdByName[sigIndex],
+         std::to_string(analysis.length), extraInfo, prio.empty() ? "0" : prio, resolutionIdByName[resIndex],
+         genreId.empty() ? anyGenreId : genreId});
+    bool counted = false;
+    if (ok)
+    {
+        addedGrooveCount.fetch_add(1, std::memory_order_acq_rel);
+        counted = true;
+    }
+
+    static const std::string kitInsert =
+        std::string("insert into REL_ENT_KITS(EntID,KitID) values(") + kEntitySelection + ",?);";
+    for (const std::string& kitId : analysis.kitPieceIds)
+        run(prepared(queries.insertGrooveKitPiece, kitInsert.c_str()), withEntity(path, fileName, libraryPath, {kitId}));
+    if (analysis.hasPatternRow && ok)
+    {
+        SQLQuery row(patternRowSql(analysis), withEntity(path, fileName, libraryPath));
+        run(row, withEntity(path, fileName, libraryPath));
+    }
+    static const std::string tagInsert =
+        std::string("insert into REL_ENT_TAGS(EntID,TagID,IsFactory) values (") + kEntitySelection + ",?,0);";
+    for (const std::string& tagId : tagIdsToAdd)
+        run(prepared(queries.insertGrooveTag, tagInsert.c_str()), withEntity(path, fileName, libraryPath, {tagId}));
+
+    if (!ok)
+    {
+        abandonSavepoint(kUserAddSavepoint);
+        if (counted)
+            addedGrooveCount.fetch_sub(1, std::memory_order_acq_rel);
+        return {};
+    }
+    if (release(kUserAddSavepoint) != SQLITE_OK)
+        return {};
+    return kEntitySelection;
+}
+
+// Finishing additions -----------------------------------------------------------
+
+void SQLMidiConnection::runQueuedQueriesInSavepoint()
+{
+    if (savepoint(kQueuedSavepoint) != SQLITE_OK)
+    {
+        queryQueue.clear();
+        return;
+    }
+    executing.store(true, std::memory_order_release);
+    bool failed = false;
+    for (auto& query : queryQueue)
+    {
+        if (failed || abortRequested.load(std::memory_order_acquire))
+            break;
+        const int code = query->execute(this, nullptr, nullptr);
+        failed = code != SQLITE_OK && code != SQLITE_DONE;
+    }
+    queryQueue.clear();
+    executing.store(false, std::memory_order_release);
+    if (failed)
+        abandonSavepoint(kQueuedSavepoint);
+    else
+        release(kQueuedSavepoint);
+}
+
+void SQLMidiConnection::runQueuedQueries()
+{
+    for (auto& query : queryQueue)
+        query->execute(this, nullptr, nullptr);
+    queryQueue.clear();
+}
+
+void SQLMidiConnection::addUserGrooveDocument(std::string path, std::string fileName, std::string libraryPath)
+{
+    GrooveAddQueries& queries = userAddQueries();
+    if (!queries.insertDocument)
+        queries.insertDocument = std::make_unique<SQLQuery>(
+            groovedb::documentInsertSql(std::string("me.id = ") + kEntitySelection));
+    if (!queries.insertKitCount)
+        queries.insertKitCount = std::make_unique<SQLQuery>(
+            std::string(" insert into KITCOUNT(EntID,KitCount) select REL_ENT_KITS.EntID, count(REL_ENT_KITS.EntID)"
+                        " from REL_ENT_KITS where EntID = ")
+            + kEntitySelection + " group by REL_ENT_KITS.EntID;");
+    for (SQLQuery* query : {queries.insertDocument.get(), queries.insertKitCount.get()})
+    {
+        query->setBindValues({path, fileName, libraryPath});
+        query->execute(this, nullptr, nullptr);
+    }
+}
+
+void SQLMidiConnection::rebuildRelFts()
+{
+    GrooveAddQueries& queries = userAddQueries();
+    struct Step
+    {
+        std::unique_ptr<SQLQuery>& query;
+        const char* savepointName;
+        const char* sql;
+    };
+    const Step steps[] = {
+        {queries.deleteRelFts, "DeleteRelFts", "delete from rel_fts"},
+        {queries.insertRelFts, "InsertRelFts", "insert into rel_fts(content) select distinct content from ent_fts"},
+        {queries.optimizeRelFts, "InsertRelFtsOptimize", "insert into rel_fts(rel_fts) values ('optimize')"},
+    };
+    for (const Step& step : steps)
+    {
+        if (!step.query)
+            step.query = std::make_unique<SQLQuery>(step.sql);
+        savepoint(step.savepointName);
+        step.query->execute(this, nullptr, nullptr);
+        release(step.savepointName);
+    }
+}
+
+void SQLMidiConnection::registerEntityFilterDocument(std::string fileName, std::string folderPath,
+                                                     std::string libraryPath)
+{
+    static constexpr const char* kGroove = "select midientity.id from MIDIENTITY"
+                                           " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID)"
+                                           " join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
+                                           " join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
+                                           " where FILENAMES.Name = ? and PATHS.Path = ? and LIBRARY.Path = ?"
+                                           " limit 1";
+    const std::vector<std::string> values {fileName, folderPath, libraryPath};
+    std::vector<ResultRow> rows;
+    SQLQuery find(kGroove, values);
+    if (find.execute(this, &rows, nullptr) != SQLITE_OK || rows.empty())
+        return;
+    rows.clear();
+    SQLQuery count(std::string("select count(rowid) from REL_FTS where content = (select content from ent_fts"
+                               " where rowid = (")
+                       + kGroove + "))",
+                   values);
+    if (count.execute(this, &rows, nullptr) != SQLITE_OK || rows.empty() || rows[0].values.empty()
+        || rows[0].values[0] != "0")
+        return;
+    SQLQuery insert(std::string("insert into rel_fts(content) select content from ent_fts where rowid = (") + kGroove
+                        + ")",
+                    values);
+    insert.execute(this, nullptr, nullptr);
+}
+
+void SQLMidiConnection::refreshValueRanges()
+{
+    if (savepoint("RefreshRanges") != SQLITE_OK)
+        return;
+    SQLQuery clear("DELETE from RANGES;");
+    SQLQuery fill("insert into RANGES(minIntensity,maxIntensity,minIntensity2,maxIntensity2,minTempo,maxTempo)"
+                  " SELECT min(intensity), max(intensity),min(intensity2), max(intensity2), min(tempo), max(tempo)"
+                  " from MIDIENTITY");
+    int code = clear.execute(this, nullptr, nullptr);
+    if (code == SQLITE_OK)
+        code = fill.execute(this, nullptr, nullptr);
+    if (code == SQLITE_OK)
+        release("RefreshRanges");
+    else
+        abandonSavepoint("RefreshRanges");
+}
