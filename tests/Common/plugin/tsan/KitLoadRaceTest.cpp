@@ -183,7 +183,9 @@ Figures playWhileLoading()
     RaceHost::playing().store(false);
     RaceHost::beats().store(0.0);
     instrument.suspend();
-    instrument.close();
+    // As a host closes it: the dispatcher takes the instrument off the idle
+    // thread before it is destroyed.
+    instrument.dispatcher(effClose, 0, 0, nullptr, 0.0f);
     return figures;
 }
 
