@@ -17,6 +17,9 @@
 #include "VstOpcodes.h"
 #include "VstStrings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -57,6 +60,28 @@ void traceCall(int32_t opcode, int32_t index, intptr_t value, void* ptr, float o
     if (opcode == effVendorSpecific && index == vstFourCC("brwk") && ptr != nullptr
         && value != vstFourCC("opnm"))
         std::snprintf(entry.text, sizeof(entry.text), "%s", static_cast<const char*>(ptr));
+}
+
+// One line per host call into the journal file, when the environment names one.
+void journalCall(int32_t opcode, int32_t index, intptr_t value, float opt)
+{
+    static const char* path = std::getenv("MAROVIA_TESTSYNTH_JOURNAL");
+    if (path == nullptr || path[0] == '\0' || opcode == effProcessEvents)
+        return;
+    char line[128];
+    const int length = std::snprintf(line, sizeof(line), "plug: %d %d %lld %g\n", int(opcode), int(index),
+                                     static_cast<long long>(value), double(opt));
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    [[maybe_unused]] const ssize_t written = ::write(fd, line, static_cast<size_t>(length));
+    ::close(fd);
+}
+
+bool environmentSays(const char* name, const char* value)
+{
+    const char* set = std::getenv(name);
+    return set != nullptr && std::strcmp(set, value) == 0;
 }
 
 constexpr int32_t kNumPrograms = 2;
@@ -108,7 +133,13 @@ public:
 
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override
     {
+        journalCall(opcode, index, value, opt);
         traceCall(opcode, index, value, ptr, opt);
+        if (opcode == effEditOpen && environmentSays("MAROVIA_TESTSYNTH_BEGIN_EDIT", "1")) {
+            const intptr_t opened = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+            beginEdit(0);
+            return opened;
+        }
         if (opcode == effEditClose) {
             if (TestSynthTrace* log = trace.load(std::memory_order_acquire)) {
                 log->editClosed.store(1);
@@ -122,6 +153,10 @@ public:
             report_.keyIndex = index;
             report_.keyValue = static_cast<int32_t>(value);
             report_.keyOpt = opt;
+            if (environmentSays("MAROVIA_TESTSYNTH_KEYS", "refuse"))
+                return 0;
+            if (opcode == effEditKeyDown)
+                ++keyDowns_;
             return 1;
         }
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
@@ -192,7 +227,10 @@ public:
 
     int32_t getChunk(void** data, bool) override
     {
+        // Every key the editor took changes the state (a project's unsaved change).
         chunk_ = "test synth state";
+        if (keyDowns_ > 0)
+            chunk_ += " " + std::to_string(keyDowns_);
         *data = chunk_.data();
         return static_cast<int32_t>(chunk_.size() + 1);
     }
@@ -503,6 +541,7 @@ private:
     TestSynthReport report_{};
     float parameters_[kNumParams] = {1.0f, 0.0f};
     std::string chunk_;
+    int32_t keyDowns_ = 0;
     AllocationMode mode_ = AllocationMode::None;
     std::vector<void*> leaks_;
     std::vector<void*> freeable_;
