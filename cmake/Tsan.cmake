@@ -1,14 +1,16 @@
-# ThreadSanitizer twins of the project's libraries, shared by every
-# ThreadSanitizer test program.
+# ThreadSanitizer twins of the project's libraries and programs, shared by
+# every ThreadSanitizer test program and by `./dev tsan`.
 #
 # ThreadSanitizer cannot share a program with AddressSanitizer, so the test
 # programs that run under it (tests/**/tsan/) cannot link the build's
 # libraries. Each library has a twin, <name>_tsan: the same sources, include
 # folders, definitions and per-source options, compiled with
 # ThreadSanitizer in place of the build's sanitizers and linked against the
-# twins of the libraries it links. The twins are left out of the default
-# build: only those a ThreadSanitizer program links get built, each source
-# once however many programs link it.
+# twins of the libraries it links. A program or plug-in may have one too
+# (Marovia_tsan, marovia-testhost_tsan): the same file name, in a "tsan"
+# folder beside the original. The twins are left out of the default build:
+# only those a ThreadSanitizer program links (or `./dev tsan` asks for) get
+# built, each source once however many programs link it.
 
 set(MAROVIA_TSAN_OPTIONS -O1 -g -fno-omit-frame-pointer -fsanitize=thread)
 
@@ -49,7 +51,35 @@ function(_marovia_tsan_make_twin name)
   if(NOT sources)
     set(sources "")
   endif()
-  add_library(${twin} STATIC EXCLUDE_FROM_ALL ${sources})
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    add_executable(${twin} EXCLUDE_FROM_ALL ${sources})
+  elseif(type STREQUAL "MODULE_LIBRARY")
+    add_library(${twin} MODULE EXCLUDE_FROM_ALL ${sources})
+  else()
+    add_library(${twin} STATIC EXCLUDE_FROM_ALL ${sources})
+  endif()
+  if(NOT type STREQUAL "STATIC_LIBRARY")
+    foreach(property PREFIX SUFFIX OUTPUT_NAME CXX_VISIBILITY_PRESET VISIBILITY_INLINES_HIDDEN LINK_DEPENDS)
+      get_target_property(value ${name} ${property})
+      if(NOT value MATCHES "-NOTFOUND$")   # set, if only to nothing (PREFIX "")
+        set_property(TARGET ${twin} PROPERTY ${property} "${value}")
+      endif()
+    endforeach()
+    get_target_property(output ${name} OUTPUT_NAME)
+    if(NOT output)
+      set_property(TARGET ${twin} PROPERTY OUTPUT_NAME ${name})
+    endif()
+    set_target_properties(${twin} PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/tsan"
+      LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/tsan")
+    get_target_property(options ${name} LINK_OPTIONS)
+    if(NOT options)
+      set(options "")
+    endif()
+    list(FILTER options EXCLUDE REGEX "sanitize")
+    set_property(TARGET ${twin} PROPERTY LINK_OPTIONS ${options} -fsanitize=thread)
+  endif()
   foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS INTERFACE_INCLUDE_DIRECTORIES
                    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS
                    INTERFACE_LINK_OPTIONS)
