@@ -2,7 +2,9 @@
 
 # marovia_library(<name> [DEPS <targets>...])
 # One static library per source folder: every .cpp/.c/.S below the calling
-# folder's CMakeLists.txt (subfolders included) is part of it.
+# folder's CMakeLists.txt (subfolders included) is part of it. Its
+# ThreadSanitizer twin, <name>_tsan, is built only when a program links it
+# (Tsan.cmake).
 function(marovia_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -14,6 +16,7 @@ function(marovia_library name)
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
+  marovia_tsan_twin(${name})
 endfunction()
 
 # marovia_test(<name> [DEPS <targets>...] [PROPERTIES <test properties>...])

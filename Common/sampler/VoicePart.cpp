@@ -24,13 +24,14 @@ int64_t releaseEnd(int32_t at, int32_t length)
 VoicePart::VoicePart(const MatrixCell* c) : cell(c)
 {
     if (c != nullptr) {
+        // The sample first (acquire): what is read after it describes it.
         sample = c->loadedSample();
-        envelope = c->envelope;
-        cellStart = c->start;
-        cellEnd = c->end;
+        envelope = c->envelopeAnalysis();
+        cellStart = c->startFrame();
+        cellEnd = c->endFrame();
         cellFrames = sample != nullptr ? int32_t(sample->frames()) : 0;
-        inversePitch = c->inversePitch;
-        reversed = c->reversed;
+        inversePitch = c->inverseOfPitch();
+        reversed = c->isReversed() ? 1 : 0;
         if (sample != nullptr)
             sample->holdForVoice();
         if (envelope != nullptr)
