@@ -65,6 +65,31 @@ void BM_PackedDecode(benchmark::State& state)
 }
 BENCHMARK(BM_PackedDecode)->ArgsProduct({{0, 1, 2}, {16, 24}})->ArgNames({"mode", "bits"});
 
+// A whole sample decoded from its stored blocks to floats, as the loader
+// does for samples kept unpacked (checks included).
+void BM_StoredBlocksDecode(benchmark::State& state)
+{
+    const int mode = int(state.range(0));
+    const int bits = int(state.range(1));
+    auto values = drumSignal();
+    if (bits == 16)
+        for (auto& v : values)
+            v >>= 8;
+    PackedArray packed;
+    packed.encode(values.data(), kFrames, mode, bits);
+    std::vector<uint8_t> blocks;
+    std::vector<uint32_t> offsets;
+    packed.exportBlocks(blocks, offsets);
+    std::vector<float> out(kFrames);
+    for (auto _ : state) {
+        if (!PackedArray::decodeStoredBlocks(mode, bits, kFrames, blocks, offsets, out.data()))
+            state.SkipWithError("blocks refused");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_StoredBlocksDecode)->ArgsProduct({{0, 1, 2}, {16, 24}})->ArgNames({"mode", "bits"});
+
 void BM_WaveLoad(benchmark::State& state)
 {
     const int bits = int(state.range(0));
