@@ -106,6 +106,7 @@ int main(int argc, char** argv)
     std::vector<std::vector<float>> stereo(outPath.empty() ? 0 : 2);
     size_t next = 0;
     int64_t rendered = 0;
+    double inPlugin = 0.0;   // seconds inside the plug-in's processing calls
     for (int64_t start = 0; start < total; start += chunk) {
         testhost::RenderPlan plan;
         plan.frames = std::min(chunk, total - start);
@@ -120,13 +121,15 @@ int main(int argc, char** argv)
         for (size_t c = 0; c < stereo.size(); ++c)
             stereo[c].insert(stereo[c].end(), result.outputs[c].begin(), result.outputs[c].end());
         rendered += plan.frames;
+        inPlugin += result.processSeconds;
     }
     const double done = cpuSeconds();
     host.stop();
     host.unload();
     if (!outPath.empty() && !testhost::writeWavFile(outPath, stereo, rate, error))
         return fail(error);
-    std::printf("load_cpu_s %.4f\nrender_cpu_s %.4f\nframes %lld\nevents %zu\npeak_kib %ld\n", loaded - before,
-                done - loaded, static_cast<long long>(rendered), groove.events.size(), peakKibibytes());
+    std::printf("load_cpu_s %.4f\nrender_cpu_s %.4f\nprocess_s %.4f\nframes %lld\nevents %zu\npeak_kib %ld\n",
+                loaded - before, done - loaded, inPlugin, static_cast<long long>(rendered), groove.events.size(),
+                peakKibibytes());
     return 0;
 }

@@ -372,7 +372,7 @@ def main():
         vs = voice_samples(hits_of(grooves[label]), lengths, frames)
         dg_cpu = med("dg", label, 256, lambda r: r[0]) - dg_load
         our_cpu = med("ours", label, 256, lambda r: r[0]) - our_load
-        our_plug = med("ours", label, 256, lambda r: r[2].get("render_cpu_s", 0.0))
+        our_plug = med("ours", label, 256, lambda r: r[2].get("process_s", 0.0))
         seconds = frames / RATE
         print("| %s (%.0f s, %.1f M voice-samples): real-time factor, whole process | %.0f | %.0f | %.2f |"
               % (label, seconds, vs / 1e6, seconds / (dg_cpu + dg_load), seconds / (our_cpu + our_load),
@@ -381,7 +381,7 @@ def main():
               % (label, 1e9 * dg_cpu / vs, 1e9 * our_cpu / vs, 1e9 * our_plug / vs, dg_cpu / our_plug))
     vs = voice_samples(hits_of(grooves["stress"]), lengths, frames_of(grooves["stress"]))
     for block in (32, 64, 4096):
-        our_plug = med("ours", "stress", block, lambda r: r[2].get("render_cpu_s", 0.0))
+        our_plug = med("ours", "stress", block, lambda r: r[2].get("process_s", 0.0))
         print("| stress at block %d: ns per voice-sample in the plug-in | — | %.2f | |" % (block, 1e9 * our_plug / vs))
     rock_seconds = wav_frames(os.path.join(out, "play.wav")) / 44100.0
     p = statistics.median(play_cpu)

@@ -364,6 +364,7 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
             std::fill(buffer.begin() + size, buffer.end(), guardValue());
 
         processing_ = true;
+        const auto processStart = std::chrono::steady_clock::now();
         if (count > 0) {
             list->numEvents = count;
             AllocationCounter::arm();
@@ -381,6 +382,8 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
             effect_->process(effect_, inputPointers_.data(), outputPointers_.data(), size);
             report.process = AllocationCounter::disarm();
         }
+        result.processSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
         processing_ = false;
 
         for (int32_t c = 0; c < outputs; ++c) {
