@@ -377,12 +377,12 @@ def main():
         print("| %s (%.0f s, %.1f M voice-samples): real-time factor, whole process | %.0f | %.0f | %.2f |"
               % (label, seconds, vs / 1e6, seconds / (dg_cpu + dg_load), seconds / (our_cpu + our_load),
                  (seconds / (our_cpu + our_load)) / (seconds / (dg_cpu + dg_load))))
-        print("| %s: ns CPU per voice-sample net of loading (plug-in alone for ours) | %.2f | %.2f (%.2f) | %.2f |"
+        print("| %s: ns CPU per voice-sample net of loading (inside processReplacing for ours) | %.2f | %.2f (%.2f) | %.2f |"
               % (label, 1e9 * dg_cpu / vs, 1e9 * our_cpu / vs, 1e9 * our_plug / vs, dg_cpu / our_plug))
     vs = voice_samples(hits_of(grooves["stress"]), lengths, frames_of(grooves["stress"]))
     for block in (32, 64, 4096):
         our_plug = med("ours", "stress", block, lambda r: r[2].get("process_s", 0.0))
-        print("| stress at block %d: ns per voice-sample in the plug-in | — | %.2f | |" % (block, 1e9 * our_plug / vs))
+        print("| stress at block %d: ns per voice-sample inside processReplacing | — | %.2f | |" % (block, 1e9 * our_plug / vs))
     rock_seconds = wav_frames(os.path.join(out, "play.wav")) / 44100.0
     p = statistics.median(play_cpu)
     print("| marovia-play rock1 (%.0f s), whole process CPU s (real-time factor) | — | %.2f (%.0f) | |"
