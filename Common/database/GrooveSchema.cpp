@@ -4,21 +4,12 @@
 
 namespace grooveschema {
 
-namespace {
-
 // Every foreign key cascades: deleting a library deletes its grooves, and
 // deleting a groove deletes its tag, kit-piece, pattern and kit-count rows.
 std::string references(const std::string& table)
 {
     return "REFERENCES " + table + "(ID) ON UPDATE CASCADE ON DELETE CASCADE";
 }
-
-// The delete trigger after its name.
-constexpr const char* kDeleteTriggerBody =
-    "trig_delete_FTS4entity AFTER DELETE ON MIDIENTITY BEGIN DELETE FROM ent_fts where ent_fts.DocID=OLD.ID; END";
-
-// Uniqueness and primary keys skip a violating insert silently.
-const std::string kIgnore = "ON CONFLICT IGNORE";
 
 TableDefinition table(std::string name, std::vector<std::pair<std::string, std::string>> entries)
 {
@@ -31,6 +22,15 @@ TableDefinition table(std::string name, std::vector<std::pair<std::string, std::
     }
     return definition;
 }
+
+namespace {
+
+// The delete trigger after its name.
+constexpr const char* kDeleteTriggerBody =
+    "trig_delete_FTS4entity AFTER DELETE ON MIDIENTITY BEGIN DELETE FROM ent_fts where ent_fts.DocID=OLD.ID; END";
+
+// Uniqueness and primary keys skip a violating insert silently.
+const std::string kIgnore = "ON CONFLICT IGNORE";
 
 TableDefinition nameTable(const std::string& name, const std::string& column, const std::string& constraint)
 {
@@ -73,9 +73,10 @@ TableDefinition patternTable()
     return definition;
 }
 
-std::vector<TableDefinition> makeGrooveTables()
+}  // namespace
+
+void appendTagTables(std::vector<TableDefinition>& tables)
 {
-    std::vector<TableDefinition> tables;
     tables.push_back(table("TAGGROUP", {{"ID", "integer primary key"},
                                         {"Name", "text"},
                                         {"IsFactory", "integer"},
@@ -86,6 +87,14 @@ std::vector<TableDefinition> makeGrooveTables()
                                     {"IsFactory", "integer"},
                                     {"CONSTRAINT unique_tag UNIQUE(Name,GroupID)", kIgnore},
                                     {"FOREIGN KEY(GroupID)", references("TAGGROUP")}}));
+}
+
+namespace {
+
+std::vector<TableDefinition> makeGrooveTables()
+{
+    std::vector<TableDefinition> tables;
+    appendTagTables(tables);
     tables.push_back(table("LIBRARY", {{"ID", "integer primary key"},
                                        {"Name", "text"},
                                        {"FormattedName", "text"},

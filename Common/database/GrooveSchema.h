@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace grooveschema {
@@ -18,7 +19,17 @@ struct TableDefinition
     std::vector<std::string> types;
 };
 
+// "REFERENCES table(ID) ON UPDATE CASCADE ON DELETE CASCADE": every foreign
+// key cascades (deleting a library deletes its grooves, deleting a groove
+// its tag, kit-piece, pattern and kit-count rows).
+std::string references(const std::string& table);
+// A table from its (first, second) entries.
+TableDefinition table(std::string name, std::vector<std::pair<std::string, std::string>> entries);
+
 // The seventeen tables of a groove database in creation order (TAGGROUP first).
+// The tag groups and tags, the same in the groove and the sounds databases.
+void appendTagTables(std::vector<TableDefinition>& tables);
+
 const std::vector<TableDefinition>& grooveTables();
 // The one table of a favourites file.
 const TableDefinition& favoritesTable();

@@ -14,9 +14,6 @@ namespace groovedb {
 
 namespace {
 
-// The schema version of every groove database this program reads.
-constexpr int64_t kGrooveSchemaVersion = 4;
-
 // The full-text tables and the tables FTS4 keeps their data in.
 constexpr const char* kShadowSuffixes[] = {"_content", "_segments", "_segdir", "_docsize", "_stat"};
 // Statistics tables that ANALYZE writes.
@@ -71,9 +68,9 @@ LibraryDatabaseCheck sqliteFailure(const char* what, const Failure& failure)
                    failure.code);
 }
 
-const grooveschema::TableDefinition* grooveTable(const std::string& name)
+const grooveschema::TableDefinition* shapeTable(const DatabaseShape& shape, const std::string& name)
 {
-    for (const auto& table : grooveschema::grooveTables())
+    for (const auto& table : *shape.tables)
     {
         if (equalsIgnoreCase(table.name, name))
             return &table;
@@ -146,10 +143,11 @@ bool isPlainIndex(const std::string& sql)
 }
 
 // Empty when every object of sqlite_master may be there and every table of
-// a groove database is; else the first problem found.
-std::string objectProblem(const std::vector<std::vector<std::string>>& objects)
+// the shape is; else the first problem found.
+std::string objectProblem(const DatabaseShape& shape, const std::vector<std::vector<std::string>>& objects)
 {
-    std::vector<bool> found(grooveschema::grooveTables().size(), false);
+    const auto& tables = *shape.tables;
+    std::vector<bool> found(tables.size(), false);
     for (const auto& object : objects)
     {
         const std::string& type = object[0];
@@ -158,11 +156,11 @@ std::string objectProblem(const std::vector<std::vector<std::string>>& objects)
         const std::string& sql = object[3];
         if (type == "table")
         {
-            if (const auto* definition = grooveTable(name))
+            if (const auto* definition = shapeTable(shape, name))
             {
                 if (sql.rfind("CREATE TABLE ", 0) != 0)
                     return "its table " + name + " is not an ordinary table";
-                found[static_cast<size_t>(definition - grooveschema::grooveTables().data())] = true;
+                found[static_cast<size_t>(definition - tables.data())] = true;
             }
             else if (!isFullTextTable(name, sql) && !isShadowTable(name) && !isStatisticsTable(name))
             {
@@ -171,14 +169,14 @@ std::string objectProblem(const std::vector<std::vector<std::string>>& objects)
         }
         else if (type == "index")
         {
-            if (grooveTable(table) == nullptr && !isShadowTable(table))
+            if (shapeTable(shape, table) == nullptr && !isShadowTable(table))
                 return "it holds the index '" + name + "' on the unexpected table '" + table + "'";
             if (!sql.empty() && !isPlainIndex(sql))
                 return "it holds the index '" + name + "' with an expression or a condition";
         }
         else if (type == "trigger")
         {
-            if (name != grooveschema::kDeleteTriggerName || sql != grooveschema::storedDeleteTriggerSql())
+            if (name != shape.triggerName || sql != shape.storedTriggerSql)
                 return "it holds the trigger '" + name + "'";
         }
         else if (type == "view")
@@ -193,7 +191,7 @@ std::string objectProblem(const std::vector<std::vector<std::string>>& objects)
     for (size_t i = 0; i < found.size(); ++i)
     {
         if (!found[i])
-            return "it lacks the table " + grooveschema::grooveTables()[i].name;
+            return "it lacks the table " + tables[i].name;
     }
     return {};
 }
@@ -208,8 +206,8 @@ std::string joined(const std::vector<std::string>& names)
 
 }  // namespace
 
-LibraryDatabaseCheck inspectGrooveSchema(sqlite3* db, const std::string& schema,
-                                         const std::string* expectedLibraryPath)
+LibraryDatabaseCheck inspectSchema(sqlite3* db, const std::string& schema, const DatabaseShape& shape,
+                                   const std::string* expectedLibraryPath)
 {
     // The schema name is one of the program's own ("main", "B").
     const std::string prefix = "\"" + schema + "\".";
@@ -218,17 +216,17 @@ LibraryDatabaseCheck inspectGrooveSchema(sqlite3* db, const std::string& schema,
     std::string version;
     if (!forEachRow(db, "PRAGMA " + prefix + "user_version", [&](const auto& row) { version = row.at(0); }, failure))
         return sqliteFailure("reading its schema version", failure);
-    if (version != std::to_string(kGrooveSchemaVersion))
-        return refused("its schema version is " + version + ", not " + std::to_string(kGrooveSchemaVersion));
+    if (version != std::to_string(shape.version))
+        return refused("its schema version is " + version + ", not " + std::to_string(shape.version));
 
     std::vector<std::vector<std::string>> objects;
     if (!forEachRow(db, "SELECT type, name, tbl_name, sql FROM " + prefix + "sqlite_master",
                     [&](const auto& row) { objects.push_back(row); }, failure))
         return sqliteFailure("reading its schema", failure);
-    if (std::string problem = objectProblem(objects); !problem.empty())
+    if (std::string problem = objectProblem(shape, objects); !problem.empty())
         return refused(problem);
 
-    for (const auto& table : grooveschema::grooveTables())
+    for (const auto& table : *shape.tables)
     {
         std::vector<std::string> columns;
         // table_xinfo lists generated and hidden columns too; none may be there.
@@ -246,7 +244,8 @@ LibraryDatabaseCheck inspectGrooveSchema(sqlite3* db, const std::string& schema,
     }
 
     LibraryDatabaseCheck check;
-    if (!forEachRow(db, "SELECT ID, Name, FormattedName, Path, Version FROM " + prefix + "LIBRARY",
+    if (!forEachRow(db, "SELECT ID, " + std::string(shape.libraryNameColumn) + ", FormattedName, Path, Version FROM "
+                        + prefix + "LIBRARY",
                     [&](const auto& row) {
                         MidiLibraryInfo library;
                         library.id = row.at(0);
@@ -273,8 +272,21 @@ LibraryDatabaseCheck inspectGrooveSchema(sqlite3* db, const std::string& schema,
     return check;
 }
 
-LibraryDatabaseCheck checkLibraryDatabase(const std::string& path, const std::string* expectedLibraryPath,
-                                          double timeLimitSeconds)
+LibraryDatabaseCheck inspectGrooveSchema(sqlite3* db, const std::string& schema,
+                                         const std::string* expectedLibraryPath)
+{
+    return inspectSchema(db, schema, grooveShape(), expectedLibraryPath);
+}
+
+const DatabaseShape& grooveShape()
+{
+    static const DatabaseShape shape {&grooveschema::grooveTables(), 4, grooveschema::kDeleteTriggerName,
+                                      grooveschema::storedDeleteTriggerSql(), "Name"};
+    return shape;
+}
+
+LibraryDatabaseCheck checkDatabaseFile(const std::string& path, const DatabaseShape& shape,
+                                       const std::string* expectedLibraryPath, double timeLimitSeconds)
 {
     sqlite3* db = nullptr;
     const int opened = openHandle(readOnlyUri(path), true, false, &db);
@@ -297,13 +309,19 @@ LibraryDatabaseCheck checkLibraryDatabase(const std::string& path, const std::st
         else if (verdict != "ok")
             check = refused("its integrity check says: " + verdict.substr(0, 400), SQLITE_CORRUPT);
         else
-            check = inspectGrooveSchema(db, "main", expectedLibraryPath);
+            check = inspectSchema(db, "main", shape, expectedLibraryPath);
         if (deadline.expired())
             check = refused("its check took longer than " + std::to_string(timeLimitSeconds) + " seconds",
                             SQLITE_INTERRUPT);
     }
     sqlite3_close(db);
     return check;
+}
+
+LibraryDatabaseCheck checkLibraryDatabase(const std::string& path, const std::string* expectedLibraryPath,
+                                          double timeLimitSeconds)
+{
+    return checkDatabaseFile(path, grooveShape(), expectedLibraryPath, timeLimitSeconds);
 }
 
 }  // namespace groovedb

@@ -9,10 +9,26 @@
 #include <vector>
 
 #include "GrooveDatabaseRecords.h"
+#include "GrooveSchema.h"
 
 struct sqlite3;
 
 namespace groovedb {
+
+// What a database file of one kind holds: its tables with their columns
+// (the full-text tables ent_fts and rel_fts come along), its schema
+// version, its one trigger as sqlite_master keeps it, and the LIBRARY
+// column read as a library's name.
+struct DatabaseShape
+{
+    const std::vector<grooveschema::TableDefinition>* tables;
+    int version;
+    std::string triggerName;
+    std::string storedTriggerSql;
+    const char* libraryNameColumn;
+};
+
+const DatabaseShape& grooveShape();
 
 struct LibraryDatabaseCheck
 {
@@ -27,6 +43,15 @@ struct LibraryDatabaseCheck
 // Path of every LIBRARY row, and there must be one.
 LibraryDatabaseCheck inspectGrooveSchema(sqlite3* db, const std::string& schema,
                                          const std::string* expectedLibraryPath);
+
+// The rules of a shape on the schema named schema of an open handle.
+LibraryDatabaseCheck inspectSchema(sqlite3* db, const std::string& schema, const DatabaseShape& shape,
+                                   const std::string* expectedLibraryPath);
+
+// Opens the file alone, read-only and hardened, bounds its statements,
+// requires "PRAGMA quick_check" = "ok", then inspectSchema.
+LibraryDatabaseCheck checkDatabaseFile(const std::string& path, const DatabaseShape& shape,
+                                       const std::string* expectedLibraryPath, double timeLimitSeconds);
 
 // Opens the file alone, read-only and hardened, bounds its statements by
 // timeLimitSeconds, requires "PRAGMA quick_check" = "ok", then

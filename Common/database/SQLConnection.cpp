@@ -4,6 +4,7 @@
 
 #include "FileSystem.h"
 #include "GrooveIds.h"
+#include "GrooveSchema.h"
 #include "Log.h"
 #include "Registry.h"
 #include "SQLCallbacks.h"
@@ -11,12 +12,20 @@
 #include "SQLExecuteThread.h"
 #include "SQLQuery.h"
 #include "SQLiteSafety.h"
+#include "Stopwatch.h"
 
 namespace {
 
 // Lookaside allocator of every handle: 500 slots of 1000 bytes.
 constexpr int kLookasideSlotBytes = 1000;
 constexpr int kLookasideSlots = 500;
+
+// Poll interval of abortAndWait (milliseconds).
+constexpr int kPollMs = 10;
+
+// Savepoint of a pending run: opens the transaction, or nests inside one a
+// caller has open.
+constexpr const char* kRunSavepoint = "PendingRun";
 
 // Savepoint of each unit of a pending run.
 constexpr const char* kUnitSavepoint = "PendingUnit";
@@ -150,7 +159,90 @@ void SQLConnection::loadDefaultIds(bool) {}
 
 int SQLConnection::executePendingSql()
 {
-    return 0;
+    executing.store(true, std::memory_order_release);
+    clearResultRows();
+    std::vector<PendingStatement> statements = pendingSql.take();
+
+    RunOutcome outcome;
+    if (handle() == nullptr)
+    {
+        outcome = runStatements(statements, runListener(), true, true);
+    }
+    else
+    {
+        outcome.code = savepoint(kRunSavepoint);
+        outcome.wholeRunFailed = outcome.code != 0;
+        if (outcome.code == 0)
+            outcome = runStatements(statements, runListener(), true, true);
+        if (outcome.wholeRunFailed)
+        {
+            // Nothing of a failed run stays: no row without its links, no
+            // half of a merge.
+            abandonSavepoint(kRunSavepoint);
+        }
+        else
+        {
+            const int committed = release(kRunSavepoint);
+            if (committed != 0)
+            {
+                outcome.code = committed;
+                outcome.failedUnits = 0;
+            }
+        }
+    }
+    failedUnits.store(outcome.failedUnits, std::memory_order_release);
+    finishExecution();
+    return outcome.code;
+}
+
+void SQLConnection::finishExecution()
+{
+    insertedEntities.store(0, std::memory_order_release);
+    rowLimit = 0;
+    rowOffset = 0;
+    suppressCallbacks.store(false, std::memory_order_release);
+    SQLConnectionCallbackListener* done = nextListener != nullptr ? nextListener : this;
+    done->onExecuteDone();
+    nextListener = nullptr;
+    if (backgroundRunning.load(std::memory_order_acquire))
+    {
+        resultsReady.store(true, std::memory_order_release);
+        idle.store(true, std::memory_order_release);
+        backgroundRunning.store(false, std::memory_order_release);
+    }
+    executing.store(false, std::memory_order_release);
+}
+
+int SQLConnection::openBatchTransaction()
+{
+    executing.store(true, std::memory_order_release);
+    clearResultRows();
+    sqlite3* h = handle();
+    batchOpenedTransaction_ = false;
+    if (h == nullptr)
+        return SQLITE_MISUSE;
+    if (sqlite3_get_autocommit(h) == 0)
+        return 0;   // inside a caller's transaction: its commit decides
+    const int code = exec("BEGIN TRANSACTION;");
+    batchOpenedTransaction_ = code == 0;
+    return code;
+}
+
+void SQLConnection::commitBatchTransaction()
+{
+    if (!batchOpenedTransaction_)
+        return;
+    batchOpenedTransaction_ = false;
+    sqlite3* h = handle();
+    char* error = nullptr;
+    const int code = sqlite3_exec(h, "COMMIT TRANSACTION;", execRowCallback, runListener(), &error);
+    if (code != 0)
+    {
+        logError("COMMIT on %s failed (%i): %s\n", path.c_str(), code, error != nullptr ? error : "");
+        if (sqlite3_get_autocommit(h) == 0)
+            exec("ROLLBACK");
+    }
+    sqlite3_free(error);
 }
 
 int SQLConnection::beginBatch()
@@ -172,8 +264,32 @@ void SQLConnection::endBatch()
 
 int SQLConnection::abortAndWait()
 {
+    sqlite3* h = handle();
+    if (h == nullptr)
+        return 0;
+    sqlite3_interrupt(h);
+    while (executing.load(std::memory_order_acquire))
+    {
+        abortRequested.store(true, std::memory_order_release);
+        sqlite3_interrupt(h);
+        sleepMs(kPollMs);
+    }
+    waitForQueries();
+    stopExecute();
+    clearResultRows();
+    insertedEntities.store(0, std::memory_order_release);
+    rowLimit = 0;
+    rowOffset = 0;
+    const size_t dropped = pendingSql.size();
+    pendingSql.clear();
+    if (dropped > 0)
+        logError("Database %s: abort dropped %zu queued statements\n", path.c_str(), dropped);
+    nextListener = nullptr;
+    suppressCallbacks.store(false, std::memory_order_release);
     return 0;
 }
+
+void SQLConnection::waitForQueries() {}
 
 void SQLConnection::freeLibraryList(std::vector<MidiLibraryInfo>& list)
 {
@@ -240,6 +356,25 @@ int SQLConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
     if (kind == 1)
         return openReadOnlyFlow(readOnly);
     return openWritableFlow(kind, skipIntegrityCheck, existed);
+}
+
+bool SQLConnection::refuseWithoutFullText(const char* kind)
+{
+    // With the standard query syntax "NOT" and the parentheses of a MATCH text
+    // mean something else, and every search would be silently wrong. (FTS4
+    // comes with either full-text option.)
+    const bool fullText =
+        sqlite3_compileoption_used("ENABLE_FTS3") != 0 || sqlite3_compileoption_used("ENABLE_FTS4") != 0;
+    if (fullText && sqlite3_compileoption_used("ENABLE_FTS3_PARENTHESIS") != 0)
+        return false;
+    if (handle() != nullptr)
+        close();
+    const std::string reason = "SQLite " + std::string(sqlite3_libversion())
+                               + " lacks FTS4 with the enhanced query syntax; " + kind + " " + path
+                               + " is not opened";
+    logError("%s\n", reason.c_str());
+    setLastError(reason);
+    return true;
 }
 
 int SQLConnection::openReadOnlyFlow(int readOnly)
@@ -964,6 +1099,56 @@ void SQLConnection::stopExecute()
     // `executing` is left to the run itself: a joined run has cleared it, and
     // a query running on its own worker (executeQueryAsync) clears it when its
     // batch ends, which abortAndWait and the destructor wait for.
+}
+
+const std::vector<ResultRow>& SQLConnection::rowsAfter(int code) const
+{
+    // The background run owns resultRows while it is active.
+    static const std::vector<ResultRow> kNoRows;
+    return code == kRefusedBusy ? kNoRows : resultRows;
+}
+
+int SQLConnection::runForeground(const std::string& sql)
+{
+    // A statement queued while a background run is active would run later,
+    // inside someone else's run.
+    if (!idle.load(std::memory_order_acquire))
+        return kRefusedBusy;
+    setPendingSql(sql);
+    return runPendingSql(false);
+}
+
+int SQLConnection::runForeground(const std::string& sql, std::vector<std::string> values, uint64_t integerValues)
+{
+    if (!idle.load(std::memory_order_acquire))
+        return kRefusedBusy;
+    setPendingStatement(sql, std::move(values), integerValues);
+    return runPendingSql(false);
+}
+
+int SQLConnection::createSchemaTables(const std::vector<grooveschema::TableDefinition>& tables)
+{
+    for (size_t i = 0; i < tables.size(); ++i)
+    {
+        const auto& table = tables[i];
+        const int code = createTable(table.name, table.names, table.types, static_cast<int>(table.names.size()));
+        if (code == SQLITE_CORRUPT || (i == 0 && code == SQLITE_NOTADB))
+            return code;
+    }
+    for (const char* fullText : grooveschema::kFullTextTables)
+    {
+        int code = runForeground(std::string("select DISTINCT tbl_name from sqlite_master where tbl_name = '")
+                                 + fullText + "';");
+        if (code == SQLITE_CORRUPT)
+            return code;
+        if (resultRows.empty())
+        {
+            code = runForeground(std::string("create virtual table ") + fullText + " using fts4();");
+            if (code == SQLITE_CORRUPT)
+                return code;
+        }
+    }
+    return 0;
 }
 
 // Query queue and single queries -------------------------------------------------

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "GrooveDatabaseRecords.h"
+#include "LibraryDatabaseCheck.h"
 #include "PendingSql.h"
+#include "SQLiteSafety.h"
 #include "ResultRow.h"
 #include "SQLConnectionCallbackListener.h"
 
@@ -47,13 +49,19 @@ public:
     // and when it cannot be opened.
     virtual std::unique_ptr<SQLConnection> clone(int kind);
     virtual void loadDefaultIds(bool librariesOnly);
-    // Runs the pending statements; the base runs nothing.
+    // Runs the pending statements in one transaction. A failure outside a unit
+    // rolls the whole run back; a failing unit is rolled back alone and
+    // counted (lastFailedUnitCount). Answers the first failure's code.
     virtual int executePendingSql();
     // readOnly 1: read-only file and flow. kind 1: read-only flow on a
     // read-write handle; 2: writable flow without schema and triggers; 0: the
     // full writable flow. 0 on success, else an SQLite code with lastError
     // holding the open error text; the connection is closed again.
     virtual int open(int readOnly, int kind, bool skipIntegrityCheck);
+    // True, with a log line, lastError set and the connection closed, when
+    // SQLite lacks FTS4 with the enhanced query syntax (NOT, OR and
+    // parentheses) that every search of kind ("groove database") is written in.
+    bool refuseWithoutFullText(const char* kind);
     // Installs the update hook; answers the previous listener.
     virtual SQLConnectionCallbackListener* setUpdateListener(SQLConnectionCallbackListener* target);
     // sqlite3_close's result, or 1 when nothing was open.
@@ -80,6 +88,9 @@ public:
     // queued); else executePendingSql's result (foreground), or 0 when the
     // worker started and 1 when it did not (background).
     virtual int runPendingSql(bool inBackground);
+    // Interrupts the running statement and waits, polling every 10 ms, until
+    // the running batch or run has ended; then drops the queued statements
+    // (with a log line), the rows and the listener override.
     virtual int abortAndWait();
     virtual void freeLibraryList(std::vector<MidiLibraryInfo>& list);
     // Rebuilds the derived search data; the base has none (0).
@@ -134,6 +145,24 @@ public:
     void appendDeleteById(const std::string& table, const std::string& id);
     // Queues an insert into LIBRARY_PARENTS with both values bound.
     void appendLibraryParent(const std::string& libraryId, const std::string& parentKey);
+    // Merging a database file from outside: the file is checked alone by
+    // check (read-only), attached read-only through a URI as schema B,
+    // inspected there again by inspect, and its rows are copied in one
+    // savepoint, so that a failure at any statement leaves this database as
+    // it was. kind names the database in log lines ("Groove database").
+    struct MergeRules
+    {
+        const char* kind;
+        groovedb::LibraryDatabaseCheck (*check)(const std::string& path, const std::string* expectedLibraryPath,
+                                                double timeLimitSeconds);
+        groovedb::LibraryDatabaseCheck (*inspect)(sqlite3* db, const std::string& schema,
+                                                  const std::string* expectedLibraryPath);
+    };
+    // Rolls back what an unfinished merge wrote and detaches B.
+    void abortMerge();
+    // Bound on the time of one merge's check and of its statements.
+    double mergeTimeLimitSeconds = 600.0;
+
     // Units of the last run that failed and were rolled back on their own.
     int lastFailedUnitCount() const { return failedUnits.load(std::memory_order_acquire); }
 
@@ -175,6 +204,7 @@ public:
     std::atomic<bool> resultsReady {false};
     std::atomic<bool> idle {true};
     std::atomic<bool> logErrors {true};
+    std::atomic<bool> abortRequested {false};   // long operations stop between rows
     bool collectColumnNames = false;
 
 protected:
@@ -208,6 +238,47 @@ protected:
     }
     int runPlain(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
     int runBound(const PendingStatement& statement, SQLConnectionCallbackListener* target, std::string& message);
+    // One statement as the pending run in the foreground, its rows left in
+    // resultRows. While a background run is active nothing is queued or run:
+    // kRefusedBusy.
+    int runForeground(const std::string& sql);
+    int runForeground(const std::string& sql, std::vector<std::string> values, uint64_t integerValues = 0);
+    // The rows of a foreground run that answered code: none when it was
+    // refused (resultRows then belongs to the background run).
+    const std::vector<ResultRow>& rowsAfter(int code) const;
+    // Creates the tables (stopping at a corrupt database, or a file that is
+    // no database at the first table) and the full-text tables ent_fts and
+    // rel_fts; 0, 11 or 26.
+    int createSchemaTables(const std::vector<grooveschema::TableDefinition>& tables);
+    // Waits for the connection's own prepared queries running on workers.
+    virtual void waitForQueries();
+    // Resets what describes one execution and publishes its end; `executing`
+    // goes last, after which the worker no longer touches the connection.
+    virtual void finishExecution();
+    // The start of a batch: marks the connection executing, drops the last
+    // rows and opens a transaction unless a caller has one open; its result.
+    int openBatchTransaction();
+    // Commits what openBatchTransaction opened (rolled back when the commit
+    // fails).
+    void commitBatchTransaction();
+
+    // False, with a log line, while the connection is closed, busy, inside a
+    // transaction or merging.
+    bool mergeRefused(const char* what, const std::string& sourcePath);
+    // Checks the file, attaches it as B, re-inspects it there and opens the
+    // merge savepoint; false (everything undone, logged) when any step fails.
+    bool beginMerge(const MergeRules& rules, const std::string& sourcePath, const std::string* expectedLibraryPath,
+                    std::vector<MidiLibraryInfo>& sourceLibraries);
+    // Runs the statements in order inside the merge; false at the first failure.
+    bool runMergeStatements(const std::vector<PendingStatement>& statements);
+    // The same for statements that read the attached file: its schema is
+    // not trusted meanwhile.
+    bool readSource(const std::vector<PendingStatement>& statements);
+    // Releases (ok) or rolls back the merge savepoint, detaches B and ends
+    // the execution; true when the merge was committed.
+    bool finishMerge(bool ok);
+    void detachSource();
+
     // Joins and deletes the background worker. Derived classes call it in
     // their destructors: the worker calls their executePendingSql.
     void finishExecuteThread();
@@ -222,6 +293,16 @@ protected:
     std::atomic<int> failedUnits {0};
 
 private:
+    // The merge under way: its source and rules, whether B is attached,
+    // whether the savepoint is open, its first failure code and its deadline.
+    std::string mergeSource_;
+    const char* mergeKind_ = "Database";
+    bool sourceAttached_ = false;
+    bool mergeSavepointOpen_ = false;
+    int mergeFailure_ = 0;
+    std::unique_ptr<groovedb::StatementDeadline> mergeDeadline_;
+    bool batchOpenedTransaction_ = false;
+
     int openReadOnlyFlow(int readOnly);
     int openWritableFlow(int kind, bool skipIntegrityCheck, bool existed);
     // Runs a pragma and answers the first column of its first row.

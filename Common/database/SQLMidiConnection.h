@@ -33,9 +33,6 @@ class PieceVendor;
 struct GrooveAnalysis;
 struct GrooveAddQueries;
 class SQLMidiConnectionHelper;
-namespace groovedb {
-class StatementDeadline;
-}
 class SQLQuery;
 
 class SQLMidiConnection : public SQLConnection
@@ -59,10 +56,6 @@ public:
     std::unique_ptr<SQLMidiConnection> cloneConnection(int kind);
     void copyStateFrom(const SQLMidiConnection& source);
 
-    // Runs the pending statements in one transaction. A failure outside a unit
-    // rolls the whole run back; a failing unit is rolled back alone and
-    // counted (lastFailedUnitCount). Answers the first failure's code.
-    int executePendingSql() override;
     // "BEGIN TRANSACTION;" unless one is open already; its result.
     int beginBatch() override;
     // Commits what beginBatch opened (rolled back when the commit fails), then
@@ -267,14 +260,10 @@ public:
     // lookup rows they use; assignments to tags the database lacks are left
     // out. A library without grooves copies nothing (true).
     bool copyLibraryFrom(std::string libraryPath, const SQLMidiConnection& source);
-    // Rolls back what an unfinished merge wrote and detaches B.
-    void abortMerge();
     // As one unit: deletes the library with that path (with its grooves),
     // merges the library database and writes the version it records. The
     // file must hold that library and no other.
     bool replaceLibraryFromDatabase(const std::string& databasePath, const std::string& libraryPath);
-    // Bound on the time of one merge's check and of its statements.
-    double mergeTimeLimitSeconds = 600.0;
 
     // Hit patterns and the tap-rhythm match --------------------------------
     // The hit pattern of one group of the mapping in the bar that starts at
@@ -368,15 +357,14 @@ public:
     std::unique_ptr<SQLQuery> tagIdsByFileQuery;
     std::unique_ptr<GrooveAddQueries> addQueries;   // statements of the user add and its finishing
 
-    std::atomic<bool> abortRequested {false};   // long operations stop between grooves
     std::atomic<int> addedGrooveCount {0};
     bool searchQueryStale = false;
 
 protected:
-    // Resets what describes one execution and publishes its end; `executing`
-    // goes last, after which the worker no longer touches the connection.
-    void finishExecution();
+    // Also resets the count of added grooves.
+    void finishExecution() override;
     void deleteCachedQueries();
+    void waitForQueries() override;
 
 private:
     // Where the database stood when allFilterIds was filled: this handle's
@@ -391,17 +379,9 @@ private:
     ChangeStamp changeStamp() const;
     bool allFilterIdsCurrent() const;
 
-    // One statement as the pending run in the foreground, its rows left in
-    // resultRows. While a background run is active nothing is queued or run:
-    // kRefusedBusy.
-    int runForeground(const std::string& sql);
-    int runForeground(const std::string& sql, std::vector<std::string> values, uint64_t integerValues = 0);
     // One statement as a background run (rows to the run's listener); refused
     // with a log line and nothing queued while another one is active.
     int runInBackground(const std::string& sql, std::vector<std::string> values);
-    // The rows of a foreground run that answered code: none when it was
-    // refused (resultRows then belongs to the background run).
-    const std::vector<ResultRow>& rowsAfter(int code) const;
     // The rows of runForeground with the groove id bound to the statement's
     // one parameter; none, with nothing run, for an empty id or one that is
     // no number.
@@ -423,20 +403,6 @@ private:
     // The folder texts as bound whole-folder prefixes; empty ones are logged
     // and left out.
     std::vector<std::string> folderPrefixes(const std::vector<std::string>& folders, const char* what);
-    // Checks the file, attaches it as B, re-inspects it there and opens the
-    // merge savepoint; false (everything undone, logged) when any step fails.
-    bool beginMerge(const std::string& sourcePath, const std::string* expectedLibraryPath,
-                    std::vector<MidiLibraryInfo>& sourceLibraries);
-    // Runs the statements in order inside the merge; false at the first failure.
-    bool runMergeStatements(const std::vector<PendingStatement>& statements);
-    // The same for statements that read the attached file: its schema is
-    // not trusted meanwhile.
-    bool readSource(const std::vector<PendingStatement>& statements);
-    // Releases (ok) or rolls back the merge savepoint, detaches B and ends
-    // the execution; true when the merge was committed.
-    bool finishMerge(bool ok);
-    void detachSource();
-    bool mergeRefused(const char* what, const std::string& sourcePath);
 
     // The analysis shared by both adds; false (logged where the rules say so)
     // when the groove cannot be stored.
@@ -455,16 +421,7 @@ private:
     // setting "LegacyLibraryNames".
     std::vector<std::pair<std::string, std::string>> legacyLibraryNames_;
     bool legacyLibraryNamesRead_ = false;
-    // The merge under way: its source, whether B is attached, whether the
-    // savepoint is open, its first failure code and its deadline.
-    std::string mergeSource_;
-    bool sourceAttached_ = false;
-    bool mergeSavepointOpen_ = false;
-    int mergeFailure_ = 0;
-    std::unique_ptr<groovedb::StatementDeadline> mergeDeadline_;
-
     SQLMidiConnectionHelper* services;
-    bool batchOpenedTransaction_ = false;
     ChangeStamp allFilterIdsStamp_;
     bool allFilterIdsStamped_ = false;
 };

@@ -15,9 +15,6 @@
 
 namespace {
 
-// The savepoint every merge runs in.
-constexpr const char* kMergeSavepoint = "LibraryMerge";
-
 PendingStatement plain(const std::string& sql)
 {
     return {sql, {}, false, 0, 0};
@@ -28,199 +25,11 @@ PendingStatement bound(const std::string& sql, std::vector<std::string> values)
     return {sql, std::move(values), true, 0, 0};
 }
 
-bool isCorruption(int code)
-{
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
-}
+// The rules of a groove database from outside.
+const SQLConnection::MergeRules kGrooveRules {"Groove database", groovedb::checkLibraryDatabase,
+                                              groovedb::inspectGrooveSchema};
 
 }  // namespace
-
-bool SQLMidiConnection::mergeRefused(const char* what, const std::string& sourcePath)
-{
-    sqlite3* h = handle();
-    const char* reason = nullptr;
-    if (h == nullptr)
-        reason = "the database is not open";
-    else if (!idle.load(std::memory_order_acquire) || backgroundRunning.load(std::memory_order_acquire))
-        reason = "a background run is active";
-    else if (sqlite3_get_autocommit(h) == 0)
-        reason = "a transaction is open";
-    else if (sourceAttached_ || mergeSavepointOpen_)
-        reason = "another merge is under way";
-    if (reason == nullptr)
-        return false;
-    logError("Cannot %s %s into %s: %s\n", what, sourcePath.c_str(), path.c_str(), reason);
-    return true;
-}
-
-bool SQLMidiConnection::beginMerge(const std::string& sourcePath, const std::string* expectedLibraryPath,
-                                   std::vector<MidiLibraryInfo>& sourceLibraries)
-{
-    groovedb::LibraryDatabaseCheck check =
-        groovedb::checkLibraryDatabase(sourcePath, expectedLibraryPath, mergeTimeLimitSeconds);
-    if (!check.fit)
-    {
-        logError("Groove database %s is not merged: %s\n", sourcePath.c_str(), check.problem.c_str());
-        return false;
-    }
-
-    executing.store(true, std::memory_order_release);
-    mergeSource_ = sourcePath;
-    mergeFailure_ = 0;
-    mergeDeadline_ = std::make_unique<groovedb::StatementDeadline>(handle(), mergeTimeLimitSeconds);
-
-    // ATTACH cannot run inside a transaction; it runs before the savepoint.
-    sqlite3* h = handle();
-    sqlite3_stmt* attach = nullptr;
-    const std::string uri = groovedb::readOnlyUri(sourcePath);
-    int code = sqlite3_prepare_v2(h, "ATTACH DATABASE ? AS B", -1, &attach, nullptr);
-    if (code == SQLITE_OK)
-        code = sqlite3_bind_text(attach, 1, uri.data(), static_cast<int>(uri.size()), SQLITE_TRANSIENT);
-    if (code == SQLITE_OK)
-        code = sqlite3_step(attach) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(h);
-    const std::string message = sqlite3_errmsg(h);
-    sqlite3_finalize(attach);
-    if (code != SQLITE_OK)
-    {
-        logError("Cannot attach groove database %s (%i): %s\n", sourcePath.c_str(), code, message.c_str());
-        mergeFailure_ = code;
-        finishMerge(false);
-        return false;
-    }
-    sourceAttached_ = true;
-
-    // The file may have changed since it was checked: the rules hold for
-    // what is attached.
-    groovedb::trustSchema(h, false);
-    check = groovedb::inspectGrooveSchema(h, "B", expectedLibraryPath);
-    groovedb::trustSchema(h, true);
-    if (!check.fit)
-    {
-        logError("Groove database %s is not merged: %s\n", sourcePath.c_str(), check.problem.c_str());
-        mergeFailure_ = check.sqliteCode;
-        finishMerge(false);
-        return false;
-    }
-    sourceLibraries = std::move(check.libraries);
-
-    code = savepoint(kMergeSavepoint);
-    if (code != SQLITE_OK)
-    {
-        mergeFailure_ = code;
-        finishMerge(false);
-        return false;
-    }
-    mergeSavepointOpen_ = true;
-    return true;
-}
-
-bool SQLMidiConnection::readSource(const std::vector<PendingStatement>& statements)
-{
-    sqlite3* h = handle();
-    if (!groovedb::trustSchema(h, false))
-        return false;
-    const bool ok = runMergeStatements(statements);
-    groovedb::trustSchema(h, true);
-    return ok;
-}
-
-bool SQLMidiConnection::runMergeStatements(const std::vector<PendingStatement>& statements)
-{
-    for (const PendingStatement& statement : statements)
-    {
-        std::string message;
-        const int code = runStatement(statement, this, message);
-        if (code == SQLITE_OK)
-            continue;
-        mergeFailure_ = code;
-        if (logErrors.load(std::memory_order_acquire) && isLoggedSqlError(code, statement.sql, true))
-        {
-            setLastError(message);
-            logSqlError(code, message, statement.sql);
-        }
-        return false;
-    }
-    return true;
-}
-
-bool SQLMidiConnection::finishMerge(bool ok)
-{
-    const bool timedOut = mergeDeadline_ && mergeDeadline_->expired();
-    if (ok && mergeSavepointOpen_)
-    {
-        mergeSavepointOpen_ = false;
-        const int code = release(kMergeSavepoint);
-        if (code != SQLITE_OK)
-        {
-            // release has rolled the transaction back.
-            mergeFailure_ = code;
-            ok = false;
-        }
-    }
-    else
-    {
-        ok = false;
-    }
-    if (!ok)
-        abortMerge();
-    detachSource();
-    mergeDeadline_.reset();
-    if (!ok)
-    {
-        if (timedOut)
-            logError("Merging %s took longer than %g seconds\n", mergeSource_.c_str(), mergeTimeLimitSeconds);
-        if (isCorruption(mergeFailure_))
-        {
-            // Only a damaged database of our own asks for the integrity check
-            // at the next start; a damaged file from outside is just refused.
-            std::string verdict;
-            sqlite3_stmt* check = nullptr;
-            if (sqlite3_prepare_v2(handle(), "PRAGMA main.quick_check", -1, &check, nullptr) == SQLITE_OK)
-            {
-                while (sqlite3_step(check) == SQLITE_ROW)
-                {
-                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-                    verdict += text != nullptr ? text : "";
-                }
-            }
-            sqlite3_finalize(check);
-            if (verdict != "ok")
-                markIntegrityCheckNeeded();
-            else
-                logError("Groove database %s is damaged\n", mergeSource_.c_str());
-        }
-        logError("Groove database %s was not merged into %s; nothing of it was kept\n", mergeSource_.c_str(),
-                 path.c_str());
-    }
-    mergeSource_.clear();
-    finishExecution();
-    return ok;
-}
-
-void SQLMidiConnection::abortMerge()
-{
-    if (mergeSavepointOpen_)
-    {
-        mergeSavepointOpen_ = false;
-        // The deadline would stop the rollback too.
-        mergeDeadline_.reset();
-        if (!abandonSavepoint(kMergeSavepoint))
-            logError("The merge into %s could not be rolled back\n", path.c_str());
-    }
-    detachSource();
-}
-
-void SQLMidiConnection::detachSource()
-{
-    if (!sourceAttached_)
-        return;
-    std::string message;
-    const int code = exec("DETACH DATABASE B;", &message);
-    if (code != SQLITE_OK)
-        logError("Cannot detach the merged groove database from %s (%i): %s\n", path.c_str(), code, message.c_str());
-    else
-        sourceAttached_ = false;
-}
 
 bool SQLMidiConnection::mergeLibraryDatabase(const char* sourcePath)
 {
@@ -228,7 +37,7 @@ bool SQLMidiConnection::mergeLibraryDatabase(const char* sourcePath)
     if (mergeRefused("merge", source))
         return false;
     std::vector<MidiLibraryInfo> sourceLibraries;
-    if (!beginMerge(source, nullptr, sourceLibraries))
+    if (!beginMerge(kGrooveRules, source, nullptr, sourceLibraries))
         return false;
     std::vector<PendingStatement> statements;
     for (const std::string& sql : groovedb::wholeMergeStatements())
@@ -247,7 +56,7 @@ bool SQLMidiConnection::copyLibraryFrom(std::string libraryPath, const SQLMidiCo
         return false;
     }
     std::vector<MidiLibraryInfo> sourceLibraries;
-    if (!beginMerge(sourcePath, nullptr, sourceLibraries))
+    if (!beginMerge(kGrooveRules, sourcePath, nullptr, sourceLibraries))
         return false;
     std::vector<PendingStatement> statements;
     for (const std::string& sql : groovedb::libraryCopyStatements())
@@ -265,7 +74,7 @@ bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePa
         return false;
     }
     std::vector<MidiLibraryInfo> sourceLibraries;
-    if (!beginMerge(databasePath, &libraryPath, sourceLibraries))
+    if (!beginMerge(kGrooveRules, databasePath, &libraryPath, sourceLibraries))
         return false;
 
     // The old copy goes with its grooves (the cascades and the delete

@@ -116,15 +116,23 @@ BufferedFile* fileOpen(const char* path, const char* mode)
         return nullptr;
     }
 
-    const int fd = ::open(native.c_str(), flags, 0666);
+    // Opened without waiting: a pipe (or a device) named where a file was
+    // expected would otherwise hold the caller until a writer comes, maybe
+    // for ever. Only regular files are taken; the flag goes again after.
+    const int fd = ::open(native.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0)
         return nullptr;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
-        ::close(fd);   // a folder opens for reading here, but holds no bytes to read
+        // A folder opens for reading here too, but holds no bytes to read.
+        if (!S_ISDIR(info.st_mode))
+            logError("%s is not a regular file; not opened\n", path);
+        ::close(fd);
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return nullptr;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto* file = new (std::nothrow) BufferedFile;
     if (file == nullptr)
     {

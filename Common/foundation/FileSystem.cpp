@@ -136,7 +136,8 @@ bool fileExists(std::string_view path)
     std::string native;
     if (!toNativePath(path, native))
         return false;
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: opening a pipe for reading would wait for its writer.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat info;
@@ -236,3 +237,72 @@ bool copyFile(std::string_view source, std::string_view target, bool failIfExist
         return false;
     return copyIntoPlace(from, to, failIfExists);
 }
+
+namespace {
+
+// The permissions a replacement gets: those of the file it replaces.
+mode_t replacementMode(const std::string& target)
+{
+    struct stat info;
+    return ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_mode & 07777 : 0644;
+}
+
+}  // namespace
+
+std::string createFileBeside(std::string_view path)
+{
+    std::string target;
+    if (!toNativePath(path, target)) {
+        errno = EINVAL;
+        return {};
+    }
+    std::string temp;
+    const int fd = createTempBeside(target, temp);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return temp;
+}
+
+bool finishReplacement(const std::string& temporary, std::string_view path, bool complete)
+{
+    std::string target;
+    bool ok = complete && toNativePath(path, target);
+    if (ok) {
+        const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0 && ::fchmod(fd, replacementMode(target)) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    } else if (complete) {
+        errno = EINVAL;
+    }
+    if (!ok) {
+        const int reason = errno;
+        ::unlink(temporary.c_str());
+        errno = reason;
+    }
+    return ok;
+}
+
+bool replaceFile(std::string_view path, std::string_view bytes)
+{
+    std::string target;
+    if (!toNativePath(path, target)) {
+        errno = EINVAL;
+        return false;
+    }
+    std::string temp;
+    const int fd = createTempBeside(target, temp);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    int reason = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        reason = errno;
+    }
+    errno = reason;
+    return finishReplacement(temp, path, ok);
+}
+

@@ -46,3 +46,21 @@ int renameFile(std::string_view from, std::string_view to);
 // False when the source is missing, the target exists and failIfExists is set,
 // or the copy fails.
 bool copyFile(std::string_view source, std::string_view target, bool failIfExists);
+
+// Writes the bytes to a new file beside path, makes them durable and renames
+// that file over path in one step: a write that fails (a full disk, a
+// file-size limit, a read-only folder) leaves the file at path as it was and
+// nothing else behind. The new file takes the old one's permissions (0644
+// for a new file). False on failure, with errno telling why.
+bool replaceFile(std::string_view path, std::string_view bytes);
+
+// For writers that stream a file out bit by bit: creates a new empty file
+// beside path and answers its name (empty, with errno, when it cannot be
+// made). The writer fills and closes it, then hands it to finishReplacement.
+std::string createFileBeside(std::string_view path);
+
+// With complete, makes the temporary durable and renames it over path (true
+// when path now holds it); otherwise, or when that fails, removes the
+// temporary and leaves path as it was (false, errno telling why).
+bool finishReplacement(const std::string& temporary, std::string_view path, bool complete);
+

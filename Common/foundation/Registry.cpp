@@ -202,39 +202,6 @@ std::string hiveText(const HiveData& hive)
     return text;
 }
 
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty())
-    {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// Replaces the file with the text: temporary file, fsync, rename.
-bool replaceFile(const std::string& path, const std::string& text)
-{
-    std::string temp = path + ".tmpXXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0644) == 0;
-    ok = writeAll(fd, text) && ok;
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
-}
-
 // Sets (value not empty) or deletes one value of a hive under its lock.
 bool changeHive(Hive which, std::string_view keyPath, std::string_view name, std::string_view value)
 {

@@ -217,3 +217,49 @@ std::string formatString(const char* fmt, ...)
     va_end(args);
     return text;
 }
+
+bool isValidUtf8(std::string_view text, size_t* firstBad)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    size_t i = 0;
+    while (i < size) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The allowed range of the second byte narrows for E0 (no overlong
+        // form), ED (no surrogate), F0 (no overlong form) and F4 (nothing
+        // above U+10FFFF); C0, C1 and F5 to FF never start a sequence.
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        }
+        bool good = length > 0 && i + length <= size;
+        for (size_t k = 1; good && k < length; ++k) {
+            const unsigned char next = bytes[i + k];
+            good = k == 1 ? next >= low && next <= high : (next & 0xC0) == 0x80;
+        }
+        if (!good) {
+            if (firstBad != nullptr)
+                *firstBad = i;
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}

@@ -38,6 +38,13 @@ bool isMidiFileName(std::string_view path);
 // the octave note / 12 - 2 (note 60 is "C3").
 std::string noteName(int note, bool withOctave, bool sharpNames);
 
+// True when the bytes are well-formed UTF-8: no stray continuation byte, no
+// sequence cut short, no overlong form, no surrogate, nothing above U+10FFFF.
+// Texts from outside (files, chunks, hosts) are checked with this before a
+// library that trusts its input decodes them. When not, firstBad (if given)
+// receives the offset of the first byte that breaks the form.
+bool isValidUtf8(std::string_view text, size_t* firstBad = nullptr);
+
 // ASCII case helpers (never the C locale).
 char asciiLower(char c);
 char asciiUpper(char c);

@@ -1,5 +1,6 @@
 #include "XMLDocument.h"
 
+#include <algorithm>
 #include <climits>
 
 // Debian's expat is built with DTD support; this exposes the declarations of
@@ -158,13 +159,14 @@ private:
     std::string rejection_;
 };
 
-bool Document::parse(std::string_view utf8)
+bool Document::parse(std::string_view utf8, size_t maxBytes)
 {
     root_.reset();
     error_.clear();
-    if (utf8.size() > kMaxInputBytes)
+    // expat takes the length as an int.
+    if (utf8.size() > maxBytes || utf8.size() > size_t(INT_MAX))
     {
-        error_ = "document larger than " + std::to_string(kMaxInputBytes) + " bytes";
+        error_ = "document larger than " + std::to_string(std::min<size_t>(maxBytes, INT_MAX)) + " bytes";
     }
     else
     {

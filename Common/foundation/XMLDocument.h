@@ -26,6 +26,8 @@ public:
     bool attribute(std::string_view name, std::string& out) const;
     // The attribute's value, empty when absent.
     std::string attributeOr(std::string_view name) const;
+    // Every attribute (name, value) in document order.
+    const std::vector<std::pair<std::string, std::string>>& attributes() const { return attributes_; }
 
     // The character data directly inside this element, in order (text inside
     // child elements belongs to them).
@@ -46,8 +48,12 @@ public:
     static constexpr int kMaxDepth = 256;
 
     // True when the text is well-formed and within the limits; otherwise the
-    // document is empty and errorText() says why.
-    bool parse(std::string_view utf8);
+    // document is empty and errorText() says why. Parsing takes time in
+    // proportion to the text's length, whatever the text holds.
+    bool parse(std::string_view utf8) { return parse(utf8, kMaxInputBytes); }
+    // The same with a size limit of the caller's (files that may carry
+    // encoded audio are larger than texts from the network).
+    bool parse(std::string_view utf8, size_t maxBytes);
 
     // The root element, or null after a failed parse.
     const Node* root() const { return root_.get(); }

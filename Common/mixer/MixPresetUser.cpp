@@ -1,6 +1,8 @@
 #include "MixPresetUser.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "ConfigFile.h"
 #include "EffectBag.h"
@@ -69,16 +71,18 @@ bool MixPresetUser::makePresetFolder() const
 
 bool MixPresetUser::writePresetFile(const std::string& path, std::string_view name)
 {
+    // Written beside the old preset and renamed over it: a save that fails
+    // half-way (a full disk) leaves the old preset whole.
     TextStream out;
-    if (!out.openFile(nativePath(path)))
-    {
-        logError("Cannot write preset file '%s'\n", path.c_str());
-        return false;
-    }
     out << '"' << escapeQuotes(name) << "\" {\n";
     writeState(out);
     out << "}\n";
-    return out.close();
+    if (!replaceFile(path, out.text()))
+    {
+        logError("Cannot write preset file '%s': %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 bool MixPresetUser::saveToFile(std::string_view name, std::optional<std::string_view> subfolder)

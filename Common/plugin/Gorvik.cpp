@@ -648,8 +648,9 @@ int32_t Gorvik::processEvents(VstEvents* events)
     insideProcessEvents = 1;
     if (!eventsBegun)
         beginEvents();
-    for (int32_t i = 0; events && i < events->numEvents; ++i) {
-        const VstEvent* event = events->events[i];
+    VstEvent* const* list = events ? eventPointers(events) : nullptr;
+    for (int32_t i = 0; list && i < events->numEvents; ++i) {
+        const VstEvent* event = list[i];
         if (!event || event->type != kVstMidiType)
             continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
@@ -750,7 +751,13 @@ void Gorvik::notifyPadHit(int32_t key, int32_t flag)
 
 Mrv2Editor* Gorvik::mrvEditor() const
 {
-    return static_cast<Mrv2Editor*>(editor);
+    return editor ? editorHooks : nullptr;
+}
+
+void Gorvik::attachEditor(Mrv2Editor* view)
+{
+    editorHooks = view;
+    setEditor(view ? view->kitEditor() : nullptr);
 }
 
 int32_t Gorvik::beatsToSamples(double beats, double tempo) const
@@ -1013,4 +1020,6 @@ void Gorvik::Initialized()
     resetEngineState();
     initialized = 1;
     chunkReady = 1;
+    if (Mrv2Editor* view = mrvEditor())
+        view->buildViewsIfPending();
 }

@@ -175,6 +175,8 @@ public:
     const char* hostProductString() const { return hostProduct; }
     int32_t hostVendorVersionNumber() const { return hostVendorVersion; }
     Mrv2Editor* mrvEditor() const;
+    // Takes the editor: its kit object goes to the VST2 layer, which owns it.
+    void attachEditor(Mrv2Editor* view);
     AudioThreadLog& audioLog() { return audioThreadLog; }
     // Flushes the audio thread's log lines (idle, switch-off, close).
     void flushAudioLog() { audioThreadLog.flush(); }
@@ -294,4 +296,5 @@ private:
     static bool sFoldersSet;
     static int32_t sHomeWriteable;
     static int32_t sFontsAdded;
+    Mrv2Editor* editorHooks = nullptr;   // the editor attached (owned as `editor`)
 };

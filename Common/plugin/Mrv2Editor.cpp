@@ -1,7 +1,18 @@
 #include "Mrv2Editor.h"
 
-// The deliverables built here carry no editor window yet.
-Mrv2Editor* createEditor(Zod2Idiz*)
+#include <atomic>
+
+namespace {
+std::atomic<EditorFactory> gEditorFactory {nullptr};
+}
+
+void setEditorFactory(EditorFactory factory)
 {
-    return nullptr;
+    gEditorFactory.store(factory, std::memory_order_release);
+}
+
+Mrv2Editor* createEditor(Zod2Idiz* instrument)
+{
+    const EditorFactory factory = gEditorFactory.load(std::memory_order_acquire);
+    return factory ? factory(instrument) : nullptr;
 }

@@ -1,9 +1,10 @@
 // The instrument's editor as the instrument core sees it: the window state
 // and the displays that the processing road and the GUI operations tell.
-// The editor views implement these operations; the instrument holds its
-// editor as the kit's editor and calls it only through this class. An
+// The editor views implement these operations; the instrument hands the
+// editor's kit object (kitEditor, which the host's editor opcodes reach) to
+// the VST2 layer and calls the editor only through this class. An
 // instrument without an editor (no GUI built into the deliverable) skips
-// every call.
+// every call. The instrument core links no widget kit: the editor brings it.
 #pragma once
 
 #include "AEffEditor.h"
@@ -14,10 +15,20 @@
 
 class Zod2Idiz;
 
-class Mrv2Editor : public AEffEditor
+class Mrv2Editor
 {
 public:
-    explicit Mrv2Editor(AudioEffect* effect) : AEffEditor(effect) {}
+    virtual ~Mrv2Editor() = default;
+
+    // The editor as the VST2 layer knows it (the instrument owns it through
+    // that pointer and deletes it with itself).
+    virtual AEffEditor* kitEditor() = 0;
+
+    // Whether the window is open; builds the views of an open window that
+    // waited for the instrument (after its initialisation, a kit load or a
+    // state).
+    virtual bool isEditorOpen() { return false; }
+    virtual void buildViewsIfPending() {}
 
     // The instrument goes away: stop worker threads, clear the idle hook.
     virtual void instrumentClosing() {}
@@ -69,3 +80,7 @@ public:
 
 // Creates the instrument's editor, or null when the deliverable carries none.
 Mrv2Editor* createEditor(Zod2Idiz* instrument);
+// The deliverable (or a test program) that carries an editor installs its
+// maker before instruments are created; null: no editor.
+using EditorFactory = Mrv2Editor* (*)(Zod2Idiz* instrument);
+void setEditorFactory(EditorFactory factory);

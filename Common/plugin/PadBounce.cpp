@@ -69,7 +69,7 @@ float BouncePad(Zod2Idiz& instrument, const std::string& folder, Pad& pad, int32
     }
     const int32_t blockFrames = std::max<int32_t>(instrument.getBlockSize(), 1);
     // Output buffers, made once for every layer of the pad.
-    std::vector<std::vector<float>> buffers(size_t(Mixer::kOutputs));
+    std::vector<std::vector<float>> buffers(static_cast<size_t>(Mixer::kOutputs));
     std::array<float*, Mixer::kOutputs> outputs{};
     instrument.resetForRender();
     instrument.renderOffline(outputs.data(), 16);

@@ -139,8 +139,10 @@ int32_t MVSongTrackPlug::canDo(const char* text)
 {
     if (!text)
         return -1;
-    for (const char* known : {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvent", "sendVstMidiEvent",
-                              "receiveVstTimeInfo"})
+    // "sendVstEvent" is the name older texts of this list gave; hosts ask for
+    // "sendVstEvents", and the plug-in does send event lists to its host.
+    for (const char* known : {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "sendVstEvent",
+                              "sendVstMidiEvent", "receiveVstTimeInfo"})
         if (std::strcmp(text, known) == 0)
             return 1;
     return -1;
@@ -472,7 +474,7 @@ int32_t MVSongTrackPlug::fxIdle()
 {
     Gorvik::fxIdle();
     Mrv2Editor* view = mrvEditor();
-    if (!view || !view->isOpen())
+    if (!view || !view->kitEditor()->isOpen())
         handleRequests();
     refillPools();
     if (!loadHold) {

@@ -109,7 +109,7 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     songSequencer->setGroovePlayer(groovePlayer);
 
     if (Mrv2Editor* view = createEditor(this))
-        setEditor(view);
+        attachEditor(view);
 
     if (audioMaster) {
         setNumInputs(0);

@@ -501,6 +501,10 @@ public:
     // preset names, sampler and pads blocks.
     bool skipKitEntries = false;
     std::array<std::string, 3> missingKitText;
+    // A state read while no library at all was usable: with nothing to put
+    // most of it into, the whole text is written back as it came until a
+    // library plays, so that a save never erases the user's setup.
+    std::string keptStateText;
 
     // --- project file and default project --------------------------------------------
     // Written to a temporary file renamed into place; false (with a log line)

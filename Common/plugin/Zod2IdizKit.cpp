@@ -400,7 +400,8 @@ void Zod2Idiz::startLoading()
 
 void Zod2Idiz::initLoadAll()
 {
-    const int32_t marked = sumOverHolders([](PadHolder& h) { return h.initLoad(); }) + clickPads.initLoad();
+    const int32_t marked = sumOverHolders([](PadHolder& h) { return h.initLoad(); }) + clickPads.initLoad()
+                           + (micSet().sampleReportRequested() ? 1 : 0);
     if (marked == 0 || loadingHeld())
         return;
     startLoading();
@@ -408,6 +409,7 @@ void Zod2Idiz::initLoadAll()
 
 void Zod2Idiz::loaderPass(Loader* loader)
 {
+    micSet().reportIfRequested();
     memoryLimitReached = 0;
     if (pads().lastRowLoading && pads().abortFlag.load(std::memory_order_acquire) == 0)
         sumOverHolders([](PadHolder& h) {

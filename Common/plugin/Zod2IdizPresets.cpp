@@ -12,6 +12,8 @@
 #include "Pad.h"
 #include "TextStream.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int32_t kKnobParameterId = 29;
@@ -207,6 +209,10 @@ int Zod2Idiz::readNewSamplerPresetEntry(ReaderContext& ctx)
 {
     const std::string key = ctx.keyword();
     if (key == "preset") {
+        // The state's own drum choices go over the named preset's. They are
+        // taken first: the preset's text has a "preset" line of its own,
+        // which would otherwise take them and leave the preset's drums.
+        const std::string recreated = std::exchange(recreatedDrumText, std::string());
         const std::string name = ctx.nextText();
         if (!name.empty()) {
             const int index = samplerPresets.presets.findIndex(name);
@@ -215,11 +221,8 @@ int Zod2Idiz::readNewSamplerPresetEntry(ReaderContext& ctx)
             else
                 samplerPresets.applyPreset(index);
         }
-        if (!recreatedDrumText.empty()) {
-            const std::string text = std::move(recreatedDrumText);
-            recreatedDrumText.clear();
-            readKitPresetString(text, "Chunk, recreated drum section");
-        }
+        if (!recreated.empty())
+            readKitPresetString(recreated, "Chunk, recreated drum section");
         return 1;
     }
     if (key == "MVX")

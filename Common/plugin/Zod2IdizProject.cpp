@@ -19,26 +19,10 @@ namespace {
 constexpr const char* kDefaultProjectName = "/DefaultProject";
 
 // Writes bytes to a file beside path and renames it into place.
-bool replaceFile(const std::string& path, const std::string& bytes, const char* what)
+bool saveFile(const std::string& path, const std::string& bytes, const char* what)
 {
-    const std::string temporary = path + ".saving";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
+    if (!replaceFile(path, bytes)) {
         logError("%s '%s' not saved: %s\n", what, path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool good = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0
-                && ::fsync(fileno(file)) == 0;
-    const int writeError = errno;
-    good = std::fclose(file) == 0 && good;
-    if (!good) {
-        logError("%s '%s' not saved: %s\n", what, path.c_str(), std::strerror(writeError));
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (renameFile(temporary, path) != 0) {
-        logError("%s '%s' not saved: it could not replace the file there\n", what, path.c_str());
-        std::remove(temporary.c_str());
         return false;
     }
     return true;
@@ -63,7 +47,7 @@ bool Zod2Idiz::saveProject(const std::string& path)
         TextStream out(text);
         writeState(out);
     }
-    return replaceFile(path, projectFileBytes(text), "Project");
+    return saveFile(path, projectFileBytes(text), "Project");
 }
 
 bool Zod2Idiz::openProject(const std::string& path)
@@ -143,5 +127,5 @@ bool Zod2Idiz::saveDefaultProject()
         writeState(out);
     }
     savingDefaultProject = false;
-    return replaceFile(defaultProjectPath(), text, "Default project");
+    return saveFile(defaultProjectPath(), text, "Default project");
 }

@@ -164,8 +164,11 @@ void Zod2Idiz::writeLibraryLine(TextStream& out)
 
 void Zod2Idiz::writeState(TextStream& out)
 {
-    if (currentLibrary < 0)
+    if (currentLibrary < 0) {
+        out << keptStateText;
         return;
+    }
+    keptStateText.clear();
     // The library a state named but that is not installed here: its kit's
     // entries go out as they came in, so nothing of that kit is lost.
     const bool keepMissingKit = !missingLibraryName.empty() && skipKitEntries;
@@ -368,6 +371,13 @@ bool Zod2Idiz::parseStateText(RawConfigFile& text)
     if (!kitPresetName.empty() && kitPresets.selectByName(kitPresetName))
         setKitReference(kitPresets.presets.selected);
     (void)result;
+    if (currentLibrary < 0) {
+        logError("State text '%s': no sound library is usable; the text is kept as it is for the next save\n",
+                 name.c_str());
+        keptStateText = source;
+    } else {
+        keptStateText.clear();
+    }
     return true;
 }
 

@@ -1,10 +1,14 @@
 #include "MicSet.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <strings.h>
+#include <sys/stat.h>
 
+#include "DirIterator.h"
 #include "Farray.h"
+#include "FileInfo.h"
 #include "GFileSystem.h"
 #include "Log.h"
 #include "SampleEnvelope.h"
@@ -423,6 +427,68 @@ std::vector<std::pair<int, int>> MicSet::listTakes(int product, std::string_view
     std::sort(takes.begin(), takes.end());
     takes.erase(std::unique(takes.begin(), takes.end()), takes.end());
     return takes;
+}
+
+int MicSet::reportUnreachableSamples()
+{
+    const MicSet* owner = sourceEnd();
+    if (owner->products_.empty())
+        return 0;
+    GFileSystem* fs = fileSystem();
+    if (fs == nullptr) {
+        logError("Sound library at '%s' cannot be opened; its samples stay silent\n", location_.c_str());
+        return 1;
+    }
+    // Only a library on disk can hold names that are not files.
+    const FileInfo where(location_);
+    const bool onDisk = where.exists() && where.isFolder();
+    int reported = 0;
+    std::vector<std::string> scanned;
+    for (const Product& product : owner->products_) {
+        GFSNode* node = fs->openNode(product.folder);
+        const bool missing = node == nullptr;
+        const bool folder = node != nullptr && node->isFolder();
+        GFSRef::release(node);
+        if (missing || !folder) {
+            logError("Sound library at '%s': its product folder '%s' %s; its samples stay silent\n", location_.c_str(),
+                     product.folder.c_str(), missing ? "does not exist" : "is not a folder");
+            ++reported;
+            continue;
+        }
+        if (!onDisk)
+            continue;
+        for (const auto& m : mics_) {
+            if (m->micKind() != MicChannel::kNormal)
+                continue;
+            GFSNode* micFolder = fs->findNode(product.folder + "/" + m->sampleFileName());
+            const std::string inside = micFolder != nullptr && micFolder->isFolder() ? micFolder->path() : "";
+            GFSRef::release(micFolder);
+            if (inside.empty() || std::find(scanned.begin(), scanned.end(), inside) != scanned.end())
+                continue;
+            scanned.push_back(inside);
+            const std::string disk = location_ + "/" + inside;
+            DirIterator it(disk, "");
+            for (const char* name = it.next(); name != nullptr; name = it.next()) {
+                const std::string_view text(name);
+                const bool sampleName = (text.size() > 4 && equalsIgnoreCase(text.substr(text.size() - 4), ".wav"))
+                                        || (text.size() > 5 && equalsIgnoreCase(text.substr(text.size() - 5), ".bwpw"));
+                if (!sampleName)
+                    continue;
+                const std::string path = disk + "/" + name;
+                struct stat info {};
+                const bool reached = ::stat(path.c_str(), &info) == 0;
+                if (reached && S_ISREG(info.st_mode))
+                    continue;
+                const char* what = !reached ? (errno == ELOOP ? "a link that leads round in a loop"
+                                                              : "a link that leads nowhere")
+                                   : S_ISDIR(info.st_mode) ? "a folder"
+                                                           : "not a regular file";
+                logError("Sample '%s' is %s; it stays silent\n", path.c_str(), what);
+                ++reported;
+            }
+        }
+    }
+    return reported;
 }
 
 bool MicSet::addSoundContainer(std::string_view pathInside)

@@ -207,6 +207,21 @@ public:
     // names are the pattern, a letter 'A'-'Z', a take 1-99 ("A1" or "A01")
     // and ".wav" or ".bwpw".
     std::vector<std::pair<int, int>> listTakes(int product, std::string_view pattern, int micIndex);
+    // Reports, one error-log line each, what keeps samples of the library out
+    // of reach: a product folder that is missing or is not a folder, and a
+    // sample name in a microphone's folder that is no regular file (a folder,
+    // a link that leads nowhere or round in a loop, a pipe). Such samples
+    // stay silent. Answers the number of lines.
+    int reportUnreachableSamples();
+    // Any thread: asks for that report; the loader thread makes it in its
+    // next pass (reportIfRequested), so that a slow disk never holds up the
+    // thread that builds the kit.
+    void requestSampleReport() { sampleReportPending_.store(true, std::memory_order_release); }
+    bool sampleReportRequested() const { return sampleReportPending_.load(std::memory_order_acquire); }
+    int reportIfRequested()
+    {
+        return sampleReportPending_.exchange(false, std::memory_order_acq_rel) ? reportUnreachableSamples() : 0;
+    }
 
     // Sound containers ("bwbw" archives) of the library, opened from this
     // set's location and kept by the root of the master chain, whose
@@ -260,6 +275,7 @@ private:
     int packing_ = 0;
     bool sixteenBit_ = false;
     uint32_t memoryLimitMB_ = 0;
+    std::atomic<bool> sampleReportPending_{false};
     bool reverseStereo_ = false;
     uint8_t loadFlags_ = 0;
     bool noBleedZeroesLeak_ = false;

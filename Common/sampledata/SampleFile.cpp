@@ -84,7 +84,7 @@ bool parsePackedWave(std::span<const uint8_t> bytes, PackedWaveInfo& info, const
         return failPacked(name, "unsupported sample format");
     if (ints && bool(flags & 1) != (f.bits == 16))
         return failPacked(name, "16-bit flag does not match the format");
-    if (f.channels < 1 || f.channels > 2 || f.sampleRate == 0)
+    if (f.channels < 1 || f.channels > 2 || f.sampleRate == 0 || f.sampleRate > kMaxSampleRate)
         return failPacked(name, "unsupported channels or rate");
     if (blockFrames != PackedArray::kBlockFrames)
         return failPacked(name, "unsupported block size");

@@ -1,10 +1,14 @@
 // The file side of SampleFile.h.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "BufferedFile.h"
 #include "Farray.h"
+#include "FileSystem.h"
 #include "Log.h"
 #include "SampleFile.h"
 #include "WaveFileWriter.h"
@@ -75,11 +79,11 @@ bool writePackedSampleFile(const char* path, int bits, int packingFlags, const F
     const auto bytes = encodePackedWave(*sample, right, bits, packingFlags);
     if (bytes.empty())
         return false;
-    BufferedFile* file = fileOpen(path, "w");
-    if (file == nullptr) {
-        logError("Cannot write packed sample %s\n", path);
+    // Beside the old file and renamed over it: a failed write leaves it whole.
+    if (path == nullptr
+        || !replaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        logError("Cannot write packed sample %s: %s\n", path != nullptr ? path : "(null)", std::strerror(errno));
         return false;
     }
-    const bool written = fileWrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return fileClose(file) == 0 && written;
+    return true;
 }

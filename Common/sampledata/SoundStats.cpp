@@ -182,6 +182,10 @@ bool SoundStatsSet::read(std::span<const uint8_t> bytes, int declaredMicCount, c
             return fail("cut short");
         const std::string pattern(reinterpret_cast<const char*>(bytes.data() + at), nameBytes);
         at += nameBytes;
+        // Patterns are file names, kept as terminated texts: a zero byte
+        // would cut the name short and two patterns could become one.
+        if (pattern.find('\0') != std::string::npos)
+            return fail("a pattern holds a zero byte");
         const uint16_t layerCount = le::u16(bytes.data() + at);
         at += 2;
         if (uint64_t(layerCount) * 3 > bytes.size() - at)

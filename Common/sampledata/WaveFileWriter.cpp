@@ -1,11 +1,14 @@
 #include "WaveFileWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <unistd.h>
 
 #include "BufferedFile.h"
+#include "FileSystem.h"
 #include "Log.h"
 #include "WaveFormat.h"
 
@@ -17,9 +20,15 @@ WaveFileWriter::WaveFileWriter(const char* path, int bits, uint32_t frames, bool
         logError("WAV writer: %d bits are not supported\n", bits);
         return;
     }
-    file = fileOpen(path, "w");
-    if (file == nullptr)
+    path_ = path != nullptr ? path : "";
+    temporary_ = createFileBeside(path_);
+    file = temporary_.empty() ? nullptr : fileOpen(temporary_.c_str(), "w");
+    if (file == nullptr) {
+        logError("WAV writer: cannot create %s: %s\n", path_.c_str(), std::strerror(errno));
+        if (!temporary_.empty())
+            finishReplacement(temporary_, path_, false);
         return;
+    }
     framesExpected = frames;
     header_ = makeWaveHeader(bits, frames, channels_, rate, loopStart, loopEnd, rootNote);
     if (fileWrite(header_.data(), 1, header_.size(), file) != header_.size())
@@ -99,7 +108,9 @@ bool WaveFileWriter::close()
     if (fileClose(file) != 0)
         failed_ = true;
     file = nullptr;
+    if (!finishReplacement(temporary_, path_, !failed_))
+        failed_ = true;
     if (failed_)
-        logError("WAV writer: the file could not be written completely\n");
+        logError("WAV writer: %s could not be written completely; an older file there is kept\n", path_.c_str());
     return !failed_;
 }

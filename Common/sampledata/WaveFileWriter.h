@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct BufferedFile;
@@ -10,7 +11,9 @@ struct BufferedFile;
 class WaveFileWriter
 {
 public:
-    // Opens the path for writing ("w") and writes the header. On failure (or
+    // Opens a new file beside the path and writes the header; close renames
+    // it over the path once every byte is written, so a write that fails
+    // (a full disk) leaves an existing file at the path whole. On failure (or
     // bits other than 8, 16, 24, 32) file is null and nothing else is done.
     // Declared frames 0 means open length: the sizes are patched at close.
     WaveFileWriter(const char* path, int bits, uint32_t frames, bool stereo, uint32_t rate, int32_t loopStart,
@@ -26,7 +29,8 @@ public:
     // Writes silence for the frames still expected.
     void padToLength();
     // Makes the RIFF and data sizes those of the bytes written, closes the
-    // file. False when anything failed to be written.
+    // file and puts it at the path. False when anything failed to be written
+    // (the path then keeps what it held before).
     bool close();
 
     // Fields the callers read.
@@ -41,4 +45,6 @@ private:
     bool failed_ = false;
     uint64_t framesWritten_ = 0;
     std::vector<uint8_t> header_;
+    std::string path_;
+    std::string temporary_;   // the file being written, renamed to path_ by close
 };

@@ -92,6 +92,8 @@ bool parseWave(std::span<const uint8_t> bytes, WaveInfo& info, const std::string
         return fail(name, "unsupported channel count");
     if (info.sampleRate == 0)
         return fail(name, "sample rate 0");
+    if (info.sampleRate > kMaxSampleRate)
+        return fail(name, "sample rate out of range");
     if (info.blockAlign != info.channels * (info.bits / 8))
         return fail(name, "frame size does not match the format");
     info.frames = dataBytes / uint32_t(info.blockAlign);

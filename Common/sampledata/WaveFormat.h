@@ -25,6 +25,11 @@ struct WaveInfo
     bool isFloat() const { return formatTag == 3; }
 };
 
+// The highest sample rate a sample file may declare, Hz (eight times 192
+// kHz). Beyond it a rate is damage: it would not even survive the float that
+// a sample keeps it in.
+inline constexpr uint32_t kMaxSampleRate = 1536000;
+
 // Reads the RIFF WAVE structure of `bytes`. Anything it cannot read (not a
 // RIFF WAVE, an unsupported or inconsistent format, a data chunk cut short)
 // gives false and a line in the error log naming `name`.

@@ -91,7 +91,7 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
         const float rate = playbackRate(pitch, masterCell->inverseOfPitch());
         length = int32_t(double(float(frames - 1) / rate) + 0.5);
     }
-    if (m.rows[r].rowStatistics() == nullptr && log)
+    if (m.rows[r].rowStatistics() == nullptr && log && pad.firstPlayReport(PadBack::kReportNoEnvelope))
         log->post("Beat no Envelope %d %d %p %p\n", r, int(masterMic), static_cast<const void*>(masterCell),
                   static_cast<const void*>(&pad));
 
@@ -105,6 +105,7 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
     }
 
     VoicePart* tail = nullptr;
+    int32_t unloaded = 0, firstUnloaded = -1;
     const int32_t mics = std::min(pad.micCount(), m.micCount);
     for (int32_t i = 0; i < mics; ++i) {
         const uint32_t w = pad.micFlags(i);
@@ -118,12 +119,10 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
         const Farray* loaded = cell.loadedSample();
         const int32_t cellFrames = cell.frameCount();
         if (cellFrames <= 1 || loaded == nullptr) {
-            // A frame count of 0: the library has no recording of the pad on
-            // this microphone (a drum is kept only under the microphones that
-            // heard it), which is no fault.
-            if (cellFrames != 0 && log)
-                log->postError("Beat::Beat NoPlay in Mic%d Vix%d SL%d loaded%d\n", i, r, cellFrames,
-                               int(m.rows[r].isLoaded()));
+            // No sample at all (0 frames) is a microphone that did not hear
+            // this drum; anything else is a sample not (yet) loaded.
+            if (cellFrames != 0 && unloaded++ == 0)
+                firstUnloaded = i;
             continue;
         }
         Mic* link = mic->link;
@@ -186,6 +185,11 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
             }
         }
     }
+    // Said once per pad until it loads again, not for every note.
+    if (unloaded > 0 && log && pad.firstPlayReport(PadBack::kReportUnloaded))
+        log->postError("Pad '%s' played without %d of its samples (row %d, first on mic %d, row loaded %d); "
+                       "not said again until the pad loads\n",
+                       pad.padName.c_str(), int(unloaded), int(r), int(firstUnloaded), int(m.rows[r].isLoaded()));
     velocity = value;
     if (hit != nullptr && applyStartRequest(set, *hit, startFade, nullptr) == 0) {
         unlinkParts();

@@ -154,7 +154,13 @@ public:
     void requestRow(int32_t row);
     void loadOnly(int32_t row);
     int32_t loadRequested();
+    // Reads every used cell's statistics (sizes, loops, levels) now, loading
+    // the samples of those no sound container describes.
     void readStatistics();
+    // Any thread: leaves the statistics to the next load pass (the loader
+    // thread), so that building a kit never waits for its sample files.
+    void deferStatistics() { statisticsPending_.store(1, std::memory_order_release); }
+    bool statisticsPending() const { return statisticsPending_.load(std::memory_order_acquire) != 0; }
     void readRowStatistics();
     int32_t rePitch();
     void unloadAll();
@@ -225,6 +231,13 @@ public:
     bool loadPending() const { return loadPending_.load(std::memory_order_acquire) != 0; }
     // Log lines of the audio thread (null: not logged).
     AudioThreadLog* audioLog = nullptr;
+    // Audio thread: true the first time since the pad last loaded that a note
+    // met what the bit stands for, so that it is logged once, not per note.
+    static constexpr uint8_t kReportUnloaded = 1, kReportNoEnvelope = 2;
+    bool firstPlayReport(uint8_t bit)
+    {
+        return (playReports_.fetch_or(bit, std::memory_order_relaxed) & bit) == 0;
+    }
 
     std::string padName;   // "name"
     // Settings (defaults as constructed).
@@ -284,6 +297,8 @@ protected:
     bool rowUsesSource(int32_t row) const;
     // The sample (pattern, layer, take) of a row on a mic, with its partner.
     Farray* loadRowSample(int32_t row, int32_t mic, Farray** partner);
+    // readStatistics' work, under the pad's lock.
+    void computeStatistics();
 
     MicSet* micSet_;
     PadLoadOwner* owner_;
@@ -300,5 +315,7 @@ protected:
     std::atomic<int32_t> lastRowOnly_{0};
     std::atomic<uint8_t> loadPending_{0};
     std::atomic<uint8_t> selectionResetAsked_{0};
+    std::atomic<uint8_t> statisticsPending_{0};
+    std::atomic<uint8_t> playReports_{0};
     bool visiting_ = false;   // cuts loops of sound sources
 };

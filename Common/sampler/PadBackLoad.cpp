@@ -177,6 +177,10 @@ int32_t PadBack::loadRequested()
     std::optional<LockGuard> sourceGuard;
     if (soundSource != nullptr && soundSource != this)
         sourceGuard.emplace(soundSource->padLock());
+    // Statistics left to this pass come first: the rows loaded next take
+    // their sizes, and rows not loaded still get their levels.
+    if (statisticsPending_.load(std::memory_order_acquire) != 0)
+        computeStatistics();
     MatrixStorage& m = matrix();
     const int32_t rows = m.rowCount;
     if (lastRowLoading != 0 && lastRowMode() == 0) {
@@ -249,6 +253,7 @@ int32_t PadBack::loadRequested()
     if (count > 0) {
         computeSoftSlope();
         recomputeMemory();
+        playReports_.store(0, std::memory_order_relaxed);
     }
     if (!aborted) {
         const int32_t mode = lastRowMode();
@@ -330,6 +335,12 @@ void PadBack::readStatistics()
     abortLoading();
     LockGuard guard(lock_);
     clearAbortRequest();
+    computeStatistics();
+}
+
+void PadBack::computeStatistics()
+{
+    statisticsPending_.store(0, std::memory_order_release);
     MatrixStorage& m = matrix();
     masterMic_ = chooseMasterMic(*this);
     int files = 0;
@@ -401,6 +412,9 @@ void PadBack::readStatistics()
                  double(bytes) / 1048576.0 / files);
         computeSoftSlope();
     }
+    // Cells an abort left unread are read by a later pass.
+    if (loadingAborted())
+        deferStatistics();
 }
 
 void PadBack::readRowStatistics()

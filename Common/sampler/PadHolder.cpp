@@ -479,9 +479,15 @@ int32_t PadHolder::initLoad()
     logDebug("Pads InitLoad caching %d\n", int(cache));
     int32_t marked = 0;
     for (auto* n = pads.head(); n != nullptr; n = n->next) {
-        n->value->readStatistics();
+        Pad* pad = n->value;
+        // The next load pass reads the statistics (a pass that only does
+        // that counts as work, so that one starts).
+        if (pad->rowCount() > 0) {
+            pad->deferStatistics();
+            ++marked;
+        }
         if (!cache)
-            marked += n->value->enableAllLayers();
+            marked += pad->enableAllLayers();
     }
     return marked;
 }

@@ -97,6 +97,8 @@ public:
 
     // --- loading ---------------------------------------------------------------------
     int32_t loadAll(bool repeat);
+    // Leaves every pad's statistics to the next load pass and, without
+    // caching, requests every row; answers the work waiting for that pass.
     int32_t initLoad();
     bool needsMicCleanup() const;
     int32_t abortLoading();

@@ -822,8 +822,10 @@ int32_t Pad::loadSampleFiles(const std::string* pattern, bool reverseStereo)
     initialize(true);
     const int32_t rows = rowCount();
     leaveChange(was);
+    // Measuring means reading every sample file: that is the loader's work,
+    // never the caller's (a host creating the instrument waits on it).
     if (rows > 0 && hasPattern())
-        readStatistics();
+        deferStatistics();
     return rows;
 }
 

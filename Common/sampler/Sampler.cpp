@@ -7,8 +7,11 @@
 #include "MicChannel.h"
 #include "Pad.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <vector>
 
 std::atomic<int32_t> Sampler::sMaxVoiceCount{0};
 
@@ -424,8 +427,21 @@ int32_t Sampler::renderMicVoices(MicChannel& channel, int32_t offset, int32_t fr
 void Sampler::connectAndDeduce()
 {
     logDebug("ConnectnDeduce\n");
-    for (auto* n = padHolder.padList().head(); n != nullptr; n = n->next)
-        n->value->loadSampleFiles(nullptr, padHolder.revstereo != 0);
+    // What will stay silent is said once, while the kit is built: the notes
+    // that later meet it find nothing new in the log. The library's folders
+    // are looked through by the loader.
+    masterMicSet.requestSampleReport();
+    for (auto* n = padHolder.padList().head(); n != nullptr; n = n->next) {
+        Pad* pad = n->value;
+        const int32_t rows = pad->loadSampleFiles(nullptr, padHolder.revstereo != 0);
+        if (rows > 0 || pad->soundsBlocked || pad->soundSource != nullptr)
+            continue;
+        if (!pad->hasPattern())
+            logError("Pad '%s' names no sample; it stays silent\n", pad->padName.c_str());
+        else
+            logError("Pad '%s': the library holds no sample '%s'; it stays silent\n", pad->padName.c_str(),
+                     pad->samplePattern().c_str());
+    }
     padHolder.connected = 1;
     // The pads the kit's articulations name are put to use; each learns the
     // kit position it plays in.
@@ -434,10 +450,17 @@ void Sampler::connectAndDeduce()
         Position* position = positions.at(int(i));
         if (position == nullptr)
             continue;
+        std::vector<const std::string*> missing;   // said once per position
         auto connect = [&](PadEntry& entry) {
             entry.pad = padHolder.findPadByName(entry.padName);
-            if (entry.pad == nullptr)
+            if (entry.pad == nullptr) {
+                if (std::none_of(missing.begin(), missing.end(), [&](const std::string* n) { return *n == entry.padName; })) {
+                    missing.push_back(&entry.padName);
+                    logError("Kit position '%s' names pad '%s', which the kit does not have; it stays silent\n",
+                             position->name.c_str(), entry.padName.c_str());
+                }
                 return;
+            }
             entry.pad->position = int32_t(i);
             entry.pad->markGroupsUsed();
         };

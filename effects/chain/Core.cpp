@@ -293,7 +293,9 @@ bool Core::loadPresetText(const char* text)
 {
     if (text == nullptr)
         return false;
-    std::unique_ptr<Preset> loaded = loadPresetFromText(juce::String::fromUTF8(text));
+    // The bytes come from a host's chunk: they are checked as UTF-8 before
+    // anything is decoded, and a refused text leaves the chain in force.
+    std::unique_ptr<Preset> loaded = loadPresetFromUtf8(std::string_view(text));
     return loaded != nullptr && installPreset(std::move(loaded));
 }
 

@@ -3,6 +3,7 @@
 #include "Core.h"
 #include "Log.h"
 #include "Preset.h"
+#include "StringUtil.h"
 
 #include <juce_core/juce_core.h>
 
@@ -139,6 +140,12 @@ std::optional<juce::File> presetFilePath(const char* text, bool forWriting)
     if (text == nullptr || *text == '\0')
     {
         logError("Effect core: no preset file named\n");
+        return std::nullopt;
+    }
+    // JUCE decodes paths as UTF-8 without checking: other bytes never reach it.
+    if (!isValidUtf8(text))
+    {
+        logError("Effect core: the preset file's path is not UTF-8\n");
         return std::nullopt;
     }
     const fs::path path(text);   // bytes as given: UTF-8 on this system

@@ -273,6 +273,14 @@ std::unique_ptr<Preset> loadPresetFromText(const juce::String& text)
     return loadPresetFromXml(*root, false, juce::File());
 }
 
+std::unique_ptr<Preset> loadPresetFromUtf8(std::string_view bytes)
+{
+    const auto root = qz::parseXmlBytes(bytes, "a preset text");
+    if (root == nullptr)
+        return nullptr;
+    return loadPresetFromXml(*root, false, juce::File());
+}
+
 bool savePresetToFile(Preset& preset, const juce::File& file)
 {
     const auto root = createPresetXml(preset);

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string_view>
 
 class Preset;
 
@@ -37,9 +38,12 @@ std::unique_ptr<Preset> loadPresetFromXml(const juce::XmlElement& element, bool 
 // does not parse, or a document without a usable preset.
 std::unique_ptr<Preset> loadPresetFromFile(const juce::File& file);
 
-// The preset of XML text as the instrument hands it over (the state of a mixer
-// slot), size-bounded like files; not modified, no file.
+// The preset of XML text (a clipboard), size-bounded like files; not
+// modified, no file.
 std::unique_ptr<Preset> loadPresetFromText(const juce::String& text);
+// The same for bytes as the instrument hands them over (the state of a mixer
+// slot): refused with a log line unless they are UTF-8.
+std::unique_ptr<Preset> loadPresetFromUtf8(std::string_view bytes);
 
 // Writes the document with JUCE's default text format (XML declaration, UTF-8,
 // CR LF, attributes wrapped at 60 characters). On success the preset takes

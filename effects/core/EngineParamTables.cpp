@@ -9,12 +9,14 @@
 #include "params/CutFilterParams.h"
 #include "params/DummyParams.h"
 #include "params/DynamicsParams.h"
+#include "params/EchoParams.h"
 #include "params/MasterLimiterParams.h"
 #include "params/MatchingEqParams.h"
 #include "params/ModFilterParams.h"
 #include "params/MultibandCompressorParams.h"
 #include "params/OutputParams.h"
 #include "params/ParametricEqParams.h"
+#include "params/ReverbParams.h"
 #include "params/RackGlobalParams.h"
 #include "params/RotarySpeakerParams.h"
 #include "params/TenBandEqParams.h"
@@ -26,6 +28,9 @@ namespace {
 // In id order.
 constexpr EngineParamTable kTables[] = {
     {94, kDummyParams},                 // TA_DUMMY
+    {127, kHallReverbParams},           // TA_REVHALL
+    {131, kTapeEchoParams},             // TA_ECHOTAPE
+    {133, kFilterEchoParams},           // TA_ECHOFILTER
     {144, kOutputParams},               // TA_OUTPUT
     {157, kBassAmpParams},              // TA_SVT_CL
     {158, kRotarySpeakerParams},        // TA_LESLIE

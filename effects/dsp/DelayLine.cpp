@@ -9,6 +9,7 @@
 #include "OnePoleFilter.h"
 #include "SignalBuffer.h"
 #include "SimdBiquadCascade.h"
+#include "SimdFilter4.h"
 #include "SoftClipper.h"
 
 namespace dsp {
@@ -397,6 +398,19 @@ void DelayLine::processReverse(float* out, const float* in, Biquad& feedbackFilt
 void DelayLine::processReverseShaped(float* out, const float* in, OnePoleFilter& preFilter,
                                      const SoftClipper& clipper, SimdBiquadCascade& laneFilter,
                                      float feedback)
+{
+    processReverseShapedWith(out, in, preFilter, clipper, laneFilter, feedback);
+}
+
+void DelayLine::processReverseShaped(float* out, const float* in, OnePoleFilter& preFilter,
+                                     const SoftClipper& clipper, SimdFilter4& laneFilter, float feedback)
+{
+    processReverseShapedWith(out, in, preFilter, clipper, laneFilter, feedback);
+}
+
+template <class LaneFilter>
+void DelayLine::processReverseShapedWith(float* out, const float* in, OnePoleFilter& preFilter,
+                                         const SoftClipper& clipper, LaneFilter& laneFilter, float feedback)
 {
     if (buffer_ == nullptr || secondBuffer_ == nullptr)
         return silence(out);

@@ -12,6 +12,7 @@ namespace dsp {
 
 class OnePoleFilter;
 class SimdBiquadCascade;
+class SimdFilter4;
 class SoftClipper;
 
 // Smallest power of two ≥ n (1 for n ≤ 1; 2^30 at most).
@@ -94,6 +95,9 @@ public:
     void processReverseShaped(float* out, const float* in, OnePoleFilter& preFilter,
                               const SoftClipper& clipper, SimdBiquadCascade& laneFilter,
                               float feedback);
+    // The same with four first-order sections as the lane filter.
+    void processReverseShaped(float* out, const float* in, OnePoleFilter& preFilter,
+                              const SoftClipper& clipper, SimdFilter4& laneFilter, float feedback);
 
     float coefficient = 0.5f;  // feedback / allpass coefficient g
     int32_t combDelay = 0;     // current delay of the modulated combs, 20.12
@@ -109,6 +113,9 @@ protected:
     int32_t readRampedLinear(float* out, int32_t current, float target, float gain) const;
     template <bool kAdd>
     int32_t readRampedCubic(float* out, int32_t current, float target, float gain) const;
+    template <class LaneFilter>
+    void processReverseShapedWith(float* out, const float* in, OnePoleFilter& preFilter,
+                                  const SoftClipper& clipper, LaneFilter& laneFilter, float feedback);
     template <class Filter>
     void processModulatedCombWith(float* out, const float* in, float target, Filter filter);
     // Catmull-Rom between buffer[i] (t = 0) and buffer[i − 1] (t = 1).

@@ -66,6 +66,11 @@ struct Lfo
     void setNoteLength(float wholeNotes);
     // Switches tempo sync and recomputes the increment.
     void setSync(bool on);
+    // For an oscillator ticked once per 16-sample block of `rate` Hz: the
+    // block rate and period, and the increment for the stored rate or, when
+    // tempo-synced, note length and tempo (16·kLfoCycle/rate per Hz, so one
+    // tick advances as far as 16 ticks at the sample rate would).
+    void setSampleRate(float rate);
     // The increment that the stored rate, note length, tempo, period and sync
     // flag give, in single precision in the order of the formulas:
     // trunc(kLfoSyncScale / noteLength · tempo · period) synced,

@@ -10,9 +10,6 @@ namespace {
 
 constexpr float kDefaultBlockRate = 44100.0f / 16.0f;  // Hz
 constexpr float kDefaultRate = 0.015f;                 // Hz
-// 16 · kLfoCycle: one oscillator cycle per block-rate tick, per Hz of sample rate.
-constexpr float kBlockCycle = 68718428160.0f;
-constexpr float kOneOver240 = 0.004166667f;
 constexpr float kFixedOne = 65536.0f;  // 16.16
 constexpr int32_t kFractionBits = 16;
 constexpr int32_t kFractionMask = 0xFFFF;
@@ -32,13 +29,7 @@ ModulatedDelayLine::ModulatedDelayLine(int32_t length) : DelayLine(length, false
 
 void ModulatedDelayLine::setSampleRate(float rate)
 {
-    lfo.sampleRate = rate * 0.0625f;
-    lfo.period = 16.0f / rate;
-    const float cyclePerHz = kBlockCycle / rate;
-    if (lfo.tempoSync != 0)
-        lfo.increment = lfoTruncate(kOneOver240 / lfo.noteLength * lfo.tempo * cyclePerHz);
-    else
-        lfo.increment = lfoTruncate(cyclePerHz * lfo.rate);
+    lfo.setSampleRate(rate);
 }
 
 void ModulatedDelayLine::configure(float depthSamples, float rateHz)

@@ -1,4 +1,5 @@
-// The constant-power pan law of the rotary speakers: 129 rows (a, b) with
+// The constant-power pan law of the rotary speakers, the channels' output
+// stage and the hall reverb's early/late balance: 129 rows (a, b) with
 // a² + b² = 2, indexed by x·128 for a position x in 0 … 1.
 #pragma once
 

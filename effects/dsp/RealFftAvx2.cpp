@@ -1,8 +1,13 @@
 // The real FFT's passes with AVX2 and FMA: four complex values per vector.
 // RealFft.cpp calls them only when the processor has both.
-#pragma GCC target("avx2,fma")
-
 #include <immintrin.h>
+
+// clang takes the target per function; g++ for the rest of the file.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
+#pragma GCC target("avx2,fma")
+#endif
 
 #include "RealFftKernels.h"
 
@@ -143,3 +148,7 @@ FftKernels avx2FftKernels()
 }
 
 }  // namespace dsp
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif

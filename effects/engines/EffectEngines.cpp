@@ -3,6 +3,7 @@
 #include "EngineFactory.h"
 #include "ResponseCorrection.h"
 #include "amp/BassAmpEngine.h"
+#include "delay/EchoEngine.h"
 #include "dynamics/ChannelCompressorEngine.h"
 #include "dynamics/ChannelLimiterEngine.h"
 #include "dynamics/Dbx160CompressorEngine.h"
@@ -23,7 +24,9 @@
 #include "eq/TenBandEqEngine.h"
 #include "eq/ThreeBandEqEngine.h"
 #include "master/MasterLimiterEngine.h"
+#include "reverb/HallReverbEngine.h"
 #include "rotary/RotarySpeakerEngine.h"
+#include "utility/OutputEngine.h"
 #include "vintage/FetCompressorEngine.h"
 #include "vintage/OptoLevelerEngine.h"
 #include "vintage/VariMuCompressorEngine.h"
@@ -41,6 +44,10 @@ EffectEngine* create(int32_t)
 // its members apart by id takes the id as its creator's argument; an engine
 // with a creation function of its own wraps it in a lambda.
 constexpr EngineCreator kEngineCreators[] = {
+    {127, &create<HallReverbEngine>},          // TA_REVHALL, mix mode 1
+    {131, &create<TapeEchoEngine>},            // TA_ECHOTAPE
+    {133, &create<FilterEchoEngine>},          // TA_ECHOFILTER
+    {144, &create<OutputEngine>},              // TA_OUTPUT
     {157, &create<BassAmpEngine>},             // TA_SVT_CL
     {158, &create<RotarySpeakerEngine>},       // TA_LESLIE
     {180, &create<CutFilterEngine>},           // TA_BRANTWICK_LPFHPF

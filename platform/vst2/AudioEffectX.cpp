@@ -176,15 +176,16 @@ intptr_t AudioEffectX::deliverEvents(VstEvents* events)
     // A list with holes or longer than we take is passed on as a compact copy
     // of its first kMaxHostEvents pointers: the plug-in never meets a null event.
     const int32_t count = events->numEvents < kMaxHostEvents ? events->numEvents : kMaxHostEvents;
+    VstEvent* const* given = eventPointers(events);
     bool clean = count == events->numEvents;
     for (int32_t i = 0; clean && i < count; ++i)
-        clean = events->events[i] != nullptr;
+        clean = given[i] != nullptr;
     if (clean)
         return processEvents(events);
     int32_t kept = 0;
     for (int32_t i = 0; i < count; ++i)
-        if (events->events[i])
-            hostEvents.events[kept++] = events->events[i];
+        if (given[i])
+            hostEvents.events[kept++] = given[i];
     if (kept == 0)
         return 0;
     hostEvents.numEvents = kept;

@@ -62,6 +62,20 @@ struct VstEvents
     VstEvent* events[2];
 };
 
+// The event pointers of a list. The record declares room for two while the
+// sender allocates numEvents: indexing the declared array beyond 1 leaves its
+// bounds as far as the compiler (and a bounds sanitizer) can tell, so every
+// reader and writer goes through the address of the first pointer.
+inline VstEvent* const* eventPointers(const VstEvents* list)
+{
+    return &list->events[0];
+}
+
+inline VstEvent** eventPointers(VstEvents* list)
+{
+    return &list->events[0];
+}
+
 static_assert(sizeof(VstEvent) == 32);
 static_assert(sizeof(VstMidiEvent) == 32);
 static_assert(offsetof(VstMidiEvent, deltaFrames) == 8);

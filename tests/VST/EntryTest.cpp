@@ -102,8 +102,8 @@ TEST(VstEntry, TheEffectRecordCarriesTheInstrumentsIdentity)
         intptr_t answer;
     };
     for (const CanDo& row : {CanDo{"receiveVstEvents", 1}, CanDo{"receiveVstMidiEvent", 1}, CanDo{"sendVstEvent", 1},
-                             CanDo{"sendVstMidiEvent", 1}, CanDo{"receiveVstTimeInfo", 1}, CanDo{"bypass", -1},
-                             CanDo{"offline", -1}})
+                             CanDo{"sendVstEvents", 1}, CanDo{"sendVstMidiEvent", 1}, CanDo{"receiveVstTimeInfo", 1},
+                             CanDo{"bypass", -1}, CanDo{"offline", -1}})
         EXPECT_EQ(host.dispatch(effCanDo, 0, 0, const_cast<char*>(row.text)), row.answer) << row.text;
     const char* labels[] = {"MV1", "MV1R", "MV2", "MV2R"};
     for (int i = 0; i < 4; ++i) {

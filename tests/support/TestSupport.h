@@ -50,4 +50,22 @@ bool haveProgram(const std::string& name);
 // The source tree's root folder.
 std::string sourceDir();
 
+// While it lives, no file of this process may grow beyond `bytes`: a write
+// past that fails with EFBIG, as on a full disk (SIGXFSZ is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    uint64_t softBefore_ = 0;
+    void (*signalBefore_)(int) = nullptr;
+};
+
+// The names in a folder, sorted ("." and ".." left out).
+std::vector<std::string> listFolder(const std::string& path);
+
 }  // namespace testsupport

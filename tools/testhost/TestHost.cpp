@@ -354,7 +354,7 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
         while (nextEvent < plan.midi.size() && plan.midi[nextEvent].frame < start + size) {
             VstEvent* event = eventPointers[nextEvent];
             event->deltaFrames = static_cast<int32_t>(plan.midi[nextEvent].frame - start);
-            list->events[count++] = event;
+            ::eventPointers(list)[count++] = event;
             ++nextEvent;
         }
         const int32_t inputs = static_cast<int32_t>(inputPointers_.size());
@@ -482,8 +482,9 @@ void TestHost::recordPluginEvents(const VstEvents* events)
 {
     if (!events || !result_)
         return;
+    VstEvent* const* list = eventPointers(events);
     for (int32_t i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = list[i];
         if (!event)
             continue;
         if (result_->pluginEvents.size() >= result_->pluginEvents.capacity()) {

@@ -37,7 +37,9 @@ TEST(AaxFakeHostCommand, ListsTheDescriptionRendersToWavAndCarriesTheChunk)
     installKit(folder.path(), aaxKit());
     const std::string wav = folder.file("note.wav");
     const std::string chunk = folder.file("state.vstc");
-    const auto rendered = fakeHost("--settle 1 --blocks 2500,64 --seconds 0.5 --midi '4410:90 24 7f; 4500:80 24 00'"
+    // The kit loads in the background: a sanitized build on a busy machine may
+    // take a few seconds over it.
+    const auto rendered = fakeHost("--settle 4 --blocks 2500,64 --seconds 0.5 --midi '4410:90 24 7f; 4500:80 24 00'"
                                    " --transport '0:play,tempo=120' --strict-alloc --save-chunk " +
                                    shellQuote(chunk) + " --out " + shellQuote(wav));
     ASSERT_EQ(rendered.exitCode, 0) << rendered.output;

@@ -4,7 +4,18 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 namespace dbtest {
+
+int InsertDenier::authorize(void* self, int action, const char*, const char*, const char* database, const char*)
+{
+    auto* denier = static_cast<InsertDenier*>(self);
+    if (action == SQLITE_INSERT && database != nullptr && std::string_view(database) == "main"
+        && ++denier->seen == denier->denyAt)
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
 
 std::string sqliteCli(const std::string& file, const std::string& sql)
 {

@@ -73,6 +73,15 @@ private:
     bool reading_ = false;
 };
 
+// An authorizer that denies the k-th INSERT into the main database
+// (counting from 1) and lets everything else through.
+struct InsertDenier
+{
+    int denyAt = 0;
+    int seen = 0;
+    static int authorize(void* self, int action, const char*, const char*, const char* database, const char*);
+};
+
 class RecordingListener : public SQLConnectionCallbackListener
 {
 public:

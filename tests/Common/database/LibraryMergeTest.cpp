@@ -34,22 +34,7 @@ namespace {
 constexpr const char* kLibraryA = "_MRV2MIDI_1";
 constexpr const char* kLibraryB = "_MRV2MIDI_2";
 
-// An authorizer that denies the k-th INSERT into the main database
-// (counting from 1) and lets everything else through.
-struct InsertDenier
-{
-    int denyAt = 0;
-    int seen = 0;
-
-    static int authorize(void* self, int action, const char*, const char*, const char* database, const char*)
-    {
-        auto* denier = static_cast<InsertDenier*>(self);
-        if (action == SQLITE_INSERT && database != nullptr && std::string_view(database) == "main"
-            && ++denier->seen == denier->denyAt)
-            return SQLITE_DENY;
-        return SQLITE_OK;
-    }
-};
+using dbtest::InsertDenier;
 
 void copyFile(const std::string& from, const std::string& to)
 {

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "TestSupport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -143,3 +148,26 @@ TEST(BufferedFileTest, TextStreamWritesThroughTheFileInTheDefaultFormat)
     EXPECT_EQ(fileClose(f), 0);
     EXPECT_EQ(testsupport::readFile(path), expected);
 }
+
+// A pipe named where a file was expected once held the caller until a writer
+// came (a host creating the instrument, for ever): only regular files open.
+TEST(BufferedFileTest, OnlyRegularFilesOpen)
+{
+    testsupport::TempDir dir;
+    const std::string pipe = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Held open here, so that even a blocking open returns (and fails the test).
+    const int holder = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    ::mkdir(dir.file("folder").c_str(), 0700);
+    LogCapture log;
+    for (const std::string& path : {pipe, std::string("/dev/null"), std::string("/dev/zero"), dir.file("folder")})
+        for (const char* mode : {"r", "r+", "w", "a"})
+            EXPECT_EQ(fileOpen(path.c_str(), mode), nullptr) << path << " " << mode;
+    ::close(holder);
+    EXPECT_NE(log.errors().find(pipe + " is not a regular file; not opened"), std::string::npos) << log.errors();
+    struct stat info {};
+    ASSERT_EQ(::stat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
+}
+

@@ -1,8 +1,13 @@
 #include "StringUtil.h"
 
+#include "PythonReference.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 TEST(StringUtil, NaturalCompareOrdersDigitRunsByValue)
 {
@@ -117,4 +122,50 @@ TEST(StringUtil, FormatStringGrowsBeyondItsSmallBuffer)
 {
     const std::string big(1000, 'x');
     EXPECT_EQ(formatString("%s-%d", big.c_str(), 7), big + "-7");
+}
+
+// Python's strict decoder judges every byte string: the edge forms by name,
+// then random strings made of the bytes where the rules change.
+TEST(StringUtil, Utf8CheckAgreesWithPythonsStrictDecoder)
+{
+    std::vector<std::string> texts = {
+        "", "plain", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5", "\xF4\x8F\xBF\xBF",  // valid
+        "\x80", "\xBF", "\xC0\x80", "\xC1\xBF",      // stray continuation, overlong two-byte forms
+        "\xE0\x80\x80", "\xE0\x9F\xBF",             // overlong three-byte forms
+        "\xED\xA0\x80", "\xED\xBF\xBF",             // surrogates
+        "\xF0\x80\x80\x80", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",  // overlong, above U+10FFFF
+        "\xFE", "\xFF", "a\xC3", "a\xE2\x82", "\xF0\x9F\x8E",        // invalid leads, cut short
+        std::string("a\0b", 3),                         // NUL is a character
+    };
+    const unsigned char interesting[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
+                                         0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
+    std::mt19937 random(20240611);
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        const int length = int(random() % 7);
+        for (int i = 0; i < length; ++i)
+            text.push_back(char(interesting[random() % sizeof interesting]));
+        texts.push_back(text);
+    }
+    std::string requests;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        requests += "t" + std::to_string(i) + " ";
+        for (unsigned char c : texts[i]) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", c);
+            requests += hex;
+        }
+        requests += "\n";
+    }
+    const auto reference = testsupport::runPythonReference(MAROVIA_TEST_DATA_DIR "/utf8_reference.py", requests);
+    ASSERT_TRUE(reference.ok()) << reference.error;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::vector<double>& expected = reference.at("t" + std::to_string(i));
+        ASSERT_EQ(expected.size(), 2u) << i;
+        size_t bad = size_t(-1);
+        const bool valid = isValidUtf8(texts[i], &bad);
+        EXPECT_EQ(valid, expected[0] == 1.0) << "text " << i;
+        if (!valid)
+            EXPECT_EQ(double(bad), expected[1]) << "text " << i;
+    }
 }

@@ -116,7 +116,8 @@ TEST(EffectChainProcessor, AChunkTheCoreRefusesKeepsNamesAndIsSavedAgain)
     effect->parameterName(0, name);
     EXPECT_EQ(name, "Keep");
     const char* data = nullptr;
-    EXPECT_EQ(std::string(data, size_t(effect->getChunk(&data))), "not xml at all");
+    const int size = effect->getChunk(&data);   // before data is read: argument order is the compiler's
+    EXPECT_EQ(std::string(data, size_t(size)), "not xml at all");
 }
 
 TEST(StandInCore, DelaysScalesAndMixesTheSidechain)

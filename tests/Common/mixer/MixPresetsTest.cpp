@@ -200,6 +200,29 @@ TEST_F(UserPresets, StoredPresetRoundTripsWithBlanksAndQuotes)
     EXPECT_TRUE(holder.selectIfUnchanged(name) == false);   // the state is the factory one now
 }
 
+// A save that fails half-way (a full disk, here a file-size limit) once
+// left the preset cut short; now the old preset stays whole.
+TEST_F(UserPresets, ASaveThatFailsLeavesTheOldPresetWhole)
+{
+    holder.value = "old";
+    const int index = holder.storeAs("Kept");
+    const std::string file = folder() + "/Kept";
+    const std::string before = testsupport::readFile(file);
+    ASSERT_EQ(before, "\"Kept\" {\nvalue \"old\"\n}\n");
+
+    holder.value = std::string(200000, 'x');
+    LogCapture log;
+    {
+        testsupport::FileSizeLimit full(64 * 1024);
+        EXPECT_FALSE(holder.savePreset(index));
+    }
+    EXPECT_EQ(testsupport::readFile(file), before);
+    EXPECT_NE(log.errors().find("Cannot write preset file '" + file + "'"), std::string::npos) << log.errors();
+    EXPECT_EQ(testsupport::listFolder(folder()), std::vector<std::string>{"Kept"}) << "nothing left beside it";
+    EXPECT_TRUE(holder.savePreset(index)) << "with room again";
+    EXPECT_EQ(testsupport::readFile(file).size(), before.size() - 3 + 200000);
+}
+
 TEST_F(UserPresets, PresetFilesWithCrLfMatchTheirState)
 {
     makeDirectories(folder(), 0, 1);

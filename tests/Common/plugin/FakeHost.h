@@ -93,7 +93,7 @@ private:
             const auto* list = static_cast<const VstEvents*>(ptr);
             sentListSizes.push_back(list->numEvents);
             for (int32_t i = 0; i < list->numEvents; ++i) {
-                const auto* e = reinterpret_cast<const VstMidiEvent*>(list->events[i]);
+                const auto* e = reinterpret_cast<const VstMidiEvent*>(eventPointers(list)[i]);
                 sent.push_back({e->deltaFrames, uint8_t(e->midiData[0]), uint8_t(e->midiData[1]),
                                 uint8_t(e->midiData[2])});
             }

@@ -278,6 +278,50 @@ TEST(InstrumentState, AMissingLibraryKeepsItsNameAndKitForTheNextSave)
     EXPECT_NE(instrument.chunk().find("MVX \"MVX2_Beta\""), std::string::npos);
 }
 
+// With no library usable at all (the only one refused or moved), a project
+// once saved as an empty state: the kit, mixer and chains were gone for good.
+TEST(InstrumentState, AProjectWithoutAnyUsableLibraryIsSavedAsItCame)
+{
+    FakeHost host;
+    TempDir dir;
+    const std::string first = dir.file("song.mrvp"), second = dir.file("song-saved.mrvp");
+    std::string text;
+    std::vector<float> played;
+    {
+        Installation installation;
+        Setting source("SourcePath", installation.root.path().c_str());
+        StateInstrument instrument;
+        instrument.start();
+        changeEverything(instrument);
+        ASSERT_TRUE(instrument.saveProject(first));
+        text = instrument.chunk();
+        played = instrument.render(12000, kNotes);
+    }
+    {
+        TempDir nothingInstalled;
+        Setting source("SourcePath", nothingInstalled.path().c_str());
+        StateInstrument lonely;
+        lonely.start();
+        ASSERT_LT(lonely.currentLibrary, 0);
+        LogCapture log;
+        ASSERT_TRUE(lonely.openProject(first));
+        EXPECT_NE(log.errorText().find("no sound library is usable; the text is kept"), std::string::npos)
+            << log.errorText();
+        EXPECT_EQ(lonely.chunk(), text) << "the host saves what it was given";
+        ASSERT_TRUE(lonely.saveProject(second));
+        EXPECT_EQ(testsupport::readFile(second), testsupport::readFile(first));
+    }
+    // The library is back: the saved project holds everything.
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument restored;
+    restored.start();
+    ASSERT_TRUE(restored.openProject(second));
+    EXPECT_EQ(restored.library(), "MVX2_Alpha");
+    EXPECT_EQ(restored.chunk(), text);
+    EXPECT_LT(peakDifference(restored.render(12000, kNotes), played), 1e-6f);
+}
+
 TEST(InstrumentState, UnknownSectionsAndBadValuesAreReportedAndTheRestApplies)
 {
     FakeHost host;
@@ -658,4 +702,31 @@ TEST(InstrumentMixerSection, AProgramChangeKeepsTheUsersOutputRouting)
     EXPECT_EQ(instrument.mic("OH")->route, 3);
     EXPECT_EQ(instrument.mic("Kick")->route, 0);
     EXPECT_TRUE(instrument.multiOut) << "a channel on a separate output switches the output levels";
+}
+
+// Found by fuzzing the state chunk: a position left without a drum came back
+// with the library's drum on the next reopen. The state's sampler block names
+// the library's stored preset, whose own text took the state's drum choices
+// and then put its own drums in their place.
+TEST(InstrumentState, APositionWithoutADrumStaysSoOnReopen)
+{
+    FakeHost host;
+    Installation installation;
+    Setting source("SourcePath", installation.root.path().c_str());
+    StateInstrument instrument;
+    instrument.start();
+    // Beta has no sampler preset list: its "Raw Tweaks" is the state stored
+    // at selection, drums included.
+    instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
+    std::string text = instrument.chunk();
+    const std::string chosen = "pos \"Snare\" \"Snare B\"\n";
+    const size_t snare = text.find(chosen);
+    ASSERT_NE(snare, std::string::npos) << text;
+    text.replace(snare, chosen.size(), "pos \"Snare\" \"\"\n");
+    instrument.putChunk(text);
+    EXPECT_EQ(instrument.chunk(), text);
+    StateInstrument reopened;
+    reopened.start();
+    reopened.putChunk(text);
+    EXPECT_EQ(reopened.chunk(), text);
 }

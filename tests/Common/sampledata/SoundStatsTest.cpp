@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -83,6 +84,23 @@ TEST(SoundStats, FileRoundTripKeepsOrderAndAdaptsTheMicCount)
         EXPECT_FALSE(damaged.read(std::span<const uint8_t>(bytes.data(), cut), 2, "cut")) << cut;
         EXPECT_EQ(damaged.patternCount(), 0u);
     }
+}
+
+// Found by fuzzing: a pattern with a zero byte was read, then cut short by
+// the pattern table, so that the file written back listed a pattern twice.
+TEST(SoundStats, PatternsWithAZeroByteAreRefused)
+{
+    SoundStatsSet set(1);
+    set.add("Kick", 1, 'A');
+    set.add("Kicks", 1, 'A');
+    std::vector<uint8_t> bytes = set.write();
+    // "Kicks" becomes "Kick" + a zero byte: one name, as the table keeps it.
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin("Kicks"), std::end("Kicks") - 1);
+    ASSERT_NE(at, bytes.end());
+    at[4] = 0;
+    SoundStatsSet damaged;
+    EXPECT_FALSE(damaged.read(bytes, 1, "test"));
+    EXPECT_EQ(damaged.patternCount(), 0u);
 }
 
 TEST(SoundArchive, FindsStatisticsAndLoadsStereoPairs)

@@ -133,6 +133,10 @@ TEST(Wave, UnreadableFilesGiveNoSample)
         {"frame size mismatch", [](auto& b) { b[32] = 3; }},
         {"no channels", [](auto& b) { b[22] = 0; }},
         {"rate 0", [](auto& b) { le::set32(b.data() + 24, 0); }},
+        // Found by fuzzing: a float cannot hold it, and the sample's packed
+        // form then declared rate 0.
+        {"rate 4294967168 Hz", [](auto& b) { le::set32(b.data() + 24, 0xFFFFFF80u); }},
+        {"rate above 1536 kHz", [](auto& b) { le::set32(b.data() + 24, 1536001u); }},
         {"format tag 2", [](auto& b) { b[20] = 2; }},
         {"format chunk missing", [](auto& b) { std::memcpy(b.data() + 12, "junk", 4); }},
         {"no frames", [](auto& b) { b.resize(44); le::set32(b.data() + 40, 0); }},

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "../foundation/LogCapture.h"
 #include "TestSupport.h"
 
 using testsupport::runCommand;
@@ -192,3 +195,42 @@ TEST(SampleFiles, WaveAndPackedRoundTripsAreBitExactForIntegerPcm)
     }
     EXPECT_EQ(loadSampleFile(dir.file("missing.wav").c_str(), nullptr, 0, 0), nullptr);
 }
+
+// Writers of sample files on a full disk (here a file-size limit): the file
+// that was there before stays whole, nothing is left beside it, and the
+// failure is reported.
+TEST(SampleFiles, AWriteThatFailsLeavesTheOldFileWhole)
+{
+    testsupport::TempDir dir;
+    FarrayRef small(Farray::create(100)), big(Farray::create(200000));
+    for (uint32_t i = 0; i < 200000; ++i)
+        big->data()[i] = float(i % 200) / 400.0f;
+    struct Writer
+    {
+        const char* name;
+        bool (*write)(const char* path, const Farray* sample);
+    };
+    const Writer writers[] = {
+        {"wave.wav", [](const char* p, const Farray* s) { return writeSampleWaveFile(p, 24, s, nullptr, nullptr); }},
+        {"packed.bwpw", [](const char* p, const Farray* s) { return writePackedSampleFile(p, 24, 0, s, nullptr); }},
+    };
+    for (const Writer& w : writers)
+    {
+        SCOPED_TRACE(w.name);
+        const std::string path = dir.file(w.name);
+        ASSERT_TRUE(w.write(path.c_str(), small.get()));
+        const std::vector<uint8_t> before = testsupport::readBytes(path);
+        LogCapture log;
+        {
+            testsupport::FileSizeLimit full(64 * 1024);
+            EXPECT_FALSE(w.write(path.c_str(), big.get()));
+        }
+        EXPECT_EQ(testsupport::readBytes(path), before);
+        EXPECT_NE(log.errors(), "");
+        FarrayRef back(loadSampleFile(path.c_str(), nullptr, 0, 0));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->frames(), 100u);
+    }
+    EXPECT_EQ(testsupport::listFolder(dir.path()), (std::vector<std::string>{"packed.bwpw", "wave.wav"}));
+}
+

@@ -396,6 +396,19 @@ TEST_F(EntryTest, PresetTextLoadsOrLeavesTheChainAlone)
     for (const char* bad : {"", "<preset", "<notapreset/>", static_cast<const char*>(nullptr)})
         EXPECT_EQ(dispatch(core, kCoreLoadPresetText, 0, 0.0f, bad), 0.0f);
     EXPECT_EQ(dispatch(core, kCoreGetParameter, 25), 0.125f);
+
+    // A chunk whose bytes are not UTF-8 (a damaged project): refused with a
+    // log line before anything decodes it; the chain plays on.
+    std::string damaged = text;
+    damaged.insert(damaged.find("<preset") + 8, "name=\"\xF5\xF5\xF5\xF5\" ");
+    clearErrorLog();
+    EXPECT_EQ(dispatch(core, kCoreLoadPresetText, 0, 0.0f, damaged.c_str()), 0.0f);
+    EXPECT_NE(errorLogText().find("is not valid UTF-8"), std::string::npos);
+    EXPECT_EQ(dispatch(core, kCoreGetParameter, 25), 0.125f);
+    // The same for a preset file's path.
+    const std::string path = "/tmp/\xF5\xF5.xml";
+    EXPECT_EQ(dispatch(core, kCoreLoadPresetFile, 0, 0.0f, path.c_str()), 0.0f);
+    EXPECT_NE(errorLogText().find("the preset file's path is not UTF-8"), std::string::npos);
 }
 
 // Makes a German locale (decimal comma) in a scratch folder with localedef;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ModulatedDelayLine.h"
 #include "SharedRandom.h"
 
 namespace {
@@ -87,6 +88,38 @@ TEST(LfoTest, IncrementsOfFreeAndSyncedRates)
     // A zero note length saturates instead of overflowing.
     synced.setNoteLength(0.0f);
     EXPECT_EQ(synced.increment, INT32_MAX);
+}
+
+// An oscillator ticked once per 16-sample block takes its block rate from the
+// sample rate, and the reverb diffusers' lines set theirs the same way.
+TEST(LfoTest, BlockRateSetterGivesTheIncrementsOfTheBlockClock)
+{
+    struct Case
+    {
+        bool sync;
+        int32_t increment;
+    };
+    for (const Case& c : {Case{false, 1558241}, Case{true, 779120}}) {
+        Lfo lfo{};
+        lfo.tempo = 120.0f;
+        lfo.configure(Lfo::kTriangle, 1.0f, 0.5f);
+        lfo.noteLength = 1.0f;
+        lfo.tempoSync = c.sync ? 1 : 0;
+        lfo.setSampleRate(44100.0f);
+        EXPECT_EQ(lfo.increment, c.increment) << c.sync;
+        EXPECT_FLOAT_EQ(lfo.sampleRate, 2756.25f);
+        EXPECT_FLOAT_EQ(lfo.period, 16.0f / 44100.0f);
+        // setSync on the same clock agrees.
+        Lfo viaSync = lfo;
+        viaSync.setSync(c.sync);
+        EXPECT_EQ(viaSync.increment, c.increment);
+
+        dsp::ModulatedDelayLine line(1024);
+        line.configure(4.0f, 1.0f);
+        line.lfo.tempoSync = c.sync ? 1 : 0;
+        line.setSampleRate(44100.0f);
+        EXPECT_EQ(line.lfo.increment, c.increment);
+    }
 }
 
 TEST(LfoTest, MeasuredFrequencyIsOneMinusTwoToTheMinus16OfTheRate)

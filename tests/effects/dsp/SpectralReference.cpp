@@ -35,7 +35,7 @@ std::string Exchange::run(const std::string& commands) const
 {
     const std::string list = dir_.file("commands.txt");
     testsupport::writeFile(list, commands);
-    const std::string script = std::string(MAROVIA_TEST_DATA_DIR) + "/spectral_reference.py";
+    const std::string script = std::string(MAROVIA_TEST_DATA_DIR) + "/frequency_reference.py";
     const testsupport::CommandResult result =
         testsupport::runCommand(std::string(testsupport::kPython) + ' ' + testsupport::shellQuote(script)
                                 + ' ' + testsupport::shellQuote(dir_.path()) + ' '

@@ -23,7 +23,7 @@ public:
     std::string put(const std::string& name, const std::vector<float>& samples) const;
     // float64 values the script wrote.
     std::vector<double> get(const std::string& name) const;
-    // Runs data/spectral_reference.py over the command lines (paths are
+    // Runs data/frequency_reference.py over the command lines (paths are
     // scratch file names); an empty answer means success, else the script's
     // output.
     std::string run(const std::string& commands) const;

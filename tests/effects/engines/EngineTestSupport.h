@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EffectEngine.h"
@@ -59,6 +61,21 @@ inline float peakOf(const dsp::SignalBuffer* blocks, int32_t channels)
         for (int n = 0; n < dsp::kBlockSize; ++n)
             peak = std::max(peak, std::fabs(blocks[c][n]));
     return peak;
+}
+
+// Channels written interleaved as raw little-endian float32, the form the
+// Python references read. False when the file cannot be written.
+inline bool writeFloat32(const std::string& path, const std::vector<std::vector<float>>& channels)
+{
+    std::vector<float> interleaved;
+    for (size_t n = 0; !channels.empty() && n < channels[0].size(); ++n)
+        for (const auto& c : channels)
+            interleaved.push_back(c[n]);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool written = std::fwrite(interleaved.data(), sizeof(float), interleaved.size(), f) == interleaved.size();
+    return std::fclose(f) == 0 && written;
 }
 
 // The display curve as 240 floats.

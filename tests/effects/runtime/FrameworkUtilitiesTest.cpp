@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <string>
+
 #include "RuntimeLog.h"
 #include "TestSupport.h"
 
@@ -174,6 +177,132 @@ TEST(XmlImport, ExternalEntitiesAreNotFetched)
     {
         EXPECT_FALSE(element->getAllSubText().contains("SECRET"));
     }
+}
+
+// Bytes that are not UTF-8 once overran JUCE's decoder (heap buffer overflow
+// under AddressSanitizer); now they are refused before any text is made.
+TEST(XmlImport, BytesThatAreNotUtf8AreRefusedWithALogLine)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string head = "<preset format_version=\"6\" name=\"";
+    const std::string tail = "\"><channels/></preset>";
+    const Case cases[] = {
+        {"byte F5 (never in UTF-8)", head + "\xF5\xF5\xF5\xF5" + tail},
+        {"sequence cut short at the end", "<preset format_version=\"6\"/>\xE2\x82"},
+        {"overlong slash", head + "\xC0\xAF" + tail},
+        {"surrogate", head + "\xED\xA0\x80" + tail},
+        {"lone continuation byte in text", "<preset format_version=\"6\">\x80</preset>"},
+    };
+    for (const Case& c : cases)
+    {
+        clearErrorLog();
+        EXPECT_EQ(qz::parseXmlBytes(c.bytes, "test"), nullptr) << c.name;
+        EXPECT_NE(errorLogText().find("XML text from test is not valid UTF-8"), std::string::npos) << c.name;
+    }
+
+    // Real UTF-8 (and a byte order mark) reads as the characters it spells.
+    const auto good = qz::parseXmlBytes("\xEF\xBB\xBF<p name=\"Caf\xC3\xA9 \xF0\x9F\xA5\x81\">x</p>", "test");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->getStringAttribute("name"), juce::String(juce::CharPointer_UTF8("Caf\xC3\xA9 \xF0\x9F\xA5\x81")));
+    EXPECT_EQ(good->getAllSubText(), "x");
+
+    // Files go the same way.
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("bad.xml"), cases[0].bytes);
+    clearErrorLog();
+    EXPECT_EQ(qz::readXmlFileBounded(juce::File(dir.file("bad.xml"))), nullptr);
+    EXPECT_NE(errorLogText().find("is not valid UTF-8"), std::string::npos);
+}
+
+namespace {
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The part repeated until the text has about `bytes` bytes, between head and tail.
+std::string filled(const std::string& head, const std::string& part, const std::string& tail, size_t bytes)
+{
+    std::string text = head;
+    while (!part.empty() && text.size() + part.size() + tail.size() <= bytes)
+        text += part;
+    return text + tail;
+}
+
+}  // namespace
+
+// Processing instructions and document types inside elements once held
+// JUCE's parser for minutes on a few kilobytes. Such documents are refused at
+// once; documents that read take time in proportion to their length.
+TEST(XmlImport, NoDocumentHoldsTheReaderUp)
+{
+    struct Case
+    {
+        const char* name;
+        std::string head, part, tail;
+        bool readable;     // by us
+        bool wellFormed;   // by xmllint
+    };
+    const Case cases[] = {
+        {"XML declarations inside elements", "<preset format_version=\"6\">", "<a><?xml version=\"1.0\"?>  </a>",
+         "</preset>", false, false},
+        {"document types inside elements", "<p>", "<!DOCTYPE p [<!ENTITY e \"x\">]>", "</p>", false, false},
+        {"unterminated comment", "<p><!--", "- -> <!-- ", "", false, false},
+        {"deep nesting", "", "<a>", "", false, false},
+        {"many small elements", "<p>", "<q r=\"1\"/>", "</p>", true, true},
+        {"long text", "<p>", "text &amp; more ", "</p>", true, true},
+    };
+    // Attributes need names of their own.
+    std::string attributes;
+    for (int i = 0; attributes.size() < 65536; ++i)
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+    for (const size_t bytes : {size_t(16384), size_t(65536)})
+    {
+        const std::string document = "<p" + attributes.substr(0, attributes.rfind(' ', bytes - 8)) + "/>";
+        const double start = threadCpuMs();
+        EXPECT_EQ(qz::parseXmlBytes(document, "test"), nullptr) << "more attributes than any preset element has";
+        EXPECT_LT(threadCpuMs() - start, 100.0);
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        double ms[2] = {};
+        for (const size_t bytes : {size_t(16384), size_t(65536)})
+        {
+            const std::string document = filled(c.head, c.part, c.tail, bytes);
+            const double start = threadCpuMs();
+            const auto element = qz::parseXmlBytes(document, "test");
+            ms[bytes == 65536] = threadCpuMs() - start;
+            EXPECT_EQ(element != nullptr, c.readable) << bytes;
+            if (testsupport::haveProgram("xmllint"))
+            {
+                testsupport::TempDir dir;
+                testsupport::writeFile(dir.file("doc.xml"), document);
+                const auto lint = testsupport::runCommand("xmllint --noout "
+                                                          + testsupport::shellQuote(dir.file("doc.xml")) + " 2>/dev/null");
+                EXPECT_EQ(lint.exitCode == 0, c.wellFormed) << "xmllint, " << bytes;
+            }
+        }
+        if (!c.readable)
+            EXPECT_LT(ms[1], 100.0) << "refused at once";
+        else
+            EXPECT_LT(ms[1], 8.0 * ms[0] + 5.0) << "four times the text, not sixteen times the work";
+    }
+
+    // The 11 KB document that held the old reader for minutes.
+    const std::string found = filled("<preset format_version=\"6\"><channels>",
+                                     "<slot><?xml version=\"1.0\" encoding=\"UTF-8\"?>\n</slot>", "</channels></preset>",
+                                     11 * 1024);
+    const double start = threadCpuMs();
+    EXPECT_EQ(qz::parseXmlBytes(found, "test"), nullptr);
+    EXPECT_LT(threadCpuMs() - start, 100.0);
 }
 
 TEST(FrameworkUtilities, VersionTexts)

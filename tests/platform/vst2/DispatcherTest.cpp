@@ -380,7 +380,7 @@ TEST_F(EffectFixture, EventListsReachThePlugInWithoutHoles)
     big->numEvents = count;
     for (int i = 0; i < count; ++i) {
         many[static_cast<size_t>(i)].deltaFrames = i;
-        big->events[i] = reinterpret_cast<VstEvent*>(&many[static_cast<size_t>(i)]);
+        eventPointers(big)[i] = reinterpret_cast<VstEvent*>(&many[static_cast<size_t>(i)]);
     }
     EXPECT_EQ(dispatch(effProcessEvents, 0, 0, big), 1);
     EXPECT_EQ(effect->lastEventCount, AudioEffectX::kMaxHostEvents);

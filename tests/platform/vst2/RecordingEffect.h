@@ -135,7 +135,7 @@ public:
         lastEventCount = events->numEvents;
         lastEventDeltas.clear();
         for (int32_t i = 0; i < events->numEvents; ++i)
-            lastEventDeltas.push_back(events->events[i]->deltaFrames);
+            lastEventDeltas.push_back(eventPointers(events)[i]->deltaFrames);
         return 1;
     }
     bool canParameterBeAutomated(int32_t i) override { return note("canParameterBeAutomated", i), true; }

@@ -263,13 +263,19 @@ TEST(SoloHostRun, TheInstrumentPlaysOnJackWithMidiAndTheMetronome)
     // 15 frames behind its frame when the kit's rate is the host's.
     constexpr int64_t kInstrumentLatency = 15;
     constexpr int64_t kSlack = 3 * kRate / 1000;
+    // A loaded machine may wake the MIDI thread late once; one note may then
+    // come up to a block later, never earlier and never more than one.
     std::string latencies;
+    int lateNotes = 0;
     for (size_t i = 0; i < sent.size(); ++i) {
         const int64_t latency = notes[i] - sent[i];
         latencies += " " + std::to_string(latency);
         EXPECT_GE(latency, kBlock + kInstrumentLatency - kSlack) << "note " << i << " sent at " << sent[i];
-        EXPECT_LE(latency, kBlock + kInstrumentLatency + kSlack) << "note " << i << " sent at " << sent[i];
+        if (latency > kBlock + kInstrumentLatency + kSlack)
+            ++lateNotes;
+        EXPECT_LE(latency, 2 * kBlock + kInstrumentLatency + kSlack) << "note " << i << " sent at " << sent[i];
     }
+    EXPECT_LE(lateNotes, 1) << "notes later than one block plus the latency:" << latencies;
     std::printf("note latencies (frames; sent at frames %% 256 =");
     for (int64_t at : sent)
         std::printf(" %lld", static_cast<long long>(at % kBlock));

@@ -89,7 +89,7 @@ TEST(TestHostCommand, ExplainsBadArguments)
         {synth + " --blocks 2048 --block-size 1024", 2, "larger than --block-size"},
         {synth + " --midi '0:3c'", 2, "MIDI events"},
         {synth + " --transport '0:dance'", 2, "transport"},
-        {synth + " --input noise", 2, "input"},
+        {synth + " --input hum", 2, "input"},
         {synth + " --frames", 2, "needs a value"},
         {synth + " --colour red", 2, "unknown option"},
         {"/no/such/plugin.so", 1, "cannot load"},

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -127,8 +129,46 @@ TEST(InputSignal, ReadsItsKindsAndFillsBlocks)
     EXPECT_NEAR(a[1], 0.0f, 1e-6);
     EXPECT_NEAR(a[2], -0.5f, 1e-6);
 
+    // A logarithmic sweep over the render: zero crossings count 200 Hz at its
+    // start and 2 kHz at its end.
+    ASSERT_TRUE(signal.parse("sweep=200-2000:0.5", error)) << error;
+    signal.setSweepLength(48000);
+    std::vector<float> sweep(48000);
+    float* sweepChannel[] = {sweep.data()};
+    signal.fill(sweepChannel, 1, 0, 48000, 48000.0);
+    auto hzAround = [&](size_t from) {
+        int crossings = 0;
+        for (size_t n = from; n < from + 2400; ++n)
+            crossings += (sweep[n] < 0.0f) != (sweep[n + 1] < 0.0f);
+        return crossings * 48000.0 / 2.0 / 2400.0;
+    };
+    EXPECT_NEAR(hzAround(0), 200.0 * std::pow(10.0, 0.025), 15.0);
+    EXPECT_NEAR(hzAround(45599), 2000.0 * std::pow(10.0, -0.025), 60.0);
+    EXPECT_LE(*std::max_element(sweep.begin(), sweep.end()), 0.5f);
+
+    // White noise: the same for a seed wherever a block starts, within the
+    // peak, centred, other for another seed.
+    ASSERT_TRUE(signal.parse("noise=7:0.25", error)) << error;
+    std::vector<float> whole(4096), piece(96), other(96);
+    float* wholeChannel[] = {whole.data()};
+    float* pieceChannel[] = {piece.data()};
+    signal.fill(wholeChannel, 1, 0, 4096, 48000.0);
+    signal.fill(pieceChannel, 1, 1000, 96, 48000.0);
+    EXPECT_TRUE(std::equal(piece.begin(), piece.end(), whole.begin() + 1000));
+    double sum = 0.0;
+    for (float x : whole) {
+        EXPECT_LE(std::fabs(x), 0.25f);
+        sum += x;
+    }
+    EXPECT_LT(std::fabs(sum / 4096.0), 0.02);
+    ASSERT_TRUE(signal.parse("noise=8:0.25", error));
+    float* otherChannel[] = {other.data()};
+    signal.fill(otherChannel, 1, 1000, 96, 48000.0);
+    EXPECT_FALSE(std::equal(piece.begin(), piece.end(), other.begin()));
+
     ASSERT_TRUE(signal.parse("silence", error));
-    for (const char* bad : {"noise", "sine", "sine=-5", "sine=440:loud", "impulse=-1", "silence=3"}) {
+    for (const char* bad : {"noise=x", "noise=-1", "sweep=100", "sweep=0-100", "sweep=a-b", "sine", "sine=-5",
+                            "sine=440:loud", "impulse=-1", "silence=3"}) {
         error.clear();
         EXPECT_FALSE(signal.parse(bad, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

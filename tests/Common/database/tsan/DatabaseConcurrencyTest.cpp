@@ -13,6 +13,7 @@
 #include "Log.h"
 #include "SQLMidiConnection.h"
 #include "SQLQuery.h"
+#include "SQLSoundsConnection.h"
 #include "Stopwatch.h"
 #include "TestSupport.h"
 
@@ -196,6 +197,46 @@ TEST_F(DatabaseConcurrency, BackgroundSearchAbortedFromAnotherThread)
     }
     // The connection still searches afterwards.
     EXPECT_EQ(connection.searchGrooveRows(filter, 50).size(), 50u);
+    connection.close();
+}
+
+TEST_F(DatabaseConcurrency, BackgroundSoundSearchStoppedFromAnotherThread)
+{
+    testsupport::TempDir dir;
+    const std::string source = dir.file("source.db");
+    ASSERT_EQ(testsupport::runCommand(std::string(testsupport::kPython) + " "
+                                      + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/make_sounds_db.py") + " "
+                                      + testsupport::shellQuote(source) + " --libraries 4 --positions 20 --drums 20")
+                  .exitCode,
+              0);
+    SQLSoundsConnection connection(dir.file("sounds.db"));
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+    ASSERT_TRUE(connection.mergeLibraryDatabase(source, false));
+    ASSERT_EQ(connection.rebuildFullTextIndex(), 0);
+    connection.setSortOrder(18, 0);   // the outer form sorts every hit before the page
+    for (int round = 0; round < kRounds; ++round)
+    {
+        CountingListener listener;
+        connection.pageSize = 200;
+        connection.pageOffset = 0;
+        connection.nextListener = &listener;
+        connection.search(SoundQuery {}, true);
+        std::thread gui([&, round] {
+            sleepMs(round * 3);
+            connection.stopQuery();
+        });
+        gui.join();
+        EXPECT_FALSE(connection.executing.load());
+        EXPECT_FALSE(connection.backgroundRunning.load());
+        EXPECT_EQ(listener.done, 1);
+        EXPECT_LE(listener.rows, 200);
+        EXPECT_EQ(connection.nextListener, nullptr);
+        EXPECT_EQ(connection.pageSize, 0);
+        EXPECT_EQ(connection.pageOffset, 0);
+    }
+    connection.pageSize = 50;
+    connection.search(SoundQuery {}, false);
+    EXPECT_EQ(connection.resultRows.size(), 50u);
     connection.close();
 }
 

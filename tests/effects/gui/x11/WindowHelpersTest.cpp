@@ -1,7 +1,9 @@
 // The foreground test on the X11 window tree, the display scale read from
-// JUCE's displays, and alert windows made for a look-and-feel, on an Xvfb
-// server of 192 dpi that each test process starts for itself.
+// JUCE's displays, alert windows made for a look-and-feel and the framework's
+// message boxes, on an Xvfb server of 192 dpi that each test process starts
+// for itself.
 #include "ComponentHelpers.h"
+#include "MessageBoxes.h"
 #include "ScaledImage.h"
 
 #include "XvfbServer.h"
@@ -140,6 +142,63 @@ TEST_F(WindowHelpers, AlertWindowsAreDrawnByTheLookAndFeelThatMadeThem)
         juce::PNGImageFormat().writeImageToStream(picture, out);
     }
     EXPECT_EQ(picture.getPixelAt(200, 4), juce::Colour(0xff2a6e3b));
+}
+
+// The framework's message boxes on a display are JUCE's modal alert windows:
+// the box is closed from inside its modal loop with OK or Cancel.
+class ClosesTheBox : public juce::Timer
+{
+public:
+    explicit ClosesTheBox(int button) : button(button) { startTimer(20); }
+    void timerCallback() override
+    {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        if (modal == nullptr)
+            return;
+        if (auto* alert = dynamic_cast<juce::AlertWindow*>(modal))
+        {
+            title = alert->getName();
+            picture = alert->createComponentSnapshot(alert->getLocalBounds(), true, 1.0f);
+            buttons = alert->getNumButtons();
+            shownOnScreen = alert->isOnDesktop() && alert->isShowing();
+        }
+        stopTimer();
+        modal->exitModalState(button);
+    }
+    int button;
+    juce::String title;
+    juce::Image picture;
+    int buttons = 0;
+    bool shownOnScreen = false;
+};
+
+TEST_F(WindowHelpers, MessageBoxesOnADisplayAreModalAlertWindows)
+{
+    struct Case
+    {
+        int button;
+        bool ok;
+    };
+    for (const Case& c : { Case{ 1, true }, Case{ 0, false } })
+    {
+        ClosesTheBox closer(c.button);
+        EXPECT_EQ(qz::getMessageBoxes().showOkCancel("Consolio alert!", "Delete the file?"), c.ok);
+        EXPECT_EQ(closer.title, "Consolio alert!");
+        EXPECT_EQ(closer.buttons, 2);
+        EXPECT_TRUE(closer.shownOnScreen);
+    }
+    ClosesTheBox closer(1);
+    qz::getMessageBoxes().showMessage("Consolio Error", "Installation seems to be corrupted.");
+    EXPECT_EQ(closer.title, "Consolio Error");
+    EXPECT_EQ(closer.buttons, 1);
+    ASSERT_TRUE(closer.picture.isValid());
+    if (const char* keep = std::getenv("MAROVIA_KEEP_PNG"))
+    {
+        juce::FileOutputStream out(juce::File(keep).getChildFile("message-box.png"));
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(closer.picture, out);
+    }
 }
 
 }  // namespace

@@ -376,7 +376,7 @@ public:
         ++report_.processEventsCalls;
         report_.recentCount = 0;
         for (int32_t i = 0; i < events->numEvents; ++i) {
-            const VstEvent* event = events->events[i];
+            const VstEvent* event = eventPointers(events)[i];
             ++report_.eventsReceived;
             if (event->type == kVstMidiType && report_.recentCount < 32)
                 std::memcpy(&report_.recent[report_.recentCount++], event, sizeof(VstMidiEvent));

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """float64 references for the FFT, convolution and minimum-phase tests.
 
-Usage: spectral_reference.py <scratch folder> <command file>
+Usage: frequency_reference.py <scratch folder> <command file>
 Each command line names scratch files (raw float32 in, raw float64 out):
 
   rfft IN N OUT        packed spectra of consecutive N-sample blocks:

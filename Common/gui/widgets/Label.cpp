@@ -1,0 +1,205 @@
+#include "Label.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "CBitmap.h"
+#include "CDrawContext.h"
+#include "CFrame.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+char* copyOf(const char* text, size_t length)
+{
+    auto* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy)
+        std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+}  // namespace
+
+Label::Label(const CRect& size, const char* initial, CHoriTxtAlign alignment, CBitmap* background)
+    : CParamDisplay(size, background, 0)
+{
+    setHoriAlign(alignment);
+    if (!background)
+        setTransparency(true);
+    if (initial) {
+        const size_t length = std::strlen(initial);
+        text = copyOf(initial, length);
+        capacity = text ? uint32_t(length) : 0;
+    }
+}
+
+Label::Label(const Label& other)
+    : CParamDisplay(other), insetLeft(other.insetLeft), insetTop(other.insetTop), insetRight(other.insetRight),
+      insetBottom(other.insetBottom), inverted(other.inverted), fillWhenInverted(other.fillWhenInverted)
+{
+    std::lock_guard<std::mutex> guard(other.textLock);
+    if (other.text) {
+        const size_t length = std::strlen(other.text);
+        text = copyOf(other.text, length);
+        capacity = text ? uint32_t(length) : 0;
+    }
+}
+
+Label::~Label()
+{
+    std::free(text);
+}
+
+void Label::setText(const char* newText)
+{
+    {
+        std::lock_guard<std::mutex> guard(textLock);
+        if (!newText) {
+            std::free(text);
+            text = nullptr;
+            capacity = 0;
+        } else {
+            const size_t length = std::strlen(newText);
+            if (text && length <= capacity && length + kReuseSlack >= capacity) {
+                std::memmove(text, newText, length + 1);
+            } else {
+                char* copy = copyOf(newText, length);
+                std::free(text);
+                text = copy;
+                capacity = copy ? uint32_t(length) : 0;
+            }
+        }
+    }
+    CFrame* frame = getFrame();
+    if (!frame || frame->isGUIThread())
+        invalid();
+    else
+        setDirty(true);
+}
+
+void Label::setTextInsets(int left, int top, int right, int bottom)
+{
+    insetLeft = left;
+    insetTop = top;
+    insetRight = right;
+    insetBottom = bottom;
+    setDirty(true);
+}
+
+void Label::setInverted(bool state)
+{
+    if (inverted != state) {
+        inverted = state;
+        setDirty(true);
+    }
+}
+
+CRect Label::stringRect() const
+{
+    CRect area(size.left + insetLeft, size.top + insetTop, size.right + insetRight, size.bottom + insetBottom);
+    if (area.height() % 2 != 0)
+        area.top -= 1;
+    return area;
+}
+
+void Label::draw(CDrawContext* context)
+{
+    std::lock_guard<std::mutex> guard(textLock);
+    drawLocked(context);
+}
+
+void Label::drawLocked(CDrawContext* context)
+{
+    if (!context)
+        return;
+    const bool savedEllipsis = context->getEllipsisMode();
+    context->setEllipsisMode(ellipsis);
+    const std::string_view shown = text ? std::string_view(text) : std::string_view();
+    const bool insets = insetLeft || insetTop || insetRight || insetBottom;
+    CRect area = stringRect();
+    if (inverted) {
+        if (fillWhenInverted) {
+            CRect fill(size.left + insetLeft, size.top + insetTop, size.right + insetRight, size.bottom + insetBottom);
+            context->setFillColor(fontColor);
+            context->fillRect(fill);
+        }
+        if (horiAlign == kLeftText)
+            area.left += 1;
+        context->setFont(font, 0, txtFace);
+        context->setFontColor(backColor);
+        context->drawString(shown, area, horiAlign, false);
+    } else if ((transparent && !backgroundBitmap) || insets) {
+        if (backgroundBitmap)
+            backgroundBitmap->draw(context, size, backOffset);
+        context->setFont(font, 0, txtFace);
+        if (style & kShadowText) {
+            CRect shadow = area;
+            shadow.offset(shadowOffset);
+            context->setFontColor(shadowColor);
+            context->drawString(shown, shadow, horiAlign, false);
+        }
+        context->setFontColor(fontColor);
+        context->drawString(shown, area, horiAlign, false);
+    } else {
+        drawText(context, shown);
+    }
+    context->setEllipsisMode(savedEllipsis);
+    setDirty(false);
+}
+
+void Label::drawFilled(CDrawContext* context)
+{
+    if (!context)
+        return;
+    context->setFillColor(backColor);
+    context->fillRect(size);
+    draw(context);
+}
+
+void Label::copyTextLook(const Label& from)
+{
+    setFontColor(from.getFontColor());
+    setFont(from.getFont());
+    setTxtFace(from.getTxtFace());
+}
+
+// --- LabelStyle ------------------------------------------------------------------------------
+
+CFontRef LabelStyle::fontOfSizeIndex(int sizeIndex)
+{
+    switch (sizeIndex) {
+    case 1: return kNormalFontVerySmall;
+    case 2: return kNormalFontSmaller;
+    case 3: return kNormalFontSmall;
+    case 4: return kNormalFont;
+    case 5: return kNormalFontBig;
+    default: return sizeIndex > 0 ? kNormalFontVeryBig : nullptr;
+    }
+}
+
+void LabelStyle::applyTo(const LabelStyle& look, CParamDisplay* label)
+{
+    if (!label)
+        return;
+    if (look.antialias >= 0)
+        label->setAntialias(look.antialias != 0);
+    if (look.font)
+        label->setFont(look.font);
+    else if (CFontRef sized = fontOfSizeIndex(look.sizeIndex))
+        label->setFont(sized);
+    if (look.textFace >= 0)
+        label->setTxtFace(look.textFace);
+    if (look.alignment >= 0)
+        label->setHoriAlign(CHoriTxtAlign(look.alignment));
+    if (look.style >= 0)
+        label->setStyle(look.style);
+    if (look.fontColor.alpha != 0)
+        label->setFontColor(look.fontColor);
+    if (look.backColor.alpha != 0)
+        label->setBackColor(look.backColor);
+    if (look.shadowColor.alpha != 0)
+        label->setShadowColor(look.shadowColor);
+    if (look.ellipsis >= 0)
+        label->setEllipsis(look.ellipsis != 0);
+}

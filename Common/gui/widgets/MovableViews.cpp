@@ -1,0 +1,245 @@
+#include "MovableViews.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "CBitmap.h"
+#include "CDrawContext.h"
+#include "CFrame.h"
+
+using namespace VSTGUI;
+
+// --- CMovableViewContainer -------------------------------------------------------------------------
+
+CMovableViewContainer::CMovableViewContainer(const CRect& size, CViewContainer*, CBitmap* background, int32_t axisMode)
+    : CViewContainer(size, background), axisMode(axisMode), timer(new CVSTGUITimer(this, kFollowPeriod))
+{
+}
+
+CMovableViewContainer::~CMovableViewContainer()
+{
+    timer->stop();
+    timer->forget();
+}
+
+void CMovableViewContainer::moveBy(int dx, int dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    invalid();
+    CRect moved = size;
+    moved.offset(dx, dy);
+    setViewSize(moved);
+    setMouseableArea(moved);
+    invalid();
+}
+
+CMouseEventResult CMovableViewContainer::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    dragging = 0;
+    const CMouseEventResult children = CViewContainer::onMouseDown(where, buttons);
+    if (children == kMouseEventHandled || children == kMouseDownEventHandledButDontNeedMovedOrUpEvents)
+        return children;
+    dragging = 1;
+    grab = where;
+    if (followMode) {
+        grab = where - size.getTopLeft();
+        timer->start();
+    }
+    return kMouseEventHandled;
+}
+
+CMouseEventResult CMovableViewContainer::onMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    if (!dragging)
+        return CViewContainer::onMouseMoved(where, buttons);
+    invalid();
+    if (followMode) {
+        target = where - grab;
+        if (!movesX())
+            target.x = size.left;
+        if (!movesY())
+            target.y = size.top;
+        return kMouseEventHandled;
+    }
+    CPoint kept = where;
+    if (CViewContainer* parent = getParentView()) {
+        if (movesX())
+            kept.x = std::clamp(kept.x, kEdgeMargin, parent->getWidth() - kEdgeMargin);
+        if (movesY())
+            kept.y = std::clamp(kept.y, kEdgeMargin, parent->getHeight() - kEdgeMargin);
+    }
+    moveBy(movesX() ? kept.x - grab.x : 0, movesY() ? kept.y - grab.y : 0);
+    grab = kept;
+    return kMouseEventHandled;
+}
+
+CMouseEventResult CMovableViewContainer::onMouseUp(CPoint& where, const CButtonState& buttons)
+{
+    timer->stop();
+    if (!dragging)
+        return CViewContainer::onMouseUp(where, buttons);
+    dragging = 0;
+    target = CPoint(kNoTarget, kNoTarget);
+    return kMouseEventHandled;
+}
+
+CMessageResult CMovableViewContainer::notify(CBaseObject* sender, const char* message)
+{
+    if (sender == timer && message && std::strcmp(message, CVSTGUITimer::kMsgTimer) == 0) {
+        if (dragging && followMode && target != CPoint(kNoTarget, kNoTarget)) {
+            const int dx = movesX() ? std::clamp(target.x - size.left, -kFollowStep, kFollowStep) : 0;
+            const int dy = movesY() ? std::clamp(target.y - size.top, -kFollowStep, kFollowStep) : 0;
+            moveBy(dx, dy);
+        }
+        return kMessageNotified;
+    }
+    return CViewContainer::notify(sender, message);
+}
+
+CMovableAutoFrontViewContainer* CMovableAutoFrontViewContainer::frontContainer = nullptr;
+
+CMovableAutoFrontViewContainer::CMovableAutoFrontViewContainer(const CRect& size, CViewContainer* parent,
+                                                               CBitmap* background)
+    : CMovableViewContainer(size, parent, background, 3)
+{
+}
+
+CMovableAutoFrontViewContainer::~CMovableAutoFrontViewContainer()
+{
+    if (frontContainer == this)
+        frontContainer = nullptr;
+}
+
+CMouseEventResult CMovableAutoFrontViewContainer::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    if (frontContainer != this) {
+        if (CViewContainer* parent = getParentView())
+            parent->bringToFront(this);
+        frontContainer = this;
+    }
+    return CMovableViewContainer::onMouseDown(where, buttons);
+}
+
+// --- DragSymbol ------------------------------------------------------------------------------------------
+
+DragSymbol::DragSymbol(const CRect& size, CViewContainer*, CBitmap* image) : CView(size)
+{
+    setBackground(image);
+    setMouseableArea(CRect());
+}
+
+CMouseEventResult DragSymbol::onMouseDown(CPoint& where, const CButtonState&)
+{
+    pressed = 1;
+    last = where;
+    return kMouseEventHandled;
+}
+
+CMouseEventResult DragSymbol::onMouseMoved(CPoint& where, const CButtonState&)
+{
+    if (!isVisible() || getAlphaValue() <= 0.f) {
+        if (CViewContainer* parent = getParentView()) {
+            ViewCallGuard keep(this);
+            remember();
+            parent->removeView(this, true);
+            parent->addView(this);
+        }
+    }
+    setVisible(true);
+    invalid();
+    CRect moved(where.x, where.y, where.x + size.width(), where.y + size.height());
+    setViewSize(moved);
+    invalid();
+    last = where;
+    return kMouseEventHandled;
+}
+
+CMouseEventResult DragSymbol::onMouseUp(CPoint& where, const CButtonState& buttons)
+{
+    pressed = 0;
+    return CView::onMouseUp(where, buttons);
+}
+
+// --- pictures ----------------------------------------------------------------------------------------------
+
+CControlPict::CControlPict(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background)
+    : CControl(size, listener, tag, background)
+{
+}
+
+void CControlPict::draw(CDrawContext* context)
+{
+    if (backgroundBitmap)
+        backgroundBitmap->draw(context, size);
+    setDirty(false);
+}
+
+CMouseEventResult CControlPict::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    valueChanged();
+    return CControl::onMouseDown(where, buttons);
+}
+
+CPict::CPict(const CRect& size, CBitmap* background) : CControlPict(size, nullptr, 0, background)
+{
+    value = 1.f;
+    transparent = true;
+    setMouseableArea(CRect());
+}
+
+void CPict::setAlphaValue(float alpha)
+{
+    opacity = alpha;
+    invalid();
+}
+
+void CPict::draw(CDrawContext* context)
+{
+    if (value != 0.f && backgroundBitmap) {
+        if (transparent) {
+            const float alpha = float(int(opacity * 255.f + 0.5f)) / 255.f;
+            backgroundBitmap->draw(context, size, CPoint(), alpha);
+        } else {
+            backgroundBitmap->draw(context, size);
+        }
+    }
+    setDirty(false);
+}
+
+void CPictView::draw(CDrawContext* context)
+{
+    if (backgroundBitmap)
+        backgroundBitmap->draw(context, size, CPoint(), 1.f);
+    setDirty(false);
+}
+
+CMouseEventResult CHandViewContainer::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    CFrame* frame = getFrame();
+    if (handShown) {
+        handShown = false;
+        if (frame)
+            frame->setCursor(kCursorDefault);
+    }
+    if ((buttons & kAllMouseButtons) == kMButton) {
+        pressPoint = where;
+        handShown = true;
+        if (frame)
+            frame->setCursor(kCursorHand);
+        return kMouseEventHandled;
+    }
+    return CViewContainer::onMouseDown(where, buttons);
+}
+
+CMouseEventResult CHandViewContainer::onMouseUp(CPoint& where, const CButtonState& buttons)
+{
+    if (handShown) {
+        handShown = false;
+        if (CFrame* frame = getFrame())
+            frame->setCursor(kCursorDefault);
+        return kMouseEventHandled;
+    }
+    return CViewContainer::onMouseUp(where, buttons);
+}

@@ -1,0 +1,121 @@
+// Nanoseconds per 16-sample block of the output stage, the hall reverb at
+// Size 0 % and 100 %, and the tape and filter echoes forward and reversed,
+// mono and stereo, at 44.1 and 96 kHz; and the audio-thread costs of a hall
+// rebuild (all delay lengths, then a reset that empties the tank) and of a
+// filter-echo block whose sweep moves every block. Runs under flush-to-zero,
+// as the rack does.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EffectEngine.h"
+#include "EffectEngines.h"
+#include "EngineFactory.h"
+#include "ScopedFlushToZero.h"
+#include "SharedRandom.h"
+#include "SignalBuffer.h"
+#include "reverb/HallReverbEngine.h"
+
+namespace {
+
+struct Setup
+{
+    int32_t id;
+    const char* name;
+    std::vector<std::pair<int32_t, float>> settings;  // plain values by row
+};
+
+const Setup kSetups[] = {
+    {144, "output", {{0, -6.0f}, {1, 20.0f}}},
+    {127, "hall size 0", {{1, 0.0f}, {5, 30.0f}}},
+    {127, "hall size 100", {{1, 100.0f}, {5, 30.0f}}},
+    {131, "tape echo", {{0, 0.4f}, {1, 60.0f}, {2, 0.02f}, {3, 30.0f}, {4, 40.0f}, {5, 40.0f}}},
+    {131, "tape echo reversed", {{0, 0.4f}, {1, 60.0f}, {2, 0.02f}, {3, 30.0f}, {4, 40.0f}, {5, 40.0f}, {18, 1.0f}}},
+    // Speed at 10 Hz and 3 octaves: the low-pass is redesigned every block.
+    {133, "filter echo", {{0, 0.4f}, {1, 60.0f}, {2, 10.0f}, {3, 2000.0f}, {4, 3.0f}, {5, 40.0f}}},
+    {133, "filter echo reversed", {{0, 0.4f}, {1, 60.0f}, {2, 10.0f}, {3, 2000.0f}, {4, 3.0f}, {5, 40.0f}, {16, 1.0f}}},
+};
+
+constexpr int kInputBlocks = 64;
+
+std::vector<dsp::SignalBuffer> noise(int32_t channels)
+{
+    std::vector<dsp::SignalBuffer> input(size_t(kInputBlocks * channels));
+    uint32_t random = 12345;
+    for (dsp::SignalBuffer& block : input) {
+        for (int n = 0; n < dsp::kBlockSize; ++n) {
+            random = dsp::lcgStep(random);
+            block[n] = 0.25f * dsp::lcgSample(random);
+        }
+    }
+    return input;
+}
+
+std::unique_ptr<EffectEngine> prepared(int32_t id, int32_t inputs, int32_t outputs, float rate)
+{
+    std::unique_ptr<EffectEngine> engine(createEngine(id));
+    engine->createParamValues();
+    engine->reset();
+    engine->setActiveState(1);
+    engine->setSampleRate(rate, inputs, outputs);
+    return engine;
+}
+
+void runEngine(benchmark::State& state, const Setup& setup, int32_t channels, float rate)
+{
+    // The output stage widens a mono channel to two.
+    const int32_t outputs = setup.id == 144 ? 2 : channels;
+    auto engine = prepared(setup.id, channels, outputs, rate);
+    for (const auto& [row, value] : setup.settings)
+        engine->setParameter(row, value, 0);
+    const std::vector<dsp::SignalBuffer> input = noise(channels);
+    dsp::SignalBuffer out[2];
+    dsp::ScopedFlushToZero flush;
+    int b = 0;
+    for (auto _ : state) {
+        engine->process(out, &input[size_t(b * channels)], 0);
+        benchmark::DoNotOptimize(out[0][0]);
+        b = (b + 1) % kInputBlocks;
+    }
+    state.SetLabel("ns per 16-sample block");
+}
+
+void hallRebuild(benchmark::State& state, float rate)
+{
+    auto engine = prepared(HallReverbEngine::kEffectId, 2, 2, rate);
+    auto& hall = static_cast<HallReverbEngine&>(*engine);
+    dsp::ScopedFlushToZero flush;
+    for (auto _ : state) {
+        hall.updateDelays();
+        hall.reset();
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("ns per rebuild (updateDelays + reset)");
+}
+
+const bool kRegistered = [] {
+    registerEffectEngines();
+    for (const Setup& setup : kSetups) {
+        for (int32_t channels : {1, 2}) {
+            for (float rate : {44100.0f, 96000.0f}) {
+                const std::string name = std::to_string(setup.id) + " " + setup.name + "/"
+                                         + (channels == 1 ? "mono" : "stereo") + "/"
+                                         + (rate == 44100.0f ? "44.1k" : "96k");
+                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                    runEngine(state, setup, channels, rate);
+                })->Unit(benchmark::kNanosecond);
+            }
+        }
+    }
+    for (float rate : {44100.0f, 96000.0f}) {
+        const std::string name = std::string("127 hall rebuild/") + (rate == 44100.0f ? "44.1k" : "96k");
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { hallRebuild(state, rate); })
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "ReverbParams.h"
+
+#include "ParamCurve.h"
+
+namespace {
+constexpr uint32_t kLin = dsp::kCurveLinear;
+constexpr uint32_t kExp = dsp::kCurveExponential;
+constexpr uint32_t kInt = dsp::kCurveStepped;
+}  // namespace
+
+// "Predelay BPM" picks a note length from 1/32 to 1/2 (0..8).
+const EngineParamSpec kHallReverbParams[kHallReverbParamCount] = {
+    {kExp, 0.6f, 20.0f, 0.0f, "Time", "Sec"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Size", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Diffusion", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Shape", "%"},
+    {kExp, 0.25f, 4.0f, 0.0f, "High", "x"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Wet", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Spread", "%"},
+    {kLin, 0.0f, 0.5f, 0.0f, "Predelay", "S"},
+    {kLin, 0.0f, 100.0f, 0.0f, "FB Left", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "FB Right", "%"},
+    {kExp, 800.0f, 18000.0f, 0.0f, "Damping", "Hz"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Spin", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Wander", "%"},
+    {kExp, 0.25f, 4.0f, 0.0f, "Low", "x"},
+    {kExp, 30.0f, 960.0f, 0.0f, "Low Freq", "Hz"},
+    {kExp, 1100.0f, 18000.0f, 0.0f, "High Freq", "Hz"},
+    {kExp, 20.0f, 1000.0f, 0.0f, "Low Cut", "Hz"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Dry", "%"},
+    {kInt, 0.0f, 1.0f, 0.0f, "Predelay Sync", ""},
+    {kInt, 0.0f, 8.0f, 0.0f, "Predelay BPM", ""},
+    {kLin, -1.0f, 1.0f, 0.0f, "Mix Offset", ""},
+};

@@ -1,0 +1,75 @@
+#include "OutputEngine.h"
+
+#include <cmath>
+
+#include "EngineSupport.h"
+#include "params/OutputParams.h"
+
+OutputEngine::OutputEngine()
+{
+    // The table is built at first use: here, never on the audio thread.
+    (void)panLawTable();
+}
+
+int32_t OutputEngine::reset()
+{
+    return 0;
+}
+
+void OutputEngine::setSampleRate(float, int32_t inputChannels, int32_t outputChannels)
+{
+    inputs_ = inputChannels;
+    outputs_ = outputChannels;
+    updateGains();
+}
+
+const EngineParamSpec* OutputEngine::getParamInfo(EngineInfo& info)
+{
+    info.widensToStereo = true;
+    info.latency = 0;
+    return describeEngine(info, kOutputParams, kOutputParamCount, kOutputGroup);
+}
+
+float OutputEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+{
+    return applyNormalized(kOutputParams, kOutputParamCount, index, normalized, convertOnly);
+}
+
+float OutputEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    const float position = clampToRow(kOutputParams, kOutputParamCount, index, value);
+    if (position < 0.0f || convertOnly != 0)
+        return position;
+    if (index == kVolume)
+        volume_ = std::pow(10.0f, value / 20.0f);  // the off value, −1000 dB, gives 0
+    else
+        pan_ = position;
+    updateGains();
+    return position;
+}
+
+void OutputEngine::updateGains()
+{
+    if (outputs_ < 2) {
+        left_.setValue(volume_);
+        right_.setValue(volume_);
+        return;
+    }
+    const dsp::PanLawRow& row = panLawTable()[static_cast<int32_t>(pan_ * 128.0f)];
+    left_.setValue(row.a * volume_);
+    right_.setValue(row.b * volume_);
+}
+
+void OutputEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
+{
+    float gains[dsp::kBlockSize];
+    left_.ramp(gains);
+    for (int n = 0; n < dsp::kBlockSize; ++n)
+        out[0][n] = in[0][n] * gains[n];
+    if (outputs_ < 2)
+        return;
+    right_.ramp(gains);
+    const dsp::SignalBuffer& source = inputs_ >= 2 ? in[1] : in[0];
+    for (int n = 0; n < dsp::kBlockSize; ++n)
+        out[1][n] = source[n] * gains[n];
+}

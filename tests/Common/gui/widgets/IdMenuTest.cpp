@@ -1,0 +1,190 @@
+// Id menus: ids aligned with entries through every way of adding and
+// removing, choosing by id, check groups, sub-menu choices passed up, the
+// wheel, the one-shot close report and pop-ups at a point.
+#include <gtest/gtest.h>
+
+#include "CIdMenu.h"
+#include "WidgetFixture.h"
+
+namespace {
+
+using namespace VSTGUI;
+using widgettest::WidgetFrame;
+
+std::vector<int32_t> idsOf(const CIdMenu& menu)
+{
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < menu.getNbIds(); ++i)
+        ids.push_back(menu.getId(i));
+    return ids;
+}
+
+TEST(CIdMenu, IdsFollowTheEntriesWhateverAddsOrRemovesThem)
+{
+    CIdMenu menu(CRect(0, 0, 100, 20), nullptr, 1);
+    EXPECT_EQ(menu.getCurrentId(), -1);
+    menu.addEntry(10, "A");
+    menu.addSeparator();
+    menu.addEntry(20, "B");
+    EXPECT_EQ(idsOf(menu), std::vector<int32_t>({10, CIdMenu::kNoId, 20}));
+    EXPECT_STREQ(menu.setCurrentById(20), "B");
+    EXPECT_EQ(menu.getCurrentIndex(true), 2);
+    EXPECT_EQ(menu.getCurrentId(), 20);
+    EXPECT_EQ(menu.setCurrentById(99), nullptr);
+    EXPECT_EQ(menu.getCurrentIndex(true), 2);
+    menu.insertSeparator(0);
+    EXPECT_EQ(idsOf(menu), std::vector<int32_t>({CIdMenu::kNoId, 10, CIdMenu::kNoId, 20}));
+    EXPECT_EQ(menu.getNbEntries(), 4);
+
+    CIdMenu three(CRect(0, 0, 100, 20), nullptr, 1);
+    for (int32_t id : {10, 11, 12})
+        three.addEntry(id, "x");
+    three.removeEntry(1);
+    EXPECT_EQ(idsOf(three), std::vector<int32_t>({10, 12}));
+    three.addEntry("kit form", -1, 0);   // id: entries after the addition
+    three.addEntry("no id", 0);          // id: entries before, at index 0
+    three.addTitle("Header");
+    CIdMenu sub(CRect(), nullptr, 1);
+    three.addSubMenu(&sub, "More", -100);   // below -99: entries before
+    EXPECT_EQ(idsOf(three), std::vector<int32_t>({3, 10, 12, 3, CIdMenu::kNoId, 5}));
+    three.removeAllEntry();
+    EXPECT_EQ(three.getNbIds(), 0);
+}
+
+TEST(CIdMenu, CheckGroupsKeepTheirChecksApartAndDisablingAnEmptyRangeDoesNothing)
+{
+    CIdMenu menu(CRect(0, 0, 100, 20), nullptr, 1, nullptr, nullptr,
+                 COptionMenu::kCheckStyle | CIdMenu::kTracked | CIdMenu::kSeparatorGroups);
+    for (int32_t id : {1, 2, 3})
+        menu.addEntry(id, "first group");
+    menu.addSeparator();
+    for (int32_t id : {4, 5})
+        menu.addEntry(id, "second group");
+    menu.checkOnly(1);
+    menu.checkOnly(4);
+    menu.checkOnly(5);
+    std::vector<bool> checks;
+    for (int32_t i = 0; i < menu.getNbEntries(); ++i)
+        checks.push_back(menu.getEntry(i)->isChecked());
+    EXPECT_EQ(checks, std::vector<bool>({false, true, false, false, false, true}));
+
+    menu.disableEntries(2, 2);
+    for (int32_t i = 0; i < menu.getNbEntries(); ++i)
+        EXPECT_TRUE(menu.getEntry(i)->isEnabled()) << i;
+    menu.disableEntries(0, 2);
+    EXPECT_FALSE(menu.getEntry(1)->isEnabled());
+    EXPECT_TRUE(menu.getEntry(2)->isEnabled());
+}
+
+struct Recorder : CControlListener
+{
+    void valueChanged(CControl* control) override
+    {
+        auto* menu = dynamic_cast<CIdMenu*>(control);
+        reports.push_back({control->getTag(), menu ? menu->getCurrentId() : -1});
+    }
+    std::vector<std::pair<int32_t, int32_t>> reports;   // tag, chosen id
+};
+
+TEST_F(WidgetFrame, AWheelStepBeforeTheFirstEntryKeepsItAndStillReports)
+{
+    Recorder owner;
+    auto* menu = new CScrollMenu(CRect(10, 10, 110, 30), &owner, 4);
+    menu->addTitle("Kits");
+    menu->addEntry(1, "Rock");
+    menu->addEntry(2, "Jazz");
+    menu->addSeparator();
+    menu->addEntry(3, "Funk");
+    frame->addView(menu);
+    menu->setCurrentById(1);
+    EXPECT_TRUE(menu->onWheel(CPoint(20, 20), kMouseWheelAxisY, 1.f, 0));   // up from the first choosable
+    EXPECT_EQ(menu->getCurrentId(), 1);
+    ASSERT_EQ(owner.reports.size(), 1u);
+    EXPECT_EQ(owner.reports[0].second, 1);
+    menu->onWheel(CPoint(20, 20), kMouseWheelAxisY, -1.f, 0);
+    menu->onWheel(CPoint(20, 20), kMouseWheelAxisY, -1.f, 0);   // skips the separator
+    EXPECT_EQ(menu->getCurrentId(), 3);
+    menu->onWheel(CPoint(20, 20), kMouseWheelAxisY, -1.f, 0);   // past the end: nothing chosen, still reports
+    EXPECT_EQ(menu->getCurrentId(), 3);
+    EXPECT_EQ(owner.reports.size(), 4u);
+    EXPECT_FALSE(menu->onWheel(CPoint(20, 20), kMouseWheelAxisX, 1.f, 0));
+    EXPECT_TRUE(menu->onWheel(CPoint(20, 20), kMouseWheelAxisY, 0.f, 0));
+    EXPECT_EQ(owner.reports.size(), 4u);
+}
+
+TEST_F(WidgetFrame, AChoiceInATrackedSubMenuShowsItsTitleInTheParent)
+{
+    Recorder owner;
+    auto* top = new CIdMenu(CRect(10, 10, 110, 30), &owner, 7, nullptr, nullptr,
+                            COptionMenu::kCheckStyle | CIdMenu::kTracked | CIdMenu::kSearched);
+    auto* sub = new CIdMenu(CRect(), &owner, 7, nullptr, nullptr,
+                            COptionMenu::kCheckStyle | CIdMenu::kTracked | CIdMenu::kIndependent);
+    sub->setParentMenu(top);
+    sub->addEntry(100, "Brushes");
+    sub->addEntry(101, "Sticks");
+    top->addEntry(1, "Plain");
+    top->addSubMenu(2, sub, "Styles");
+    sub->forget();   // the entry keeps it
+    frame->addView(top);
+
+    backend.answerPopup(1, {1});
+    window->click(CPoint(20, 20));
+    ASSERT_EQ(owner.reports.size(), 1u);
+    EXPECT_EQ(owner.reports[0].second, 101);
+    EXPECT_STREQ(top->getDisplayText(), "Sticks");
+    EXPECT_TRUE(top->getEntry(1)->isChecked());
+    EXPECT_FALSE(top->getEntry(0)->isChecked());
+    EXPECT_TRUE(sub->getEntry(1)->isChecked());
+    EXPECT_EQ(top->innermostChoice(), sub);
+
+    // Choosing by id in the searched top finds the sub-menu's entry.
+    EXPECT_STREQ(top->setCurrentById(100), "Brushes");
+    EXPECT_EQ(top->getCurrentIndex(true), 1);
+    // Checking the plain entry clears the independent sub-menu's checks.
+    top->checkOnly(0);
+    EXPECT_FALSE(top->getEntry(1)->isChecked());
+    EXPECT_FALSE(sub->getEntry(0)->isChecked() || sub->getEntry(1)->isChecked());
+}
+
+TEST_F(WidgetFrame, AOneShotMenuReportsItsCloseAndPopupMenuAtOpensWhereAsked)
+{
+    Recorder owner;
+    auto* menu = new COneShotIdMenu(CRect(0, 0, 0, 0), &owner, 5, 2048);
+    menu->addEntry(31, "Learn");
+    menu->addEntry(32, "Forget");
+    auto* box = new CViewContainer(CRect(100, 50, 300, 250));
+    frame->addView(box);
+    box->addView(menu);
+    backend.answerPopup(1);
+    popupMenuAt(menu, CPoint(150, 120));
+    ASSERT_EQ(backend.popups().size(), 1u);
+    EXPECT_EQ(backend.popups()[0].where, CPoint(150, 120));
+    EXPECT_EQ(menu->getViewSize(), CRect(50, 70, 50, 70));
+    ASSERT_EQ(owner.reports.size(), 2u);
+    EXPECT_EQ(owner.reports[0], std::make_pair(5, 32));
+    EXPECT_EQ(owner.reports[1].first, 2048);   // the close
+    // Cancelled: only the close.
+    owner.reports.clear();
+    backend.cancelPopup();
+    popupMenuAt(menu, CPoint(150, 120));
+    ASSERT_EQ(owner.reports.size(), 1u);
+    EXPECT_EQ(owner.reports[0].first, 2048);
+}
+
+TEST_F(WidgetFrame, TheOpenerSquareOpensItsMenu)
+{
+    Recorder owner;
+    auto* menu = new CIdMenu(CRect(10, 10, 110, 30), &owner, 3);
+    menu->addEntry(1, "One");
+    frame->addView(menu);
+    CRedirectPad* pad = menu->createOpener();
+    EXPECT_EQ(pad->getViewSize(), CRect(110, 10, 130, 30));
+    backend.answerPopup(0);
+    window->click(CPoint(120, 20));
+    EXPECT_EQ(backend.popups().size(), 1u);
+    EXPECT_EQ(owner.reports.size(), 1u);
+    moveOpenerToLeft(menu, pad);
+    EXPECT_EQ(pad->getViewSize(), CRect(-10, 10, 10, 30));
+}
+
+}  // namespace

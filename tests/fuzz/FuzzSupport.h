@@ -1,0 +1,36 @@
+// What every fuzz target shares: a scratch home (settings, logs and data
+// folders of its own, removed when the program ends), scratch files for
+// readers that take paths, and a bound on the CPU time one input may take.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fuzzsupport {
+
+// Points HOME, the XDG folders and the settings store at a fresh scratch
+// folder and sends both logs to /dev/null (to standard output instead when
+// MAROVIA_FUZZ_LOG is set). Call once, from LLVMFuzzerInitialize.
+void enterScratchHome();
+const std::string& scratchFolder();
+
+// Writes the bytes to a file of that name in the scratch folder (replacing
+// it) and answers its path.
+std::string writeScratchFile(const std::string& name, std::string_view bytes);
+
+// CPU time this thread has used, in milliseconds: unlike the wall clock it
+// does not grow while other programs have the machine.
+double threadCpuMilliseconds();
+
+// Stops the program as a finding (abort) with a message when the work since
+// `startMs` (threadCpuMilliseconds) took longer than limitMs.
+void requireWithin(double startMs, double limitMs, const char* what, size_t inputBytes);
+
+// Stops the program as a finding with the message when the condition fails:
+// for properties of the code under test beyond crashes (a saved state reads
+// back, a written file parses).
+void require(bool condition, const char* what);
+
+}  // namespace fuzzsupport

@@ -1,0 +1,161 @@
+// The instrument's state chunk as a host hands back a saved project: set
+// through effSetChunk on an instrument playing a small kit, read back through
+// effGetChunk, set and read again, then one block of notes. Beyond crashes: a
+// state the instrument wrote, set again, writes the same text (nothing of the
+// user's setup changes or goes by a save and a reopen).
+//
+// With MAROVIA_FUZZ_SEEDS set to a folder, the program writes the states it
+// makes itself there (the seed corpus) and ends.
+#include "FuzzSupport.h"
+
+#include "AudioEffect.h"
+#include "EffectCoreEntry.h"
+#include "ParamAddress.h"
+#include "Preset.h"
+#include "PresetXml.h"
+#include "RawConfigFile.h"
+#include "TestHost.h"
+#include "TestKit.h"
+#include "TextStream.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+testhost::TestHost* host = nullptr;
+testhost::RenderPlan notes;
+testhost::RenderResult rendered;
+
+AEffect* instrumentEntry(audioMasterCallback callback)
+{
+    AudioEffect* effect = createInstrument(callback);
+    return effect ? effect->getAeffect() : nullptr;
+}
+
+// An unsigned library of three short pads, admitted by the settings.
+void installKit(const std::string& folder)
+{
+    testkit::KitSpec spec;
+    spec.pads = {"Kick", "Snare", "Tom"};
+    spec.mics = {{"Kick", 0.3f, 0}, {"Snare", 0.3f, 0}, {"Tom", 0.3f, 0}, {"OH", 0.5f, 0}};
+    spec.layers = 2;
+    spec.takes = 1;
+    spec.frames = 441;
+    fuzzsupport::require(testkit::installAddOnLibrary(folder, spec, "MVX2_FuzzKit", "Fuzz Kit", true),
+                         "the fuzz kit could not be made");
+}
+
+std::string getChunk()
+{
+    void* data = nullptr;
+    const intptr_t size = host->dispatch(effGetChunk, 0, 0, &data);
+    return size > 0 && data != nullptr ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+}
+
+void setChunk(std::string bytes)
+{
+    host->dispatch(effSetChunk, 0, intptr_t(bytes.size()), bytes.empty() ? nullptr : bytes.data());
+}
+
+// A compressor chain in an effect slot (type 6), as the mixer keeps it: the
+// chain's preset as a data block.
+std::string compressorSlot()
+{
+    Preset chain;
+    chain.replaceEffect(0, 0, "TA_BRANTWICK_COMPR");
+    chain.setParameterValue(ParamAddress::slot(0, 0, "threshold"), -20.0);
+    const std::string xml = createPresetXml(chain)->toString().toStdString();
+    std::string text = "effect 0 {\neffect 6\nactive 1\n";
+    TextStream out(text);
+    RawConfigFile::writeChunk(out, reinterpret_cast<const uint8_t*>(xml.data()), xml.size());
+    out << "}\n";
+    return text;
+}
+
+void writeSeeds(const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    std::string text = getChunk();
+    auto save = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+    };
+    save("default-state", text);
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    };
+    replace("humanize 2", "humanize 0");
+    replace("mastervol 1\n", "mastervol 0.5\n");
+    replace("reverse 0", "reverse 1");
+    const size_t overheads = text.find("\"OH\" {\n");
+    if (overheads != std::string::npos)
+        text.insert(overheads + 7, "volume 0.3\n" + compressorSlot());
+    setChunk(text);
+    save("changed-state", getChunk());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzsupport::enterScratchHome();
+    // The effect chains' shared resources go with the last chain and come
+    // again with the next: one chain kept for the whole run keeps them.
+    effectCoreCreate(44100.0f);
+    installKit(fuzzsupport::scratchFolder() + "/libraries");
+    testhost::HostOptions options;
+    options.offline = true;   // the kit loads before the first block
+    options.blockSize = 256;
+    host = new testhost::TestHost(options);
+    fuzzsupport::require(host->loadEntry(&instrumentEntry) && host->start(), "the instrument did not start");
+    notes.frames = 256;
+    notes.blockSizes = {128, 64, 64};
+    for (int key : {36, 38, 40})
+        notes.midi.push_back({int64_t(key - 30), {0x90, uint8_t(key), 100}});
+    if (const char* seeds = std::getenv("MAROVIA_FUZZ_SEEDS")) {
+        writeSeeds(seeds);
+        std::exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    setChunk(std::string(reinterpret_cast<const char*>(data), size));
+    std::string saved = getChunk();
+    if (saved.empty()) {
+        host->render(notes, rendered);
+        return 0;
+    }
+    // The host saves the text, the user reopens the project: the same text.
+    saved.pop_back();   // the terminating 0 the instrument adds
+    setChunk(saved + '\0');
+    std::string again = getChunk();
+    if (!again.empty())
+        again.pop_back();
+    if (again != saved) {
+        // The first line that differs, for whoever reads the finding.
+        size_t at = 0;
+        while (at < saved.size() && at < again.size() && saved[at] == again[at])
+            ++at;
+        const size_t line = saved.rfind('\n', at == 0 ? 0 : at - 1);
+        const size_t from = line == std::string::npos ? 0 : line + 1;
+        std::fprintf(stderr, "written:  %.120s\nread back: %.120s\n", saved.c_str() + from,
+                     again.c_str() + std::min(from, again.size()));
+    }
+    fuzzsupport::require(again == saved, "a state the instrument wrote reads back into another text");
+    // After the reopen, not between: a block brings the host's tempo, which a
+    // state following the host writes as it stands and ignores when read.
+    host->render(notes, rendered);
+    return 0;
+}

@@ -1,0 +1,100 @@
+// The engine runner: its command line, parameters by name or index (also
+// part-way through a render) and the WAV files it reads and writes, checked
+// with sox.
+#include "EngineRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+using enginerun::RunOptions;
+
+bool parse(std::vector<const char*> args, RunOptions& options, std::string& error)
+{
+    args.insert(args.begin(), "marovia-engine-run");
+    return enginerun::parseArguments(int(args.size()), args.data(), options, error);
+}
+
+TEST(EngineRunner, ReadsItsCommandLineAndRefusesNonsense)
+{
+    RunOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--id", "144", "--rate", "48000", "--channels", "1", "2", "--seconds", "0.5", "--param",
+                       "Pan=-50", "--norm", "4800:0=0.25", "--source", "sweep=20-20000"},
+                      options, error))
+        << error;
+    EXPECT_EQ(options.effectId, 144);
+    EXPECT_EQ(options.frames, 24000);
+    EXPECT_EQ(options.inputChannels, 1);
+    ASSERT_EQ(options.parameters.size(), 2u);
+    EXPECT_EQ(options.parameters[1].frame, 4800);
+    EXPECT_EQ(options.parameters[1].row, "0");
+    EXPECT_TRUE(options.parameters[1].normalized);
+
+    const std::vector<std::vector<const char*>> bad = {
+        {},                                    // no id
+        {"--id", "144", "--rate", "100"},
+        {"--id", "144", "--channels", "3", "2"},
+        {"--id", "144", "--param", "Pan"},
+        {"--id", "144", "--param", "Pan=loud"},
+        {"--id", "144", "--source", "tone"},
+        {"--id", "144", "--frobnicate"},
+        {"--id"},
+    };
+    for (const auto& args : bad) {
+        RunOptions refused;
+        error.clear();
+        EXPECT_FALSE(parse(args, refused, error)) << (args.empty() ? "" : args.back());
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(EngineRunner, RendersByNameAndIndexAndReadsItsOwnFilesBack)
+{
+    ASSERT_TRUE(testsupport::haveProgram("sox"));
+    testsupport::TempDir dir;
+    // The output stage at −6 dB from frame 8000 on, a sine in.
+    RunOptions first;
+    first.effectId = 144;
+    first.frames = 44100;
+    first.source = "sine=440:0.5";
+    first.parameters = {{8000, "Volume", -6.0, false}, {0, "1", 0.0, false}};
+    first.outputPath = dir.file("first.wav");
+    const auto a = enginerun::runEngine(first);
+    ASSERT_TRUE(a.ok) << a.error;
+    EXPECT_NEAR(a.output[0][4000], a.input[0][4000], 1e-6f);  // unity before the change
+    // sox reads the file: the last half second sits 6 dB down.
+    const auto stat = testsupport::runCommand("sox " + testsupport::shellQuote(first.outputPath) +
+                                              " -n trim 0.5 remix 1 stat 2>&1");
+    const size_t at = stat.output.find("Maximum amplitude:");
+    ASSERT_NE(at, std::string::npos) << stat.output;
+    EXPECT_NEAR(std::stod(stat.output.substr(at + 18)), 0.5 * std::pow(10.0, -6.0 / 20.0), 1e-3);
+
+    // Its own file as the input of a second run, with a tail.
+    RunOptions second;
+    second.effectId = 144;
+    second.inputPath = first.outputPath;
+    second.tailSeconds = 0.1;
+    const auto b = enginerun::runEngine(second);
+    ASSERT_TRUE(b.ok) << b.error;
+    ASSERT_EQ(b.output[0].size(), 44100u + 4410u);
+    EXPECT_FLOAT_EQ(b.output[0][30000], a.output[0][30000]);
+
+    RunOptions unknown = first;
+    unknown.outputPath.clear();
+    unknown.parameters = {{0, "Loudness", 1.0, false}};
+    EXPECT_FALSE(enginerun::runEngine(unknown).ok);
+    unknown.effectId = 99999;
+    EXPECT_FALSE(enginerun::runEngine(unknown).ok);
+    RunOptions missing = second;
+    missing.inputPath = dir.file("none.wav");
+    EXPECT_FALSE(enginerun::runEngine(missing).ok);
+}
+
+}  // namespace
