@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     std::vector<std::vector<float>> stereo(outPath.empty() ? 0 : 2);
     size_t next = 0;
     int64_t rendered = 0;
-    double inPlugin = 0.0;   // seconds inside the plug-in's processing calls
+    double inPlugin = 0.0;   // CPU seconds inside the plug-in's processing calls
     for (int64_t start = 0; start < total; start += chunk) {
         testhost::RenderPlan plan;
         plan.frames = std::min(chunk, total - start);
