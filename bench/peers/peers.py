@@ -380,9 +380,11 @@ def main():
         print("| %s: ns CPU per voice-sample net of loading (inside processReplacing for ours) | %.2f | %.2f (%.2f) | %.2f |"
               % (label, 1e9 * dg_cpu / vs, 1e9 * our_cpu / vs, 1e9 * our_plug / vs, dg_cpu / our_plug))
     vs = voice_samples(hits_of(grooves["stress"]), lengths, frames_of(grooves["stress"]))
-    for block in (32, 64, 4096):
+    for block in (32, 64, 256, 4096):
+        our_cpu = med("ours", "stress", block, lambda r: r[0]) - our_load
         our_plug = med("ours", "stress", block, lambda r: r[2].get("process_s", 0.0))
-        print("| stress at block %d: ns per voice-sample inside processReplacing | — | %.2f | |" % (block, 1e9 * our_plug / vs))
+        print("| stress at block %d: ns per voice-sample net of loading (inside processReplacing) | — | %.2f (%.2f) | |"
+              % (block, 1e9 * our_cpu / vs, 1e9 * our_plug / vs))
     rock_seconds = wav_frames(os.path.join(out, "play.wav")) / 44100.0
     p = statistics.median(play_cpu)
     print("| marovia-play rock1 (%.0f s), whole process CPU s (real-time factor) | — | %.2f (%.0f) | |"
