@@ -108,14 +108,7 @@ int main(int argc, char** argv)
     int64_t rendered = 0;
     double inPlugin = 0.0;   // CPU seconds inside the plug-in's processing calls
     for (int64_t start = 0; start < total; start += chunk) {
-        testhost::RenderPlan plan;
-        plan.frames = std::min(chunk, total - start);
-        plan.blockSizes = {block};
-        for (; next < groove.events.size() && groove.events[next].frame < start + plan.frames; ++next) {
-            testhost::ScheduledEvent event = groove.events[next];
-            event.frame -= start;
-            plan.midi.push_back(std::move(event));
-        }
+        const testhost::RenderPlan plan = play::chunkPlan(groove, next, start, std::min(chunk, total - start), block);
         if (!host.render(plan, result) || result.outputs.size() < 2)
             return fail("render failed: " + host.error());
         for (size_t c = 0; c < stereo.size(); ++c)
