@@ -11,12 +11,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <thread>
 
 namespace testhost {
 
 namespace {
+
+// CPU time of the calling thread: what a plug-in's processing costs, without
+// the time the thread waited for a processor on a busy machine.
+double threadCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
 
 // Room past each block buffer, filled with a marker, to see a plug-in writing
 // beyond the frames it was given.
@@ -379,6 +389,7 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
             std::fill(buffer.begin() + size, buffer.end(), guardValue());
 
         processing_ = true;
+        const double processStart = threadCpuSeconds();
         if (count > 0) {
             list->numEvents = count;
             AllocationCounter::arm();
@@ -396,6 +407,7 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
             effect_->process(effect_, inputPointers_.data(), outputPointers_.data(), size);
             report.process = AllocationCounter::disarm();
         }
+        result.processSeconds += threadCpuSeconds() - processStart;
         processing_ = false;
         report.late = options_.realtime && std::chrono::steady_clock::now() > dueAt(start + size);
 
