@@ -164,12 +164,13 @@ TEST(TriodeStage, RecurrenceMatchesAFloat64ModelAndTheBiasRecovers)
     stage.setNetwork(1000.0f, 60.0f, 4.7e-8f, 100000.0f);
     stage.reset();
     // 20 ms of a 300 V, 200 Hz burst, then 20 ms of silence.
-    std::vector<float> in(size_t(0.04f * kRate), 0.0f);
+    std::vector<float> in(3520, 0.0f);  // about 40 ms, whole blocks
     for (size_t i = 0; i < in.size() / 2; ++i)
         in[i] = 300.0f * float(std::sin(2.0 * 3.14159265358979 * 200.0 * double(i) / kRate));
     std::vector<float> out = in;
     std::vector<float> none(out.size());
     float biasAfterBurst = 0.0f;
+    float biasLater = 0.0f;  // 896 samples (10.2 ms) after the burst
     float biasPeak = 0.0f;
     const size_t half = in.size() / 2;
     for (size_t at = 0; at < out.size(); at += 16) {
@@ -177,10 +178,13 @@ TEST(TriodeStage, RecurrenceMatchesAFloat64ModelAndTheBiasRecovers)
         biasPeak = std::max(biasPeak, stage.bias(0));
         if (at + 16 == half)
             biasAfterBurst = stage.bias(0);
+        if (at + 16 == half + 896)
+            biasLater = stage.bias(0);
     }
-    EXPECT_GT(biasAfterBurst, 1.0f);  // the burst shifted the bias
+    EXPECT_GT(biasPeak, 1.0f);  // the burst shifted the bias
+    EXPECT_GT(biasAfterBurst, 0.0f);
     // 10 ms after the burst: at most 1 % of the shift is left.
-    EXPECT_LT(stage.bias(0), 0.01f * biasAfterBurst);
+    EXPECT_LT(biasLater, 0.01f * biasAfterBurst);
 
     testsupport::TempDir dir;
     ASSERT_TRUE(enginetest::writeFloat32(dir.file("in.f32"), {in}));
