@@ -6,6 +6,7 @@
 #include "params/AmpParams.h"
 #include "EngineSupport.h"
 #include "FiniteState.h"
+#include "ImpulseDelay.h"
 
 namespace {
 
@@ -94,6 +95,17 @@ void CabinetIrEngine::setSampleRate(float sampleRate, int32_t, int32_t outputCha
     if (std::fabs(sampleRate - sampleRate_) > 1.0f) {
         sampleRate_ = sampleRate;
         halfRate_ = sampleRate > kHalfRateAbove;
+        latency_ = 0;
+        if (halfRate_) {
+            dsp::Oversampler probe;
+            latency_ = impulsePeak(
+                [&probe](float* x) {
+                    float low[dsp::kBlockSize / 2];
+                    probe.downsample2xHalfBlock(low, x);
+                    probe.upsample2xHalfBlock(x, low);
+                },
+                8);
+        }
         setupConvolutions();
         chooseClass();
         rebuild();
@@ -103,7 +115,7 @@ void CabinetIrEngine::setSampleRate(float sampleRate, int32_t, int32_t outputCha
 const EngineParamSpec* CabinetIrEngine::getParamInfo(EngineInfo& info)
 {
     describeEngine(info, kCabinetIrParams, kCabinetIrParamCount, 0);
-    info.latency = halfRate_ ? kHalfRateLatency : 0;
+    info.latency = latency_;
     return kCabinetIrParams;
 }
 

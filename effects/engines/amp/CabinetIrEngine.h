@@ -23,9 +23,6 @@ public:
     static constexpr int32_t kStoreLength = 26398;    // floats, the response and zeros after it
     static constexpr float kImpulseRate = 44100.0f;   // Hz, the rate responses are recorded at
     static constexpr float kHalfRateAbove = 48000.0f; // Hz
-    // Samples by which the 2:1 decimator and interpolator around the
-    // half-rate convolution delay the signal (measured with an impulse).
-    static constexpr int32_t kHalfRateLatency = 3;
 
     CabinetIrEngine();
     ~CabinetIrEngine() override;
@@ -49,6 +46,9 @@ public:
     // Block of the convolution: 16, or 8 at half rate.
     int32_t convolutionBlock() const { return halfRate_ ? dsp::kBlockSize / 2 : dsp::kBlockSize; }
     float levelGain() const { return level_; }
+    // Samples by which the path delays: none at full rate; at half rate
+    // where the 2:1 decimator and interpolator's impulse response peaks.
+    int32_t latency() const { return latency_; }
     // The response as the convolutions hold it (class length samples at the
     // convolution rate).
     const float* resampledImpulse() const { return resampled_.get(); }
@@ -77,6 +77,7 @@ private:
     float level_ = 1.0f;
     int32_t channelCount_ = -1;
     int32_t currentClass_ = 0;
+    int32_t latency_ = 0;
     int32_t count_ = 0;
     bool loaded_ = false;
     bool updating_ = false;

@@ -34,6 +34,7 @@ public:
     void setTaps(int32_t count, const int32_t* delays, const float* gains);
     void process(dsp::SignalBuffer& out, const dsp::SignalBuffer& in);
 
+    // Longest delay + 1, in samples.
     int32_t length() const { return length_; }
     int32_t tapCount() const { return tapCount_; }
     int32_t tapDelay(int32_t i) const { return delays_[i]; }
@@ -43,8 +44,12 @@ private:
     int32_t delays_[kMaxTaps] = {};
     float gains_[kMaxTaps] = {};
     int32_t length_ = 0;
+    // The ring holds twice the length: a block is written before the taps
+    // read, so a ring of only `length` samples would return the new block to
+    // taps longer than length − 16.
+    int32_t ringLength_ = 0;
     int32_t tapCount_ = 0;
-    int32_t writePosition_ = 0;  // multiple of 16, below length
+    int32_t writePosition_ = 0;  // multiple of 16, below the ring length
     float* buffer_ = nullptr;
 };
 

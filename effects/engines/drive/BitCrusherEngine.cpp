@@ -41,7 +41,9 @@ int32_t BitCrusherEngine::reset()
 {
     for (Channel& c : channels_) {
         c.antialias.reset();
-        c.resampler.phase = 0.3f;
+        // At r = 1 the phase stays where the filter update forced it: 0.3
+        // would turn the pass-through into a fractional-delay low-pass.
+        c.resampler.phase = ratio_ == 1.0f ? 0.0f : 0.3f;
         std::fill(std::begin(c.resampler.history), std::end(c.resampler.history), 0.0f);
         c.pickerPhase = 0.0f;
         c.window[0] = c.window[1] = 0.0f;

@@ -145,10 +145,38 @@ def sos_response(args):
 
 
 def bilinear_sos(b, a, rate):
+    """The bilinear transform, rounded to float32 as the engines store it."""
     bz, az = signal.bilinear(b, a, fs=rate)
     bz = np.concatenate([bz, np.zeros(3 - len(bz))])
     az = np.concatenate([az, np.zeros(3 - len(az))])
-    return np.concatenate([bz / az[0], az / az[0]])
+    return np.concatenate([bz / az[0], az / az[0]]).astype(np.float32).astype(np.float64)
+
+
+# The 2x half-band of the oversampler: two branches of first-order allpass
+# sections (c + z^-1)/(1 + c z^-1) at the branch rate.
+H5_A = [0.07472298, 0.48801798, 0.89916646]
+H5_B = [0.26194635, 0.70238298]
+
+
+def allpass_chain(x, coefficients):
+    for c in coefficients:
+        x = signal.lfilter([c, 1.0], [1.0, c], x)
+    return x
+
+
+def halfband_down(x):
+    """out[i] = (A(x[2i]) + B(x[2i - 1]))/2."""
+    a = allpass_chain(x[0::2], H5_A)
+    b = allpass_chain(x[1::2], H5_B)
+    return 0.5 * (a + np.concatenate([[0.0], b[:-1]]))
+
+
+def halfband_up(x):
+    """out[2i] = A(x)[i], out[2i + 1] = B(x)[i]."""
+    y = np.empty(2 * len(x))
+    y[0::2] = allpass_chain(x, H5_A)
+    y[1::2] = allpass_chain(x, H5_B)
+    return y
 
 
 CABINETS = {
@@ -223,20 +251,19 @@ def convolve(args):
     fr = Fraction(conv_rate / 44100.0).limit_denominator(2000)
     res = signal.resample_poly(ir, fr.numerator, fr.denominator)
     if half:
-        # Both signals low-passed to 20 kHz at the host rate: the comparison
-        # covers what the half-rate path is meant to carry.
-        xl = signal.resample_poly(x, 1, 2)
-        y = np.convolve(xl, res)[:len(xl)]
-        y = signal.resample_poly(y, 2, 1)[:len(got)]
+        # The engine's half-band pair around the convolution at half the
+        # rate; the comparison covers what that path carries (both sides
+        # low-passed to 20 kHz).
+        y = halfband_up(np.convolve(halfband_down(x), res)[:len(x) // 2])[:len(got)]
         sos = signal.butter(12, 20000, fs=rate, output='sos')
         y = signal.sosfiltfilt(sos, y)
         g = signal.sosfiltfilt(sos, got)
-        # Align by cross-correlation (the half-band filters delay the engine).
-        lag = int(np.argmax(np.correlate(g[:8192], y[:8192], 'full'))) - 8191
-        g = np.roll(g, -lag)
         n = len(g) - 4096
         err = g[2048:n] - y[2048:n]
-        return [10 * np.log10(np.sum(err ** 2) / np.sum(y[2048:n] ** 2)), lag]
+        impulse = np.zeros(256)
+        impulse[0] = 1.0
+        delay = int(np.argmax(np.abs(halfband_up(halfband_down(impulse)))))
+        return [10 * np.log10(np.sum(err ** 2) / np.sum(y[2048:n] ** 2)), delay]
     y = np.convolve(x, res)[:len(got)]
     err = got - y
     return [10 * np.log10(np.sum(err ** 2) / np.sum(y ** 2)), 0]
