@@ -11,7 +11,6 @@ namespace {
 
 constexpr float kRampSeconds = 0.002f;      // input and output sag ramps, at the inner rate
 constexpr float kBiasRampSeconds = 0.003f;
-constexpr float kOutputSmoothing = 0.04f;   // per host block
 
 void multiplyInto(float* x, const dsp::SignalBuffer& ramp)
 {
@@ -124,8 +123,7 @@ float TubeAmpEngineBase::setParameter(int32_t index, float value, int32_t conver
         updateModes();
         break;
     case kLevel:
-        levelFactor_ = std::pow(10.0f, 0.05f * value);
-        outputTarget_ = levelFactor_ * 1.0f * 1.0f;
+        output_.setValue(std::pow(10.0f, 0.05f * value));
         break;
     default:
         break;
@@ -186,13 +184,12 @@ void TubeAmpEngineBase::process(dsp::SignalBuffer* out, const dsp::SignalBuffer*
     for (int32_t c = 0; c < channels; ++c)
         channels_[size_t(c)].down.downsample2x(out[c].samples(), channels_[size_t(c)].work);
     postProcess(out);
-    outputCurrent_ += (outputTarget_ - outputCurrent_) * kOutputSmoothing;
-    if (std::fabs(outputCurrent_) < 1e-6f)
-        outputCurrent_ = 0.0f;
+    float gains[dsp::kBlockSize];
+    output_.ramp(gains);
     for (int32_t c = 0; c < channels; ++c) {
         float* y = out[c].samples();
         for (int n = 0; n < dsp::kBlockSize; ++n)
-            y[n] *= outputCurrent_;
+            y[n] *= gains[n];
     }
     // The clippers turn a NaN into silence, but the half-band filters before
     // them would keep it: every memory starts over after such a block.

@@ -9,6 +9,7 @@
 
 #include "EffectEngine.h"
 #include "OnePoleSmoother.h"
+#include "SmoothedGain.h"
 #include "Oversampler.h"
 #include "TubePowerStage.h"
 
@@ -51,8 +52,8 @@ public:
     float position(int32_t row) const { return positions_[size_t(row)]; }
     int32_t mode(int32_t k) const { return modes_[size_t(k)]; }
     float sag() const { return sag_; }
-    float outputGain() const { return outputCurrent_; }
-    float outputGainTarget() const { return outputTarget_; }
+    float outputGain() const { return output_.current; }
+    float outputGainTarget() const { return output_.target; }
     int32_t channels() const { return channelCount_; }
     float hostRate() const { return sampleRate_; }
     const amp::TubePowerStage& powerStage() const { return power_; }
@@ -89,9 +90,9 @@ private:
     std::array<int32_t, kModeRows> modes_{};
     float sampleRate_ = 44100.0f;
     int32_t channelCount_ = 1;
-    float levelFactor_ = 1.0f;
-    float outputTarget_ = 1.0f;
-    float outputCurrent_ = 1.0f;
+    // Level factor × two factors fixed at 1; glides 4 % per block, sample
+    // by sample.
+    dsp::SmoothedGain output_;
     dsp::OnePoleSmoother inputRamp_;
     dsp::OnePoleSmoother outputRamp_;
     std::array<Channel, 2> channels_;
