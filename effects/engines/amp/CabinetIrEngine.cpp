@@ -7,6 +7,7 @@
 #include "EngineSupport.h"
 #include "FiniteState.h"
 #include "ImpulseDelay.h"
+#include "Log.h"
 
 namespace {
 
@@ -136,8 +137,13 @@ float CabinetIrEngine::setParameter(int32_t index, float value, int32_t convertO
 
 void CabinetIrEngine::setData(int32_t kind, const void* data, int32_t count)
 {
-    if (kind != 0 || data == nullptr || count < 0)
+    if (kind != 0)
         return;
+    if (data == nullptr || count < 0) {
+        refusedCount_.store(count, std::memory_order_relaxed);
+        refused_.fetch_add(1, std::memory_order_release);
+        return;
+    }
     loaded_ = true;
     updating_ = true;
     count_ = std::min(count, kMaxImpulse);
@@ -148,6 +154,15 @@ void CabinetIrEngine::setData(int32_t kind, const void* data, int32_t count)
     chooseClass();
     rebuild();
     updating_ = false;
+}
+
+void CabinetIrEngine::idle()
+{
+    const int32_t refused = refused_.exchange(0, std::memory_order_acquire);
+    if (refused > 0)
+        logError("CabinetIrEngine: refused %d impulse response(s) without samples (last count %d); the cabinet "
+                 "keeps its response\n",
+                 refused, refusedCount_.load(std::memory_order_relaxed));
 }
 
 void CabinetIrEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

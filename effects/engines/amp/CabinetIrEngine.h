@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -36,6 +37,8 @@ public:
     // kept). Other kinds are ignored.
     void setData(int32_t kind, const void* data, int32_t count) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
+    // Logs the responses setData refused since the last call.
+    void idle() override;
 
     bool loaded() const { return loaded_; }
     bool halfRate() const { return halfRate_; }
@@ -79,6 +82,9 @@ private:
     int32_t currentClass_ = 0;
     int32_t latency_ = 0;
     int32_t count_ = 0;
+    // Refused by setData (audio thread), logged by idle (a control thread).
+    std::atomic<int32_t> refused_{0};
+    std::atomic<int32_t> refusedCount_{0};
     bool loaded_ = false;
     bool updating_ = false;
     bool halfRate_ = false;

@@ -249,6 +249,7 @@ TEST(CabinetIr, LengthClassFollowsTheResampledLength)
     engine->setData(0, r.data(), -5);
     engine->setData(1, r.data(), 100);
     EXPECT_FALSE(asIr(*engine).loaded());
+    engine->idle();  // the refusal's log line, off the audio thread
 }
 
 TEST(CabinetIr, SilentBeforeALoadThenLevelScales)
