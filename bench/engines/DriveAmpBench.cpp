@@ -59,7 +59,7 @@ std::vector<float> cabinetResponse(int32_t length)
 // Arguments: id, rate, channels, then settings as index/value pairs; for
 // 290 the response length goes last.
 void runEngine(benchmark::State& state, int32_t id, float rate, int32_t channels, std::vector<Setting> settings,
-               int32_t responseLength = 0)
+               int32_t responseLength)
 {
     dsp::ScopedFlushToZero ftz;
     auto engine = build(id);
@@ -104,21 +104,21 @@ void registerAll()
             const std::string suffix = "/" + std::to_string(int(rate)) + "/" + (channels == 1 ? "mono" : "stereo");
             for (int32_t type : {0, 4, 6, 9})
                 benchmark::RegisterBenchmark(("PedalDrive" + std::to_string(type) + suffix).c_str(), runEngine, type,
-                                             rate, channels, std::vector<Setting>{});
+                                             rate, channels, std::vector<Setting>{}, 0);
             benchmark::RegisterBenchmark(("Distortion/mode0" + suffix).c_str(), runEngine, 16, rate, channels,
-                                         std::vector<Setting>{{3, 0.0f}});
+                                         std::vector<Setting>{{3, 0.0f}}, 0);
             benchmark::RegisterBenchmark(("Distortion/mode1" + suffix).c_str(), runEngine, 16, rate, channels,
-                                         std::vector<Setting>{{3, 1.0f}});
+                                         std::vector<Setting>{{3, 1.0f}}, 0);
             benchmark::RegisterBenchmark(("TweedAmp" + suffix).c_str(), runEngine, 323, rate, channels,
-                                         std::vector<Setting>{});
+                                         std::vector<Setting>{}, 0);
             benchmark::RegisterBenchmark(("BassCabinet8x10" + suffix).c_str(), runEngine, 282, rate, channels,
-                                         std::vector<Setting>{});
+                                         std::vector<Setting>{}, 0);
             benchmark::RegisterBenchmark(("BassCabinet1x15" + suffix).c_str(), runEngine, 284, rate, channels,
-                                         std::vector<Setting>{});
+                                         std::vector<Setting>{}, 0);
             benchmark::RegisterBenchmark(("BitCrusher/aliasing" + suffix).c_str(), runEngine, 184, rate, channels,
-                                         std::vector<Setting>{{0, 2.0f}, {1, 8000.0f}, {2, 0.0f}});
+                                         std::vector<Setting>{{0, 2.0f}, {1, 8000.0f}, {2, 0.0f}}, 0);
             benchmark::RegisterBenchmark(("BitCrusher/antialias" + suffix).c_str(), runEngine, 184, rate, channels,
-                                         std::vector<Setting>{{0, 2.0f}, {1, 8000.0f}, {2, 1.0f}});
+                                         std::vector<Setting>{{0, 2.0f}, {1, 8000.0f}, {2, 1.0f}}, 0);
             for (int32_t length : {2048, 4096, 8192, 16384})
                 benchmark::RegisterBenchmark(("CabinetIr/" + std::to_string(length) + suffix).c_str(), runEngine, 290,
                                              rate, channels, std::vector<Setting>{}, int32_t(length * 0.9));
