@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "eq/AnalogBandPrototype.h"
+
 namespace amp {
 
 void TubePowerStage::configure(float upper, float lower, float scale, float biasAmount, float seconds,
@@ -22,10 +24,7 @@ void TubePowerStage::updateCoefficients()
 {
     highPass[0].sampleRate = sampleRate;
     highPass[0].setHighPass(highPassHz);
-    highPass[1].sampleRate = sampleRate;
-    highPass[1].b0 = highPass[0].b0;
-    highPass[1].b1 = highPass[0].b1;
-    highPass[1].a1 = highPass[0].a1;
+    eq::copyCoefficients(highPass[1], highPass[0]);
     envelopeCoefficient = 1.0f - std::pow(10.0f, -24.615385f / (time * sampleRate));
 }
 

@@ -3,27 +3,9 @@
 #include <cmath>
 
 #include "TriodeCircuit.h"
+#include "eq/AnalogBandPrototype.h"
 
-namespace {
-
-// Channel 1 takes channel 0's design and keeps its own state.
-void copyCoefficients(dsp::OnePoleFilter& to, const dsp::OnePoleFilter& from)
-{
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.a1 = from.a1;
-}
-
-void copyCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
-{
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.b2 = from.b2;
-    to.a1 = from.a1;
-    to.a2 = from.a2;
-}
-
-}  // namespace
+using eq::copyCoefficients;  // channel 1 takes channel 0's design and keeps its own state
 
 float TweedAmpEngine::volumeFactorFor(float volume)
 {

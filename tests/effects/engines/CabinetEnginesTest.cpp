@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DriveAmpReference.h"
 #include "EngineTestSupport.h"
 #include "PythonReference.h"
 #include "TestSupport.h"
@@ -20,16 +21,6 @@ namespace {
 
 using enginetest::makeEngine;
 using enginetest::prepare;
-
-std::string script()
-{
-    return testsupport::sourceDir() + "/tests/effects/engines/data/drive_amp_reference.py";
-}
-
-bool haveScipy()
-{
-    return testsupport::havePythonModules("numpy scipy.signal");
-}
 
 dsp::SignalBuffer ramp(int32_t block)
 {
@@ -139,7 +130,7 @@ TEST(BassCabinet, ZposRaisesTheSecondHighPassTo124Hz)
 
 TEST(BassCabinet, ImpulseResponseMatchesTheTapsThroughScipyCascades)
 {
-    if (!haveScipy())
+    if (!enginetest::haveScipy())
         GTEST_SKIP() << "/usr/bin/python3 with numpy and scipy is not available";
     struct Case
     {
@@ -178,7 +169,7 @@ TEST(BassCabinet, ImpulseResponseMatchesTheTapsThroughScipyCascades)
                     testsupport::referenceNumber(c.rate) + " " + std::to_string(c.xpos) + " " +
                     std::to_string(c.zpos) + " " + std::to_string(c.tweeter) + " " + path + "\n";
     }
-    const auto answers = testsupport::runPythonReference(script(), requests);
+    const auto answers = testsupport::runPythonReference(enginetest::driveAmpScript(), requests);
     ASSERT_TRUE(answers.ok()) << answers.error;
     for (const Case& c : cases) {
         const auto& a = answers.at(c.key);
@@ -288,7 +279,7 @@ std::vector<float> render(EffectEngine& engine, const std::vector<float>& input)
 
 TEST(CabinetIr, ConvolutionMatchesNumpyAtFullAndHalfRate)
 {
-    if (!haveScipy())
+    if (!enginetest::haveScipy())
         GTEST_SKIP() << "/usr/bin/python3 with numpy and scipy is not available";
     struct Case
     {
@@ -318,7 +309,7 @@ TEST(CabinetIr, ConvolutionMatchesNumpyAtFullAndHalfRate)
                     " " + dir.file(std::string(c.key) + ".out") + " " + testsupport::referenceNumber(c.rate) + " " +
                     (asIr(*engine).halfRate() ? "1" : "0") + "\n";
     }
-    const auto answers = testsupport::runPythonReference(script(), requests);
+    const auto answers = testsupport::runPythonReference(enginetest::driveAmpScript(), requests);
     ASSERT_TRUE(answers.ok()) << answers.error;
     for (const Case& c : cases) {
         const auto& a = answers.at(c.key);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineFactory.h"
+#include "DriveAmpReference.h"
 #include "EngineTestSupport.h"
 #include "PythonReference.h"
 #include "TestSupport.h"
@@ -22,16 +23,6 @@ namespace {
 
 using enginetest::makeEngine;
 using enginetest::prepare;
-
-std::string script()
-{
-    return testsupport::sourceDir() + "/tests/effects/engines/data/drive_amp_reference.py";
-}
-
-bool haveScipy()
-{
-    return testsupport::havePythonModules("numpy scipy.signal");
-}
 
 PedalDriveEngine& asPedal(EffectEngine& e)
 {
@@ -121,7 +112,7 @@ TEST(PedalDrive, GainsStartSilentAndGlide)
 
 TEST(PedalDrive, MetalToneSectionsAreFlatAtCentredKnobs)
 {
-    if (!haveScipy())
+    if (!enginetest::haveScipy())
         GTEST_SKIP() << "/usr/bin/python3 with numpy and scipy is not available";
     auto engine = makeEngine(4);
     prepare(*engine, 44100.0f, 2);
@@ -142,7 +133,7 @@ TEST(PedalDrive, MetalToneSectionsAreFlatAtCentredKnobs)
     for (float v : {mid.b0, mid.b1, mid.b2, mid.a1, mid.a2})
         request += " " + testsupport::referenceNumber(v);
     request += " 20 20000\n";
-    const auto answers = testsupport::runPythonReference(script(), request);
+    const auto answers = testsupport::runPythonReference(enginetest::driveAmpScript(), request);
     ASSERT_TRUE(answers.ok()) << answers.error;
     for (double db : answers.at("t"))
         EXPECT_NEAR(db, 0.0, 0.01);
@@ -166,7 +157,7 @@ std::vector<float> overdriveTone(EffectEngine& engine, int blocks)
 
 TEST(PedalDrive, OverdriveHarmonicsFollowANumpyModel)
 {
-    if (!haveScipy())
+    if (!enginetest::haveScipy())
         GTEST_SKIP() << "/usr/bin/python3 with numpy and scipy is not available";
     auto engine = makeEngine(0);
     prepare(*engine, 44100.0f, 2);
@@ -184,7 +175,7 @@ TEST(PedalDrive, OverdriveHarmonicsFollowANumpyModel)
     ASSERT_TRUE(enginetest::writeFloat32(dir.file("x.f32"), {x}));
     const std::string requests = "harmonics got " + dir.file("y.f32") + " 44100 1000 5\noverdrive want " +
                                  dir.file("x.f32") + " 44100 0.5 0.5 0.5\n";
-    const auto answers = testsupport::runPythonReference(script(), requests);
+    const auto answers = testsupport::runPythonReference(enginetest::driveAmpScript(), requests);
     ASSERT_TRUE(answers.ok()) << answers.error;
     const auto& got = answers.at("got");
     const auto& want = answers.at("want");
@@ -338,7 +329,7 @@ TEST(BitCrusher, LowHostRatesClampTheHalfRate)
 
 TEST(BitCrusher, AntialiasCascadeIsMinus3dBAt92PercentOfTheHalfRate)
 {
-    if (!haveScipy())
+    if (!enginetest::haveScipy())
         GTEST_SKIP() << "/usr/bin/python3 with numpy and scipy is not available";
     auto engine = makeEngine(184);
     prepare(*engine, 44100.0f, 2);
@@ -348,7 +339,7 @@ TEST(BitCrusher, AntialiasCascadeIsMinus3dBAt92PercentOfTheHalfRate)
     for (float v : {c.b0, c.b1, c.b2, c.a1, c.a2})
         one += " " + testsupport::referenceNumber(v);
     const std::string requests = "sos one 44100 1" + one + " 3680\nsos three 44100 3" + one + one + one + " 3680\n";
-    const auto answers = testsupport::runPythonReference(script(), requests);
+    const auto answers = testsupport::runPythonReference(enginetest::driveAmpScript(), requests);
     ASSERT_TRUE(answers.ok()) << answers.error;
     EXPECT_NEAR(answers.at("one")[0], -3.0, 0.05);
     EXPECT_NEAR(answers.at("three")[0], -9.0, 0.15);

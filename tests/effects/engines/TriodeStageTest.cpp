@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DriveAmpReference.h"
 #include "EngineTestSupport.h"
 #include "PythonReference.h"
 #include "Resources.h"
@@ -22,16 +23,6 @@ namespace {
 using amp::LoadedTriodeCircuit;
 using amp::TriodeCircuit;
 using amp::TriodeStage;
-
-std::string script()
-{
-    return testsupport::sourceDir() + "/tests/effects/engines/data/drive_amp_reference.py";
-}
-
-bool haveScipy()
-{
-    return testsupport::havePythonModules("numpy scipy.signal scipy.interpolate");
-}
 
 double curveAt(const TriodeStage::Curve& curve, double u)
 {
@@ -68,10 +59,10 @@ TEST(TriodeCurve, FollowsItsSamplePointsAndKeepsTheGivenRows)
 
 TEST(TriodeCurve, IsContinuousRisesFromZeroToOneAndIsWhatItsScriptWrites)
 {
-    if (!haveScipy())
+    if (!enginetest::haveScipy())
         GTEST_SKIP() << "/usr/bin/python3 with numpy and scipy is not available";
     const std::string curveFile = testsupport::sourceDir() + "/resources/TriodeStage/curve.bin";
-    const auto answers = testsupport::runPythonReference(script(), "curve c " + curveFile + "\n");
+    const auto answers = testsupport::runPythonReference(enginetest::driveAmpScript(), "curve c " + curveFile + "\n");
     ASSERT_TRUE(answers.ok()) << answers.error;
     const auto& c = answers.at("c");
     ASSERT_EQ(c.size(), 4u);
@@ -155,7 +146,7 @@ TEST(TriodeStage, SilenceGivesZeroAndInputsBeyondTheTableStayBounded)
 
 TEST(TriodeStage, RecurrenceMatchesAFloat64ModelAndTheBiasRecovers)
 {
-    if (!haveScipy())
+    if (!enginetest::haveScipy())
         GTEST_SKIP() << "/usr/bin/python3 with numpy and scipy is not available";
     constexpr float kRate = 88200.0f;
     TriodeStage stage;
@@ -191,7 +182,7 @@ TEST(TriodeStage, RecurrenceMatchesAFloat64ModelAndTheBiasRecovers)
     ASSERT_TRUE(enginetest::writeFloat32(dir.file("out.f32"), {out}));
     const std::string request = "triode t " + testsupport::sourceDir() + "/resources/TriodeStage/curve.bin " +
                                 dir.file("in.f32") + " " + dir.file("out.f32") + " 88200 30 160 240 1000 60 4.7e-8 100000\n";
-    const auto answers = testsupport::runPythonReference(script(), request);
+    const auto answers = testsupport::runPythonReference(enginetest::driveAmpScript(), request);
     ASSERT_TRUE(answers.ok()) << answers.error;
     const auto& t = answers.at("t");
     ASSERT_EQ(t.size(), 3u);
@@ -242,7 +233,7 @@ TEST(TriodeCircuit, GainsOperatingPointsAndFilters)
 
 TEST(TriodeCircuit, CathodeFilterDcGainAgreesWithScipy)
 {
-    if (!haveScipy())
+    if (!enginetest::haveScipy())
         GTEST_SKIP() << "/usr/bin/python3 with numpy and scipy is not available";
     TriodeCircuit c;
     c.init(1500.0f, 100000.0f, 2.5e-5f, 410.0f);
@@ -253,7 +244,7 @@ TEST(TriodeCircuit, CathodeFilterDcGainAgreesWithScipy)
     const std::string request = "sos s 44100 1 " + testsupport::referenceNumber(f.b0) + " " +
                                 testsupport::referenceNumber(f.b1) + " 0 " + testsupport::referenceNumber(f.a1) +
                                 " 0 0.001 20000\n";
-    const auto answers = testsupport::runPythonReference(script(), request);
+    const auto answers = testsupport::runPythonReference(enginetest::driveAmpScript(), request);
     ASSERT_TRUE(answers.ok()) << answers.error;
     ASSERT_EQ(answers.at("s").size(), 2u);
     EXPECT_NEAR(answers.at("s")[0], expected, 0.01);

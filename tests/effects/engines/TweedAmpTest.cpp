@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DriveAmpReference.h"
 #include "EngineTestSupport.h"
 #include "PythonReference.h"
 #include "TestSupport.h"
@@ -21,16 +22,6 @@ namespace {
 using enginetest::makeEngine;
 using enginetest::prepare;
 
-std::string script()
-{
-    return testsupport::sourceDir() + "/tests/effects/engines/data/drive_amp_reference.py";
-}
-
-bool haveScipy()
-{
-    return testsupport::havePythonModules("numpy scipy.signal");
-}
-
 TweedAmpEngine& asTweed(EffectEngine& e)
 {
     return static_cast<TweedAmpEngine&>(e);
@@ -38,7 +29,7 @@ TweedAmpEngine& asTweed(EffectEngine& e)
 
 TEST(TweedAmp, VolumeAndToneNetworkFollowsItsAnalogForm)
 {
-    if (!haveScipy())
+    if (!enginetest::haveScipy())
         GTEST_SKIP() << "/usr/bin/python3 with numpy and scipy is not available";
     const double freqs[] = {50.0, 1000.0};
     std::string requests;
@@ -60,7 +51,7 @@ TEST(TweedAmp, VolumeAndToneNetworkFollowsItsAnalogForm)
             requests += " " + testsupport::referenceNumber(f);
         requests += "\n";
     }
-    const auto answers = testsupport::runPythonReference(script(), requests);
+    const auto answers = testsupport::runPythonReference(enginetest::driveAmpScript(), requests);
     ASSERT_TRUE(answers.ok()) << answers.error;
     const double approx[2][2] = {{-0.5, -8.7}, {0.5, -4.0}};
     for (int bright = 0; bright < 2; ++bright) {
@@ -161,7 +152,7 @@ TEST(TubeAmpFrame, DefaultsKeepTheSagAtOneAndABlockBeforeTheRateIsDefined)
 
 TEST(TubeAmpFrame, PowerStageSagFollowsANumpyModel)
 {
-    if (!haveScipy())
+    if (!enginetest::haveScipy())
         GTEST_SKIP() << "/usr/bin/python3 with numpy and scipy is not available";
     TubeAmpEngineBase frame;
     frame.setSampleRate(44100.0f, 1, 1);
@@ -186,7 +177,7 @@ TEST(TubeAmpFrame, PowerStageSagFollowsANumpyModel)
     testsupport::TempDir dir;
     ASSERT_TRUE(enginetest::writeFloat32(dir.file("x.f32"), {x}));
     const auto answers = testsupport::runPythonReference(
-        script(), "power p " + dir.file("x.f32") + " 88200 58.75 -52.5 0.6 0.3 0.12 0.65 40\n");
+        enginetest::driveAmpScript(), "power p " + dir.file("x.f32") + " 88200 58.75 -52.5 0.6 0.3 0.12 0.65 40\n");
     ASSERT_TRUE(answers.ok()) << answers.error;
     const auto& want = answers.at("p");
     ASSERT_EQ(want.size(), 10u);
