@@ -44,10 +44,10 @@ constexpr EngineParamTable kTables[] = {
     {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
     {181, kThreeBandEqParams},          // three-band equaliser
     {182, kChannelCompressorParams},    // TA_BRANTWICK_COMPR
+    {184, kBitCrusherParams},           // TA_BIT_CRUSH
     {185, kParametricEqParams},         // TA_BRANTWICK_EQ2
     {186, kTransientDesignerParams},    // TA_TRANSIENT_DESIGNER
     {187, kFrequencyGateParams},        // TA_FREQ_GATE
-    {184, kBitCrusherParams},           // TA_BIT_CRUSH
     {188, kChannelLimiterParams},       // TA_BRANTWICK_LIMITER
     {202, kDummyParams},                // the sample picker
     {282, kBassCabinetParams},          // TA_BASS8X10
@@ -86,7 +86,6 @@ struct RowCount
 
 // What the engine created for each id reports, in id order.
 constexpr RowCount kRowCounts[] = {
-    {0, 3},     {4, 5},     {6, 3},     {9, 3},
     {16, 4},    {23, 6},    {32, 10},   {40, 5},    {53, 5},    {60, 6},    {71, 26},
     {94, 1},    {100, 10},  {125, 17},  {126, 15},  {127, 21},  {128, 14},  {129, 14},
     {131, 19},  {133, 17},  {144, 2},   {145, 4},   {157, 8},   {158, 14},  {159, 13},
