@@ -42,6 +42,11 @@ function(marovia_test name)
   # Every test program runs in a scratch home with settings and logs of its own.
   add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/IsolatedEnvironment.cpp")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport GTest::gtest GTest::gtest_main)
+  # GoogleTest's header costs every test file seconds of parsing: it is
+  # compiled once per program.
+  if(MAROVIA_PCH)
+    target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+  endif()
   target_compile_definitions(${name} PRIVATE
     MAROVIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MAROVIA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
@@ -58,4 +63,15 @@ function(marovia_bench name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# marovia_juce_pch(<target>)
+# For targets where most files include JUCE: its module headers (several
+# seconds of parsing each time) are compiled once for the target.
+function(marovia_juce_pch target)
+  if(MAROVIA_PCH)
+    target_precompile_headers(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:<juce_core/juce_core.h$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<juce_gui_basics/juce_gui_basics.h$<ANGLE-R>>")
+  endif()
 endfunction()
