@@ -80,7 +80,7 @@ function(_marovia_tsan_make_twin name)
     list(FILTER options EXCLUDE REGEX "sanitize")
     set_property(TARGET ${twin} PROPERTY LINK_OPTIONS ${options} -fsanitize=thread)
   endif()
-  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS INTERFACE_INCLUDE_DIRECTORIES
+  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS PRECOMPILE_HEADERS INTERFACE_INCLUDE_DIRECTORIES
                    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS
                    INTERFACE_LINK_OPTIONS)
     get_target_property(value ${name} ${property})

@@ -37,7 +37,7 @@ public:
 
 protected:
     // The rectangle the pieces are drawn in.
-    virtual VSTGUI::CRect pieceRect(const VSTGUI::CRect& size, bool vertical) const { return size; }
+    virtual VSTGUI::CRect pieceRect(const VSTGUI::CRect& size, bool /*vertical*/) const { return size; }
 
     VSTGUI::CBitmap* trackImage = nullptr;   // one reference each
     VSTGUI::CBitmap* thumbImage = nullptr;
