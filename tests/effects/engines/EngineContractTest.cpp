@@ -275,8 +275,9 @@ const LatencySwitch kLatencySwitches[] = {
 // Engines whose impulse response never peaks at its delay alone, so that only
 // the delay their switches add is compared: the stepped equaliser's input
 // transformer smears every impulse over about a sample; the rotary speaker's
-// horn and drum are modulated delay lines, which delay its sound by design.
-constexpr int32_t kRelativeOnly[] = {158, 405};
+// horn and drum are modulated delay lines, which delay its sound by design
+// (158 and 159); the vibrato is a modulated delay without a dry path (40).
+constexpr int32_t kRelativeOnly[] = {40, 158, 159, 405};
 
 int32_t measuredDelay(EffectEngine& engine)
 {
