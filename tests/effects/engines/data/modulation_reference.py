@@ -28,7 +28,8 @@ prints one line per request: its key, then numbers.
   sweep <key> <in> <out> <rate> <hz>
       Input and output of a modulated delay playing a sine of <hz>: the delay
       of the output against the input in samples from the instantaneous
-      phases (scipy's hilbert), its 2nd and 98th percentiles.
+      phases (scipy's hilbert), taken modulo the sine's period: its 2nd and
+      98th percentiles.
   modrate <key> <file> <rate> <window_s> <hop_s>
       The rate of the amplitude modulation of the file's Hilbert envelope in
       successive windows: the frequency (0.2 ... 12 Hz) of the envelope
@@ -126,7 +127,8 @@ def sweep(path_in, path_out, rate, hz):
     y = load(path_out)
     px = np.unwrap(np.angle(signal.hilbert(x)))
     py = np.unwrap(np.angle(signal.hilbert(y)))
-    delay = (px - py) / (2 * np.pi * hz) * rate
+    period = rate / hz
+    delay = np.mod((px - py) / (2 * np.pi * hz) * rate, period)
     trim = len(x) // 20
     d = delay[trim:-trim]
     return [np.percentile(d, 2), np.percentile(d, 98)]
