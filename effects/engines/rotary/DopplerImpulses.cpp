@@ -27,7 +27,7 @@ constexpr Mode kHornModes[] = {{950.0, 0.0018, 0.9}, {1700.0, 0.0014, 1.0}, {290
 // level) a 1 kHz tone at full scale comes out a few dB below it.
 constexpr double kDrumAGain = 60.0;
 constexpr double kDrumBGain = 60.0;
-constexpr double kHornGain = 9.0;
+constexpr double kHornGain = 6.0;
 
 std::array<float, kDrumALength> makeDrumA()
 {
