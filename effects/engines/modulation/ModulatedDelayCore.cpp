@@ -159,8 +159,11 @@ void ModulatedDelayCore::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
     }
     envelope = std::max((1.0f - envelopeCoef) * energy + envelopeCoef * envelope, kEnvelopeFloor);
 
-    const float d = wet.step();
-    const float f = output.step();
+    // The wet and output gains glide sample by sample, so that a jump of a
+    // level never steps inside a sound.
+    alignas(16) float d[kBlockSize], f[kBlockSize];
+    wet.ramp(d);
+    output.ramp(f);
     const float h = baseDelay.step() * 0.001f;  // seconds
     const float t = depth.step();
 
@@ -181,8 +184,10 @@ void ModulatedDelayCore::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
         lastDelay_[i] = voiceDelay(h, push, v);
         float* y = out[i].samples();
         voice.processFilteredModulatedComb(y, x, lastDelay_[i]);
-        dsp::blockScale(y, (envToWet * envelope + d) * f);
-        dsp::blockAddScaled(y, x, (1.0f - dryOff) * f);
+        const float pushedWet = envToWet * envelope;
+        const float dry = 1.0f - dryOff;
+        for (int n = 0; n < kBlockSize; ++n)
+            y[n] = (y[n] * (pushedWet + d[n]) + x[n] * dry) * f[n];
         // A voice whose feedback ran away (it should not) must not latch.
         if (!dsp::blockIsFinite(y)) {
             voice.clear();

@@ -185,8 +185,9 @@ void PhaserEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, 
     input[1].copyFrom(inputChannels_ >= 2 ? in[1] : in[0]);
 
     const float E = std::min(depth_.step(), 1.0f);
-    const float d = wet_.step();
-    const float f = output_.step();
+    alignas(16) float d[kBlockSize], f[kBlockSize];  // gliding sample by sample
+    wet_.ramp(d);
+    output_.ramp(f);
     for (dsp::Lfo& lfo : lfo_)
         lfo.setRate(speed_);  // a synced LFO keeps its note's increment
     const float m1 = lfo_[0].tick();
@@ -198,7 +199,7 @@ void PhaserEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, 
         float* y = out[i].samples();
         stages_[i].process(y, x, E * v);
         tone_[i].processInPlace(y);
-        dsp::blockScale(y, d * f);
-        dsp::blockAddScaled(y, x, (1.0f - dryReduction_ * d) * f);
+        for (int n = 0; n < kBlockSize; ++n)
+            y[n] = (y[n] * d[n] + x[n] * (1.0f - dryReduction_ * d[n])) * f[n];
     }
 }
