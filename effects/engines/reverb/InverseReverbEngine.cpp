@@ -12,6 +12,10 @@
 
 namespace {
 
+constexpr ReverbFrame::SharedRows kSharedRows = {
+    InverseReverbEngine::kWet, InverseReverbEngine::kDry, InverseReverbEngine::kMixOffset,
+    InverseReverbEngine::kPredelay, InverseReverbEngine::kPredelaySync, InverseReverbEngine::kPredelayBpm};
+
 using dsp::kBlockSize;
 using reverb::EarlyTap;
 
@@ -128,6 +132,11 @@ float InverseReverbEngine::setParameter(int32_t index, float value, int32_t conv
     const float n = clampToRow(kInverseReverbParams, kInverseReverbParamCount, index, value);
     if (n < 0.0f || convertOnly != 0)
         return n;
+    if (const int32_t shared = frame_.applySharedRow(kSharedRows, index, value, n); shared >= 0) {
+        if (shared == 1)
+            updatePredelay();
+        return n;
+    }
     switch (index) {
     case kTime:
         timeN_ = n;
@@ -152,27 +161,6 @@ float InverseReverbEngine::setParameter(int32_t index, float value, int32_t conv
     case kLow:
         lowHz_ = value;
         updateFilters();
-        break;
-    case kWet:
-        frame_.setWet(n);
-        break;
-    case kDry:
-        frame_.setDry(n);
-        break;
-    case kMixOffset:
-        frame_.setMixOffset(value);
-        break;
-    case kPredelay:
-        frame_.predelaySeconds = value;
-        updatePredelay();
-        break;
-    case kPredelaySync:
-        frame_.predelaySync = value != 0.0f ? 1 : 0;
-        updatePredelay();
-        break;
-    case kPredelayBpm:
-        frame_.setPredelayNote(value);
-        updatePredelay();
         break;
     case kSpin:
         spinN_ = n;
@@ -330,10 +318,7 @@ void InverseReverbEngine::runNetwork(const float* inLeft, const float* inRight, 
 void InverseReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
     dsp::SignalBuffer input[2];
-    input[0].copyFrom(in[0]);
-    input[1].copyFrom(frame_.inputChannels >= 2 ? in[1] : in[0]);
-    dsp::blockReplaceNonFinite(input[0].samples());
-    dsp::blockReplaceNonFinite(input[1].samples());
+    frame_.takeInputs(in, input);
 
     if (frame_.beginBlock())
         rebuild();

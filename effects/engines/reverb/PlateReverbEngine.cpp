@@ -10,6 +10,10 @@
 
 namespace {
 
+constexpr ReverbFrame::SharedRows kSharedRows = {
+    PlateReverbEngine::kWet, PlateReverbEngine::kDry, PlateReverbEngine::kMixOffset,
+    PlateReverbEngine::kPredelay, PlateReverbEngine::kPredelaySync, PlateReverbEngine::kPredelayBpm};
+
 using dsp::kBlockSize;
 
 constexpr float kWetScale = 0.5f;
@@ -108,6 +112,11 @@ float PlateReverbEngine::setParameter(int32_t index, float value, int32_t conver
     const float n = clampToRow(kPlateReverbParams, kPlateReverbParamCount, index, value);
     if (n < 0.0f || convertOnly != 0)
         return n;
+    if (const int32_t shared = frame_.applySharedRow(kSharedRows, index, value, n); shared >= 0) {
+        if (shared == 1)
+            updatePredelay();
+        return n;
+    }
     switch (index) {
     case kTime:
         timeSeconds_ = value;
@@ -147,30 +156,9 @@ float PlateReverbEngine::setParameter(int32_t index, float value, int32_t conver
     case kShape:
         shapeTarget_ = n;
         break;
-    case kWet:
-        frame_.setWet(n);
-        break;
-    case kDry:
-        frame_.setDry(n);
-        break;
-    case kMixOffset:
-        frame_.setMixOffset(value);
-        break;
     case kMotion:
         motionN_ = n;
         updateModulation();
-        break;
-    case kPredelay:
-        frame_.predelaySeconds = value;
-        updatePredelay();
-        break;
-    case kPredelaySync:
-        frame_.predelaySync = value != 0.0f ? 1 : 0;
-        updatePredelay();
-        break;
-    case kPredelayBpm:
-        frame_.setPredelayNote(value);
-        updatePredelay();
         break;
     case kRegen:
         predelay_.coefficient = kPredelayFeedbackScale * n;
@@ -338,13 +326,8 @@ void PlateReverbEngine::runNetwork(const float* input, float* left, float* right
 
 void PlateReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    // Samples that are not numbers would circulate in the tanks for good:
-    // they enter as silence.
     dsp::SignalBuffer input[2];
-    input[0].copyFrom(in[0]);
-    input[1].copyFrom(frame_.inputChannels >= 2 ? in[1] : in[0]);
-    dsp::blockReplaceNonFinite(input[0].samples());
-    dsp::blockReplaceNonFinite(input[1].samples());
+    frame_.takeInputs(in, input);
 
     if (frame_.beginBlock())
         rebuild();

@@ -12,6 +12,10 @@
 
 namespace {
 
+constexpr ReverbFrame::SharedRows kSharedRows = {
+    RoomReverbEngine::kWet, RoomReverbEngine::kDry, RoomReverbEngine::kMixOffset,
+    RoomReverbEngine::kPredelay, RoomReverbEngine::kPredelaySync, RoomReverbEngine::kPredelayBpm};
+
 using dsp::kBlockSize;
 using reverb::EarlyTap;
 
@@ -134,6 +138,11 @@ float RoomReverbEngine::setParameter(int32_t index, float value, int32_t convert
     const float n = clampToRow(kRoomReverbParams, kRoomReverbParamCount, index, value);
     if (n < 0.0f || convertOnly != 0)
         return n;
+    if (const int32_t shared = frame_.applySharedRow(kSharedRows, index, value, n); shared >= 0) {
+        if (shared == 1)
+            updatePredelay();
+        return n;
+    }
     switch (index) {
     case kTime:
         // Only fb depends on Time: it applies at once.
@@ -165,27 +174,6 @@ float RoomReverbEngine::setParameter(int32_t index, float value, int32_t convert
     case kLow:
         lowHz_ = value;
         updateFilters();
-        break;
-    case kWet:
-        frame_.setWet(n);
-        break;
-    case kDry:
-        frame_.setDry(n);
-        break;
-    case kMixOffset:
-        frame_.setMixOffset(value);
-        break;
-    case kPredelay:
-        frame_.predelaySeconds = value;
-        updatePredelay();
-        break;
-    case kPredelaySync:
-        frame_.predelaySync = value != 0.0f ? 1 : 0;
-        updatePredelay();
-        break;
-    case kPredelayBpm:
-        frame_.setPredelayNote(value);
-        updatePredelay();
         break;
     case kSpin:
         spinN_ = n;
@@ -343,10 +331,7 @@ void RoomReverbEngine::runNetwork(const float* inLeft, const float* inRight, flo
 void RoomReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
     dsp::SignalBuffer input[2];
-    input[0].copyFrom(in[0]);
-    input[1].copyFrom(frame_.inputChannels >= 2 ? in[1] : in[0]);
-    dsp::blockReplaceNonFinite(input[0].samples());
-    dsp::blockReplaceNonFinite(input[1].samples());
+    frame_.takeInputs(in, input);
 
     if (frame_.beginBlock())
         rebuild();
