@@ -1,6 +1,9 @@
 #include "EarlyTaps.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "eq/AnalogBandPrototype.h"
 
 namespace reverb {
 
@@ -31,6 +34,23 @@ void readTapGroup(const dsp::DelayLine& line, const EarlyTapGroup& group, float*
         int32_t& current = offsets[wandering++];
         current = line.readCubicAdd(sum, current, target, tap.gain);
     }
+}
+
+void setDiffusers(dsp::DelayLine& left1, dsp::DelayLine& left2, dsp::DelayLine& right1, dsp::DelayLine& right2,
+                  float diffusion)
+{
+    left1.coefficient = right1.coefficient = -0.725f * diffusion;
+    left2.coefficient = right2.coefficient = -0.64f * diffusion;
+}
+
+void designBandPass(dsp::Biquad& left, dsp::Biquad& right, float rate, float highHz, float lowHz)
+{
+    constexpr float kPi = 3.14159265f;
+    constexpr float kTwoPi = 6.283f;  // the design's own 2π
+    const float wH = 1.999941f * rate * std::tan(kPi * std::min(highHz, 0.49f * rate) / rate);
+    const float wL = kTwoPi * lowHz;
+    left.setFromAnalog(0.0f, wH, 0.0f, 1.0f, wH + wL, wH * wL);
+    eq::copyCoefficients(right, left);
 }
 
 }  // namespace reverb

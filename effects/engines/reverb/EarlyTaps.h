@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Biquad.h"
 #include "DelayLine.h"
 
 namespace reverb {
@@ -36,5 +37,14 @@ void readTapGroup(const dsp::DelayLine& line, const EarlyTapGroup& group, float*
 
 // The base delay of a tap: offset + trunc(n·x), at most the line's size − 20.
 int32_t tapDelay(const dsp::DelayLine& line, int32_t n, float x, int32_t offset);
+
+// The early stages' input diffusers, two per side: coefficients −0.725 and
+// −0.64 times the Diffusion position.
+void setDiffusers(dsp::DelayLine& left1, dsp::DelayLine& left2, dsp::DelayLine& right1, dsp::DelayLine& right2,
+                  float diffusion);
+// The band-pass of the early stages: a first-order high-pass at lowHz in
+// series with a first-order low-pass at highHz (prewarped, held below 0.49 ×
+// rate), designed on the left section and copied to the right one.
+void designBandPass(dsp::Biquad& left, dsp::Biquad& right, float rate, float highHz, float lowHz);
 
 }  // namespace reverb

@@ -6,7 +6,6 @@
 #include "BlockMath.h"
 #include "EarlyTaps.h"
 #include "EngineSupport.h"
-#include "eq/AnalogBandPrototype.h"
 #include "modulation/SyncedLfo.h"
 #include "params/ReverbParams.h"
 
@@ -21,8 +20,6 @@ using reverb::EarlyTap;
 
 constexpr float kWetScale = 0.4f;
 constexpr float kFadeFloor = 0.0f;
-constexpr float kTwoPi = 6.283f;
-constexpr float kPi = 3.14159265f;
 constexpr float kLfoLeftHz = 0.21f, kLfoRightHz = 0.18f;
 constexpr float kShortestSeconds = 0.1f, kLongestSeconds = 1.5f;
 constexpr float kOneOverLn15 = 0.36926937f;  // 0.1 s maps to 0, 1.5 s to 1
@@ -220,10 +217,7 @@ void InverseReverbEngine::updateTime()
 
 void InverseReverbEngine::setDiffusion()
 {
-    diffuser1_.coefficient = -0.725f * diffusionN_;
-    diffuser2_.coefficient = -0.64f * diffusionN_;
-    diffuser3_.coefficient = -0.725f * diffusionN_;
-    diffuser4_.coefficient = -0.64f * diffusionN_;
+    reverb::setDiffusers(diffuser1_, diffuser2_, diffuser3_, diffuser4_, diffusionN_);
 }
 
 void InverseReverbEngine::updateDelays()
@@ -241,11 +235,7 @@ void InverseReverbEngine::updateDelays()
 
 void InverseReverbEngine::updateFilters()
 {
-    const float rate = frame_.sampleRate;
-    const float wH = 1.999941f * rate * std::tan(kPi * std::min(highHz_, 0.49f * rate) / rate);
-    const float wL = kTwoPi * lowHz_;
-    bandPass_[0].setFromAnalog(0.0f, wH, 0.0f, 1.0f, wH + wL, wH * wL);
-    eq::copyCoefficients(bandPass_[1], bandPass_[0]);
+    reverb::designBandPass(bandPass_[0], bandPass_[1], frame_.sampleRate, highHz_, lowHz_);
 }
 
 void InverseReverbEngine::updateModulation()

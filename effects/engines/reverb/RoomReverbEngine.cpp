@@ -25,7 +25,6 @@ constexpr int32_t kEarlyOffset = 65;  // samples before every early tap
 constexpr int32_t kFeedbackTap = 12000;
 constexpr float kLongestTime = 5.0f;  // seconds
 constexpr float kTwoPi = 6.283f;
-constexpr float kPi = 3.14159265f;
 constexpr float kLfoLeftHz = 0.21f, kLfoRightHz = 0.18f;
 
 constexpr EarlyTap F(int32_t n, float g) { return {n, g, EarlyTap::kFixed}; }
@@ -210,10 +209,7 @@ void RoomReverbEngine::rebuild()
 
 void RoomReverbEngine::setDiffusion()
 {
-    diffuser1_.coefficient = -0.725f * diffusionN_;
-    diffuser2_.coefficient = -0.64f * diffusionN_;
-    diffuser3_.coefficient = -0.725f * diffusionN_;
-    diffuser4_.coefficient = -0.64f * diffusionN_;
+    reverb::setDiffusers(diffuser1_, diffuser2_, diffuser3_, diffuser4_, diffusionN_);
 }
 
 void RoomReverbEngine::updateDelays()
@@ -237,11 +233,7 @@ void RoomReverbEngine::updateDelays()
 
 void RoomReverbEngine::updateFilters()
 {
-    const float rate = frame_.sampleRate;
-    const float wH = 1.999941f * rate * std::tan(kPi * std::min(highHz_, 0.49f * rate) / rate);
-    const float wL = kTwoPi * lowHz_;
-    bandPass_[0].setFromAnalog(0.0f, wH, 0.0f, 1.0f, wH + wL, wH * wL);
-    eq::copyCoefficients(bandPass_[1], bandPass_[0]);
+    reverb::designBandPass(bandPass_[0], bandPass_[1], frame_.sampleRate, highHz_, lowHz_);
     const float w = kTwoPi * dampingHz_;
     damping_[0].setFromAnalogMatched(0.0f, w, 1.0f, w);
     eq::copyCoefficients(damping_[1], damping_[0]);
