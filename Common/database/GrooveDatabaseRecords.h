@@ -74,3 +74,11 @@ struct FullTextRefresh
     std::vector<int64_t> grooveIds;
     std::vector<std::string> folderPrefixes;
 };
+
+// What a library export reports to the editor.
+struct LibraryExportResult
+{
+    bool ok = false;
+    int grooves = 0;         // grooves written
+    std::string problem;     // why it failed; empty when ok
+};

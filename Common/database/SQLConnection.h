@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -158,6 +159,25 @@ public:
         groovedb::LibraryDatabaseCheck (*inspect)(sqlite3* db, const std::string& schema,
                                                   const std::string* expectedLibraryPath);
     };
+    // Writing part of this database into a file of its own (writeExportFile).
+    struct ExportPlan
+    {
+        // Creates the empty database at the temporary path; a problem text,
+        // empty on success.
+        std::function<std::string(const std::string& temporary)> createFile;
+        // Run in order in one transaction with the new file attached as B.
+        std::vector<PendingStatement> statements;
+        // One row, one column: what the file must hold afterwards...
+        const char* countSql = "";
+        // ...equal to this text, and what it counts, for the report.
+        std::string expectedCount;
+        const char* rowKind = "rows";
+    };
+    // Builds the file beside targetPath, runs the plan's statements in one
+    // transaction, checks the file (integrity, foreign keys, the count),
+    // makes it durable and renames it over targetPath. The problem text, empty
+    // on success; targetPath is untouched unless everything succeeded.
+    std::string writeExportFile(const std::string& targetPath, const ExportPlan& plan);
     // Rolls back what an unfinished merge wrote and detaches B.
     void abortMerge();
     // Bound on the time of one merge's check and of its statements.

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "GrooveDatabaseRecords.h"
+#include "FavoriteEntry.h"
 #include "GrooveQuery.h"
+#include "MidiEntityDetails.h"
 #include "MidiEntityInfo.h"
 #include "RhythmMatch.h"
 #include "SQLConnection.h"
@@ -83,8 +85,8 @@ public:
 
     // Writes the documents of the named grooves again (a groove that no longer
     // exists loses its document) and recomputes RANGES, KITCOUNT and rel_fts,
-    // all in one pending run.
-    virtual void refreshFullText(FullTextRefresh changes);
+    // all in one pending run. Answers the run's result.
+    virtual int refreshFullText(FullTextRefresh changes);
 
     // Filter lists. Id-name pairs in the order SQLite returns the rows.
     std::vector<IdNamePair> getTimeSignatures();
@@ -265,6 +267,91 @@ public:
     // file must hold that library and no other.
     bool replaceLibraryFromDatabase(const std::string& databasePath, const std::string& libraryPath);
 
+    // Details, tag tests and song-part candidates --------------------------
+    // The groove's row, kit pieces and tags by group (read whether or not it
+    // has kit pieces); the default record for an unknown id.
+    MidiEntityDetails getEntityInfo(std::string entityId);
+    // A REL_ENT_TAGS row with that tag and groove exists; false for empty ids.
+    bool isTagSetOnEntity(const std::string& entityId, const std::string& tagId);
+    bool hasBeatTag(const std::string& entityId);
+    bool hasShuffleTag(const std::string& entityId);
+    bool hasStraightTag(const std::string& entityId);
+    // Grooves of the same header and time signature as the groove, tagged
+    // with the part type's tag (0 beat, 1 fill, 2 ending; any other type
+    // matches nothing) and the groove's feel (Straight, else Swing), lying
+    // below the groove's parent folder, nearest in intensity first (ties by
+    // id). A row count above 0 limits the list.
+    std::vector<MidiEntityInfo> getCandidatesByIntensity(std::string entityId, int32_t partType, int32_t rowCount);
+
+    // Favourite lists and library path tests ---------------------------------
+    // (folder, file name, library path) of every favourite; of one library
+    // when the id is not empty.
+    std::vector<FavoriteEntry> getFavoriteFiles(std::string libraryId);
+    // The same with the library's name in place of its path.
+    std::vector<FavoriteEntry> getFavoriteFilesByLibraryName(std::string libraryId);
+    // Every favourite; one of a library with parents once as stored and once
+    // per parent with the library path in its folder replaced by the parent
+    // key (no such copy when the folder does not contain the library path).
+    std::vector<FavoriteEntry> getFavoriteFilesWithParents();
+    // Exact byte comparisons against the cached library list.
+    bool hasLibraryPath(std::string libraryPath) const;
+    bool isUserLibraryPath(const std::string& libraryPath) const;
+    bool isVersionedLibraryPath(const std::string& libraryPath) const;
+
+    // Cleanup and record maintenance -----------------------------------------
+    // Deletes the LIBRARY, PATHS, FILENAMES and HEADER rows no groove refers
+    // to, in savepoint "Cleanup". Answers the first failure's code.
+    int cleanupUnreferencedRows();
+    // Queues (executeQueue runs it) the removal of the folder and every
+    // folder below it: a case-sensitive prefix ending on a folder boundary,
+    // backslashes read as "/". Their grooves go with them.
+    void queueRemovePathsLike(std::string folder);
+    // Deletes the library with that path and its grooves at once.
+    int removeLibraryByPath(std::string libraryPath);
+    // value "0" or "1"; runs at once.
+    int setFavorite(std::string entityId, std::string value);
+    int setFavoriteByFile(std::string folderPath, std::string fileName, std::string value);
+    // Marks every groove one of the entries names, in one transaction
+    // whatever the number of entries. Answers the run's result.
+    int markFavorites(const std::vector<FavoriteEntry>& entries);
+    // Queue the update among the pending statements; a priority that is not
+    // an integer text, or an id that is no decimal id, is logged and queues
+    // nothing.
+    void queueSetPriority(std::string entityId, std::string priority);
+    void queueSetGenre(std::string entityId, std::string genreId);
+    // An existing name adds nothing.
+    int addGenre(std::string name);
+    // False, with a log line, when no row changed: an unknown id, or a name
+    // another genre has.
+    bool renameGenre(std::string genreId, std::string name);
+    // Moves the genre's grooves to 'Any' and deletes the genre, as one unit;
+    // 'Any' itself is refused. False, with a log line, when nothing was deleted.
+    bool deleteGenre(std::string genreId);
+    // Re-points a groove file that was renamed or moved; false when the
+    // groove is unknown or its new place is taken.
+    bool moveGrooveFile(std::string oldFolder, std::string newFolder, std::string oldFileName,
+                        std::string newFileName, std::string libraryPath, std::string header);
+    int deleteGrooveByFile(std::string folderPath, std::string fileName, std::string libraryPath);
+    // Re-points the folder and every folder below it (case-sensitive prefix on
+    // a folder boundary) and gives the grooves directly in it the new folder's
+    // name as header, as one unit. False, with a log line and nothing
+    // changed, when a new path exists already or the move fails.
+    bool moveFolder(std::string oldFolder, std::string newFolder);
+
+    // Copies tags, genre and priority of every tagged groove of the source
+    // library onto the target library's groove at the same relative folder
+    // (below the "@" root folder) with the same file name, replacing the
+    // target's tags, and refreshes the target's search documents; one unit.
+    // False, with a log line and nothing changed, for ids that are no
+    // library ids or equal, folders without an "@" root, a source without
+    // tagged grooves or no corresponding groove.
+    bool copyLibraryTags(std::string sourceLibraryId, std::string targetLibraryId);
+
+    // Writes the library with that path, ids kept, into a new file beside
+    // targetPath in one transaction, checks it and renames it over
+    // targetPath; targetPath is untouched unless everything succeeded.
+    LibraryExportResult exportLibraryDatabase(const std::string& targetPath, const std::string& libraryPath);
+
     // Hit patterns and the tap-rhythm match --------------------------------
     // The hit pattern of one group of the mapping in the bar that starts at
     // start (beats; the bar length follows from the loop's meter, end is not
@@ -398,6 +485,9 @@ private:
     // The statement of searchGrooves for the current sort column and filter.
     std::string searchStatement(bool favoritesOnly);
 
+    // (folder, file name, libraryColumn) of the favourites, of one library
+    // when the id is not empty.
+    std::vector<FavoriteEntry> favoriteEntries(const char* libraryColumn, const std::string& libraryId);
     // The statements queueLibraryUpsert queues.
     std::vector<PendingStatement> libraryUpsertStatements(const std::string& library, std::string version);
     // The folder texts as bound whole-folder prefixes; empty ones are logged

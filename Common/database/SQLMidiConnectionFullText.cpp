@@ -50,12 +50,12 @@ int SQLMidiConnection::rebuildFullText()
     return code;
 }
 
-void SQLMidiConnection::refreshFullText(FullTextRefresh changes)
+int SQLMidiConnection::refreshFullText(FullTextRefresh changes)
 {
     if (!idle.load(std::memory_order_acquire))
     {
         logError("Database %s: the search data is not refreshed while a background run is active\n", path.c_str());
-        return;
+        return kRefusedBusy;
     }
     std::vector<int64_t> ids = std::move(changes.grooveIds);
     std::vector<std::string> prefixes;
@@ -90,6 +90,8 @@ void SQLMidiConnection::refreshFullText(FullTextRefresh changes)
     appendPendingStatement(groovedb::documentInsertSql("me.id in (select value from json_each(?))"), {idList});
     appendDerivedTables(*this);
     suppressCallbacks.store(true, std::memory_order_release);
-    if (runPendingSql(false) == kRefusedBusy)
+    const int code = runPendingSql(false);
+    if (code == kRefusedBusy)
         suppressCallbacks.store(false, std::memory_order_release);
+    return code;
 }

@@ -3,7 +3,6 @@
 // lookups and setters, and the export of one library to a file of its own.
 #include <sqlite3.h>
 
-#include <unistd.h>
 
 #include "FileSystem.h"
 #include "GrooveIds.h"
@@ -447,32 +446,6 @@ const std::vector<std::string>& exportStatements()
     return statements;
 }
 
-// The first column of every row of a statement on the handle; false when it
-// failed.
-bool readColumn(sqlite3* db, const std::string& sql, std::vector<std::string>& out)
-{
-    sqlite3_stmt* statement = nullptr;
-    int code = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-    while (code == SQLITE_OK && (code = sqlite3_step(statement)) == SQLITE_ROW)
-    {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        out.emplace_back(text != nullptr ? text : "");
-        code = SQLITE_OK;
-    }
-    sqlite3_finalize(statement);
-    return code == SQLITE_DONE;
-}
-
-void removeWithCompanions(const std::string& file)
-{
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-    {
-        const std::string name = file + suffix;
-        if (fileExists(name))
-            deleteFile(name);
-    }
-}
-
 }  // namespace
 
 SoundExportResult SQLSoundsConnection::exportLibrary(const std::string& targetPath, const std::string& libId)
@@ -485,11 +458,8 @@ SoundExportResult SQLSoundsConnection::exportLibrary(const std::string& targetPa
                  result.problem.c_str());
         return result;
     };
-    sqlite3* h = handle();
-    if (h == nullptr)
+    if (handle() == nullptr)
         return fail("the database is not open");
-    if (!idle.load(std::memory_order_acquire) || sqlite3_get_autocommit(h) == 0)
-        return fail("the connection is busy");
     const std::string count = firstValue(
         "select count(SOUNDENTITY.ID) from LIBRARY left join SOUNDENTITY on(SOUNDENTITY.LibraryID = LIBRARY.ID)"
         " where LIBRARY.LibID = ? group by LIBRARY.ID",
@@ -497,99 +467,27 @@ SoundExportResult SQLSoundsConnection::exportLibrary(const std::string& targetPa
     if (count.empty())
         return fail("no library has that key");
 
-    // Built beside the target and renamed over it at the end: until then the
-    // target is untouched, whatever happens to this process.
-    const std::string temporary = targetPath + ".export-" + std::to_string(static_cast<long>(getpid()));
-    removeWithCompanions(temporary);
-    {
+    ExportPlan plan;
+    plan.createFile = [](const std::string& temporary) {
         SQLSoundsConnection target(temporary);
         if (target.open(0, 0, true) != SQLITE_OK)
-        {
-            removeWithCompanions(temporary);
-            return fail("the new file cannot be created: " + target.lastError());
-        }
+            return target.lastError();
         target.setJournalModeDelete();
         target.close();
-    }
-
-    executing.store(true, std::memory_order_release);
-    std::string problem;
-    bool attached = false;
-    sqlite3_stmt* attach = nullptr;
-    const std::string uri = "file:" + groovedb::percentEncode(temporary);
-    int code = sqlite3_prepare_v2(h, "ATTACH DATABASE ? AS B", -1, &attach, nullptr);
-    if (code == SQLITE_OK)
-        code = sqlite3_bind_text(attach, 1, uri.data(), static_cast<int>(uri.size()), SQLITE_TRANSIENT);
-    if (code == SQLITE_OK)
-        code = sqlite3_step(attach) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(h);
-    if (code != SQLITE_OK)
-        problem = std::string("cannot attach the new file: ") + sqlite3_errmsg(h);
-    sqlite3_finalize(attach);
-    attached = code == SQLITE_OK;
-
-    if (problem.empty())
-    {
-        std::vector<PendingStatement> statements;
-        for (const char* table : {"PATHS", "TAGGROUP", "FILENAMES", "LIBRARY", "KITPIECES", "TOOLS", "MANUFACTURER",
-                                  "GENRE"})
-            statements.push_back(plain(std::string("DELETE from B.") + table + ";"));
-        for (const std::string& sql : exportStatements())
-            statements.push_back({sql, {libId}, true, 0, 0});
-        code = savepoint("ExportLibrary");
-        if (code == SQLITE_OK)
-        {
-            std::string message;
-            for (const PendingStatement& statement : statements)
-            {
-                code = runStatement(statement, nullptr, message);
-                if (code != SQLITE_OK)
-                {
-                    problem = "writing it failed (" + std::to_string(code) + "): " + message;
-                    break;
-                }
-            }
-            if (code == SQLITE_OK)
-                code = release("ExportLibrary");
-            else
-                abandonSavepoint("ExportLibrary");
-            if (code != SQLITE_OK && problem.empty())
-                problem = "its commit failed (" + std::to_string(code) + ")";
-        }
-        else
-        {
-            problem = "no transaction could be opened";
-        }
-    }
-    if (problem.empty())
-    {
-        std::vector<std::string> verdict;
-        std::vector<std::string> violations;
-        std::vector<std::string> written;
-        if (!readColumn(h, "PRAGMA B.integrity_check", verdict) || verdict != std::vector<std::string> {"ok"})
-            problem = "its integrity check fails";
-        else if (!readColumn(h, "PRAGMA B.foreign_key_check", violations) || !violations.empty())
-            problem = "its foreign keys do not hold";
-        else if (!readColumn(h, "select count(*) from B.SOUNDENTITY", written) || written.size() != 1
-                 || written[0] != count)
-            problem = "it holds " + (written.empty() ? std::string("?") : written[0]) + " sounds, not " + count;
-        else
-            result.sounds = std::stoi(count);
-    }
-    if (attached)
-    {
-        std::string message;
-        if (exec("DETACH DATABASE B;", &message) != SQLITE_OK && problem.empty())
-            problem = "cannot detach the new file: " + message;
-    }
-    clearResultRows();
-    finishExecution();
-    if (problem.empty() && renameFile(temporary, targetPath) != 0)
-        problem = "it cannot be renamed over the target";
+        return std::string();
+    };
+    for (const char* table : {"PATHS", "TAGGROUP", "FILENAMES", "LIBRARY", "KITPIECES", "TOOLS", "MANUFACTURER",
+                              "GENRE"})
+        plan.statements.push_back(plain(std::string("DELETE from B.") + table + ";"));
+    for (const std::string& sql : exportStatements())
+        plan.statements.push_back({sql, {libId}, true, 0, 0});
+    plan.countSql = "select count(*) from B.SOUNDENTITY";
+    plan.expectedCount = count;
+    plan.rowKind = "sounds";
+    const std::string problem = writeExportFile(targetPath, plan);
     if (!problem.empty())
-    {
-        removeWithCompanions(temporary);
         return fail(problem);
-    }
+    result.sounds = std::stoi(count);
     result.ok = true;
     return result;
 }

@@ -67,6 +67,7 @@ public:
                                     double step);
 
     LoopRect* getDrumRect();
+    void setFileName(std::string text) { FileName = std::move(text); }
     MidiLoop* getLoop() const { return loop; }
     // Replaces the loop (one reference each); the visible part becomes the new
     // loop's rounded length. StartTime, Offset and Stretch stay.
@@ -102,7 +103,10 @@ public:
     std::string inputWrapper[2] = {"-", "-"};
     int Transpose = 0;            // semitones added to played notes
     int Velocity = 0;             // added to played note-on velocities
-    std::size_t cursor = 0;       // next event to play (an index into the loop's events)
+    // Next event to play (an index into the loop's events). The audio thread
+    // moves it while playing and the track may rewind it from there, while a
+    // rebuild on the GUI thread rewinds it too: atomic.
+    std::atomic<std::size_t> cursor{0};
     bool controllerRecorded = false;
     bool eventsRead = false;
     std::atomic<int32_t> readers{0};

@@ -12,7 +12,9 @@
 #include "MidiLoopBase.h"
 #include "MidiMessage.h"
 
+class MidiDrumContainerListener;
 class MidiLoopL;
+class PieceVendor;
 
 class MidiLoopVector : public MidiLoopBase
 {
@@ -94,6 +96,22 @@ public:
     void fixOverlappingNotes();
     void balanceNoteOffs();
     void removeDuplicateEvents();
+
+    // Kit-piece edits of the song blocks. An instrument is an index of the
+    // listener's instruments.
+    // Removes the instrument's events with from <= time < from + length (to
+    // the loop's end when length is 0); nothing for a negative instrument.
+    void removePieceEvents(int instrument, double from, double length, MidiDrumContainerListener& listener);
+    // Appends the source's events of the instrument with from <= time < to,
+    // stopping at the first source event after to, then sorts.
+    void copyPieceEvents(const MidiLoop& source, double from, double to, int instrument,
+                         MidiDrumContainerListener& listener);
+    // Appends the source's events whose vendor piece is `piece` with
+    // from <= time < to, then sorts.
+    void copyPieceEventsOfPiece(const MidiLoop& source, int piece, const PieceVendor& vendor, double from, double to);
+    // Removes poly aftertouch and channel pressure with from <= time <= to
+    // (to not above 0: to the end).
+    void removePressureEvents(double from, double to);
 
     // Measures.
     double computeIntensity() const;

@@ -337,11 +337,7 @@ void SongMidiTrack::writeChunk(TextStream& out, int index, int mode)
             continue;
         out << "MidiLoop " << (writeSelectedOnly ? written : i) << " {";
         out.newline();
-        block->writeEventsText(out, mode);
-        // Kept beside the events so a saved song (and an undone block) plays
-        // as before.
-        chunktext::writeInt(out, "Transpose", block->Transpose);
-        chunktext::writeInt(out, "Velocity", block->Velocity);
+        writeBlockText(out, *block, mode);
         out << "}";
         out.newline();
         ++written;
@@ -350,6 +346,15 @@ void SongMidiTrack::writeChunk(TextStream& out, int index, int mode)
         out << "MidiLoop " << index << " LoopEmpty";
         out.newline();
     }
+}
+
+void SongMidiTrack::writeBlockText(TextStream& out, MidiContainer& block, int mode)
+{
+    block.writeEventsText(out, mode);
+    // Kept beside the events so a saved song (and an undone block) plays as
+    // before.
+    chunktext::writeInt(out, "Transpose", block.Transpose);
+    chunktext::writeInt(out, "Velocity", block.Velocity);
 }
 
 int SongMidiTrack::handleEntry(ReaderContext& ctx)

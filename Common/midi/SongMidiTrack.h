@@ -66,6 +66,9 @@ public:
     virtual void setPreviewContainer(MidiContainer* block) { previewBlock.store(block, std::memory_order_release); }
     // Controller 123 at the offset when the row changed or a stop is pending.
     virtual void allNotesOffIfChanged(BlockEventBuffer& events, int32_t offset);
+    // The lines of one block's "MidiLoop" section (the braces are written
+    // around them).
+    virtual void writeBlockText(TextStream& out, MidiContainer& block, int mode);
 
     // The play head for a host position (the loop area folded in); the MIDI
     // entry dates events that arrive before the block with it.

@@ -45,7 +45,7 @@ int SongTrack::undoKindMode(uint32_t kind)
 SongTrack::EditLevel::EditLevel(SongTrack& track) : track_(track)
 {
     if (track_.editDepth.fetch_add(1, std::memory_order_acq_rel) == 0 && track_.plug)
-        track_.plug->waitForAudioBlock();
+        audioBlockSeen_ = track_.plug->waitForAudioBlock();
 }
 
 SongTrack::EditLevel::~EditLevel()

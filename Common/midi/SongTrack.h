@@ -123,6 +123,8 @@ public:
     MidiContainer* getCurrentBlock() const { return currentBlock; }
 
     // One level of change of the row: the first waits for the audio thread.
+    // audioBlockSeen() is false when that wait timed out, so the audio thread
+    // may still be inside the track; a caller that rewrites the row refuses.
     class EditLevel
     {
     public:
@@ -130,9 +132,11 @@ public:
         ~EditLevel();
         EditLevel(const EditLevel&) = delete;
         EditLevel& operator=(const EditLevel&) = delete;
+        bool audioBlockSeen() const { return audioBlockSeen_; }
 
     private:
         SongTrack& track_;
+        bool audioBlockSeen_ = true;
     };
 
     std::string name = "New Song";

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <stdlib.h>
 
 #include "Log.h"
+#include "SQLMidiConnection.h"
 
 inline const std::string& scratchFolder()
 {
@@ -44,4 +46,25 @@ inline std::string generateGrooveDatabase(const std::string& name, int grooves)
     if (system(command.c_str()) != 0)
         file.clear();
     return file;
+}
+
+// The generated database of that many grooves with its search data, sort
+// indexes and statistics; built once per program, empty when that failed.
+inline const std::string& preparedGrooveDatabase(int grooves)
+{
+    static std::map<int, std::string> files;
+    auto found = files.find(grooves);
+    if (found != files.end())
+        return found->second;
+    std::string file = generateGrooveDatabase("grooves-" + std::to_string(grooves) + ".db", grooves);
+    if (!file.empty())
+    {
+        SQLMidiConnection connection(file, nullptr);
+        if (connection.open(0, 0, true) != 0 || connection.rebuildFullText() != 0)
+            file.clear();
+        connection.createSortIndexes();
+        connection.analyze();
+        connection.close();
+    }
+    return files.emplace(grooves, file).first->second;
 }

@@ -25,25 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPage = 200;
 
-// The generated database of that many grooves with its search data, sort
-// indexes and statistics; built once per program.
 const std::string& grooveDatabase(int grooves)
 {
-    static std::map<int, std::string> files;
-    auto found = files.find(grooves);
-    if (found != files.end())
-        return found->second;
-    std::string file = generateGrooveDatabase("grooves-" + std::to_string(grooves) + ".db", grooves);
-    if (!file.empty())
-    {
-        SQLMidiConnection connection(file, nullptr);
-        if (connection.open(0, 0, true) != 0 || connection.rebuildFullText() != 0)
-            file.clear();
-        connection.createSortIndexes();
-        connection.analyze();
-        connection.close();
-    }
-    return files.emplace(grooves, file).first->second;
+    return preparedGrooveDatabase(grooves);
 }
 
 // Notes when the page's last row arrives and when the run ends.

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string_view>
+#include <thread>
 
 namespace dbtest {
 
@@ -160,6 +164,51 @@ int RecordingListener::onRowChanged(int operation, const char*, const char* tabl
 {
     changes.push_back(std::to_string(operation) + " " + table + " " + std::to_string(rowId));
     return 0;
+}
+
+int runInChild(const std::function<bool()>& work, std::chrono::milliseconds killAfter)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(work() ? 0 : 1);
+    if (killAfter.count() >= 0)
+    {
+        std::this_thread::sleep_for(killAfter);
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+void GrooveDatabaseTest::SetUp()
+{
+    reopen("user.db");
+}
+
+void GrooveDatabaseTest::TearDown()
+{
+    if (connection)
+        connection->close();
+}
+
+std::string GrooveDatabaseTest::sql(const std::string& text) const
+{
+    return sqliteCli(file, "PRAGMA foreign_keys=ON;" + text);
+}
+
+std::string GrooveDatabaseTest::value(const std::string& text) const
+{
+    return sqliteValue(file, text);
+}
+
+void GrooveDatabaseTest::reopen(const std::string& name)
+{
+    if (connection)
+        connection->close();
+    file = dir.file(name);
+    connection = std::make_unique<SQLMidiConnection>(file, nullptr);
+    ASSERT_EQ(connection->open(0, 0, true), 0) << connection->lastError();
 }
 
 }  // namespace dbtest

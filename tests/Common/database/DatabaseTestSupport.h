@@ -3,11 +3,17 @@
 // listener that records what reaches it.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "GrooveQuery.h"
 #include "SQLConnectionCallbackListener.h"
+#include "SQLMidiConnection.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -80,6 +86,30 @@ struct InsertDenier
     int denyAt = 0;
     int seen = 0;
     static int authorize(void* self, int action, const char*, const char*, const char* database, const char*);
+};
+
+// Runs work in a child process, which exits 0 when work answers true; with
+// killAfter not negative the child is killed (SIGKILL) after that long. The
+// child's wait status.
+int runInChild(const std::function<bool()>& work, std::chrono::milliseconds killAfter);
+
+// A fixture with a groove database "user.db" in a scratch folder, open on
+// the writable flow, and SQL through the sqlite3 program beside it.
+class GrooveDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Foreign keys on, like the program's own connections; the output.
+    std::string sql(const std::string& text) const;
+    // The first line of the output.
+    std::string value(const std::string& text) const;
+    // Closes the connection and opens one on another file of the folder.
+    void reopen(const std::string& name);
+
+    testsupport::TempDir dir;
+    std::string file;
+    std::unique_ptr<SQLMidiConnection> connection;
 };
 
 class RecordingListener : public SQLConnectionCallbackListener

@@ -5,9 +5,7 @@
 // random moments.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,7 +14,6 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include <sqlite3.h>
 
@@ -323,21 +320,12 @@ TEST(LibraryMergeCrash, KilledMergeLeavesTheLibraryWholeOrAbsent)
         for (const char* suffix : {"", "-wal", "-shm"})
             std::remove((target + suffix).c_str());
         copyFile(pristine, target);
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            SQLMidiConnection connection(target, nullptr);
-            const bool ok = connection.open(0, 0, true) == 0 && connection.mergeLibraryDatabase(library.c_str());
-            _exit(ok ? 0 : 1);
-        }
-        if (after.count() >= 0)
-        {
-            std::this_thread::sleep_for(after);
-            kill(child, SIGKILL);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return status;
+        return dbtest::runInChild(
+            [&] {
+                SQLMidiConnection connection(target, nullptr);
+                return connection.open(0, 0, true) == 0 && connection.mergeLibraryDatabase(library.c_str());
+            },
+            after);
     };
     // What the reopened file holds of the library: every table the merge
     // writes, so that a merge committed piecemeal shows.

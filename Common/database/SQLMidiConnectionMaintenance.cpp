@@ -1,0 +1,363 @@
+// Keeping groove records in step with the world outside the database:
+// removed libraries and folders, favourites, priorities and genres, the
+// genre list, and groove files and folders renamed, moved or deleted on disk;
+// and the cleanup of name rows no groove uses.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "GrooveIds.h"
+#include "GrooveRows.h"
+#include "Log.h"
+#include "PathUtil.h"
+#include "SQLMidiConnection.h"
+#include "SQLQuery.h"
+
+namespace {
+
+constexpr uint64_t kFirstValue = 1u;
+constexpr uint64_t kSecondValue = 2u;
+constexpr const char* kAnyGenre = "Any";
+
+std::string forwardSlashes(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// A folder in the database's form: forward slashes and a final "/".
+std::string databaseFolder(std::string path)
+{
+    path = forwardSlashes(std::move(path));
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path;
+}
+
+// An optional "-" and decimal digits: what the priority column holds.
+bool isIntegerText(const std::string& text)
+{
+    const size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > first
+        && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+int SQLMidiConnection::cleanupUnreferencedRows()
+{
+    // The "is not null" keeps one groove with a NULL reference from emptying
+    // the list (x NOT IN (1, NULL) is NULL, never true). The IN list is built
+    // once per statement; a correlated NOT EXISTS would scan the grooves once
+    // per name row while the sort indexes are dropped during a scan.
+    static constexpr const char* kStatements[] = {
+        "delete from library where id not in(select LibraryID from MIDIENTITY where LibraryID is not null)",
+        "delete from paths where id not in(select PathID from MIDIENTITY where PathID is not null)",
+        "delete from filenames where id not in(select FilenameID from MIDIENTITY where FilenameID is not null)",
+        "delete from header where id not in(select HeaderID from MIDIENTITY where HeaderID is not null)",
+    };
+    int code = savepoint("Cleanup");
+    if (code != SQLITE_OK)
+        return code;
+    SQLQuery query(kStatements[0]);
+    for (const char* sql : kStatements)
+    {
+        query.setSql(sql);
+        code = query.execute(this, nullptr, nullptr);
+        if (code != SQLITE_OK)
+            break;
+    }
+    if (code != SQLITE_OK)
+    {
+        abandonSavepoint("Cleanup");
+        return code;
+    }
+    return release("Cleanup");
+}
+
+void SQLMidiConnection::queueRemovePathsLike(std::string folder)
+{
+    folder = forwardSlashes(std::move(folder));
+    if (folder.empty())
+    {
+        logError("Ignoring the removal of an empty folder\n");
+        return;
+    }
+    // The folder and the folders below it, compared byte for byte: "Rock"
+    // never takes "Rockabilly/", "rock/" or "Ro_k/" along.
+    queueQuery(std::make_unique<SQLQuery>("DELETE FROM PATHS where substr(Path, 1, length(?1)) = ?1",
+                                          groovedb::folderPrefix(folder)));
+}
+
+int SQLMidiConnection::removeLibraryByPath(std::string libraryPath)
+{
+    int code = savepoint("RemoveLib");
+    if (code != SQLITE_OK)
+        return code;
+    SQLQuery query("DELETE from LIBRARY where LIBRARY.Path = ?", std::move(libraryPath));
+    code = query.execute(this, nullptr, nullptr);
+    if (code != SQLITE_OK)
+    {
+        abandonSavepoint("RemoveLib");
+        return code;
+    }
+    return release("RemoveLib");
+}
+
+int SQLMidiConnection::setFavorite(std::string entityId, std::string value)
+{
+    if (value != "0" && value != "1")
+    {
+        logError("Not a favourite mark: '%s'\n", value.c_str());
+        return SQLITE_MISUSE;
+    }
+    if (!groovedb::isDecimalId(entityId))
+    {
+        logError("Not a groove id: '%s'\n", entityId.c_str());
+        return SQLITE_MISUSE;
+    }
+    buildUpdateStatement("MIDIENTITY", "Favorite", std::move(value), "ID", std::move(entityId));
+    return runPendingSql(false);
+}
+
+int SQLMidiConnection::setFavoriteByFile(std::string folderPath, std::string fileName, std::string value)
+{
+    const std::string entityId = findEntityIdByFile(folderPath, fileName);
+    if (entityId.empty())
+        return SQLITE_OK;
+    return setFavorite(entityId, std::move(value));
+}
+
+int SQLMidiConnection::markFavorites(const std::vector<FavoriteEntry>& entries)
+{
+    if (entries.empty())
+        return SQLITE_OK;
+    if (!idle.load(std::memory_order_acquire))
+        return kRefusedBusy;
+    // The entries go into a temporary table, one bound insert each, and one
+    // join marks them all: no statement grows with the number of entries
+    // (an OR of one term per entry hits SQLite's expression depth limit at
+    // a few hundred).
+    setPendingSql("CREATE TEMP TABLE IF NOT EXISTS favorite_marks(Path text, FileName text, LibraryPath text);"
+                  "DELETE FROM temp.favorite_marks;");
+    for (const FavoriteEntry& entry : entries)
+    {
+        appendPendingStatement("INSERT INTO temp.favorite_marks(Path, FileName, LibraryPath) values(?,?,?);",
+                               {entry.path, entry.fileName, entry.libraryPath});
+    }
+    appendPendingSql("UPDATE MIDIENTITY SET FAVORITE = 1 where ID in(select MIDIENTITY.ID from temp.favorite_marks F"
+                     " join PATHS on(PATHS.Path = F.Path) join FILENAMES on(FILENAMES.Name = F.FileName)"
+                     " join LIBRARY on(LIBRARY.Path = F.LibraryPath)"
+                     " join MIDIENTITY on(MIDIENTITY.PathID = PATHS.ID and MIDIENTITY.FilenameID = FILENAMES.ID"
+                     " and MIDIENTITY.LibraryID = LIBRARY.ID));"
+                     "DROP TABLE temp.favorite_marks;");
+    suppressCallbacks.store(true, std::memory_order_release);
+    const int code = runPendingSql(false);
+    if (code != SQLITE_OK)
+    {
+        suppressCallbacks.store(false, std::memory_order_release);
+        // A failed run is rolled back; the temporary table must not linger.
+        exec("DROP TABLE IF EXISTS temp.favorite_marks;");
+    }
+    return code;
+}
+
+void SQLMidiConnection::queueSetPriority(std::string entityId, std::string priority)
+{
+    if (!groovedb::isDecimalId(entityId))
+    {
+        logError("Not a groove id: '%s'\n", entityId.c_str());
+        return;
+    }
+    if (!isIntegerText(priority))
+    {
+        logError("Not a priority: '%s' (groove %s keeps its priority)\n", priority.c_str(), entityId.c_str());
+        return;
+    }
+    appendPendingStatement("UPDATE MIDIENTITY set Prio = ? where ID = ?;", {std::move(priority), std::move(entityId)},
+                           kSecondValue);
+}
+
+void SQLMidiConnection::queueSetGenre(std::string entityId, std::string genreId)
+{
+    if (!groovedb::isDecimalId(entityId) || !groovedb::isDecimalId(genreId))
+    {
+        logError("Not a groove and genre id: '%s', '%s'\n", entityId.c_str(), genreId.c_str());
+        return;
+    }
+    appendPendingStatement("UPDATE MIDIENTITY set GenreID = ? where ID = ?;", {std::move(genreId), std::move(entityId)},
+                           kFirstValue | kSecondValue);
+}
+
+int SQLMidiConnection::addGenre(std::string name)
+{
+    if (name.empty())
+    {
+        logError("Ignoring a genre without a name\n");
+        return SQLITE_MISUSE;
+    }
+    return runForeground("INSERT INTO GENRE(Name) values(?)", {std::move(name)});
+}
+
+bool SQLMidiConnection::renameGenre(std::string genreId, std::string name)
+{
+    if (!groovedb::isDecimalId(genreId) || name.empty())
+    {
+        logError("Cannot rename genre '%s' to '%s'\n", genreId.c_str(), name.c_str());
+        return false;
+    }
+    const int code = runForeground("UPDATE GENRE set Name = ? where ID = ?", {name, genreId}, kSecondValue);
+    // The name's ON CONFLICT IGNORE skips a rename onto another genre's name
+    // without an error: only the count of changed rows shows it.
+    if (code != SQLITE_OK || sqlite3_changes(handle()) != 1)
+    {
+        logError("Genre %s was not renamed to '%s': %s\n", genreId.c_str(), name.c_str(),
+                 code != SQLITE_OK ? "the statement failed" : "another genre has that name, or there is no such genre");
+        return false;
+    }
+    return true;
+}
+
+bool SQLMidiConnection::deleteGenre(std::string genreId)
+{
+    if (!groovedb::isDecimalId(genreId))
+    {
+        logError("Not a genre id: '%s'\n", genreId.c_str());
+        return false;
+    }
+    if (lookUpByText("SELECT Name from GENRE where ID = ?", genreId) == kAnyGenre)
+    {
+        logError("The genre '%s' cannot be deleted: grooves fall back on it\n", kAnyGenre);
+        return false;
+    }
+    // Its grooves, whose search documents name the genre.
+    std::vector<int64_t> grooves;
+    for (const std::string& id :
+         groovedb::firstColumn(rowsAfter(runForeground("SELECT ID from MIDIENTITY where GenreID = ?", {genreId},
+                                                       kFirstValue))))
+    {
+        int64_t value = 0;
+        if (groovedb::parseDecimalId(id, value))
+            grooves.push_back(value);
+    }
+
+    // One unit: the grooves move to 'Any' (created when missing) and the
+    // genre goes, or nothing changes. The cascade would delete the grooves.
+    int code = savepoint("DeleteGenre");
+    if (code != SQLITE_OK)
+        return false;
+    setPendingStatement("INSERT INTO GENRE(Name) values(?);", {kAnyGenre});
+    appendPendingStatement("UPDATE MIDIENTITY set GenreID = (select ID from GENRE where Name = ?) where GenreID = ?;",
+                           {kAnyGenre, genreId}, kSecondValue);
+    appendPendingStatement("DELETE FROM GENRE where ID = ?;", {genreId}, kFirstValue);
+    code = runPendingSql(false);
+    const int deleted = code == SQLITE_OK ? sqlite3_changes(handle()) : 0;
+    if (code == SQLITE_OK && deleted == 1 && !grooves.empty())
+        code = refreshFullText({std::move(grooves), {}});
+    if (code != SQLITE_OK || deleted != 1)
+    {
+        abandonSavepoint("DeleteGenre");
+        logError("Genre %s was not deleted: %s\n", genreId.c_str(),
+                 code != SQLITE_OK ? "the statement failed" : "there is no such genre");
+        return false;
+    }
+    return release("DeleteGenre") == SQLITE_OK;
+}
+
+bool SQLMidiConnection::moveGrooveFile(std::string oldFolder, std::string newFolder, std::string oldFileName,
+                                       std::string newFileName, std::string libraryPath, std::string header)
+{
+    const std::string entityId = groovedb::firstValue(rowsAfter(runForeground(
+        "SELECT MIDIENTITY.ID from MIDIENTITY join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
+        " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID) join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
+        " where PATHS.Path = ? and FILENAMES.Name = ? and LIBRARY.Path = ?",
+        {oldFolder, oldFileName, libraryPath})));
+    if (entityId.empty())
+        return false;
+
+    const bool withHeader = !header.empty();
+    std::string update = "UPDATE MIDIENTITY set PathID = (SELECT PATHS.ID from PATHS where PATHS.Path = ?)"
+                         ",FileNameID = (SELECT FILENAMES.ID from FILENAMES where FILENAMES.Name = ?),Name = ?";
+    std::vector<std::string> values {newFolder, newFileName, fileBaseName(newFileName)};
+    if (withHeader)
+    {
+        update += ",HeaderID = (SELECT HEADER.ID from HEADER where HEADER.Name = ?)";
+        values.push_back(header);
+    }
+    update += " where MIDIENTITY.ID = ?;";
+    values.push_back(entityId);
+
+    // One run: the names and the re-pointed groove land together.
+    setPendingStatement("INSERT INTO FILENAMES(Name) values(?);", {newFileName});
+    if (withHeader)
+        appendPendingStatement("INSERT INTO HEADER(Name) values(?);", {header});
+    appendPendingStatement("INSERT INTO PATHS(Path) values(?);", {newFolder});
+    appendPendingStatement(update, std::move(values), uint64_t {1} << (withHeader ? 4 : 3));
+    const int code = runPendingSql(false);
+    if (code != SQLITE_OK || sqlite3_changes(handle()) != 1)
+    {
+        logError("Groove %s%s was not moved to %s%s: %s\n", oldFolder.c_str(), oldFileName.c_str(), newFolder.c_str(),
+                 newFileName.c_str(),
+                 code != SQLITE_OK ? "the statement failed" : "another groove of the library is there");
+        return false;
+    }
+    return true;
+}
+
+int SQLMidiConnection::deleteGrooveByFile(std::string folderPath, std::string fileName, std::string libraryPath)
+{
+    return runForeground("DELETE FROM MIDIENTITY where ID = (SELECT MIDIENTITY.ID FROM MIDIENTITY"
+                         " join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
+                         " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID)"
+                         " join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
+                         " where PATHS.Path = ? and FILENAMES.Name = ? and LIBRARY.Path = ?)",
+                         {forwardSlashes(std::move(folderPath)), std::move(fileName), std::move(libraryPath)});
+}
+
+bool SQLMidiConnection::moveFolder(std::string oldFolder, std::string newFolder)
+{
+    oldFolder = databaseFolder(std::move(oldFolder));
+    newFolder = databaseFolder(std::move(newFolder));
+    if (oldFolder == newFolder)
+        return true;
+    if (newFolder.compare(0, oldFolder.size(), oldFolder) == 0)
+    {
+        logError("Cannot move folder %s into itself (%s)\n", oldFolder.c_str(), newFolder.c_str());
+        return false;
+    }
+    // The header: the new folder's own name.
+    const std::string trimmed = newFolder.substr(0, newFolder.size() - 1);
+    const size_t slash = trimmed.rfind('/');
+    const std::string header = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+
+    // A folder whose new path exists already would be skipped by the path's
+    // ON CONFLICT IGNORE and keep its old path: refuse the whole move.
+    const std::string taken = groovedb::firstValue(rowsAfter(runForeground(
+        "SELECT Q.Path from PATHS P join PATHS Q on(Q.Path = ?2 || substr(P.Path, length(?1) + 1))"
+        " where substr(P.Path, 1, length(?1)) = ?1 limit 1",
+        {oldFolder, newFolder})));
+    if (!taken.empty())
+    {
+        logError("Folder %s was not moved to %s: %s exists already\n", oldFolder.c_str(), newFolder.c_str(),
+                 taken.c_str());
+        return false;
+    }
+    // One run: header, grooves and folders change together or not at all.
+    // OR ABORT turns a conflict that slipped past the check into a failure.
+    setPendingStatement("INSERT into HEADER(Name) values(?);", {header});
+    appendPendingStatement("UPDATE MIDIENTITY SET HeaderID = (SELECT ID FROM HEADER where Name = ?)"
+                           " where PathID = (SELECT ID FROM PATHS where Path = ?);",
+                           {header, oldFolder});
+    appendPendingStatement("UPDATE OR ABORT PATHS set Path = ?2 || substr(Path, length(?1) + 1)"
+                           " where substr(Path, 1, length(?1)) = ?1;",
+                           {oldFolder, newFolder});
+    const int code = runPendingSql(false);
+    if (code != SQLITE_OK)
+    {
+        logError("Folder %s was not moved to %s (%i)\n", oldFolder.c_str(), newFolder.c_str(), code);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,183 @@
+// A groove block on the drum song track: the groove as loaded and edited,
+// everything the user changed about how it plays (amounts, velocity and
+// quantize per instrument, instrument mutes, powerhand and articulation
+// transforms, accents, percussion loops, part type) and the playing loop
+// rebuilt from all of that, which the song player plays.
+//
+// Times are beats. Instruments are the listener's: the kit's pieces, then the
+// percussion pads (pseudo-notes 1, 2, 3).
+//
+// Threads: edits and rebuilds run on the GUI thread; the song player renders
+// the playing loop on the audio thread and skips the block while a rebuild
+// holds it (MidiContainer::EditGuard), so the audio thread never waits.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Accent.h"
+#include "KitPieceTransform.h"
+#include "Lock.h"
+#include "NonRealTimeMidiContainer.h"
+
+class MidiDrumContainerListener;
+class PieceVendor;
+
+class MidiDrumContainer : public NonRealTimeMidiContainer
+{
+public:
+    // Amounts from kNeutralLow to kNeutralHigh play the groove's own hits.
+    static constexpr double kNeutralLow = 0.4995;
+    static constexpr double kNeutralHigh = 0.5005;
+    // Accent window around the accent's time (beats, both ends exclusive).
+    static constexpr double kAccentBefore = 0.125;
+    static constexpr double kAccentAfter = 0.25;
+    // Length of an inserted accent hit (beats).
+    static constexpr double kAccentLength = 0.24;
+    // Two note-ons of one note closer than this are one hit (beats).
+    static constexpr double kSameHit = 0.001;
+
+    // Both loops are retained (one holder reference each); the vendor and
+    // the listener are not owned and may be none.
+    MidiDrumContainer(MidiDrumContainerListener* listener, MidiLoop* playingLoop, MidiLoop* grooveLoop,
+                      PieceVendor* vendor);
+    ~MidiDrumContainer() override;
+
+    static bool isNeutral(double amount) { return amount >= kNeutralLow && amount <= kNeutralHigh; }
+
+    // --- chunk text (the track writes the enclosing "MidiLoop" line) ---
+    int handleEntry(ReaderContext& ctx) override;
+    int readBlock(ReaderContext& ctx) override;
+    // Part -1 writes everything, 0 nothing; other parts write their rows.
+    void writeText(TextStream& out, int part);
+    void writeEventsText(TextStream& out, int part) override { writeText(out, part); }
+
+    // --- construction and copies ---
+    void setPieceVendor(PieceVendor* vendor, bool force);
+    PieceVendor* getPieceVendor() const { return pieceVendor; }
+    MidiDrumContainerListener* getListener() const { return listener; }
+    void assignFrom(MidiDrumContainer& other);
+    void copyVisiblePartFrom(MidiDrumContainer& other);
+    void bakePlayingLoop();
+    void setGrooveLoop(MidiLoop* newLoop);
+    MidiLoop* getGrooveLoop() const { return originalLoop; }
+    MidiLoop* getPlayingLoop() const { return loop; }
+    // The end moves to a track position (not before the start); resizeEnd
+    // follows while the groove reaches that far.
+    void setEndTime(double position);
+    void setTypeFromName(const std::string& text);
+    void setGrooveIntensity(int value);
+    void resetInstrumentSettings(bool keepMoreLess);
+    void clearAccents();
+
+    // --- rebuilding ---
+    void rebuildLoop();
+
+    // --- per-instrument settings ---
+    double getIntensity(int index) const;
+    void setIntensity(double value, int index);
+    void setIntensityTarget(double value, int index);
+    double getInstrumentVelocity(int index) const;
+    void setInstrumentVelocity(double value, int index);
+    void setInstQuantize(double value, int index);
+    double getInstQuantize(int index) const;
+    int getInstQuantizeType(int index) const;
+    void setInstQuantizeType(int code, int index);
+    const Accent* accentAt(int index) const;
+    void setDragAmounts(std::vector<double> list) { dragAmounts = std::move(list); }
+    void enableAllInstruments();
+    void setEnabledInstruments(const std::vector<int>& list);
+    // 0 when every instrument is enabled.
+    int enabledInstrumentCount() const;
+    bool isInstrumentEnabled(int index) const;
+    int countPlayingPieces() const;
+    int mostFrequentNote(int instrument) const;
+    int averageVelocityOfPiece(int piece) const;
+    void offsetVelocityOfPiece(int piece, int delta);
+
+    // --- powerhand and transforms ---
+    void detectLeadingInstrument(bool fromGroove);
+    void accentFromOpeningCrash(int piece, int note);
+    void revalidatePowerhand();
+    void setPowerhandNote(int note, int index, bool exactNote, const std::string& articulationName);
+    void setInstrumentArticulation(int note, int instrument);
+    void applyPowerhandPermanently(const std::string& label, int note, int instrument, bool keepOthers);
+    void saveAndResetTransforms();
+    void restoreTransforms();
+    void refreshTransformLabels();
+    void setTransformPiece(int piece, int index);
+    bool isCymbalInstrument(int instrument);
+    void remapInstrumentSettings();
+
+    // --- amounts, accents, percussion loops ---
+    void setAmountFromHitCounts(int instrument);
+    static double roundToThousandth(double x);
+    void addAccent(const Accent& accent);
+    void setAccentNote(int index, int note);
+    void setAccentTime(int index, double time);
+    void setAccentsOn(bool on);
+    void setPercussionLoop(int index, const MidiLoop* source, const std::string& name);
+    std::string getPercussionLoopName() const { return percussionLoopName; }
+    void trimHeldTail(MidiLoop& target);
+    void removeEventsInRange(int piece, double from, double to);
+    // Bits of the instrument's note-ons in [from, to) (to < 0: the loop's
+    // length), one per 32nd note; bit k is floor((time - from + 1/16) x 8).
+    void hitPattern(const MidiLoop& source, int instrument, double from, double to, std::vector<bool>& bits);
+    void applyInstrumentQuantize(MidiLoop& target);
+
+    // Fields (see the class comment).
+    double resizeEnd = 0.0;
+    std::vector<double> instrumentVelocity;
+    std::vector<double> instIntensity;
+    std::vector<double> instQuantize;
+    std::vector<double> instQuantizeType;
+    std::vector<KitPieceTransform> transforms;
+    std::vector<KitPieceTransform> savedTransforms;
+    std::vector<bool> enabledInstruments;
+    std::vector<double> dragAmounts;
+    std::vector<std::string> rememberedNames;
+    std::vector<float> rememberedVelocities;
+    std::vector<std::string> instrumentNames;
+    std::vector<Accent> accents;
+    bool accentsOn = false;
+    std::string percussionLoopName;
+    int grooveIntensity = -1;
+    int grooveIntensityLow = -1;
+    int grooveIntensityHigh = -1;
+    float blockAmount = 0.5f;
+    float blockQuantize = 0.0f;
+    float blockVelocity = 1.0f;
+    double lastAmount = -1.0;
+    std::unique_ptr<MidiLoop> moreLessLoop;
+    std::vector<std::unique_ptr<MidiLoop>> percussionLoops;
+    std::vector<int> percussionLoopNotes;
+    double amountOffset = 0.0;
+    int amountOffsetInstrument = 0;
+    bool guiActive = true;
+    // Held by rebuildLoop and by the drawing of the block's rectangle, so a
+    // drawing never sees a half-built loop.
+    Lock rebuildLock;
+
+private:
+    int instrumentCount() const;
+    int percussionCount() const;
+    int applyInstrumentVelocity(int velocity, int instrument) const;
+    double velocityFactor(int instrument) const;
+    void addPercussionLoops(const std::vector<bool>& played);
+    void removePedalUnderPowerhand();
+    void snapEdgeNotes();
+    void buildNoteMap(uint8_t map[128]);
+    void emptyMoreLess();
+    // What assignFrom and copyVisiblePartFrom share: settings and names, then
+    // accents and transforms.
+    void copySettingsFrom(const MidiDrumContainer& other);
+    void finishCopyFrom(const MidiDrumContainer& other);
+    void ensurePercussionSlots();
+    int averageAround(double time, bool withFallback) const;
+    void readEvents(ReaderContext& ctx, MidiLoop* first, MidiLoop* second);
+    static std::unique_ptr<MidiLoop> newLoop();
+
+    MidiDrumContainerListener* listener = nullptr;   // not owned
+    PieceVendor* pieceVendor = nullptr;              // not owned
+};
