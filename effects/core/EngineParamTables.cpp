@@ -15,6 +15,7 @@
 #include "params/MasterLimiterParams.h"
 #include "params/MatchingEqParams.h"
 #include "params/ModFilterParams.h"
+#include "params/ModulationParams.h"
 #include "params/MultibandCompressorParams.h"
 #include "params/OutputParams.h"
 #include "params/ParametricEqParams.h"
@@ -34,13 +35,22 @@ constexpr EngineParamTable kTables[] = {
     {6, kPedalDriveParams},             // TA_FUZZRACE
     {9, kPedalDriveParams},             // TA_BIGM
     {16, kDistortionParams},            // TA_DIST
+    {23, kChorusParams},                // TA_BRANTWICK_CHORUS
+    {32, kFlangerParams},               // TA_FLANGER
+    {40, kVibratoParams},               // TA_VB2
+    {53, kPhaserParams},                // TA_PHASE90
+    {60, kTremoloParams},               // TA_TREMOLO
     {94, kDummyParams},                 // TA_DUMMY
+    {125, kPlateReverbParams},          // TA_REVPLATE
+    {126, kRoomReverbParams},           // TA_REVROOM
     {127, kHallReverbParams},           // TA_REVHALL
+    {128, kInverseReverbParams},        // TA_REVINVERSE
     {131, kTapeEchoParams},             // TA_ECHOTAPE
     {133, kFilterEchoParams},           // TA_ECHOFILTER
     {144, kOutputParams},               // TA_OUTPUT
     {157, kBassAmpParams},              // TA_SVT_CL
     {158, kRotarySpeakerParams},        // TA_LESLIE
+    {159, {kRotarySpeakerParams, kRotarySpeaker2ParamCount}},  // TA_LESLIE2
     {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
     {181, kThreeBandEqParams},          // three-band equaliser
     {182, kChannelCompressorParams},    // TA_BRANTWICK_COMPR

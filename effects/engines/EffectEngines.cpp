@@ -30,7 +30,14 @@
 #include "eq/TenBandEqEngine.h"
 #include "eq/ThreeBandEqEngine.h"
 #include "master/MasterLimiterEngine.h"
+#include "modulation/ModulatedDelayEngines.h"
+#include "modulation/PhaserEngine.h"
+#include "modulation/TremoloEngine.h"
 #include "reverb/HallReverbEngine.h"
+#include "reverb/InverseReverbEngine.h"
+#include "reverb/PlateReverbEngine.h"
+#include "reverb/RoomReverbEngine.h"
+#include "rotary/DopplerRotarySpeakerEngine.h"
 #include "rotary/RotarySpeakerEngine.h"
 #include "utility/OutputEngine.h"
 #include "vintage/FetCompressorEngine.h"
@@ -55,12 +62,21 @@ constexpr EngineCreator kEngineCreators[] = {
     {6, &createPedalDriveEngine},              // TA_FUZZRACE
     {9, &createPedalDriveEngine},              // TA_BIGM
     {16, &create<DistortionEngine>},           // TA_DIST
+    {23, &create<ChorusEngine>},               // TA_BRANTWICK_CHORUS
+    {32, &create<FlangerEngine>},              // TA_FLANGER
+    {40, &create<VibratoEngine>},              // TA_VB2
+    {53, &create<PhaserEngine>},               // TA_PHASE90
+    {60, &create<TremoloEngine>},              // TA_TREMOLO
+    {125, &create<PlateReverbEngine>},         // TA_REVPLATE, mix mode 1
+    {126, &create<RoomReverbEngine>},          // TA_REVROOM, mix mode 1
     {127, &create<HallReverbEngine>},          // TA_REVHALL, mix mode 1
+    {128, &create<InverseReverbEngine>},       // TA_REVINVERSE, mix mode 1
     {131, &create<TapeEchoEngine>},            // TA_ECHOTAPE
     {133, &create<FilterEchoEngine>},          // TA_ECHOFILTER
     {144, &create<OutputEngine>},              // TA_OUTPUT
     {157, &create<BassAmpEngine>},             // TA_SVT_CL
     {158, &create<RotarySpeakerEngine>},       // TA_LESLIE
+    {159, &create<doppler::RotarySpeakerEngine>},  // TA_LESLIE2
     {180, &create<CutFilterEngine>},           // TA_BRANTWICK_LPFHPF
     {181, &create<ThreeBandEqEngine>},         // three-band equaliser (no key)
     {182, &create<ChannelCompressorEngine>},   // TA_BRANTWICK_COMPR

@@ -282,12 +282,13 @@ const LatencySwitch kLatencySwitches[] = {
 // Engines whose impulse response never peaks at its delay alone, so that only
 // the delay their switches add is compared: the stepped equaliser's input
 // transformer smears every impulse over about a sample; the rotary speaker's
-// horn and drum are modulated delay lines, which delay its sound by design;
+// horn and drum are modulated delay lines, which delay its sound by design
+// (158 and 159); the vibrato is a modulated delay without a dry path (40);
 // the metal and big-fuzz pedals clip an impulse flat at their centred drive
 // (gains near 1000 and 300), so its peak marks no delay (their tests compare
-// the figure with the linear path's); the impulse-response cabinet is silent until a response is loaded (its
-// test measures it with one).
-constexpr int32_t kRelativeOnly[] = {4, 9, 158, 290, 405};
+// the figure with the linear path's); the impulse-response cabinet is silent
+// until a response is loaded (its test measures it with one).
+constexpr int32_t kRelativeOnly[] = {4, 9, 40, 158, 159, 290, 405};
 
 int32_t measuredDelay(EffectEngine& engine)
 {

@@ -45,6 +45,8 @@ const StepCase kCases[] = {
     // Not the hall reverb: its swept allpasses spread a tone's spectrum by
     // design (−48 dB around it without any step), which this measure cannot
     // tell from splatter; its levels glide through the same SmoothedGain ramps.
+    // Nor the plate, room and inverse reverbs, the flanger, chorus, vibrato
+    // and phaser, for the same reason (swept delays and networks).
 };
 
 TEST(GainStepTest, AJumpOfAControlGlidesWithoutSplatter)
