@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +210,41 @@ TEST(DopplerRotarySpeaker, TheEnvelopeSwellsAtTheRotorSpeeds)
         EXPECT_NEAR(answers.at(std::string(c.name) + "fast").at(0), c.fastHz, 0.1) << c.name;
         EXPECT_NEAR(answers.at(std::string(c.name) + "slow").at(0), c.slowHz, 0.1) << c.name;
     }
+}
+
+
+// The horn is heard turning in pitch: a 2 kHz tone at the fast speed swings
+// in frequency as numpy's model of the horn's delay network predicts (its
+// first delay alone swings by 2 kHz x d/dt of 57 + 58h samples, 35 Hz).
+TEST(DopplerRotarySpeaker, TheHornSwingsInPitchAsItsDelaysPredict)
+{
+    ASSERT_TRUE(testsupport::havePythonModules("numpy scipy"));
+    testsupport::TempDir dir;
+    auto speaker = speakerAt(44100.0f);
+    speaker->setParameterNormalized(RotarySpeakerEngine::kRoom, 0.0f, 0);
+    speaker->setParameter(RotarySpeakerEngine::kDistortion, 0.0f, 0);
+    speaker->setParameter(RotarySpeakerEngine::kBalance, 100.0f, 0);  // the drum nearly silent
+    speaker->setParameter(RotarySpeakerEngine::kSpeed, 2.0f, 0);
+    std::vector<float> left;
+    dsp::SignalBuffer out[2];
+    const int settle = int(3 * kControlRate);
+    for (int b = 0; b < settle + int(2 * kControlRate); ++b) {
+        dsp::SignalBuffer in[1] = {enginetest::sineBlock(2000.0f, 0.2f, 44100.0f, b)};
+        speaker->process(out, in, 0);
+        if (b >= settle)
+            left.insert(left.end(), out[0].samples(), out[0].samples() + 16);
+    }
+    ASSERT_EQ(speaker->trebleRotor().speed, speaker->trebleRotor().fast);
+    const std::string file = dir.file("horn");
+    ASSERT_TRUE(enginetest::writeFloat32(file, {left}));
+    const auto answers =
+        testsupport::runPythonReference(testsupport::sourceDir() + kScript, "doppler horn " + file + " 44100 2000 6.7\n");
+    ASSERT_TRUE(answers.ok()) << answers.error;
+    const double measured = answers.at("horn").at(0), model = answers.at("horn").at(1);
+    EXPECT_NEAR(answers.at("horn").at(2), 2000.0 * 58.0 * 2.0 * 6.7 / 44100.0, 0.05);
+    EXPECT_NEAR(measured, model, 0.1 * model);
+    std::printf("horn swing on 2 kHz: measured %.2f Hz, network model %.2f Hz, first delay %.2f Hz\n", measured,
+                model, answers.at("horn").at(2));
 }
 
 }  // namespace

@@ -39,6 +39,18 @@ prints one line per request: its key, then numbers.
       e = 50000 depth, Rt = (50000 - e) + R e / (R + e), g = 2.5 Rt/(Rt + 75000).
   centroid <key> <file> <rate>
       The spectral centroid (Hz) of the file's power spectrum.
+  doppler <key> <file> <rate> <hz> <turn_hz>
+      The horn's left output playing a steady sine of <hz> with the horn
+      turning at <turn_hz>. The horn position is the triangle h (0..1..0 per
+      turn) and its first delay is (0.0012925171 + 0.0013151928 h) * rate
+      samples: the swing (Hz) np.gradient of that delay gives, hz * |dD/dt|.
+      The whole network is modelled as phasors (every read of its two lines at
+      its delay formula and gain, the lines' reflections at the delays of the
+      triangle's earlier moments) and the file by scipy's hilbert; both give
+      a frequency track from the pulse-pair phase over 256-sample windows.
+      Answers: the file's swing, the network model's swing and the first
+      delay's swing, each half the distance between the 2nd and 98th
+      percentiles of the track (for the first delay, of hz * dD/dt).
 """
 import sys
 
@@ -166,6 +178,68 @@ def centroid(path, rate):
     return [np.sum(f * p) / np.sum(p)]
 
 
+def triangle(phase):
+    phase = np.mod(phase, 1.0)
+    return np.where(phase <= 0.5, 2 * phase, 2 - 2 * phase)
+
+
+def horn_delays(h, rate):
+    """The horn network's six delays in samples for triangle values h."""
+    k = rate / 44100.0
+    return [(0.0012925171 + 0.0013151928 * h) * rate,
+            (0.0015192744 + 0.0010884354 * h) * rate,
+            k * np.where(40 * h <= 18, 40 * h + 4, 40 - 40 * h),
+            k * np.where(36 * h <= 22, 44 - 36 * h, 36 * h),
+            (0.0026077097 - 0.0014512471 * h) * rate,
+            (0.0028117914 - 0.0011337869 * h) * rate]
+
+
+def frequency_track(z, rate, window=256):
+    """Pulse-pair frequency (Hz) of a complex signal, averaged over windows."""
+    pairs = z[1:] * np.conj(z[:-1])
+    summed = np.convolve(pairs, np.ones(window), mode='valid')
+    return np.angle(summed) * rate / (2 * np.pi)
+
+
+def half_swing(track):
+    return (np.percentile(track, 98) - np.percentile(track, 2)) / 2
+
+
+def doppler(path, rate, hz, turn_hz):
+    y = load(path)
+    trim = len(y) // 20
+    measured = half_swing(frequency_track(signal.hilbert(y)[trim:-trim], rate))
+
+    seconds = 2.0
+    t = np.arange(int(seconds * rate)) / rate
+    w = 2j * np.pi * hz
+
+    def tone(at):
+        return np.exp(w * at)
+
+    def h_at(at):
+        return triangle(turn_hz * at)
+
+    h = h_at(t)
+    d = horn_delays(h, rate)
+
+    def line_a_out(at):
+        # The first line's input plus its two Doppler reads, as written into
+        # the second line at time at.
+        da = horn_delays(h_at(at), rate)
+        return tone(at) + 0.75 * tone(at - da[0] / rate) + 0.68 * tone(at - da[1] / rate)
+
+    f = 0.722 * h + 0.178
+    left = line_a_out(t) * h
+    for i in (2, 3):
+        left = left - 0.178 * (1 - h) * line_a_out(t - d[i] / rate)
+    left = left + f * tone(t - d[4] / rate) + 0.75 * f * tone(t - d[5] / rate)
+    model = half_swing(frequency_track(left, rate))
+
+    first = hz * np.gradient(d[0], 1.0 / rate) / rate
+    return [measured, model, half_swing(first)]
+
+
 def main():
     with open(sys.argv[1]) as requests:
         for line in requests:
@@ -189,6 +263,8 @@ def main():
                 values = divider(float(args[0]), float(args[1]))
             elif kind == 'centroid':
                 values = centroid(args[0], float(args[1]))
+            elif kind == 'doppler':
+                values = doppler(args[0], float(args[1]), float(args[2]), float(args[3]))
             else:
                 raise SystemExit('unknown request ' + kind)
             print(key, ' '.join(repr(float(v)) for v in values))
