@@ -20,12 +20,14 @@ protected:
 
     static void pump(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
 
-    static bool movePointer(juce::Point<int> screen)
+    // Moves the pointer there and clicks, as a user would.
+    static bool clickAt(juce::Point<int> screen)
     {
-        const auto command = "xdotool mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y);
-        const bool moved = std::system(command.c_str()) == 0;
-        pump(50);
-        return moved;
+        const auto command =
+            "xdotool mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y) + " click 1";
+        const bool clicked = std::system(command.c_str()) == 0;
+        pump(150);
+        return clicked;
     }
 
     static juce::Component* panel(int w, int h)
@@ -72,22 +74,22 @@ TEST_F(PluginDialogOnScreen, ClicksElsewhereRaiseTheDialogAndLaterMoveIt)
     editor.setVisible(true);
     auto* dialog = qz::showDialog("Title", 0, panel(200, 100), 1, &editor, nullptr);
     const auto start = dialog->getScreenPosition();
-    ASSERT_TRUE(movePointer({850, 500}));
+    pump(100);
 
     // Within the first second the dialog only comes to the front.
-    dialog->inputAttemptWhenModal();
+    ASSERT_TRUE(clickAt({850, 500}));
     EXPECT_EQ(dialog->getScreenPosition(), start);
 
     // Later it moves to the middle of the window that was clicked.
     dialog->setOpenTime(juce::Time::currentTimeMillis() - 1500);
-    dialog->inputAttemptWhenModal();
+    ASSERT_TRUE(clickAt({850, 500}));
     EXPECT_EQ(dialog->getScreenBounds().getCentre(), juce::Point<int>(850, 500));
 
     // A window that the dialog overlaps only raises it.
     const auto moved = dialog->getScreenPosition();
     other.setBounds(800, 450, 300, 200);
-    ASSERT_TRUE(movePointer({1050, 620}));
-    dialog->inputAttemptWhenModal();
+    pump(100);
+    ASSERT_TRUE(clickAt({1050, 620}));
     EXPECT_EQ(dialog->getScreenPosition(), moved);
 
     qz::exitAllModals(0);
