@@ -1,6 +1,7 @@
 // The setup engine: switches at block starts, ring-out in spillover slots,
 // retirement and deletion on the message thread.
 #include "SetupEngine.h"
+#include "EngineProcessor.h"
 #include "TestSetup.h"
 
 #include "MessageLoop.h"
@@ -168,6 +169,64 @@ TEST_F(SetupEngineTest, RetirementsBeyondTheFullGarbageQueueWaitAndAreNeverLost)
         EXPECT_EQ(engine.getLostCount(), 0);
     }
     EXPECT_EQ(ThreadMarks::deleted().load(), before + 71);
+    EXPECT_EQ(ThreadMarks::deletedOnAudioThread().load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using testplugin::AudioDriver;
+using testplugin::EngineProcessor;
+
+TEST_F(SetupEngineTest, ALoadWhileAudioRunsSwitchesAtTheNextBlock)
+{
+    EngineProcessor processor(4);
+    processor.load(makeSetup(1.0f));  // no audio yet: taken over after the time-out
+    AudioDriver driver(processor, 64);
+    driver.waitBlocks(2);
+    const auto start = std::chrono::steady_clock::now();
+    processor.load(makeSetup(2.0f));
+    EXPECT_LT(millisecondsSince(start), 200.0) << "run by the audio thread, not after the time-out";
+    EXPECT_TRUE(processor.engine.commitJob.isAudioThreadActive());
+    driver.waitBlocks(2);
+    EXPECT_EQ(processor.lastSample.load(), 3.0f) << "the new setup and the old one ringing";
+    EXPECT_EQ(processor.switches.load(), 2);
+}
+
+TEST_F(SetupEngineTest, WithTheAudioCallbackStoppedALoadReturnsAfterTheTimeOut)
+{
+    EngineProcessor processor(4);
+    TestSetup* first = makeSetup(1.0f);
+    const auto start = std::chrono::steady_clock::now();
+    processor.load(first);
+    const double waited = millisecondsSince(start);
+    EXPECT_GE(waited, 250.0);
+    EXPECT_LT(waited, 1000.0);
+    EXPECT_EQ(processor.engine.getCurrentSetup(), first);
+
+    const auto again = std::chrono::steady_clock::now();
+    TestSetup* second = makeSetup(1.0f);
+    processor.load(second);
+    EXPECT_LT(millisecondsSince(again), 50.0) << "later loads run under the callback lock at once";
+    EXPECT_EQ(processor.engine.getCurrentSetup(), second);
+}
+
+TEST_F(SetupEngineTest, AFinishedSpilloverStopsWithinATenthOfASecondAndIsDeletedOnTheMessageThread)
+{
+    EngineProcessor processor(4);
+    AudioDriver driver(processor, 64);
+    driver.waitBlocks(1);
+    processor.load(makeSetup(1.0f, 0.999f));  // silent after ~9200 samples
+    const int before = ThreadMarks::deleted().load();
+    processor.load(makeSetup(0.0f));
+    const int64_t loadedAt = processor.blocks.load();
+    ASSERT_TRUE(pumpUntil([&] { return processor.engine.getNumRinging() == 0; }, 5000));
+    const double ringSeconds = static_cast<double>(processor.blocks.load() - loadedAt) * 64 / 48000.0;
+    EXPECT_LT(ringSeconds, 9200.0 / 48000.0 + 0.1 + 0.01);
+    const auto retiredAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(deletedGrowsBy(before, 1));
+    EXPECT_LT(millisecondsSince(retiredAt), 100.0) << "the dispatcher polls every 20 ms";
     EXPECT_EQ(ThreadMarks::deletedOnAudioThread().load(), 0);
 }
 

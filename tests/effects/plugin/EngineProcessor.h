@@ -1,0 +1,66 @@
+// Test fixture: a JUCE processor around a setup engine, and a real-time
+// thread that calls its audio callback the way a host does.
+#pragma once
+
+#include "SetupEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <thread>
+
+namespace testplugin {
+
+class EngineProcessor : public juce::AudioProcessor, public qz::SetupEngine::Listener
+{
+public:
+    explicit EngineProcessor(int spilloverSlots);
+
+    // Message thread: makes `setup` current through the commit job.
+    void load(qz::PluginSetup* setup);
+
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void setupAboutToChange(int, qz::PluginSetup*) override {}
+    void setupChanged(int, qz::PluginSetup*) override { switches.fetch_add(1); }
+
+    const juce::String getName() const override { return "engine"; }
+    void prepareToPlay(double, int) override {}
+    void releaseResources() override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+
+    qz::SetupEngine engine;
+    std::atomic<int> switches{0};
+    // Left output's last sample of the latest block.
+    std::atomic<float> lastSample{0.0f};
+    std::atomic<int64_t> blocks{0};
+};
+
+// Calls the processor's audio callback under its callback lock, block after
+// block, until stopped; the thread is marked as the audio thread.
+class AudioDriver
+{
+public:
+    AudioDriver(EngineProcessor& processor, int blockSize);
+    ~AudioDriver() { stop(); }
+    void stop();
+    // Waits until `count` more blocks ran.
+    void waitBlocks(int count);
+
+private:
+    EngineProcessor& processor;
+    std::atomic<bool> running{true};
+    std::thread thread;
+};
+
+}  // namespace testplugin
