@@ -99,9 +99,10 @@ public:
 
 void BM_PostAndWaitAt64Samples(benchmark::State& state)
 {
+    // The message thread stops before the engine's garbage notifier goes.
+    qz::SetupEngine engine(nullptr, 4, 1);
     SideMessageThread messageThread;
     BenchProcessor processor;
-    qz::SetupEngine engine(nullptr, 4, 1);
     engine.commitJob.function = [&](juce::AudioProcessor*, bool) { engine.commitPending(nullptr); };
     const auto layout = processor.getBusesLayout();
     std::atomic<bool> running{true};
@@ -140,8 +141,8 @@ BENCHMARK(BM_PostAndWaitAt64Samples)->Unit(benchmark::kMicrosecond)->UseManualTi
 void BM_HostPost(benchmark::State& state)
 {
     const bool states = state.range(0) == 1;
-    SideMessageThread messageThread;
     qz::HostEventsReceiver receiver;
+    SideMessageThread messageThread;  // stops before the receiver goes
     juce::MidiBuffer midi;
     const char data[64] = {};
     int posted = 0;
