@@ -6,6 +6,7 @@
 #include "HostEventsReceiver.h"
 #include "PluginSetup.h"
 #include "SetupEngine.h"
+#include "StereoProcessor.h"
 
 #include <atomic>
 #include <chrono>
@@ -70,39 +71,13 @@ public:
     SilentEngine engine;
 };
 
-class BenchProcessor : public juce::AudioProcessor
-{
-public:
-    BenchProcessor()
-        : AudioProcessor(BusesProperties()
-                             .withInput("in", juce::AudioChannelSet::stereo())
-                             .withOutput("out", juce::AudioChannelSet::stereo()))
-    {
-    }
-    const juce::String getName() const override { return "bench"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
 
 void BM_PostAndWaitAt64Samples(benchmark::State& state)
 {
     // The message thread stops before the engine's garbage notifier goes.
     qz::SetupEngine engine(nullptr, 4, 1);
     SideMessageThread messageThread;
-    BenchProcessor processor;
+    testplugin::StereoProcessor processor;
     engine.commitJob.function = [&](juce::AudioProcessor*, bool) { engine.commitPending(nullptr); };
     const auto layout = processor.getBusesLayout();
     std::atomic<bool> running{true};

@@ -7,10 +7,7 @@
 namespace testplugin {
 
 EngineProcessor::EngineProcessor(int spilloverSlots)
-    : AudioProcessor(BusesProperties()
-                         .withInput("in", juce::AudioChannelSet::stereo())
-                         .withOutput("out", juce::AudioChannelSet::stereo())),
-      engine(nullptr, spilloverSlots, 1)
+    : engine(nullptr, spilloverSlots, 1)
 {
     setRateAndBufferSizeDetails(48000.0, 64);
     engine.commitJob.function = [this](juce::AudioProcessor*, bool) { engine.commitPending(this); };

@@ -3,15 +3,14 @@
 #pragma once
 
 #include "SetupEngine.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "StereoProcessor.h"
 
 #include <atomic>
 #include <thread>
 
 namespace testplugin {
 
-class EngineProcessor : public juce::AudioProcessor, public qz::SetupEngine::Listener
+class EngineProcessor : public StereoProcessor, public qz::SetupEngine::Listener
 {
 public:
     explicit EngineProcessor(int spilloverSlots);
@@ -23,21 +22,6 @@ public:
     void setupAboutToChange(int, qz::PluginSetup*) override {}
     void setupChanged(int, qz::PluginSetup*) override { switches.fetch_add(1); }
 
-    const juce::String getName() const override { return "engine"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
     qz::SetupEngine engine;
     std::atomic<int> switches{0};

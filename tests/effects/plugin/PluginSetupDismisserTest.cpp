@@ -9,34 +9,17 @@
 
 namespace {
 
+using testplugin::makeRingingSetup;
+using testplugin::stereoLayout;
 using testplugin::TestSetup;
 using testplugin::ThreadMarks;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 480;
 
-juce::AudioProcessor::BusesLayout stereoLayout()
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add(juce::AudioChannelSet::stereo());
-    layout.outputBuses.add(juce::AudioChannelSet::stereo());
-    return layout;
-}
-
 class DismisserTest : public MessageLoopTest
 {
 protected:
-    // A setup whose tail is at `level` and decays by `decay` per sample.
-    static TestSetup* makeSetup(float level, float decay = 1.0f)
-    {
-        auto* setup = new TestSetup;
-        setup->setBusesLayout(stereoLayout());
-        setup->setSampleRate(static_cast<float>(kRate));
-        setup->engine.tail = level;
-        setup->engine.decay = decay;
-        return setup;
-    }
-
     // Renders `blocks` blocks of silence; answers the left output's last sample.
     float render(qz::PluginSetupDismisser& dismisser, int blocks,
                  const juce::AudioProcessor::BusesLayout& layout = stereoLayout(), double rate = kRate)
@@ -58,7 +41,7 @@ protected:
 TEST_F(DismisserTest, ASetupFinishedAtRetirementIsNeverRenderedAndGoesAtTheNextUpdate)
 {
     qz::PluginSetupDismisser dismisser(4);
-    TestSetup* silent = makeSetup(0.0f);
+    TestSetup* silent = makeRingingSetup(0.0f);
     const int deletedBefore = ThreadMarks::deleted().load();
     dismisser.retire(silent);
     EXPECT_EQ(silent->retiredCalls, 1);
@@ -70,7 +53,7 @@ TEST_F(DismisserTest, ASetupFinishedAtRetirementIsNeverRenderedAndGoesAtTheNextU
 TEST_F(DismisserTest, ARingingSetupIsMixedInAndCutAfterThirtySecondsOfAudio)
 {
     qz::PluginSetupDismisser dismisser(4);
-    TestSetup* ringing = makeSetup(0.5f);
+    TestSetup* ringing = makeRingingSetup(0.5f);
     dismisser.retire(ringing);
     const int blocksPerSecond = static_cast<int>(kRate) / kBlock;
     EXPECT_EQ(render(dismisser, 1), 0.5f);
@@ -86,7 +69,7 @@ TEST_F(DismisserTest, ARingingSetupIsMixedInAndCutAfterThirtySecondsOfAudio)
 TEST_F(DismisserTest, ATailThatFallsSilentEndsAtTheNextCheck)
 {
     qz::PluginSetupDismisser dismisser(4);
-    dismisser.retire(makeSetup(1.0f, 0.99f));  // below 1e-4 after ~920 samples
+    dismisser.retire(makeRingingSetup(1.0f, 0.99f));  // below 1e-4 after ~920 samples
     render(dismisser, 3);
     EXPECT_EQ(dismisser.getNumRinging(), 1) << "silent since block 2, checked every tenth of a second";
     render(dismisser, 9);
@@ -102,7 +85,7 @@ TEST_F(DismisserTest, ALayoutOrRateChangeEndsRingingSetupsAtTheNextBlock)
     for (const Case& c : {Case{mono, kRate}, Case{stereoLayout(), 44100.0}})
     {
         qz::PluginSetupDismisser dismisser(4);
-        dismisser.retire(makeSetup(0.5f));
+        dismisser.retire(makeRingingSetup(0.5f));
         EXPECT_EQ(render(dismisser, 1), 0.5f);
         const int deletedBefore = ThreadMarks::deleted().load();
         EXPECT_EQ(render(dismisser, 1, c.layout, c.rate), 0.0f);
@@ -114,14 +97,14 @@ TEST_F(DismisserTest, ALayoutOrRateChangeEndsRingingSetupsAtTheNextBlock)
 TEST_F(DismisserTest, WithEveryEntryRingingTheEarliestRetiredIsEvicted)
 {
     qz::PluginSetupDismisser dismisser(2);
-    TestSetup* first = makeSetup(0.1f);
-    TestSetup* second = makeSetup(0.2f);
+    TestSetup* first = makeRingingSetup(0.1f);
+    TestSetup* second = makeRingingSetup(0.2f);
     dismisser.retire(first);
     render(dismisser, 2);
     dismisser.retire(second);
     render(dismisser, 2);
     const int deletedBefore = ThreadMarks::deleted().load();
-    TestSetup* third = makeSetup(0.4f);
+    TestSetup* third = makeRingingSetup(0.4f);
     dismisser.retire(third);
     EXPECT_TRUE(pumpUntil([&] { return ThreadMarks::deleted().load() == deletedBefore + 1; }));
     EXPECT_FLOAT_EQ(render(dismisser, 1), 0.6f) << "the second and third ring on";
@@ -130,7 +113,7 @@ TEST_F(DismisserTest, WithEveryEntryRingingTheEarliestRetiredIsEvicted)
 TEST_F(DismisserTest, RenderFromSilenceChoosesTheSetupsInput)
 {
     qz::PluginSetupDismisser dismisser(1);
-    TestSetup* setup = makeSetup(0.0f);
+    TestSetup* setup = makeRingingSetup(0.0f);
     setup->engine.tail = 1.0f;  // ringing, so it is kept at retirement
     dismisser.retire(setup);
     in.clear();

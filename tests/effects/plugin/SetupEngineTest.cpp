@@ -13,30 +13,12 @@
 
 namespace {
 
+using testplugin::stereoLayout;
 using testplugin::TestSetup;
 using testplugin::ThreadMarks;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 480;
-
-juce::AudioProcessor::BusesLayout stereoLayout()
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add(juce::AudioChannelSet::stereo());
-    layout.outputBuses.add(juce::AudioChannelSet::stereo());
-    return layout;
-}
-
-// A setup holding its tail at `level` (decay 1: it never falls silent).
-TestSetup* makeSetup(float level, float decay = 1.0f, double rate = kRate)
-{
-    auto* setup = new TestSetup;
-    setup->setBusesLayout(stereoLayout());
-    setup->setSampleRate(static_cast<float>(rate));
-    setup->engine.tail = level;
-    setup->engine.decay = decay;
-    return setup;
-}
 
 // Runs `work` on a thread marked as the audio thread, and waits for it.
 void onAudioThread(const std::function<void()>& work)
@@ -79,13 +61,13 @@ TEST_F(SetupEngineTest, FiveLoadsKeepTheFourLatestRetiredRingingAndCollectTheOld
 {
     qz::SetupEngine engine(nullptr, 4, 1);
     EXPECT_EQ(engine.getSpilloverSlot(3).name, "spilloverSlot3");
-    load(engine, makeSetup(1.0f));
+    load(engine, testplugin::makeRingingSetup(1.0f));
     render(engine, 1);
     const int before = ThreadMarks::deleted().load();
     onAudioThread([&] {
         for (int i = 1; i <= 5; ++i)
         {
-            engine.setPendingSetup(makeSetup(static_cast<float>(1 << i)), 2);
+            engine.setPendingSetup(testplugin::makeRingingSetup(static_cast<float>(1 << i)), 2);
             engine.commitPending(nullptr);
             render(engine, 1);
         }
@@ -99,10 +81,10 @@ TEST_F(SetupEngineTest, FiveLoadsKeepTheFourLatestRetiredRingingAndCollectTheOld
 TEST_F(SetupEngineTest, WithoutSpilloverSlotsTheReplacedSetupIsCollectedAtOnce)
 {
     qz::SetupEngine engine(nullptr, 0, 1);
-    load(engine, makeSetup(1.0f));
+    load(engine, testplugin::makeRingingSetup(1.0f));
     const int before = ThreadMarks::deleted().load();
     onAudioThread([&] {
-        engine.setPendingSetup(makeSetup(0.5f), 2);
+        engine.setPendingSetup(testplugin::makeRingingSetup(0.5f), 2);
         engine.commitPending(nullptr);
     });
     EXPECT_TRUE(deletedGrowsBy(before, 1));
@@ -112,9 +94,9 @@ TEST_F(SetupEngineTest, WithoutSpilloverSlotsTheReplacedSetupIsCollectedAtOnce)
 TEST_F(SetupEngineTest, ASilentTailIsRetiredAtTheNextCheckAndARateChangeRetiresAllAtTheNextBlock)
 {
     qz::SetupEngine engine(nullptr, 4, 1);
-    load(engine, makeSetup(1.0f));         // rings for ever
-    load(engine, makeSetup(1.0f, 0.99f));  // silent after ~920 samples
-    load(engine, makeSetup(0.0f));
+    load(engine, testplugin::makeRingingSetup(1.0f));         // rings for ever
+    load(engine, testplugin::makeRingingSetup(1.0f, 0.99f));  // silent after ~920 samples
+    load(engine, testplugin::makeRingingSetup(0.0f));
     EXPECT_EQ(engine.getNumRinging(), 2);
     render(engine, 1);
     EXPECT_EQ(engine.getNumRinging(), 2) << "still sounding at the first check";
@@ -123,9 +105,9 @@ TEST_F(SetupEngineTest, ASilentTailIsRetiredAtTheNextCheckAndARateChangeRetiresA
     EXPECT_EQ(render(engine, 1), 1.0f);
 
     qz::SetupEngine other(nullptr, 4, 1);
-    load(other, makeSetup(0.0f));
-    load(other, makeSetup(1.0f));
-    load(other, makeSetup(1.0f));
+    load(other, testplugin::makeRingingSetup(0.0f));
+    load(other, testplugin::makeRingingSetup(1.0f));
+    load(other, testplugin::makeRingingSetup(1.0f));
     EXPECT_EQ(other.getNumRinging(), 2);
     render(other, 1, 44100.0);
     EXPECT_EQ(other.getNumRinging(), 0);
@@ -137,8 +119,8 @@ TEST_F(SetupEngineTest, SpilloverInputIsSilenceOrTheLiveInput)
     {
         qz::SetupEngine engine(nullptr, 1, 1);
         engine.setSpilloverFromSilence(fromSilence);
-        load(engine, makeSetup(0.0f));
-        load(engine, makeSetup(0.0f));
+        load(engine, testplugin::makeRingingSetup(0.0f));
+        load(engine, testplugin::makeRingingSetup(0.0f));
         // Current: 0.25 input through gain 1; ringing: tail 0 from silence, or the input again.
         EXPECT_FLOAT_EQ(render(engine, 1, kRate, 0.25f), fromSilence ? 0.25f : 0.5f) << fromSilence;
     }
@@ -149,10 +131,10 @@ TEST_F(SetupEngineTest, RetirementsBeyondTheFullGarbageQueueWaitAndAreNeverLost)
     const int before = ThreadMarks::deleted().load();
     {
         qz::SetupEngine engine(nullptr, 0, 1);
-        load(engine, makeSetup(1.0f));
+        load(engine, testplugin::makeRingingSetup(1.0f));
         std::vector<TestSetup*> incoming;
         for (int i = 0; i < 70; ++i)
-            incoming.push_back(makeSetup(1.0f));
+            incoming.push_back(testplugin::makeRingingSetup(1.0f));
         onAudioThread([&] {
             for (TestSetup* setup : incoming)
             {
@@ -182,11 +164,11 @@ using testplugin::EngineProcessor;
 TEST_F(SetupEngineTest, ALoadWhileAudioRunsSwitchesAtTheNextBlock)
 {
     EngineProcessor processor(4);
-    processor.load(makeSetup(1.0f));  // no audio yet: taken over after the time-out
+    processor.load(testplugin::makeRingingSetup(1.0f));  // no audio yet: taken over after the time-out
     AudioDriver driver(processor, 64);
     driver.waitBlocks(2);
     const auto start = std::chrono::steady_clock::now();
-    processor.load(makeSetup(2.0f));
+    processor.load(testplugin::makeRingingSetup(2.0f));
     EXPECT_LT(millisecondsSince(start), 200.0) << "run by the audio thread, not after the time-out";
     EXPECT_TRUE(processor.engine.commitJob.isAudioThreadActive());
     driver.waitBlocks(2);
@@ -197,7 +179,7 @@ TEST_F(SetupEngineTest, ALoadWhileAudioRunsSwitchesAtTheNextBlock)
 TEST_F(SetupEngineTest, WithTheAudioCallbackStoppedALoadReturnsAfterTheTimeOut)
 {
     EngineProcessor processor(4);
-    TestSetup* first = makeSetup(1.0f);
+    TestSetup* first = testplugin::makeRingingSetup(1.0f);
     const auto start = std::chrono::steady_clock::now();
     processor.load(first);
     const double waited = millisecondsSince(start);
@@ -206,7 +188,7 @@ TEST_F(SetupEngineTest, WithTheAudioCallbackStoppedALoadReturnsAfterTheTimeOut)
     EXPECT_EQ(processor.engine.getCurrentSetup(), first);
 
     const auto again = std::chrono::steady_clock::now();
-    TestSetup* second = makeSetup(1.0f);
+    TestSetup* second = testplugin::makeRingingSetup(1.0f);
     processor.load(second);
     EXPECT_LT(millisecondsSince(again), 50.0) << "later loads run under the callback lock at once";
     EXPECT_EQ(processor.engine.getCurrentSetup(), second);
@@ -217,9 +199,9 @@ TEST_F(SetupEngineTest, AFinishedSpilloverStopsWithinATenthOfASecondAndIsDeleted
     EngineProcessor processor(4);
     AudioDriver driver(processor, 64);
     driver.waitBlocks(1);
-    processor.load(makeSetup(1.0f, 0.999f));  // silent after ~9200 samples
+    processor.load(testplugin::makeRingingSetup(1.0f, 0.999f));  // silent after ~9200 samples
     const int before = ThreadMarks::deleted().load();
-    processor.load(makeSetup(0.0f));
+    processor.load(testplugin::makeRingingSetup(0.0f));
     const int64_t loadedAt = processor.blocks.load();
     ASSERT_TRUE(pumpUntil([&] { return processor.engine.getNumRinging() == 0; }, 5000));
     const double ringSeconds = static_cast<double>(processor.blocks.load() - loadedAt) * 64 / 48000.0;

@@ -94,4 +94,22 @@ juce::String TestSetup::loadState(const juce::XmlElement& state, int)
     return {};
 }
 
+juce::AudioProcessor::BusesLayout stereoLayout()
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(juce::AudioChannelSet::stereo());
+    layout.outputBuses.add(juce::AudioChannelSet::stereo());
+    return layout;
+}
+
+TestSetup* makeRingingSetup(float level, float decay, double rate)
+{
+    auto* setup = new TestSetup;
+    setup->setBusesLayout(stereoLayout());
+    setup->setSampleRate(static_cast<float>(rate));
+    setup->engine.tail = level;
+    setup->engine.decay = decay;
+    return setup;
+}
+
 }  // namespace testplugin

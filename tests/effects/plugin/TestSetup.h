@@ -84,4 +84,10 @@ private:
     std::map<qz::ParameterAddress, std::unique_ptr<qz::Parameter>> parameters;
 };
 
+// One stereo input and one stereo output.
+juce::AudioProcessor::BusesLayout stereoLayout();
+// A stereo setup at `rate` whose tail stands at `level` and decays by
+// `decay` per sample (1: it never falls silent). The caller owns it.
+TestSetup* makeRingingSetup(float level, float decay = 1.0f, double rate = 48000.0);
+
 }  // namespace testplugin

@@ -4,6 +4,7 @@
 #include "HostEventsReceiver.h"
 #include "PluginSetup.h"
 #include "SetupEngine.h"
+#include "StereoProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -59,32 +60,6 @@ public:
     TailEngine engine;
 };
 
-class StereoProcessor : public juce::AudioProcessor
-{
-public:
-    StereoProcessor()
-        : AudioProcessor(BusesProperties()
-                             .withInput("in", juce::AudioChannelSet::stereo())
-                             .withOutput("out", juce::AudioChannelSet::stereo()))
-    {
-    }
-    const juce::String getName() const override { return "tsan"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
 
 struct CountingDelegate : qz::HostEventsReceiver::Delegate
 {
@@ -98,7 +73,7 @@ TEST(PluginConcurrency, LoadsAndPostsWhileTheAudioThreadRuns)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     auto pump = [](int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); };
-    StereoProcessor processor;
+    testplugin::StereoProcessor processor;
     const auto layout = processor.getBusesLayout();
     auto makeSetup = [&] {
         auto* setup = new TailSetup;
