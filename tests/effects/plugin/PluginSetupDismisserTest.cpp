@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using testplugin::makeRingingSetup;
@@ -122,6 +125,33 @@ TEST_F(DismisserTest, RenderFromSilenceChoosesTheSetupsInput)
     EXPECT_FLOAT_EQ(render(dismisser, 1), 1.0f) << "from silence: only the tail";
     dismisser.setRenderFromSilence(false);
     EXPECT_FLOAT_EQ(render(dismisser, 1), 0.25f) << "live input passes through the setup";
+}
+
+TEST_F(DismisserTest, ABlockThatFindsTheEntriesBusyRendersNothingAndIsCounted)
+{
+    qz::PluginSetupDismisser dismisser(1);
+    TestSetup* slow = makeRingingSetup(0.5f);
+    std::atomic<bool> inside{false}, release{false};
+    slow->engine.duringProcess = [&] {
+        inside = true;
+        while (! release.load())
+            std::this_thread::yield();
+    };
+    dismisser.retire(slow);
+    // One render holds the entries inside the setup; a second must not wait for it.
+    std::thread holder([&] { render(dismisser, 1); });
+    while (! inside.load())
+        std::this_thread::yield();
+    juce::AudioBuffer<float> other(2, kBlock);
+    other.clear();
+    dismisser.render(other.getArrayOfWritePointers(), in.getArrayOfReadPointers(), kBlock, stereoLayout(), kRate);
+    EXPECT_EQ(dismisser.getContendedBlocks(), 1);
+    EXPECT_EQ(other.getMagnitude(0, kBlock), 0.0f);
+    release = true;
+    holder.join();
+    slow->engine.duringProcess = nullptr;
+    EXPECT_EQ(render(dismisser, 1), 0.5f);
+    EXPECT_EQ(dismisser.getContendedBlocks(), 1);
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ TestEngine::~TestEngine()
 
 void TestEngine::process(float* const* outputs, const float* const* inputs, int numSamples)
 {
+    if (duringProcess)
+        duringProcess();
     float level = tail.load(std::memory_order_relaxed);
     for (int i = 0; i < numSamples; ++i)
     {

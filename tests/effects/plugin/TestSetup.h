@@ -6,6 +6,7 @@
 #include "PluginSetup.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -59,6 +60,8 @@ public:
     float tempo = 0.0f;
     double position = 0.0;
     std::vector<ParameterCall> calls;  // message thread only
+    // Called at the start of every process call when set.
+    std::function<void()> duringProcess;
 };
 
 class TestSetup : public qz::PluginSetup
