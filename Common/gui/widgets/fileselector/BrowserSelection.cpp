@@ -21,13 +21,9 @@ void BrowserSelection::assignFrom(const MRV2FileSelector& selector)
 
     itemText = column->currentDisplayText();
 
-    GFSNode* node = nullptr;
-    if (GFileSystem* fs = column->fileSystem()) {
-        std::string inside = column->getFolderPath();
-        if (!inside.empty())
-            inside.pop_back();
-        node = fs->findNode(inside);   // a new reference, held here
-    }
+    GFSNode* node = column->folderNode();
+    if (node)
+        node->addRef();
     GFSRef::release(folderNode);
     folderNode = node;
 

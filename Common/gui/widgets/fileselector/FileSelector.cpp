@@ -149,8 +149,9 @@ int caseInsensitiveCompare(std::string_view a, std::string_view b)
     const size_t n = std::min(a.size(), b.size());
     int caseDifference = 0;
     for (size_t i = 0; i < n; ++i) {
-        const int la = std::tolower(static_cast<unsigned char>(a[i]));
-        const int lb = std::tolower(static_cast<unsigned char>(b[i]));
+        // Upper case, so that '_' sorts after the letters.
+        const int la = std::toupper(static_cast<unsigned char>(a[i]));
+        const int lb = std::toupper(static_cast<unsigned char>(b[i]));
         if (la != lb)
             return la < lb ? -1 : 1;
         if (caseDifference == 0 && a[i] != b[i])
@@ -209,7 +210,14 @@ FileSelectorBase::~FileSelectorBase()
 {
     detachView();
     deleteEntries();
+    GFSRef::release(folderNode_);
     GFSRef::release(fs);
+}
+
+void FileSelectorBase::setFolderNode(GFSNode* node)
+{
+    GFSRef::release(folderNode_);
+    folderNode_ = node;
 }
 
 std::unique_ptr<FSEntry> FileSelectorBase::createEntry(const char* text)
@@ -553,7 +561,7 @@ void FileSelector::readFolder(const char* p)
             insertOrdered(group, std::move(entry), style_.naturalOrder);
         }
     }
-    GFSRef::release(folderNode);
+    setFolderNode(folderNode);
     if (pathNode) {
         for (auto& child : pathNode->children) {
             PathTree* node = child.get();

@@ -15,6 +15,7 @@
 #include "PathTree.h"
 
 class GFileSystem;
+class GFSNode;
 class FileSelectorBase;
 class FSEntry;
 
@@ -125,6 +126,8 @@ public:
     FSListener* getOwner() const { return owner; }
     int32_t getOwnerId() const { return ownerId; }
     GFileSystem* fileSystem() const { return fs; }
+    // The node of the listed folder (null before a folder was read).
+    GFSNode* folderNode() const { return folderNode_; }
     void* getPayload() const { return payload; }
     const std::string& getFolderPath() const { return folderPath; }
     const std::string& getRootPath() const { return rootPath; }
@@ -164,6 +167,8 @@ protected:
     FSEntry* stepSelectable(int direction) const;
     // Replaces the rows (and views) with these.
     void setEntries(std::vector<std::unique_ptr<FSEntry>> rows);
+    // Keeps the listed folder's node (takes the reference).
+    void setFolderNode(GFSNode* node);
 
     FSListener* owner;
     int32_t ownerId;
@@ -178,6 +183,7 @@ protected:
     std::string startFolder;
     GFileSystem* fs = nullptr;
     bool ownsFs = false;
+    GFSNode* folderNode_ = nullptr;
     VSTGUI::CViewContainer* container = nullptr;
 };
 

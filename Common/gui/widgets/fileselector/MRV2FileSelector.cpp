@@ -274,7 +274,7 @@ void MRV2FileSelector::readFolder(const char* p)
         if (fs->list(node, "*"))
             while (fs->next())
                 listed.push_back({fs->name(), fs->isFolder()});
-        GFSRef::release(node);
+        setFolderNode(node);
     }
     auto holdsVisibleEntry = [&](const std::string& name) {
         bool any = false;
@@ -442,6 +442,16 @@ bool MRV2FileSelector::openFillerColumn()
     return true;
 }
 
+void MRV2FileSelector::openAfterFile()
+{
+    if (activeVendor()) {
+        if (!pieceColumn_)
+            openPieceColumn();
+    } else if (!child_) {
+        openFillerColumn();
+    }
+}
+
 bool MRV2FileSelector::openChild()
 {
     FSEntry* e = currentEntry();
@@ -460,6 +470,13 @@ bool MRV2FileSelector::openChild()
 void MRV2FileSelector::entrySelected(LSEntry* entry)
 {
     auto* e = static_cast<FSEntry*>(entry);
+    if (e && !e->folder && activeVendor() && !rawNames) {
+        // With a piece vendor a groove file opens its kit pieces, keeping the choice.
+        MVPFileSelector::entrySelected(entry);
+        if (owner)
+            owner->resizeRequest(static_cast<int32_t>(rect.right - widthLeft - rect.left), ownerId);
+        return;
+    }
     closeChild();
     if (!rawNames)
         openChild();
@@ -512,8 +529,7 @@ bool MRV2FileSelector::selectPath(std::string_view p)
             if (!rawNames) {
                 if (owner)
                     owner->selectionChanged(ownerId);
-                if (!child_)
-                    openFillerColumn();
+                openAfterFile();
             }
             return true;
         }
@@ -547,8 +563,7 @@ bool MRV2FileSelector::selectByName(std::string_view name)
         if (rest.empty() && !rawNames) {
             if (owner)
                 owner->selectionChanged(ownerId);
-            if (!child_)
-                openFillerColumn();
+            openAfterFile();
         }
         return rest.empty();
     }

@@ -116,6 +116,8 @@ protected:
                                               PathTree* node, void* childPayload, GFileSystem* fileSystem) override;
     // Opens an empty column when the selection is a file or none and room is left.
     bool openFillerColumn();
+    // After a groove file: its kit pieces when a vendor is set, else empty columns.
+    void openAfterFile();
     MRV2lsEntry* mrvEntry(size_t i) const { return static_cast<MRV2lsEntry*>(entryAt(i)); }
     MRV2lsEntry* selectedEntry() const { return static_cast<MRV2lsEntry*>(getCurrent()); }
     void chooseRow(FSEntry* entry);

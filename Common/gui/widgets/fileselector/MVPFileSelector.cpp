@@ -160,7 +160,7 @@ void MVKfsLabel::setPlayState(bool on)
 {
     if (playButton) {
         if (on)
-            playButton->setValue(1.f);
+            playButton->setOnState(true);
         else
             playButton->resetState();
         playButton->invalid();
