@@ -371,10 +371,16 @@ TreeCtrl::TreeCtrl(const CRect& size, CFrame* frame, DataProvider* provider, int
                                         scrollbarWidth);
     scrollView->setTransparency(true);
     scrollView->setScrollListener(this);
-    horizontalDrawer = std::make_unique<LSScrollbarDrawer>(loadImage("browser_scrollbox_horizontal.png"),
-                                                           loadImage("browser_scroll_horizontal.png"), 4, 8, 0);
-    verticalDrawer = std::make_unique<LSScrollbarDrawer>(loadImage("browser_scrollbox_vertical.png"),
-                                                         loadImage("browser_scroll_vertical.png"), 4, 8, 0);
+    auto makeDrawer = [](const char* track, const char* thumb) {
+        CBitmap* trackImage = loadImage(track);
+        CBitmap* thumbImage = loadImage(thumb);
+        auto drawer = std::make_unique<LSScrollbarDrawer>(trackImage, thumbImage, 4, 8, 0);
+        trackImage->forget();   // the drawer keeps its own references
+        thumbImage->forget();
+        return drawer;
+    };
+    horizontalDrawer = makeDrawer("browser_scrollbox_horizontal.png", "browser_scroll_horizontal.png");
+    verticalDrawer = makeDrawer("browser_scrollbox_vertical.png", "browser_scroll_vertical.png");
     if (CScrollbar* bar = scrollView->getHorizontalScrollbar())
         bar->setDrawer(horizontalDrawer.get());
     if (CScrollbar* bar = scrollView->getVerticalScrollbar())
@@ -898,10 +904,12 @@ void TreeCtrl::beginRename()
     editRect.right = std::min<double>(editRect.right, visibleRight);
     if (editRect.getWidth() < kMinRenameWidth)
         editRect.left = editRect.right - kMinRenameWidth;
+    // From the content's coordinates to the tree's, where the field lives.
+    editRect.offset(scrollView->getViewSize().left + scrollOffset().x, scrollView->getViewSize().top + scrollOffset().y);
     // One field serves every rename: it is made once and shown again.
     if (!renameEditor) {
         renameEditor = new CTextEdit(editRect, nullptr, kRenameTag, selectedRow->getItem()->label.c_str());
-        content->addView(renameEditor);
+        addView(renameEditor);
     }
     renameEditor->setViewSize(editRect);
     renameEditor->setMouseableArea(editRect);
