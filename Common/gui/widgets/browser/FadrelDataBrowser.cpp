@@ -383,7 +383,7 @@ void FadrelDataBrowser::layout(bool keepSelection)
             headerContainer->setTransparency(true);
             header = new FadrelDataBrowserHeader(CRect(0, 0, contentWidth, headerHeight), source, this, style);
             headerContainer->addView(header);
-            CViewContainer::addView(headerContainer);
+            addChild(headerContainer);   // beside the scrolled content, not in it
         }
         CRect h(0, 0, contentWidth, headerHeight);
         if (getVerticalScrollbar())
@@ -422,7 +422,7 @@ void FadrelDataBrowser::makeRowVisible(int32_t row)
 bool FadrelDataBrowser::isRowVisible(int32_t row) const
 {
     const int pitch = rowPitch();
-    const double top = -getScrollOffset().y;
+    const double top = getScrollOffset().y;
     const double height = getViewSize().getHeight();
     return row * pitch < top + height && (row + 1) * pitch > top;
 }
@@ -433,8 +433,8 @@ void FadrelDataBrowser::scrollToColumn(int32_t column)
     int left = 0;
     for (int32_t c = 0; c < column; ++c)
         left += source->getColumnWidth(c, this) + vSep;
-    makeRectVisible(CRect(left, -getScrollOffset().y, left + source->getColumnWidth(column, this),
-                          -getScrollOffset().y + 1));
+    makeRectVisible(CRect(left, getScrollOffset().y, left + source->getColumnWidth(column, this),
+                          getScrollOffset().y + 1));
 }
 
 CRect FadrelDataBrowser::getCellRect(int32_t row, int32_t column) const
@@ -479,7 +479,9 @@ void FadrelDataBrowser::editCell(int32_t row, int32_t column, const char* text)
     if (editor)
         closeEditor(false);
     makeRectVisible(getCellRect(row, column));
-    const CRect cell = getCellRect(row, column);
+    CRect cell = getCellRect(row, column);
+    // The field is the browser's own child: content coordinates minus the scroll position.
+    cell.offset(-getScrollOffset().x, -getScrollOffset().y + ((style & kHeader) ? source->getHeaderHeight(this) : 0));
     // The editor never holds more than its bound, whatever the source gives.
     std::string bounded = text ? text : "";
     if (bounded.size() > kMaxEditChars)
@@ -490,7 +492,7 @@ void FadrelDataBrowser::editCell(int32_t row, int32_t column, const char* text)
     const int32_t r = row, c = column;
     editor->setAttribute(kRowAttribute, sizeof r, &r);
     editor->setAttribute(kColumnAttribute, sizeof c, &c);
-    CViewContainer::addView(editor);
+    addChild(editor);   // the field tells the browser when it loses the focus
     editor->takeFocus();
     if (CFrame* frame = getFrame())
         frame->setFocusView(editor);

@@ -848,7 +848,9 @@ bool TreeCtrl::handleDrop(const std::string& text, const CPoint& where, int32_t 
         return true;
     }
     CPoint p = where;
-    p.offset(-scrollOffset().x, -scrollOffset().y);
+    p.offset(0, scrollOffset().y);   // the tree's coordinates to the content's
+    if (scrollView)
+        p.offset(-scrollView->getViewSize().left, -scrollView->getViewSize().top);
     TreeItem* hit = nullptr;
     for (TreeItem* row : rows)
         if (row->getViewSize().pointInside(p))
@@ -883,7 +885,7 @@ CRect TreeCtrl::getSelectedRowRect() const
     if (!selectedRow)
         return CRect();
     CRect r = selectedRow->getViewSize();
-    r.offset(getViewSize().left + scrollOffset().x, getViewSize().top + scrollOffset().y);
+    r.offset(getViewSize().left - scrollOffset().x, getViewSize().top - scrollOffset().y);
     return r;
 }
 
@@ -900,12 +902,12 @@ void TreeCtrl::beginRename()
                                       r.left + selectedRow->getTextStart() + 1, r.bottom));
     CRect editRect = r;
     editRect.left = r.left + selectedRow->getLabel()->getViewSize().left;
-    const double visibleRight = -scrollOffset().x + scrollView->getViewSize().getWidth() - barWidth;
+    const double visibleRight = scrollOffset().x + scrollView->getViewSize().getWidth() - barWidth;
     editRect.right = std::min<double>(editRect.right, visibleRight);
     if (editRect.getWidth() < kMinRenameWidth)
         editRect.left = editRect.right - kMinRenameWidth;
     // From the content's coordinates to the tree's, where the field lives.
-    editRect.offset(scrollView->getViewSize().left + scrollOffset().x, scrollView->getViewSize().top + scrollOffset().y);
+    editRect.offset(scrollView->getViewSize().left - scrollOffset().x, scrollView->getViewSize().top - scrollOffset().y);
     // One field serves every rename: it is made once and shown again.
     if (!renameEditor) {
         renameEditor = new CTextEdit(editRect, nullptr, kRenameTag, selectedRow->getItem()->label.c_str());
