@@ -184,3 +184,27 @@ TEST_F(Preview, APieceFilterKeepsOnlyItsNotesInThePreview)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Preview, ALinkRowOpensItsTargetOnlyThroughTheEditorsCheckedCall)
+{
+    PathTree links;
+    links.insert("Manual", lib.root.c_str(), nullptr, PathTree::kAmongFolders, "https://example.com/manual");
+    FileSelectorStyle style;
+    FileSelector list(&base, 0, lib.root.c_str(), VSTGUI::CRect(0, 0, 100, 100), 0, style, &links, nullptr, nullptr,
+                      {}, 400);
+    FSEntry* manual = nullptr;
+    for (size_t i = 0; i < list.entryCount(); ++i)
+        if (list.fsEntryAt(i)->getText() == "Manual")
+            manual = list.fsEntryAt(i);
+    ASSERT_NE(manual, nullptr);
+    list.selectUnlessSelected(manual);
+    base.fileClicked(1, &list, 0);   // a single click opens nothing
+    EXPECT_TRUE(host.opened.empty());
+    base.fileClicked(2, &list, 0);
+    base.fileClicked(-1, &list, 0);
+    EXPECT_EQ(host.opened, (std::vector<std::string>{"https://example.com/manual", "https://example.com/manual"}));
+}
+
+}  // namespace
