@@ -208,3 +208,35 @@ TEST_F(Preview, ALinkRowOpensItsTargetOnlyThroughTheEditorsCheckedCall)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Preview, TheBuiltListShowsTheUserFolderAndPreviewsGroovesInsideContainers)
+{
+    host.userFolder = lib.dir.file("user");
+    groovelib::makeFolder(host.userFolder);
+    groovelib::writeGroove(host.userFolder + "/Mine.mid", {42});
+    base.listRect = VSTGUI::CRect(0, 0, 150, 100);
+    base.styles.extensions = std::vector<std::string>{"mid"};
+    base.buildFileSelector(nullptr, nullptr);
+    ASSERT_NE(base.fileSelector, nullptr);
+    EXPECT_EQ(base.styles.list.rowHeight, 20);   // five rows
+    ASSERT_EQ(base.folders.size(), 1u);
+    EXPECT_EQ(base.folders[0].name, "MY MIDIFILES");
+    ASSERT_TRUE(base.fileSelector->selectPath("MY MIDIFILES/Mine.mid"));
+    base.selectionChanged(0);
+    ASSERT_NE(base.loop, nullptr);
+    EXPECT_EQ(base.loop->events.front().data1, 42);
+
+    // A container linked into the list: the groove is read through its node.
+    base.folderTree.insert("Archive", ("&" + lib.dir.file("archive.bwfs")).c_str(), nullptr, PathTree::kAmongFolders,
+                           nullptr);
+    base.fileSelector->readFolder(lib.root.c_str());
+    ASSERT_TRUE(base.fileSelector->selectPath("Archive/Grooves/Groove_B.mid"));
+    base.selectionChanged(0);
+    ASSERT_NE(base.current.node, nullptr);
+    ASSERT_NE(base.loop, nullptr);
+    EXPECT_EQ(base.loop->events.front().data1, 36);
+}
+
+}  // namespace

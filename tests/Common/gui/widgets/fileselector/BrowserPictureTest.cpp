@@ -66,12 +66,12 @@ TEST_F(WidgetFrame, ThreeGrooveColumnsShowFolderAndFileRowsAndThePlayingRow)
     const CColor flash = skinColour("browser_flash.png", 0);
     const int mid = kRow / 2 + 4;   // below the frame digits, away from the text
     const int nearRight = kColumn - 30;
-    // Column 1: Marovia Libraries (a header: no picture), Funk Kit, Gone Pack, Jazz Set, Linked Pack.
+    // Column 1: Marovia Libraries (a header: no picture), Archive Pack, Funk Kit, Gone Pack, Jazz Set, Linked Pack.
     // Column 2: Toms (a header), Fills, Chorus, Verse 1, Verse 2.
     std::vector<PixelExpect> probes = {
-        {nearRight, 1 * kRow + mid, folderLook, 1, "Funk Kit, a folder row"},
-        {nearRight, 4 * kRow + mid, linkedLook, 1, "Linked Pack, a linked folder"},
-        {kColumn - 2, 3 * kRow + mid, folderLook, 1, "the first column's right edge"},
+        {nearRight, 2 * kRow + mid, folderLook, 1, "Funk Kit, a folder row"},
+        {nearRight, 5 * kRow + mid, linkedLook, 1, "Linked Pack, a linked folder"},
+        {kColumn - 2, 2 * kRow + mid, folderLook, 1, "the first column's right edge"},
         {kColumn + 2, 1 * kRow + mid, folderLook, 1, "Fills, the second column's left edge"},
         {kColumn + nearRight, 3 * kRow + mid, fileLook, 1, "Verse 1, a file row"},
     };

@@ -110,8 +110,8 @@ TEST_F(GrooveColumns, TheRootTableListsLibrariesLinksAndTheUserFolderWhenItHolds
     }
     groovelib::Library lib(true);
     auto column = firstColumn(lib, 3 * kColumn);
-    EXPECT_EQ(texts(*column), (std::vector<std::string>{"Marovia Libraries", "Funk Kit", "Gone Pack", "Jazz Set",
-                                                        "Linked Pack", "My MIDI Files"}));
+    EXPECT_EQ(texts(*column), (std::vector<std::string>{"Marovia Libraries", "Archive Pack", "Funk Kit", "Gone Pack",
+                                                        "Jazz Set", "Linked Pack", "My MIDI Files"}));
     FSEntry* header = row(*column, "Marovia Libraries");
     ASSERT_NE(header, nullptr);
     EXPECT_TRUE(header->hidden);
@@ -289,6 +289,21 @@ TEST_F(PieceColumns, RestoringChoosesEveryNamedPieceTheGroovePlays)
         EXPECT_EQ(pieces->getPieceChoice(), c.chosen);
         EXPECT_EQ(pieces->pieceFilter().notes(), c.notes);
     }
+    first->detachView();
+}
+
+TEST_F(PieceColumns, AGrooveInsideAContainerListsItsPieces)
+{
+    groovelib::Library lib;
+    auto first = firstColumn(lib, 6 * kColumn, vendor.vendor);
+    first->attachTo(frame);
+    ASSERT_TRUE(first->selectPath("Archive Pack/Grooves/Groove_B.mid"));
+    MVPFileSelector* grooves = first->mrvChild()->mrvChild();
+    ASSERT_NE(grooves, nullptr);
+    EXPECT_EQ(first->mrvChild()->fileSystem()->kind(), GFileSystem::kContainer);
+    EXPECT_EQ(grooves->currentDisplayText(), "Groove B");   // names in containers are decoded
+    ASSERT_NE(grooves->pieceColumn(), nullptr);
+    EXPECT_EQ(texts(*grooves->pieceColumn()), (std::vector<std::string>{"KIT PIECES", "Kick", "Snare"}));
     first->detachView();
 }
 

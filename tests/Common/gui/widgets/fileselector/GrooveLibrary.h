@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "ContainerWriter.h"
 #include "FileSystem.h"
 #include "MidiFile.h"
 #include "MidiLoop.h"
@@ -47,6 +48,7 @@ inline void makeFolder(const std::string& path)
 //   MY MIDIFILES/             empty unless withUserFile (then Mine.mid)
 //   .cache/                   never listed
 // pack/Pack_Groove.mid        target of the linked folder "Linked Pack"
+// archive.bwfs                a container: Grooves/Groove_B.mid (kick, snare), linked as "Archive Pack"
 struct Library
 {
     explicit Library(bool withUserFile = false)
@@ -68,6 +70,15 @@ struct Library
         writeGroove(dir.file("pack/Pack_Groove.mid"), {36});
         if (withUserFile)
             writeGroove(root + "/MY MIDIFILES/Mine.mid", {36});
+        const std::string inside = dir.file("inside.mid");
+        writeGroove(inside, {36, 38});
+        const std::vector<uint8_t> bytes = testsupport::readBytes(inside);
+        const uint8_t header[] = {'M', 'I', 'D', 'I', 0};
+        ContainerWriter archive(dir.file("archive.bwfs"), header);
+        archive.addFile("Grooves/Groove_B.mid", bytes);
+        archive.finish();
+        links.insert("Archive Pack", ("&" + dir.file("archive.bwfs")).c_str(), &linkPayload, PathTree::kAmongFolders,
+                     nullptr);
         links.insert("Linked Pack", dir.file("pack").c_str(), &linkPayload, PathTree::kAmongFolders, nullptr);
         links.insert("Gone Pack", dir.file("nowhere").c_str(), &linkPayload, PathTree::kAmongFolders, nullptr);
     }
