@@ -395,8 +395,9 @@ void FadrelDataBrowser::layout(bool keepSelection)
         header->setMouseableArea(CRect(0, 0, h.getWidth(), headerHeight));
     }
     const int contentHeight = std::max(rowsCount * rowPitch(), viewHeight);
-    setContainerSize(CRect(0, headerHeight, contentWidth, headerHeight + contentHeight), true);
-    CRect gridRect(0, 0, contentWidth, contentHeight);
+    // The grid starts below the header, which stays in place above it.
+    setContainerSize(CRect(0, 0, contentWidth, headerHeight + contentHeight), true);
+    CRect gridRect(0, headerHeight, contentWidth, headerHeight + contentHeight);
     grid->setViewSize(gridRect);
     grid->setMouseableArea(gridRect);
     if (getFrame())
@@ -415,15 +416,18 @@ void FadrelDataBrowser::invalidRow(int32_t row)
 void FadrelDataBrowser::makeRowVisible(int32_t row)
 {
     const int pitch = rowPitch();
-    const CRect rowRect(0, row * pitch, 1, (row + 1) * pitch);
+    const int headerHeight = (style & kHeader) ? source->getHeaderHeight(this) : 0;
+    // Visible means below the header: the rectangle reaches up over it.
+    const CRect rowRect(0, row * pitch, 1, headerHeight + (row + 1) * pitch);
     makeRectVisible(rowRect);
 }
 
 bool FadrelDataBrowser::isRowVisible(int32_t row) const
 {
     const int pitch = rowPitch();
+    const int headerHeight = (style & kHeader) ? source->getHeaderHeight(const_cast<FadrelDataBrowser*>(this)) : 0;
     const double top = getScrollOffset().y;
-    const double height = getViewSize().getHeight();
+    const double height = getViewSize().getHeight() - headerHeight;
     return row * pitch < top + height && (row + 1) * pitch > top;
 }
 
@@ -481,7 +485,7 @@ void FadrelDataBrowser::editCell(int32_t row, int32_t column, const char* text)
     makeRectVisible(getCellRect(row, column));
     CRect cell = getCellRect(row, column);
     // The field is the browser's own child: content coordinates minus the scroll position.
-    cell.offset(-getScrollOffset().x, -getScrollOffset().y + ((style & kHeader) ? source->getHeaderHeight(this) : 0));
+    cell.offset(-getScrollOffset().x, -getScrollOffset().y);
     // The editor never holds more than its bound, whatever the source gives.
     std::string bounded = text ? text : "";
     if (bounded.size() > kMaxEditChars)

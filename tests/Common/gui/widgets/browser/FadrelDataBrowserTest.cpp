@@ -113,7 +113,7 @@ TEST_F(Grid, SelectionStaysWithinTheRows)
     browser->setSelectedRow(9);
     EXPECT_EQ(browser->getSelectedRow(), 3);
     EXPECT_EQ(table.calls, (std::vector<std::string>{"selected 3"}));
-    EXPECT_EQ(browser->getCellRect(2, 1), CRect(61, 40, 141, 60));
+    EXPECT_EQ(browser->getCellRect(2, 1), CRect(61, 56, 141, 76));   // below the 16-px header
 }
 
 TEST_F(Grid, ArrowKeysMoveTheSelectionByOneRow)
@@ -145,6 +145,23 @@ TEST_F(Grid, TheWheelClosesACellEditWithItsTextFirst)
     EXPECT_EQ(table.calls.front(), "edited 2,1");
     EXPECT_EQ(table.edited, std::string(FadrelDataBrowser::kMaxEditChars, 'k'));
     EXPECT_EQ(browser->getScrollOffset().y, 40);   // one wheel step: two rows
+}
+
+TEST_F(Grid, HeaderClicksAndReordersReachTheSource)
+{
+    build(5);
+    // Header cells: column 0 at 10..70, column 1 at 71..151 (one-pixel lines).
+    window->click(CPoint(100, 18), kLButton);
+    EXPECT_EQ(table.calls, (std::vector<std::string>{"header 1"}));
+    table.calls.clear();
+    window->mouseDown(CPoint(100, 18), kLButton);
+    window->mouseMove(CPoint(60, 18), kLButton);
+    window->mouseMove(CPoint(30, 18), kLButton);
+    window->mouseUp(CPoint(30, 18), kLButton);
+    EXPECT_EQ(table.calls, (std::vector<std::string>{"move 1>0"}));
+    table.calls.clear();
+    window->click(CPoint(60, 40), kLButton);   // a cell: row 0 under the header
+    EXPECT_EQ(table.calls, (std::vector<std::string>{"down 0,0"}));
 }
 
 }  // namespace

@@ -62,6 +62,21 @@ TEST_F(PathBars, AnItemTwoLevelsDownShowsRootItsAncestorAndItself)
     EXPECT_EQ(bar->getSeparators().size(), 2u);
     EXPECT_EQ(tree->getRows().size(), 1u);   // Fast
     EXPECT_EQ(bar->getItems()[0]->getTag(), TreeCtrlPathBarItem::kTag);
+
+    // A press on Root that leaves the item before the release navigates nowhere; a click does.
+    window->render();   // lays the bar out
+    const CRect rootItem = bar->getItems()[0]->getViewSize();
+    const CPoint onRoot(rootItem.left + 3, rootItem.top + 5);
+    CPoint away(rootItem.right + 150, rootItem.top + 5);
+    CPoint press = onRoot;
+    bar->getItems()[0]->onMouseDown(press, kLButton);
+    bar->getItems()[0]->onMouseMoved(away, kLButton);
+    bar->getItems()[0]->onMouseUp(away, kLButton);
+    EXPECT_EQ(tree->getNavigationRoot(), below[0]);
+    press = onRoot;
+    bar->getItems()[0]->onMouseDown(press, kLButton);
+    bar->getItems()[0]->onMouseUp(press, kLButton);
+    EXPECT_EQ(tree->getNavigationRoot(), nullptr);   // back at the top
     for (TreeDataItem* i : below)
         i->forget();
     for (TreeDataItem* i : top)

@@ -12,6 +12,7 @@
 #include "FileSystem.h"
 #include "FileSystemProvider.h"
 #include "GrooveLibrary.h"
+#include "LabelSelector.h"
 #include "TreeCtrl.h"
 #include "WidgetFixture.h"
 
@@ -298,6 +299,54 @@ TEST_F(TreeRows, RenamingReusesOneFieldAndRenamesTheFolder)
     EXPECT_TRUE(isDirectory(root + "/Beats"));
     EXPECT_FALSE(tree->renameSelected("  "));   // nothing left of the name
     EXPECT_EQ(tree->getSelectedRow()->getItem()->label, "Beats");
+}
+
+class ContextProvider : public UserFileSystemProvider
+{
+public:
+    using UserFileSystemProvider::UserFileSystemProvider;
+    bool contextRequested(TreeDataItem* item, const CPoint& where) override
+    {
+        asked.push_back(item->label);
+        FileSystemProvider::contextRequested(item, where);
+        return accept;
+    }
+    std::vector<std::string> asked;
+    bool accept = true;
+};
+
+TEST_F(UserTree, RightClicksAskForAMenuAndDoubleClicksOnTheTopRowAreNotReported)
+{
+    groovelib::makeFolder(root + "/A");
+    groovelib::makeFolder(root + "/B");
+    ContextProvider p(root, &listener, TreeCtrlTextScheme::editorScheme(), 0);
+    auto* tree = new TreeCtrl(CRect(0, 0, 200, 200), frame, &p, 0, {}, 8);
+    frame->addView(tree);
+    tree->setLabelTooltips(true);
+    tree->expand(tree->getRows()[0]);
+    TreeItem* a = tree->getRows()[1];
+    EXPECT_EQ(a->getLabel()->getTooltipText(), "A");
+    tree->select(tree->getRows()[2], kLButton, false);
+    listener.events.clear();
+
+    p.accept = false;
+    tree->onItemMouseDown(a, CPoint(30, 25), kRButton, true);
+    EXPECT_EQ(tree->getSelectedRow(), tree->getRows()[2]);   // refused: unchanged
+    p.accept = true;
+    tree->onItemMouseDown(a, CPoint(30, 25), kRButton, true);
+    EXPECT_EQ(tree->getSelectedRow(), a);                    // taken: selected without a report
+    EXPECT_EQ(p.asked, (std::vector<std::string>{"A", "A"}));
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"1/8", "1/8"}));
+
+    listener.events.clear();
+    CPoint top(40, 8);
+    tree->getRows()[0]->onMouseDown(top, kLButton | kDoubleClick);
+    EXPECT_TRUE(listener.events.empty());
+    EXPECT_TRUE(tree->getRows()[0]->isExpanded());   // neither collapsed nor reported
+    CPoint onA(40, 18 + 8);
+    a->onMouseDown(onA, kLButton | kDoubleClick);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"2/2"}));
+    frame->removeView(tree);
 }
 
 }  // namespace
