@@ -420,6 +420,19 @@ void FileSelectorBase::detachView()
     container = nullptr;
 }
 
+void FileSelectorBase::forgetView()
+{
+    // The rows went with the container: nothing of them is touched.
+    forgetScrollView();
+    container = nullptr;
+}
+
+void FileSelectorBase::reportWidth()
+{
+    if (owner)
+        owner->resizeRequest(static_cast<int32_t>(rect.right - widthLeft - rect.left), ownerId);
+}
+
 void FileSelectorBase::setColumnHeight(int height)
 {
     rect.bottom = rect.top + height;
@@ -650,6 +663,19 @@ void FileSelector::clicked(int32_t count)
 {
     if (owner)
         owner->fileClicked(count, this, ownerId);
+}
+
+bool FileSelector::reopenChild()
+{
+    closeChild();
+    return openChild();
+}
+
+void FileSelector::forgetView()
+{
+    if (child_)
+        child_->forgetView();
+    FileSelectorBase::forgetView();
 }
 
 int32_t FileSelector::columnCount() const

@@ -155,6 +155,10 @@ public:
 
     virtual void attachTo(VSTGUI::CViewContainer* container);
     virtual void detachView();
+    // The container went away with its views: only the pointers are dropped.
+    virtual void forgetView();
+    // Tells the owner the width this column and the ones right of it take.
+    void reportWidth();
     bool isShown() const { return getScrollView() != nullptr; }
     VSTGUI::CViewContainer* getContainer() const { return container; }
     virtual void setColumnHeight(int height);
@@ -201,6 +205,8 @@ public:
     virtual void readFolder(const char* path);
     virtual bool openChild();
     virtual void closeChild();
+    // Closes the child column and opens it again for the current row.
+    bool reopenChild();
     FileSelector* child() const { return child_.get(); }
     int32_t columnCount() const;
     int32_t lastColumnRight() const;
@@ -217,6 +223,7 @@ public:
 
     void attachTo(VSTGUI::CViewContainer* container) override;
     void detachView() override;
+    void forgetView() override;
     void setColumnHeight(int height) override;
     void setColumnLeft(int left) override;
     void setColumnTop(int top) override;

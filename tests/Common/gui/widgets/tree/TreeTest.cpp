@@ -350,3 +350,61 @@ TEST_F(UserTree, RightClicksAskForAMenuAndDoubleClicksOnTheTopRowAreNotReported)
 }
 
 }  // namespace
+
+namespace {
+
+class DropProvider : public UserFileSystemProvider
+{
+public:
+    using UserFileSystemProvider::UserFileSystemProvider;
+    void itemDropped(TreeDataItem* item, const std::string& text, const StringList& names, int32_t first,
+                     int32_t second, int32_t extra) override
+    {
+        drops.push_back((item ? item->label : std::string("-")) + " " + text + " " + names.join('/'));
+        FileSystemProvider::itemDropped(item, text, names, first, second, extra);
+    }
+    std::vector<std::string> drops;
+};
+
+class DropListener : public UserFileSystemListener
+{
+public:
+    bool onItemEvent(int32_t, int32_t, void*, int32_t) override { return true; }
+    void onDrop(int32_t, const std::string& target, const std::string& dropped) override
+    {
+        drops.push_back(target + " < " + dropped);
+    }
+    void onRenamed(const std::string&, const std::string&) override {}
+    std::vector<std::string> drops;
+};
+
+TEST_F(UserTree, DropsGoToTheHighlightedRowAndAnAttachedViewTakesTheSelectedRowsPlace)
+{
+    for (const char* name : {"A/a1", "B"})
+        groovelib::makeFolder(root + "/" + name);
+    DropListener dropListener;
+    DropProvider p(root, &dropListener, TreeCtrlTextScheme::editorScheme(), 0);
+    auto* tree = new TreeCtrl(CRect(0, 0, 200, 200), frame, &p, 0, {}, 8);
+    frame->addView(tree);
+    ASSERT_TRUE(tree->openIndexPath({0, 0}, false, false, true));   // User MIDI / A
+    EXPECT_EQ(tree->getSelectedPath().join('/'), "User MIDI/A");
+
+    tree->highlightAt(CPoint(40, 2 * 18 + 5));   // B, empty: a leaf, so its path ends above it
+    tree->handleDrop("/grooves/x.mid", CPoint(), 0, 0, 0, nullptr);
+    tree->clearHighlight();
+    tree->handleDrop("/grooves/y.mid", CPoint(40, 18 + 5), 0, 0, 0, nullptr);   // A, by its place
+    EXPECT_EQ(p.drops, (std::vector<std::string>{"B /grooves/x.mid User MIDI", "A /grooves/y.mid User MIDI/A"}));
+    EXPECT_EQ(dropListener.drops, (std::vector<std::string>{root + "/B < /grooves/x.mid", root + "/A < /grooves/y.mid"}));
+
+    auto* panel = new CView(CRect(0, 0, 150, 50));
+    tree->setAttachedView(panel);
+    EXPECT_FALSE(tree->getSelectedRow()->isVisible());
+    EXPECT_EQ(tree->getRows()[2]->getViewSize().top, 2 * 18 + 50 - 18);   // B moved down by 50 - one pitch
+    tree->setAttachedView(nullptr);
+    EXPECT_TRUE(tree->getSelectedRow()->isVisible());
+    EXPECT_EQ(tree->getRows()[2]->getViewSize().top, 2 * 18);
+    panel->forget();
+    frame->removeView(tree);
+}
+
+}  // namespace
