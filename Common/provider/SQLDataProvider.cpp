@@ -81,11 +81,17 @@ void SQLDataProvider::interruptQueries()
 {
     if (userConnection)
         userConnection->interruptAndStopExecute();
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    if (tagReaderThread && tagReaderThread->state() == Thread::kRunning)
+    Thread* tags = nullptr;
     {
-        tagReaderThread->requestStop();
-        tagReaderThread->join();
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        if (tagReaderThread && tagReaderThread->state() == Thread::kRunning)
+            tags = tagReaderThread.get();
+    }
+    // Thread objects are deleted on this thread only: the pointer stays valid.
+    if (tags != nullptr)
+    {
+        tags->requestStop();
+        tags->join();
     }
 }
 

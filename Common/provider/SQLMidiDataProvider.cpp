@@ -409,3 +409,114 @@ void SQLMidiDataProvider::loadInstrumentGroupsBelow(const std::string& folder, i
         }
     }
 }
+
+void SQLMidiDataProvider::prepareUserMidiStop()
+{
+    SQLMidiConnection* connection = userMidiConnection.load(std::memory_order_acquire);
+    if (progressPhase.load(std::memory_order_acquire) < kFirstUninterruptibleImportPhase && connection != nullptr)
+    {
+        setOperationRunning(false);
+        connection->interruptAndStopExecute();
+    }
+}
+
+void SQLMidiDataProvider::prepareUserMidiRemoveStop()
+{
+    if (progressPhase.load(std::memory_order_acquire) <= kLastInterruptibleRemovePhase && userConnection)
+    {
+        setOperationRunning(false);
+        userConnection->interruptAndStopExecute();
+    }
+}
+
+void SQLMidiDataProvider::stopThreads()
+{
+    stopReaderThreads();
+    std::unique_ptr<Thread> online, knockseek, userMidi, userMidiRemove;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        online = std::move(onlineDatabaseThread);
+        knockseek = std::move(knockseekExportThread);
+        userMidi = std::move(userMidiThread);
+        userMidiRemove = std::move(userMidiRemoveThread);
+    }
+    if (online && onlineConnection)
+        onlineConnection->interruptAndStopExecute();
+    stopAndDelete(online);
+    stopAndDelete(knockseek);
+    if (userMidi)
+        prepareUserMidiStop();
+    stopAndDelete(userMidi);
+    if (userMidiRemove)
+        prepareUserMidiRemoveStop();
+    stopAndDelete(userMidiRemove);
+}
+
+void SQLMidiDataProvider::interruptQueries()
+{
+    if (userConnection)
+        userConnection->interruptAndStopExecute();
+    if (onlineConnection)
+        onlineConnection->interruptAndStopExecute();
+    // The objects stay: a joined thread is not restarted, the next run
+    // creates a new one. They are created and deleted on this thread only, so
+    // the pointers stay valid while the lock is dropped for the joins (a
+    // worker may take it to publish a text).
+    Thread* tags = nullptr;
+    Thread* knockseek = nullptr;
+    Thread* userMidi = nullptr;
+    Thread* userMidiRemove = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        tags = isRunning(tagReaderThread) ? tagReaderThread.get() : nullptr;
+        knockseek = isRunning(knockseekExportThread) ? knockseekExportThread.get() : nullptr;
+        userMidi = isRunning(userMidiThread) ? userMidiThread.get() : nullptr;
+        userMidiRemove = isRunning(userMidiRemoveThread) ? userMidiRemoveThread.get() : nullptr;
+    }
+    const auto stop = [](Thread* thread) {
+        if (thread == nullptr)
+            return;
+        thread->requestStop();
+        thread->join();
+    };
+    stop(tags);
+    stop(knockseek);
+    if (userMidi != nullptr)
+        prepareUserMidiStop();
+    stop(userMidi);
+    if (userMidiRemove != nullptr)
+        prepareUserMidiRemoveStop();
+    stop(userMidiRemove);
+}
+
+bool SQLMidiDataProvider::isUserMidiThreadRunning() const
+{
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    return isRunning(userMidiThread);
+}
+
+bool SQLMidiDataProvider::isUserMidiRemoveThreadRunning() const
+{
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    return isRunning(userMidiRemoveThread);
+}
+
+bool SQLMidiDataProvider::isDatabaseUsable()
+{
+    return SQLDataProvider::isDatabaseUsable() && !isUserMidiThreadRunning() && !isUserMidiRemoveThreadRunning();
+}
+
+void SQLMidiDataProvider::cancelUserMidiImport()
+{
+    bool exists = false;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        exists = userMidiThread != nullptr;
+    }
+    SQLMidiConnection* connection = userMidiConnection.load(std::memory_order_acquire);
+    if (exists && progressPhase.load(std::memory_order_acquire) <= 4 && connection != nullptr)
+    {
+        setOperationRunning(false);
+        connection->interruptAndStopExecute();
+    }
+}

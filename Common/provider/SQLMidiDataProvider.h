@@ -27,6 +27,16 @@ public:
 
     int onRow(int, const char* const*, const char* const*) override { return 0; }
 
+    // Stops every worker thread: the reader and the tag reader as the base
+    // does, the online refresh, the rhythm ranking and the two user-MIDI jobs.
+    void stopThreads() override;
+    void interruptQueries() override;
+    bool isDatabaseUsable() override;
+    bool isUserMidiThreadRunning() const;
+    bool isUserMidiRemoveThreadRunning() const;
+    // Stops a user-MIDI import in its early phases; the thread is not joined.
+    void cancelUserMidiImport();
+
     void openAndScan(bool openOnly) override;
     // 0 on success; the open's code, or 1 for an unreadable or newer schema.
     int openDatabases(const std::string& path, bool skipCheck) override;
@@ -67,7 +77,30 @@ protected:
     // Moves the favourites of the user database into its favourites file.
     void saveFavoritesToFavoritesDatabase(int schemaVersion);
 
+    // A user-MIDI import is interrupted only before this phase; a removal
+    // only up to kLastInterruptibleRemovePhase.
+    static constexpr int kFirstUninterruptibleImportPhase = 5;
+    static constexpr int kLastInterruptibleRemovePhase = 3;
+
+    // Prepares a user-MIDI job for its stop: clears the operation and
+    // interrupts the connection it writes through, in the early phases only.
+    void prepareUserMidiStop();
+    void prepareUserMidiRemoveStop();
+    static bool isRunning(const std::unique_ptr<Thread>& thread)
+    {
+        return thread && thread->state() == Thread::kRunning;
+    }
+
     std::unique_ptr<SQLMidiConnection> onlineConnection;
+    // The workers of the online refresh, the rhythm ranking and the user-MIDI
+    // jobs; created by their operations, stopped here.
+    std::unique_ptr<Thread> onlineDatabaseThread;
+    std::unique_ptr<Thread> knockseekExportThread;
+    std::unique_ptr<Thread> userMidiThread;
+    std::unique_ptr<Thread> userMidiRemoveThread;
+    // The connection the running user-MIDI import writes through (its own
+    // clone), null when it has none.
+    std::atomic<SQLMidiConnection*> userMidiConnection {nullptr};
     bool onlineSearchMode = false;
     int browserHeight = kInitialBrowserHeight;
     bool verifyFiles = false;
