@@ -65,11 +65,19 @@ void SQLDataProvider::stopReaderThreads()
     if (reader)
     {
         stopRequested.store(true, std::memory_order_release);
+        std::lock_guard<std::mutex> guard(handOverLock_);
         if (userConnection)
             userConnection->abortRequested.store(true, std::memory_order_release);
     }
     stopAndDelete(reader);
     stopAndDelete(tags);
+}
+
+std::unique_ptr<SQLMidiConnection> SQLDataProvider::replaceUserConnection(std::unique_ptr<SQLMidiConnection> next)
+{
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    std::swap(userConnection, next);
+    return next;
 }
 
 void SQLDataProvider::stopThreads()

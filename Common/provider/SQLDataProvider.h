@@ -95,6 +95,10 @@ protected:
     static void stopAndDelete(std::unique_ptr<Thread>& thread);
     // Stops the reader (with stopRequested) and the tag reader.
     void stopReaderThreads();
+    // userConnection changes only under the hand-over lock, so that a stop on
+    // the GUI thread can reach the connection a worker is opening. Answers
+    // the previous connection, which the caller closes and deletes.
+    std::unique_ptr<SQLMidiConnection> replaceUserConnection(std::unique_ptr<SQLMidiConnection> next);
 
     SQLMainPageBridge* bridge;
     SQLFactoryTagInterface* factoryTagInterface;

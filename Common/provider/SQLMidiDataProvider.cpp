@@ -179,7 +179,7 @@ int SQLMidiDataProvider::openDatabases(const std::string& path, bool skipCheck)
 {
     if (userConnection)
         return 0;
-    userConnection = std::make_unique<SQLMidiConnection>(path, bridge);
+    replaceUserConnection(std::make_unique<SQLMidiConnection>(path, bridge));
     int rc = userConnection->open(0, 0, skipCheck);
     if (rc != 0)
     {
@@ -271,7 +271,7 @@ void SQLMidiDataProvider::closeDatabases()
         if (activeConnection == userConnection.get())
             activeConnection = nullptr;
         userConnection->close();
-        userConnection.reset();
+        replaceUserConnection(nullptr);
     }
     if (favoritesConnection)
     {
@@ -297,7 +297,7 @@ void SQLMidiDataProvider::reopenUserDatabase()
         const bool wasActive = activeConnection == userConnection.get();
         const std::string path = userConnection->getDatabasePath();
         userConnection->close();
-        userConnection.reset();
+        replaceUserConnection(nullptr);
 
         auto fresh = std::make_unique<SQLMidiConnection>(path, bridge);
         if (fresh->open(0, 0, true) != 0)
@@ -312,7 +312,7 @@ void SQLMidiDataProvider::reopenUserDatabase()
         else
         {
             fresh->setUpdateListener(this);
-            userConnection = std::move(fresh);
+            replaceUserConnection(std::move(fresh));
             loadKitPieces();
         }
         if (wasActive)
