@@ -1,6 +1,5 @@
-// What the editor's factory tag settings tell the groove database provider:
-// the values imports write into library grooves, and the progress notice of
-// large table changes.
+// What the editor's factory tag settings give the groove database provider:
+// the values imports write into library grooves, and a change notice.
 #pragma once
 
 #include <string>
@@ -10,9 +9,13 @@ class SQLFactoryTagInterface
 public:
     virtual ~SQLFactoryTagInterface() = default;
 
-    // Whether grooves imported from libraries carry factory tags.
-    virtual bool isFactoryImport() = 0;
-    // Called every 100th change of the groove table while a scan or import
-    // writes; count is the number of changes so far.
-    virtual void onGrooveTableChanges(int count) = 0;
+    // The Prio value of imported library grooves; may be empty.
+    virtual std::string getPrio() = 0;
+    // The GenreID value of imported library grooves; may be empty.
+    virtual std::string getGenreId() = 0;
+    // A flag handed to the groove writer.
+    virtual bool getFlag() = 0;
+    // Called after every file the library walk hands over and for every
+    // 100th groove change.
+    virtual void markChanged() = 0;
 };

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "KitPieceProvider.h"
+#include "MidiLoop.h"
+#include "PieceVendor.h"
 #include "SQLFactoryTagInterface.h"
 #include "SQLMainPageBridge.h"
 #include "SessionDatabaseMutex.h"
@@ -39,6 +41,79 @@ public:
     void decodeLoopVelocities(MidiLoop&) override {}
     bool isCodedArticulationHit(int, int) override { return false; }
 
+    // The rest records the call and answers from the scripted values.
+    MidiLoop* loadGrooveFile(std::string& path, double*) override { return record("loadGrooveFile " + path), nullptr; }
+    std::vector<std::string> getFolderRestriction() override { return record("getFolderRestriction"), restriction; }
+    bool filePartsExist(const std::vector<std::string>&) override { return record("filePartsExist"), false; }
+    std::string getMyMidiFilesPath() override { return record("getMyMidiFilesPath"), midiLibrary + "/MY MIDIFILES"; }
+    std::string getUserMidiPath() override { return record("getUserMidiPath"), writeable + "/User MIDI"; }
+    std::string makePortablePath(const std::string& path) override { return record("makePortablePath " + path), path; }
+    std::string getResultPath(const MidiEntityInfo&) override { return record("getResultPath"), std::string(); }
+    void getMidiLibraryFolders(std::vector<std::string>& folders) override
+    {
+        record("getMidiLibraryFolders");
+        folders = tickedFolders;
+    }
+    std::vector<MidiLibraryInfo> getLibraryRows() override { return record("getLibraryRows"), std::vector<MidiLibraryInfo>(); }
+    void stopPreview() override { record("stopPreview"); }
+    void startPreview(int mode, int flags) override
+    {
+        record("startPreview " + std::to_string(mode) + " " + std::to_string(flags));
+    }
+    void restartPreview() override { record("restartPreview"); }
+    bool isPreviewRunning() override { return record("isPreviewRunning"), false; }
+    void stopPatternPreview() override { record("stopPatternPreview"); }
+    bool isPatternPreviewing() override { return record("isPatternPreviewing"), false; }
+    MidiPlayer* getGroovePlayer() override { return record("getGroovePlayer"), nullptr; }
+    void haltPreview() override { record("haltPreview"); }
+    void setMidiOutputAllowed(bool allowed) override { record(std::string("setMidiOutputAllowed ") + (allowed ? "1" : "0")); }
+    bool isMidiOutputEnabled() override { return record("isMidiOutputEnabled"), false; }
+    void updateMidiOutputIndicator(bool) override { record("updateMidiOutputIndicator"); }
+    bool prefersSecondIntensity() override { return record("prefersSecondIntensity"), false; }
+    double getSongPosition() override { return record("getSongPosition"), 0.0; }
+    double getPreviewTempoFactor() override { return record("getPreviewTempoFactor"), 1.0; }
+    int getTimeSignatureNumerator() override { return record("getTimeSignatureNumerator"), numerator; }
+    int getTimeSignatureDenominator() override { return record("getTimeSignatureDenominator"), denominator; }
+    void setTimeSignature(int denominatorValue, int numeratorValue) override
+    {
+        record("setTimeSignature " + std::to_string(denominatorValue) + " " + std::to_string(numeratorValue));
+    }
+    double getCurrentTempo() override { return record("getCurrentTempo"), tempo; }
+    PieceVendor* getCurrentPieceVendor() override { return record("getCurrentPieceVendor"), kitPieces.getVendor(0); }
+    void prepareReaderRestart() override { record("prepareReaderRestart"); }
+    void onUserMidiFolderRemoved(const std::string& folder) override { record("onUserMidiFolderRemoved " + folder); }
+    void showBrowserPage() override { record("showBrowserPage"); }
+    void onDatabaseLoaded() override { record("onDatabaseLoaded"); }
+    void showDatabaseDialog(int mode, bool) override { record("showDatabaseDialog " + std::to_string(mode)); }
+    void applyUserMidiMounts(const std::vector<MountInfo>&) override { record("applyUserMidiMounts"); }
+    void setTapPlayLoop(MidiLoop*) override { record("setTapPlayLoop"); }
+    void tapRecordingChanged(MidiLoop*) override { record("tapRecordingChanged"); }
+    void setKnockseekState(int gridCode) override { record("setKnockseekState " + std::to_string(gridCode)); }
+    void* getTapLoopLock() override { return record("getTapLoopLock"), nullptr; }
+
+    // The piece-mapping listener: no kit is loaded.
+    int matchingNoteInInstrument(int note, int) override { return note; }
+    std::string noteDisplayName(int note, bool, bool) override { return std::to_string(note); }
+    std::string articulationOfNote(int) override { return std::string(); }
+    int noteOfArticulation(int, const std::string&) override { return -1; }
+    int instrumentOfNote(int) override { return -1; }
+    std::vector<bool> instrumentsPlayedIn(const MidiLoop&, float, float) override { return {}; }
+    void notesOfInstrument(int, std::vector<int>& notes, bool) override { notes.clear(); }
+    int noteOfPad(int, int) override { return -1; }
+    int instrumentCount() override { return 0; }
+    int instrumentIndexByName(const std::string&) override { return -1; }
+    std::string instrumentName(int) override { return std::string(); }
+    int adjustVelocity(int, int velocity, bool) override { return velocity; }
+    bool hasMultipleArticulationVelocities(int, int) override { return false; }
+    bool pieceSettingUnused(int, double) override { return false; }
+
+    // Scripted answers.
+    std::vector<std::string> restriction;
+    std::vector<std::string> tickedFolders;
+    int numerator = 4;
+    int denominator = 4;
+    double tempo = 120.0;
+
     std::vector<std::string> calls() const;
     bool called(const std::string& name) const;
 
@@ -61,10 +136,14 @@ private:
 class FakeFactoryTagInterface : public SQLFactoryTagInterface
 {
 public:
-    bool isFactoryImport() override { return factoryImport; }
-    void onGrooveTableChanges(int count) override { notices.push_back(count); }
-    bool factoryImport = true;
-    std::vector<int> notices;
+    std::string getPrio() override { return prio; }
+    std::string getGenreId() override { return genreId; }
+    bool getFlag() override { return flag; }
+    void markChanged() override { changes.fetch_add(1); }
+    std::string prio;
+    std::string genreId;
+    bool flag = false;
+    std::atomic<int> changes {0};
 };
 
 // A groove database of this build at the path, then its user_version set.
