@@ -158,3 +158,43 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 void clearProviderSettings();
 
 } // namespace providertest
+
+#include "SQLiteMidiBrowser.h"
+
+namespace providertest {
+
+// Records the provider's calls in order; the two marks are the real ones.
+class FakeBrowser : public SQLiteMidiBrowser
+{
+public:
+    void setResultsDirty() override { calls.push_back("setResultsDirty"); }
+    void setViewDirty() override { calls.push_back("setViewDirty"); }
+    void applyBrowserHeight(int height) override { calls.push_back("applyBrowserHeight " + std::to_string(height)); }
+    void updateFilterColumnsMenu() override { calls.push_back("updateFilterColumnsMenu"); }
+    void updateResultColumnsMenu() override { calls.push_back("updateResultColumnsMenu"); }
+    void updateActiveFilterBadge(int count) override
+    {
+        calls.push_back("updateActiveFilterBadge " + std::to_string(count));
+    }
+    void updateHistoryButtons(bool back, bool forward) override
+    {
+        calls.push_back(std::string("updateHistoryButtons ") + (back ? "1" : "0") + (forward ? "1" : "0"));
+    }
+    void updateKnockseekDropZone(bool shown) override
+    {
+        calls.push_back(std::string("updateKnockseekDropZone ") + (shown ? "1" : "0"));
+    }
+    void resetDropZonePlayer() override { calls.push_back("resetDropZonePlayer"); }
+    void updateOnlineButton(bool active) override
+    {
+        calls.push_back(std::string("updateOnlineButton ") + (active ? "1" : "0"));
+    }
+    void scrollToRow(int row, bool select) override
+    {
+        calls.push_back("scrollToRow " + std::to_string(row) + (select ? " select" : ""));
+    }
+    void scrollToTop() override { calls.push_back("scrollToTop"); }
+    std::vector<std::string> calls;
+};
+
+} // namespace providertest
