@@ -144,6 +144,9 @@ public:
     // that is not a decimal integer is logged and queues nothing. The table
     // is a name of the program's own.
     void appendDeleteById(const std::string& table, const std::string& id);
+    // appendDeleteById on LIBRARY; the library's grooves go with it when the
+    // pending statements run.
+    void deleteLibraryById(const std::string& id) { appendDeleteById("LIBRARY", id); }
     // Queues an insert into LIBRARY_PARENTS with both values bound.
     void appendLibraryParent(const std::string& libraryId, const std::string& parentKey);
     // Merging a database file from outside: the file is checked alone by

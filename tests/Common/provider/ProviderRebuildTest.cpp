@@ -143,3 +143,23 @@ TEST_F(ProviderRebuild, FailedOpenDeletesTheConnectionSoARetryReallyOpens)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProviderRebuild, DeleteLibraryByIdWaitsForThePendingRun)
+{
+    makeGeneratedDatabase(bridge.userDatabasePath(), 4);
+    const std::string id = user("SELECT min(ID) FROM LIBRARY WHERE Path LIKE '_MRV2MIDI_%';");
+    const int before = std::stoi(user("SELECT count(*) FROM LIBRARY;"));
+    SQLMidiConnection connection(bridge.userDatabasePath(), nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+    connection.deleteLibraryById(id);
+    connection.deleteLibraryById("1 OR 1=1");   // no row id: logged, nothing queued
+    EXPECT_EQ(user("SELECT count(*) FROM LIBRARY WHERE ID=" + id + ";"), "1");
+    EXPECT_EQ(connection.runPendingSql(false), 0);
+    EXPECT_EQ(user("SELECT count(*) FROM LIBRARY WHERE ID=" + id + ";"), "0");
+    EXPECT_EQ(user("SELECT count(*) FROM LIBRARY;"), std::to_string(before - 1));
+    connection.close();
+}
+
+} // namespace
