@@ -198,3 +198,23 @@ public:
 };
 
 } // namespace providertest
+
+#include <gtest/gtest.h>
+
+namespace providertest {
+
+// A fake editor whose core library database has this build's schema, with
+// the provider's settings cleared around each test.
+class ProviderFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearProviderSettings();
+        makeGrooveDatabase(bridge.coreDatabasePath(), 4);
+    }
+    void TearDown() override { clearProviderSettings(); }
+    FakeBridge bridge;
+};
+
+} // namespace providertest

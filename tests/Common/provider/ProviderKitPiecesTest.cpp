@@ -38,17 +38,7 @@ void dumpPiece(const PieceParser* piece, std::string& out)
     out += "]]";
 }
 
-class ProviderKitPieces : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        clearProviderSettings();
-        makeGrooveDatabase(bridge.coreDatabasePath(), 4);
-    }
-    void TearDown() override { clearProviderSettings(); }
-    FakeBridge bridge;
-};
+using ProviderKitPieces = ProviderFixture;
 
 TEST_F(ProviderKitPieces, DefaultMappingFillsTheTableWithPiecesThatHaveNotes)
 {

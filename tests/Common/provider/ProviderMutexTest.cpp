@@ -62,17 +62,7 @@ private:
     bool held_ = false;
 };
 
-class ProviderMutex : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        clearProviderSettings();
-        makeGrooveDatabase(bridge.coreDatabasePath(), 4);
-    }
-    void TearDown() override { clearProviderSettings(); }
-    FakeBridge bridge;
-};
+using ProviderMutex = ProviderFixture;
 
 TEST_F(ProviderMutex, ReaderWaitsForTheOtherInstanceThenOpensWithoutScanning)
 {

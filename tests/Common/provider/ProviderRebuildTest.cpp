@@ -25,15 +25,9 @@ void makeGeneratedDatabase(const std::string& path, int schemaVersion)
     sqliteValue(path, "PRAGMA user_version=" + std::to_string(schemaVersion) + ";");
 }
 
-class ProviderRebuild : public ::testing::Test
+class ProviderRebuild : public ProviderFixture
 {
 protected:
-    void SetUp() override
-    {
-        clearProviderSettings();
-        makeGrooveDatabase(bridge.coreDatabasePath(), 4);
-    }
-    void TearDown() override { clearProviderSettings(); }
 
     int openUser()
     {
@@ -43,7 +37,6 @@ protected:
     std::string user(const std::string& sql) { return sqliteValue(bridge.userDatabasePath(), sql); }
     std::string favorites(const std::string& sql) { return sqliteValue(bridge.userDatabasePath() + "_fav", sql); }
 
-    FakeBridge bridge;
 };
 
 TEST_F(ProviderRebuild, OldSchemaWithoutConveniencesIsRebuiltKeepingFavourites)

@@ -52,26 +52,27 @@ struct PhaseCase
     bool cancels;   // the job's operation is cancelled (early phases only)
 };
 
-class ProviderStop : public ::testing::TestWithParam<PhaseCase>
+class ProviderStop : public ProviderFixture, public ::testing::WithParamInterface<PhaseCase>
 {
 protected:
-    void SetUp() override
+    // The provider with its database open and the case's job running.
+    void startRunningJob(StoppableProvider& provider, const PhaseCase& c)
     {
-        clearProviderSettings();
-        makeGrooveDatabase(bridge.coreDatabasePath(), 4);
+        ASSERT_EQ(provider.openDatabases(bridge.userDatabasePath(), true), 0);
+        provider.startJob(c.removal, c.phase);
+        ASSERT_TRUE(waitFor([&] {
+            return c.removal ? provider.isUserMidiRemoveThreadRunning() : provider.isUserMidiThreadRunning();
+        }));
     }
-    FakeBridge bridge;
 };
 
 TEST_P(ProviderStop, StopThreadsCancelsOnlyEarlyPhasesAndJoins)
 {
     const PhaseCase c = GetParam();
     StoppableProvider provider(&bridge, nullptr);
-    ASSERT_EQ(provider.openDatabases(bridge.userDatabasePath(), true), 0);
-    provider.startJob(c.removal, c.phase);
-    ASSERT_TRUE(waitFor([&] {
-        return c.removal ? provider.isUserMidiRemoveThreadRunning() : provider.isUserMidiThreadRunning();
-    }));
+    startRunningJob(provider, c);
+    if (HasFatalFailure())
+        return;
     EXPECT_FALSE(provider.isDatabaseUsable());
     provider.stopThreads();
     EXPECT_EQ(provider.isOperationCancelled(), c.cancels);
@@ -82,11 +83,9 @@ TEST_P(ProviderStop, InterruptQueriesJoinsButKeepsTheThreadObject)
 {
     const PhaseCase c = GetParam();
     StoppableProvider provider(&bridge, nullptr);
-    ASSERT_EQ(provider.openDatabases(bridge.userDatabasePath(), true), 0);
-    provider.startJob(c.removal, c.phase);
-    ASSERT_TRUE(waitFor([&] {
-        return c.removal ? provider.isUserMidiRemoveThreadRunning() : provider.isUserMidiThreadRunning();
-    }));
+    startRunningJob(provider, c);
+    if (HasFatalFailure())
+        return;
     provider.interruptQueries();
     EXPECT_EQ(provider.isOperationCancelled(), c.cancels);
     EXPECT_TRUE(provider.hasJobObject(c.removal));
