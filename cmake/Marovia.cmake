@@ -2,7 +2,9 @@
 
 # marovia_library(<name> [DEPS <targets>...])
 # One static library per source folder: every .cpp/.c/.S below the calling
-# folder's CMakeLists.txt (subfolders included) is part of it.
+# folder's CMakeLists.txt (subfolders included) is part of it. Its
+# ThreadSanitizer twin, <name>_tsan, is built only when a program links it
+# (Tsan.cmake).
 function(marovia_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -14,6 +16,7 @@ function(marovia_library name)
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
+  marovia_tsan_twin(${name})
 endfunction()
 
 # marovia_test(<name> [DEPS <targets>...] [PROPERTIES <test properties>...])
@@ -39,6 +42,11 @@ function(marovia_test name)
   # Every test program runs in a scratch home with settings and logs of its own.
   add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/IsolatedEnvironment.cpp")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport GTest::gtest GTest::gtest_main)
+  # GoogleTest's header costs every test file seconds of parsing: it is
+  # compiled once per program.
+  if(MAROVIA_PCH)
+    target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+  endif()
   target_compile_definitions(${name} PRIVATE
     MAROVIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MAROVIA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
@@ -55,4 +63,15 @@ function(marovia_bench name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# marovia_juce_pch(<target>)
+# For targets where most files include JUCE: its module headers (several
+# seconds of parsing each time) are compiled once for the target.
+function(marovia_juce_pch target)
+  if(MAROVIA_PCH)
+    target_precompile_headers(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:<juce_core/juce_core.h$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<juce_gui_basics/juce_gui_basics.h$<ANGLE-R>>")
+  endif()
 endfunction()

@@ -89,15 +89,18 @@ const char* DirIterator::next()
         name_ = entry->d_name;
         struct stat info {};
         bool isLink = false;
-        if (::fstatat(::dirfd(dir_), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+        exists_ = ::fstatat(::dirfd(dir_), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists_ && S_ISLNK(info.st_mode))
         {
             isLink = true;
             // A link is described by what it points at; a dangling one stays a link.
             struct stat target;
-            if (::fstatat(::dirfd(dir_), entry->d_name, &target, 0) == 0)
+            exists_ = ::fstatat(::dirfd(dir_), entry->d_name, &target, 0) == 0;
+            if (exists_)
                 info = target;
         }
         attributes_ = fileAttributesOf(info, isLink, name_);
+        size_ = info.st_size > 0 ? uint64_t(info.st_size) : 0;
         return name_.c_str();
     }
     return nullptr;

@@ -29,10 +29,16 @@ public:
     // Attribute bits of the entry last returned (kFileAttributeDirectory etc.).
     uint32_t attributes() const { return attributes_; }
     bool isFolder() const;
+    // Bytes of the entry last returned (of a link's target).
+    uint64_t size() const { return size_; }
+    // False for a link whose target is missing.
+    bool exists() const { return exists_; }
 
 private:
     DIR* dir_ = nullptr;
     std::string pattern_;
     std::string name_;
     uint32_t attributes_ = 0;
+    uint64_t size_ = 0;
+    bool exists_ = false;
 };

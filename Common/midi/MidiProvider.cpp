@@ -68,10 +68,17 @@ bool MidiProviderBase::addPlayer(LoopPlayer* player)
 double MidiProviderBase::currentTempo() const
 {
     const double fixed = fixedTempo.load(std::memory_order_relaxed);
-    return fixed != 0.0 ? fixed : timeInfo.tempo;
+    return fixed != 0.0 ? fixed : tempo_.load(std::memory_order_relaxed);
 }
 
 const VstTimeInfo* MidiProviderBase::readHostTransport()
+{
+    const VstTimeInfo* answer = takeHostTransport();
+    publishTempo();
+    return answer;
+}
+
+const VstTimeInfo* MidiProviderBase::takeHostTransport()
 {
     const VstTimeInfo* answer = plug ? plug->getTimeInfo(kHostFilter) : nullptr;
     if (answer) {
@@ -86,8 +93,10 @@ const VstTimeInfo* MidiProviderBase::readHostTransport()
         if (has(*answer, kVstTransportPlaying) && has(*answer, kVstPpqPosValid) && has(*answer, kVstTimeSigValid)) {
             const double previous = position;
             timeInfo = *answer;
-            if (!has(timeInfo, kVstTempoValid))
-                timeInfo.tempo = currentTempo() > 0.0 ? currentTempo() : kOwnClockTempo;
+            if (!has(timeInfo, kVstTempoValid)) {
+                const double inUse = fixed != 0.0 ? fixed : timeInfo.tempo;
+                timeInfo.tempo = inUse > 0.0 ? inUse : kOwnClockTempo;
+            }
             if (!has(timeInfo, kVstBarsValid)) {
                 const double bar = barOf(timeInfo);
                 timeInfo.barStartPos = std::trunc(timeInfo.ppqPos / bar) * bar;
@@ -243,8 +252,10 @@ void MVMidiProvider::processBlock(int32_t frames)
     const bool playing = answer && has(*answer, kVstTransportPlaying);
     if (!answer) {
         const double fixed = fixedTempo.load(std::memory_order_relaxed);
-        if (isUsableTempo(fixed))
+        if (isUsableTempo(fixed)) {
             timeInfo.tempo = fixed;
+            publishTempo();
+        }
     }
     if (playing != wasPlaying || (answer && has(*answer, kVstTransportChanged))) {
         SongMidiTrack* track = getSongTrack();

@@ -9,7 +9,9 @@
 // Threads: processBlock runs on the audio thread; the song track is skipped
 // while its edit level is above 0. The settings the editor and the export
 // write (fixed tempo, restart, start position, render mode) are atomics read
-// once per block.
+// once per block. The tempo in use is the audio thread's: it keeps it in its
+// time information and mirrors it into an atomic after every change, which is
+// what other threads (the state writer) read through currentTempo().
 #pragma once
 
 #include <atomic>
@@ -47,7 +49,8 @@ public:
     // number or beyond 1000, and positions that are not numbers count as
     // not given.
     const VstTimeInfo* readHostTransport();
-    // The tempo in use: the fixed tempo when set, else the time information's.
+    // The tempo in use: the fixed tempo when set, else the time information's
+    // (any thread: read from the audio thread's mirror).
     double currentTempo() const;
     // The editor's tempo (beats per minute); 0 follows the host.
     double getFixedTempo() const { return fixedTempo.load(std::memory_order_relaxed); }
@@ -77,8 +80,12 @@ protected:
     double positionCopy = 0.0;
     VstTimeInfo timeInfo{};
     int32_t lastBlockFrames = 0;  // frames of the block played last
+    // Mirrors timeInfo.tempo for other threads (audio thread, after each change).
+    void publishTempo() { tempo_.store(timeInfo.tempo, std::memory_order_relaxed); }
 
 private:
+    const VstTimeInfo* takeHostTransport();
+    std::atomic<double> tempo_{kOwnClockTempo};
     LoopPlayer* playerList_[kMaxPlayers] = {};
     std::atomic<int> players_{0};
     VstTimeInfo hostCopy_{};

@@ -185,7 +185,7 @@ void HumanPosPreset::writeToPad(Pad& pad) const
         if (stored(k)) {
             pad.flags = values_[size_t(k)] != 0.0 ? pad.flags | kHumanizeBits[k] : pad.flags & ~kHumanizeBits[k];
             if (k == 1)
-                pad.resetSelection();   // the alternation starts afresh
+                pad.askSelectionReset();   // the alternation starts afresh
         }
     if (stored(3))
         pad.humanize = uint8_t(values_[3]);

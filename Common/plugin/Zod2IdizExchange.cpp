@@ -475,7 +475,7 @@ void Zod2Idiz::setDrumHumanize(Drum& drum, bool on)
         const uint32_t pair = PadBack::kCycleTakes | PadBack::kRandom;
         pad->flags = on ? pad->flags | pair : pad->flags & ~pair;
         pad->flags = on ? pad->flags | PadBack::kCycleLayers : pad->flags & ~PadBack::kCycleLayers;
-        pad->resetSelection();
+        pad->askSelectionReset();
     }
 }
 

@@ -141,10 +141,14 @@ void BlockResampler::process(const float* in, uint32_t inFrames, float* out, uin
             const float blend = rowPos - float(row);
             const float* c0 = &table_[size_t(row) * taps];
             const float* c1 = c0 + taps;
-            float acc = 0.0f;
-            for (int k = 0; k < taps; ++k)
-                acc += x[k] * (c0[k] + blend * (c1[k] - c0[k]));
-            out[j] = acc;
+            // Four running sums (taps is a multiple of 4): independent lanes
+            // the compiler keeps in one vector register, instead of one chain
+            // of dependent additions through every tap.
+            float acc[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int k = 0; k < taps; k += 4)
+                for (int l = 0; l < 4; ++l)
+                    acc[l] += x[k + l] * (c0[k + l] + blend * (c1[k + l] - c0[k + l]));
+            out[j] = (acc[0] + acc[1]) + (acc[2] + acc[3]);
         }
     }
 

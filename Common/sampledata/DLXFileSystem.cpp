@@ -130,7 +130,7 @@ GFSNode* DLXFileSystem::lookup(const std::string& normalisedPath)
     return new GFSNode(path, e.folder, e.size, index);
 }
 
-void DLXFileSystem::children(const GFSNode& folder, std::vector<GFSNode*>& out)
+void DLXFileSystem::children(const GFSNode& folder, std::string_view, std::vector<GFSNode*>& out)
 {
     if (!file_ || folder.entry() < 0)
         return;

@@ -11,10 +11,20 @@
 
 Farray* Farray::create(uint32_t frames)
 {
+    Farray* f = createUnfilled(frames);
+    if (f != nullptr)
+        std::fill_n(f->data_.get(), frames == 0 ? 1 : frames, 0.0f);
+    return f;
+}
+
+Farray* Farray::createUnfilled(uint32_t frames)
+{
     auto* f = new (std::nothrow) Farray();
     if (f == nullptr)
         return nullptr;
-    f->data_.reset(new (std::nothrow) float[frames == 0 ? 1 : frames]());
+    f->data_.reset(new (std::nothrow) float[frames == 0 ? 1 : frames]);
+    if (f->data_ != nullptr && frames == 0)
+        f->data_[0] = 0.0f;
     if (f->data_ == nullptr) {
         logError("Out of memory for a sample of %u frames\n", frames);
         delete f;

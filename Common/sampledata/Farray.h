@@ -17,6 +17,8 @@ public:
     // A new zeroed float sample with a reference count of 1; its bytes are
     // added to the process sample memory. Null when frames cannot be allocated.
     static Farray* create(uint32_t frames);
+    // The same without zeroing, for a caller that writes every frame at once.
+    static Farray* createUnfilled(uint32_t frames);
     // A new packed sample (count 1) that takes over `packed`.
     static Farray* createPacked(PackedArray&& packed);
 

@@ -122,8 +122,8 @@ bool GFileSystem::list(const GFSNode* folder, std::string_view pattern, int flag
     if (!valid() || folder == nullptr || !folder->isFolder())
         return false;
     std::vector<GFSNode*> all;
-    children(*folder, all);
     const std::string_view glob = pattern.empty() ? std::string_view("*") : pattern;
+    children(*folder, glob, all);
     for (GFSNode* node : all) {
         if (matchesGlob(glob, node->name()))
             listing_.push_back(node);

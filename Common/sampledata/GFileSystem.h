@@ -137,7 +137,9 @@ protected:
     // ".." parts, which never name anything here.
     static bool normalise(std::string_view path, std::string& out);
     virtual GFSNode* lookup(const std::string& normalisedPath) = 0;
-    virtual void children(const GFSNode& folder, std::vector<GFSNode*>& out) = 0;
+    // The children of a folder node; a file system may leave out names the
+    // glob pattern does not match (list() filters again).
+    virtual void children(const GFSNode& folder, std::string_view pattern, std::vector<GFSNode*>& out) = 0;
 
     int error_ = kErrorNotOpened;
     std::string entered_;
@@ -160,7 +162,7 @@ public:
 
 protected:
     GFSNode* lookup(const std::string& normalisedPath) override;
-    void children(const GFSNode& folder, std::vector<GFSNode*>& out) override;
+    void children(const GFSNode& folder, std::string_view pattern, std::vector<GFSNode*>& out) override;
 
 private:
     std::string diskPath(const std::string& inside) const;
@@ -186,7 +188,7 @@ public:
 
 protected:
     GFSNode* lookup(const std::string& normalisedPath) override;
-    void children(const GFSNode& folder, std::vector<GFSNode*>& out) override;
+    void children(const GFSNode& folder, std::string_view pattern, std::vector<GFSNode*>& out) override;
 
 private:
     std::shared_ptr<ContainerFile> file_;

@@ -1,6 +1,10 @@
 #include "Loader.h"
 
+#include <chrono>
+
+
 #include "Log.h"
+#include "SampleMemory.h"
 #include "Thread.h"
 
 class Loader::LoaderThread : public Thread
@@ -64,9 +68,7 @@ void Loader::runPasses(LoaderThread& thread)
 {
     do {
         reload_.store(false, std::memory_order_release);
-        if (LoaderListener* listener = listener_.load(std::memory_order_acquire))
-            listener->loaderPass(this);
-        passes_.fetch_add(1, std::memory_order_acq_rel);
+        timedPass();
     } while (reloadRequested() && hold() == 0 && !thread.stopRequested());
     running_.store(false, std::memory_order_release);
 }
@@ -94,7 +96,20 @@ void Loader::lowerHold()
 void Loader::runPassNow()
 {
     reload_.store(false, std::memory_order_release);
-    if (LoaderListener* listener = listener_.load(std::memory_order_acquire))
-        listener->loaderPass(this);
-    passes_.fetch_add(1, std::memory_order_acq_rel);
+    timedPass();
+}
+
+void Loader::timedPass()
+{
+    LoaderListener* listener = listener_.load(std::memory_order_acquire);
+    if (listener == nullptr) {
+        passes_.fetch_add(1, std::memory_order_acq_rel);
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    listener->loaderPass(this);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const uint32_t pass = passes_.fetch_add(1, std::memory_order_acq_rel) + 1;
+    logDebug("Loader pass %llu took %.3f s; samples in memory: %.1f MiB\n", static_cast<unsigned long long>(pass),
+             seconds, double(sampleMemoryBytes()) / (1024.0 * 1024.0));
 }

@@ -65,6 +65,9 @@ public:
 private:
     class LoaderThread;
     void runPasses(LoaderThread& thread);
+    // One pass of the listener, counted, its time and the sample memory
+    // after it written to the debug log.
+    void timedPass();
 
     Lock lock_;
     std::atomic<LoaderListener*> listener_{nullptr};

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "BufferedFile.h"
@@ -53,8 +54,11 @@ std::string OFileSystem::diskPath(const std::string& inside) const
 
 GFSNode* OFileSystem::lookup(const std::string& normalisedPath)
 {
-    // Each part: the exact name, else a name that differs only in ASCII case
-    // (library folders made on case-insensitive systems).
+    // The path as given is the common case: one look-up.
+    if (const FileInfo exact(diskPath(normalisedPath)); exact.exists())
+        return new GFSNode(normalisedPath, exact.isFolder(), exact.size(), -1);
+    // Else each part: the exact name, else a name that differs only in ASCII
+    // case (library folders made on case-insensitive systems).
     std::string resolved;
     std::string_view rest = normalisedPath;
     while (!rest.empty()) {
@@ -84,17 +88,17 @@ GFSNode* OFileSystem::lookup(const std::string& normalisedPath)
     return new GFSNode(resolved, info.isFolder(), info.size(), -1);
 }
 
-void OFileSystem::children(const GFSNode& folder, std::vector<GFSNode*>& out)
+void OFileSystem::children(const GFSNode& folder, std::string_view pattern, std::vector<GFSNode*>& out)
 {
+    // Only the names the pattern takes are looked at: a sample folder holds
+    // hundreds of files and each listing wants the few of one drum.
     const std::string base = diskPath(folder.path());
-    DirIterator it(base, "");
+    DirIterator it(base, pattern);
     for (const char* name = it.next(); name != nullptr; name = it.next()) {
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || !it.exists())
             continue;
         const std::string inside = folder.path().empty() ? std::string(name) : folder.path() + "/" + name;
-        const FileInfo info(diskPath(inside));
-        if (info.exists())
-            out.push_back(new GFSNode(inside, info.isFolder(), info.size(), -1));
+        out.push_back(new GFSNode(inside, it.isFolder(), it.size(), -1));
     }
 }
 
@@ -105,5 +109,10 @@ GFSStream* OFileSystem::openStream(const GFSNode* node)
     BufferedFile* file = fileOpen(diskPath(node->path()).c_str(), "r");
     if (file == nullptr)
         return nullptr;
-    return new DiskStream(file, FileInfo(diskPath(node->path())).size());
+    struct stat info {};
+    if (::fstat(file->handle, &info) != 0) {
+        fileClose(file);
+        return nullptr;
+    }
+    return new DiskStream(file, uint64_t(info.st_size));
 }

@@ -180,35 +180,44 @@ void PackedArray::encodePiece(const int32_t* values, uint32_t frames)
     data_.shrink_to_fit();
 }
 
-bool PackedArray::assignBlocks(int mode, int bits, uint32_t frames, std::span<const uint8_t> blocks,
-                               std::span<const uint32_t> offsets)
+namespace {
+
+// Walks the stored blocks of one channel (the packed wave file's layout),
+// checking each as it goes: its bytes lie inside `blocks` after the previous
+// block's (so a file cannot declare more frames than its bytes hold), its
+// width is sane and every value lies within the sample range. Each value goes
+// to sink(frame, value), each block's size to sizes. False at the first fault.
+template <typename Sink>
+bool walkStoredBlocks(int mode, int bits, uint32_t frames, std::span<const uint8_t> blocks,
+                      std::span<const uint32_t> offsets, std::vector<size_t>& sizes, Sink sink)
 {
-    clear();
-    if ((bits != 16 && bits != 24) || mode < 0)
-        return false;
-    const int m = mode == 0 ? kPlain : (mode == 1 ? kBitPacked : kDiffCoded);
-    const uint32_t blockTotal = (frames + kBlockFrames - 1) / kBlockFrames;
+    const uint32_t blockTotal = (frames + PackedArray::kBlockFrames - 1) / PackedArray::kBlockFrames;
     if (offsets.size() != blockTotal)
         return false;
     const int32_t hi = (1 << (bits - 1)) - 1;
     const int32_t lo = -hi - 1;
-
-    // Check every block: its bytes lie inside `blocks`, its width is sane and
-    // every value it decodes to lies within the sample range.
-    // Blocks must follow each other without overlapping, so a file cannot
-    // declare more frames than its bytes can hold.
-    std::vector<size_t> sizes(blockTotal);
+    sizes.assign(blockTotal, 0);
+    uint8_t scratch[PackedArray::kMaxBlockBytes + kPadding];
+    uint32_t fields[PackedArray::kBlockFrames];
     for (uint32_t b = 0; b < blockTotal; ++b) {
-        const uint32_t n = std::min<uint32_t>(kBlockFrames, frames - b * kBlockFrames);
+        const uint32_t first = b * PackedArray::kBlockFrames;
+        const uint32_t n = std::min<uint32_t>(PackedArray::kBlockFrames, frames - first);
         const size_t at = offsets[b];
         if (at > blocks.size() || (b > 0 && at < size_t(offsets[b - 1]) + sizes[b - 1]))
             return false;
         const uint8_t* p = blocks.data() + at;
         const size_t room = blocks.size() - at;
-        if (m == kPlain) {
-            sizes[b] = plainBlockBytes(bits, n);
+        if (mode == PackedArray::kPlain) {
+            sizes[b] = PackedArray::plainBlockBytes(bits, n);
             if (sizes[b] > room)
                 return false;
+            if (bits == 16) {
+                for (uint32_t i = 0; i < n; ++i)
+                    sink(first + i, int32_t(le::i16(p + 2 * size_t(i))));
+            } else {
+                for (uint32_t i = 0; i < n; ++i)
+                    sink(first + i, int32_t(le::i24(p + 3 * size_t(i))));
+            }
             continue;
         }
         if (room < 5)
@@ -216,31 +225,62 @@ bool PackedArray::assignBlocks(int mode, int bits, uint32_t frames, std::span<co
         const unsigned width = p[0];
         if (width > 32)
             return false;
-        const uint32_t count = m == kBitPacked ? n : n - 1;
+        const uint32_t count = mode == PackedArray::kBitPacked ? n : n - 1;
         sizes[b] = 5 + streamBytes(count, width);
         if (sizes[b] > room)
             return false;
-        // Decode the block once through a padded copy to check its values.
-        uint8_t scratch[kMaxBlockBytes + kPadding] = {};
-        std::memcpy(scratch, p, sizes[b]);
+        // Wide reads look up to 7 bytes past the stream: read in place when
+        // the buffer goes on that far, else through a padded copy.
+        const uint8_t* stream = p + 5;
+        if (sizes[b] + kPadding > room) {
+            std::memcpy(scratch, p, sizes[b]);
+            std::memset(scratch + sizes[b], 0, kPadding);
+            stream = scratch + 5;
+        }
         const int64_t base = le::i32(p + 1);
-        if (m == kBitPacked) {
+        // Unpacked first in one pass of independent reads, then summed and
+        // range-checked per block.
+        for (uint32_t i = 0; i < count; ++i)
+            fields[i] = readBits(stream, uint64_t(i) * width, width);
+        if (mode == PackedArray::kBitPacked) {
             uint32_t widest = 0;
             for (uint32_t i = 0; i < n; ++i)
-                widest = std::max(widest, readBits(scratch + 5, uint64_t(i) * width, width));
+                widest = std::max(widest, fields[i]);
             if (base < lo || base + int64_t(widest) > hi)
                 return false;
+            for (uint32_t i = 0; i < n; ++i)
+                sink(first + i, int32_t(uint32_t(base) + fields[i]));
         } else {
-            int64_t value = base;
-            if (value < lo || value > hi)
-                return false;
+            int64_t value = base, smallest = base, largest = base;
+            sink(first, int32_t(value));
             for (uint32_t i = 0; i < count; ++i) {
-                value += unzigzag(readBits(scratch + 5, uint64_t(i) * width, width));
-                if (value < lo || value > hi)
-                    return false;
+                value += unzigzag(fields[i]);
+                smallest = std::min(smallest, value);
+                largest = std::max(largest, value);
+                sink(first + 1 + i, int32_t(value));
             }
+            if (smallest < lo || largest > hi)
+                return false;
         }
     }
+    return true;
+}
+
+int storedMode(int mode) { return mode == 0 ? PackedArray::kPlain : (mode == 1 ? PackedArray::kBitPacked : PackedArray::kDiffCoded); }
+
+}  // namespace
+
+bool PackedArray::assignBlocks(int mode, int bits, uint32_t frames, std::span<const uint8_t> blocks,
+                               std::span<const uint32_t> offsets)
+{
+    clear();
+    if ((bits != 16 && bits != 24) || mode < 0)
+        return false;
+    const int m = storedMode(mode);
+    std::vector<size_t> sizes;
+    if (!walkStoredBlocks(m, bits, frames, blocks, offsets, sizes, [](uint32_t, int32_t) {}))
+        return false;
+    const uint32_t blockTotal = uint32_t(sizes.size());
 
     // Copy into pieces of kBlocksPerPiece blocks.
     mode_ = m;
@@ -251,19 +291,33 @@ bool PackedArray::assignBlocks(int mode, int bits, uint32_t frames, std::span<co
         const uint32_t count = std::min<uint32_t>(kBlocksPerPiece, blockTotal - firstBlock);
         piece->pieceFrames_ = std::min<uint32_t>(count * kBlockFrames, frames - firstBlock * kBlockFrames);
         piece->offsets_.resize(count);
+        size_t bytes = kPadding;
+        for (uint32_t b = 0; b < count; ++b)
+            bytes += sizes[firstBlock + b];
+        piece->data_.reserve(bytes);
         for (uint32_t b = 0; b < count; ++b) {
             piece->offsets_[b] = uint32_t(piece->data_.size());
             const uint8_t* p = blocks.data() + offsets[firstBlock + b];
             piece->data_.insert(piece->data_.end(), p, p + sizes[firstBlock + b]);
         }
         piece->data_.resize(piece->data_.size() + kPadding, 0);
-        piece->data_.shrink_to_fit();
         firstBlock += count;
         if (firstBlock >= blockTotal)
             break;
         piece = appendPiece();
     }
     return true;
+}
+
+bool PackedArray::decodeStoredBlocks(int mode, int bits, uint32_t frames, std::span<const uint8_t> blocks,
+                                     std::span<const uint32_t> offsets, float* out)
+{
+    if ((bits != 16 && bits != 24) || mode < 0)
+        return false;
+    const float scale = 1.0f / float(1 << (bits - 1));
+    std::vector<size_t> sizes;
+    return walkStoredBlocks(storedMode(mode), bits, frames, blocks, offsets, sizes,
+                            [out, scale](uint32_t i, int32_t v) { out[i] = float(v) * scale; });
 }
 
 size_t PackedArray::packedSize() const

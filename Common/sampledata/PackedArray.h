@@ -49,6 +49,12 @@ public:
     bool assignBlocks(int mode, int bits, uint32_t frames, std::span<const uint8_t> blocks,
                       std::span<const uint32_t> offsets);
 
+    // Checks stored blocks as assignBlocks does and decodes them straight to
+    // floats (value / 2^(bits-1)) into out, which holds `frames` floats: the
+    // load of a sample kept unpacked, without a copy of its blocks.
+    static bool decodeStoredBlocks(int mode, int bits, uint32_t frames, std::span<const uint8_t> blocks,
+                                   std::span<const uint32_t> offsets, float* out);
+
     void clear();
 
     bool empty() const { return frames_ == 0; }

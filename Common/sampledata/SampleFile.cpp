@@ -134,7 +134,7 @@ Farray* sampleFromInts(std::vector<int32_t>& values, int bits, SampleStorage sto
 {
     const uint32_t frames = uint32_t(values.size());
     if (storage.packing == 0) {
-        Farray* f = Farray::create(frames);
+        Farray* f = Farray::createUnfilled(frames);
         if (f == nullptr)
             return nullptr;
         const float scale = 1.0f / float(1 << (bits - 1));
@@ -156,7 +156,7 @@ Farray* sampleFromInts(std::vector<int32_t>& values, int bits, SampleStorage sto
 
 Farray* sampleFromFloats(std::vector<float>& values, SampleStorage storage)
 {
-    Farray* f = Farray::create(uint32_t(values.size()));
+    Farray* f = Farray::createUnfilled(uint32_t(values.size()));
     if (f == nullptr)
         return nullptr;
     std::copy(values.begin(), values.end(), f->data());
@@ -189,6 +189,18 @@ Farray* packedChannel(const PackedWaveInfo& info, int channel, SampleStorage sto
         for (uint32_t i = 0; i < f.frames; ++i)
             values[i] = le::f32(p + 4 * size_t(i));
         return sampleFromFloats(values, storage);
+    }
+    if (storage.packing == 0) {
+        // Kept as floats: decoded straight from the file's blocks.
+        Farray* out = Farray::createUnfilled(f.frames);
+        if (out == nullptr)
+            return nullptr;
+        if (!PackedArray::decodeStoredBlocks(info.mode, f.bits, f.frames, info.blocks, offsets, out->data())) {
+            out->release();
+            failPacked(name, "corrupt sample blocks");
+            return nullptr;
+        }
+        return out;
     }
     PackedArray packed;
     if (!packed.assignBlocks(info.mode, f.bits, f.frames, info.blocks, offsets)) {

@@ -31,7 +31,7 @@ int32_t cellFramesOf(const MatrixCell* cell)
     if (cell == nullptr)
         return 0;
     const Farray* s = cell->loadedSample();
-    return s != nullptr ? int32_t(s->frames()) : cell->frames;
+    return s != nullptr ? int32_t(s->frames()) : cell->frameCount();
 }
 
 // The level of an envelope analysis at an output frame of a part of length m.
@@ -86,10 +86,12 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
     if (masterMic >= 0 && masterMic < m.micCount)
         masterCell = &m.cell(r, masterMic);
     if (masterCell != nullptr) {
-        const float rate = playbackRate(pitch, masterCell->inversePitch);
-        length = int32_t(double(float(cellFramesOf(masterCell) - 1) / rate) + 0.5);
+        // The sample first (acquire): the pitch read after it is the sample's.
+        const int32_t frames = cellFramesOf(masterCell);
+        const float rate = playbackRate(pitch, masterCell->inverseOfPitch());
+        length = int32_t(double(float(frames - 1) / rate) + 0.5);
     }
-    if (m.rows[r].statistics == nullptr && log && pad.firstPlayReport(PadBack::kReportNoEnvelope))
+    if (m.rows[r].rowStatistics() == nullptr && log && pad.firstPlayReport(PadBack::kReportNoEnvelope))
         log->post("Beat no Envelope %d %d %p %p\n", r, int(masterMic), static_cast<const void*>(masterCell),
                   static_cast<const void*>(&pad));
 
@@ -114,10 +116,13 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
         if (!close && mic->getNoBleed() != 0)
             continue;
         const MatrixCell& cell = m.cell(r, i);
-        if (cell.frames <= 1 || cell.loadedSample() == nullptr) {
+        // The sample first (acquire): the frame count read after it is the sample's.
+        const Farray* loaded = cell.loadedSample();
+        const int32_t cellFrames = cell.frameCount();
+        if (cellFrames <= 1 || loaded == nullptr) {
             // No sample at all (0 frames) is a microphone that did not hear
             // this drum; anything else is a sample not (yet) loaded.
-            if (cell.frames != 0 && unloaded++ == 0)
+            if (cellFrames != 0 && unloaded++ == 0)
                 firstUnloaded = i;
             continue;
         }

@@ -9,7 +9,11 @@
 // statistics) change the matrix under the pad's lock; the audio thread reads
 // the velocity tables, layers, rows and cells without it and only sets
 // request flags. Matrix storage that is replaced, and samples that are let
-// go of, go through the pad's AudioRetirer.
+// go of, go through the pad's AudioRetirer. What the loader writes while the
+// audio thread plays is published: cells through their sample pointer
+// (MatrixCell), row statistics and flags atomically, the master microphone
+// and the flag word as atomics. The selection state (alternation, takes,
+// random state, the repeat marker) is the audio thread's alone.
 #pragma once
 
 #include <array>
@@ -76,7 +80,6 @@ public:
     static constexpr uint32_t kReverseStereo = 1u << 8;
     static constexpr uint32_t kReverseSound = 1u << 10;
     static constexpr uint32_t kBtxStyle = 1u << 11;
-    static constexpr uint32_t kRepeatMarker = 1u << 12;
     static constexpr uint32_t kDefaultKneeRecorded = 1u << 15;
     // Mic flag word bits.
     static constexpr uint32_t kCloseMic = 1u << 0;
@@ -128,7 +131,7 @@ public:
     // The use counter (signed 4 bits) and whether the mic is used.
     int32_t useCounter(int32_t mic) const;
     bool micUsed(int32_t mic) const { return useCounter(mic) >= 1; }
-    int32_t masterMic() const { return masterMic_; }
+    int32_t masterMic() const { return masterMic_.load(std::memory_order_relaxed); }
     // The lowest used mic (the second mic of a stereo pair stepped over), -1.
     int32_t firstUsedMic() const;
     bool adjustSlotUse(int32_t mic, int32_t delta);
@@ -195,7 +198,11 @@ public:
     // --- layer and take selection (audio thread) --------------------------------------
     int32_t selectLayer(int32_t velocity, float* gain, bool forceUp);
     void buildVelocityMap();
+    // The alternation starts afresh (audio thread, or while nothing plays).
     void resetSelection();
+    // Any other thread: the selection starts afresh before the pad's next hit
+    // (the selection state is the audio thread's).
+    void askSelectionReset() { selectionResetAsked_.store(1, std::memory_order_release); }
     void computeSoftSlope();
     int32_t velocityForGain(int32_t row, float factor, int32_t velocity);
     float velocityGain(int32_t d, float s) const;
@@ -238,7 +245,8 @@ public:
     float loadPitch = 1.0f;
     int32_t pitchType = 0;
     uint8_t pitchOn = 1;
-    uint32_t flags = kCycleTakes | kRandom;
+    // Settings bits (GUI) and the reload bits (loader); the audio thread reads.
+    std::atomic<uint32_t> flags{kCycleTakes | kRandom};
     uint8_t loKnee = 20;
     uint8_t hiKnee = 127;
     uint8_t defaultKnee = 20;
@@ -275,6 +283,8 @@ public:
     int8_t altA1 = -1, altA2 = -1, altB1 = -1, altB2 = -1;
     uint8_t altSV = 0, altMIN = 0, altREC = 0, altPV = 0;
     std::array<int16_t, 2> lastRow{-1, -1};
+    // The take just played was repeated (random take choice; audio thread).
+    uint8_t repeatMarker = 1;
 
 protected:
     // The loader's work on one row and mic; false when loading must stop.
@@ -297,13 +307,14 @@ protected:
     std::string pattern_;
     LayerVector layers;
     int32_t micCount_ = 0;
-    int32_t masterMic_ = -1;
+    std::atomic<int32_t> masterMic_{-1};   // written under the lock, read by voices
     std::vector<uint32_t> micFlags_;
     std::vector<float> micLevels_;
     std::atomic<uint64_t> memoryBytes_{0};
     std::atomic<bool> abort_{false};
     std::atomic<int32_t> lastRowOnly_{0};
     std::atomic<uint8_t> loadPending_{0};
+    std::atomic<uint8_t> selectionResetAsked_{0};
     std::atomic<uint8_t> statisticsPending_{0};
     std::atomic<uint8_t> playReports_{0};
     bool visiting_ = false;   // cuts loops of sound sources

@@ -38,16 +38,20 @@ void PadBack::setCellSample(int32_t row, int32_t mic, Farray* sample, float pitc
         return;
     }
     MatrixCell& c = m.cell(row, mic);
+    // The sample's description first, then the sample pointer with release:
+    // a voice that takes the new sample reads its description with it.
+    constexpr auto relaxed = std::memory_order_relaxed;
     if (sample != nullptr) {
-        c.frames = int32_t(sample->frames());
-        c.pitch = pitch;
-        c.inversePitch = pitch != 0.0f ? 1.0f / pitch : 1.0f;
-        c.pitchType = pitchType;
-        c.packedLength = sample->isPacked() ? int32_t(sample->packedSize() / 4) : int32_t(sample->frames());
-        c.reversed = (flags & kReverseSound) ? 1 : 0;
+        c.frames.store(int32_t(sample->frames()), relaxed);
+        c.pitch.store(pitch, relaxed);
+        c.inversePitch.store(pitch != 0.0f ? 1.0f / pitch : 1.0f, relaxed);
+        c.pitchType.store(pitchType, relaxed);
+        c.packedLength.store(sample->isPacked() ? int32_t(sample->packedSize() / 4) : int32_t(sample->frames()),
+                             relaxed);
+        c.reversed.store((flags & kReverseSound) ? 1 : 0, relaxed);
         if (sample->hasTrimmedRange()) {
-            c.start = sample->loopStart;
-            c.end = sample->loopEnd;
+            c.start.store(sample->loopStart, relaxed);
+            c.end.store(sample->loopEnd, relaxed);
         }
     }
     releaseLater(c.sample.exchange(sample, std::memory_order_acq_rel));
@@ -96,10 +100,11 @@ bool PadBack::loadCell(int32_t row, int32_t mic, bool& keepRow)
                 return false;
             }
             s->addRef();
-            setCellSample(row, k, s, from.pitch);
-            m.cell(row, k).envelope = from.envelope;
-            if (from.envelope)
-                from.envelope->addRef();
+            SampleEnvelope* e = from.envelopeAnalysis();
+            if (e)
+                e->addRef();
+            releaseLater(m.cell(row, k).envelope.exchange(e, std::memory_order_acq_rel));
+            setCellSample(row, k, s, from.loadedPitch());
             return true;
         };
         if (share(mic) && stereo && mic + 1 < sm.micCount)
@@ -124,11 +129,9 @@ bool PadBack::loadCell(int32_t row, int32_t mic, bool& keepRow)
     if (mic == masterMic_) {
         SampleEnvelope* envelope = SampleEnvelope::analyse(*sample, analysisWindow);
         setRowStatistics(row, *sample, envelope);
-        releaseLater(c.envelope);
-        c.envelope = envelope;
+        releaseLater(c.envelope.exchange(envelope, std::memory_order_acq_rel));
     } else if (micSet_->micOffset(mic) != 0) {
-        releaseLater(c.envelope);
-        c.envelope = SampleEnvelope::analyse(*sample, analysisWindow);
+        releaseLater(c.envelope.exchange(SampleEnvelope::analyse(*sample, analysisWindow), std::memory_order_acq_rel));
     }
     if (wanted != 1.0f) {
         auto pitched = [&](Farray* s) {
@@ -225,9 +228,10 @@ int32_t PadBack::loadRequested()
     // Rows that still have no loudness take it from their master mic.
     if (!aborted && masterMic_ >= 0)
         for (int32_t r = 0; r < rows; ++r)
-            if (worked[size_t(r)] && m.rows[r].statistics == nullptr && m.cell(r, masterMic_).envelope != nullptr) {
-                m.cell(r, masterMic_).envelope->addRef();
-                m.rows[r].statistics = m.cell(r, masterMic_).envelope;
+            if (SampleEnvelope* e = m.cell(r, masterMic_).envelopeAnalysis();
+                worked[size_t(r)] && m.rows[r].rowStatistics() == nullptr && e != nullptr) {
+                e->addRef();
+                m.rows[r].setStatistics(e);
             }
     int32_t count = 0;
     for (int32_t r = 0; r < rows; ++r) {
@@ -372,20 +376,18 @@ void PadBack::computeStatistics()
                     }
                     if (stats->envelope != nullptr && (mic == masterMic_ || micSet_->micOffset(mic) != 0)) {
                         stats->envelope->addRef();
-                        releaseLater(c.envelope);
-                        c.envelope = stats->envelope;
-                        if (mic == masterMic_ && m.rows[r].statistics != stats->envelope) {
+                        releaseLater(c.envelope.exchange(stats->envelope, std::memory_order_acq_rel));
+                        if (mic == masterMic_ && m.rows[r].rowStatistics() != stats->envelope) {
                             stats->envelope->addRef();
-                            releaseLater(m.rows[r].statistics);
-                            m.rows[r].statistics = stats->envelope;
+                            releaseLater(m.rows[r].statistics.exchange(stats->envelope, std::memory_order_acq_rel));
                         }
                     }
                     if (stereo) {
                         MatrixCell& p = m.cell(r, mic + 1);
-                        p.frames = c.frames;
-                        p.packedLength = c.packedLength;
-                        p.start = c.start;
-                        p.end = c.end;
+                        p.frames = c.frameCount();
+                        p.packedLength = c.packedSize();
+                        p.start = c.startFrame();
+                        p.end = c.endFrame();
                     }
                 }
             }
@@ -422,7 +424,7 @@ void PadBack::readRowStatistics()
     if (master < 0)
         return;
     for (int32_t r = 0; r < m.rowCount; ++r) {
-        if (m.rows[r].statistics != nullptr)
+        if (m.rows[r].rowStatistics() != nullptr)
             continue;
         const int32_t l = layers.layerOfRow(r);
         if (l < 0)
@@ -432,7 +434,7 @@ void PadBack::readRowStatistics()
                                                  analysisWindow);
             stats && stats->envelope) {
             stats->envelope->addRef();
-            m.rows[r].statistics = stats->envelope;
+            m.rows[r].setStatistics(stats->envelope);
         }
     }
 }
@@ -505,12 +507,11 @@ void PadBack::unloadAll()
             c.frames = 1;
         }
         m.rows[r].loaded.store(0, std::memory_order_release);
-        if (master >= 0 && master < m.micCount && m.cell(r, master).envelope != m.rows[r].statistics) {
-            SampleEnvelope* e = m.cell(r, master).envelope;
+        if (master >= 0 && master < m.micCount && m.cell(r, master).envelopeAnalysis() != m.rows[r].rowStatistics()) {
+            SampleEnvelope* e = m.cell(r, master).envelopeAnalysis();
             if (e)
                 e->addRef();
-            releaseLater(m.rows[r].statistics);
-            m.rows[r].statistics = e;
+            releaseLater(m.rows[r].statistics.exchange(e, std::memory_order_acq_rel));
         }
     }
     memoryBytes_.store(0, std::memory_order_relaxed);
@@ -527,11 +528,10 @@ void PadBack::unloadUnusedMics()
         for (int32_t r = 0; r < m.rowCount; ++r) {
             MatrixCell& c = m.cell(r, mic);
             releaseLater(c.sample.exchange(nullptr, std::memory_order_acq_rel));
-            if (mic == masterMic_ && c.envelope != m.rows[r].statistics) {
-                if (c.envelope)
-                    c.envelope->addRef();
-                releaseLater(m.rows[r].statistics);
-                m.rows[r].statistics = c.envelope;
+            if (SampleEnvelope* e = c.envelopeAnalysis(); mic == masterMic_ && e != m.rows[r].rowStatistics()) {
+                if (e)
+                    e->addRef();
+                releaseLater(m.rows[r].statistics.exchange(e, std::memory_order_acq_rel));
             }
         }
     }
@@ -559,7 +559,7 @@ uint64_t PadBack::estimateMemory() const
                 continue;
             const MatrixCell& c = m.cell(r, mic);
             const double scale = wanted > 0.0f ? double(c.pitch) / double(wanted) : 1.0;
-            bytes += 4.0 * double(std::max(c.packedLength, 0)) * scale;
+            bytes += 4.0 * double(std::max(c.packedSize(), 0)) * scale;
         }
     return uint64_t(bytes);
 }

@@ -277,11 +277,10 @@ void PadBack::releaseCells()
         }
         if (masterMic_ >= 0 && masterMic_ < m.micCount) {
             MatrixCell& master = m.cell(r, masterMic_);
-            if (master.envelope != m.rows[r].statistics) {
-                if (master.envelope)
-                    master.envelope->addRef();
-                releaseLater(m.rows[r].statistics);
-                m.rows[r].statistics = master.envelope;
+            if (SampleEnvelope* e = master.envelopeAnalysis(); e != m.rows[r].rowStatistics()) {
+                if (e)
+                    e->addRef();
+                releaseLater(m.rows[r].statistics.exchange(e, std::memory_order_acq_rel));
             }
         }
         m.rows[r].loaded.store(0, std::memory_order_release);
@@ -353,7 +352,7 @@ int32_t PadBack::buildLayersFromSamples(const std::vector<SampleGroup>& groups, 
                     logDebug("  SetEnvelopemic %d\n", mic);
                     SampleEnvelope* envelope = SampleEnvelope::analyse(*sample, analysisWindow);
                     setRowStatistics(r, *sample, envelope);
-                    matrix().cell(r, mic).envelope = envelope;   // the cell keeps the analysis' reference
+                    matrix().cell(r, mic).setEnvelope(envelope);   // the cell keeps the analysis' reference
                 }
                 const float pitch = effectiveLoadPitch();
                 auto place = [&](Farray* s, int32_t m) {

@@ -29,7 +29,7 @@ void PadBack::resetSelection()
     altSV = 0;
     altPV = 0;
     lastRow = {-1, -1};
-    flags |= kRepeatMarker;
+    repeatMarker = 1;
 }
 
 void PadBack::buildVelocityMap()
@@ -153,6 +153,9 @@ int32_t PadBack::selectLayer(int32_t v, float* gain, bool forceUp)
 {
     if (gain)
         *gain = 1.0f;
+    if (selectionResetAsked_.load(std::memory_order_acquire) != 0
+        && selectionResetAsked_.exchange(0, std::memory_order_acq_rel) != 0)
+        resetSelection();
     MatrixStorage& m = matrix();
     const int32_t n = layers.layerCount();
     if (m.rowCount == 0 || n == 0)
@@ -230,12 +233,12 @@ int32_t PadBack::selectLayer(int32_t v, float* gain, bool forceUp)
                         count > 0 ? int32_t((nextRandom(randomState) >> 2) % uint32_t(count)) + offset : offset;
                     f = u >= threshold ? c + 1 : u < 0 ? c - 1 : c;
                 } else if (count > l && c == altA1) {
-                    if ((flags & kRepeatMarker) || (nextRandom(randomState) & 0x18u) != 0) {
+                    if (repeatMarker != 0 || (nextRandom(randomState) & 0x18u) != 0) {
                         f = 2 * (c + offset) - altA2 + 1;
-                        flags &= ~kRepeatMarker;
+                        repeatMarker = 0;
                     } else {
                         f = altA2;
-                        flags |= kRepeatMarker;
+                        repeatMarker = 1;
                     }
                 } else {
                     free = true;
@@ -268,16 +271,16 @@ int32_t PadBack::selectLayer(int32_t v, float* gain, bool forceUp)
     const bool cycleTakes = (flags & kCycleTakes) != 0;
     int32_t row;
     if (humanize && cycleTakes) {
-        if (free && random != nullptr && p->takeCount == 2 && !(flags & kRepeatMarker)
+        if (free && random != nullptr && p->takeCount == 2 && repeatMarker == 0
             && (nextRandom(randomState) & 0x18u) == 0) {
             // Two takes in strict turns sound mechanical: now and then the
             // take played last time plays again.
             row = p->firstRow + (p->currentTake + p->takeCount - 1) % p->takeCount;
-            flags |= kRepeatMarker;
+            repeatMarker = 1;
         } else {
             row = p->nextTake(random);
             if (free)
-                flags &= ~kRepeatMarker;
+                repeatMarker = 0;
         }
     } else if (humanize && (flags & kCycleLayers)) {
         row = p->firstRow;

@@ -16,7 +16,7 @@ namespace {
 const SampleEnvelope* rowStatistics(const Pad& pad, int32_t row)
 {
     const MatrixStorage& m = pad.matrix();
-    return row >= 0 && row < m.rowCount ? m.rows[row].statistics : nullptr;
+    return row >= 0 && row < m.rowCount ? m.rows[row].rowStatistics() : nullptr;
 }
 
 // Output frames of a voice as positions of its row's analysis.

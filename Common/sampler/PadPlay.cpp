@@ -25,9 +25,9 @@ void offsetsOf(const MicSet& set, int32_t* out)
 float voiceLevel(const Pad& pad, const Beat& voice)
 {
     const MatrixStorage& m = pad.matrix();
-    if (voice.row < 0 || voice.row >= m.rowCount || m.rows[voice.row].statistics == nullptr)
+    if (voice.row < 0 || voice.row >= m.rowCount || m.rows[voice.row].rowStatistics() == nullptr)
         return 0.0f;
-    const SampleEnvelope* stats = m.rows[voice.row].statistics;
+    const SampleEnvelope* stats = m.rows[voice.row].rowStatistics();
     const float level = stats->valueAt(float(stats->length()) * voice.Ratio());
     const VoicePart* main = voice.masterPart();
     return level * (main != nullptr ? main->levelFactor : 1.0f) * voice.gain;
@@ -646,9 +646,9 @@ void Pad::autoAttack(float* out, const float* in, int32_t row, float gain)
         std::copy(in, in + Beat::kEnvelopeValues, out);
     const MatrixStorage& m = matrix();
     if (!autoAttackOn || autoAttackCtrl == 0.0f || autoAttackRef == 0.0f || row < 0 || row >= m.rowCount
-        || m.rows[row].statistics == nullptr)
+        || m.rows[row].rowStatistics() == nullptr)
         return;
-    const SampleEnvelope* stats = m.rows[row].statistics;
+    const SampleEnvelope* stats = m.rows[row].rowStatistics();
     const double d = double(stats->loudness()) * gain;
     if (d <= 0.0)
         return;
@@ -704,9 +704,9 @@ void Pad::phaseSync(float* out, const float* in, int32_t row)
     int32_t a = 0, b = 0, frames = 0;
     if (mic >= 0 && row >= 0 && row < m.rowCount) {
         const MatrixCell& cell = m.cell(row, mic);
-        a = cell.start;
-        b = cell.end;
-        frames = cell.frames;
+        a = cell.startFrame();
+        b = cell.endFrame();
+        frames = cell.frameCount();
         valid = a >= 0 && b > a && (a != 0 || b < frames);
     }
     if (!valid) {
@@ -772,10 +772,10 @@ bool Pad::playGathered()
         const MatrixCell& cell = mtx.cell(r, std::min(master, mtx.micCount - 1));
         if (cell.loadedSample() == nullptr)
             pad->requestRow(r);
-        int32_t startAt = cell.end >= 0 ? cell.end : cell.frames - 1;
+        int32_t startAt = cell.endFrame() >= 0 ? cell.endFrame() : cell.frameCount() - 1;
         if (startAt < 0)
             startAt = 0;
-        if (startAt >= cell.frames - 2)
+        if (startAt >= cell.frameCount() - 2)
             startAt = 0;
         if ((startAt == 0 || pad->loop) && pad->gatherOffset > 0)
             startAt = pad->gatherOffset;
@@ -785,7 +785,7 @@ bool Pad::playGathered()
         if (s < 0.0f)
             s = 0.0f;
         a *= o;
-        const SampleEnvelope* stats = mtx.rows[r].statistics;
+        const SampleEnvelope* stats = mtx.rows[r].rowStatistics();
         float level = 0.0f;
         if (stats != nullptr)
             level = s == 0.0f ? stats->peak()
@@ -818,13 +818,13 @@ bool Pad::playGathered()
     {
         // The start and level of the chosen row.
         const MatrixCell& cell = mtx.cell(chosen, std::min(master, mtx.micCount - 1));
-        int32_t startAt = cell.end >= 0 ? cell.end : cell.frames - 1;
-        if (startAt < 0 || startAt >= cell.frames - 2)
+        int32_t startAt = cell.endFrame() >= 0 ? cell.endFrame() : cell.frameCount() - 1;
+        if (startAt < 0 || startAt >= cell.frameCount() - 2)
             startAt = 0;
         if ((startAt == 0 || pad->loop) && pad->gatherOffset > 0)
             startAt = pad->gatherOffset;
         chosenStart = std::max(0.0f, float(startAt) + m + (pad->gatherUseOffset ? pad->envelope[Beat::kStartOffset] * rate : 0.0f));
-        const SampleEnvelope* stats = mtx.rows[chosen].statistics;
+        const SampleEnvelope* stats = mtx.rows[chosen].rowStatistics();
         chosenLevel = stats == nullptr ? 0.0f
                                        : chosenStart == 0.0f ? stats->peak()
                                                              : stats->valueAt(chosenStart / float(std::max(1, stats->window())));
@@ -865,10 +865,10 @@ int32_t Pad::chooseFutureLayer(int32_t velocity, float* gain, float* env)
             return 0;
         const MatrixCell& cell = m.cell(r, mic);
         if (frames)
-            *frames = cell.frames;
+            *frames = cell.frameCount();
         if (cell.loadedSample() == nullptr)
             requestRow(r);
-        return cell.start;
+        return cell.startFrame();
     };
     if (futureVelTempo == 0 || lastRowMode() != 0) {
         row = selectLayer(velocity, gain, velVolDown != 0);

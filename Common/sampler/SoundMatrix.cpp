@@ -6,17 +6,17 @@
 
 void MatrixCell::takeOver(MatrixCell& other)
 {
-    start = other.start;
-    end = other.end;
+    // Fresh storage, not yet in force: the sample pointer is stored last.
+    start.store(other.startFrame(), kRelaxed);
+    end.store(other.endFrame(), kRelaxed);
+    frames.store(other.frameCount(), kRelaxed);
+    pitch.store(other.loadedPitch(), kRelaxed);
+    inversePitch.store(other.inverseOfPitch(), kRelaxed);
+    pitchType.store(other.loadedPitchType(), kRelaxed);
+    packedLength.store(other.packedSize(), kRelaxed);
+    reversed.store(other.reversed.load(kRelaxed), kRelaxed);
+    setEnvelope(other.envelope.exchange(nullptr, std::memory_order_acq_rel));
     sample.store(other.sample.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_release);
-    frames = other.frames;
-    pitch = other.pitch;
-    inversePitch = other.inversePitch;
-    pitchType = other.pitchType;
-    packedLength = other.packedLength;
-    envelope = other.envelope;
-    other.envelope = nullptr;
-    reversed = other.reversed;
 }
 
 void MatrixRow::takeOver(MatrixRow& other)
@@ -27,8 +27,7 @@ void MatrixRow::takeOver(MatrixRow& other)
     loading.store(other.loading.load());
     loaded.store(other.loaded.load());
     requestNotified.store(other.requestNotified.load());
-    statistics = other.statistics;
-    other.statistics = nullptr;
+    setStatistics(other.statistics.exchange(nullptr, std::memory_order_acq_rel));
 }
 
 MatrixStorage::MatrixStorage(int32_t rowsWanted, int32_t mics)
@@ -46,12 +45,12 @@ MatrixStorage::~MatrixStorage()
     for (int32_t i = 0; i < rowCount * micCount; ++i) {
         if (Farray* s = cells[i].sample.exchange(nullptr))
             s->release();
-        if (cells[i].envelope)
-            cells[i].envelope->release();
+        if (SampleEnvelope* e = cells[i].envelope.exchange(nullptr))
+            e->release();
     }
     for (int32_t r = 0; r < rowCount; ++r)
-        if (rows[r].statistics)
-            rows[r].statistics->release();
+        if (SampleEnvelope* e = rows[r].statistics.exchange(nullptr))
+            e->release();
     delete[] rows;
     delete[] cells;
 }
@@ -60,7 +59,8 @@ bool MatrixStorage::heldByVoices() const
 {
     for (int32_t i = 0; i < rowCount * micCount; ++i) {
         const Farray* s = cells[i].sample.load(std::memory_order_acquire);
-        if ((s != nullptr && s->heldByVoices()) || (cells[i].envelope != nullptr && cells[i].envelope->heldByVoices()))
+        const SampleEnvelope* e = cells[i].envelopeAnalysis();
+        if ((s != nullptr && s->heldByVoices()) || (e != nullptr && e->heldByVoices()))
             return true;
     }
     return false;
@@ -88,17 +88,14 @@ void SoundMatrix::setRowStatistics(int32_t row, const Farray&, SampleEnvelope* e
     if (row < 0 || row >= m.rowCount || envelope == nullptr)
         return;
     envelope->addRef();
-    SampleEnvelope* old = m.rows[row].statistics;
-    m.rows[row].statistics = envelope;
-    releaseLater(old);
+    releaseLater(m.rows[row].statistics.exchange(envelope, std::memory_order_acq_rel));
 }
 
 float SoundMatrix::rowLoudness(int32_t row) const
 {
     const MatrixStorage& m = matrix();
-    if (row < 0 || row >= m.rowCount || m.rows[row].statistics == nullptr)
-        return 0.0f;
-    return m.rows[row].statistics->loudness();
+    const SampleEnvelope* stats = row >= 0 && row < m.rowCount ? m.rows[row].rowStatistics() : nullptr;
+    return stats != nullptr ? stats->loudness() : 0.0f;
 }
 
 void SoundMatrix::swapStorage(MatrixStorage* storage)

@@ -12,21 +12,44 @@ class AudioRetirer;
 class Farray;
 class SampleEnvelope;
 
+// A cell is written by the loader (or the GUI) under the pad's lock and read
+// by the audio thread without it. Its sample pointer is the cell's
+// publication: the loader writes the fields that describe a new sample first
+// and then stores the pointer with release; the audio thread loads the
+// pointer with acquire before it reads the fields, so a voice that sees a
+// sample sees that sample's frame count, pitch, loop region and envelope (or
+// newer ones). The audio thread takes the frame count from the sample itself.
+// The fields are atomics read and written relaxed through the accessors;
+// replaced samples and envelopes are retired (AudioRetirer), never freed
+// while a block or a voice may read them.
 struct MatrixCell
 {
-    int32_t start = 0;          // loop region (trimmed range), sample frames
-    int32_t end = -1;
-    // Written by the loader with release, read by the audio thread with acquire.
-    std::atomic<Farray*> sample{nullptr};
-    int32_t frames = 1;         // 1: statistics not read yet, 0: no sample
-    float pitch = 1.0f;         // the ratio the sample was loaded with
-    float inversePitch = 1.0f;
-    int32_t pitchType = 0;
-    int32_t packedLength = 0;   // memory of the sample in 4-byte units
-    SampleEnvelope* envelope = nullptr;   // one reference
-    uint8_t reversed = 0;
+    static constexpr auto kRelaxed = std::memory_order_relaxed;
+
+    std::atomic<int32_t> start{0};          // loop region (trimmed range), sample frames
+    std::atomic<int32_t> end{-1};
+    std::atomic<Farray*> sample{nullptr};   // the publication: release / acquire
+    std::atomic<int32_t> frames{1};         // 1: statistics not read yet, 0: no sample
+    std::atomic<float> pitch{1.0f};         // the ratio the sample was loaded with
+    std::atomic<float> inversePitch{1.0f};
+    std::atomic<int32_t> pitchType{0};
+    std::atomic<int32_t> packedLength{0};   // memory of the sample in 4-byte units
+    std::atomic<SampleEnvelope*> envelope{nullptr};   // one reference
+    std::atomic<uint8_t> reversed{0};
 
     Farray* loadedSample() const { return sample.load(std::memory_order_acquire); }
+    int32_t startFrame() const { return start.load(kRelaxed); }
+    int32_t endFrame() const { return end.load(kRelaxed); }
+    int32_t frameCount() const { return frames.load(kRelaxed); }
+    float loadedPitch() const { return pitch.load(kRelaxed); }
+    float inverseOfPitch() const { return inversePitch.load(kRelaxed); }
+    int32_t loadedPitchType() const { return pitchType.load(kRelaxed); }
+    int32_t packedSize() const { return packedLength.load(kRelaxed); }
+    // The envelope is published like the sample (its analysis is complete
+    // before the pointer is stored).
+    SampleEnvelope* envelopeAnalysis() const { return envelope.load(std::memory_order_acquire); }
+    void setEnvelope(SampleEnvelope* e) { envelope.store(e, std::memory_order_release); }
+    bool isReversed() const { return reversed.load(kRelaxed) != 0; }
     // Moves every field of other here (other keeps no sample and no envelope).
     void takeOver(MatrixCell& other);
 };
@@ -34,15 +57,19 @@ struct MatrixCell
 struct MatrixRow
 {
     static constexpr int kHitCounter = 2;
-    int32_t counters[3] = {};   // the third counts the voices started on the row
+    int32_t counters[3] = {};   // the third counts the voices started on the row (audio thread)
     // Request flags: the audio thread sets requests, the loader the rest.
     std::atomic<uint8_t> loadRequested{0};
     std::atomic<uint8_t> loading{0};
     std::atomic<uint8_t> loaded{0};
     std::atomic<uint8_t> requestNotified{0};
-    SampleEnvelope* statistics = nullptr;   // one reference; its loudness is the row's
+    // One reference; its loudness is the row's. Published with release (the
+    // analysis is complete), read with acquire; a replaced one is retired.
+    std::atomic<SampleEnvelope*> statistics{nullptr};
 
     bool isLoaded() const { return loaded.load(std::memory_order_acquire) != 0; }
+    SampleEnvelope* rowStatistics() const { return statistics.load(std::memory_order_acquire); }
+    void setStatistics(SampleEnvelope* e) { statistics.store(e, std::memory_order_release); }
     // Moves the counters, flags and statistics of other here.
     void takeOver(MatrixRow& other);
 };

@@ -24,13 +24,14 @@ int64_t releaseEnd(int32_t at, int32_t length)
 VoicePart::VoicePart(const MatrixCell* c) : cell(c)
 {
     if (c != nullptr) {
+        // The sample first (acquire): what is read after it describes it.
         sample = c->loadedSample();
-        envelope = c->envelope;
-        cellStart = c->start;
-        cellEnd = c->end;
+        envelope = c->envelopeAnalysis();
+        cellStart = c->startFrame();
+        cellEnd = c->endFrame();
         cellFrames = sample != nullptr ? int32_t(sample->frames()) : 0;
-        inversePitch = c->inversePitch;
-        reversed = c->reversed;
+        inversePitch = c->inverseOfPitch();
+        reversed = c->isReversed() ? 1 : 0;
         if (sample != nullptr)
             sample->holdForVoice();
         if (envelope != nullptr)
@@ -478,6 +479,22 @@ bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chu
                 int32_t k = 0;
                 float* dst = out + i;
                 const int32_t last = looping ? std::min(loopEnd(), cellFrames - 1) : cellFrames - 1;
+                if (baseRate > 0.0f && baseRate < 1.0f) {
+                    // Below the sample's rate (a kit at 44.1 kHz played at 48):
+                    // the read position moves by at most one frame, so a
+                    // compare and a subtraction give the same fraction as the
+                    // float-to-integer round trip below at a third of its
+                    // latency, which is what bounds this loop.
+                    for (; k < n && pos < last; ++k) {
+                        const float s0 = data[pos];
+                        dst[k] += g * (s0 + frac * (data[pos + 1] - s0));
+                        frac += baseRate;
+                        if (frac >= 1.0f) {
+                            frac -= 1.0f;
+                            ++pos;
+                        }
+                    }
+                }
                 for (; k < n && pos < last; ++k) {
                     const float s0 = data[pos];
                     dst[k] += g * (s0 + frac * (data[pos + 1] - s0));

@@ -1,9 +1,10 @@
 // Nanoseconds per 16-sample block of the output stage, the hall reverb at
-// Size 0 % and 100 %, and the tape and filter echoes forward and reversed,
-// mono and stereo, at 44.1 and 96 kHz; and the audio-thread costs of a hall
-// rebuild (all delay lengths, then a reset that empties the tank) and of a
-// filter-echo block whose sweep moves every block. Runs under flush-to-zero,
-// as the rack does.
+// Size 0 % and 100 %, the tape and filter echoes forward and reversed, the
+// plate, room and inverse reverbs, the modulation engines and the Doppler
+// rotary speaker, mono and stereo, at 44.1 and 96 kHz; and the audio-thread
+// costs of the hall, plate and inverse rebuilds (all delay lengths, then a
+// reset that empties the network) and of a filter-echo block whose sweep
+// moves every block. Runs under flush-to-zero, as the rack does.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,6 +19,8 @@
 #include "SharedRandom.h"
 #include "SignalBuffer.h"
 #include "reverb/HallReverbEngine.h"
+#include "reverb/InverseReverbEngine.h"
+#include "reverb/PlateReverbEngine.h"
 
 namespace {
 
@@ -37,6 +40,17 @@ const Setup kSetups[] = {
     // Speed at 10 Hz and 3 octaves: the low-pass is redesigned every block.
     {133, "filter echo", {{0, 0.4f}, {1, 60.0f}, {2, 10.0f}, {3, 2000.0f}, {4, 3.0f}, {5, 40.0f}}},
     {133, "filter echo reversed", {{0, 0.4f}, {1, 60.0f}, {2, 10.0f}, {3, 2000.0f}, {4, 3.0f}, {5, 40.0f}, {16, 1.0f}}},
+    {125, "plate size 100", {{1, 100.0f}, {5, 30.0f}}},
+    // Spin and Wander at their tops: the six wandering taps move every block.
+    {126, "room wandering", {{9, 100.0f}, {10, 100.0f}, {5, 30.0f}}},
+    {128, "inverse", {{0, 1.5f}, {3, 30.0f}}},
+    // The envelope pushes the depth: the voice filters are redesigned every block.
+    {32, "flanger envelope to depth", {{1, 50.0f}, {4, 50.0f}, {5, 0.0f}, {6, 100.0f}}},
+    {23, "chorus", {{1, 50.0f}, {2, 50.0f}}},
+    {40, "vibrato", {{1, 50.0f}}},
+    {53, "phaser", {{1, 50.0f}, {2, 100.0f}}},
+    {60, "tremolo", {{2, 5.0f}}},
+    {159, "rotary fast", {{0, 2.0f}}},
 };
 
 constexpr int kInputBlocks = 64;
@@ -83,14 +97,15 @@ void runEngine(benchmark::State& state, const Setup& setup, int32_t channels, fl
     state.SetLabel("ns per 16-sample block");
 }
 
-void hallRebuild(benchmark::State& state, float rate)
+template <class Engine>
+void rebuild(benchmark::State& state, float rate)
 {
-    auto engine = prepared(HallReverbEngine::kEffectId, 2, 2, rate);
-    auto& hall = static_cast<HallReverbEngine&>(*engine);
+    auto engine = prepared(Engine::kEffectId, 2, 2, rate);
+    auto& reverb = static_cast<Engine&>(*engine);
     dsp::ScopedFlushToZero flush;
     for (auto _ : state) {
-        hall.updateDelays();
-        hall.reset();
+        reverb.updateDelays();
+        reverb.reset();
         benchmark::ClobberMemory();
     }
     state.SetLabel("ns per rebuild (updateDelays + reset)");
@@ -111,9 +126,16 @@ const bool kRegistered = [] {
         }
     }
     for (float rate : {44100.0f, 96000.0f}) {
-        const std::string name = std::string("127 hall rebuild/") + (rate == 44100.0f ? "44.1k" : "96k");
-        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { hallRebuild(state, rate); })
-            ->Unit(benchmark::kMicrosecond);
+        const std::string suffix = rate == 44100.0f ? "44.1k" : "96k";
+        benchmark::RegisterBenchmark(("127 hall rebuild/" + suffix).c_str(), [=](benchmark::State& state) {
+            rebuild<HallReverbEngine>(state, rate);
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("125 plate rebuild/" + suffix).c_str(), [=](benchmark::State& state) {
+            rebuild<PlateReverbEngine>(state, rate);
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("128 inverse rebuild/" + suffix).c_str(), [=](benchmark::State& state) {
+            rebuild<InverseReverbEngine>(state, rate);
+        })->Unit(benchmark::kMicrosecond);
     }
     return true;
 }();

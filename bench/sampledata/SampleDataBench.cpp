@@ -29,6 +29,18 @@ std::vector<int32_t> drumSignal()
     return v;
 }
 
+// The drum signal stored in a mode at 16 or 24 bits.
+PackedArray packedDrum(int mode, int bits)
+{
+    auto values = drumSignal();
+    if (bits == 16)
+        for (auto& v : values)
+            v >>= 8;
+    PackedArray packed;
+    packed.encode(values.data(), kFrames, mode, bits);
+    return packed;
+}
+
 void BM_FloatCopy(benchmark::State& state)
 {
     std::vector<float> source(kFrames, 0.25f), out(kWindow);
@@ -46,12 +58,7 @@ void BM_PackedDecode(benchmark::State& state)
 {
     const int mode = int(state.range(0));
     const int bits = int(state.range(1));
-    auto values = drumSignal();
-    if (bits == 16)
-        for (auto& v : values)
-            v >>= 8;
-    PackedArray packed;
-    packed.encode(values.data(), kFrames, mode, bits);
+    const PackedArray packed = packedDrum(mode, bits);
     std::vector<float> out(kWindow);
     for (auto _ : state) {
         DecodePos pos;
@@ -64,6 +71,26 @@ void BM_PackedDecode(benchmark::State& state)
     state.counters["bytes/frame"] = double(packed.packedSize()) / kFrames;
 }
 BENCHMARK(BM_PackedDecode)->ArgsProduct({{0, 1, 2}, {16, 24}})->ArgNames({"mode", "bits"});
+
+// A whole sample decoded from its stored blocks to floats, as the loader
+// does for samples kept unpacked (checks included).
+void BM_StoredBlocksDecode(benchmark::State& state)
+{
+    const int mode = int(state.range(0));
+    const int bits = int(state.range(1));
+    const PackedArray packed = packedDrum(mode, bits);
+    std::vector<uint8_t> blocks;
+    std::vector<uint32_t> offsets;
+    packed.exportBlocks(blocks, offsets);
+    std::vector<float> out(kFrames);
+    for (auto _ : state) {
+        if (!PackedArray::decodeStoredBlocks(mode, bits, kFrames, blocks, offsets, out.data()))
+            state.SkipWithError("blocks refused");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_StoredBlocksDecode)->ArgsProduct({{0, 1, 2}, {16, 24}})->ArgNames({"mode", "bits"});
 
 void BM_WaveLoad(benchmark::State& state)
 {

@@ -26,38 +26,13 @@
 #include "Pad.h"
 #include "Sampler.h"
 #include "SoundMatrix.h"
+#include "BenchKit.h"
 #include "TestKit.h"
 #include "VoicePart.h"
 
 namespace {
 
 constexpr int kRenderFrames = 512;
-
-// A scratch folder for the benchmark's kit, removed at exit.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "samplerbench.XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data()))
-            path_ = made;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path) << text;
-}
 
 // --- one voice part ------------------------------------------------------------------
 
@@ -116,10 +91,14 @@ BENCHMARK(eventStorm)->ArgName("events")->Arg(16000)->Unit(benchmark::kMilliseco
 
 // --- a dense pattern on 12 microphones -----------------------------------------------
 
-class DenseKit
+// Four pads heard on every one of 12 microphones, 2 s samples.
+class DenseKit : public benchkit::BenchKit
 {
 public:
-    DenseKit()
+    DenseKit() : BenchKit(spec(), micLines, kRenderFrames) {}
+
+private:
+    static testkit::KitSpec spec()
     {
         testkit::KitSpec spec;
         spec.pads = {"HiHat", "Crash", "Kick", "Snare"};
@@ -130,41 +109,12 @@ public:
         spec.layers = 4;
         spec.takes = 3;
         spec.frames = 2 * 44100;
-        testkit::makeTestKit(dir.file("kit"), spec, &kit);
-        MicSet& set = sampler.micSet();
-        set.setVoicePools(&parts, &voices);
-        InstrumentSetup& setup = sampler.kitSetup();
-        setup.libraryFolder = kit.folder;
-        setup.products = {LibraryProduct{"Bench", "Sounds", {}}};
-        std::string uber = "padconfig \"pads\"\n", pads;
-        for (size_t i = 0; i < spec.pads.size(); ++i) {
-            const std::string& p = spec.pads[i];
-            uber += "position \"" + p + "\" {\n drum \"" + p + "\" {\n  pad \"Hit\" \"" + p + "\"\n }\n}\n";
-            pads += "pad {\n name \"" + p + "\"\n filename \"" + p + "\"\n key " + std::to_string(36 + i) +
-                    "\n usemic ALL\n closemic \"" + p + "\" OHL OHR RoomL RoomR Mono Far\n}\n";
-        }
-        writeText(kit.folder + "/uberconfig", uber);
-        writeText(kit.folder + "/pads", pads);
-        setup.readSetup();
-        setup.readMicConf();
-        for (size_t i = 0; i < setup.micConf().mics.size(); ++i)
-            sampler.micChannels().readMicDefinition(int(i), setup.micConf().mics[i].block, "micconf");
-        sampler.micChannels().numberMics();
-        for (int i = 0; i < set.createdMicCount(); ++i)
-            MicAdapter::micOf(set.mic(i))->allocate(kRenderFrames);
-        setup.openPadConfig(0, sampler.pads());
-        sampler.connectAndDeduce();
-        sampler.setKeyMap(sampler.pads().liveKeyMap());
-        sampler.pads().cache = 0;
-        sampler.pads().initLoad();
-        sampler.pads().loadAll(true);
+        return spec;
     }
-
-    BlockPool parts{sizeof(VoicePart), 20000, 1000};
-    BlockPool voices{sizeof(Beat), 2000, 400};
-    Sampler sampler;
-    ScratchFolder dir;
-    testkit::Kit kit;
+    static std::string micLines(const std::string& pad)
+    {
+        return " usemic ALL\n closemic \"" + pad + "\" OHL OHR RoomL RoomR Mono Far\n";
+    }
 };
 
 void densePattern(benchmark::State& state)

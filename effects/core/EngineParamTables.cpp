@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <iterator>
 
+#include "params/AmpParams.h"
 #include "params/BassAmpParams.h"
 #include "params/ChannelEqParams.h"
 #include "params/ConsoleEqParams.h"
 #include "params/CutFilterParams.h"
+#include "params/DriveParams.h"
 #include "params/DummyParams.h"
 #include "params/DynamicsParams.h"
 #include "params/EchoParams.h"
 #include "params/MasterLimiterParams.h"
 #include "params/MatchingEqParams.h"
 #include "params/ModFilterParams.h"
+#include "params/ModulationParams.h"
 #include "params/MultibandCompressorParams.h"
 #include "params/OutputParams.h"
 #include "params/ParametricEqParams.h"
@@ -27,25 +30,43 @@ namespace {
 
 // In id order.
 constexpr EngineParamTable kTables[] = {
+    {0, kPedalDriveParams},             // tube_screamer
+    {4, kMetalDriveParams},             // TA_METALPLANET
+    {6, kPedalDriveParams},             // TA_FUZZRACE
+    {9, kPedalDriveParams},             // TA_BIGM
+    {16, kDistortionParams},            // TA_DIST
+    {23, kChorusParams},                // TA_BRANTWICK_CHORUS
+    {32, kFlangerParams},               // TA_FLANGER
+    {40, kVibratoParams},               // TA_VB2
+    {53, kPhaserParams},                // TA_PHASE90
+    {60, kTremoloParams},               // TA_TREMOLO
     {94, kDummyParams},                 // TA_DUMMY
+    {125, kPlateReverbParams},          // TA_REVPLATE
+    {126, kRoomReverbParams},           // TA_REVROOM
     {127, kHallReverbParams},           // TA_REVHALL
+    {128, kInverseReverbParams},        // TA_REVINVERSE
     {131, kTapeEchoParams},             // TA_ECHOTAPE
     {133, kFilterEchoParams},           // TA_ECHOFILTER
     {144, kOutputParams},               // TA_OUTPUT
     {157, kBassAmpParams},              // TA_SVT_CL
     {158, kRotarySpeakerParams},        // TA_LESLIE
+    {159, {kRotarySpeakerParams, kRotarySpeaker2ParamCount}},  // TA_LESLIE2
     {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
     {181, kThreeBandEqParams},          // three-band equaliser
     {182, kChannelCompressorParams},    // TA_BRANTWICK_COMPR
+    {184, kBitCrusherParams},           // TA_BIT_CRUSH
     {185, kParametricEqParams},         // TA_BRANTWICK_EQ2
     {186, kTransientDesignerParams},    // TA_TRANSIENT_DESIGNER
     {187, kFrequencyGateParams},        // TA_FREQ_GATE
     {188, kChannelLimiterParams},       // TA_BRANTWICK_LIMITER
     {202, kDummyParams},                // the sample picker
+    {282, kBassCabinetParams},          // TA_BASS8X10
     {283, kDeEsserParams},              // TA_DEESSER
+    {284, kBassCabinetParams},          // TA_BASS1x15
     {286, kMultibandDriveParams},       // TA_MULTIBANDCOMPR
     {287, kMasterLimiterParams},        // TA_MASTERLIMITER
     {289, kModFilterParams},            // TA_BWFILTER
+    {290, kCabinetIrParams},            // TA_CABIR
     {298, kOptoLevelerParams},          // TA_LA2A
     {299, kDbx160CompressorParams},     // TA_DBX160
     {310, kCutFilterParams},            // TA_BRANTWICK_LPFHPF_MS
@@ -56,6 +77,8 @@ constexpr EngineParamTable kTables[] = {
     {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
     {317, kMatchingEqParams},           // TA_BW_MATCHINGEQ
     {320, kLimiter143Params},           // TA_LIMITER143
+    {323, kTubeAmpParams},              // TA_TWEED_DELUXE
+    {330, kBitCrusher2Params},          // TA_BIT_CRUSH2
     {331, kTenBandEqParams},            // ten-band equaliser (no key)
     {332, kEq84Params},                 // TA_EQ84
     {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR

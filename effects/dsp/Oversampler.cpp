@@ -21,6 +21,11 @@ void Oversampler::upsample(float* out, const float* in)
     }
 }
 
+void Oversampler::upsample2xHalfBlock(float* out, const float* in)
+{
+    Upsampler2xAllpass::process(up_.first, out, in, kBlockSize / 2);
+}
+
 void Oversampler::downsample2x(float* out, const float* in)
 {
     halfbandDecimate(down_.second, out, in, kBlockSize);

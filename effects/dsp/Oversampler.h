@@ -33,6 +33,9 @@ public:
     // 32 to 16, and 16 to 8 (the same stage and state).
     void downsample2x(float* out, const float* in);
     void downsample2xHalfBlock(float* out, const float* in);
+    // 8 inputs to 16 at twice the rate (factor 2's stage and state): the way
+    // back up from downsample2xHalfBlock.
+    void upsample2xHalfBlock(float* out, const float* in);
     // 64 to 16.
     void downsample4x(float* out, const float* in);
 

@@ -3,7 +3,13 @@
 #include "EngineFactory.h"
 #include "ResponseCorrection.h"
 #include "amp/BassAmpEngine.h"
+#include "amp/BassCabinetEngine.h"
+#include "amp/CabinetIrEngine.h"
+#include "amp/TweedAmpEngine.h"
 #include "delay/EchoEngine.h"
+#include "drive/BitCrusherEngine.h"
+#include "drive/DistortionEngine.h"
+#include "drive/PedalDriveEngine.h"
 #include "dynamics/ChannelCompressorEngine.h"
 #include "dynamics/ChannelLimiterEngine.h"
 #include "dynamics/Dbx160CompressorEngine.h"
@@ -24,7 +30,14 @@
 #include "eq/TenBandEqEngine.h"
 #include "eq/ThreeBandEqEngine.h"
 #include "master/MasterLimiterEngine.h"
+#include "modulation/ModulatedDelayEngines.h"
+#include "modulation/PhaserEngine.h"
+#include "modulation/TremoloEngine.h"
 #include "reverb/HallReverbEngine.h"
+#include "reverb/InverseReverbEngine.h"
+#include "reverb/PlateReverbEngine.h"
+#include "reverb/RoomReverbEngine.h"
+#include "rotary/DopplerRotarySpeakerEngine.h"
 #include "rotary/RotarySpeakerEngine.h"
 #include "utility/OutputEngine.h"
 #include "vintage/FetCompressorEngine.h"
@@ -44,23 +57,41 @@ EffectEngine* create(int32_t)
 // its members apart by id takes the id as its creator's argument; an engine
 // with a creation function of its own wraps it in a lambda.
 constexpr EngineCreator kEngineCreators[] = {
+    {0, &createPedalDriveEngine},              // tube_screamer
+    {4, &createPedalDriveEngine},              // TA_METALPLANET
+    {6, &createPedalDriveEngine},              // TA_FUZZRACE
+    {9, &createPedalDriveEngine},              // TA_BIGM
+    {16, &create<DistortionEngine>},           // TA_DIST
+    {23, &create<ChorusEngine>},               // TA_BRANTWICK_CHORUS
+    {32, &create<FlangerEngine>},              // TA_FLANGER
+    {40, &create<VibratoEngine>},              // TA_VB2
+    {53, &create<PhaserEngine>},               // TA_PHASE90
+    {60, &create<TremoloEngine>},              // TA_TREMOLO
+    {125, &create<PlateReverbEngine>},         // TA_REVPLATE, mix mode 1
+    {126, &create<RoomReverbEngine>},          // TA_REVROOM, mix mode 1
     {127, &create<HallReverbEngine>},          // TA_REVHALL, mix mode 1
+    {128, &create<InverseReverbEngine>},       // TA_REVINVERSE, mix mode 1
     {131, &create<TapeEchoEngine>},            // TA_ECHOTAPE
     {133, &create<FilterEchoEngine>},          // TA_ECHOFILTER
     {144, &create<OutputEngine>},              // TA_OUTPUT
     {157, &create<BassAmpEngine>},             // TA_SVT_CL
     {158, &create<RotarySpeakerEngine>},       // TA_LESLIE
+    {159, &create<doppler::RotarySpeakerEngine>},  // TA_LESLIE2
     {180, &create<CutFilterEngine>},           // TA_BRANTWICK_LPFHPF
     {181, &create<ThreeBandEqEngine>},         // three-band equaliser (no key)
     {182, &create<ChannelCompressorEngine>},   // TA_BRANTWICK_COMPR
+    {184, &createBitCrusherEngine},            // TA_BIT_CRUSH
     {185, &create<ParametricEqEngine>},        // TA_BRANTWICK_EQ2
     {186, &create<TransientDesignerEngine>},   // TA_TRANSIENT_DESIGNER
     {187, &create<FrequencyGateEngine>},       // TA_FREQ_GATE
     {188, &create<ChannelLimiterEngine>},      // TA_BRANTWICK_LIMITER, normal mode
+    {282, &createBassCabinetEngine},           // TA_BASS8X10
     {283, &create<DeEsserEngine>},             // TA_DEESSER
+    {284, &createBassCabinetEngine},           // TA_BASS1x15
     {286, &MultibandCompressorEngine::create},  // TA_MULTIBANDCOMPR
     {287, [](int32_t) { return createMasterLimiterEngine(); }},     // TA_MASTERLIMITER
     {289, &create<ModFilterEngine>},           // TA_BWFILTER
+    {290, &create<CabinetIrEngine>},           // TA_CABIR
     {298, [](int32_t) { return createOptoLevelerEngine(); }},       // TA_LA2A
     {299, [](int32_t) { return createDbx160CompressorEngine(); }},  // TA_DBX160
     {310, &create<MidSideCutFilterEngine>},    // TA_BRANTWICK_LPFHPF_MS
@@ -71,6 +102,8 @@ constexpr EngineCreator kEngineCreators[] = {
     {316, &create<MidSideEqEngine>},           // TA_BRANTWICK_EQ2_MS
     {317, &create<MatchingEqEngine>},          // TA_BW_MATCHINGEQ
     {320, [](int32_t) { return createLimiter143Engine(); }},        // TA_LIMITER143
+    {323, &create<TweedAmpEngine>},            // TA_TWEED_DELUXE
+    {330, &createBitCrusherEngine},            // TA_BIT_CRUSH2
     {331, &create<TenBandEqEngine>},           // ten-band equaliser (no key)
     {332, [](int32_t) { return createEq84Engine(); }},              // TA_EQ84
     {333, &create<SlksCompressorEngine>},      // TA_SLKSCOMPRESSOR

@@ -55,6 +55,19 @@ bool readGroove(const std::string& path, double rate, Groove& groove, std::strin
     return true;
 }
 
+testhost::RenderPlan chunkPlan(const Groove& groove, size_t& next, int64_t start, int64_t frames, int32_t block)
+{
+    testhost::RenderPlan plan;
+    plan.frames = frames;
+    plan.blockSizes = {block};
+    for (; next < groove.events.size() && groove.events[next].frame < start + frames; ++next) {
+        testhost::ScheduledEvent event = groove.events[next];
+        event.frame -= start;
+        plan.midi.push_back(std::move(event));
+    }
+    return plan;
+}
+
 std::string dataFolder()
 {
     std::string base;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MidiScript.h"
+#include "TestHost.h"
 
 namespace play {
 
@@ -26,6 +27,11 @@ struct Groove
 // or of every channel when the file has none there, moved to the drum channel,
 // at `rate` frames per second. False with the reason in *error.
 bool readGroove(const std::string& path, double rate, Groove& groove, std::string* error);
+
+// The render plan of one chunk of a groove: frames [start, start + frames)
+// in blocks of `block`, with the groove's events from index `next` on that
+// fall inside it (next moves past them), placed from the chunk's start.
+testhost::RenderPlan chunkPlan(const Groove& groove, size_t& next, int64_t start, int64_t frames, int32_t block);
 
 // The user's data folder for the instrument: $XDG_DATA_HOME (or
 // ~/.local/share) + "/Brantwick/Marovia"; empty when neither is known.

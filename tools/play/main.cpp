@@ -92,14 +92,7 @@ int main(int argc, char** argv)
     stereo[1].reserve(size_t(total));
     size_t next = 0;
     for (int64_t start = 0; start < total; start += kChunkFrames) {
-        testhost::RenderPlan plan;
-        plan.frames = std::min(kChunkFrames, total - start);
-        plan.blockSizes = {kBlock};
-        for (; next < groove.events.size() && groove.events[next].frame < start + plan.frames; ++next) {
-            testhost::ScheduledEvent event = groove.events[next];
-            event.frame -= start;
-            plan.midi.push_back(std::move(event));
-        }
+        const testhost::RenderPlan plan = play::chunkPlan(groove, next, start, std::min(kChunkFrames, total - start), kBlock);
         testhost::RenderResult result;
         if (!host.render(plan, result) || result.outputs.size() < 2)
             return fail("render failed: " + host.error());

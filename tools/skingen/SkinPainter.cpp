@@ -114,11 +114,17 @@ uint8_t alphaShapeAt(const SkinRow& row, int x, int yInFrame)
     const double fh = row.frameHeight();
     const double radius = std::min<double>(row.width, fh) / 2 - row.parameters[0];
     const double d = std::hypot(x + 0.5 - row.width / 2.0, yInFrame + 0.5 - fh / 2);
-    if (d >= radius)
-        return 0;
-    if (d <= radius - kAlphaRamp)
-        return 255;
-    return uint8_t(std::lround(255 * (radius - d) / kAlphaRamp));
+    auto disc = [d](double r) -> double {
+        if (d >= r)
+            return 0;
+        if (d <= r - kAlphaRamp)
+            return 255;
+        return 255 * (r - d) / kAlphaRamp;
+    };
+    double alpha = disc(radius);
+    if (row.kind == Kind::Ring)
+        alpha = std::min(alpha, 255 - disc(radius - row.parameters[1] + kAlphaRamp));
+    return uint8_t(std::lround(alpha));
 }
 
 std::vector<Rgba> paintSkin(const SkinRow& row)
@@ -129,7 +135,7 @@ std::vector<Rgba> paintSkin(const SkinRow& row)
         for (int y = 0; y < fh; ++y) {
             for (int x = 0; x < row.width; ++x) {
                 Rgba colour = partColour(row, frame, pieceAt(row, x, y));
-                if (row.kind == Kind::AlphaShape)
+                if (row.kind == Kind::AlphaShape || row.kind == Kind::Ring)
                     colour.alpha = alphaShapeAt(row, x, y);
                 if (row.kind == Kind::Cursor && !insideCursorDisc(row, x, y))
                     colour = Rgba {0, 0, 0, 255};

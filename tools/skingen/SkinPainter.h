@@ -20,7 +20,9 @@
 // Alpha shapes: a circle about the frame's centre (width / 2, frame height /
 // 2), radius R = min(width, frame height) / 2 - margin. A pixel whose centre
 // lies d from it has alpha 255 for d <= R - 4, 0 for d >= R and round(255
-// (R - d) / 4) between.
+// (R - d) / 4) between. A ring is the same circle less a disc of radius
+// R - W + 4 (its hole, with the same ramp), so pixels with d <= R - W are
+// transparent.
 #pragma once
 
 #include <cstdint>

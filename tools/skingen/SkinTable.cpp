@@ -46,7 +46,7 @@ struct KindName
 };
 constexpr KindName kKinds[] = {
     {"flat", Kind::Flat, 0},           {"stacked", Kind::Stacked, 0},   {"filmstrip", Kind::FilmStrip, 0},
-    {"bar3", Kind::ThreePieceBar, 2},  {"ninepart", Kind::NinePart, 4}, {"alpha", Kind::AlphaShape, 1},
+    {"bar3", Kind::ThreePieceBar, 2},  {"ninepart", Kind::NinePart, 4}, {"alpha", Kind::AlphaShape, 1}, {"ring", Kind::Ring, 2},
     {"colour", Kind::Colour, 1},       {"cursor", Kind::Cursor, 0},
 };
 
@@ -83,6 +83,10 @@ std::string checkRow(const SkinRow& row)
     case Kind::AlphaShape:
         if (p[0] < 0 || 2 * p[0] >= std::min(row.width, fh))
             return "alpha margin leaves no circle";
+        break;
+    case Kind::Ring:
+        if (p[0] < 0 || 2 * p[0] >= std::min(row.width, fh) || p[1] < 1)
+            return "ring margin leaves no circle or the ring has no width";
         break;
     }
     return {};

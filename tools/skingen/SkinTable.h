@@ -13,6 +13,8 @@
 //           ninepart L T R B  nine parts cut by the margins, in every frame
 //           alpha M       a circle in every frame with a transparent margin
 //                         of M px and an alpha ramp at its edge
+//           ring M W      the same circle with a transparent hole: only its
+//                         outer W px are opaque (ramps at both edges)
 //           colour RRGGBB[AA]  one picture in exactly that colour
 //           cursor        a disc of the test colour on black, black being the
 //                         transparent colour of cursor pictures (frames 1)
@@ -34,6 +36,7 @@ enum class Kind
     ThreePieceBar,
     NinePart,
     AlphaShape,
+    Ring,
     Colour,
     Cursor,
 };
@@ -45,7 +48,7 @@ struct SkinRow
     int height = 0;         // pixels, all frames
     int frames = 1;
     Kind kind = Kind::Flat;
-    int parameters[4] = {}; // bar3: L R; ninepart: L T R B; alpha: margin
+    int parameters[4] = {}; // bar3: L R; ninepart: L T R B; alpha: margin; ring: margin width
     uint32_t colour = 0;    // colour: 0xRRGGBBAA
     int line = 0;           // table line of the row
 

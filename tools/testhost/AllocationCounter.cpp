@@ -3,11 +3,12 @@
 #include <cerrno>
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TESTHOST_ASAN 1
+// Under a sanitizer (which owns malloc) the counts come from its allocation hooks.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TESTHOST_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TESTHOST_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TESTHOST_SANITIZER 1
 #endif
 #endif
 
@@ -37,7 +38,7 @@ inline void noteFree(const volatile void* pointer)
 
 }  // namespace
 
-#if defined(TESTHOST_ASAN)
+#if defined(TESTHOST_SANITIZER)
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
                                                          void (*freeHook)(const volatile void*));

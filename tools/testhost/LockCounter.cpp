@@ -18,8 +18,8 @@ constinit thread_local ThreadLocks threadLocks __attribute__((tls_model("initial
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer interposes the lock itself; its interceptor forwards to glibc.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer interposes the lock itself; its interceptor forwards to glibc.
 extern "C" int __interceptor_pthread_mutex_lock(pthread_mutex_t* mutex);
 #define TESTHOST_REAL_MUTEX_LOCK __interceptor_pthread_mutex_lock
 #else

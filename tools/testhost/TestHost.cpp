@@ -11,12 +11,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <thread>
 
 namespace testhost {
 
 namespace {
+
+// CPU time of the calling thread: what a plug-in's processing costs, without
+// the time the thread waited for a processor on a busy machine.
+double threadCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
 
 // Room past each block buffer, filled with a marker, to see a plug-in writing
 // beyond the frames it was given.
@@ -110,6 +120,11 @@ int32_t RenderResult::overruns() const
     return static_cast<int32_t>(std::count_if(blocks.begin(), blocks.end(), [](const BlockReport& b) { return b.overrun; }));
 }
 
+int32_t RenderResult::lateBlocks() const
+{
+    return static_cast<int32_t>(std::count_if(blocks.begin(), blocks.end(), [](const BlockReport& b) { return b.late; }));
+}
+
 TestHost::TestHost(HostOptions options)
     : options_(std::move(options))
 {
@@ -188,6 +203,7 @@ bool TestHost::loadEntry(VstPluginMainProc entry)
 
 bool TestHost::adopt(VstPluginMainProc entry)
 {
+    driver_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     loadingHost = this;
     AEffect* effect = entry(&TestHost::hostCallback);
     loadingHost = nullptr;
@@ -332,6 +348,7 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
                           std::vector<float>(static_cast<size_t>(plan.frames), 0.0f));
     result.blocks.reserve(static_cast<size_t>(blockCount));
     result.pluginEvents.reserve(static_cast<size_t>(std::max(options_.maxPluginEvents, 0)));
+    driver_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     transport_.start(options_.sampleRate, plan.transport);
     if (ioChanged_)
         prepareBuffers();
@@ -339,6 +356,12 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
 
     size_t nextEvent = 0;
     int64_t start = 0;
+    const auto began = std::chrono::steady_clock::now();
+    // Realtime: when the frames from `frame` on are due, seconds after the start.
+    const auto dueAt = [&](int64_t frame) {
+        return began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(double(frame) / options_.sampleRate));
+    };
     for (int64_t block = 0; start < plan.frames; ++block) {
         const int32_t size = static_cast<int32_t>(
             std::min<int64_t>(plan.blockSizes[static_cast<size_t>(block) % plan.blockSizes.size()], plan.frames - start));
@@ -357,6 +380,8 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
             ::eventPointers(list)[count++] = event;
             ++nextEvent;
         }
+        if (options_.realtime)
+            std::this_thread::sleep_until(dueAt(start));
         const int32_t inputs = static_cast<int32_t>(inputPointers_.size());
         const int32_t outputs = static_cast<int32_t>(outputPointers_.size());
         plan.input.fill(inputPointers_.data(), inputs, start, size, options_.sampleRate);
@@ -364,6 +389,7 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
             std::fill(buffer.begin() + size, buffer.end(), guardValue());
 
         processing_ = true;
+        const double processStart = threadCpuSeconds();
         if (count > 0) {
             list->numEvents = count;
             AllocationCounter::arm();
@@ -381,7 +407,9 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
             effect_->process(effect_, inputPointers_.data(), outputPointers_.data(), size);
             report.process = AllocationCounter::disarm();
         }
+        result.processSeconds += threadCpuSeconds() - processStart;
         processing_ = false;
+        report.late = options_.realtime && std::chrono::steady_clock::now() > dueAt(start + size);
 
         for (int32_t c = 0; c < outputs; ++c) {
             const std::vector<float>& buffer = outputBuffers_[static_cast<size_t>(c)];
@@ -471,13 +499,15 @@ int32_t TestHost::callCount(int32_t opcode) const
 
 void TestHost::recordCall(int32_t opcode, int32_t index, intptr_t value, float opt)
 {
+    if (!onDriver())
+        return;
     if (recordedCalls_.size() < recordedCalls_.capacity())
         recordedCalls_.push_back(RecordedCall{opcode, index, value, opt});
 }
 
 void TestHost::recordPluginEvents(const VstEvents* events)
 {
-    if (!events || !result_)
+    if (!onDriver() || !events || !result_)
         return;
     VstEvent* const* list = eventPointers(events);
     for (int32_t i = 0; i < events->numEvents; ++i) {
@@ -526,7 +556,7 @@ intptr_t TestHost::answer(AEffect*, int32_t opcode, int32_t index, intptr_t valu
     case audioMasterWantMidi:
         return 1;
     case audioMasterGetTime:
-        return reinterpret_cast<intptr_t>(blockTime_);
+        return onDriver() ? reinterpret_cast<intptr_t>(blockTime_) : 0;
     case audioMasterProcessEvents:
         recordPluginEvents(static_cast<const VstEvents*>(ptr));
         return 1;

@@ -20,8 +20,15 @@
 // Everything the host callback records during a render goes into storage
 // reserved before the first block, so the host itself allocates nothing
 // while a plug-in is being counted. The call counters take calls from any
-// thread; the lists of calls and events expect them on the thread that drives
-// the plug-in, as every call of a headless render is.
+// thread; the lists of calls and events keep only those made on the thread
+// that drives the plug-in (the one that loaded it or renders), and only that thread gets
+// the transport's time info: calls from other threads (a plug-in's own
+// threads, a test's control threads) are counted, and audioMasterGetTime
+// answers them with no time info, as hosts may.
+//
+// Realtime mode (HostOptions::realtime) paces the blocks by the clock, as an
+// audio device would: a block is handed over no earlier than the time its
+// frames start, and one that ends after its frames were due counts as late.
 #pragma once
 
 #include "AEffect.h"
@@ -37,6 +44,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testhost {
@@ -67,6 +75,8 @@ struct HostOptions
     // Leave the library mapped after unloading (RTLD_NODELETE), as hosts that
     // never unload a plug-in do: its process-wide state stays reachable.
     bool keepLoaded = false;
+    // Pace the blocks by the clock (see above).
+    bool realtime = false;
 };
 
 // One event the plug-in sent to the host (audioMasterProcessEvents).
@@ -97,6 +107,7 @@ struct BlockReport
     AllocationCounts events;                       // inside effProcessEvents
     bool overrun = false;                          // wrote past the block's frames
     bool timeInfo = false;                         // the host had time info for it
+    bool late = false;                             // realtime: processed after its frames were due
 };
 
 struct RenderPlan
@@ -114,10 +125,12 @@ struct RenderResult
     std::vector<BlockReport> blocks;
     std::vector<PluginEvent> pluginEvents;
     int64_t droppedPluginEvents = 0;
+    double processSeconds = 0.0;                   // CPU time of the host thread inside effProcessEvents and processing
 
     AllocationCounts processAllocations(size_t fromBlock = 0) const;
     AllocationCounts eventAllocations(size_t fromBlock = 0) const;
     int32_t overruns() const;
+    int32_t lateBlocks() const;
 };
 
 class TestHost
@@ -166,7 +179,7 @@ public:
     // What the plug-in asked of the host so far.
     int32_t callCount(int32_t opcode) const;
     const std::vector<RecordedCall>& recordedCalls() const { return recordedCalls_; }
-    bool idleRequested() const { return idleRequested_; }
+    bool idleRequested() const { return idleRequested_.load(std::memory_order_relaxed); }
     // The time info the host answers at the moment (transport's current block).
     const VstTimeInfo& currentTimeInfo() const { return transport_.info(); }
 
@@ -189,9 +202,12 @@ private:
     AEffect* effect_ = nullptr;
     bool legacyEntry_ = false;
     bool started_ = false;
-    bool processing_ = false;                     // inside a processing call
-    bool idleRequested_ = false;
-    bool ioChanged_ = false;
+    // Set by the driving thread, read by callbacks from any thread.
+    std::atomic<bool> processing_{false};         // inside a processing call
+    std::atomic<bool> idleRequested_{false};
+    std::atomic<bool> ioChanged_{false};
+    std::atomic<std::thread::id> driver_{};       // the thread that loaded the plug-in or renders
+    bool onDriver() const { return std::this_thread::get_id() == driver_.load(std::memory_order_relaxed); }
 
     std::array<std::atomic<int32_t>, 128> callCounts_{};
     std::vector<RecordedCall> recordedCalls_;

@@ -1,9 +1,12 @@
 // marovia-testhost: renders a VST2 plug-in headless with scripted blocks, MIDI
 // and transport, writes its outputs to a WAV file and reports the heap
 // allocations made inside processReplacing; on request it opens the plug-in's
-// editor in a window first and takes a screenshot of it.
+// editor in a window first and takes a screenshot of it. In realtime mode the
+// blocks are paced by the clock while other threads change parameters and
+// save the state, as in a host playing live.
 #include "AudioEffect.h"
 #include "BlockScript.h"
+#include "ControlThreads.h"
 #include "Log.h"
 #include "MidiScript.h"
 #include "ScriptText.h"
@@ -41,6 +44,9 @@ const char* const kUsage =
     "  --editor-ms MS        how long the editor stays open (500)\n"
     "  --screenshot FILE     with --editor: the editor window as PNG before it closes\n"
     "  --keep-loaded         leave the plug-in's library mapped after unloading it\n"
+    "  --realtime            pace the blocks by the clock, as an audio device does\n"
+    "  --parameter-storm US  another thread sets (and reads) every parameter in turn, one each US microseconds\n"
+    "  --save-every MS       another thread saves the state (effGetChunk) every MS milliseconds\n"
     "  --quiet               print nothing but errors\n";
 
 int usageError(const std::string& message)
@@ -76,6 +82,7 @@ int main(int argc, char** argv)
     int64_t editorMs = 500;
     std::string screenshotPath;
     std::string blockScript = "512";
+    testhost::ControlOptions control;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -101,6 +108,8 @@ int main(int argc, char** argv)
             editor = true;
         } else if (arg == "--keep-loaded") {
             options.keepLoaded = true;
+        } else if (arg == "--realtime") {
+            options.realtime = true;
         } else if (arg.rfind("--", 0) == 0) {
             if (!value(text))
                 return usageError(arg + " needs a value");
@@ -115,6 +124,14 @@ int main(int argc, char** argv)
             } else if (arg == "--editor-ms") {
                 if (!testhost::parseInteger(text, editorMs) || editorMs < 0 || editorMs > 3600000)
                     return usageError("--editor-ms: '" + text + "' is not a duration");
+            } else if (arg == "--parameter-storm") {
+                if (!testhost::parseInteger(text, number) || number < 1 || number > 1000000)
+                    return usageError("--parameter-storm: '" + text + "' is not an interval in microseconds");
+                control.parameterIntervalUs = static_cast<int32_t>(number);
+            } else if (arg == "--save-every") {
+                if (!testhost::parseInteger(text, number) || number < 1 || number > 3600000)
+                    return usageError("--save-every: '" + text + "' is not an interval in milliseconds");
+                control.saveIntervalMs = static_cast<int32_t>(number);
             } else if (arg == "--screenshot") {
                 screenshotPath = text;
             } else if (arg == "--blocks") {
@@ -185,9 +202,14 @@ int main(int argc, char** argv)
     const std::string name = host.queryText(effGetEffectName);
     const std::string vendor = host.queryText(effGetVendorString);
     testhost::RenderResult result;
-    if (!host.render(plan, result))
+    testhost::ControlThreads controlThreads;
+    controlThreads.start(effect, control);
+    const bool rendered = host.render(plan, result);
+    controlThreads.stop();
+    if (!rendered)
         return 1;
     host.stop();
+    const testhost::ControlCounts controlled = controlThreads.counts();
 
     const testhost::AllocationCounts first = result.blocks.empty() ? testhost::AllocationCounts{} : result.blocks[0].process;
     const testhost::AllocationCounts later = result.processAllocations(1);
@@ -215,6 +237,13 @@ int main(int argc, char** argv)
             }
         }
         std::printf("peak %g, first sound at frame %lld\n", static_cast<double>(peak), static_cast<long long>(firstSound));
+        if (options.realtime)
+            std::printf("late blocks: %d of %zu\n", result.lateBlocks(), result.blocks.size());
+        if (control.parameterIntervalUs > 0 || control.saveIntervalMs > 0)
+            std::printf("from other threads: %lld parameter changes, %lld state saves (last %lld bytes)\n",
+                        static_cast<long long>(controlled.parameterChanges),
+                        static_cast<long long>(controlled.stateSaves),
+                        static_cast<long long>(controlled.lastChunkBytes));
         if (result.overruns() > 0)
             std::printf("the plug-in wrote past the block in %d blocks\n", result.overruns());
     }

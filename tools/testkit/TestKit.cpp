@@ -7,6 +7,7 @@
 #include "BufferedFile.h"
 #include "Farray.h"
 #include "FileSystem.h"
+#include "KitGraphics.h"
 #include "LibraryTool.h"
 #include "Registry.h"
 #include "SampleFile.h"
@@ -167,6 +168,9 @@ bool makeTestKit(const std::string& folder, const KitSpec& spec, Kit* kit)
     for (const MicSpec& mic : spec.mics)
         micconf += "mic {\nname \"" + mic.name + "\"\n}\n";
     ok &= writeBytes(folder + "/micconf", std::vector<uint8_t>(micconf.begin(), micconf.end()));
+
+    if (spec.graphics)
+        ok &= writeKitGraphics(folder, spec.pads);
 
     std::string container;
     if (spec.container) {

@@ -39,6 +39,9 @@ struct KitSpec
     // own (overheads, room: its bleed), not under other drums' close
     // microphones. False: every microphone folder holds every pad.
     bool ownFoldersOnly = false;
+    // Also "GraphicsV2": the kit picture of the positions named by the pads
+    // (see KitGraphics.h).
+    bool graphics = false;
 };
 
 struct Kit

@@ -33,11 +33,15 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::fputs("usage: marovia-testkit <folder> [--pads Kick,Snare] [--mics Kick,Snare,OH,Room]\n"
                    "       [--layers N] [--takes N] [--rate R] [--frames F] [--bits 16|24]\n"
-                   "       [--packed] [--archive] [--container]\n",
+                   "       [--packed] [--archive] [--container] [--own-folders] [--addon IDENTIFIER]\n"
+                   "--own-folders: a pad's samples only under its own and the shared microphones\n"
+                   "--addon: the kit becomes the add-on library IDENTIFIER inside <folder>, and the\n"
+                   "settings (XDG_CONFIG_HOME) name <folder> as the libraries' home\n",
                    stderr);
         return 2;
     }
     testkit::KitSpec spec;
+    std::string addon;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool value = i + 1 < argc;
@@ -66,6 +70,10 @@ int main(int argc, char** argv)
             spec.soundArchive = true;
         } else if (a == "--container") {
             spec.container = true;
+        } else if (a == "--own-folders") {
+            spec.ownFoldersOnly = true;
+        } else if (a == "--addon" && value) {
+            addon = argv[++i];
         } else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
@@ -76,5 +84,7 @@ int main(int argc, char** argv)
         std::fputs("invalid kit\n", stderr);
         return 2;
     }
+    if (!addon.empty())
+        return testkit::installAddOnLibrary(argv[1], spec, addon, addon) ? 0 : 1;
     return testkit::makeTestKit(argv[1], spec) ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include "GlobalDropListener.h"
 #include "Mrv2Editor.h"
 #include "ShellOpener.h"
+#include "ValueTooltip.h"
 
 namespace VSTGUI {
 class CBitmap;
@@ -88,7 +89,8 @@ protected:
     void setRectSize(int width, int height);
 };
 
-class EditorBase35 : public EditorBase, public VSTGUI::CControlListener, public GlobalDropListener, public ShellOpener
+class EditorBase35 : public EditorBase, public VSTGUI::CControlListener, public GlobalDropListener, public ShellOpener,
+                     public ValueTooltip
 {
 public:
     // Options: bit 2 makes the frame a CDropFrame; 0 switches drops off.

@@ -32,3 +32,60 @@ const EngineParamSpec kHallReverbParams[kHallReverbParamCount] = {
     {kInt, 0.0f, 8.0f, 0.0f, "Predelay BPM", ""},
     {kLin, -1.0f, 1.0f, 0.0f, "Mix Offset", ""},
 };
+
+// "Wet" has no unit here, unlike the other reverbs; presets store it so.
+const EngineParamSpec kPlateReverbParams[kPlateReverbParamCount] = {
+    {kExp, 0.5f, 20.0f, 0.0f, "Time", "Sec"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Size", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Diffusion", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Shape", "%"},
+    {kExp, 0.25f, 4.0f, 0.0f, "High", "x"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Wet", ""},
+    {kExp, 0.25f, 4.0f, 0.0f, "Low", "x"},
+    {kExp, 30.0f, 960.0f, 0.0f, "Low Freq", "Hz"},
+    {kExp, 1100.0f, 18000.0f, 0.0f, "High Freq", "Hz"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Motion", "%"},
+    {kExp, 3000.0f, 18000.0f, 0.0f, "RtHC", "Hz"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Dry", "%"},
+    {kLin, 0.0f, 0.5f, 0.0f, "Predelay", "S"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Regen", "%"},
+    {kInt, 0.0f, 1.0f, 0.0f, "Predelay Sync", ""},
+    {kInt, 0.0f, 8.0f, 0.0f, "Predelay BPM", ""},
+    {kLin, -1.0f, 1.0f, 0.0f, "Mix Offset", ""},
+};
+
+const EngineParamSpec kRoomReverbParams[kRoomReverbParamCount] = {
+    {kExp, 0.2f, 4.5f, 0.0f, "Time", "Sec"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Size", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Diffusion", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Decay", "%"},
+    {kExp, 720.0f, 18000.0f, 0.0f, "High", "Hz"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Wet", "%"},
+    {kLin, 0.0f, 0.5f, 0.0f, "Predelay", "Sec"},
+    {kExp, 1500.0f, 18000.0f, 0.0f, "Damping", "Hz"},
+    {kExp, 30.0f, 720.0f, 0.0f, "Low", "Hz"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Spin", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Wander", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Dry", "%"},
+    {kInt, 0.0f, 1.0f, 0.0f, "Predelay Sync", ""},
+    {kInt, 0.0f, 8.0f, 0.0f, "Predelay BPM", ""},
+    {kLin, -1.0f, 1.0f, 0.0f, "Mix Offset", ""},
+};
+
+// "Time BPM" picks a note length from 1/16 triplet to 3/4 (0..11).
+const EngineParamSpec kInverseReverbParams[kInverseReverbParamCount] = {
+    {kExp, 0.1f, 1.5f, 0.0f, "Time", "Sec"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Diffusion", "%"},
+    {kExp, 720.0f, 18000.0f, 0.0f, "High", "Hz"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Wet", "%"},
+    {kLin, 0.0f, 0.5f, 0.0f, "Predelay", "Sec"},
+    {kExp, 30.0f, 720.0f, 0.0f, "Low", "Hz"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Spin", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Wander", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Dry", "%"},
+    {kInt, 0.0f, 1.0f, 0.0f, "Predelay Sync", ""},
+    {kInt, 0.0f, 8.0f, 0.0f, "Predelay BPM", ""},
+    {kLin, -1.0f, 1.0f, 0.0f, "Mix Offset", ""},
+    {kInt, 0.0f, 1.0f, 0.0f, "Time Sync", ""},
+    {kInt, 0.0f, 11.0f, 0.0f, "Time BPM", ""},
+};

@@ -5,3 +5,12 @@
 
 inline constexpr int32_t kHallReverbParamCount = 21;
 extern const EngineParamSpec kHallReverbParams[kHallReverbParamCount];
+
+// The plate (TA_REVPLATE), the room (TA_REVROOM) and the inverse reverb
+// (TA_REVINVERSE).
+inline constexpr int32_t kPlateReverbParamCount = 17;
+extern const EngineParamSpec kPlateReverbParams[kPlateReverbParamCount];
+inline constexpr int32_t kRoomReverbParamCount = 15;
+extern const EngineParamSpec kRoomReverbParams[kRoomReverbParamCount];
+inline constexpr int32_t kInverseReverbParamCount = 14;
+extern const EngineParamSpec kInverseReverbParams[kInverseReverbParamCount];

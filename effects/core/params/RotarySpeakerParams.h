@@ -5,3 +5,7 @@
 
 inline constexpr int32_t kRotarySpeakerParamCount = 14;
 extern const EngineParamSpec kRotarySpeakerParams[kRotarySpeakerParamCount];
+
+// The second rotary speaker (TA_LESLIE2, 159) reports the first 13 of these
+// rows: the same table without the mono-version switch.
+inline constexpr int32_t kRotarySpeaker2ParamCount = 13;

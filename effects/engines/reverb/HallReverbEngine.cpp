@@ -11,6 +11,10 @@
 
 namespace {
 
+constexpr ReverbFrame::SharedRows kSharedRows = {
+    HallReverbEngine::kWet, HallReverbEngine::kDry, HallReverbEngine::kMixOffset,
+    HallReverbEngine::kPredelay, HallReverbEngine::kPredelaySync, HallReverbEngine::kPredelayBpm};
+
 using dsp::kBlockSize;
 
 constexpr float kFadeFloor = 0.0001f;     // the fade-out ends below it
@@ -110,6 +114,11 @@ float HallReverbEngine::setParameter(int32_t index, float value, int32_t convert
     const float n = clampToRow(kHallReverbParams, kHallReverbParamCount, index, value);
     if (n < 0.0f || convertOnly != 0)
         return n;
+    if (const int32_t shared = frame_.applySharedRow(kSharedRows, index, value, n); shared >= 0) {
+        if (shared == 1)
+            updatePredelay();
+        return n;
+    }
     switch (index) {
     case kTime:
         timeN_ = n;
@@ -134,30 +143,9 @@ float HallReverbEngine::setParameter(int32_t index, float value, int32_t convert
         highN_ = n;
         updateFilters();
         break;
-    case kWet:
-        frame_.setWet(n);
-        break;
-    case kDry:
-        frame_.setDry(n);
-        break;
-    case kMixOffset:
-        frame_.setMixOffset(value);
-        break;
     case kSpread:
         spreadN_ = n;
         updateDelays();
-        break;
-    case kPredelay:
-        frame_.predelaySeconds = value;
-        updatePredelay();
-        break;
-    case kPredelaySync:
-        frame_.predelaySync = value != 0.0f ? 1 : 0;
-        updatePredelay();
-        break;
-    case kPredelayBpm:
-        frame_.setPredelayNote(value);
-        updatePredelay();
         break;
     case kFbLeft:
         predelayLeft_.coefficient = kPredelayFeedbackScale * n;
@@ -456,13 +444,8 @@ void HallReverbEngine::runNetwork(const dsp::SignalBuffer* in, dsp::SignalBuffer
 
 void HallReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    // Samples that are not numbers would circulate in the tank for good: they
-    // enter as silence.
     dsp::SignalBuffer input[2];
-    input[0].copyFrom(in[0]);
-    input[1].copyFrom(frame_.inputChannels >= 2 ? in[1] : in[0]);
-    dsp::blockReplaceNonFinite(input[0].samples());
-    dsp::blockReplaceNonFinite(input[1].samples());
+    frame_.takeInputs(in, input);
 
     if (frame_.beginBlock())
         rebuild();

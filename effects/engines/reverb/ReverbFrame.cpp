@@ -1,5 +1,7 @@
 #include "ReverbFrame.h"
 
+#include "BlockMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,6 +66,37 @@ void ReverbFrame::setPredelayNote(float value)
     const int32_t index = static_cast<int32_t>(value);
     if (index >= 0 && index <= 8)
         predelayBeats = kPredelayNotes[index];
+}
+
+int32_t ReverbFrame::applySharedRow(const SharedRows& rows, int32_t index, float value, float position)
+{
+    if (index == rows.wet) {
+        setWet(position);
+    } else if (index == rows.dry) {
+        setDry(position);
+    } else if (index == rows.mixOffset) {
+        setMixOffset(value);
+    } else if (index == rows.predelay) {
+        predelaySeconds = value;
+        return 1;
+    } else if (index == rows.predelaySync) {
+        predelaySync = value != 0.0f ? 1 : 0;
+        return 1;
+    } else if (index == rows.predelayBpm) {
+        setPredelayNote(value);
+        return 1;
+    } else {
+        return -1;
+    }
+    return 0;
+}
+
+void ReverbFrame::takeInputs(const dsp::SignalBuffer* in, dsp::SignalBuffer* inputs) const
+{
+    inputs[0].copyFrom(in[0]);
+    inputs[1].copyFrom(inputChannels >= 2 ? in[1] : in[0]);
+    dsp::blockReplaceNonFinite(inputs[0].samples());
+    dsp::blockReplaceNonFinite(inputs[1].samples());
 }
 
 bool ReverbFrame::setTempo(float beatsPerMinute)

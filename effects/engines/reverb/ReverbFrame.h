@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "SignalBuffer.h"
 #include "SmoothedGain.h"
 
 // Each reverb embeds one. The owner stores parameter values through the
@@ -34,6 +35,19 @@ struct ReverbFrame
     // Predelay BPM: the note length of table entry trunc(value); a value
     // outside 0..8 keeps the note.
     void setPredelayNote(float value);
+
+    // Where an engine's table puts the rows every reverb shares.
+    struct SharedRows
+    {
+        int32_t wet, dry, mixOffset, predelay, predelaySync, predelayBpm;
+    };
+    // Applies a shared row from its plain value and position: 1 when it
+    // changed the predelay (the owner sets its lines again), 0 for another
+    // shared row, −1 when the index is none of them.
+    int32_t applySharedRow(const SharedRows& rows, int32_t index, float value, float position);
+    // The block's two input channels (the left again for one input), with
+    // samples that are not numbers as silence: they would circulate for good.
+    void takeInputs(const dsp::SignalBuffer* in, dsp::SignalBuffer* inputs) const;
     // False when the tempo is unchanged (or not a number).
     bool setTempo(float beatsPerMinute);
     // The predelay in samples: seconds (or the note at the tempo) × rate,

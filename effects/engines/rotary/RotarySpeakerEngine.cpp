@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "BlockMath.h"
-#include "EngineFactory.h"
 #include "EngineSupport.h"
 #include "RotaryImpulses.h"
 #include "RotarySpeaker.h"
@@ -27,12 +27,6 @@ constexpr float kHornSweep = 0.000375f;           // seconds of delay per unit o
 constexpr float kHornGain = 0.07f;
 constexpr float kDipDepth = 0.36f;
 constexpr float kBassGain = 0.007f;
-constexpr int32_t kRoomWetRow = 5;                // "Wet" of the plate reverb
-
-// The plate reverb's rows in row order ("Wet", row 5, follows "Room"): a
-// short bright room with the dry sound at full level.
-constexpr float kRoomSettings[14] = {0.5f, 10.0f, 10.0f, 20.0f, 1.0f, 0.0f, 1.0f,
-                                     200.0f, 2000.0f, 0.0f, 3000.0f, 100.0f, 0.0f, 0.0f};
 
 // Construction values of rows 4..11: Hz, Hz, Hz, Hz, then seconds.
 constexpr float kRotorDefaults[8] = {0.4f, 3.8f, 0.5f, 4.5f, 3.5f, 2.0f, 1.5f, 1.5f};
@@ -55,7 +49,7 @@ float smoothTowards(float current, float target)
 }  // namespace
 
 RotarySpeakerEngine::RotarySpeakerEngine()
-    : hornDelay_(kHornDelayLength), room_(createEngine(kRoomEffectId))
+    : hornDelay_(kHornDelayLength), room_(new (std::nothrow) PlateReverbEngine(0))
 {
     // Partitioned at the block size, so the rotors add no latency: the horn
     // and the baffle in one partition each, the cabinet in three.
@@ -94,8 +88,8 @@ RotarySpeakerEngine::~RotarySpeakerEngine() = default;
 
 int32_t RotarySpeakerEngine::reset()
 {
-    bass_.speed = bass_.phase = 0.0f;
-    treble_.speed = treble_.phase = 0.0f;
+    bass_.stand();
+    treble_.stand();
     hornRead_ = {0, 0};
     hornDelay_.clear();
     hornConvolution_.clear();
@@ -185,45 +179,16 @@ float RotarySpeakerEngine::setParameter(int32_t index, float value, int32_t conv
 
 void RotarySpeakerEngine::recomputeRotors()
 {
-    const float k = 1.0f / controlRate_;
-    bass_.slow = k * rotorSettings_[kBassSlow];
-    bass_.fast = k * rotorSettings_[kBassFast];
-    treble_.slow = k * rotorSettings_[kTrebleSlow];
-    treble_.fast = k * rotorSettings_[kTrebleFast];
-    const float bassRange = bass_.fast - bass_.slow;
-    const float trebleRange = treble_.fast - treble_.slow;
-    bass_.accelerate = bassRange / (controlRate_ * rotorSettings_[kBassAccel]);
-    bass_.decelerate = bassRange / (controlRate_ * rotorSettings_[kBassDecel]);
-    treble_.accelerate = trebleRange / (controlRate_ * rotorSettings_[kTrebleAccel]);
-    treble_.decelerate = trebleRange / (controlRate_ * rotorSettings_[kTrebleDecel]);
-}
-
-void RotarySpeakerEngine::stepRotor(Rotor& rotor) const
-{
-    switch (selector_) {
-    case 0:
-        rotor.speed = std::max(0.0f, rotor.speed - rotor.decelerate);
-        break;
-    case 1:
-        // Down from above, up from below; either way it stops at the slow speed.
-        if (rotor.speed > rotor.slow)
-            rotor.speed = std::max(rotor.slow, rotor.speed - rotor.decelerate);
-        else
-            rotor.speed = std::min(rotor.slow, rotor.speed + rotor.accelerate);
-        break;
-    default:
-        rotor.speed = std::min(rotor.fast, rotor.speed + rotor.accelerate);
-        break;
-    }
-    rotor.phase += rotor.speed;
-    if (rotor.phase > 1.0f)
-        rotor.phase -= 1.0f;
+    bass_.configure(rotorSettings_[kBassSlow], rotorSettings_[kBassFast], rotorSettings_[kBassAccel],
+                    rotorSettings_[kBassDecel], controlRate_);
+    treble_.configure(rotorSettings_[kTrebleSlow], rotorSettings_[kTrebleFast], rotorSettings_[kTrebleAccel],
+                      rotorSettings_[kTrebleDecel], controlRate_);
 }
 
 void RotarySpeakerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    stepRotor(bass_);
-    stepRotor(treble_);
+    bass_.step(selector_);
+    treble_.step(selector_);
 
     // The mono drive signal.
     drive_ = smoothTowards(drive_, driveTarget_);

@@ -12,30 +12,22 @@
 #include "DelayLine.h"
 #include "EffectEngine.h"
 #include "OnePoleFilter.h"
+#include "reverb/PlateReverbEngine.h"
 #include "PartitionedConvolution.h"
 #include "ConvolutionPartition.h"
 #include "SignalBuffer.h"
+#include "RotorMotion.h"
 #include "SoftClipper.h"
 
 class RotarySpeakerEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 158;
-    // The room: the plate reverb engine (TA_REVPLATE). Until a build registers
-    // one, the factory's pass-through stands in and the room adds nothing.
+    // The room: a plate reverb (TA_REVPLATE) of its own in mix mode 0, whose
+    // dry path stays at full level whatever "Room" sets its wet level to.
     static constexpr int32_t kRoomEffectId = 125;
 
-    // Speeds in cycles per control tick (16 samples), steps in cycles per
-    // tick per tick, phase in cycles 0..1.
-    struct Rotor
-    {
-        float speed = 0.0f;
-        float phase = 0.0f;
-        float slow = 0.0f;
-        float fast = 0.0f;
-        float accelerate = 0.0f;
-        float decelerate = 0.0f;
-    };
+    using Rotor = RotorMotion;
 
     RotarySpeakerEngine();
     ~RotarySpeakerEngine() override;
@@ -57,7 +49,7 @@ public:
     float levelTarget() const { return levelTarget_; }
     float bassBalanceTarget() const { return bassBalanceTarget_; }
     float trebleBalanceTarget() const { return trebleBalanceTarget_; }
-    EffectEngine* room() { return room_.get(); }   // null when the heap refused it
+    PlateReverbEngine* room() { return room_.get(); }   // null when the heap refused it
 
 private:
     // Rows 4..11 in their units (Hz, seconds), in row order.
@@ -65,7 +57,6 @@ private:
                                   kBassAccel, kBassDecel, kTrebleAccel, kTrebleDecel, kRotorSettings };
 
     void recomputeRotors();
-    void stepRotor(Rotor& rotor) const;
 
     dsp::ConvolutionPartition hornConvolution_;
     dsp::ConvolutionPartition rotorConvolution_;
@@ -77,7 +68,7 @@ private:
     dsp::SignalBuffer work_;          // the driven mono signal
     dsp::SignalBuffer scratch_;
     std::array<dsp::SignalBuffer, 2> roomOut_;
-    std::unique_ptr<EffectEngine> room_;
+    std::unique_ptr<PlateReverbEngine> room_;
 
     float sampleRate_ = 44100.0f;
     float controlRate_ = 44100.0f / 16.0f;

@@ -58,8 +58,10 @@ void Animator::addAnimation(CView* view, const char* name, IAnimationTarget* tar
     target->animationStart(view, animation->name.c_str());
 }
 
-void Animator::finish(const std::shared_ptr<Running>& animation, bool wasCanceled)
+void Animator::finish(const std::shared_ptr<Running>& running, bool wasCanceled)
 {
+    // running may be an element of animations, which the erase below destroys.
+    const std::shared_ptr<Running> animation = running;
     if (animation->over)
         return;
     animation->over = true;

@@ -125,8 +125,9 @@ TEST_F(GrooveDetails, CandidatesEqualThePythonReadingOfTheBaseTables)
         std::vector<std::string> ids;
         for (const MidiEntityInfo& info : connection->getCandidatesByIntensity(std::to_string(groove), part, count))
             ids.push_back(info.entityId);
-        if (part == 3)
+        if (part == 3) {
             EXPECT_TRUE(ids.empty());
+        }
         ours.push_back(ids);
     }
     cases += "]";

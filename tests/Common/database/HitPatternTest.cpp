@@ -322,8 +322,9 @@ TEST(RhythmMatchRefusals, QueriesThatCannotRankAnythingAnswerNothing)
         std::vector<RhythmMatch> results {{1.0f, "stale"}};
         connection.matchHitPatterns(32.0f, 4, 5, 4, c.patterns, 1, c.filter, results);
         EXPECT_TRUE(results.empty()) << c.name;
-        if (c.logged != nullptr)
+        if (c.logged != nullptr) {
             EXPECT_NE(log.errors().find(c.logged), std::string::npos) << c.name << ": " << log.errors();
+        }
     }
     // The same kick pattern without the refused filter finds grooves.
     std::vector<RhythmMatch> results;

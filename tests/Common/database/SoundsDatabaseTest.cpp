@@ -468,8 +468,9 @@ TEST_F(SoundsDatabase, SearchAndFilterListsEqualASetLogicOracleOver20000Sounds)
                  + jsonList(lists.libraryIds) + ",\"genreIds\":" + jsonList(lists.genreIds)
                  + ",\"manufacturerIds\":" + jsonList(lists.manufacturerIds) + ",\"kitPieceIds\":"
                  + jsonList(lists.kitPieceIds) + "}}";
-        if (n == 0)
+        if (n == 0) {
             EXPECT_EQ(ids.size(), 20000u);
+        }
     }
     const std::string casesFile = dir.file("cases.json");
     testsupport::writeFile(casesFile, cases + "]");

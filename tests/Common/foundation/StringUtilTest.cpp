@@ -165,7 +165,8 @@ TEST(StringUtil, Utf8CheckAgreesWithPythonsStrictDecoder)
         size_t bad = size_t(-1);
         const bool valid = isValidUtf8(texts[i], &bad);
         EXPECT_EQ(valid, expected[0] == 1.0) << "text " << i;
-        if (!valid)
+        if (!valid) {
             EXPECT_EQ(double(bad), expected[1]) << "text " << i;
+        }
     }
 }

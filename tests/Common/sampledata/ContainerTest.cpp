@@ -247,6 +247,25 @@ TEST_F(FileSystemTest, ContainerAndFolderListAndStreamTheSame)
     delete container;
 }
 
+TEST_F(FileSystemTest, AFolderListsLinksAsTheirTargetsAndLeavesDanglingOnesOut)
+{
+    namespace fs = std::filesystem;
+    const std::string oh = dir.file("lib/Sounds/Kick/OH");
+    fs::create_symlink("KickA1.wav", oh + "/KickC1.wav");
+    fs::create_symlink("missing.wav", oh + "/KickD1.wav");
+    GFileSystem* folder = openFileSystem(dir.file("lib"));
+    ASSERT_TRUE(folder->valid());
+    GFSNode* node = folder->findNode("Sounds/Kick/OH/");
+    ASSERT_NE(node, nullptr);
+    std::set<std::string> listed;
+    folder->list(node, "kick*");
+    for (const GFSNode* n = folder->next(); n != nullptr; n = folder->next())
+        listed.insert(n->name() + " " + std::to_string(n->size()));
+    EXPECT_EQ(listed, (std::set<std::string>{"KickA1.wav 100000", "KickB1.wav 1", "KickC1.wav 100000"}));
+    node->release();
+    delete folder;
+}
+
 TEST_F(FileSystemTest, StartFolderAndAutomaticChoice)
 {
     GFileSystem* fs = openFileSystem("&" + dir.file("lib.bwfs"), "Sounds/Kick");

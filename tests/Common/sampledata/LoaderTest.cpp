@@ -1,4 +1,6 @@
 #include "Loader.h"
+#include "../foundation/LogCapture.h"
+#include "SampleMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -142,4 +144,21 @@ TEST(Loader, RunAtOnceRunsThePassOnTheCallingThread)
     loader.runPassNow();
     EXPECT_EQ(here.where, std::this_thread::get_id());
     EXPECT_EQ(loader.passCount(), 1u);
+}
+
+TEST(Loader, APassLogsItsTimeAndTheSampleMemory)
+{
+    class Loads : public LoaderListener
+    {
+    public:
+        void loaderPass(Loader*) override { trackSampleMemory(3 << 20); }
+    } listener;
+    resetSampleMemoryForTesting();
+    LogCapture log;
+    Loader loader;
+    loader.setListener(&listener);
+    loader.runPassNow();
+    EXPECT_NE(log.debug().find("Loader pass 1 took "), std::string::npos) << log.debug();
+    EXPECT_NE(log.debug().find(" s; samples in memory: 3.0 MiB"), std::string::npos) << log.debug();
+    trackSampleMemory(-(3 << 20));
 }

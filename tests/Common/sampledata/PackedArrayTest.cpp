@@ -124,6 +124,14 @@ TEST_P(PackedArrayModes, ExportedBlocksRebuildTheSameArray)
     std::vector<int32_t> back(frames);
     rebuilt.decodeInts(back.data(), 0, frames);
     EXPECT_EQ(back, signal);
+
+    // Straight to floats, as the loader reads samples kept unpacked: the same
+    // values as a decode of the rebuilt array (the last block is read through
+    // a padded copy, the others in place).
+    std::vector<float> direct(frames, -2.0f), decoded(frames);
+    ASSERT_TRUE(PackedArray::decodeStoredBlocks(mode, bits, frames, blocks, offsets, direct.data()));
+    PackedArray::decode(rebuilt, decoded.data(), 0, frames, nullptr);
+    EXPECT_EQ(direct, decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, PackedArrayModes,
@@ -198,5 +206,7 @@ TEST(PackedArray, RejectsMalformedBlocks)
         PackedArray target;
         EXPECT_FALSE(target.assignBlocks(2, 16, f, b, o)) << damage.what;
         EXPECT_TRUE(target.empty()) << damage.what;
+        std::vector<float> out(f);
+        EXPECT_FALSE(PackedArray::decodeStoredBlocks(2, 16, f, b, o, out.data())) << damage.what;
     }
 }

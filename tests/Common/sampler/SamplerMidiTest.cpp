@@ -358,8 +358,9 @@ TEST(KeyEventQueue, KeepsTimeOrderStableAndCountsWhatDoesNotFit)
         const KeyEventQueue::Entry e = queue.front();
         if (i > 0) {
             ASSERT_GE(e.time, lastTime) << i;
-            if (e.time == lastTime)
+            if (e.time == lastTime) {
                 ASSERT_GT(e.event, lastEvent) << i;
+            }
         }
         lastTime = e.time, lastEvent = e.event;
         queue.pop();

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ImpulseResampler.h"
-#include "SpectralReference.h"
+#include "NumpyExchange.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(ConvolverTest, PassesTheInputBeforeAnyImpulse)
     Convolver conv;
     conv.setSampleRate(44100.0f, 2);
     EXPECT_EQ(conv.state(), Convolver::kNoImpulse);
-    const std::vector<float> l = spectral::noise(256, 1), r = spectral::noise(256, 2);
+    const std::vector<float> l = numpyref::noise(256, 1), r = numpyref::noise(256, 2);
     const auto out = run(conv, l, r, 256);
     EXPECT_EQ(out[0], l);
     EXPECT_EQ(out[1], r);
@@ -74,7 +74,7 @@ TEST(ConvolverTest, UnitImpulseAtTheEngineBlockAddsNoLatency)
     const std::vector<float> h = scaledUnit(1.0f);
     ASSERT_TRUE(conv.setImpulse(h.data(), nullptr, 16, 44100.0f, false));
     EXPECT_EQ(conv.state(), Convolver::kSteady);
-    const std::vector<float> l = spectral::noise(512, 3), r = spectral::noise(512, 4);
+    const std::vector<float> l = numpyref::noise(512, 3), r = numpyref::noise(512, 4);
     const auto out = run(conv, l, r, 512);
     for (size_t i = 0; i < 512; ++i) {
         ASSERT_NEAR(out[0][i], l[i], 1e-6f) << i;
@@ -163,7 +163,7 @@ TEST(ConvolverTest, ImmediateInstallationSwitchesAtTheNextBlock)
 
 TEST(ConvolverTest, HalfRateModeAndResampledImpulses)
 {
-    const std::vector<float> h = spectral::noise(3000, 5);
+    const std::vector<float> h = numpyref::noise(3000, 5);
     {
         Convolver conv;  // 96 kHz works at 48 kHz: a 48 kHz impulse is used unchanged
         conv.setSampleRate(96000.0f, 2);
@@ -229,16 +229,16 @@ const double kTones[] = {100.0, 1000.0, 5000.0, 10000.0, 15000.0, 19000.0, 20000
 // delay an impulse takes is the convolver's reported latency.
 TEST(ConvolverTest, ImpulsesOfEveryRateKeepTheirResponseAtEveryRate)
 {
-    if (!spectral::haveNumpy())
+    if (!numpyref::haveNumpy())
         GTEST_SKIP() << "numpy not available";
-    spectral::Exchange x;
+    numpyref::Exchange x;
     std::vector<float> tones(std::begin(kTones), std::end(kTones));
     x.put("tones.f32", tones);
     std::string commands;
     std::vector<std::vector<float>> impulses;
     for (float ir : kRates) {
         // 30 ms of decaying noise, as a small room would ring.
-        std::vector<float> h = spectral::noise(size_t(0.03f * ir), 11);
+        std::vector<float> h = numpyref::noise(size_t(0.03f * ir), 11);
         for (size_t i = 0; i < h.size(); ++i)
             h[i] *= 0.2f * std::exp(-float(i) / (0.006f * ir));
         h[0] = 0.6f;
@@ -299,7 +299,7 @@ TEST(ConvolverTest, ImpulsesOfEveryRateKeepTheirResponseAtEveryRate)
 // component 80 dB below them.
 TEST(ConvolverTest, NothingFoldsBackAndNoImageRises)
 {
-    if (!spectral::haveNumpy())
+    if (!numpyref::haveNumpy())
         GTEST_SKIP() << "numpy not available";
     // A Blackman-windowed burst: its side lobes fall below −100 dB within a
     // few kHz of 30 kHz.
@@ -309,7 +309,7 @@ TEST(ConvolverTest, NothingFoldsBackAndNoImageRises)
         const double blackman = 0.42 - 0.5 * std::cos(2.0 * M_PI * r) + 0.08 * std::cos(4.0 * M_PI * r);
         ring[i] = float(std::cos(2.0 * M_PI * 30000.0 * double(i) / 96000.0) * blackman);
     }
-    const std::vector<float> noise = spectral::noise(48000, 3);
+    const std::vector<float> noise = numpyref::noise(48000, 3);
     for (float rate : {44100.0f, 48000.0f}) {
         Convolver conv;
         conv.setSampleRate(rate, 1);
@@ -325,7 +325,7 @@ TEST(ConvolverTest, NothingFoldsBackAndNoImageRises)
         std::printf("30 kHz ring of a 96 kHz impulse at %5d Hz: %.1f dB\n", int(rate), folded);
     }
 
-    spectral::Exchange x;
+    numpyref::Exchange x;
     std::string commands;
     const std::vector<float> unit = scaledUnit(1.0f, 64);
     for (double tone : {1000.0, 10000.0, 19000.0}) {
@@ -352,7 +352,7 @@ TEST(ConvolverTest, SampleRateChangeReplansTheLoadedImpulse)
 {
     Convolver conv;
     conv.setSampleRate(44100.0f, 1);
-    const std::vector<float> h = spectral::noise(4410, 6);
+    const std::vector<float> h = numpyref::noise(4410, 6);
     conv.setImpulse(h.data(), nullptr, 4410, 44100.0f, false);
     EXPECT_EQ(conv.activeRateFactor(0), 1);
     EXPECT_EQ(conv.activePlannedLength(0), 4410);
@@ -371,7 +371,7 @@ TEST(ConvolverTest, ShortImpulsesAreZeroPadded)
     conv.setSampleRate(44100.0f, 1);
     const std::vector<float> h = {0.5f, -0.25f, 0.125f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     conv.setImpulse(h.data(), nullptr, 10, 44100.0f, false);
-    const std::vector<float> x = spectral::noise(160, 7);
+    const std::vector<float> x = numpyref::noise(160, 7);
     const auto out = run(conv, x, x, 160);
     for (size_t n = 0; n < 160; ++n) {
         double direct = 0.0;
@@ -385,9 +385,9 @@ TEST(ConvolverTest, ResetStartsFromSilenceAndKeepsTheImpulse)
 {
     Convolver conv;
     conv.setSampleRate(44100.0f, 1);
-    const std::vector<float> h = spectral::noise(2000, 8);
+    const std::vector<float> h = numpyref::noise(2000, 8);
     conv.setImpulse(h.data(), nullptr, 2000, 44100.0f, false);
-    const std::vector<float> x = spectral::noise(800, 9);
+    const std::vector<float> x = numpyref::noise(800, 9);
     const auto first = run(conv, x, x, 4000);
     conv.reset();
     const auto again = run(conv, x, x, 4000);
@@ -398,23 +398,23 @@ TEST(ConvolverTest, ResetStartsFromSilenceAndKeepsTheImpulse)
 // numpy.convolve; the chain starts at the engine block, so no shift.
 TEST(ConvolverTest, MatchesNumpyConvolveForImpulsesUpTo500000Taps)
 {
-    if (!spectral::haveNumpy())
+    if (!numpyref::haveNumpy())
         GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
     const int32_t lengths[] = {1, 16, 100, 1536, 1537, 12289, 24577, 98305, 196609, 393217, 500000};
     const size_t signal = 2048;
-    spectral::Exchange exchange;
-    const std::vector<float> x = spectral::noise(signal, 21);
+    numpyref::Exchange exchange;
+    const std::vector<float> x = numpyref::noise(signal, 21);
     exchange.put("x", x);
     std::string commands;
     for (int32_t n : lengths) {
-        exchange.put("h" + std::to_string(n), spectral::noise(size_t(n), uint32_t(n)));
+        exchange.put("h" + std::to_string(n), numpyref::noise(size_t(n), uint32_t(n)));
         commands += "convolve x h" + std::to_string(n) + " y" + std::to_string(n) + '\n';
     }
     const std::string failure = exchange.run(commands);
     ASSERT_TRUE(failure.empty()) << failure;
     for (int32_t n : lengths) {
         SCOPED_TRACE(n);
-        const std::vector<float> h = spectral::noise(size_t(n), uint32_t(n));
+        const std::vector<float> h = numpyref::noise(size_t(n), uint32_t(n));
         Convolver conv;
         conv.setSampleRate(44100.0f, 1);
         ASSERT_TRUE(conv.setImpulse(h.data(), nullptr, n, 44100.0f, false));
@@ -435,7 +435,7 @@ TEST(ConvolverTest, StereoImpulsesConvolveTheirOwnChannels)
     conv.setSampleRate(44100.0f, 2);
     const std::vector<float> l = scaledUnit(1.0f, 40), r = scaledUnit(-0.5f, 40);
     conv.setImpulse(l.data(), r.data(), 40, 44100.0f, false);
-    const std::vector<float> x = spectral::noise(320, 10);
+    const std::vector<float> x = numpyref::noise(320, 10);
     const auto out = run(conv, x, x, 320);
     for (size_t i = 0; i < 320; ++i) {
         ASSERT_NEAR(out[0][i], x[i], 1e-6f);

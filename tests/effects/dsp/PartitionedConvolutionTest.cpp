@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "SpectralReference.h"
+#include "NumpyExchange.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(PartitionedConvolutionTest, WholeBlockPartitionPassesAUnitImpulseWithoutDel
     std::vector<float> h(512, 0.0f);
     h[0] = 1.0f;
     ASSERT_TRUE(p.loadImpulse(h.data()));
-    const std::vector<float> x = spectral::noise(1024, 3);
+    const std::vector<float> x = numpyref::noise(1024, 3);
     const std::vector<float> y = run(p, x, 1024, 16);
     for (size_t i = 0; i < y.size(); ++i)
         ASSERT_NEAR(y[i], x[i], 1e-6f) << i;
@@ -57,7 +57,7 @@ TEST(PartitionedConvolutionTest, LargerBlocksDelayByTwoBlocks)
     std::vector<float> h(64, 0.0f);
     h[0] = 1.0f;
     p.loadImpulse(h.data());
-    const std::vector<float> x = spectral::noise(512, 4);
+    const std::vector<float> x = numpyref::noise(512, 4);
     const std::vector<float> y = run(p, x, 640, 16);
     for (size_t i = 0; i < 128; ++i)
         ASSERT_EQ(y[i], 0.0f) << i;
@@ -188,7 +188,7 @@ struct Case
 // numpy.convolve, shifted by the latency the layout has.
 TEST(PartitionedConvolutionTest, OutputMatchesNumpyConvolve)
 {
-    if (!spectral::haveNumpy())
+    if (!numpyref::haveNumpy())
         GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
     const Case cases[] = {
         {"whole16", 16, {}, 700, 16},
@@ -198,12 +198,12 @@ TEST(PartitionedConvolutionTest, OutputMatchesNumpyConvolve)
         {"chain", 16, {8, 16, 8, 8}, 50000, 16},
         {"chainHalfHost", 16, {4, 4, 2}, 3000, 8},
     };
-    spectral::Exchange exchange;
+    numpyref::Exchange exchange;
     std::string commands;
-    const std::vector<float> x = spectral::noise(6000, 11);
+    const std::vector<float> x = numpyref::noise(6000, 11);
     exchange.put("x", x);
     for (const Case& c : cases) {
-        exchange.put(std::string("h_") + c.name, spectral::noise(static_cast<size_t>(c.length), 12));
+        exchange.put(std::string("h_") + c.name, numpyref::noise(static_cast<size_t>(c.length), 12));
         commands += std::string("convolve x h_") + c.name + " y_" + c.name + '\n';
     }
     const std::string failure = exchange.run(commands);
@@ -211,7 +211,7 @@ TEST(PartitionedConvolutionTest, OutputMatchesNumpyConvolve)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<float> h = spectral::noise(static_cast<size_t>(c.length), 12);
+        const std::vector<float> h = numpyref::noise(static_cast<size_t>(c.length), 12);
         const std::vector<double> reference = exchange.get(std::string("y_") + c.name);
         std::vector<float> y;
         int32_t latency = 0;
@@ -280,10 +280,10 @@ TEST(PartitionedConvolutionTest, CopiedImpulseConvolvesLikeTheOriginal)
     PartitionedConvolution a, b;
     ASSERT_TRUE(a.setup(16, 2, g, 600, 16));
     ASSERT_TRUE(b.setup(16, 2, g, 600, 16));
-    const std::vector<float> h = spectral::noise(600, 8);
+    const std::vector<float> h = numpyref::noise(600, 8);
     a.loadImpulse(h.data());
     ASSERT_TRUE(b.copyImpulse(a));
-    const std::vector<float> x = spectral::noise(1000, 9);
+    const std::vector<float> x = numpyref::noise(1000, 9);
     const std::vector<float> ya = run(a, x, 1600, 16);
     const std::vector<float> yb = run(b, x, 1600, 16);
     EXPECT_EQ(ya, yb);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "MinimumPhase.h"
-#include "SpectralReference.h"
+#include "NumpyExchange.h"
 #include "SpectrumProducts.h"
 
 namespace {
@@ -54,13 +54,13 @@ void forEachInstructionSet(Check check)
 
 TEST(RealFftTest, ForwardAndInverseMatchNumpyForEverySize)
 {
-    if (!spectral::haveNumpy())
+    if (!numpyref::haveNumpy())
         GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
-    spectral::Exchange exchange;
+    numpyref::Exchange exchange;
     std::string commands;
     std::map<int32_t, std::vector<float>> sent;  // the spectra numpy inverts
     for (int32_t n : allSizes()) {
-        const std::vector<float> x = spectral::noise(static_cast<size_t>(n), static_cast<uint32_t>(n));
+        const std::vector<float> x = numpyref::noise(static_cast<size_t>(n), static_cast<uint32_t>(n));
         const std::string tag = std::to_string(n);
         exchange.put("x" + tag, x);
         std::vector<float> spectrum = x;
@@ -78,7 +78,7 @@ TEST(RealFftTest, ForwardAndInverseMatchNumpyForEverySize)
         for (int32_t n : allSizes()) {
             SCOPED_TRACE(n);
             const std::string tag = std::to_string(n);
-            std::vector<float> ours = spectral::noise(static_cast<size_t>(n), static_cast<uint32_t>(n));
+            std::vector<float> ours = numpyref::noise(static_cast<size_t>(n), static_cast<uint32_t>(n));
             FftWorkArea fft(n);
             fft.forward(ours.data());
             const std::vector<double> reference = exchange.get("X" + tag);
@@ -111,7 +111,7 @@ TEST(RealFftTest, TablesOfALargerSizeServeSmallerOnes)
         for (int32_t n : {16, 64, 1024}) {
             SCOPED_TRACE(n);
             FftWorkArea own(n);
-            const std::vector<float> x = spectral::noise(static_cast<size_t>(n), 11);
+            const std::vector<float> x = numpyref::noise(static_cast<size_t>(n), 11);
             for (int32_t direction : {1, -1}) {
                 std::vector<float> shared = x;
                 std::vector<float> exact = x;
@@ -163,7 +163,7 @@ TEST(RealFftTest, InverseUndoesForward)
 {
     for (int32_t n : allSizes()) {
         FftWorkArea fft(n);
-        const std::vector<float> x = spectral::noise(static_cast<size_t>(n), 77);
+        const std::vector<float> x = numpyref::noise(static_cast<size_t>(n), 77);
         std::vector<float> y = x;
         fft.forward(y.data());
         fft.inverse(y.data());
@@ -203,7 +203,7 @@ TEST(RealFftTest, StagedTransformIsBitIdenticalToTheWholeOne)
             SCOPED_TRACE(row.n);
             EXPECT_EQ(dsp::realFftStepCount(row.n), row.steps);
             FftWorkArea fft(row.n);
-            const std::vector<float> x = spectral::noise(static_cast<size_t>(row.n), 5);
+            const std::vector<float> x = numpyref::noise(static_cast<size_t>(row.n), 5);
             for (int32_t direction : {1, -1}) {
                 std::vector<float> whole = x;
                 std::vector<float> staged = x;
@@ -227,7 +227,7 @@ TEST(RealFftTest, WorkAreaTransformIsBitIdenticalToTheFreeFunction)
     for (int32_t n : allSizes()) {
         SCOPED_TRACE(n);
         FftWorkArea fft(n);
-        const std::vector<float> x = spectral::noise(static_cast<size_t>(n), 9);
+        const std::vector<float> x = numpyref::noise(static_cast<size_t>(n), 9);
         std::vector<float> ours = x;
         std::vector<float> free = x;
         fft.forward(ours.data());
@@ -243,9 +243,9 @@ TEST(RealFftTest, ProductWithAnImpulseSpectrumAddsTheSpectrumUnchanged)
     std::vector<float> h(n, 0.0f);
     h[0] = 1.0f;
     fft.forward(h.data());
-    std::vector<float> x = spectral::noise(n, 9);
+    std::vector<float> x = numpyref::noise(n, 9);
     fft.forward(x.data());
-    std::vector<float> accumulator = spectral::noise(n, 10);
+    std::vector<float> accumulator = numpyref::noise(n, 10);
     const std::vector<float> before = accumulator;
     dsp::spectrumMultiplyAdd(accumulator.data(), x.data(), h.data(), n / 2);
     for (int32_t i = 0; i < n; ++i)
@@ -258,8 +258,8 @@ TEST(RealFftTest, SpectralProductsAreCircularConvolutions)
 {
     const int32_t n = 128;
     FftWorkArea fft(n);
-    const std::vector<float> a = spectral::noise(n, 21);
-    const std::vector<float> b = spectral::noise(n, 22);
+    const std::vector<float> a = numpyref::noise(n, 21);
+    const std::vector<float> b = numpyref::noise(n, 22);
     std::vector<float> A = a, B = b;
     fft.forward(A.data());
     fft.forward(B.data());
@@ -288,7 +288,7 @@ TEST(RealFftTest, SpectralProductsAreCircularConvolutions)
 
 TEST(RealFftTest, MinimumPhaseMatchesTheCepstrumMethod)
 {
-    if (!spectral::haveNumpy())
+    if (!numpyref::haveNumpy())
         GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
     const int32_t n = 512;
     // A smooth response: a bump, a dip and a roll-off, plus one zero bin.
@@ -303,7 +303,7 @@ TEST(RealFftTest, MinimumPhaseMatchesTheCepstrumMethod)
     std::vector<float> ours(n);
     ASSERT_TRUE(dsp::minimumPhaseFromMagnitude(ours.data(), n, m.data()));
 
-    spectral::Exchange exchange;
+    numpyref::Exchange exchange;
     exchange.put("m", m);
     const std::string failure = exchange.run("minphase m " + std::to_string(n) + " h\n");
     ASSERT_TRUE(failure.empty()) << failure;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "SpectralReference.h"
+#include "NumpyExchange.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using dsp::StretchedImpulseConvolver;
 
 std::vector<float> springLike(int32_t n)
 {
-    std::vector<float> h = spectral::noise(size_t(n), 31);
+    std::vector<float> h = numpyref::noise(size_t(n), 31);
     for (int32_t i = 0; i < n; ++i)
         h[size_t(i)] *= std::exp(-3.0f * float(i) / float(n));
     return h;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Effect.h"
@@ -254,7 +255,9 @@ struct NeutralSettings
 };
 
 const NeutralSettings kNeutralSettings[] = {
+    {184, {{0, 6.0f}}},  // no quantiser: coarse steps would round the impulse away
     {289, {{0, 20.0f}, {1, 0.707f}, {3, 1.0f}, {6, 0.0f}}},  // a high-pass at 20 Hz, unmodulated
+    {330, {{0, 6.0f}}},
 };
 
 // Switches that change an engine's latency: parameter index and the values
@@ -267,6 +270,10 @@ struct LatencySwitch
 };
 
 const LatencySwitch kLatencySwitches[] = {
+    {184, 2, {0.0f, 1.0f}},         // anti-alias cascade or re-sampler
+    {282, 2, {0.0f, 1.0f}},         // the tweeter moves the cabinet's low-pass
+    {284, 2, {0.0f, 1.0f}},
+    {330, 2, {0.0f, 1.0f}},
     {404, 18, {0.0f, 1.0f}},        // oversampling
     {405, 11, {0.0f, 1.0f}},        // oversampling
     {406, 21, {0.0f, 1.0f, 2.0f}},  // oversampling 1x, 2x, 4x
@@ -275,8 +282,13 @@ const LatencySwitch kLatencySwitches[] = {
 // Engines whose impulse response never peaks at its delay alone, so that only
 // the delay their switches add is compared: the stepped equaliser's input
 // transformer smears every impulse over about a sample; the rotary speaker's
-// horn and drum are modulated delay lines, which delay its sound by design.
-constexpr int32_t kRelativeOnly[] = {158, 405};
+// horn and drum are modulated delay lines, which delay its sound by design
+// (158 and 159); the vibrato is a modulated delay without a dry path (40);
+// the metal and big-fuzz pedals clip an impulse flat at their centred drive
+// (gains near 1000 and 300), so its peak marks no delay (their tests compare
+// the figure with the linear path's); the impulse-response cabinet is silent
+// until a response is loaded (its test measures it with one).
+constexpr int32_t kRelativeOnly[] = {4, 9, 40, 158, 159, 290, 405};
 
 int32_t measuredDelay(EffectEngine& engine)
 {
@@ -335,6 +347,10 @@ TEST_F(EngineContract, ReportedLatencyIsTheMeasuredDelay)
     }
 }
 
+// Engines that describe fewer rows than the catalog reaches: the bass
+// cabinets show only "Xpos", and take "Zpos" and "Tweeter" by index.
+constexpr int32_t kUndescribedRows[] = {282, 284};
+
 // Unit texts as one unit: "mS", "mSec" and "msec" are all milliseconds.
 std::string unitName(std::string text)
 {
@@ -363,6 +379,8 @@ TEST_F(EngineContract, ParameterRowsMatchTheCatalog)
         EngineInfo info;
         const EngineParamSpec* rows = engine->getParamInfo(info);
         std::unique_ptr<qz::Effect> effect = catalog.createEffect(key);
+        if (effect == nullptr && std::string_view(key) == "tube_screamer")
+            continue;  // a key that presets name but the catalog does not list
         ASSERT_NE(effect, nullptr);
         for (int p = 0; p < effect->getNumParameters(); ++p) {
             const qz::Parameter& parameter = *effect->getParameter(p);
@@ -370,6 +388,12 @@ TEST_F(EngineContract, ParameterRowsMatchTheCatalog)
             if (index < 0 || index >= EffectRack::kIndexActive)
                 continue;  // no engine row, or the slot's own switches
             SCOPED_TRACE(parameter.getName().toStdString());
+            if (index >= info.paramCount && std::find(std::begin(kUndescribedRows), std::end(kUndescribedRows), id) !=
+                                                std::end(kUndescribedRows)) {
+                // Not described, but the engine converts and applies it.
+                EXPECT_GE(engine->setParameter(index, parameter.getDefaultUserValue(), 1), 0.0f);
+                continue;
+            }
             ASSERT_LT(index, info.paramCount);
             const EngineParamSpec& row = rows[index];
             juce::String unit;
@@ -389,7 +413,9 @@ TEST_F(EngineContract, ParameterRowsMatchTheCatalog)
             }
             case qz::kParameterEngineBool:
                 EXPECT_EQ(low, 0.0f);
-                EXPECT_EQ(high, 1.0f);
+                // The tube amplifier's mode rows run 0..2, where 1 and 2 mean
+                // the same: a switch sends 0 or the top.
+                EXPECT_EQ(high, id == 323 ? 2.0f : 1.0f);
                 break;
             case qz::kParameterEngineDiscrete:
                 EXPECT_EQ(row.curve, uint32_t(dsp::kCurveStepped));

@@ -67,8 +67,9 @@ TEST(EngineRegistrationTest, ConvertingChangesNoEngineAndClampsAtTheTop)
             const bool upwards = rows[i].maximum > rows[i].minimum;
             const float top = upwards ? rows[i].maximum : rows[i].minimum;
             const float above = top + 1.0f + std::fabs(top);
-            if (std::strcmp(rows[i].name, "Dummy") != 0)
+            if (std::strcmp(rows[i].name, "Dummy") != 0) {
                 EXPECT_EQ(asked->setParameter(i, above, 1), upwards ? 1.0f : 0.0f) << id << " row " << i;
+            }
             asked->setParameter(i, rows[i].minimum - 1.0f, 1);
             asked->setParameterNormalized(i, 0.37f, 1);
             asked->setParameterNormalized(i, 1.0f, 1);

@@ -40,9 +40,13 @@ const StepCase kCases[] = {
     {188, "channel limiter threshold 0 to 30 dB", 1, 0.0f, 30.0f, 0.001f},
     {144, "output stage volume +6 dB", 0, 0.0f, 6.0f, 0.1f},
     {131, "tape echo output level +6 dB", 8, -6.0f, 0.0f, 0.1f},
+    {0, "overdrive pedal level 5 to 7", 2, 5.0f, 7.0f, 0.001f},
+    {16, "distortion level 5 to 7", 2, 5.0f, 7.0f, 0.001f},
     // Not the hall reverb: its swept allpasses spread a tone's spectrum by
     // design (−48 dB around it without any step), which this measure cannot
     // tell from splatter; its levels glide through the same SmoothedGain ramps.
+    // Nor the plate, room and inverse reverbs, the flanger, chorus, vibrato
+    // and phaser, for the same reason (swept delays and networks).
 };
 
 TEST(GainStepTest, AJumpOfAControlGlidesWithoutSplatter)

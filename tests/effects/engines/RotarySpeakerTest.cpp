@@ -246,67 +246,46 @@ TEST(RotarySpeaker, WhichInputsDriveTheRotors)
     EXPECT_NE(mono->hornReadPosition(0), 0);
 }
 
-// Stands in for the plate reverb: records what the speaker sets and passes
-// dry plus "Wet" times the input.
-class RecordingRoom : public EffectEngine
+// The room is a plate of the speaker's own in mix mode 0: "Room" sets its wet
+// level and its dry path stays at full level, so the off position leaves the
+// rotor sound as it is and 0 dB adds the plate's tail to it.
+TEST(RotarySpeaker, TheRoomIsAPlateWhoseDryPathStaysWhole)
 {
-public:
-    static inline float values[14];
-    static inline float wetPosition = -1.0f;
-    static inline int32_t inputs = 0, outputs = 0;
+    auto speaker = makeSpeaker(44100.0f, 1, 2);
+    PlateReverbEngine* room = speaker->room();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->frame().mixMode, 0);
+    EXPECT_FLOAT_EQ(room->frame().dryLevel, 1.0f);
+    EXPECT_NEAR(room->frame().wetLevel, 0.7f, 1e-6f);     // "Room" 0 dB: "Wet" 70
+    EXPECT_NEAR(room->size(), 0.77f * 0.1f + 0.36f, 1e-6f);  // its "Size" 10 %
+    EXPECT_EQ(room->frame().inputChannels, 2);             // the speaker's outputs
+    speaker->setParameter(kRoom, -20.0f, 0);
+    EXPECT_NEAR(room->frame().wetLevel, 0.07f, 1e-6f);
+    speaker->setSampleRate(48000.0f, 2, 1);
+    EXPECT_EQ(room->frame().inputChannels, 1);
+    EXPECT_EQ(room->frame().outputChannels, 1);
 
-    int32_t reset() override { return 0; }
-    void setSampleRate(float, int32_t in, int32_t out) override
-    {
-        inputs = in;
-        outputs = out;
-    }
-    float setParameterNormalized(int32_t index, float normalized, int32_t) override
-    {
-        if (index == 5)
-            wetPosition = normalized;
-        return normalized;
-    }
-    float setParameter(int32_t index, float value, int32_t) override
-    {
-        if (index >= 0 && index < 14)
-            values[index] = value;
-        return 0.0f;
-    }
-    void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t) override
-    {
-        for (int32_t c = 0; c < outputs; ++c)
-            for (int n = 0; n < dsp::kBlockSize; ++n)
-                out[c][n] = in[c][n] * (1.0f + wetPosition);
-    }
-};
-
-TEST(RotarySpeaker, TheRoomIsItsPlateReverb)
-{
-    const EngineCreator room[] = {{RotarySpeakerEngine::kRoomEffectId,
-                                   [](int32_t) -> EffectEngine* { return new RecordingRoom; }}};
-    ASSERT_EQ(registerEngineCreators(room), 1);
-    {
-        RotarySpeakerEngine speaker;
-        const float expected[14] = {0.5f, 10.0f, 10.0f, 20.0f, 1.0f, 0.0f, 1.0f,
-                                    200.0f, 2000.0f, 0.0f, 3000.0f, 100.0f, 0.0f, 0.0f};
-        for (int i = 0; i < 14; ++i) {
-            if (i != 5) {
-                EXPECT_EQ(RecordingRoom::values[i], expected[i]) << i;
-            }
+    // 50 ms of a 500 Hz tone, then silence: the energy 0.2 … 0.5 s after it.
+    auto tail = [](float roomPosition) {
+        auto s = makeSpeaker(44100.0f, 1, 2);
+        s->setParameterNormalized(kRoom, roomPosition, 0);
+        s->setParameter(kSpeed, 0.0f, 0);
+        double energy = 0.0;
+        dsp::SignalBuffer out[2];
+        for (int b = 0; b < int(0.5 * 2756.25); ++b) {
+            dsp::SignalBuffer in[1] = {b < 138 ? enginetest::sineBlock(500.0f, 0.5f, 44100.0f, b)
+                                               : enginetest::constant(0.0f)};
+            s->process(out, in, 0);
+            if (b >= 138 + 551)
+                for (int n = 0; n < dsp::kBlockSize; ++n)
+                    energy += double(out[0][n]) * out[0][n];
         }
-        EXPECT_NEAR(RecordingRoom::wetPosition, 0.7f, 1e-6f);   // "Room" 0 dB: "Wet" 70
-        EXPECT_EQ(RecordingRoom::inputs, 2);
-        speaker.setSampleRate(48000.0f, 2, 1);
-        EXPECT_EQ(RecordingRoom::inputs, 1);                    // the outputs, both ways
-        EXPECT_EQ(RecordingRoom::outputs, 1);
-        speaker.setParameter(kRoom, -20.0f, 0);
-        EXPECT_NEAR(RecordingRoom::wetPosition, 0.07f, 1e-6f);
-        speaker.setParameterNormalized(kRoom, 0.0f, 0);         // the off position
-        EXPECT_LT(RecordingRoom::wetPosition, 1e-30f);
-    }
-    clearEngineCreators();
-    registerEffectEngines();
+        return energy;
+    };
+    const double dry = tail(0.0f);
+    const double wet = tail(1.0f);
+    EXPECT_LT(dry, 1e-6);
+    EXPECT_GT(wet, 1000.0 * dry + 1e-6);
 }
 
 // A tone through the rotors at "Fast", output 0 written for numpy, which
@@ -314,6 +293,7 @@ TEST(RotarySpeaker, TheRoomIsItsPlateReverb)
 double swellFrequency(float toneHz, float balance, const std::string& path)
 {
     auto speaker = makeSpeaker(44100.0f, 1, 2);
+    speaker->setParameterNormalized(kRoom, 0.0f, 0);  // the rotors alone
     speaker->setParameter(kBalance, balance, 0);
     speaker->setParameter(kSpeed, 2.0f, 0);
     // From rest, the bass rotor is at its fast speed within 4 s, the horn within 2 s.

@@ -108,15 +108,16 @@ TEST(Base64, StrictFormAgreesWithPythonsStrictDecoder)
 {
     const char* const texts[] = {"Zm9v",   "Zm8=",     "Zg==", "",    "QR==",     "Zm9vYmFy", "+/+/",
                                  "Zm9",    "Zm9v!",    "Zm 9v", "Zm8=Zm9v", "Z===", "Zg=",      "Zm9v\n",
-                                 "Zg=a",   "Zg===",    "A*AA", "=AAA", "Zm9v\xc3\xa9A="};
+                                 "Zg=a",   "Zg===",    "A*AA", "=AAA", "Zm9v\xc3\xa9" "A="};
     std::string arguments;
     std::vector<std::string> ours;
     for (const char* text : texts)
     {
         juce::MemoryBlock out = bytesOf("x");
         const bool accepted = qz::fromBase64Strict(juce::String::fromUTF8(text), out, 1024);
-        if (!accepted)
+        if (!accepted) {
             EXPECT_EQ(out.getSize(), 0u) << text;
+        }
         ours.push_back(accepted ? juce::String::toHexString(out.getData(), (int) out.getSize(), 0).toStdString()
                                 : "refused");
         arguments += " " + testsupport::shellQuote(juce::String::toHexString(text, (int) std::strlen(text), 0)

@@ -98,12 +98,13 @@ TEST_F(PreferencesSetTest, TwoDelayedChangesGiveOneSaveAfterTheSecond)
     const auto second = std::chrono::steady_clock::now();
     pump(350);  // 600 ms after the first change: not yet saved
     EXPECT_FALSE(file.existsAsFile());
-    ASSERT_TRUE(pumpUntil([&] { return file.existsAsFile(); }, 1000));
+    ASSERT_TRUE(pumpUntil([&] { return file.existsAsFile(); }, 2000));
     const double savedAfter = millisecondsSince(second);
     // JUCE's timers may fire a few tens of ms early and, on a loaded
-    // machine, late; a save timed from the first change would come at 250.
+    // machine (two cores running the whole suite), hundreds late; a save
+    // timed from the first change would come at 250.
     EXPECT_GE(savedAfter, 400.0);
-    EXPECT_LT(savedAfter, 800.0);
+    EXPECT_LT(savedAfter, 2000.0);
     EXPECT_EQ(storedByPython(file), "name=\"b\"\nvolume=0.25\n");
 
     // Only one save: a file taken away stays away.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+
 namespace {
 
 using testsupport::kPython;
@@ -72,6 +75,33 @@ TEST(TestHostCommand, StrictAllocationFailsAnAllocatingPlugIn)
         << lenient.output;
 }
 
+TEST(TestHostCommand, RealtimeModePacesBlocksWhileOtherThreadsChangeParametersAndSaveState)
+{
+    // 0.4 s of audio at 48 kHz in 512-frame blocks (38 blocks, the last short).
+    const auto began = std::chrono::steady_clock::now();
+    auto run = runHost(std::string(MAROVIA_TESTSYNTH) + " --realtime --rate 48000 --blocks 512 --seconds 0.4 "
+                       "--midi '0:90 3c 7f' --parameter-storm 100 --save-every 5");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_GE(seconds, 0.4 - 512 / 48000.0) << "the last block is handed over when its frames start";
+    EXPECT_NE(run.output.find(" of 38\n"), std::string::npos) << run.output;
+    long long changes = 0, saves = 0, bytes = 0;
+    const size_t at = run.output.find("from other threads: ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at, "from other threads: %lld parameter changes, %lld state saves (last %lld bytes)",
+                          &changes, &saves, &bytes), 3) << run.output;
+    EXPECT_GT(changes, 100) << run.output;
+    EXPECT_GT(saves, 10) << run.output;
+    EXPECT_EQ(bytes, 17) << "\"test synth state\" and its terminator";
+
+    // Without --realtime the same render runs as fast as it can.
+    const auto fastBegan = std::chrono::steady_clock::now();
+    auto fast = runHost(std::string(MAROVIA_TESTSYNTH) + " --rate 48000 --blocks 512 --seconds 4");
+    ASSERT_EQ(fast.exitCode, 0) << fast.output;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - fastBegan).count(), 4.0);
+    EXPECT_EQ(fast.output.find("late blocks"), std::string::npos) << fast.output;
+}
+
 TEST(TestHostCommand, ExplainsBadArguments)
 {
     const std::string synth = MAROVIA_TESTSYNTH;
@@ -92,6 +122,8 @@ TEST(TestHostCommand, ExplainsBadArguments)
         {synth + " --input hum", 2, "input"},
         {synth + " --frames", 2, "needs a value"},
         {synth + " --colour red", 2, "unknown option"},
+        {synth + " --parameter-storm 0", 2, "--parameter-storm"},
+        {synth + " --save-every soon", 2, "--save-every"},
         {"/no/such/plugin.so", 1, "cannot load"},
         {synth + " --host-version 0", 1, "no effect"},
         {synth + " --frames 10 --out /no/such/folder/x.wav", 1, "cannot create"},

@@ -32,11 +32,6 @@ SharedPointer<CBitmap> readPng(const std::string& path)
     return owned(new CBitmap(CResourceDescription(p.filename().string()), p.parent_path().c_str()));
 }
 
-std::string click(const CPoint& where)
-{
-    return std::to_string(where.x) + " " + std::to_string(where.y);
-}
-
 TEST(EditorWindow, TheEditorOpensInAHostWindowShowsADialogAndClosesIt)
 {
     xtest::Xvfb xvfb;

@@ -108,8 +108,9 @@ TEST(TimingFunctions, PowerAndRepeatCurves)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.ms);
         EXPECT_EQ(repeat.isDone(s.ms), s.done);
-        if (!s.done)
+        if (!s.done) {
             EXPECT_FLOAT_EQ(repeat.getPosition(s.ms), s.position);
+        }
     }
     EXPECT_EQ(repeat.getRunCount(), 3);
 }

@@ -9,7 +9,7 @@
 
 #include "TestSupport.h"
 
-namespace spectral {
+namespace numpyref {
 
 // True when /usr/bin/python3 has numpy and scipy.signal.
 bool haveNumpy();
@@ -35,4 +35,4 @@ private:
 // Deterministic white noise in [−1, 1).
 std::vector<float> noise(size_t count, uint32_t seed);
 
-}  // namespace spectral
+}  // namespace numpyref

@@ -1,10 +1,10 @@
-#include "SpectralReference.h"
+#include "NumpyExchange.h"
 
 #include <cstring>
 
 #include "PythonReference.h"
 
-namespace spectral {
+namespace numpyref {
 
 bool haveNumpy()
 {
@@ -53,4 +53,4 @@ std::vector<float> noise(size_t count, uint32_t seed)
     return x;
 }
 
-}  // namespace spectral
+}  // namespace numpyref

@@ -1,0 +1,362 @@
+// The kit picture from the kit's layout text, the grid without one, the dump.
+#include "KitLayout.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "BitmapCache.h"
+#include "Buttons.h"
+#include "CBitmap.h"
+#include "CDrumPad.h"
+#include "CViewContainer.h"
+#include "ConfigFileReader.h"
+#include "EditorReaders.h"
+#include "Log.h"
+#include "RawConfigFile.h"
+#include "ReaderContext.h"
+#include "TextStream.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+bool hasHeight(const CBitmap* image)
+{
+    return image && image->getHeight() > 0;
+}
+
+bool hasWidth(const CBitmap* image)
+{
+    return image && image->getWidth() > 0;
+}
+
+// Releases our reference on a picture when the scope ends.
+struct Held
+{
+    CBitmap* image;
+    ~Held()
+    {
+        if (image)
+            image->forget();
+    }
+    CBitmap* get() const { return image; }
+};
+
+int nextCoordinate(ReaderContext& ctx)
+{
+    return std::clamp(ctx.nextInt(), -KitLayout::kMaxCoordinate, KitLayout::kMaxCoordinate);
+}
+
+}  // namespace
+
+KitLayout::KitLayout(Setup s) : setup(std::move(s)) {}
+
+KitLayout::~KitLayout() = default;
+
+std::string KitLayout::imageFolder() const
+{
+    if (setup.kitFolder.empty())
+        return setup.defaultImageFolder;
+    return setup.kitFolder + "/" + kImageFolder;
+}
+
+CBitmap* KitLayout::load(const std::string& folder, const std::string& name) const
+{
+    // Kit pictures come from the kit's folder only, never from the built-in skin.
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_regular_file(folder + "/" + name, error))
+        return new CBitmap(0, 0);
+    return new CBitmap(CResourceDescription(name), folder.c_str());
+}
+
+int KitLayout::positionIndex(const std::string& name) const
+{
+    for (size_t i = 0; i < setup.positions.size(); ++i)
+        if (setup.positions[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+CDrumPad* KitLayout::pad(const std::string& position) const
+{
+    const int i = positionIndex(position);
+    return i >= 0 && static_cast<size_t>(i) < padList.size() ? padList[static_cast<size_t>(i)] : nullptr;
+}
+
+int KitLayout::padCount() const
+{
+    return static_cast<int>(std::count_if(padList.begin(), padList.end(), [](CDrumPad* p) { return p != nullptr; }));
+}
+
+int KitLayout::load()
+{
+    RawConfigFile text;
+    if (!setup.kitFolder.empty())
+        text.attachFile(imageFolder() + "/" + kFileName);
+    int placed = 0;
+    if (text.hasText()) {
+        hihatSlider = CPoint(0, 0);
+        MVKitLayoutReader reader(*this);
+        reader.readText(text);
+        placed = padCount();
+    } else {
+        if (setup.conveniences)
+            placed = layoutDefaultKitGrid();
+        if (!setup.conveniences || placed == 0)
+            logError("No KitLayout available\n");
+    }
+    return placed;
+}
+
+int KitLayout::readText(std::string_view text, std::string name)
+{
+    RawConfigFile file;
+    file.attachStream(text, std::move(name));
+    hihatSlider = CPoint(0, 0);
+    MVKitLayoutReader reader(*this);
+    reader.readText(file);
+    return padCount();
+}
+
+CDrumPad* KitLayout::padFor(ReaderContext& ctx, int& index)
+{
+    const std::string& word = ctx.nextText();
+    index = positionIndex(word);
+    CDrumPad* found = index >= 0 && static_cast<size_t>(index) < padList.size() ? padList[static_cast<size_t>(index)]
+                                                                                 : nullptr;
+    if (!found)
+        ConfigFileReader::reportError(ctx, " No such position: '%s'\n", word.c_str());
+    return found;
+}
+
+int KitLayout::readKitLayoutEntry(ReaderContext& ctx)
+{
+    const std::string key = ctx.keyword();
+    int index = -1;
+    if (key == "Velocity") {
+        CDrumPad* target = padFor(ctx, index);
+        if (!target)
+            return 0;
+        const std::string& padName = ctx.nextText();
+        const auto& names = setup.positions[static_cast<size_t>(index)].articulations;
+        const auto it = std::find(names.begin(), names.end(), padName);
+        if (it == names.end()) {
+            ConfigFileReader::reportError(ctx, " No such pad: '%s'\n", padName.c_str());
+            return 0;
+        }
+        target->setArticulationScale(static_cast<int32_t>(it - names.begin()), static_cast<float>(ctx.nextFloat()));
+        return 1;
+    }
+    if (key == "PropCoords") {
+        CDrumPad* target = padFor(ctx, index);
+        if (!target)
+            return 0;
+        const int x = nextCoordinate(ctx);
+        const int y = nextCoordinate(ctx);
+        target->setPropCoords(x, y);
+        return 1;
+    }
+    if (key == "SignCoords") {
+        CDrumPad* target = padFor(ctx, index);
+        if (!target)
+            return 0;
+        const int x = nextCoordinate(ctx);
+        const int y = nextCoordinate(ctx);
+        target->setSignCoords(x, y);
+        if (ctx.tokenCount() > 4) {
+            const int x2 = nextCoordinate(ctx);
+            const int y2 = nextCoordinate(ctx);
+            target->setSignCoords2(x2, y2);
+        }
+        return 1;
+    }
+    if (key == "versioncolor") {
+        // Each value keeps its low eight bits (300 gives 44).
+        const int r = ctx.nextInt();
+        const int g = ctx.nextInt();
+        const int b = ctx.nextInt();
+        versionColor = MakeCColor(static_cast<uint8_t>(r & 0xFF), static_cast<uint8_t>(g & 0xFF),
+                                  static_cast<uint8_t>(b & 0xFF), 255);
+        return 1;
+    }
+    if (key == "HihatSliderCoords") {
+        const int x = nextCoordinate(ctx);
+        const int y = nextCoordinate(ctx);
+        hihatSlider = CPoint(x, y);
+        return 1;
+    }
+    return readPosition(ctx);
+}
+
+int KitLayout::readPosition(ReaderContext& ctx)
+{
+    const std::string name = ctx.keyword();
+    const int index = positionIndex(name);
+    if (index < 0) {
+        ConfigFileReader::reportError(ctx, " No such position: '%s'\n", name.c_str());
+        return 0;
+    }
+    if (!setup.kitPage)
+        return 0;
+    const std::string folder = imageFolder();
+    Held normal {load(folder, name + ".png")};
+    Held selection {load(folder, name + "-select.png")};
+    Held highlight {load(folder, name + "-hilite.png")};
+    Held unloaded {load(folder, name + "-unloaded.png")};
+    Held inactive {load(folder, name + "-inactive.png")};
+    if (!hasWidth(unloaded.get())) {
+        unloaded.get()->forget();
+        unloaded.image = load(folder, name + "-grey.png");
+    }
+    if (!hasWidth(inactive.get())) {
+        inactive.get()->forget();
+        inactive.image = load(folder, name + "-black.png");
+    }
+
+    const int x = nextCoordinate(ctx);
+    const int y = nextCoordinate(ctx);
+    const int duration = std::clamp(ctx.nextInt(), 0, kMaxDuration);
+    const int buttonX = nextCoordinate(ctx);
+    const int buttonY = nextCoordinate(ctx);
+    bool animOnTop = false;
+    bool selectionOnTop = false;
+    bool showAll = false;
+    while (!ctx.atLineEnd()) {
+        const std::string& word = ctx.nextText();
+        if (word == "AnimOnTop")
+            animOnTop = true;
+        else if (word == "SelectionOnTop")
+            selectionOnTop = true;
+        else if (word == "ShowAllAnimations")
+            showAll = true;
+    }
+
+    CRect rect(0, 0, highlight.get()->getWidth(), highlight.get()->getHeight());
+    rect.offset(x, y);
+    auto* drumPad = new CDrumPad(rect, setup.listener, setup.images, setup.frame, CPad::tagFor(index), nullptr);
+    drumPad->setImages(highlight.get(), selection.get(), hasWidth(unloaded.get()) ? unloaded.get() : nullptr);
+    drumPad->setStillImage(normal.get(), duration);
+    drumPad->setInactiveImage(inactive.get(), 0);
+    if (setup.images)
+        drumPad->setPropertiesButton(setup.images->get(kPropertiesButtonImage), CPoint(buttonX, buttonY));
+
+    for (int i = 1;; ++i) {
+        const std::string stem = name + "-animation" + std::to_string(i);
+        Held frame {load(folder, stem + ".png")};
+        if (!hasHeight(frame.get()))
+            break;
+        drumPad->addHitImage(frame.get());
+        if (showAll) {
+            Held dark {load(folder, stem + "-inactive.png")};
+            if (hasHeight(dark.get()))
+                drumPad->setInactiveImage(dark.get(), i);
+        }
+    }
+    for (int i = 1;; ++i) {
+        Held frame {load(folder, name + "-selectanimation" + std::to_string(i) + ".png")};
+        if (!hasHeight(frame.get()))
+            break;
+        drumPad->addSelectionAnimationImage(frame.get());
+    }
+
+    drumPad->setAnimOnTop(animOnTop);
+    drumPad->setFullAmplitude(animOnTop);
+    drumPad->setSelectionOnTop(selectionOnTop);
+    drumPad->setShowAllAnimations(showAll);
+    drumPad->createViews();
+    if (drumPad->propertiesButton())
+        drumPad->propertiesButton()->setTooltipText(kPropertiesTooltip);
+    setup.kitPage->addView(drumPad);
+    drumPad->setLayoutEditMode(setup.conveniences);
+
+    const auto& articulations = setup.positions[static_cast<size_t>(index)].articulations;
+    for (size_t j = 0; j < articulations.size(); ++j) {
+        Held region {load(folder, name + "-" + articulations[j] + ".png")};
+        if (hasHeight(region.get()))
+            drumPad->addArticulationHitArea(static_cast<int32_t>(j), region.get());
+    }
+    for (size_t k = 1; k < drumPad->hitViews().size(); ++k) {
+        const std::string stem = name + "-animation" + std::to_string(k) + "-";
+        Held area {load(folder, stem + "hilite.png")};
+        if (hasHeight(area.get()))
+            drumPad->addFrameHitArea(static_cast<int32_t>(k), 0, area.get());
+        for (size_t j = 0; j < articulations.size(); ++j) {
+            Held region {load(folder, stem + articulations[j] + ".png")};
+            if (hasHeight(region.get()))
+                drumPad->addFrameHitArea(static_cast<int32_t>(k), static_cast<int32_t>(j), region.get());
+        }
+    }
+
+    if (padList.size() <= static_cast<size_t>(index)) {
+        padList.resize(static_cast<size_t>(index) + 1, nullptr);
+        durations.resize(static_cast<size_t>(index) + 1, 0);
+    }
+    if (CDrumPad* old = padList[static_cast<size_t>(index)])
+        setup.kitPage->removeView(old, true);
+    padList[static_cast<size_t>(index)] = drumPad;
+    durations[static_cast<size_t>(index)] = duration;
+    return 1;
+}
+
+int KitLayout::layoutDefaultKitGrid()
+{
+    if (!setup.kitPage)
+        return 0;
+    const std::string folder = imageFolder();
+    CPoint cursor(kGridLeft, kGridTop);
+    int placed = 0;
+    for (size_t i = 0; i < setup.positions.size(); ++i) {
+        const KitLayoutPosition& position = setup.positions[i];
+        if (position.extraPercussion)
+            continue;
+        Held normal {load(folder, position.name + ".png")};
+        Held selection {load(folder, position.name + "-select.png")};
+        Held highlight {load(folder, position.name + "-hilite.png")};
+        if (hasHeight(normal.get()) && hasHeight(selection.get())) {
+            CRect rect(0, 0, selection.get()->getWidth(), selection.get()->getHeight());
+            rect.offset(cursor.x, cursor.y);
+            auto* drumPad = new CDrumPad(rect, setup.listener, setup.images, setup.frame,
+                                         CPad::tagFor(static_cast<int32_t>(i)), nullptr);
+            drumPad->setImages(highlight.get(), selection.get(), nullptr);
+            drumPad->setStillImage(normal.get(), kGridDuration);
+            drumPad->createViews();
+            setup.kitPage->addView(drumPad);
+            drumPad->setLayoutEditMode(true);
+            if (padList.size() <= i) {
+                padList.resize(i + 1, nullptr);
+                durations.resize(i + 1, 0);
+            }
+            padList[i] = drumPad;
+            durations[i] = kGridDuration;
+            ++placed;
+        }
+        cursor.x += kGridStep;
+        if (setup.frameWidth < cursor.x + kGridStep) {
+            cursor.x = kGridLeft;
+            cursor.y += kGridStep;
+        }
+    }
+    return placed;
+}
+
+bool KitLayout::writeKitLayoutDump(const std::string& folder) const
+{
+    TextStream out;
+    if (!out.openFile(folder + "/" + kFileName))
+        return false;
+    for (size_t i = 0; i < padList.size(); ++i) {
+        const CDrumPad* drumPad = padList[i];
+        if (!drumPad)
+            continue;
+        const auto position = static_cast<size_t>(CPad::positionOf(drumPad->getTag()));
+        if (position >= setup.positions.size())
+            continue;
+        const CRect& r = drumPad->getViewSize();
+        const CPoint button = drumPad->propertiesButtonRect().getTopLeft();
+        out << '"' << setup.positions[position].name << '"' << ' ' << r.left << ' ' << r.top << ' '
+            << durations[i] << ' ' << button.x << ' ' << button.y;
+        out.newline();
+    }
+    return out.close();
+}

@@ -1,0 +1,83 @@
+// Small views the editor builds around its pages: a label that lights up
+// under the mouse and reports clicks, the drum chooser's container, an on/off
+// button hit only where its image is opaque, and the view-size animation
+// that tells a listener when it ends.
+#pragma once
+
+#include <cstdint>
+
+#include "AnimationTargets.h"
+#include "CColor.h"
+#include "COnOffButton.h"
+#include "CViewContainer.h"
+#include "IAnimationTargetListener.h"
+#include "Label.h"
+
+class MouseOverLabel : public Label
+{
+public:
+    MouseOverLabel(const VSTGUI::CRect& size, const char* text, VSTGUI::CHoriTxtAlign alignment,
+                   VSTGUI::CBitmap* background, VSTGUI::CControlListener* listener, int32_t tag);
+
+    void setHoverColour(const VSTGUI::CColor& colour);
+    const VSTGUI::CColor& getHoverColour() const { return hoverColour; }
+
+    // Tells the listener (when there is one) and takes the press whole.
+    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    // Entering and leaving swap the font colour with the hover colour.
+    VSTGUI::CMouseEventResult onMouseEntered(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    VSTGUI::CMouseEventResult onMouseExited(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+
+    CLASS_METHODS(MouseOverLabel, Label)
+
+private:
+    VSTGUI::CMouseEventResult swapColours();
+
+    VSTGUI::CColor hoverColour = VSTGUI::MakeCColor(255, 255, 255, 255);
+};
+
+class DrumChooserView : public VSTGUI::CViewContainer
+{
+public:
+    DrumChooserView(const VSTGUI::CRect& size, VSTGUI::CViewContainer* parent, void* editor,
+                    VSTGUI::CBitmap* background);
+
+    // A press on the chooser's background is taken, so it never reaches the
+    // views below the chooser.
+    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    void* getEditor() const { return editor; }
+
+    CLASS_METHODS(DrumChooserView, CViewContainer)
+
+private:
+    void* editor;
+};
+
+class HitCOnOffButton : public VSTGUI::COnOffButton
+{
+public:
+    // Pixels whose alpha is below this are not part of the button.
+    static constexpr uint8_t kAlphaThreshold = 35;
+
+    HitCOnOffButton(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag,
+                    VSTGUI::CBitmap* image);
+
+    // Hit where the shown look of the image is opaque.
+    bool hitTest(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons = -1) const override;
+
+    CLASS_METHODS(HitCOnOffButton, COnOffButton)
+};
+
+class ViewSizeAnimationWithListener : public VSTGUI::Animation::ViewSizeAnimation
+{
+public:
+    ViewSizeAnimationWithListener(const VSTGUI::CRect& newRect, bool forceEnd,
+                                  VSTGUI::Animation::IAnimationTargetListener* listener);
+
+    void animationStart(VSTGUI::CView* view, const char* name) override;
+    void animationTick(VSTGUI::CView* view, const char* name, float position) override;
+    void animationFinished(VSTGUI::CView* view, const char* name, bool wasCanceled) override;
+
+private:
+    VSTGUI::Animation::IAnimationTargetListener* listener;
+};

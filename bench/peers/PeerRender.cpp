@@ -1,0 +1,128 @@
+// marovia-peerrender: plays a MIDI file through Marovia.so (the test host,
+// offline) with the first sound library of a folder and prints what a
+// comparison of instruments needs: CPU seconds spent loading the kit and
+// rendering, the frames rendered and the process's peak memory, as
+// "key value" lines. The audio is thrown away (or written with --out).
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PlayGroove.h"
+#include "TestHost.h"
+#include "WavWriter.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: marovia-peerrender --library FOLDER [--plugin Marovia.so] [--rate HZ] [--block N]\n"
+    "                          [--tail SECONDS] [--out FILE.wav] [GROOVE.mid]\n"
+    "  without a groove only the kit is loaded (one block is rendered)\n";
+
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+long peakKibibytes()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "marovia-peerrender: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string library, groovePath, outPath, pluginPath = MAROVIA_PLUGIN_PATH;
+    double rate = 48000.0, tailSeconds = 2.0;
+    int block = 256;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--library" && hasValue)
+            library = argv[++i];
+        else if (arg == "--plugin" && hasValue)
+            pluginPath = argv[++i];
+        else if (arg == "--rate" && hasValue)
+            rate = std::atof(argv[++i]);
+        else if (arg == "--block" && hasValue)
+            block = std::atoi(argv[++i]);
+        else if (arg == "--tail" && hasValue)
+            tailSeconds = std::atof(argv[++i]);
+        else if (arg == "--out" && hasValue)
+            outPath = argv[++i];
+        else if (!arg.empty() && arg[0] != '-' && groovePath.empty())
+            groovePath = arg;
+        else
+            return fail("unknown argument '" + arg + "'");
+    }
+    if (library.empty())
+        return fail("--library is required");
+    if (!(rate >= 8000.0 && rate <= 384000.0) || block < 1 || block > 65536 || !(tailSeconds >= 0.0))
+        return fail("rate, block or tail out of range");
+
+    std::string error;
+    const char* home = std::getenv("HOME");
+    const std::string settings = std::string(home ? home : "/tmp") + "/peerrender-settings";
+    if (!play::writePlaySettings(settings, library, &error))
+        return fail(error);
+    play::Groove groove;
+    if (!groovePath.empty() && !play::readGroove(groovePath, rate, groove, &error))
+        return fail(error);
+
+    const double before = cpuSeconds();
+    testhost::HostOptions options;
+    options.sampleRate = rate;
+    options.blockSize = block;
+    options.offline = true;   // the kit is loaded before the first block
+    testhost::TestHost host(options);
+    if (!host.load(pluginPath) || !host.start())
+        return fail(host.error());
+    testhost::RenderPlan first;
+    first.frames = block;
+    first.blockSizes = {block};
+    testhost::RenderResult result;
+    if (!host.render(first, result))
+        return fail("render failed: " + host.error());
+    const double loaded = cpuSeconds();
+
+    // Rendered a second at a time so that the outputs kept stay small.
+    const int64_t total = groovePath.empty() ? 0 : groove.lastFrame + int64_t(tailSeconds * rate);
+    const int64_t chunk = std::max<int64_t>(block, int64_t(rate) / block * block);
+    std::vector<std::vector<float>> stereo(outPath.empty() ? 0 : 2);
+    size_t next = 0;
+    int64_t rendered = 0;
+    double inPlugin = 0.0;   // CPU seconds inside the plug-in's processing calls
+    for (int64_t start = 0; start < total; start += chunk) {
+        const testhost::RenderPlan plan = play::chunkPlan(groove, next, start, std::min(chunk, total - start), block);
+        if (!host.render(plan, result) || result.outputs.size() < 2)
+            return fail("render failed: " + host.error());
+        for (size_t c = 0; c < stereo.size(); ++c)
+            stereo[c].insert(stereo[c].end(), result.outputs[c].begin(), result.outputs[c].end());
+        rendered += plan.frames;
+        inPlugin += result.processSeconds;
+    }
+    const double done = cpuSeconds();
+    host.stop();
+    host.unload();
+    if (!outPath.empty() && !testhost::writeWavFile(outPath, stereo, rate, error))
+        return fail(error);
+    std::printf("load_cpu_s %.4f\nrender_cpu_s %.4f\nprocess_s %.4f\nframes %lld\nevents %zu\npeak_kib %ld\n",
+                loaded - before, done - loaded, inPlugin, static_cast<long long>(rendered), groove.events.size(),
+                peakKibibytes());
+    return 0;
+}

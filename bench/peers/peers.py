@@ -1,0 +1,395 @@
+#!/usr/bin/python3
+"""Marovia beside an open drum sampler (DrumGizmo's command-line renderer).
+
+Builds one kit from hydrogen-data's GMRockKit in both formats (8 microphones,
+each recording on every microphone with its own gain and delay), renders
+mma's rock1 and 16beat1 and two generated grooves through both (ours through
+the test host, offline), each process pinned to one CPU, peers interleaved,
+and prints the medians as a table: load CPU, peak memory, real-time factor and
+nanoseconds of CPU per voice-sample (one microphone of one hit for one output
+frame), with the ratios.
+
+    bench/peers/peers.py --build build/release [--reps 5] [--cpu 3]
+
+Needs a Release build with -DMAROVIA_BENCH=ON (marovia-peerrender,
+marovia-librarytool, marovia-play), sox and mido; installs the Debian package
+drumgizmo when it is missing.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+import mido
+
+HYDROGEN = "/usr/share/hydrogen/data/drumkits/GMRockKit"
+PFLIB = "/usr/share/mma/lib/pflib"
+RATE = 48000
+KIT_RATE = 44100
+
+MICS = ["Kick", "Snare", "HiHat", "Toms", "OHL", "OHR", "RoomL", "RoomR"]
+
+# The close microphone of each of hydrogen's instruments.
+CLOSE = {
+    "Kick": "Kick", "Stick": "Snare", "Snare": "Snare", "Hand Clap": "Snare", "Snare Rimshot": "Snare",
+    "Floor Tom": "Toms", "Tom 2": "Toms", "Tom 1": "Toms", "Hat Closed": "HiHat", "Hat Pedal": "HiHat",
+    "Hat Open": "HiHat", "Hat Semi-Open": "HiHat", "Cowbell": "OHL", "Ride": "OHR", "Crash": "OHL",
+    "Ride 2": "OHR", "Splash": "OHL", "Bell": "OHR",
+}
+
+
+def mic_gain_delay(close, mic, index):
+    """Gain (linear) and delay (seconds) of an instrument on a microphone:
+    full and on time on its close microphone, quieter and later elsewhere,
+    varied a little per instrument as real bleed is."""
+    wobble = 1.0 + 0.07 * ((index * 7 + MICS.index(mic) * 3) % 5 - 2)
+    if mic == close:
+        return 1.0, 0.0
+    if mic in ("OHL", "OHR"):
+        return 0.45 * wobble, (0.0029 if mic == "OHL" else 0.0033) * wobble
+    if mic in ("RoomL", "RoomR"):
+        return 0.25 * wobble, (0.0118 if mic == "RoomL" else 0.0127) * wobble
+    return 0.12 * wobble, 0.0016 * wobble
+
+
+def read_hydrogen_kit():
+    """[(name, note, [(file, vmin, vmax)] softest first)] of hydrogen's kit."""
+    root = ET.parse(os.path.join(HYDROGEN, "drumkit.xml")).getroot()
+    ns = root.tag[: root.tag.index("}") + 1] if "}" in root.tag else ""
+    kit = []
+    for ins in root.iter(ns + "instrument"):
+        name = ins.findtext(ns + "name")
+        note = ins.findtext(ns + "midiOutNote")
+        if name is None or note is None:
+            continue
+        layers = [(l.findtext(ns + "filename"), float(l.findtext(ns + "min")), float(l.findtext(ns + "max")))
+                  for l in ins.iter(ns + "layer")]
+        layers.sort(key=lambda l: l[1])
+        kit.append((name, int(note), layers))
+    return kit
+
+
+def ident(name):
+    return "".join(c for c in name if c.isalnum())
+
+
+def wav_frames(path):
+    out = subprocess.run(["soxi", "-s", path], capture_output=True, text=True, check=True)
+    return int(out.stdout.strip())
+
+
+def build_kits(folder, librarytool):
+    """Both kits under folder (built once): marovia/MVX2_PeerBench and
+    drumgizmo/drumkit.xml. Returns {note: [frames of each layer at the kit
+    rate, the longest microphone]} and the layer ranges for counting."""
+    kit = read_hydrogen_kit()
+    waves = os.path.join(folder, "waves")
+    ours = os.path.join(folder, "marovia", "MVX2_PeerBench")
+    dg = os.path.join(folder, "drumgizmo")
+    done = os.path.join(folder, ".built")
+    if not os.path.exists(done):
+        shutil.rmtree(folder, ignore_errors=True)
+        for mic in MICS:
+            os.makedirs(os.path.join(waves, mic))
+            os.makedirs(os.path.join(ours, "Sounds", mic))
+        os.makedirs(os.path.join(dg, "instruments"))
+        for index, (name, note, layers) in enumerate(kit):
+            for li, (file, _, _) in enumerate(layers):
+                for mic in MICS:
+                    gain, delay = mic_gain_delay(CLOSE[name], mic, index)
+                    wav = os.path.join(waves, mic, "%s%c1.wav" % (ident(name), "ABCDEFGH"[li]))
+                    subprocess.run(["sox", "-D", os.path.join(HYDROGEN, file), "-b", "16", wav, "pad",
+                                    "%.6f" % delay, "vol", "%.4f" % gain], check=True)
+                    subprocess.run([librarytool, "wav2bwpw", wav, os.path.join(ours, "Sounds", mic,
+                                    os.path.basename(wav)[:-4] + ".bwpw"), "--packing", "2", "--bits", "0"],
+                                   check=True, stdout=subprocess.DEVNULL)
+        write_marovia_texts(ours, kit)
+        write_drumgizmo_kit(dg, kit)
+        open(done, "w").close()
+    lengths = {}
+    for name, note, layers in kit:
+        lengths[note] = [(vmin, vmax, max(wav_frames(os.path.join(waves, mic, "%s%c1.wav" % (ident(name), "ABCDEFGH"[li])))
+                                          for mic in MICS))
+                         for li, (_, vmin, vmax) in enumerate(layers)]
+    return os.path.join(folder, "marovia"), os.path.join(dg, "drumkit.xml"), os.path.join(dg, "midimap.xml"), lengths
+
+
+def write_marovia_texts(folder, kit):
+    def q(text):
+        return '"%s"' % text
+    with open(os.path.join(folder, "library.manifest"), "w") as f:
+        f.write('id "MVX2_PeerBench"\nname "Peer Bench"\nversion "1.0.0"\n'
+                'product "GMRockKit" "Sounds" 1 1 0 0 0 0 0 0\n')
+    with open(os.path.join(folder, "uberconfig"), "w") as f:
+        f.write('name "Peer Bench"\ndescription "GMRockKit on eight microphones"\npadconfig "pads"\n')
+        for name, _, _ in kit:
+            f.write("position %s {\n  drum %s {\n    pad \"Hit\" %s\n  }\n}\n" % (q(name), q(name), q(ident(name))))
+    with open(os.path.join(folder, "micconf"), "w") as f:
+        f.write("samplerate %d\n" % KIT_RATE)
+        for i, mic in enumerate(MICS):
+            pan = [0.5, 0.5, 0.35, 0.55, 0.0, 1.0, 0.1, 0.9][i]
+            f.write("mic {\nname %s\npan %.2f\nvolume 0.5\n}\n" % (q(mic), pan))
+    with open(os.path.join(folder, "pads"), "w") as f:
+        f.write('padconfversion "1"\nmastervolume 1\n')
+        for name, note, _ in kit:
+            f.write("pad {\n name %s\n filename %s\n key %d\n usemic ALL\n closemic %s\n}\n"
+                    % (q(ident(name)), q(ident(name)), note, q(CLOSE[name])))
+
+
+def write_drumgizmo_kit(folder, kit):
+    root = ET.Element("drumkit", version="1.0", name="PeerBench", samplerate=str(KIT_RATE))
+    channels = ET.SubElement(root, "channels")
+    for mic in MICS:
+        ET.SubElement(channels, "channel", name=mic)
+    instruments = ET.SubElement(root, "instruments")
+    midimap = ET.Element("midimap")
+    for name, note, layers in kit:
+        ins = ET.SubElement(instruments, "instrument", name=ident(name), file="instruments/%s.xml" % ident(name))
+        for mic in MICS:
+            ET.SubElement(ins, "channelmap", {"in": mic, "out": mic, "main": "true"})
+        ET.SubElement(midimap, "map", note=str(note), instr=ident(name))
+        inst = ET.Element("instrument", version="2.0", name=ident(name))
+        samples = ET.SubElement(inst, "samples")
+        for li, (_, vmin, vmax) in enumerate(layers):
+            s = ET.SubElement(samples, "sample", name="%s-%d" % (ident(name), li), power="%.6f" % max(vmax, 1e-3))
+            for mic in MICS:
+                ET.SubElement(s, "audiofile", channel=mic, filechannel="1",
+                              file="../../waves/%s/%s%c1.wav" % (mic, ident(name), "ABCDEFGH"[li]))
+        ET.ElementTree(inst).write(os.path.join(folder, "instruments", ident(name) + ".xml"),
+                                   encoding="UTF-8", xml_declaration=True)
+    ET.ElementTree(root).write(os.path.join(folder, "drumkit.xml"), encoding="UTF-8", xml_declaration=True)
+    ET.ElementTree(midimap).write(os.path.join(folder, "midimap.xml"), encoding="UTF-8", xml_declaration=True)
+
+
+def write_groove(path, bpm, seconds, dense):
+    """A generated groove on the drum channel: 16th hi-hats, kick and snare
+    with ghosts, rides, crashes, 32nd tom and cymbal rolls (dense: rolls on
+    every cymbal and tom throughout, to keep thousands of voices sounding)."""
+    tpb = 480
+    events = []   # (tick, note, velocity)
+    beats = int(seconds * bpm / 60)
+    for beat in range(beats):
+        t = beat * tpb
+        bar, pos = divmod(beat, 4)
+        if dense:
+            for k in range(8):
+                for note in (49, 57, 55, 51, 52, 41, 43, 45, 47, 48, 50):
+                    events.append((t + k * tpb // 8, note, 70 + (k * 13 + note) % 57))
+            continue
+        for k in range(4):
+            events.append((t + k * tpb // 4, 42, 100 if k == 0 else 60 + (k * 17) % 40))
+        if pos in (0, 2):
+            events.append((t, 36, 115))
+        if pos == 2:
+            events.append((t + 3 * tpb // 4, 36, 90))
+        if pos in (1, 3):
+            events.append((t, 38, 118))
+        events.append((t + tpb // 4, 38, 28))   # ghost notes
+        events.append((t + 3 * tpb // 4, 38, 34))
+        events.append((t, 51, 80 + (beat % 3) * 10))
+        if pos == 0 and bar % 4 == 0:
+            events.append((t, 49, 120))
+        if bar % 4 == 3 and pos >= 2:   # a 32nd roll over toms and cymbals
+            for k in range(8):
+                events.append((t + k * tpb // 8, (48, 45, 43, 41, 49, 55, 57, 51)[k], 70 + 7 * k))
+    mid = mido.MidiFile(ticks_per_beat=tpb)
+    track = mido.MidiTrack()
+    mid.tracks.append(track)
+    track.append(mido.MetaMessage("set_tempo", tempo=mido.bpm2tempo(bpm)))
+    messages = []
+    for tick, note, vel in events:
+        messages.append((tick, 1, mido.Message("note_on", channel=9, note=note, velocity=min(vel, 127))))
+        messages.append((tick + tpb // 16, 0, mido.Message("note_off", channel=9, note=note, velocity=0)))
+    messages.sort(key=lambda m: (m[0], m[1]))
+    last = 0
+    for tick, _, msg in messages:
+        track.append(msg.copy(time=tick - last))
+        last = tick
+    mid.save(path)
+
+
+def hits_of(path):
+    """(second, note, velocity) of every note-on of the drum channel."""
+    mid = mido.MidiFile(path)
+    hits, now = [], 0.0
+    drum = any(m.type == "note_on" and m.channel == 9 for t in mid.tracks for m in t)
+    for msg in mid:
+        now += msg.time
+        if msg.type == "note_on" and msg.velocity > 0 and (not drum or msg.channel == 9):
+            hits.append((now, msg.note, msg.velocity))
+    return hits
+
+
+def voice_samples(hits, lengths, total_frames):
+    """Microphone voices times output frames the hits ask for: each hit's
+    layer (by hydrogen's velocity ranges) played to its end or the render's,
+    on every microphone. Repeated notes are not cut short (neither sampler
+    was told to), so this is the work both are given."""
+    count = 0
+    for second, note, velocity in hits:
+        layers = lengths.get(note)
+        if not layers:
+            continue
+        v = velocity / 127.0
+        frames = layers[-1][2]
+        for vmin, vmax, n in layers:
+            if vmin <= v <= vmax:
+                frames = n
+                break
+        start = int(second * RATE)
+        count += len(MICS) * max(0, min(int(frames * RATE / KIT_RATE), total_frames - start))
+    return count
+
+
+def measured(cmd, cpu, env=None):
+    pid = os.fork()
+    if pid == 0:
+        os.sched_setaffinity(0, {cpu})
+        if env is not None:
+            os.environ.clear()
+            os.environ.update(env)
+        log = os.open(os.path.join(tempfile.gettempdir(), "peers-last.log"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+        os.dup2(log, 1)
+        os.dup2(log, 2)
+        try:
+            os.execvp(cmd[0], cmd)
+        finally:
+            os._exit(127)
+    _, status, usage = os.wait4(pid, 0)
+    with open(os.path.join(tempfile.gettempdir(), "peers-last.log"), errors="replace") as f:
+        out = f.read()
+    if status != 0:
+        sys.exit("failed (%d): %s\n%s" % (status, " ".join(cmd), out[-2000:]))
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, out
+
+
+def parse_keys(text):
+    values = {}
+    for line in text.splitlines():
+        parts = line.split()
+        if len(parts) == 2:
+            try:
+                values[parts[0]] = float(parts[1])
+            except ValueError:
+                pass
+    return values
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", default="build/release", help="Release build folder with benchmarks")
+    ap.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "marovia-peers"), help="scratch folder")
+    ap.add_argument("--reps", type=int, default=5)
+    ap.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)))
+    ap.add_argument("--seconds", type=float, default=120.0, help="length of the generated grooves")
+    args = ap.parse_args()
+
+    build = os.path.abspath(args.build)
+    render = os.path.join(build, "bench", "peers", "marovia-peerrender")
+    librarytool = os.path.join(build, "tools", "librarytool", "marovia-librarytool")
+    play = os.path.join(build, "tools", "play", "marovia-play")
+    for tool in (render, librarytool, play):
+        if not os.access(tool, os.X_OK):
+            sys.exit("missing %s: build with -DMAROVIA_BENCH=ON" % tool)
+    if shutil.which("drumgizmo") is None:
+        print("installing drumgizmo ...", file=sys.stderr)
+        subprocess.run(["apt-get", "install", "-y", "drumgizmo"], check=True)
+
+    work = os.path.abspath(args.work)
+    os.makedirs(work, exist_ok=True)
+    library, dgkit, midimap, lengths = build_kits(os.path.join(work, "kit"), librarytool)
+    grooves = {"rock1": os.path.join(PFLIB, "rock1.mid"), "16beat1": os.path.join(PFLIB, "16beat1.mid")}
+    for name, dense in (("stress", False), ("dense", True)):
+        path = os.path.join(work, name + ".mid")
+        write_groove(path, 140, args.seconds if not dense else min(args.seconds, 30.0), dense)
+        grooves[name] = path
+    empty = os.path.join(work, "empty.mid")
+    mido.MidiFile(tracks=[mido.MidiTrack([mido.MetaMessage("end_of_track", time=0)])]).save(empty)
+
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"))
+    out = os.path.join(work, "out")
+    os.makedirs(out, exist_ok=True)
+    tail = 2.0
+
+    def frames_of(groove):
+        hits = hits_of(groove) if groove != empty else []
+        return (int(hits[-1][0] * RATE) if hits else 0) + int(tail * RATE)
+
+    def ours(groove, block):
+        cmd = [render, "--library", library, "--rate", str(RATE), "--block", str(block), "--tail", str(tail)]
+        return cmd + ([groove] if groove != empty else [])
+
+    def theirs(groove):
+        frames = frames_of(groove) if groove != empty else RATE // 4
+        return ["drumgizmo", "-i", "midifile", "-I", "file=%s,midimap=%s,speed=2" % (groove, midimap),
+                "-o", "wavfile", "-O", "file=%s/dg,srate=%d" % (out, RATE), "-e", str(frames), dgkit]
+
+    # Each case: (label, groove, block); ours runs every case, theirs the
+    # block-256 ones. Runs are interleaved round by round.
+    cases = [("load", empty, 256), ("rock1", grooves["rock1"], 256), ("16beat1", grooves["16beat1"], 256),
+             ("stress", grooves["stress"], 256), ("stress", grooves["stress"], 32), ("stress", grooves["stress"], 64),
+             ("stress", grooves["stress"], 4096), ("dense", grooves["dense"], 256)]
+    results = {}
+    for rep in range(args.reps):
+        for label, groove, block in cases:
+            cpu, mem, text = measured(ours(groove, block), args.cpu, env)
+            keys = parse_keys(text)
+            results.setdefault(("ours", label, block), []).append((cpu, mem, keys))
+            if block == 256:
+                cpu, mem, _ = measured(theirs(groove), args.cpu, env)
+                results.setdefault(("dg", label, block), []).append((cpu, mem, {}))
+        print("round %d of %d done" % (rep + 1, args.reps), file=sys.stderr)
+    play_cpu = []
+    measured([play, grooves["rock1"], os.path.join(out, "play.wav")], args.cpu, env)   # builds the default kit once
+    for rep in range(args.reps):
+        cpu, _, _ = measured([play, grooves["rock1"], os.path.join(out, "play.wav")], args.cpu, env)
+        play_cpu.append(cpu)
+
+    def med(peer, label, block, pick):
+        return statistics.median(pick(r) for r in results[(peer, label, block)])
+
+    print("\nMarovia beside DrumGizmo %s: GMRockKit on %d microphones, %d Hz, CPU %d, medians of %d"
+          % (subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "drumgizmo"], capture_output=True,
+                            text=True).stdout, len(MICS), RATE, args.cpu, args.reps))
+    print("\n| figure | DrumGizmo | Marovia | ratio (peer / ours) |\n|---|---|---|---|")
+    dg_load = med("dg", "load", 256, lambda r: r[0])
+    our_load = med("ours", "load", 256, lambda r: r[0])
+    print("| load of the kit (empty MIDI), whole process CPU s | %.2f | %.2f | %.2f |" % (dg_load, our_load, dg_load / our_load))
+    our_plug_load = med("ours", "load", 256, lambda r: r[2].get("load_cpu_s", 0.0))
+    print("| load inside the plug-in, CPU s | — | %.2f | |" % our_plug_load)
+    dg_mem = med("dg", "load", 256, lambda r: r[1])
+    our_mem = med("ours", "load", 256, lambda r: r[1])
+    print("| peak memory with the kit, MiB | %.0f | %.0f | %.2f |" % (dg_mem, our_mem, dg_mem / our_mem))
+    for label in ("rock1", "16beat1", "stress", "dense"):
+        frames = frames_of(grooves[label])
+        vs = voice_samples(hits_of(grooves[label]), lengths, frames)
+        dg_cpu = med("dg", label, 256, lambda r: r[0]) - dg_load
+        our_cpu = med("ours", label, 256, lambda r: r[0]) - our_load
+        our_plug = med("ours", label, 256, lambda r: r[2].get("process_s", 0.0))
+        seconds = frames / RATE
+        print("| %s (%.0f s, %.1f M voice-samples): real-time factor, whole process | %.0f | %.0f | %.2f |"
+              % (label, seconds, vs / 1e6, seconds / (dg_cpu + dg_load), seconds / (our_cpu + our_load),
+                 (seconds / (our_cpu + our_load)) / (seconds / (dg_cpu + dg_load))))
+        print("| %s: ns CPU per voice-sample net of loading (inside processReplacing for ours) | %.2f | %.2f (%.2f) | %.2f |"
+              % (label, 1e9 * dg_cpu / vs, 1e9 * our_cpu / vs, 1e9 * our_plug / vs, dg_cpu / our_plug))
+    vs = voice_samples(hits_of(grooves["stress"]), lengths, frames_of(grooves["stress"]))
+    for block in (32, 64, 256, 4096):
+        our_cpu = med("ours", "stress", block, lambda r: r[0]) - our_load
+        our_plug = med("ours", "stress", block, lambda r: r[2].get("process_s", 0.0))
+        print("| stress at block %d: ns per voice-sample net of loading (inside processReplacing) | — | %.2f (%.2f) | |"
+              % (block, 1e9 * our_cpu / vs, 1e9 * our_plug / vs))
+    rock_seconds = wav_frames(os.path.join(out, "play.wav")) / 44100.0
+    p = statistics.median(play_cpu)
+    print("| marovia-play rock1 (%.0f s), whole process CPU s (real-time factor) | — | %.2f (%.0f) | |"
+          % (rock_seconds, p, rock_seconds / p))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,31 @@
+// The delay an engine reports, found the way the rack's compensation sees it:
+// the sample at which a path's impulse response peaks.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "SignalBuffer.h"
+
+// Feeds an impulse at sample 0 followed by silence, `blocks` blocks of 16,
+// through processBlock(float* block) (in place) and answers the index of the
+// largest magnitude. Allocates nothing; the caller passes scratch filters.
+template <class ProcessBlock>
+int32_t impulsePeak(ProcessBlock&& processBlock, int32_t blocks)
+{
+    int32_t peakAt = 0;
+    float peak = 0.0f;
+    for (int32_t b = 0; b < blocks; ++b) {
+        float block[dsp::kBlockSize] = {};
+        if (b == 0)
+            block[0] = 1.0f;
+        processBlock(block);
+        for (int n = 0; n < dsp::kBlockSize; ++n) {
+            if (std::fabs(block[n]) > peak) {
+                peak = std::fabs(block[n]);
+                peakAt = b * dsp::kBlockSize + n;
+            }
+        }
+    }
+    return peakAt;
+}

@@ -1,0 +1,196 @@
+#include "CabinetIrEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "params/AmpParams.h"
+#include "EngineSupport.h"
+#include "FiniteState.h"
+#include "ImpulseDelay.h"
+#include "Log.h"
+
+namespace {
+
+bool blockFinite(const float* x, int32_t count)
+{
+    float sum = 0.0f;
+    for (int32_t n = 0; n < count; ++n)
+        sum += x[n] - x[n];
+    return sum == 0.0f;
+}
+
+}  // namespace
+
+CabinetIrEngine::CabinetIrEngine()
+    : store_(new float[kStoreLength + 1]()), resampled_(new float[kMaxImpulse]())
+{
+    setupConvolutions();
+    rebuild();
+}
+
+CabinetIrEngine::~CabinetIrEngine() = default;
+
+void CabinetIrEngine::setupConvolutions()
+{
+    // Levels and growth factors per class; the last factor is not used.
+    static constexpr int32_t kLevels[kClassCount] = {2, 3, 3, 3};
+    static constexpr int32_t kGrowth[kClassCount][3] = {{4, 4, 4}, {4, 4, 2}, {4, 4, 4}, {4, 4, 4}};
+    const int32_t block = halfRate_ ? dsp::kBlockSize / 2 : dsp::kBlockSize;
+    for (int32_t k = 0; k < kClassCount; ++k)
+        for (dsp::PartitionedConvolution& convolution : convolutions_[size_t(k)])
+            convolution.setup(block, kLevels[k], kGrowth[k], kClassLengths[k], block);
+}
+
+float CabinetIrEngine::ratioForRate() const
+{
+    if (!(sampleRate_ > 0.0f))
+        return 1.0f;
+    return (halfRate_ ? 2.0f * kImpulseRate : kImpulseRate) / sampleRate_;
+}
+
+void CabinetIrEngine::chooseClass()
+{
+    // The class follows the length after resampling, so that a response
+    // near the top of its class keeps its end at 48 kHz and above.
+    const double resampledLength = std::ceil(double(count_) / double(ratioForRate()));
+    int32_t k = 0;
+    while (k < kClassCount - 1 && resampledLength > double(kClassLengths[k]))
+        ++k;
+    currentClass_ = k;
+}
+
+void CabinetIrEngine::rebuild()
+{
+    ratio_ = ratioForRate();
+    const int32_t length = kClassLengths[currentClass_];
+    // The resampler reads trunc(count·ratio + phase) + 3 samples: at rates
+    // below about 27.4 kHz the store holds fewer, and the rest stays silent.
+    const int32_t fits = int32_t(double(kStoreLength + 1 - 3) / double(ratio_));
+    const int32_t count = std::clamp(fits, 0, length);
+    resampler_.phase = 0.0f;
+    resampler_.ratio = ratio_;
+    resampler_.process(resampled_.get(), store_.get(), count);
+    std::fill(resampled_.get() + count, resampled_.get() + kMaxImpulse, 0.0f);
+    auto& pair = convolutions_[size_t(currentClass_)];
+    pair[0].clear();
+    pair[1].clear();
+    for (Channel& c : channels_)
+        c.rate.reset();
+    pair[0].loadImpulse(resampled_.get());
+    pair[1].copyImpulse(pair[0]);
+}
+
+int32_t CabinetIrEngine::reset()
+{
+    for (auto& pair : convolutions_)
+        for (dsp::PartitionedConvolution& convolution : pair)
+            convolution.clear();
+    for (Channel& c : channels_)
+        c.rate.reset();
+    return 0;
+}
+
+void CabinetIrEngine::setSampleRate(float sampleRate, int32_t, int32_t outputChannels)
+{
+    channelCount_ = engineChannels(outputChannels);
+    if (std::fabs(sampleRate - sampleRate_) > 1.0f) {
+        sampleRate_ = sampleRate;
+        halfRate_ = sampleRate > kHalfRateAbove;
+        latency_ = 0;
+        if (halfRate_) {
+            dsp::Oversampler probe;
+            latency_ = impulsePeak(
+                [&probe](float* x) {
+                    float low[dsp::kBlockSize / 2];
+                    probe.downsample2xHalfBlock(low, x);
+                    probe.upsample2xHalfBlock(x, low);
+                },
+                8);
+        }
+        setupConvolutions();
+        chooseClass();
+        rebuild();
+    }
+}
+
+const EngineParamSpec* CabinetIrEngine::getParamInfo(EngineInfo& info)
+{
+    describeEngine(info, kCabinetIrParams, kCabinetIrParamCount, 0);
+    info.latency = latency_;
+    return kCabinetIrParams;
+}
+
+float CabinetIrEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+{
+    return applyNormalized(kCabinetIrParams, kCabinetIrParamCount, index, normalized, convertOnly);
+}
+
+float CabinetIrEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    const float position = clampToRow(kCabinetIrParams, kCabinetIrParamCount, index, value);
+    if (position < 0.0f || convertOnly != 0)
+        return position;
+    if (index == 1)
+        level_ = std::pow(10.0f, value / 20.0f);
+    return position;
+}
+
+void CabinetIrEngine::setData(int32_t kind, const void* data, int32_t count)
+{
+    if (kind != 0)
+        return;
+    if (data == nullptr || count < 0) {
+        refusedCount_.store(count, std::memory_order_relaxed);
+        refused_.fetch_add(1, std::memory_order_release);
+        return;
+    }
+    loaded_ = true;
+    updating_ = true;
+    count_ = std::min(count, kMaxImpulse);
+    const float* samples = static_cast<const float*>(data);
+    float* store = store_.get() + 1;
+    std::copy(samples, samples + count_, store);
+    std::fill(store + count_, store + kStoreLength, 0.0f);
+    chooseClass();
+    rebuild();
+    updating_ = false;
+}
+
+void CabinetIrEngine::idle()
+{
+    const int32_t refused = refused_.exchange(0, std::memory_order_acquire);
+    if (refused > 0)
+        logError("CabinetIrEngine: refused %d impulse response(s) without samples (last count %d); the cabinet "
+                 "keeps its response\n",
+                 refused, refusedCount_.load(std::memory_order_relaxed));
+}
+
+void CabinetIrEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
+{
+    const int32_t channels = channelCount_ < 1 ? 1 : channelCount_;
+    auto& pair = convolutions_[size_t(currentClass_)];
+    for (int32_t c = 0; c < channels; ++c) {
+        float* y = out[c].samples();
+        if (!loaded_ || updating_) {
+            out[c].fill(0);
+            continue;
+        }
+        dsp::PartitionedConvolution& convolution = pair[size_t(c)];
+        if (!halfRate_) {
+            convolution.process(y, in[c].samples());
+        } else {
+            Channel& ch = channels_[size_t(c)];
+            ch.rate.downsample2xHalfBlock(ch.low, in[c].samples());
+            convolution.process(ch.lowOut, ch.low);
+            ch.rate.upsample2xHalfBlock(y, ch.lowOut);
+        }
+        for (int n = 0; n < dsp::kBlockSize; ++n)
+            y[n] *= level_;
+        // A NaN or an infinity would stay in the convolution's history for
+        // the length of the response: start over from silence.
+        if (!blockFinite(y, dsp::kBlockSize)) {
+            convolution.clear();
+            channels_[size_t(c)].rate.reset();
+        }
+    }
+}

@@ -1,0 +1,96 @@
+#include "TriodeCircuit.h"
+
+namespace amp {
+
+void TriodeCircuit::init(float cathodeOhms, float plateOhms, float bypassFarads, float supplyVolts)
+{
+    rk = cathodeOhms;
+    ra = plateOhms;
+    ck = bypassFarads;
+    supply = supplyVolts;
+    mu = 100.0f;
+    rp = 62500.0f;
+    gain = ck > 0.0f ? 100.0f * ra / (ra + 62500.0f) : 100.0f * ra / (101.0f * rk + ra + 62500.0f);
+}
+
+void TriodeCircuit::getOperatingPoint(float& vLow, float& vQuiescent, float& vHigh) const
+{
+    vHigh = supply;
+    vLow = rk * supply / (rk + ra);
+    vQuiescent = ((mu + 1.0f) * rk + rp) * supply / ((mu + 1.0f) * rk + ra + rp);
+    // A cathode-follower-like stage swings further below its rest point.
+    if (rk >= 33000.0f && ck < 0.0f)
+        vLow = supply - (supply - vQuiescent) * 2.2f;
+}
+
+void TriodeCircuit::designCathodeFilter(dsp::OnePoleFilter& filter) const
+{
+    if (ck <= 0.0f) {
+        filter.setPassThrough();
+        return;
+    }
+    const float a = (rp + ra) * ck * rk;
+    filter.setFromAnalog(a, rp + ra, a, (mu + 1.0f) * rk + ra + rp);
+}
+
+void TriodeCircuit::designMillerFilter(dsp::OnePoleFilter& filter, float sourceOhms) const
+{
+    filter.setFromAnalogMatched(0.0f, 1.0f, millerTimeConstant(gain, sourceOhms), 1.0f);
+}
+
+void LoadedTriodeCircuit::init(float cathodeOhms, float plateOhms, float bypassFarads, float supplyVolts,
+                               float loadOhms)
+{
+    rk = cathodeOhms;
+    ra = plateOhms;
+    ck = bypassFarads;
+    supply = supplyVolts;
+    rl = loadOhms;
+    mu = 96.0f;
+    rp = 34000.0f;
+    const float d = (ra + rl) * 97.0f * rk + ra * rl + (ra + rl) * 34000.0f;
+    gain = 96.0f * ra * rl / d;
+    vHigh = supply * rl / (ra + rl);
+    const float h = (rk + 34000.0f) * rl / (rl + 34000.0f + rk);
+    vLow = h * supply / (h + ra);
+    // B/150 below the linear quiescent plate voltage.
+    vQuiescent = supply * rl * (97.0f * rk + 34000.0f) / d - supply * 0.006666667f;
+}
+
+void LoadedTriodeCircuit::getOperatingPoint(float& low, float& quiescent, float& high) const
+{
+    low = vLow;
+    quiescent = vQuiescent;
+    high = vHigh;
+}
+
+void LoadedTriodeCircuit::designCathodeFilter(dsp::OnePoleFilter& filter) const
+{
+    if (ck <= 0.0f) {
+        filter.setPassThrough();
+        return;
+    }
+    const float a = ra * ck * rk * rl * mu / gain;
+    const float b = ra * rl * mu / gain;
+    const float c = (rp + ra) * rk * ck * rl + rp * ra * ck * rk;
+    const float d = rk * rl * mu + (ra + rl) * rk + mu * rk * ra + ra * rl + rp * rl + rp * ra;
+    filter.setFromAnalog(a, b, c, d);
+}
+
+void LoadedTriodeCircuit::designPartialBypassFilter(dsp::OnePoleFilter& filter, float seriesOhms) const
+{
+    const float rx = seriesOhms;
+    const float l = (ra + rl) * rk + mu * rk * rl + mu * rk * ra;
+    const float a = (rk + rx) * ck * ra * rl * mu / gain;
+    const float b = ra * rl * mu / gain;
+    const float c = (rp + ra) * (rk + rx) * ck * rl + (l + rp * ra) * ck * rx + rp * ra * ck * rk;
+    const float d = l + ra * rl + rp * rl + rp * ra;
+    filter.setFromAnalog(a, b, c, d);
+}
+
+void LoadedTriodeCircuit::designMillerFilter(dsp::OnePoleFilter& filter, float sourceOhms) const
+{
+    filter.setFromAnalogMatched(0.0f, 1.0f, millerTimeConstant(gain, sourceOhms), 1.0f);
+}
+
+}  // namespace amp

@@ -1,0 +1,77 @@
+// One common-cathode triode gain stage: a 128-segment transfer curve moved to
+// the stage's operating point, a bias that grid current shifts on loud peaks,
+// and the coupling high-pass into the next stage.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace amp {
+
+// Embedded by value in its owner, which sets the operating point and the
+// network before the first process and runs it on its own (often
+// oversampled) buffers. One object serves up to two channels.
+class TriodeStage
+{
+public:
+    static constexpr int32_t kRows = 128;
+    static constexpr float kRowsPerUnit = 8.695652f;  // table rows per unit of u
+    static constexpr float kBiasThreshold = 150.0f;   // plate volts above which grid current flows
+
+    struct Row
+    {
+        float a, b, c, d;  // ((a·u + b)·u + c)·u + d, u absolute
+    };
+    using Curve = std::array<Row, kRows>;
+
+    // The generated base curve (resource TriodeStage/curve.bin); rows of
+    // zeros, with a log line, when the resource is missing or short.
+    static const Curve& baseCurve();
+    // The whole-row shift for an operating point height 0..31.
+    static int32_t biasShiftEntry(int32_t n);
+
+    TriodeStage();
+
+    void setSampleRate(float sampleRate, int32_t channels);
+    void reset();
+    // Plate volts of the operating point as the circuit calculators give them.
+    void setOperatingPoint(float vLow, float vQuiescent, float vHigh);
+    // Source resistance (ohms), stage gain, coupling capacitance (farads) and
+    // resistance (ohms).
+    void setNetwork(float sourceOhms, float gain, float couplingFarads, float couplingOhms);
+    // count samples of each channel in place (channel 1 only when the stage
+    // has two channels).
+    void process(float* ch0, float* ch1, int32_t count);
+
+    float sampleRate() const { return sampleRate_; }
+    float stageGain() const { return gain_; }
+    float biasCharge() const { return kc_; }
+    float biasDecay() const { return kd_; }
+    float inputScale() const { return inputScale_; }
+    float outputScale() const { return outputScale_; }
+    float quiescentOutput() const { return q_; }
+    int32_t tableShift() const { return shift_; }
+    float couplingPole() const { return couplingPole_; }
+    float bias(int32_t channel) const { return bias_[channel]; }
+    const Curve& table() const { return table_; }
+
+private:
+    void processChannel(int32_t channel, float* samples, int32_t count);
+
+    float sampleRate_ = 44100.0f;
+    float gain_ = 0.0f;
+    float kc_ = 0.0f;   // bias charge per volt above the threshold
+    float kd_ = 1.0f;   // bias decay per sample
+    int32_t channels_ = 2;
+    float bias_[2] = {};
+    float inputScale_ = 0.0f;   // K = 1/(vHigh − vLow)
+    float outputScale_ = 0.0f;  // S = −(vHigh − vLow)
+    float q_ = 0.0f;            // the curve at the operating point
+    int32_t shift_ = 0;         // whole rows, −18 … +11
+    float couplingPole_ = 0.0f;
+    float previousShaped_[2] = {};
+    float previousOutput_[2] = {};
+    Curve table_{};
+};
+
+}  // namespace amp

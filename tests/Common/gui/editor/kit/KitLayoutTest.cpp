@@ -1,0 +1,162 @@
+// The kit layout text: keys, position lines, picture lookups, the grid for
+// kits without a layout and the dump, on small texts over the test kit's
+// pictures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Buttons.h"
+#include "CBitmap.h"
+#include "HitArea.h"
+#include "KitPictureFixture.h"
+#include "LogCapture.h"
+#include "PadAnimation.h"
+
+using namespace VSTGUI;
+using namespace kittest;
+
+namespace {
+
+class KitLayoutText : public KitPicture
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(testkit::writeKitGraphics(kitDir.path(), {"kick", "Snare", "HiHat"})); }
+
+    // Reads text as the kit's layout text; positions kick (pads Rim, Hit),
+    // Snare and HiHat.
+    void read(const std::string& text)
+    {
+        KitLayout::Setup setup = setupFor(kitDir.path(), false);
+        setup.positions = {{"kick", {"Rim", "Hit"}}, {"Snare", {"Hit", "Rim"}}, {"HiHat", {"Hit", "Rim"}}};
+        layout = std::make_unique<KitLayout>(setup);
+        layout->readText(text, "KitLayout");
+    }
+
+    LogCapture log;
+};
+
+TEST_F(KitLayoutText, KeysAndPositionLinesSetWhatTheySay)
+{
+    read("Velocity kick Hit 0.5\n"
+         "kick 10 20 40 5 6 Bogus AnimOnTop\n"
+         "Velocity kick Hit 0.25\n"
+         "Velocity kick Shell 0.3\n"
+         "SignCoords kick 1 2\n"
+         "SignCoords Snare 1 2\n"
+         "versioncolor 300 -1 7\n"
+         "HihatSliderCoords 33 44\n"
+         "Snare 110 20 40 -1 -1 SelectionOnTop\n"
+         "SignCoords Snare 1 2 3 4\n"
+         "PropCoords Snare 7 9\n");
+    const std::string errors = log.errors();
+    EXPECT_NE(errors.find("line 1 : No such position: 'kick'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("line 4 : No such pad: 'Shell'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("line 6 : No such position: 'Snare'"), std::string::npos) << errors;
+
+    CDrumPad* kick = layout->pad("kick");
+    ASSERT_NE(kick, nullptr);
+    EXPECT_EQ(kick->getViewSize(), CRect(10, 20, 90, 100));
+    EXPECT_EQ(kick->getTag(), 0 * 2048 + 68);
+    EXPECT_TRUE(kick->getAnimOnTop());
+    EXPECT_FALSE(kick->getSelectionOnTop());
+    EXPECT_FLOAT_EQ(kick->articulationScale(1), 0.25f);   // "Hit" is the kick's second pad
+    EXPECT_FLOAT_EQ(kick->articulationScale(0), 1.f);
+    EXPECT_TRUE(kick->hasSignCoords());
+    EXPECT_FALSE(kick->hasSignCoords2());
+    EXPECT_EQ(kick->signCoords2(), CPoint(-100, -100));
+    EXPECT_EQ(kick->propertiesPoint(), CPoint(5, 6));
+    EXPECT_EQ(kick->propertiesButton()->getTooltipText(), "Open/close Instrument Properties");
+
+    CDrumPad* snare = layout->pad("Snare");
+    ASSERT_NE(snare, nullptr);
+    EXPECT_EQ(snare->getTag(), 1 * 2048 + 68);
+    EXPECT_EQ(snare->signCoords2(), CPoint(3, 4));
+    EXPECT_EQ(snare->propertiesPoint(), CPoint(7, 9));
+    // A negative button position puts the button at the pad's centre.
+    EXPECT_EQ(snare->propertiesButtonRect().getTopLeft(), CPoint(40, 40));
+
+    EXPECT_EQ(layout->versionColour(), MakeCColor(44, 255, 7, 255));
+    EXPECT_EQ(layout->hihatSliderPos(), CPoint(33, 44));
+}
+
+TEST_F(KitLayoutText, PicturesAreLookedUpByTheFileScheme)
+{
+    read("kick 0 0 40 0 0\nSnare 100 0 40 0 0\nHiHat 200 0 40 0 0\n");
+    // Animation pictures 1, 2 and 4: the walk stops at the missing 3.
+    EXPECT_EQ(layout->pad("HiHat")->hitImageCount(), 3u);
+    EXPECT_EQ(layout->pad("HiHat")->hitViews().size(), 3u);
+    EXPECT_EQ(layout->pad("HiHat")->hitViews()[1]->hitAreas().size(), 1u);
+    // kick (index 0) has "-unloaded" and "-inactive"; Snare only "-grey" and "-black".
+    auto colourAtCentre = [](CBitmap* image) { return image ? image->getPixel(40, 40) : CColor(); };
+    EXPECT_EQ(colourAtCentre(layout->pad("Snare")->unloadedImageOf()), colourOf("Snare-grey.png"));
+    EXPECT_EQ(colourAtCentre(layout->pad("Snare")->inactiveImage(0)), colourOf("Snare-black.png"));
+    EXPECT_EQ(colourAtCentre(layout->pad("kick")->unloadedImageOf()), colourOf("kick-unloaded.png"));
+    EXPECT_EQ(colourAtCentre(layout->pad("kick")->inactiveImage(0)), colourOf("kick-inactive.png"));
+    // One region per articulation, in the position's pad order.
+    ASSERT_EQ(layout->pad("kick")->articulationHitAreas().size(), 2u);
+    EXPECT_EQ(layout->pad("kick")->articulationHitAreas()[0]->getTag(), 0 * 2048 + 3);
+    EXPECT_EQ(layout->pad("kick")->articulationHitAreas()[1]->getTag(), 1 * 2048 + 3);
+}
+
+TEST_F(KitLayoutText, DamagedTextsGiveDefinedResults)
+{
+    read(std::string("kick\n"                              // no numbers: all 0
+                     "Velocity\n"                          // no words at all
+                     "Snare 99999999999 -99999999999 -5 0 0\n"
+                     "HiHat 1 2 3 4 5 ")
+         + std::string(3000, 'x') + "\n"                   // an overlong line is skipped
+         + "\"\"\n"                                        // an empty position name
+         + "versioncolor 1e9 abc\n");
+    CDrumPad* kick = layout->pad("kick");
+    ASSERT_NE(kick, nullptr);
+    EXPECT_EQ(kick->getViewSize().getTopLeft(), CPoint(0, 0));
+    EXPECT_EQ(kick->getAnimationDuration(), 0);
+    EXPECT_EQ(layout->pad("Snare")->getAnimationDuration(), 0);
+    ASSERT_NE(layout->pad("Snare"), nullptr);
+    EXPECT_EQ(layout->pad("Snare")->getViewSize().getTopLeft(), CPoint(32767, -32767));
+    EXPECT_EQ(layout->pad("HiHat"), nullptr);
+    EXPECT_EQ(layout->versionColour(), MakeCColor(1, 0, 0, 255));
+    EXPECT_NE(log.errors().find("No such position: ''"), std::string::npos) << log.errors();
+}
+
+TEST_F(KitLayoutText, KitsWithoutALayoutGetTheGridOnlyWithConveniences)
+{
+    std::filesystem::remove(kitDir.file("GraphicsV2/KitLayout"));
+    for (bool conveniences : {true, false}) {
+        SCOPED_TRACE(conveniences);
+        KitLayout::Setup setup = setupFor(kitDir.path(), conveniences);
+        setup.positions = {{"kick", {}}, {"Snare", {}}, {"Extra", {}, true}, {"HiHat", {}}};
+        setup.frameWidth = 320;
+        KitLayout grid(setup);
+        const int placed = grid.load();
+        if (conveniences) {
+            EXPECT_EQ(placed, 3);
+            EXPECT_EQ(grid.pad("kick")->getViewSize(), CRect(0, 100, 80, 180));
+            EXPECT_EQ(grid.pad("Snare")->getViewSize().getTopLeft(), CPoint(150, 100));
+            // Past the frame's width the next row starts 150 px further down.
+            EXPECT_EQ(grid.pad("HiHat")->getViewSize().getTopLeft(), CPoint(0, 250));
+            EXPECT_EQ(grid.pad("Extra"), nullptr);
+            EXPECT_EQ(grid.pad("kick")->getAnimationDuration(), 500);
+            EXPECT_EQ(log.errors().find("No KitLayout available"), std::string::npos);
+        } else {
+            EXPECT_EQ(placed, 0);
+            EXPECT_NE(log.errors().find("No KitLayout available\n"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(KitLayoutText, TheDumpWritesPositionLinesThatReadBack)
+{
+    read("kick 120 300 0 10 20\nSnare 5 6 40 7 8\n");
+    testsupport::TempDir out;
+    ASSERT_TRUE(layout->writeKitLayoutDump(out.path()));
+    const std::string text = testsupport::readFile(out.file("KitLayout"));
+    EXPECT_EQ(text, "\"kick\" 120 300 0 10 20\n\"Snare\" 5 6 40 7 8\n");
+    EXPECT_FALSE(layout->writeKitLayoutDump(out.file("missing/folder")));
+
+    read(text);
+    EXPECT_EQ(layout->pad("Snare")->getViewSize().getTopLeft(), CPoint(5, 6));
+}
+
+}  // namespace
