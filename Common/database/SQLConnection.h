@@ -109,6 +109,11 @@ public:
     virtual std::string limitClause();
 
     bool isExecuting() const;
+    // While set, queries on this connection deliver no rows: the end of a
+    // search sets it so that a late row cannot reach a finished result list;
+    // the provider's idle step clears it.
+    void setCancelled(bool cancelled) { cancelled_.store(cancelled, std::memory_order_release); }
+    bool isCancelled() const { return cancelled_.load(std::memory_order_acquire); }
     // sqlite3_interrupt, then stopExecute. The handle must stay open until
     // this returns.
     void interruptAndStopExecute();
@@ -341,6 +346,7 @@ private:
     };
     std::vector<OpenSavepoint> savepoints_;
     mutable std::mutex threadLock_;   // guards executeThread
+    std::atomic<bool> cancelled_ {false};
     std::unique_ptr<SQLExecuteThread> executeThread;
     mutable std::mutex errorLock_;
     std::string lastError_;
