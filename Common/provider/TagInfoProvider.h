@@ -1,10 +1,14 @@
 // Base of the groove browser's model: owns the user groove database
-// connection, the cancel flag of long operations, and forwards the
-// connection's execute and interrupt operations.
+// connection, the cancel flag of long operations and the background
+// operation (the library import walk followed by its queued statements), and
+// forwards the connection's execute and interrupt operations.
 #pragma once
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+
+#include "Thread.h"
 
 #include "SQLConnectionCallbackListener.h"
 #include "SQLMidiConnection.h"
@@ -13,7 +17,9 @@ class TagInfoProvider : public SQLConnectionCallbackListener
 {
 public:
     explicit TagInfoProvider(int count) : count_(count) {}
-    ~TagInfoProvider() override = default;
+    // The background operation must have been stopped by the derived class,
+    // whose walk it runs (stopBackgroundOperation).
+    ~TagInfoProvider() override;
 
     SQLMidiConnection* getUserConnection() const { return userConnection.get(); }
 
@@ -37,10 +43,44 @@ public:
 
     int count() const { return count_; }
 
+    // Starts the background operation on a thread of its own: the library
+    // walk (importLibraryMidiFolders), then, unless it was cancelled or ended
+    // early, the user connection's queued statements in the background.
+    // Clears cancelled, walkAborted and the connection's interrupt flag
+    // first. False while one runs, without a user connection, or when the
+    // thread could not start.
+    bool startBackgroundOperation();
+    // Ends the operation at once (the walk does this on cancel): no longer
+    // running, cancelled cleared; its queued statements are not run.
+    void endBackgroundOperation();
+    bool isBackgroundOperationRunning() const { return operationRunning_.load(std::memory_order_acquire); }
+    // Set when a background operation ends; cleared by a search start and by
+    // every arriving row, so that it tells whether the results shown predate
+    // the last import.
+    bool isEndMarkerSet() const { return endMarker.load(std::memory_order_acquire); }
+    void clearEndMarker() { endMarker.store(false, std::memory_order_release); }
+
+    // The walk of the MIDI library folders that the background operation
+    // runs; the base walks nothing.
+    virtual void importLibraryMidiFolders() {}
+
 protected:
+    // Cancels the operation (cancelled, walkAborted, the connection
+    // interrupted) and waits for its thread to end.
+    void stopBackgroundOperation();
+
     std::unique_ptr<SQLMidiConnection> userConnection;
     std::atomic<bool> cancelled {false};
+    // Set to end the library walk early.
+    std::atomic<bool> walkAborted {false};
+    std::atomic<bool> endMarker {false};
 
 private:
+    friend class BackgroundOperationThread;
+    void runBackgroundOperation();
+
     int count_;
+    std::atomic<bool> operationRunning_ {false};
+    // Started and deleted on the GUI thread only.
+    std::unique_ptr<Thread> operationThread_;
 };
