@@ -55,6 +55,7 @@ void SQLDataProvider::stopAndDelete(std::unique_ptr<Thread>& thread)
 
 void SQLDataProvider::stopReaderThreads()
 {
+    stopBackgroundOperation();
     std::unique_ptr<Thread> reader;
     std::unique_ptr<Thread> tags;
     {

@@ -46,6 +46,9 @@ public:
     int collectRow(void*, int, char**, char**) override { return 0; }
     int onRowChanged(int, const char*, const char*, int64_t) override { return 0; }
 
+    // Body of the tag reader on its own connection; the base reads nothing.
+    virtual void readTags(SQLMidiConnection* connection) { (void)connection; }
+
     virtual int openDatabases(const std::string& path, bool skipCheck) = 0;
     virtual void closeDatabases() = 0;
     // Body of the database reader.
@@ -93,7 +96,8 @@ protected:
     void setErrorText(std::string text);
     // Sets the stop flag of the thread, joins and deletes it.
     static void stopAndDelete(std::unique_ptr<Thread>& thread);
-    // Stops the reader (with stopRequested) and the tag reader.
+    // Stops the background operation, the reader (with stopRequested) and the
+    // tag reader.
     void stopReaderThreads();
     // userConnection changes only under the hand-over lock, so that a stop on
     // the GUI thread can reach the connection a worker is opening. Answers

@@ -57,6 +57,7 @@ bool fileReadable(const std::string& path)
 SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
     : SQLDataProvider(bridge, factoryTags)
 {
+    midiNow = std::make_unique<NullMidiNow>(bridge);
     verifyFiles = bridge != nullptr && bridge->isConveniencesOn();
 }
 
@@ -412,12 +413,31 @@ void SQLMidiDataProvider::loadInstrumentGroupsBelow(const std::string& folder, i
 
 void SQLMidiDataProvider::prepareUserMidiStop()
 {
-    SQLMidiConnection* connection = userMidiConnection.load(std::memory_order_acquire);
-    if (progressPhase.load(std::memory_order_acquire) < kFirstUninterruptibleImportPhase && connection != nullptr)
-    {
-        setOperationRunning(false);
-        connection->interruptAndStopExecute();
-    }
+    if (progressPhase.load(std::memory_order_acquire) < kFirstUninterruptibleImportPhase)
+        interruptUserMidiConnection();
+}
+
+bool SQLMidiDataProvider::interruptUserMidiConnection()
+{
+    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
+    if (userMidiConnection_ == nullptr)
+        return false;
+    setOperationRunning(false);
+    userMidiConnection_->interruptAndStopExecute();
+    return true;
+}
+
+void SQLMidiDataProvider::publishUserMidiConnection(SQLMidiConnection* connection)
+{
+    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
+    userMidiConnection_ = connection;
+}
+
+void SQLMidiDataProvider::withdrawUserMidiConnection(SQLMidiConnection* connection)
+{
+    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
+    if (userMidiConnection_ == connection)
+        userMidiConnection_ = nullptr;
 }
 
 void SQLMidiDataProvider::prepareUserMidiRemoveStop()
@@ -513,10 +533,51 @@ void SQLMidiDataProvider::cancelUserMidiImport()
         std::lock_guard<std::mutex> guard(handOverLock_);
         exists = userMidiThread != nullptr;
     }
-    SQLMidiConnection* connection = userMidiConnection.load(std::memory_order_acquire);
-    if (exists && progressPhase.load(std::memory_order_acquire) <= 4 && connection != nullptr)
+    if (exists && progressPhase.load(std::memory_order_acquire) <= 4)
+        interruptUserMidiConnection();
+}
+
+bool SQLMidiDataProvider::importUserMidiFolderJob(const std::string&, const std::string&, SQLMidiConnection*)
+{
+    return true;
+}
+
+bool SQLMidiDataProvider::syncUserMidiFoldersJob(std::vector<MountInfo>&, const std::vector<MountInfo>&,
+                                                 SQLMidiConnection*)
+{
+    return true;
+}
+
+bool SQLMidiDataProvider::removeUserMidiFolderJob(const std::string&)
+{
+    return true;
+}
+
+void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection*, SQLMidiConnection*, bool) {}
+
+void SQLMidiDataProvider::rollbackUserMidiAdd(SQLMidiConnection& connection)
+{
+    connection.rollbackTo(kUserAddSavepoint);
+    connection.release(kUserAddSavepoint);
+    userDataChanged.store(true, std::memory_order_release);
+    setOperationRunning(true);
+}
+
+void SQLMidiDataProvider::rollbackUserMidiRemove()
+{
+    // The removal works on the user connection itself, which the GUI thread
+    // replaces only after stopping this job.
+    if (userConnection)
     {
-        setOperationRunning(false);
-        connection->interruptAndStopExecute();
+        userConnection->rollbackTo(kRemoveUserSavepoint);
+        userConnection->release(kRemoveUserSavepoint);
     }
+    setOperationRunning(true);
+    userDataChanged.store(true, std::memory_order_release);
+}
+
+void SQLMidiDataProvider::noteCatalogueRefreshed()
+{
+    catalogueReady.store(true, std::memory_order_release);
+    catalogueRefreshNotice.store(true, std::memory_order_release);
 }

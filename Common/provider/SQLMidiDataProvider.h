@@ -3,8 +3,12 @@
 // reports the status codes, and fills the kit-piece table.
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "Knockseek.h"
+#include "MountInfo.h"
 #include "SQLDataProvider.h"
 
 class PieceParser;
@@ -20,6 +24,9 @@ public:
     static constexpr int kMaxFolderDepth = 32;
     // The open code of a failed integrity check (SQLITE_CORRUPT).
     static constexpr int kIntegrityCheckFailed = 11;
+    // Savepoints of the user-MIDI add and removal jobs.
+    static constexpr const char* kUserAddSavepoint = "USER_ADD";
+    static constexpr const char* kRemoveUserSavepoint = "REMOVE_USER";
 
     // Opens nothing; the editor then starts the reader.
     SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags);
@@ -55,6 +62,33 @@ public:
     void loadInstrumentGroups(const std::string& folder);
     void addKitPieceTree(const PieceParser* piece);
 
+    // Bodies of the worker threads. The provider without user-MIDI import,
+    // online catalogue or rhythm ranking has nothing to do in them (true:
+    // nothing failed).
+    virtual bool importUserMidiFolderJob(const std::string& folder, const std::string& libraryName,
+                                         SQLMidiConnection* connection);
+    virtual bool syncUserMidiFoldersJob(std::vector<MountInfo>& mounts, const std::vector<MountInfo>& allMounts,
+                                        SQLMidiConnection* connection);
+    virtual bool removeUserMidiFolderJob(const std::string& folder);
+    virtual void refreshOnlineDatabase() {}
+    virtual void rankKnockseekPattern(SQLMidiConnection* userCopy, SQLMidiConnection* onlineCopy, bool rankOnUser);
+    // After a failed job: the job's savepoint rolled back and released, the
+    // operation no longer cancelled, and the database marked changed, so it
+    // stays unusable until it is reopened.
+    void rollbackUserMidiAdd(SQLMidiConnection& connection);
+    void rollbackUserMidiRemove();
+    // The online refresh ended without a stop.
+    void noteCatalogueRefreshed();
+    bool isCatalogueReady() const { return catalogueReady.load(std::memory_order_acquire); }
+    bool isUserDataChanged() const { return userDataChanged.load(std::memory_order_acquire); }
+    // The connection a user-MIDI import writes through, for a stop on the GUI
+    // thread to interrupt; withdrawn (only when still the one published)
+    // before the import deletes it.
+    void publishUserMidiConnection(SQLMidiConnection* connection);
+    void withdrawUserMidiConnection(SQLMidiConnection* connection);
+
+    // The scoring engine that cleans tapped loops.
+    MidiNow* getMidiNow() const { return midiNow.get(); }
     int getBrowserHeight() const { return browserHeight; }
     bool getVerifyFiles() const { return verifyFiles; }
     bool isReopening() const { return reopening.load(std::memory_order_acquire); }
@@ -92,15 +126,18 @@ protected:
     }
 
     std::unique_ptr<SQLMidiConnection> onlineConnection;
+    std::unique_ptr<MidiNow> midiNow;
     // The workers of the online refresh, the rhythm ranking and the user-MIDI
     // jobs; created by their operations, stopped here.
     std::unique_ptr<Thread> onlineDatabaseThread;
     std::unique_ptr<Thread> knockseekExportThread;
     std::unique_ptr<Thread> userMidiThread;
     std::unique_ptr<Thread> userMidiRemoveThread;
-    // The connection the running user-MIDI import writes through (its own
-    // clone), null when it has none.
-    std::atomic<SQLMidiConnection*> userMidiConnection {nullptr};
+    // Interrupts the published user-MIDI connection, if any; whether there
+    // was one.
+    bool interruptUserMidiConnection();
+    std::atomic<bool> catalogueReady {false};
+    std::atomic<bool> catalogueRefreshNotice {false};
     bool onlineSearchMode = false;
     int browserHeight = kInitialBrowserHeight;
     bool verifyFiles = false;
@@ -110,5 +147,10 @@ private:
     // The last open error of the user database or its favourites file,
     // kept after the failed connection is deleted.
     std::string lastOpenError_;
+    // The connection the running user-MIDI import writes through (its own
+    // clone), null when it has none. Interrupted under the lock, so that the
+    // import cannot delete it meanwhile.
+    std::mutex userMidiConnectionLock_;
+    SQLMidiConnection* userMidiConnection_ = nullptr;
     void loadInstrumentGroupsBelow(const std::string& folder, int depth);
 };

@@ -148,6 +148,10 @@ TEST(ProviderLifecycle, StopThreadsWithoutThreadsReturnsAtOnce)
     EXPECT_EQ(provider.getStatus(), 0);
     EXPECT_TRUE(provider.isDatabaseLoading());
     EXPECT_EQ(provider.getBrowserHeight(), 166);
+    // The scoring engine asks the editor about the kit.
+    auto* engine = dynamic_cast<NullMidiNow*>(provider.getMidiNow());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->listener(), static_cast<MidiDrumContainerListener*>(&bridge));
     const auto start = std::chrono::steady_clock::now();
     provider.stopThreads();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));

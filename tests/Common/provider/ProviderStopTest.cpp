@@ -38,7 +38,7 @@ public:
             userMidiRemoveThread = std::move(thread);
         else
         {
-            userMidiConnection.store(getUserConnection());
+            publishUserMidiConnection(getUserConnection());
             userMidiThread = std::move(thread);
         }
     }
