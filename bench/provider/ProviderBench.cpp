@@ -54,15 +54,21 @@ void BM_ReaderStartToReady(benchmark::State& state)
 }
 BENCHMARK(BM_ReaderStartToReady)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Opens the prepared database; false (the run marked skipped) without one.
+bool openPrepared(BenchEditor& editor, SQLMidiDataProvider& provider, benchmark::State& state)
+{
+    if (editor.ready && provider.openDatabases(editor.bridge.userDatabasePath(), true) == 0)
+        return true;
+    state.SkipWithError("no prepared database");
+    return false;
+}
+
 void BM_ReopenUserDatabase(benchmark::State& state)
 {
     BenchEditor editor;
     SQLMidiDataProvider provider(&editor.bridge, nullptr);
-    if (!editor.ready || provider.openDatabases(editor.bridge.userDatabasePath(), true) != 0)
-    {
-        state.SkipWithError("no prepared database");
+    if (!openPrepared(editor, provider, state))
         return;
-    }
     for (auto _ : state)
         provider.reopenUserDatabase();
 }
@@ -72,11 +78,8 @@ void BM_LoadKitPieces(benchmark::State& state)
 {
     BenchEditor editor;
     SQLMidiDataProvider provider(&editor.bridge, nullptr);
-    if (!editor.ready || provider.openDatabases(editor.bridge.userDatabasePath(), true) != 0)
-    {
-        state.SkipWithError("no prepared database");
+    if (!openPrepared(editor, provider, state))
         return;
-    }
     for (auto _ : state)
         provider.loadKitPieces();
 }
