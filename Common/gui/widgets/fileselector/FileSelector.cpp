@@ -59,18 +59,6 @@ std::string withoutFinalSeparator(std::string text)
     return text;
 }
 
-// The first path component (up to '/' or '\') and the rest after it.
-std::string_view splitComponent(std::string_view path, std::string_view& rest)
-{
-    const size_t cut = path.find_first_of("/\\");
-    if (cut == std::string_view::npos) {
-        rest = {};
-        return path;
-    }
-    rest = path.substr(cut + 1);
-    return path.substr(0, cut);
-}
-
 }  // namespace
 
 // --- keys ------------------------------------------------------------------------
@@ -173,6 +161,14 @@ const std::string& FSEntry::matchName() const
     if (!fileName.empty())
         return fileName;
     return getText();
+}
+
+std::string FSEntry::componentName() const
+{
+    std::string n = matchName();
+    if (!n.empty() && (n.back() == '\\' || n.back() == '/'))
+        n.pop_back();
+    return n;
 }
 
 void FSEntry::restyle()
@@ -354,7 +350,7 @@ void FileSelectorBase::choose(FSEntry* entry)
 bool FileSelectorBase::selectPath(std::string_view p)
 {
     std::string_view rest;
-    const std::string_view head = splitComponent(p, rest);
+    const std::string_view head = splitPathComponent(p, rest);
     for (size_t i = 0; i < entryCount(); ++i) {
         FSEntry* e = fsEntryAt(i);
         const std::string& n = e->matchName();
@@ -745,7 +741,7 @@ std::string FileSelector::keyPath() const
 bool FileSelector::selectPath(std::string_view p)
 {
     std::string_view rest;
-    splitComponent(p, rest);
+    splitPathComponent(p, rest);
     const bool found = FileSelectorBase::selectPath(p);
     if (rest.empty())
         return found;

@@ -75,6 +75,8 @@ public:
     void setLinkPath(const char* path) { linkPath = path ? path : ""; }
     // The name a path component matches: link path, else file name, else text.
     const std::string& matchName() const;
+    // matchName() without a final separator: the row's path component.
+    std::string componentName() const;
 
     void restyle() override;
 

@@ -504,15 +504,11 @@ void MRV2FileSelector::chooseRow(FSEntry* e)
 
 bool MRV2FileSelector::selectPath(std::string_view p)
 {
-    const size_t cut = p.find_first_of("/\\");
-    const std::string_view head = p.substr(0, cut);
-    const std::string_view rest = cut == std::string_view::npos ? std::string_view() : p.substr(cut + 1);
+    std::string_view rest;
+    const std::string_view head = splitPathComponent(p, rest);
     for (size_t i = 0; i < entryCount(); ++i) {
         FSEntry* e = fsEntryAt(i);
-        std::string n = e->matchName();
-        if (!n.empty() && (n.back() == '\\' || n.back() == '/'))
-            n.pop_back();
-        if (n != head || e->hidden)
+        if (e->componentName() != head || e->hidden)
             continue;
         if (getCurrent() != e) {
             closeChild();
@@ -570,28 +566,26 @@ bool MRV2FileSelector::selectByName(std::string_view name)
     return false;
 }
 
-void MRV2FileSelector::selectNext()
+void MRV2FileSelector::step(int direction)
 {
     MRV2FileSelector* column = this;
     while (column->mrvChild() && column->mrvChild()->getCurrent())
         column = column->mrvChild();
-    FSEntry* next = column->stepSelectable(1);
+    FSEntry* next = column->stepSelectable(direction);
     if (!next)
         return;
     column->chooseRow(next);
     column->entrySelected(next);
 }
 
+void MRV2FileSelector::selectNext()
+{
+    step(1);
+}
+
 void MRV2FileSelector::selectPrevious()
 {
-    MRV2FileSelector* column = this;
-    while (column->mrvChild() && column->mrvChild()->getCurrent())
-        column = column->mrvChild();
-    FSEntry* previous = column->stepSelectable(-1);
-    if (!previous)
-        return;
-    column->chooseRow(previous);
-    column->entrySelected(previous);
+    step(-1);
 }
 
 void MRV2FileSelector::attachTo(CViewContainer* into)

@@ -121,6 +121,8 @@ protected:
     MRV2lsEntry* mrvEntry(size_t i) const { return static_cast<MRV2lsEntry*>(entryAt(i)); }
     MRV2lsEntry* selectedEntry() const { return static_cast<MRV2lsEntry*>(getCurrent()); }
     void chooseRow(FSEntry* entry);
+    // Moves the deepest selection to the next (+1) or previous (-1) selectable row.
+    void step(int direction);
 
     std::vector<std::string> allowedPrefixes;
     Images images;

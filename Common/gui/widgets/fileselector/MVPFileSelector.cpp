@@ -616,15 +616,11 @@ void MVPFileSelector::restorePieceChoice(const std::vector<std::string>& names)
 
 bool MVPFileSelector::selectPath(std::string_view p)
 {
-    const size_t cut = p.find_first_of("/\\");
-    const std::string_view head = p.substr(0, cut);
-    const std::string_view rest = cut == std::string_view::npos ? std::string_view() : p.substr(cut + 1);
+    std::string_view rest;
+    const std::string_view head = splitPathComponent(p, rest);
     for (size_t i = 0; i < entryCount(); ++i) {
         FSEntry* e = fsEntryAt(i);
-        std::string n = e->matchName();
-        if (!n.empty() && (n.back() == '\\' || n.back() == '/'))
-            n.pop_back();
-        if (n != head)
+        if (e->componentName() != head)
             continue;
         if (getCurrent() != e) {
             closeChild();

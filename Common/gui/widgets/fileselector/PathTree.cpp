@@ -1,10 +1,7 @@
 // The linked-folder tree of the file columns.
 #include "PathTree.h"
 
-namespace {
-
-// The first component and the rest after its separator.
-std::string_view firstComponent(std::string_view path, std::string_view& rest)
+std::string_view splitPathComponent(std::string_view path, std::string_view& rest)
 {
     const size_t cut = path.find_first_of("/\\");
     if (cut == std::string_view::npos) {
@@ -14,8 +11,6 @@ std::string_view firstComponent(std::string_view path, std::string_view& rest)
     rest = path.substr(cut + 1);
     return path.substr(0, cut);
 }
-
-}  // namespace
 
 PathTree* PathTree::child(std::string_view childName) const
 {
@@ -29,7 +24,7 @@ PathTree* PathTree::insert(std::string_view path, const char* newTarget, void* n
                            const char* newExtra)
 {
     std::string_view rest;
-    const std::string_view head = firstComponent(path, rest);
+    const std::string_view head = splitPathComponent(path, rest);
     PathTree* node = (newFlags & kNewNode) ? nullptr : child(head);
     if (!node) {
         children.insert(children.begin(), std::make_unique<PathTree>(std::string(head)));
@@ -53,7 +48,7 @@ void PathTree::remove(std::string_view path)
 bool PathTree::removeBelow(std::string_view path)
 {
     std::string_view rest;
-    const std::string_view head = firstComponent(path, rest);
+    const std::string_view head = splitPathComponent(path, rest);
     for (auto it = children.begin(); it != children.end(); ++it) {
         PathTree* node = it->get();
         if (node->name != head)
@@ -76,7 +71,7 @@ void PathTree::resolve(std::string_view path, std::string& out, void** outPayloa
     const PathTree* level = this;
     while (!path.empty()) {
         std::string_view rest;
-        const std::string_view head = firstComponent(path, rest);
+        const std::string_view head = splitPathComponent(path, rest);
         const PathTree* node = level->child(head);
         if (!node) {
             out.push_back('/');

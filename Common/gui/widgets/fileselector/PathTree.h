@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+// The first component of a path (up to "/" or "\") and, in rest, what follows its separator.
+std::string_view splitPathComponent(std::string_view path, std::string_view& rest);
+
 class PathTree
 {
 public:

@@ -629,12 +629,14 @@ void TreeCtrl::selectFirst()
     scrollRowVisible(rows.front());
 }
 
-void TreeCtrl::selectPreviousSibling()
+void TreeCtrl::selectSibling(int direction)
 {
     if (!selectedRow)
         return;
     const int32_t level = selectedRow->getLevel();
-    for (size_t i = indexOf(selectedRow); i-- > 0;) {
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(rows.size());
+    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(indexOf(selectedRow)) + direction; i >= 0 && i < count;
+         i += direction) {
         if (rows[i]->getLevel() < level)
             return;
         if (rows[i]->getLevel() == level) {
@@ -645,20 +647,14 @@ void TreeCtrl::selectPreviousSibling()
     }
 }
 
+void TreeCtrl::selectPreviousSibling()
+{
+    selectSibling(-1);
+}
+
 void TreeCtrl::selectNextSibling()
 {
-    if (!selectedRow)
-        return;
-    const int32_t level = selectedRow->getLevel();
-    for (size_t i = indexOf(selectedRow) + 1; i < rows.size(); ++i) {
-        if (rows[i]->getLevel() < level)
-            return;
-        if (rows[i]->getLevel() == level) {
-            select(rows[i], 0, true);
-            scrollRowVisible(rows[i]);
-            return;
-        }
-    }
+    selectSibling(1);
 }
 
 bool TreeCtrl::openPath(const StringList& names, bool refresh, bool recollapse, bool selectIt)

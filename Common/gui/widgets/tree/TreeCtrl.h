@@ -209,6 +209,8 @@ private:
     // The row of a "/"-separated path among the visible rows.
     TreeItem* findPathRow(const std::string& path, bool expandOnTheWay, bool recollapse, bool refresh);
     void deselectAll();
+    // The nearest row of the selected row's level before (-1) or after (+1) it.
+    void selectSibling(int direction);
     void removeAttachedView();
     VSTGUI::CPoint scrollOffset() const;
 

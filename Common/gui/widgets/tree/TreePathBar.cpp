@@ -175,7 +175,7 @@ CView* TreeCtrlPathBar::addSeparator()
     return view;
 }
 
-void TreeCtrlPathBar::buildItems(TreeDataItem* item)
+void TreeCtrlPathBar::addChainItems(TreeDataItem* item)
 {
     addItem(nullptr);
     std::vector<TreeDataItem*> chain;
@@ -183,6 +183,11 @@ void TreeCtrlPathBar::buildItems(TreeDataItem* item)
         chain.push_back(i);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         addItem(*it);
+}
+
+void TreeCtrlPathBar::buildItems(TreeDataItem* item)
+{
+    addChainItems(item);
     for (size_t i = 0; i + 1 < items.size(); ++i)
         addSeparator();
 }
@@ -274,12 +279,7 @@ void TreeCtrlSearchPathBar::buildItems(TreeDataItem* item)
     auto* control = new TreeCtrlPathBarItem(this, caption);
     items.push_back(control);
     addView(control);
-    addItem(nullptr);
-    std::vector<TreeDataItem*> chain;
-    for (TreeDataItem* i = item; i; i = i->parent)
-        chain.push_back(i);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        addItem(*it);
+    addChainItems(item);
     // A separator after each item but the caption and the last.
     for (size_t i = 1; i + 1 < items.size(); ++i)
         addSeparator();

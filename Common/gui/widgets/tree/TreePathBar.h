@@ -67,6 +67,8 @@ public:
 
 protected:
     void addItem(TreeDataItem* item);
+    // "Root", then the item's ancestors from the top down, then the item.
+    void addChainItems(TreeDataItem* item);
     VSTGUI::CView* addSeparator();
     VSTGUI::CBitmap* arrow() const;
 
