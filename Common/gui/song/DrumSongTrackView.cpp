@@ -268,9 +268,10 @@ void DrumSongTrackView::onTimeBarMouseMoved(double time, const CButtonState& but
             timeBar->setLoopStart(limited);
         else
         {
+            // Passing the end swaps the roles: the old end becomes the start.
             draggingLoopStart = false;
             draggingLoopEnd = true;
-            timeBar->setLoopEnd(limited);
+            timeBar->setLoopRange(timeBar->getLoopEnd(), limited);
         }
     }
     else if (draggingLoopEnd)
@@ -281,9 +282,10 @@ void DrumSongTrackView::onTimeBarMouseMoved(double time, const CButtonState& but
             timeBar->setLoopEnd(limited);
         else
         {
+            // Passing the start swaps the roles: the old start becomes the end.
             draggingLoopEnd = false;
             draggingLoopStart = true;
-            timeBar->setLoopStart(limited);
+            timeBar->setLoopRange(limited, timeBar->getLoopStart());
         }
     }
     const int32_t x = static_cast<int32_t>(t * beatPixels + 0.5) + scrollOffset();

@@ -109,7 +109,7 @@ TEST_F(RulerFrame, TripletTicksAreLongEveryThirdUnit)
 
 TEST_F(RulerFrame, ALoopShorterThanItsCapsStillShowsTheLeftCap)
 {
-    const CColor cap = skinColour("203", 0);
+    const CColor cap = skinColour("203", 0);   // 6 px wide
     const CColor middle = skinColour("207", 0);
     bar->setLoopRange(2, 4);   // 80 px: caps of 24 px and a tiled middle
     auto picture = window->render();
