@@ -178,6 +178,8 @@ public:
     void dragMidiLoop(const VSTGUI::CPoint& where, MidiLoop* loop, bool autoScroll);
     void dragBrowserGroove(const std::string& groove, const VSTGUI::CPoint& where, MidiLoop* sharedLoop);
     void hideSplitLine();
+    // The loop a drop carries (not owned), for the snapping of timeAtPixel.
+    void setDraggedLoop(MidiLoop* loop) { draggedLoop = loop; }
     double timeAtPixel(int32_t x);
 
     // TimeBarListener (this layer's part)

@@ -102,6 +102,7 @@ bool MRV2SongViewContainer::dropLoopAt(const CPoint& where, MidiLoop* loop, cons
         deleteLoop();
         return false;
     }
+    view->setDraggedLoop(loop);
     const double x = view->timeAtPixel(static_cast<int32_t>(local.x));
     view->insertLoopAt(loop, x, name, fileName, pathParts, selectNew, type);
     if (view->isMidiEditMode() && editor)
