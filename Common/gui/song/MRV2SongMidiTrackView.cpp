@@ -812,7 +812,7 @@ void MRV2SongMidiTrackView::onRectMouseMoved(const CButtonState& buttons, MidiDr
     {
         draggedRect->setSelected(true);
         placeSelectionMarker();
-        dragOffset = static_cast<int32_t>(where.x - draggedRect->getViewSize().left);
+        dragOffset = static_cast<int32_t>(clickPoint.x - draggedRect->getViewSize().left);
         updateBlockImages();
     }
     if (leftTheTrack(viewPoint))
@@ -949,7 +949,8 @@ void MRV2SongMidiTrackView::moveBlocks(MidiDrumRect& rect, const CPoint&)
                                                            : firstMoved->getStartPosition());
     if (rect.container != firstMoved)
         delta = snapped - pressedBlock->getStartPosition();
-    if (delta == 0)
+    // Block positions are sums (Offset + StartTime): compare with a tolerance.
+    if (std::fabs(delta) < 1e-9)
         return;
     drumTrackNow->addUndoStep(SongTrack::undoKind(-1, 0), false, copyDrag ? "Copy Loop(s)" : "Move Loop(s)");
     std::vector<double> starts;
