@@ -425,7 +425,7 @@ void DrumSongTrackView::buildPasteMenu(CIdMenu& menu)
     if (!drum || drum->clipboard.empty())
     {
         menu.addEntry(-1, "Clipboard is empty");
-        menu.disableEntries(0, 0);
+        menu.disableEntries(0, 1);
         return;
     }
     menu.addEntry(-1, "All");

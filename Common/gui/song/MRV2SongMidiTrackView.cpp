@@ -567,28 +567,28 @@ CMouseEventResult MRV2SongMidiTrackView::onRectMouseDown(const CButtonState& but
                     item->setIcon(images->get(block->mute ? "icon_unmute.png" : "icon_mute.png"));
             }
             if (countSelectedBlocks() > 1)
-                blockMenuNow->enableEntries(2, 2);
+                blockMenuNow->enableEntries(2, 3);
             else
-                blockMenuNow->disableEntries(2, 2);
+                blockMenuNow->disableEntries(2, 3);
             const bool database = editor && editor->databaseAvailable();
             CIdMenu* findMenu = menu(kTagFind);
             if (database)
-                findMenu->enableEntries(0, 1);
+                findMenu->enableEntries(0, 2);
             else
-                findMenu->disableEntries(0, 1);
+                findMenu->disableEntries(0, 2);
             auto* drum = dynamic_cast<MidiDrumContainer*>(block);
             if (editor && drum && editor->hasBrowserPath(*drum))
-                findMenu->enableEntries(2, 2);
+                findMenu->enableEntries(2, 3);
             else
-                findMenu->disableEntries(2, 2);
+                findMenu->disableEntries(2, 3);
             if (database)
-                blockMenuNow->enableEntries(14, 14);
+                blockMenuNow->enableEntries(14, 15);
             else
-                blockMenuNow->disableEntries(14, 14);
+                blockMenuNow->disableEntries(14, 15);
             if (editor && editor->databaseWritable())
-                blockMenuNow->enableEntries(16, 16);
+                blockMenuNow->enableEntries(16, 17);
             else
-                blockMenuNow->disableEntries(16, 16);
+                blockMenuNow->disableEntries(16, 17);
             CIdMenu* part = menu(kTagSongPart);
             for (int32_t i = 0; i < part->getNbIds(); ++i)
                 part->checkEntryById(part->getId(i), false);

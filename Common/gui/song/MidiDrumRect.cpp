@@ -197,6 +197,10 @@ void MidiDrumRect::rebuildDots()
 
     const std::vector<int>& held = drum->percussionLoopNotes;
     const int left = static_cast<int>(drum->getStartPosition() * pixelsPerBeat + 0.5);
+    // Per pixel row: where the next dot may start (one pixel after the last
+    // dot's left edge, so dots of one instant stay visible side by side) and
+    // the right edge of the last dot (for the rows next to it).
+    std::vector<int> nextFree(static_cast<size_t>(height) + 2, -1);
     std::vector<int> lastEnd(static_cast<size_t>(height) + 2, -1);
     for (size_t i = 0; i < loop.events.size(); ++i)
     {
@@ -243,7 +247,7 @@ void MidiDrumRect::rebuildDots()
         int y = static_cast<int>(height * (row + 0.5) / total);
         y = std::clamp(y - dotHeight / 2, 0, std::max(0, height - dotHeight));
         const size_t ry = static_cast<size_t>(y);
-        if (!narrow && x < lastEnd[ry])
+        if (!narrow && x < nextFree[ry])
             x += 1;
         x = std::min(x, width - (narrow ? 5 : 4));
         bool allowed = true;
@@ -252,11 +256,12 @@ void MidiDrumRect::rebuildDots()
             const int rightEnd = x + dotWidth;
             auto near = [&](size_t r) { return r < lastEnd.size() && lastEnd[r] >= rightEnd - 1 && lastEnd[r] >= 0; };
             if (near(ry + 1) || (ry > 0 && near(ry - 1)))
-                allowed = !near(ry + 2) && !near(ry);
+                allowed = !near(ry + 2);
         }
-        if (narrow || (x >= lastEnd[ry] && allowed && x + dotWidth < width - 1))
+        if (narrow || (x >= nextFree[ry] && allowed && x + dotWidth < width - 1))
         {
             dots.push_back({x, y, e.data1});
+            nextFree[ry] = x + 1;
             lastEnd[ry] = x + dotWidth;
         }
     }

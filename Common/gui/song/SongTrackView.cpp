@@ -165,10 +165,15 @@ void SongMidiTrackView::attachTrack(MVSongMidiTrack* newTrack)
     selectBlock(0, false);
     if (blockMenu)
     {
-        if (track && track->containerCount() >= 2)
-            blockMenu->enableEntries(3, 3);
-        else
-            blockMenu->disableEntries(3, 3);
+        // Entry 3 ("Merge") needs two blocks.
+        for (int32_t i = 0; i < blockMenu->getNbIds(); ++i)
+            if (blockMenu->getId(i) == 3)
+            {
+                if (track && track->containerCount() >= 2)
+                    blockMenu->enableEntries(i, i + 1);
+                else
+                    blockMenu->disableEntries(i, i + 1);
+            }
     }
     layoutContainer();
 }
