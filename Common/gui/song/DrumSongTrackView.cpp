@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "BitmapCache.h"
 #include "CFrame.h"
@@ -469,6 +470,27 @@ void DrumSongTrackView::buildPasteMenu(CIdMenu& menu)
         }
         menu.addEntry(static_cast<int32_t>(i), name.c_str());
     }
+}
+
+void DrumSongTrackView::removeKitPieceFromSelection(int piece)
+{
+    DrumSongTrack* drum = drumTrack();
+    const int32_t first = firstSelectedBlockIndex();
+    const int32_t last = lastSelectedBlockIndex();
+    if (!drum || first < 0)
+        return;
+    // Every block of the range changes, so every one gets its undo entry
+    // (not only the selected ones): undo brings all of them back.
+    for (int32_t i = first; i <= last; ++i)
+        drum->addBlockUndoStep(i, 6, i != first, "Remove kit piece");
+    for (int32_t i = first; i <= last; ++i)
+        if (MidiDrumContainer* block = drum->drumBlockAt(i))
+        {
+            block->removeEventsInRange(piece, 0.0, std::numeric_limits<double>::max());
+            block->rebuildLoop();
+            if (MidiDrumRect* rect = rectOf(block))
+                rect->redraw();
+        }
 }
 
 void DrumSongTrackView::changeTempoOfSelection(double factor)

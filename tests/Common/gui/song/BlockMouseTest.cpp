@@ -3,6 +3,10 @@
 // shift-click ranges and the rubber band.
 #include "SongViewFixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace songviewtest;
 
 namespace {
@@ -72,6 +76,32 @@ TEST_F(BlockMouse, AResizeOverAWholeNeighbourRemovesIt)
         removed |= e.description == "Remove loop";
     EXPECT_TRUE(removed);
     EXPECT_EQ(view->blockRects().size(), 2u);
+}
+
+TEST_F(BlockMouse, AResizeOverANeighbourWaitsForTheRunningChanger)
+{
+    MidiDrumContainer* first = addBlock(0, 8);
+    first->setEndTime(4);
+    first->rebuildLoop();
+    addBlock(4, 2);
+    view->createBlockViews(-1, false);
+    // A changer thread is editing blocks; it finishes a little later.
+    std::atomic<bool> changerDone{false};
+    trackEditor.changer.begin();
+    std::thread changer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        changerDone = true;
+        trackEditor.changer.end();
+    });
+    window->mouseDown(rowPoint(3.8));
+    window->mouseMove(rowPoint(6), kLButton);
+    window->mouseMove(rowPoint(8), kLButton);
+    EXPECT_FALSE(changerDone);
+    window->mouseUp(rowPoint(8));
+    // The neighbour was removed only after the changer had finished.
+    EXPECT_TRUE(changerDone);
+    EXPECT_EQ(track.containerCount(), 1);
+    changer.join();
 }
 
 TEST_F(BlockMouse, LeavingTheTrackLeftHandsTheDragToTheEditor)

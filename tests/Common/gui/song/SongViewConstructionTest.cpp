@@ -80,6 +80,37 @@ TEST_F(Construction, ThePasteMenuNamesTheClipboardsPiecesOnce)
     EXPECT_EQ(rides, 1);
 }
 
+TEST_F(Construction, SelectionEditsKeepTheirUndoNames)
+{
+    for (double start : {0.0, 4.0, 8.0})
+        addBlock(start, 4);
+    rectAt(0)->setSelected(true);
+    rectAt(2)->setSelected(true);
+    // Copying takes the blocks between the selected ones too.
+    view->copySelectedBlocks();
+    EXPECT_EQ(track.clipboard.size(), 3u);
+    // The kick leaves all three blocks; one undo step brings it back.
+    const int kick = gm.get()->indexOfPieceByNote(36);
+    view->removeKitPieceFromSelection(kick);
+    EXPECT_EQ(track.undoHistory().lastEntryName(), "Remove kit piece");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(songtest::noteOns(*track.drumBlockAt(i)->getPlayingLoop()).empty()) << i;
+    track.undo();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(songtest::noteOns(*track.drumBlockAt(i)->getPlayingLoop()).size(), 4u) << i;
+    // Half tempo keeps a 4-beat block 4 beats long, its content played once over 8.
+    view->createBlockViews(-1, false);
+    rectAt(1)->setSelected(true);
+    view->changeTempoOfSelection(2.0);
+    EXPECT_DOUBLE_EQ(track.drumBlockAt(1)->getLength(), 4.0);
+    MidiDrumContainer* slower = track.drumBlockAt(1);
+    int heard = 0;
+    for (const auto& e : songtest::noteOns(*slower->getPlayingLoop()))
+        heard += e.time >= slower->StartTime && e.time < slower->EndTime;
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(track.undoHistory().lastEntryName(), "Change Tempo on MIDI");
+}
+
 TEST_F(Construction, ATypeSevenBlockUsesTheEighthImageOfEachLook)
 {
     for (int look = 0; look < DrumSongTrackView::kLookCount; ++look)
@@ -107,7 +138,14 @@ TEST_F(Construction, TheViewsStandWhereTheEditorExpectsThem)
     EXPECT_EQ(view->getBlockOffset(), 25);
     addBlock(0, 4);
     EXPECT_EQ(rectAt(0)->getViewSize().top, 23);
-    EXPECT_EQ(rectAt(0)->getTooltipText(), track.drumBlockAt(0)->Name);
+    // The rectangle keeps its own copy of the name: a rename leaves it
+    // intact until the track asks for the new names.
+    const std::string name = track.drumBlockAt(0)->Name;
+    EXPECT_EQ(rectAt(0)->getTooltipText(), name);
+    track.drumBlockAt(0)->Name = std::string(300, 'x');
+    EXPECT_EQ(rectAt(0)->getTooltipText(), name);
+    view->renameRects();
+    EXPECT_EQ(rectAt(0)->getTooltipText(), std::string(300, 'x'));
 }
 
 class WideEditor : public SongViewFrame
