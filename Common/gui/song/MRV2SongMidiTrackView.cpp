@@ -336,18 +336,9 @@ void MRV2SongMidiTrackView::placeSelectionMarker()
 {
     if (!selectionMarker)
         return;
-    const int32_t first = firstSelectedBlockIndex();
-    const int32_t last = lastSelectedBlockIndex();
     MidiDrumRect* a = nullptr;
     MidiDrumRect* b = nullptr;
-    for (MidiDrumRect* r : rects)
-    {
-        if (r->getIndex() == first)
-            a = r;
-        if (r->getIndex() == last)
-            b = r;
-    }
-    if (!a || !b)
+    if (!selectedRange(a, b))
     {
         selectionMarker->setVisible(false);
         return;
@@ -839,6 +830,16 @@ void MRV2SongMidiTrackView::onRectMouseMoved(const CButtonState& buttons, MidiDr
         stopAutoScroll();
 }
 
+void MRV2SongMidiTrackView::rebuildAndShow(MidiDrumContainer& block)
+{
+    block.rebuildLoop();
+    if (MidiDrumRect* r = rectOf(&block))
+    {
+        r->update(false);
+        r->redraw();
+    }
+}
+
 void MRV2SongMidiTrackView::finishResize(MidiDrumRect& rect)
 {
     auto* drum = dynamic_cast<MidiDrumContainer*>(rect.container);
@@ -896,23 +897,13 @@ void MRV2SongMidiTrackView::finishResize(MidiDrumRect& rect)
         {
             drumTrackNow->addBlockUndoStep(i, 1, true, "Change loop start time");
             other->StartTime = end - other->Offset;
-            other->rebuildLoop();
-            if (MidiDrumRect* r = rectOf(other))
-            {
-                r->update(false);
-                r->redraw();
-            }
+            rebuildAndShow(*other);
         }
         else if (s <= start && e > start)
         {
             drumTrackNow->addBlockUndoStep(i, 1, true, "Change loop end time");
             other->EndTime = start - other->Offset;
-            other->rebuildLoop();
-            if (MidiDrumRect* r = rectOf(other))
-            {
-                r->update(false);
-                r->redraw();
-            }
+            rebuildAndShow(*other);
         }
     }
     drumTrackNow->refreshContainers();

@@ -113,6 +113,8 @@ private:
     CIdMenu* addMenu(int32_t tag, int32_t style);
     void moveBlocks(MidiDrumRect& rect, const VSTGUI::CPoint& where);
     void finishResize(MidiDrumRect& rect);
+    // A neighbour changed by a resize: its loop and rectangle follow.
+    void rebuildAndShow(MidiDrumContainer& block);
 
     std::vector<CIdMenu*> menus;   // owned by the view as hidden children
     std::vector<VSTGUI::CBitmap*> noteImages;

@@ -828,6 +828,21 @@ int32_t MVSongMidiTrackView::firstSelectedBlockIndex() const
     return -1;
 }
 
+bool MVSongMidiTrackView::selectedRange(MidiDrumRect*& first, MidiDrumRect*& last) const
+{
+    const int32_t a = firstSelectedBlockIndex();
+    const int32_t b = lastSelectedBlockIndex();
+    first = last = nullptr;
+    for (MidiDrumRect* r : rects)
+    {
+        if (r->getIndex() == a)
+            first = r;
+        if (r->getIndex() == b)
+            last = r;
+    }
+    return a >= 0 && first && last;
+}
+
 int32_t MVSongMidiTrackView::lastSelectedBlockIndex() const
 {
     for (auto it = rects.rbegin(); it != rects.rend(); ++it)
@@ -1040,20 +1055,9 @@ void MVSongMidiTrackView::raiseDropMarkers()
 
 void MVSongMidiTrackView::outlineSelection()
 {
-    const int32_t first = firstSelectedBlockIndex();
-    const int32_t last = lastSelectedBlockIndex();
-    if (first < 0)
-        return;
     MidiDrumRect* a = nullptr;
     MidiDrumRect* b = nullptr;
-    for (MidiDrumRect* r : rects)
-    {
-        if (r->getIndex() == first)
-            a = r;
-        if (r->getIndex() == last)
-            b = r;
-    }
-    if (!a || !b)
+    if (!selectedRange(a, b))
         return;
     for (StretchableRect* m : dropMarkers)
         if (m)

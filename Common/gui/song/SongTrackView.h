@@ -203,6 +203,8 @@ public:
     void selectInRect(const VSTGUI::CRect& area, bool exclusive);
     int32_t countSelectedBlocks() const;
     int32_t firstSelectedBlockIndex() const;
+    // The rectangles of the first and the last selected block; false when none.
+    bool selectedRange(MidiDrumRect*& first, MidiDrumRect*& last) const;
     int32_t lastSelectedBlockIndex() const;
     MidiDrumContainer* currentBlock() const;
     MidiDrumRect* currentBlockRect() const;
