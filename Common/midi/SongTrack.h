@@ -29,11 +29,13 @@ class MidiLoop;
 class SequencerPlug;
 class TextStream;
 
-// The editor's view of a song track: the bars of its blocks and the grid.
-class SongTrackView
+// What the track tells the view that shows it: the bars of its blocks and the
+// grid. The song editor's SongTrackView implements it; the track side stays
+// an interface so the MIDI library links no widget kit.
+class SongTrackViewInterface
 {
 public:
-    virtual ~SongTrackView() = default;
+    virtual ~SongTrackViewInterface() = default;
     virtual void clearRects() = 0;
     virtual void addRect(MidiContainer* block, int index, const std::string& name) = 0;
     virtual void removeRect(MidiContainer* block) = 0;
@@ -114,8 +116,8 @@ public:
     void dropLastUndo();
     void notifyUndoCounts();
 
-    void setView(SongTrackView* newView) { view = newView; }
-    SongTrackView* getView() const { return view; }
+    void setView(SongTrackViewInterface* newView) { view = newView; }
+    SongTrackViewInterface* getView() const { return view; }
     int32_t editDepthNow() const { return editDepth.load(std::memory_order_acquire); }
     double getPlayHeadPosition() const { return playHeadPosition.load(std::memory_order_relaxed); }
     void setPlayHeadPosition(double x) { playHeadPosition.store(x, std::memory_order_relaxed); }
@@ -152,7 +154,7 @@ protected:
     void deleteAt(int index);
 
     std::vector<MidiContainer*> containers;   // owned, in order of start position
-    SongTrackView* view = nullptr;            // not owned
+    SongTrackViewInterface* view = nullptr;            // not owned
     SequencerPlug* plug = nullptr;            // tempo source and instrument; not owned
     std::atomic<double> playHeadPosition{0.0};
     double trackEnd = 0.0;

@@ -57,6 +57,7 @@ public:
     void setPieceVendor(PieceVendor* vendor);
     PieceVendor* getPieceVendor() const { return pieceVendor; }
     MidiDrumContainerListener* getListener() const { return listener; }
+    DrumSongTrackEditor* getEditor() const { return editor; }
     void removeUnmatchedNotes(MidiLoop& loop);
     bool insertBlock(MidiDrumContainer* block, int mode);
     void duplicateBlockAt(int index, double position, int mode, bool fitToGap);

@@ -193,6 +193,17 @@ bool CIdMenu::groupAround(int32_t index, int32_t& from, int32_t& to) const
     return true;
 }
 
+bool CIdMenu::checkEntryById(int32_t id, bool on)
+{
+    for (int32_t i = 0; i < getNbIds() && i < getNbEntries(); ++i)
+        if (ids[uint32_t(i)] == id && !getEntry(i)->isSeparator())
+        {
+            getEntry(i)->setChecked(on);
+            return true;
+        }
+    return false;
+}
+
 void CIdMenu::checkOnly(int32_t index)
 {
     if (style & kTracked)

@@ -51,6 +51,8 @@ public:
     const char* setCurrentById(int32_t id);
     // Checks the entry alone (in its group, with separator groups); -1 clears.
     void checkOnly(int32_t index);
+    // Sets the check mark of the entry with that id; false when none has it.
+    bool checkEntryById(int32_t id, bool on);
     void checkSubMenuEntry(COptionMenu* subMenu, bool state);
     // Entries first up to, not including, last.
     void disableEntries(int32_t first, int32_t last);

@@ -62,7 +62,7 @@ int countController123(const std::vector<BlockEvent>& events)
     return n;
 }
 
-class GridView : public SongTrackView
+class GridView : public SongTrackViewInterface
 {
 public:
     void clearRects() override {}

@@ -1,0 +1,100 @@
+// The song track view for drum blocks: block rectangles with the look of each
+// block's part type and state (a table of 6 looks x 8 types), grooves dropped
+// as new blocks, the clipboard's paste menu, the edits the editor's commands
+// apply to the selected blocks, the per-instrument snapshot for the MIDI edit
+// popup, the loop switch with selected blocks and the time-bar handling.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KitPieceTransform.h"
+#include "MidiLoop.h"
+#include "SongTrackView.h"
+#include "StringList.h"
+
+class DrumSongTrack;
+class MidiDrumContainerListener;
+
+class DrumSongTrackView : public MVSongMidiTrackView
+{
+public:
+    // Looks of the block image table (times the number of part types).
+    enum Look
+    {
+        kLookNormal = 0,
+        kLookSelected = 1,
+        kLookDimmed = 2,
+        kLookDimmedMuted = 3,
+        kLookSelectedMuted = 4,
+        kLookMuted = 5,
+        kLookCount = 6,
+    };
+
+    DrumSongTrackView(const VSTGUI::CRect& size, BitmapCache* images, SongViewEditor* editor,
+                      MidiDrumContainerListener* blockListener);
+    ~DrumSongTrackView() override;
+
+    void createBlockViews(int32_t index, bool animate) override;
+    void idle() override;
+    void setLoopOn(bool on) override;
+    void updateBlockImages() override;
+    virtual void onClipboardFilled() {}
+
+    // TimeBarListener
+    VSTGUI::CMouseEventResult onTimeBarMouseDown(VSTGUI::CPoint& where, double time,
+                                                 const VSTGUI::CButtonState& buttons, int32_t tag) override;
+    void onTimeBarMouseMoved(double time, const VSTGUI::CButtonState& buttons, int32_t tag) override;
+    void onTimeBarMouseUp(double time, const VSTGUI::CButtonState& buttons, int32_t tag) override;
+    void onTimeBarExit(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+
+    // Grooves dropped as blocks. type 8: the part type from the browser path.
+    void insertLoopAt(MidiLoop* loop, double x, const std::string& name, const std::string& fileName,
+                      const StringList& pathParts, bool selectNew, int type);
+    void insertLoopAtPlayHead(MidiLoop* loop, const std::string& fileName, const std::string& name);
+
+    // Edits on the selection.
+    void copySelectedBlocks();
+    void buildPasteMenu(CIdMenu& menu);
+    void removeKitPieceFromSelection(int piece);
+    void changeTempoOfSelection(double factor);
+    void changeArticulationOfSelection(int piece, int articulationNote);
+    void setAccentNoteOfSelection(int note);
+    void moveAccentOfCurrent(double time);
+    int commonPartTypeOfSelection() const;
+    void refreshAllBlocks();
+    void saveTransforms();
+    void restoreTransforms();
+    void snapshotSelection();
+    void restoreSnapshot(int exceptPiece);
+    bool pieceSettingUnused(int piece, double blockStart) const;
+    void setMidiEditMode(bool on);
+    bool isMidiEditMode() const { return midiEditMode; }
+
+    DrumSongTrack* drumTrack() const;
+    VSTGUI::CBitmap* blockImage(int type, int look) const;
+    int32_t getTypesPerLook() const { return typesPerLook; }
+    void setNoteHighlights(std::vector<VSTGUI::CBitmap*> table) { noteHighlights = std::move(table); }
+
+protected:
+    struct Snapshot
+    {
+        double start = 0.0;
+        int leadingPiece = -1;
+        std::unique_ptr<MidiLoop> moreLess;
+        int moreLessValue = -1;
+        std::vector<KitPieceTransform> transforms;
+        std::vector<double> amounts;
+        std::vector<double> velocities;
+    };
+
+    bool pointerInLoopStrip() const;
+
+    MidiDrumContainerListener* blockListener;
+    std::vector<Snapshot> snapshot;
+    std::vector<VSTGUI::CBitmap*> noteHighlights;   // per MIDI note; empty: default dots
+    VSTGUI::CBitmap* noteDotImage = nullptr;
+    bool midiEditMode = false;
+    bool loopDisplayDirty = false;
+};

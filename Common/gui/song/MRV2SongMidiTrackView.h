@@ -1,0 +1,140 @@
+// The song track view the editor creates: the block row below the 24-pixel
+// time bar, the play-position and selection markers, the accent sign, drag
+// shades, drop markers, recording rectangles, the split line, the rubber band,
+// the empty-track hint and the ten menus of the track and its blocks; and the
+// mouse on blocks: selection by click, control, shift and rubber band, move
+// and copy drags, start and end resizes, the split tool, context menus and
+// the hand-over to an external drag when the pointer leaves the track.
+#pragma once
+
+#include <vector>
+
+#include "AccentSignHost.h"
+#include "DrumSongTrackView.h"
+
+class MidiTrackAccentSign;
+class MRV2SongMidiTrack;
+
+class MRV2SongMidiTrackView : public DrumSongTrackView, public AccentSignHost
+{
+public:
+    static constexpr int32_t kBlockOffset = 25;       // pixels: the block row begins below the time bar
+    static constexpr int32_t kTimeBarHeight = 24;
+    static constexpr int32_t kTimeBarTag = 1018;
+    static constexpr int32_t kFirstBlockImage = 600;  // 8 part types x 6 looks
+    static constexpr int32_t kPartTypes = 8;
+    static constexpr double kShortestBlock = 0.125;   // beats
+    static constexpr int32_t kExternalDragLeft = 5;   // pixels left of the view before a drag leaves
+    static constexpr int32_t kRubberBandSlack = 2;    // pixels before a press counts as a band
+    static constexpr int32_t kHintX = 303;
+    static constexpr int32_t kHintY = 42;
+    // Menu tags.
+    enum MenuTag : int32_t
+    {
+        kTagBlockMenu = 1000,
+        kTagRemoveNotes = 101,
+        kTagTrackMenu = 1017,
+        kTagEmptyAreaMenu = 1021,
+        kTagQuantize = 1022,
+        kTagPaste = 1023,
+        kTagEmptyAreaPaste = 1024,
+        kTagFind = 1025,
+        kTagSongPart = 1026,
+        kTagTempo = 1027,
+    };
+    // Pointer images.
+    enum Pointer : int32_t
+    {
+        kPointerStartGrowOnly = 1005,
+        kPointerEndShrinkOnly = 1006,
+        kPointerStartBoth = 1007,
+        kPointerEndBoth = 1008,
+        kPointerStartShrinkOnly = 1009,
+        kPointerEndShortest = 1010,
+    };
+
+    MRV2SongMidiTrackView(const VSTGUI::CRect& size, BitmapCache* images, SongViewEditor* editor,
+                          MidiDrumContainerListener* blockListener, MVSongMidiTrack* track);
+    ~MRV2SongMidiTrackView() override;
+
+    // Selection.
+    void selectBlock(int32_t index, bool extend) override { selectBlockKeeping(index, extend, false); }
+    void selectBlockKeeping(int32_t index, bool extend, bool keepMarked);
+    void placeSelectionMarker();
+
+    // The view's own mouse (empty block strip, rubber band).
+    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    // Block rectangles.
+    void onRectHover(MidiDrumRect& rect, bool entered) override;
+    VSTGUI::CMouseEventResult onRectMouseDown(const VSTGUI::CButtonState& buttons, MidiDrumRect& rect,
+                                              VSTGUI::CPoint& where) override;
+    void onRectMouseUp(const VSTGUI::CButtonState& buttons, MidiDrumRect& rect, VSTGUI::CPoint& where) override;
+    void onRectMouseMoved(const VSTGUI::CButtonState& buttons, MidiDrumRect& rect, VSTGUI::CPoint& where) override;
+
+    void showContextMenu(const VSTGUI::CPoint& where) override;
+    bool dropMarkersShown() const override;
+    void onClipboardFilled() override { rebuildPasteMenus(); }
+    void rebuildPasteMenus();
+    void hideShades();
+    bool anyShadeVisible() const;
+    void showDragShades(const VSTGUI::CPoint& where);
+
+    // Edge zone of a rectangle: 20 percent of its width, 1..8 pixels.
+    static int32_t edgeZone(int32_t width);
+    // Whether a point (view coordinates) has left the track for an external drag.
+    bool leftTheTrack(const VSTGUI::CPoint& where) const;
+
+    // AccentSignHost
+    int scrollOriginX() override { return scrollOffset(); }
+    double pixelsPerBeat() override { return getPixelsPerBeat(); }
+    double snapToGrid(double beats) override { return snapTime(beats, 0); }
+    double snapDownToGrid(double beats) override { return snapTime(beats, 1); }
+    VSTGUI::CRect currentBlockRect() override;
+    double currentBlockEnd() override;
+    void setAccentSignGrab(double offset) override { accentGrab = offset; }
+    void accentSignReleased() override;
+
+    CIdMenu* menu(MenuTag tag) const;
+    int64_t getContextBlockIndex() const { return contextBlockIndex; }
+    int32_t getSelectionAnchor() const { return selectionAnchor; }
+    StretchableRect* getSelectionMarker() const { return selectionMarker; }
+    StretchableRect* shade(int i) const { return shades[i]; }
+    int32_t lastPointerImage() const { return pointerImage; }
+    const std::vector<VSTGUI::CBitmap*>& noteImageList() const { return noteImages; }
+
+    CLASS_METHODS_NOCOPY(MRV2SongMidiTrackView, DrumSongTrackView)
+
+private:
+    void buildMenus();
+    void setPointer(int32_t id);
+    void loopFollowsSelection();
+    double pointerTime(const VSTGUI::CPoint& containerPoint) const;
+    CIdMenu* addMenu(int32_t tag, int32_t style);
+    void moveBlocks(MidiDrumRect& rect, const VSTGUI::CPoint& where);
+    void finishResize(MidiDrumRect& rect);
+    // A neighbour changed by a resize: its loop and rectangle follow.
+    void rebuildAndShow(MidiDrumContainer& block);
+
+    std::vector<CIdMenu*> menus;   // owned by the view as hidden children
+    std::vector<VSTGUI::CBitmap*> noteImages;
+    std::vector<VSTGUI::CBitmap*> numberedImages;
+    StretchableRect* selectionMarker = nullptr;
+    MidiTrackAccentSign* accentSign = nullptr;
+    StretchableRect* shades[4] = {};   // plain, copy, single, single copy
+    bool shadesPlaced = false;
+    int64_t contextBlockIndex = -1;
+    int32_t selectionAnchor = -1;
+    // Drag state.
+    bool pressed = false;
+    bool blockPress = false;
+    bool dragUnderWay = false;
+    bool copyDrag = false;
+    bool singleBlockDrag = false;
+    bool noteHit = false;
+    VSTGUI::CPoint clickPoint;
+    double savedEdge = 0.0;
+    int32_t dragOffset = 0;
+    int32_t pointerImage = 0;
+    double accentGrab = 0.0;
+};
