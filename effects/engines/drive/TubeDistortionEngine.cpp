@@ -124,8 +124,11 @@ int32_t TubeDistortionEngine::reset()
         ch.highPassChoice.reset();
         ch.treble.reset();
         ch.drift = kDriftFloor;
-        // The bias is a constant offset into the high-pass: start it settled.
-        ch.highPassChoice.x1 = bias_.current;
+        // Silence reaches the high-pass choice as the curve's value at the
+        // bias: its memories start settled there, so that a reset engine is
+        // silent instead of starting with a step.
+        const float settled = curve(bias_.current + kDriftFloor);
+        ch.highPassChoice.x1 = ch.highPassChoice.x2 = settled;
     }
     meter_.reset();
     fadeState_ = kSteady;
@@ -365,10 +368,13 @@ void TubeDistortionEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
                 const float x = w2_[k] + biasOld + s + float(k) * biasStep;
                 float e;
                 const float v = transfer(x, e);
-                s = kDriftDecay * s + 0.02f * driftGain_ * std::max(v - x, 0.0f);
+                // Held at its floor sample by sample: decaying within the
+                // block and jumping back at its end would leave a faint tone
+                // at the block rate in silence.
+                s = std::max(kDriftDecay * s + 0.02f * driftGain_ * std::max(v - x, 0.0f), kDriftFloor);
                 w2_[k] = v + excessGain_ * e;
             }
-            ch.drift = s < kDriftFloor ? kDriftFloor : s;
+            ch.drift = s;
             for (int32_t r = 0; r < kOversampling; ++r) {
                 ch.highPassChoice.processInPlace(w2_ + r * dsp::kBlockSize);
                 ch.treble.processInPlace(w2_ + r * dsp::kBlockSize);

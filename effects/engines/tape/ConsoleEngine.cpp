@@ -7,6 +7,7 @@
 #include "BlockMath.h"
 #include "EngineSupport.h"
 #include "FiniteState.h"
+#include "InverseSection.h"
 #include "params/TapeConsoleParams.h"
 
 namespace {
@@ -214,8 +215,10 @@ void ConsoleEngine::updateModel(int32_t model)
         const float* q = tolerance_[c].q;
         ch.sagLowPass.setLowPass(3.0f, 1.0f);
         if (k.emphasisHz > 0.0f) {
+            // The de-emphasis is the high shelf of 1/(gain) at the same
+            // corner, realised as the pre-emphasis's exact inverse.
             ch.preEmphasis.setHighShelf(k.emphasisHz * q[0], k.emphasisGain * q[1]);
-            ch.deEmphasis.setHighShelf(k.emphasisHz * q[0], 1.0f / (k.emphasisGain * q[1]));
+            setInverseSection(ch.deEmphasis, ch.preEmphasis);
         } else {
             ch.preEmphasis.setPassThrough();
             ch.deEmphasis.setPassThrough();

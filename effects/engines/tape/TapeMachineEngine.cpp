@@ -6,6 +6,7 @@
 
 #include "BlockMath.h"
 #include "EngineSupport.h"
+#include "InverseSection.h"
 #include "params/TapeConsoleParams.h"
 
 namespace {
@@ -138,9 +139,10 @@ void TapeMachineEngine::updateEqualization()
     ch.playbackHighPass.setHighPass(s.highPassHz[bias_ == 0 ? 0 : 1]);
     const float f = dbToGain(bias_ == 1 ? s.emphasisDb - 9.0f : s.emphasisDb);
     const float cf = s.emphasisCorner * f;
-    // (f·s + c·f)/(s + c·f) and its exact inverse.
+    // (f·s + c·f)/(s + c·f) and its exact inverse (s + c·f)/(f·s + c·f),
+    // realised as the digital section's inverse so that the pair cancels.
     ch.preEmphasis.setFromAnalogMatched(f, cf, 1.0f, cf);
-    ch.deEmphasis.setFromAnalogMatched(1.0f, cf, f, cf);
+    setInverseSection(ch.deEmphasis, ch.preEmphasis);
 
     Channel& other = ch_[1];
     auto copyCoefficients = [](auto& to, const auto& from) {
@@ -283,12 +285,12 @@ void TapeMachineEngine::addNoise(dsp::SignalBuffer* out)
 
 void TapeMachineEngine::applyWowAndFlutter(dsp::SignalBuffer* out)
 {
-    wowDrift_.tick();
-    const float m1 = wowSmoother_.step(wowDrift_.heldValue);
+    const float r1 = wowDrift_.tick();
+    const float m1 = wowSmoother_.step(r1);
     wow_.setRate(0.8f + 0.2f * m1);
     const float A = wow_.tick();
-    flutterDrift_.tick();
-    const float m2 = flutterSmoother_.step(flutterDrift_.heldValue);
+    const float r2 = flutterDrift_.tick();
+    const float m2 = flutterSmoother_.step(r2);
     flutter_.setRate(11.0f + 1.6f * m2);
     const float B = flutter_.tick();
     const float D = std::max(1.0f, ((B + 1.05f) * 0.0004f + (A + 1.02f) * 0.007f) * wowDepth_ * sampleRate_);

@@ -64,6 +64,7 @@ public:
     const dsp::OnePoleFilter& playbackLowPass(int32_t c) const { return ch_[c & 1].playbackLowPass; }
     const dsp::OnePoleFilter& playbackHighPass(int32_t c) const { return ch_[c & 1].playbackHighPass; }
     const dsp::Biquad& lowMidDip(int32_t c) const { return ch_[c & 1].lowMidDip; }
+    const dsp::Biquad& noiseShaping(int32_t c) const { return ch_[c & 1].noiseShaping; }
     const dsp::LevelMeter& meter(int32_t c) const { return ch_[c & 1].meter; }
 
 private:
