@@ -2,8 +2,8 @@
 // machine (1x, 4x, with wow and flutter), the tube distortion, the spring
 // reverb while it crossfades between models and the impulse-response reverb
 // with a 1 s and the longest (65536-frame) stereo response, mono and stereo,
-// at 44.1 and 96 kHz; and the time to decode and install that longest
-// response. Runs under flush-to-zero, as the rack does.
+// at 44.1 and 96 kHz; the time to decode and install that longest response,
+// and the cost of a spring Model change. Runs under flush-to-zero, as the rack does.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -129,6 +129,20 @@ void installResponse(benchmark::State& state)
     state.SetLabel("decode, cut and install of 65536 stereo frames");
 }
 
+// What a Model change costs the thread that sets it (the audio thread of a
+// playing rack): both channels' responses resampled and transformed.
+void springModelLoad(benchmark::State& state, float rate)
+{
+    auto engine = prepared(SpringReverbEngine::kEffectId, 2, rate);
+    int model = 0;
+    for (auto _ : state) {
+        model = (model + 1) % SpringReverbEngine::kModels;
+        engine->setParameter(SpringReverbEngine::kModel, float(model), 0);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("per Model change");
+}
+
 const bool kRegistered = [] {
     registerEffectEngines();
     for (const Setup& setup : kSetups) {
@@ -144,6 +158,10 @@ const bool kRegistered = [] {
         }
     }
     benchmark::RegisterBenchmark("319 install longest response", installResponse)->Unit(benchmark::kMillisecond);
+    for (float rate : {44100.0f, 96000.0f})
+        benchmark::RegisterBenchmark((std::string("129 model load/") + (rate == 44100.0f ? "44.1k" : "96k")).c_str(),
+                                     [=](benchmark::State& state) { springModelLoad(state, rate); })
+            ->Unit(benchmark::kMicrosecond);
     return true;
 }();
 
