@@ -8,9 +8,9 @@
 
 #include "BlockMath.h"
 #include "CodedAudio.h"
+#include "EngineWorkerThread.h"
 #include "EngineSupport.h"
 #include "Log.h"
-#include "Thread.h"
 #include "params/ReverbParams.h"
 
 namespace {
@@ -19,35 +19,6 @@ namespace {
 const int32_t kMaxStreamWords = dsp::codedAudioMaxWords(2, dsp::kMaxCodedImpulseFrames);
 
 }  // namespace
-
-class ImpulseReverbEngine::LoadThread : public Thread
-{
-public:
-    explicit LoadThread(ImpulseReverbEngine& engine) : engine_(engine) { setName("impulse reverb"); }
-    ~LoadThread() override
-    {
-        requestStop();
-        engine_.wake_.release();
-        stopAndJoin();
-    }
-
-protected:
-    int run() override
-    {
-        while (!stopRequested()) {
-            if (!engine_.wake_.try_acquire_for(std::chrono::milliseconds(200)))
-                continue;
-            while (engine_.wake_.try_acquire()) {
-            }
-            if (!stopRequested())
-                engine_.runLoads();
-        }
-        return 0;
-    }
-
-private:
-    ImpulseReverbEngine& engine_;
-};
 
 ImpulseReverbEngine::ImpulseReverbEngine()
 {
@@ -67,7 +38,7 @@ ImpulseReverbEngine::ImpulseReverbEngine()
     convolver_.setSampleRate(sampleRate_, outputChannels_);
     updatePredelay();
     reset();
-    loadThread_ = std::make_unique<LoadThread>(*this);
+    loadThread_ = std::make_unique<EngineWorkerThread>("impulse reverb", wake_, [this] { runLoads(); });
     if (!loadThread_->start())
         logError("ImpulseReverbEngine: the loading thread did not start; no response will load\n");
 }

@@ -14,6 +14,7 @@
 #include "Convolver.h"
 #include "DelayLine.h"
 #include "EffectEngine.h"
+#include "EngineWorkerThread.h"
 #include "SignalBuffer.h"
 #include "SmoothedGain.h"
 
@@ -76,8 +77,6 @@ public:
     static int32_t cutAndFade(float* samples, int32_t frames, float length);
 
 private:
-    class LoadThread;
-
     void updatePredelay();
     // Loading thread: takes the latest stream, rebuilds if asked.
     void runLoads();
@@ -127,7 +126,7 @@ private:
     std::condition_variable doneSignal_;
     uint64_t done_ = 0;
 
-    std::unique_ptr<LoadThread> loadThread_;
+    std::unique_ptr<EngineWorkerThread> loadThread_;
 };
 
 // createEngine's creator for 319.
