@@ -15,6 +15,7 @@
 #include "CodedAudio.h"
 #include "EffectEngine.h"
 #include "EffectEngines.h"
+#include "EngineBenchSupport.h"
 #include "EngineFactory.h"
 #include "ScopedFlushToZero.h"
 #include "SharedRandom.h"
@@ -23,6 +24,10 @@
 #include "reverb/SpringReverbEngine.h"
 
 namespace {
+
+using enginebench::kInputBlocks;
+using enginebench::noise;
+using enginebench::prepared;
 
 struct Setup
 {
@@ -44,21 +49,6 @@ const Setup kSetups[] = {
     {319, "impulse reverb 65536 frames", {{1, 50.0f}}, dsp::kMaxCodedImpulseFrames},
 };
 
-constexpr int kInputBlocks = 64;
-
-std::vector<dsp::SignalBuffer> noise(int32_t channels)
-{
-    std::vector<dsp::SignalBuffer> input(size_t(kInputBlocks * channels));
-    uint32_t random = 12345;
-    for (dsp::SignalBuffer& block : input) {
-        for (int n = 0; n < dsp::kBlockSize; ++n) {
-            random = dsp::lcgStep(random);
-            block[n] = 0.25f * dsp::lcgSample(random);
-        }
-    }
-    return input;
-}
-
 // A decaying stereo noise response, coded.
 std::vector<uint32_t> codedResponse(int32_t frames)
 {
@@ -76,19 +66,9 @@ std::vector<uint32_t> codedResponse(int32_t frames)
     return words;
 }
 
-std::unique_ptr<EffectEngine> prepared(int32_t id, int32_t channels, float rate)
-{
-    std::unique_ptr<EffectEngine> engine(createEngine(id));
-    engine->createParamValues();
-    engine->reset();
-    engine->setActiveState(1);
-    engine->setSampleRate(rate, channels, channels);
-    return engine;
-}
-
 void runEngine(benchmark::State& state, const Setup& setup, int32_t channels, float rate)
 {
-    auto engine = prepared(setup.id, channels, rate);
+    auto engine = prepared(setup.id, channels, channels, rate);
     for (const auto& [row, value] : setup.settings)
         engine->setParameter(row, value, 0);
     if (setup.responseFrames > 0) {
@@ -119,7 +99,7 @@ void runEngine(benchmark::State& state, const Setup& setup, int32_t channels, fl
 
 void installResponse(benchmark::State& state)
 {
-    auto engine = prepared(ImpulseReverbEngine::kEffectId, 2, 44100.0f);
+    auto engine = prepared(ImpulseReverbEngine::kEffectId, 2, 2, 44100.0f);
     auto& reverb = static_cast<ImpulseReverbEngine&>(*engine);
     const std::vector<uint32_t> words = codedResponse(dsp::kMaxCodedImpulseFrames);
     for (auto _ : state) {
@@ -133,7 +113,7 @@ void installResponse(benchmark::State& state)
 // playing rack): both channels' responses resampled and transformed.
 void springModelLoad(benchmark::State& state, float rate)
 {
-    auto engine = prepared(SpringReverbEngine::kEffectId, 2, rate);
+    auto engine = prepared(SpringReverbEngine::kEffectId, 2, 2, rate);
     int model = 0;
     for (auto _ : state) {
         model = (model + 1) % SpringReverbEngine::kModels;
