@@ -14,6 +14,7 @@
 
 #include "EffectEngine.h"
 #include "EffectEngines.h"
+#include "EngineBenchSupport.h"
 #include "EngineFactory.h"
 #include "ScopedFlushToZero.h"
 #include "SharedRandom.h"
@@ -23,6 +24,10 @@
 #include "reverb/PlateReverbEngine.h"
 
 namespace {
+
+using enginebench::kInputBlocks;
+using enginebench::noise;
+using enginebench::prepared;
 
 struct Setup
 {
@@ -52,31 +57,6 @@ const Setup kSetups[] = {
     {60, "tremolo", {{2, 5.0f}}},
     {159, "rotary fast", {{0, 2.0f}}},
 };
-
-constexpr int kInputBlocks = 64;
-
-std::vector<dsp::SignalBuffer> noise(int32_t channels)
-{
-    std::vector<dsp::SignalBuffer> input(size_t(kInputBlocks * channels));
-    uint32_t random = 12345;
-    for (dsp::SignalBuffer& block : input) {
-        for (int n = 0; n < dsp::kBlockSize; ++n) {
-            random = dsp::lcgStep(random);
-            block[n] = 0.25f * dsp::lcgSample(random);
-        }
-    }
-    return input;
-}
-
-std::unique_ptr<EffectEngine> prepared(int32_t id, int32_t inputs, int32_t outputs, float rate)
-{
-    std::unique_ptr<EffectEngine> engine(createEngine(id));
-    engine->createParamValues();
-    engine->reset();
-    engine->setActiveState(1);
-    engine->setSampleRate(rate, inputs, outputs);
-    return engine;
-}
 
 void runEngine(benchmark::State& state, const Setup& setup, int32_t channels, float rate)
 {

@@ -22,6 +22,7 @@
 #include "params/ReverbParams.h"
 #include "params/RackGlobalParams.h"
 #include "params/RotarySpeakerParams.h"
+#include "params/TapeConsoleParams.h"
 #include "params/TenBandEqParams.h"
 #include "params/ThreeBandEqParams.h"
 #include "params/VintageCompressorParams.h"
@@ -45,6 +46,7 @@ constexpr EngineParamTable kTables[] = {
     {126, kRoomReverbParams},           // TA_REVROOM
     {127, kHallReverbParams},           // TA_REVHALL
     {128, kInverseReverbParams},        // TA_REVINVERSE
+    {129, kSpringReverbParams},         // TA_REVSPRING
     {131, kTapeEchoParams},             // TA_ECHOTAPE
     {133, kFilterEchoParams},           // TA_ECHOFILTER
     {144, kOutputParams},               // TA_OUTPUT
@@ -76,12 +78,16 @@ constexpr EngineParamTable kTables[] = {
     {314, kMasterLimiterThresholdParams},  // TA_MASTERLIMITERTHRESHOLD
     {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
     {317, kMatchingEqParams},           // TA_BW_MATCHINGEQ
+    {319, kImpulseReverbParams},        // TA_REVIR
     {320, kLimiter143Params},           // TA_LIMITER143
     {323, kTubeAmpParams},              // TA_TWEED_DELUXE
+    {329, kTubeDistortionParams},       // TA_CULTURE_VULTURE
     {330, kBitCrusher2Params},          // TA_BIT_CRUSH2
     {331, kTenBandEqParams},            // ten-band equaliser (no key)
     {332, kEq84Params},                 // TA_EQ84
     {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR
+    {402, kConsoleParams},              // console (no key)
+    {403, kTapeMachineParams},          // tape machine (no key)
     {404, kVariMuCompressorParams},     // TA_FAIRCHILD670
     {405, kChannelEqParams},            // stepped channel equaliser
     {406, kFetCompressorParams},        // TA_1176

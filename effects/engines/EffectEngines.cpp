@@ -10,6 +10,7 @@
 #include "drive/BitCrusherEngine.h"
 #include "drive/DistortionEngine.h"
 #include "drive/PedalDriveEngine.h"
+#include "drive/TubeDistortionEngine.h"
 #include "dynamics/ChannelCompressorEngine.h"
 #include "dynamics/ChannelLimiterEngine.h"
 #include "dynamics/Dbx160CompressorEngine.h"
@@ -34,11 +35,15 @@
 #include "modulation/PhaserEngine.h"
 #include "modulation/TremoloEngine.h"
 #include "reverb/HallReverbEngine.h"
+#include "reverb/ImpulseReverbEngine.h"
 #include "reverb/InverseReverbEngine.h"
 #include "reverb/PlateReverbEngine.h"
 #include "reverb/RoomReverbEngine.h"
+#include "reverb/SpringReverbEngine.h"
 #include "rotary/DopplerRotarySpeakerEngine.h"
 #include "rotary/RotarySpeakerEngine.h"
+#include "tape/ConsoleEngine.h"
+#include "tape/TapeMachineEngine.h"
 #include "utility/OutputEngine.h"
 #include "vintage/FetCompressorEngine.h"
 #include "vintage/OptoLevelerEngine.h"
@@ -71,6 +76,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {126, &create<RoomReverbEngine>},          // TA_REVROOM, mix mode 1
     {127, &create<HallReverbEngine>},          // TA_REVHALL, mix mode 1
     {128, &create<InverseReverbEngine>},       // TA_REVINVERSE, mix mode 1
+    {129, [](int32_t) { return createSpringReverbEngine(); }},      // TA_REVSPRING, dry mode 0
     {131, &create<TapeEchoEngine>},            // TA_ECHOTAPE
     {133, &create<FilterEchoEngine>},          // TA_ECHOFILTER
     {144, &create<OutputEngine>},              // TA_OUTPUT
@@ -101,12 +107,16 @@ constexpr EngineCreator kEngineCreators[] = {
     {314, [](int32_t) { return createMasterLimiterThresholdEngine(); }},  // TA_MASTERLIMITERTHRESHOLD
     {316, &create<MidSideEqEngine>},           // TA_BRANTWICK_EQ2_MS
     {317, &create<MatchingEqEngine>},          // TA_BW_MATCHINGEQ
+    {319, [](int32_t) { return createImpulseReverbEngine(); }},     // TA_REVIR
     {320, [](int32_t) { return createLimiter143Engine(); }},        // TA_LIMITER143
     {323, &create<TweedAmpEngine>},            // TA_TWEED_DELUXE
+    {329, [](int32_t) { return createTubeDistortionEngine(); }},    // TA_CULTURE_VULTURE
     {330, &createBitCrusherEngine},            // TA_BIT_CRUSH2
     {331, &create<TenBandEqEngine>},           // ten-band equaliser (no key)
     {332, [](int32_t) { return createEq84Engine(); }},              // TA_EQ84
     {333, &create<SlksCompressorEngine>},      // TA_SLKSCOMPRESSOR
+    {402, [](int32_t) { return createConsoleEngine(); }},           // console (no key)
+    {403, [](int32_t) { return createTapeMachineEngine(); }},       // tape machine (no key)
     {404, [](int32_t) { return createVariMuCompressorEngine(); }},  // TA_FAIRCHILD670
     {405, &create<ChannelEqEngine>},           // stepped channel equaliser (no key)
     {406, [](int32_t) { return createFetCompressorEngine(); }},     // TA_1176

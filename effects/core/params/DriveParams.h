@@ -18,3 +18,7 @@ extern const EngineParamSpec kDistortionParams[kDistortionParamCount];
 inline constexpr int32_t kBitCrusherParamCount = 4;
 extern const EngineParamSpec kBitCrusherParams[kBitCrusherParamCount];   // "Bit" 0..6
 extern const EngineParamSpec kBitCrusher2Params[kBitCrusherParamCount];  // "Bit" 0..23
+
+// The tube distortion (TA_CULTURE_VULTURE).
+inline constexpr int32_t kTubeDistortionParamCount = 11;
+extern const EngineParamSpec kTubeDistortionParams[kTubeDistortionParamCount];

@@ -89,3 +89,28 @@ const EngineParamSpec kInverseReverbParams[kInverseReverbParamCount] = {
     {kInt, 0.0f, 1.0f, 0.0f, "Time Sync", ""},
     {kInt, 0.0f, 11.0f, 0.0f, "Time BPM", ""},
 };
+
+const EngineParamSpec kSpringReverbParams[kSpringReverbParamCount] = {
+    {kInt, 0.0f, 3.0f, 0.0f, "Model", ""},
+    {kExp, 2.0f, 6.0f, 0.0f, "Time", "Sec"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Boingy", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Bright", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Mix", "%"},
+    {kExp, 0.8f, 1.25f, 0.0f, "Tension", ""},
+    {kLin, 0.0f, 100.0f, 0.0f, "Drive", ""},
+    {kLin, -15.0f, 15.0f, 0.0f, "Level", "dB"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Dry", ""},
+    {kLin, 0.0f, 0.5f, 0.0f, "Predelay", ""},
+    {kLin, 0.0f, 100.0f, 0.0f, "Level perc", ""},
+    {kLin, -1.0f, 1.0f, 0.0f, "Mix offset", ""},
+    {kInt, 0.0f, 1.0f, 0.0f, "Predelay Sync", ""},
+    {kInt, 0.0f, 8.0f, 0.0f, "Predelay BPM", ""},
+};
+
+// "Level" at position 0 is silence (the curve's "off").
+const EngineParamSpec kImpulseReverbParams[kImpulseReverbParamCount] = {
+    {dsp::kCurveTwoSlopeWithOff, -48.0f, 6.0f, 0.0f, "Level", "dB"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Mix", "%"},
+    {kLin, 10.0f, 100.0f, 0.0f, "Length", "%"},
+    {kLin, 0.0f, 0.5f, 0.0f, "Predelay", "sec"},
+};

@@ -14,3 +14,10 @@ inline constexpr int32_t kRoomReverbParamCount = 15;
 extern const EngineParamSpec kRoomReverbParams[kRoomReverbParamCount];
 inline constexpr int32_t kInverseReverbParamCount = 14;
 extern const EngineParamSpec kInverseReverbParams[kInverseReverbParamCount];
+
+// The spring reverb (TA_REVSPRING) and the impulse-response reverb
+// (TA_REVIR).
+inline constexpr int32_t kSpringReverbParamCount = 14;
+extern const EngineParamSpec kSpringReverbParams[kSpringReverbParamCount];
+inline constexpr int32_t kImpulseReverbParamCount = 4;
+extern const EngineParamSpec kImpulseReverbParams[kImpulseReverbParamCount];

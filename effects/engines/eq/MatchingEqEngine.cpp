@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "EngineWorkerThread.h"
 #include "EqSupport.h"
 #include "Log.h"
 #include "params/MatchingEqParams.h"
@@ -25,35 +26,6 @@ float spectrumFloor(float v)
 
 }  // namespace
 
-// Sleeps until a design is requested; designs and installs the latest one.
-class MatchingEqEngine::DesignThread : public Thread
-{
-public:
-    explicit DesignThread(MatchingEqEngine& engine) : engine_(engine) { setName("matching eq"); }
-    ~DesignThread() override
-    {
-        requestStop();
-        engine_.wake_.release();
-        stopAndJoin();
-    }
-
-protected:
-    int run() override
-    {
-        while (!stopRequested()) {
-            if (!engine_.wake_.try_acquire_for(std::chrono::milliseconds(200)))
-                continue;
-            while (engine_.wake_.try_acquire()) {
-            }
-            if (!stopRequested())
-                engine_.runLatestDesign();
-        }
-        return 0;
-    }
-
-private:
-    MatchingEqEngine& engine_;
-};
 
 MatchingEqEngine::MatchingEqEngine() : captureFft_(kAnalysisSize), designFft_(kAnalysisSize)
 {
@@ -75,7 +47,7 @@ MatchingEqEngine::MatchingEqEngine() : captureFft_(kAnalysisSize), designFft_(kA
     design(inputs, true);
     convolver_.reset();
 
-    designThread_ = std::make_unique<DesignThread>(*this);
+    designThread_ = std::make_unique<EngineWorkerThread>("matching eq", wake_, [this] { runLatestDesign(); });
     if (!designThread_->start())
         logError("Matching EQ: the design thread did not start; the filter stays as it is\n");
 }

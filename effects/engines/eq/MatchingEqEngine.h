@@ -11,10 +11,10 @@
 #include <semaphore>
 
 #include "Convolver.h"
+#include "EngineWorkerThread.h"
 #include "EffectEngine.h"
 #include "MatchingEqDesign.h"
 #include "RealFft.h"
-#include "Thread.h"
 
 // The correction is limited to ±40 dB, raised to the Amount, smoothed by
 // Smooth and convolved (the convolver is always told 44100 Hz, so it never
@@ -86,8 +86,6 @@ public:
     dsp::Convolver& convolver() { return convolver_; }
 
 private:
-    class DesignThread;
-
     void captureControl(int32_t row, float value);
     // Copies what a design reads and wakes the design thread.
     void requestDesign();
@@ -145,7 +143,7 @@ private:
     std::atomic<uint64_t> requestedSequence_ {0};
     float correction_[matching::kBins];
 
-    std::unique_ptr<DesignThread> designThread_;
+    std::unique_ptr<EngineWorkerThread> designThread_;
 };
 
 // Reverses the byte order of each of `count` 32-bit words in place (eight

@@ -274,6 +274,7 @@ const LatencySwitch kLatencySwitches[] = {
     {282, 2, {0.0f, 1.0f}},         // the tweeter moves the cabinet's low-pass
     {284, 2, {0.0f, 1.0f}},
     {330, 2, {0.0f, 1.0f}},
+    {403, 9, {0.0f, 1.0f}},         // oversampling
     {404, 18, {0.0f, 1.0f}},        // oversampling
     {405, 11, {0.0f, 1.0f}},        // oversampling
     {406, 21, {0.0f, 1.0f, 2.0f}},  // oversampling 1x, 2x, 4x
@@ -287,8 +288,11 @@ const LatencySwitch kLatencySwitches[] = {
 // the metal and big-fuzz pedals clip an impulse flat at their centred drive
 // (gains near 1000 and 300), so its peak marks no delay (their tests compare
 // the figure with the linear path's); the impulse-response cabinet is silent
-// until a response is loaded (its test measures it with one).
-constexpr int32_t kRelativeOnly[] = {4, 9, 40, 158, 159, 290, 405};
+// until a response is loaded (its test measures it with one); the tube
+// distortion's bias glides to the slot's setting after set-up, a moving
+// offset before its high-passes, and its curve flattens an impulse (its test
+// measures the delay of its inactive path).
+constexpr int32_t kRelativeOnly[] = {4, 9, 40, 158, 159, 290, 329, 405};
 
 int32_t measuredDelay(EffectEngine& engine)
 {

@@ -1,0 +1,37 @@
+#include "TapeConsoleParams.h"
+
+#include "ParamCurve.h"
+
+namespace {
+constexpr uint32_t kLin = dsp::kCurveLinear;
+constexpr uint32_t kStep = dsp::kCurveStepped;
+}  // namespace
+
+// "Fondo scala meter" is the meters' full-scale gain, the name presets keep.
+const EngineParamSpec kConsoleParams[kConsoleParamCount] = {
+    {kStep, 0.0f, 2.0f, 0.0f, "Console model", ""},
+    {kLin, -6.0f, 6.0f, 0.0f, "Input Trim", "dB"},
+    {kLin, -6.0f, 6.0f, 0.0f, "Mix Level", "dB"},
+    {kStep, 0.0f, 1.0f, 0.0f, "Tolerance On/Off", ""},
+    {kStep, 0.0f, 1.0f, 0.0f, "VU/PPM", ""},
+    {kStep, 0.0f, 15.0f, 0.0f, "Instance count", ""},
+    {kStep, 0.0f, 1.0f, 0.0f, "Power", ""},
+    {kStep, 0.0f, 1.0f, 0.0f, "Channel/Bus", ""},
+    {kLin, -36.0f, 0.0f, 0.0f, "Meter calibration", "dB"},
+    {kLin, 0.0f, 24.0f, 0.0f, "Fondo scala meter", "dB"},
+};
+
+// "Blend" is kept for presets and moves nothing in the sound.
+const EngineParamSpec kTapeMachineParams[kTapeMachineParamCount] = {
+    {kLin, -24.0f, 24.0f, 0.0f, "Rec Level", "dB"},
+    {kLin, -24.0f, 24.0f, 0.0f, "Play Back Level", "dB"},
+    {kStep, 0.0f, 2.0f, 0.0f, "Tape Speed", ""},
+    {kStep, 0.0f, 1.0f, 0.0f, "Bias", ""},
+    {kLin, 0.0f, 10.0f, 0.0f, "Noise Level", ""},
+    {kStep, 0.0f, 1.0f, 0.0f, "VU/PPM", ""},
+    {kLin, 0.0f, 100.0f, 0.0f, "Wow/Flutter", ""},
+    {kLin, -36.0f, 0.0f, 0.0f, "Meter calibration", "dB"},
+    {kLin, 0.0f, 24.0f, 0.0f, "Fondo scala meter", "dB"},
+    {kStep, 0.0f, 1.0f, 0.0f, "Oversampling", ""},
+    {kLin, 0.0f, 100.0f, 0.0f, "Blend", "%"},
+};

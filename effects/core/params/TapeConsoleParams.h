@@ -1,0 +1,10 @@
+// The rows of the console (402) and the tape machine (403), engines without
+// an effect key that the console and tape strip embeds.
+#pragma once
+
+#include "EngineParamSpec.h"
+
+inline constexpr int32_t kConsoleParamCount = 10;
+extern const EngineParamSpec kConsoleParams[kConsoleParamCount];
+inline constexpr int32_t kTapeMachineParamCount = 11;
+extern const EngineParamSpec kTapeMachineParams[kTapeMachineParamCount];
