@@ -115,6 +115,18 @@ TEST_F(ProSliders, AClickWithExactlyTheResetModifiersResetsTheValue)
     plain->setValue(0.8, juce::dontSendNotification);
     gesture(*plain, {100.0f, 10.0f}, kCtrl | kLeft, {}, kCtrl | kLeft);
     EXPECT_DOUBLE_EQ(plain->getValue(), 0.8);
+
+    // A left double-click resets when asked to; a right one does not.
+    for (const bool left : {false, true})
+    {
+        auto slider = makeSlider();
+        slider->setDefaultValue(0.25);
+        slider->setDoubleClickResets(true);
+        slider->setValue(0.8, juce::dontSendNotification);
+        const int mods = left ? kLeft : kRight;
+        slider->mouseDoubleClick(event(*slider, mods, {100.0f, 10.0f}, {100.0f, 10.0f}, false));
+        EXPECT_DOUBLE_EQ(slider->getValue(), left ? 0.25 : 0.8) << left;
+    }
 }
 
 TEST_F(ProSliders, TheFineModifierSlowsTheDragTenfoldUntilItIsReleased)

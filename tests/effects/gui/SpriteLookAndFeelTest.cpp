@@ -5,7 +5,9 @@
 #include "SpriteLookAndFeel.h"
 #include "StuffRepository.h"
 
+#include "ImageFixtures.h"
 #include "MessageLoop.h"
+#include "ProSlider.h"
 #include "RuntimeLog.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +134,48 @@ TEST_F(SpriteLookAndFeels, TheTwoSliderLookAndFeelsQuantiseThePositionDifferentl
     qz::SpriteSliderLaF none(0);
     EXPECT_EQ(drawSlider(none, 0.5, false).frame, -1);
     EXPECT_EQ(drawSlider(none, 1.0, true).frame, -1);
+}
+
+// Sliders and buttons painted as components: a row of knobs from position 0
+// to 1 and a switch in its states, each drawn by its own look-and-feel.
+TEST_F(SpriteLookAndFeels, WidgetsPaintThroughTheirSpriteLookAndFeel)
+{
+    qz::SpriteSliderLaF knobFrames(4);
+    fill(knobFrames, {0, 1, 2, 3});
+    qz::SpriteLookAndFeel switchStrip(stripOf({0, 1, 4, 5}, 8));
+    juce::Image row(juce::Image::ARGB, 6 * (kSize + 2), 2 * (kSize + 2), true);
+    juce::Graphics g(row);
+    const double positions[] = {0.0, 0.2, 0.4, 0.6, 0.8, 1.0};
+    const int expected[] = {0, 0, 1, 2, 3, 3};
+    for (int i = 0; i < 6; ++i)
+    {
+        qz::ProSlider knob("knob");
+        knob.setSliderStyle(juce::Slider::RotaryVerticalDrag);
+        knob.setTextBoxStyle(juce::Slider::NoTextBox, true, 0, 0);
+        knob.setRange(0.0, 1.0);
+        knob.setValue(positions[i], juce::dontSendNotification);
+        knob.setBounds(0, 0, kSize, kSize);
+        knob.setLookAndFeel(&knobFrames);
+        const auto shot = knob.createComponentSnapshot(knob.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ(identify(shot).frame, expected[i]) << positions[i];
+        g.drawImageAt(shot, i * (kSize + 2), 0);
+        knob.setLookAndFeel(nullptr);
+    }
+    const bool states[][2] = {{false, false}, {true, false}};   // toggled, over
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::TextButton button;
+        button.setBounds(0, 0, kSize, kSize);
+        button.setToggleState(states[i][0], juce::dontSendNotification);
+        button.setLookAndFeel(&switchStrip);
+        const auto shot = button.createComponentSnapshot(button.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ(identify(shot).frame, states[i][0] ? 4 : 0);
+        g.drawImageAt(shot, i * (kSize + 2), kSize + 2);
+        button.setLookAndFeel(nullptr);
+    }
+    fixtures::keepPicture(row.rescaled(row.getWidth() * 8, row.getHeight() * 8,
+                                       juce::Graphics::lowResamplingQuality),
+                          "sprite-widgets");
 }
 
 TEST_F(SpriteLookAndFeels, ButtonStatesFallBackToTheFramesThatExist)

@@ -1,7 +1,9 @@
 // Widgets under a real pointer on the test's own Xvfb (started by the
 // window-helper tests' environment): the desktop-hopping text editor, seen
-// through xwininfo, and the tally button pressed and released by xdotool.
+// through xwininfo; the tally button pressed and released by xdotool; the
+// slider's endless drag that hides the pointer and puts it back.
 #include "HackedTextEditor1.h"
+#include "ProSlider.h"
 #include "TallyButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -62,6 +64,23 @@ protected:
         const bool ok = std::system(("xdotool " + arguments).c_str()) == 0;
         pump(200);
         return ok;
+    }
+
+    // The pointer's screen position as xdotool reads it.
+    static juce::Point<int> pointer()
+    {
+        std::string text;
+        if (FILE* pipe = popen("xdotool getmouselocation 2>&1", "r"))
+        {
+            std::array<char, 256> buffer{};
+            while (fgets(buffer.data(), buffer.size(), pipe) != nullptr)
+                text += buffer.data();
+            pclose(pipe);
+        }
+        std::smatch match;
+        if (!std::regex_search(text, match, std::regex("x:(-?\\d+) y:(-?\\d+)")))
+            return {-1, -1};
+        return {std::stoi(match[1]), std::stoi(match[2])};
     }
 
     static bool clickAt(juce::Point<int> screen)
@@ -197,6 +216,39 @@ TEST_F(OnScreen, ATallyButtonShowsTheNextFrameWhilePressed)
     EXPECT_EQ(button.getSprite().getCurrentFrame(), 1);
     EXPECT_EQ(button.getCount(), 1);
     window.removeFromDesktop();
+}
+
+TEST_F(OnScreen, AnEndlessDragHidesThePointerAndPutsItBack)
+{
+    for (const bool restore : {true, false})
+    {
+        juce::Component window;
+        window.setBounds(300, 300, 300, 100);
+        auto slider = qz::ProSlider::createParameterSlider("endless", nullptr, juce::Slider::LinearHorizontal, true,
+                                                           0, 400);
+        slider->setHideMouseWhileDragging(true, restore);
+        slider->setBounds(20, 20, 200, 20);
+        slider->setValue(0.5, juce::dontSendNotification);
+        window.addAndMakeVisible(*slider);
+        window.addToDesktop(0);
+        window.setVisible(true);
+        pump(300);
+        ASSERT_TRUE(xdotool("mousemove 350 330 mousedown 1"));
+        auto* source = juce::Desktop::getInstance().getMouseSource(0);
+        ASSERT_NE(source, nullptr);
+        EXPECT_TRUE(source->isUnboundedMouseMovementEnabled());
+        ASSERT_TRUE(xdotool("mousemove 390 330"));
+        ASSERT_TRUE(xdotool("mousemove 430 330"));
+        // 80 pixels of a 400-pixel range; the slider does not jump to the mouse.
+        EXPECT_NEAR(slider->getValue(), 0.7, 0.01) << restore;
+        ASSERT_TRUE(xdotool("mouseup 1"));
+        EXPECT_FALSE(source->isUnboundedMouseMovementEnabled());
+        if (restore)
+            EXPECT_EQ(pointer(), juce::Point<int>(350, 330));
+        else
+            EXPECT_NE(pointer(), juce::Point<int>(350, 330));
+        window.removeFromDesktop();
+    }
 }
 
 }  // namespace
