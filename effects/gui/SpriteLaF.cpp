@@ -61,18 +61,8 @@ juce::Rectangle<int> SpriteLaF::getBounds() const
 {
     if (!cachedBounds.isEmpty())
         return cachedBounds;
-    juce::Rectangle<int> bounds;
-    bool first = true;
-    for (const auto& frame : frames)
-    {
-        if (frame.image.isNull() || frame.image.getLogicalWidth() <= 0 || frame.image.getLogicalHeight() <= 0)
-            continue;
-        const juce::Rectangle<int> area = frame.image.getBounds() + frame.position;
-        bounds = first ? area : bounds.getUnion(area);
-        first = false;
-    }
-    cachedBounds = bounds;
-    return bounds;
+    cachedBounds = getFramesUnion(frames);
+    return cachedBounds;
 }
 
 void SpriteLaF::paintFrame(juce::Graphics& g, const SpriteFrame& frame, bool enabled) const

@@ -6,6 +6,7 @@
 #include "SpriteLookAndFeel.h"
 
 #include "MessageLoop.h"
+#include "SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
@@ -39,22 +40,7 @@ protected:
     static juce::MouseEvent event(juce::Component& component, int mods, juce::Point<float> down,
                                   juce::Point<float> now, bool dragged)
     {
-        const auto time = juce::Time::getCurrentTime();
-        return {juce::Desktop::getInstance().getMainMouseSource(),
-                now,
-                Mods(mods),
-                juce::MouseInputSource::defaultPressure,
-                juce::MouseInputSource::defaultOrientation,
-                juce::MouseInputSource::defaultRotation,
-                juce::MouseInputSource::defaultTiltX,
-                juce::MouseInputSource::defaultTiltY,
-                &component,
-                &component,
-                time,
-                down,
-                time,
-                1,
-                dragged};
+        return syntheticMouseEvent(component, Mods(mods), down, now, dragged);
     }
 
     // Presses at `from`, drags through every x offset in `steps` (each with
