@@ -187,6 +187,14 @@ TEST_F(OnScreen, TheFactoryGivesTheHoppingEditorToHostsThatKeepTheKeys)
     EXPECT_EQ(editor->getFont().getHeight(), 21.0f);
     EXPECT_EQ(editor->getBorder(), juce::BorderSize<int>(4));
     EXPECT_EQ(editor->findColour(juce::TextEditor::textColourId), juce::Colours::red);
+
+    // An editor without a parent has nowhere to come back to: it stays put.
+    qz::HackedTextEditor1 alone("alone");
+    alone.setBounds(0, 0, 100, 20);
+    alone.focusGained(juce::Component::focusChangedDirectly);
+    EXPECT_FALSE(alone.isOnDesktop());
+    alone.focusLost(juce::Component::focusChangedDirectly);
+    EXPECT_FALSE(alone.isOnDesktop());
 }
 
 TEST_F(OnScreen, ATallyButtonShowsTheNextFrameWhilePressed)
