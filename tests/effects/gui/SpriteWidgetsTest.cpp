@@ -65,9 +65,13 @@ TEST_F(SpriteWidgets, AnimationsStepAtLeastFortyMillisecondsAndLandOnTheTarget)
     {
         EXPECT_GE(seen[i].second, seen[i - 1].second);
         if (seen[i].second == 10)
+        {
             EXPECT_GE(seen[i].first, 98.0);   // the millisecond counter's own rounding
+        }
         if (seen[i].first < 35.0)
+        {
             EXPECT_EQ(seen[i].second, 0);     // no step before the first tick
+        }
     }
 
     sprite.animateToFrame(3, 0);
