@@ -12,7 +12,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -58,6 +60,19 @@ class OnScreen : public testing::Test
 {
 protected:
     static void pump(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
+
+    // Pumps the message loop until the condition holds, for at most 3 s: a
+    // loaded machine may deliver the X events late.
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        for (int waited = 0; !condition(); waited += 20)
+        {
+            if (waited >= 3000)
+                return false;
+            pump(20);
+        }
+        return true;
+    }
 
     static bool xdotool(const std::string& arguments)
     {
@@ -120,7 +135,7 @@ TEST_F(OnScreen, TheTextEditorHopsToTheDesktopWhileFocusedAndBack)
     ASSERT_FALSE(editor.isOnDesktop());
 
     ASSERT_TRUE(clickAt({160, 172}));
-    ASSERT_TRUE(editor.isOnDesktop());
+    ASSERT_TRUE(waitFor([&] { return editor.isOnDesktop() && editor.hasKeyboardFocus(false); }));
     EXPECT_EQ(editor.getSavedParent(), &window);
     EXPECT_EQ(editor.getScreenPosition(), juce::Point<int>(150, 160));
     ASSERT_NE(editor.getPeer(), nullptr);
@@ -133,13 +148,13 @@ TEST_F(OnScreen, TheTextEditorHopsToTheDesktopWhileFocusedAndBack)
 
     void* const hopWindow = editor.getPeer()->getNativeHandle();
     ASSERT_TRUE(xdotool("type --delay 20 hello"));
-    EXPECT_EQ(editor.getText(), "hello");
+    EXPECT_TRUE(waitFor([&] { return editor.getText() == "hello"; })) << editor.getText();
     // The move's own focus changes caused no second move: the same window.
     EXPECT_TRUE(editor.isOnDesktop());
     EXPECT_EQ(editor.getPeer()->getNativeHandle(), hopWindow);
 
     ASSERT_TRUE(clickAt({160, 262}));
-    EXPECT_FALSE(editor.isOnDesktop());
+    ASSERT_TRUE(waitFor([&] { return !editor.isOnDesktop(); }));
     EXPECT_EQ(editor.getParentComponent(), &window);
     EXPECT_EQ(editor.getBounds(), juce::Rectangle<int>(50, 60, 200, 24));
     EXPECT_EQ(editor.getText(), "hello");
@@ -148,10 +163,11 @@ TEST_F(OnScreen, TheTextEditorHopsToTheDesktopWhileFocusedAndBack)
 
     // And again: a second visit keeps what was typed before.
     ASSERT_TRUE(clickAt({240, 172}));
-    EXPECT_TRUE(editor.isOnDesktop());
+    ASSERT_TRUE(waitFor([&] { return editor.isOnDesktop() && editor.hasKeyboardFocus(false); }));
     ASSERT_TRUE(xdotool("type --delay 20 !"));
+    ASSERT_TRUE(waitFor([&] { return editor.getText() == "hello!"; })) << editor.getText();
     ASSERT_TRUE(clickAt({160, 262}));
-    EXPECT_FALSE(editor.isOnDesktop());
+    ASSERT_TRUE(waitFor([&] { return !editor.isOnDesktop(); }));
     EXPECT_EQ(editor.getText(), "hello!");
     window.removeFromDesktop();
 }
@@ -212,16 +228,17 @@ TEST_F(OnScreen, ATallyButtonShowsTheNextFrameWhilePressed)
     for (const int expected : {1, 2, 0, 1})
     {
         ASSERT_TRUE(xdotool("mousedown 1"));
-        EXPECT_EQ(button.getSprite().getCurrentFrame(), expected) << "pressed";
+        EXPECT_TRUE(waitFor([&] { return button.getSprite().getCurrentFrame() == expected; })) << "pressed";
+        EXPECT_NE(button.getCount(), expected);   // not yet clicked
         ASSERT_TRUE(xdotool("mouseup 1"));
+        EXPECT_TRUE(waitFor([&] { return button.getCount() == expected; }));
         EXPECT_EQ(button.getSprite().getCurrentFrame(), expected) << "released";
-        EXPECT_EQ(button.getCount(), expected);
     }
     // Pressed, then released outside: no click, back to the count.
     ASSERT_TRUE(xdotool("mousedown 1"));
-    EXPECT_EQ(button.getSprite().getCurrentFrame(), 2);
+    EXPECT_TRUE(waitFor([&] { return button.getSprite().getCurrentFrame() == 2; }));
     ASSERT_TRUE(xdotool("mousemove 280 280 mouseup 1"));
-    EXPECT_EQ(button.getSprite().getCurrentFrame(), 1);
+    EXPECT_TRUE(waitFor([&] { return button.getSprite().getCurrentFrame() == 1; }));
     EXPECT_EQ(button.getCount(), 1);
     window.removeFromDesktop();
 }
@@ -244,13 +261,13 @@ TEST_F(OnScreen, AnEndlessDragHidesThePointerAndPutsItBack)
         ASSERT_TRUE(xdotool("mousemove 350 330 mousedown 1"));
         auto* source = juce::Desktop::getInstance().getMouseSource(0);
         ASSERT_NE(source, nullptr);
-        EXPECT_TRUE(source->isUnboundedMouseMovementEnabled());
+        EXPECT_TRUE(waitFor([&] { return source->isUnboundedMouseMovementEnabled(); }));
         ASSERT_TRUE(xdotool("mousemove 390 330"));
         ASSERT_TRUE(xdotool("mousemove 430 330"));
         // 80 pixels of a 400-pixel range; the slider does not jump to the mouse.
-        EXPECT_NEAR(slider->getValue(), 0.7, 0.01) << restore;
+        EXPECT_TRUE(waitFor([&] { return std::abs(slider->getValue() - 0.7) < 0.01; })) << slider->getValue();
         ASSERT_TRUE(xdotool("mouseup 1"));
-        EXPECT_FALSE(source->isUnboundedMouseMovementEnabled());
+        EXPECT_TRUE(waitFor([&] { return !source->isUnboundedMouseMovementEnabled(); }));
         if (restore)
             EXPECT_EQ(pointer(), juce::Point<int>(350, 330));
         else
