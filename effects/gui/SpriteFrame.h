@@ -12,4 +12,21 @@ struct SpriteFrame
     juce::Point<int> position;
 };
 
+// The union of the frames' logical rectangles (position, picture size),
+// frames without a picture or size left out; empty when none is left.
+inline juce::Rectangle<int> getFramesUnion(const juce::Array<SpriteFrame>& frames)
+{
+    juce::Rectangle<int> bounds;
+    bool first = true;
+    for (const auto& frame : frames)
+    {
+        if (frame.image.isNull() || frame.image.getLogicalWidth() <= 0 || frame.image.getLogicalHeight() <= 0)
+            continue;
+        const juce::Rectangle<int> area = frame.image.getBounds() + frame.position;
+        bounds = first ? area : bounds.getUnion(area);
+        first = false;
+    }
+    return bounds;
+}
+
 }  // namespace qz

@@ -44,18 +44,8 @@ juce::Rectangle<int> SpriteStrip::getBounds() const
 {
     if (!cachedBounds.isEmpty())
         return cachedBounds;
-    juce::Rectangle<int> bounds;
-    bool first = true;
-    for (const auto& frame : frames)
-    {
-        if (frame.image.isNull() || frame.image.getLogicalWidth() <= 0 || frame.image.getLogicalHeight() <= 0)
-            continue;
-        const juce::Rectangle<int> area = frame.image.getBounds() + frame.position;
-        bounds = first ? area : bounds.getUnion(area);
-        first = false;
-    }
-    cachedBounds = bounds;
-    return bounds;
+    cachedBounds = getFramesUnion(frames);
+    return cachedBounds;
 }
 
 juce::Rectangle<int> SpriteStrip::getExtent() const

@@ -4,6 +4,7 @@
 
 #include "ImageFixtures.h"
 #include "ImageTestBase.h"
+#include "SyntheticMouse.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -19,22 +20,7 @@ protected:
     static juce::MouseEvent event(juce::Component& component, juce::ModifierKeys mods, juce::Point<int> down,
                                   juce::Point<int> now)
     {
-        const auto source = juce::Desktop::getInstance().getMainMouseSource();
-        return {source,
-                now.toFloat(),
-                mods,
-                juce::MouseInputSource::defaultPressure,
-                juce::MouseInputSource::defaultOrientation,
-                juce::MouseInputSource::defaultRotation,
-                juce::MouseInputSource::defaultTiltX,
-                juce::MouseInputSource::defaultTiltY,
-                &component,
-                &component,
-                juce::Time::getCurrentTime(),
-                down.toFloat(),
-                juce::Time::getCurrentTime(),
-                1,
-                false};
+        return syntheticMouseEvent(component, mods, down.toFloat(), now.toFloat(), false);
     }
 };
 
