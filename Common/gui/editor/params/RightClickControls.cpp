@@ -93,10 +93,14 @@ void CRCEdit::valueChanged(CControl* control)
 {
     if (control && control == slider && control->getTag() == 0) {
         if (CRCControl* rc = rightClickOf(control); rc && rc->rightClick) {
+            // Reported as the field's own right click; like every right
+            // click it leaves the value as it was.
+            const float current = value;
             rightClick = true;
             if (ownerListener)
                 ownerListener->valueChanged(this);
             rightClick = false;
+            value = current;
             return;
         }
     }
