@@ -619,7 +619,7 @@ CMouseEventResult CMixer::channelClicked(CMixerChannelLabel* label, const CButto
         setName(label, 1.0f - label->getValue());
         updateStripBackgrounds();
         CPoint framePoint = where;
-        row_->localToFrame(framePoint);
+        label->localToFrame(framePoint);
         popupMenuAt(channelMenu_, framePoint);
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     } else {

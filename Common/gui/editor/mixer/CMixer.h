@@ -207,6 +207,8 @@ public:
     CMixerChannelLabel* anchor() const { return anchor_; }
     bool restorePending() const { return restorePending_ != 0; }
     const std::array<VSTGUI::CViewContainer*, 10>& effectGroups() const { return groupContainers_; }
+    // A strip's background: look 0 normal, 1 selected, 2 affected by an effect control.
+    VSTGUI::CBitmap* stripBackground(bool stereo, int look) const;
 
     CLASS_METHODS_NOCOPY(CMixer, CViewContainer)
 
@@ -215,7 +217,6 @@ private:
     void buildStrip(MixerStrip& strip, int32_t x);
     void buildMenus();
     void createEffectKnobs();
-    VSTGUI::CBitmap* stripBackground(bool stereo, int look) const;   // look 0 normal, 1 selected, 2 fx
     void setLook(MixerStrip& strip, int look);
     void chooseMenuEntry(CIdMenu* menu);
     void setPerspective(bool audience);
