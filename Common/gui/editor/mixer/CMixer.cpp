@@ -435,6 +435,21 @@ void CMixer::setLook(MixerStrip& strip, int look)
     strip.container->invalid();
 }
 
+void CMixer::routeStripToOutput(int32_t strip, int32_t pair)
+{
+    if (strip < 0 || strip >= stripCount() || pair < 0 || pair >= source_.outputChannels / 2 || !source_.mixer)
+        return;
+    MixerStrip& s = strips_[size_t(strip)];
+    for (OutChannel* channel : {s.firstChannel, s.secondChannel})
+        if (auto* aux = dynamic_cast<AuxChannel*>(channel); aux && !aux->isRightPartner())
+            aux->setPendingRoute(pair);
+    source_.mixer->prepareOrder();
+    s.outputMenu->setValue(float(pair));
+    s.outputText = std::to_string(pair + 1);
+    s.outputMenu->setDisplayText(s.outputText.c_str());
+    s.outputMenu->invalid();
+}
+
 CControl* CMixer::stripControl(int32_t id, int32_t strip) const
 {
     if (strip < 0 || strip >= stripCount())
@@ -489,7 +504,8 @@ void CMixer::refreshStrips()
             strip.relativeVolumeEdit->invalid();
         }
         const auto* aux = dynamic_cast<const AuxChannel*>(strip.firstChannel);
-        const int32_t output = aux && aux->route >= 0 && aux->route < 16 ? aux->route : 0;
+        const int32_t route = aux ? aux->effectiveRoute() : 0;
+        const int32_t output = route >= 0 && route < 16 ? route : 0;
         strip.outputMenu->setValue(float(output));
         strip.outputText = std::to_string(output + 1);
         strip.outputMenu->setDisplayText(strip.outputText.c_str());

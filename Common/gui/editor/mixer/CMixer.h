@@ -186,6 +186,10 @@ public:
     const std::array<uint32_t, 4>& selectedStripMask();
     void rebuildEffectRow();
     void releaseEditorKnobs();
+    // Routes a strip's channels to output pair `pair` through the mixer's
+    // hand-over (the audio thread takes the route with its next block) and
+    // shows the pair's number on the strip's output menu.
+    void routeStripToOutput(int32_t strip, int32_t pair);
 
     // The control of a parameter id on a strip, or none (for the parameters).
     VSTGUI::CControl* stripControl(int32_t id, int32_t strip) const;

@@ -11,6 +11,9 @@
 #include "Mic.h"
 #include "MicChannelSet.h"
 #include "Mixer.h"
+#include "Pad.h"
+#include "PosHolder.h"
+#include "Position.h"
 #include "PresetParamUser.h"
 #include "ValueFormats.h"
 
@@ -742,4 +745,127 @@ void MasterVolParam::setTargetValue(float value, const Index&)
 float MasterVolParam::getTargetValue(const Index&) const
 {
     return targets.mixer ? load(targets.mixer->masterGain) : 1.0f;
+}
+
+// --- PadParam -----------------------------------------------------------------------------------
+
+int32_t PadParam::countFirst(const Index&) const
+{
+    return targets.positions ? int32_t(targets.positions->size()) : 0;
+}
+
+int32_t PadParam::countSecond(const Index& index) const
+{
+    const Position* position = targets.positions ? targets.positions->at(index.ix1) : nullptr;
+    return position ? int32_t(position->padEntries.size()) : 0;
+}
+
+Pad* PadParam::padAt(const Index& index) const
+{
+    const Position* position = targets.positions ? targets.positions->at(index.ix1) : nullptr;
+    if (!position || index.ix2 < 0 || index.ix2 >= int32_t(position->padEntries.size()))
+        return nullptr;
+    return position->padEntries[size_t(index.ix2)].pad;
+}
+
+bool PadParam::accepts(const Index& index) const
+{
+    return padAt(index) != nullptr;
+}
+
+std::string PadParam::displayName(const Index& index) const
+{
+    const Position* position = targets.positions ? targets.positions->at(index.ix1) : nullptr;
+    if (!position || !accepts(index))
+        return "Instr. ??? " + plainName();
+    return position->shownText() + " " + position->padEntries[size_t(index.ix2)].articulation + " " + plainName();
+}
+
+void PadParam::setTargetValue(float value, const Index& index)
+{
+    Pad* edited = padAt(index);
+    if (!edited)
+        return;
+    writePad(value, *edited);
+    const Position* position = targets.positions->at(index.ix1);
+    for (size_t j = 0; j < position->padEntries.size(); ++j) {
+        Pad* pad = position->padEntries[j].pad;
+        if (!pad || pad == edited)
+            continue;
+        // Aliases follow the articulation they stand for; the others follow articulation 0.
+        if (pad->aliasOf ? pad->aliasOf == edited : index.ix2 == 0)
+            writePad(value, *pad);
+    }
+}
+
+void PadParam::setValue(float value, const Index& index, int32_t flags)
+{
+    if (!onGuiThread()) {
+        setTargetValue(value, index);
+        markDirty();
+        return;
+    }
+    EditorParam::setValue(value, index, flags);
+}
+
+float PadParam::getTargetValue(const Index& index) const
+{
+    const Pad* pad = padAt(index);
+    return pad ? readPad(*pad) : function().toValue(defaultPosition());
+}
+
+PadPitchParam::PadPitchParam(ParameterEditor* editor, ParameterTargets targets)
+    : PadParam(editor, targets, "Pitch", "padpitch", std::make_shared<const PitchPFunc>(2, 3, 0, 1.0f / 54.0f), 0.5f)
+{
+}
+
+float PadPitchParam::readPad(const Pad& pad) const
+{
+    return load(pad.pitchSetting);
+}
+
+void PadPitchParam::writePad(float value, Pad& pad)
+{
+    pad.setPitchRatio(value);
+}
+
+PadEnvelopeParam::PadEnvelopeParam(ParameterEditor* editor, ParameterTargets targets, std::string name,
+                                   std::string key, std::shared_ptr<const ParamFunction> function,
+                                   float defaultPosition, int slot)
+    : PadParam(editor, targets, std::move(name), std::move(key), std::move(function), defaultPosition), slot(slot)
+{
+}
+
+float PadEnvelopeParam::readPad(const Pad& pad) const
+{
+    return load(pad.envelope[size_t(slot)]);
+}
+
+void PadEnvelopeParam::writePad(float value, Pad& pad)
+{
+    store(pad.envelope[size_t(slot)], value);
+}
+
+PadAttackParam::PadAttackParam(ParameterEditor* editor, ParameterTargets targets)
+    : PadEnvelopeParam(editor, targets, "Attack", "padattack", std::make_shared<const LogTimePFunc>(0.5f, true), 0.0f,
+                       Beat::kAttack)
+{
+}
+
+PadDecayParam::PadDecayParam(ParameterEditor* editor, ParameterTargets targets)
+    : PadEnvelopeParam(editor, targets, "Decay", "paddecay", std::make_shared<const LogTimePFunc>(0.5f, true), 0.0f,
+                       Beat::kDecay)
+{
+}
+
+PadSustainParam::PadSustainParam(ParameterEditor* editor, ParameterTargets targets)
+    : PadEnvelopeParam(editor, targets, "Sustain", "padsustain", std::make_shared<const PercentPFunc>(1.0f), 1.0f,
+                       Beat::kSustain)
+{
+}
+
+PadOffsetParam::PadOffsetParam(ParameterEditor* editor, ParameterTargets targets)
+    : PadEnvelopeParam(editor, targets, "Offset", "padoffset", std::make_shared<const TimePFunc>(0.4f, 0.5f, false),
+                       0.5f, Beat::kStartOffset)
+{
 }

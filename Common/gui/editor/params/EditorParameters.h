@@ -24,6 +24,8 @@ class CControl;
 }
 class Mixer;
 class OutChannel;
+class Pad;
+class PosHolder;
 class PresetParamUser;
 
 // The registry ids of the editor's parameters.
@@ -36,6 +38,11 @@ enum EditorParameterId : int32_t
     kParamFade = 5,
     kParamMixPan = 6,
     kParamMixPanRight = 7,
+    kParamPadPitch = 8,
+    kParamPadAttack = 14,
+    kParamPadDecay = 15,
+    kParamPadSustain = 16,
+    kParamPadOffset = 17,
     kParamOutVolume = 19,
     kParamOutRightVolume = 20,
     kParamOutPan = 21,
@@ -81,6 +88,8 @@ struct ParameterTargets
     // Channels whose pair pans move together.
     const ChannelMask* panLinks = nullptr;
     PresetParamUser* knobs = nullptr;
+    // The kit positions with their articulations (ix1 position, ix2 articulation).
+    const PosHolder* positions = nullptr;
 };
 
 class EditorParameterBase : public MLParameterBase
@@ -470,4 +479,77 @@ public:
     VSTGUI::CControl* control(const Index&) const override;
     void setTargetValue(float value, const Index&) override;
     float getTargetValue(const Index&) const override;
+};
+
+// --- kit positions ---------------------------------------------------------------------
+
+// A setting of articulation ix2 of kit position ix1. A change also reaches the
+// position's other articulations: those that are aliases of the edited one,
+// and, for articulation 0, every articulation that is no alias.
+class PadParam : public EditorParam
+{
+public:
+    using EditorParam::EditorParam;
+
+    int32_t countFirst(const Index&) const override;
+    int32_t countSecond(const Index& index) const override;
+    bool accepts(const Index& index) const override;
+    std::string displayName(const Index& index) const override;
+    VSTGUI::CControl* control(const Index&) const override { return nullptr; }
+    void setValue(float value, const Index& index, int32_t flags) override;
+    void setTargetValue(float value, const Index& index) override;
+    float getTargetValue(const Index& index) const override;
+
+    virtual float readPad(const Pad& pad) const = 0;
+    virtual void writePad(float value, Pad& pad) = 0;
+
+protected:
+    Pad* padAt(const Index& index) const;
+};
+
+// The pitch ratio (1: as recorded) over 2 octaves and 3 semitones each way.
+class PadPitchParam : public PadParam
+{
+public:
+    PadPitchParam(ParameterEditor* editor, ParameterTargets targets);
+    float readPad(const Pad& pad) const override;
+    void writePad(float value, Pad& pad) override;
+};
+
+// One value of the articulation's envelope record.
+class PadEnvelopeParam : public PadParam
+{
+public:
+    PadEnvelopeParam(ParameterEditor* editor, ParameterTargets targets, std::string name, std::string key,
+                     std::shared_ptr<const ParamFunction> function, float defaultPosition, int slot);
+    float readPad(const Pad& pad) const override;
+    void writePad(float value, Pad& pad) override;
+
+private:
+    int slot;
+};
+
+class PadAttackParam : public PadEnvelopeParam
+{
+public:
+    PadAttackParam(ParameterEditor* editor, ParameterTargets targets);
+};
+
+class PadDecayParam : public PadEnvelopeParam
+{
+public:
+    PadDecayParam(ParameterEditor* editor, ParameterTargets targets);
+};
+
+class PadSustainParam : public PadEnvelopeParam
+{
+public:
+    PadSustainParam(ParameterEditor* editor, ParameterTargets targets);
+};
+
+// The sample start offset, -0.2 to +0.2 s.
+class PadOffsetParam : public PadEnvelopeParam
+{
+public:
+    PadOffsetParam(ParameterEditor* editor, ParameterTargets targets);
 };

@@ -209,6 +209,20 @@ TEST_F(MixerPage, ControlsShowTheParametersAndReportWithStripTags)
     EXPECT_EQ(editor.reports.back(), 1 * 2048 + kParamMixMute);
 }
 
+TEST_F(MixerPage, OutputRoutesGoThroughTheMixersHandOver)
+{
+    CMixer* page = open();
+    const int before = rig.mic(1).route;
+    page->routeStripToOutput(1, 3);
+    EXPECT_EQ(rig.mic(1).route, before);   // the audio thread has not taken it yet
+    EXPECT_EQ(rig.mic(1).effectiveRoute(), 3);
+    rig.runBlock({});
+    EXPECT_EQ(rig.mic(1).route, 3);
+    EXPECT_EQ(page->strips()[1].outputText, "4");
+    page->routeStripToOutput(1, 99);   // beyond the outputs: nothing
+    EXPECT_EQ(rig.mic(1).effectiveRoute(), 3);
+}
+
 TEST_F(MixerPage, AudiencePerspectiveSwapsAStereoStripsMeters)
 {
     CMixer* page = open();

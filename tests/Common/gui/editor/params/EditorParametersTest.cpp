@@ -4,6 +4,9 @@
 #include "EditorParameters.h"
 #include "ParameterFixture.h"
 #include "ParameterRegistry.h"
+#include "Pad.h"
+#include "PosHolder.h"
+#include "Position.h"
 #include "PresetParamUser.h"
 
 #include <array>
@@ -221,6 +224,77 @@ TEST_F(ParameterRig, MicFadeAndBleedReachTheMicrophoneChannels)
     sendBleed.apply(0.25f, Index{2, 3}, 1);
     EXPECT_EQ(rig.mic(2).sends[16 + 3].volume, 0.25f);
     EXPECT_EQ(rig.mic(3).sends[16 + 3].volume, 0.25f);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace paramtest;
+
+// Snare with five articulations: 0, 1 and 2 of their own, 3 an alias of 0, 4 an alias of 2.
+class PadParameterRig : public ParameterRig
+{
+protected:
+    PadParameterRig()
+    {
+        auto* snare = new Position("Snare", std::nullopt);
+        const char* names[] = {"Hit", "Rim", "Flam", "Hit2", "Flam2"};
+        for (int i = 0; i < 5; ++i) {
+            pads.push_back(std::make_unique<Pad>(rig.set, nullptr, nullptr, nullptr));
+            PadEntry entry;
+            entry.articulation = names[i];
+            entry.padName = names[i];
+            entry.pad = pads.back().get();
+            snare->padEntries.push_back(entry);
+        }
+        pads[3]->aliasOf = pads[0].get();
+        pads[4]->aliasOf = pads[2].get();
+        positions.append(new Position("Kick", std::nullopt));
+        positions.append(snare);
+        targets.positions = &positions;
+    }
+    ~PadParameterRig() override { positions.clear(); }
+
+    std::vector<float> pitches() const
+    {
+        std::vector<float> v;
+        for (const auto& pad : pads)
+            v.push_back(pad->pitchSetting);
+        return v;
+    }
+
+    PosHolder positions;
+    std::vector<std::unique_ptr<Pad>> pads;
+};
+
+TEST_F(PadParameterRig, PitchReachesAliasesAndArticulationZeroReachesTheRest)
+{
+    PadPitchParam pitch(&editor, targets);
+    pitch.apply(2.0f, Index{1, 0}, 1);
+    EXPECT_EQ(pitches(), (std::vector<float>{2, 2, 2, 2, 1}));   // all but the alias of 2
+    pitch.apply(0.5f, Index{1, 2}, 1);
+    EXPECT_EQ(pitches(), (std::vector<float>{2, 2, 0.5f, 2, 0.5f}));   // 2 and its alias only
+    EXPECT_FLOAT_EQ(pitch.getValue(Index{1, 2}), 0.5f);
+
+    EXPECT_EQ(pitch.displayName(Index{1, 1}), "Snare Rim Pitch");
+    EXPECT_EQ(pitch.displayName(Index{1, 7}), "Instr. ??? Pitch");
+    EXPECT_FALSE(pitch.accepts(Index{0, 0}));   // Kick has no articulation
+    EXPECT_EQ(pitch.countSecond(Index{1}), 5);
+}
+
+TEST_F(PadParameterRig, EnvelopeValuesLandInTheirSlots)
+{
+    PadAttackParam attack(&editor, targets);
+    attack.setNormalized(1.0f, Index{1, 1}, 1);
+    EXPECT_FLOAT_EQ(pads[1]->envelope[Beat::kAttack], 0.5f);
+    PadOffsetParam offset(&editor, targets);
+    offset.setNormalized(1.0f, Index{1, 1}, 1);
+    EXPECT_FLOAT_EQ(pads[1]->envelope[Beat::kStartOffset], 0.2f);
+    PadSustainParam sustain(&editor, targets);
+    sustain.setText("50%", Index{1, 1}, 1);
+    EXPECT_FLOAT_EQ(pads[1]->envelope[Beat::kSustain], 0.5f);
+    EXPECT_FLOAT_EQ(pads[0]->envelope[Beat::kSustain], 1.0f);   // articulation 1 is no alias of 0
 }
 
 }  // namespace
