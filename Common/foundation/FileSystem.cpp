@@ -227,6 +227,41 @@ int renameFile(std::string_view from, std::string_view to)
     return 0;
 }
 
+int renameNoReplace(std::string_view from, std::string_view to)
+{
+    std::string source, target;
+    if (!toNativePath(from, source) || !toNativePath(to, target))
+        return 1;
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+    {
+        logDebug("renameNoReplace: cannot move %s to %s: %s\n", source.c_str(), target.c_str(), std::strerror(errno));
+        return 1;
+    }
+    // A file system without the no-replace flag: a hard link fails when the
+    // target exists, so a file is linked under its new name and unlinked
+    // under the old one.
+    struct stat info;
+    if (::lstat(source.c_str(), &info) != 0)
+        return 1;
+    if (!S_ISDIR(info.st_mode))
+    {
+        if (::link(source.c_str(), target.c_str()) != 0)
+            return 1;
+        ::unlink(source.c_str());
+        return 0;
+    }
+    // A folder cannot be linked; the check before the move leaves only the
+    // narrow window such file systems allow.
+    if (::lstat(target.c_str(), &info) == 0)
+    {
+        errno = EEXIST;
+        return 1;
+    }
+    return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : 1;
+}
+
 bool copyFile(std::string_view source, std::string_view target, bool failIfExists)
 {
     std::string from, to;

@@ -41,6 +41,12 @@ int deleteTree(std::string_view path);
 // a file is copied beside the target first and renamed into place. 0 on success.
 int renameFile(std::string_view from, std::string_view to);
 
+// Moves a file or folder onto a target that must not exist yet: never
+// replaces anything, even when the target appears at the same moment. 0 on
+// success; 1 when the target exists or the move failed (errno tells why).
+// Used for renames the user asks for, where an existing name is refused.
+int renameNoReplace(std::string_view from, std::string_view to);
+
 // Copies a file. The copy is written beside the target under a temporary name
 // and renamed into place, so a failed copy never leaves a half-written target.
 // False when the source is missing, the target exists and failIfExists is set,

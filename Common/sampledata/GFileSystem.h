@@ -26,6 +26,8 @@ public:
         if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
     }
+    // The references held now (for checks; another thread may change it).
+    int refCount() const { return refs_.load(std::memory_order_relaxed); }
 
 protected:
     virtual ~GFSRefCounted() = default;

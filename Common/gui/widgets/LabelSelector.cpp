@@ -323,8 +323,13 @@ void LabelSelector::removeView()
 
 void LabelSelector::select(LSEntry* entry)
 {
-    if (!scrollView || !entry)
+    if (!entry)
         return;
+    if (!scrollView) {
+        // Remembered; the row shows selected once the list is shown.
+        current = entry;
+        return;
+    }
     if (current && current->getLabel()) {
         current->getLabel()->deselect();
         current->restyle();

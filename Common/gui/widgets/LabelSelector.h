@@ -196,6 +196,14 @@ public:
 
     void attachView(VSTGUI::CViewContainer* container, const VSTGUI::CRect& rect);
     void removeView();
+    // The scroll view was released with its container: forget it without touching it.
+    void forgetScrollView()
+    {
+        for (auto& entry : entries)
+            entry->forgetLabel();
+        scrollView = nullptr;
+        container = nullptr;
+    }
     LabelSelectorScrollView* getScrollView() const { return scrollView; }
 
     void select(LSEntry* entry);

@@ -24,6 +24,13 @@ int COnOffButtonBase::imageHeight() const
     return backgroundBitmap ? backgroundBitmap->getHeight() : 0;
 }
 
+void COnOffButtonBase::setOnState(bool state)
+{
+    on = state ? 1 : 0;
+    value = state ? 1.f : 0.f;
+    invalid();
+}
+
 void COnOffButtonBase::resetState()
 {
     value = 0.f;

@@ -23,6 +23,8 @@ public:
 
     // Back to off (list entries return their button with it).
     void resetState();
+    // Sets the button on or off as a click would, without reporting.
+    void setOnState(bool state);
     bool isOn() const { return on != 0; }
     bool isPressed() const { return pressed != 0; }
     bool isHovered() const { return hover != 0; }
