@@ -295,7 +295,7 @@ void OutChannel::resetDefaults()
     baseLatencyInForce = totalLatencyInForce = 0;
     presetName.clear();
     rebuildSources();
-    rmsMeter.meanSquare = 0.0f;
+    rmsMeter.setLevel(0.0f);
 }
 
 void OutChannel::resolveSidechains(TargetVector& targets)
@@ -503,7 +503,7 @@ void OutChannel::silenceBlock(int frames)
         silence(frames);
     else
         endBlock(frames);
-    rmsMeter.meanSquare = 0.0f;
+    rmsMeter.setLevel(0.0f);
 }
 
 void OutChannel::runEffects(int frames)

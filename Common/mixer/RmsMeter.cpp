@@ -7,7 +7,7 @@ void RmsMeter::update(const float* samples, int frames)
 {
     if (samples == nullptr || window <= 0)
         return;
-    float level = meanSquare;
+    float level = this->level();
     for (int done = 0; done < frames;)
     {
         const int d = std::min(kChunk, frames - done);
@@ -26,12 +26,16 @@ void RmsMeter::update(const float* samples, int frames)
         level = (static_cast<float>(window - d) * level + sum) / static_cast<float>(window);
         done += d;
     }
-    meanSquare = level;
+    setLevel(level);
 }
 
 float levelToMeterPosition(const RmsMeter& meter)
 {
-    const float level = meter.meanSquare;
+    return levelToMeterPosition(meter.level());
+}
+
+float levelToMeterPosition(float level)
+{
     if (!(level >= 4e-10f))
         return 0.0f;
     // 10 log10(L) / 48 + 1: 0 dB gives 1, -48 dB gives 0.

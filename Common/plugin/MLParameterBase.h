@@ -93,6 +93,9 @@ public:
     void setListener(ParamSetListener* listener) { listener_ = listener; }
     float minimum() const { return minimum_; }
     float maximum() const { return maximum_; }
+    // The normalized value a control's reset restores.
+    float defaultPosition() const { return defaultPosition_; }
+    void setDefaultPosition(float normalized) { defaultPosition_ = normalized; }
 
 protected:
     float cached_ = 0.0f;
@@ -104,6 +107,7 @@ private:
     std::string learnName_;
     float minimum_ = 0.0f;
     float maximum_ = 1.0f;
+    float defaultPosition_ = 0.0f;
     // Set while a change is applied; a change arriving meanwhile is dropped.
     std::atomic<bool> busy_{false};
 };

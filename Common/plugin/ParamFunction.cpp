@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -411,4 +412,96 @@ char* PitchPFunc::formatText(std::span<char> buffer, float ratio) const
     }
     out.integer(small, smallDigits);
     return out.data();
+}
+
+// --- XFadePFunc ------------------------------------------------------------------------------
+
+float XFadePFunc::toValue(float normalized) const
+{
+    float b = (normalized - 0.5f) * 2.0f;
+    float sign = -1.0f;   // the right half: a time
+    if (b < 0.0f) {
+        b += 1.0f;
+        sign = 1.0f;      // the left half: a level
+    }
+    if (b == 0.0f)
+        return 0.0f;
+    return sign * std::exp((b - 1.0f) * kDecades);
+}
+
+float XFadePFunc::toNormalized(float value) const
+{
+    const float c = value == 0.0f ? 0.0f : std::log(std::fabs(value)) / kDecades + 1.0f;
+    return value > 0.0f ? c * 0.5f : c * 0.5f + 0.5f;
+}
+
+float XFadePFunc::parseText(std::string_view text) const
+{
+    const float n = float(parseUserNumber(text));
+    float value = 0.0f;
+    if (text.find('%') != std::string_view::npos) {
+        value = n / 100.0f;
+    } else {
+        float seconds = n / 1000.0f;   // a bare number is milliseconds
+        if (text.find("ms") == std::string_view::npos && text.find('s') != std::string_view::npos)
+            seconds = n;
+        value = -seconds;
+    }
+    return fromDisplay(dropTiny(value));
+}
+
+char* XFadePFunc::formatText(std::span<char> buffer, float value) const
+{
+    FixedText out(buffer);
+    out << ' ';
+    if (value == 0.0f) {
+        out << "Off";
+    } else if (value > 0.0f) {
+        const float percent = value * 100.0f;
+        if (percent >= 1.0f)
+            out.integer((long long)std::floor(percent + 0.5f));
+        else if (percent >= 0.1f)
+            out.fixed(percent, 1);
+        else
+            out.fixed(percent, 2);
+        out << '%';
+    } else {
+        const float seconds = -value;
+        out << '+';
+        if (seconds >= 0.9995f)
+            out.fixed(seconds, 2) << " s";
+        else if (seconds >= 0.1f)
+            out.integer((long long)std::floor(seconds * 1000.0f + 0.5f)) << " ms";
+        else
+            out.fixed(seconds * 1000.0f, 1) << " ms";
+    }
+    out << ' ';
+    return out.data();
+}
+
+// --- EnvTrigPFunc ----------------------------------------------------------------------------
+
+float EnvTrigPFunc::parseText(std::string_view text) const
+{
+    auto is = [&](std::string_view word) {
+        if (text.size() < word.size())
+            return false;
+        for (size_t i = 0; i < word.size(); ++i)
+            if (std::tolower((unsigned char)text[i]) != std::tolower((unsigned char)word[i]))
+                return false;
+        return true;
+    };
+    size_t start = skipBlanks(text, 0);
+    text.remove_prefix(start);
+    if (is("noteoff"))
+        return 1.0f;
+    if (is("aftertouch"))
+        return 0.5f;
+    return 0.0f;
+}
+
+char* EnvTrigPFunc::formatText(std::span<char> buffer, float value) const
+{
+    const char* name = value == 1.0f ? "NoteOff" : value == 0.0f ? "NoteOn" : "Aftertouch";
+    return (FixedText(buffer) << name).data();
 }

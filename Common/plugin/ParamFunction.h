@@ -161,3 +161,30 @@ public:
 // optional fraction (".5" too) and exponent; 0 when there is none. Never
 // depends on the C locale.
 double parseUserNumber(std::string_view text);
+
+// A microphone fade on one knob: the left half is a level (engine value a
+// positive fraction, shown in percent), the right half a fade time (engine
+// value minus the time in seconds); both halves start from "Off" at their
+// left end. Each half spans two and a half decades.
+class XFadePFunc : public ParamFunction
+{
+public:
+    // ln 500: a half's left end lies 1/500 below its right end.
+    static constexpr float kDecades = 6.215f;
+
+    float toValue(float normalized) const override;
+    float toNormalized(float value) const override;
+    // "50%" a fraction; "10ms", "1s" or a bare number (milliseconds) a time.
+    float parseText(std::string_view text) const override;
+    char* formatText(std::span<char> buffer, float value) const override;
+    float stepSize() const override { return 0.04f; }
+};
+
+// A pad's envelope trigger: 0 note on, 0.5 aftertouch, 1 note off.
+class EnvTrigPFunc : public ParamFunction
+{
+public:
+    float parseText(std::string_view text) const override;
+    char* formatText(std::span<char> buffer, float value) const override;
+    float stepSize() const override { return 0.5f; }
+};

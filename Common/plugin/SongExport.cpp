@@ -221,7 +221,7 @@ bool SongTrackPlug::runExport()
                     stopSongPlayback();
                 const OutChannel* l = getMixer().output(0);
                 const OutChannel* r = getMixer().output(1);
-                if (l && r && l->rmsMeter.meanSquare < kExportSilence && r->rmsMeter.meanSquare < kExportSilence) {
+                if (l && r && l->rmsMeter.level() < kExportSilence && r->rmsMeter.level() < kExportSilence) {
                     silence = true;
                     endPosition = position;
                     break;

@@ -48,6 +48,11 @@ std::string_view trimmed(std::string_view text)
 
 }  // namespace
 
+std::string fixedText(double x, int decimals)
+{
+    return fixed(x, decimals);
+}
+
 int nearest(double x)
 {
     return static_cast<int>(x + 0.5);

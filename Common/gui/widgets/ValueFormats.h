@@ -11,6 +11,8 @@ namespace valueformats {
 
 // The integer part of x + 0.5.
 int nearest(double x);
+// x with the given number of decimals ("%.Nf").
+std::string fixedText(double x, int decimals);
 
 // --- slider texts and mappings (each text between blanks) ------------------------
 // 0 " Off "; v > 0 a percentage; v < 0 a delay of −v seconds.

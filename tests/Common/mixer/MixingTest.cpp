@@ -93,16 +93,16 @@ TEST(Metering, ChunksAndLimits)
     double expected = 0;
     for (int d : {256, 256, 256, 232})
         expected = ((2400.0 - d) * expected + d) / 2400.0;
-    EXPECT_NEAR(meter.meanSquare, expected, 1e-6);
+    EXPECT_NEAR(meter.level(), expected, 1e-6);
 
     RmsMeter level;
-    level.meanSquare = 0.5f;   // a full-scale sine, settled
+    level.setLevel(0.5f);   // a full-scale sine, settled
     EXPECT_NEAR(levelToMeterPosition(level), 0.894, 1e-3);
-    level.meanSquare = 4.0f;   // +6 dB has no upper limit
+    level.setLevel(4.0f);   // +6 dB has no upper limit
     EXPECT_NEAR(levelToMeterPosition(level), 1.0625, 1e-3);
-    level.meanSquare = 4.1e-10f;
+    level.setLevel(4.1e-10f);
     EXPECT_NEAR(levelToMeterPosition(level), 0.0518, 1e-3);
-    level.meanSquare = 3.9e-10f;
+    level.setLevel(3.9e-10f);
     EXPECT_EQ(levelToMeterPosition(level), 0.0f);
 }
 

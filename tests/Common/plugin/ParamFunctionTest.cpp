@@ -217,3 +217,80 @@ TEST(ParamFunction, FixedFormattingMatchesPrintf)
 }
 
 }  // namespace
+
+namespace {
+
+// The editor's instances of the value functions at the points where their
+// curves and texts are defined (ratios against scipy-free closed forms).
+TEST(EditorValueFunctions, CurvesMatchTheirClosedForms)
+{
+    const LogTimePFunc attack(0.5f, true);
+    EXPECT_EQ(attack.toValue(1.0f), 0.5f);
+    EXPECT_EQ(attack.toValue(0.0f), 0.0f);
+    EXPECT_NEAR(attack.toValue(0.5f), 0.5 * std::exp(-6.907 / 2), 1e-6);   // 0.0158 s
+    EXPECT_NEAR(attack.toValue(0.5f), 0.0158f, 5e-5f);
+
+    const ReleaseTimePFunc release(2.0f, true);
+    EXPECT_EQ(release.toValue(1.0f), 0.0f);
+    EXPECT_EQ(release.toNormalized(0.0f), 1.0f);
+    EXPECT_EQ(release.fromDisplay(0.0f), 0.0001f);
+
+    const PitchPFunc pitch(2, 3, 0, 1.0f / 54.0f);
+    EXPECT_EQ(pitch.toValue(0.5f), 1.0f);
+    EXPECT_NEAR(pitch.toValue(1.0f), std::pow(2.0, 2.25), 1e-4);   // 4.757
+    EXPECT_NEAR(pitch.toValue(0.5f + pitch.stepSize()), std::pow(2.0, 1.0 / 12.0), 1e-5);
+
+    const PanPFunc pan;
+    EXPECT_EQ(pan.toDisplay(0.25f), -50.0f);
+    EXPECT_EQ(pan.fromDisplay(100.0f), 1.0f);
+}
+
+TEST(EditorValueFunctions, MicFadeKnobHasALevelHalfAndATimeHalf)
+{
+    const XFadePFunc f;
+    struct Row
+    {
+        float normalized, value;
+    };
+    for (const Row& row : {Row{0.0f, 0.0f}, Row{0.5f, 0.0f}, Row{1.0f, -1.0f}, Row{0.4999f, 0.99876f},
+                           Row{0.5001f, -0.0020025f}})
+        EXPECT_NEAR(f.toValue(row.normalized), row.value, 1e-4f) << row.normalized;
+    EXPECT_NEAR(f.toNormalized(-1.0f), 1.0f, 1e-6f);
+    EXPECT_EQ(f.toNormalized(0.0f), 0.5f);
+    EXPECT_NEAR(f.toNormalized(f.toValue(0.3f)), 0.3f, 1e-5f);
+    EXPECT_NEAR(f.toNormalized(f.toValue(0.8f)), 0.8f, 1e-5f);
+
+    struct Parse
+    {
+        const char* text;
+        float value;
+    };
+    for (const Parse& row : {Parse{"50%", 0.5f}, Parse{"10ms", -0.01f}, Parse{"10", -0.01f}, Parse{"1s", -1.0f},
+                             Parse{"0.5ms", 0.0f}, Parse{"", 0.0f}})
+        EXPECT_FLOAT_EQ(f.parseText(row.text), row.value) << row.text;
+
+    struct Format
+    {
+        float value;
+        const char* text;
+    };
+    for (const Format& row : {Format{0.0f, " Off "}, Format{0.5f, " 50% "}, Format{0.005f, " 0.5% "},
+                              Format{0.0005f, " 0.05% "}, Format{-1.0f, " +1.00 s "}, Format{-0.25f, " +250 ms "},
+                              Format{-0.0125f, " +12.5 ms "}})
+        EXPECT_EQ(text(f, row.value), row.text) << row.value;
+}
+
+TEST(EditorValueFunctions, EnvelopeTriggerHasThreeTexts)
+{
+    const EnvTrigPFunc f;
+    EXPECT_EQ(f.parseText("aftertouch"), 0.5f);
+    EXPECT_EQ(f.parseText("NOTEOFF"), 1.0f);
+    EXPECT_EQ(f.parseText("noteon"), 0.0f);
+    EXPECT_EQ(f.parseText("anything"), 0.0f);
+    EXPECT_EQ(text(f, 0.25f), "Aftertouch");
+    EXPECT_EQ(text(f, 1.0f), "NoteOff");
+    EXPECT_EQ(text(f, 0.0f), "NoteOn");
+    EXPECT_EQ(f.stepSize(), 0.5f);
+}
+
+}  // namespace

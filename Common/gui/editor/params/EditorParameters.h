@@ -1,0 +1,555 @@
+// The editor's parameter objects: one object per kind of value (channel
+// volume, pan, solo, a send, an insert effect's parameter, a host knob, the
+// master volume), an index picks the channel or slot. The editor's controls,
+// MIDI learn and host automation all set values through them, so that a
+// change from any source moves the engine and every control showing it.
+//
+// Threads: on the editor's GUI thread a change writes the engine and moves
+// the controls at once. Any other thread (host automation) only writes the
+// engine value, atomically, and marks the parameter dirty; the editor's idle
+// call (refreshDirty) then shows the value. Controls are never touched off
+// the GUI thread.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "ChannelMask.h"
+#include "MLParameterBase.h"
+
+namespace VSTGUI {
+class CControl;
+}
+class Mixer;
+class OutChannel;
+class Pad;
+class PosHolder;
+class PresetParamUser;
+
+// The registry ids of the editor's parameters.
+enum EditorParameterId : int32_t
+{
+    kParamMixVol = 1,
+    kParamMixSolo = 2,
+    kParamMixMute = 3,
+    kParamMixPhase = 4,
+    kParamFade = 5,
+    kParamMixPan = 6,
+    kParamMixPanRight = 7,
+    kParamPadPitch = 8,
+    kParamPadAttack = 14,
+    kParamPadDecay = 15,
+    kParamPadSustain = 16,
+    kParamPadOffset = 17,
+    kParamOutVolume = 19,
+    kParamOutRightVolume = 20,
+    kParamOutPan = 21,
+    kParamOutPanRight = 22,
+    kParamMicFade = 23,
+    kParamMicBleed = 24,
+    kParamEffect = 25,
+    kParamSend = 26,
+    kParamSendBleed = 27,
+    kParamMasterVolume = 28,
+    kParamRelay = 29,
+};
+
+// What the parameters need of the editor: whether its window is built, the
+// thread, and the controls that show a value.
+class ParameterEditor
+{
+public:
+    virtual ~ParameterEditor() = default;
+    // The window is open and its views are built.
+    virtual bool isEditorOpen() const = 0;
+    virtual bool hasMixerView() const = 0;
+    // Whether the caller runs on the editor's GUI thread.
+    virtual bool onGuiThread() const = 0;
+    // The mixer page's control of a parameter id on a strip, or none.
+    virtual VSTGUI::CControl* mixerControl(int32_t parameterId, int32_t strip) = 0;
+    // The mixer page's fade control of the strip that shows a microphone
+    // channel (the first strip's when none does), or none.
+    virtual VSTGUI::CControl* micFadeControl(int32_t micChannel) = 0;
+    virtual VSTGUI::CControl* relayKnob(int32_t /*slot*/) { return nullptr; }
+    virtual VSTGUI::CControl* masterVolumeKnob() { return nullptr; }
+};
+
+// The instrument's parts the parameters write.
+struct ParameterTargets
+{
+    Mixer* mixer = nullptr;
+    // The mixer page's channels in display order.
+    const std::array<uint16_t, 128>* displayChannels = nullptr;
+    const int32_t* displayChannelCount = nullptr;
+    // The audience perspective: stereo pans are shown and set mirrored.
+    const uint8_t* reverseStereo = nullptr;
+    // Channels whose pair pans move together.
+    const ChannelMask* panLinks = nullptr;
+    PresetParamUser* knobs = nullptr;
+    // The kit positions with their articulations (ix1 position, ix2 articulation).
+    const PosHolder* positions = nullptr;
+};
+
+class EditorParameterBase : public MLParameterBase
+{
+public:
+    EditorParameterBase(std::string name, std::string key, std::shared_ptr<const ParamFunction> function,
+                        float defaultPosition = 0.0f);
+
+    const std::string& key() const { return key_; }
+    // The number of valid values of ix1, ix2 and ix3 (0: not used).
+    virtual int32_t countFirst(const Index&) const { return 0; }
+    virtual int32_t countSecond(const Index&) const { return 0; }
+    virtual int32_t countThird(const Index&) const { return 0; }
+    // The display name of one instance.
+    virtual std::string displayName(const Index& index) const { return plainName(); }
+    // The control that shows the value of an index, or none.
+    virtual VSTGUI::CControl* control(const Index& index) const = 0;
+    // Shows the current value on the controls of an index.
+    virtual void refresh(const Index& index) = 0;
+    // Idle, GUI thread: shows what changed off the GUI thread.
+    virtual void refreshDirty() = 0;
+    bool isDirty() const { return dirty_.load(std::memory_order_acquire); }
+
+protected:
+    void markDirty() { dirty_.store(true, std::memory_order_release); }
+    bool takeDirty() { return dirty_.exchange(false, std::memory_order_acq_rel); }
+
+private:
+    std::string key_;
+    std::atomic<bool> dirty_{false};
+};
+
+// The common behaviour over the editor: controls are moved only on the GUI
+// thread while the editor is open; the engine is written in every case.
+template <class Editor>
+class EditorParameter : public EditorParameterBase
+{
+public:
+    EditorParameter(Editor* editor, ParameterTargets targets, std::string name, std::string key,
+                    std::shared_ptr<const ParamFunction> function, float defaultPosition = 0.0f)
+        : EditorParameterBase(std::move(name), std::move(key), std::move(function), defaultPosition)
+        , editor(editor)
+        , targets(targets)
+    {
+    }
+
+    void setValue(float value, const Index& index, int32_t flags) override
+    {
+        if (!onGuiThread()) {
+            setTargetValue(value, index);
+            markDirty();
+            return;
+        }
+        if (isEditorOpen()) {
+            if (VSTGUI::CControl* shown = control(index)) {
+                if (!(getTargetValue(index) == value))
+                    setControlValue(shown, value, flags != 0);
+                setControlText(shown, value, flags != 0);
+            }
+        }
+        setTargetValue(value, index);
+    }
+
+    float getValue(const Index& index) const override
+    {
+        return accepts(index) ? getTargetValue(index) : function().toValue(defaultPosition());
+    }
+
+    void refresh(const Index& index) override
+    {
+        if (!accepts(index) || !isEditorOpen())
+            return;
+        if (VSTGUI::CControl* shown = control(index)) {
+            const float value = getTargetValue(index);
+            setControlValue(shown, value, true);
+            setControlText(shown, value, true);
+        }
+    }
+
+    void refreshDirty() override
+    {
+        if (!isEditorOpen() || !takeDirty())
+            return;
+        const int32_t first = countFirst(Index{});
+        if (first <= 0) {
+            refresh(Index{});
+            return;
+        }
+        for (int32_t i = 0; i < first; ++i)
+            refresh(Index{i, 0, 0, 0});
+    }
+
+    virtual bool isEditorOpen() const { return editor && editor->isEditorOpen(); }
+    // Moves a control to the value's normalized position.
+    virtual void setControlValue(VSTGUI::CControl* shown, float value, bool redraw) const;
+    virtual void setControlText(VSTGUI::CControl*, float, bool) const {}
+    virtual void setTargetValue(float value, const Index& index) = 0;
+    virtual float getTargetValue(const Index& index) const = 0;
+
+protected:
+    bool onGuiThread() const { return !editor || editor->onGuiThread(); }
+
+    Editor* editor;
+    ParameterTargets targets;
+};
+
+// The variant whose controls are the editor's own knobs.
+template <class Editor>
+class MV2EditorParameter : public EditorParameter<Editor>
+{
+public:
+    using EditorParameter<Editor>::EditorParameter;
+};
+
+using EditorParam = EditorParameter<ParameterEditor>;
+
+// --- mixer channels ----------------------------------------------------------------
+
+// A value of a mixer channel and its stereo partner; a change is always
+// addressed to the left channel of a pair (a right channel's index does nothing).
+class ChannelParam : public EditorParam
+{
+public:
+    using EditorParam::EditorParam;
+
+    void setValue(float value, const Index& index, int32_t flags) override;
+    std::string displayName(const Index& index) const override;
+    void setTargetValue(float value, const Index& index) override;
+    float getTargetValue(const Index& index) const override;
+
+    // The channel number an index names (-1: none).
+    virtual int32_t channelNumber(const Index& index) const = 0;
+    virtual float readTarget(const OutChannel& channel, const Index& index) const = 0;
+    virtual void writeTarget(float value, OutChannel& channel, const Index& index) = 0;
+    // Shows a value in the control of the index after a change.
+    virtual void showValue(bool changed, float value, const Index& index, bool redraw);
+    // The partner takes the value scaled by its gain over the channel's (volumes).
+    virtual bool keepsPairRatio() const { return false; }
+
+protected:
+    // The channel and, for the left channel of a pair, its partner.
+    OutChannel* resolve(const Index& index, OutChannel** partner) const;
+    // Writes the channel and its partner; answers whether a channel was found.
+    bool writePair(float value, const Index& index, bool* changed);
+};
+
+// The channels of the mixer page in display order (ix1: the strip).
+class DisplayChannelParam : public ChannelParam
+{
+public:
+    using ChannelParam::ChannelParam;
+
+    int32_t countFirst(const Index&) const override;
+    bool accepts(const Index& index) const override;
+    int32_t channelNumber(const Index& index) const override;
+    bool isEditorOpen() const override { return EditorParam::isEditorOpen() && editor->hasMixerView(); }
+    VSTGUI::CControl* control(const Index& index) const override;
+    void showValue(bool changed, float value, const Index& index, bool redraw) override;
+
+    int32_t id = 0;   // which strip control shows it
+};
+
+class MicVolParam : public DisplayChannelParam
+{
+public:
+    MicVolParam(ParameterEditor* editor, ParameterTargets targets);
+    float readTarget(const OutChannel& channel, const Index&) const override;
+    void writeTarget(float value, OutChannel& channel, const Index&) override;
+    bool keepsPairRatio() const override { return true; }
+    void showValue(bool changed, float value, const Index& index, bool redraw) override;
+    void setControlText(VSTGUI::CControl* shown, float value, bool redraw) const override;
+};
+
+class MicSoloParam : public DisplayChannelParam
+{
+public:
+    MicSoloParam(ParameterEditor* editor, ParameterTargets targets);
+    float readTarget(const OutChannel& channel, const Index&) const override;
+    void writeTarget(float value, OutChannel& channel, const Index&) override;
+};
+
+class MicMuteParam : public DisplayChannelParam
+{
+public:
+    MicMuteParam(ParameterEditor* editor, ParameterTargets targets);
+    float readTarget(const OutChannel& channel, const Index&) const override;
+    void writeTarget(float value, OutChannel& channel, const Index&) override;
+};
+
+// Value 1 is the normal polarity, 0 reversed.
+class MicPhaseParam : public DisplayChannelParam
+{
+public:
+    MicPhaseParam(ParameterEditor* editor, ParameterTargets targets);
+    float readTarget(const OutChannel& channel, const Index&) const override;
+    void writeTarget(float value, OutChannel& channel, const Index&) override;
+};
+
+// The pan of a mono or left channel; with the audience perspective the pair's
+// image is mirrored (1 - value on the right channel when the pair is not linked).
+class MicPanParam : public DisplayChannelParam
+{
+public:
+    MicPanParam(ParameterEditor* editor, ParameterTargets targets, std::string name = "Pan",
+                std::string key = "mixpan", float defaultPosition = 0.5f);
+    float readTarget(const OutChannel& channel, const Index&) const override;
+    void writeTarget(float value, OutChannel& channel, const Index& index) override;
+    // "<50", ">0<", "25>" on a control wider than twice its height, else "<", "-", ">".
+    void setControlText(VSTGUI::CControl* shown, float value, bool redraw) const override;
+
+protected:
+    bool mirrored() const { return targets.reverseStereo && *targets.reverseStereo; }
+    bool linked(const Index& index) const;
+};
+
+// The pan of the right channel of a pair (mirrored into the left one's in the
+// audience perspective).
+class MicPanRParam : public MicPanParam
+{
+public:
+    MicPanRParam(ParameterEditor* editor, ParameterTargets targets);
+    float readTarget(const OutChannel& channel, const Index&) const override;
+    void writeTarget(float value, OutChannel& channel, const Index& index) override;
+};
+
+// Any mixer channel by number: 0-63 microphones, 64-95 buses, 96-127 outputs.
+class OutChannelParam : public ChannelParam
+{
+public:
+    using ChannelParam::ChannelParam;
+
+    int32_t countFirst(const Index&) const override { return 128; }
+    bool accepts(const Index& index) const override;
+    int32_t channelNumber(const Index& index) const override { return index.ix1; }
+    VSTGUI::CControl* control(const Index&) const override { return nullptr; }
+    // The preset builder panel shows these; without it nothing is shown.
+    void showValue(bool, float, const Index&, bool) override {}
+};
+
+class OCVolParam : public OutChannelParam
+{
+public:
+    OCVolParam(ParameterEditor* editor, ParameterTargets targets);
+    float readTarget(const OutChannel& channel, const Index&) const override;
+    void writeTarget(float value, OutChannel& channel, const Index&) override;
+    bool keepsPairRatio() const override { return true; }
+};
+
+// The right channel's gain relative to the left one's.
+class OCVolRParam : public OutChannelParam
+{
+public:
+    OCVolRParam(ParameterEditor* editor, ParameterTargets targets);
+    float readTarget(const OutChannel& channel, const Index&) const override;
+    void writeTarget(float value, OutChannel& channel, const Index&) override;
+    float getTargetValue(const Index& index) const override;
+};
+
+class OCPanParam : public OutChannelParam
+{
+public:
+    OCPanParam(ParameterEditor* editor, ParameterTargets targets, std::string name = "Pan", std::string key = "pan");
+    float readTarget(const OutChannel& channel, const Index&) const override;
+    void writeTarget(float value, OutChannel& channel, const Index&) override;
+};
+
+class OCPanRParam : public OCPanParam
+{
+public:
+    OCPanRParam(ParameterEditor* editor, ParameterTargets targets);
+    float readTarget(const OutChannel& channel, const Index&) const override;
+    void writeTarget(float value, OutChannel& channel, const Index&) override;
+    float getTargetValue(const Index& index) const override;
+};
+
+// Channels below 96; ix2 selects the send.
+class PBAuxParam : public OutChannelParam
+{
+public:
+    using OutChannelParam::OutChannelParam;
+    int32_t countFirst(const Index&) const override { return 96; }
+    int32_t countSecond(const Index&) const override { return 16; }
+    bool accepts(const Index& index) const override;
+    std::string displayName(const Index& index) const override;
+};
+
+class PBSendParam : public PBAuxParam
+{
+public:
+    PBSendParam(ParameterEditor* editor, ParameterTargets targets);
+    float readTarget(const OutChannel& channel, const Index& index) const override;
+    void writeTarget(float value, OutChannel& channel, const Index& index) override;
+};
+
+// Microphone channels only.
+class PBMicParam : public OutChannelParam
+{
+public:
+    using OutChannelParam::OutChannelParam;
+    int32_t countFirst(const Index&) const override;
+    bool accepts(const Index& index) const override;
+    float readTarget(const OutChannel& channel, const Index& index) const override;
+    void writeTarget(float value, OutChannel& channel, const Index& index) override;
+    virtual float readChannel(const OutChannel& channel, const Index& index) const = 0;
+    virtual void writeChannel(float value, OutChannel& channel, const Index& index) = 0;
+};
+
+class PBMicFadeParam : public PBMicParam
+{
+public:
+    PBMicFadeParam(ParameterEditor* editor, ParameterTargets targets);
+    float readChannel(const OutChannel& channel, const Index&) const override;
+    void writeChannel(float value, OutChannel& channel, const Index&) override;
+};
+
+class PBMicBleedParam : public PBMicParam
+{
+public:
+    PBMicBleedParam(ParameterEditor* editor, ParameterTargets targets);
+    float readChannel(const OutChannel& channel, const Index&) const override;
+    void writeChannel(float value, OutChannel& channel, const Index&) override;
+};
+
+class PBSendBleedParam : public PBMicParam
+{
+public:
+    PBSendBleedParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t countSecond(const Index&) const override { return 16; }
+    bool accepts(const Index& index) const override;
+    std::string displayName(const Index& index) const override;
+    float readChannel(const OutChannel& channel, const Index& index) const override;
+    void writeChannel(float value, OutChannel& channel, const Index& index) override;
+};
+
+// --- microphones, effects, knobs, master ------------------------------------------------
+
+// The fade of a microphone of the master set (ix1); the right microphone of a
+// stereo pair follows its left one.
+class MicFadeParam : public EditorParam
+{
+public:
+    MicFadeParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t countFirst(const Index&) const override;
+    bool accepts(const Index& index) const override;
+    std::string displayName(const Index& index) const override;
+    bool isEditorOpen() const override { return EditorParam::isEditorOpen() && editor->hasMixerView(); }
+    VSTGUI::CControl* control(const Index& index) const override;
+    void setTargetValue(float value, const Index& index) override;
+    float getTargetValue(const Index& index) const override;
+};
+
+// Parameter ix3 (0-8) of the chain effect in insert slot ix2 (0-4) of channel ix1.
+class EffectParam : public EditorParam
+{
+public:
+    // The chain effect's nine macros are its parameters 0 to 8.
+    static constexpr int32_t kFirstEngineParameter = 0;
+
+    EffectParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t countFirst(const Index&) const override { return 128; }
+    bool accepts(const Index& index) const override;
+    std::string displayName(const Index& index) const override;
+    VSTGUI::CControl* control(const Index&) const override { return nullptr; }
+    void setTargetValue(float value, const Index& index) override;
+    float getTargetValue(const Index& index) const override;
+
+    // The chain effect behind an index, or none.
+    class EffectDSP* findInsertEngine(const Index& index) const;
+};
+
+// Host parameter slot ix1 of the instrument's preset knobs.
+class RelayParam : public MV2EditorParameter<ParameterEditor>
+{
+public:
+    RelayParam(ParameterEditor* editor, ParameterTargets targets);
+    std::string displayName(const Index& index) const override;
+    bool isEditorOpen() const override { return EditorParam::isEditorOpen() && editor->hasMixerView(); }
+    VSTGUI::CControl* control(const Index& index) const override;
+    void setTargetValue(float value, const Index& index) override;
+    float getTargetValue(const Index& index) const override;
+};
+
+class MasterVolParam : public EditorParam
+{
+public:
+    MasterVolParam(ParameterEditor* editor, ParameterTargets targets);
+    VSTGUI::CControl* control(const Index&) const override;
+    void setTargetValue(float value, const Index&) override;
+    float getTargetValue(const Index&) const override;
+};
+
+// --- kit positions ---------------------------------------------------------------------
+
+// A setting of articulation ix2 of kit position ix1. A change also reaches the
+// position's other articulations: those that are aliases of the edited one,
+// and, for articulation 0, every articulation that is no alias.
+class PadParam : public EditorParam
+{
+public:
+    using EditorParam::EditorParam;
+
+    int32_t countFirst(const Index&) const override;
+    int32_t countSecond(const Index& index) const override;
+    bool accepts(const Index& index) const override;
+    std::string displayName(const Index& index) const override;
+    VSTGUI::CControl* control(const Index&) const override { return nullptr; }
+    void setValue(float value, const Index& index, int32_t flags) override;
+    void setTargetValue(float value, const Index& index) override;
+    float getTargetValue(const Index& index) const override;
+
+    virtual float readPad(const Pad& pad) const = 0;
+    virtual void writePad(float value, Pad& pad) = 0;
+
+protected:
+    Pad* padAt(const Index& index) const;
+};
+
+// The pitch ratio (1: as recorded) over 2 octaves and 3 semitones each way.
+class PadPitchParam : public PadParam
+{
+public:
+    PadPitchParam(ParameterEditor* editor, ParameterTargets targets);
+    float readPad(const Pad& pad) const override;
+    void writePad(float value, Pad& pad) override;
+};
+
+// One value of the articulation's envelope record.
+class PadEnvelopeParam : public PadParam
+{
+public:
+    PadEnvelopeParam(ParameterEditor* editor, ParameterTargets targets, std::string name, std::string key,
+                     std::shared_ptr<const ParamFunction> function, float defaultPosition, int slot);
+    float readPad(const Pad& pad) const override;
+    void writePad(float value, Pad& pad) override;
+
+private:
+    int slot;
+};
+
+class PadAttackParam : public PadEnvelopeParam
+{
+public:
+    PadAttackParam(ParameterEditor* editor, ParameterTargets targets);
+};
+
+class PadDecayParam : public PadEnvelopeParam
+{
+public:
+    PadDecayParam(ParameterEditor* editor, ParameterTargets targets);
+};
+
+class PadSustainParam : public PadEnvelopeParam
+{
+public:
+    PadSustainParam(ParameterEditor* editor, ParameterTargets targets);
+};
+
+// The sample start offset, -0.2 to +0.2 s.
+class PadOffsetParam : public PadEnvelopeParam
+{
+public:
+    PadOffsetParam(ParameterEditor* editor, ParameterTargets targets);
+};

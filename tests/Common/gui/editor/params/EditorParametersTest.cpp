@@ -1,0 +1,300 @@
+// The editor parameter objects on a real mixer: stereo pairs, phase, pans in
+// the audience perspective, names, the insert effect's parameters, host knobs,
+// and host automation from another thread.
+#include "EditorParameters.h"
+#include "ParameterFixture.h"
+#include "ParameterRegistry.h"
+#include "Pad.h"
+#include "PosHolder.h"
+#include "Position.h"
+#include "PresetParamUser.h"
+
+#include <array>
+#include <thread>
+
+namespace {
+
+using namespace paramtest;
+
+using Index = MLParameterBase::Index;
+
+TEST_F(ParameterRig, VolumeOnTheLeftOfAPairKeepsThePairsBalance)
+{
+    struct Row
+    {
+        float left, right, set, expectedLeft, expectedRight;
+    };
+    for (const Row& row : {Row{0.5f, 0.25f, 1.0f, 1.0f, 0.5f}, Row{0.0f, 0.25f, 0.7f, 0.7f, 0.7f}}) {
+        rig.mic(2).volume = row.left;
+        rig.mic(3).volume = row.right;
+        MicVolParam strip(&editor, targets);
+        strip.apply(row.set, Index{kOverheadStrip}, 1);
+        EXPECT_FLOAT_EQ(rig.mic(2).volume, row.expectedLeft) << row.left;
+        EXPECT_FLOAT_EQ(rig.mic(3).volume, row.expectedRight) << row.left;
+
+        // The same through the output-channel kind, by channel number.
+        rig.mic(2).volume = row.left;
+        rig.mic(3).volume = row.right;
+        OCVolParam channel(&editor, targets);
+        channel.apply(row.set, Index{2}, 1);
+        EXPECT_FLOAT_EQ(rig.mic(3).volume, row.expectedRight) << row.left;
+    }
+    // A change addressed to the right channel (odd number) does nothing.
+    rig.mic(2).volume = 0.5f;
+    rig.mic(3).volume = 0.25f;
+    OCVolParam channel(&editor, targets);
+    channel.apply(0.9f, Index{3}, 1);
+    EXPECT_EQ(rig.mic(2).volume, 0.5f);
+    EXPECT_EQ(rig.mic(3).volume, 0.25f);
+}
+
+TEST_F(ParameterRig, SwitchesReadBackWhatTheyWrote)
+{
+    MicPhaseParam phase(&editor, targets);
+    phase.apply(0.0f, Index{0}, 1);
+    EXPECT_EQ(rig.mic(0).phaseSign, -1.0f);
+    EXPECT_EQ(phase.getValue(Index{0}), 0.0f);
+    phase.apply(1.0f, Index{0}, 1);
+    EXPECT_EQ(rig.mic(0).phaseSign, 1.0f);
+
+    MicMuteParam mute(&editor, targets);
+    mute.apply(0.7f, Index{kOverheadStrip}, 1);
+    EXPECT_EQ(rig.mic(2).mute, 1);
+    EXPECT_EQ(rig.mic(3).mute, 1);   // the pair together
+    EXPECT_EQ(mute.getValue(Index{kOverheadStrip}), 1.0f);
+
+    MicSoloParam solo(&editor, targets);
+    solo.apply(1.0f, Index{1}, 1);
+    EXPECT_EQ(rig.mic(1).solo, 1);
+    EXPECT_EQ(rig.mics.soloCount, 1);
+    solo.apply(0.0f, Index{1}, 1);
+    EXPECT_EQ(rig.mics.soloCount, 0);
+
+    OCVolRParam relative(&editor, targets);
+    EXPECT_EQ(relative.getValue(Index{0}), 1.0f);   // mono: 1.0
+    rig.mic(2).volume = 0.5f;
+    rig.mic(3).volume = 0.25f;
+    EXPECT_FLOAT_EQ(relative.getValue(Index{3}), 0.5f);
+    relative.apply(2.0f, Index{2}, 1);
+    EXPECT_FLOAT_EQ(rig.mic(3).volume, 1.0f);
+    EXPECT_EQ(rig.mic(2).volume, 0.5f);
+}
+
+TEST_F(ParameterRig, AudiencePerspectiveMirrorsPansOfUnlinkedPairs)
+{
+    rig.mic(2).pan = 0.0f;
+    rig.mic(3).pan = 1.0f;
+    reverse = 1;
+    MicPanParam pan(&editor, targets);
+    pan.apply(0.2f, Index{kOverheadStrip}, 1);
+    EXPECT_FLOAT_EQ(rig.mic(3).pan, 0.8f);
+    EXPECT_EQ(rig.mic(2).pan, 0.0f);
+    EXPECT_FLOAT_EQ(pan.getValue(Index{kOverheadStrip}), 0.2f);
+
+    MicPanRParam right(&editor, targets);
+    right.apply(0.9f, Index{kOverheadStrip}, 1);
+    EXPECT_FLOAT_EQ(rig.mic(2).pan, 0.1f);
+    EXPECT_FLOAT_EQ(right.getValue(Index{kOverheadStrip}), 0.9f);
+
+    reverse = 0;
+    panLinks.set(2);
+    pan.apply(0.3f, Index{kOverheadStrip}, 1);   // linked: both halves
+    EXPECT_FLOAT_EQ(rig.mic(2).pan, 0.3f);
+    EXPECT_FLOAT_EQ(rig.mic(3).pan, 0.3f);
+}
+
+TEST_F(ParameterRig, NamesTellTheChannelAndTheSlot)
+{
+    MicVolParam volume(&editor, targets);
+    EXPECT_EQ(volume.displayName(Index{0}), "Channel Kick Channel Volume");
+    EXPECT_FALSE(volume.accepts(Index{4}));   // beyond the page's four strips
+    display[5] = 200;                         // a slot within the table that names no channel
+    displayCount = 6;
+    EXPECT_EQ(volume.displayName(Index{5}), "Channel <non-existent> Channel Volume");
+
+    PBSendParam send(&editor, targets);
+    EXPECT_EQ(send.displayName(Index{1, 0}), "Channel Snare Send to " + rig.bus(0).getDisplayName());
+
+    addChainEffect(rig.mic(0), 1);
+    EffectParam effect(&editor, targets);
+    std::string macroName;
+    rig.mic(0).effectSlots[1].getEffect()->parameterName(3, macroName);
+    EXPECT_EQ(effect.displayName(Index{0, 1, 3}),
+              "Channel Kick Insert Consolio(2) " + (macroName.empty() ? std::string("Param4") : macroName));
+    EXPECT_EQ(effect.displayName(Index{0, 1, 12}), "Channel Kick Insert Consolio(2) Parameter 13<NA>");
+    EXPECT_EQ(effect.displayName(Index{0, 2, 3}), "Channel Kick Insert3<NA>");   // empty slot
+    EXPECT_EQ(effect.displayName(Index{3, 1, 3}), "Channel OHR Insert2<NA>");    // right channel
+
+    ParameterRegistry registry;
+    ActionPrototypes prototypes;
+    PresetParamUser knobs(registry, prototypes);
+    knobs.knob(0).name = "Room";
+    targets.knobs = &knobs;
+    RelayParam relay(&editor, targets);
+    EXPECT_EQ(relay.displayName(Index{0}), "Ctrl 1 Room");
+}
+
+TEST_F(ParameterRig, AnEffectParameterOnAnEmptyOrForeignSlotWritesNothing)
+{
+    EffectParam effect(&editor, targets);
+    EXPECT_FALSE(effect.accepts(Index{0, 1, 3}));   // empty slot
+    effect.apply(0.5f, Index{0, 1, 3}, 1);
+    EXPECT_EQ(effect.getValue(Index{0, 1, 3}), 0.0f);
+
+    addChainEffect(rig.mic(2), 0);
+    addChainEffect(rig.mic(3), 0);
+    EXPECT_TRUE(effect.accepts(Index{2, 0, 3}));
+    EXPECT_FALSE(effect.accepts(Index{3, 0, 3}));   // right channel of a pair
+    EXPECT_FALSE(effect.accepts(Index{2, 0, 9}));   // beyond the nine macros
+    EXPECT_FALSE(effect.accepts(Index{2, 5, 3}));   // beyond the five slots
+    const float before = rig.mic(3).effectSlots[0].getEffect()->parameterValue(3);
+    effect.apply(0.25f, Index{3, 0, 3}, 1);
+    EXPECT_EQ(rig.mic(3).effectSlots[0].getEffect()->parameterValue(3), before);
+    effect.apply(0.25f, Index{2, 0, 3}, 1);
+    EXPECT_FLOAT_EQ(effect.getValue(Index{2, 0, 3}), 0.25f);
+}
+
+TEST_F(ParameterRig, ControlsFollowOnlyWhileTheEditorIsOpen)
+{
+    VSTGUI::CControl* fader = editor.addControl(kParamMixVol, 1);
+    MicVolParam volume(&editor, targets);
+    volume.apply(1.0f, Index{1}, 1);
+    EXPECT_FLOAT_EQ(fader->getValue(), 0.75f);   // 0 dB of -36..+12
+
+    editor.open = false;
+    volume.apply(0.5f, Index{1}, 1);
+    EXPECT_FLOAT_EQ(rig.mic(1).volume, 0.5f);   // the engine still follows
+    EXPECT_FLOAT_EQ(fader->getValue(), 0.75f);
+    editor.open = true;
+    volume.refresh(Index{1});
+    EXPECT_NEAR(fader->getValue(), volume.function().toNormalized(0.5f), 1e-6f);
+}
+
+// Host automation on its own thread while the GUI thread draws the strips
+// and a meter thread writes levels: off the GUI thread only the engine moves;
+// the next idle shows the last value.
+TEST_F(ParameterRig, HostAutomationFromAnotherThreadReachesTheFaderAtIdle)
+{
+    VSTGUI::CControl* fader = editor.addControl(kParamMixVol, 1);
+    MicVolParam volume(&editor, targets);
+    std::atomic<bool> done{false};
+    std::thread meter([&] {
+        float level = 0.0f;
+        while (!done.load(std::memory_order_acquire)) {
+            rig.mic(1).rmsMeter.setLevel(level);
+            level = level > 1.0f ? 0.0f : level + 0.01f;
+        }
+    });
+    std::thread host([&] {
+        for (int i = 1; i <= 10000; ++i)
+            volume.setNormalized(float(i % 100) / 100.0f, Index{1}, 0);
+        volume.setNormalized(0.3f, Index{1}, 0);
+        done.store(true, std::memory_order_release);
+    });
+    float sum = 0.0f;
+    while (!done.load(std::memory_order_acquire)) {
+        sum += levelToMeterPosition(rig.mic(1).rmsMeter);   // the GUI's meter reading
+        volume.refreshDirty();
+    }
+    host.join();
+    meter.join();
+    EXPECT_GE(sum, 0.0f);
+    volume.refreshDirty();
+    EXPECT_FALSE(volume.isDirty());
+    EXPECT_NEAR(fader->getValue(), 0.3f, 1e-5f);
+    EXPECT_NEAR(rig.mic(1).volume, volume.function().toValue(0.3f), 1e-6f);
+}
+
+TEST_F(ParameterRig, MicFadeAndBleedReachTheMicrophoneChannels)
+{
+    MicFadeParam fade(&editor, targets);
+    fade.apply(0.5f, Index{2}, 1);
+    EXPECT_EQ(rig.mic(2).xtraFade, 0.5f);
+    EXPECT_EQ(rig.mic(3).xtraFade, 0.5f);   // the right microphone follows
+    fade.apply(0.25f, Index{3}, 1);
+    EXPECT_EQ(rig.mic(2).xtraFade, 0.5f);
+    EXPECT_EQ(fade.displayName(Index{0}), "Mic Kick Fade");
+
+    PBMicBleedParam bleed(&editor, targets);
+    bleed.apply(0.5f, Index{1}, 1);
+    EXPECT_EQ(rig.mic(1).leakVol, 0.5f);
+    EXPECT_FALSE(bleed.accepts(Index{5}));
+
+    PBSendBleedParam sendBleed(&editor, targets);
+    sendBleed.apply(0.25f, Index{2, 3}, 1);
+    EXPECT_EQ(rig.mic(2).sends[16 + 3].volume, 0.25f);
+    EXPECT_EQ(rig.mic(3).sends[16 + 3].volume, 0.25f);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace paramtest;
+
+// Snare with five articulations: 0, 1 and 2 of their own, 3 an alias of 0, 4 an alias of 2.
+class PadParameterRig : public ParameterRig
+{
+protected:
+    PadParameterRig()
+    {
+        auto* snare = new Position("Snare", std::nullopt);
+        const char* names[] = {"Hit", "Rim", "Flam", "Hit2", "Flam2"};
+        for (int i = 0; i < 5; ++i) {
+            pads.push_back(std::make_unique<Pad>(rig.set, nullptr, nullptr, nullptr));
+            PadEntry entry;
+            entry.articulation = names[i];
+            entry.padName = names[i];
+            entry.pad = pads.back().get();
+            snare->padEntries.push_back(entry);
+        }
+        pads[3]->aliasOf = pads[0].get();
+        pads[4]->aliasOf = pads[2].get();
+        positions.append(new Position("Kick", std::nullopt));
+        positions.append(snare);
+        targets.positions = &positions;
+    }
+    ~PadParameterRig() override { positions.clear(); }
+
+    std::vector<float> pitches() const
+    {
+        std::vector<float> v;
+        for (const auto& pad : pads)
+            v.push_back(pad->pitchSetting);
+        return v;
+    }
+
+    PosHolder positions;
+    std::vector<std::unique_ptr<Pad>> pads;
+};
+
+TEST_F(PadParameterRig, PitchReachesAliasesAndArticulationZeroReachesTheRest)
+{
+    PadPitchParam pitch(&editor, targets);
+    pitch.apply(2.0f, Index{1, 0}, 1);
+    EXPECT_EQ(pitches(), (std::vector<float>{2, 2, 2, 2, 1}));   // all but the alias of 2
+    pitch.apply(0.5f, Index{1, 2}, 1);
+    EXPECT_EQ(pitches(), (std::vector<float>{2, 2, 0.5f, 2, 0.5f}));   // 2 and its alias only
+    EXPECT_FLOAT_EQ(pitch.getValue(Index{1, 2}), 0.5f);
+
+    EXPECT_EQ(pitch.displayName(Index{1, 1}), "Snare Rim Pitch");
+    EXPECT_EQ(pitch.displayName(Index{1, 7}), "Instr. ??? Pitch");
+    EXPECT_FALSE(pitch.accepts(Index{0, 0}));   // Kick has no articulation
+    EXPECT_EQ(pitch.countSecond(Index{1}), 5);
+}
+
+TEST_F(PadParameterRig, EnvelopeValuesLandInTheirSlots)
+{
+    PadAttackParam attack(&editor, targets);
+    attack.setNormalized(1.0f, Index{1, 1}, 1);
+    EXPECT_FLOAT_EQ(pads[1]->envelope[Beat::kAttack], 0.5f);
+    PadOffsetParam offset(&editor, targets);
+    offset.setNormalized(1.0f, Index{1, 1}, 1);
+    EXPECT_FLOAT_EQ(pads[1]->envelope[Beat::kStartOffset], 0.2f);
+    PadSustainParam sustain(&editor, targets);
+    sustain.setText("50%", Index{1, 1}, 1);
+    EXPECT_FLOAT_EQ(pads[1]->envelope[Beat::kSustain], 0.5f);
+    EXPECT_FLOAT_EQ(pads[0]->envelope[Beat::kSustain], 1.0f);   // articulation 1 is no alias of 0
+}
+
+}  // namespace
