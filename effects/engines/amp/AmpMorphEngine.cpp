@@ -66,6 +66,7 @@ AmpMorphEngine::AmpMorphEngine() : lanes_(new Lane[2])
     // as the same settings do after any switching.
     selectModel(0, 0);
     selectModel(1, 0);
+    ramp_ = 1.0f;
 }
 
 AmpMorphEngine::~AmpMorphEngine() = default;

@@ -432,6 +432,8 @@ public:
     void applyMode(int32_t slot) override
     {
         applyDrive(slot);
+        // Mode 1 also changes the tone network's input capacitor.
+        applyToneStack(slot);
         Slot v{*engine, slot};
         if (v.mode() == 2)
             v.BD(2, 115, 2, 2400, 3);

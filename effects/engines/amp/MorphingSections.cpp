@@ -19,6 +19,9 @@ double fromAngle(double theta)
     return (t - 1.0) / (t + 1.0);
 }
 
+// How close to z = −1 a morphed pole may come.
+constexpr float kNyquistMargin = 1e-4f;
+
 float flushTiny(double v)
 {
     return std::fabs(v) < 1e-7 ? 0.0f : float(v);
@@ -239,8 +242,14 @@ void BiquadMorph::update(float x)
         const float b1 = (4.0f * c[2] * std::exp(x * c[3]) - 1.0f) * b0 - b2;
         t = std::tan(c[4] * std::exp(x * c[5]));
         const float rho = (t - 1.0f) / (t + 1.0f);
-        const float a2 = -rho * std::fabs(rho);
-        const float a1 = 1.0f - 4.0f * c[6] * std::exp(x * c[7]) - a2;
+        const float dc = 4.0f * c[6] * std::exp(x * c[7]);  // 1 − a1 − a2
+        // The radius and the DC level alone can move a real pole past z = −1
+        // between two stable prototypes: keep the denominator inside the
+        // stability triangle (1 + a1 − a2 > 0; |a2| < 1 and 1 − a1 − a2 > 0
+        // hold by construction) by lowering a2, which keeps the DC level.
+        float a2 = -rho * std::fabs(rho);
+        a2 = std::min(a2, (2.0f - dc - kNyquistMargin) * 0.5f);
+        const float a1 = 1.0f - dc - a2;
         v[0] = b0;
         v[1] = b1;
         v[2] = b2;
