@@ -574,11 +574,13 @@ TEST(MorphTriodeStage, EndsReproduceTheirDescriptionsAndTheRecurrenceMatchesNump
 
     const auto answers = testsupport::runPythonReference(ampMorphScript(), requests);
     ASSERT_TRUE(answers.ok()) << answers.error;
-    for (const char* key : {"t0", "t1"}) {
+    for (const End& e : ends) {
+        const std::string key = "t" + std::to_string(e.kind);
         const auto& a = answers.at(key);
         ASSERT_EQ(a.size(), 4u) << key;
         EXPECT_LT(a[0], 1e-5) << key << " table";
-        EXPECT_LT(a[1], 1e-5 * 400.0) << key << " recurrence";  // relative to the swing
+        // Single against double precision, relative to the stage's swing.
+        EXPECT_LT(a[1], 1e-5 * (e.vHigh - e.vLow)) << key << " recurrence";
     }
     stage.setMorph(0.0f);
     EXPECT_EQ(stage.tableShift(), int32_t(answers.at("t0")[2]));
