@@ -230,6 +230,53 @@ bool designCubicSplit(Biquad& section, OnePoleFilter& firstOrder, const double* 
     return true;
 }
 
+// The four factors of a biquad pair made monic, their roots in the order
+// found and the overall gain: the common start of both pair converters.
+struct PairRoots
+{
+    RootList zeros;
+    RootList poles;
+    double gain = 1.0;
+    int32_t numeratorDegree = 0;
+    int32_t denominatorDegree = 0;
+
+    // False for a zero denominator or a failed root search.
+    bool find(const AnalogPolynomial& numeratorA, const AnalogPolynomial& numeratorB,
+              const AnalogPolynomial& denominatorA, const AnalogPolynomial& denominatorB)
+    {
+        AnalogPolynomial factors[4] = {numeratorA, numeratorB, denominatorA, denominatorB};
+        float leads[4];
+        for (int32_t i = 0; i < 4; ++i) {
+            factors[i].trimOrder();
+            leads[i] = factors[i].makeMonic();
+        }
+        numeratorDegree = factors[0].usedCount() + factors[1].usedCount() - 2;
+        denominatorDegree = factors[2].usedCount() + factors[3].usedCount() - 2;
+        if (leads[2] == 0.0f || leads[3] == 0.0f)
+            return false;
+        gain = (double(leads[0]) / leads[2]) * (double(leads[1]) / leads[3]);
+        return zeros.append(factors[0]) && zeros.append(factors[1]) && poles.append(factors[2])
+               && poles.append(factors[3]);
+    }
+
+    // The two sections from the front of the lists: the first with gain 1,
+    // the second with the overall gain.
+    bool takeSections(BiquadPrototype (&sections)[2])
+    {
+        for (int32_t s = 0; s < 2; ++s) {
+            const double g = s == 0 ? 1.0 : gain;
+            Quadratic num, den;
+            if (!takeSectionRoots(zeros, num) || !takeSectionRoots(poles, den) || den.q2 != 1.0)
+                return false;
+            sections[s] = {float(g * num.q2), float(g * num.q1), float(g * num.q0),
+                           1.0f, float(den.q1), float(den.q0)};
+            if (!finite(sections[s]))
+                return false;
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 bool designBiquadPairFromFactors(Biquad& biquadA, Biquad& biquadB,
@@ -238,37 +285,16 @@ bool designBiquadPairFromFactors(Biquad& biquadA, Biquad& biquadB,
                                  const AnalogPolynomial& denominatorA,
                                  const AnalogPolynomial& denominatorB)
 {
-    AnalogPolynomial factors[4] = {numeratorA, numeratorB, denominatorA, denominatorB};
-    float leads[4];
-    for (int32_t i = 0; i < 4; ++i) {
-        factors[i].trimOrder();
-        leads[i] = factors[i].makeMonic();
-    }
-    if (leads[2] == 0.0f || leads[3] == 0.0f)
+    PairRoots roots;
+    if (!roots.find(numeratorA, numeratorB, denominatorA, denominatorB))
         return false;
-    const double gain = (double(leads[0]) / leads[2]) * (double(leads[1]) / leads[3]);
-
-    RootList zeros;
-    RootList poles;
-    if (!zeros.append(factors[0]) || !zeros.append(factors[1]) || !poles.append(factors[2])
-        || !poles.append(factors[3]))
+    if (roots.poles.count != 4 || roots.zeros.count > 4)
         return false;
-    if (poles.count != 4 || zeros.count > 4)
-        return false;
-    zeros.sortByRealPart();
-    poles.sortByRealPart();
-
+    roots.zeros.sortByRealPart();
+    roots.poles.sortByRealPart();
     BiquadPrototype sections[2];
-    for (int32_t s = 0; s < 2; ++s) {
-        const double g = s == 0 ? 1.0 : gain;
-        Quadratic num, den;
-        if (!takeSectionRoots(zeros, num) || !takeSectionRoots(poles, den) || den.q2 != 1.0)
-            return false;
-        sections[s] = {float(g * num.q2), float(g * num.q1), float(g * num.q0),
-                       1.0f, float(den.q1), float(den.q0)};
-        if (!finite(sections[s]))
-            return false;
-    }
+    if (!roots.takeSections(sections))
+        return false;
     biquadA.designFromAnalog(biquadA.sampleRate, sections[0].n2, sections[0].n1, sections[0].n0,
                              1.0f, sections[0].d1, sections[0].d0);
     biquadB.designFromAnalog(biquadB.sampleRate, sections[1].n2, sections[1].n1, sections[1].n0,
@@ -365,50 +391,28 @@ bool designBiquadPairFromOrderedFactors(Biquad& first, Biquad& second,
                                         const AnalogPolynomial& denominatorA,
                                         const AnalogPolynomial& denominatorB)
 {
-    AnalogPolynomial factors[4] = {numeratorA, numeratorB, denominatorA, denominatorB};
-    float leads[4];
-    for (int32_t i = 0; i < 4; ++i) {
-        factors[i].trimOrder();
-        leads[i] = factors[i].makeMonic();
-    }
-    const int32_t n = factors[0].usedCount() + factors[1].usedCount() - 2;
-    const int32_t m = factors[2].usedCount() + factors[3].usedCount() - 2;
-    if (m != 4) {
+    PairRoots roots;
+    const bool found = roots.find(numeratorA, numeratorB, denominatorA, denominatorB);
+    if (roots.denominatorDegree != 4) {
         noteRefusal(AnalogDesignRefusal::pairDenominator);
         return false;
     }
-    if (n == 1 || n > 4) {
+    if (roots.numeratorDegree == 1 || roots.numeratorDegree > 4) {
         noteRefusal(AnalogDesignRefusal::pairNumerator);
         return false;
     }
-    if (leads[2] == 0.0f || leads[3] == 0.0f)
+    if (!found)
         return false;
-    const double gain = (double(leads[0]) / leads[2]) * (double(leads[1]) / leads[3]);
-
-    RootList zeros;
-    RootList poles;
-    if (!zeros.append(factors[0]) || !zeros.append(factors[1]) || !poles.append(factors[2])
-        || !poles.append(factors[3]))
-        return false;
-    if (n == 3)
+    if (roots.numeratorDegree == 3)
         for (int32_t i = 0; i < 3; ++i)
-            if (isComplex(zeros.im[i])) {
+            if (isComplex(roots.zeros.im[i])) {
                 // Its real root would find no real partner.
                 noteRefusal(AnalogDesignRefusal::pairNumerator);
                 return false;
             }
-
     BiquadPrototype sections[2];
-    for (int32_t s = 0; s < 2; ++s) {
-        const double g = s == 0 ? 1.0 : gain;
-        Quadratic num, den;
-        if (!takeSectionRoots(zeros, num) || !takeSectionRoots(poles, den) || den.q2 != 1.0)
-            return false;
-        sections[s] = {float(g * num.q2), float(g * num.q1), float(g * num.q0),
-                       1.0f, float(den.q1), float(den.q0)};
-        if (!finite(sections[s]))
-            return false;
-    }
+    if (!roots.takeSections(sections))
+        return false;
     first.setFromAnalog(sections[0].n2, sections[0].n1, sections[0].n0, 1.0f, sections[0].d1,
                         sections[0].d0);
     second.setFromAnalog(sections[1].n2, sections[1].n1, sections[1].n0, 1.0f, sections[1].d1,

@@ -129,26 +129,7 @@ void MorphTriodeStage::processChannel(int32_t channel, float* samples, int32_t c
         const float v = samples[i] - b;
         const float e = v > upper_ ? v - upper_ : (v < lower_ ? v - lower_ : 0.0f);
         b = (e * kc_ + b) * kd_;
-        const float u = k2 * v;
-        const float position = u * TriodeStage::kRowsPerUnit + 64.0f;
-        // Bounded as floats first, so that a huge input cannot overflow the
-        // int; the table shift reaches ±34 rows, well inside these bounds.
-        float shaped;
-        if (!(position > -200.0f))
-            shaped = position <= -200.0f ? -q_ : 0.0f;  // NaN falls through to 0
-        else if (position >= 400.0f)
-            shaped = 1.0f - q_;
-        else {
-            const int32_t r = int32_t(position) + shift_;  // truncation toward zero
-            if (r < 0)
-                shaped = -q_;
-            else if (r > TriodeStage::kRows - 1)
-                shaped = 1.0f - q_;
-            else {
-                const TriodeStage::Row& row = table[size_t(r)];
-                shaped = ((row.a * u + row.b) * u + row.c) * u + row.d;
-            }
-        }
+        const float shaped = TriodeStage::shapeAt(table, shift_, q_, k2 * v);
         const float y = shaped * outputScale_;
         const float out = y - yPrevious + couplingPole_ * outPrevious;
         yPrevious = y;

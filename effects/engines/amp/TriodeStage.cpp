@@ -103,25 +103,7 @@ void TriodeStage::processChannel(int32_t channel, float* samples, int32_t count)
     for (int32_t i = 0; i < count; ++i) {
         const float v = samples[i] - b;
         b = (b + std::max(v - kBiasThreshold, 0.0f) * kc_) * kd_;
-        const float u = k2 * v;
-        const float position = u * kRowsPerUnit + 64.0f;
-        float shaped;
-        // Compared as floats first: a huge input must not overflow the int.
-        if (!(position > -1.0f))
-            shaped = position < 0.0f ? -q_ : 0.0f;  // NaN falls through to 0
-        else if (position >= float(kRows + 20))
-            shaped = 1.0f - q_;
-        else {
-            const int32_t r = int32_t(position) + shift_;
-            if (r < 0)
-                shaped = -q_;
-            else if (r > kRows - 1)
-                shaped = 1.0f - q_;
-            else {
-                const Row& row = table_[size_t(r)];
-                shaped = ((row.a * u + row.b) * u + row.c) * u + row.d;
-            }
-        }
+        const float shaped = shapeAt(table_, shift_, q_, k2 * v);
         const float y = shaped * outputScale_;
         const float out = y - yPrevious + couplingPole_ * outPrevious;
         yPrevious = y;

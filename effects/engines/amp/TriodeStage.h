@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace amp {
@@ -29,6 +30,27 @@ public:
     static const Curve& baseCurve();
     // The whole-row shift for an operating point height 0..31.
     static int32_t biasShiftEntry(int32_t n);
+
+    // The moved curve at table input u: the cubic of row trunc(u·8.695652 +
+    // 64) + shift of a table that already holds −q; −q below row 0, 1 − q
+    // above row 127, 0 for a NaN.
+    static float shapeAt(const Curve& table, int32_t shift, float q, float u)
+    {
+        const float position = u * kRowsPerUnit + 64.0f;
+        // Bounded as a float first, so that a huge input cannot overflow the
+        // int; shifts stay within ±34 rows, well inside these bounds.
+        if (!(position > -200.0f))
+            return position <= -200.0f ? -q : 0.0f;
+        if (position >= 400.0f)
+            return 1.0f - q;
+        const int32_t r = int32_t(position) + shift;  // truncation toward zero
+        if (r < 0)
+            return -q;
+        if (r > kRows - 1)
+            return 1.0f - q;
+        const Row& row = table[size_t(r)];
+        return ((row.a * u + row.b) * u + row.c) * u + row.d;
+    }
 
     TriodeStage();
 
