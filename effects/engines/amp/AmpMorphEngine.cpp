@@ -124,7 +124,7 @@ void AmpMorphEngine::setSampleRate(float sampleRate, int32_t inputChannels, int3
         lanes_[c].interBiquad.sampleRate = inner;
         lanes_[c].power.setSampleRate(sampleRate);
     }
-    setFireball(fireballGain_ > 1.0f ? std::log10(fireballGain_) / 0.35f : 0.0f);
+    designFireballShelf();
     t1_.sampleRate = t2_.sampleRate = inner;
     t1_.channelCount = t2_.channelCount = channels;
     lowPass_.setSampleRate(inner, channels);
@@ -310,7 +310,13 @@ void AmpMorphEngine::refreshPowerDrive()
 void AmpMorphEngine::setFireball(float normalized)
 {
     setFireballOn(normalized != 0.0f ? 1 : 0);
-    fireballGain_ = std::pow(10.0f, 0.35f * normalized);
+    fireballGain_ = std::pow(10.0f, 0.35f * normalized);  // 1 .. 2.2387 (+7 dB)
+    designFireballShelf();
+}
+
+void AmpMorphEngine::designFireballShelf()
+{
+    // g^0.4: up to +2.8 dB above the shelf's corner.
     lanes_[0].fireball.setHighShelf(kFireballShelfHz, std::pow(fireballGain_, 0.4f));
     const dsp::OnePoleFilter& f = lanes_[0].fireball;
     lanes_[1].fireball.b0 = f.b0;

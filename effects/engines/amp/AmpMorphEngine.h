@@ -131,6 +131,7 @@ private:
     void configureSlot(int32_t slot);
     void refreshPowerDrive();
     void setFireball(float normalized);
+    void designFireballShelf();
     void setFireballOn(int32_t on);
 
     std::array<amp::FirstOrderMorph, kFirstOrderSections> firstOrder_;

@@ -161,6 +161,10 @@ TEST(AmpMorphEngine, FireballRaisesTheDriveAndLiftsTheTrebleOnlyWhileOn)
     EXPECT_EQ(e.preampGain(), gin);
     set(e, E::kFireballOn, 1);
     EXPECT_NEAR(e.preampGain() / gin, 2.2387f, 1e-4f);
+    // A new rate redesigns the shelf and leaves the switch as it is.
+    e.setSampleRate(96000.0f, 2, 2);
+    EXPECT_TRUE(e.fireballOn());
+    EXPECT_NEAR(20.0f * std::log10(e.fireballFilter().magnitudeAt(40000.0f)), 2.8f, 0.15f);
     set(e, E::kFireball, 0.0f);
     EXPECT_FALSE(e.fireballOn());
     EXPECT_EQ(e.preampGain(), gin);
