@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "FiniteState.h"
 
 namespace amp {
 
@@ -120,29 +119,17 @@ void MorphTriodeStage::setMorph(float x)
 
 void MorphTriodeStage::processChannel(int32_t channel, float* samples, int32_t count)
 {
-    const Curve& table = *active_;
-    float b = bias_[channel];
-    float yPrevious = previousShaped_[channel];
-    float outPrevious = previousOutput_[channel];
-    const float k2 = 2.0f * inputScale_;
-    for (int32_t i = 0; i < count; ++i) {
-        const float v = samples[i] - b;
-        const float e = v > upper_ ? v - upper_ : (v < lower_ ? v - lower_ : 0.0f);
-        b = (e * kc_ + b) * kd_;
-        const float shaped = TriodeStage::shapeAt(table, shift_, q_, k2 * v);
-        const float y = shaped * outputScale_;
-        const float out = y - yPrevious + couplingPole_ * outPrevious;
-        yPrevious = y;
-        outPrevious = out;
-        samples[i] = out;
-    }
-    if (std::fabs(b) < 1e-8f)
-        b = 0.0f;
-    if (!dsp::allFinite(b, yPrevious, outPrevious))
-        b = yPrevious = outPrevious = 0.0f;
-    bias_[channel] = b;
-    previousShaped_[channel] = yPrevious;
-    previousOutput_[channel] = outPrevious;
+    TriodeStage::ChannelState state{bias_[channel], previousShaped_[channel], previousOutput_[channel]};
+    const TriodeStage::Shaping shaping{active_, shift_, q_, inputScale_, outputScale_, couplingPole_};
+    const float upper = upper_, lower = lower_, kc = kc_, kd = kd_;
+    // Charged by the part of v outside [lower, upper], on either side.
+    TriodeStage::shapeBlock(shaping, state, samples, count, [=](float v, float b) {
+        const float e = v > upper ? v - upper : (v < lower ? v - lower : 0.0f);
+        return (e * kc + b) * kd;
+    });
+    bias_[channel] = state.bias;
+    previousShaped_[channel] = state.previousShaped;
+    previousOutput_[channel] = state.previousOutput;
 }
 
 void MorphTriodeStage::process(float* ch0, float* ch1, int32_t count)

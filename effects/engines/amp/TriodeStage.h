@@ -4,8 +4,11 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#include "FiniteState.h"
 
 namespace amp {
 
@@ -52,6 +55,30 @@ public:
         return ((row.a * u + row.b) * u + row.c) * u + row.d;
     }
 
+    // The state of one channel of a stage between blocks.
+    struct ChannelState
+    {
+        float bias = 0.0f;
+        float previousShaped = 0.0f;
+        float previousOutput = 0.0f;
+    };
+    // What a block of one channel needs of its stage.
+    struct Shaping
+    {
+        const Curve* table;
+        int32_t shift;
+        float q;
+        float inputScale;   // K
+        float outputScale;  // S
+        float couplingPole;
+    };
+    // Shapes count samples in place: v = x − bias, bias = nextBias(v, bias),
+    // the curve at u = 2·v·K times S, then the coupling high-pass. A bias
+    // below 1e-8 is kept as 0; a state that is not finite is cleared.
+    template <class NextBias>
+    static void shapeBlock(const Shaping& s, ChannelState& state, float* samples, int32_t count,
+                           NextBias nextBias);
+
     TriodeStage();
 
     void setSampleRate(float sampleRate, int32_t channels);
@@ -95,5 +122,30 @@ private:
     float previousOutput_[2] = {};
     Curve table_{};
 };
+
+template <class NextBias>
+void TriodeStage::shapeBlock(const Shaping& s, ChannelState& state, float* samples, int32_t count,
+                             NextBias nextBias)
+{
+    float b = state.bias;
+    float yPrevious = state.previousShaped;
+    float outPrevious = state.previousOutput;
+    const float k2 = 2.0f * s.inputScale;
+    for (int32_t i = 0; i < count; ++i) {
+        const float v = samples[i] - b;
+        b = nextBias(v, b);
+        const float y = shapeAt(*s.table, s.shift, s.q, k2 * v) * s.outputScale;
+        const float out = y - yPrevious + s.couplingPole * outPrevious;
+        yPrevious = y;
+        outPrevious = out;
+        samples[i] = out;
+    }
+    if (std::fabs(b) < 1e-8f)
+        b = 0.0f;
+    // NaN never reaches the next block.
+    if (!dsp::allFinite(b, yPrevious, outPrevious))
+        b = yPrevious = outPrevious = 0.0f;
+    state = {b, yPrevious, outPrevious};
+}
 
 }  // namespace amp
