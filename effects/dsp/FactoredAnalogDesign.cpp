@@ -1,8 +1,10 @@
 #include "FactoredAnalogDesign.h"
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 
+#include "Log.h"
 #include "PolynomialRoots.h"
 
 namespace dsp {
@@ -11,6 +13,16 @@ namespace {
 
 // A root counts as complex when its imaginary part exceeds this.
 constexpr double kComplexThreshold = 1e-6;
+
+// One bit per AnalogDesignRefusal: set where a converter refused (any
+// thread), logged once per process by logAnalogDesignRefusals.
+std::atomic<uint32_t> refusedDesigns{0};
+std::atomic<uint32_t> loggedRefusals{0};
+
+void noteRefusal(AnalogDesignRefusal kind)
+{
+    refusedDesigns.fetch_or(1u << uint32_t(kind), std::memory_order_relaxed);
+}
 
 bool isComplex(double im)
 {
@@ -165,6 +177,106 @@ bool finite(const BiquadPrototype& p)
            && std::isfinite(p.d2) && std::isfinite(p.d1) && std::isfinite(p.d0);
 }
 
+// The biquad and first-order section of K·Π(s − z)/(L·(s − p0)(s − p1)(s − p2))
+// from its roots (zeros: `zeroCount` of up to three): the poles split as
+// splitCubicRoots says, the zeros likewise, fewer than three zeros leaving the
+// first-order section unity gain at DC.
+bool designCubicSplit(Biquad& section, OnePoleFilter& firstOrder, const double* zeroRe,
+                      const double* zeroIm, int32_t zeroCount, const double* poleRe,
+                      const double* poleIm, double k, double lead, int32_t flag)
+{
+    Quadratic poleQuadratic;
+    double pole = 0.0;  // the first-order section's real pole, rad/s
+    splitCubicRoots(poleRe, poleIm, poleQuadratic, pole);
+
+    Quadratic zeroQuadratic{0.0, 0.0, 1.0};
+    double scale = k;
+    float firstN1 = 0.0f;
+    float firstN0 = float(-pole);  // unity gain at DC
+    switch (zeroCount) {
+    case 0:
+    case 2:
+        if (pole == 0.0)
+            return false;
+        scale = k / -pole;
+        if (zeroCount == 2) {
+            if (isComplex(zeroIm[0]))
+                zeroQuadratic = {1.0, -2.0 * zeroRe[0], zeroRe[0] * zeroRe[0] + zeroIm[0] * zeroIm[0]};
+            else
+                zeroQuadratic = {1.0, -(zeroRe[0] + zeroRe[1]), zeroRe[0] * zeroRe[1]};
+        }
+        break;
+    case 1:
+        firstN1 = 1.0f;
+        firstN0 = float(-zeroRe[0]);
+        break;
+    case 3: {
+        double zero = 0.0;
+        splitCubicRoots(zeroRe, zeroIm, zeroQuadratic, zero);
+        firstN1 = 1.0f;
+        firstN0 = float(-zero);
+        break;
+    }
+    default:
+        return false;
+    }
+    const BiquadPrototype p{float(scale * zeroQuadratic.q2), float(scale * zeroQuadratic.q1),
+                            float(scale * zeroQuadratic.q0), float(lead),
+                            float(lead * poleQuadratic.q1), float(lead * poleQuadratic.q0)};
+    if (!finite(p) || !std::isfinite(firstN0) || !std::isfinite(pole))
+        return false;
+    setBiquad(section, p, flag);
+    firstOrder.setFromAnalogMatched(firstN1, firstN0, 1.0f, float(-pole));
+    return true;
+}
+
+// The four factors of a biquad pair made monic, their roots in the order
+// found and the overall gain: the common start of both pair converters.
+struct PairRoots
+{
+    RootList zeros;
+    RootList poles;
+    double gain = 1.0;
+    int32_t numeratorDegree = 0;
+    int32_t denominatorDegree = 0;
+
+    // False for a zero denominator or a failed root search.
+    bool find(const AnalogPolynomial& numeratorA, const AnalogPolynomial& numeratorB,
+              const AnalogPolynomial& denominatorA, const AnalogPolynomial& denominatorB)
+    {
+        AnalogPolynomial factors[4] = {numeratorA, numeratorB, denominatorA, denominatorB};
+        float leads[4];
+        for (int32_t i = 0; i < 4; ++i) {
+            factors[i].trimOrder();
+            leads[i] = factors[i].makeMonic();
+        }
+        numeratorDegree = factors[0].usedCount() + factors[1].usedCount() - 2;
+        denominatorDegree = factors[2].usedCount() + factors[3].usedCount() - 2;
+        if (leads[2] == 0.0f || leads[3] == 0.0f)
+            return false;
+        gain = (double(leads[0]) / leads[2]) * (double(leads[1]) / leads[3]);
+        return zeros.append(factors[0]) && zeros.append(factors[1]) && poles.append(factors[2])
+               && poles.append(factors[3]);
+    }
+
+    // The two sections from the front of the lists: the first with gain 1,
+    // the second with the overall gain.
+    bool takeSections(BiquadPrototype (&sections)[2])
+    {
+        for (int32_t s = 0; s < 2; ++s) {
+            const double g = s == 0 ? 1.0 : gain;
+            Quadratic num, den;
+            if (!takeSectionRoots(zeros, num) || !takeSectionRoots(poles, den) || den.q2 != 1.0)
+                return false;
+            sections[s] = {float(g * num.q2), float(g * num.q1), float(g * num.q0),
+                           1.0f, float(den.q1), float(den.q0)};
+            if (!finite(sections[s]))
+                return false;
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 bool designBiquadPairFromFactors(Biquad& biquadA, Biquad& biquadB,
@@ -173,37 +285,16 @@ bool designBiquadPairFromFactors(Biquad& biquadA, Biquad& biquadB,
                                  const AnalogPolynomial& denominatorA,
                                  const AnalogPolynomial& denominatorB)
 {
-    AnalogPolynomial factors[4] = {numeratorA, numeratorB, denominatorA, denominatorB};
-    float leads[4];
-    for (int32_t i = 0; i < 4; ++i) {
-        factors[i].trimOrder();
-        leads[i] = factors[i].makeMonic();
-    }
-    if (leads[2] == 0.0f || leads[3] == 0.0f)
+    PairRoots roots;
+    if (!roots.find(numeratorA, numeratorB, denominatorA, denominatorB))
         return false;
-    const double gain = (double(leads[0]) / leads[2]) * (double(leads[1]) / leads[3]);
-
-    RootList zeros;
-    RootList poles;
-    if (!zeros.append(factors[0]) || !zeros.append(factors[1]) || !poles.append(factors[2])
-        || !poles.append(factors[3]))
+    if (roots.poles.count != 4 || roots.zeros.count > 4)
         return false;
-    if (poles.count != 4 || zeros.count > 4)
-        return false;
-    zeros.sortByRealPart();
-    poles.sortByRealPart();
-
+    roots.zeros.sortByRealPart();
+    roots.poles.sortByRealPart();
     BiquadPrototype sections[2];
-    for (int32_t s = 0; s < 2; ++s) {
-        const double g = s == 0 ? 1.0 : gain;
-        Quadratic num, den;
-        if (!takeSectionRoots(zeros, num) || !takeSectionRoots(poles, den) || den.q2 != 1.0)
-            return false;
-        sections[s] = {float(g * num.q2), float(g * num.q1), float(g * num.q0),
-                       1.0f, float(den.q1), float(den.q0)};
-        if (!finite(sections[s]))
-            return false;
-    }
+    if (!roots.takeSections(sections))
+        return false;
     biquadA.designFromAnalog(biquadA.sampleRate, sections[0].n2, sections[0].n1, sections[0].n0,
                              1.0f, sections[0].d1, sections[0].d0);
     biquadB.designFromAnalog(biquadB.sampleRate, sections[1].n2, sections[1].n1, sections[1].n0,
@@ -248,52 +339,107 @@ bool splitAnalogDesign(Biquad& section, OnePoleFilter& firstOrder,
     double poleRe[3], poleIm[3];
     if (!findPolynomialRoots(den, poleRe, poleIm))
         return false;
-    Quadratic poleQuadratic;
-    double pole = 0.0;  // the first-order section's real pole, rad/s
-    splitCubicRoots(poleRe, poleIm, poleQuadratic, pole);
-    const double lead = dc[3];
-    const double k = nc[n];
-
-    Quadratic zeroQuadratic{0.0, 0.0, 1.0};
-    double scale = k;
-    float firstN1 = 0.0f;
-    float firstN0 = float(-pole);  // unity gain at DC
     double zeroRe[3] = {}, zeroIm[3] = {};
     if (n >= 1 && !findPolynomialRoots(num, zeroRe, zeroIm))
         return false;
-    switch (n) {
-    case 0:
-    case 2:
-        if (pole == 0.0)
-            return false;
-        scale = k / -pole;
-        if (n == 2) {
-            if (isComplex(zeroIm[0]))
-                zeroQuadratic = {1.0, -2.0 * zeroRe[0], zeroRe[0] * zeroRe[0] + zeroIm[0] * zeroIm[0]};
-            else
-                zeroQuadratic = {1.0, -(zeroRe[0] + zeroRe[1]), zeroRe[0] * zeroRe[1]};
-        }
-        break;
-    case 1:
-        firstN1 = 1.0f;
-        firstN0 = float(-zeroRe[0]);
-        break;
-    default: {  // 3
-        double zero = 0.0;
-        splitCubicRoots(zeroRe, zeroIm, zeroQuadratic, zero);
-        firstN1 = 1.0f;
-        firstN0 = float(-zero);
-        break;
-    }
-    }
-    const BiquadPrototype p{float(scale * zeroQuadratic.q2), float(scale * zeroQuadratic.q1),
-                            float(scale * zeroQuadratic.q0), float(lead),
-                            float(lead * poleQuadratic.q1), float(lead * poleQuadratic.q0)};
-    if (!finite(p) || !std::isfinite(firstN0) || !std::isfinite(pole))
+    return designCubicSplit(section, firstOrder, zeroRe, zeroIm, n, poleRe, poleIm, nc[n], dc[3], flag);
+}
+
+bool designCascadeFromFactors(Biquad& section, OnePoleFilter& firstOrder,
+                              const AnalogPolynomial& numeratorA,
+                              const AnalogPolynomial& numeratorB,
+                              const AnalogPolynomial& denominatorA,
+                              const AnalogPolynomial& denominatorB, bool prewarp)
+{
+    AnalogPolynomial factors[4] = {numeratorA, numeratorB, denominatorA, denominatorB};
+    for (AnalogPolynomial& f : factors)
+        f.trimOrder();
+    const int32_t n = factors[0].usedCount() + factors[1].usedCount() - 2;
+    const int32_t m = factors[2].usedCount() + factors[3].usedCount() - 2;
+    if (n > 3) {
+        noteRefusal(AnalogDesignRefusal::cascadeNumerator);
         return false;
-    setBiquad(section, p, flag);
-    firstOrder.setFromAnalogMatched(firstN1, firstN0, 1.0f, float(-pole));
+    }
+    if (m != 3) {
+        if (m > 3) {
+            noteRefusal(AnalogDesignRefusal::cascadeDenominator);
+            return false;
+        }
+        // Second order or less: no pole to choose, the product goes whole.
+        return splitAnalogDesign(section, firstOrder, factors[0].product(factors[1]),
+                                 factors[2].product(factors[3]), prewarp ? 1 : 0);
+    }
+    const double k = double(factors[0].coefficients[factors[0].usedCount() - 1])
+                     * factors[1].coefficients[factors[1].usedCount() - 1];
+    const double lead = double(factors[2].coefficients[factors[2].usedCount() - 1])
+                        * factors[3].coefficients[factors[3].usedCount() - 1];
+    if (lead == 0.0 || !std::isfinite(lead))
+        return false;
+    // Factor by factor: the first factor's roots first.
+    RootList zeros;
+    RootList poles;
+    if (!zeros.append(factors[0]) || !zeros.append(factors[1]) || !poles.append(factors[2])
+        || !poles.append(factors[3]))
+        return false;
+    return designCubicSplit(section, firstOrder, zeros.re, zeros.im, zeros.count, poles.re, poles.im,
+                            k, lead, prewarp ? 1 : 0);
+}
+
+bool designBiquadPairFromOrderedFactors(Biquad& first, Biquad& second,
+                                        const AnalogPolynomial& numeratorA,
+                                        const AnalogPolynomial& numeratorB,
+                                        const AnalogPolynomial& denominatorA,
+                                        const AnalogPolynomial& denominatorB)
+{
+    PairRoots roots;
+    const bool found = roots.find(numeratorA, numeratorB, denominatorA, denominatorB);
+    if (roots.denominatorDegree != 4) {
+        noteRefusal(AnalogDesignRefusal::pairDenominator);
+        return false;
+    }
+    if (roots.numeratorDegree == 1 || roots.numeratorDegree > 4) {
+        noteRefusal(AnalogDesignRefusal::pairNumerator);
+        return false;
+    }
+    if (!found)
+        return false;
+    if (roots.numeratorDegree == 3)
+        for (int32_t i = 0; i < 3; ++i)
+            if (isComplex(roots.zeros.im[i])) {
+                // Its real root would find no real partner.
+                noteRefusal(AnalogDesignRefusal::pairNumerator);
+                return false;
+            }
+    BiquadPrototype sections[2];
+    if (!roots.takeSections(sections))
+        return false;
+    first.setFromAnalog(sections[0].n2, sections[0].n1, sections[0].n0, 1.0f, sections[0].d1,
+                        sections[0].d0);
+    second.setFromAnalog(sections[1].n2, sections[1].n1, sections[1].n0, 1.0f, sections[1].d1,
+                         sections[1].d0);
     return true;
+}
+
+uint32_t analogDesignRefusals()
+{
+    return refusedDesigns.load(std::memory_order_relaxed);
+}
+
+void logAnalogDesignRefusals()
+{
+    static const char* const kWhat[] = {
+        "a cascade numerator above third order",
+        "a cascade denominator above third order",
+        "a biquad pair numerator of first order, above fourth order, or of third order with a "
+        "complex pair",
+        "a biquad pair denominator not of fourth order",
+    };
+    const uint32_t refused = refusedDesigns.load(std::memory_order_relaxed);
+    const uint32_t fresh = refused & ~loggedRefusals.fetch_or(refused, std::memory_order_relaxed);
+    for (uint32_t kind = 0; kind < 4; ++kind)
+        if ((fresh & (1u << kind)) != 0)
+            logError("Analog filter design: %s was refused; the sections keep their design\n",
+                     kWhat[kind]);
 }
 
 float CubicPolynomial::bisectRoot(float low, float high) const

@@ -47,6 +47,59 @@ bool splitAnalogDesign(Biquad& section, OnePoleFilter& firstOrder,
                        const AnalogPolynomial& numerator, const AnalogPolynomial& denominator,
                        int32_t flag);
 
+// numeratorA·numeratorB/(denominatorA·denominatorB) with a denominator of
+// exactly third order and a numerator of at most third order, as a biquad
+// followed by a first-order section: splitAnalogDesign's rules applied to
+// the roots taken factor by factor (numeratorA's, then numeratorB's; the
+// same for the denominators), which can send another real pole to the
+// first-order section than the product's roots would. prewarp selects
+// splitAnalogDesign's flag. A denominator below third order goes whole as
+// in splitAnalogDesign. False, with both sections unchanged, for a
+// numerator above third order or a denominator above it (noted for
+// logAnalogDesignRefusals), or where splitAnalogDesign refuses.
+bool designCascadeFromFactors(Biquad& section, OnePoleFilter& firstOrder,
+                              const AnalogPolynomial& numeratorA,
+                              const AnalogPolynomial& numeratorB,
+                              const AnalogPolynomial& denominatorA,
+                              const AnalogPolynomial& denominatorB, bool prewarp);
+
+// The one-factor form: splitAnalogDesign itself.
+inline bool designCascade(Biquad& section, OnePoleFilter& firstOrder,
+                          const AnalogPolynomial& numerator, const AnalogPolynomial& denominator,
+                          bool prewarp)
+{
+    return splitAnalogDesign(section, firstOrder, numerator, denominator, prewarp ? 1 : 0);
+}
+
+// numeratorA·numeratorB/(denominatorA·denominatorB), a denominator of exactly
+// fourth order, as two biquads by the plain bilinear transform, the roots
+// taken in the order found (factor by factor, unsorted): each section takes
+// from the front a complex pair, or a real root with the next real one; the
+// last root of a third-order real numerator goes alone to the second
+// section. The first section has gain 1, the second the overall gain. All
+// four factors are made monic. False, with both sections unchanged, for a
+// numerator of first order, above fourth order, or of third order with a
+// complex pair, and for a denominator of another order (noted for
+// logAnalogDesignRefusals); also when a root search fails.
+bool designBiquadPairFromOrderedFactors(Biquad& first, Biquad& second,
+                                        const AnalogPolynomial& numeratorA,
+                                        const AnalogPolynomial& numeratorB,
+                                        const AnalogPolynomial& denominatorA,
+                                        const AnalogPolynomial& denominatorB);
+
+// What a converter refused, one bit each in analogDesignRefusals().
+enum class AnalogDesignRefusal : uint32_t {
+    cascadeNumerator = 0,
+    cascadeDenominator = 1,
+    pairNumerator = 2,
+    pairDenominator = 3,
+};
+// Refusals are noted lock-free where they happen (often the audio thread,
+// between blocks); logAnalogDesignRefusals, called from a control thread
+// (an engine's idle), writes one error log line per kind, once per process.
+uint32_t analogDesignRefusals();
+void logAnalogDesignRefusals();
+
 // A cubic c0 + c1·x + c2·x² + c3·x³ in single precision.
 struct CubicPolynomial
 {

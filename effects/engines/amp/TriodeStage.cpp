@@ -1,9 +1,9 @@
 #include "TriodeStage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "FiniteState.h"
 #include "Log.h"
 #include "Resources.h"
 
@@ -96,45 +96,15 @@ void TriodeStage::setNetwork(float sourceOhms, float gain, float couplingFarads,
 
 void TriodeStage::processChannel(int32_t channel, float* samples, int32_t count)
 {
-    float b = bias_[channel];
-    float yPrevious = previousShaped_[channel];
-    float outPrevious = previousOutput_[channel];
-    const float k2 = 2.0f * inputScale_;
-    for (int32_t i = 0; i < count; ++i) {
-        const float v = samples[i] - b;
-        b = (b + std::max(v - kBiasThreshold, 0.0f) * kc_) * kd_;
-        const float u = k2 * v;
-        const float position = u * kRowsPerUnit + 64.0f;
-        float shaped;
-        // Compared as floats first: a huge input must not overflow the int.
-        if (!(position > -1.0f))
-            shaped = position < 0.0f ? -q_ : 0.0f;  // NaN falls through to 0
-        else if (position >= float(kRows + 20))
-            shaped = 1.0f - q_;
-        else {
-            const int32_t r = int32_t(position) + shift_;
-            if (r < 0)
-                shaped = -q_;
-            else if (r > kRows - 1)
-                shaped = 1.0f - q_;
-            else {
-                const Row& row = table_[size_t(r)];
-                shaped = ((row.a * u + row.b) * u + row.c) * u + row.d;
-            }
-        }
-        const float y = shaped * outputScale_;
-        const float out = y - yPrevious + couplingPole_ * outPrevious;
-        yPrevious = y;
-        outPrevious = out;
-        samples[i] = out;
-    }
-    if (std::fabs(b) < 1e-8f)
-        b = 0.0f;
-    if (!dsp::allFinite(b, yPrevious, outPrevious))
-        b = yPrevious = outPrevious = 0.0f;
-    bias_[channel] = b;
-    previousShaped_[channel] = yPrevious;
-    previousOutput_[channel] = outPrevious;
+    ChannelState state{bias_[channel], previousShaped_[channel], previousOutput_[channel]};
+    const Shaping shaping{&table_, shift_, q_, inputScale_, outputScale_, couplingPole_};
+    const float kc = kc_, kd = kd_;
+    // Only the part of v above the threshold charges the bias.
+    shapeBlock(shaping, state, samples, count,
+               [kc, kd](float v, float b) { return (b + std::max(v - kBiasThreshold, 0.0f) * kc) * kd; });
+    bias_[channel] = state.bias;
+    previousShaped_[channel] = state.previousShaped;
+    previousOutput_[channel] = state.previousOutput;
 }
 
 void TriodeStage::process(float* ch0, float* ch1, int32_t count)

@@ -4,7 +4,11 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+
+#include "FiniteState.h"
 
 namespace amp {
 
@@ -29,6 +33,51 @@ public:
     static const Curve& baseCurve();
     // The whole-row shift for an operating point height 0..31.
     static int32_t biasShiftEntry(int32_t n);
+
+    // The moved curve at table input u: the cubic of row trunc(u·8.695652 +
+    // 64) + shift of a table that already holds −q; −q below row 0, 1 − q
+    // above row 127, 0 for a NaN.
+    static float shapeAt(const Curve& table, int32_t shift, float q, float u)
+    {
+        const float position = u * kRowsPerUnit + 64.0f;
+        // Bounded as a float first, so that a huge input cannot overflow the
+        // int; shifts stay within ±34 rows, well inside these bounds.
+        if (!(position > -200.0f))
+            return position <= -200.0f ? -q : 0.0f;
+        if (position >= 400.0f)
+            return 1.0f - q;
+        const int32_t r = int32_t(position) + shift;  // truncation toward zero
+        if (r < 0)
+            return -q;
+        if (r > kRows - 1)
+            return 1.0f - q;
+        const Row& row = table[size_t(r)];
+        return ((row.a * u + row.b) * u + row.c) * u + row.d;
+    }
+
+    // The state of one channel of a stage between blocks.
+    struct ChannelState
+    {
+        float bias = 0.0f;
+        float previousShaped = 0.0f;
+        float previousOutput = 0.0f;
+    };
+    // What a block of one channel needs of its stage.
+    struct Shaping
+    {
+        const Curve* table;
+        int32_t shift;
+        float q;
+        float inputScale;   // K
+        float outputScale;  // S
+        float couplingPole;
+    };
+    // Shapes count samples in place: v = x − bias, bias = nextBias(v, bias),
+    // the curve at u = 2·v·K times S, then the coupling high-pass. A bias
+    // below 1e-8 is kept as 0; a state that is not finite is cleared.
+    template <class NextBias>
+    static void shapeBlock(const Shaping& s, ChannelState& state, float* samples, int32_t count,
+                           NextBias nextBias);
 
     TriodeStage();
 
@@ -73,5 +122,30 @@ private:
     float previousOutput_[2] = {};
     Curve table_{};
 };
+
+template <class NextBias>
+void TriodeStage::shapeBlock(const Shaping& s, ChannelState& state, float* samples, int32_t count,
+                             NextBias nextBias)
+{
+    float b = state.bias;
+    float yPrevious = state.previousShaped;
+    float outPrevious = state.previousOutput;
+    const float k2 = 2.0f * s.inputScale;
+    for (int32_t i = 0; i < count; ++i) {
+        const float v = samples[i] - b;
+        b = nextBias(v, b);
+        const float y = shapeAt(*s.table, s.shift, s.q, k2 * v) * s.outputScale;
+        const float out = y - yPrevious + s.couplingPole * outPrevious;
+        yPrevious = y;
+        outPrevious = out;
+        samples[i] = out;
+    }
+    if (std::fabs(b) < 1e-8f)
+        b = 0.0f;
+    // NaN never reaches the next block.
+    if (!dsp::allFinite(b, yPrevious, outPrevious))
+        b = yPrevious = outPrevious = 0.0f;
+    state = {b, yPrevious, outPrevious};
+}
 
 }  // namespace amp

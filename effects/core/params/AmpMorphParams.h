@@ -1,0 +1,8 @@
+// The parameter table of the two-slot morphing guitar amplifier, which the
+// guitar-amp composite embeds (it has no effect id of its own).
+#pragma once
+
+#include "EngineParamSpec.h"
+
+inline constexpr int32_t kAmpMorphParamCount = 18;
+extern const EngineParamSpec kAmpMorphParams[kAmpMorphParamCount];
