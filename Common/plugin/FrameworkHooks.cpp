@@ -1,0 +1,12 @@
+// The effects framework's product hooks as the instrument answers them: the
+// instrument links the framework for its effect chains but never creates a
+// plug-in core, so it brings up no framework resources and no setup.
+#include "PluginHooks.h"
+
+namespace qz {
+
+PluginResources* createPluginResources() { return nullptr; }
+
+PluginSetup* createPluginSetup() { return nullptr; }
+
+}  // namespace qz
