@@ -27,6 +27,14 @@ juce::MemoryBlock PluginCore::presetContent(PresetManager& manager, int bank, in
 
 juce::String PluginCore::loadPreset(PresetManager& manager, int bank, int index)
 {
+    // A closed database or a slot outside it reads as empty: it would load
+    // the default state in place of the preset asked for.
+    if (! manager.isOpen() || ! juce::isPositiveAndBelow(index, manager.getNumPresets(bank)))
+    {
+        const juce::String error = "There is no preset " + juce::String(index) + " in bank " + juce::String(bank);
+        logError("Plug-in core: %s\n", error.toRawUTF8());
+        return error;
+    }
     const juce::MemoryBlock content = presetContent(manager, bank, index);
     const juce::String name = manager.getPresetName(bank, index);
     const juce::String identifier(manager.getPresetId(bank, index));

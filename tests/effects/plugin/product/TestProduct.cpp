@@ -110,6 +110,8 @@ void ProductEngine::process(float* const* outputs, const float* const* inputs, i
     }
     for (int c = numInputs > 0 ? stages[0].channels : 0; c < numOutputs; ++c)
         std::fill(outputs[c], outputs[c] + numSamples, 0.0f);
+    if (retired)
+        return;
     for (int c = 0; c < numOutputs; ++c)
         for (int i = 0; i < numSamples; ++i)
             outputs[c][i] += marker;

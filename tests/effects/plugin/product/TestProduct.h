@@ -54,6 +54,8 @@ public:
 
     testplugin::TestEngine stages[3];
     float marker = 0.0f;
+    // A replaced setup rings out its effects' tails, not its marker.
+    bool retired = false;
     int numInputs = 0;
     int numOutputs = 0;
     int latency = 0;  // samples
@@ -70,6 +72,7 @@ public:
     std::unique_ptr<juce::XmlElement> createState(int reason) override;
     juce::String loadState(const juce::XmlElement& state, int reason) override;
     qz::PluginEngine& getEngine() override { return engine; }
+    void onRetired() override { engine.retired = true; }
 
     // The constant added to every output sample.
     void setMarker(float value) { engine.marker = value; }
