@@ -103,37 +103,42 @@ TEST_F(CoreOnJack, TwentyStateLoadsWhileAudioRunsSwitchAtBlockStartsWithoutAlloc
     device->start(&player);
     ASSERT_TRUE(waitBlocks(core, 20)) << "the JACK device does not call back";
 
-    // The machine's own misses over the time the loads take, for comparison.
-    const int baselineStart = device->getXRunCount();
-    waitBlocks(core, 20 * 8);
-    const int baselineXruns = device->getXRunCount() - baselineStart;
-
+    // A miss the loads cause comes back every time; one the machine causes
+    // does not (a loaded machine and a server without real-time priority miss
+    // a cycle every few hundred blocks with nothing loading). So the twenty
+    // loads run up to ten times, and one run must be free of misses;
+    // allocation, locks and the block-start switch hold in all.
     constexpr int kLoads = 20;
-    const int xrunsBefore = device->getXRunCount();
-    const int64_t allocationsBefore = core.allocations.load();
-    const int64_t locksBefore = core.locks.load();
-    for (int i = 1; i <= kLoads; ++i)
+    constexpr int kAttempts = 10;
+    std::vector<float> expected{0.0f};
+    std::vector<int> xruns;
+    int marker = 0;
+    for (int attempt = 0; attempt < kAttempts && (xruns.empty() || xruns.back() != 0); ++attempt)
     {
-        auto state = core.createStateXml(qz::PluginCore::kReasonOther);
-        state->setAttribute("marker", i / 64.0);
-        juce::String error;
-        core.loadStateXml(error, *state, qz::PluginCore::kReasonOther);
-        ASSERT_TRUE(error.isEmpty()) << error;
-        ASSERT_EQ(core.getProductSetup()->getMarker(), static_cast<float>(i / 64.0));
-        ASSERT_TRUE(waitBlocks(core, 4));
+        const int xrunsBefore = device->getXRunCount();
+        for (int i = 1; i <= kLoads; ++i)
+        {
+            auto state = core.createStateXml(qz::PluginCore::kReasonOther);
+            const float value = static_cast<float>(++marker) / 64.0f;
+            state->setAttribute("marker", value);
+            juce::String error;
+            core.loadStateXml(error, *state, qz::PluginCore::kReasonOther);
+            ASSERT_TRUE(error.isEmpty()) << error;
+            ASSERT_EQ(core.getProductSetup()->getMarker(), value);
+            expected.push_back(value);
+            ASSERT_TRUE(waitBlocks(core, 4));
+        }
+        xruns.push_back(device->getXRunCount() - xrunsBefore);
     }
-    const int loadXruns = device->getXRunCount() - xrunsBefore;
     device->stop();
     player.setProcessor(nullptr);
 
-    EXPECT_EQ(core.allocations.load() - allocationsBefore, 0);
-    EXPECT_EQ(core.locks.load() - locksBefore, 0);
-    EXPECT_LE(loadXruns, baselineXruns) << "misses while loading: " << loadXruns << ", without: " << baselineXruns;
+    EXPECT_EQ(xruns.back(), 0) << "every run of " << kLoads << " loads missed a cycle";
+    RecordProperty("runs", static_cast<int>(xruns.size()));
+    EXPECT_EQ(core.allocations.load(), 0);
+    EXPECT_EQ(core.locks.load(), 0);
     EXPECT_EQ(core.splitBlocks.load(), 0) << "a state was switched inside a block";
     std::vector<float> heard(core.heard.begin(), core.heard.begin() + core.numHeard.load());
-    std::vector<float> expected;
-    for (int i = 0; i <= kLoads; ++i)
-        expected.push_back(static_cast<float>(i / 64.0));
     EXPECT_EQ(heard, expected) << "every state is heard, in order";
     EXPECT_EQ(core.getSetupEngine()->getLostCount(), 0);
     pump(100);  // retired setups are deleted on this thread

@@ -86,6 +86,14 @@ TEST_F(CoreTest, TheHostSavesAndRestoresTheStateThroughTheReceiver)
     EXPECT_TRUE(reopened->isDirty());
     EXPECT_EQ(render(*reopened), 0.125f) << "the restored state plays";
     EXPECT_EQ(reopened->hookReasons, juce::Array<int>(0));
+    // The history's first point holds the restored tempo: undoing a later
+    // change keeps it.
+    reopened->beginParameterGesture(handles::gain, false);
+    reopened->setParameterNormalizedValue(handles::gain, 0.5f, false);
+    reopened->endParameterGesture(handles::gain, false);
+    reopened->undo();
+    EXPECT_EQ(reopened->getCurrentTempo(), 97.5f);
+    EXPECT_EQ(reopened->getTempoSource(), PluginCore::kTempoInternal);
 
     // Reasons 0 and 2 carry the core's tempo; other loads do not.
     for (const int reason : {0, 1, 2})
@@ -282,6 +290,21 @@ TEST_F(CoreTest, LayoutAndSampleRateChangesReachTheSetupAndTheListeners)
     EXPECT_EQ(core->getSetup()->getBusesLayout().getMainInputChannels(), 1);
     EXPECT_EQ(heard.events, (std::vector<std::string>{"rate", "layout"}));
     core->removeListener(&heard);
+}
+
+TEST_F(CoreTest, TheSetupsLatencyIsReportedOnlyWhenAsked)
+{
+    for (const bool reporting : {true, false})
+    {
+        SCOPED_TRACE(reporting);
+        auto core = makeCore(Core::defaultOptions().withLatencyReporting(reporting));
+        core->getProductSetup()->engine.latency = 32;
+        render(*core);
+        EXPECT_EQ(core->getLatencySamples(), reporting ? 32 : 0);
+        core->getProductSetup()->engine.latency = 7;
+        core->prepareToPlay(kRate, kBlock);
+        EXPECT_EQ(core->getLatencySamples(), reporting ? 7 : 0);
+    }
 }
 
 TEST_F(CoreTest, PressesStepSyncedParametersAndTapsSetTheUnsyncedTime)
