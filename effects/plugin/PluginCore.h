@@ -17,10 +17,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace qz {
