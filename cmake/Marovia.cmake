@@ -42,10 +42,8 @@ function(marovia_test name)
   # Every test program runs in a scratch home with settings and logs of its own.
   add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/IsolatedEnvironment.cpp")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport GTest::gtest GTest::gtest_main)
-  # GoogleTest's header costs every test file seconds of parsing: it is
-  # compiled once per program.
   if(MAROVIA_PCH)
-    target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _marovia_test_pch [[${name}]])")
   endif()
   target_compile_definitions(${name} PRIVATE
     MAROVIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -54,6 +52,51 @@ function(marovia_test name)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     PROPERTIES ENVIRONMENT "MAROVIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_PROPERTIES})
+endfunction()
+
+# Definitions a program's libraries hand it that reach the system's headers
+# (_FILE_OFFSET_BITS from wxWidgets, for example): a header precompiled
+# without them cannot be read with them.
+function(_marovia_system_definitions target out)
+  set(pending ${target})
+  set(seen "")
+  set(found "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(definitions ${current} INTERFACE_COMPILE_DEFINITIONS)
+    if(definitions)
+      list(FILTER definitions INCLUDE REGEX
+           "^(-D)?(_FILE_OFFSET_BITS|_LARGEFILE|_GNU_SOURCE|_DEFAULT_SOURCE|_POSIX_C_SOURCE|_XOPEN_SOURCE|_REENTRANT|_GLIBCXX_|NDEBUG)")
+      list(APPEND found ${definitions})
+    endif()
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libraries ${current} ${property})
+      if(libraries)
+        list(APPEND pending ${libraries})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# GoogleTest's header costs every test file seconds of parsing. It is
+# compiled once (tests/support) and every test program reads that one; a copy
+# per program cost 150 MB and a compile each. A program that precompiles
+# headers of its own (marovia_juce_pch), or whose libraries define macros the
+# system's headers read, compiles its own instead; hence the decision waits
+# until its folder has been read.
+function(_marovia_test_pch name)
+  get_target_property(own ${name} PRECOMPILE_HEADERS)
+  _marovia_system_definitions(${name} system_definitions)
+  if(own OR system_definitions)
+    target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+  else()
+    target_precompile_headers(${name} REUSE_FROM gtest_pch)
+  endif()
 endfunction()
 
 # marovia_bench(<name> [DEPS <targets>...])

@@ -109,6 +109,11 @@ public:
     virtual std::string limitClause();
 
     bool isExecuting() const;
+    // While set, queries on this connection deliver no rows: the end of a
+    // search sets it so that a late row cannot reach a finished result list;
+    // the provider's idle step clears it.
+    void setCancelled(bool cancelled) { cancelled_.store(cancelled, std::memory_order_release); }
+    bool isCancelled() const { return cancelled_.load(std::memory_order_acquire); }
     // sqlite3_interrupt, then stopExecute. The handle must stay open until
     // this returns.
     void interruptAndStopExecute();
@@ -144,6 +149,9 @@ public:
     // that is not a decimal integer is logged and queues nothing. The table
     // is a name of the program's own.
     void appendDeleteById(const std::string& table, const std::string& id);
+    // appendDeleteById on LIBRARY; the library's grooves go with it when the
+    // pending statements run.
+    void deleteLibraryById(const std::string& id) { appendDeleteById("LIBRARY", id); }
     // Queues an insert into LIBRARY_PARENTS with both values bound.
     void appendLibraryParent(const std::string& libraryId, const std::string& parentKey);
     // Merging a database file from outside: the file is checked alone by
@@ -338,6 +346,7 @@ private:
     };
     std::vector<OpenSavepoint> savepoints_;
     mutable std::mutex threadLock_;   // guards executeThread
+    std::atomic<bool> cancelled_ {false};
     std::unique_ptr<SQLExecuteThread> executeThread;
     mutable std::mutex errorLock_;
     std::string lastError_;

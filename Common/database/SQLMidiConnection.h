@@ -446,6 +446,9 @@ public:
 
     std::atomic<int> addedGrooveCount {0};
     bool searchQueryStale = false;
+    // An option byte the provider stores for its own use; the connection
+    // does not interpret it.
+    std::atomic<uint8_t> connectionOption {0};
 
 protected:
     // Also resets the count of added grooves.

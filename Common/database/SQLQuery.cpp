@@ -192,7 +192,8 @@ int SQLQuery::execute(SQLConnection* connection, std::vector<ResultRow>* rows, S
             while ((code = sqlite3_step(statement)) == SQLITE_ROW)
             {
                 const int count = sqlite3_column_count(statement);
-                if (!wantRows || count < 1)
+                // A cancelled search steps on to its end without delivering.
+                if (!wantRows || count < 1 || connection->isCancelled())
                     continue;
                 texts.resize(static_cast<size_t>(count));
                 values.resize(static_cast<size_t>(count));

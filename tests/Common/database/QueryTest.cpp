@@ -43,12 +43,15 @@ TEST_F(QueryTest, RowsReachTheListenerOrElseTheVector)
         bool withListener;
         size_t vectorRows;      // the vector starts with one row of its own
         size_t listenerRows;
+        bool cancelled = false;   // the connection's cancel flag during the run
     };
     const Case cases[] = {
         {"SELECT value FROM t WHERE id > 99", true, true, 1, 0},   // no rows: nothing touched
         {"SELECT value FROM t ORDER BY id", true, true, 1, 2},     // listener wins
         {"SELECT value FROM t ORDER BY id", true, false, 3, 0},
         {"SELECT value FROM t ORDER BY id", false, false, 0, 0},
+        {"SELECT value FROM t ORDER BY id", true, true, 1, 0, true},    // a cancelled search delivers nothing
+        {"SELECT value FROM t ORDER BY id", true, false, 1, 0, true},
     };
     for (const Case& c : cases)
     {
@@ -56,9 +59,11 @@ TEST_F(QueryTest, RowsReachTheListenerOrElseTheVector)
         std::vector<ResultRow> rows(1);
         dbtest::RecordingListener listener;
         SQLQuery query(c.sql);
+        connection->setCancelled(c.cancelled);
         EXPECT_EQ(query.execute(connection.get(), c.withVector ? &rows : nullptr,
                                 c.withListener ? &listener : nullptr),
                   0);
+        connection->setCancelled(false);
         if (c.withVector)
         {
             EXPECT_EQ(rows.size(), c.vectorRows);

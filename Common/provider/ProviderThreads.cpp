@@ -1,0 +1,136 @@
+#include "ProviderThreads.h"
+
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+
+namespace {
+
+void closeAndDelete(std::unique_ptr<SQLMidiConnection>& connection)
+{
+    if (!connection)
+        return;
+    connection->close();
+    connection.reset();
+}
+
+} // namespace
+
+TagReaderThread::TagReaderThread(SQLDataProvider& provider, std::unique_ptr<SQLMidiConnection> connection)
+    : provider_(provider), connection_(std::move(connection))
+{
+}
+
+TagReaderThread::~TagReaderThread()
+{
+    stopAndJoin();
+    closeAndDelete(connection_);
+}
+
+int TagReaderThread::run()
+{
+    provider_.readTags(connection_.get());
+    closeAndDelete(connection_);
+    return 1;
+}
+
+UserMIDIThread::UserMIDIThread(SQLMidiDataProvider& provider, std::unique_ptr<SQLMidiConnection> connection,
+                               std::string folder, std::string libraryName)
+    : provider_(provider), connection_(std::move(connection)), listForm_(false), folder_(std::move(folder)),
+      libraryName_(std::move(libraryName))
+{
+    provider_.publishUserMidiConnection(connection_.get());
+}
+
+UserMIDIThread::UserMIDIThread(SQLMidiDataProvider& provider, std::unique_ptr<SQLMidiConnection> connection,
+                               std::vector<MountInfo> mounts, std::vector<MountInfo> allMounts)
+    : provider_(provider), connection_(std::move(connection)), listForm_(true), mounts_(std::move(mounts)),
+      allMounts_(std::move(allMounts))
+{
+    provider_.publishUserMidiConnection(connection_.get());
+}
+
+UserMIDIThread::~UserMIDIThread()
+{
+    stopAndJoin();
+    provider_.withdrawUserMidiConnection(connection_.get());
+    closeAndDelete(connection_);
+}
+
+int UserMIDIThread::run()
+{
+    if (connection_ && provider_.takeDatabaseMutex(this))
+    {
+        bool ok = true;
+        if (listForm_)
+            ok = provider_.syncUserMidiFoldersJob(mounts_, allMounts_, connection_.get());
+        else if (!folder_.empty() && !libraryName_.empty())
+            ok = provider_.importUserMidiFolderJob(folder_, libraryName_, connection_.get());
+        if (!ok)
+            provider_.rollbackUserMidiAdd(*connection_);
+        provider_.releaseDatabaseMutex();
+    }
+    // A stop on the GUI thread interrupts the connection only while it is
+    // published; it goes before the connection does.
+    provider_.withdrawUserMidiConnection(connection_.get());
+    closeAndDelete(connection_);
+    return 1;
+}
+
+UserMIDIRemoveThread::UserMIDIRemoveThread(SQLMidiDataProvider& provider, std::string folder)
+    : provider_(provider), folder_(std::move(folder))
+{
+}
+
+UserMIDIRemoveThread::~UserMIDIRemoveThread()
+{
+    stopAndJoin();
+}
+
+int UserMIDIRemoveThread::run()
+{
+    if (!provider_.takeDatabaseMutex(this))
+        return 1;
+    if (!provider_.removeUserMidiFolderJob(folder_))
+        provider_.rollbackUserMidiRemove();
+    provider_.releaseDatabaseMutex();
+    return 1;
+}
+
+OnlineDatabaseThread::OnlineDatabaseThread(SQLMidiDataProvider& provider) : provider_(provider) {}
+
+OnlineDatabaseThread::~OnlineDatabaseThread()
+{
+    stopAndJoin();
+}
+
+int OnlineDatabaseThread::run()
+{
+    if (!provider_.takeDatabaseMutex(this))
+        return 1;
+    provider_.refreshOnlineDatabase();
+    if (!stopRequested())
+        provider_.noteCatalogueRefreshed();
+    provider_.releaseDatabaseMutex();
+    return 1;
+}
+
+MidiNowExportThread::MidiNowExportThread(SQLMidiDataProvider& provider, std::unique_ptr<SQLMidiConnection> userCopy,
+                                         std::unique_ptr<SQLMidiConnection> onlineCopy, bool rankOnUser)
+    : provider_(provider), userCopy_(std::move(userCopy)), onlineCopy_(std::move(onlineCopy)), rankOnUser_(rankOnUser)
+{
+}
+
+MidiNowExportThread::~MidiNowExportThread()
+{
+    stopAndJoin();
+    closeAndDelete(userCopy_);
+    closeAndDelete(onlineCopy_);
+}
+
+int MidiNowExportThread::run()
+{
+    provider_.rankKnockseekPattern(userCopy_.get(), onlineCopy_.get(), rankOnUser_);
+    closeAndDelete(userCopy_);
+    closeAndDelete(onlineCopy_);
+    return 1;
+}

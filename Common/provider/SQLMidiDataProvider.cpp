@@ -1,0 +1,583 @@
+#include "SQLMidiDataProvider.h"
+
+#include <cstdio>
+
+#include "DirIterator.h"
+#include "ConfigFile.h"
+#include "FileInfo.h"
+#include "KitPieceProvider.h"
+#include "Log.h"
+#include "PieceParser.h"
+#include "PieceVendor.h"
+#include "Registry.h"
+#include "SQLMainPageBridge.h"
+
+namespace {
+
+// Registry values of the current user's program key.
+constexpr int kUserScope = 1;
+constexpr const char* kIntegrityCheckValue = "IntegrityCheck";
+constexpr const char* kLastScanValue = "LastScanSuccessful";
+
+bool registryValueStartsWith(const char* name, char first)
+{
+    const auto value = registryRead(kUserScope, name);
+    return value.has_value() && !value->empty() && value->front() == first;
+}
+
+void writeRegistryFlag(const char* name, const char* value)
+{
+    if (!registryWrite(kUserScope, name, value))
+        logError("Could not write the setting %s\n", name);
+}
+
+std::string withTrailingSlash(std::string path)
+{
+    for (char& c : path)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    if (path.empty() || path.back() != '/')
+        path.push_back('/');
+    return path;
+}
+
+bool fileReadable(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+} // namespace
+
+SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
+    : SQLDataProvider(bridge, factoryTags)
+{
+    midiNow = std::make_unique<NullMidiNow>(bridge);
+    verifyFiles = bridge != nullptr && bridge->isConveniencesOn();
+}
+
+SQLMidiDataProvider::~SQLMidiDataProvider()
+{
+    stopThreads();
+    closeDatabases();
+    if (onlineConnection)
+    {
+        onlineConnection->close();
+        onlineConnection.reset();
+    }
+}
+
+std::string SQLMidiDataProvider::coreLibraryDatabasePath() const
+{
+    const std::string comPath = bridge != nullptr ? bridge->getWriteableComPath() : std::string();
+    return withTrailingSlash(comPath) + "Database/" + kCoreLibraryFolder + "/midiDB";
+}
+
+int SQLMidiDataProvider::coreLibraryDatabaseVersion()
+{
+    const std::string path = coreLibraryDatabasePath();
+    if (!fileReadable(path))
+        return 0;
+    SQLMidiConnection connection(path, bridge);
+    if (connection.open(1, 0, true) != 0)
+        return -1;
+    const int version = connection.getSchemaVersion();
+    connection.close();
+    return version;
+}
+
+void SQLMidiDataProvider::openAndScan(bool openOnly)
+{
+    if (isStopRequested())
+        return;
+    const bool skipCheck = !registryValueStartsWith(kIntegrityCheckValue, '1');
+    const std::string base = (bridge != nullptr ? bridge->getWriteablePath() : std::string()) + "/";
+    const std::string onlinePath = base + "OnlineMidi/MidiDB";
+    const std::string userPath = base + "MidiDB";
+
+    // The core library check replaces any earlier code; the opens still run.
+    const int coreVersion = coreLibraryDatabaseVersion();
+    if (coreVersion != SQLConnection::kSchemaVersion)
+    {
+        int code = dbstatus::kCoreDatabaseNewer;
+        if (coreVersion == -1)
+            code = dbstatus::kCoreDatabaseUnreadable;
+        else if (coreVersion == 0)
+            code = dbstatus::kCoreDatabaseMissing;
+        else if (coreVersion < SQLConnection::kSchemaVersion)
+            code = dbstatus::kCoreDatabaseOlder;
+        status.store(code, std::memory_order_release);
+        databaseFailed.store(true, std::memory_order_release);
+        logError("Core groove database %s: status %d (schema %d)\n", coreLibraryDatabasePath().c_str(), code,
+                 coreVersion);
+    }
+
+    int rc = openDatabases(userPath, skipCheck);
+    if (rc != 0)
+    {
+        if (rc == kIntegrityCheckFailed)
+        {
+            writeRegistryFlag(kIntegrityCheckValue, "1");
+            setStatusIfClear(dbstatus::kUserDatabaseCorrupt);
+        }
+        databaseFailed.store(true, std::memory_order_release);
+        setErrorText(lastOpenError_);
+    }
+
+    rc = openOnlineDatabase(onlinePath, skipCheck);
+    if (rc != 0 && !isDatabaseFailed())
+    {
+        if (rc == kIntegrityCheckFailed)
+        {
+            writeRegistryFlag(kIntegrityCheckValue, "1");
+            setStatusIfClear(dbstatus::kOnlineDatabaseCorrupt);
+        }
+        databaseFailed.store(true, std::memory_order_release);
+        setErrorText(onlineConnection ? onlineConnection->lastError() : std::string());
+    }
+
+    activeConnection = onlineSearchMode ? onlineConnection.get() : userConnection.get();
+    if (isDatabaseFailed())
+    {
+        databaseReady.store(true, std::memory_order_release);
+        return;
+    }
+
+    setConnectionOption(0);
+    savedSortColumn.store(userConnection->sortColumn, std::memory_order_release);
+    savedSortDescending.store(userConnection->sortDescending, std::memory_order_release);
+
+    const bool lastScanFailed = registryValueStartsWith(kLastScanValue, '0');
+    // Only a scan that reports completion, or none being needed (another
+    // instance just scanned, or an open-only run), marks the scan done.
+    bool scanDone = true;
+    if (!openOnly && !hasWaitedForOtherInstance())
+        scanDone = scanLibraries(lastScanFailed) == ScanOutcome::kCompleted;
+
+    if (isStopRequested())
+        return;
+    if (scanDone)
+        writeRegistryFlag(kLastScanValue, "1");
+    databaseReady.store(true, std::memory_order_release);
+}
+
+SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool)
+{
+    return ScanOutcome::kNotRun;
+}
+
+int SQLMidiDataProvider::openOnlineDatabase(const std::string&, bool)
+{
+    return 0;
+}
+
+int SQLMidiDataProvider::openDatabases(const std::string& path, bool skipCheck)
+{
+    if (userConnection)
+        return 0;
+    replaceUserConnection(std::make_unique<SQLMidiConnection>(path, bridge));
+    int rc = userConnection->open(0, 0, skipCheck);
+    if (rc != 0)
+    {
+        // The connection goes, so that a later call really opens again.
+        lastOpenError_ = userConnection->lastError();
+        closeDatabases();
+        setStatusIfClear(rc == kIntegrityCheckFailed ? dbstatus::kUserDatabaseCorrupt
+                                                   : dbstatus::kUserDatabaseNotOpened);
+        logError("Could not open the groove database %s (%d)\n", path.c_str(), rc);
+        return rc;
+    }
+    userConnection->setUpdateListener(this);
+
+    const int version = userConnection->getSchemaVersion();
+    if (version == -1)
+    {
+        lastOpenError_ = userConnection->lastError();
+        closeDatabases();
+        setStatusIfClear(dbstatus::kUserDatabaseCorrupt);
+        return 1;
+    }
+    const bool conveniences = bridge != nullptr && bridge->isConveniencesOn();
+
+    favoritesConnection = std::make_unique<SQLFavoriteConnection>(path + "_fav");
+    rc = favoritesConnection->open(0, 0, false);
+    if (rc != 0)
+    {
+        lastOpenError_ = favoritesConnection->lastError();
+        closeDatabases();
+        setStatusIfClear(dbstatus::kUserDatabaseNotOpened);
+        logError("Could not open the favourites database %s_fav (%d)\n", path.c_str(), rc);
+        return rc;
+    }
+
+    bool incomplete = false;
+    for (const MidiLibraryInfo& library : userConnection->libraries)
+    {
+        if (library.path.empty() || library.version.empty())
+            incomplete = true;
+    }
+    const bool replaceable =
+        version > SQLConnection::kSchemaVersion && coreLibraryDatabaseVersion() == SQLConnection::kSchemaVersion;
+
+    if ((!conveniences && version < SQLConnection::kSchemaVersion) || incomplete || replaceable)
+    {
+        logDebug("Rebuilding the groove database %s (schema %d)\n", path.c_str(), version);
+        favoritesConnection->dropSchema(false);
+        favoritesConnection->close();
+        favoritesConnection->open(0, 0, false);
+        saveFavoritesToFavoritesDatabase(version);
+        userConnection->dropSchema(false);
+        userConnection->setSchemaVersion();
+        reopenUserDatabase();
+    }
+    else if (version > SQLConnection::kSchemaVersion)
+    {
+        databaseNewer.store(true, std::memory_order_release);
+        setStatusIfClear(dbstatus::kUserDatabaseNewer);
+        lastOpenError_ = "The groove database was written by a newer version.";
+        return 1;
+    }
+
+    if (!userConnection)
+        return 0;   // the rebuild's reopen failed and has set the status
+    if (conveniences)
+    {
+        userConnection->setSchemaVersion();
+        loadInstrumentGroups(bridge->getMidiLibraryPath());
+        userConnection->runPendingSql(false);
+    }
+    else
+    {
+        loadKitPieces();
+    }
+    return 0;
+}
+
+void SQLMidiDataProvider::saveFavoritesToFavoritesDatabase(int)
+{
+    if (!userConnection || !favoritesConnection)
+        return;
+    favoritesConnection->addFavorites(userConnection->getFavoriteFilesWithParents());
+}
+
+void SQLMidiDataProvider::closeDatabases()
+{
+    if (userConnection)
+    {
+        if (activeConnection == userConnection.get())
+            activeConnection = nullptr;
+        userConnection->close();
+        replaceUserConnection(nullptr);
+    }
+    if (favoritesConnection)
+    {
+        favoritesConnection->close();
+        favoritesConnection.reset();
+    }
+}
+
+void SQLMidiDataProvider::reopenUserDatabase()
+{
+    reopening.store(true, std::memory_order_release);
+    if (userConnection)
+    {
+        userConnection->abortAndWait();
+        searchFlag.store(false, std::memory_order_release);
+        databaseFailed.store(false, std::memory_order_release);
+        userDataChanged.store(false, std::memory_order_release);
+        progressPhase.store(0, std::memory_order_release);
+        countedFileCount.store(0, std::memory_order_release);
+        importedFileCount.store(0, std::memory_order_release);
+        status.store(dbstatus::kNoError, std::memory_order_release);
+
+        const bool wasActive = activeConnection == userConnection.get();
+        const std::string path = userConnection->getDatabasePath();
+        userConnection->close();
+        replaceUserConnection(nullptr);
+
+        auto fresh = std::make_unique<SQLMidiConnection>(path, bridge);
+        if (fresh->open(0, 0, true) != 0)
+        {
+            // No closed connection is kept: the next open really opens.
+            lastOpenError_ = fresh->lastError();
+            setErrorText(lastOpenError_);
+            databaseFailed.store(true, std::memory_order_release);
+            status.store(dbstatus::kUserDatabaseCorrupt, std::memory_order_release);
+            logError("Could not reopen the groove database %s\n", path.c_str());
+        }
+        else
+        {
+            fresh->setUpdateListener(this);
+            replaceUserConnection(std::move(fresh));
+            loadKitPieces();
+        }
+        if (wasActive)
+            activeConnection = userConnection.get();
+    }
+    reopening.store(false, std::memory_order_release);
+}
+
+std::string SQLMidiDataProvider::getOnlineDatabasePath() const
+{
+    return onlineConnection ? onlineConnection->getDatabasePath() : std::string();
+}
+
+void SQLMidiDataProvider::saveSortOrderAndRefresh()
+{
+    if (activeConnection == nullptr)
+        return;
+    savedSortColumn.store(activeConnection->sortColumn, std::memory_order_release);
+    savedSortDescending.store(activeConnection->sortDescending, std::memory_order_release);
+}
+
+void SQLMidiDataProvider::setConnectionOption(int option)
+{
+    if (userConnection)
+        userConnection->connectionOption.store(static_cast<uint8_t>(option), std::memory_order_release);
+}
+
+void SQLMidiDataProvider::addKitPieceTree(const PieceParser* piece)
+{
+    if (piece == nullptr || !userConnection)
+        return;
+    // queueInsertKitPiece binds the name and skips an empty one.
+    if (piece->noteCount() > 0)
+        userConnection->queueInsertKitPiece(piece->name());
+    for (size_t i = 0; i < piece->childCount(); ++i)
+        addKitPieceTree(piece->child(i));
+}
+
+void SQLMidiDataProvider::loadKitPieces()
+{
+    if (!userConnection || bridge == nullptr)
+        return;
+    KitPieceProvider* catalogue = bridge->getKitPieceProvider();
+    const PieceVendor* vendor = catalogue != nullptr ? catalogue->getVendor(0) : nullptr;
+    if (vendor == nullptr)
+        return;
+    for (size_t i = 0; i < vendor->pieceCount(); ++i)
+        addKitPieceTree(vendor->getPiece(static_cast<int64_t>(i)));
+    userConnection->runPendingSql(false);
+    userConnection->loadKitPieces(vendor);
+}
+
+void SQLMidiDataProvider::loadInstrumentGroups(const std::string& folder)
+{
+    loadInstrumentGroupsBelow(folder, 0);
+}
+
+void SQLMidiDataProvider::loadInstrumentGroupsBelow(const std::string& folder, int depth)
+{
+    if (depth > kMaxFolderDepth)
+    {
+        logError("Instrument groups: %s lies deeper than %d folders; not searched\n", folder.c_str(),
+                 kMaxFolderDepth);
+        return;
+    }
+    DirIterator listing(folder, "");
+    while (const char* entry = listing.next())
+    {
+        const std::string name = entry;
+        if (name == "MY MIDIFILES" || name == "." || name == ".." || name == ".svn")
+            continue;
+        if (listing.isFolder())
+        {
+            // Links to folders are not followed: a link loop would never end.
+            if ((listing.attributes() & kFileAttributeLink) != 0)
+                continue;
+            std::string sub = folder;
+            if (!sub.empty() && sub.back() != '/' && sub.back() != '\\')
+                sub.push_back('/');
+            loadInstrumentGroupsBelow(sub + name, depth + 1);
+        }
+        else if (name == "instrumentgroups")
+        {
+            ConfigFile file;
+            if (file.open(name, folder))
+            {
+                auto* vendor = new PieceVendor();
+                vendor->readText(file);
+                for (size_t i = 0; i < vendor->pieceCount(); ++i)
+                    addKitPieceTree(vendor->getPiece(static_cast<int64_t>(i)));
+                vendor->release();
+            }
+            file.close();
+        }
+    }
+}
+
+void SQLMidiDataProvider::prepareUserMidiStop()
+{
+    if (progressPhase.load(std::memory_order_acquire) < kFirstUninterruptibleImportPhase)
+        interruptUserMidiConnection();
+}
+
+bool SQLMidiDataProvider::interruptUserMidiConnection()
+{
+    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
+    if (userMidiConnection_ == nullptr)
+        return false;
+    setOperationRunning(false);
+    userMidiConnection_->interruptAndStopExecute();
+    return true;
+}
+
+void SQLMidiDataProvider::publishUserMidiConnection(SQLMidiConnection* connection)
+{
+    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
+    userMidiConnection_ = connection;
+}
+
+void SQLMidiDataProvider::withdrawUserMidiConnection(SQLMidiConnection* connection)
+{
+    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
+    if (userMidiConnection_ == connection)
+        userMidiConnection_ = nullptr;
+}
+
+void SQLMidiDataProvider::prepareUserMidiRemoveStop()
+{
+    if (progressPhase.load(std::memory_order_acquire) <= kLastInterruptibleRemovePhase && userConnection)
+    {
+        setOperationRunning(false);
+        userConnection->interruptAndStopExecute();
+    }
+}
+
+void SQLMidiDataProvider::stopThreads()
+{
+    stopReaderThreads();
+    std::unique_ptr<Thread> online, knockseek, userMidi, userMidiRemove;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        online = std::move(onlineDatabaseThread);
+        knockseek = std::move(knockseekExportThread);
+        userMidi = std::move(userMidiThread);
+        userMidiRemove = std::move(userMidiRemoveThread);
+    }
+    if (online && onlineConnection)
+        onlineConnection->interruptAndStopExecute();
+    stopAndDelete(online);
+    stopAndDelete(knockseek);
+    if (userMidi)
+        prepareUserMidiStop();
+    stopAndDelete(userMidi);
+    if (userMidiRemove)
+        prepareUserMidiRemoveStop();
+    stopAndDelete(userMidiRemove);
+}
+
+void SQLMidiDataProvider::interruptQueries()
+{
+    if (userConnection)
+        userConnection->interruptAndStopExecute();
+    if (onlineConnection)
+        onlineConnection->interruptAndStopExecute();
+    // The objects stay: a joined thread is not restarted, the next run
+    // creates a new one. They are created and deleted on this thread only, so
+    // the pointers stay valid while the lock is dropped for the joins (a
+    // worker may take it to publish a text).
+    Thread* tags = nullptr;
+    Thread* knockseek = nullptr;
+    Thread* userMidi = nullptr;
+    Thread* userMidiRemove = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        tags = isRunning(tagReaderThread) ? tagReaderThread.get() : nullptr;
+        knockseek = isRunning(knockseekExportThread) ? knockseekExportThread.get() : nullptr;
+        userMidi = isRunning(userMidiThread) ? userMidiThread.get() : nullptr;
+        userMidiRemove = isRunning(userMidiRemoveThread) ? userMidiRemoveThread.get() : nullptr;
+    }
+    const auto stop = [](Thread* thread) {
+        if (thread == nullptr)
+            return;
+        thread->requestStop();
+        thread->join();
+    };
+    stop(tags);
+    stop(knockseek);
+    if (userMidi != nullptr)
+        prepareUserMidiStop();
+    stop(userMidi);
+    if (userMidiRemove != nullptr)
+        prepareUserMidiRemoveStop();
+    stop(userMidiRemove);
+}
+
+bool SQLMidiDataProvider::isUserMidiThreadRunning() const
+{
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    return isRunning(userMidiThread);
+}
+
+bool SQLMidiDataProvider::isUserMidiRemoveThreadRunning() const
+{
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    return isRunning(userMidiRemoveThread);
+}
+
+bool SQLMidiDataProvider::isDatabaseUsable()
+{
+    return SQLDataProvider::isDatabaseUsable() && !isUserMidiThreadRunning() && !isUserMidiRemoveThreadRunning();
+}
+
+void SQLMidiDataProvider::cancelUserMidiImport()
+{
+    bool exists = false;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        exists = userMidiThread != nullptr;
+    }
+    if (exists && progressPhase.load(std::memory_order_acquire) <= 4)
+        interruptUserMidiConnection();
+}
+
+bool SQLMidiDataProvider::importUserMidiFolderJob(const std::string&, const std::string&, SQLMidiConnection*)
+{
+    return true;
+}
+
+bool SQLMidiDataProvider::syncUserMidiFoldersJob(std::vector<MountInfo>&, const std::vector<MountInfo>&,
+                                                 SQLMidiConnection*)
+{
+    return true;
+}
+
+bool SQLMidiDataProvider::removeUserMidiFolderJob(const std::string&)
+{
+    return true;
+}
+
+void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection*, SQLMidiConnection*, bool) {}
+
+void SQLMidiDataProvider::rollbackUserMidiAdd(SQLMidiConnection& connection)
+{
+    connection.rollbackTo(kUserAddSavepoint);
+    connection.release(kUserAddSavepoint);
+    userDataChanged.store(true, std::memory_order_release);
+    setOperationRunning(true);
+}
+
+void SQLMidiDataProvider::rollbackUserMidiRemove()
+{
+    // The removal works on the user connection itself, which the GUI thread
+    // replaces only after stopping this job.
+    if (userConnection)
+    {
+        userConnection->rollbackTo(kRemoveUserSavepoint);
+        userConnection->release(kRemoveUserSavepoint);
+    }
+    setOperationRunning(true);
+    userDataChanged.store(true, std::memory_order_release);
+}
+
+void SQLMidiDataProvider::noteCatalogueRefreshed()
+{
+    catalogueReady.store(true, std::memory_order_release);
+    catalogueRefreshNotice.store(true, std::memory_order_release);
+}

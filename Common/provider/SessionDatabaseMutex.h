@@ -1,0 +1,40 @@
+// The editor's side of the session-wide groove database mutex: every instance
+// of the instrument in the user's session serialises its database writes
+// through one named mutex, which exists only while an instance holds it.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string_view>
+
+#include "NamedMutex.h"
+
+class SessionDatabaseMutex
+{
+public:
+    // Retry period of a take that finds the mutex held elsewhere.
+    static constexpr std::chrono::milliseconds kRetryPeriod {100};
+    // How long a test answer is reused.
+    static constexpr std::chrono::milliseconds kTestCacheTime {50};
+
+    // "Local\" + name: shared by the user's processes.
+    explicit SessionDatabaseMutex(std::string_view name);
+
+    // Loops until this instance created the mutex (true), or until stopWanted
+    // answers true (false, nothing held). onWait runs before each sleep.
+    // Never succeeds while this instance already holds the mutex.
+    bool take(const std::function<bool()>& stopWanted, const std::function<void()>& onWait);
+    void release();
+    // Whether the mutex exists anywhere, and in heldHere whether this
+    // instance holds it; recomputed at most every kTestCacheTime.
+    bool test(bool& heldHere);
+
+private:
+    std::mutex lock_;   // guards mutex_ and the cache; held for one operation
+    NamedMutex mutex_;
+    std::chrono::steady_clock::time_point testedAt_ {};
+    bool tested_ = false;
+    bool cachedExists_ = false;
+    bool cachedHeldHere_ = false;
+};

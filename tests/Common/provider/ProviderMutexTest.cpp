@@ -1,0 +1,141 @@
+// The session-wide database mutex held by another process.
+#include <csignal>
+#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "NamedMutex.h"
+#include "ProviderFakes.h"
+#include "Registry.h"
+#include "SQLMidiDataProvider.h"
+
+using namespace providertest;
+
+namespace {
+
+// A child process that takes the named mutex, says so through a pipe and
+// then holds it for holdMs (or until killed).
+class MutexHolder
+{
+public:
+    MutexHolder(const std::string& name, int holdMs)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0)
+        {
+            NamedMutex mutex;
+            mutex.setName(name, false);
+            const char ok = mutex.tryCreate() ? '1' : '0';
+            (void)!write(fds[1], &ok, 1);
+            usleep(static_cast<useconds_t>(holdMs) * 1000);
+            _exit(0);
+        }
+        close(fds[1]);
+        char ok = '0';
+        held_ = read(fds[0], &ok, 1) == 1 && ok == '1';
+        close(fds[0]);
+    }
+    ~MutexHolder() { kill(); }
+    bool held() const { return held_; }
+    void kill()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    void wait()
+    {
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
+using ProviderMutex = ProviderFixture;
+
+TEST_F(ProviderMutex, ReaderWaitsForTheOtherInstanceThenOpensWithoutScanning)
+{
+    MutexHolder holder(bridge.mutexName, 2000);
+    ASSERT_TRUE(holder.held());
+    registryWrite(1, "LastScanSuccessful", "0");
+    SQLMidiDataProvider provider(&bridge, nullptr);
+    ASSERT_TRUE(provider.startDatabaseReader());
+    ASSERT_TRUE(waitFor([&] { return provider.hasWaitedForOtherInstance(); }));
+    EXPECT_FALSE(provider.isDatabaseReady());
+    holder.wait();
+    ASSERT_TRUE(waitFor([&] { return provider.isDatabaseReady(); }));
+    EXPECT_EQ(provider.getStatus(), 0);
+    EXPECT_TRUE(provider.hasWaitedForOtherInstance());
+    EXPECT_EQ(registryRead(1, "LastScanSuccessful").value_or(""), "1");
+    provider.stopThreads();
+}
+
+TEST_F(ProviderMutex, DatabaseIsUnavailableWhileAnotherInstanceHoldsTheMutex)
+{
+    SQLMidiDataProvider provider(&bridge, nullptr);
+    provider.openAndScan(true);
+    ASSERT_TRUE(provider.isDatabaseReady());
+    bool heldHere = true;
+    EXPECT_FALSE(provider.testDatabaseMutex(heldHere));
+
+    MutexHolder holder(bridge.mutexName, 10000);
+    ASSERT_TRUE(holder.held());
+    // Within 50 ms of the last test the cached answer stands...
+    EXPECT_FALSE(provider.testDatabaseMutex(heldHere));
+    // ...and after it the holder is seen.
+    std::this_thread::sleep_for(SessionDatabaseMutex::kTestCacheTime);
+    EXPECT_TRUE(provider.isDatabaseLockedElsewhere());
+    // isDatabaseAvailable also needs the load finished, which is the idle
+    // step's work; the lock alone keeps it false here.
+    EXPECT_FALSE(provider.isDatabaseAvailable());
+    EXPECT_FALSE(provider.isDatabaseUsable());
+
+    // A holder that dies frees the mutex.
+    holder.kill();
+    std::this_thread::sleep_for(SessionDatabaseMutex::kTestCacheTime);
+    EXPECT_FALSE(provider.isDatabaseLockedElsewhere());
+    EXPECT_TRUE(bridge.mutex.take(nullptr, nullptr));
+    bridge.mutex.release();
+}
+
+TEST_F(ProviderMutex, StopThreadsDuringTheWaitReturnsPromptly)
+{
+    MutexHolder holder(bridge.mutexName, 10000);
+    ASSERT_TRUE(holder.held());
+    SQLMidiDataProvider provider(&bridge, nullptr);
+    ASSERT_TRUE(provider.startDatabaseReader());
+    ASSERT_TRUE(waitFor([&] { return provider.hasWaitedForOtherInstance(); }));
+    const auto start = std::chrono::steady_clock::now();
+    provider.stopThreads();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_FALSE(provider.isDatabaseReady());
+    EXPECT_EQ(provider.getUserConnection(), nullptr);
+}
+
+TEST_F(ProviderMutex, RepeatedStartStopRoundsAreClean)
+{
+    for (int round = 0; round < 8; ++round)
+    {
+        SQLMidiDataProvider provider(&bridge, nullptr);
+        ASSERT_TRUE(provider.startDatabaseReader());
+        if (round % 2 == 1)
+            waitFor([&] { return provider.isDatabaseReady(); });
+        provider.stopThreads();
+        bool heldHere = true;
+        std::this_thread::sleep_for(SessionDatabaseMutex::kTestCacheTime);
+        EXPECT_FALSE(provider.testDatabaseMutex(heldHere)) << "round " << round;
+    }
+}
+
+} // namespace
