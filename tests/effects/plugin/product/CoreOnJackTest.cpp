@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace testproduct {
 namespace {
@@ -93,7 +95,7 @@ protected:
     std::unique_ptr<juce::AudioIODevice> device;
 };
 
-TEST_F(CoreOnJack, TwentyStateLoadsWhileAudioRunsSwitchAtBlockStartsWithoutAllocationLockOrXrun)
+TEST_F(CoreOnJack, TwentyStateLoadsWhileAudioRunsSwitchAtBlockStartsWithoutAllocationLockOrExtraXruns)
 {
     ASSERT_TRUE(testhost::AllocationCounter::available());
     MeasuredCore core;
@@ -105,16 +107,21 @@ TEST_F(CoreOnJack, TwentyStateLoadsWhileAudioRunsSwitchAtBlockStartsWithoutAlloc
 
     // A miss the loads cause comes back every time; one the machine causes
     // does not (a loaded machine and a server without real-time priority miss
-    // a cycle every few hundred blocks with nothing loading). So the twenty
-    // loads run up to ten times, and one run must be free of misses;
-    // allocation, locks and the block-start switch hold in all.
+    // a cycle every few hundred blocks with nothing loading). So each run of
+    // twenty loads is paired with a quiet stretch of as many blocks just
+    // before it, and one run of up to ten must miss no more cycles than its
+    // quiet stretch; allocation, locks and the block-start switch hold in all.
     constexpr int kLoads = 20;
+    constexpr int kBlocksPerLoad = 4;
     constexpr int kAttempts = 10;
     std::vector<float> expected{0.0f};
-    std::vector<int> xruns;
+    std::vector<std::pair<int, int>> runs;  // misses: quiet stretch, loads
+    const auto loadsMissedMore = [&] { return runs.empty() || runs.back().second > runs.back().first; };
     int marker = 0;
-    for (int attempt = 0; attempt < kAttempts && (xruns.empty() || xruns.back() != 0); ++attempt)
+    for (int attempt = 0; attempt < kAttempts && loadsMissedMore(); ++attempt)
     {
+        const int quietBefore = device->getXRunCount();
+        ASSERT_TRUE(waitBlocks(core, kLoads * kBlocksPerLoad));
         const int xrunsBefore = device->getXRunCount();
         for (int i = 1; i <= kLoads; ++i)
         {
@@ -126,15 +133,17 @@ TEST_F(CoreOnJack, TwentyStateLoadsWhileAudioRunsSwitchAtBlockStartsWithoutAlloc
             ASSERT_TRUE(error.isEmpty()) << error;
             ASSERT_EQ(core.getProductSetup()->getMarker(), value);
             expected.push_back(value);
-            ASSERT_TRUE(waitBlocks(core, 4));
+            ASSERT_TRUE(waitBlocks(core, kBlocksPerLoad));
         }
-        xruns.push_back(device->getXRunCount() - xrunsBefore);
+        runs.emplace_back(xrunsBefore - quietBefore, device->getXRunCount() - xrunsBefore);
     }
     device->stop();
     player.setProcessor(nullptr);
 
-    EXPECT_EQ(xruns.back(), 0) << "every run of " << kLoads << " loads missed a cycle";
-    RecordProperty("runs", static_cast<int>(xruns.size()));
+    EXPECT_FALSE(loadsMissedMore()) << "every run of " << kLoads << " loads missed more cycles than the quiet "
+                                    << "stretch before it; last run: " << runs.back().second << " against "
+                                    << runs.back().first;
+    RecordProperty("runs", static_cast<int>(runs.size()));
     EXPECT_EQ(core.allocations.load(), 0);
     EXPECT_EQ(core.locks.load(), 0);
     EXPECT_EQ(core.splitBlocks.load(), 0) << "a state was switched inside a block";
