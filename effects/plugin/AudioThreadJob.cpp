@@ -14,13 +14,16 @@ void AudioThreadJob::postAndWait(juce::AudioProcessor* processor)
     target.store(processor, std::memory_order_relaxed);
     done.store(false, std::memory_order_relaxed);
     armed.store(true, std::memory_order_release);
-    const uint32_t start = juce::Time::getMillisecondCounter();
+    // The high-resolution counter: the millisecond one truncates, which cut
+    // the time-out short by up to a millisecond.
+    const double start = juce::Time::getMillisecondCounterHiRes();
     while (! done.load(std::memory_order_acquire))
     {
         if (audioThreadActive.load(std::memory_order_acquire))
         {
             juce::Thread::sleep(kPollMilliseconds);
-            if (juce::Time::getMillisecondCounter() - start >= timeoutMs && ! done.load(std::memory_order_acquire))
+            if (juce::Time::getMillisecondCounterHiRes() - start >= static_cast<double>(timeoutMs)
+                && ! done.load(std::memory_order_acquire))
                 audioThreadActive.store(false, std::memory_order_release);
         }
         else
