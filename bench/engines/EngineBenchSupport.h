@@ -2,8 +2,11 @@
 // up as a rack sets it up.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EffectEngine.h"
@@ -38,6 +41,26 @@ inline std::unique_ptr<EffectEngine> prepared(int32_t id, int32_t inputs, int32_
     engine->setActiveState(1);
     engine->setSampleRate(rate, inputs, outputs);
     return engine;
+}
+
+// Registers run(state, setup, channels, rate) for every setup, mono and
+// stereo, at 44.1 and 96 kHz, named "<id> <name>/<layout>/<rate>". The
+// setups must outlive the benchmarks (a static table).
+template <class Setups, class Run>
+void registerLayoutsAndRates(const Setups& setups, Run run)
+{
+    for (const auto& setup : setups) {
+        for (int32_t channels : {1, 2}) {
+            for (float rate : {44100.0f, 96000.0f}) {
+                const std::string name = std::to_string(setup.id) + " " + setup.name + "/"
+                                         + (channels == 1 ? "mono" : "stereo") + "/"
+                                         + (rate == 44100.0f ? "44.1k" : "96k");
+                benchmark::RegisterBenchmark(name.c_str(), [&setup, channels, rate, run](benchmark::State& state) {
+                    run(state, setup, channels, rate);
+                })->Unit(benchmark::kNanosecond);
+            }
+        }
+    }
 }
 
 }  // namespace enginebench

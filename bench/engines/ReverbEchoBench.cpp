@@ -93,18 +93,8 @@ void rebuild(benchmark::State& state, float rate)
 
 const bool kRegistered = [] {
     registerEffectEngines();
-    for (const Setup& setup : kSetups) {
-        for (int32_t channels : {1, 2}) {
-            for (float rate : {44100.0f, 96000.0f}) {
-                const std::string name = std::to_string(setup.id) + " " + setup.name + "/"
-                                         + (channels == 1 ? "mono" : "stereo") + "/"
-                                         + (rate == 44100.0f ? "44.1k" : "96k");
-                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-                    runEngine(state, setup, channels, rate);
-                })->Unit(benchmark::kNanosecond);
-            }
-        }
-    }
+    enginebench::registerLayoutsAndRates(kSetups, [](benchmark::State& state, const Setup& setup, int32_t channels,
+                                                     float rate) { runEngine(state, setup, channels, rate); });
     for (float rate : {44100.0f, 96000.0f}) {
         const std::string suffix = rate == 44100.0f ? "44.1k" : "96k";
         benchmark::RegisterBenchmark(("127 hall rebuild/" + suffix).c_str(), [=](benchmark::State& state) {
