@@ -45,11 +45,14 @@ public:
         note(std::string("rank ") + (userCopy != nullptr ? "u" : "-") + (onlineCopy != nullptr ? "o" : "-") +
              (rankOnUser ? " user" : " online"));
     }
-    // The library walk queues a piece, then plays the scripted ending.
+    // The library walk queues a piece, waits until the test lets it end,
+    // then plays the scripted ending.
     enum class WalkEnd { kNormal, kCancelled, kEndedEarly, kUntilAborted };
     void importLibraryMidiFolders() override
     {
         userConnection->queueInsertKitPiece("WalkPiece");
+        while (!walkMayEnd.load() && !walkAborted.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (walkEnd == WalkEnd::kCancelled)
             setOperationRunning(false);
         else if (walkEnd == WalkEnd::kEndedEarly)
@@ -87,6 +90,7 @@ public:
 
     bool jobResult = true;
     WalkEnd walkEnd = WalkEnd::kNormal;
+    std::atomic<bool> walkMayEnd {true};
     using SQLMidiDataProvider::databaseReaderThread;
     using SQLMidiDataProvider::knockseekExportThread;
     using SQLMidiDataProvider::onlineDatabaseThread;
@@ -263,8 +267,10 @@ TEST_F(ProviderWorkers, BackgroundImportRunsItsQueuedStatementsOnlyWhenNotCancel
         ASSERT_EQ(walker.openDatabases(bridge.userDatabasePath(), true), 0);
         walker.walkEnd = c.end;
         walker.setOperationRunning(false);   // left cancelled by an earlier operation
+        walker.walkMayEnd = false;
         ASSERT_TRUE(walker.startBackgroundOperation());
-        EXPECT_FALSE(walker.startBackgroundOperation() && walker.isBackgroundOperationRunning());
+        EXPECT_FALSE(walker.startBackgroundOperation()) << "a second operation started beside the first";
+        walker.walkMayEnd = true;
         ASSERT_TRUE(waitFor([&] { return !walker.isBackgroundOperationRunning() && walker.isExecuteFinished(); }));
         EXPECT_EQ(walker.notes(), std::vector<std::string> {"walk"});
         EXPECT_TRUE(walker.isEndMarkerSet());
