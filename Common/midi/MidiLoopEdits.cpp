@@ -414,6 +414,26 @@ void MidiLoop::removeDuplicateEvents()
     }
 }
 
+void MidiLoop::tidyRecordedEvents()
+{
+    binarizeAftertouch();
+    removeDuplicateEvents();
+    balanceNoteOffs();
+    // The closing note-offs stand at the length, where copies of the loop's
+    // range [0, length) would lose them again: they end just inside it.
+    if (length <= kSameTime)
+        return;
+    bool moved = false;
+    for (MidiMessage& e : events) {
+        if (e.isNoteOff() && e.time >= length) {
+            e.time = length - kSameTime;
+            moved = true;
+        }
+    }
+    if (moved)
+        sortEvents();
+}
+
 double MidiLoop::computeIntensity() const
 {
     if (events.empty())
