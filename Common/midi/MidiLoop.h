@@ -96,8 +96,8 @@ public:
     void fixOverlappingNotes();
     void balanceNoteOffs();
     void removeDuplicateEvents();
-    // Makes recorded input fit to become a block: pressure curves become
-    // choke switches, repeated and out-of-loop events go, orphaned note-offs
+    // Makes recorded input fit to become a block: repeated and out-of-loop
+    // events go, pressure curves become choke switches, orphaned note-offs
     // go and notes still held end 0.001 beat before the loop's end.
     void tidyRecordedEvents();
 

@@ -416,8 +416,8 @@ void MidiLoop::removeDuplicateEvents()
 
 void MidiLoop::tidyRecordedEvents()
 {
-    binarizeAftertouch();
     removeDuplicateEvents();
+    binarizeAftertouch();
     balanceNoteOffs();
     // The closing note-offs stand at the length, where copies of the loop's
     // range [0, length) would lose them again: they end just inside it.
@@ -430,8 +430,11 @@ void MidiLoop::tidyRecordedEvents()
             moved = true;
         }
     }
+    // Only by time, keeping the order within an instant (a choke and its
+    // release at one time must stay in order).
     if (moved)
-        sortEvents();
+        std::stable_sort(events.begin(), events.end(),
+                         [](const MidiMessage& a, const MidiMessage& b) { return a.time < b.time; });
 }
 
 double MidiLoop::computeIntensity() const
