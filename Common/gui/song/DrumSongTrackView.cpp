@@ -669,11 +669,18 @@ void DrumSongTrackView::snapshotSelection()
         Snapshot s;
         if (block)
         {
+            // A pending amount change counts as made.
+            if (block->amountOffset != 0.0)
+            {
+                const int piece = block->amountOffsetInstrument;
+                block->setIntensity(block->getIntensity(piece) - block->amountOffset, piece);
+                block->amountOffset = 0.0;
+            }
             s.start = block->getStartPosition();
             s.leadingPiece = block->transforms.empty() ? -1 : block->transforms.front().grooveInstrument;
             if (block->moreLessLoop)
                 s.moreLess = block->moreLessLoop->copyRange(0, block->RealEndTime);
-            s.moreLessValue = block->grooveIntensity;
+            s.moreLessValue = block->MoreLess;
             s.transforms = block->transforms;
             for (int p = 0; p < pieces; ++p)
             {
@@ -700,7 +707,7 @@ void DrumSongTrackView::restoreSnapshot(int exceptPiece)
         }
         else
             block->moreLessLoop.reset();
-        block->grooveIntensity = s.moreLessValue;
+        block->MoreLess = s.moreLessValue;
         block->transforms = s.transforms;
         for (size_t p = 0; p < s.amounts.size(); ++p)
             if (static_cast<int>(p) != exceptPiece)

@@ -94,7 +94,7 @@ protected:
         double start = 0.0;
         int leadingPiece = -1;
         std::unique_ptr<MidiLoop> moreLess;
-        int moreLessValue = -1;
+        float moreLessValue = 0.5f;
         std::vector<KitPieceTransform> transforms;
         std::vector<double> amounts;
         std::vector<double> velocities;

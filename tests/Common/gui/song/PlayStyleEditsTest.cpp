@@ -108,6 +108,44 @@ TEST_F(PlayStyleEdits, BlocksShowRenamedKitPieces)
     EXPECT_EQ(rectAt(0)->lastLabel(), "Hats Closed");
 }
 
+TEST_F(PlayStyleEdits, TheSnapshotBringsBackTheSelectedBlocksExceptTheEditedPiece)
+{
+    using K = songtest::TestKitListener;
+    MidiDrumContainer* selected = addGroove(0);
+    MidiDrumContainer* other = addGroove(4);
+    rectAt(0)->setSelected(true);
+    selected->setIntensity(0.7, K::kHiHat);
+    selected->setIntensityTarget(0.1, K::kHiHat);   // pending: taken as 0.6
+    selected->setIntensity(0.8, K::kSnare);         // set, but no snare in the More/Less loop
+    selected->MoreLess = 0.3f;
+    view->snapshotSelection();
+    EXPECT_DOUBLE_EQ(selected->getIntensity(K::kHiHat), 0.6);
+    EXPECT_EQ(selected->amountOffset, 0.0);
+
+    for (MidiDrumContainer* b : {selected, other})
+    {
+        b->setIntensity(0.9, K::kKick);
+        b->setIntensity(0.9, K::kHiHat);
+        b->setInstrumentVelocity(1.5, K::kKick);
+        b->MoreLess = 0.9f;
+        b->transforms.clear();
+    }
+    view->restoreSnapshot(K::kHiHat);
+    EXPECT_DOUBLE_EQ(selected->getIntensity(K::kKick), 0.5);
+    EXPECT_DOUBLE_EQ(selected->getInstrumentVelocity(K::kKick), 1.0);
+    EXPECT_DOUBLE_EQ(selected->getIntensity(K::kHiHat), 0.9);   // the piece being edited keeps its change
+    EXPECT_EQ(selected->MoreLess, 0.3f);
+    ASSERT_EQ(selected->transforms.size(), 1u);
+    EXPECT_DOUBLE_EQ(other->getIntensity(K::kKick), 0.9);       // not selected: untouched
+    EXPECT_TRUE(other->transforms.empty());
+
+    // Whether a piece's stored amount has no hits to play, by block start.
+    EXPECT_TRUE(view->pieceSettingUnused(K::kSnare, 0.0));
+    EXPECT_FALSE(view->pieceSettingUnused(K::kKick, 0.0));     // neutral
+    EXPECT_FALSE(view->pieceSettingUnused(K::kSnare, 4.5));    // no block starts there
+    EXPECT_FALSE(view->pieceSettingUnused(99, 0.0));
+}
+
 TEST_F(PlayStyleEdits, APressInMidiEditModeRetargetsThePopupWhenAsked)
 {
     addGroove(0);
