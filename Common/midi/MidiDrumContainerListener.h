@@ -42,9 +42,6 @@ public:
     virtual int adjustVelocity(int delta, int velocity, bool stepped) = 0;
     virtual bool isBlockEditing() { return false; }
     virtual std::vector<int> percussionLoopNotes() { return {2, 3}; }
-    // Main keys of the pad pieces that rhythm grids leave out (the shaker and
-    // tambourine pads).
-    virtual std::vector<int> padPieceKeys() { return {2, 3}; }
     virtual int firstPercussionNote() { return 1; }
     // Notes 2 and 3 whose velocity code selects an articulation above 1.
     virtual bool hasMultipleArticulationVelocities(int note, int velocity) = 0;

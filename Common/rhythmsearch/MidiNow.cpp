@@ -255,7 +255,7 @@ void MidiNow::fillGridFromBlock(const MidiDrumContainer& block, const PieceVendo
     const double s = barStart;
     std::vector<int> padKeys;
     if (MidiDrumContainerListener* listener = block.getListener())
-        padKeys = listener->padPieceKeys();
+        padKeys = listener->percussionLoopNotes();
 
     // Each loop is searched for the bar start once; every piece scans on
     // from there.
