@@ -202,16 +202,18 @@ FloatRows RhythmNetwork::multiply(const FloatRows& left, const FloatRows& right,
         return {};
     }
     FloatRows product(static_cast<size_t>(leftRows), std::vector<float>(static_cast<size_t>(rightCols), 0.0f));
+    // Row by row of right, so every cell still sums over k in index order
+    // while the inner loop runs along contiguous rows.
     for (int r = 0; r < leftRows; ++r)
     {
         const std::vector<float>& a = left[static_cast<size_t>(r)];
-        std::vector<float>& out = product[static_cast<size_t>(r)];
-        for (int c = 0; c < rightCols; ++c)
+        float* out = product[static_cast<size_t>(r)].data();
+        for (int k = 0; k < inner; ++k)
         {
-            float sum = 0.0f;
-            for (int k = 0; k < inner; ++k)
-                sum += a[static_cast<size_t>(k)] * right[static_cast<size_t>(k)][static_cast<size_t>(c)];
-            out[static_cast<size_t>(c)] = sum;
+            const float factor = a[static_cast<size_t>(k)];
+            const float* row = right[static_cast<size_t>(k)].data();
+            for (int c = 0; c < rightCols; ++c)
+                out[c] += factor * row[c];
         }
     }
     resultRows = leftRows;
