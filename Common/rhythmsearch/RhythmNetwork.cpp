@@ -238,8 +238,10 @@ FloatRows RhythmNetwork::reconstruct(const FloatRows& rows, int positions, int l
         logError("Rhythm network pass without a loaded weight set\n");
         return {};
     }
+    // A grid smaller than the set's input (a 6/8 bar under the 32-position
+    // Latin set) meets the first rows of W; the output still covers them all.
     const long cells = static_cast<long>(positions) * lanes;
-    if (positions <= 0 || lanes <= 0 || cells != inputSize || rows.size() < static_cast<size_t>(positions))
+    if (positions <= 0 || lanes <= 0 || cells > inputSize || rows.size() < static_cast<size_t>(positions))
     {
         logError("Rhythm network pass over %d x %d cells: the loaded set takes %d\n", positions, lanes, inputSize);
         return {};
@@ -252,7 +254,7 @@ FloatRows RhythmNetwork::reconstruct(const FloatRows& rows, int positions, int l
             input[0][static_cast<size_t>(p * lanes + l)] = row[static_cast<size_t>(l)];
     }
 
-    hidden = multiply(input, inputRows, 1, inputSize, hiddenSize);
+    hidden = multiply(input, inputRows, 1, static_cast<int>(cells), hiddenSize);
     if (hidden.empty())
         return {};
     for (int j = 0; j < hiddenSize; ++j)

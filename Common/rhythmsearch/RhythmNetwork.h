@@ -49,8 +49,9 @@ public:
     bool isLoaded() const { return numerator != 0 && !W.empty() && !C.empty() && !B.empty(); }
 
     // One pass over a grid of positions x lanes cells (one row per position):
-    // one row of positions x lanes outputs between 0 and 1. Empty, with a log
-    // line, when nothing is loaded or the grid does not fit the input size.
+    // one row of inputSize outputs between 0 and 1, the grid's cells first (a
+    // grid smaller than the input meets the first rows of W). Empty, with a
+    // log line, when nothing is loaded or the grid exceeds the input size.
     FloatRows reconstruct(const FloatRows& rows, int positions, int lanes);
     // left (leftRows x inner) times right (inner x rightCols); records the
     // shape in resultRows and resultCols. Empty, with a log line, when a

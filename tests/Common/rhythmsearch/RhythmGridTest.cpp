@@ -252,6 +252,12 @@ TEST_F(RhythmBlockGrid, GridAndMaskFollowTheMeterAndStayWithoutWeights)
     EXPECT_EQ(engine.grid.size(), 32u);
     ASSERT_TRUE(engine.prepareGrid(waltz, *latin, mask));
     EXPECT_FALSE(engine.network.latin);
+    // 6/8 under the Latin set: 24 positions meet the set's first 192 inputs.
+    MidiLoop sixEight(6, 8);
+    ASSERT_TRUE(engine.prepareGrid(sixEight, *latin, mask));
+    EXPECT_TRUE(engine.network.latin);
+    EXPECT_EQ(engine.grid.size(), 24u);
+    EXPECT_EQ(engine.reconstructGrid().at(0).size(), 256u);
 
     // No set for 7/8: grid and mask stay as they were.
     LogFolder logs;
