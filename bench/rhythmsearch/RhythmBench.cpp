@@ -17,25 +17,11 @@
 #include "Resources.h"
 #include "RhythmSearch.h"
 #include "SQLMidiConnection.h"
+#include "../../tests/Common/rhythmsearch/WeightText.h"
 
 namespace {
 
-std::string weightText(int rows, int columns, std::mt19937& random)
-{
-    std::normal_distribution<float> value(0.0f, 0.4f);
-    std::string text = std::to_string(rows) + "\r\n" + std::to_string(columns) + "\r\n";
-    char number[32];
-    for (int r = 0; r < rows; ++r)
-    {
-        for (int c = 0; c < columns; ++c)
-        {
-            std::snprintf(number, sizeof number, " %.8e", static_cast<double>(value(random)));
-            text += number;
-        }
-        text += "\r\n";
-    }
-    return text + "\r\n\r\n";
-}
+using rhythmtest::weightText;
 
 // Random weights of every set as the program's built-in resources.
 struct Weights

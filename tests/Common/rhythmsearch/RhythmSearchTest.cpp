@@ -12,6 +12,7 @@
 #include "MidiContainer.h"
 #include "MidiFile.h"
 #include "MidiLoop.h"
+#include "../database/PieceJson.h"
 #include "RhythmSearch.h"
 #include "RhythmTestSupport.h"
 #include "SQLMidiConnection.h"
@@ -148,30 +149,6 @@ constexpr Style kStyles[] = {
     {"Swing", 32},   {"ShuffleBoggie", 32}, {"Salsa", 32},   {"Waltz", 24},       {"JazzWaltz", 24},
     {"CountryWaltz", 24}, {"68March", 24}, {"68Swing", 24},  {"Ballad68", 24},    {"Blues68", 24},
 };
-
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text)
-    {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string pieceJson(const PieceParser& piece)
-{
-    std::string notes;
-    for (int note : piece.notes())
-        notes += (notes.empty() ? "" : ",") + std::to_string(note);
-    std::string children;
-    for (size_t i = 0; i < piece.childCount(); ++i)
-        children += (children.empty() ? "" : ",") + pieceJson(*piece.child(i));
-    return "{\"name\":" + quoted(piece.name()) + ",\"prio\":" + std::to_string(piece.prio()) + ",\"notes\":[" + notes
-           + "],\"children\":[" + children + "]}";
-}
 
 std::map<std::string, std::string> columnByName(const std::string& file, const std::string& sql)
 {
@@ -359,11 +336,8 @@ TEST_F(RhythmSearchGrooves, NoPowerHandPieceAddsNoPenalty)
 TEST_F(RhythmSearchGrooves, RankingsEqualThePythonReference)
 {
     const PieceVendor& vendor = mapping();
-    std::string json = "[";
-    for (size_t i = 0; i < vendor.pieceCount(); ++i)
-        json += (i == 0 ? "" : ",") + pieceJson(*vendor.getPiece(static_cast<int64_t>(i)));
     testsupport::TempDir dir;
-    testsupport::writeFile(dir.file("mapping.json"), json + "]");
+    testsupport::writeFile(dir.file("mapping.json"), piecejson::layoutJson(vendor));
 
     std::string queries;
     std::string ours;

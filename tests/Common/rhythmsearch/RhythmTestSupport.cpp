@@ -1,30 +1,12 @@
 #include "RhythmTestSupport.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "ConfigFile.h"
 #include "Log.h"
 #include "Resources.h"
 
 namespace rhythmtest {
-
-std::string weightText(int rows, int columns, std::mt19937& random)
-{
-    std::normal_distribution<float> value(0.0f, 0.4f);
-    std::string text = std::to_string(rows) + "\r\n" + std::to_string(columns) + "\r\n";
-    char number[32];
-    for (int r = 0; r < rows; ++r)
-    {
-        for (int c = 0; c < columns; ++c)
-        {
-            std::snprintf(number, sizeof number, " %.8e", static_cast<double>(value(random)));
-            text += number;
-        }
-        text += "\r\n";
-    }
-    return text + "\r\n\r\n";
-}
 
 WeightResources::WeightResources() = default;
 

@@ -10,13 +10,10 @@
 #include "PieceVendor.h"
 #include "ResourceTable.h"
 #include "TestSupport.h"
+#include "WeightText.h"
 
 namespace rhythmtest {
 
-// rows x columns random values as a weight item: counts on the first two
-// lines, every row line starting with a blank, CR LF line ends, two empty
-// lines after the last row.
-std::string weightText(int rows, int columns, std::mt19937& random);
 
 // Built-in "ConfigFile" resources while it lives (the program's own table
 // comes back afterwards). Names are stored as given.
