@@ -156,7 +156,9 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
     // Only a scan that reports completion, or none being needed (another
     // instance just scanned, or an open-only run), marks the scan done.
     bool scanDone = true;
-    if (!openOnly && !hasWaitedForOtherInstance())
+    // After waiting for another instance its scan is taken as current; a
+    // rebuild has just emptied the database and always scans.
+    if (!openOnly && (!hasWaitedForOtherInstance() || isRebuilding()))
         scanDone = scanLibraries(lastScanFailed) == ScanOutcome::kCompleted;
 
     if (isStopRequested())
@@ -164,11 +166,6 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
     if (scanDone)
         writeRegistryFlag(kLastScanValue, "1");
     databaseReady.store(true, std::memory_order_release);
-}
-
-SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool)
-{
-    return ScanOutcome::kNotRun;
 }
 
 int SQLMidiDataProvider::openOnlineDatabase(const std::string&, bool)
@@ -256,13 +253,6 @@ int SQLMidiDataProvider::openDatabases(const std::string& path, bool skipCheck)
         loadKitPieces();
     }
     return 0;
-}
-
-void SQLMidiDataProvider::saveFavoritesToFavoritesDatabase(int)
-{
-    if (!userConnection || !favoritesConnection)
-        return;
-    favoritesConnection->addFavorites(userConnection->getFavoriteFilesWithParents());
 }
 
 void SQLMidiDataProvider::closeDatabases()
