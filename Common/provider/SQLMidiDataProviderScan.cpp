@@ -305,10 +305,10 @@ void SQLMidiDataProvider::saveFavoritesToFavoritesDatabase(int schemaVersion)
 {
     if (!userConnection || !favoritesConnection)
         return;
-    // Databases before schema 4 name the library of a favourite by its name.
-    favoritesConnection->addFavorites(schemaVersion < SQLConnection::kSchemaVersion
-                                          ? userConnection->getFavoriteFilesByLibraryName(std::string())
-                                          : userConnection->getFavoriteFiles(std::string()));
+    // Marks are carried back by library path, so they are kept with the path
+    // whatever the schema: a library name would match no groove afterwards.
+    (void)schemaVersion;
+    favoritesConnection->addFavorites(userConnection->getFavoriteFilesWithParents());
 }
 
 bool SQLMidiDataProvider::restartDatabaseReader(bool rebuild, bool openOnly)
