@@ -1,6 +1,8 @@
 // The editor's groove database provider: opens and checks the user groove
 // database with its favourites file on the reader thread, decides rebuilds,
-// reports the status codes, and fills the kit-piece table.
+// keeps the database in step with the installed MIDI libraries, reports the
+// status codes, fills the kit-piece table and holds the browser's filter
+// columns.
 #pragma once
 
 #include <memory>

@@ -265,6 +265,8 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
 
 bool SQLMidiDataProvider::finishScan()
 {
+    if (isStopRequested())
+        return false;
     SQLMidiConnection* user = userConnection.get();
     SQLMidiConnection* online = onlineConnection.get();
     user->cleanupUnreferencedRows();
