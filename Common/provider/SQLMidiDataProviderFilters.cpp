@@ -113,12 +113,18 @@ void SQLMidiDataProvider::buildFilterColumns()
     SQLMidiConnection* active = activeConnection;
     SQLMidiConnection* user = userConnection.get();
     const std::vector<MidiLibraryInfo> noLibraries;
-    const std::vector<MidiLibraryInfo>& libraries = active != nullptr ? active->libraries : noLibraries;
+    std::vector<MidiLibraryInfo> libraries = active != nullptr ? active->libraries : noLibraries;
 
     // Libraries.
     if (libraries.empty())
     {
-        // The placeholder library is not shown: the failure state is enough.
+        // The placeholder has no grooves, so the Library column never shows
+        // it: the failure state tells the user.
+        MidiLibraryInfo placeholder;
+        placeholder.id = kPlaceholderLibraryId;
+        placeholder.name = kPlaceholderLibraryName;
+        placeholder.hasGrooves = false;
+        libraries.push_back(placeholder);
         databaseFailed.store(true, std::memory_order_release);
         setStatusIfClear(dbstatus::kNoDatabaseInstalled);
         setErrorText(dbstatus::kNoDatabaseInstalledText);

@@ -76,7 +76,9 @@ struct PhaseWatch
                 fullText = seconds();
             if (phase >= 4 && analyze < 0)
                 analyze = seconds();
-            if (phase >= 5 && reopen < 0)
+            // The reopen starts the phases again at once: phase 5 may never
+            // be seen, only the return to 0 after the statistics.
+            if (analyze >= 0 && reopen < 0 && phase != 4)
                 reopen = seconds();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
