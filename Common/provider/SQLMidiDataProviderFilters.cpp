@@ -87,6 +87,37 @@ const std::string& pieceName(const KitPieceInfo& piece)
     return piece.name;
 }
 
+// A column of (id, name) or, with nameFirst, (name, id) values stored in the
+// entry's slot; an entry is marked when the user's list lacks its name.
+std::unique_ptr<FilterColumn> pairColumn(int kind, const char* title, const std::vector<IdNamePair>& values,
+                                         const std::vector<IdNamePair>& userValues, IdNamePair FilterEntry::*slot,
+                                         bool nameFirst)
+{
+    const auto nameOf = nameFirst ? &firstOf : &secondOf;
+    auto column = std::make_unique<FilterColumn>(kind, title);
+    for (const IdNamePair& value : values)
+    {
+        FilterEntry& entry = column->addEntry();
+        entry.*slot = value;
+        entry.notInUserDatabase = !containsName(userValues, nameOf(value), nameOf);
+    }
+    return column;
+}
+
+// A column of kit pieces; an entry is marked when the user's list lacks it.
+std::unique_ptr<FilterColumn> pieceColumn(int kind, const char* title, const std::vector<KitPieceInfo>& pieces,
+                                          const std::vector<KitPieceInfo>& userPieces)
+{
+    auto column = std::make_unique<FilterColumn>(kind, title);
+    for (const KitPieceInfo& piece : pieces)
+    {
+        FilterEntry& entry = column->addEntry();
+        entry.nameAndId = {piece.name, piece.id};
+        entry.notInUserDatabase = !containsName(userPieces, piece.name, pieceName);
+    }
+    return column;
+}
+
 // The mapping's priority of the piece or child piece of that name; -1 when
 // there is no mapping or no such piece.
 int priorityInMapping(const PieceVendor* mapping, const std::string& name)
@@ -171,14 +202,8 @@ void SQLMidiDataProvider::buildFilterColumns()
     const std::vector<KitPieceInfo> pieces =
         active != nullptr ? active->getKitPieces({}) : std::vector<KitPieceInfo>();
     const std::vector<KitPieceInfo> usedPieces = user != nullptr ? user->getUsedKitPieces() : std::vector<KitPieceInfo>();
-    auto instrumentColumn = std::make_unique<FilterColumn>(kFilterInstrument, "Instrument");
-    for (const KitPieceInfo& piece : preferredFirst(pieces, kInstrumentOrder, pieceName))
-    {
-        FilterEntry& entry = instrumentColumn->addEntry();
-        entry.nameAndId = {piece.name, piece.id};
-        entry.notInUserDatabase = !containsName(usedPieces, piece.name, pieceName);
-    }
-    allFilterColumns.push_back(std::move(instrumentColumn));
+    allFilterColumns.push_back(pieceColumn(kFilterInstrument, "Instrument",
+                                           preferredFirst(pieces, kInstrumentOrder, pieceName), usedPieces));
 
     KitPieceProvider* catalogue = bridge != nullptr ? bridge->getKitPieceProvider() : nullptr;
     if (catalogue != nullptr)
@@ -219,27 +244,14 @@ void SQLMidiDataProvider::buildFilterColumns()
         }
         const std::vector<KitPieceInfo> usedPowerHands =
             user != nullptr ? user->getUsedPowerHands() : std::vector<KitPieceInfo>();
-        auto powerHandColumn = std::make_unique<FilterColumn>(kFilterPowerHand, "Power Hand");
-        for (const KitPieceInfo& piece : ordered)
-        {
-            FilterEntry& entry = powerHandColumn->addEntry();
-            entry.nameAndId = {piece.name, piece.id};
-            entry.notInUserDatabase = !containsName(usedPowerHands, piece.name, pieceName);
-        }
-        allFilterColumns.push_back(std::move(powerHandColumn));
+        allFilterColumns.push_back(pieceColumn(kFilterPowerHand, "Power Hand", ordered, usedPowerHands));
 
         // Time signatures.
         const std::vector<IdNamePair> userSigns = user != nullptr ? user->getTimeSignatures() : std::vector<IdNamePair>();
         timeSignatureRows = preferredFirst(active != nullptr ? active->getTimeSignatures() : std::vector<IdNamePair>(),
                                            kSignOrder, secondOf);
-        auto signColumn = std::make_unique<FilterColumn>(kFilterSign, "Sign");
-        for (const IdNamePair& sign : timeSignatureRows)
-        {
-            FilterEntry& entry = signColumn->addEntry();
-            entry.timeSignature = sign;
-            entry.notInUserDatabase = !containsName(userSigns, sign.second, secondOf);
-        }
-        allFilterColumns.push_back(std::move(signColumn));
+        allFilterColumns.push_back(
+            pairColumn(kFilterSign, "Sign", timeSignatureRows, userSigns, &FilterEntry::timeSignature, false));
 
         // Tag groups.
         const std::vector<TagGroupInfo> userGroups = user != nullptr ? user->getUsedTags() : std::vector<TagGroupInfo>();
@@ -282,14 +294,8 @@ void SQLMidiDataProvider::buildFilterColumns()
             user != nullptr ? user->getResolutions() : std::vector<IdNamePair>();
         resolutionRows = preferredFirst(active != nullptr ? active->getResolutions() : std::vector<IdNamePair>(),
                                         kResolutionOrder, secondOf);
-        auto resolutionColumn = std::make_unique<FilterColumn>(kFilterResolution, "Resolution");
-        for (const IdNamePair& resolution : resolutionRows)
-        {
-            FilterEntry& entry = resolutionColumn->addEntry();
-            entry.resolution = resolution;
-            entry.notInUserDatabase = !containsName(userResolutions, resolution.second, secondOf);
-        }
-        allFilterColumns.push_back(std::move(resolutionColumn));
+        allFilterColumns.push_back(pairColumn(kFilterResolution, "Resolution", resolutionRows, userResolutions,
+                                              &FilterEntry::resolution, false));
 
         // Genres, (name, id): byte order, the base genre first.
         const std::vector<IdNamePair> userGenres = user != nullptr ? user->getGenres() : std::vector<IdNamePair>();
@@ -300,14 +306,8 @@ void SQLMidiDataProvider::buildFilterColumns()
                                         [](const IdNamePair& genre) { return genre.first == kFrontGenre; });
         if (front != genres.end())
             std::rotate(genres.begin(), front, front + 1);
-        auto genreColumn = std::make_unique<FilterColumn>(kFilterGenre, "Genre");
-        for (const IdNamePair& genre : genres)
-        {
-            FilterEntry& entry = genreColumn->addEntry();
-            entry.nameAndId = genre;
-            entry.notInUserDatabase = !containsName(userGenres, genre.first, firstOf);
-        }
-        allFilterColumns.push_back(std::move(genreColumn));
+        allFilterColumns.push_back(
+            pairColumn(kFilterGenre, "Genre", genres, userGenres, &FilterEntry::nameAndId, true));
     }
 
     for (const auto& [kind, title] : shown)
