@@ -25,19 +25,9 @@ bool registryValueStartsWith(const char* name, char first)
     return value.has_value() && !value->empty() && value->front() == first;
 }
 
-void writeRegistryFlag(const char* name, const char* value)
-{
-    if (!registryWrite(kUserScope, name, value))
-        logError("Could not write the setting %s\n", name);
-}
-
 std::string withTrailingSlash(std::string path)
 {
-    for (char& c : path)
-    {
-        if (c == '\\')
-            c = '/';
-    }
+    path = SQLMidiDataProvider::forwardSlashes(std::move(path));
     if (path.empty() || path.back() != '/')
         path.push_back('/');
     return path;
@@ -70,6 +60,22 @@ SQLMidiDataProvider::~SQLMidiDataProvider()
         onlineConnection->close();
         onlineConnection.reset();
     }
+}
+
+void SQLMidiDataProvider::writeRegistryFlag(const char* name, const char* value)
+{
+    if (!registryWrite(kUserScope, name, value))
+        logError("Could not write the setting %s\n", name);
+}
+
+std::string SQLMidiDataProvider::forwardSlashes(std::string path)
+{
+    for (char& c : path)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    return path;
 }
 
 std::string SQLMidiDataProvider::coreLibraryDatabasePath() const

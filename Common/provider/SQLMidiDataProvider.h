@@ -184,7 +184,12 @@ public:
     virtual void refreshResults(bool keepSelection) { (void)keepSelection; }
     virtual void startTagReader() {}
 
+    // Backslashes read as "/", so that a path written on another system works.
+    static std::string forwardSlashes(std::string path);
+
 protected:
+    // A text flag under the current user's program key; a failure is logged.
+    static void writeRegistryFlag(const char* name, const char* value);
     // Opens the online catalogue database; the provider without the online
     // catalogue has none to open (0).
     virtual int openOnlineDatabase(const std::string& path, bool skipCheck);

@@ -10,33 +10,14 @@
 #include "Log.h"
 #include "Parse.h"
 #include "PathUtil.h"
-#include "Registry.h"
 #include "SQLFavoriteConnection.h"
 #include "SQLMainPageBridge.h"
 
 namespace {
 
-constexpr int kUserScope = 1;   // current user, program key
 constexpr const char* kLastScanValue = "LastScanSuccessful";
 // Folders of the MIDI library folder that are never libraries.
 constexpr const char* kNotLibraries[] = {"MY MIDIFILES", ".", "..", ".svn"};
-
-void writeLastScan(const char* value)
-{
-    if (!registryWrite(kUserScope, kLastScanValue, value))
-        logError("Could not write the setting %s\n", kLastScanValue);
-}
-
-// Backslashes read as "/", so that a setting written on another system works.
-std::string slashed(std::string path)
-{
-    for (char& c : path)
-    {
-        if (c == '\\')
-            c = '/';
-    }
-    return path;
-}
 
 struct ReleaseFileSystem
 {
@@ -70,11 +51,11 @@ std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& n
     if (bridge == nullptr || !userConnection || name.empty())
         return {};
     const std::string shared =
-        appendPathComponent(appendPathComponent(appendPathComponent(slashed(bridge->getWriteableComPath()), "Database"),
+        appendPathComponent(appendPathComponent(appendPathComponent(forwardSlashes(bridge->getWriteableComPath()), "Database"),
                                                 name),
                             "midiDB");
     const std::string inFolder =
-        appendPathComponent(appendPathComponent(slashed(bridge->getMidiLibraryPath()), name), "midiDB");
+        appendPathComponent(appendPathComponent(forwardSlashes(bridge->getMidiLibraryPath()), name), "midiDB");
 
     const auto inspect = [&](const std::string& path) {
         Candidate candidate;
@@ -188,7 +169,7 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
 
     // Listing: library folders and container files of the MIDI library folder.
     std::vector<std::pair<std::string, std::string>> mergeList;   // (database path, library name)
-    const std::string libraryFolder = slashed(bridge->getMidiLibraryPath());
+    const std::string libraryFolder = forwardSlashes(bridge->getMidiLibraryPath());
     {
         FileSystemPtr fs(openFileSystem(libraryFolder, ""));
         // A path that opens as a container is no library folder: nothing listed.
@@ -235,7 +216,7 @@ SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRe
     {
         // Marked unfinished before the first change, so that a crash from
         // here on makes the next start rebuild the derived data.
-        writeLastScan("0");
+        writeRegistryFlag(kLastScanValue, "0");
         user->dropSortIndexes();
     }
     scanningForChanges.store(false, std::memory_order_release);
@@ -299,7 +280,7 @@ bool SQLMidiDataProvider::finishScan()
         return false;
     progressPhase.fetch_add(1, std::memory_order_acq_rel);
     reopenUserDatabase();
-    writeLastScan("1");
+    writeRegistryFlag(kLastScanValue, "1");
     return true;
 }
 

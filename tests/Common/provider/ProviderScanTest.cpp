@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "NamedMutex.h"
 #include "ProviderFakes.h"
 #include "Registry.h"
 #include "SQLFavoriteConnection.h"
@@ -349,52 +348,6 @@ TEST_F(ProviderScan, AScanKilledAtAnyMomentEndsCorrectAtTheNextStart)
     }
     EXPECT_GT(killedWhileRewriting, 0);
 }
-
-// A child process that holds the session database mutex until told to let go
-// (a byte on its pipe) or killed.
-class MutexHolder
-{
-public:
-    explicit MutexHolder(const std::string& name)
-    {
-        int ready[2], release[2];
-        if (pipe(ready) != 0 || pipe(release) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0)
-        {
-            NamedMutex mutex;
-            mutex.setName(name, false);
-            const char ok = mutex.tryCreate() ? '1' : '0';
-            (void)!write(ready[1], &ok, 1);
-            char go = 0;
-            (void)!read(release[0], &go, 1);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release[0]);
-        release_ = release[1];
-        char ok = '0';
-        held_ = read(ready[0], &ok, 1) == 1 && ok == '1';
-        close(ready[0]);
-    }
-    ~MutexHolder() { letGo(); }
-    bool held() const { return held_; }
-    void letGo()
-    {
-        if (pid_ <= 0)
-            return;
-        (void)!write(release_, "x", 1);
-        close(release_);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool held_ = false;
-};
 
 TEST_F(ProviderScan, RebuildWaitsForTheOtherInstanceBeforeTouchingTheFiles)
 {
