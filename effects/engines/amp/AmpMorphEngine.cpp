@@ -5,6 +5,7 @@
 
 #include "params/AmpMorphParams.h"
 #include "AmpMorphVoicings.h"
+#include "BlockMath.h"
 #include "EngineSupport.h"
 #include "FactoredAnalogDesign.h"
 
@@ -367,6 +368,7 @@ void AmpMorphEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in
 {
     (void)sidechainChannels;
     const int32_t channels = channels_;
+    const bool finiteIn = dsp::blocksAreFinite(in[0].samples(), channels);
     const float preamp = preampGain();
     const float mid = gains_[kGmid].value;
     for (int32_t c = 0; c < channels; ++c) {
@@ -413,5 +415,12 @@ void AmpMorphEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in
         l.power.process(block, level);
         for (int i = 0; i < 16; ++i)
             block[i] *= applied;
+    }
+    // The half-band filters would keep a NaN: every memory starts over after
+    // such a block, without a new fade-in.
+    if (!finiteIn) {
+        const float ramp = ramp_;
+        reset();
+        ramp_ = ramp;
     }
 }
