@@ -7,8 +7,8 @@ namespace amp {
 
 void BassOutputLimiter::setSampleRate(float rate)
 {
-    attack_ = std::pow(kBase, -kAttackPerSecond / rate);
-    release_ = std::pow(kBase, -kReleasePerSecond / rate);
+    attack_ = std::pow(double(kBase), -double(kAttackPerSecond) / double(rate));
+    release_ = std::pow(double(kBase), -double(kReleasePerSecond) / double(rate));
 }
 
 void BassOutputLimiter::reset()
@@ -18,18 +18,18 @@ void BassOutputLimiter::reset()
 
 void BassOutputLimiter::process(int32_t channel, float* samples, int32_t count)
 {
-    float f = state_[channel & 1];
+    double f = state_[channel & 1];
     for (int32_t i = 0; i < count; ++i) {
-        const float y = gainAt(f) * samples[i];
+        const float y = float(gainAt(f) * double(samples[i]));
         samples[i] = y;
-        const float d = std::fabs(y) - kThreshold;
-        if (d > 0.0f) {
+        const double d = std::fabs(double(y)) - double(kThreshold);
+        if (d > 0.0) {
             clipped_ = 1;
             // Toward 0, lowering the gain; the harder the overshoot, the faster.
-            f *= std::max(1.0f - 10.0f * d, 0.0f) * (1.0f - attack_) + attack_;
+            f *= std::max(1.0 - 10.0 * d, 0.0) * (1.0 - attack_) + attack_;
         } else {
             // f + 10 decays by the release factor: back toward −10.
-            f += (release_ - 1.0f) * (f + 10.0f);
+            f += (release_ - 1.0) * (f + 10.0);
         }
     }
     // A non-number never outlives its block.

@@ -26,17 +26,20 @@ public:
     float takeClipFlag();
 
     // The gain at state f: 1/(1.9·f + 12.4) from f = −6 up, else 1.
-    static float gainAt(float state) { return state >= -6.0f ? 1.0f / (1.9f * state + 12.4f) : 1.0f; }
+    static double gainAt(double state) { return state >= -6.0 ? 1.0 / (1.9 * state + 12.4) : 1.0; }
 
-    float state(int32_t channel) const { return state_[channel & 1]; }
-    float attackFactor() const { return attack_; }
-    float releaseFactor() const { return release_; }
+    double state(int32_t channel) const { return state_[channel & 1]; }
+    double attackFactor() const { return attack_; }
+    double releaseFactor() const { return release_; }
     bool clipped() const { return clipped_ != 0; }
 
 private:
-    float state_[2] = {kRestState, kRestState};
-    float attack_ = 0.0f;
-    float release_ = 0.0f;
+    // In double precision: the release moves the state by about 1e-5 of
+    // its distance per sample, which float rounding would distort over a
+    // few thousand samples.
+    double state_[2] = {kRestState, kRestState};
+    double attack_ = 0.0;
+    double release_ = 0.0;
     uint8_t clipped_ = 0;
 };
 

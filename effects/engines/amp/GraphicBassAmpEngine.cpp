@@ -47,8 +47,10 @@ void GraphicBassAmpEngine::bandSection(int32_t band, float x, double* num, doubl
     const double k = 1.65e12 * c2 * c1;
     const double h = (e * c1 * q + k) * p + g * q;
     const double l = (5000 * c1 * q + 11000000 * c1 + e) * p + (3.51e8 * c1 + e) * q;
-    num[0] = (e * c1 * q + g) * p + k * q - h;
-    num[1] = (5000 * c1 * q + 3.51e8 * c1 + e) * p + (11000000 * c1 + e) * q - l;
+    // The numerator's terms less H and L, multiplied out, share the factor
+    // (P − Q): written so, a centred slider gives exactly 0.
+    num[0] = (g - k) * (p - q);
+    num[1] = (3.51e8 - 11000000) * c1 * (p - q);
     num[2] = 0.0;
     den[0] = h;
     den[1] = l;
