@@ -218,7 +218,7 @@ float AmpModelEngine::setParameter(int32_t index, float value, int32_t convertOn
         run(&amp::AmpModelVoicing::applyMode);
         break;
     case kLevel:
-        targets_[kGout] = std::pow(10.0f, value / 20.0f);
+        output_.setValue(std::pow(10.0f, value / 20.0f));
         return position;
     case kModel:
         selectVoicing(wholeNumber(value));
@@ -357,8 +357,10 @@ void AmpModelEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in
         lanes_[c].oversampler.downsample2x(out[c].samples(), lanes_[c].work);
 
     ramp_ = ramp_ >= 1.0f ? 1.0f : ramp_ + kStartupPerSecond / sampleRate_;
-    glide(smoothed_[kGout], targets_[kGout], kGainGlide);
-    const float applied = smoothed_[kGout] * (ramp_ < 1.0f ? ramp_ : 1.0f);
+    float applied[dsp::kBlockSize];
+    output_.ramp(applied);
+    if (ramp_ < 1.0f)
+        dsp::blockScale(applied, ramp_);
 
     for (int32_t c = 0; c < channels; ++c) {
         Lane& l = lanes_[c];
@@ -374,8 +376,7 @@ void AmpModelEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in
     for (int32_t c = 0; c < channels; ++c) {
         float* block = out[c].samples();
         lanes_[c].power.process(block, level);
-        for (int i = 0; i < dsp::kBlockSize; ++i)
-            block[i] *= applied;
+        dsp::blockMultiply(block, applied);
     }
     // The half-band filters would keep a NaN: every memory starts over after
     // such a block, without a new fade-in.

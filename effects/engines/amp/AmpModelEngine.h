@@ -18,6 +18,7 @@
 #include "SignalBuffer.h"
 #include "SimdBiquadCascade.h"
 #include "SimdFilter4.h"
+#include "SmoothedGain.h"
 #include "TriodeStage.h"
 #include "eq/GraphicEqEngine.h"
 
@@ -104,8 +105,8 @@ public:
     const dsp::OnePoleFilter& firstOrder(int32_t i) const { return firstOrder_[size_t(i)]; }
     const dsp::Biquad& biquad(int32_t i) const { return biquads_[size_t(i)]; }
     const amp::TriodeStage& triode(int32_t i) const { return i == 0 ? t1_ : t2_; }
-    float gainTarget(int32_t g) const { return targets_[size_t(g)]; }
-    float gainValue(int32_t g) const { return smoothed_[size_t(g)]; }
+    float gainTarget(int32_t g) const { return g == kGout ? output_.target : targets_[size_t(g)]; }
+    float gainValue(int32_t g) const { return g == kGout ? output_.current : smoothed_[size_t(g)]; }
     const amp::PowerSagStage& powerStage(int32_t c) const { return lanes_[size_t(c & 1)].power; }
     bool equaliserOn() const { return eqOn_; }
     const GraphicEqBank& equaliser() const { return *eq_; }
@@ -155,6 +156,9 @@ private:
     int32_t ampChannel_ = 0;
     std::array<float, kGainCount> targets_{1.0f, 1.0f, 1.0f, 1.0f};
     std::array<float, kGainCount> smoothed_{1.0f, 1.0f, 1.0f, 1.0f};
+    // Gout glides sample by sample (4 % of the way per block), so that a
+    // Level change never steps inside a sound.
+    dsp::SmoothedGain output_;
     bool eqOn_ = false;
     float ramp_ = 1.0f;
 };

@@ -90,7 +90,7 @@ BlendBassAmpEngine::BlendBassAmpEngine()
     setSampleRate(44100.0f, 1, 1);
     clean_ = cleanTarget_;
     drive_ = driveTarget_;
-    master_ = masterTarget_;
+    master_.current = master_.target;
 }
 
 int32_t BlendBassAmpEngine::reset()
@@ -193,7 +193,7 @@ void BlendBassAmpEngine::applyPathGains()
 
 void BlendBassAmpEngine::applyMaster()
 {
-    masterTarget_ = 0.005f + 0.49f * positions_[kMaster];
+    master_.setValue(0.005f + 0.49f * positions_[kMaster]);
 }
 
 void BlendBassAmpEngine::applyHighMid()
@@ -251,9 +251,10 @@ void BlendBassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
     const bool finiteIn = dsp::blocksAreFinite(in[0].samples(), channels_);
     glide(clean_, cleanTarget_, kGainGlide);
     glide(drive_, driveTarget_, kGainGlide);
-    glide(master_, masterTarget_, kGainGlide);
     const float drive = drive_ * kDriveBoost;
-    const float master = master_ * kMasterTrim;
+    float master[dsp::kBlockSize];
+    master_.ramp(master);
+    dsp::blockScale(master, kMasterTrim);
     for (int32_t c = 0; c < channels_; ++c) {
         float* o = out[c].samples();
         const float* x = in[c].samples();
@@ -275,7 +276,7 @@ void BlendBassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
             o[i] = o[i] * kDriveTrim + dry[i] * clean_;
         eq_[c].processBlock(o);
         filter_[c].processBlock(o);
-        dsp::blockScale(o, master);
+        dsp::blockMultiply(o, master);
     }
     for (int32_t c = 0; c < channels_; ++c) {
         limiter_.process(c, out[c].samples(), dsp::kBlockSize);

@@ -12,6 +12,7 @@
 #include "EffectEngine.h"
 #include "Oversampler.h"
 #include "SimdBiquadCascade.h"
+#include "SmoothedGain.h"
 #include "SoftClipper.h"
 
 class BlendBassAmpEngine : public EffectEngine
@@ -52,7 +53,7 @@ public:
     }
     float cleanTarget() const { return cleanTarget_; }
     float driveTarget() const { return driveTarget_; }
-    float masterTarget() const { return masterTarget_; }
+    float masterTarget() const { return master_.target; }
     dsp::BiquadCoefficients eqSection(int32_t k) const { return eqDesign_[k].coefficients(); }
     // Filter sections 0–2; section 3 is the Shape network's first-order part.
     dsp::BiquadCoefficients filterSection(int32_t k) const { return filterDesign_[k].coefficients(); }
@@ -86,6 +87,5 @@ private:
     float clean_ = 0.0f;
     float driveTarget_ = 0.0f;
     float drive_ = 0.0f;
-    float masterTarget_ = 0.0f;
-    float master_ = 0.0f;
+    dsp::SmoothedGain master_;  // per sample, 4 % of the way per block
 };

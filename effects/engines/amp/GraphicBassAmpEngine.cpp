@@ -62,7 +62,8 @@ GraphicBassAmpEngine::GraphicBassAmpEngine()
     for (int c = 0; c < 2; ++c)
         for (int k = 0; k < 4; ++k)
             cascade_[c].setSectionBypass(k);
-    masterTarget_ = master_ = 0.0025f + 0.245f * kDefaultMaster;
+    master_.setValue(0.0025f + 0.245f * kDefaultMaster);
+    master_.current = master_.target;
     sampleRate_ = 0.0f;
     setSampleRate(44100.0f, 1, 1);
     input_ = inputTarget_;
@@ -139,7 +140,7 @@ float GraphicBassAmpEngine::setParameterNormalized(int32_t index, float normaliz
         applyColor();
         break;
     case kMaster:
-        masterTarget_ = 0.0025f + 0.245f * n;
+        master_.setValue(0.0025f + 0.245f * n);
         break;
     case kMute:
         mute_ = int32_t(n);  // only a whole 1 mutes
@@ -208,7 +209,8 @@ void GraphicBassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
     (void)sidechainChannels;
     const bool finiteIn = dsp::blocksAreFinite(in[0].samples(), channels_);
     glide(input_, inputTarget_, kGainGlide);
-    glide(master_, masterTarget_, kGainGlide);
+    float master[dsp::kBlockSize];
+    master_.ramp(master);
     for (int32_t c = 0; c < channels_; ++c) {
         float* o = out[c].samples();
         dsp::blockCopyScaled(o, in[c].samples(), input_);
@@ -228,7 +230,7 @@ void GraphicBassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
             dsp::blockAdd(accumulator_.samples(), bandOut_.samples());
         }
         dsp::blockAdd(o, accumulator_.samples());
-        dsp::blockScale(o, master_);
+        dsp::blockMultiply(o, master);
     }
     for (int32_t c = 0; c < channels_; ++c) {
         limiter_.process(c, out[c].samples(), dsp::kBlockSize);

@@ -13,6 +13,7 @@
 #include "Oversampler.h"
 #include "SignalBuffer.h"
 #include "SimdBiquadCascade.h"
+#include "SmoothedGain.h"
 #include "SoftClipper.h"
 
 class GraphicBassAmpEngine : public EffectEngine
@@ -53,7 +54,7 @@ public:
     }
     float inputTarget() const { return inputTarget_; }
     float inputGain() const { return input_; }
-    float masterTarget() const { return masterTarget_; }
+    float masterTarget() const { return master_.target; }
     const dsp::Biquad& band(int32_t j) const { return bands_[0][j]; }
     const amp::BassOutputLimiter& limiter() const { return limiter_; }
 
@@ -82,6 +83,5 @@ private:
     float bandPositions_[kBands] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
     float inputTarget_ = 0.0f;
     float input_ = 0.0f;
-    float masterTarget_ = 0.0f;
-    float master_ = 0.0f;
+    dsp::SmoothedGain master_;  // per sample, 4 % of the way per block
 };

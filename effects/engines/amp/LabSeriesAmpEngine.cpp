@@ -134,7 +134,8 @@ LabSeriesAmpEngine::LabSeriesAmpEngine(int32_t variant)
     clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, 13.0f, -13.0f, 10.0f, -10.0f);
     multifilter_ = 0.3f * std::pow(positions_[kMultifilter], 4.0f);
     targets_[kGainB] = gains_[kGainB] = variant_ == kDistortion ? 0.25703955f : 1.4621772f;
-    targets_[kGainC] = gains_[kGainC] = float(0.01 + 0.033793103 * (std::pow(30.0, double(positions_[kMaster])) - 1.0));
+    master_.setValue(float(0.01 + 0.033793103 * (std::pow(30.0, double(positions_[kMaster])) - 1.0)));
+    master_.current = master_.target;
     if (limiter_)
         limiter_->setSampleRate(44100.0f, 1, 1);
     setSampleRate(44100.0f, 1, 1);
@@ -249,7 +250,7 @@ float LabSeriesAmpEngine::setParameter(int32_t index, float value, int32_t conve
         applyCompressor();
         break;
     case kMaster:
-        targets_[kGainC] = float(0.01 + 0.033793103 * (std::pow(30.0, double(position)) - 1.0));
+        master_.setValue(float(0.01 + 0.033793103 * (std::pow(30.0, double(position)) - 1.0)));
         break;
     default:
         break;
@@ -348,7 +349,7 @@ void LabSeriesAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
 {
     (void)sidechainChannels;
     const int32_t channels = channels_;
-    for (int32_t g = kGainA; g <= kGainC; ++g)
+    for (int32_t g = kGainA; g <= kGainB; ++g)
         glide(gains_[g], targets_[g], kGainGlide);
     for (int32_t c = 0; c < channels; ++c) {
         Channel& ch = channel_[c];
@@ -395,9 +396,11 @@ void LabSeriesAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
     if (fade_ < 1.0f)
         fade_ = std::fmin(fade_ + kFadePerSecond / sampleRate_, 1.0f);
     glide(gains_[kGainD], targets_[kGainD], kGainGlide);
-    const float applied = gains_[kGainD] * fade_ * gains_[kGainC];
+    float applied[dsp::kBlockSize];
+    master_.ramp(applied);
+    dsp::blockScale(applied, gains_[kGainD] * fade_);
     for (int32_t c = 0; c < channels; ++c)
-        dsp::blockScale(out[c].samples(), applied);
+        dsp::blockMultiply(out[c].samples(), applied);
 }
 
 EffectEngine* createLabSeriesAmpEngine(int32_t effectId)

@@ -13,6 +13,7 @@
 #include "EffectEngine.h"
 #include "OnePoleFilter.h"
 #include "SignalBuffer.h"
+#include "SmoothedGain.h"
 #include "SoftClipper.h"
 #include "TriodeStage.h"
 
@@ -57,7 +58,7 @@ public:
     const dsp::OnePoleFilter& toneFirstOrder() const { return channel_[0].toneFirst; }
     const dsp::Biquad& band(int32_t k) const { return channel_[0].bands[k]; }
     float multifilterAmount() const { return multifilter_; }
-    float gainTarget(int32_t g) const { return targets_[g]; }
+    float gainTarget(int32_t g) const { return g == kGainC ? master_.target : targets_[g]; }
     float fade() const { return fade_; }
     const EffectEngine& limiterEngine() const { return *limiter_; }
 
@@ -100,6 +101,7 @@ private:
     float targets_[kGainCount] = {1.0f, 1.0f, 1.0f, 1.0f};
     float gains_[kGainCount] = {1.0f, 1.0f, 1.0f, 1.0f};
     float fade_ = 1.0f;
+    dsp::SmoothedGain master_;  // gain C, per sample, 4 % of the way per block
 };
 
 // The engine of effect 321 or 322 (the variant from the id).

@@ -58,7 +58,8 @@ TubeBassAmpEngine::TubeBassAmpEngine()
             preamp_[c].setSectionBypass(k);
             tone_[c].setSectionBypass(k);
         }
-    masterTarget_ = master_ = masterFactor(kDefaultMaster);
+    master_.setValue(masterFactor(kDefaultMaster));
+    master_.current = master_.target;
     sampleRate_ = 0.0f;
     setSampleRate(44100.0f, 1, 1);
     reset();
@@ -156,7 +157,7 @@ float TubeBassAmpEngine::setParameterNormalized(int32_t index, float normalized,
         applyColor();
         break;
     case kMaster:
-        masterTarget_ = masterFactor(n);
+        master_.setValue(masterFactor(n));
         break;
     default:
         break;
@@ -296,13 +297,12 @@ void TubeBassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer*
     } else {
         driverStage_.process(out[0].samples(), channels > 1 ? out[1].samples() : work_[1], dsp::kBlockSize);
     }
-    master_ += (masterTarget_ - master_) * kMasterGlide;
-    if (std::fabs(master_) < 1e-6f)
-        master_ = 0.0f;
+    float master[dsp::kBlockSize];
+    master_.ramp(master);
     for (int32_t c = 0; c < channels; ++c) {
         float* o = out[c].samples();
         color_[c].processInPlace(o);
-        dsp::blockScale(o, master_);
+        dsp::blockMultiply(o, master);
         limiter_.process(c, o, dsp::kBlockSize);
         dsp::blockClamp(o);
     }

@@ -13,6 +13,7 @@
 #include "Oversampler.h"
 #include "SignalBuffer.h"
 #include "SimdBiquadCascade.h"
+#include "SmoothedGain.h"
 #include "TriodeStage.h"
 
 class TubeBassAmpEngine : public EffectEngine
@@ -22,7 +23,6 @@ public:
 
     static constexpr int32_t kEffectId = 335;
     static constexpr float kOversampleUpTo = 48000.0f;  // Hz: the driver runs at 2x up to here
-    static constexpr float kMasterGlide = 0.04f;
     // The master's position until a preset sets it (the catalog's default):
     // a new engine is heard.
     static constexpr float kDefaultMaster = 0.5f;
@@ -46,8 +46,8 @@ public:
 
     float sampleRate() const { return sampleRate_; }
     const dsp::Biquad& colorSection() const { return color_[0]; }
-    float masterTarget() const { return masterTarget_; }
-    float masterGain() const { return master_; }
+    float masterTarget() const { return master_.target; }
+    float masterGain() const { return master_.current; }
     float preampGain() const { return preampGain_; }
     float driverGain() const { return driverGain_; }
     const amp::TriodeStage& preampStage() const { return preampStage_; }
@@ -91,6 +91,5 @@ private:
     float colorPosition_ = 0.0f;
     float preampGain_ = 1.0f;
     float driverGain_ = 1.0f;
-    float masterTarget_ = 0.0f;
-    float master_ = 0.0f;
+    dsp::SmoothedGain master_;  // per sample, 4 % of the way per block
 };
