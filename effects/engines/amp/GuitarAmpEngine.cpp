@@ -7,15 +7,17 @@
 
 namespace {
 
-// What each Model sends: the amp-morph engine's ModelA and Mode1 (Models 6
-// and 7 instead set the multi-model amplifier to Amp Model 9, channel 0 or 1).
+// What each Model sends: the amp-morph engine's ModelA and Mode1, or (for
+// Models 6 and 7, ModelA −1) the multi-model amplifier's Amp Channel under
+// Amp Model 9.
 struct ModelSetting
 {
     int32_t modelA;
     int32_t mode1;
+    int32_t ampChannel;
 };
 constexpr ModelSetting kModelSettings[GuitarAmpEngine::kModelCount] = {
-    {0, 1}, {5, 0}, {13, 1}, {1, 1}, {12, 0}, {3, 0}, {-1, 0}, {-1, 1}, {2, 1},
+    {0, 1, -1}, {5, 0, -1}, {13, 1, -1}, {1, 1, -1}, {12, 0, -1}, {3, 0, -1}, {-1, 0, 0}, {-1, 0, 1}, {2, 1, -1},
 };
 constexpr int32_t kMultiModelAmp = 9;
 
@@ -88,7 +90,7 @@ void GuitarAmpEngine::applyModel(int32_t model)
     const ModelSetting& s = kModelSettings[model_];
     if (s.modelA < 0) {
         multi_.setParameter(AmpModelEngine::kAmpModel, float(kMultiModelAmp), 0);
-        multi_.setParameter(AmpModelEngine::kAmpChannel, float(s.mode1), 0);
+        multi_.setParameter(AmpModelEngine::kAmpChannel, float(s.ampChannel), 0);
         return;
     }
     morph_.setParameter(AmpMorphEngine::kModelA, float(s.modelA), 0);
