@@ -101,10 +101,20 @@ TEST(TubeBassAmp, ColorCornerAndMasterRange)
 
 TEST(TubeBassAmp, ANewEngineIsHeardAndMasterGlides)
 {
+    // All three heads: the master starts at its default, not at silence.
+    TubeBassAmpEngine tube;
+    BlendBassAmpEngine blend;
+    GraphicBassAmpEngine graphic;
+    for (EffectEngine* head : {static_cast<EffectEngine*>(&tube), static_cast<EffectEngine*>(&blend),
+                               static_cast<EffectEngine*>(&graphic)}) {
+        head->setSampleRate(kRate, 1, 1);
+        EXPECT_GT(sineLevel(*head, 110.0f, 0.1f), 1e-4);
+    }
+    EXPECT_GT(blend.masterTarget(), 0.0f);
+    EXPECT_GT(graphic.masterTarget(), 0.0f);
     TubeBassAmpEngine e;
     e.setSampleRate(kRate, 1, 1);
     EXPECT_GT(e.masterTarget(), 0.0f);
-    EXPECT_GT(sineLevel(e, 110.0f, 0.1f), 1e-4);
     set(e, TubeBassAmpEngine::kMaster, 10.0f);
     const float before = e.masterGain();
     SignalBuffer in[2], out[2];
@@ -321,11 +331,17 @@ TEST(BlendBassAmp, TheWholeChainKeepsThePolarity)
     EXPECT_GT(correlation, 0.0);
 }
 
+// Both paths peak within a sample of the reported figure: the clean path
+// waits for the oversampled drive path, so a blend of them is no comb.
 TEST(BlendBassAmp, ImpulsePeaksWithinASampleOfTheReportedLatency)
 {
-    for (float rate : {44100.0f, 96000.0f}) {
+    for (auto [rate, blend] : {std::pair{44100.0f, 0.0f}, std::pair{44100.0f, 10.0f}, std::pair{96000.0f, 0.0f},
+                               std::pair{96000.0f, 10.0f}}) {
+        SCOPED_TRACE(blend);
         BlendBassAmpEngine e;
         e.setSampleRate(rate, 1, 1);
+        set(e, BlendBassAmpEngine::kBlend, blend);
+        set(e, BlendBassAmpEngine::kGain, 0.0f);  // the clipper stays linear
         set(e, BlendBassAmpEngine::kColor, 0.0f);
         set(e, BlendBassAmpEngine::kShape, 0.0f);
         e.reset();
