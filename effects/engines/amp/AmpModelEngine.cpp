@@ -34,12 +34,6 @@ int32_t wholeNumber(float v)
     return int32_t(std::lround(v));
 }
 
-void glide(float& smoothed, float target, float k)
-{
-    smoothed += (target - smoothed) * k;
-    if (std::fabs(smoothed) < 1e-6f)
-        smoothed = 0.0f;
-}
 
 }  // namespace
 
@@ -325,7 +319,7 @@ void AmpModelEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in
     gate_.detect(in);
 
     for (int32_t g : {kGin, kGmid, kGpa})
-        glide(smoothed_[size_t(g)], targets_[size_t(g)], kGainGlide);
+        followTarget(smoothed_[size_t(g)], targets_[size_t(g)], kGainGlide);
     const int32_t channels = channels_;
     const float gin = smoothed_[kGin];
     const float gmid = smoothed_[kGmid];

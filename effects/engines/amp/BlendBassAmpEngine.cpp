@@ -14,12 +14,6 @@ constexpr float kDriveBoost = 8.25f;   // into the clipper
 constexpr float kDriveTrim = 0.225f;   // after it
 constexpr float kMasterTrim = 0.485f;
 
-void glide(float& current, float target, float k)
-{
-    current += (target - current) * k;
-    if (std::fabs(current) < 1e-6f)
-        current = 0.0f;
-}
 
 void midSection(float a, double q, double qc, double bLow, double bHigh, double pole, double* num,
                 double* den)
@@ -138,14 +132,12 @@ const EngineParamSpec* BlendBassAmpEngine::getParamInfo(EngineInfo& info)
 
 float BlendBassAmpEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
 {
-    const EngineParamSpec* row = paramRowAt(kBlendBassAmpParams, kBlendBassAmpParamCount, index);
-    if (row == nullptr)
+    float value, n;
+    if (!rowValueAndPosition(kBlendBassAmpParams, kBlendBassAmpParamCount, index, normalized, value, n))
         return kNoParameterValue;
-    const float value = row->denormalize(normalized);
     if (convertOnly != 0)
         return value;
-    float plain = value;
-    positions_[index] = row->normalize(plain);
+    positions_[index] = n;
     switch (index) {
     case kGain:
     case kBlend: applyPathGains(); break;
@@ -163,12 +155,7 @@ float BlendBassAmpEngine::setParameterNormalized(int32_t index, float normalized
 
 float BlendBassAmpEngine::setParameter(int32_t index, float value, int32_t convertOnly)
 {
-    const float position = clampToRow(kBlendBassAmpParams, kBlendBassAmpParamCount, index, value);
-    if (position < 0.0f)
-        return position;
-    if (convertOnly == 0)
-        setParameterNormalized(index, position, 0);
-    return position;
+    return applyThroughNormalized(*this, kBlendBassAmpParams, kBlendBassAmpParamCount, index, value, convertOnly);
 }
 
 void BlendBassAmpEngine::idle()
@@ -249,8 +236,8 @@ void BlendBassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
 {
     (void)sidechainChannels;
     const bool finiteIn = dsp::blocksAreFinite(in[0].samples(), channels_);
-    glide(clean_, cleanTarget_, kGainGlide);
-    glide(drive_, driveTarget_, kGainGlide);
+    followTarget(clean_, cleanTarget_, kGainGlide);
+    followTarget(drive_, driveTarget_, kGainGlide);
     const float drive = drive_ * kDriveBoost;
     float master[dsp::kBlockSize];
     master_.ramp(master);

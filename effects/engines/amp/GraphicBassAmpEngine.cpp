@@ -18,12 +18,6 @@ constexpr float kInputPole = GraphicBassAmpEngine::kInputPole;
 constexpr float kHighPassHz = 15.0f;
 constexpr float kHighPassDamping = 1.7f;
 
-void glide(float& current, float target, float k)
-{
-    current += (target - current) * k;
-    if (std::fabs(current) < 1e-6f)
-        current = 0.0f;
-}
 
 void copyCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
 {
@@ -118,14 +112,11 @@ const EngineParamSpec* GraphicBassAmpEngine::getParamInfo(EngineInfo& info)
 
 float GraphicBassAmpEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
 {
-    const EngineParamSpec* row = paramRowAt(kGraphicBassAmpParams, kGraphicBassAmpParamCount, index);
-    if (row == nullptr)
+    float value, n;
+    if (!rowValueAndPosition(kGraphicBassAmpParams, kGraphicBassAmpParamCount, index, normalized, value, n))
         return kNoParameterValue;
-    const float value = row->denormalize(normalized);
     if (convertOnly != 0)
         return value;
-    float plain = value;
-    const float n = row->normalize(plain);
     switch (index) {
     case kGain:
         gain_ = n;
@@ -156,12 +147,7 @@ float GraphicBassAmpEngine::setParameterNormalized(int32_t index, float normaliz
 
 float GraphicBassAmpEngine::setParameter(int32_t index, float value, int32_t convertOnly)
 {
-    const float position = clampToRow(kGraphicBassAmpParams, kGraphicBassAmpParamCount, index, value);
-    if (position < 0.0f)
-        return position;
-    if (convertOnly == 0)
-        setParameterNormalized(index, position, 0);
-    return position;
+    return applyThroughNormalized(*this, kGraphicBassAmpParams, kGraphicBassAmpParamCount, index, value, convertOnly);
 }
 
 void GraphicBassAmpEngine::idle()
@@ -208,7 +194,7 @@ void GraphicBassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
 {
     (void)sidechainChannels;
     const bool finiteIn = dsp::blocksAreFinite(in[0].samples(), channels_);
-    glide(input_, inputTarget_, kGainGlide);
+    followTarget(input_, inputTarget_, kGainGlide);
     float master[dsp::kBlockSize];
     master_.ramp(master);
     for (int32_t c = 0; c < channels_; ++c) {

@@ -32,12 +32,6 @@ constexpr float kLimiterAttack = 0.3f;
 constexpr float kLimiterRelease = 0.5f;
 constexpr float kLimiterLevel = 1.0f;  // 0 dB
 
-void glide(float& current, float target, float k)
-{
-    current += (target - current) * k;
-    if (std::fabs(current) < 1e-6f)
-        current = 0.0f;
-}
 
 template <class Filter>
 void copyDesign(Filter& to, const Filter& from)
@@ -350,7 +344,7 @@ void LabSeriesAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
     (void)sidechainChannels;
     const int32_t channels = channels_;
     for (int32_t g = kGainA; g <= kGainB; ++g)
-        glide(gains_[g], targets_[g], kGainGlide);
+        followTarget(gains_[g], targets_[g], kGainGlide);
     for (int32_t c = 0; c < channels; ++c) {
         Channel& ch = channel_[c];
         float* o = out[c].samples();
@@ -395,7 +389,7 @@ void LabSeriesAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
     }
     if (fade_ < 1.0f)
         fade_ = std::fmin(fade_ + kFadePerSecond / sampleRate_, 1.0f);
-    glide(gains_[kGainD], targets_[kGainD], kGainGlide);
+    followTarget(gains_[kGainD], targets_[kGainD], kGainGlide);
     float applied[dsp::kBlockSize];
     master_.ramp(applied);
     dsp::blockScale(applied, gains_[kGainD] * fade_);

@@ -124,14 +124,11 @@ const EngineParamSpec* TubeBassAmpEngine::getParamInfo(EngineInfo& info)
 
 float TubeBassAmpEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
 {
-    const EngineParamSpec* row = paramRowAt(kTubeBassAmpParams, kTubeBassAmpParamCount, index);
-    if (row == nullptr)
+    float value, n;
+    if (!rowValueAndPosition(kTubeBassAmpParams, kTubeBassAmpParamCount, index, normalized, value, n))
         return kNoParameterValue;
-    const float value = row->denormalize(normalized);
     if (convertOnly != 0)
         return value;
-    float plain = value;
-    const float n = row->normalize(plain);  // the clamped position
     switch (index) {
     case kGain:
         gain_ = n;
@@ -167,12 +164,7 @@ float TubeBassAmpEngine::setParameterNormalized(int32_t index, float normalized,
 
 float TubeBassAmpEngine::setParameter(int32_t index, float value, int32_t convertOnly)
 {
-    const float position = clampToRow(kTubeBassAmpParams, kTubeBassAmpParamCount, index, value);
-    if (position < 0.0f)
-        return position;
-    if (convertOnly == 0)
-        setParameterNormalized(index, position, 0);
-    return position;
+    return applyThroughNormalized(*this, kTubeBassAmpParams, kTubeBassAmpParamCount, index, value, convertOnly);
 }
 
 void TubeBassAmpEngine::idle()
