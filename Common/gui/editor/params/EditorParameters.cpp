@@ -827,14 +827,20 @@ PadPitchParam::PadPitchParam(ParameterEditor* editor, ParameterTargets targets)
 {
 }
 
-float PadPitchParam::readPad(const Pad& pad, const Index&) const
+float PadPitchParam::baseRatio(int32_t position) const
 {
-    return load(pad.pitchSetting);
+    const float factor = targets.positionTuning ? targets.positionTuning(position) : 1.0f;
+    return factor > 0.0f ? factor : 1.0f;
 }
 
-void PadPitchParam::writePad(float value, Pad& pad, const Index&)
+float PadPitchParam::readPad(const Pad& pad, const Index& index) const
 {
-    pad.setPitchRatio(value);
+    return load(pad.pitchSetting) / baseRatio(index.ix1);
+}
+
+void PadPitchParam::writePad(float value, Pad& pad, const Index& index)
+{
+    pad.setPitchRatio(value * baseRatio(index.ix1));
 }
 
 PadSwellParam::PadSwellParam(ParameterEditor* editor, ParameterTargets targets)

@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -103,6 +104,9 @@ struct ParameterTargets
     // The position whose changes also reach the last position of the list
     // (the instrument's linked pad); none or -1: no position.
     const int32_t* linkedPad = nullptr;
+    // A position's tuning: the pitch factor the instrument puts on all its
+    // pads (none: 1). The pitch parameter counts from it.
+    std::function<float(int32_t position)> positionTuning;
 };
 
 class EditorParameterBase : public MLParameterBase
@@ -526,11 +530,13 @@ private:
     void propagate(float value, const Position& position, const Pad* edited, const Index& index);
 };
 
-// The pitch ratio (1: as recorded) over 2 octaves and 3 semitones each way.
+// The pitch ratio over 2 octaves and 3 semitones each way, relative to the
+// position's tuning (1: as the position plays it).
 class PadPitchParam : public PadParam
 {
 public:
     PadPitchParam(ParameterEditor* editor, ParameterTargets targets);
+    float baseRatio(int32_t position) const;
     float readPad(const Pad& pad, const Index&) const override;
     void writePad(float value, Pad& pad, const Index&) override;
 };

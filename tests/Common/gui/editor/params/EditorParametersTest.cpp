@@ -298,6 +298,19 @@ TEST_F(PadParameterRig, PitchReachesAliasesAndArticulationZeroReachesTheRest)
     EXPECT_EQ(pitch.countSecond(Index{1}), 5);
 }
 
+TEST_F(PadParameterRig, PitchCountsFromThePositionsTuning)
+{
+    targets.positionTuning = [](int32_t position) { return position == 1 ? 2.0f : 1.0f; };
+    PadPitchParam pitch(&editor, targets);
+    EXPECT_FLOAT_EQ(pitch.getValue(Index{1, 1}), 0.5f);   // a stored 1.0 under a tuning of 2.0
+    pitch.apply(1.5f, Index{1, 1}, 1);
+    EXPECT_FLOAT_EQ(pads[1]->pitchSetting, 3.0f);
+    EXPECT_FLOAT_EQ(pitch.getValue(Index{1, 1}), 1.5f);
+    targets.positionTuning = [](int32_t) { return 0.0f; };   // no usable tuning: none
+    PadPitchParam untuned(&editor, targets);
+    EXPECT_FLOAT_EQ(untuned.getValue(Index{1, 1}), 3.0f);
+}
+
 TEST_F(PadParameterRig, EnvelopeValuesLandInTheirSlots)
 {
     PadAttackParam attack(&editor, targets);
