@@ -314,6 +314,33 @@ TEST_F(PresetMenus, NamesAreCleanedNumberedAndATakenOneAsksToOverwrite)
     EXPECT_EQ(titles(menu->getUserSubMenu()).back(), std::string(254, 'x') + "1");
 }
 
+TEST_F(PresetMenus, OverwritingRewritesThePresetAndAFailedWriteSaysSo)
+{
+    Menu* menu = addMenu(0);
+    holder.value = "new funk";
+    CTextEdit replace(CRect(), nullptr, 7 * 2048 + Menu::kKindOverwrite);   // the replace page's button
+    EXPECT_EQ(menu->onMenuChoice(&replace), 1);
+    EXPECT_EQ(holder.presets.selected, 7);
+    EXPECT_NE(testsupport::readFile(dir.file("User/Funk")).find("new funk"), std::string::npos);
+    EXPECT_TRUE(menu->getUserSubMenu()->getEntry(1)->isChecked());
+
+    deleteFile(dir.file("User/Funk"));
+    makeDirectory(dir.file("User/Funk"));   // the file cannot be written any more
+    menu->savePresetOver(7);
+    auto* message = dynamic_cast<MessagePresetPopUpBase*>(editor.getModalPage());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getLines().front(), ",bCould not save the preset,");
+}
+
+TEST_F(PresetMenus, ManageInExplorerIsOffWhileTheFolderIsMissingWhenAsked)
+{
+    holder.presets.setPresetFolder(dir.path(), "/Missing/");
+    EXPECT_FALSE(enabled(addMenu(Menu::kNeedsFolder), "Manage in Explorer"));
+    EXPECT_TRUE(enabled(addMenu(0), "Manage in Explorer"));
+    holder.presets.setPresetFolder(dir.path(), "/User/");
+    EXPECT_TRUE(enabled(addMenu(Menu::kNeedsFolder), "Manage in Explorer"));
+}
+
 TEST_F(PresetMenus, SaveAsOpensTheNamePageAndItsOkSavesUnderTheTypedName)
 {
     Menu* menu = addMenu(0);
