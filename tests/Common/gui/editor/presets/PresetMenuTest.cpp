@@ -20,7 +20,7 @@
 #include "../TestEditor.h"
 #include "TestHost.h"
 #include "TestSupport.h"
-#include "TextStream.h"
+#include "TextHolder.h"
 #include "Zod2Idiz.h"
 
 namespace {
@@ -29,7 +29,7 @@ using namespace VSTGUI;
 using Menu = CMixPresetMenuBase;
 
 // A holder whose state is one value; it counts what it reads.
-class ValueHolder : public MixPresetUser
+class ValueHolder : public TextHolder
 {
 public:
     const char* kindName() const override { return "Drum Kit"; }
@@ -40,29 +40,15 @@ public:
         MixPresetUser::setOwnerData(data);
         handedSelection = data ? std::optional<ChannelMask>(*static_cast<ChannelMask*>(data)) : std::nullopt;
     }
-    void writeState(TextStream& out) override { out << "value \"" << escapeQuotes(value) << "\"\n"; }
     bool readState(RawConfigFile& source) override
     {
-        ReaderContext ctx(source);
-        struct Reader : ConfigFileReader
-        {
-            std::string* target;
-            int readEntry(ReaderContext& c) override
-            {
-                if (c.keyword() == "value")
-                    *target = c.nextText();
-                return 1;
-            }
-        } reader;
-        reader.target = &value;
         ++reads;
         factoryFlagAtRead = loadingFactory;
         if (journal)
             journal->push_back("read");
-        return reader.readBlock(ctx) != 0;
+        return TextHolder::readState(source);
     }
 
-    std::string value;
     int reads = 0;
     bool factoryFlagAtRead = false;
     std::optional<ChannelMask> handedSelection;
