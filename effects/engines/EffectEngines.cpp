@@ -5,10 +5,14 @@
 #include "amp/BassAmpEngine.h"
 #include "amp/BassCabinetEngine.h"
 #include "amp/CabinetIrEngine.h"
+#include "amp/ToneControlPreampEngine.h"
 #include "amp/TweedAmpEngine.h"
 #include "delay/EchoEngine.h"
+#include "drive/BassPreampDriveEngine.h"
 #include "drive/BitCrusherEngine.h"
+#include "drive/BlendOverdriveEngine.h"
 #include "drive/DistortionEngine.h"
+#include "drive/DualPathBassDriveEngine.h"
 #include "drive/PedalDriveEngine.h"
 #include "drive/TubeDistortionEngine.h"
 #include "dynamics/ChannelCompressorEngine.h"
@@ -31,17 +35,25 @@
 #include "eq/TenBandEqEngine.h"
 #include "eq/ThreeBandEqEngine.h"
 #include "master/MasterLimiterEngine.h"
+#include "modulation/AutoWahEngine.h"
+#include "modulation/DimensionChorusEngine.h"
 #include "modulation/ModulatedDelayEngines.h"
 #include "modulation/PhaserEngine.h"
+#include "modulation/StringEnsembleEngine.h"
 #include "modulation/TremoloEngine.h"
+#include "modulation/VibratoChorusEngines.h"
 #include "reverb/HallReverbEngine.h"
 #include "reverb/ImpulseReverbEngine.h"
 #include "reverb/InverseReverbEngine.h"
+#include "reverb/NonlinearReverbEngine.h"
 #include "reverb/PlateReverbEngine.h"
 #include "reverb/RoomReverbEngine.h"
 #include "reverb/SpringReverbEngine.h"
 #include "rotary/DopplerRotarySpeakerEngine.h"
 #include "rotary/RotarySpeakerEngine.h"
+#include "stereo/BassWidenEngine.h"
+#include "stereo/ExciterEngine.h"
+#include "stereo/StereoSpacerEngine.h"
 #include "tape/ConsoleEngine.h"
 #include "tape/TapeMachineEngine.h"
 #include "utility/OutputEngine.h"
@@ -72,6 +84,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {40, &create<VibratoEngine>},              // TA_VB2
     {53, &create<PhaserEngine>},               // TA_PHASE90
     {60, &create<TremoloEngine>},              // TA_TREMOLO
+    {100, &create<AutoWahEngine>},             // TA_AUTOWAH
     {125, &create<PlateReverbEngine>},         // TA_REVPLATE, mix mode 1
     {126, &create<RoomReverbEngine>},          // TA_REVROOM, mix mode 1
     {127, &create<HallReverbEngine>},          // TA_REVHALL, mix mode 1
@@ -91,13 +104,19 @@ constexpr EngineCreator kEngineCreators[] = {
     {186, &create<TransientDesignerEngine>},   // TA_TRANSIENT_DESIGNER
     {187, &create<FrequencyGateEngine>},       // TA_FREQ_GATE
     {188, &create<ChannelLimiterEngine>},      // TA_BRANTWICK_LIMITER, normal mode
+    {196, &create<BlendOverdriveEngine>},      // TA_CENTAUR
+    {197, &create<BassChorusEngine>},          // TA_CEB3
     {282, &createBassCabinetEngine},           // TA_BASS8X10
     {283, &create<DeEsserEngine>},             // TA_DEESSER
     {284, &createBassCabinetEngine},           // TA_BASS1x15
+    {285, &create<StereoSpacerEngine>},        // TA_BWSPACER
     {286, &MultibandCompressorEngine::create},  // TA_MULTIBANDCOMPR
     {287, [](int32_t) { return createMasterLimiterEngine(); }},     // TA_MASTERLIMITER
+    {288, &create<ExciterEngine>},             // TA_BWEXCITER
     {289, &create<ModFilterEngine>},           // TA_BWFILTER
     {290, &create<CabinetIrEngine>},           // TA_CABIR
+    {292, &create<ToneControlPreampEngine>},   // TA_TCPRE
+    {295, [](int32_t) { return createNonlinearReverbEngine(); }},  // TA_AMSRMX16NONLIN
     {298, [](int32_t) { return createOptoLevelerEngine(); }},       // TA_LA2A
     {299, [](int32_t) { return createDbx160CompressorEngine(); }},  // TA_DBX160
     {310, &create<MidSideCutFilterEngine>},    // TA_BRANTWICK_LPFHPF_MS
@@ -105,11 +124,14 @@ constexpr EngineCreator kEngineCreators[] = {
     {312, &create<MidSideLimiterEngine>},      // TA_BRANTWICK_LIMITERMS
     {313, &MultibandCompressorEngine::create},  // TA_MULTIBANDCOMPRTHRESHOLD
     {314, [](int32_t) { return createMasterLimiterThresholdEngine(); }},  // TA_MASTERLIMITERTHRESHOLD
+    {315, &create<BassWidenEngine>},           // TA_SRSWOW
     {316, &create<MidSideEqEngine>},           // TA_BRANTWICK_EQ2_MS
     {317, &create<MatchingEqEngine>},          // TA_BW_MATCHINGEQ
     {319, [](int32_t) { return createImpulseReverbEngine(); }},     // TA_REVIR
     {320, [](int32_t) { return createLimiter143Engine(); }},        // TA_LIMITER143
     {323, &create<TweedAmpEngine>},            // TA_TWEED_DELUXE
+    {327, &create<DimensionChorusEngine>},     // TA_DIMENSIOND
+    {328, &create<StringEnsembleEngine>},      // TA_SOLINA_MOD
     {329, [](int32_t) { return createTubeDistortionEngine(); }},    // TA_CULTURE_VULTURE
     {330, &createBitCrusherEngine},            // TA_BIT_CRUSH2
     {331, &create<TenBandEqEngine>},           // ten-band equaliser (no key)
@@ -120,6 +142,8 @@ constexpr EngineCreator kEngineCreators[] = {
     {404, [](int32_t) { return createVariMuCompressorEngine(); }},  // TA_FAIRCHILD670
     {405, &create<ChannelEqEngine>},           // stepped channel equaliser (no key)
     {406, [](int32_t) { return createFetCompressorEngine(); }},     // TA_1176
+    {506, &create<DualPathBassDriveEngine>},   // TA_ALPHAOMEGA
+    {511, &create<BassPreampDriveEngine>},     // TA_T21BASSDRIVE
 };
 
 }  // namespace
