@@ -36,6 +36,15 @@ prints one line per request: its key, then numbers.
       b1, a1 as the engine stores it, feedback added), convolved with the
       left channel, x wet. Answers the error of the float32 file (left
       channel) against it in dB below the reference's energy.
+  centaur <key> <rate> <drive_n> <which> <f1> ...
+      The blend overdrive's gain stage (which 1), post-clip stage (2) or
+      clean stage (3), transcribed from the description for the drive pot at
+      drive_n, after scipy.signal.bilinear: |H| in dB at each frequency.
+  tcpre <key> <rate> <bass_n> <treble_n> <model> <f1> ...
+      The tone-control preamp's fourth-order network transcribed from the
+      description (tapered pots, resistances, polynomial table): the ten
+      coefficients (numerator s^0..s^4, denominator s^0..s^4), then |H| in
+      dB at each frequency after scipy.signal.bilinear.
   lag <key> <a> <b> <rate> <maxlag>
       The lag of b behind a (samples, parabolic interpolation of the peak of
       the cross-correlation within 0 .. maxlag).
@@ -174,7 +183,99 @@ def lag(args):
     return [float(i)]
 
 
+def centaur_stage(R, which):
+    U = 102000.0 - R
+    L = 100000.0 - R
+    if which == 1:
+        num = np.polymul([1.0, 0.0], [1.02e-13 * R, 2.18e-10 * R, 1e-7 * R])
+        den = [1.02e-13 * R, 8.98e-10 * R + 2.52e-6, 1.1e-6 * R + 0.01318, 1.0]
+        return num, den
+    if which == 2:
+        c = [-8.09676e22 - 7.28532e19 * L - 6.98544e19 * R - 2.5872e15 * R * L,
+             -3.0183912e19 - 3.537065e16 * L - 3.1578397e16 * R - 3.4768353e12 * R * L,
+             -1.281461e15 - 3.708376e12 * L - 3.1698395e12 * R - 7.239715e8 * R * L,
+             -4.9518358e8 - 8.82712e7 * L - 8.806174e7 * R - 37010.65 * R * L,
+             -33.672485 * L - 33.672485 * R - 0.01424278 * R * L]
+        d = [(3.171102e14 * R + 8.9295347e18) * L + 9.924107e21 + 8.5619757e18 * R,
+             (3.9404503e11 * R + 4.316552e15) * L + 3.7209653e18 + 3.8889544e15 * R,
+             (52370332 * R + 4.2276776e11) * L + 1.639953e14 + 3.9596147e11 * R,
+             (1842.1807 * R + 11280155) * L + 6.33928e7 + 11269766 * R,
+             0.00070648175 * R * L + 4.3107104 * (L + R)]
+        return c[::-1], d[::-1]
+    c = [-5.88e13, -9.474973e10, -3.634686e7, -3666.1558, -0.001424278]
+    e = [(6600 * R + 1.8585e8) * L + 2.0655e11 + 1.782e8 * R,
+         (8.869477 * R + 108657.125) * L + 9.835705e7 + 98983.016 * R,
+         (0.0018468661 * R + 16.897938) * L + 10197.118 + 15.52412 * R,
+         (9.4414915e-8 * R + 0.0007013184) * L + 0.003961928 + 0.0007007841 * R,
+         3.6333624e-14 * R * L + 2.694111e-10 * (L + R)]
+    num, den = c[::-1], e[::-1]
+    # the clean path's first-order tail (6e-5 s + 1)/(8e-5 s + 1)
+    return np.polymul(num, [6e-5, 1.0]), np.polymul(den, [8e-5, 1.0])
+
+
+def centaur(args):
+    rate, n = float(args[0]), float(args[1])
+    which = int(args[2])
+    freqs = np.array(list(map(float, args[3:])))
+    num, den = centaur_stage(98000.0 * n + 1000.0, which)
+    bz, az = signal.bilinear(num, den, fs=rate)
+    _, h = signal.freqz(bz, az, worN=freqs, fs=rate)
+    return list(20 * np.log10(np.abs(h)))
+
+
+def tcpre_polynomials(bass, treble, model):
+    def taper(n):
+        return 0.99 - (30.0 ** (1.0 - n) - 1.0) * 0.98 / 29.0
+    tt = taper(np.sqrt(treble))
+    tb = taper(bass)
+    k = 0.9 if model == 1 else 1.0
+    T1 = ((1 - tt) * 47000 + 470) * k
+    T2 = (tt * 47000 + 2200) * k
+    B1 = (1 - tb) * 47000 * k
+    B2 = (tb * 47000 + 4700) * k
+    num = [
+        5.78664e13 + 1.3064e10 * B1 + 1.2312e10 * B2 + 160000 * B1 * B2,
+        2.1917698e10 + 2719720.8 * T1 + 271972.1 * T2 + 20066838 * B1 + 5936401 * B2 + 614.008 * T1 * B1
+        + 578.664 * T1 * B2 + 61.4008 * T2 * B1 + 57.8664 * T2 * B2 + 3564.748 * B1 * B2 + 0.00752 * T1 * B1 * B2
+        + 7.52e-4 * T2 * B1 * B2,
+        93.648346 * T1 + 93.648346 * T2 + 4821.8936 * B1 + 482.18936 * B2 + 0.012782687 * T1 * T2
+        + 0.62968427 * T1 * B1 + 0.07975904 * T1 * B2 + 0.091179565 * T2 * B1 + 0.025908565 * T2 * B2
+        + 1.4674052 * B1 * B2 + 2.8858376e-6 * T1 * T2 * B1 + 2.719721e-6 * T1 * T2 * B2
+        + 1.4324415e-4 * T1 * B1 * B2 + 1.6511325e-5 * T2 * B1 * B2 + 3.5344e-11 * T1 * T2 * B1 * B2,
+        2.0602636e-5 * T1 * B1 + 2.0602636e-6 * T1 * B2 + 2.0602636e-5 * T2 * B1 + 2.0602636e-6 * T2 * B2
+        + 1.0608166e-4 * B1 * B2 + 2.8121914e-9 * T1 * T2 * B1 + 2.8121913e-10 * T1 * T2 * B2
+        + 1.8236594e-8 * T1 * B1 * B2 + 6.3894903e-9 * T2 * B1 * B2 + 6.61827e-13 * T1 * T2 * B1 * B2,
+        4.5325798e-13 * T1 * B1 * B2 + 4.5325798e-13 * T2 * B1 * B2 + 6.1868206e-17 * T1 * T2 * B1 * B2,
+    ]
+    den = [
+        3.854e12 + 2.329e10 * B1 + 8.2e8 * B2 + 100000 * B1 * B2,
+        3.985036e9 + 181138 * T1 + 18113.8 * T2 + 2181740 * B1 + 932668 * B2 + 1094.63 * T1 * B1 + 38.54 * T1 * B2
+        + 109.463 * T2 * B1 + 3.854 * T2 * B2 + 796.18 * B1 * B2 + 0.0047 * T1 * B1 * B2 + 4.7e-4 * T2 * B1 * B2,
+        187.29669 * T1 + 876.70795 * B1 + 87.67079 * B2 + 8.513486e-4 * T1 * T2 + 0.10254178 * T1 * B1
+        + 0.043835398 * T1 * B2 + 0.003985036 * T2 * B1 + 3.985036e-4 * T2 * B2 + 0.23453188 * B1 * B2
+        + 5.144761e-6 * T1 * T2 * B1 + 1.81138e-7 * T1 * T2 * B2 + 3.742046e-5 * T1 * B1 * B2
+        + 3.256066e-6 * T2 * B1 * B2 + 2.209e-11 * T1 * T2 * B1 * B2,
+        4.1205272e-5 * T1 * B1 + 4.120527e-6 * T1 * B2 + 1.9287574e-5 * B1 * B2 + 1.8729669e-10 * T1 * T2 * B1
+        + 1.8729669e-11 * T1 * T2 * B2 + 1.10229985e-8 * T1 * B1 * B2 + 8.7670794e-11 * T2 * B1 * B2
+        + 1.530351e-13 * T1 * T2 * B1 * B2,
+        9.0651596e-13 * T1 * B1 * B2 + 4.1205274e-18 * T1 * T2 * B1 * B2,
+    ]
+    return num, den
+
+
+def tcpre(args):
+    rate, bass, treble = map(float, args[0:3])
+    model = int(args[3])
+    freqs = np.array(list(map(float, args[4:])))
+    num, den = tcpre_polynomials(bass, treble, model)
+    bz, az = signal.bilinear(num[::-1], den[::-1], fs=rate)
+    _, h = signal.freqz(bz, az, worN=freqs, fs=rate)
+    return list(num) + list(den) + list(20 * np.log10(np.abs(h)))
+
+
 HANDLERS = {
+    'centaur': centaur,
+    'tcpre': tcpre,
     'analog': analog,
     'bilinear': bilinear,
     'sos': sos_response,
