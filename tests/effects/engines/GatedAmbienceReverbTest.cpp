@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <vector>
+#include <algorithm>
 
 #include "EngineTestSupport.h"
 #include "PeripheryReference.h"
@@ -172,7 +173,28 @@ TEST(AmbienceReverb, CombsFollowRingingSizeAndTime)
     engine.setParameter(AmbienceReverbEngine::kSize, 100.0f, 0);
     EXPECT_NEAR(engine.combGain(5), 0.144f, 5e-4f);
     EXPECT_EQ(engine.combDelay(5), int32_t(0.1234f * 44100.0f));
-    // The longest comb alone, measured: its echoes fall by the gain per pass.
+    // Measured: every comb loses 60 dB per Time, so the tail's level falls
+    // by 30 dB between 0.1 s and 0.32 s.
+    {
+        dsp::SignalBuffer in[2], out[2];
+        std::vector<float> y;
+        for (int b = 0; b < 1200; ++b) {
+            in[0].clear();
+            in[1].clear();
+            if (b == 0)
+                in[0][0] = in[1][0] = 1.0f;
+            engine.process(out, in, 0);
+            y.insert(y.end(), out[0].samples(), out[0].samples() + 16);
+        }
+        const auto windowDb = [&y](float seconds) {
+            const size_t from = size_t(seconds * 44100.0f);
+            double sum = 0.0;
+            for (size_t i = from; i < from + 4410; ++i)
+                sum += double(y[i]) * y[i];
+            return 10.0 * std::log10(sum);
+        };
+        EXPECT_NEAR(windowDb(0.1f) - windowDb(0.32f), 30.0, 2.0);
+    }
     engine.setSampleRate(96000.0f, 2, 2);
     EXPECT_EQ(engine.allpassDelay(0), 480);
     EXPECT_EQ(engine.allpassDelay(1), 163);
