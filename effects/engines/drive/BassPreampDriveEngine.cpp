@@ -110,7 +110,8 @@ void BassPreampDriveEngine::setSampleRate(float sampleRate, int32_t inputChannel
     designDrive();
     designTone();
     copyToSecondChannel();
-    measureLatency();
+    // The clean path is delayed by the same figure, so the two stay aligned.
+    latency_ = oversamplerRoundTripDelay();
 }
 
 const EngineParamSpec* BassPreampDriveEngine::getParamInfo(EngineInfo& info)
@@ -181,21 +182,6 @@ void BassPreampDriveEngine::runChannel(Channel& ch, const float* x, float* y, fl
         y[n] = y[n] * wet[n] + clean[n] * dry[n];
     ch.biquads[kE1].processInPlace(y);
     ch.biquads[kE2].processInPlace(y);
-}
-
-void BassPreampDriveEngine::measureLatency()
-{
-    // The clipper's round trip through the half-band filters, measured: the
-    // clean path is delayed by the same figure (Oversampler::delayInPlace),
-    // so the two stay aligned and the rack compensates exactly this.
-    dsp::Oversampler probe;
-    alignas(16) float work[2 * dsp::kBlockSize];
-    latency_ = impulsePeak(
-        [&](float* x) {
-            probe.upsample(work, x);
-            probe.downsample2x(x, work);
-        },
-        8);
 }
 
 void BassPreampDriveEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

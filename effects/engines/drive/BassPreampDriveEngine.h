@@ -56,7 +56,6 @@ private:
     void designTone();
     void copyToSecondChannel();
     void runChannel(Channel& ch, const float* x, float* y, float inputGain, const float* wet, const float* dry) const;
-    void measureLatency();
 
     Channel channels_[2];
     dsp::SoftClipper clipper_;

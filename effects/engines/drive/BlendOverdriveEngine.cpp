@@ -29,6 +29,16 @@ const dsp::AnalogPolynomial kOne = polynomial({1.0});
 
 }  // namespace
 
+void BlendOverdriveEngine::Channel::reset()
+{
+    a.reset();
+    b.reset();
+    m1.reset();
+    m2.reset();
+    f.reset();
+    t.reset();
+}
+
 BlendOverdriveEngine::BlendOverdriveEngine()
 {
     // Both gains start silent and glide to their targets.
@@ -143,9 +153,7 @@ void BlendOverdriveEngine::measureLatency()
     designDrive();
     designTone();
     Channel probe = channels_[0];
-    probe.a.reset();
-    probe.b.reset();
-    probe.m1.reset(), probe.m2.reset(), probe.f.reset(), probe.t.reset();
+    probe.reset();
     const float blend = cleanBlend_;
     latency_ = impulsePeak(
         [&](float* x) {
@@ -188,11 +196,8 @@ dsp::BiquadCoefficients BlendOverdriveEngine::section(int32_t which) const
 
 int32_t BlendOverdriveEngine::reset()
 {
-    for (Channel& ch : channels_) {
-        ch.a.reset();
-        ch.b.reset();
-        ch.m1.reset(), ch.m2.reset(), ch.f.reset(), ch.t.reset();
-    }
+    for (Channel& ch : channels_)
+        ch.reset();
     return 0;
 }
 
@@ -269,9 +274,7 @@ void BlendOverdriveEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
         ch.f.processInPlace(y);
         ch.t.processInPlace(y);
         if (!dsp::blockIsFinite(y)) {
-            ch.a.reset();
-            ch.b.reset();
-            ch.m1.reset(), ch.m2.reset(), ch.f.reset(), ch.t.reset();
+            ch.reset();
             std::fill(y, y + dsp::kBlockSize, 0.0f);
         }
         dsp::blockMultiply(y, level);

@@ -51,6 +51,7 @@ private:
         dsp::SimdBiquadCascade a;
         dsp::SimdBiquadCascade b;
         dsp::Biquad m1, m2, f, t;
+        void reset();
     };
 
     void designDrive();

@@ -102,7 +102,8 @@ void DualPathBassDriveEngine::setSampleRate(float sampleRate, int32_t inputChann
     designDrive();
     designEqualiser();
     copyToSecondChannel();
-    measureLatency();
+    // The clean path is delayed by the same figure, so the two stay aligned.
+    latency_ = oversamplerRoundTripDelay();
 }
 
 const EngineParamSpec* DualPathBassDriveEngine::getParamInfo(EngineInfo& info)
@@ -191,21 +192,6 @@ void DualPathBassDriveEngine::runChannel(Channel& ch, const float* x, float* y, 
     }
     ch.biquads[kE1].processInPlace(y);
     ch.biquads[kE2].processInPlace(y);
-}
-
-void DualPathBassDriveEngine::measureLatency()
-{
-    // The clipper's round trip through the half-band filters, measured: the
-    // clean path is delayed by the same figure (Oversampler::delayInPlace),
-    // so the two stay aligned and the rack compensates exactly this.
-    dsp::Oversampler probe;
-    alignas(16) float work[2 * dsp::kBlockSize];
-    latency_ = impulsePeak(
-        [&](float* x) {
-            probe.upsample(work, x);
-            probe.downsample2x(x, work);
-        },
-        8);
 }
 
 void DualPathBassDriveEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

@@ -64,7 +64,6 @@ private:
     void designEqualiser();
     void copyToSecondChannel();
     void runChannel(Channel& ch, const float* x, float* y, const Gains& g) const;
-    void measureLatency();
 
     Channel channels_[2];
     dsp::SoftClipper clipper1_;

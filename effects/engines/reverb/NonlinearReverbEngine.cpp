@@ -145,12 +145,13 @@ void NonlinearReverbEngine::setSampleRate(float sampleRate, int32_t inputChannel
     if (sampleRate > 0.0f && std::isfinite(sampleRate))
         sampleRate_ = sampleRate;
     inputChannels_ = engineChannels(inputChannels);
-    outputChannels_ = outputChannels <= 0 ? inputChannels_ : engineChannels(outputChannels);
-    convolver_.setSampleRate(sampleRate_, outputChannels_);
     highCut_.sampleRate = sampleRate_;
     updateHighCut();
     {
+        // The rebuild thread may be cutting for an earlier Decay change.
         std::lock_guard lock(buildMutex_);
+        outputChannels_ = outputChannels <= 0 ? inputChannels_ : engineChannels(outputChannels);
+        convolver_.setSampleRate(sampleRate_, outputChannels_);
         buildImpulse();
     }
     updatePredelay();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,7 @@ TEST(BlendOverdrive, ReportsTheDelayOfItsCascades)
     EXPECT_EQ(info.latency, engine.latency());
     EXPECT_GE(info.latency, dsp::SimdBiquadCascade::kLatencySamples);
     EXPECT_LT(info.latency, 15);  // no oversampler behind it
+    std::printf("blend overdrive latency %d samples\n", int(info.latency));
 }
 
 // --- dual-path bass drive
