@@ -70,6 +70,14 @@ bool onDisplay(const ScreenRect& area, const ScreenRect& window, int& x, int& y)
     return pullInside(area.y, area.y + area.height, window.height, y);
 }
 
+void beside(const ScreenRect& display, const ScreenRect& main, int width, int gap, int& x, int& y)
+{
+    // Centres in integer halves: the display's centre left of the window's means more room on the left.
+    const bool left = display.x + display.width / 2 < main.x + main.width / 2;
+    x = left ? main.x - width - gap : main.x + main.width + gap;
+    y = main.y;
+}
+
 }  // namespace placement
 
 ScreenRect displayWorkArea(wxWindow* window)

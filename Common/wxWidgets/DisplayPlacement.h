@@ -25,6 +25,9 @@ int fittedTop(const ScreenRect& area, int y, int nonClientHeight);
 // False when the window lies wholly outside the area; otherwise true, with
 // x and y moved so that it lies wholly inside.
 bool onDisplay(const ScreenRect& area, const ScreenRect& window, int& x, int& y);
+// A tool window of this width beside the main window, on the side that faces
+// the larger part of the display, `gap` pixels away, tops aligned.
+void beside(const ScreenRect& display, const ScreenRect& main, int width, int gap, int& x, int& y);
 
 }  // namespace placement
 

@@ -145,7 +145,7 @@ TEST_F(Marovia64Test, ClosingWithUnsavedChangesAsksOnceAndCancelKeepsTheProgram)
     requestClose(window);   // a second close while the prompt shows
     settle();
     const std::vector<std::string> lines = trace();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "host: save-changes prompt"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "host: message Marovia"), 1) << "the save-changes prompt, once";
     focus(prompt);
     ASSERT_TRUE(xtest::xdotool({"key", "Escape"}));   // cancel
     settle();
