@@ -60,6 +60,7 @@ public:
         kShowPlugInPath = 6012,
     };
     static constexpr int kIdleMilliseconds = 50;
+    static constexpr int kTempoWindowGap = 14;   // pixels between this window and the tempo window
     // Caption, system menu, minimise and close boxes, children clipped, every key delivered; no resizing.
     static constexpr long kStyle =
         wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN | wxWANTS_CHARS;

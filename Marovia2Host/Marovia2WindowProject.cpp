@@ -10,7 +10,6 @@
 #include "TempoDialog.h"
 #include "solohost.h"
 
-#include <wx/display.h>
 #include <wx/intl.h>
 
 void Marovia2Window::showTitle(const std::string& projectName)
@@ -46,18 +45,9 @@ void Marovia2Window::onSetTempo()
     if (tempoWindow_ == nullptr) {
         tempoWindow_ = new TempoDialog(*this, "Set Tempo");
         tempoWindow_->Bind(wxEVT_CLOSE_WINDOW, &Marovia2Window::onTempoDialogClosed, this);
-        // The display that holds this window (the first when none does).
-        int index = wxDisplay::GetFromWindow(this);
-        if (index == wxNOT_FOUND)
-            index = 0;
-        const wxRect area = wxDisplay(unsigned(index)).GetClientArea();
-        const wxRect main = GetRect();
-        int x = 0;
-        int y = 0;
-        placement::beside(ScreenRect{area.x, area.y, area.width, area.height},
-                          ScreenRect{main.x, main.y, main.width, main.height}, tempoWindow_->GetSize().x, 14, x,
-                          y);
-        tempoWindow_->Move(x, y);
+        placeBeside(tempoWindow_, this, kTempoWindowGap);
+        const int x = tempoWindow_->GetPosition().x;
+        const int y = tempoWindow_->GetPosition().y;
         hostTrace("tempo window at %d,%d", x, y);
     }
     tempoWindow_->Show();

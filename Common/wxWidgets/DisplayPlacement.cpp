@@ -140,3 +140,17 @@ double getDpiScale(wxWindow* window)
     const double scale = wxDisplay(0u).GetScaleFactor();
     return scale > 0.0 ? scale : 1.0;
 }
+
+void placeBeside(wxWindow* tool, wxWindow* main, int gap)
+{
+    int index = wxDisplay::GetFromWindow(main);
+    if (index == wxNOT_FOUND || unsigned(index) >= wxDisplay::GetCount())
+        index = 0;
+    const wxRect area = wxDisplay(unsigned(index)).GetClientArea();
+    const wxRect rect = main->GetRect();
+    int x = 0;
+    int y = 0;
+    placement::beside(ScreenRect{area.x, area.y, area.width, area.height},
+                      ScreenRect{rect.x, rect.y, rect.width, rect.height}, tool->GetSize().x, gap, x, y);
+    moveTo(tool, x, y);
+}

@@ -37,5 +37,8 @@ ScreenRect displayWorkArea(wxWindow* window);
 void centreOnDisplay(wxWindow* window);
 void fitOnDisplay(wxWindow* window);
 bool isOnDisplay(wxWindow* window);
+// Moves tool beside main (placement::beside on the work area of the display
+// that holds main, the first display when none does); tool keeps its size.
+void placeBeside(wxWindow* tool, wxWindow* main, int gap);
 // The display's scale factor (GTK honours GDK_SCALE): 1.0 at 96 dots per inch.
 double getDpiScale(wxWindow* window);
