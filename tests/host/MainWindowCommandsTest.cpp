@@ -1,9 +1,7 @@
 // The main window's commands with the test synth: metronome toggle and
 // settings, the MIDI channel and MIDI input choosers, the tempo setter, the
 // support page and the activation notice.
-#include "FakePortMidi.h"
-#include "HostFrameSupport.h"
-#include "HostTestSupport.h"
+#include "LinkedFrame.h"
 #include "PlugSlot.h"
 #include "VstOpcodes.h"
 #include "solohost.h"
@@ -16,30 +14,17 @@
 
 namespace {
 
-struct Commands : ::testing::Test
+struct Commands : LinkedFrame
 {
-    solohost engine{HostIdentity{"Marovia", "", ""}};
-    ScriptedDialogs dialogs;
-    FakePortMidi portMidi{{{"In A", true}, {"Out", false}, {"In B", true}}};
-    TestFrame frame{&engine, dialogs, MidiInputOptions{&portMidi}};
-    std::unique_ptr<SynthInEngine> synth;
-    TestSynthTrace trace;
-
     void SetUp() override
     {
-        engine.setFrame(&frame);
-        synth = std::make_unique<SynthInEngine>(engine, MAROVIA_TESTSYNTH);
-        frame.setEffect(synth->effect());
-        synth->request(kTestSynthTrace, 0.0f, &trace);
+        LinkedFrame::SetUp();
         ASSERT_TRUE(frame.getMidiInput().init());
     }
     void TearDown() override
     {
         frame.getMidiInput().closeAll();
-        synth->request(kTestSynthTrace, 0.0f, nullptr);
-        frame.setEffect(nullptr);
-        synth.reset();
-        engine.setFrame(nullptr);
+        LinkedFrame::TearDown();
     }
 
     // The 'brwk' messages since `from`, as "code opt".

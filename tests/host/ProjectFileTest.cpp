@@ -1,9 +1,7 @@
 // Projects of the standalone program with the test synth as the instrument:
 // the file as written, what the reader accepts and refuses, and the commands
 // new, open, save and save as through scripted dialogs.
-#include "FakePortMidi.h"
-#include "HostFrameSupport.h"
-#include "HostTestSupport.h"
+#include "LinkedFrame.h"
 #include "VstOpcodes.h"
 #include "solohost.h"
 
@@ -26,15 +24,9 @@ namespace {
 using testsupport::readFile;
 using testsupport::writeFile;
 
-struct Project : ::testing::Test
+struct Project : LinkedFrame
 {
     testsupport::TempDir dir;
-    solohost engine{HostIdentity{"Marovia", "", ""}};
-    ScriptedDialogs dialogs;
-    FakePortMidi portMidi{{{"In A", true}}};
-    TestFrame frame{&engine, dialogs, MidiInputOptions{&portMidi}};
-    std::unique_ptr<SynthInEngine> synth;
-    TestSynthTrace trace;
 
     void SetUp() override
     {
@@ -45,19 +37,9 @@ struct Project : ::testing::Test
             ASSERT_TRUE(engine.loadClickSound(clicks, name)) << name;
         }
         frame.realProjectCommands = true;
-        engine.setFrame(&frame);
-        synth = std::make_unique<SynthInEngine>(engine, MAROVIA_TESTSYNTH);
-        frame.setEffect(synth->effect());
-        synth->request(kTestSynthTrace, 0.0f, &trace);
+        LinkedFrame::SetUp();
         frame.storeSavedChunk();
         frame.updateTitle();
-    }
-    void TearDown() override
-    {
-        synth->request(kTestSynthTrace, 0.0f, nullptr);
-        frame.setEffect(nullptr);
-        synth.reset();
-        engine.setFrame(nullptr);
     }
 
     std::string instrumentState()
