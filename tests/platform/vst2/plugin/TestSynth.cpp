@@ -157,6 +157,9 @@ public:
                 return 0;
             if (opcode == effEditKeyDown)
                 ++keyDowns_;
+            // The standalone program's tests: a key asks the program to quit, as the instrument's menu does.
+            if (opcode == effEditKeyDown && environmentSays("MAROVIA_TESTSYNTH_KEYS", "exit"))
+                callHost(audioMasterVendorSpecific, vstFourCC("brwk"), vstFourCC("exit"), nullptr, 0.0f);
             return 1;
         }
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
