@@ -1,5 +1,7 @@
 #include "TriodeCircuit.h"
 
+#include "TriodeStage.h"
+
 namespace amp {
 
 void TriodeCircuit::init(float cathodeOhms, float plateOhms, float bypassFarads, float supplyVolts)
@@ -64,7 +66,8 @@ void LoadedTriodeCircuit::getOperatingPoint(float& low, float& quiescent, float&
     high = vHigh;
 }
 
-void LoadedTriodeCircuit::designCathodeFilter(dsp::OnePoleFilter& filter) const
+void designLoadedCathodeFilter(dsp::OnePoleFilter& filter, float rk, float ra, float ck, float rl, float mu,
+                               float rp, float gain)
 {
     if (ck <= 0.0f) {
         filter.setPassThrough();
@@ -75,6 +78,63 @@ void LoadedTriodeCircuit::designCathodeFilter(dsp::OnePoleFilter& filter) const
     const float c = (rp + ra) * rk * ck * rl + rp * ra * ck * rk;
     const float d = rk * rl * mu + (ra + rl) * rk + mu * rk * ra + ra * rl + rp * rl + rp * ra;
     filter.setFromAnalog(a, b, c, d);
+}
+
+void LoadedTriodeCircuit::designCathodeFilter(dsp::OnePoleFilter& filter) const
+{
+    designLoadedCathodeFilter(filter, rk, ra, ck, rl, mu, rp, gain);
+}
+
+void LoadedTriodeCircuit::applyOperatingPoint(TriodeStage& stage) const
+{
+    stage.setOperatingPoint(vLow, vQuiescent, vHigh);
+}
+
+void TriodeCircuit::applyOperatingPoint(TriodeStage& stage) const
+{
+    float low = 0.0f, quiescent = 0.0f, high = 0.0f;
+    getOperatingPoint(low, quiescent, high);
+    stage.setOperatingPoint(low, quiescent, high);
+}
+
+void MediumMuTriodeCircuit::init(float cathodeOhms, float plateOhms, float bypassFarads, float supplyVolts,
+                                 float loadOhms)
+{
+    rk = cathodeOhms;
+    ra = plateOhms;
+    ck = bypassFarads;
+    supply = supplyVolts;
+    rl = loadOhms;
+    mu = 60.0f;
+    rp = 11000.0f;
+    const float d = (ra + rl) * 61.0f * rk + ra * rl + (ra + rl) * 11000.0f;
+    gain = 60.0f * ra * rl / d;
+    vQuiescent = (61.0f * rk + 11000.0f) * supply * rl / d;
+    const float h = (rk + 11000.0f) * rl / (rl + 11000.0f + rk);
+    vLow = h * supply / (h + ra);
+    vHigh = supply;
+}
+
+void MediumMuTriodeCircuit::getOperatingPoint(float& low, float& quiescent, float& high) const
+{
+    low = vLow;
+    quiescent = vQuiescent;
+    high = vHigh;
+}
+
+void MediumMuTriodeCircuit::applyOperatingPoint(TriodeStage& stage) const
+{
+    stage.setOperatingPoint(vLow, vQuiescent, vHigh);
+}
+
+void MediumMuTriodeCircuit::designCathodeFilter(dsp::OnePoleFilter& filter) const
+{
+    designLoadedCathodeFilter(filter, rk, ra, ck, rl, mu, rp, gain);
+}
+
+void MediumMuTriodeCircuit::designPassThrough(dsp::OnePoleFilter& filter)
+{
+    filter.setPassThrough();
 }
 
 void LoadedTriodeCircuit::designPartialBypassFilter(dsp::OnePoleFilter& filter, float seriesOhms) const
