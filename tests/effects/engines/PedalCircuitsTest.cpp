@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "EngineInfo.h"
+#include "PythonReference.h"
+#include "TestSupport.h"
 #include "EngineTestSupport.h"
 #include "drive/PedalDriveEngine.h"
 
@@ -193,6 +197,56 @@ TEST(PedalCircuits, KnobLawsTheCircuitsName)
             EXPECT_EQ(c.b0 == 1.0f && c.b1 == 0.0f && c.a1 == 0.0f && c.b2 == 0.0f && c.a2 == 0.0f, !set)
                 << cascade << ' ' << k;
         }
+}
+
+TEST(PedalCircuits, KnobLawsEqualAnIndependentTranscription)
+{
+    if (!testsupport::havePythonModules("numpy scipy.signal"))
+        GTEST_SKIP() << "numpy/scipy are not available to /usr/bin/python3";
+    struct Law
+    {
+        int32_t type, knob;
+    };
+    const Law laws[] = {{1, 0}, {1, 1}, {2, 0}, {3, 0}, {3, 1}, {5, 0}, {5, 1}, {5, 3}, {7, 0}, {7, 1},
+                        {8, 0}, {8, 1}, {10, 0}, {10, 1}, {11, 0}, {12, 0}, {13, 0}, {13, 1}, {14, 0}, {14, 2},
+                        {15, 0}, {16, 1}, {16, 2}, {17, 0}, {18, 0}, {18, 1}};
+    const float positions[] = {0.0f, 0.3f, 0.7f, 1.0f};
+    std::string request;
+    for (const Law& l : laws)
+        for (float n : positions)
+            request += "t" + std::to_string(l.type) + "k" + std::to_string(l.knob) + "n"
+                       + testsupport::referenceNumber(n) + ' ' + std::to_string(l.type) + ' '
+                       + std::to_string(l.knob) + ' ' + testsupport::referenceNumber(n) + " 44100\n";
+    const testsupport::ReferenceAnswers ref = testsupport::runPythonReference(
+        std::string(MAROVIA_TEST_DATA_DIR) + "/pedal_circuits_reference.py", request);
+    ASSERT_TRUE(ref.ok()) << ref.error;
+    int sections = 0;
+    for (const Law& l : laws) {
+        for (float n : positions) {
+            auto engine = pedal(l.type);
+            switch (l.knob) {
+            case 0: engine->setDrive(n); break;
+            case 1: engine->setTone(n); break;
+            case 2: engine->setLevel(n); break;
+            default: engine->setControl3(n); break;
+            }
+            const std::string key = "t" + std::to_string(l.type) + "k" + std::to_string(l.knob) + "n"
+                                    + testsupport::referenceNumber(n);
+            const std::vector<double>& v = ref.at(key);
+            ASSERT_FALSE(v.empty()) << key;
+            if (!std::isnan(v[0]))
+                EXPECT_NEAR(engine->driveTarget(), v[0], 1e-5 * std::fabs(v[0])) << key;
+            for (size_t i = 1; i + 7 <= v.size(); i += 7) {
+                const dsp::BiquadCoefficients c = engine->section(int32_t(v[i]), int32_t(v[i + 1]));
+                const float got[5] = {c.b0, c.b1, c.b2, c.a1, c.a2};
+                ++sections;
+                for (int j = 0; j < 5; ++j)
+                    EXPECT_NEAR(got[j], v[i + 2 + size_t(j)], 1e-5 * std::fmax(1.0, std::fabs(v[i + 2 + size_t(j)])))
+                        << key << " section " << v[i] << ',' << v[i + 1] << " coefficient " << j;
+            }
+        }
+    }
+    EXPECT_EQ(sections, 4 * 22);  // every designed section of the laws above was compared
 }
 
 }  // namespace
