@@ -209,7 +209,10 @@ TEST(PedalCircuits, KnobLawsEqualAnIndependentTranscription)
     };
     const Law laws[] = {{1, 0}, {1, 1}, {2, 0}, {3, 0}, {3, 1}, {5, 0}, {5, 1}, {5, 3}, {7, 0}, {7, 1},
                         {8, 0}, {8, 1}, {10, 0}, {10, 1}, {11, 0}, {12, 0}, {13, 0}, {13, 1}, {14, 0}, {14, 2},
-                        {15, 0}, {16, 1}, {16, 2}, {17, 0}, {18, 0}, {18, 1}};
+                        {15, 0}, {16, 1}, {16, 2}, {17, 0}, {18, 0}, {18, 1},
+                        // knob 9: the fixed sections, as a new engine holds them
+                        {1, 9}, {2, 9}, {5, 9}, {7, 9}, {8, 9}, {10, 9}, {11, 9}, {13, 9}, {14, 9}, {15, 9},
+                        {16, 9}, {17, 9}};
     const float positions[] = {0.0f, 0.3f, 0.7f, 1.0f};
     std::string request;
     for (const Law& l : laws)
@@ -228,7 +231,8 @@ TEST(PedalCircuits, KnobLawsEqualAnIndependentTranscription)
             case 0: engine->setDrive(n); break;
             case 1: engine->setTone(n); break;
             case 2: engine->setLevel(n); break;
-            default: engine->setControl3(n); break;
+            case 3: engine->setControl3(n); break;
+            default: break;
             }
             const std::string key = "t" + std::to_string(l.type) + "k" + std::to_string(l.knob) + "n"
                                     + testsupport::referenceNumber(n);
@@ -246,7 +250,7 @@ TEST(PedalCircuits, KnobLawsEqualAnIndependentTranscription)
             }
         }
     }
-    EXPECT_EQ(sections, 4 * 22);  // every designed section of the laws above was compared
+    EXPECT_EQ(sections, 4 * (22 + 18));  // every designed section of the laws above was compared
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 """The pedal drive circuits' knob laws, transcribed on their own (scipy).
 
 One request per line, "KEY TYPE KNOB N RATE", KNOB 0 drive, 1 tone, 2 level,
-3 control 3; one answer line per request:
+3 control 3, 9 the fixed sections; one answer line per request:
 
   KEY gain g  (the target the knob sets; NaN when it sets none)
       then for each section the knob designs by a plain bilinear transform:
@@ -39,9 +39,29 @@ def lpb(f, fs):
     return first(0.0, w, 1.0, w, fs)
 
 
+FIXED = {
+    1: lambda fs: [(A, 0, analog(0.18287, 1932.16, 2431660, 1, 13537, 2970000, fs))],
+    2: lambda fs: [(A, 0, analog(0, 17592.4, 0, 1, 17843.72, 4421322, fs)), (B, 2, hp1(40, fs))],
+    5: lambda fs: [(A, 0, analog(0.00676, 247.32, 41020, 0.0565, 183.0014, 2051000, fs)), (A, 2, hp1(105, fs)),
+                   (B, 2, hp1(40, fs))],
+    7: lambda fs: [(A, 0, analog(0, 10681.1, 0, 1, 11309.4, 6710935, fs))],
+    8: lambda fs: [(B, 2, hp1(40, fs))],
+    10: lambda fs: [(A, 0, analog(0, 43352.7, 0, 1, 43949.586, 25876576, fs))],
+    11: lambda fs: [(A, 2, hp1(35, fs))],
+    13: lambda fs: [(A, 2, hp1(723, fs)), (A, 3, hp1(88, fs))],
+    14: lambda fs: [(A, 2, hp1(310, fs))],
+    15: lambda fs: [(A, 2, hp1(220, fs)), (B, 0, lpb(1700, fs))],
+    16: lambda fs: [(A, 2, hp1(102.6, fs))],
+    17: lambda fs: [(A, 0, hp1(42.6, fs)), (B, 0, hp1(720, fs))],
+}
+
+
 def law(t, knob, n, fs):
-    """(gain target or None, [(cascade, k, coefficients)])."""
+    """(gain target or None, [(cascade, k, coefficients)]); knob 9: the fixed
+    sections of a new engine."""
     nan = None
+    if knob == 9:
+        return nan, FIXED[t](fs)
     if t == 1 and knob == 0:
         return 10 ** (1.11 * n + 1.52), [(A, 2, hp1(560 - 260 * n, fs)), (B, 2, lpb(3200 - 1840 * n, fs))]
     if t == 1 and knob == 1:
