@@ -4,6 +4,21 @@
 
 namespace amp {
 
+namespace {
+
+// What the loaded calculators share: the gain into Ra ∥ RL, the low end of
+// the plate swing, and the denominator D (answered).
+float loadedGainAndLow(float rk, float ra, float supply, float rl, float mu, float rp, float& gain, float& vLow)
+{
+    const float d = (ra + rl) * (mu + 1.0f) * rk + ra * rl + (ra + rl) * rp;
+    gain = mu * ra * rl / d;
+    const float h = (rk + rp) * rl / (rl + rp + rk);
+    vLow = h * supply / (h + ra);
+    return d;
+}
+
+}  // namespace
+
 void TriodeCircuit::init(float cathodeOhms, float plateOhms, float bypassFarads, float supplyVolts)
 {
     rk = cathodeOhms;
@@ -50,11 +65,8 @@ void LoadedTriodeCircuit::init(float cathodeOhms, float plateOhms, float bypassF
     rl = loadOhms;
     mu = 96.0f;
     rp = 34000.0f;
-    const float d = (ra + rl) * 97.0f * rk + ra * rl + (ra + rl) * 34000.0f;
-    gain = 96.0f * ra * rl / d;
+    const float d = loadedGainAndLow(rk, ra, supply, rl, mu, rp, gain, vLow);
     vHigh = supply * rl / (ra + rl);
-    const float h = (rk + 34000.0f) * rl / (rl + 34000.0f + rk);
-    vLow = h * supply / (h + ra);
     // B/150 below the linear quiescent plate voltage.
     vQuiescent = supply * rl * (97.0f * rk + 34000.0f) / d - supply * 0.006666667f;
 }
@@ -107,11 +119,8 @@ void MediumMuTriodeCircuit::init(float cathodeOhms, float plateOhms, float bypas
     rl = loadOhms;
     mu = 60.0f;
     rp = 11000.0f;
-    const float d = (ra + rl) * 61.0f * rk + ra * rl + (ra + rl) * 11000.0f;
-    gain = 60.0f * ra * rl / d;
+    const float d = loadedGainAndLow(rk, ra, supply, rl, mu, rp, gain, vLow);
     vQuiescent = (61.0f * rk + 11000.0f) * supply * rl / d;
-    const float h = (rk + 11000.0f) * rl / (rl + 11000.0f + rk);
-    vLow = h * supply / (h + ra);
     vHigh = supply;
 }
 

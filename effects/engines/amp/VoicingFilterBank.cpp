@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Log.h"
+#include "eq/AnalogBandPrototype.h"
 
 namespace amp {
 
@@ -87,24 +88,6 @@ void designVoicing(dsp::Biquad& peak, dsp::OnePoleFilter& shelf, const VoicingRo
     designShelf(shelf, row.shelf);
 }
 
-void copyCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
-{
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.b2 = from.b2;
-    to.a1 = from.a1;
-    to.a2 = from.a2;
-    to.sampleRate = from.sampleRate;
-}
-
-void copyCoefficients(dsp::OnePoleFilter& to, const dsp::OnePoleFilter& from)
-{
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.a1 = from.a1;
-    to.sampleRate = from.sampleRate;
-}
-
 bool inRange(int32_t selector, int32_t count)
 {
     return selector >= 0 && selector < count;
@@ -170,14 +153,14 @@ void VoicingFilterBank::recompute()
         postGain_ *= row.post;
     }
     Channel& d = channels_[1];
-    copyCoefficients(d.targetPeak, c.targetPeak);
-    copyCoefficients(d.sourcePeak, c.sourcePeak);
-    copyCoefficients(d.targetShelf, c.targetShelf);
-    copyCoefficients(d.sourceShelf, c.sourceShelf);
-    copyCoefficients(d.targetBright1, c.targetBright1);
-    copyCoefficients(d.targetBright2, c.targetBright2);
-    copyCoefficients(d.sourceBright1, c.sourceBright1);
-    copyCoefficients(d.sourceBright2, c.sourceBright2);
+    eq::copyCoefficients(d.targetPeak, c.targetPeak);
+    eq::copyCoefficients(d.sourcePeak, c.sourcePeak);
+    eq::copyCoefficients(d.targetShelf, c.targetShelf);
+    eq::copyCoefficients(d.sourceShelf, c.sourceShelf);
+    eq::copyCoefficients(d.targetBright1, c.targetBright1);
+    eq::copyCoefficients(d.targetBright2, c.targetBright2);
+    eq::copyCoefficients(d.sourceBright1, c.sourceBright1);
+    eq::copyCoefficients(d.sourceBright2, c.sourceBright2);
 }
 
 void VoicingFilterBank::reset()
