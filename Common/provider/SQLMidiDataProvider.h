@@ -378,6 +378,15 @@ protected:
     bool morePagesPending = false;
     bool loadingNextPage = false;
 
+    // Copies what the query thread scores and checks rows with; called
+    // before a query starts.
+    void prepareRowContext();
+    // The query's libraries without the catalogue's libraries installed here;
+    // {"-1"} when that leaves none of a non-empty list.
+    GrooveQuery withoutInstalledLibraries(GrooveQuery query);
+    // Takes the finished query's rows (and checks their files when asked).
+    void takeIncomingResults();
+
 private:
     // What the rows of the running query are scored and checked with; copied
     // on the GUI thread before the query starts, read by the query thread.
@@ -390,7 +399,7 @@ private:
         bool checkFiles = false;
         double intensityMin = 0.0, intensitySpan = 1.0;
         double intensity2Min = 0.0, intensity2Span = 1.0;
-        SQLMidiConnection* libraryLookup = nullptr;
+        std::vector<std::string> installedLibraryPaths;
     };
     RowContext rowContext_;
     // Rows of the running query: filled by the query thread, taken by the
@@ -405,8 +414,6 @@ private:
     // A row record from a result row; false for a refused row.
     bool makeRow(int columnCount, const char* const* values, MidiEntityInfo& row) const;
     void storeRow(MidiEntityInfo row);
-    // Takes the finished query's rows (and checks their files when asked).
-    void takeIncomingResults();
     void checkResultFiles(std::vector<MidiEntityInfo>& rows);
     void idleSearchFinished();
     void updateFilterBadge();

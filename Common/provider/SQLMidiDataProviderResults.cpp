@@ -129,6 +129,54 @@ void SQLMidiDataProvider::setScoreOrder(bool byScore, bool descending)
     scoreDescending = descending;
 }
 
+GrooveQuery SQLMidiDataProvider::withoutInstalledLibraries(GrooveQuery query)
+{
+    if (!onlineConnection || !userConnection || query.libraryIds.empty())
+        return query;
+    // Catalogue libraries installed here are left out; leaving none must
+    // find nothing rather than everything. The connections' cached library
+    // lists: no SQL on the GUI thread.
+    const std::vector<MidiLibraryInfo>& installed = userConnection->libraries;
+    std::vector<std::string> kept;
+    for (const std::string& id : query.libraryIds)
+    {
+        bool local = false;
+        for (const MidiLibraryInfo& online : onlineConnection->libraries)
+        {
+            if (online.id != id)
+                continue;
+            for (const MidiLibraryInfo& mine : installed)
+                local = local || mine.path == online.path;
+        }
+        if (!local)
+            kept.push_back(id);
+    }
+    query.libraryIds = kept.empty() ? std::vector<std::string> {"-1"} : kept;
+    return query;
+}
+
+void SQLMidiDataProvider::prepareRowContext()
+{
+    rowContext_.matchIds = knockseekMatchIds;
+    rowContext_.matchDistances = knockseekMatchDistances;
+    rowContext_.matchDistances.resize(rowContext_.matchIds.size(), 0.0f);
+    rowContext_.sortByScore = sortByScore;
+    rowContext_.scoreDescending = scoreDescending;
+    rowContext_.checkFiles = isOnlineSearchActive() || verifyFiles;
+    rowContext_.intensityMin = valueRanges.intensityMin;
+    rowContext_.intensitySpan = valueRanges.intensityMax - valueRanges.intensityMin;
+    rowContext_.intensity2Min = valueRanges.intensity2Min;
+    rowContext_.intensity2Span = valueRanges.intensity2Max - valueRanges.intensity2Min;
+    // A copy: the query thread must not read the connection's list while
+    // the GUI thread refreshes it.
+    rowContext_.installedLibraryPaths.clear();
+    if (userConnection)
+    {
+        for (const MidiLibraryInfo& library : userConnection->libraries)
+            rowContext_.installedLibraryPaths.push_back(library.path);
+    }
+}
+
 void SQLMidiDataProvider::startSearch(bool newSearch)
 {
     searchFlag.store(true, std::memory_order_release);
@@ -157,40 +205,9 @@ void SQLMidiDataProvider::startSearch(bool newSearch)
     clearEndMarker();
     GrooveQuery query = currentQuery();
 
-    if (onlineSearchMode && searchOnlyOnline && onlineConnection && userConnection && !query.libraryIds.empty())
-    {
-        // Catalogue libraries installed here are left out; leaving none must
-        // find nothing rather than everything.
-        const std::vector<MidiLibraryInfo> installed = userConnection->getLibraries();
-        std::vector<std::string> kept;
-        for (const std::string& id : query.libraryIds)
-        {
-            bool local = false;
-            for (const MidiLibraryInfo& online : onlineConnection->getLibraries())
-            {
-                if (online.id != id)
-                    continue;
-                for (const MidiLibraryInfo& mine : installed)
-                    local = local || mine.path == online.path;
-            }
-            if (!local)
-                kept.push_back(id);
-        }
-        query.libraryIds = kept.empty() ? std::vector<std::string> {"-1"} : kept;
-    }
-
-    // The query thread scores and checks rows with what holds now.
-    rowContext_.matchIds = knockseekMatchIds;
-    rowContext_.matchDistances = knockseekMatchDistances;
-    rowContext_.matchDistances.resize(rowContext_.matchIds.size(), 0.0f);
-    rowContext_.sortByScore = sortByScore;
-    rowContext_.scoreDescending = scoreDescending;
-    rowContext_.checkFiles = isOnlineSearchActive() || verifyFiles;
-    rowContext_.intensityMin = valueRanges.intensityMin;
-    rowContext_.intensitySpan = valueRanges.intensityMax - valueRanges.intensityMin;
-    rowContext_.intensity2Min = valueRanges.intensity2Min;
-    rowContext_.intensity2Span = valueRanges.intensity2Max - valueRanges.intensity2Min;
-    rowContext_.libraryLookup = userConnection.get();
+    if (onlineSearchMode && searchOnlyOnline)
+        query = withoutInstalledLibraries(std::move(query));
+    prepareRowContext();
 
     if (!query.folderPaths.empty())
     {
@@ -256,8 +273,8 @@ bool SQLMidiDataProvider::makeRow(int columnCount, const char* const* values, Mi
 void SQLMidiDataProvider::storeRow(MidiEntityInfo row)
 {
     const RowContext& c = rowContext_;
-    if (c.libraryLookup != nullptr)
-        row.libraryInstalled = c.libraryLookup->hasLibraryPath(row.libraryPath);
+    row.libraryInstalled = std::find(c.installedLibraryPaths.begin(), c.installedLibraryPaths.end(), row.libraryPath)
+                           != c.installedLibraryPaths.end();
     std::lock_guard<std::mutex> guard(incomingLock_);
     if (c.matchIds.empty())
     {
