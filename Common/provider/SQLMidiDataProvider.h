@@ -407,6 +407,8 @@ private:
     std::mutex incomingLock_;
     std::vector<MidiEntityInfo> incomingResults;   // guarded by incomingLock_
     std::atomic<bool> queryFinished_ {false};
+    // The connection the running search was started on.
+    std::atomic<SQLMidiConnection*> searchingConnection_ {nullptr};
     // The missing-file list, handed over by its worker.
     std::vector<MidiEntityInfo> missingFiles_;     // guarded by incomingLock_
     std::atomic<bool> missingFilesReady_ {false};

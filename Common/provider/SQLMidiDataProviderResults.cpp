@@ -190,6 +190,7 @@ void SQLMidiDataProvider::startSearch(bool newSearch)
     connection->abortAndWait();
     connection->setCancelled(false);
     queryFinished_.store(false, std::memory_order_release);
+    searchingConnection_.store(connection, std::memory_order_release);
     {
         std::lock_guard<std::mutex> guard(incomingLock_);
         if (newSearch)
@@ -322,8 +323,8 @@ int SQLMidiDataProvider::collectRow(void*, int columnCount, char** values, char*
 void SQLMidiDataProvider::onQueryDone()
 {
     // No further rows are taken until the next search clears the flag.
-    if (activeConnection != nullptr)
-        activeConnection->setCancelled(true);
+    if (SQLMidiConnection* connection = searchingConnection_.load(std::memory_order_acquire))
+        connection->setCancelled(true);
     queryFinished_.store(true, std::memory_order_release);
 }
 
