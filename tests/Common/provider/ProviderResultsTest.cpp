@@ -397,6 +397,33 @@ TEST_F(GeneratedResults, FileChecksRunOnTheGuiThreadForNewRowsOnly)
         ASSERT_FALSE(row.fileAvailable);
 }
 
+TEST_F(GeneratedResults, TheSearchIndexIsRefreshedForThePendingGroovesOnly)
+{
+    testsupport::TempDir own;
+    const std::string copy = own.file("grooves.db");
+    std::filesystem::copy_file(file, copy);
+    // Grooves 5 and 6 get the play style 16 (and lose their other tags)
+    // behind the search index's back.
+    sqliteValue(copy, "DELETE FROM REL_ENT_TAGS WHERE EntID IN (5,6) OR TagID=16;"
+                      "INSERT INTO REL_ENT_TAGS(EntID,TagID,IsFactory) VALUES(5,16,1),(6,16,1);");
+    ResultsProvider indexed(&bridge, &tags);
+    indexed.useUserDatabase(copy);
+    GrooveQuery tagged;
+    tagged.tagIds = {"16"};
+    auto found = [&] {
+        std::vector<std::string> ids = idsOf(indexed.getUserConnection()->searchGrooveRows(tagged, 5000));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_TRUE(found().empty());
+    indexed.getPendingIndexRefresh().grooveIds = {5};
+    indexed.refreshSearchIndex();
+    EXPECT_EQ(found(), (std::vector<std::string> {"5"}));   // only the pending groove
+    indexed.getPendingIndexRefresh() = FullTextRefresh();
+    indexed.refreshSearchIndex();
+    EXPECT_EQ(found(), (std::vector<std::string> {"5", "6"}));   // all of them
+}
+
 // A 29-column row of the search with the given id, library version and path.
 struct RowTexts
 {
