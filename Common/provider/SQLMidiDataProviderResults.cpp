@@ -310,14 +310,9 @@ int SQLMidiDataProvider::onRow(int columnCount, const char* const* values, const
     return 0;
 }
 
-int SQLMidiDataProvider::collectRow(void*, int columnCount, char** values, char**)
+int SQLMidiDataProvider::collectRow(void*, int columnCount, char** values, char** names)
 {
-    MidiEntityInfo row;
-    if (!makeRow(columnCount, values, row))
-        return -1;
-    storeRow(std::move(row));
-    clearEndMarker();
-    return 0;
+    return onRow(columnCount, values, names);
 }
 
 void SQLMidiDataProvider::onQueryDone()

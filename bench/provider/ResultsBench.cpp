@@ -15,28 +15,7 @@
 
 namespace {
 
-class BenchProvider : public SQLMidiDataProvider
-{
-public:
-    using SQLMidiDataProvider::SQLMidiDataProvider;
-    using SQLMidiDataProvider::prepareRowContext;
-    using SQLMidiDataProvider::takeIncomingResults;
-    bool use(const std::string& path)
-    {
-        auto connection = std::make_unique<SQLMidiConnection>(path, bridge);
-        if (connection->open(0, 0, true) != 0)
-            return false;
-        connection->libraries = connection->getLibraries();
-        replaceUserConnection(std::move(connection));
-        activeConnection = userConnection.get();
-        loadValueRanges();
-        loadPending.store(false);
-        databaseReady.store(true);
-        return true;
-    }
-    GrooveQuery currentQuery() override { return query; }
-    GrooveQuery query;
-};
+using BenchProvider = providertest::SearchingProvider;
 
 // The filter shapes of the database's search benchmarks: empty, a tag, tags
 // in and out, a library, libraries with a time signature.
@@ -71,7 +50,7 @@ void BM_FirstPageAfterFilterChange(benchmark::State& state)
     providertest::FakeBridge bridge;
     providertest::FakeBrowser browser;
     BenchProvider provider(&bridge, nullptr);
-    if (prepared.empty() || !provider.use(prepared))
+    if (prepared.empty() || !provider.useUserDatabase(prepared))
     {
         state.SkipWithError("no prepared database");
         return;
@@ -105,8 +84,6 @@ BENCHMARK(BM_FirstPageAfterFilterChange)->Arg(40000)->Arg(200000)->Iterations(50
 void BM_RowCallbackPage(benchmark::State& state)
 {
     providertest::FakeBridge bridge;
-    BenchProvider provider(&bridge, nullptr);
-    provider.setVerifyFiles(state.range(0) != 0);
     std::vector<std::string> texts(SQLMidiDataProvider::kRowColumnCount, "12");
     texts[3] = "_MRV2MIDI_1/01@Folder 1/";
     texts[2] = "Groove 1.mid";
@@ -115,12 +92,18 @@ void BM_RowCallbackPage(benchmark::State& state)
         values.push_back(text.c_str());
     for (auto _ : state)
     {
-        provider.prepareRowContext();
+        // Every page starts from an empty list.
+        state.PauseTiming();
+        auto provider = std::make_unique<BenchProvider>(&bridge, nullptr);
+        provider->setVerifyFiles(state.range(0) != 0);
+        provider->prepareRowContext();
+        state.ResumeTiming();
         for (int row = 0; row < SQLMidiDataProvider::kPageSize; ++row)
-            provider.onRow(SQLMidiDataProvider::kRowColumnCount, values.data(), nullptr);
-        provider.takeIncomingResults();
-        // The next page starts from an empty list.
-        provider.startSearch(true);
+            provider->onRow(SQLMidiDataProvider::kRowColumnCount, values.data(), nullptr);
+        provider->takeIncomingResults();
+        state.PauseTiming();
+        provider.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * SQLMidiDataProvider::kPageSize);
 }
@@ -135,7 +118,7 @@ void BM_RefreshSearchIndex(benchmark::State& state)
     std::filesystem::remove(copy);
     providertest::FakeBridge bridge;
     BenchProvider provider(&bridge, nullptr);
-    if (prepared.empty() || !std::filesystem::copy_file(prepared, copy) || !provider.use(copy))
+    if (prepared.empty() || !std::filesystem::copy_file(prepared, copy) || !provider.useUserDatabase(copy))
     {
         state.SkipWithError("no prepared database");
         return;

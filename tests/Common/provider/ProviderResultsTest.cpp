@@ -58,30 +58,12 @@ public:
     std::atomic<int> fileTests {0};
 };
 
-// The provider on a prepared user database, its filter scripted.
-class ResultsProvider : public SQLMidiDataProvider
+// The searching provider, recording the first load's order and holding a
+// catalogue refresh while asked to.
+class ResultsProvider : public SearchingProvider
 {
 public:
-    using SQLMidiDataProvider::SQLMidiDataProvider;
-    using SQLMidiDataProvider::loadPending;
-    using SQLMidiDataProvider::morePagesPending;
-    using SQLMidiDataProvider::onlineConnection;
-    using SQLMidiDataProvider::prepareRowContext;
-    using SQLMidiDataProvider::takeIncomingResults;
-    using SQLMidiDataProvider::withoutInstalledLibraries;
-
-    void useUserDatabase(const std::string& path)
-    {
-        auto connection = std::make_unique<SQLMidiConnection>(path, bridge);
-        ASSERT_EQ(connection->open(0, 0, true), 0) << path;
-        connection->libraries = connection->getLibraries();
-        replaceUserConnection(std::move(connection));
-        activeConnection = userConnection.get();
-        loadValueRanges();
-        loadPending.store(false);
-        databaseReady.store(true);
-    }
-    GrooveQuery currentQuery() override { return query; }
+    using SearchingProvider::SearchingProvider;
     void buildFilterColumns() override
     {
         order.push_back("filter columns");
@@ -127,7 +109,6 @@ public:
         return titles;
     }
 
-    GrooveQuery query;
     std::vector<std::string> order;
     std::atomic<bool> holdRefresh {false};
 };
@@ -175,7 +156,7 @@ protected:
     {
         ProviderFixture::SetUp();
         provider = std::make_unique<ResultsProvider>(&bridge, &tags);
-        provider->useUserDatabase(file);
+        ASSERT_TRUE(provider->useUserDatabase(file));
         provider->setBrowser(&browser);
         provider->query.libraryIds = {"2"};
         provider->query.tempo = "117";
@@ -344,7 +325,7 @@ TEST_F(GeneratedResults, MissingFilesAreListedFromAWorker)
     // check to library 2's rows.
     FileBridge files;
     ResultsProvider own(&files, &tags);
-    own.useUserDatabase(file);
+    ASSERT_TRUE(own.useUserDatabase(file));
     SQLMidiConnection reader(file, nullptr);
     ASSERT_EQ(reader.open(1, 0, true), 0);
     std::vector<std::string> deleted;
@@ -384,7 +365,7 @@ TEST_F(GeneratedResults, FileChecksRunOnTheGuiThreadForNewRowsOnly)
 {
     FileBridge files;
     ResultsProvider own(&files, &tags);
-    own.useUserDatabase(file);
+    ASSERT_TRUE(own.useUserDatabase(file));
     own.query.libraryIds = {"2"};
     own.setVerifyFiles(true);
     own.refreshResults(false);
@@ -407,7 +388,7 @@ TEST_F(GeneratedResults, TheSearchIndexIsRefreshedForThePendingGroovesOnly)
     sqliteValue(copy, "DELETE FROM REL_ENT_TAGS WHERE EntID IN (5,6) OR TagID=16;"
                       "INSERT INTO REL_ENT_TAGS(EntID,TagID,IsFactory) VALUES(5,16,1),(6,16,1);");
     ResultsProvider indexed(&bridge, &tags);
-    indexed.useUserDatabase(copy);
+    ASSERT_TRUE(indexed.useUserDatabase(copy));
     GrooveQuery tagged;
     tagged.tagIds = {"16"};
     auto found = [&] {
@@ -526,7 +507,7 @@ TEST_F(RowCallbacks, OnlyOnlineLeavesOutInstalledLibraries)
         makeGrooveDatabase(path, 4);
         sqliteValue(path, sql);
     }
-    provider.useUserDatabase(user);
+    ASSERT_TRUE(provider.useUserDatabase(user));
     provider.onlineConnection = std::make_unique<SQLMidiConnection>(online, &bridge);
     ASSERT_EQ(provider.onlineConnection->open(1, 0, true), 0);
     provider.onlineConnection->libraries = provider.onlineConnection->getLibraries();
@@ -558,7 +539,7 @@ TEST_F(RowCallbacks, TheEditorHearsOfEveryHundredthChangeAndOfTheExpectedCount)
     testsupport::TempDir folder;
     const std::string user = folder.file("user.db");
     makeGrooveDatabase(user, 4);
-    provider.useUserDatabase(user);
+    ASSERT_TRUE(provider.useUserDatabase(user));
     provider.getUserConnection()->expectedChangeCount.store(137);
     const int64_t base = SQLMidiDataProvider::processChangeCount();
     int expected = 0;

@@ -104,30 +104,6 @@ TEST(ProviderConcurrency, CancelWhileTheImportDeletesItsConnection)
     clearProviderSettings();
 }
 
-namespace {
-
-// The provider searching a generated database with a scripted filter.
-class SearchingProvider : public SQLMidiDataProvider
-{
-public:
-    using SQLMidiDataProvider::SQLMidiDataProvider;
-    void use(const std::string& path)
-    {
-        auto connection = std::make_unique<SQLMidiConnection>(path, bridge);
-        ASSERT_EQ(connection->open(0, 0, true), 0);
-        connection->libraries = connection->getLibraries();
-        replaceUserConnection(std::move(connection));
-        activeConnection = userConnection.get();
-        loadValueRanges();
-        loadPending.store(false);
-        databaseReady.store(true);
-    }
-    GrooveQuery currentQuery() override { return query; }
-    GrooveQuery query;
-};
-
-}  // namespace
-
 TEST(ProviderConcurrency, FilterChangesWhileRowsArriveAndTheGuiWalksTheList)
 {
     clearProviderSettings();
@@ -146,7 +122,7 @@ TEST(ProviderConcurrency, FilterChangesWhileRowsArriveAndTheGuiWalksTheList)
         connection.close();
     }
     SearchingProvider provider(&bridge, nullptr);
-    provider.use(file);
+    ASSERT_TRUE(provider.useUserDatabase(file));
     const std::vector<std::vector<std::string>> filters = {{"1"}, {"2", "3"}, {}, {"4"}};
     size_t walked = 0;
     for (int round = 0; round < 40; ++round)
