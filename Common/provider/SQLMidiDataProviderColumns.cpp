@@ -213,11 +213,17 @@ bool SQLMidiDataProvider::writeKnockseekPatternFile(const std::string& path)
 
 std::string SQLMidiDataProvider::writeKnockseekDragFile()
 {
+    if (knockseekPattern == nullptr || knockseekPattern->getLoop() == nullptr)
+    {
+        logError("No rhythm search pattern to drag\n");
+        return std::string();
+    }
     // The session's private folder when it has one; otherwise a new private
     // folder (mode 0700) in the temporary folder, because the write goes
     // through a file beside the target whose name others could guess.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder;
+    bool ownFolder = false;
     if (runtime != nullptr && runtime[0] == '/' && ::access(runtime, W_OK) == 0)
     {
         folder = runtime;
@@ -233,6 +239,7 @@ std::string SQLMidiDataProvider::writeKnockseekDragFile()
             return std::string();
         }
         folder = pattern;
+        ownFolder = true;
     }
     // mkstemps makes a new file (O_EXCL, mode 0600): a name planted
     // beforehand is never opened.
@@ -241,6 +248,8 @@ std::string SQLMidiDataProvider::writeKnockseekDragFile()
     if (fd < 0)
     {
         logError("Cannot create a temporary file in %s: %s\n", folder.c_str(), std::strerror(errno));
+        if (ownFolder)
+            ::rmdir(folder.c_str());
         return std::string();
     }
     ::close(fd);
@@ -248,6 +257,8 @@ std::string SQLMidiDataProvider::writeKnockseekDragFile()
     if (!writeKnockseekPatternFile(name))
     {
         ::unlink(name.c_str());
+        if (ownFolder)
+            ::rmdir(folder.c_str());
         return std::string();
     }
     return name;
