@@ -6,12 +6,24 @@
 
 namespace qz {
 
-HighlightLookAndFeel::HighlightLookAndFeel(juce::LookAndFeel* wrapped, bool takeOwnership,
+HighlightLookAndFeel::HighlightLookAndFeel(juce::LookAndFeel* lookAndFeel, bool takeOwnership,
                                            juce::BorderSize<int> border)
-    : wrappedLookAndFeel(wrapped), ownsWrapped(takeOwnership), highlightBorder(border)
+    : wrappedLookAndFeel(lookAndFeel), ownsWrapped(takeOwnership), highlightBorder(border)
 {
     if (wrappedLookAndFeel == nullptr)
         logError("A highlight look-and-feel without a look-and-feel to wrap draws as LookAndFeel_V2\n");
+    copyColoursFrom(wrapped());
+}
+
+void HighlightLookAndFeel::copyColoursFrom(const juce::LookAndFeel& source)
+{
+    // JUCE's colour ids lie in 0x1000000 ... 0x100ffff, the framework's from
+    // 0x20000000 on; juce::LookAndFeel cannot list the ids it holds.
+    constexpr int kIdRanges[][2] = {{0x1000000, 0x1010000}, {0x20000000, 0x20010000}};
+    for (const auto& range : kIdRanges)
+        for (int id = range[0]; id < range[1]; ++id)
+            if (source.isColourSpecified(id))
+                setColour(id, source.findColour(id));
 }
 
 HighlightLookAndFeel::~HighlightLookAndFeel()

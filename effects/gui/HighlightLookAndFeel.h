@@ -15,7 +15,9 @@ public:
     static constexpr juce::uint32 kFrameColour = 0xffff0000;
 
     // A null wrapped look-and-feel is logged and drawing falls back to
-    // juce::LookAndFeel_V2.
+    // juce::LookAndFeel_V2. The colours JUCE's and the framework's widgets
+    // look up are copied from the look-and-feel that draws (JUCE finds a
+    // component's colours in the look-and-feel it is given, this one).
     HighlightLookAndFeel(juce::LookAndFeel* wrapped, bool takeOwnership, juce::BorderSize<int> border);
     ~HighlightLookAndFeel() override;
 
@@ -168,6 +170,7 @@ public:
 
 private:
     juce::LookAndFeel& wrapped();
+    void copyColoursFrom(const juce::LookAndFeel& source);
 
     std::unique_ptr<juce::LookAndFeel> fallback;
 };

@@ -18,45 +18,55 @@ ImagePanel::~ImagePanel()
         delete drawable;
 }
 
-bool ImagePanel::setDrawable(juce::Drawable* newDrawable, bool takeOwnership,
-                             const juce::RectanglePlacement& newPlacement)
+bool ImagePanel::mayTakeLock(const char* what) const
 {
-    if (isRealtimeThread())
-    {
-        // Waiting for the message thread would stall the audio.
-        jassertfalse;
-        logError("Image panel \"%s\": a drawable set from a real-time thread is ignored\n",
-                 getName().toRawUTF8());
-        return false;
-    }
-    const juce::MessageManagerLock lock;
-    if (!lock.lockWasGained())
-    {
-        logError("Image panel \"%s\": no message thread to set the drawable on\n", getName().toRawUTF8());
-        return false;
-    }
+    if (!isRealtimeThread())
+        return true;
+    // Waiting for the message thread would stall the audio.
+    jassertfalse;
+    logError("Image panel \"%s\": %s set from a real-time thread is ignored\n", getName().toRawUTF8(), what);
+    return false;
+}
+
+void ImagePanel::store(juce::Drawable* newDrawable, bool takeOwnership, const juce::RectanglePlacement& newPlacement)
+{
     if (ownsDrawable && drawable != newDrawable)
         delete drawable;
     drawable = newDrawable;
     ownsDrawable = takeOwnership;
     placement = newPlacement;
     repaint();
+}
+
+bool ImagePanel::setDrawable(juce::Drawable* newDrawable, bool takeOwnership,
+                             const juce::RectanglePlacement& newPlacement)
+{
+    if (!mayTakeLock("a drawable"))
+        return false;
+    const juce::MessageManagerLock lock;
+    if (!lock.lockWasGained())
+    {
+        logError("Image panel \"%s\": no message thread to set the drawable on\n", getName().toRawUTF8());
+        return false;
+    }
+    store(newDrawable, takeOwnership, newPlacement);
     return true;
 }
 
 bool ImagePanel::setImage(const juce::Image& image, const juce::RectanglePlacement& newPlacement)
 {
-    if (isRealtimeThread())
+    if (!mayTakeLock("an image"))
+        return false;
+    const juce::MessageManagerLock lock;
+    if (!lock.lockWasGained())
     {
-        jassertfalse;
-        logError("Image panel \"%s\": an image set from a real-time thread is ignored\n", getName().toRawUTF8());
+        logError("Image panel \"%s\": no message thread to set the image on\n", getName().toRawUTF8());
         return false;
     }
+    // Made under the lock: a drawable is a component.
     auto picture = std::make_unique<juce::DrawableImage>();
     picture->setImage(image);
-    if (!setDrawable(picture.get(), true, newPlacement))
-        return false;
-    picture.release();
+    store(picture.release(), true, newPlacement);
     return true;
 }
 

@@ -39,6 +39,10 @@ public:
     void paint(juce::Graphics& g) override;
 
 private:
+    // False, with an assertion and a log line, on a real-time thread.
+    bool mayTakeLock(const char* what) const;
+    void store(juce::Drawable* newDrawable, bool takeOwnership, const juce::RectanglePlacement& newPlacement);
+
     bool deleteChildren;
     juce::Drawable* drawable = nullptr;
     bool ownsDrawable = false;

@@ -112,6 +112,7 @@ TEST_F(LegacyWidgets, AnImagePanelRepaintsOnlyForANewOpacity)
     panel.setBounds(0, 0, 10, 10);
     panel.setVisible(true);
     auto* counter = RepaintCounter::attachTo(panel);
+    counter->requests = 0;   // attaching repaints
     panel.setOpacity(1.0f);
     EXPECT_EQ(counter->requests, 0);
     panel.setOpacity(0.25f);

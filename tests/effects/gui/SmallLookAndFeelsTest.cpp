@@ -170,10 +170,16 @@ TEST_F(SmallLookAndFeels, TheHighlightForwardsEveryOtherOperation)
         highlight.getTickShape(1.0f);
         EXPECT_EQ(recording->calls, 2);
 
-        // Through a component that uses it, as JUCE calls it.
+        // Through a component that uses it, as JUCE calls it, with the wrapped
+        // look-and-feel's colours.
+        recording->setColour(juce::ComboBox::backgroundColourId, juce::Colour(0xff123456));
+        qz::HighlightLookAndFeel colours(recording, false, {});
+        EXPECT_EQ(colours.findColour(juce::ComboBox::backgroundColourId), juce::Colour(0xff123456));
+        EXPECT_EQ(colours.findColour(juce::Label::textColourId), juce::LookAndFeel_V2().findColour(juce::Label::textColourId));
         juce::ComboBox used;
-        used.setLookAndFeel(&highlight);
+        used.setLookAndFeel(&colours);
         EXPECT_EQ(used.getLookAndFeel().getComboBoxFont(used).getHeight(), 17.0f);
+        EXPECT_EQ(used.findColour(juce::ComboBox::backgroundColourId), juce::Colour(0xff123456));
         used.setLookAndFeel(nullptr);
 
         slider.setBounds(0, 0, 20, 20);
@@ -183,7 +189,7 @@ TEST_F(SmallLookAndFeels, TheHighlightForwardsEveryOtherOperation)
         highlight.drawLinearSlider(g, 0, 0, 20, 20, 5.0f, 0.0f, 20.0f, juce::Slider::LinearHorizontal, slider);
         EXPECT_EQ(image.getPixelAt(5, 5), juce::Colours::white);
         EXPECT_EQ(image.getPixelAt(0, 0), juce::Colour(0xffff0000));
-        EXPECT_EQ(recording->calls, 3);
+        EXPECT_EQ(recording->calls, 4);
     }
     // Owned: deleted with the highlight (the sanitizer sees a leak otherwise).
 
@@ -227,7 +233,7 @@ TEST_F(SmallLookAndFeels, AMinimalTextButtonDrawsOnlyItsTextInItsStatesColour)
     EXPECT_EQ(strongest(draw()), juce::Colour(0xff00ff00));
     button.setEnabled(false);
     text = strongest(draw());
-    EXPECT_EQ(text.getGreen(), 255);
+    EXPECT_NEAR(text.getGreen(), 255, 3);   // un-premultiplied from half alpha
     EXPECT_NEAR(text.getAlpha(), 128, 1);   // half alpha
 
     EXPECT_EQ(lookAndFeel.getTextButtonFont(button, 24).getHeight(), 40.0f);

@@ -35,9 +35,23 @@ protected:
         window.addAndMakeVisible(panel);
         window.addToDesktop(0);
         window.setVisible(true);
+        window.addMouseListener(&tracker, true);
         pump(300);
     }
-    void TearDown() override { window.removeFromDesktop(); }
+    void TearDown() override
+    {
+        window.removeMouseListener(&tracker);
+        window.removeFromDesktop();
+    }
+
+    // Where the window last saw the pointer, from its own events.
+    struct Tracker : juce::MouseListener
+    {
+        void mouseMove(const juce::MouseEvent& e) override { last = e.getScreenPosition(); }
+        void mouseEnter(const juce::MouseEvent& e) override { last = e.getScreenPosition(); }
+        void mouseDown(const juce::MouseEvent& e) override { last = e.getScreenPosition(); }
+        juce::Point<int> last{-1, -1};
+    };
 
     static void pump(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
 
@@ -52,15 +66,21 @@ protected:
         return true;
     }
 
-    // Moves the pointer to a logical screen position and lets JUCE see it.
-    static void moveTo(juce::Point<int> logical)
+    // Moves the pointer to a logical screen position in the window and waits
+    // for the window's events to show it. Asking X where the pointer is
+    // (juce::MouseInputSource::getScreenPosition) would read the motion
+    // events into Xlib's queue, where JUCE's loop no longer sees them: only
+    // the mouse region, which asks by design, waits that way (polled).
+    void moveTo(juce::Point<int> logical, bool polled = false)
     {
         const auto physical = (logical.toDouble() * scale()).roundToInt();
-        ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(physical.x) + " " + std::to_string(physical.y))
+        ASSERT_EQ(std::system(("xdotool mousemove --sync " + std::to_string(physical.x) + " "
+                               + std::to_string(physical.y))
                                   .c_str()),
                   0);
         ASSERT_TRUE(waitFor([&] {
-            return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == logical;
+            return polled ? juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == logical
+                          : tracker.last == logical;
         }));
     }
 
@@ -72,6 +92,7 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
+    Tracker tracker;
     Solid window{juce::Colours::black};
     Solid panel{juce::Colours::darkgrey};
 };
@@ -174,7 +195,7 @@ TEST_F(MouseHelpers, ARegionWithAnEnterDelayIgnoresAPointerThatOnlyCrossesIt)
     region.addListener(&first);
     region.addListener(&second);
 
-    moveTo({120, 200});
+    moveTo({120, 200}, true);
     pump(100);
     // Across the panel in about 200 ms, the loop running meanwhile.
     const auto at = [](int x, int y) {
@@ -191,7 +212,7 @@ TEST_F(MouseHelpers, ARegionWithAnEnterDelayIgnoresAPointerThatOnlyCrossesIt)
     EXPECT_FALSE(region.isInside());
 
     // Staying is announced once the delay has passed, the last listener first.
-    moveTo({250, 200});
+    moveTo({250, 200}, true);
     const auto entered = std::chrono::steady_clock::now();
     ASSERT_TRUE(waitFor([&] { return !events.empty(); }));
     EXPECT_GE(msSince(entered), 400.0);
@@ -200,7 +221,7 @@ TEST_F(MouseHelpers, ARegionWithAnEnterDelayIgnoresAPointerThatOnlyCrossesIt)
     EXPECT_TRUE(region.isInside());
 
     // Leaving has no delay.
-    moveTo({450, 200});
+    moveTo({450, 200}, true);
     ASSERT_TRUE(waitFor([&] { return events.size() == 4; }, 500));
     EXPECT_EQ(events[2], "second exited");
 }
@@ -217,14 +238,14 @@ TEST_F(MouseHelpers, AnAreaWhoseComponentWasDeletedNoLongerCounts)
     region.addListener(&recorder);
 
     EXPECT_TRUE(region.contains({420, 140}));
-    moveTo({420, 140});
+    moveTo({420, 140}, true);
     ASSERT_TRUE(waitFor([&] { return region.isInside(); }));
-    moveTo({420, 300});
+    moveTo({420, 300}, true);
     ASSERT_TRUE(waitFor([&] { return !region.isInside(); }));
 
     temporary.reset();
     EXPECT_FALSE(region.contains({420, 140}));
-    moveTo({420, 140});
+    moveTo({420, 140}, true);
     pump(200);
     EXPECT_FALSE(region.isInside());
     EXPECT_EQ(events, (std::vector<std::string>{"r entered", "r exited"}));
