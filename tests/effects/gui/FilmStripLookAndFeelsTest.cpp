@@ -4,6 +4,7 @@
 // strip.
 #include "FilmStripLookAndFeels.h"
 
+#include "ImageFixtures.h"
 #include "MessageLoop.h"
 #include "RuntimeLog.h"
 
@@ -96,7 +97,9 @@ TEST_F(FilmStrips, TheSliderFrameLandsAtTheDrawingPositionPlusItsOffset)
     FilmStripSliderLookAndFeel strip(2);
     strip.setFrame(0, square(frameColour(0), 6), {3, -2});
     juce::Slider slider;
-    EXPECT_EQ(opaqueBox(drawSlider(strip, slider, 0.2f, 12, 7)), juce::Rectangle<int>(15, 5, 6, 6));
+    const auto drawn = drawSlider(strip, slider, 0.2f, 12, 7);
+    fixtures::keepPicture(drawn, "film-strip-offset");
+    EXPECT_EQ(opaqueBox(drawn), juce::Rectangle<int>(15, 5, 6, 6));
     // Frame 1 has no picture: nothing at all.
     EXPECT_TRUE(opaqueBox(drawSlider(strip, slider, 0.9f, 12, 7)).isEmpty());
 }

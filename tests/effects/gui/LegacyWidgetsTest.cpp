@@ -4,6 +4,7 @@
 #include "LegacyWidgets.h"
 #include "RealtimeThread.h"
 
+#include "ImageFixtures.h"
 #include "MessageLoop.h"
 #include "RepaintCounter.h"
 #include "RuntimeLog.h"
@@ -67,6 +68,7 @@ TEST_F(LegacyWidgets, AnImagePanelFitsItsPictureCentredAtItsOpacity)
     auto painted = paintOf(panel);
     EXPECT_EQ(boxOfAlphaAbove(painted, 128), juce::Rectangle<int>(0, 25, 100, 50));
     EXPECT_EQ(painted.getPixelAt(50, 50), juce::Colours::red);
+    fixtures::keepPicture(painted, "image-panel-fitted");
 
     panel.setOpacity(0.5f);
     EXPECT_NEAR(paintOf(panel).getPixelAt(50, 50).getAlpha(), 128, 1);

@@ -2,6 +2,7 @@
 // drawn into images; the needle meter's tip and line.
 #include "Meters.h"
 
+#include "ImageFixtures.h"
 #include "MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ protected:
         juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
         juce::Graphics g(image);
         bar.paintEntireComponent(g, false);
+        fixtures::keepPicture(image, "bar-meter-" + std::to_string(bar.getLitSegments()) + "-"
+                                         + std::to_string(bar.isClipLit()));
         juce::Range<int> rows;
         for (int y = 0; y < kHeight; ++y)
             if (image.getPixelAt(column, y) == kLit)
@@ -141,6 +144,7 @@ TEST_F(Meters, TheNeedleRunsFromTheCentreToItsTip)
     juce::Image image(juce::Image::ARGB, 200, 200, true);
     juce::Graphics g(image);
     needle.paintEntireComponent(g, false);
+    fixtures::keepPicture(image, "needle-meter");
     EXPECT_EQ(image.getPixelAt(100, 75), juce::Colours::white);   // up from the centre
     EXPECT_EQ(image.getPixelAt(106, 75), juce::Colours::blue);    // the shadow beside it
     EXPECT_EQ(image.getPixelAt(100, 45).getAlpha(), 0);           // nothing beyond the tip

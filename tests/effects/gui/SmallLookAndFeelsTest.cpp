@@ -5,6 +5,7 @@
 #include "HighlightLookAndFeel.h"
 #include "SmallLookAndFeels.h"
 
+#include "ImageFixtures.h"
 #include "MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,7 @@ TEST_F(SmallLookAndFeels, WritableControlsGetARedFrameInsetByTheBorder)
 
     label.getProperties().set("write_enable", true);
     image = frameOf(label, drawLabel);
+    fixtures::keepPicture(image, "highlighted-label");
     // top 2, left 3, bottom 4, right 5: (3, 2) to (54, 25), one pixel wide.
     const auto isRed = [&](juce::Colour p) { return p == red; };
     EXPECT_EQ(boxOf(image, isRed), juce::Rectangle<int>(3, 2, 52, 24));

@@ -133,6 +133,16 @@ TEST_F(MouseHelpers, ControlsAppearOverThePanelAndFadeWhenThePointerLeaves)
     EXPECT_FALSE(instant.isVisible());
     EXPECT_FALSE(animator.isAnimating(&instant));   // fade time 0: gone at once
     EXPECT_TRUE(animator.isAnimating(&fading));     // a fading stand-in is on screen
+    pump(120);
+    if (const char* keep = std::getenv("MAROVIA_KEEP_PNG"))
+    {
+        const auto snapshot = window.createComponentSnapshot(window.getLocalBounds());
+        juce::PNGImageFormat png;
+        const juce::File file = juce::File(keep).getChildFile("auto-hide-mid-fade.png");
+        file.deleteFile();
+        if (auto out = file.createOutputStream())
+            png.writeImageToStream(snapshot, *out);
+    }
     ASSERT_TRUE(waitFor([&] { return !animator.isAnimating(&fading); }));
     EXPECT_GE(msSince(hidden), 250.0);
     EXPECT_FALSE(fading.isVisible());
