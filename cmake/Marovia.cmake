@@ -68,6 +68,12 @@ function(_marovia_library_pch name)
   endif()
   if(NOT own AND NOT system_definitions)
     target_precompile_headers(${name} REUSE_FROM marovia_std_pch)
+    # Once the standard headers are precompiled, GCC 12's optimiser reports
+    # out-of-bounds copies inside their own inlined strings (operator+ of
+    # literals), which it keeps quiet about when it reads them as text.
+    set(optimised "$<OR:$<NOT:$<CONFIG:Debug>>,$<BOOL:$<TARGET_PROPERTY:MAROVIA_TSAN_TWIN>>>")
+    target_compile_options(${name} PRIVATE
+      "$<${optimised}:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-restrict>")
     # The shared headers are C++ only: a C file reads none.
     get_target_property(sources ${name} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.c$")
