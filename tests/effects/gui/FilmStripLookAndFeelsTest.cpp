@@ -6,6 +6,7 @@
 
 #include "ImageFixtures.h"
 #include "MessageLoop.h"
+#include "PixelProbes.h"
 #include "RuntimeLog.h"
 
 #include <gtest/gtest.h>
@@ -37,16 +38,6 @@ int frameAt(const juce::Image& image, int x, int y)
         if (pixel == frameColour(i))
             return i;
     return -1;
-}
-
-juce::Rectangle<int> opaqueBox(const juce::Image& image)
-{
-    juce::Rectangle<int> box;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt(x, y).getAlpha() != 0)
-                box = box.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : box.getUnion({x, y, 1, 1});
-    return box;
 }
 
 class FilmStrips : public MessageLoopTest
@@ -89,7 +80,7 @@ TEST_F(FilmStrips, TheSliderPositionPicksTheFrameByTruncation)
     }
     EXPECT_EQ(FilmStripSliderLookAndFeel(0).frameForPosition(0.5f), -1);
     FilmStripSliderLookAndFeel none(0);
-    EXPECT_TRUE(opaqueBox(drawSlider(none, slider, 0.5f)).isEmpty());
+    EXPECT_TRUE(boxOfAlphaAbove(drawSlider(none, slider, 0.5f), 0).isEmpty());
 }
 
 TEST_F(FilmStrips, TheSliderFrameLandsAtTheDrawingPositionPlusItsOffset)
@@ -99,9 +90,9 @@ TEST_F(FilmStrips, TheSliderFrameLandsAtTheDrawingPositionPlusItsOffset)
     juce::Slider slider;
     const auto drawn = drawSlider(strip, slider, 0.2f, 12, 7);
     fixtures::keepPicture(drawn, "film-strip-offset");
-    EXPECT_EQ(opaqueBox(drawn), juce::Rectangle<int>(15, 5, 6, 6));
+    EXPECT_EQ(boxOfAlphaAbove(drawn, 0), juce::Rectangle<int>(15, 5, 6, 6));
     // Frame 1 has no picture: nothing at all.
-    EXPECT_TRUE(opaqueBox(drawSlider(strip, slider, 0.9f, 12, 7)).isEmpty());
+    EXPECT_TRUE(boxOfAlphaAbove(drawSlider(strip, slider, 0.9f, 12, 7), 0).isEmpty());
 }
 
 TEST_F(FilmStrips, DisabledControlsAreDrawnAtOneFifthOpacity)
@@ -152,10 +143,10 @@ TEST_F(FilmStrips, AButtonFallsBackToTheFramesItHas)
         const auto image = drawButton(lookAndFeel, button, c.over, c.down);
         EXPECT_EQ(lookAndFeel.chooseFrame(c.on, c.enabled, c.over, c.down), c.drawn) << c.drawn;
         if (c.drawn < 0)
-            EXPECT_TRUE(opaqueBox(image).isEmpty());
+            EXPECT_TRUE(boxOfAlphaAbove(image, 0).isEmpty());
         else
         {
-            EXPECT_EQ(opaqueBox(image), juce::Rectangle<int>(2, 3, 4, 4));
+            EXPECT_EQ(boxOfAlphaAbove(image, 0), juce::Rectangle<int>(2, 3, 4, 4));
             EXPECT_EQ(frameAt(image, 3, 4), c.enabled ? c.drawn : -1);
         }
     }

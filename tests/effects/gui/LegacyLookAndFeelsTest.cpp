@@ -5,6 +5,7 @@
 #include "ScopedCounter.h"
 
 #include "MessageLoop.h"
+#include "PixelProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,27 +23,6 @@ protected:
         juce::Image image(juce::Image::ARGB, width, height, true);
         image.clear(image.getBounds(), colour);
         return image;
-    }
-
-    // The bounding box of the pixels of exactly this colour.
-    static juce::Rectangle<int> boxOf(const juce::Image& image, juce::Colour colour)
-    {
-        juce::Rectangle<int> box;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt(x, y) == colour)
-                    box = box.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
-                                        : box.getUnion(juce::Rectangle<int>(x, y, 1, 1));
-        return box;
-    }
-
-    static int countOf(const juce::Image& image, juce::Colour colour)
-    {
-        int count = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                count += image.getPixelAt(x, y) == colour ? 1 : 0;
-        return count;
     }
 };
 

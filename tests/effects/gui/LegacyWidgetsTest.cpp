@@ -6,6 +6,7 @@
 
 #include "ImageFixtures.h"
 #include "MessageLoop.h"
+#include "PixelProbes.h"
 #include "RepaintCounter.h"
 #include "RuntimeLog.h"
 
@@ -37,15 +38,6 @@ protected:
         return image;
     }
 
-    static juce::Rectangle<int> boxOfAlphaAbove(const juce::Image& image, int alpha)
-    {
-        juce::Rectangle<int> box;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt(x, y).getAlpha() > alpha)
-                    box = box.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : box.getUnion({x, y, 1, 1});
-        return box;
-    }
 };
 
 // A drawable that reports its deletion.

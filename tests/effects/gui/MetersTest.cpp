@@ -4,6 +4,7 @@
 
 #include "ImageFixtures.h"
 #include "MessageLoop.h"
+#include "RepaintCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,15 @@ TEST_F(Meters, TheLevelLightsRoundedSegmentsFromTheZeroPosition)
     EXPECT_EQ(litRows(*bar), juce::Range<int>(74, 100));
     EXPECT_EQ(litRows(*bar, kWidth - 1), juce::Range<int>(74, 100));
 
+    // Repainted only when the lit segments change.
+    bar->setVisible(true);
+    auto* counter = RepaintCounter::attachTo(*bar);
+    counter->requests = 0;
+    bar->setLevelAt(0.56f, now);   // still 6 segments
+    EXPECT_EQ(counter->requests, 0);
     bar->setLevelAt(0.0f, now);
+    EXPECT_EQ(counter->requests, 1);
+    bar->setCachedComponentImage(nullptr);
     EXPECT_TRUE(litRows(*bar).isEmpty());
     bar->setLevelAt(3.0f, now);   // held at 1
     EXPECT_EQ(bar->getLevel(), 1.0f);

@@ -7,33 +7,14 @@
 
 #include "ImageFixtures.h"
 #include "MessageLoop.h"
+#include "PixelProbes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 class SmallLookAndFeels : public MessageLoopTest
-{
-protected:
-    static juce::Rectangle<int> boxOf(const juce::Image& image, std::function<bool(juce::Colour)> match)
-    {
-        juce::Rectangle<int> box;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (match(image.getPixelAt(x, y)))
-                    box = box.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : box.getUnion({x, y, 1, 1});
-        return box;
-    }
-
-    static int countOf(const juce::Image& image, juce::Colour colour)
-    {
-        int count = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                count += image.getPixelAt(x, y) == colour ? 1 : 0;
-        return count;
-    }
-};
+{};
 
 qz::ScaledImage thumbOf(int logicalWidth, int logicalHeight, int scale, juce::Colour colour)
 {
