@@ -25,9 +25,7 @@ juce::Colour frameColour(int index)
 
 juce::Image square(juce::Colour colour, int size = 4)
 {
-    juce::Image image(juce::Image::ARGB, size, size, true);
-    image.clear(image.getBounds(), colour);
-    return image;
+    return solidImage(size, size, colour);
 }
 
 // The frame whose colour the pixel has; -1 for none.

@@ -16,26 +16,18 @@ using qz::legacy::MinimalTextButtonLookAndFeel;
 using qz::legacy::ThumbSliderLookAndFeel;
 
 class LegacyLookAndFeels : public MessageLoopTest
-{
-protected:
-    static juce::Image picture(int width, int height, juce::Colour colour)
-    {
-        juce::Image image(juce::Image::ARGB, width, height, true);
-        image.clear(image.getBounds(), colour);
-        return image;
-    }
-};
+{};
 
 TEST_F(LegacyLookAndFeels, TheThumbPictureIsCentredInWholePixels)
 {
-    const auto thumb21 = picture(21, 21, juce::Colours::green);
+    const auto thumb21 = solidImage(21, 21, juce::Colours::green);
     ThumbSliderLookAndFeel round(thumb21, -1, 0.5f);
     juce::Slider slider;
     EXPECT_EQ(round.getSliderThumbRadius(slider), 10);
-    EXPECT_EQ(ThumbSliderLookAndFeel(picture(10, 31, {}), -5, 1.0f).getSliderThumbRadius(slider), 15);
+    EXPECT_EQ(ThumbSliderLookAndFeel(solidImage(10, 31, {}), -5, 1.0f).getSliderThumbRadius(slider), 15);
     EXPECT_EQ(ThumbSliderLookAndFeel(thumb21, 4, 1.0f).getSliderThumbRadius(slider), 4);
 
-    const auto thumb10 = picture(10, 7, juce::Colours::green);
+    const auto thumb10 = solidImage(10, 7, juce::Colours::green);
     ThumbSliderLookAndFeel narrow(thumb10, 3, 0.5f);
     struct Case
     {

@@ -23,13 +23,6 @@ using qz::legacy::SpriteComponent;
 class LegacyWidgets : public MessageLoopTest
 {
 protected:
-    static juce::Image solid(int width, int height, juce::Colour colour)
-    {
-        juce::Image image(juce::Image::ARGB, width, height, true);
-        image.clear(image.getBounds(), colour);
-        return image;
-    }
-
     static juce::Image paintOf(juce::Component& component)
     {
         juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
@@ -56,7 +49,7 @@ TEST_F(LegacyWidgets, AnImagePanelFitsItsPictureCentredAtItsOpacity)
     EXPECT_EQ(panel.getPlacement().getFlags(), 36);
 
     // 20 x 10 scaled to fit: 100 x 50, centred vertically.
-    ASSERT_TRUE(panel.setImage(solid(20, 10, juce::Colours::red), panel.getPlacement()));
+    ASSERT_TRUE(panel.setImage(solidImage(20, 10, juce::Colours::red), panel.getPlacement()));
     auto painted = paintOf(panel);
     EXPECT_EQ(boxOfAlphaAbove(painted, 128), juce::Rectangle<int>(0, 25, 100, 50));
     EXPECT_EQ(painted.getPixelAt(50, 50), juce::Colours::red);
@@ -113,7 +106,7 @@ TEST_F(LegacyWidgets, AnImagePanelRepaintsOnlyForANewOpacity)
     EXPECT_EQ(counter->requests, 1);
     panel.setOpacity(0.25f);
     EXPECT_EQ(counter->requests, 1);
-    panel.setImage(solid(2, 2, juce::Colours::red), {});
+    panel.setImage(solidImage(2, 2, juce::Colours::red), {});
     EXPECT_EQ(counter->requests, 2);
 }
 
@@ -127,7 +120,7 @@ TEST_F(LegacyWidgets, AnImagePanelRefusesDrawablesFromARealtimeThread)
     std::thread audio([&] {
         const qz::ScopedRealtimeThread realtime;
         stored = panel.setDrawable(drawable, true, {});
-        storedImage = panel.setImage(solid(2, 2, juce::Colours::red), {});
+        storedImage = panel.setImage(solidImage(2, 2, juce::Colours::red), {});
     });
     audio.join();
     EXPECT_FALSE(stored);
@@ -140,7 +133,7 @@ TEST_F(LegacyWidgets, AnImagePanelRefusesDrawablesFromARealtimeThread)
     // Any other thread waits for the message thread and gets through.
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        stored = panel.setImage(solid(2, 2, juce::Colours::red), {});
+        stored = panel.setImage(solidImage(2, 2, juce::Colours::red), {});
         done = true;
     });
     EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
@@ -152,8 +145,8 @@ TEST_F(LegacyWidgets, AnImagePanelRefusesDrawablesFromARealtimeThread)
 TEST_F(LegacyWidgets, SpriteBoundsJoinTheFramesThatHaveAPicture)
 {
     SpriteComponent sprite("sprite", 3, 0);
-    sprite.setFrameImage(0, solid(10, 10, juce::Colours::red), {0.0f, 0.0f}, 1.0f);
-    sprite.setFrameImage(1, solid(4, 4, juce::Colours::blue), {5.0f, 20.0f}, 1.0f);
+    sprite.setFrameImage(0, solidImage(10, 10, juce::Colours::red), {0.0f, 0.0f}, 1.0f);
+    sprite.setFrameImage(1, solidImage(4, 4, juce::Colours::blue), {5.0f, 20.0f}, 1.0f);
     EXPECT_EQ(sprite.getFramesBounds(), juce::Rectangle<float>(0.0f, 0.0f, 10.0f, 24.0f));
     EXPECT_EQ(sprite.getFrameBounds(1), juce::Rectangle<float>(5.0f, 20.0f, 4.0f, 4.0f));
     EXPECT_TRUE(sprite.getFrameBounds(2).isEmpty());

@@ -5,6 +5,14 @@
 
 #include <functional>
 
+// An ARGB image of one colour.
+inline juce::Image solidImage(int width, int height, juce::Colour colour)
+{
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    image.clear(image.getBounds(), colour);
+    return image;
+}
+
 // The bounding box of the pixels that match (empty for none).
 inline juce::Rectangle<int> boxOf(const juce::Image& image, const std::function<bool(juce::Colour)>& match)
 {
