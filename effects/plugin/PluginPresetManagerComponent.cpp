@@ -431,6 +431,24 @@ void PluginPresetManagerComponent::presetMoved(PresetManager&, int bank, int fro
     }
 }
 
+void PluginPresetManagerComponent::bankEmptied(PresetManager&, int bank)
+{
+    if (bank == presetModel->shownBank)
+        rebuildPresetRows();
+}
+
+void PluginPresetManagerComponent::presetInserted(PresetManager&, int bank, int)
+{
+    if (bank == presetModel->shownBank)
+        rebuildPresetRows();
+}
+
+void PluginPresetManagerComponent::presetDeleted(PresetManager&, int bank, int)
+{
+    if (bank == presetModel->shownBank)
+        rebuildPresetRows();
+}
+
 // The lists' models.
 
 int PluginPresetManagerComponent::getNumRows(ListBoxModelProxy& proxy)

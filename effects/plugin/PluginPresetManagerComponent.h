@@ -113,6 +113,10 @@ public:
     void bankMoved(PresetManager&, int from, int to) override;
     void presetChanged(PresetManager&, int bank, int preset) override;
     void presetMoved(PresetManager&, int bank, int from, int to) override;
+    // A bank without fixed slots gains or loses rows: the shown one is rebuilt.
+    void bankEmptied(PresetManager&, int bank) override;
+    void presetInserted(PresetManager&, int bank, int preset) override;
+    void presetDeleted(PresetManager&, int bank, int preset) override;
 
     // ListBoxModelProxy::Delegate.
     int getNumRows(ListBoxModelProxy& proxy) override;

@@ -186,5 +186,38 @@ TEST_F(PresetPanelTest, PresetFilesDroppedOnTheBankListMakeANewBank)
     EXPECT_FALSE(manager->isPresetSlotEmpty(0, 7));
 }
 
+TEST_F(PresetPanelTest, WithoutFixedSlotsDroppedPresetFilesAreInsertedAtTheMark)
+{
+    start(0);
+    auto& p = open();
+    auto& presets = p.getPresetList();
+    ASSERT_FALSE(presets.hasFixedSlots());
+    p.getBankList().selectRow(1);
+    ASSERT_EQ(presetNames(1), juce::StringArray("b1p0", "b1p1"));
+    const juce::File a = writePresetFile(0, 0, "a.sxp");
+    const juce::File c = writePresetFile(2, 1, "c.sxp");
+    const juce::File bad = scratch("bad.sxp");
+    bad.replaceWithText("<preset/>");
+
+    EXPECT_TRUE(presets.isInterestedInFileDrag(paths({a, c})));
+    // Between the two presets a bar marks the gap, not a slot.
+    presets.fileDragMove(paths({a, c}), 10, kRow / 2 + 4);
+    EXPECT_EQ(presets.getDropIndex(), 1);
+    EXPECT_EQ(markedRows(presets), (std::vector<int>{kRow - 1, kRow, kRow + 1}));
+    presets.filesDropped(paths({a, bad, c}), 10, kRow / 2 + 4);
+    EXPECT_EQ(presetNames(1), juce::StringArray("b1p0", "b0p0", "b2p1", "b1p1"));
+    EXPECT_EQ(presets.getModel()->getNumRows(), 4) << "the list shows the inserted presets";
+    EXPECT_EQ(p.asked, std::vector<std::string>{"message Invalid preset: bad.sxp does not contain a valid preset "
+                                                "for this product"});
+    // Below the last row: after the last preset.
+    presets.filesDropped(paths({a}), 10, 150);
+    EXPECT_EQ(presetNames(1)[4], "b0p0");
+
+    // The bank list takes any number of preset files into a new bank.
+    p.getBankList().filesDropped(paths({c, a, c}), 10, 150);
+    EXPECT_EQ(bankNames()[4], "New bank");
+    EXPECT_EQ(presetNames(4), juce::StringArray("b2p1", "b0p0", "b2p1"));
+}
+
 }  // namespace
 }  // namespace testproduct

@@ -101,8 +101,18 @@ public:
 class PresetPanelTest : public CoreTest
 {
 protected:
-    PresetPanelTest()
+    PresetPanelTest() { start(8); }
+
+    // A new core whose resources give every bank `slots` slots (0: any
+    // number), with four banks of two stored presets.
+    void start(int slots)
     {
+        panel.reset();
+        core.reset();
+        presetSlotsPerBank() = slots;
+        const juce::File root(juce::String(folder.path()));
+        root.getChildFile("user").deleteRecursively();
+        root.getChildFile("shared/Brantwick/Consolio/factory-presets.db").deleteFile();
         makeFactoryDatabase();
         core = makeCore();
         manager = qz::getPluginResources()->getUserPresetManager();
@@ -111,12 +121,17 @@ protected:
         // Two stored presets in every bank: "b<bank>p0" and "b<bank>p1".
         for (int bank = 0; bank < 4; ++bank)
             for (int preset = 0; preset < 2; ++preset)
-                core->storePresetAs(*manager, bank, preset,
-                                    "b" + juce::String(bank) + "p" + juce::String(preset));
+                if (slots > 0 || manager->insertEmptyPreset(bank, preset, false))
+                        core->storePresetAs(*manager, bank, preset,
+                                        "b" + juce::String(bank) + "p" + juce::String(preset));
         core->setPresetNameAndIdentifier({}, {}, false);
     }
 
-    ~PresetPanelTest() override { panel.reset(); }
+    ~PresetPanelTest() override
+    {
+        panel.reset();
+        presetSlotsPerBank() = 8;
+    }
 
     // A new panel, as a reopened editor makes it once the old one is gone.
     ScriptedPanel& open(int buttonStyle = 0)
