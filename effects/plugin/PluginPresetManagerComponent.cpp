@@ -225,9 +225,9 @@ void PluginPresetManagerComponent::paintPresetRow(juce::Graphics& g, int bank, i
     const bool empty = userManager == nullptr || userManager->isPresetSlotEmpty(bank, preset);
     const float alpha = empty ? 0.5f : 1.0f;
     g.fillAll(list.findColour(selected ? selectedRowBackgroundColourId : rowBackgroundColourId, true));
-    g.setColour(list.findColour(selected ? selectedRowNumberColourId : rowNumberColourId, true).withMultipliedAlpha(alpha));
+    g.setColour(list.findColour(selected ? selectedRowNumberColourId : rowNumberColourId, true).withAlpha(alpha));
     g.drawText(juce::String(preset + 1) + ".", 0, 0, 30, height, juce::Justification::centredRight, false);
-    g.setColour(list.findColour(selected ? selectedRowNameColourId : rowNameColourId, true).withMultipliedAlpha(alpha));
+    g.setColour(list.findColour(selected ? selectedRowNameColourId : rowNameColourId, true).withAlpha(alpha));
     const int starSpace = starsShown ? 20 : 0;
     g.drawText(empty ? juce::String("<empty>") : userManager->getPresetName(bank, preset), 35, 0,
                width - 35 - starSpace, height, juce::Justification::centredLeft, false);

@@ -50,6 +50,13 @@ enum BackgroundMenuItem
     backgroundImport = 3,
 };
 
+// The file a save chooser proposes for a bank or preset name: one file in
+// the start folder, whatever separators the name holds.
+juce::String proposedFileName(const juce::String& name, const char* extension)
+{
+    return (name.isEmpty() ? juce::String("Untitled") : name.replaceCharacter('/', '_')) + extension;
+}
+
 const char* const kBankExtension = "sxb";
 const char* const kPresetExtension = "sxp";
 
@@ -255,8 +262,7 @@ void PluginPresetManagerComponent::exportBank(int bank, bool inlineXml)
     if (userManager == nullptr)
         return;
     const juce::String name = userManager->getBankName(bank);
-    const juce::File initial =
-        startFolder().getChildFile((name.isEmpty() ? juce::String("Untitled") : name) + ".sxb");
+    const juce::File initial = startFolder().getChildFile(proposedFileName(name, ".sxb"));
     const juce::File chosen = chooseWithExtension("Choose destination file", initial, "*.sxb", true, kBankExtension);
     if (chosen != juce::File() && confirmOverwriteIfAsked(chosen))
         writeDocument(userManager->createBankXml(bank, inlineXml), chosen);
@@ -392,8 +398,7 @@ void PluginPresetManagerComponent::exportPreset(int preset, bool inlineXml)
     if (!filled(preset))
         return;
     const juce::String name = userManager->getPresetName(bank, preset);
-    const juce::File initial =
-        startFolder().getChildFile((name.isEmpty() ? juce::String("Untitled") : name) + ".sxp");
+    const juce::File initial = startFolder().getChildFile(proposedFileName(name, ".sxp"));
     const juce::File chosen =
         chooseWithExtension("Choose destination file", initial, "*.sxp", true, kPresetExtension);
     if (chosen != juce::File() && confirmOverwriteIfAsked(chosen))
@@ -616,8 +621,7 @@ void PluginPresetManagerComponent::listBoxItemDoubleClicked(ListBoxModelProxy& p
     }
     if (!event.mods.isLeftButtonDown())
         return;
-    if (starsShown && filled(preset)
-        && hitsStar(event.getPosition(), presetList->getVisibleRowWidth(), presetList->getRowHeight()))
+    if (starsShown && hitsStar(event.getPosition(), presetList->getVisibleRowWidth(), presetList->getRowHeight()))
         return;
     loadPreset(preset);
 }

@@ -375,12 +375,16 @@ TEST_F(PresetPanelTest, ExportProposesTheNameAddsTheExtensionAndWritesInlineXmlW
     EXPECT_EQ(xpath(inlined, "count(/bank/preset/*)"), "2");
     EXPECT_TRUE(inlined.loadFileAsString().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
 
-    // A file that cannot be written is reported.
+    // A name with a separator proposes one file in the start folder; a file
+    // that cannot be written is reported.
     p.asked.clear();
     p.getBankList().selectRow(0);
+    manager->renamePreset(0, 0, "Up/Down", false);
     p.menuChoices = {9};
     p.files = {scratch("no-such-folder/preset.sxp")};
     p.showPresetMenu(0, kRight);
+    EXPECT_EQ(p.asked.at(0), "file Choose destination file | " + scratch("Up_Down.sxp").getFullPathName().toStdString()
+                                 + " | *.sxp | save");
     EXPECT_EQ(p.asked.back(), "message Export failed: The file "
                                   + scratch("no-such-folder/preset.sxp").getFullPathName().toStdString()
                                   + " could not be written");
