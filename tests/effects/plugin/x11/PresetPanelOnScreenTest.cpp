@@ -5,6 +5,7 @@
 #include "PluginPresetManagerComponent.h"
 #include "PresetListBoxes.h"
 #include "PresetManager.h"
+#include "SnowWhiteTheme.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,32 @@ TEST_F(PresetPanelOnScreen, ABankRowDraggedByThePointerMovesTheBankAndMarksTheGa
     ASSERT_TRUE(xdotool("mouseup 1"));
     pump(200);
     EXPECT_EQ(bankNames(), juce::StringArray("Bank 2", "Bank 3", "Bank 1"));
+}
+
+TEST_F(PresetPanelOnScreen, TheWindowShowsThePanelInTheLightTheme)
+{
+    for (int preset = 0; preset < 3; ++preset)
+        ASSERT_TRUE(core->storePresetAs(*manager, 0, preset, "Groove " + juce::String(preset + 1)));
+    manager->setPresetFlag(0, 2, 1, true);
+    core->setDirty(true, false);
+    host.setLookAndFeel(&qz::getSnowWhiteTheme());
+    // The editor opens again: a new panel shows the dot of a dirty preset.
+    panel = std::make_unique<qz::PluginPresetManagerComponent>("presets", core.get(), 0);
+    panel->setBounds(0, 0, 300, 400);
+    host.addAndMakeVisible(*panel);
+    pump(200);
+    ASSERT_TRUE(panel->isShowing());
+    const juce::Image picture = host.createComponentSnapshot(host.getLocalBounds(), true, 1.0f);
+    host.setLookAndFeel(nullptr);
+    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile("preset-panel-on-screen.png");
+    out.deleteFile();
+    juce::FileOutputStream stream(out);
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(picture, stream));
+
+    EXPECT_EQ(panel->getChild<juce::Label>("loadedPresetLabel")->getText(), "Groove 3");
+    EXPECT_EQ(picture.getPixelAt(295, 10), juce::Colours::black);
+    EXPECT_EQ(picture.getPixelAt(290, 203 + 2 * 22 + 11), juce::Colour(0xffffa500));
+    EXPECT_EQ(picture.getPixelAt(250, 20 + 11), juce::Colour(0xff0000ff)) << "the first bank is selected";
 }
 
 }  // namespace
