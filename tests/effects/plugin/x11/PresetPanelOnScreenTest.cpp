@@ -197,9 +197,11 @@ TEST_F(PresetPanelOnScreen, ABankRowDraggedByThePointerMovesTheBankAndMarksTheGa
     for (int y = 14; y <= 2 * 22 + 15; y += 4)
         ASSERT_TRUE(xdotool("mousemove " + onBankList(150, y)));
     ASSERT_TRUE(xdotool("mousemove " + onBankList(152, 2 * 22 + 15)));
-    EXPECT_EQ(panel->getBankList().getDropIndex(), 3);
+    // A loaded machine may deliver the pointer's events late.
+    EXPECT_TRUE(pumpUntil([&] { return panel->getBankList().getDropIndex() == 3; }));
     ASSERT_TRUE(xdotool("mouseup 1"));
-    pump(200);
+    // The container ends its drag only after the drop has been handled.
+    EXPECT_TRUE(pumpUntil([&] { return manager->getBankName(2) == "Bank 1" && !host.isDragAndDropActive(); }));
     EXPECT_EQ(bankNames(), juce::StringArray("Bank 2", "Bank 3", "Bank 1"));
     EXPECT_EQ(panel->getBankList().getDropIndex(), -1);
 
@@ -208,12 +210,16 @@ TEST_F(PresetPanelOnScreen, ABankRowDraggedByThePointerMovesTheBankAndMarksTheGa
     ASSERT_TRUE(xdotool("mousedown 1"));
     for (int y = 14; y <= 40; y += 4)
         ASSERT_TRUE(xdotool("mousemove " + onBankList(150, y)));
-    EXPECT_GE(panel->getBankList().getDropIndex(), 0);
+    EXPECT_TRUE(pumpUntil([&] { return panel->getBankList().getDropIndex() >= 0; }));
     ASSERT_TRUE(xdotool("mousemove " + onBankList(150, 300)));
     ASSERT_TRUE(xdotool("mousemove " + onBankList(150, 320)));
-    EXPECT_EQ(panel->getBankList().getDropIndex(), -1);
+    EXPECT_TRUE(pumpUntil([&] { return panel->getBankList().getDropIndex() == -1; }));
     ASSERT_TRUE(xdotool("mouseup 1"));
-    pump(200);
+    // The drag image flies back to the list; JUCE must not meet it on the
+    // desktop when it shuts down.
+    EXPECT_TRUE(pumpUntil([&] {
+        return !host.isDragAndDropActive() && !juce::Desktop::getInstance().getAnimator().isAnimating();
+    }));
     EXPECT_EQ(bankNames(), juce::StringArray("Bank 2", "Bank 3", "Bank 1"));
 }
 
