@@ -200,6 +200,7 @@ private:
                                    bool forSaving, const juce::String& extension);
     void writeDocument(juce::XmlElement* document, const juce::File& file);
     juce::String importPatterns(bool banks) const;
+    juce::File chooseImportFile(bool banks);
     bool preferenceOn(int id) const;
 
     PresetManager* userManager = nullptr;

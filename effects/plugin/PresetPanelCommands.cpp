@@ -186,6 +186,12 @@ void PluginPresetManagerComponent::writeDocument(juce::XmlElement* document, con
     showMessage("Export failed", "The file " + file.getFullPathName() + " could not be written");
 }
 
+juce::File PluginPresetManagerComponent::chooseImportFile(bool banks)
+{
+    return chooseWithExtension("Choose file", startFolder(), importPatterns(banks), false,
+                               banks ? kBankExtension : kPresetExtension);
+}
+
 juce::String PluginPresetManagerComponent::importPatterns(bool banks) const
 {
     juce::String patterns = banks ? "*.sxb" : "*.sxp";
@@ -272,8 +278,7 @@ void PluginPresetManagerComponent::importBank(int index)
 {
     if (userManager == nullptr)
         return;
-    const juce::File chosen = chooseWithExtension("Choose file", startFolder(), importPatterns(true), false,
-                                                  kBankExtension);
+    const juce::File chosen = chooseImportFile(true);
     if (chosen == juce::File())
         return;
     const auto document = readDocument(chosen);
@@ -410,8 +415,7 @@ void PluginPresetManagerComponent::importPreset(int preset)
     const int bank = presetModel->shownBank;
     if (userManager == nullptr || bank < 0)
         return;
-    const juce::File chosen = chooseWithExtension("Choose file", startFolder(), importPatterns(false), false,
-                                                  kPresetExtension);
+    const juce::File chosen = chooseImportFile(false);
     if (chosen == juce::File())
         return;
     const auto document = readDocument(chosen);
