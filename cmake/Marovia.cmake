@@ -16,7 +16,71 @@ function(marovia_library name)
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
+  if(MAROVIA_PCH)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _marovia_library_pch [[${name}]])")
+  endif()
   marovia_tsan_twin(${name})
+endfunction()
+
+# The standard library's headers most of our files read: several tenths of a
+# second of parsing for each file that reads them. They are compiled once
+# (marovia_std_pch) for every library and, with GoogleTest's, once for every
+# test program.
+set(MAROVIA_STD_PCH_HEADERS
+  algorithm array atomic cmath cstdint cstring functional map memory mutex
+  optional span string string_view vector)
+
+# The headers as target_precompile_headers wants them, C++ files only.
+function(marovia_pch_headers out)
+  set(headers ${ARGN})
+  foreach(header IN LISTS MAROVIA_STD_PCH_HEADERS)
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:<${header}$<ANGLE-R>>")
+  endforeach()
+  set(${out} "${headers}" PARENT_SCOPE)
+endfunction()
+
+# marovia_std_pch()
+# The target that owns the libraries' precompiled standard headers: nothing
+# links it. A precompiled header is only read by files compiled with the
+# options it was compiled with, so its ThreadSanitizer twin serves the twins.
+function(marovia_std_pch)
+  if(NOT MAROVIA_PCH)
+    return()
+  endif()
+  add_library(marovia_std_pch OBJECT EXCLUDE_FROM_ALL "${PROJECT_SOURCE_DIR}/cmake/PrecompiledStd.cpp")
+  marovia_pch_headers(headers)
+  target_precompile_headers(marovia_std_pch PRIVATE ${headers})
+  # Now rather than deferred: the libraries' twins name it as they are made.
+  _marovia_tsan_make_twin(marovia_std_pch)
+endfunction()
+
+# A library reads the shared standard headers unless it precompiles headers
+# of its own (marovia_juce_pch) or it, or a library it links, defines macros
+# the system's headers read; hence the decision waits until its folder has
+# been read.
+function(_marovia_library_pch name)
+  get_target_property(own ${name} PRECOMPILE_HEADERS)
+  get_target_property(definitions ${name} COMPILE_DEFINITIONS)
+  _marovia_system_definitions(${name} system_definitions)
+  if(definitions)
+    list(FILTER definitions INCLUDE REGEX "${_MAROVIA_SYSTEM_MACROS}")
+    list(APPEND system_definitions ${definitions})
+  endif()
+  if(NOT own AND NOT system_definitions)
+    target_precompile_headers(${name} REUSE_FROM marovia_std_pch)
+    # Once the standard headers are precompiled, GCC 12's optimiser reports
+    # out-of-bounds copies inside their own inlined strings (operator+ of
+    # literals), which it keeps quiet about when it reads them as text.
+    set(optimised "$<OR:$<NOT:$<CONFIG:Debug>>,$<BOOL:$<TARGET_PROPERTY:MAROVIA_TSAN_TWIN>>>")
+    target_compile_options(${name} PRIVATE
+      "$<${optimised}:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-restrict>")
+    # The shared headers are C++ only: a C file reads none.
+    get_target_property(sources ${name} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.c$")
+    if(sources)
+      set_source_files_properties(${sources} TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endif()
 endfunction()
 
 # marovia_test(<name> [DEPS <targets>...] [PROPERTIES <test properties>...])
@@ -57,6 +121,8 @@ endfunction()
 # Definitions a program's libraries hand it that reach the system's headers
 # (_FILE_OFFSET_BITS from wxWidgets, for example): a header precompiled
 # without them cannot be read with them.
+set(_MAROVIA_SYSTEM_MACROS
+    "^(-D)?(_FILE_OFFSET_BITS|_LARGEFILE|_GNU_SOURCE|_DEFAULT_SOURCE|_POSIX_C_SOURCE|_XOPEN_SOURCE|_REENTRANT|_GLIBCXX_|NDEBUG)")
 function(_marovia_system_definitions target out)
   set(pending ${target})
   set(seen "")
@@ -69,8 +135,7 @@ function(_marovia_system_definitions target out)
     list(APPEND seen ${current})
     get_target_property(definitions ${current} INTERFACE_COMPILE_DEFINITIONS)
     if(definitions)
-      list(FILTER definitions INCLUDE REGEX
-           "^(-D)?(_FILE_OFFSET_BITS|_LARGEFILE|_GNU_SOURCE|_DEFAULT_SOURCE|_POSIX_C_SOURCE|_XOPEN_SOURCE|_REENTRANT|_GLIBCXX_|NDEBUG)")
+      list(FILTER definitions INCLUDE REGEX "${_MAROVIA_SYSTEM_MACROS}")
       list(APPEND found ${definitions})
     endif()
     foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
@@ -93,7 +158,8 @@ function(_marovia_test_pch name)
   get_target_property(own ${name} PRECOMPILE_HEADERS)
   _marovia_system_definitions(${name} system_definitions)
   if(own OR system_definitions)
-    target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+    marovia_pch_headers(headers "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+    target_precompile_headers(${name} PRIVATE ${headers})
   else()
     target_precompile_headers(${name} REUSE_FROM gtest_pch)
   endif()

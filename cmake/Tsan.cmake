@@ -12,7 +12,9 @@
 # only those a ThreadSanitizer program links (or `./dev tsan` asks for) get
 # built, each source once however many programs link it.
 
-set(MAROVIA_TSAN_OPTIONS -O1 -g -fno-omit-frame-pointer -fsanitize=thread)
+# Line tables are all a report's stacks need: fuller debugging information
+# costs the twins a fifth of their compile time.
+set(MAROVIA_TSAN_OPTIONS -O1 -g1 -fno-omit-frame-pointer -fsanitize=thread)
 
 # marovia_tsan_twin(<library>)
 # Declares <library>_tsan once the calling folder has been read whole (the
@@ -80,7 +82,7 @@ function(_marovia_tsan_make_twin name)
     list(FILTER options EXCLUDE REGEX "sanitize")
     set_property(TARGET ${twin} PROPERTY LINK_OPTIONS ${options} -fsanitize=thread)
   endif()
-  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS PRECOMPILE_HEADERS INTERFACE_INCLUDE_DIRECTORIES
+  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS INTERFACE_INCLUDE_DIRECTORIES
                    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS
                    INTERFACE_LINK_OPTIONS)
     get_target_property(value ${name} ${property})
@@ -90,6 +92,15 @@ function(_marovia_tsan_make_twin name)
       set_property(TARGET ${twin} PROPERTY ${property} "")
     endif()
   endforeach()
+  # Precompiled headers of its own, or, where the library reads shared ones,
+  # their twin's.
+  get_target_property(headers ${name} PRECOMPILE_HEADERS)
+  get_target_property(reuse ${name} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(headers)
+    set_property(TARGET ${twin} PROPERTY PRECOMPILE_HEADERS "${headers}")
+  elseif(reuse)
+    set_property(TARGET ${twin} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${reuse}_tsan)
+  endif()
   # The library's options without the build's sanitizers, then ThreadSanitizer.
   get_target_property(options ${name} COMPILE_OPTIONS)
   if(NOT options)

@@ -124,8 +124,8 @@ void SQLMidiConnection::matchHitPatterns(float compareLength, int kickGroup, int
     const int n = static_cast<int>(patterns[0][0].size());
     // A lead group other than kick and snare may be stood in for by the
     // groove's own lead group, and a groove led by another group pays for it.
-    const bool leadIsOther = leadGroup != kickGroup && leadGroup != snareGroup;
-    const bool leadStandsIn = leadGroup >= 0 && leadIsOther;
+    // A query without a lead group (-1) has nothing to differ from.
+    const bool leadIsOther = leadGroup >= 0 && leadGroup != kickGroup && leadGroup != snareGroup;
 
     if (patterns.size() > static_cast<size_t>(groovedb::kPatternGroupColumns))
     {
@@ -167,7 +167,7 @@ void SQLMidiConnection::matchHitPatterns(float compareLength, int kickGroup, int
         const std::string column = bar + "Count" + std::to_string(part.group);
         const std::string c = std::to_string(part.count);
         sql += " +CASE when " + column + " then abs(" + column + "-" + c + ")";
-        if (part.group == leadGroup && leadStandsIn)
+        if (part.group == leadGroup && leadIsOther)
             sql += " when MIDINOW_MAT." + bar + "PHCount then abs(MIDINOW_MAT." + bar + "PHCount-" + c + ")+1 else "
                    + c + " end ";
         else
@@ -179,7 +179,7 @@ void SQLMidiConnection::matchHitPatterns(float compareLength, int kickGroup, int
         const std::string bar = part.bar == 0 ? "first" : "sec";
         const std::string column = bar + "Patt" + std::to_string(part.group);
         sql += ",  CASE when " + column + " then " + column;
-        if (part.group == leadGroup && leadStandsIn)
+        if (part.group == leadGroup && leadIsOther)
             sql += " when " + bar + "PHPatt then " + bar + "PHPatt else 0 end as p";
         else
             sql += " else 0 end as p" + std::to_string(part.group);

@@ -96,6 +96,10 @@ public:
     void fixOverlappingNotes();
     void balanceNoteOffs();
     void removeDuplicateEvents();
+    // Makes recorded input fit to become a block: repeated and out-of-loop
+    // events go, pressure curves become choke switches, orphaned note-offs
+    // go and notes still held end 0.001 beat before the loop's end.
+    void tidyRecordedEvents();
 
     // Kit-piece edits of the song blocks. An instrument is an index of the
     // listener's instruments.

@@ -414,6 +414,29 @@ void MidiLoop::removeDuplicateEvents()
     }
 }
 
+void MidiLoop::tidyRecordedEvents()
+{
+    removeDuplicateEvents();
+    binarizeAftertouch();
+    balanceNoteOffs();
+    // The closing note-offs stand at the length, where copies of the loop's
+    // range [0, length) would lose them again: they end just inside it.
+    if (length <= kSameTime)
+        return;
+    bool moved = false;
+    for (MidiMessage& e : events) {
+        if (e.isNoteOff() && e.time >= length) {
+            e.time = length - kSameTime;
+            moved = true;
+        }
+    }
+    // Only by time, keeping the order within an instant (a choke and its
+    // release at one time must stay in order).
+    if (moved)
+        std::stable_sort(events.begin(), events.end(),
+                         [](const MidiMessage& a, const MidiMessage& b) { return a.time < b.time; });
+}
+
 double MidiLoop::computeIntensity() const
 {
     if (events.empty())

@@ -4,7 +4,7 @@
 
 #include "MidiLoop.h"
 
-void NullMidiNow::cleanTapLoop(SQLMidiConnection*, MidiLoop& loop, bool, double, const PieceVendor*)
+void NullTapLoopCleaner::cleanTapLoop(SQLMidiConnection*, MidiLoop& loop, bool, double, const PieceVendor*)
 {
     // A tap take spans at most two bars of quarter-note beats.
     const double end = 2.0 * loop.numerator;

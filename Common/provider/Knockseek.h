@@ -36,10 +36,10 @@ private:
 };
 
 // The scoring engine that cleans a tapped loop.
-class MidiNow
+class TapLoopCleaner
 {
 public:
-    virtual ~MidiNow() = default;
+    virtual ~TapLoopCleaner() = default;
     // Cleans the tap loop in place; events at or after 2 x numerator beats
     // are dropped.
     virtual void cleanTapLoop(SQLMidiConnection* connection, MidiLoop& loop, bool quantize, double tempo,
@@ -47,10 +47,10 @@ public:
 };
 
 // An engine without networks: only the cut at two bars' worth of beats.
-class NullMidiNow : public MidiNow
+class NullTapLoopCleaner : public TapLoopCleaner
 {
 public:
-    explicit NullMidiNow(MidiDrumContainerListener* listener) : listener_(listener) {}
+    explicit NullTapLoopCleaner(MidiDrumContainerListener* listener) : listener_(listener) {}
     void cleanTapLoop(SQLMidiConnection* connection, MidiLoop& loop, bool quantize, double tempo,
                       const PieceVendor* vendor) override;
     MidiDrumContainerListener* listener() const { return listener_; }

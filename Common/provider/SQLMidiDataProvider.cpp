@@ -57,7 +57,7 @@ bool fileReadable(const std::string& path)
 SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
     : SQLDataProvider(bridge, factoryTags)
 {
-    midiNow = std::make_unique<NullMidiNow>(bridge);
+    tapLoopCleaner = std::make_unique<NullTapLoopCleaner>(bridge);
     verifyFiles = bridge != nullptr && bridge->isConveniencesOn();
 }
 

@@ -88,7 +88,7 @@ public:
     void withdrawUserMidiConnection(SQLMidiConnection* connection);
 
     // The scoring engine that cleans tapped loops.
-    MidiNow* getMidiNow() const { return midiNow.get(); }
+    TapLoopCleaner* getTapLoopCleaner() const { return tapLoopCleaner.get(); }
     int getBrowserHeight() const { return browserHeight; }
     bool getVerifyFiles() const { return verifyFiles; }
     bool isReopening() const { return reopening.load(std::memory_order_acquire); }
@@ -126,7 +126,7 @@ protected:
     }
 
     std::unique_ptr<SQLMidiConnection> onlineConnection;
-    std::unique_ptr<MidiNow> midiNow;
+    std::unique_ptr<TapLoopCleaner> tapLoopCleaner;
     // The workers of the online refresh, the rhythm ranking and the user-MIDI
     // jobs; created by their operations, stopped here.
     std::unique_ptr<Thread> onlineDatabaseThread;

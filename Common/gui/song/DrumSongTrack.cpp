@@ -188,8 +188,7 @@ void DrumSongTrack::recordLoop(const MidiLoop& source, double x)
     MidiLoop taken(source.numerator, source.denominator);
     taken.copyFrom(source);
     removeUnmatchedNotes(taken);
-    taken.balanceNoteOffs();
-    taken.removeDuplicateEvents();
+    taken.tidyRecordedEvents();
     if (taken.events.empty())
         return;
     addUndoStep(0, false, "Record MIDI");

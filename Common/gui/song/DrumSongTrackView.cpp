@@ -50,40 +50,25 @@ void DrumSongTrackView::createBlockViews(int32_t index, bool animate)
 {
     if (!track)
         return;
-    if (index < 0)
-        rects.clear();
-    for (int32_t i = 0; i < track->containerCount(); ++i)
-    {
-        if (index >= 0 && i != index)
-            continue;
-        MidiDrumContainer* block = track->drumBlockAt(i);
-        if (!block)
-            continue;
-        auto* rect = dynamic_cast<MidiDrumRect*>(block->box);
-        const bool created = rect == nullptr;
-        if (created)
-        {
-            const int look = midiEditMode ? (block->mute ? kLookDimmedMuted : kLookDimmed)
-                                          : (block->mute ? kLookMuted : kLookNormal);
-            rect = new MidiDrumRect(nullptr, beatPixels, blockOffset - 2, getHeight() - blockOffset,
-                                    blockImage(block->type, look), nullptr, images);
+    forEachBlockRect(
+        index,
+        [&](MidiDrumContainer& block) {
+            const int look = midiEditMode ? (block.mute ? kLookDimmedMuted : kLookDimmed)
+                                          : (block.mute ? kLookMuted : kLookNormal);
+            auto* rect = new MidiDrumRect(nullptr, beatPixels, blockOffset - 2, getHeight() - blockOffset,
+                                          blockImage(block.type, look), nullptr, images);
             rect->setNoteImage(noteDotImage);
             rect->setMargins(3, MidiDrumRect::kTopMargin, 3, MidiDrumRect::kBottomMargin);
             rect->setBlockListener(this);
             rect->showPropertiesButton = true;
-            rect->attachContainer(block);
+            rect->attachContainer(&block);
             rect->setEditorListener(blockListener);
-            container()->addView(rect);
             // The rectangle keeps its own copy: a renamed or deleted block
             // leaves no dangling text.
-            rect->setTooltipText(block->Name);
-        }
-        rect->setIndex(i);
-        rect->setPixelsPerBeat(beatPixels);
-        rect->update(!created && animate);
-        if (index < 0)
-            rects.push_back(rect);
-    }
+            rect->setTooltipText(block.Name);
+            return rect;
+        },
+        [&](MidiDrumRect& rect, bool created) { placeRect(rect, !created && animate); });
     for (MidiDrumRect* rect : rects)
     {
         const bool selected = rect->container && rect->container->isSelected();
@@ -329,6 +314,7 @@ void DrumSongTrackView::insertLoopAt(MidiLoop* loop, double x, const std::string
     DrumSongTrack* drum = drumTrack();
     if (!drum || !loop)
         return;
+    loop->tidyRecordedEvents();
     drum->removeUnmatchedNotes(*loop);
     if (loop->events.empty())
     {
@@ -363,6 +349,7 @@ void DrumSongTrackView::insertLoopAt(MidiLoop* loop, double x, const std::string
     else
         block->type = type;
     block->detectLeadingInstrument(true);
+    block->refreshTransformLabels();
     if (!drum->findContainerAt(x))
     {
         const double free = drum->getFreeSpaceAfter(nullptr, x, nullptr);
@@ -398,7 +385,7 @@ void DrumSongTrackView::insertLoopAt(MidiLoop* loop, double x, const std::string
 
 void DrumSongTrackView::insertLoopAtPlayHead(MidiLoop* loop, const std::string& fileName, const std::string& name)
 {
-    const double x = playMarker ? (playMarker->getViewSize().left + playMarkerHalfWidth) / beatPixels
+    const double x = playMarker ? (playMarker->getViewSize().left + playMarker->halfWidth()) / beatPixels
                                 : currentPlayHeadPosition;
     insertLoopAt(loop, x, name, fileName, StringList(), true, 8);
 }
@@ -544,6 +531,35 @@ void DrumSongTrackView::changeArticulationOfSelection(int piece, int articulatio
     requestRebuild();
 }
 
+void DrumSongTrackView::replaceNoteInSelection(int note, int articulation, bool throughMapping,
+                                               const std::string& articulationName)
+{
+    if (!blockListener)
+        return;
+    const int piece = blockListener->instrumentOfNote(note);
+    auto samePiece = [&](int n) { return piece >= 0 && n > 0 && blockListener->instrumentOfNote(n) == piece; };
+    for (MidiDrumRect* rect : rects)
+    {
+        auto* block = dynamic_cast<MidiDrumContainer*>(rect->container);
+        if (!block || !(rect->isSelected() || block->isSelected()))
+            continue;
+        int target = note;
+        if (throughMapping)
+            for (const KitPieceTransform& t : block->transforms)
+            {
+                if (samePiece(t.replacementNote))
+                    target = t.replacementNote;
+                else if (samePiece(t.grooveNote))
+                    target = t.grooveNote;
+                else
+                    continue;
+                break;
+            }
+        block->setPowerhandNote(target, 0, articulation != 0, articulationName);
+    }
+    requestRebuild();
+}
+
 void DrumSongTrackView::setAccentNoteOfSelection(int note)
 {
     for (MidiDrumRect* rect : rects)
@@ -587,11 +603,44 @@ int DrumSongTrackView::commonPartTypeOfSelection() const
 
 void DrumSongTrackView::refreshAllBlocks()
 {
+    // Also ends the solo of selected instruments: every block plays all of
+    // its instruments again.
     for (MidiDrumRect* rect : rects)
-        if (auto* block = dynamic_cast<MidiDrumContainer*>(rect->container); block && !block->transforms.empty())
+        if (auto* block = dynamic_cast<MidiDrumContainer*>(rect->container))
         {
-            block->revalidatePowerhand();
+            const bool soloed = block->enabledInstrumentCount() != 0;
+            block->enableAllInstruments();
+            if (block->transforms.empty() && !soloed)
+                continue;
+            if (!block->transforms.empty())
+                block->revalidatePowerhand();
             block->rebuildLoop();
+            rect->redraw();
+        }
+}
+
+void DrumSongTrackView::applyPieceSettingToSelection(const std::vector<int>& pieces)
+{
+    for (MidiDrumRect* rect : rects)
+    {
+        auto* block = dynamic_cast<MidiDrumContainer*>(rect->container);
+        if (!block)
+            continue;
+        if (rect->isSelected() || block->isSelected())
+            block->setEnabledInstruments(pieces);
+        else if (!block->transforms.empty())
+            block->revalidatePowerhand();
+        block->rebuildLoop();
+        rect->redraw();
+    }
+}
+
+void DrumSongTrackView::refreshBlockPieceNames()
+{
+    for (MidiDrumRect* rect : rects)
+        if (auto* block = dynamic_cast<MidiDrumContainer*>(rect->container))
+        {
+            block->refreshTransformLabels();
             rect->redraw();
         }
 }
@@ -620,11 +669,18 @@ void DrumSongTrackView::snapshotSelection()
         Snapshot s;
         if (block)
         {
+            // A pending amount change counts as made.
+            if (block->amountOffset != 0.0)
+            {
+                const int piece = block->amountOffsetInstrument;
+                block->setIntensity(block->getIntensity(piece) - block->amountOffset, piece);
+                block->amountOffset = 0.0;
+            }
             s.start = block->getStartPosition();
             s.leadingPiece = block->transforms.empty() ? -1 : block->transforms.front().grooveInstrument;
             if (block->moreLessLoop)
                 s.moreLess = block->moreLessLoop->copyRange(0, block->RealEndTime);
-            s.moreLessValue = block->grooveIntensity;
+            s.moreLessValue = block->MoreLess;
             s.transforms = block->transforms;
             for (int p = 0; p < pieces; ++p)
             {
@@ -651,7 +707,7 @@ void DrumSongTrackView::restoreSnapshot(int exceptPiece)
         }
         else
             block->moreLessLoop.reset();
-        block->grooveIntensity = s.moreLessValue;
+        block->MoreLess = s.moreLessValue;
         block->transforms = s.transforms;
         for (size_t p = 0; p < s.amounts.size(); ++p)
             if (static_cast<int>(p) != exceptPiece)

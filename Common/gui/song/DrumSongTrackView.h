@@ -60,10 +60,18 @@ public:
     void removeKitPieceFromSelection(int piece);
     void changeTempoOfSelection(double factor);
     void changeArticulationOfSelection(int piece, int articulationNote);
+    // The powerhand of every selected block moves to note; with
+    // throughMapping a note of the same kit piece that the block's own
+    // transforms already use is kept. articulation: the chosen entry (0 the
+    // whole piece, which maps articulations by name; otherwise the exact note).
+    void replaceNoteInSelection(int note, int articulation, bool throughMapping, const std::string& articulationName);
     void setAccentNoteOfSelection(int note);
     void moveAccentOfCurrent(double time);
     int commonPartTypeOfSelection() const;
     void refreshAllBlocks();
+    // Selected blocks play only the given kit pieces (an empty list: all).
+    void applyPieceSettingToSelection(const std::vector<int>& pieces);
+    void refreshBlockPieceNames();
     void saveTransforms();
     void restoreTransforms();
     void snapshotSelection();
@@ -71,6 +79,9 @@ public:
     bool pieceSettingUnused(int piece, double blockStart) const;
     void setMidiEditMode(bool on);
     bool isMidiEditMode() const { return midiEditMode; }
+    // In MIDI edit mode a press on the track hands the editor's current
+    // target to the MIDI edit popup again.
+    void setPopupTargetOnPress(bool on) { popupTargetOnPress = on; }
 
     DrumSongTrack* drumTrack() const;
     VSTGUI::CBitmap* blockImage(int type, int look) const;
@@ -83,7 +94,7 @@ protected:
         double start = 0.0;
         int leadingPiece = -1;
         std::unique_ptr<MidiLoop> moreLess;
-        int moreLessValue = -1;
+        float moreLessValue = 0.5f;
         std::vector<KitPieceTransform> transforms;
         std::vector<double> amounts;
         std::vector<double> velocities;
@@ -96,5 +107,6 @@ protected:
     std::vector<VSTGUI::CBitmap*> noteHighlights;   // per MIDI note; empty: default dots
     VSTGUI::CBitmap* noteDotImage = nullptr;
     bool midiEditMode = false;
+    bool popupTargetOnPress = false;
     bool loopDisplayDirty = false;
 };

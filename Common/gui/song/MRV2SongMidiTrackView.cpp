@@ -92,7 +92,6 @@ MRV2SongMidiTrackView::MRV2SongMidiTrackView(const CRect& rect, BitmapCache* sou
     if (head && head->getWidth() > 0)
         playMarker->setBackground(head);
     playMarker->setMouseEnabled(false);
-    playMarkerHalfWidth = headWidth / 2;
     container()->addView(playMarker);
     setPlayMarker(0);
 
@@ -450,6 +449,8 @@ CMouseEventResult MRV2SongMidiTrackView::onMouseDown(CPoint& where, const CButto
     if ((buttons & kRButton) && (buttons & kControl))
         return kMouseEventNotHandled;
     const CMouseEventResult children = CViewContainer::onMouseDown(where, buttons);
+    if (midiEditMode && popupTargetOnPress && editor && editor->databaseAvailable())
+        editor->retargetMidiEditPopUp();
     const CPoint local = where - getViewSize().getTopLeft();
     const int shadeHeight = shades[0] ? shades[0]->getHeight() : getHeight();
     const bool outsideRow = local.y < blockOffset || local.y > blockOffset + shadeHeight;

@@ -246,21 +246,36 @@ void MidiDrumRect::rebuildDots()
         const int row = rowOfPiece[static_cast<size_t>(piece)];
         int y = static_cast<int>(height * (row + 0.5) / total);
         y = std::clamp(y - dotHeight / 2, 0, std::max(0, height - dotHeight));
-        const size_t ry = static_cast<size_t>(y);
+        size_t ry = static_cast<size_t>(y);
         if (!narrow && x < nextFree[ry])
             x += 1;
         x = std::min(x, width - (narrow ? 5 : 4));
         bool allowed = true;
         if (!narrow)
         {
+            // A dot that nearly touches the one drawn in the pixel row next
+            // to it moves one row down, where the rows around it must be free.
             const int rightEnd = x + dotWidth;
-            auto near = [&](size_t r) { return r < lastEnd.size() && lastEnd[r] >= rightEnd - 1 && lastEnd[r] >= 0; };
-            if (near(ry + 1) || (ry > 0 && near(ry - 1)))
-                allowed = !near(ry + 2);
+            const size_t lastRow = static_cast<size_t>(std::max(0, height - dotHeight));
+            auto near = [&](size_t r) { return r < lastEnd.size() && lastEnd[r] >= 0 && lastEnd[r] >= rightEnd - 1; };
+            bool crowded;
+            if (ry == 0)
+                crowded = near(1) || near(2);
+            else if (ry >= lastRow)
+                crowded = near(ry - 1);
+            else
+                crowded = near(ry + 1) || near(ry - 1);
+            if (crowded && ry < lastRow)
+            {
+                allowed = !near(ry + 2) && !near(ry);
+                ++ry;
+            }
+            else if (crowded)
+                allowed = !near(ry);
         }
         if (narrow || (x >= nextFree[ry] && allowed && x + dotWidth < width - 1))
         {
-            dots.push_back({x, y, e.data1});
+            dots.push_back({x, static_cast<int>(ry), e.data1});
             nextFree[ry] = x + 1;
             lastEnd[ry] = x + dotWidth;
         }

@@ -102,7 +102,6 @@ SongScrollBar::SongScrollBar(const CRect& rect, MVSongMidiTrackView* trackView, 
     if (marker && marker->getWidth() > 0)
         playMarker->setBackground(marker);
     playMarker->setMouseEnabled(false);
-    markerHalfWidth = markerWidth / 2;
     addView(handle);
     addView(playMarker);
     addView(leftShade);
@@ -274,7 +273,7 @@ int32_t SongScrollBar::setVisibleArea(double a, double b)
 
 void SongScrollBar::setPlayMarker(double t)
 {
-    const int32_t x = static_cast<int32_t>(scale() * t + leftMargin) - markerHalfWidth;
+    const int32_t x = static_cast<int32_t>(scale() * t + leftMargin) - playMarker->halfWidth();
     playMarker->setPosition(x);
     playMarker->setVisible(true);
 }
@@ -394,20 +393,20 @@ CMouseEventResult SongScrollBar::onMouseDown(CPoint& where, const CButtonState& 
     showRange();
     invalid();
     lastMouseX = static_cast<int32_t>(local.x);
-    draggingMiddle = true;
+    dragging = HandleDrag::middle;
     return kMouseEventHandled;
 }
 
 CMouseEventResult SongScrollBar::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
-    if (draggingMiddle || draggingLeft || draggingRight)
+    if (dragging != HandleDrag::none)
         onHandleMouseMoved(buttons, where - size.getTopLeft());
     return kMouseEventHandled;
 }
 
 CMouseEventResult SongScrollBar::onMouseUp(CPoint& where, const CButtonState& buttons)
 {
-    if (draggingMiddle || draggingLeft || draggingRight)
+    if (dragging != HandleDrag::none)
         onHandleMouseUp(buttons, where - size.getTopLeft());
     if (view)
         view->setFollowing(true);
@@ -439,14 +438,14 @@ CMouseEventResult SongScrollBar::onHandleMouseDown(const CButtonState& buttons, 
         view->setFollowing(false);
     const CRect& h = handle->getViewSize();
     if (where.x >= h.left - kEndZoneOutside && where.x <= h.left + kEndZoneInside)
-        draggingLeft = true;
+        dragging = HandleDrag::left;
     else if (where.x >= h.right - kEndZoneInside && where.x <= h.right + kEndZoneOutside)
-        draggingRight = true;
+        dragging = HandleDrag::right;
     else
-        draggingMiddle = true;
+        dragging = HandleDrag::middle;
     lastMouseX = static_cast<int32_t>(where.x);
     if (getFrame())
-        getFrame()->setCursor(draggingMiddle ? kCursorHand : kCursorHSize);
+        getFrame()->setCursor(dragging == HandleDrag::middle ? kCursorHand : kCursorHSize);
     return kMouseEventHandled;
 }
 
@@ -460,12 +459,12 @@ void SongScrollBar::onHandleMouseMoved(const CButtonState&, const CPoint& where)
         getFrame()->setCursor(end ? kCursorHSize : kCursorHand);
     }
     const int32_t dx = static_cast<int32_t>(where.x) - lastMouseX;
-    if (!(draggingMiddle || draggingLeft || draggingRight) || dx == 0 || !view)
+    if (dragging == HandleDrag::none || dx == 0 || !view)
         return;
     CRect r = old;
     bool clamped = false;
     const int w = size.getWidth();
-    if (draggingMiddle && !narrow)
+    if (dragging == HandleDrag::middle && !narrow)
     {
         r.offset(dx, 0);
         if (r.left < 0 || r.right > w)
@@ -474,7 +473,7 @@ void SongScrollBar::onHandleMouseMoved(const CButtonState&, const CPoint& where)
             clamped = true;
         }
     }
-    else if (draggingMiddle)
+    else if (dragging == HandleDrag::middle)
     {
         const double span = narrowEnd - narrowStart;
         const double step = span / 8;
@@ -488,7 +487,7 @@ void SongScrollBar::onHandleMouseMoved(const CButtonState&, const CPoint& where)
         r.right = r.left + kMinHandleWidth;
         clampHandle(r);
     }
-    else if (draggingLeft)
+    else if (dragging == HandleDrag::left)
     {
         r.left += dx;
         if (r.right - r.left < kMinHandleWidth)
@@ -528,7 +527,7 @@ void SongScrollBar::onHandleMouseMoved(const CButtonState&, const CPoint& where)
 
 void SongScrollBar::onHandleMouseUp(const CButtonState&, const CPoint& where)
 {
-    draggingMiddle = draggingLeft = draggingRight = false;
+    dragging = HandleDrag::none;
     if (view)
         view->setFollowing(true);
     if (!getFrame())

@@ -110,10 +110,9 @@ private:
     StretchableRect* leftShade = nullptr;
     StretchableRect* rightShade = nullptr;
     TimeMarker* playMarker = nullptr;
-    int32_t markerHalfWidth = 0;
-    bool draggingMiddle = false;
-    bool draggingLeft = false;
-    bool draggingRight = false;
+    // What a drag of the handle holds: the whole handle or one of its ends.
+    enum class HandleDrag : uint8_t { none, middle, left, right };
+    HandleDrag dragging = HandleDrag::none;
     bool narrow = false;
     double narrowStart = 0.0;
     double narrowEnd = 0.0;

@@ -184,10 +184,8 @@ void SongMidiTrackView::placeRect(MidiDrumRect& rect, bool animate)
     rect.update(animate);
 }
 
-void SongMidiTrackView::createBlockViews(int32_t index, bool animate)
+void SongMidiTrackView::forEachBlockRect(int32_t index, const MakeRect& make, const UpdateRect& update)
 {
-    if (!track)
-        return;
     if (index < 0)
         rects.clear();
     for (int32_t i = 0; i < track->containerCount(); ++i)
@@ -198,19 +196,35 @@ void SongMidiTrackView::createBlockViews(int32_t index, bool animate)
         if (!block)
             continue;
         auto* rect = dynamic_cast<MidiDrumRect*>(block->box);
-        if (!rect)
+        const bool created = rect == nullptr;
+        if (created)
         {
-            rect = new MidiDrumRect(block, beatPixels, blockOffset, getHeight() - blockOffset, blockImages[1],
-                                    blockImages[3], images);
-            rect->setBlockListener(this);
+            rect = make(*block);
             container()->addView(rect);
         }
-        rect->setVisible(true);
         rect->setIndex(i);
-        placeRect(*rect, animate);
+        update(*rect, created);
         if (index < 0)
             rects.push_back(rect);
     }
+}
+
+void SongMidiTrackView::createBlockViews(int32_t index, bool animate)
+{
+    if (!track)
+        return;
+    forEachBlockRect(
+        index,
+        [&](MidiDrumContainer& block) {
+            auto* rect = new MidiDrumRect(&block, beatPixels, blockOffset, getHeight() - blockOffset, blockImages[1],
+                                          blockImages[3], images);
+            rect->setBlockListener(this);
+            return rect;
+        },
+        [&](MidiDrumRect& rect, bool) {
+            rect.setVisible(true);
+            placeRect(rect, animate);
+        });
     layoutContainer();
 }
 
@@ -357,9 +371,9 @@ void MVSongMidiTrackView::setPixelsPerBeat(double p)
         }
     if (playMarker)
     {
-        const int32_t x = static_cast<int32_t>(playMarker->getViewSize().left) + playMarkerHalfWidth;
+        const int32_t x = static_cast<int32_t>(playMarker->getViewSize().left) + playMarker->halfWidth();
         const int32_t moved = static_cast<int32_t>((x - oldOffset) / old * p + 0.5);
-        playMarker->setPosition(moved - playMarkerHalfWidth + (playMarker->getBackground() ? 0 : 0));
+        playMarker->setPosition(moved - playMarker->halfWidth());
     }
     if (dropMarkersShown())
         outlineSelection();
@@ -477,8 +491,7 @@ void MVSongMidiTrackView::setPlayMarker(double t)
 {
     if (!playMarker)
         return;
-    playMarker->setPosition(scrollOffset() + toPixel(t, beatPixels) - playMarkerHalfWidth +
-                            (playMarker->getBackground() ? 0 : 0) - scrollOffset());
+    playMarker->setPosition(toPixel(t, beatPixels) - playMarker->halfWidth());
     if (timeBar)
         timeBar->invalid();
 }
@@ -633,7 +646,7 @@ void MVSongMidiTrackView::idle()
         currentPlayHeadPosition = position;
         const int32_t containerWidth = static_cast<int32_t>(scrollView->getContainerSize().getWidth());
         if (playMarker)
-            playMarker->setPosition(std::min(x, containerWidth) - playMarkerHalfWidth);
+            playMarker->setPosition(std::min(x, containerWidth) - playMarker->halfWidth());
         if (scrollBar && x != containerWidth)
             scrollBar->setPlayMarker(position);
         const int32_t onView = x + scrollOffset();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,15 @@ public:
     CIdMenu* blockMenu = nullptr;   // set by the created view
 
 protected:
+    using MakeRect = std::function<MidiDrumRect*(MidiDrumContainer& block)>;
+    using UpdateRect = std::function<void(MidiDrumRect& rect, bool created)>;
+
     void placeRect(MidiDrumRect& rect, bool animate);
+    // The walk of createBlockViews: every block (-1: the rectangle list is
+    // emptied and refilled in block order) or only the one at index. A block
+    // without a rectangle gets one from make, added to the scroll container;
+    // every rectangle takes its index, then goes through update.
+    void forEachBlockRect(int32_t index, const MakeRect& make, const UpdateRect& update);
 
     BitmapCache* images;
     bool dropOntoBlock = false;
@@ -228,7 +237,7 @@ public:
     bool isFollowing() const { return followPlayHead; }
     void setFollowing(bool on) { followPlayHead = on; }
     float autoScrollDirectionNow() const { return autoScrollDirection; }
-    int32_t markerHalfWidth() const { return playMarkerHalfWidth; }
+    int32_t markerHalfWidth() const { return playMarker ? playMarker->halfWidth() : 0; }
     void requestRelayout() { relayoutRequested = true; }
     void requestRebuild() { rebuildRequested = true; }
     SongViewEditor* getEditor() const { return editor; }
@@ -273,7 +282,6 @@ protected:
     bool resizingStart = false;
     bool resizingEnd = false;
     bool draggingPlayHead = false;
-    int32_t playMarkerHalfWidth = 0;
     int32_t lastAutoScrollMs = 0;
     float autoScrollDirection = 0.f;
     double playStartPosition = 0.0;

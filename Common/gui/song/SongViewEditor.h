@@ -1,6 +1,7 @@
 // What the song track views ask of the editor: song position, transport,
 // the loop button, selection refreshes, play-style editing, drags to the
-// host, browser paths, note preview, the clock and the database's state.
+// host, browser paths, note preview, the clock, the database's state and
+// the MIDI edit popup's target.
 #pragma once
 
 #include <cstdint>
@@ -49,4 +50,6 @@ public:
     virtual void refreshBlockDisplay() = 0;
     virtual void refreshPiecesUsedBySelection() = 0;
     virtual void refreshBridge() = 0;
+    // The MIDI edit popup takes the editor's current target piece again.
+    virtual void retargetMidiEditPopUp() = 0;
 };

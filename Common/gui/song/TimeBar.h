@@ -141,6 +141,8 @@ public:
     // Left edge to x (less half the head's width), width kept.
     void setPosition(int32_t x);
     int32_t getPosition() const { return size.left; }
+    // The marker's time lies this far right of its left edge.
+    int32_t halfWidth() const { return width / 2; }
     void draw(VSTGUI::CDrawContext* context) override;
 
     CLASS_METHODS(TimeMarker, CControl)

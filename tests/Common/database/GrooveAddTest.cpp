@@ -15,6 +15,7 @@
 #include "../foundation/LogCapture.h"
 #include "DatabaseTestSupport.h"
 #include "KitPieceProvider.h"
+#include "PieceJson.h"
 #include "MidiFile.h"
 #include "PieceVendor.h"
 #include "SQLMidiConnection.h"
@@ -327,35 +328,6 @@ TEST_F(GrooveAdd, FilterDocumentsRegisterOnceAndRangesFollowTheGrooves)
     EXPECT_EQ(value("SELECT count(*) FROM rel_fts"), value("SELECT count(DISTINCT content) FROM ent_fts"));
 }
 
-namespace {
-
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text)
-    {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-// The piece as data/groove_analysis_oracle.py reads its mapping.
-std::string pieceJson(const PieceParser& piece)
-{
-    std::string notes;
-    for (int note : piece.notes())
-        notes += (notes.empty() ? "" : ",") + std::to_string(note);
-    std::string children;
-    for (size_t i = 0; i < piece.childCount(); ++i)
-        children += (children.empty() ? "" : ",") + pieceJson(*piece.child(i));
-    return "{\"name\":" + quoted(piece.name()) + ",\"prio\":" + std::to_string(piece.prio()) + ",\"notes\":[" + notes
-           + "],\"children\":[" + children + "]}";
-}
-
-}  // namespace
-
 // Every stored value of the analysis (tempo, meter, length, intensities,
 // tags, resolution, power hand, kit pieces, pattern row) against the
 // oracle's reading of the same files with mido: the mma grooves and
@@ -364,11 +336,8 @@ TEST_F(GrooveAdd, StoredAnalysisEqualsThePythonReading)
 {
     storeKitPieces({});
     const PieceVendor& mapping = *kitPieces.mapping();
-    std::string json = "[";
-    for (size_t i = 0; i < mapping.pieceCount(); ++i)
-        json += (i == 0 ? "" : ",") + pieceJson(*mapping.getPiece(static_cast<int64_t>(i)));
     const std::string mappingFile = dir.file("mapping.json");
-    testsupport::writeFile(mappingFile, json + "]");
+    testsupport::writeFile(mappingFile, piecejson::layoutJson(mapping));
 
     const std::string oracle = std::string(testsupport::kPython) + " "
                                + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/groove_analysis_oracle.py");

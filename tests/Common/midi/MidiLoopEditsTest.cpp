@@ -206,6 +206,24 @@ TEST(RemoveDuplicateEvents, KeepsTheFirstOfEqualEventsAndDropsEventsAtTheEnd)
     EXPECT_EQ(loop->events, eventsOf({on(0.0, 36, 100), on(0.0, 38), off(0.5, 36)}));
 }
 
+TEST(TidyRecordedEvents, LeavesChokeSwitchesAndClosedNotesInsideTheLoop)
+{
+    // A recorded take: a pressure curve on a cymbal, a doubled kick, an
+    // orphaned note-off, a hi-hat still held at the end, a hit past the end.
+    auto loop = makeLoop({ev(0.0, 0xD0, 100), on(0.0, 36), on(0.0, 36), off(0.25, 38), ev(0.5, 0xD0, 120),
+                          ev(1.0, 0xD0, 20), off(1.0, 36), on(2.0, 42), ev(2.5, 0xD0, 90), on(4.0, 49)},
+                         4.0);
+    loop->tidyRecordedEvents();
+    EXPECT_EQ(loop->events, eventsOf({on(0.0, 36), ev(1.0, 0xD0, 0), off(1.0, 36), on(2.0, 42),
+                                      ev(2.5, 0xD0, 127), ev(2.5, 0xD0, 0), off(3.999, 42)}));
+    // The loop's range keeps every note-off: nothing is left sounding.
+    auto copy = loop->copyRange(0.0, loop->length);
+    int open = 0;
+    for (const MidiMessage& e : copy->events)
+        open += e.isNoteOn() ? 1 : e.isNoteOff() ? -1 : 0;
+    EXPECT_EQ(open, 0);
+}
+
 TEST(ComputeIntensity, WeighsHitsByDrumAndLevelPerBar)
 {
     struct Case

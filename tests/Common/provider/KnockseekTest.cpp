@@ -36,7 +36,7 @@ TEST(NullKnockseek, ClearReportsAnEmptyPattern)
     EXPECT_EQ(listener.unusedQuery(), -1);
 }
 
-TEST(NullMidiNow, DropsEventsFromTwiceTheNumeratorOn)
+TEST(NullTapLoopCleaner, DropsEventsFromTwiceTheNumeratorOn)
 {
     for (int numerator : {3, 4, 7})
     {
@@ -46,7 +46,7 @@ TEST(NullMidiNow, DropsEventsFromTwiceTheNumeratorOn)
         loop.addNote(edge - 0.01, 38, 100, 0.005, 9);
         loop.addNote(edge, 38, 100, 0.1, 9);
         loop.addNote(edge + 1.0, 42, 100, 0.1, 9);
-        NullMidiNow engine(nullptr);
+        NullTapLoopCleaner engine(nullptr);
         engine.cleanTapLoop(nullptr, loop, false, 120.0, nullptr);
         for (const MidiMessage& event : loop.events)
             EXPECT_LT(event.time, edge) << numerator;

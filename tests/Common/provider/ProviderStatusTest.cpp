@@ -149,7 +149,7 @@ TEST(ProviderLifecycle, StopThreadsWithoutThreadsReturnsAtOnce)
     EXPECT_TRUE(provider.isDatabaseLoading());
     EXPECT_EQ(provider.getBrowserHeight(), 166);
     // The scoring engine asks the editor about the kit.
-    auto* engine = dynamic_cast<NullMidiNow*>(provider.getMidiNow());
+    auto* engine = dynamic_cast<NullTapLoopCleaner*>(provider.getTapLoopCleaner());
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->listener(), static_cast<MidiDrumContainerListener*>(&bridge));
     const auto start = std::chrono::steady_clock::now();

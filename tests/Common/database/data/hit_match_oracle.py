@@ -91,8 +91,8 @@ def score(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin, tmax,
                 parts.append((b, g, pats[b].count("1"), int(pats[b], 2)))
     if not parts:
         return []
-    lead_other = lead != kick and lead != snare
-    stands_in = lead >= 0 and lead_other
+    lead_other = lead >= 0 and lead != kick and lead != snare
+    stands_in = lead_other
     candidates = []
     for r in rows:
         if r["Length"] != n:

@@ -144,6 +144,21 @@ TEST_F(TrackTest, RecordingStartsTheBlockAtItsBar)
     EXPECT_EQ(track.undoHistory().undoCount(), 1u);
 }
 
+TEST_F(TrackTest, ANoteStillHeldWhenRecordingStopsEndsInsideTheBlock)
+{
+    MidiLoop take(4, 4);
+    addNote(take, 0.0, 38, 100);
+    take.events.push_back(MidiMessage{1.0, 42, 0x90, 80});   // no note-off yet
+    take.length = 2.0;
+    track.recordLoop(take, 0.0);
+    ASSERT_EQ(track.containerCount(), 1);
+    const auto notes = songtest::noteEvents(*track.blockAt(0)->getGrooveLoop());
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_EQ(notes.back().note, 42);
+    EXPECT_EQ(notes.back().status & 0xF0, 0x80);
+    EXPECT_NEAR(notes.back().time, 1.999, 1e-12);
+}
+
 TEST_F(TrackTest, StretchKeepsTouchingBlocksAndGaps)
 {
     addBlock(0.0, 4.0);

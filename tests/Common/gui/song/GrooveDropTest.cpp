@@ -79,6 +79,32 @@ TEST_F(GrooveDrop, AGrooveLongerThanItsGapIsCutAndAFillKeepsItsEnd)
     EXPECT_DOUBLE_EQ(fill->StartTime, 5.0);   // its last three beats
 }
 
+TEST_F(GrooveDrop, ADroppedGrooveIsTidiedFirst)
+{
+    // A doubled snare, a crash held to the end, and a pressure curve that
+    // chokes the cymbals from beat 2 on.
+    MidiLoop* loop = groove(4);
+    loop->events.push_back(MidiMessage{0.0, 38, 0x90, 90});
+    loop->events.push_back(MidiMessage{1.5, 49, 0x90, 100});
+    for (auto [t, pressure] : {std::pair{1.0, 20}, {2.0, 120}, {2.5, 127}})
+        loop->events.push_back(MidiMessage{t, static_cast<uint8_t>(pressure), 0xD0, 0});
+    loop->sortEvents();
+    ASSERT_TRUE(box->dropLoopAt(at(0), loop, "e.mid", "E", StringList(), true, 1));
+    const MidiLoop& kept = *track.drumBlockAt(0)->getGrooveLoop();
+    EXPECT_EQ(songtest::noteOns(kept).size(), 5u);
+    int crashOffs = 0;
+    std::vector<int> pressure;
+    for (const MidiMessage& e : kept.events)
+    {
+        crashOffs += e.isNoteOff() && e.data1 == 49 && e.time < kept.length;
+        if ((e.status & 0xF0) == 0xD0)
+            pressure.push_back(e.data1);
+    }
+    EXPECT_EQ(crashOffs, 1);
+    // Switches, the last one releasing the choke.
+    EXPECT_EQ(pressure, (std::vector<int>{0, 127, 0}));
+}
+
 TEST_F(GrooveDrop, TypeEightTakesThePartTypeFromTheBrowserPath)
 {
     editor.browserPrefix = "Library/";

@@ -107,6 +107,37 @@ TEST_F(BlockRect, DotsOfOneInstantMoveApartAndTheEndTakesNone)
     EXPECT_EQ(rect->lastDots()[1].x, 11);
 }
 
+TEST_F(BlockRect, ADotCrowdingTheRowAboveMovesOneRowDown)
+{
+    // A note area 7 pixels high with three rows of 5-pixel dots: the kick's
+    // row at 0, the snare's at 1, the hi-hat's at 2.
+    auto* groove = new MidiLoop(4, 4);
+    for (auto [t, note] : {std::pair{1.0, 36}, {1.04, 38}, {3.0, 42}})
+        addNote(*groove, t, note, 100, 0.01);
+    groove->sortEvents();
+    groove->length = 4;
+    groove->lengthFinal = 1;
+    MidiDrumContainer* b = songtest::blockOf(kit, gm.get(), groove);
+    blocks.emplace_back(b);
+    auto* rect = new MidiDrumRect(b, kPixelsPerBeat, kTop, MidiDrumRect::kTopMargin + MidiDrumRect::kBottomMargin + 7,
+                                  skin.getById(601), nullptr, &skin);
+    rect->setNoteImage(skin.get("note_dot.png"));
+    frame->addView(rect);
+    picture = window->render();
+    struct Expected
+    {
+        int x, y, note;
+    };
+    const Expected expected[] = {{10, 0, 36}, {10, 2, 38}, {30, 2, 42}};
+    ASSERT_EQ(rect->lastDots().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_EQ(rect->lastDots()[i].note, expected[i].note) << i;
+        EXPECT_EQ(rect->lastDots()[i].x, expected[i].x) << i;
+        EXPECT_EQ(rect->lastDots()[i].y, expected[i].y) << i;
+    }
+}
+
 TEST_F(BlockRect, PartNamesFollowTheType)
 {
     MidiDrumContainer* b = block(4, {0.0});

@@ -59,6 +59,7 @@ public:
     void refreshBlockDisplay() override {}
     void refreshPiecesUsedBySelection() override {}
     void refreshBridge() override {}
+    void retargetMidiEditPopUp() override { ++popupRetargets; }
 
     std::vector<double> songPositions;
     int startStops = 0;
@@ -79,6 +80,7 @@ public:
     bool scrub = false;
     bool followsHost = true;
     int removeNotesFills = 0;
+    int popupRetargets = 0;
 };
 
 // The container's width that gives a scroll view of `scrollWidth` pixels.

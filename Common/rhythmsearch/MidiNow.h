@@ -1,0 +1,105 @@
+// The rhythm engine: one bar of a groove as a grid of eighth-of-a-beat
+// positions by 8 instrument lanes, and the network of the bar's meter that
+// rates how plausible a hit is in every cell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ChunkReader.h"
+#include "RhythmNetwork.h"
+
+class MidiDrumContainer;
+class MidiDrumContainerListener;
+class MidiLoop;
+class MidiNowListener;
+class PieceVendor;
+class SQLMidiConnection;
+
+// Grid positions per beat: one position is an eighth of a beat.
+inline constexpr int kGridPositionsPerBeat = 8;
+// Half a position (beats): times round to the nearest position, halves up.
+inline constexpr double kGridHalfPosition = 0.0625;
+// A hit this close before a bar start was meant on it (beats) ...
+inline constexpr double kBarStartSnap = 0.02;
+// ... and in the loop the user edits in a song block, this close.
+inline constexpr double kEditedBarStartSnap = 0.06;
+// Hit strings and free-position masks cover at most this many positions.
+inline constexpr int kMaxGridPositions = 63;
+
+// floor((time - barStart + 1/16) x 8).
+int gridPosition(double time, double barStart);
+
+// Lane 0..7 of a kit piece, from its lower-cased name; Latin percussion
+// layouts (product name containing "Latin Percussion") have lanes of their own.
+int laneForPiece(const PieceVendor& vendor, int piece);
+
+// Name tests on a piece name, case ignored.
+bool isCymbalPieceName(std::string_view name);
+bool isKickPieceName(std::string_view name);
+bool isSnarePieceName(std::string_view name);
+bool isTomPieceName(std::string_view name);
+bool isHiHatPieceName(std::string_view name);
+// The same tests on the piece that plays an instrument's main note; false
+// when no piece plays it.
+bool isCymbalInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor);
+bool isKickInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor);
+bool isSnareInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor);
+bool isTomInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor);
+bool isHiHatInstrument(int instrument, MidiNowListener& listener, const PieceVendor& vendor);
+
+// Grid positions in [from, to) (beats; to of -1: the loop's length) that
+// note-ons of the instrument above minVelocity fall on; notes on one position
+// count once unless another position lies between them.
+int countGridOnsets(int instrument, const MidiLoop& loop, int minVelocity, double from, double to,
+                    MidiNowListener& listener);
+
+// The digit of a hit string at a position (0 or 1); 0 beyond the string.
+int hitDigit(std::string_view hits, int position);
+
+class MidiNow : public ChunkReader
+{
+public:
+    MidiNow();
+    ~MidiNow() override;
+    MidiNow(const MidiNow&) = delete;
+    MidiNow& operator=(const MidiNow&) = delete;
+
+    // The set for the loop's meter (or the Latin set); see RhythmNetwork::load.
+    bool loadWeightsForLoop(const MidiLoop& loop, bool latin);
+
+    // Loads the set for the loop's meter (the Latin set for 4/4 and 6/8 of a
+    // Latin percussion layout) and sizes the grid and the mask for one bar,
+    // all cells 0 and all bits set. Leaves both as they were when no set can
+    // be loaded (false).
+    bool prepareGrid(const MidiLoop& loop, const PieceVendor& vendor, std::vector<bool>& mask);
+    // The hits of the bar starting at barStart (beats) of a song block: its
+    // edited loop, its More/Less loop and its active accents; the pad pieces
+    // the block's listener names are left out.
+    void fillGridFromBlock(const MidiDrumContainer& block, const PieceVendor& vendor, float barStart);
+    // The grid from the hit strings of every piece in the bar starting at
+    // barStart; a lane that several pieces share holds each one's hits.
+    void fillGridFromHitStrings(SQLMidiConnection& connection, const MidiLoop& loop, const PieceVendor& vendor,
+                                float barStart);
+    // Sets every mask bit, then clears those of positions where two different
+    // notes, neither the kick's nor the hi-hat pedal's, are struck together.
+    void markFreePositions(const MidiLoop& loop, float barStart, const PieceVendor& vendor,
+                           std::vector<bool>& mask) const;
+
+    // One network pass over the grid: one row of positions x 8 values.
+    FloatRows reconstructGrid() { return network.reconstruct(gridRows, static_cast<int>(gridRows.size()), kLanes); }
+
+    static constexpr int kLanes = RhythmNetwork::kLanes;
+
+    MidiDrumContainerListener* kitListener = nullptr;   // not owned
+    FloatRows grid;       // one row of 8 lanes per position of one bar
+    FloatRows gridRows;   // the same values, the form the network pass reads
+    RhythmNetwork network;
+    int32_t shortfall = 0;   // result of the last More/Less edit
+
+private:
+    void zeroGrid();
+    void publishGrid() { gridRows = grid; }
+};

@@ -1,0 +1,164 @@
+#include "RhythmSearch.h"
+
+#include <algorithm>
+
+#include "Log.h"
+#include "MidiContainer.h"
+#include "MidiLoop.h"
+#include "PieceVendor.h"
+#include "SQLMidiConnection.h"
+
+namespace {
+
+int lastPieceNamed(const PieceVendor& vendor, const std::string& word)
+{
+    int found = -1;
+    for (size_t i = 0; i < vendor.pieceCount(); ++i)
+    {
+        if (vendor.getPiece(static_cast<int64_t>(i))->name().find(word) != std::string::npos)
+            found = static_cast<int>(i);
+    }
+    return found;
+}
+
+bool barHasHits(const std::vector<std::vector<std::string>>& patterns, size_t bar)
+{
+    return std::any_of(patterns.begin(), patterns.end(), [bar](const std::vector<std::string>& bars) {
+        return bar < bars.size() && bars[bar].find('1') != std::string::npos;
+    });
+}
+
+// Keeps bars [from, to) of every piece.
+void keepBars(std::vector<std::vector<std::string>>& patterns, size_t from, size_t to)
+{
+    for (std::vector<std::string>& bars : patterns)
+    {
+        const size_t end = std::min(to, bars.size());
+        const size_t begin = std::min(from, end);
+        bars = std::vector<std::string>(bars.begin() + static_cast<std::ptrdiff_t>(begin),
+                                        bars.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+}
+
+}  // namespace
+
+bool RhythmQuery::hasHits() const
+{
+    for (int b = 0; b < barCount; ++b)
+    {
+        if (barHasHits(patterns, static_cast<size_t>(b)))
+            return true;
+    }
+    return false;
+}
+
+RhythmQuery makeRhythmQuery(SQLMidiConnection& connection, const MidiLoop& queryLoop, const PieceVendor& vendor,
+                            const MidiContainer* block, bool tapped)
+{
+    RhythmQuery query;
+    const double rounded = queryLoop.getRoundedLength();
+    double start = 0.0;
+    double end = rounded;
+    double length = rounded;
+    if (block != nullptr)
+    {
+        end = block->getEndPosition() - block->Offset;
+        start = block->getStartPosition() - block->Offset;
+        length = block->getLength();
+    }
+    query.kickPiece = lastPieceNamed(vendor, "Kick");
+    query.snarePiece = lastPieceNamed(vendor, "Snare");
+    query.powerHandPiece = vendor.dominantPiece(queryLoop);
+
+    const double bar = queryLoop.barLength();
+    if (!(bar > 0.0))
+    {
+        logError("Rhythm query in a %d/%d loop: no bars to search\n", queryLoop.numerator, queryLoop.denominator);
+        return query;
+    }
+    for (size_t i = 0; i < vendor.pieceCount(); ++i)
+    {
+        std::vector<std::string> bars;
+        for (int k = 0; k * bar < end; ++k)
+        {
+            if ((k + 1) * bar > start)
+            {
+                const float from = static_cast<float>(k * bar);
+                const float to = static_cast<float>((k + 1) * bar);
+                std::vector<std::string> hits = connection.makeHitPatterns(queryLoop, vendor, static_cast<int>(i), from, to);
+                bars.push_back(hits.empty() ? std::string() : std::move(hits.front()));
+            }
+            if ((k + 1) * bar >= rounded)
+                break;
+        }
+        if (bars.empty())
+            return query;   // the window holds no bar, for every piece alike
+        query.patterns.push_back(std::move(bars));
+    }
+    if (query.patterns.empty())
+        return query;
+
+    // Trimming, bar by bar.
+    const size_t b = query.patterns[0].size();
+    for (size_t o = 0; o < b; ++o)
+    {
+        const bool hits = barHasHits(query.patterns, o);
+        bool repeat = b >= 2;
+        if (b == 2)
+        {
+            repeat = std::all_of(query.patterns.begin(), query.patterns.end(),
+                                 [](const std::vector<std::string>& bars) { return bars[0] == bars[1]; });
+        }
+        if (!hits && tapped)
+        {
+            keepBars(query.patterns, 0, o);
+            break;
+        }
+        if (hits && repeat)
+        {
+            // The first bar that has hits: earlier bars are silent (and the
+            // query not tapped), and would leave nothing to compare.
+            keepBars(query.patterns, o, o + 1);
+            query.firstBar = static_cast<int>(o);
+            break;
+        }
+    }
+
+    const size_t kept = query.patterns[0].size();
+    if (kept >= 2)
+    {
+        query.barCount = kMaxRhythmQueryBars;
+        query.compareLength = kDefaultCompareLength;
+    }
+    else if (kept == 1)
+    {
+        query.barCount = 1;
+        query.compareLength = static_cast<float>(length / bar) * static_cast<float>(query.patterns[0][0].size());
+    }
+    else
+    {
+        query.barCount = 0;
+        query.compareLength = kDefaultCompareLength;
+    }
+    return query;
+}
+
+void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,
+                           const MidiContainer* block, bool tapped, GrooveQuery filter,
+                           std::vector<RhythmMatch>& results, int limit)
+{
+    if (queryLoop == nullptr || queryLoop->events.empty())
+        return;
+    RhythmQuery query = makeRhythmQuery(connection, *queryLoop, vendor, block, tapped);
+    if (query.patterns.empty() || query.patterns[0].empty())
+        return;
+    if (!query.hasHits())
+    {
+        results.clear();
+        return;
+    }
+    connection.matchHitPatterns(query.compareLength, query.kickPiece, query.snarePiece, query.powerHandPiece,
+                                std::move(query.patterns), query.barCount, std::move(filter), results);
+    if (limit >= 0 && results.size() > static_cast<size_t>(limit))
+        results.resize(static_cast<size_t>(limit));
+}

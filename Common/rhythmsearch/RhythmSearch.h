@@ -1,0 +1,52 @@
+// The tap-rhythm search: a query rhythm (tapped, or taken from a groove or a
+// song block) becomes one hit string per kit piece and bar, and the groove
+// database ranks its grooves by their pattern distance to it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "GrooveQuery.h"
+#include "RhythmMatch.h"
+
+class MidiContainer;
+class MidiLoop;
+class PieceVendor;
+class SQLMidiConnection;
+
+// Most bars of a query that the match compares.
+inline constexpr int kMaxRhythmQueryBars = 2;
+// Positions compared of a query of two bars (and of none).
+inline constexpr float kDefaultCompareLength = 32.0f;
+
+// What the match receives for one query.
+struct RhythmQuery
+{
+    int kickPiece = -1;        // the last piece whose name holds "Kick"; -1 none
+    int snarePiece = -1;       // the last piece whose name holds "Snare"; -1 none
+    int powerHandPiece = -1;   // the query loop's dominant piece; -1 none
+    int barCount = 0;          // 0, 1 or 2
+    // Leading positions of a stored bar that are compared when the query is
+    // shorter than a bar: (window length / bar length) x positions of one bar.
+    float compareLength = kDefaultCompareLength;
+    int firstBar = 0;          // the loop's bar the kept strings begin with
+    std::vector<std::vector<std::string>> patterns;   // [piece][bar]
+
+    bool hasHits() const;
+};
+
+// The query of a loop: the bars of the window (the block's visible range in
+// loop time, or the whole loop without a block), trimmed: two equal bars are
+// one, a tapped query ends at its first silent bar, a longer query keeps its
+// first bar with hits. No patterns for a window without bars.
+RhythmQuery makeRhythmQuery(SQLMidiConnection& connection, const MidiLoop& queryLoop, const PieceVendor& vendor,
+                            const MidiContainer* block, bool tapped);
+
+// Ranks the grooves that pass the filter by their distance to the query loop,
+// nearest first, into results; limit -1 keeps the match's 5000 candidates,
+// another limit cuts the ranking. A null loop, a loop without events or a
+// window without bars leaves results untouched; a query without hits runs no
+// match and empties them.
+void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,
+                           const MidiContainer* block, bool tapped, GrooveQuery filter,
+                           std::vector<RhythmMatch>& results, int limit);

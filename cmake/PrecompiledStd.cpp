@@ -1,0 +1,2 @@
+// The target that owns the libraries' precompiled standard headers: nothing
+// links it.
