@@ -158,7 +158,7 @@ public:
     void showPresetMenu(int preset, const juce::ModifierKeys& mods);
     void showBackgroundMenu();
     // The menus as they would open now.
-    juce::PopupMenu createBankMenu(int bank, bool altDown);
+    juce::PopupMenu createBankMenu(bool altDown);
     juce::PopupMenu createPresetMenu(int preset, bool altDown);
     juce::PopupMenu createBackgroundMenu();
 

@@ -429,7 +429,7 @@ void PluginPresetManagerComponent::importPreset(int preset)
 
 // Menus.
 
-juce::PopupMenu PluginPresetManagerComponent::createBankMenu(int bank, bool altDown)
+juce::PopupMenu PluginPresetManagerComponent::createBankMenu(bool altDown)
 {
     const bool clipboardHoldsText = getClipboardText().isNotEmpty();
     juce::PopupMenu menu;
@@ -460,7 +460,6 @@ juce::PopupMenu PluginPresetManagerComponent::createBankMenu(int bank, bool altD
     import.addItem(bankImportAfter, "after this");
     menu.addSubMenu("Import from file...", import);
     menu.addItem(bankExport, altDown ? "Export to file (inline XML)" : "Export to file");
-    juce::ignoreUnused(bank);
     return menu;
 }
 
@@ -495,7 +494,7 @@ juce::PopupMenu PluginPresetManagerComponent::createBackgroundMenu()
 void PluginPresetManagerComponent::showBankMenu(int bank, const juce::ModifierKeys& mods)
 {
     const bool altDown = mods.isAltDown();
-    juce::PopupMenu menu = createBankMenu(bank, altDown);
+    juce::PopupMenu menu = createBankMenu(altDown);
     const int id = showMenu(menu);
     switch (id)
     {

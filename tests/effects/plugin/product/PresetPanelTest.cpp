@@ -186,14 +186,14 @@ TEST_F(PresetPanelTest, PasteIsOfferedOnlyWithTextOnTheClipboard)
     {
         p.clipboard = text ? "<bank/>" : "";
         const std::string state = text ? " on" : " off";
-        auto bankMenu = ScriptedPanel::describe(p.createBankMenu(0, false), "");
+        auto bankMenu = ScriptedPanel::describe(p.createBankMenu(false), "");
         EXPECT_TRUE(contains(bankMenu, "Paste... 0" + state));
         EXPECT_TRUE(contains(bankMenu, "Paste.../before this 4" + state));
         EXPECT_TRUE(contains(bankMenu, "Paste.../after this 5" + state));
         EXPECT_TRUE(contains(ScriptedPanel::describe(p.createPresetMenu(5, false), ""), "Paste 4" + state));
         EXPECT_TRUE(contains(ScriptedPanel::describe(p.createBackgroundMenu(), ""), "Paste 1" + state));
     }
-    const auto bankMenu = ScriptedPanel::describe(p.createBankMenu(0, false), "");
+    const auto bankMenu = ScriptedPanel::describe(p.createBankMenu(false), "");
     EXPECT_TRUE(contains(bankMenu, "Restore from factory bank.../Factory Kit 14 on"));
     EXPECT_TRUE(contains(bankMenu, "Restore from factory bank.../Factory Brushes 15 on"));
     EXPECT_TRUE(contains(bankMenu, "Export to file 13 on"));
