@@ -47,6 +47,7 @@ Marovia2Window::Marovia2Window(const wxString& title, solohost* engine, long sty
     Bind(wxEVT_IDLE, &Marovia2Window::onIdle, this);
     Bind(wxEVT_MOUSEWHEEL, &Marovia2Window::onMouseWheel, this);
     Bind(wxEVT_MENU, &Marovia2Window::onCommand, this);
+    Bind(wxEVT_ACTIVATE, &Marovia2Window::onActivate, this);
     wxEvtHandler::AddFilter(this);
 }
 
@@ -84,12 +85,12 @@ bool Marovia2Window::initialise()
     openPlugEditor();
     hostTrace("editor opened in %lu", editorXid_);
     storeSavedChunk();
-    hostTrace("saved chunk %zu bytes", savedChunk_.size());
+    hostTrace("saved chunk %zu bytes", getSavedChunk().size());
     fitToEditor(0);
     const wxSize client = GetClientSize();
     hostTrace("client size %dx%d", client.x, client.y);
     place();
-    projectPath_.clear();
+    setProjectPath(std::string());
     updateTitle();
     hostTrace("title %s", GetTitle().utf8_string().c_str());
     Show();
@@ -294,17 +295,21 @@ void Marovia2Window::onCommand(wxCommandEvent& event)
     case kSaveAs: saveAs(); break;
     case kExit: Close(false); break;
     case kAudioMidiSetup: showAudioSettings(0); break;
-    case kToggleMetronome:
-        if (solohost* engine = getEngine())
-            engine->setMetronomeOn(!engine->getMetronomeOn());
-        break;
+    case kMetronomeSettings: onMetronomeSettings(); break;
+    case kToggleMetronome: onToggleMetronome(); break;
+    case kOnlineSupport: onOnlineSupport(); break;
     case kShowPlugInPath: showPlugInPath(); break;
-    default:
-        // Metronome settings, online support, MIDI channel, MIDI devices and
-        // tempo belong to the command set that is not built yet.
-        wxLogMessage("Command %d is not available", event.GetId());
-        break;
+    case kChooseMidiChannel: onChooseMidiChannel(); break;
+    case kChooseMidiDevices: onChooseMidiDevices(); break;
+    case kSetTempo: onSetTempo(); break;
+    default: event.Skip(); break;
     }
+}
+
+void Marovia2Window::onActivate(wxActivateEvent& event)
+{
+    HostFrame::onActivate(event.GetActive());
+    event.Skip();
 }
 
 // --- keys -------------------------------------------------------------------------------------
@@ -405,7 +410,7 @@ bool Marovia2Window::queryClose(wxCloseEvent& event)
     if (!event.CanVeto())
         return true;
     closeInProgress_ = true;
-    const bool close = !(isProjectModified() && promptSaveChanges() == wxID_CANCEL);
+    const bool close = !(isProjectModified() && promptSaveChanges() == HostAnswer::Cancel);
     closeInProgress_ = false;
     if (!close)
         event.Veto();
@@ -424,8 +429,7 @@ void Marovia2Window::shutdown()
         saveAudioSettings();
         hostTrace("saved audio settings");
     }
-    savedChunk_.clear();
-    savedChunk_.shrink_to_fit();
+    releaseSavedChunk();
     if (save) {
         saveMidiSettings();
         hostTrace("saved MIDI settings");

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+class TempoDialog;
+class wxActivateEvent;
 class wxCloseEvent;
 class wxCommandEvent;
 class wxKeyEvent;
@@ -58,6 +60,7 @@ public:
         kShowPlugInPath = 6012,
     };
     static constexpr int kIdleMilliseconds = 50;
+    static constexpr int kTempoWindowGap = 14;   // pixels between this window and the tempo window
     // Caption, system menu, minimise and close boxes, children clipped, every key delivered; no resizing.
     static constexpr long kStyle =
         wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN | wxWANTS_CHARS;
@@ -81,21 +84,10 @@ public:
     void onKeyDown(wxKeyEvent& event);
     void onKeyUp(wxKeyEvent& event);
 
-    // --- project commands ---------------------------------------------------------------
-    void newProject();
-    void openWithPrompt(const std::string& path) override;
-    bool open(const std::string& path);
-    bool save();
-    void saveAs() override;
-    bool saveAsChecked();
-    int promptSaveChanges();
-    bool isProjectModified();
-    void storeSavedChunk();
-    void updateTitle();
-    bool writeProject(const std::string& path);
-    // The file's bytes: true when the header was accepted and every value was sound.
-    bool readProject(const std::string& bytes);
-    const std::string& getProjectPath() const { return projectPath_; }
+    // --- commands the window handles itself ----------------------------------------------
+    // Shows the tempo window (made and placed beside this window the first time).
+    void onSetTempo();
+    TempoDialog* getTempoWindow() const { return tempoWindow_; }
 
     // --- HostFrame ----------------------------------------------------------------------
     void* nativeWindowHandle() override;
@@ -108,6 +100,9 @@ public:
     void setMinClientSize(int32_t width, int32_t height) override;
     void setProjectName(const char* name) override;
     int32_t askSaveChanges() override;
+    void showTitle(const std::string& projectName) override;
+    void showTempo(int32_t bpm) override;
+    void runMetronomeDialog(const std::vector<std::string>& clickNames) override;
     void showAudioSettings(int32_t page) override;
     void sampleRateChanged(double rate) override;
     void onVendorSpecific(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
@@ -128,7 +123,8 @@ private:
     void onIdle(wxIdleEvent& event);
     void onMouseWheel(wxMouseEvent& event);
     void onCommand(wxCommandEvent& event);
-    int32_t getPlugChunk(void** data);
+    void onActivate(wxActivateEvent& event);
+    void onTempoDialogClosed(wxCloseEvent& event);
     bool keyMeantForEditor(const wxEvent& event) const;
 
     void setClientArea(int width, int height);
@@ -139,7 +135,6 @@ private:
     bool spaceReleased_ = true;
     bool closeInProgress_ = false;
     bool shutDown_ = false;
-    std::string projectPath_;
-    std::vector<char> savedChunk_;
+    TempoDialog* tempoWindow_ = nullptr;   // owned by the toolkit, as this window's child
     unsigned long editorXid_ = 0;
 };

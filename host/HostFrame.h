@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,7 +156,70 @@ public:
     // The exit request of the plug-in's 'exit', taken by the window's idle handling.
     bool takeExitRequest() { return exitRequest_.exchange(false, std::memory_order_acq_rel); }
 
+    // --- project files ------------------------------------------------------------------
+    static constexpr const char* kProjectExtension = "mrvp";
+    static constexpr size_t kMaxTokenCharacters = 1023;
+    // A project file larger than this is not read (far beyond any instrument state).
+    static constexpr int64_t kMaxProjectBytes = int64_t(1) << 30;
+
+    // "&New": the instrument's empty state after the save-changes prompt.
+    void newProject();
+    // Open with the save-changes prompt first; an empty path asks with the
+    // file dialog. A call while another one's prompt is showing is ignored.
+    virtual void openWithPrompt(const std::string& path);
+    // True when a project was read; an empty path asks with the file dialog.
+    bool open(const std::string& path);
+    // True when the project was written (untitled: through saveAs).
+    bool save();
+    // "Save Project As...": true when the project was written.
+    virtual bool saveAs();
+    HostAnswer promptSaveChanges();
+    // True when the instrument's chunk differs from the one last opened or saved.
+    bool isProjectModified();
+    void storeSavedChunk();
+    void updateTitle();
+    // The file's bytes after the header was accepted: every value checked
+    // before any is applied. True when the header was accepted and the
+    // whole file was sound; false leaves the engine and the instrument as they were.
+    bool readProject(std::istream& in);
+    // Written beside the target, flushed and renamed over it: a failure
+    // leaves the old file. True when the whole file was written.
+    bool writeProject(const std::string& path);
+    // The instrument's bank chunk (owned by the instrument); its byte count.
+    int32_t getPlugChunk(void** data);
+    // n bytes of in handed to the instrument as its chunk; false when fewer arrived.
+    bool readPlugChunk(std::istream& in, int32_t n);
+    const std::string& getProjectPath() const { return projectPath_; }
+    void setProjectPath(const std::string& path) { projectPath_ = path; }
+    // The name the title and the prompt show: after the last "/" or "\\", or "Untitled".
+    std::string projectName() const;
+    const std::vector<char>& getSavedChunk() const { return savedChunk_; }
+    void releaseSavedChunk();
+
+    // --- commands of the menus and the window ------------------------------------------
+    static constexpr const char* kSupportAddress = "https://www.brantwick.com/support";
+    // Engine tempo in beats per minute, 0 < bpm <= 300; anything else is ignored.
+    void setTempo(double bpm);
+    double getTempo() const;
+    void onToggleMetronome();
+    // The metronome dialog (run by the window), then 'metr' with the engine's state.
+    void onMetronomeSettings();
+    void onOnlineSupport();
+    void onChooseMidiChannel();
+    void onChooseMidiDevices();
+    // The window became active (true) or inactive.
+    void onActivate(bool active);
+
     // --- what the window supplies -----------------------------------------------------
+    // The window's title for this project name ("name - app").
+    virtual void showTitle(const std::string& projectName) { (void)projectName; }
+    // The open tempo window, when there is one, shows this tempo.
+    virtual void showTempo(int32_t bpm) { (void)bpm; }
+    // Runs the metronome dialog modally over the window with these click names.
+    virtual void runMetronomeDialog(const std::vector<std::string>& clickNames) { (void)clickNames; }
+    // Called after the project's temporary file was written and before it is
+    // renamed over the target.
+    virtual void projectWrittenAside(const std::string& temporary) { (void)temporary; }
     virtual void* nativeWindowHandle() = 0;
     virtual bool isMinimised() = 0;
     virtual void restoreWindow() = 0;
@@ -163,9 +227,6 @@ public:
     virtual void getWindowPosition(int& x, int& y) = 0;
     // The audio and MIDI settings dialog at this page.
     virtual void showAudioSettings(int32_t page) = 0;
-    // Project files: the open dialog (empty path) or that file, and "Save Project As...".
-    virtual void openWithPrompt(const std::string& path) = 0;
-    virtual void saveAs() = 0;
 
 protected:
     // The audio device host loadAudioSettings makes (tests add device types).
@@ -177,6 +238,10 @@ protected:
     // The path of the library in folder, when such a file exists; else empty.
     std::string candidateIn(const std::string& folder);
     HostDialogs& dialogs() { return dialogs_; }
+    // The project files' filter and the dialogs' starting folder.
+    std::string projectFilter() const;
+    std::string projectFolder() const;
+    void errorBox(const char* caption, const char* text);
 
     // The folder of the installation ("PlugPath64" as last read) and the one
     // the user chose (the chooser's start folder, stored as "Path0"); one main
@@ -207,4 +272,7 @@ private:
 
     std::atomic<double> sampleRate_{44100.0};   // Hz, until a device reports its own
     std::atomic<bool> exitRequest_{false};
+
+    std::string projectPath_;        // empty while untitled
+    std::vector<char> savedChunk_;   // the instrument's chunk as last created, opened or saved
 };

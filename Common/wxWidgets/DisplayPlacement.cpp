@@ -70,6 +70,14 @@ bool onDisplay(const ScreenRect& area, const ScreenRect& window, int& x, int& y)
     return pullInside(area.y, area.y + area.height, window.height, y);
 }
 
+void beside(const ScreenRect& display, const ScreenRect& main, int width, int gap, int& x, int& y)
+{
+    // Centres in integer halves: the display's centre left of the window's means more room on the left.
+    const bool left = display.x + display.width / 2 < main.x + main.width / 2;
+    x = left ? main.x - width - gap : main.x + main.width + gap;
+    y = main.y;
+}
+
 }  // namespace placement
 
 ScreenRect displayWorkArea(wxWindow* window)
@@ -131,4 +139,18 @@ double getDpiScale(wxWindow* window)
     }
     const double scale = wxDisplay(0u).GetScaleFactor();
     return scale > 0.0 ? scale : 1.0;
+}
+
+void placeBeside(wxWindow* tool, wxWindow* main, int gap)
+{
+    int index = wxDisplay::GetFromWindow(main);
+    if (index == wxNOT_FOUND || unsigned(index) >= wxDisplay::GetCount())
+        index = 0;
+    const wxRect area = wxDisplay(unsigned(index)).GetClientArea();
+    const wxRect rect = main->GetRect();
+    int x = 0;
+    int y = 0;
+    placement::beside(ScreenRect{area.x, area.y, area.width, area.height},
+                      ScreenRect{rect.x, rect.y, rect.width, rect.height}, tool->GetSize().x, gap, x, y);
+    moveTo(tool, x, y);
 }

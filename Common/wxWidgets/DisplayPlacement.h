@@ -25,6 +25,9 @@ int fittedTop(const ScreenRect& area, int y, int nonClientHeight);
 // False when the window lies wholly outside the area; otherwise true, with
 // x and y moved so that it lies wholly inside.
 bool onDisplay(const ScreenRect& area, const ScreenRect& window, int& x, int& y);
+// A tool window of this width beside the main window, on the side that faces
+// the larger part of the display, `gap` pixels away, tops aligned.
+void beside(const ScreenRect& display, const ScreenRect& main, int width, int gap, int& x, int& y);
 
 }  // namespace placement
 
@@ -34,5 +37,8 @@ ScreenRect displayWorkArea(wxWindow* window);
 void centreOnDisplay(wxWindow* window);
 void fitOnDisplay(wxWindow* window);
 bool isOnDisplay(wxWindow* window);
+// Moves tool beside main (placement::beside on the work area of the display
+// that holds main, the first display when none does); tool keeps its size.
+void placeBeside(wxWindow* tool, wxWindow* main, int gap);
 // The display's scale factor (GTK honours GDK_SCALE): 1.0 at 96 dots per inch.
 double getDpiScale(wxWindow* window);

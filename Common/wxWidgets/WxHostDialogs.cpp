@@ -1,7 +1,12 @@
 #include "WxHostDialogs.h"
 
+#include "HostTrace.h"
+
+#include <wx/choicdlg.h>
 #include <wx/dirdlg.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 HostAnswer hostAnswerFromId(int id)
 {
@@ -28,6 +33,12 @@ long wxStyle(const HostMessage& message)
         style |= wxICON_EXCLAMATION;
     if (message.style & kDialogCentre)
         style |= wxCENTRE;
+    if (message.style & kDialogCancel)
+        style |= wxCANCEL;
+    if (message.style & kDialogNoDefault)
+        style |= wxNO_DEFAULT;
+    if (message.style & kDialogIconInformation)
+        style |= wxICON_INFORMATION;
     return style;
 }
 
@@ -70,6 +81,7 @@ private:
 
 HostAnswer WxHostDialogs::showMessage(const HostMessage& message)
 {
+    hostTrace("message %s", message.caption.c_str());
     return WxQuestion(parent_, message).showModal();
 }
 
@@ -83,4 +95,57 @@ std::unique_ptr<HostDirChooser> WxHostDialogs::createDirChooser(const std::strin
                                                                 const std::string& name)
 {
     return std::make_unique<WxDirChooser>(message, defaultPath, mustExist, name);
+}
+
+std::string WxHostDialogs::chooseFile(const HostFileRequest& request)
+{
+    hostTrace("file dialog %s", request.title.c_str());
+    wxFileDialog dialog(parent_, wxString::FromUTF8(request.title), wxString::FromUTF8(request.folder),
+                        wxString::FromUTF8(request.defaultName), wxString::FromUTF8(request.filter),
+                        request.save ? wxFD_SAVE : wxFD_OPEN);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath().utf8_string() : std::string();
+}
+
+namespace {
+
+wxArrayString choiceTexts(const HostChoiceRequest& request)
+{
+    wxArrayString texts;
+    for (const std::string& choice : request.choices)
+        texts.Add(wxString::FromUTF8(choice));
+    return texts;
+}
+
+}  // namespace
+
+int WxHostDialogs::chooseOne(const HostChoiceRequest& request)
+{
+    wxSingleChoiceDialog dialog(parent_, wxString::FromUTF8(request.message), wxString::FromUTF8(request.caption),
+                                choiceTexts(request), static_cast<void**>(nullptr), wxCHOICEDLG_STYLE);
+    if (!request.selected.empty())
+        dialog.SetSelection(request.selected.front());
+    return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
+}
+
+bool WxHostDialogs::chooseSeveral(const HostChoiceRequest& request, std::vector<int>& ticked)
+{
+    ticked.clear();
+    wxMultiChoiceDialog dialog(parent_, wxString::FromUTF8(request.message), wxString::FromUTF8(request.caption),
+                               choiceTexts(request), wxCHOICEDLG_STYLE);
+    wxArrayInt selections;
+    for (int position : request.selected)
+        selections.Add(position);
+    dialog.SetSelections(selections);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    for (int position : dialog.GetSelections())
+        ticked.push_back(position);
+    return true;
+}
+
+bool WxHostDialogs::openAddress(const std::string& address)
+{
+    // An argument vector, never a shell: the address stays one argument.
+    const char* argv[] = {"xdg-open", address.c_str(), nullptr};
+    return wxExecute(argv, wxEXEC_ASYNC) > 0;
 }

@@ -1,5 +1,5 @@
-// The main window's message boxes, questions and folder chooser on the
-// toolkit's modal dialogs.
+// The main window's message boxes, questions, folder chooser, file dialogs
+// and choice lists on the toolkit's modal dialogs.
 #pragma once
 
 #include "HostDialogs.h"
@@ -16,6 +16,11 @@ public:
     std::unique_ptr<HostQuestion> createQuestion(const HostMessage& message) override;
     std::unique_ptr<HostDirChooser> createDirChooser(const std::string& message, const std::string& defaultPath,
                                                      bool mustExist, const std::string& name) override;
+    std::string chooseFile(const HostFileRequest& request) override;
+    int chooseOne(const HostChoiceRequest& request) override;
+    bool chooseSeveral(const HostChoiceRequest& request, std::vector<int>& ticked) override;
+    // xdg-open with the address as its one argument.
+    bool openAddress(const std::string& address) override;
 
 private:
     wxWindow* parent_ = nullptr;

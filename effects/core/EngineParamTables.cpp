@@ -20,10 +20,12 @@
 #include "params/ModulationParams.h"
 #include "params/MultibandCompressorParams.h"
 #include "params/OutputParams.h"
+#include "params/PreampDriveParams.h"
 #include "params/ParametricEqParams.h"
 #include "params/ReverbParams.h"
 #include "params/RackGlobalParams.h"
 #include "params/RotarySpeakerParams.h"
+#include "params/StereoEffectParams.h"
 #include "params/TapeConsoleParams.h"
 #include "params/TenBandEqParams.h"
 #include "params/ThreeBandEqParams.h"
@@ -45,6 +47,7 @@ constexpr EngineParamTable kTables[] = {
     {60, kTremoloParams},               // TA_TREMOLO
     {71, kAmpModelParams},              // TA_MESA_50CAL_CLEAN and its three other keys
     {94, kDummyParams},                 // TA_DUMMY
+    {100, kAutoWahParams},              // TA_AUTOWAH
     {125, kPlateReverbParams},          // TA_REVPLATE
     {126, kRoomReverbParams},           // TA_REVROOM
     {127, kHallReverbParams},           // TA_REVHALL
@@ -64,15 +67,21 @@ constexpr EngineParamTable kTables[] = {
     {186, kTransientDesignerParams},    // TA_TRANSIENT_DESIGNER
     {187, kFrequencyGateParams},        // TA_FREQ_GATE
     {188, kChannelLimiterParams},       // TA_BRANTWICK_LIMITER
+    {196, kBlendOverdriveParams},       // TA_CENTAUR
+    {197, kBassChorusParams},           // TA_CEB3
     {202, kDummyParams},                // the sample picker
     {280, kGuitarAmpParams},            // TA_GUITAR_AMP
     {282, kBassCabinetParams},          // TA_BASS8X10
     {283, kDeEsserParams},              // TA_DEESSER
     {284, kBassCabinetParams},          // TA_BASS1x15
+    {285, kStereoSpacerParams},         // TA_BWSPACER
     {286, kMultibandDriveParams},       // TA_MULTIBANDCOMPR
     {287, kMasterLimiterParams},        // TA_MASTERLIMITER
+    {288, kExciterParams},              // TA_BWEXCITER
     {289, kModFilterParams},            // TA_BWFILTER
     {290, kCabinetIrParams},            // TA_CABIR
+    {292, kToneControlPreampParams},    // TA_TCPRE
+    {295, kNonlinearReverbParams},      // TA_AMSRMX16NONLIN
     {298, kOptoLevelerParams},          // TA_LA2A
     {299, kDbx160CompressorParams},     // TA_DBX160
     {310, kCutFilterParams},            // TA_BRANTWICK_LPFHPF_MS
@@ -80,6 +89,7 @@ constexpr EngineParamTable kTables[] = {
     {312, kMidSideLimiterParams},       // TA_BRANTWICK_LIMITERMS
     {313, kMultibandThresholdParams},   // TA_MULTIBANDCOMPRTHRESHOLD
     {314, kMasterLimiterThresholdParams},  // TA_MASTERLIMITERTHRESHOLD
+    {315, kBassWidenParams},            // TA_SRSWOW
     {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
     {317, kMatchingEqParams},           // TA_BW_MATCHINGEQ
     {319, kImpulseReverbParams},        // TA_REVIR
@@ -87,6 +97,8 @@ constexpr EngineParamTable kTables[] = {
     {321, kLabSeriesAmpParams},         // TA_LABSERIES5CLEAN
     {322, kLabSeriesAmpParams},         // TA_LABSERIES5DIST
     {323, kTubeAmpParams},              // TA_TWEED_DELUXE
+    {327, kDimensionChorusParams},      // TA_DIMENSIOND
+    {328, kStringEnsembleParams},       // TA_SOLINA_MOD
     {329, kTubeDistortionParams},       // TA_CULTURE_VULTURE
     {330, kBitCrusher2Params},          // TA_BIT_CRUSH2
     {331, kTenBandEqParams},            // ten-band equaliser (no key)
@@ -100,6 +112,8 @@ constexpr EngineParamTable kTables[] = {
     {404, kVariMuCompressorParams},     // TA_FAIRCHILD670
     {405, kChannelEqParams},            // stepped channel equaliser
     {406, kFetCompressorParams},        // TA_1176
+    {506, kDualPathBassDriveParams},    // TA_ALPHAOMEGA
+    {511, kBassPreampDriveParams},      // TA_T21BASSDRIVE
     {10000, kRackGlobalParams},         // TA_GLOBAL: the rack's own parameters
 };
 

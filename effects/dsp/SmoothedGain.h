@@ -29,6 +29,13 @@ struct SmoothedGain
         target = v * scaleA * scaleB;
     }
 
+    // Value, target and current all v: no glide (construction defaults).
+    void settle(float v)
+    {
+        setValue(v);
+        current = target;
+    }
+
     // One block: 4 % of the remaining way to the target. A gain that falls
     // below 1e-6 in magnitude becomes exactly 0, so that a faded-out path is
     // silent instead of subnormal.

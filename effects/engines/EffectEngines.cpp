@@ -10,11 +10,15 @@
 #include "amp/GraphicBassAmpEngine.h"
 #include "amp/GuitarAmpEngine.h"
 #include "amp/LabSeriesAmpEngine.h"
+#include "amp/ToneControlPreampEngine.h"
 #include "amp/TubeBassAmpEngine.h"
 #include "amp/TweedAmpEngine.h"
 #include "delay/EchoEngine.h"
+#include "drive/BassPreampDriveEngine.h"
 #include "drive/BitCrusherEngine.h"
+#include "drive/BlendOverdriveEngine.h"
 #include "drive/DistortionEngine.h"
+#include "drive/DualPathBassDriveEngine.h"
 #include "drive/PedalDriveEngine.h"
 #include "drive/TubeDistortionEngine.h"
 #include "dynamics/ChannelCompressorEngine.h"
@@ -37,17 +41,25 @@
 #include "eq/TenBandEqEngine.h"
 #include "eq/ThreeBandEqEngine.h"
 #include "master/MasterLimiterEngine.h"
+#include "modulation/AutoWahEngine.h"
+#include "modulation/DimensionChorusEngine.h"
 #include "modulation/ModulatedDelayEngines.h"
 #include "modulation/PhaserEngine.h"
+#include "modulation/StringEnsembleEngine.h"
 #include "modulation/TremoloEngine.h"
+#include "modulation/VibratoChorusEngines.h"
 #include "reverb/HallReverbEngine.h"
 #include "reverb/ImpulseReverbEngine.h"
 #include "reverb/InverseReverbEngine.h"
+#include "reverb/NonlinearReverbEngine.h"
 #include "reverb/PlateReverbEngine.h"
 #include "reverb/RoomReverbEngine.h"
 #include "reverb/SpringReverbEngine.h"
 #include "rotary/DopplerRotarySpeakerEngine.h"
 #include "rotary/RotarySpeakerEngine.h"
+#include "stereo/BassWidenEngine.h"
+#include "stereo/ExciterEngine.h"
+#include "stereo/StereoSpacerEngine.h"
 #include "tape/ConsoleEngine.h"
 #include "tape/TapeMachineEngine.h"
 #include "utility/OutputEngine.h"
@@ -79,6 +91,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {53, &create<PhaserEngine>},               // TA_PHASE90
     {60, &create<TremoloEngine>},              // TA_TREMOLO
     {71, &create<AmpModelEngine>},             // TA_MESA_50CAL_CLEAN/_LEAD, TA_MSUPERBASS/_LEAD
+    {100, &create<AutoWahEngine>},             // TA_AUTOWAH
     {125, &create<PlateReverbEngine>},         // TA_REVPLATE, mix mode 1
     {126, &create<RoomReverbEngine>},          // TA_REVROOM, mix mode 1
     {127, &create<HallReverbEngine>},          // TA_REVHALL, mix mode 1
@@ -98,14 +111,20 @@ constexpr EngineCreator kEngineCreators[] = {
     {186, &create<TransientDesignerEngine>},   // TA_TRANSIENT_DESIGNER
     {187, &create<FrequencyGateEngine>},       // TA_FREQ_GATE
     {188, &create<ChannelLimiterEngine>},      // TA_BRANTWICK_LIMITER, normal mode
+    {196, &create<BlendOverdriveEngine>},      // TA_CENTAUR
+    {197, &create<BassChorusEngine>},          // TA_CEB3
     {280, &create<GuitarAmpEngine>},           // TA_GUITAR_AMP
     {282, &createBassCabinetEngine},           // TA_BASS8X10
     {283, &create<DeEsserEngine>},             // TA_DEESSER
     {284, &createBassCabinetEngine},           // TA_BASS1x15
+    {285, &create<StereoSpacerEngine>},        // TA_BWSPACER
     {286, &MultibandCompressorEngine::create},  // TA_MULTIBANDCOMPR
     {287, [](int32_t) { return createMasterLimiterEngine(); }},     // TA_MASTERLIMITER
+    {288, &create<ExciterEngine>},             // TA_BWEXCITER
     {289, &create<ModFilterEngine>},           // TA_BWFILTER
     {290, &create<CabinetIrEngine>},           // TA_CABIR
+    {292, &create<ToneControlPreampEngine>},   // TA_TCPRE
+    {295, [](int32_t) { return createNonlinearReverbEngine(); }},  // TA_AMSRMX16NONLIN
     {298, [](int32_t) { return createOptoLevelerEngine(); }},       // TA_LA2A
     {299, [](int32_t) { return createDbx160CompressorEngine(); }},  // TA_DBX160
     {310, &create<MidSideCutFilterEngine>},    // TA_BRANTWICK_LPFHPF_MS
@@ -113,6 +132,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {312, &create<MidSideLimiterEngine>},      // TA_BRANTWICK_LIMITERMS
     {313, &MultibandCompressorEngine::create},  // TA_MULTIBANDCOMPRTHRESHOLD
     {314, [](int32_t) { return createMasterLimiterThresholdEngine(); }},  // TA_MASTERLIMITERTHRESHOLD
+    {315, &create<BassWidenEngine>},           // TA_SRSWOW
     {316, &create<MidSideEqEngine>},           // TA_BRANTWICK_EQ2_MS
     {317, &create<MatchingEqEngine>},          // TA_BW_MATCHINGEQ
     {319, [](int32_t) { return createImpulseReverbEngine(); }},     // TA_REVIR
@@ -120,6 +140,8 @@ constexpr EngineCreator kEngineCreators[] = {
     {321, &createLabSeriesAmpEngine},          // TA_LABSERIES5CLEAN
     {322, &createLabSeriesAmpEngine},          // TA_LABSERIES5DIST
     {323, &create<TweedAmpEngine>},            // TA_TWEED_DELUXE
+    {327, &create<DimensionChorusEngine>},     // TA_DIMENSIOND
+    {328, &create<StringEnsembleEngine>},      // TA_SOLINA_MOD
     {329, [](int32_t) { return createTubeDistortionEngine(); }},    // TA_CULTURE_VULTURE
     {330, &createBitCrusherEngine},            // TA_BIT_CRUSH2
     {331, &create<TenBandEqEngine>},           // ten-band equaliser (no key)
@@ -133,6 +155,8 @@ constexpr EngineCreator kEngineCreators[] = {
     {404, [](int32_t) { return createVariMuCompressorEngine(); }},  // TA_FAIRCHILD670
     {405, &create<ChannelEqEngine>},           // stepped channel equaliser (no key)
     {406, [](int32_t) { return createFetCompressorEngine(); }},     // TA_1176
+    {506, &create<DualPathBassDriveEngine>},   // TA_ALPHAOMEGA
+    {511, &create<BassPreampDriveEngine>},     // TA_T21BASSDRIVE
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Oversampler.h"
 #include "SignalBuffer.h"
 
 // Feeds an impulse at sample 0 followed by silence, `blocks` blocks of 16,
@@ -28,4 +29,19 @@ int32_t impulsePeak(ProcessBlock&& processBlock, int32_t blocks)
         }
     }
     return peakAt;
+}
+
+// The measured delay of a 2x round trip through an Oversampler (up, then
+// down): what a clipper at twice the rate delays its path by, and what the
+// clean path beside it must match (Oversampler::delayInPlace).
+inline int32_t oversamplerRoundTripDelay()
+{
+    dsp::Oversampler probe;
+    alignas(16) float work[2 * dsp::kBlockSize];
+    return impulsePeak(
+        [&](float* x) {
+            probe.upsample(work, x);
+            probe.downsample2x(x, work);
+        },
+        8);
 }

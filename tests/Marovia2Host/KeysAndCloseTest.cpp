@@ -145,11 +145,32 @@ TEST_F(Marovia64Test, ClosingWithUnsavedChangesAsksOnceAndCancelKeepsTheProgram)
     requestClose(window);   // a second close while the prompt shows
     settle();
     const std::vector<std::string> lines = trace();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "host: save-changes prompt"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "host: message Marovia"), 1) << "the save-changes prompt, once";
     focus(prompt);
     ASSERT_TRUE(xtest::xdotool({"key", "Escape"}));   // cancel
     settle();
     EXPECT_EQ(waitExit(pid, 500).exited, false) << "cancel keeps the program running";
+}
+
+TEST_F(Marovia64Test, ThePlugInsExitClosesAtTheNextIdleAndCancelKeepsTheProgram)
+{
+    const pid_t pid = start({}, {"MAROVIA_TESTSYNTH_KEYS=exit"});
+    const Window window = waitForWindow("Untitled - Marovia");
+    ASSERT_NE(window, None);
+    ASSERT_TRUE(waitForTrace("host: audio settings"));
+    focus(window);
+    ASSERT_TRUE(xtest::xdotool({"key", "Tab"}));   // the synth takes it (a change) and sends 'exit'
+    const Window prompt = waitForWindow("Marovia", 5000);
+    ASSERT_NE(prompt, None) << "the close asks about the unsaved change\n" << readAll(traceFile_);
+    focus(prompt);
+    ASSERT_TRUE(xtest::xdotool({"key", "Escape"}));   // cancel
+    settle();
+    settle();
+    EXPECT_EQ(waitExit(pid, 500).exited, false) << "cancel keeps the program running";
+    const std::vector<std::string> lines = trace();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "host: message Marovia"), 1) << "the request was cleared";
+    kill(pid, SIGTERM);
+    waitExit(pid);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(Marovia64Test, ASecondStartHandsItsProjectToTheFirstAndEnds)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "host: hand-over ignored"), 4) << readAll(traceFile_);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "host: shown for a hand-over"), 1) << "only the third start's";
     EXPECT_NE(waitForWindow("groove song.mrvp - Marovia", 500), None) << "the title stays the project's";
-    EXPECT_EQ(readAll(traceFile_).find("host: opened " + dir_.path() + "/registry"), std::string::npos);
+    EXPECT_EQ(readAll(traceFile_).find("host: title registry.txt"), std::string::npos);
 
     // Another user cannot reach the socket.
     if (geteuid() == 0) {

@@ -64,7 +64,59 @@ private:
 HostAnswer ScriptedDialogs::showMessage(const HostMessage& message)
 {
     shown.push_back({"message", message});
-    return HostAnswer::Ok;
+    if (whileShowing)
+        whileShowing(shown.back());
+    if (messageAnswers.empty())
+        return HostAnswer::Ok;
+    const HostAnswer answer = messageAnswers.front();
+    messageAnswers.pop_front();
+    return answer;
+}
+
+std::string ScriptedDialogs::chooseFile(const HostFileRequest& request)
+{
+    HostMessage message;
+    message.caption = request.title;
+    message.text = request.folder;
+    shown.push_back({"file", message});
+    fileRequests.push_back(request);
+    if (fileAnswers.empty())
+        return {};
+    const std::string answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
+int ScriptedDialogs::chooseOne(const HostChoiceRequest& request)
+{
+    shown.push_back({"choice", HostMessage{request.caption, request.message}});
+    choiceRequests.push_back(request);
+    if (choiceAnswers.empty())
+        return -1;
+    const int answer = choiceAnswers.front();
+    choiceAnswers.pop_front();
+    return answer;
+}
+
+bool ScriptedDialogs::chooseSeveral(const HostChoiceRequest& request, std::vector<int>& ticked)
+{
+    shown.push_back({"several", HostMessage{request.caption, request.message}});
+    choiceRequests.push_back(request);
+    ticked.clear();
+    if (severalAnswers.empty())
+        return false;
+    const std::optional<std::vector<int>> answer = severalAnswers.front();
+    severalAnswers.pop_front();
+    if (!answer)
+        return false;
+    ticked = *answer;
+    return true;
+}
+
+bool ScriptedDialogs::openAddress(const std::string& address)
+{
+    addresses.push_back(address);
+    return true;
 }
 
 std::unique_ptr<HostQuestion> ScriptedDialogs::createQuestion(const HostMessage& message)

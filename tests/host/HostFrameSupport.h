@@ -20,14 +20,20 @@ class ScriptedDialogs : public HostDialogs
 public:
     struct Shown
     {
-        std::string kind;     // "message", "question" or "chooser"
-        HostMessage message;  // the chooser's: its message as text, the start folder as caption
+        std::string kind;     // "message", "question", "chooser", "file", "choice" or "several"
+        HostMessage message;  // the chooser's: its message as text, the start folder as caption;
+                              // a file dialog's: its title as caption, start folder as text
     };
 
     HostAnswer showMessage(const HostMessage& message) override;
     std::unique_ptr<HostQuestion> createQuestion(const HostMessage& message) override;
     std::unique_ptr<HostDirChooser> createDirChooser(const std::string& message, const std::string& defaultPath,
                                                      bool mustExist, const std::string& name) override;
+
+    std::string chooseFile(const HostFileRequest& request) override;
+    int chooseOne(const HostChoiceRequest& request) override;
+    bool chooseSeveral(const HostChoiceRequest& request, std::vector<int>& ticked) override;
+    bool openAddress(const std::string& address) override;
 
     // Kinds shown, in order ("question chooser message ...").
     std::string sequence() const;
@@ -36,6 +42,15 @@ public:
     std::vector<Shown> shown;
     std::deque<HostAnswer> questionAnswers;                  // when empty: No ("&Quit")
     std::deque<std::optional<std::string>> chooserAnswers;   // a folder, or none (cancelled); empty: cancel
+    std::deque<HostAnswer> messageAnswers;                   // when empty: Ok
+    std::deque<std::string> fileAnswers;                     // a path, "" cancels; when empty: cancel
+    std::deque<int> choiceAnswers;                           // a position, -1 cancels; when empty: cancel
+    std::deque<std::optional<std::vector<int>>> severalAnswers;   // ticked, or none (cancel)
+    std::vector<HostFileRequest> fileRequests;
+    std::vector<HostChoiceRequest> choiceRequests;
+    std::vector<std::string> addresses;
+    // Runs while a message is showing (a hand-over arriving then, for instance).
+    std::function<void(const Shown&)> whileShowing;
     int questionsBuilt = 0;
     int choosersBuilt = 0;
     std::string chooserName;
@@ -70,8 +85,31 @@ public:
     void setProjectName(const char* name) override { projectNames.emplace_back(name); }
     int32_t askSaveChanges() override { return ++saveQuestions, saveAnswer; }
     void showAudioSettings(int32_t page) override { settingsPages.push_back(page); }
-    void openWithPrompt(const std::string& path) override { opened.push_back(path); }
-    void saveAs() override { ++saveAsCalls; }
+    // Recorded, unless the real project commands are under test.
+    void openWithPrompt(const std::string& path) override
+    {
+        if (realProjectCommands)
+            return Marovia2Frame::openWithPrompt(path);
+        opened.push_back(path);
+    }
+    bool saveAs() override
+    {
+        ++saveAsCalls;
+        return realProjectCommands ? Marovia2Frame::saveAs() : false;
+    }
+    void showTitle(const std::string& projectName) override { title = projectName + " - " + appInfo().appName; }
+    void showTempo(int32_t bpm) override { shownTempos.push_back(bpm); }
+    void runMetronomeDialog(const std::vector<std::string>& clickNames) override
+    {
+        metronomeDialogNames = clickNames;
+        if (metronomeDialog)
+            metronomeDialog();
+    }
+    void projectWrittenAside(const std::string& temporary) override
+    {
+        if (whenWrittenAside)
+            whenWrittenAside(temporary);
+    }
     void onVendorSpecific(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                           float opt) override
     {
@@ -98,6 +136,12 @@ public:
     std::vector<int32_t> settingsPages;
     std::vector<std::string> opened;
     int saveAsCalls = 0;
+    bool realProjectCommands = false;
+    std::string title;
+    std::vector<int32_t> shownTempos;
+    std::vector<std::string> metronomeDialogNames;
+    std::function<void()> metronomeDialog;              // what the user does in it
+    std::function<void(const std::string&)> whenWrittenAside;
     struct VendorCall
     {
         int32_t opcode, index;

@@ -1,7 +1,7 @@
 // The vendor-specific messages between the program and the plug-in (index
 // 'brwk'), both ways, through the test synth: what the main window and the
 // engine send, and what they do with what the plug-in sends.
-#include "HostFrameSupport.h"
+#include "LinkedFrame.h"
 #include "FakePortMidi.h"
 #include "HostTestSupport.h"
 #include "LockCounter.h"
@@ -29,32 +29,9 @@ TEST(VendorProtocol, FourCharacterCodesPutTheFirstCharacterHighest)
         EXPECT_EQ(uint32_t(code), expected) << fourCCText(code);
 }
 
-// The engine and the product window with the test synth opened in slot 0,
-// the main window linked, and the synth's trace of what reaches it.
-struct Linked : ::testing::Test
+// The linked frame with the messages that reached the plug-in.
+struct Linked : LinkedFrame
 {
-    solohost engine{HostIdentity{"Marovia", "", ""}};
-    ScriptedDialogs dialogs;
-    FakePortMidi portMidi{{{"In A", true}, {"Out", false}, {"In B", true}}};
-    TestFrame frame{&engine, dialogs, MidiInputOptions{&portMidi}};
-    std::unique_ptr<SynthInEngine> synth;
-    TestSynthTrace trace;
-
-    void SetUp() override
-    {
-        engine.setFrame(&frame);
-        synth = std::make_unique<SynthInEngine>(engine, MAROVIA_TESTSYNTH);
-        frame.setEffect(synth->effect());
-        synth->request(kTestSynthTrace, 0.0f, &trace);
-    }
-    void TearDown() override
-    {
-        synth->request(kTestSynthTrace, 0.0f, nullptr);
-        frame.setEffect(nullptr);
-        synth.reset();
-        engine.setFrame(nullptr);
-    }
-
     // The 'brwk' and 'stCA' messages that reached the plug-in since `from`, as "code opt [text]".
     std::vector<std::string> received(int32_t from = 0)
     {

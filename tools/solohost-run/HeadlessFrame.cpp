@@ -92,7 +92,8 @@ void HeadlessFrame::openWithPrompt(const std::string& path)
              path.empty() ? "" : " ", path.c_str());
 }
 
-void HeadlessFrame::saveAs()
+bool HeadlessFrame::saveAs()
 {
     logDebug("solohost-run: the plug-in asked to save the project; there is no dialog\n");
+    return false;
 }

@@ -36,5 +36,5 @@ public:
     int32_t askSaveChanges() override { return 0; }
     void showAudioSettings(int32_t page) override;
     void openWithPrompt(const std::string& path) override;
-    void saveAs() override;
+    bool saveAs() override;
 };

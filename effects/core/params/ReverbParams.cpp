@@ -114,3 +114,21 @@ const EngineParamSpec kImpulseReverbParams[kImpulseReverbParamCount] = {
     {kLin, 10.0f, 100.0f, 0.0f, "Length", "%"},
     {kLin, 0.0f, 0.5f, 0.0f, "Predelay", "sec"},
 };
+
+// "Dry" and "Wet" at position 0 are silence.
+const EngineParamSpec kNonlinearReverbParams[kNonlinearReverbParamCount] = {
+    {dsp::kCurveLinearWithOff, -40.0f, 0.0f, 0.0f, "Dry", "dB"},
+    {dsp::kCurveLinearWithOff, -40.0f, 0.0f, 0.0f, "Wet", "dB"},
+    {kLin, 0.0f, 9.0f, 0.0f, "Decay", ""},
+    {kLin, 0.0f, 0.1f, 0.0f, "Predelay", "sec"},
+    {kLin, -9.0f, 0.0f, 0.0f, "High", ""},
+    {kLin, -15.0f, 15.0f, 0.0f, "Level", "dB"},
+};
+
+const EngineParamSpec kAmbienceReverbParams[kAmbienceReverbParamCount] = {
+    {kExp, 0.44f, 10.0f, 0.0f, "Time", "Sec"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Size", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Diffusion", "%"},
+    {kExp, 500.0f, 2000.0f, 0.0f, "Color", "Hz"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Ringing", "%"},
+};

@@ -21,3 +21,9 @@ inline constexpr int32_t kSpringReverbParamCount = 14;
 extern const EngineParamSpec kSpringReverbParams[kSpringReverbParamCount];
 inline constexpr int32_t kImpulseReverbParamCount = 4;
 extern const EngineParamSpec kImpulseReverbParams[kImpulseReverbParamCount];
+
+// The gated reverb (TA_AMSRMX16NONLIN) and the ambience, which no id creates.
+inline constexpr int32_t kNonlinearReverbParamCount = 6;
+extern const EngineParamSpec kNonlinearReverbParams[kNonlinearReverbParamCount];
+inline constexpr int32_t kAmbienceReverbParamCount = 5;
+extern const EngineParamSpec kAmbienceReverbParams[kAmbienceReverbParamCount];

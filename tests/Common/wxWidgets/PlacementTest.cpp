@@ -77,3 +77,27 @@ TEST(Placement, ARestoredWindowIsPulledInOrFoundOutside)
 }
 
 }  // namespace
+
+TEST(Placement, AToolWindowGoesBesideTheMainWindowOnTheSideWithMoreRoom)
+{
+    // A display that does not start at the origin: its centre is x = 100 + 1000 / 2 = 600.
+    constexpr ScreenRect kDisplay{100, 0, 1000, 800};
+    struct Row
+    {
+        const char* what;
+        ScreenRect main;
+        int x;
+    } rows[] = {
+        {"main window left of the centre: right of it", {150, 40, 300, 200}, 150 + 300 + 14},
+        {"main window right of the centre: left of it", {700, 40, 300, 200}, 700 - 120 - 14},
+        {"centres equal: right of it", {450, 40, 300, 200}, 450 + 300 + 14},
+        {"one pixel past the centre: left of it", {451, 40, 300, 200}, 451 - 120 - 14},
+    };
+    for (const Row& row : rows) {
+        int x = 0;
+        int y = 0;
+        placement::beside(kDisplay, row.main, 120, 14, x, y);
+        EXPECT_EQ(x, row.x) << row.what;
+        EXPECT_EQ(y, row.main.y) << row.what << ": tops aligned";
+    }
+}

@@ -255,6 +255,7 @@ struct NeutralSettings
 };
 
 const NeutralSettings kNeutralSettings[] = {
+    {100, {{0, 0.0f}, {5, 2.0f}}},  // the wah as a high-pass at its bottom: it passes an impulse at once
     {184, {{0, 6.0f}}},  // no quantiser: coarse steps would round the impulse away
     {289, {{0, 20.0f}, {1, 0.707f}, {3, 1.0f}, {6, 0.0f}}},  // a high-pass at 20 Hz, unmodulated
     {330, {{0, 6.0f}}},

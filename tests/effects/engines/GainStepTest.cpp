@@ -46,6 +46,11 @@ const StepCase kCases[] = {
     {280, "guitar amplifier level +6 dB", 11, 0.0f, 6.0f, 0.0001f},
     {321, "clean amplifier master 5 to 7", 10, 5.0f, 7.0f, 0.001f},
     {335, "tube bass head master 5 to 7", 6, 5.0f, 7.0f, 0.001f},
+    {196, "blend overdrive level 5 to 7", 2, 5.0f, 7.0f, 0.001f},
+    {292, "tone-control preamp level 5 to 7", 2, 5.0f, 7.0f, 0.001f},
+    {506, "dual-path bass drive level 5 to 7", 8, 5.0f, 7.0f, 0.001f},
+    {511, "bass preamp drive level 5 to 7", 6, 5.0f, 7.0f, 0.001f},
+    {315, "bass widener volume +6 dB", 3, -6.0f, 0.0f, 0.1f},
     // Not the hall reverb: its swept allpasses spread a tone's spectrum by
     // design (−48 dB around it without any step), which this measure cannot
     // tell from splatter; its levels glide through the same SmoothedGain ramps.

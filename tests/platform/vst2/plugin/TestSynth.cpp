@@ -157,6 +157,9 @@ public:
                 return 0;
             if (opcode == effEditKeyDown)
                 ++keyDowns_;
+            // The standalone program's tests: a key asks the program to quit, as the instrument's menu does.
+            if (opcode == effEditKeyDown && environmentSays("MAROVIA_TESTSYNTH_KEYS", "exit"))
+                callHost(audioMasterVendorSpecific, vstFourCC("brwk"), vstFourCC("exit"), nullptr, 0.0f);
             return 1;
         }
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
@@ -228,7 +231,7 @@ public:
     int32_t getChunk(void** data, bool) override
     {
         // Every key the editor took changes the state (a project's unsaved change).
-        chunk_ = "test synth state";
+        chunk_ = state_;
         if (keyDowns_ > 0)
             chunk_ += " " + std::to_string(keyDowns_);
         *data = chunk_.data();
@@ -237,6 +240,12 @@ public:
     int32_t setChunk(void* data, int32_t byteSize, bool) override
     {
         report_.chunkBytes = data ? byteSize : -1;
+        // A state it was given is its state from then on (up to its terminator).
+        if (data != nullptr && byteSize > 0) {
+            const char* text = static_cast<const char*>(data);
+            state_.assign(text, strnlen(text, size_t(byteSize)));
+            keyDowns_ = 0;
+        }
         return 1;
     }
 
@@ -541,6 +550,7 @@ private:
     TestSynthReport report_{};
     float parameters_[kNumParams] = {1.0f, 0.0f};
     std::string chunk_;
+    std::string state_ = "test synth state";
     int32_t keyDowns_ = 0;
     AllocationMode mode_ = AllocationMode::None;
     std::vector<void*> leaks_;

@@ -43,7 +43,7 @@ struct TestSynthTraceEntry
     intptr_t value;
     float opt;
     const void* pointer;
-    char text[32];       // effVendorSpecific with index 'brwk' and a pointer: the text there
+    char text[256];      // effVendorSpecific with index 'brwk' and a pointer: the text there
     int64_t blocks;      // processReplacing calls before this one
 };
 

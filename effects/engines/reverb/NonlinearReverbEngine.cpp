@@ -1,0 +1,260 @@
+#include "NonlinearReverbEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "BlockMath.h"
+#include "EngineSupport.h"
+#include "Log.h"
+#include "Resources.h"
+#include "SignalBuffer.h"
+#include "params/ReverbParams.h"
+
+const float NonlinearReverbEngine::kHighCutHz[kHighCutCorners] = {1000.0f, 1500.0f, 2000.0f, 3500.0f, 5000.0f,
+                                                                  6500.0f, 8000.0f, 10000.0f, 15000.0f, 18000.0f};
+
+namespace {
+
+std::vector<float> loadResponse()
+{
+    const std::span<const uint8_t> data = findResource("NonlinearReverb", "response.bin");
+    const size_t bytes = 2 * size_t(NonlinearReverbEngine::kResponseLength) * sizeof(float);
+    if (data.size() != bytes) {
+        logError("NonlinearReverbEngine: the resource NonlinearReverb/response.bin holds %zu bytes, not %zu; "
+                 "the reverb is silent\n",
+                 data.size(), bytes);
+        return {};
+    }
+    std::vector<float> samples(bytes / sizeof(float));
+    std::memcpy(samples.data(), data.data(), bytes);
+    return samples;
+}
+
+}  // namespace
+
+const float* NonlinearReverbEngine::response()
+{
+    static const std::vector<float> samples = loadResponse();
+    return samples.empty() ? nullptr : samples.data();
+}
+
+int32_t NonlinearReverbEngine::cutResponse(const float* source, float decayN, float* out)
+{
+    const float a = 0.6f * std::clamp(decayN, 0.0f, 1.0f) + 0.4f;
+    const int32_t kept = std::min(int32_t(float(kResponseLength) * a * a), kResponseLength);
+    const int32_t fade = std::min(int32_t(float(kResponseLength) * a), kResponseLength) - kept;
+    std::copy(source, source + kept, out);
+    for (int32_t k = 0; k < fade; ++k)
+        out[kept + k] = source[kept + k] * (std::cos(3.1415f * float(k) / float(fade)) + 1.0f) * 0.5f;
+    return kept + fade;
+}
+
+float NonlinearReverbEngine::highCutCorner(float high)
+{
+    const float x = std::clamp(high + 9.0f, 0.0f, 9.0f);
+    const int32_t i = int32_t(x);
+    if (i >= kHighCutCorners - 1)
+        return kHighCutHz[kHighCutCorners - 1];
+    const float f = x - float(i);
+    return (1.0f - f) * kHighCutHz[i] + f * kHighCutHz[i + 1];
+}
+
+NonlinearReverbEngine::NonlinearReverbEngine()
+{
+    for (auto& w : work_)
+        w.reset(new float[kResponseLength]());
+    dry_.settle(1.0f);
+    wet_.settle(kWetScale);
+    level_.settle(1.0f);
+    predelay_.coefficient = 0.0f;
+    highCut_.sampleRate = sampleRate_;
+    convolver_.setSampleRate(sampleRate_, outputChannels_);
+    updateHighCut();
+    {
+        std::lock_guard lock(buildMutex_);
+        buildImpulse();
+    }
+    updatePredelay();
+    convolver_.reset();
+    predelay_.clear();
+    rebuildThread_ = std::make_unique<EngineWorkerThread>("gated reverb", wake_, [this] { runRebuilds(); });
+    if (!rebuildThread_->start())
+        logError("NonlinearReverbEngine: the rebuild thread did not start; Decay changes will not be heard\n");
+}
+
+NonlinearReverbEngine::~NonlinearReverbEngine()
+{
+    rebuildThread_.reset();  // stops the thread before the members it uses go
+}
+
+void NonlinearReverbEngine::buildImpulse()
+{
+    const float* source = response();
+    if (source == nullptr)
+        return;
+    const float decay = decayN_.load(std::memory_order_acquire);
+    const int32_t length = cutResponse(source, decay, work_[0].get());
+    if (outputChannels_ > 1)
+        cutResponse(source + kResponseLength, decay, work_[1].get());
+    // An immediate switch: the cut response replaces the old one at the next
+    // block.
+    if (convolver_.setImpulse(work_[0].get(), outputChannels_ > 1 ? work_[1].get() : nullptr, length,
+                              kResponseRate, true))
+        impulseLength_.store(length, std::memory_order_release);
+}
+
+void NonlinearReverbEngine::runRebuilds()
+{
+    const uint64_t wanted = requested_.load(std::memory_order_acquire);
+    {
+        std::lock_guard lock(buildMutex_);
+        buildImpulse();
+    }
+    convolver_.collectRetired();
+    std::lock_guard lock(doneMutex_);
+    done_ = std::max(done_, wanted);
+    doneSignal_.notify_all();
+}
+
+void NonlinearReverbEngine::waitForRebuild()
+{
+    const uint64_t wanted = requested_.load(std::memory_order_acquire);
+    std::unique_lock lock(doneMutex_);
+    doneSignal_.wait_for(lock, std::chrono::seconds(30), [&] { return done_ >= wanted; });
+}
+
+void NonlinearReverbEngine::idle()
+{
+    convolver_.collectRetired();
+}
+
+int32_t NonlinearReverbEngine::reset()
+{
+    convolver_.reset();
+    highCut_.reset();
+    predelay_.clear();
+    return 0;
+}
+
+void NonlinearReverbEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels)
+{
+    if (sampleRate > 0.0f && std::isfinite(sampleRate))
+        sampleRate_ = sampleRate;
+    inputChannels_ = engineChannels(inputChannels);
+    highCut_.sampleRate = sampleRate_;
+    updateHighCut();
+    {
+        // The rebuild thread may be cutting for an earlier Decay change.
+        std::lock_guard lock(buildMutex_);
+        outputChannels_ = outputChannels <= 0 ? inputChannels_ : engineChannels(outputChannels);
+        convolver_.setSampleRate(sampleRate_, outputChannels_);
+        buildImpulse();
+    }
+    updatePredelay();
+}
+
+const EngineParamSpec* NonlinearReverbEngine::getParamInfo(EngineInfo& info)
+{
+    describeEngine(info, kNonlinearReverbParams, kNonlinearReverbParamCount, kReverbGroup);
+    info.widensToStereo = true;
+    info.latency = 0;
+    info.reserved += kMemoryBytes;
+    return kNonlinearReverbParams;
+}
+
+float NonlinearReverbEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+{
+    return applyNormalized(kNonlinearReverbParams, kNonlinearReverbParamCount, index, normalized, convertOnly);
+}
+
+float NonlinearReverbEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    const float n = clampToRow(kNonlinearReverbParams, kNonlinearReverbParamCount, index, value);
+    if (n < 0.0f || convertOnly != 0)
+        return n;
+    switch (index) {
+    case kDry:
+        dry_.setValue(std::pow(10.0f, value / 20.0f));  // −1000 (off) gives 0
+        break;
+    case kWet:
+        wet_.setValue(kWetScale * std::pow(10.0f, value / 20.0f));
+        break;
+    case kDecay:
+        decayN_.store(n, std::memory_order_release);
+        requested_.fetch_add(1, std::memory_order_acq_rel);
+        wake_.release();
+        break;
+    case kPredelay:
+        predelaySeconds_ = value;
+        updatePredelay();
+        break;
+    case kHigh:
+        high_ = value;
+        updateHighCut();
+        break;
+    case kLevel:
+        level_.setValue(std::pow(10.0f, value / 20.0f));
+        break;
+    default:
+        break;
+    }
+    return n;
+}
+
+void NonlinearReverbEngine::updateHighCut()
+{
+    const float w = 6.283f * highCutCorner(high_);
+    highCut_.setFromAnalogMatched(0.0f, w, 1.0f, w);
+}
+
+void NonlinearReverbEngine::updatePredelay()
+{
+    predelay_.setDelay(int32_t(predelaySeconds_ * sampleRate_) + kShortestPredelay);
+}
+
+void NonlinearReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
+{
+    alignas(16) float level[dsp::kBlockSize], wet[dsp::kBlockSize], dry[dsp::kBlockSize];
+    level_.ramp(level);
+    // The inputs are read after the outputs are written: keep them.
+    dsp::SignalBuffer inL, inR;
+    inL.copyFrom(in[0]);
+    inR.copyFrom(in[inputChannels_ >= 2 ? 1 : 0]);
+    dsp::SignalBuffer p[2];
+    float* m = p[0].samples();
+    if (inputChannels_ < 2)
+        std::copy(inL.samples(), inL.samples() + dsp::kBlockSize, m);
+    else
+        for (int n = 0; n < dsp::kBlockSize; ++n)
+            m[n] = (inL[n] + inR[n]) * 0.5f;
+    alignas(16) float delayed[dsp::kBlockSize];
+    predelay_.readWrite16(delayed, m);
+    highCut_.process(m, delayed);
+    if (!dsp::blockIsFinite(m)) {
+        highCut_.reset();
+        p[0].clear();
+    }
+    p[1].copyFrom(p[0]);
+    convolver_.process(out, p);
+    wet_.ramp(wet);
+    dry_.ramp(dry);
+    for (int n = 0; n < dsp::kBlockSize; ++n) {
+        wet[n] *= level[n];
+        dry[n] *= level[n];
+    }
+    for (int32_t c = 0; c < outputChannels_; ++c) {
+        float* y = out[c].samples();
+        const float* x = (c == 0 ? inL : inR).samples();
+        for (int n = 0; n < dsp::kBlockSize; ++n)
+            y[n] = y[n] * wet[n] + x[n] * dry[n];
+    }
+}
+
+EffectEngine* createNonlinearReverbEngine()
+{
+    return new NonlinearReverbEngine;
+}
