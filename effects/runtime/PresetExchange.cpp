@@ -335,6 +335,36 @@ bool PresetManager::insertBankFromXml(int index, juce::XmlElement& document, con
     return result == BankInsert::complete;
 }
 
+bool PresetManager::replaceBankFromXml(int bank, juce::XmlElement& document, const juce::String& sourceName,
+                                       bool notify)
+{
+    const juce::ScopedWriteLock guard(lock);
+    if (!canChange("replaceBankFromXml"))
+        return false;
+    if (!validBank(bank))
+    {
+        logError("Preset database '%s': replaceBankFromXml of bank %d outside the index\n", filePathText(file), bank);
+        return false;
+    }
+    const PresetStatements sql(connection);
+    const juce::int64 oldBankId = bankIdAt(bank);
+    const int stored = storedBankIndex(bank);
+    BankInsert result = BankInsert::failed;
+    // The new bank takes the stored index, which moves the old one to the
+    // next index; that one is then removed and the rest close the gap.
+    if (!transact([&] {
+            result = writeBankFromXml(stored, document, sourceName);
+            return result != BankInsert::failed && sql.deleteContentsOfBank(oldBankId)
+                   && sql.deletePresetsOfBank(oldBankId) && sql.deleteBank(oldBankId)
+                   && sql.shiftBankIndexes(false, {stored + 1, false, -1, true});
+        }))
+        return false;
+    reload();
+    announce(notify, [&](Listener& l) { l.bankDeleted(*this, bank); }, "pm_bd", {bank});
+    announce(notify, [&](Listener& l) { l.bankInserted(*this, bank); }, "pm_bi", {bank});
+    return result == BankInsert::complete;
+}
+
 int PresetManager::mergeNewBanks(PresetManager& source, int versionCode, bool notify)
 {
     if (!isWritable() || !source.isOpen())

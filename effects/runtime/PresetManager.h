@@ -170,6 +170,11 @@ public:
     bool insertPresetFromXml(bool asNew, int bank, int index, juce::XmlElement& document,
                              const juce::String& sourceName, bool notify);
     bool insertBankFromXml(int index, juce::XmlElement& document, const juce::String& sourceName, bool notify);
+    // Puts the document's bank in the place of bank `bank` in one transaction:
+    // the new bank is written first and the old one deleted only once it is,
+    // so a failed write leaves the old bank as it was. Listeners hear
+    // bankDeleted and then bankInserted at that index.
+    bool replaceBankFromXml(int bank, juce::XmlElement& document, const juce::String& sourceName, bool notify);
     // Copies the banks of `source` created after this file's user version, then
     // raises the user version to versionCode. All banks are copied or none:
     // the number copied, 0 when the file is already up to date, -1 when a

@@ -360,6 +360,45 @@ TEST_F(PresetExchangeTest, ConvertersBringOlderAndForeignDocumentsIn)
     EXPECT_EQ(m->getNumBanks(), 2);
 }
 
+TEST_F(PresetExchangeTest, ReplacingABankWritesTheNewOneBeforeTheOldOneGoes)
+{
+    auto source = make("source.db", 4);
+    ASSERT_TRUE(source->insertBank(0, "Factory", "", false));
+    ASSERT_TRUE(source->setPresetContent(0, 2, stateContent("<state marker=\"2\"/>"), false));
+    const std::unique_ptr<juce::XmlElement> document(source->createBankXml(0, false));
+    ASSERT_NE(document, nullptr);
+
+    auto user = make("user.db", 4);
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_TRUE(user->insertBank(user->getNumBanks(), name, "", false));
+    ASSERT_TRUE(user->setPresetContent(1, 0, stateContent("<state marker=\"1\"/>"), false));
+    const auto names = [&] {
+        return sqlite(dir.file("user.db"), "SELECT group_concat(name, ',') FROM (SELECT name FROM banks ORDER BY bankindex);");
+    };
+
+    // The database refuses the new bank: the old one stays, nothing is announced.
+    user->close(false);
+    sqlite(dir.file("user.db"), "CREATE TRIGGER refuse BEFORE INSERT ON banks BEGIN SELECT RAISE(ABORT, 'full'); END;");
+    ASSERT_TRUE(user->open(true, false));
+    Recorder recorder(*user);
+    EXPECT_FALSE(user->replaceBankFromXml(1, *document, {}, true));
+    EXPECT_FALSE(user->replaceBankFromXml(3, *document, {}, true));
+    settle();
+    EXPECT_EQ(recorder.events(), Strings{});
+    EXPECT_EQ(names(), "A,B,C\n");
+    EXPECT_FALSE(user->isPresetSlotEmpty(1, 0));
+
+    sqlite(dir.file("user.db"), "DROP TRIGGER refuse;");
+    EXPECT_TRUE(user->replaceBankFromXml(1, *document, {}, true));
+    settle();
+    EXPECT_EQ(recorder.events(), (Strings{"bankDeleted 1", "bankInserted 1", "message pm_bd;1", "message pm_bi;1"}));
+    EXPECT_EQ(names(), "A,Factory,C\n");
+    EXPECT_EQ(user->getBankName(1), "Factory");
+    EXPECT_TRUE(user->isPresetSlotEmpty(1, 0));
+    EXPECT_FALSE(user->isPresetSlotEmpty(1, 2));
+    EXPECT_EQ(presettest::checkFile(dir.file("user.db"), 4), "ok\n");
+}
+
 class MergeTest : public PresetExchangeTest
 {
 protected:

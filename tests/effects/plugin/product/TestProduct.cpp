@@ -42,6 +42,12 @@ bool& resourcesShouldFail()
     return fail;
 }
 
+int& presetSlotsPerBank()
+{
+    static int slots = 8;
+    return slots;
+}
+
 std::atomic<int>& resourceHookCalls()
 {
     static std::atomic<int> calls{0};
@@ -64,7 +70,7 @@ qz::PluginResourcesConfig productConfig()
         .setSharedBaseFolder(root.getChildFile("shared"))
         .setCommonDocumentsBaseFolder(root.getChildFile("documents"))
         .setCheckInstallation(false)
-        .setPresetSlotsPerBank(8);
+        .setPresetSlotsPerBank(presetSlotsPerBank());
 }
 
 // The archive: one points file, whose point is "/meter".

@@ -22,6 +22,8 @@ namespace testproduct {
 juce::File& resourcesRoot();
 // Whether the next resources initialise successfully.
 bool& resourcesShouldFail();
+// Slots of every bank in the next resources' preset databases; 0: any number.
+int& presetSlotsPerBank();
 // Calls of the product hooks since the last reset.
 std::atomic<int>& resourceHookCalls();
 std::atomic<int>& setupHookCalls();
