@@ -39,7 +39,6 @@ AudioDevicePage::AudioDevicePage(solohost* engine, AudioSettingsDialog* owner, w
 {
     AudioHost* host = audioHost();
     const int border = scaled(5);
-    const wxSize labelSize(scaled(80), -1);
     const wxSize choiceSize(scaled(194), -1);
     mainSizer_ = new wxBoxSizer(wxVERTICAL);
 
@@ -51,7 +50,7 @@ AudioDevicePage::AudioDevicePage(solohost* engine, AudioSettingsDialog* owner, w
         return row;
     };
 
-    deviceTypeLabel_ = new wxStaticText(this, wxID_ANY, "Device type:", wxDefaultPosition, labelSize);
+    deviceTypeLabel_ = makeLabel("Device type:", 80);
     deviceTypeChoice_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, choiceSize);
     if (host != nullptr) {
         for (int t = 0; t < host->getNumDeviceTypes(); ++t)
@@ -59,16 +58,16 @@ AudioDevicePage::AudioDevicePage(solohost* engine, AudioSettingsDialog* owner, w
     }
     addRow(deviceTypeLabel_, deviceTypeChoice_);
 
-    deviceLabel_ = new wxStaticText(this, wxID_ANY, "Output device:", wxDefaultPosition, labelSize);
+    deviceLabel_ = makeLabel("Output device:", 80);
     deviceChoice_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, choiceSize);
     addRow(deviceLabel_, deviceChoice_);
 
-    asioControlLabel_ = new wxStaticText(this, wxID_ANY, "ASIO control:", wxDefaultPosition, labelSize);
+    asioControlLabel_ = makeLabel("ASIO control:", 80);
     asioControlButton_ = new wxButton(this, wxID_ANY, "ASIO", wxDefaultPosition, wxSize(scaled(80), -1));
     wxBoxSizer* asioRow = addRow(asioControlLabel_, asioControlButton_);
     asioRow->AddSpacer(scaled(194) - asioControlButton_->GetSize().GetWidth());
 
-    bufferSizeLabel_ = new wxStaticText(this, wxID_ANY, "Buffer size:", wxDefaultPosition, labelSize);
+    bufferSizeLabel_ = makeLabel("Buffer size:", 80);
     bufferSizeChoice_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, choiceSize);
     for (const char* entry : {"64", "128", "256", "512", "1024", "2048"})
         bufferSizeChoice_->Append(entry);

@@ -41,8 +41,7 @@ AudioOutputPage::AudioOutputPage(solohost* engine, AudioSettingsDialog* owner, w
     AudioHost* host = audioHost();
     auto addRow = [&](int32_t i) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        auto* label = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(getOutputLabel(i, engineMultiOut)),
-                                       wxDefaultPosition, wxSize(scaled(80), -1), wxALIGN_RIGHT);
+        wxStaticText* label = makeLabel(wxString::FromUTF8(getOutputLabel(i, engineMultiOut)), 80, wxALIGN_RIGHT);
         auto* choice = new wxChoice(this, wxWindowID(i), wxDefaultPosition, wxSize(scaled(194), -1),
                                     int(entries.size()), entries.data());
         choice->Enable(hasChannels);

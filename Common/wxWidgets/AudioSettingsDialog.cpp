@@ -12,6 +12,9 @@
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
 
 AudioOptionsPageInterface::AudioOptionsPageInterface(solohost* engine, AudioSettingsDialog* owner, wxWindowID id,
                                                      const wxPoint& position, const wxSize& size, long style,
@@ -38,12 +41,20 @@ int AudioOptionsPageInterface::scaled(int size) const
     return ownerDialog_->scaled(size);
 }
 
+wxStaticText* AudioOptionsPageInterface::makeLabel(const wxString& text, int width, long style)
+{
+    auto* label = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, style);
+    label->SetMinSize(wxSize(std::max(scaled(width), label->GetBestSize().GetWidth()), -1));
+    return label;
+}
+
 AudioSettingsDialog::AudioSettingsDialog(solohost* engine, HostFrame& frame, wxWindow* parent, wxWindowID id,
                                          const wxString& title, const wxPoint& position, const wxSize& size,
                                          long style, int32_t initialPage)
     : wxDialog(parent, id, title, position, size, style, "dialog"), frame_(frame)
 {
     scale_ = getDpiScale(parent != nullptr ? parent : this);
+    toolkitScale_ = GetContentScaleFactor() > 0.0 ? GetContentScaleFactor() : 1.0;
     if (initialPage < 0 || initialPage >= kPageCount) {
         // The index comes from the plug-in's request.
         wxLogMessage("Audio settings: page %d does not exist, showing the first", int(initialPage));

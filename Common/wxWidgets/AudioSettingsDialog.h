@@ -20,6 +20,7 @@ class solohost;
 class wxBoxSizer;
 class wxButton;
 class wxListBox;
+class wxStaticText;
 class wxStdDialogButtonSizer;
 
 class AudioSettingsDialog;
@@ -44,6 +45,8 @@ public:
 protected:
     AudioHost* audioHost() const;
     int scaled(int size) const;
+    // A label at least width wide (at the display scale) that grows to show its whole text.
+    wxStaticText* makeLabel(const wxString& text, int width, long style = 0);
 
     AudioSettingsDialog* ownerDialog_;
     bool changed_ = false;
@@ -79,7 +82,9 @@ public:
     void unbindEvents();
 
     double getScale() const { return scale_; }
-    int scaled(int size) const { return int(size * scale_); }
+    // A size of the layout at the display scale, in the toolkit's own pixels:
+    // GTK already multiplies those by its scale, so only the rest is applied here.
+    int scaled(int size) const { return int(size * scale_ / toolkitScale_); }
     wxButton* getApplyButton() const { return applyButton_; }
     wxListBox* getPageList() const { return pageList_; }
     int32_t getCurrentPageIndex() const { return currentPageIndex_; }
@@ -93,6 +98,7 @@ public:
 private:
     HostFrame& frame_;
     double scale_ = 1.0;
+    double toolkitScale_ = 1.0;
     wxListBox* pageList_ = nullptr;
     AudioOptionsPageInterface* currentPage_ = nullptr;
     std::array<AudioOptionsPageInterface*, kPageCount> pages_{};

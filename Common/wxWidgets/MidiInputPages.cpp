@@ -160,8 +160,7 @@ MidiChannelPage::MidiChannelPage(solohost* engine, AudioSettingsDialog* owner, w
     : AudioOptionsPageInterface(engine, owner, id, position, size, style, name)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* label =
-        new wxStaticText(this, wxID_ANY, "MIDI input channel:", wxDefaultPosition, wxSize(scaled(155), -1));
+    wxStaticText* label = makeLabel("MIDI input channel:", 155);
     channelChoice_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(scaled(80), -1));
     channelChoice_->Append("Any");
     for (int channel = 1; channel <= 16; ++channel)

@@ -310,10 +310,9 @@ TEST_F(SettingsDialog, TheFrameOpensAtTheRequestedPageWithTheListAThirdOfTheWidt
               (std::vector<std::string>{"Audio Device", "Out Channels", "MIDI Device", "MIDI Channel"}));
     EXPECT_EQ(d.getPageList()->GetStringSelection(), "MIDI Device");
     EXPECT_DOUBLE_EQ(d.getScale(), double(scale));
-    // Sizes in the toolkit's logical pixels; the page is 350 x 250 at every scale
-    // once GTK's own scaling is taken out.
+    // On the screen, in device pixels (GTK scales the toolkit's own pixels itself).
     const wxSize page = d.getCurrentPage()->GetSize();
-    EXPECT_EQ(page, wxSize(350 * scale, 250 * scale));
+    EXPECT_EQ(page * d.GetContentScaleFactor(), wxSize(350 * scale, 250 * scale));
     // The list's column (its borders of 5 + 5 included) against the page: 1 to 2.
     const int column = d.getPageList()->GetSize().GetWidth() + d.scaled(5) + d.scaled(5);
     EXPECT_NEAR(double(page.GetWidth()) / double(column), 2.0, 0.02);
