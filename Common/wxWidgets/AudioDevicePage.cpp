@@ -235,16 +235,6 @@ void AudioDevicePage::showNoStatus()
     showSampleRate(false);
 }
 
-void AudioDevicePage::showCannotOpen(const std::string& device)
-{
-    HostMessage message;
-    message.caption = "Error";
-    message.text = "Cannot open device " + device;
-    message.style = kDialogOk | kDialogIconError | kDialogCentre;
-    message.parented = false;
-    ownerDialog_->getDialogs().showMessage(message);
-}
-
 bool AudioDevicePage::apply()
 {
     AudioHost* host = audioHost();
@@ -252,7 +242,7 @@ bool AudioDevicePage::apply()
     const std::string device = getSelectedDeviceName();
     if (host == nullptr) {
         wxLogMessage("Audio settings: no audio host to open \"%s\" with", wxString::FromUTF8(device));
-        showCannotOpen(device);
+        ownerDialog_->showCannotOpen(device);
         return false;
     }
     bool opened = false;
@@ -263,7 +253,7 @@ bool AudioDevicePage::apply()
         opened = host->openNewDev(type, device, {}, bufferSize);
     }
     if (!opened) {
-        showCannotOpen(device);
+        ownerDialog_->showCannotOpen(device);
         return false;
     }
     ownerDialog_->refreshOutputPage(false);
@@ -342,7 +332,7 @@ void AudioDevicePage::onResetDevice(wxCommandEvent&)
     }
     if (!opened) {
         // The routing stays as it was; the user learns why nothing plays.
-        showCannotOpen(output);
+        ownerDialog_->showCannotOpen(output);
         return;
     }
     ownerDialog_->refreshOutputPage(true);

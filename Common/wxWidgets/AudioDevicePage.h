@@ -58,7 +58,6 @@ private:
     void showSampleRate(bool available);
     void showAllStatus();
     void showNoStatus();
-    void showCannotOpen(const std::string& device);
 
     wxChoice* deviceTypeChoice_ = nullptr;
     wxChoice* deviceChoice_ = nullptr;

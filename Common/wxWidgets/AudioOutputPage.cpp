@@ -132,14 +132,8 @@ void AudioOutputPage::fillOutputChoices(const std::string& deviceName, bool keep
 {
     const std::vector<std::string> channels = listChannels(deviceName);
     const int count = int(channels.size());
-    if (count == 0) {
-        HostMessage message;
-        message.caption = "Error";
-        message.text = "Cannot open device " + deviceName;
-        message.style = kDialogOk | kDialogIconError | kDialogCentre;
-        message.parented = false;
-        ownerDialog_->getDialogs().showMessage(message);
-    }
+    if (count == 0)
+        ownerDialog_->showCannotOpen(deviceName);
     auto selectDefault = [&](size_t i) {
         const int entry = int(i % 2);
         routeChoices_[i]->SetSelection(entry);

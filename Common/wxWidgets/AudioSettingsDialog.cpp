@@ -152,6 +152,16 @@ HostDialogs& AudioSettingsDialog::getDialogs() const
     return frame_.getDialogs();
 }
 
+void AudioSettingsDialog::showCannotOpen(const std::string& device) const
+{
+    HostMessage message;
+    message.caption = "Error";
+    message.text = "Cannot open device " + device;
+    message.style = kDialogOk | kDialogIconError | kDialogCentre;
+    message.parented = false;
+    getDialogs().showMessage(message);
+}
+
 void AudioSettingsDialog::applyChanges()
 {
     if (!applyButton_->IsEnabled())

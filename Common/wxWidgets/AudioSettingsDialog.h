@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class AudioDevicePage;
 class AudioHost;
@@ -94,6 +95,8 @@ public:
     AudioOutputPage* getAudioOutputPage() const;
     HostFrame& getHostFrame() const { return frame_; }
     HostDialogs& getDialogs() const;
+    // The error box of a device that did not open or lists no channels.
+    void showCannotOpen(const std::string& device) const;
 
 private:
     HostFrame& frame_;

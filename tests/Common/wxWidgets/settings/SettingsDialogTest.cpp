@@ -14,6 +14,7 @@
 #include "PixelProbes.h"
 #include "PlugSlot.h"
 #include "VstOpcodes.h"
+#include "WxProbe.h"
 #include "XServer.h"
 #include "jAudioHost.h"
 #include "solohost.h"
@@ -248,28 +249,11 @@ protected:
         return text;
     }
 
-    static void pump(int milliseconds = 150)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            while (gtk_events_pending())
-                gtk_main_iteration_do(FALSE);
-            wxTheApp->ProcessPendingEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    static Window xid(wxWindow* window)
-    {
-        return gdk_x11_window_get_xid(gtk_widget_get_window(static_cast<GtkWidget*>(window->m_widget)));
-    }
+    // Lets the toolkit and the X server catch up.
+    static void pump(int milliseconds = 150) { wxprobe::pump(milliseconds); }
     static void keepScreenshot(wxWindow* window, const std::string& name)
     {
-        const Window id = xid(window);
-        const VSTGUI::CRect rect = client->rootRect(id);
-        auto picture = client->capture(id, VSTGUI::CRect(0, 0, rect.getWidth(), rect.getHeight()));
-        ASSERT_TRUE(picture);
-        const std::string path = VSTGUI::Headless::keepPicture(*picture, name);
-        std::printf("screenshot %s\n", path.c_str());
+        ASSERT_TRUE(wxprobe::keepScreenshot(*client, window, name));
     }
 
     static inline xtest::Xvfb* server = nullptr;
