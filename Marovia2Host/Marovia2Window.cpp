@@ -1,6 +1,7 @@
 #include "Marovia2Window.h"
 
 #include "AEffect.h"
+#include "AudioSettingsDialog.h"
 #include "DisplayPlacement.h"
 #include "ERect.h"
 #include "HostApp.h"
@@ -219,10 +220,15 @@ void Marovia2Window::showAndOpen(const std::string& path)
 
 void Marovia2Window::showAudioSettings(int32_t page)
 {
-    // The settings dialog is its own piece of work; until it exists the
-    // devices are set through the stored preferences.
-    wxLogMessage("The audio and MIDI settings dialog (page %d) is not available", int(page));
     hostTrace("audio settings dialog page %d", int(page));
+    AudioSettingsDialog dialog(getEngine(), *this, this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                               wxDEFAULT_DIALOG_STYLE, page);
+    const int result = dialog.ShowModal();
+    if (result == wxID_OK) {
+        dialog.applyChanges();
+    } else if (AudioHost* host = getAudioHost()) {
+        host->restartIfClosed();
+    }
 }
 
 // --- sample rate ------------------------------------------------------------------------------

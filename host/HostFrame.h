@@ -98,6 +98,8 @@ public:
     solohost* getEngine() const { return engine_; }
     void forgetEngine() { engine_ = nullptr; }
     const HostAppInfo& appInfo() const { return info_; }
+    // The dialogs the window's own dialogs show their messages with.
+    HostDialogs& getDialogs() { return dialogs_; }
 
     // --- vendor-specific messages to the plug-in (index 'brwk') ------------------------
     // The plug-in's dispatcher with effVendorSpecific; 0 without a plug-in.

@@ -35,6 +35,12 @@ CMidiInDevice::CMidiInDevice(MidiInputOptions options)
 
 CMidiInDevice::~CMidiInDevice()
 {
+    reset();
+}
+
+void CMidiInDevice::reset()
+{
+    std::lock_guard<std::recursive_mutex> guard(guiLock_);
     if (timerRunning_) {
         api_.timerStop();
         timerRunning_ = false;
@@ -50,6 +56,8 @@ CMidiInDevice::~CMidiInDevice()
         portMidiUp_ = false;
     }
     jack_->stop();
+    openedInputs_.clear();
+    engine_.store(nullptr, std::memory_order_release);
 }
 
 bool CMidiInDevice::init()

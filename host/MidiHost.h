@@ -65,6 +65,9 @@ public:
     bool openDevicesByName(std::vector<std::string>& names);
     // Stops the timer, closes every stream and ends PortMidi.
     bool closeAll();
+    // Back to the state of a new object: timer stopped, streams closed,
+    // PortMidi ended, our JACK ports gone, no engine. init starts it again.
+    void reset();
 
     // Bit c of mask lets channel c + 1 through; a position without a stream is ignored.
     void setChannelMask(int streamPosition, int mask);

@@ -33,6 +33,8 @@ public:
     juce::String open(const juce::BigInteger&, const juce::BigInteger& outputs, double, int bufferSize) override
     {
         close();
+        if (stats_->refuseOpen)
+            return "refused";
         buffer_ = bufferSize > 0 ? bufferSize : getDefaultBufferSize();
         outputs_ = outputs;
         open_ = true;
@@ -95,5 +97,6 @@ juce::AudioIODevice* FakeDeviceType::createDevice(const juce::String& outputName
 {
     if (outputName != deviceName_ && inputName != deviceName_)
         return nullptr;
-    return new FakeDevice(deviceName_, getTypeName(), stats_, outputChannels_, defaultBufferSize_);
+    const int channels = stats_->outputChannelsOverride != 0 ? stats_->outputChannelsOverride : outputChannels_;
+    return new FakeDevice(deviceName_, getTypeName(), stats_, channels, defaultBufferSize_);
 }

@@ -17,6 +17,8 @@ struct FakeDeviceStats
     bool openWhenPanelShown = false;      // another object of the driver was open then
     int liveDevices = 0;
     int openDevices = 0;
+    bool refuseOpen = false;              // open answers an error
+    int outputChannelsOverride = 0;       // not 0: the channel count of devices made from now on
 };
 
 class FakeDeviceType : public juce::AudioIODeviceType

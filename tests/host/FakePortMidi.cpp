@@ -133,3 +133,14 @@ PmError FakePortMidi::setChannelMask(PortMidiStream* stream, int mask)
     s->mask = mask;
     return pmNoError;
 }
+
+void FakePortMidi::setDevices(std::vector<Device> devices)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    devices_ = std::move(devices);
+    infos_.clear();
+    for (const Device& device : devices_)
+        infos_.push_back(PmDeviceInfo{1, "Fake", nullptr, device.input ? 1 : 0, device.input ? 0 : 1, 0});
+    for (size_t i = 0; i < devices_.size(); ++i)
+        infos_[i].name = devices_[i].name.c_str();
+}

@@ -30,14 +30,10 @@ public:
         int readError = 0;               // negative: Pm_Read answers it
     };
 
-    explicit FakePortMidi(std::vector<Device> devices) : devices_(std::move(devices))
-    {
-        for (const Device& device : devices_)
-            infos_.push_back(PmDeviceInfo{1, "Fake", nullptr, device.input ? 1 : 0, device.input ? 0 : 1, 0});
-        for (size_t i = 0; i < devices_.size(); ++i)
-            infos_[i].name = devices_[i].name.c_str();
-    }
+    explicit FakePortMidi(std::vector<Device> devices) { setDevices(std::move(devices)); }
 
+    // Another set of devices, as after plugging in or out (no stream may be open).
+    void setDevices(std::vector<Device> devices);
     // Queues entries on the stream of a device (which must be open).
     void send(int device, const std::vector<Entry>& entries);
     int openStreams() const;

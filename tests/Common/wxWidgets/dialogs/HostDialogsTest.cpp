@@ -8,6 +8,7 @@
 #include "MetronomeDialog.h"
 #include "PixelProbes.h"
 #include "TempoDialog.h"
+#include "WxProbe.h"
 #include "XServer.h"
 #include "solohost.h"
 
@@ -117,20 +118,8 @@ protected:
     }
 
     // Lets the toolkit and the X server catch up.
-    static void pump(int milliseconds = 150)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            while (gtk_events_pending())
-                gtk_main_iteration_do(FALSE);
-            wxTheApp->ProcessPendingEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    static Window xid(wxWindow* window)
-    {
-        return gdk_x11_window_get_xid(gtk_widget_get_window(static_cast<GtkWidget*>(window->m_widget)));
-    }
+    static void pump(int milliseconds = 150) { wxprobe::pump(milliseconds); }
+    static Window xid(wxWindow* window) { return wxprobe::xid(window); }
     static std::string entryText(wxSpinCtrl* spin)
     {
         return gtk_entry_get_text(GTK_ENTRY(spin->GetHandle()));
@@ -143,12 +132,7 @@ protected:
     }
     static void keepScreenshot(wxWindow* window, const std::string& name)
     {
-        const Window id = xid(window);
-        const VSTGUI::CRect rect = client->rootRect(id);
-        auto picture = client->capture(id, VSTGUI::CRect(0, 0, rect.getWidth(), rect.getHeight()));
-        ASSERT_TRUE(picture);
-        const std::string path = VSTGUI::Headless::keepPicture(*picture, name);
-        std::printf("screenshot %s\n", path.c_str());
+        ASSERT_TRUE(wxprobe::keepScreenshot(*client, window, name));
     }
     static std::vector<std::string> playLabels(MetronomeDialog& dialog)
     {
