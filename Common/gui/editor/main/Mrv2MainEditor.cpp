@@ -1,0 +1,565 @@
+#include "Mrv2MainEditor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "AudioEffect.h"
+#include "CBitmap.h"
+#include "CFrame.h"
+#include "COnOffButton.h"
+#include "CViewContainer.h"
+#include "Label.h"
+#include "Log.h"
+#include "MidiProvider.h"
+#include "Parse.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+// Top bar tab positions (frame coordinates, left/top) and the page each shows.
+struct TabRow
+{
+    int32_t tag;
+    const char* image;
+    int left, top;
+    const char* tooltip;
+    int32_t page;
+};
+constexpr TabRow kTabs[] = {
+    {Mrv2MainEditor::kTagDrumsTab, "drums_tab.png", 205, 9, "Show the drums", Mrv2MainEditor::kDrumsPage},
+    {Mrv2MainEditor::kTagBrowserTab, "browser_tab.png", 300, 9, "Browse MIDI files in folders",
+     Mrv2MainEditor::kBrowserPage},
+    {Mrv2MainEditor::kTagSearchTab, "search_tab.png", 395, 9, "Search for MIDI", Mrv2MainEditor::kSearchPage},
+    {Mrv2MainEditor::kTagMixerTab, "mixer_tab.png", 490, 9, "Show the mixer", Mrv2MainEditor::kMixerPage},
+};
+
+// Index in pageTabs for a page (mixer, drums, browser, search), -1 for none.
+int tabIndexOfPage(int32_t page)
+{
+    return page >= 0 && page < 4 ? page : -1;
+}
+
+// A two-state image stacked vertically: the size of one state.
+CRect stateRect(CBitmap* image, int left, int top, int states)
+{
+    const int width = image ? image->getWidth() : 0;
+    const int height = image ? image->getHeight() / std::max(1, states) : 0;
+    return CRect(left, top, left + width, top + height);
+}
+
+}  // namespace
+
+Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
+{
+    return new (std::nothrow) Mrv2MainEditor(instrument);
+}
+
+Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : EditorBase35(instrument, kDropFrame), instrument(instrument)
+{
+    if (instrument)
+        instrument->setVersionText(kVersionText);
+    overlayGrey = kOverlayGrey;
+    overlayAlpha = kOverlayAlpha;
+    setRectSize(kWindowWidth, kWindowHeight);
+    windowWidth = kWindowWidth;
+    windowHeight = kWindowHeight;
+    orgTempoPreview = false;
+
+    // Layout rectangles from the sizes of the song area's and the browser's images.
+    {
+        BitmapCache sizes;
+        CBitmap* arrangerTop = sizes.get("arranger_top.png");
+        CBitmap* suggestions = sizes.get("suggestions_bg.png");
+        CBitmap* browserBack = sizes.get("browser_bg.png");
+        const int wa = arrangerTop->getWidth();
+        const int ha = arrangerTop->getHeight();
+        const int hs = suggestions->getHeight();
+        const int wb = browserBack->getWidth();
+        arrangerRect = CRect(6, 382, 6 + wa, 382 + ha + hs);
+        arrangerRectClosed = arrangerRect;
+        arrangerRectClosed.top = arrangerRectClosed.bottom;
+        browserRectFull = CRect(12, 44, 12 + wb, 496);
+        browserRectShort = browserRectFull;
+        browserRectShort.bottom = 496 - (ha + hs);
+    }
+
+    CBitmap* blob = bitmapCache.get("midi_blob.png");
+    noteImages.assign(kNoteImageCount, blob);
+    alertSymbol = bitmapCache.get("exclamation_symbol.png");
+    alertSymbol->remember();
+    userFileTreeRect = CRect(1, 29, 676, 442);
+}
+
+Mrv2MainEditor::~Mrv2MainEditor()
+{
+    // The instrument normally ran shutdown already; an editor deleted
+    // without it must not leave a thread behind either.
+    stopChangerThreads();
+    if (frame)
+        close();
+    noteImages.clear();
+    if (alertSymbol)
+        alertSymbol->forget();
+    alertSymbol = nullptr;
+}
+
+bool Mrv2MainEditor::conveniencesOn() const
+{
+    return instrument && instrument->conveniencesEnabled();
+}
+
+void Mrv2MainEditor::BasicInitialize()
+{
+    logDebug("Editor initialize\n");
+    if (auto text = instrument ? instrument->getSetting("OrgTempoPreview") : std::nullopt)
+        orgTempoPreview = parseInt(*text) != 0;
+    if (auto text = instrument ? instrument->getSetting("BrowserExpanded") : std::nullopt)
+        browserExpanded = parseInt(*text) != 0;
+    userFileTreeRect.bottom = conveniencesOn() ? 173 : 442;
+}
+
+void Mrv2MainEditor::shutdown()
+{
+    stopChangerThreads();
+}
+
+// --- the instrument's calls ------------------------------------------------------------------
+
+void Mrv2MainEditor::refreshKitDisplay()
+{
+    // A kit change rewrites the blocks the changer threads work on.
+    stopChangerThreads();
+    kitMissing = false;
+    EditorBase35::refreshKitDisplay();
+}
+
+void Mrv2MainEditor::showNoKit()
+{
+    stopChangerThreads();
+    kitMissing = true;
+}
+
+void Mrv2MainEditor::showPadHit(int32_t key, int32_t flag)
+{
+    // Single producer (the audio thread): a full ring drops the newest hit.
+    const uint32_t write = padHitWrite.load(std::memory_order_relaxed);
+    if (write - padHitRead >= uint32_t(kPadHitRingSize))
+        return;
+    padHitRing[write % kPadHitRingSize].store(uint32_t(key & 0xffff) | (uint32_t(flag & 0xffff) << 16),
+                                              std::memory_order_relaxed);
+    padHitWrite.store(write + 1, std::memory_order_release);
+}
+
+void Mrv2MainEditor::midiInputLight(bool on)
+{
+    if (on)
+        midiInEvents.fetch_add(1, std::memory_order_release);
+}
+
+void Mrv2MainEditor::showMidiInput(int32_t /*status*/, int32_t /*data1*/)
+{
+    midiInEvents.fetch_add(1, std::memory_order_release);
+}
+
+void Mrv2MainEditor::setStatusText(const char* text)
+{
+    if (!text || statusBusy.exchange(true, std::memory_order_acquire))
+        return;   // the GUI is reading it: this text is skipped, the next one shows
+    std::strncpy(statusBuffer, text, sizeof(statusBuffer) - 1);
+    statusBuffer[sizeof(statusBuffer) - 1] = '\0';
+    statusPending.store(true, std::memory_order_relaxed);
+    statusBusy.store(false, std::memory_order_release);
+}
+
+void Mrv2MainEditor::showProgress(float fraction)
+{
+    progress.store(fraction, std::memory_order_release);
+}
+
+void Mrv2MainEditor::notify(int32_t code)
+{
+    if (code == 4)
+        midiOutActivity.store(true, std::memory_order_release);
+    else if (code == 3)
+        libraryPresetChanged = 1;
+}
+
+void Mrv2MainEditor::audioTap(float** /*outputs*/, int32_t /*frames*/)
+{
+    audioProcessed.store(true, std::memory_order_release);
+}
+
+void Mrv2MainEditor::groovePlayerStopped()
+{
+    playerStopped.store(true, std::memory_order_release);
+}
+
+void Mrv2MainEditor::recordMidi(int32_t /*status*/, int32_t /*data1*/, int32_t /*data2*/, int32_t /*deltaFrames*/,
+                                bool /*realtime*/, bool fromHost)
+{
+    if (!fromHost)
+        midiInEvents.fetch_add(1, std::memory_order_release);
+}
+
+void Mrv2MainEditor::PlugWorking(bool on)
+{
+    plugWorking.store(on ? 1 : 0, std::memory_order_release);
+}
+
+void Mrv2MainEditor::onInstrumentNotify(int32_t kind)
+{
+    switch (kind) {
+    case 3: libraryPresetChanged = 1; break;
+    case 4: midiOutActivity.store(true, std::memory_order_release); break;
+    case 5: userPresetsChanged = 1; break;
+    default: break;   // 0 (undo and redo) has no views of ours yet
+    }
+}
+
+// --- lifecycle -----------------------------------------------------------------------------------
+
+void Mrv2MainEditor::close()
+{
+    // Views go; threads that would report into them stop first.
+    stopChangerThreads();
+    if (instrument) {
+        instrument->setSetting("OrgTempoPreview", orgTempoPreview ? "1" : "0");
+        instrument->setSetting("BrowserExpanded", browserExpanded ? "1" : "0");
+    }
+    EditorBase35::close();
+}
+
+void Mrv2MainEditor::destroyViews()
+{
+    closeViews();
+}
+
+void Mrv2MainEditor::closeViews()
+{
+    EditorBase35::destroyViews();
+    pages.fill(nullptr);
+    pageTabs.fill(nullptr);
+    metronomeButton = followHostButton = midiInLamp = midiOutLamp = nullptr;
+    versionLabel = nullptr;
+    userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
+}
+
+void Mrv2MainEditor::buildViews()
+{
+    if (!frame)
+        return;
+    padHitsShown.clear();
+    CBitmap* background = bitmapCache.get("background.png");
+    if (background->getWidth() == 0)
+        background = bitmapCache.get("Background.png");
+    if (background->getWidth() > 0)
+        frame->setBackground(background);
+    buildPages();
+    buildTopBar();
+    buildTransport();
+    showPage(currentPage);
+    finishBuild();
+    refreshFromInstrument();
+}
+
+void Mrv2MainEditor::buildPages()
+{
+    // Page contents are placed by their own builders; the editor owns the frames.
+    pages[kDrumsPage] = new CViewContainer(CRect(0, 25, kWindowWidth, 690));
+    pages[kMixerPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
+    pages[kBrowserPage] = new CViewContainer(browserExpanded ? browserRectFull : browserRectShort);
+    pages[kSearchPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
+    if (conveniencesOn())
+        pages[kQueryPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
+    for (CViewContainer* page : pages)
+        if (page) {
+            page->setTransparency(true);
+            page->setVisible(false);
+            frame->addView(page);
+        }
+}
+
+void Mrv2MainEditor::buildTopBar()
+{
+    for (const TabRow& row : kTabs) {
+        CBitmap* image = bitmapCache.get(row.image);
+        auto* tab = new COnOffButton(stateRect(image, row.left, row.top, 2), this, row.tag, image);
+        setViewTooltip(tab, row.tooltip);
+        frame->addView(tab);
+        pageTabs[size_t(tabIndexOfPage(row.page))] = tab;
+    }
+}
+
+void Mrv2MainEditor::buildTransport()
+{
+    const bool standalone = instrument && instrument->hostIsStandalone;
+    if (standalone) {
+        CBitmap* image = bitmapCache.get("btn_metronome.png");
+        metronomeButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagMetronome, image);
+        setViewTooltip(metronomeButton, "Set Metronome On/Off");
+        frame->addView(metronomeButton);
+    } else {
+        CBitmap* image = bitmapCache.get("btn_follow_host.png");
+        followHostButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagFollowHost, image);
+        setViewTooltip(followHostButton, "Follow Host Timeline");
+        frame->addView(followHostButton);
+    }
+    CBitmap* lampIn = bitmapCache.get("midi_led.png");
+    midiInLamp = new COnOffButton(stateRect(lampIn, 852, 615, 2), nullptr, 0, lampIn);
+    midiInLamp->setTransparency(true);
+    setViewTooltip(midiInLamp, "Indicates MIDI input activity");
+    frame->addView(midiInLamp);
+    CBitmap* lampOut = bitmapCache.get("midi_led_out.png");
+    midiOutLamp = new COnOffButton(stateRect(lampOut, 851, 626, 2), nullptr, 0, lampOut);
+    midiOutLamp->setTransparency(true);
+    setViewTooltip(midiOutLamp, "Indicates MIDI output activity");
+    frame->addView(midiOutLamp);
+
+    const std::string version = std::string(kVersionText) + " (64-bit)";
+    const int right = windowWidth - kVersionRightInset;
+    // Arial 9 at about 5 px a character: the label is right aligned, so only
+    // its right edge is fixed.
+    const int width = int(version.size()) * 5 + 1;
+    versionLabel = new Label(CRect(right - width, windowHeight - 12, right, windowHeight), version.c_str(),
+                             kRightText);
+    versionLabel->setTag(kTagVersion);
+    versionLabel->setFontColor(MakeCColor(90, 90, 90, 255));
+    frame->addView(versionLabel);
+}
+
+void Mrv2MainEditor::refreshFromInstrument()
+{
+    if (!isEditorOpen() || !isBuilt())
+        return;
+    ++tempoRefreshes;
+    // The song follows the host's tempo while its sequencer has no tempo of its own.
+    if (followHostButton && instrument && instrument->songSequencer) {
+        followHostButton->setValue(instrument->songSequencer->getFixedTempo() == 0.0 ? 1.f : 0.f);
+        followHostButton->invalid();
+    }
+}
+
+void Mrv2MainEditor::showPage(int32_t page)
+{
+    if (page < kMixerPage || page > kQueryPage || (page == kQueryPage && !conveniencesOn())) {
+        logDebug("showPage: no page %d\n", int(page));
+        return;
+    }
+    currentPage = page;
+    if (!frame || !pages[size_t(kDrumsPage)])
+        return;   // shown at the next opening
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i])
+            pages[i]->setVisible(int32_t(i) == page);
+    for (size_t i = 0; i < pageTabs.size(); ++i)
+        if (pageTabs[i]) {
+            pageTabs[i]->setValue(int32_t(i) == page ? 1.f : 0.f);
+            pageTabs[i]->invalid();
+        }
+    frame->invalid();
+}
+
+CViewContainer* Mrv2MainEditor::getPageView(int32_t page) const
+{
+    return page >= 0 && page < int32_t(pages.size()) ? pages[size_t(page)] : nullptr;
+}
+
+COnOffButton* Mrv2MainEditor::getPageTab(int32_t page) const
+{
+    const int index = tabIndexOfPage(page);
+    return index >= 0 ? pageTabs[size_t(index)] : nullptr;
+}
+
+void Mrv2MainEditor::controlChanged(CControl* control, int32_t id, int32_t /*index1*/, int32_t /*index2*/,
+                                    int32_t /*index3*/)
+{
+    for (const TabRow& row : kTabs)
+        if (row.tag == id) {
+            if (row.page == currentPage) {
+                control->setValue(1.f);   // the shown page's tab stays lit
+                control->invalid();
+            } else {
+                showPage(row.page);
+            }
+            return;
+        }
+}
+
+void Mrv2MainEditor::controlEdit(bool begin, CControl* /*control*/, int32_t id, int32_t /*index1*/,
+                                 int32_t /*index2*/, int32_t /*index3*/)
+{
+    if (id == 86 && !begin)
+        refreshFromInstrument();   // the tempo field's edit ended: show the tempo again
+}
+
+void Mrv2MainEditor::setSoundLibraryFolder(std::string path)
+{
+    if (instrument)
+        instrument->setLibraryRoot(path);
+    reloadSoundLibrary(-1);
+}
+
+void Mrv2MainEditor::reloadSoundLibrary(int32_t library)
+{
+    stopChangerThreads();
+    const bool wasOpen = isEditorOpen() && frame;
+    if (wasOpen)
+        frame->setVisible(false);
+    if (instrument)
+        instrument->selectLibrary(library);
+    if (wasOpen) {
+        closeViews();
+        opened = true;
+        buildViews();
+        frame->setVisible(true);
+        frame->invalid();
+    }
+}
+
+// --- idle ---------------------------------------------------------------------------------------
+
+void Mrv2MainEditor::idle()
+{
+    // Thread results are collected whether or not the window is open.
+    collectChangerThreads();
+    EditorBase35::idle();
+}
+
+void Mrv2MainEditor::periodicUpdate()
+{
+    if (firstIdle) {
+        firstIdle = false;
+        audioProcessed.store(false, std::memory_order_relaxed);
+    }
+    serveAudioNotices();
+    servePadHits();
+}
+
+void Mrv2MainEditor::serveAudioNotices()
+{
+    const uint32_t now = currentTicks();
+    const uint32_t events = midiInEvents.load(std::memory_order_acquire);
+    if (events != lastMidiInEvents) {
+        lastMidiInEvents = events;
+        midiInLitAt = now;
+        midiInLit = true;
+    } else if (midiInLit && now - midiInLitAt > kLampHold) {
+        midiInLit = false;
+    }
+    if (midiInLamp && midiInLamp->getValue() != (midiInLit ? 1.f : 0.f)) {
+        midiInLamp->setValue(midiInLit ? 1.f : 0.f);
+        midiInLamp->invalid();
+    }
+    if (midiOutActivity.exchange(false, std::memory_order_acq_rel)) {
+        midiOutLitAt = now;
+        midiOutLit = true;
+    } else if (midiOutLit && now - midiOutLitAt > kLampHold) {
+        midiOutLit = false;
+    }
+    if (midiOutLamp && midiOutLamp->getValue() != (midiOutLit ? 1.f : 0.f)) {
+        midiOutLamp->setValue(midiOutLit ? 1.f : 0.f);
+        midiOutLamp->invalid();
+    }
+    if (!statusBusy.exchange(true, std::memory_order_acquire)) {
+        if (statusPending.exchange(false, std::memory_order_relaxed))
+            statusText = statusBuffer;
+        statusBusy.store(false, std::memory_order_release);
+    }
+    progressShown = progress.load(std::memory_order_acquire);
+    playerStopped.store(false, std::memory_order_relaxed);
+}
+
+void Mrv2MainEditor::servePadHits()
+{
+    const uint32_t write = padHitWrite.load(std::memory_order_acquire);
+    while (padHitRead != write) {
+        padHitsShown.push_back(padHitRing[padHitRead % kPadHitRingSize].load(std::memory_order_relaxed));
+        ++padHitRead;
+    }
+}
+
+// --- changer threads -------------------------------------------------------------------------
+
+void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
+{
+    if (amountThread)
+        return;   // one at a time: a second request while one runs is dropped
+    amountThread = std::make_unique<AmountChangerThread>(this, amount, index, flag);
+    if (!amountThread->start()) {
+        logDebug("Amount change: the thread did not start\n");
+        amountThread.reset();
+    }
+}
+
+void Mrv2MainEditor::startVelocityChange(double factor)
+{
+    if (velocityThread)
+        return;
+    velocityThread = std::make_unique<VelocityChangerThread>(this, factor);
+    if (!velocityThread->start()) {
+        logDebug("Velocity change: the thread did not start\n");
+        velocityThread.reset();
+    }
+}
+
+void Mrv2MainEditor::stopChangerThreads()
+{
+    for (Thread* thread : {static_cast<Thread*>(amountThread.get()), static_cast<Thread*>(velocityThread.get())})
+        if (thread) {
+            thread->requestStop();
+            thread->join();
+        }
+    // Joined threads that were asked to stop report nothing.
+    amountThread.reset();
+    velocityThread.reset();
+    amountDone.store(false, std::memory_order_relaxed);
+    velocityDone.store(false, std::memory_order_relaxed);
+    amountResult.store(0, std::memory_order_relaxed);
+    resignAfterAmount = false;
+}
+
+void Mrv2MainEditor::collectChangerThreads()
+{
+    if (velocityDone.exchange(false, std::memory_order_acquire)) {
+        const bool stopped = velocityThread && velocityThread->stopRequested();
+        if (velocityThread)
+            velocityThread->join();
+        velocityThread.reset();
+        if (!stopped)
+            ++collectedVelocityChanges;
+    }
+    if (amountDone.exchange(false, std::memory_order_acquire)) {
+        const bool stopped = amountThread && amountThread->stopRequested();
+        if (amountThread)
+            amountThread->join();
+        amountThread.reset();
+        if (!stopped)
+            collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
+        resignAfterAmount = false;
+        amountResult.store(0, std::memory_order_relaxed);
+    }
+}
+
+int32_t Mrv2MainEditor::computeAmountSteps(const Thread& /*thread*/, double amount, int32_t /*index*/,
+                                           bool /*flag*/)
+{
+    // Whole More/Less steps of the requested amount, the sign kept.
+    return int32_t(amount);
+}
+
+void Mrv2MainEditor::applyVelocityFactor(const Thread& /*thread*/, float factor)
+{
+    logDebug("Velocity factor %.3f: no blocks are selected\n", double(factor));
+}
+
+void Mrv2MainEditor::finishVelocityChange(const Thread& thread)
+{
+    // The song view settles for 100 ms before the popup reads the notes.
+    for (int waited = 0; waited < 100 && !thread.stopRequested(); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    velocityDone.store(true, std::memory_order_release);
+}

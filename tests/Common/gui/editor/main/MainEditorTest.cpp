@@ -1,0 +1,330 @@
+// The main editor window in an instrument hosted by the test host on the
+// headless backend: its size before the first opening, pages kept across
+// openings, the changer threads, the MIDI lamp fed from another thread, and
+// the top bar and transport probed on the colour-coded skin.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "AudioEffect.h"
+#include "CFrame.h"
+#include "COnOffButton.h"
+#include "CViewContainer.h"
+#include "HeadlessBackend.h"
+#include "HeadlessFrame.h"
+#include "Label.h"
+#include "Mrv2MainEditor.h"
+#include "PixelProbe.h"
+#include "SkinPainter.h"
+#include "SkinTable.h"
+#include "TestHost.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+namespace {
+
+using namespace VSTGUI;
+
+// The amount body waits for the test (or a stop request): a thread that is
+// demonstrably running when the editor is asked to start another or to stop.
+std::atomic<bool> gReleaseAmount {false};
+std::atomic<bool> gAmountSawStop {false};
+
+class GatedEditor : public Mrv2MainEditor
+{
+public:
+    using Mrv2MainEditor::Mrv2MainEditor;
+    int32_t computeAmountSteps(const Thread& thread, double amount, int32_t, bool) override
+    {
+        while (!gReleaseAmount.load() && !thread.stopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (thread.stopRequested())
+            gAmountSawStop.store(true);
+        return int32_t(amount);
+    }
+};
+
+Mrv2Editor* makeGatedEditor(Zod2Idiz* instrument)
+{
+    return new GatedEditor(instrument);
+}
+
+AEffect* instrumentEntry(audioMasterCallback host)
+{
+    setEditorFactory(&makeGatedEditor);
+    AudioEffect* effect = createInstrument(host);
+    setEditorFactory(nullptr);
+    return effect ? effect->getAeffect() : nullptr;
+}
+
+CColor skinColour(const char* name, int index)
+{
+    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
+    return {c.red, c.green, c.blue, c.alpha};
+}
+
+testhost::HostOptions hostNamed(const char* product)
+{
+    testhost::HostOptions options;
+    options.product = product;
+    return options;
+}
+
+class MainEditorInHost : public ::testing::Test
+{
+protected:
+    explicit MainEditorInHost(testhost::HostOptions options = {}) : host(options) {}
+    void SetUp() override
+    {
+        gReleaseAmount = false;
+        gAmountSawStop = false;
+        ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+    }
+    void TearDown() override { host.unload(); }
+
+    Zod2Idiz* instrument() const
+    {
+        return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
+    }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+    bool openThroughHost() { return host.dispatch(effEditOpen, 0, 0, nullptr) != 0; }
+    // Idle passes until the condition holds (at most about two seconds).
+    template <class Condition>
+    bool idleUntil(Condition condition)
+    {
+        for (int i = 0; i < 400 && !condition(); ++i) {
+            host.dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    }
+    std::vector<int32_t> visiblePages() const
+    {
+        std::vector<int32_t> shown;
+        for (int32_t page = 0; page <= Mrv2MainEditor::kQueryPage; ++page)
+            if (CViewContainer* view = editor()->getPageView(page); view && view->isVisible())
+                shown.push_back(page);
+        return shown;
+    }
+
+    Headless::Backend backend;
+    testhost::TestHost host;
+};
+
+TEST_F(MainEditorInHost, AnnouncesItsWindowAndNoteImagesBeforeTheFirstOpening)
+{
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_NE(host.effect()->flags & effFlagsHasEditor, 0);
+    ERect* rect = nullptr;
+    host.dispatch(effEditGetRect, 0, 0, &rect);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 900);
+    EXPECT_EQ(rect->bottom - rect->top, 660);
+    ASSERT_EQ(editor()->getNoteImages().size(), 128u);
+    for (CBitmap* image : editor()->getNoteImages())
+        EXPECT_EQ(image, editor()->getNoteImages()[0]);   // one image for every note
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kDrumsPage);
+    EXPECT_EQ(editor()->getActiveGrooveSource(), 7);
+    EXPECT_EQ(editor()->getPresetMenuLibrary(), -1);
+    EXPECT_EQ(editor()->getSignPieceIndex(), -1);
+    EXPECT_EQ(editor()->getPadTriggerTimer(2), -1.0);
+    EXPECT_EQ(editor()->getOverlayGrey(), 150);
+    EXPECT_EQ(editor()->getOverlayAlpha(), 180);
+    EXPECT_EQ(instrument()->getVersionText(), "Version 2.2.1");
+}
+
+TEST_F(MainEditorInHost, PagesSurviveClosingAndTwentyRoundsLeaveNothingBehind)
+{
+    ASSERT_TRUE(openThroughHost());
+    EXPECT_EQ(visiblePages(), std::vector<int32_t>{Mrv2MainEditor::kDrumsPage});
+    EXPECT_EQ(editor()->getPageTab(Mrv2MainEditor::kDrumsPage)->getValue(), 1.f);
+    EXPECT_EQ(editor()->getPageTab(Mrv2MainEditor::kMixerPage)->getValue(), 0.f);
+
+    host.dispatch(effEditClose);
+    EXPECT_EQ(editor()->getPageView(Mrv2MainEditor::kDrumsPage), nullptr);   // views went with the frame
+    editor()->showPage(Mrv2MainEditor::kSearchPage);                          // while closed: remembered
+    ASSERT_TRUE(openThroughHost());
+    EXPECT_EQ(visiblePages(), std::vector<int32_t>{Mrv2MainEditor::kSearchPage});
+    EXPECT_EQ(editor()->getPageTab(Mrv2MainEditor::kSearchPage)->getValue(), 1.f);
+
+    editor()->showPage(Mrv2MainEditor::kQueryPage);   // needs "Conveniences": refused
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kSearchPage);
+
+    for (int round = 0; round < 20; ++round) {
+        host.dispatch(effEditClose);
+        ASSERT_EQ(editor()->getFrame(), nullptr);
+        ASSERT_TRUE(openThroughHost());
+        host.dispatch(effEditIdle);
+        ASSERT_EQ(visiblePages(), std::vector<int32_t>{Mrv2MainEditor::kSearchPage});
+    }
+    host.dispatch(effEditClose);
+}
+
+TEST_F(MainEditorInHost, TheShownPagesTabIgnoresClicksAndAnotherTabSwitches)
+{
+    ASSERT_TRUE(openThroughHost());
+    COnOffButton* drums = editor()->getPageTab(Mrv2MainEditor::kDrumsPage);
+    drums->setValue(0.f);   // a click on the lit tab turns it off ...
+    editor()->valueChanged(drums);
+    EXPECT_EQ(drums->getValue(), 1.f);   // ... and the editor lights it again
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kDrumsPage);
+
+    COnOffButton* mixer = editor()->getPageTab(Mrv2MainEditor::kMixerPage);
+    mixer->setValue(1.f);
+    editor()->valueChanged(mixer);
+    EXPECT_EQ(visiblePages(), std::vector<int32_t>{Mrv2MainEditor::kMixerPage});
+    EXPECT_EQ(drums->getValue(), 0.f);
+    host.dispatch(effEditClose);
+}
+
+TEST_F(MainEditorInHost, ASecondChangeWhileOneRunsIsIgnoredAndTheNextStartsAfterwards)
+{
+    editor()->startAmountChange(3.0, 0, false);
+    ASSERT_TRUE(editor()->amountChangeRunning());
+    editor()->startAmountChange(7.0, 0, false);   // ignored: the first still runs
+    gReleaseAmount = true;
+    ASSERT_TRUE(idleUntil([&] { return !editor()->amountChangeRunning(); }));
+    EXPECT_EQ(editor()->lastAmountSteps(), 3);
+
+    editor()->startAmountChange(5.0, 0, false);
+    ASSERT_TRUE(editor()->amountChangeRunning());
+    ASSERT_TRUE(idleUntil([&] { return !editor()->amountChangeRunning(); }));
+    EXPECT_EQ(editor()->lastAmountSteps(), 5);
+
+    editor()->startVelocityChange(0.5);
+    editor()->startVelocityChange(0.25);
+    ASSERT_TRUE(idleUntil([&] { return !editor()->velocityChangeRunning(); }));
+    EXPECT_EQ(editor()->velocityChangesCollected(), 1);
+}
+
+TEST_F(MainEditorInHost, ClosingTheWindowOrTheInstrumentStopsAndJoinsARunningChange)
+{
+    ASSERT_TRUE(openThroughHost());
+    editor()->startAmountChange(2.0, 0, false);
+    host.dispatch(effEditClose);   // outside block editing too
+    EXPECT_FALSE(editor()->amountChangeRunning());
+    EXPECT_TRUE(gAmountSawStop.load());
+    EXPECT_EQ(editor()->lastAmountSteps(), 0);   // a stopped change delivers nothing
+
+    gAmountSawStop = false;
+    editor()->startAmountChange(4.0, 0, false);
+    ASSERT_TRUE(editor()->amountChangeRunning());
+    host.unload();   // would hang here if the thread were left running
+    EXPECT_TRUE(gAmountSawStop.load());
+}
+
+TEST_F(MainEditorInHost, MidiFromAnAudioThreadLightsTheLampAtTheNextIdle)
+{
+    std::atomic<bool> running {true};
+    Mrv2MainEditor* view = editor();
+    std::thread audio([&] {
+        while (running.load()) {
+            view->midiInputLight(true);
+            view->showPadHit(36, 1);
+            view->setStatusText("Loading");
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(openThroughHost());
+        host.dispatch(effEditIdle);
+        host.dispatch(effEditClose);
+    }
+    ASSERT_TRUE(openThroughHost());
+    host.dispatch(effEditIdle);
+    running = false;
+    audio.join();
+    host.dispatch(effEditIdle);
+    EXPECT_TRUE(editor()->isMidiInLit());
+    EXPECT_EQ(editor()->getStatusText(), "Loading");
+    ASSERT_FALSE(editor()->getPadHitsShown().empty());
+    EXPECT_EQ(editor()->getPadHitsShown().back(), 36u | (1u << 16));
+
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    ASSERT_NE(window, nullptr);
+    // The lamp's lit frame (the lower half of "midi_led.png") at (852, 615), 26 x 14.
+    EXPECT_TRUE(probe::probePixels(*window->render(),
+                                   {{852 + 13, 615 + 7, skinColour("midi_led.png", 1), 0, "MIDI in lamp lit"}},
+                                   "main_editor_lamp"));
+    host.dispatch(effEditClose);
+}
+
+TEST_F(MainEditorInHost, DrawsTheTabsAndTheFollowHostButtonInAPlugInHost)
+{
+    ASSERT_TRUE(openThroughHost());
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    ASSERT_NE(window, nullptr);
+    // Tabs 92 x 36 a state at (205|300|395|490, 9); the drums tab lit.
+    EXPECT_TRUE(probe::probePixels(*window->render(),
+                                   {{205 + 46, 9 + 18, skinColour("drums_tab.png", 1), 0, "drums tab lit"},
+                                    {300 + 46, 9 + 18, skinColour("browser_tab.png", 0), 0, "browser tab"},
+                                    {395 + 46, 9 + 18, skinColour("search_tab.png", 0), 0, "search tab"},
+                                    {490 + 46, 9 + 18, skinColour("mixer_tab.png", 0), 0, "mixer tab"},
+                                    {500 + 25, 605 + 21, skinColour("btn_follow_host.png", 1), 0,
+                                     "follow host on: the song has no tempo of its own"}},
+                                   "main_editor_top_bar"));
+    const CFrame* frame = editor()->getFrame();
+    bool metronome = false;
+    bool followHost = false;
+    Label* version = nullptr;
+    for (int i = 0; i < frame->getNbViews(); ++i) {
+        auto* control = dynamic_cast<CControl*>(frame->getView(i));
+        if (!control)
+            continue;
+        metronome |= control->getTag() == Mrv2MainEditor::kTagMetronome;
+        followHost |= control->getTag() == Mrv2MainEditor::kTagFollowHost;
+        if (control->getTag() == Mrv2MainEditor::kTagVersion)
+            version = dynamic_cast<Label*>(control);
+    }
+    EXPECT_FALSE(metronome);
+    EXPECT_TRUE(followHost);
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->getViewSize().right, 900 - 20);
+    EXPECT_EQ(version->getViewSize().bottom, 660);
+    instrument()->songSequencer->setFixedTempo(96.0);
+    editor()->refreshFromInstrument();
+    EXPECT_TRUE(probe::probePixels(*window->render(),
+                                   {{500 + 25, 605 + 21, skinColour("btn_follow_host.png", 0), 0, "follow host off"}},
+                                   "main_editor_own_tempo"));
+    host.dispatch(effEditClose);
+}
+
+class MainEditorInStandalone : public MainEditorInHost
+{
+protected:
+    MainEditorInStandalone() : MainEditorInHost(hostNamed("Marovia")) {}
+};
+
+TEST_F(MainEditorInStandalone, ShowsTheMetronomeButtonWhereTheFollowHostButtonWouldBe)
+{
+    ASSERT_TRUE(openThroughHost());
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(probe::probePixels(
+        *window->render(), {{500 + 25, 605 + 21, skinColour("btn_metronome.png", 0), 0, "metronome"}},
+        "main_editor_standalone"));
+    host.dispatch(effEditClose);
+}
+
+TEST_F(MainEditorInHost, ANewLibraryFolderReloadsWithoutViewsWhileClosedAndRebuildsWhileOpen)
+{
+    ASSERT_TRUE(openThroughHost());
+    host.dispatch(effEditClose);
+    editor()->setSoundLibraryFolder("/nonexistent/libraries");
+    EXPECT_EQ(editor()->getFrame(), nullptr);
+
+    ASSERT_TRUE(openThroughHost());
+    CViewContainer* before = editor()->getPageView(Mrv2MainEditor::kDrumsPage);
+    editor()->setSoundLibraryFolder("/nonexistent/other");
+    ASSERT_NE(editor()->getFrame(), nullptr);
+    EXPECT_TRUE(editor()->getFrame()->isVisible());
+    EXPECT_NE(editor()->getPageView(Mrv2MainEditor::kDrumsPage), nullptr);
+    EXPECT_TRUE(editor()->isBuilt());
+    (void)before;
+    EXPECT_EQ(editor()->getUserFileTreeRect().bottom, 442);   // "Conveniences" off
+    host.dispatch(effEditClose);
+}
+
+}  // namespace
