@@ -4,6 +4,7 @@
 #include "AEffect.h"
 #include "AudioEffect.h"
 #include "Gorvik.h"
+#include "Mrv2Editor.h"
 #include "VstOpcodes.h"
 #include "WindowEditor.h"
 #include "Zod2Idiz.h"

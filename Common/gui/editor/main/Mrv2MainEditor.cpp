@@ -8,6 +8,7 @@
 #include "AudioEffect.h"
 #include "CBitmap.h"
 #include "CFrame.h"
+#include "COffscreenContext.h"
 #include "COnOffButton.h"
 #include "CViewContainer.h"
 #include "Label.h"
@@ -147,7 +148,7 @@ void Mrv2MainEditor::showPadHit(int32_t key, int32_t flag)
 {
     // Single producer (the audio thread): a full ring drops the newest hit.
     const uint32_t write = padHitWrite.load(std::memory_order_relaxed);
-    if (write - padHitRead >= uint32_t(kPadHitRingSize))
+    if (write - padHitRead.load(std::memory_order_acquire) >= uint32_t(kPadHitRingSize))
         return;
     padHitRing[write % kPadHitRingSize].store(uint32_t(key & 0xffff) | (uint32_t(flag & 0xffff) << 16),
                                               std::memory_order_relaxed);
@@ -321,11 +322,13 @@ void Mrv2MainEditor::buildTransport()
 
     const std::string version = std::string(kVersionText) + " (64-bit)";
     const int right = windowWidth - kVersionRightInset;
-    // Arial 9 at about 5 px a character: the label is right aligned, so only
-    // its right edge is fixed.
-    const int width = int(version.size()) * 5 + 1;
+    // Measured in the label's font (Arial 9): the text ends at the right edge.
+    COffscreenContext measure(1, 1);
+    measure.setFont(kNormalFontVerySmall);
+    const int width = measure.getStringWidth(version) + 1;
     versionLabel = new Label(CRect(right - width, windowHeight - 12, right, windowHeight), version.c_str(),
                              kRightText);
+    versionLabel->setFont(kNormalFontVerySmall);
     versionLabel->setTag(kTagVersion);
     versionLabel->setFontColor(MakeCColor(90, 90, 90, 255));
     frame->addView(versionLabel);
@@ -476,10 +479,13 @@ void Mrv2MainEditor::serveAudioNotices()
 void Mrv2MainEditor::servePadHits()
 {
     const uint32_t write = padHitWrite.load(std::memory_order_acquire);
-    while (padHitRead != write) {
-        padHitsShown.push_back(padHitRing[padHitRead % kPadHitRingSize].load(std::memory_order_relaxed));
-        ++padHitRead;
+    uint32_t read = padHitRead.load(std::memory_order_relaxed);
+    while (read != write) {
+        padHitsShown.push_back(padHitRing[read % kPadHitRingSize].load(std::memory_order_relaxed));
+        ++read;
     }
+    // The slots are free for the writer only after they were read.
+    padHitRead.store(read, std::memory_order_release);
 }
 
 // --- changer threads -------------------------------------------------------------------------

@@ -208,7 +208,7 @@ private:
     std::atomic<float> progress {-1.f};
     std::array<std::atomic<uint32_t>, kPadHitRingSize> padHitRing {};
     std::atomic<uint32_t> padHitWrite {0};
-    uint32_t padHitRead = 0;
+    std::atomic<uint32_t> padHitRead {0};
     // A status text written by a worker: a fixed buffer taken with a try flag.
     std::atomic<bool> statusBusy {false};
     std::atomic<bool> statusPending {false};

@@ -237,10 +237,17 @@ TEST_F(MainEditorInHost, MidiFromAnAudioThreadLightsTheLampAtTheNextIdle)
     running = false;
     audio.join();
     host.dispatch(effEditIdle);
+    // One last block of another thread while the window is open.
+    std::thread([&] {
+        view->midiInputLight(true);
+        view->showPadHit(38, 2);
+        view->setStatusText("Loaded");
+    }).join();
+    host.dispatch(effEditIdle);
     EXPECT_TRUE(editor()->isMidiInLit());
-    EXPECT_EQ(editor()->getStatusText(), "Loading");
+    EXPECT_EQ(editor()->getStatusText(), "Loaded");
     ASSERT_FALSE(editor()->getPadHitsShown().empty());
-    EXPECT_EQ(editor()->getPadHitsShown().back(), 36u | (1u << 16));
+    EXPECT_EQ(editor()->getPadHitsShown().back(), 38u | (2u << 16));
 
     auto* window = Headless::Backend::of(editor()->getFrame());
     ASSERT_NE(window, nullptr);
@@ -283,6 +290,14 @@ TEST_F(MainEditorInHost, DrawsTheTabsAndTheFollowHostButtonInAPlugInHost)
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->getViewSize().right, 900 - 20);
     EXPECT_EQ(version->getViewSize().bottom, 660);
+    // The whole text is drawn: its ink starts inside the label and ends by 880.
+    const auto picture = window->render();
+    const CColor back = picture->getPixel(300, 300);   // the frame's own colour
+    const CRect ink = probe::inkBounds(*picture, CRect(600, 646, 900, 660), back, 40);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LE(ink.right, 880);
+    EXPECT_GT(ink.left, version->getViewSize().left);
+    EXPECT_GT(ink.right, 870);
     instrument()->songSequencer->setFixedTempo(96.0);
     editor()->refreshFromInstrument();
     EXPECT_TRUE(probe::probePixels(*window->render(),
