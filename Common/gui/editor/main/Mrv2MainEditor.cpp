@@ -1,6 +1,8 @@
 #include "Mrv2MainEditor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -10,11 +12,12 @@
 #include "CFrame.h"
 #include "COffscreenContext.h"
 #include "COnOffButton.h"
+#include "CSlider.h"
+#include "CTextEdit.h"
 #include "CViewContainer.h"
 #include "Label.h"
 #include "Log.h"
 #include "MidiProvider.h"
-#include "Parse.h"
 #include "Zod2Idiz.h"
 
 using namespace VSTGUI;
@@ -68,7 +71,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : EditorBase35(instrument, 
     setRectSize(kWindowWidth, kWindowHeight);
     windowWidth = kWindowWidth;
     windowHeight = kWindowHeight;
-    orgTempoPreview = false;
+    orgTempoPreview = 0;
 
     // Layout rectangles from the sizes of the song area's and the browser's images.
     {
@@ -116,16 +119,103 @@ bool Mrv2MainEditor::conveniencesOn() const
 void Mrv2MainEditor::BasicInitialize()
 {
     logDebug("Editor initialize\n");
-    if (auto text = instrument ? instrument->getSetting("OrgTempoPreview") : std::nullopt)
-        orgTempoPreview = parseInt(*text) != 0;
-    if (auto text = instrument ? instrument->getSetting("BrowserExpanded") : std::nullopt)
-        browserExpanded = parseInt(*text) != 0;
+    loadEditorSettings();
     userFileTreeRect.bottom = conveniencesOn() ? 173 : 442;
 }
 
 void Mrv2MainEditor::shutdown()
 {
     stopChangerThreads();
+}
+
+// --- settings and tempo --------------------------------------------------------------------
+
+void Mrv2MainEditor::loadEditorSettings()
+{
+    if (!instrument)
+        return;
+    if (auto text = instrument->getSetting("OrgTempoPreview")) {
+        if (text->size() == 1 && (*text)[0] >= '0' && (*text)[0] <= '9')
+            orgTempoPreview = (*text)[0] - '0';
+        else
+            logDebug("OrgTempoPreview \"%s\" ignored\n", text->c_str());
+    }
+    if (auto text = instrument->getSetting("BrowserExpanded")) {
+        if (text->size() == 1)
+            browserExpanded = (*text)[0] != '0';
+        else
+            logDebug("BrowserExpanded \"%s\" ignored\n", text->c_str());
+    }
+}
+
+void Mrv2MainEditor::saveEditorSettings()
+{
+    if (!instrument)
+        return;
+    const char preview[2] = {char('0' + std::clamp(orgTempoPreview, 0, 9)), '\0'};
+    instrument->setSetting("OrgTempoPreview", preview);
+    instrument->setSetting("BrowserExpanded", browserExpanded ? "1" : "0");
+}
+
+bool Mrv2MainEditor::isStandaloneHost() const
+{
+    return instrument && instrument->hostIsStandalone;
+}
+
+std::string Mrv2MainEditor::tempoText(double tempo, bool whole)
+{
+    char text[48];
+    if (whole) {
+        std::snprintf(text, sizeof(text), "%i", int(tempo + 0.5));
+        return text;
+    }
+    std::snprintf(text, sizeof(text), "%.2f", tempo);
+    const std::string fixed = text;
+    if (fixed.size() >= 3 && fixed.find(".00") != std::string::npos)
+        std::snprintf(text, sizeof(text), "%i", int(tempo + 0.5));
+    else
+        std::snprintf(text, sizeof(text), "%i...", int(tempo));
+    return text;
+}
+
+void Mrv2MainEditor::updateTempoDisplay(bool force, bool whole)
+{
+    if (!isBuilt() || !tempoField || !instrument || !instrument->songSequencer)
+        return;
+    const double tempo = instrument->songSequencer->getFixedTempo();
+    if (tempo == shownTempo && !force)
+        return;
+    tempoField->setText(tempoText(tempo, whole).c_str());
+    tempoField->invalid();
+    shownTempo = tempo;
+    if (tempoSlider) {
+        tempoSlider->setValue(float(std::min(tempo, kMaxTempo) / kMaxTempo));
+        tempoSlider->invalid();
+    }
+    if (followHostButton) {
+        followHostButton->setValue(tempo == 0.0 ? 1.f : 0.f);
+        followHostButton->invalid();
+    }
+}
+
+void Mrv2MainEditor::changeTempoBy(int32_t tag, double delta)
+{
+    if (tag != kTagTempoButton || !instrument || !instrument->songSequencer)
+        return;
+    MidiProviderBase& sequencer = *instrument->songSequencer;
+    const double songTempo = sequencer.getFixedTempo();
+    double tempo = songTempo;
+    if (songTempo == 0.0) {
+        if (!isStandaloneHost())
+            return;   // the song follows the plug-in host's tempo
+        tempo = sequencer.currentTempo();
+    }
+    const double changed = std::clamp(std::trunc(tempo + delta), 1.0, kMaxTempo);
+    if (isStandaloneHost())
+        instrument->sendToStandalone("temp", nullptr, float(changed));
+    if (songTempo != 0.0)
+        sequencer.setFixedTempo(changed);
+    updateTempoDisplay(false, false);
 }
 
 // --- the instrument's calls ------------------------------------------------------------------
@@ -227,10 +317,7 @@ void Mrv2MainEditor::close()
 {
     // Views go; threads that would report into them stop first.
     stopChangerThreads();
-    if (instrument) {
-        instrument->setSetting("OrgTempoPreview", orgTempoPreview ? "1" : "0");
-        instrument->setSetting("BrowserExpanded", browserExpanded ? "1" : "0");
-    }
+    saveEditorSettings();
     EditorBase35::close();
 }
 
@@ -246,6 +333,8 @@ void Mrv2MainEditor::closeViews()
     pageTabs.fill(nullptr);
     metronomeButton = followHostButton = midiInLamp = midiOutLamp = nullptr;
     versionLabel = nullptr;
+    tempoField = nullptr;
+    tempoSlider = nullptr;
     userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
 }
 
@@ -309,6 +398,19 @@ void Mrv2MainEditor::buildTransport()
         setViewTooltip(followHostButton, "Follow Host Timeline");
         frame->addView(followHostButton);
     }
+    tempoField = new CTextEdit(CRect(453, 623, 486, 638), this, kTagTempoField, "");
+    tempoField->setFont(kNormalFont);
+    tempoField->setFontColor(MakeCColor(163, 163, 163, 255));
+    tempoField->setHoriAlign(kCenterText);
+    tempoField->setTransparency(true);
+    frame->addView(tempoField);
+    CBitmap* handle = bitmapCache.get("tempo_slider_handle.png");
+    tempoSlider = new CHorizontalSlider(CRect(400, 585, 560, 600), this, kTagTempoSlider, CPoint(), 160, handle,
+                                        nullptr);
+    tempoSlider->setVisible(false);   // shown on request from the tempo button
+    frame->addView(tempoSlider);
+    shownTempo = -1.0;
+
     CBitmap* lampIn = bitmapCache.get("midi_led.png");
     midiInLamp = new COnOffButton(stateRect(lampIn, 852, 615, 2), nullptr, 0, lampIn);
     midiInLamp->setTransparency(true);
@@ -338,12 +440,8 @@ void Mrv2MainEditor::refreshFromInstrument()
 {
     if (!isEditorOpen() || !isBuilt())
         return;
-    ++tempoRefreshes;
-    // The song follows the host's tempo while its sequencer has no tempo of its own.
-    if (followHostButton && instrument && instrument->songSequencer) {
-        followHostButton->setValue(instrument->songSequencer->getFixedTempo() == 0.0 ? 1.f : 0.f);
-        followHostButton->invalid();
-    }
+    // The follow-host button is on while the song has no tempo of its own.
+    updateTempoDisplay(true, false);
 }
 
 void Mrv2MainEditor::showPage(int32_t page)
@@ -395,8 +493,8 @@ void Mrv2MainEditor::controlChanged(CControl* control, int32_t id, int32_t /*ind
 void Mrv2MainEditor::controlEdit(bool begin, CControl* /*control*/, int32_t id, int32_t /*index1*/,
                                  int32_t /*index2*/, int32_t /*index3*/)
 {
-    if (id == 86 && !begin)
-        refreshFromInstrument();   // the tempo field's edit ended: show the tempo again
+    if (id == kTagTempoField && !begin)
+        updateTempoDisplay(true, false);   // the typed text gives way to the tempo in force
 }
 
 void Mrv2MainEditor::setSoundLibraryFolder(std::string path)
@@ -440,6 +538,7 @@ void Mrv2MainEditor::periodicUpdate()
     }
     serveAudioNotices();
     servePadHits();
+    updateTempoDisplay(false, false);
 }
 
 void Mrv2MainEditor::serveAudioNotices()

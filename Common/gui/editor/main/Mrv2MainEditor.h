@@ -19,7 +19,9 @@
 
 namespace VSTGUI {
 class CBitmap;
+class CHorizontalSlider;
 class COnOffButton;
+class CTextEdit;
 class CViewContainer;
 }
 class Label;
@@ -52,6 +54,9 @@ public:
     enum Tag : int32_t
     {
         kTagStop = 52,
+        kTagTempoSlider = 78,
+        kTagTempoField = 86,
+        kTagTempoButton = 87,
         kTagLoop = 54,
         kTagBrowserTab = 57,
         kTagDrumsTab = 58,
@@ -103,6 +108,24 @@ public:
     void setSoundLibraryFolder(std::string path);
     void reloadSoundLibrary(int32_t library);
 
+    // --- settings and tempo -------------------------------------------------------------
+    // "OrgTempoPreview" (one digit) and "BrowserExpanded" (one character);
+    // texts of another length leave the member as it is.
+    void loadEditorSettings();
+    void saveEditorSettings();
+    int32_t getOrgTempoPreview() const { return orgTempoPreview; }
+    bool isBrowserExpanded() const { return browserExpanded; }
+    // The tempo field's text: whole rounds; otherwise a tempo with a fraction
+    // shows its whole part followed by "...".
+    static std::string tempoText(double tempo, bool whole);
+    void updateTempoDisplay(bool force, bool whole);
+    // A drag of the tempo button (tag 87) by delta beats per minute.
+    void changeTempoBy(int32_t tag, double delta);
+    double getShownTempo() const { return shownTempo; }
+    VSTGUI::CTextEdit* getTempoField() const { return tempoField; }
+    VSTGUI::CHorizontalSlider* getTempoSlider() const { return tempoSlider; }
+    static constexpr double kMaxTempo = 320.0;   // beats per minute, the slider's full scale
+
     // --- pages ---------------------------------------------------------------------------
     // Closed window: remembered and shown at the next opening.
     void showPage(int32_t page);
@@ -144,10 +167,10 @@ public:
     const std::vector<uint32_t>& getPadHitsShown() const { return padHitsShown; }
     int32_t libraryPresetChangedFlag() const { return libraryPresetChanged; }
     int32_t userPresetsChangedFlag() const { return userPresetsChanged; }
-    int32_t getTempoRefreshes() const { return tempoRefreshes; }
     VSTGUI::CViewContainer* getPageView(int32_t page) const;
     VSTGUI::COnOffButton* getPageTab(int32_t page) const;
     bool isKitMissing() const { return kitMissing; }
+    bool isStandaloneHost() const;
 
     static constexpr uint32_t kLampHold = 50;   // ms a MIDI lamp stays lit after the last event
 
@@ -168,7 +191,8 @@ private:
     int32_t activeGrooveSource = kDefaultGrooveSource;
     int32_t windowWidth = kWindowWidth;
     int32_t windowHeight = kWindowHeight;
-    bool orgTempoPreview = false;
+    int32_t orgTempoPreview = 0;
+    double shownTempo = -1.0;   // beats per minute last written to the field
     bool browserExpanded = true;
     bool resignAfterAmount = false;
     int32_t libraryPresetChanged = 0;
@@ -191,6 +215,8 @@ private:
     VSTGUI::COnOffButton* midiInLamp = nullptr;
     VSTGUI::COnOffButton* midiOutLamp = nullptr;
     Label* versionLabel = nullptr;
+    VSTGUI::CTextEdit* tempoField = nullptr;
+    VSTGUI::CHorizontalSlider* tempoSlider = nullptr;
     bool kitMissing = false;
 
     // Changer threads (GUI thread owns them; see ChangerThreads.h).
@@ -223,7 +249,6 @@ private:
     std::string statusText;
     float progressShown = -1.f;
     std::vector<uint32_t> padHitsShown;
-    int32_t tempoRefreshes = 0;
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.

@@ -4,6 +4,7 @@
 // the top bar and transport probed on the colour-coded skin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -14,7 +15,10 @@
 #include "CViewContainer.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
+#include "CSlider.h"
+#include "CTextEdit.h"
 #include "Label.h"
+#include "MidiProvider.h"
 #include "Mrv2MainEditor.h"
 #include "PixelProbe.h"
 #include "SkinPainter.h"
@@ -311,6 +315,103 @@ class MainEditorInStandalone : public MainEditorInHost
 protected:
     MainEditorInStandalone() : MainEditorInHost(hostNamed("Marovia")) {}
 };
+
+TEST(TempoText, WholeTemposShowPlainFractionsShowDots)
+{
+    struct Case
+    {
+        double tempo;
+        bool whole;
+        const char* text;
+    };
+    const Case cases[] = {
+        {120.0, false, "120"}, {120.25, false, "120..."}, {120.5, false, "120..."}, {120.5, true, "121"},
+        {98.0, false, "98"},   {0.0, false, "0"},         {319.999, false, "320"},  {1.004, false, "1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Mrv2MainEditor::tempoText(c.tempo, c.whole), c.text) << c.tempo << (c.whole ? " whole" : "");
+}
+
+TEST_F(MainEditorInHost, TempoDragsStopAtTheLimitsAndTheSliderAtFullScale)
+{
+    ASSERT_TRUE(openThroughHost());
+    MidiProviderBase& sequencer = *instrument()->songSequencer;
+    sequencer.setFixedTempo(0.0);
+    editor()->changeTempoBy(Mrv2MainEditor::kTagTempoButton, 15.0);   // follows the plug-in host: no change
+    EXPECT_EQ(sequencer.getFixedTempo(), 0.0);
+
+    struct Case
+    {
+        double start, delta, tempo;
+        const char* text;
+        float slider;
+    };
+    const Case cases[] = {
+        {120.0, 10.7, 130.0, "130", 130.f / 320.f},
+        {310.0, 50.0, 320.0, "320", 1.f},
+        {5.0, -40.0, 1.0, "1", 1.f / 320.f},
+        {100.0, 0.0, 100.0, "100", 100.f / 320.f},
+        {90.0, 0.2, 90.0, "90", 90.f / 320.f},   // truncated to whole beats per minute
+    };
+    for (const Case& c : cases) {
+        sequencer.setFixedTempo(c.start);
+        editor()->changeTempoBy(Mrv2MainEditor::kTagTempoButton, c.delta);
+        EXPECT_EQ(sequencer.getFixedTempo(), c.tempo) << c.start << " + " << c.delta;
+        editor()->updateTempoDisplay(true, false);
+        EXPECT_STREQ(editor()->getTempoField()->getText(), c.text);
+        EXPECT_FLOAT_EQ(editor()->getTempoSlider()->getValue(), c.slider);
+    }
+    sequencer.setFixedTempo(500.0);   // a stored tempo beyond the scale
+    editor()->updateTempoDisplay(true, false);
+    EXPECT_FLOAT_EQ(editor()->getTempoSlider()->getValue(), 1.f);
+    editor()->changeTempoBy(Mrv2MainEditor::kTagTempoField, 5.0);   // another tag: ignored
+    EXPECT_EQ(sequencer.getFixedTempo(), 500.0);
+    EXPECT_TRUE(host.recordedCalls().empty() ||
+                std::none_of(host.recordedCalls().begin(), host.recordedCalls().end(),
+                             [](const testhost::RecordedCall& call) { return call.opcode == audioMasterVendorSpecific; }));
+    host.dispatch(effEditClose);
+}
+
+TEST_F(MainEditorInStandalone, ATempoDragWhileFollowingTheProgramSendsItTheNewTempo)
+{
+    ASSERT_TRUE(openThroughHost());
+    instrument()->songSequencer->setFixedTempo(0.0);
+    editor()->changeTempoBy(Mrv2MainEditor::kTagTempoButton, 400.0);
+    EXPECT_EQ(instrument()->songSequencer->getFixedTempo(), 0.0);   // the program keeps the tempo
+    const auto& calls = host.recordedCalls();
+    const auto sent = std::find_if(calls.begin(), calls.end(), [](const testhost::RecordedCall& call) {
+        return call.opcode == audioMasterVendorSpecific && call.value == int32_t('temp');
+    });
+    ASSERT_NE(sent, calls.end());
+    EXPECT_EQ(sent->opt, 320.f);
+    host.dispatch(effEditClose);
+}
+
+TEST_F(MainEditorInHost, EditorSettingsTakeOneCharacterTextsOnly)
+{
+    struct Case
+    {
+        const char* preview;
+        const char* expanded;
+        int32_t previewMode;
+        bool browserExpanded;
+    };
+    const Case cases[] = {
+        {"2", "0", 2, false}, {"12", "1", 2, true}, {"1", "", 1, true}, {"0", "10", 0, true}, {"x", "0", 0, false},
+    };
+    for (const Case& c : cases) {
+        instrument()->setSetting("OrgTempoPreview", c.preview);
+        instrument()->setSetting("BrowserExpanded", c.expanded);
+        editor()->loadEditorSettings();
+        EXPECT_EQ(editor()->getOrgTempoPreview(), c.previewMode) << c.preview;
+        EXPECT_EQ(editor()->isBrowserExpanded(), c.browserExpanded) << c.expanded;
+    }
+    // Closing the window writes both back as one digit.
+    ASSERT_TRUE(openThroughHost());
+    host.dispatch(effEditClose);
+    EXPECT_EQ(instrument()->getSetting("OrgTempoPreview").value_or(""), "0");
+    EXPECT_EQ(instrument()->getSetting("BrowserExpanded").value_or(""), "0");
+}
 
 TEST_F(MainEditorInStandalone, ShowsTheMetronomeButtonWhereTheFollowHostButtonWouldBe)
 {
