@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "AudioEffect.h"
@@ -16,7 +17,9 @@
 #include "CTextEdit.h"
 #include "CViewContainer.h"
 #include "Label.h"
+#include "CDialog.h"
 #include "Log.h"
+#include "PathUtil.h"
 #include "MidiProvider.h"
 #include "Zod2Idiz.h"
 
@@ -216,6 +219,106 @@ void Mrv2MainEditor::changeTempoBy(int32_t tag, double delta)
     if (songTempo != 0.0)
         sequencer.setFixedTempo(changed);
     updateTempoDisplay(false, false);
+}
+
+// --- user MIDI folders ---------------------------------------------------------------------------
+
+namespace {
+
+// The folder's canonical path when it exists, else the text with "/"
+// separators and without trailing ones.
+std::string canonicalFolder(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(std::filesystem::path(path), error);
+    if (!error)
+        return real.string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+void Mrv2MainEditor::showAlert(const char* text)
+{
+    lastAlert = text ? text : "";
+    logDebug("Alert: %s\n", lastAlert.c_str());
+    if (!isEditorOpen() || !isBuilt())
+        return;
+    // The alert's text and one button that closes it.
+    class AlertPage : public CDialog
+    {
+    public:
+        AlertPage(std::string text, CBitmap* button) : text(std::move(text)), button(button) {}
+        CView* createView(const CRect& rect, CFrame* frame, CControlListener* listener) override
+        {
+            CView* view = CDialog::createView(rect, frame, listener);
+            addText(text.c_str(), true);
+            addRightButton(button, 1, listener);
+            return view;
+        }
+
+    private:
+        std::string text;
+        CBitmap* button;
+    };
+    openModalPage(new AlertPage(lastAlert, bitmapCache.get("retry_butt.png")));
+}
+
+void Mrv2MainEditor::addUserLibraryPath()
+{
+    const std::vector<std::string> chosen = runFileSelector("Add User Library Path", 3, nullptr, 0, nullptr);
+    if (!chosen.empty())
+        addUserLibraryPath(chosen.front());
+}
+
+bool Mrv2MainEditor::addUserLibraryPath(std::string chosen)
+{
+    if (chosen.empty())
+        return false;
+    std::replace(chosen.begin(), chosen.end(), '\\', '/');
+    if (instrument) {
+        const std::string library = canonicalFolder(instrument->getMidiLibraryPath());
+        const std::string folder = canonicalFolder(chosen);
+        if (!library.empty() && (pathStartsWith(library, folder) || pathStartsWith(folder, library))) {
+            showAlert("Cannot add path.\nBrantwick MIDI packs are located here.");
+            return false;
+        }
+    }
+    if (!addUserFolder(chosen))
+        return false;
+    databaseChanged = true;
+    return true;
+}
+
+bool Mrv2MainEditor::addUserFolder(const std::string& path)
+{
+    const std::string canonical = canonicalFolder(path);
+    const std::string name = pathLastComponent(canonical);
+    if (name.empty()) {
+        showAlert("The folder could not be added.");
+        return false;
+    }
+    if (isMountedPath(path)) {
+        showAlert("The folder is already in the browser.");
+        return false;
+    }
+    int32_t id = 0;
+    for (const MountInfo& mount : mounts)
+        id = std::max(id, mount.id + 1);
+    std::string stored = path;
+    std::replace(stored.begin(), stored.end(), '\\', '/');
+    mounts.push_back({name, stored, "Drums", id});
+    return true;
+}
+
+bool Mrv2MainEditor::isMountedPath(const std::string& path) const
+{
+    const std::string canonical = canonicalFolder(path);
+    return std::any_of(mounts.begin(), mounts.end(),
+                       [&](const MountInfo& mount) { return canonicalFolder(mount.path) == canonical; });
 }
 
 // --- the instrument's calls ------------------------------------------------------------------

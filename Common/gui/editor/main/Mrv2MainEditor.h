@@ -126,6 +126,28 @@ public:
     VSTGUI::CHorizontalSlider* getTempoSlider() const { return tempoSlider; }
     static constexpr double kMaxTempo = 320.0;   // beats per minute, the slider's full scale
 
+    // --- user MIDI folders ----------------------------------------------------------------
+    struct MountInfo
+    {
+        std::string name;
+        std::string path;   // as chosen, separators "/"
+        std::string type = "Drums";
+        int32_t id = 0;
+    };
+    // The "Add User Library Path" command: the folder chooser, then the
+    // chosen folder's checks.
+    void addUserLibraryPath();
+    bool addUserLibraryPath(std::string chosen);
+    // Folders are compared by their canonical paths: a trailing separator or
+    // a symbolic link names the same folder.
+    bool addUserFolder(const std::string& path);
+    bool isMountedPath(const std::string& path) const;
+    const std::vector<MountInfo>& getMounts() const { return mounts; }
+    bool isDatabaseChanged() const { return databaseChanged; }
+    // A modal alert page while the window is open; always a log line.
+    void showAlert(const char* text);
+    const std::string& getLastAlert() const { return lastAlert; }
+
     // --- pages ---------------------------------------------------------------------------
     // Closed window: remembered and shown at the next opening.
     void showPage(int32_t page);
@@ -218,6 +240,9 @@ private:
     VSTGUI::CTextEdit* tempoField = nullptr;
     VSTGUI::CHorizontalSlider* tempoSlider = nullptr;
     bool kitMissing = false;
+    std::vector<MountInfo> mounts;
+    bool databaseChanged = false;
+    std::string lastAlert;
 
     // Changer threads (GUI thread owns them; see ChangerThreads.h).
     std::unique_ptr<AmountChangerThread> amountThread;

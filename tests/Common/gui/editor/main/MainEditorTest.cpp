@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "AudioEffect.h"
@@ -24,6 +25,7 @@
 #include "SkinPainter.h"
 #include "SkinTable.h"
 #include "TestHost.h"
+#include "TestSupport.h"
 #include "VstOpcodes.h"
 #include "Zod2Idiz.h"
 
@@ -440,6 +442,44 @@ TEST_F(MainEditorInHost, ANewLibraryFolderReloadsWithoutViewsWhileClosedAndRebui
     EXPECT_TRUE(editor()->isBuilt());
     (void)before;
     EXPECT_EQ(editor()->getUserFileTreeRect().bottom, 442);   // "Conveniences" off
+    host.dispatch(effEditClose);
+}
+
+TEST_F(MainEditorInHost, UserFoldersOverlappingTheMidiLibraryOrAlreadyMountedAreRefused)
+{
+    namespace fs = std::filesystem;
+    const std::string library = instrument()->getMidiLibraryPath();
+    ASSERT_FALSE(library.empty());
+    fs::create_directories(fs::path(library) / "Pack");
+    testsupport::TempDir folder;
+    fs::create_directories(folder.file("Grooves"));
+    fs::create_symlink(folder.file("Grooves"), folder.file("Link"));
+    ASSERT_TRUE(openThroughHost());
+
+    const std::string overlap = "Cannot add path.\nBrantwick MIDI packs are located here.";
+    for (const std::string& refused :
+         {library, (fs::path(library) / "Pack").string(), fs::path(library).parent_path().string()}) {
+        EXPECT_FALSE(editor()->addUserLibraryPath(refused)) << refused;
+        EXPECT_EQ(editor()->getLastAlert(), overlap) << refused;
+        EXPECT_NE(editor()->getModalPage(), nullptr);   // shown as a page while the window is open
+        editor()->closeModalPage();
+    }
+    EXPECT_TRUE(editor()->getMounts().empty());
+    EXPECT_FALSE(editor()->isDatabaseChanged());
+
+    ASSERT_TRUE(editor()->addUserLibraryPath(folder.file("Grooves")));
+    EXPECT_TRUE(editor()->isDatabaseChanged());
+    ASSERT_EQ(editor()->getMounts().size(), 1u);
+    EXPECT_EQ(editor()->getMounts()[0].name, "Grooves");
+    EXPECT_EQ(editor()->getMounts()[0].type, "Drums");
+    for (const std::string& same : {folder.file("Grooves"), folder.file("Grooves/"), folder.file("Link")}) {
+        EXPECT_FALSE(editor()->addUserLibraryPath(same)) << same;
+        EXPECT_EQ(editor()->getLastAlert(), "The folder is already in the browser.") << same;
+        editor()->closeModalPage();
+    }
+    EXPECT_FALSE(editor()->addUserFolder("/"));   // no name to show
+    EXPECT_EQ(editor()->getLastAlert(), "The folder could not be added.");
+    EXPECT_EQ(editor()->getMounts().size(), 1u);
     host.dispatch(effEditClose);
 }
 
