@@ -175,11 +175,6 @@ public:
     const char* hostProductString() const { return hostProduct; }
     int32_t hostVendorVersionNumber() const { return hostVendorVersion; }
     Mrv2Editor* mrvEditor() const;
-    // The "Conveniences" setting, read at the host's open.
-    bool conveniencesEnabled() const { return conveniences != 0; }
-    // The version the editor shows ("Version 2.2.1").
-    void setVersionText(const char* text) { versionText = text ? text : ""; }
-    const std::string& getVersionText() const { return versionText; }
     // Takes the editor: its kit object goes to the VST2 layer, which owns it.
     void attachEditor(Mrv2Editor* view);
     AudioThreadLog& audioLog() { return audioThreadLog; }
@@ -280,7 +275,6 @@ protected:
 
     int32_t toolTips = 1;
     uint8_t conveniences = 0;
-    std::string versionText;
     int32_t hostIsMaker = 0;
     char programName[25] = "Basic";
 

@@ -18,7 +18,9 @@
 #include "CViewContainer.h"
 #include "Label.h"
 #include "CDialog.h"
+#include "CIdMenu.h"
 #include "Log.h"
+#include "Parse.h"
 #include "PathUtil.h"
 #include "MidiProvider.h"
 #include "Zod2Idiz.h"
@@ -44,6 +46,17 @@ constexpr TabRow kTabs[] = {
     {Mrv2MainEditor::kTagMixerTab, "mixer_tab.png", 490, 9, "Show the mixer", Mrv2MainEditor::kMixerPage},
 };
 
+// The time-signature menu's entries, in id order.
+struct Signature
+{
+    int32_t numerator, denominator;
+    const char* title;
+};
+constexpr Signature kSignatures[] = {
+    {2, 4, "2/4"}, {3, 4, "3/4"}, {4, 4, "4/4"}, {5, 4, "5/4"}, {6, 4, "6/4"},   {7, 4, "7/4"},
+    {5, 8, "5/8"}, {6, 8, "6/8"}, {7, 8, "7/8"}, {9, 8, "9/8"}, {11, 8, "11/8"}, {12, 8, "12/8"},
+};
+
 // Index in pageTabs for a page (mixer, drums, browser, search), -1 for none.
 int tabIndexOfPage(int32_t page)
 {
@@ -67,8 +80,6 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
 
 Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : EditorBase35(instrument, kDropFrame), instrument(instrument)
 {
-    if (instrument)
-        instrument->setVersionText(kVersionText);
     overlayGrey = kOverlayGrey;
     overlayAlpha = kOverlayAlpha;
     setRectSize(kWindowWidth, kWindowHeight);
@@ -116,12 +127,15 @@ Mrv2MainEditor::~Mrv2MainEditor()
 
 bool Mrv2MainEditor::conveniencesOn() const
 {
-    return instrument && instrument->conveniencesEnabled();
+    return conveniences;
 }
 
 void Mrv2MainEditor::BasicInitialize()
 {
     logDebug("Editor initialize\n");
+    // The instrument read the same setting just before (its open runs us).
+    if (auto text = instrument ? instrument->getSetting("Conveniences") : std::nullopt)
+        conveniences = parseInt(*text) != 0;
     loadEditorSettings();
     userFileTreeRect.bottom = conveniencesOn() ? 173 : 442;
 }
@@ -219,6 +233,27 @@ void Mrv2MainEditor::changeTempoBy(int32_t tag, double delta)
     if (songTempo != 0.0)
         sequencer.setFixedTempo(changed);
     updateTempoDisplay(false, false);
+}
+
+int32_t Mrv2MainEditor::timeSignatureIndex(int32_t numerator, int32_t denominator)
+{
+    for (int32_t id = 0; id < int32_t(std::size(kSignatures)); ++id)
+        if (kSignatures[id].numerator == numerator && kSignatures[id].denominator == denominator)
+            return id;
+    return -1;
+}
+
+void Mrv2MainEditor::showTimeSignature(int32_t numerator, int32_t denominator)
+{
+    const int32_t id = timeSignatureIndex(numerator, denominator);
+    if (id < 0) {
+        logDebug("Time signature %d/%d is not in the menu\n", int(numerator), int(denominator));
+        return;
+    }
+    if (!timeSignatureMenu)
+        return;
+    timeSignatureMenu->setCurrentById(id);
+    timeSignatureMenu->invalid();
 }
 
 // --- user MIDI folders ---------------------------------------------------------------------------
@@ -379,7 +414,7 @@ void Mrv2MainEditor::notify(int32_t code)
     if (code == 4)
         midiOutActivity.store(true, std::memory_order_release);
     else if (code == 3)
-        libraryPresetChanged = 1;
+        libraryPresetChanged.store(1, std::memory_order_release);
 }
 
 void Mrv2MainEditor::audioTap(float** /*outputs*/, int32_t /*frames*/)
@@ -407,7 +442,7 @@ void Mrv2MainEditor::PlugWorking(bool on)
 void Mrv2MainEditor::onInstrumentNotify(int32_t kind)
 {
     switch (kind) {
-    case 3: libraryPresetChanged = 1; break;
+    case 3: libraryPresetChanged.store(1, std::memory_order_release); break;
     case 4: midiOutActivity.store(true, std::memory_order_release); break;
     case 5: userPresetsChanged = 1; break;
     default: break;   // 0 (undo and redo) has no views of ours yet
@@ -436,6 +471,7 @@ void Mrv2MainEditor::closeViews()
     pageTabs.fill(nullptr);
     metronomeButton = followHostButton = midiInLamp = midiOutLamp = nullptr;
     versionLabel = nullptr;
+    timeSignatureMenu = nullptr;
     tempoField = nullptr;
     tempoSlider = nullptr;
     userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
@@ -501,6 +537,16 @@ void Mrv2MainEditor::buildTransport()
         setViewTooltip(followHostButton, "Follow Host Timeline");
         frame->addView(followHostButton);
     }
+    timeSignatureMenu = new CIdMenu(CRect(406, 623, 436, 638), this, kTagTimeSignature, nullptr, nullptr, 1024);
+    for (int32_t id = 0; id < int32_t(std::size(kSignatures)); ++id)
+        timeSignatureMenu->addEntry(id, kSignatures[id].title);
+    timeSignatureMenu->setFont(kNormalFont);
+    timeSignatureMenu->setFontColor(MakeCColor(163, 163, 163, 255));
+    timeSignatureMenu->setHoriAlign(kCenterText);
+    timeSignatureMenu->setTransparency(true);
+    frame->addView(timeSignatureMenu);
+    showTimeSignature(4, 4);
+
     tempoField = new CTextEdit(CRect(453, 623, 486, 638), this, kTagTempoField, "");
     tempoField->setFont(kNormalFont);
     tempoField->setFontColor(MakeCColor(163, 163, 163, 255));

@@ -24,6 +24,7 @@ class COnOffButton;
 class CTextEdit;
 class CViewContainer;
 }
+class CIdMenu;
 class Label;
 class Zod2Idiz;
 
@@ -56,6 +57,7 @@ public:
         kTagStop = 52,
         kTagTempoSlider = 78,
         kTagTempoField = 86,
+        kTagTimeSignature = 90,
         kTagTempoButton = 87,
         kTagLoop = 54,
         kTagBrowserTab = 57,
@@ -126,6 +128,13 @@ public:
     VSTGUI::CHorizontalSlider* getTempoSlider() const { return tempoSlider; }
     static constexpr double kMaxTempo = 320.0;   // beats per minute, the slider's full scale
 
+    // The time-signature menu's entry of a signature ("2/4" ... "12/8"), -1
+    // for one the menu does not offer.
+    static int32_t timeSignatureIndex(int32_t numerator, int32_t denominator);
+    // Chooses the signature's entry; one the menu does not offer leaves it.
+    void showTimeSignature(int32_t numerator, int32_t denominator);
+    CIdMenu* getTimeSignatureMenu() const { return timeSignatureMenu; }
+
     // --- user MIDI folders ----------------------------------------------------------------
     struct MountInfo
     {
@@ -187,12 +196,13 @@ public:
     bool isMidiOutLit() const { return midiOutLit; }
     // Pad hits the idle pass took from the ring since the window opened.
     const std::vector<uint32_t>& getPadHitsShown() const { return padHitsShown; }
-    int32_t libraryPresetChangedFlag() const { return libraryPresetChanged; }
+    int32_t libraryPresetChangedFlag() const { return libraryPresetChanged.load(std::memory_order_acquire); }
     int32_t userPresetsChangedFlag() const { return userPresetsChanged; }
     VSTGUI::CViewContainer* getPageView(int32_t page) const;
     VSTGUI::COnOffButton* getPageTab(int32_t page) const;
     bool isKitMissing() const { return kitMissing; }
     bool isStandaloneHost() const;
+    const char* getVersionText() const { return kVersionText; }
 
     static constexpr uint32_t kLampHold = 50;   // ms a MIDI lamp stays lit after the last event
 
@@ -217,7 +227,7 @@ private:
     double shownTempo = -1.0;   // beats per minute last written to the field
     bool browserExpanded = true;
     bool resignAfterAmount = false;
-    int32_t libraryPresetChanged = 0;
+    std::atomic<int32_t> libraryPresetChanged {0};   // notify(3) may come from the audio thread
     int32_t userPresetsChanged = 0;
     uint8_t overlayGrey = 0;
     uint8_t overlayAlpha = 0;
@@ -237,9 +247,11 @@ private:
     VSTGUI::COnOffButton* midiInLamp = nullptr;
     VSTGUI::COnOffButton* midiOutLamp = nullptr;
     Label* versionLabel = nullptr;
+    CIdMenu* timeSignatureMenu = nullptr;
     VSTGUI::CTextEdit* tempoField = nullptr;
     VSTGUI::CHorizontalSlider* tempoSlider = nullptr;
     bool kitMissing = false;
+    bool conveniences = false;   // the instrument's "Conveniences" setting, read at its open
     std::vector<MountInfo> mounts;
     bool databaseChanged = false;
     std::string lastAlert;

@@ -16,6 +16,7 @@
 #include "CViewContainer.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
+#include "CIdMenu.h"
 #include "CSlider.h"
 #include "CTextEdit.h"
 #include "Label.h"
@@ -138,7 +139,7 @@ TEST_F(MainEditorInHost, AnnouncesItsWindowAndNoteImagesBeforeTheFirstOpening)
     EXPECT_EQ(editor()->getPadTriggerTimer(2), -1.0);
     EXPECT_EQ(editor()->getOverlayGrey(), 150);
     EXPECT_EQ(editor()->getOverlayAlpha(), 180);
-    EXPECT_EQ(instrument()->getVersionText(), "Version 2.2.1");
+    EXPECT_STREQ(editor()->getVersionText(), "Version 2.2.1");
 }
 
 TEST_F(MainEditorInHost, PagesSurviveClosingAndTwentyRoundsLeaveNothingBehind)
@@ -480,6 +481,69 @@ TEST_F(MainEditorInHost, UserFoldersOverlappingTheMidiLibraryOrAlreadyMountedAre
     EXPECT_FALSE(editor()->addUserFolder("/"));   // no name to show
     EXPECT_EQ(editor()->getLastAlert(), "The folder could not be added.");
     EXPECT_EQ(editor()->getMounts().size(), 1u);
+    host.dispatch(effEditClose);
+}
+
+TEST_F(MainEditorInHost, TheTimeSignatureMenuShowsOfferedSignaturesAndKeepsItsEntryForOthers)
+{
+    ASSERT_TRUE(openThroughHost());
+    CIdMenu* menu = editor()->getTimeSignatureMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getNbIds(), 12);
+    EXPECT_EQ(menu->getCurrentId(), 2);   // 4/4 at the opening
+    struct Case
+    {
+        int32_t numerator, denominator, id;
+    };
+    const Case cases[] = {{4, 4, 2}, {6, 8, 7}, {3, 8, 7}, {12, 8, 11}, {2, 4, 0}, {4, 2, 0}, {11, 8, 10}};
+    for (const Case& c : cases) {
+        editor()->showTimeSignature(c.numerator, c.denominator);
+        EXPECT_EQ(menu->getCurrentId(), c.id) << c.numerator << "/" << c.denominator;
+    }
+    host.dispatch(effEditClose);
+}
+
+TEST_F(MainEditorInHost, ConveniencesDecideTheUserFolderTreeAndTheQueryPage)
+{
+    struct Case
+    {
+        const char* conveniences;
+        int treeBottom;
+        bool queryPage;
+    };
+    for (const Case& c : {Case {"0", 442, false}, Case {"1", 173, true}}) {
+        host.unload();
+        ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+        instrument()->setSetting("Conveniences", c.conveniences);
+        ASSERT_TRUE(openThroughHost());   // the first opening opens the instrument, which reads the setting
+        EXPECT_EQ(editor()->getUserFileTreeRect().bottom, c.treeBottom) << c.conveniences;
+        editor()->showPage(Mrv2MainEditor::kQueryPage);
+        EXPECT_EQ(editor()->getCurrentPage() == Mrv2MainEditor::kQueryPage, c.queryPage) << c.conveniences;
+        host.dispatch(effEditClose);
+        EXPECT_EQ(editor()->getUserFileTreeRect().bottom, c.treeBottom) << c.conveniences;
+    }
+}
+
+TEST_F(MainEditorInHost, InstrumentNotificationsOnlyRaiseFlagsForTheIdlePass)
+{
+    ASSERT_TRUE(openThroughHost());
+    editor()->onInstrumentNotify(5);
+    editor()->onInstrumentNotify(42);   // unknown kinds change nothing
+    EXPECT_EQ(editor()->userPresetsChangedFlag(), 1);
+    EXPECT_EQ(editor()->libraryPresetChangedFlag(), 0);
+    std::thread([&] { editor()->notify(3); }).join();
+    EXPECT_EQ(editor()->libraryPresetChangedFlag(), 1);
+    EXPECT_FALSE(editor()->isMidiOutLit());
+    editor()->onInstrumentNotify(4);
+    host.dispatch(effEditIdle);
+    EXPECT_TRUE(editor()->isMidiOutLit());
+    // The lamp goes out once no output was seen for its hold time.
+    backend.advance(Mrv2MainEditor::kLampHold - 10);
+    host.dispatch(effEditIdle);
+    EXPECT_TRUE(editor()->isMidiOutLit());
+    backend.advance(20);
+    host.dispatch(effEditIdle);
+    EXPECT_FALSE(editor()->isMidiOutLit());
     host.dispatch(effEditClose);
 }
 
