@@ -690,31 +690,33 @@ void Mrv2MainEditor::periodicUpdate()
     updateTempoDisplay(false, false);
 }
 
+namespace {
+
+// A lamp lights at activity and goes out after its hold time without any.
+void updateLamp(bool activity, uint32_t now, uint32_t& litAt, bool& lit, COnOffButton* lamp)
+{
+    if (activity) {
+        litAt = now;
+        lit = true;
+    } else if (lit && now - litAt > Mrv2MainEditor::kLampHold) {
+        lit = false;
+    }
+    if (lamp && lamp->getValue() != (lit ? 1.f : 0.f)) {
+        lamp->setValue(lit ? 1.f : 0.f);
+        lamp->invalid();
+    }
+}
+
+}  // namespace
+
 void Mrv2MainEditor::serveAudioNotices()
 {
     const uint32_t now = currentTicks();
     const uint32_t events = midiInEvents.load(std::memory_order_acquire);
-    if (events != lastMidiInEvents) {
-        lastMidiInEvents = events;
-        midiInLitAt = now;
-        midiInLit = true;
-    } else if (midiInLit && now - midiInLitAt > kLampHold) {
-        midiInLit = false;
-    }
-    if (midiInLamp && midiInLamp->getValue() != (midiInLit ? 1.f : 0.f)) {
-        midiInLamp->setValue(midiInLit ? 1.f : 0.f);
-        midiInLamp->invalid();
-    }
-    if (midiOutActivity.exchange(false, std::memory_order_acq_rel)) {
-        midiOutLitAt = now;
-        midiOutLit = true;
-    } else if (midiOutLit && now - midiOutLitAt > kLampHold) {
-        midiOutLit = false;
-    }
-    if (midiOutLamp && midiOutLamp->getValue() != (midiOutLit ? 1.f : 0.f)) {
-        midiOutLamp->setValue(midiOutLit ? 1.f : 0.f);
-        midiOutLamp->invalid();
-    }
+    updateLamp(events != lastMidiInEvents, now, midiInLitAt, midiInLit, midiInLamp);
+    lastMidiInEvents = events;
+    updateLamp(midiOutActivity.exchange(false, std::memory_order_acq_rel), now, midiOutLitAt, midiOutLit,
+               midiOutLamp);
     if (!statusBusy.exchange(true, std::memory_order_acquire)) {
         if (statusPending.exchange(false, std::memory_order_relaxed))
             statusText = statusBuffer;
@@ -738,26 +740,31 @@ void Mrv2MainEditor::servePadHits()
 
 // --- changer threads -------------------------------------------------------------------------
 
+namespace {
+
+// One changer of a kind at a time: a request while one exists is dropped.
+template <class ChangerThread, class... Args>
+void startChanger(std::unique_ptr<ChangerThread>& slot, const char* kind, Args... args)
+{
+    if (slot)
+        return;
+    slot = std::make_unique<ChangerThread>(args...);
+    if (!slot->start()) {
+        logDebug("%s change: the thread did not start\n", kind);
+        slot.reset();
+    }
+}
+
+}  // namespace
+
 void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
 {
-    if (amountThread)
-        return;   // one at a time: a second request while one runs is dropped
-    amountThread = std::make_unique<AmountChangerThread>(this, amount, index, flag);
-    if (!amountThread->start()) {
-        logDebug("Amount change: the thread did not start\n");
-        amountThread.reset();
-    }
+    startChanger(amountThread, "Amount", static_cast<ChangerWork*>(this), amount, index, flag);
 }
 
 void Mrv2MainEditor::startVelocityChange(double factor)
 {
-    if (velocityThread)
-        return;
-    velocityThread = std::make_unique<VelocityChangerThread>(this, factor);
-    if (!velocityThread->start()) {
-        logDebug("Velocity change: the thread did not start\n");
-        velocityThread.reset();
-    }
+    startChanger(velocityThread, "Velocity", static_cast<ChangerWork*>(this), factor);
 }
 
 void Mrv2MainEditor::stopChangerThreads()
