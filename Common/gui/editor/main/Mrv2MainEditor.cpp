@@ -87,6 +87,13 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : EditorBase35(instrument, 
     windowHeight = kWindowHeight;
     orgTempoPreview = 0;
 
+    userFileTreeRect = CRect(1, 29, 676, 442);
+}
+
+void Mrv2MainEditor::loadSharedImages()
+{
+    if (!noteImages.empty())
+        return;
     // Layout rectangles from the sizes of the song area's and the browser's images.
     {
         BitmapCache sizes;
@@ -109,7 +116,6 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : EditorBase35(instrument, 
     noteImages.assign(kNoteImageCount, blob);
     alertSymbol = bitmapCache.get("exclamation_symbol.png");
     alertSymbol->remember();
-    userFileTreeRect = CRect(1, 29, 676, 442);
 }
 
 Mrv2MainEditor::~Mrv2MainEditor()
@@ -482,6 +488,7 @@ void Mrv2MainEditor::buildViews()
     if (!frame)
         return;
     padHitsShown.clear();
+    loadSharedImages();
     CBitmap* background = bitmapCache.get("background.png");
     if (background->getWidth() == 0)
         background = bitmapCache.get("Background.png");

@@ -209,6 +209,10 @@ public:
 private:
     Zod2Idiz* instrument;
     bool conveniencesOn() const;
+    // The images that outlive the window (note images, alert symbol) and the
+    // layout rectangles from image sizes: made at the first opening, so a
+    // host that never opens the window decodes no image.
+    void loadSharedImages();
     void buildTopBar();
     void buildTransport();
     void buildPages();

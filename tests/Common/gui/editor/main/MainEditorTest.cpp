@@ -120,7 +120,7 @@ protected:
     testhost::TestHost host;
 };
 
-TEST_F(MainEditorInHost, AnnouncesItsWindowAndNoteImagesBeforeTheFirstOpening)
+TEST_F(MainEditorInHost, AnnouncesItsWindowBeforeTheFirstOpening)
 {
     ASSERT_NE(editor(), nullptr);
     EXPECT_NE(host.effect()->flags & effFlagsHasEditor, 0);
@@ -129,9 +129,7 @@ TEST_F(MainEditorInHost, AnnouncesItsWindowAndNoteImagesBeforeTheFirstOpening)
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->right - rect->left, 900);
     EXPECT_EQ(rect->bottom - rect->top, 660);
-    ASSERT_EQ(editor()->getNoteImages().size(), 128u);
-    for (CBitmap* image : editor()->getNoteImages())
-        EXPECT_EQ(image, editor()->getNoteImages()[0]);   // one image for every note
+    EXPECT_TRUE(editor()->getNoteImages().empty());   // a host that never opens the window decodes no image
     EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kDrumsPage);
     EXPECT_EQ(editor()->getActiveGrooveSource(), 7);
     EXPECT_EQ(editor()->getPresetMenuLibrary(), -1);
@@ -145,6 +143,9 @@ TEST_F(MainEditorInHost, AnnouncesItsWindowAndNoteImagesBeforeTheFirstOpening)
 TEST_F(MainEditorInHost, PagesSurviveClosingAndTwentyRoundsLeaveNothingBehind)
 {
     ASSERT_TRUE(openThroughHost());
+    ASSERT_EQ(editor()->getNoteImages().size(), 128u);
+    for (CBitmap* image : editor()->getNoteImages())
+        EXPECT_EQ(image, editor()->getNoteImages()[0]);   // one image for every note
     EXPECT_EQ(visiblePages(), std::vector<int32_t>{Mrv2MainEditor::kDrumsPage});
     EXPECT_EQ(editor()->getPageTab(Mrv2MainEditor::kDrumsPage)->getValue(), 1.f);
     EXPECT_EQ(editor()->getPageTab(Mrv2MainEditor::kMixerPage)->getValue(), 0.f);
