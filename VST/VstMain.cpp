@@ -4,7 +4,9 @@
 #include "AEffect.h"
 #include "AudioEffect.h"
 #include "Gorvik.h"
+#include "Mrv2Editor.h"
 #include "VstOpcodes.h"
+#include "WindowEditor.h"
 #include "Zod2Idiz.h"
 
 namespace {
@@ -14,6 +16,7 @@ AEffect* enterInstrument(audioMasterCallback host)
     // A host that gives no version is refused; any other version is taken.
     if (!host || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
+    setEditorFactory(&createWindowEditor);
     AudioEffect* effect = createInstrument(host);
     return effect ? effect->getAeffect() : nullptr;
 }

@@ -85,7 +85,7 @@ TEST(VstEntry, TheEffectRecordCarriesTheInstrumentsIdentity)
     EXPECT_EQ(effect->numOutputs, 32);
     EXPECT_EQ(effect->numParams, 10);
     EXPECT_EQ(effect->numPrograms, 1);
-    EXPECT_EQ(effect->flags, effFlagsCanReplacing | effFlagsIsSynth | effFlagsProgramChunks);
+    EXPECT_EQ(effect->flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsIsSynth | effFlagsProgramChunks);
     EXPECT_EQ(host.dispatch(effGetVstVersion), 2400);
     EXPECT_EQ(host.dispatch(effGetVendorVersion), 2210);
     EXPECT_EQ(host.dispatch(effGetPlugCategory), kPlugCategSynth);

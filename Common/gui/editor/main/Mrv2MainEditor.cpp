@@ -1,0 +1,833 @@
+#include "Mrv2MainEditor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "AudioEffect.h"
+#include "CBitmap.h"
+#include "CFrame.h"
+#include "COffscreenContext.h"
+#include "COnOffButton.h"
+#include "CSlider.h"
+#include "CTextEdit.h"
+#include "CViewContainer.h"
+#include "Label.h"
+#include "CDialog.h"
+#include "CIdMenu.h"
+#include "Log.h"
+#include "Parse.h"
+#include "PathUtil.h"
+#include "MidiProvider.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+// Top bar tab positions (frame coordinates, left/top) and the page each shows.
+struct TabRow
+{
+    int32_t tag;
+    const char* image;
+    int left, top;
+    const char* tooltip;
+    int32_t page;
+};
+constexpr TabRow kTabs[] = {
+    {Mrv2MainEditor::kTagDrumsTab, "drums_tab.png", 205, 9, "Show the drums", Mrv2MainEditor::kDrumsPage},
+    {Mrv2MainEditor::kTagBrowserTab, "browser_tab.png", 300, 9, "Browse MIDI files in folders",
+     Mrv2MainEditor::kBrowserPage},
+    {Mrv2MainEditor::kTagSearchTab, "search_tab.png", 395, 9, "Search for MIDI", Mrv2MainEditor::kSearchPage},
+    {Mrv2MainEditor::kTagMixerTab, "mixer_tab.png", 490, 9, "Show the mixer", Mrv2MainEditor::kMixerPage},
+};
+
+// The time-signature menu's entries, in id order.
+struct Signature
+{
+    int32_t numerator, denominator;
+    const char* title;
+};
+constexpr Signature kSignatures[] = {
+    {2, 4, "2/4"}, {3, 4, "3/4"}, {4, 4, "4/4"}, {5, 4, "5/4"}, {6, 4, "6/4"},   {7, 4, "7/4"},
+    {5, 8, "5/8"}, {6, 8, "6/8"}, {7, 8, "7/8"}, {9, 8, "9/8"}, {11, 8, "11/8"}, {12, 8, "12/8"},
+};
+
+// Index in pageTabs for a page (mixer, drums, browser, search), -1 for none.
+int tabIndexOfPage(int32_t page)
+{
+    return page >= 0 && page < 4 ? page : -1;
+}
+
+// A two-state image stacked vertically: the size of one state.
+CRect stateRect(CBitmap* image, int left, int top, int states)
+{
+    const int width = image ? image->getWidth() : 0;
+    const int height = image ? image->getHeight() / std::max(1, states) : 0;
+    return CRect(left, top, left + width, top + height);
+}
+
+}  // namespace
+
+Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
+{
+    return new (std::nothrow) Mrv2MainEditor(instrument);
+}
+
+Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : EditorBase35(instrument, kDropFrame), instrument(instrument)
+{
+    overlayGrey = kOverlayGrey;
+    overlayAlpha = kOverlayAlpha;
+    setRectSize(kWindowWidth, kWindowHeight);
+    windowWidth = kWindowWidth;
+    windowHeight = kWindowHeight;
+    orgTempoPreview = 0;
+
+    userFileTreeRect = CRect(1, 29, 676, 442);
+}
+
+void Mrv2MainEditor::loadSharedImages()
+{
+    if (!noteImages.empty())
+        return;
+    // Layout rectangles from the sizes of the song area's and the browser's images.
+    {
+        BitmapCache sizes;
+        CBitmap* arrangerTop = sizes.get("arranger_top.png");
+        CBitmap* suggestions = sizes.get("suggestions_bg.png");
+        CBitmap* browserBack = sizes.get("browser_bg.png");
+        const int wa = arrangerTop->getWidth();
+        const int ha = arrangerTop->getHeight();
+        const int hs = suggestions->getHeight();
+        const int wb = browserBack->getWidth();
+        arrangerRect = CRect(6, 382, 6 + wa, 382 + ha + hs);
+        arrangerRectClosed = arrangerRect;
+        arrangerRectClosed.top = arrangerRectClosed.bottom;
+        browserRectFull = CRect(12, 44, 12 + wb, 496);
+        browserRectShort = browserRectFull;
+        browserRectShort.bottom = 496 - (ha + hs);
+    }
+
+    CBitmap* blob = bitmapCache.get("midi_blob.png");
+    noteImages.assign(kNoteImageCount, blob);
+    alertSymbol = bitmapCache.get("exclamation_symbol.png");
+    alertSymbol->remember();
+}
+
+Mrv2MainEditor::~Mrv2MainEditor()
+{
+    // The instrument normally ran shutdown already; an editor deleted
+    // without it must not leave a thread behind either.
+    stopChangerThreads();
+    if (frame)
+        close();
+    noteImages.clear();
+    if (alertSymbol)
+        alertSymbol->forget();
+    alertSymbol = nullptr;
+}
+
+bool Mrv2MainEditor::conveniencesOn() const
+{
+    return conveniences;
+}
+
+void Mrv2MainEditor::BasicInitialize()
+{
+    logDebug("Editor initialize\n");
+    // The instrument read the same setting just before (its open runs us).
+    if (auto text = instrument ? instrument->getSetting("Conveniences") : std::nullopt)
+        conveniences = parseInt(*text) != 0;
+    loadEditorSettings();
+    userFileTreeRect.bottom = conveniencesOn() ? 173 : 442;
+}
+
+void Mrv2MainEditor::shutdown()
+{
+    stopChangerThreads();
+}
+
+// --- settings and tempo --------------------------------------------------------------------
+
+void Mrv2MainEditor::loadEditorSettings()
+{
+    if (!instrument)
+        return;
+    if (auto text = instrument->getSetting("OrgTempoPreview")) {
+        if (text->size() == 1 && (*text)[0] >= '0' && (*text)[0] <= '9')
+            orgTempoPreview = (*text)[0] - '0';
+        else
+            logDebug("OrgTempoPreview \"%s\" ignored\n", text->c_str());
+    }
+    if (auto text = instrument->getSetting("BrowserExpanded")) {
+        if (text->size() == 1)
+            browserExpanded = (*text)[0] != '0';
+        else
+            logDebug("BrowserExpanded \"%s\" ignored\n", text->c_str());
+    }
+}
+
+void Mrv2MainEditor::saveEditorSettings()
+{
+    if (!instrument)
+        return;
+    const char preview[2] = {char('0' + std::clamp(orgTempoPreview, 0, 9)), '\0'};
+    instrument->setSetting("OrgTempoPreview", preview);
+    instrument->setSetting("BrowserExpanded", browserExpanded ? "1" : "0");
+}
+
+bool Mrv2MainEditor::isStandaloneHost() const
+{
+    return instrument && instrument->hostIsStandalone;
+}
+
+std::string Mrv2MainEditor::tempoText(double tempo, bool whole)
+{
+    char text[48];
+    if (whole) {
+        std::snprintf(text, sizeof(text), "%i", int(tempo + 0.5));
+        return text;
+    }
+    std::snprintf(text, sizeof(text), "%.2f", tempo);
+    const std::string fixed = text;
+    if (fixed.size() >= 3 && fixed.find(".00") != std::string::npos)
+        std::snprintf(text, sizeof(text), "%i", int(tempo + 0.5));
+    else
+        std::snprintf(text, sizeof(text), "%i...", int(tempo));
+    return text;
+}
+
+void Mrv2MainEditor::updateTempoDisplay(bool force, bool whole)
+{
+    if (!isBuilt() || !tempoField || !instrument || !instrument->songSequencer)
+        return;
+    const double tempo = instrument->songSequencer->getFixedTempo();
+    if (tempo == shownTempo && !force)
+        return;
+    tempoField->setText(tempoText(tempo, whole).c_str());
+    tempoField->invalid();
+    shownTempo = tempo;
+    if (tempoSlider) {
+        tempoSlider->setValue(float(std::min(tempo, kMaxTempo) / kMaxTempo));
+        tempoSlider->invalid();
+    }
+    if (followHostButton) {
+        followHostButton->setValue(tempo == 0.0 ? 1.f : 0.f);
+        followHostButton->invalid();
+    }
+}
+
+void Mrv2MainEditor::changeTempoBy(int32_t tag, double delta)
+{
+    if (tag != kTagTempoButton || !instrument || !instrument->songSequencer)
+        return;
+    MidiProviderBase& sequencer = *instrument->songSequencer;
+    const double songTempo = sequencer.getFixedTempo();
+    double tempo = songTempo;
+    if (songTempo == 0.0) {
+        if (!isStandaloneHost())
+            return;   // the song follows the plug-in host's tempo
+        tempo = sequencer.currentTempo();
+    }
+    const double changed = std::clamp(std::trunc(tempo + delta), 1.0, kMaxTempo);
+    if (isStandaloneHost())
+        instrument->sendToStandalone("temp", nullptr, float(changed));
+    if (songTempo != 0.0)
+        sequencer.setFixedTempo(changed);
+    updateTempoDisplay(false, false);
+}
+
+int32_t Mrv2MainEditor::timeSignatureIndex(int32_t numerator, int32_t denominator)
+{
+    for (int32_t id = 0; id < int32_t(std::size(kSignatures)); ++id)
+        if (kSignatures[id].numerator == numerator && kSignatures[id].denominator == denominator)
+            return id;
+    return -1;
+}
+
+void Mrv2MainEditor::showTimeSignature(int32_t numerator, int32_t denominator)
+{
+    const int32_t id = timeSignatureIndex(numerator, denominator);
+    if (id < 0) {
+        logDebug("Time signature %d/%d is not in the menu\n", int(numerator), int(denominator));
+        return;
+    }
+    if (!timeSignatureMenu)
+        return;
+    timeSignatureMenu->setCurrentById(id);
+    timeSignatureMenu->invalid();
+}
+
+// --- user MIDI folders ---------------------------------------------------------------------------
+
+namespace {
+
+// The folder's canonical path when it exists, else the text with "/"
+// separators and without trailing ones.
+std::string canonicalFolder(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(std::filesystem::path(path), error);
+    if (!error)
+        return real.string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+void Mrv2MainEditor::showAlert(const char* text)
+{
+    lastAlert = text ? text : "";
+    logDebug("Alert: %s\n", lastAlert.c_str());
+    if (!isEditorOpen() || !isBuilt())
+        return;
+    // The alert's text and one button that closes it.
+    class AlertPage : public CDialog
+    {
+    public:
+        AlertPage(std::string text, CBitmap* button) : text(std::move(text)), button(button) {}
+        CView* createView(const CRect& rect, CFrame* frame, CControlListener* listener) override
+        {
+            CView* view = CDialog::createView(rect, frame, listener);
+            addText(text.c_str(), true);
+            addRightButton(button, 1, listener);
+            return view;
+        }
+
+    private:
+        std::string text;
+        CBitmap* button;
+    };
+    openModalPage(new AlertPage(lastAlert, bitmapCache.get("retry_butt.png")));
+}
+
+void Mrv2MainEditor::addUserLibraryPath()
+{
+    const std::vector<std::string> chosen = runFileSelector("Add User Library Path", 3, nullptr, 0, nullptr);
+    if (!chosen.empty())
+        addUserLibraryPath(chosen.front());
+}
+
+bool Mrv2MainEditor::addUserLibraryPath(std::string chosen)
+{
+    if (chosen.empty())
+        return false;
+    std::replace(chosen.begin(), chosen.end(), '\\', '/');
+    if (instrument) {
+        const std::string library = canonicalFolder(instrument->getMidiLibraryPath());
+        const std::string folder = canonicalFolder(chosen);
+        if (!library.empty() && (pathStartsWith(library, folder) || pathStartsWith(folder, library))) {
+            showAlert("Cannot add path.\nBrantwick MIDI packs are located here.");
+            return false;
+        }
+    }
+    if (!addUserFolder(chosen))
+        return false;
+    databaseChanged = true;
+    return true;
+}
+
+bool Mrv2MainEditor::addUserFolder(const std::string& path)
+{
+    const std::string canonical = canonicalFolder(path);
+    const std::string name = pathLastComponent(canonical);
+    if (name.empty()) {
+        showAlert("The folder could not be added.");
+        return false;
+    }
+    if (isMountedPath(path)) {
+        showAlert("The folder is already in the browser.");
+        return false;
+    }
+    int32_t id = 0;
+    for (const MountInfo& mount : mounts)
+        id = std::max(id, mount.id + 1);
+    std::string stored = path;
+    std::replace(stored.begin(), stored.end(), '\\', '/');
+    mounts.push_back({name, stored, "Drums", id});
+    return true;
+}
+
+bool Mrv2MainEditor::isMountedPath(const std::string& path) const
+{
+    const std::string canonical = canonicalFolder(path);
+    return std::any_of(mounts.begin(), mounts.end(),
+                       [&](const MountInfo& mount) { return canonicalFolder(mount.path) == canonical; });
+}
+
+// --- the instrument's calls ------------------------------------------------------------------
+
+void Mrv2MainEditor::refreshKitDisplay()
+{
+    // A kit change rewrites the blocks the changer threads work on.
+    stopChangerThreads();
+    kitMissing = false;
+    EditorBase35::refreshKitDisplay();
+}
+
+void Mrv2MainEditor::showNoKit()
+{
+    stopChangerThreads();
+    kitMissing = true;
+}
+
+void Mrv2MainEditor::showPadHit(int32_t key, int32_t flag)
+{
+    // Single producer (the audio thread): a full ring drops the newest hit.
+    const uint32_t write = padHitWrite.load(std::memory_order_relaxed);
+    if (write - padHitRead.load(std::memory_order_acquire) >= uint32_t(kPadHitRingSize))
+        return;
+    padHitRing[write % kPadHitRingSize].store(uint32_t(key & 0xffff) | (uint32_t(flag & 0xffff) << 16),
+                                              std::memory_order_relaxed);
+    padHitWrite.store(write + 1, std::memory_order_release);
+}
+
+void Mrv2MainEditor::midiInputLight(bool on)
+{
+    if (on)
+        midiInEvents.fetch_add(1, std::memory_order_release);
+}
+
+void Mrv2MainEditor::showMidiInput(int32_t /*status*/, int32_t /*data1*/)
+{
+    midiInEvents.fetch_add(1, std::memory_order_release);
+}
+
+void Mrv2MainEditor::setStatusText(const char* text)
+{
+    if (!text || statusBusy.exchange(true, std::memory_order_acquire))
+        return;   // the GUI is reading it: this text is skipped, the next one shows
+    std::strncpy(statusBuffer, text, sizeof(statusBuffer) - 1);
+    statusBuffer[sizeof(statusBuffer) - 1] = '\0';
+    statusPending.store(true, std::memory_order_relaxed);
+    statusBusy.store(false, std::memory_order_release);
+}
+
+void Mrv2MainEditor::showProgress(float fraction)
+{
+    progress.store(fraction, std::memory_order_release);
+}
+
+void Mrv2MainEditor::notify(int32_t code)
+{
+    if (code == 4)
+        midiOutActivity.store(true, std::memory_order_release);
+    else if (code == 3)
+        libraryPresetChanged.store(1, std::memory_order_release);
+}
+
+void Mrv2MainEditor::audioTap(float** /*outputs*/, int32_t /*frames*/)
+{
+    audioProcessed.store(true, std::memory_order_release);
+}
+
+void Mrv2MainEditor::groovePlayerStopped()
+{
+    playerStopped.store(true, std::memory_order_release);
+}
+
+void Mrv2MainEditor::recordMidi(int32_t /*status*/, int32_t /*data1*/, int32_t /*data2*/, int32_t /*deltaFrames*/,
+                                bool /*realtime*/, bool fromHost)
+{
+    if (!fromHost)
+        midiInEvents.fetch_add(1, std::memory_order_release);
+}
+
+void Mrv2MainEditor::PlugWorking(bool on)
+{
+    plugWorking.store(on ? 1 : 0, std::memory_order_release);
+}
+
+void Mrv2MainEditor::onInstrumentNotify(int32_t kind)
+{
+    switch (kind) {
+    case 3: libraryPresetChanged.store(1, std::memory_order_release); break;
+    case 4: midiOutActivity.store(true, std::memory_order_release); break;
+    case 5: userPresetsChanged = 1; break;
+    default: break;   // 0 (undo and redo) has no views of ours yet
+    }
+}
+
+// --- lifecycle -----------------------------------------------------------------------------------
+
+void Mrv2MainEditor::close()
+{
+    // Views go; threads that would report into them stop first.
+    stopChangerThreads();
+    saveEditorSettings();
+    EditorBase35::close();
+}
+
+void Mrv2MainEditor::destroyViews()
+{
+    closeViews();
+}
+
+void Mrv2MainEditor::closeViews()
+{
+    EditorBase35::destroyViews();
+    pages.fill(nullptr);
+    pageTabs.fill(nullptr);
+    metronomeButton = followHostButton = midiInLamp = midiOutLamp = nullptr;
+    versionLabel = nullptr;
+    timeSignatureMenu = nullptr;
+    tempoField = nullptr;
+    tempoSlider = nullptr;
+    userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
+}
+
+void Mrv2MainEditor::buildViews()
+{
+    if (!frame)
+        return;
+    padHitsShown.clear();
+    loadSharedImages();
+    CBitmap* background = bitmapCache.get("background.png");
+    if (background->getWidth() == 0)
+        background = bitmapCache.get("Background.png");
+    if (background->getWidth() > 0)
+        frame->setBackground(background);
+    buildPages();
+    buildTopBar();
+    buildTransport();
+    showPage(currentPage);
+    finishBuild();
+    refreshFromInstrument();
+}
+
+void Mrv2MainEditor::buildPages()
+{
+    // Page contents are placed by their own builders; the editor owns the frames.
+    pages[kDrumsPage] = new CViewContainer(CRect(0, 25, kWindowWidth, 690));
+    pages[kMixerPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
+    pages[kBrowserPage] = new CViewContainer(browserExpanded ? browserRectFull : browserRectShort);
+    pages[kSearchPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
+    if (conveniencesOn())
+        pages[kQueryPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
+    for (CViewContainer* page : pages)
+        if (page) {
+            page->setTransparency(true);
+            page->setVisible(false);
+            frame->addView(page);
+        }
+}
+
+void Mrv2MainEditor::buildTopBar()
+{
+    for (const TabRow& row : kTabs) {
+        CBitmap* image = bitmapCache.get(row.image);
+        auto* tab = new COnOffButton(stateRect(image, row.left, row.top, 2), this, row.tag, image);
+        setViewTooltip(tab, row.tooltip);
+        frame->addView(tab);
+        pageTabs[size_t(tabIndexOfPage(row.page))] = tab;
+    }
+}
+
+void Mrv2MainEditor::buildTransport()
+{
+    const bool standalone = instrument && instrument->hostIsStandalone;
+    if (standalone) {
+        CBitmap* image = bitmapCache.get("btn_metronome.png");
+        metronomeButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagMetronome, image);
+        setViewTooltip(metronomeButton, "Set Metronome On/Off");
+        frame->addView(metronomeButton);
+    } else {
+        CBitmap* image = bitmapCache.get("btn_follow_host.png");
+        followHostButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagFollowHost, image);
+        setViewTooltip(followHostButton, "Follow Host Timeline");
+        frame->addView(followHostButton);
+    }
+    timeSignatureMenu = new CIdMenu(CRect(406, 623, 436, 638), this, kTagTimeSignature, nullptr, nullptr, 1024);
+    for (int32_t id = 0; id < int32_t(std::size(kSignatures)); ++id)
+        timeSignatureMenu->addEntry(id, kSignatures[id].title);
+    timeSignatureMenu->setFont(kNormalFont);
+    timeSignatureMenu->setFontColor(MakeCColor(163, 163, 163, 255));
+    timeSignatureMenu->setHoriAlign(kCenterText);
+    timeSignatureMenu->setTransparency(true);
+    frame->addView(timeSignatureMenu);
+    showTimeSignature(4, 4);
+
+    tempoField = new CTextEdit(CRect(453, 623, 486, 638), this, kTagTempoField, "");
+    tempoField->setFont(kNormalFont);
+    tempoField->setFontColor(MakeCColor(163, 163, 163, 255));
+    tempoField->setHoriAlign(kCenterText);
+    tempoField->setTransparency(true);
+    frame->addView(tempoField);
+    CBitmap* handle = bitmapCache.get("tempo_slider_handle.png");
+    tempoSlider = new CHorizontalSlider(CRect(400, 585, 560, 600), this, kTagTempoSlider, CPoint(), 160, handle,
+                                        nullptr);
+    tempoSlider->setVisible(false);   // shown on request from the tempo button
+    frame->addView(tempoSlider);
+    shownTempo = -1.0;
+
+    CBitmap* lampIn = bitmapCache.get("midi_led.png");
+    midiInLamp = new COnOffButton(stateRect(lampIn, 852, 615, 2), nullptr, 0, lampIn);
+    midiInLamp->setTransparency(true);
+    setViewTooltip(midiInLamp, "Indicates MIDI input activity");
+    frame->addView(midiInLamp);
+    CBitmap* lampOut = bitmapCache.get("midi_led_out.png");
+    midiOutLamp = new COnOffButton(stateRect(lampOut, 851, 626, 2), nullptr, 0, lampOut);
+    midiOutLamp->setTransparency(true);
+    setViewTooltip(midiOutLamp, "Indicates MIDI output activity");
+    frame->addView(midiOutLamp);
+
+    const std::string version = std::string(kVersionText) + " (64-bit)";
+    const int right = windowWidth - kVersionRightInset;
+    // Measured in the label's font (Arial 9): the text ends at the right edge.
+    COffscreenContext measure(1, 1);
+    measure.setFont(kNormalFontVerySmall);
+    const int width = measure.getStringWidth(version) + 1;
+    versionLabel = new Label(CRect(right - width, windowHeight - 12, right, windowHeight), version.c_str(),
+                             kRightText);
+    versionLabel->setFont(kNormalFontVerySmall);
+    versionLabel->setTag(kTagVersion);
+    versionLabel->setFontColor(MakeCColor(90, 90, 90, 255));
+    frame->addView(versionLabel);
+}
+
+void Mrv2MainEditor::refreshFromInstrument()
+{
+    if (!isEditorOpen() || !isBuilt())
+        return;
+    // The follow-host button is on while the song has no tempo of its own.
+    updateTempoDisplay(true, false);
+}
+
+void Mrv2MainEditor::showPage(int32_t page)
+{
+    if (page < kMixerPage || page > kQueryPage || (page == kQueryPage && !conveniencesOn())) {
+        logDebug("showPage: no page %d\n", int(page));
+        return;
+    }
+    currentPage = page;
+    if (!frame || !pages[size_t(kDrumsPage)])
+        return;   // shown at the next opening
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i])
+            pages[i]->setVisible(int32_t(i) == page);
+    for (size_t i = 0; i < pageTabs.size(); ++i)
+        if (pageTabs[i]) {
+            pageTabs[i]->setValue(int32_t(i) == page ? 1.f : 0.f);
+            pageTabs[i]->invalid();
+        }
+    frame->invalid();
+}
+
+CViewContainer* Mrv2MainEditor::getPageView(int32_t page) const
+{
+    return page >= 0 && page < int32_t(pages.size()) ? pages[size_t(page)] : nullptr;
+}
+
+COnOffButton* Mrv2MainEditor::getPageTab(int32_t page) const
+{
+    const int index = tabIndexOfPage(page);
+    return index >= 0 ? pageTabs[size_t(index)] : nullptr;
+}
+
+void Mrv2MainEditor::controlChanged(CControl* control, int32_t id, int32_t /*index1*/, int32_t /*index2*/,
+                                    int32_t /*index3*/)
+{
+    for (const TabRow& row : kTabs)
+        if (row.tag == id) {
+            if (row.page == currentPage) {
+                control->setValue(1.f);   // the shown page's tab stays lit
+                control->invalid();
+            } else {
+                showPage(row.page);
+            }
+            return;
+        }
+}
+
+void Mrv2MainEditor::controlEdit(bool begin, CControl* /*control*/, int32_t id, int32_t /*index1*/,
+                                 int32_t /*index2*/, int32_t /*index3*/)
+{
+    if (id == kTagTempoField && !begin)
+        updateTempoDisplay(true, false);   // the typed text gives way to the tempo in force
+}
+
+void Mrv2MainEditor::setSoundLibraryFolder(std::string path)
+{
+    if (instrument)
+        instrument->setLibraryRoot(path);
+    reloadSoundLibrary(-1);
+}
+
+void Mrv2MainEditor::reloadSoundLibrary(int32_t library)
+{
+    stopChangerThreads();
+    const bool wasOpen = isEditorOpen() && frame;
+    if (wasOpen)
+        frame->setVisible(false);
+    if (instrument)
+        instrument->selectLibrary(library);
+    if (wasOpen) {
+        closeViews();
+        opened = true;
+        buildViews();
+        frame->setVisible(true);
+        frame->invalid();
+    }
+}
+
+// --- idle ---------------------------------------------------------------------------------------
+
+void Mrv2MainEditor::idle()
+{
+    // Thread results are collected whether or not the window is open.
+    collectChangerThreads();
+    EditorBase35::idle();
+}
+
+void Mrv2MainEditor::periodicUpdate()
+{
+    if (firstIdle) {
+        firstIdle = false;
+        audioProcessed.store(false, std::memory_order_relaxed);
+    }
+    serveAudioNotices();
+    servePadHits();
+    updateTempoDisplay(false, false);
+}
+
+namespace {
+
+// A lamp lights at activity and goes out after its hold time without any.
+void updateLamp(bool activity, uint32_t now, uint32_t& litAt, bool& lit, COnOffButton* lamp)
+{
+    if (activity) {
+        litAt = now;
+        lit = true;
+    } else if (lit && now - litAt > Mrv2MainEditor::kLampHold) {
+        lit = false;
+    }
+    if (lamp && lamp->getValue() != (lit ? 1.f : 0.f)) {
+        lamp->setValue(lit ? 1.f : 0.f);
+        lamp->invalid();
+    }
+}
+
+}  // namespace
+
+void Mrv2MainEditor::serveAudioNotices()
+{
+    const uint32_t now = currentTicks();
+    const uint32_t events = midiInEvents.load(std::memory_order_acquire);
+    updateLamp(events != lastMidiInEvents, now, midiInLitAt, midiInLit, midiInLamp);
+    lastMidiInEvents = events;
+    updateLamp(midiOutActivity.exchange(false, std::memory_order_acq_rel), now, midiOutLitAt, midiOutLit,
+               midiOutLamp);
+    if (!statusBusy.exchange(true, std::memory_order_acquire)) {
+        if (statusPending.exchange(false, std::memory_order_relaxed))
+            statusText = statusBuffer;
+        statusBusy.store(false, std::memory_order_release);
+    }
+    progressShown = progress.load(std::memory_order_acquire);
+    playerStopped.store(false, std::memory_order_relaxed);
+}
+
+void Mrv2MainEditor::servePadHits()
+{
+    const uint32_t write = padHitWrite.load(std::memory_order_acquire);
+    uint32_t read = padHitRead.load(std::memory_order_relaxed);
+    while (read != write) {
+        padHitsShown.push_back(padHitRing[read % kPadHitRingSize].load(std::memory_order_relaxed));
+        ++read;
+    }
+    // The slots are free for the writer only after they were read.
+    padHitRead.store(read, std::memory_order_release);
+}
+
+// --- changer threads -------------------------------------------------------------------------
+
+namespace {
+
+// One changer of a kind at a time: a request while one exists is dropped.
+template <class ChangerThread, class... Args>
+void startChanger(std::unique_ptr<ChangerThread>& slot, const char* kind, Args... args)
+{
+    if (slot)
+        return;
+    slot = std::make_unique<ChangerThread>(args...);
+    if (!slot->start()) {
+        logDebug("%s change: the thread did not start\n", kind);
+        slot.reset();
+    }
+}
+
+}  // namespace
+
+void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
+{
+    startChanger(amountThread, "Amount", static_cast<ChangerWork*>(this), amount, index, flag);
+}
+
+void Mrv2MainEditor::startVelocityChange(double factor)
+{
+    startChanger(velocityThread, "Velocity", static_cast<ChangerWork*>(this), factor);
+}
+
+void Mrv2MainEditor::stopChangerThreads()
+{
+    for (Thread* thread : {static_cast<Thread*>(amountThread.get()), static_cast<Thread*>(velocityThread.get())})
+        if (thread) {
+            thread->requestStop();
+            thread->join();
+        }
+    // Joined threads that were asked to stop report nothing.
+    amountThread.reset();
+    velocityThread.reset();
+    amountDone.store(false, std::memory_order_relaxed);
+    velocityDone.store(false, std::memory_order_relaxed);
+    amountResult.store(0, std::memory_order_relaxed);
+    resignAfterAmount = false;
+}
+
+void Mrv2MainEditor::collectChangerThreads()
+{
+    if (velocityDone.exchange(false, std::memory_order_acquire)) {
+        const bool stopped = velocityThread && velocityThread->stopRequested();
+        if (velocityThread)
+            velocityThread->join();
+        velocityThread.reset();
+        if (!stopped)
+            ++collectedVelocityChanges;
+    }
+    if (amountDone.exchange(false, std::memory_order_acquire)) {
+        const bool stopped = amountThread && amountThread->stopRequested();
+        if (amountThread)
+            amountThread->join();
+        amountThread.reset();
+        if (!stopped)
+            collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
+        resignAfterAmount = false;
+        amountResult.store(0, std::memory_order_relaxed);
+    }
+}
+
+int32_t Mrv2MainEditor::computeAmountSteps(const Thread& /*thread*/, double amount, int32_t /*index*/,
+                                           bool /*flag*/)
+{
+    // Whole More/Less steps of the requested amount, the sign kept.
+    return int32_t(amount);
+}
+
+void Mrv2MainEditor::applyVelocityFactor(const Thread& /*thread*/, float factor)
+{
+    logDebug("Velocity factor %.3f: no blocks are selected\n", double(factor));
+}
+
+void Mrv2MainEditor::finishVelocityChange(const Thread& thread)
+{
+    // The song view settles for 100 ms before the popup reads the notes.
+    for (int waited = 0; waited < 100 && !thread.stopRequested(); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    velocityDone.store(true, std::memory_order_release);
+}

@@ -1,0 +1,296 @@
+// The instrument's main editor window. One object lives as long as its
+// instrument; the host opens and closes the window any number of times,
+// each opening building the whole view tree in a fresh frame. The audio
+// thread and the loader only raise atomics or fill the pad-hit ring; the
+// idle pass turns them into view changes on the GUI thread.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BitmapCache.h"
+#include "CRect.h"
+#include "ChangerThreads.h"
+#include "EditorBase.h"
+
+namespace VSTGUI {
+class CBitmap;
+class CHorizontalSlider;
+class COnOffButton;
+class CTextEdit;
+class CViewContainer;
+}
+class CIdMenu;
+class Label;
+class Zod2Idiz;
+
+class Mrv2MainEditor : public EditorBase35, public ChangerWork
+{
+public:
+    static constexpr int32_t kWindowWidth = 900;    // px
+    static constexpr int32_t kWindowHeight = 660;   // px
+    static constexpr const char* kVersionText = "Version 2.2.1";
+    static constexpr uint8_t kOverlayGrey = 150;
+    static constexpr uint8_t kOverlayAlpha = 180;
+    static constexpr int kNoteImageCount = 128;     // one per MIDI note
+    static constexpr int kPadHitRingSize = 64;
+    static constexpr int32_t kDefaultGrooveSource = 7;
+    static constexpr int32_t kVersionRightInset = 20;   // px from the window's right edge
+
+    // Main pages (currentPage).
+    enum Page : int32_t
+    {
+        kMixerPage = 0,
+        kDrumsPage = 1,
+        kBrowserPage = 2,
+        kSearchPage = 3,
+        kQueryPage = 4,
+    };
+
+    // Tags of the views the editor itself builds.
+    enum Tag : int32_t
+    {
+        kTagStop = 52,
+        kTagTempoSlider = 78,
+        kTagTempoField = 86,
+        kTagTimeSignature = 90,
+        kTagTempoButton = 87,
+        kTagLoop = 54,
+        kTagBrowserTab = 57,
+        kTagDrumsTab = 58,
+        kTagSearchTab = 59,
+        kTagMixerTab = 70,
+        kTagFollowHost = 79,
+        kTagMetronome = 88,
+        kTagVersion = 145,
+    };
+
+    explicit Mrv2MainEditor(Zod2Idiz* instrument);
+    ~Mrv2MainEditor() override;
+
+    // --- the instrument's calls ---------------------------------------------------------
+    void BasicInitialize() override;
+    void instrumentClosing() override { shutdown(); }
+    void refreshKitDisplay() override;
+    void showNoKit() override;
+    // Audio thread or loader: only atomics and the ring are touched.
+    void showPadHit(int32_t key, int32_t flag) override;
+    void midiInputLight(bool on) override;
+    void showMidiInput(int32_t status, int32_t data1) override;
+    void setStatusText(const char* text) override;
+    void showProgress(float fraction) override;
+    void notify(int32_t code) override;
+    void audioTap(float** outputs, int32_t frames) override;
+    void groovePlayerStopped() override;
+    void recordMidi(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool realtime,
+                    bool fromHost) override;
+    void PlugWorking(bool on) override;
+
+    // --- lifecycle --------------------------------------------------------------------------
+    void close() override;
+    void buildViews() override;
+    void destroyViews() override;
+    void periodicUpdate() override;
+    void idle() override;
+    // Stops the changer threads (the provider side belongs to the groove
+    // database's own owner); the instrument runs it before deleting us.
+    void shutdown();
+    void refreshFromInstrument();
+    void closeViews();
+    // GUI thread: 0 undo/redo changed, 3 library preset, 4 MIDI out, 5 user presets.
+    void onInstrumentNotify(int32_t kind);
+    void controlEdit(bool begin, VSTGUI::CControl* control, int32_t id, int32_t index1, int32_t index2,
+                     int32_t index3) override;
+    void controlChanged(VSTGUI::CControl* control, int32_t id, int32_t index1, int32_t index2,
+                        int32_t index3) override;
+    void setSoundLibraryFolder(std::string path);
+    void reloadSoundLibrary(int32_t library);
+
+    // --- settings and tempo -------------------------------------------------------------
+    // "OrgTempoPreview" (one digit) and "BrowserExpanded" (one character);
+    // texts of another length leave the member as it is.
+    void loadEditorSettings();
+    void saveEditorSettings();
+    int32_t getOrgTempoPreview() const { return orgTempoPreview; }
+    bool isBrowserExpanded() const { return browserExpanded; }
+    // The tempo field's text: whole rounds; otherwise a tempo with a fraction
+    // shows its whole part followed by "...".
+    static std::string tempoText(double tempo, bool whole);
+    void updateTempoDisplay(bool force, bool whole);
+    // A drag of the tempo button (tag 87) by delta beats per minute.
+    void changeTempoBy(int32_t tag, double delta);
+    double getShownTempo() const { return shownTempo; }
+    VSTGUI::CTextEdit* getTempoField() const { return tempoField; }
+    VSTGUI::CHorizontalSlider* getTempoSlider() const { return tempoSlider; }
+    static constexpr double kMaxTempo = 320.0;   // beats per minute, the slider's full scale
+
+    // The time-signature menu's entry of a signature ("2/4" ... "12/8"), -1
+    // for one the menu does not offer.
+    static int32_t timeSignatureIndex(int32_t numerator, int32_t denominator);
+    // Chooses the signature's entry; one the menu does not offer leaves it.
+    void showTimeSignature(int32_t numerator, int32_t denominator);
+    CIdMenu* getTimeSignatureMenu() const { return timeSignatureMenu; }
+
+    // --- user MIDI folders ----------------------------------------------------------------
+    struct MountInfo
+    {
+        std::string name;
+        std::string path;   // as chosen, separators "/"
+        std::string type = "Drums";
+        int32_t id = 0;
+    };
+    // The "Add User Library Path" command: the folder chooser, then the
+    // chosen folder's checks.
+    void addUserLibraryPath();
+    bool addUserLibraryPath(std::string chosen);
+    // Folders are compared by their canonical paths: a trailing separator or
+    // a symbolic link names the same folder.
+    bool addUserFolder(const std::string& path);
+    bool isMountedPath(const std::string& path) const;
+    const std::vector<MountInfo>& getMounts() const { return mounts; }
+    bool isDatabaseChanged() const { return databaseChanged; }
+    // A modal alert page while the window is open; always a log line.
+    void showAlert(const char* text);
+    const std::string& getLastAlert() const { return lastAlert; }
+
+    // --- pages ---------------------------------------------------------------------------
+    // Closed window: remembered and shown at the next opening.
+    void showPage(int32_t page);
+    int32_t getCurrentPage() const { return currentPage; }
+
+    // --- changer threads -------------------------------------------------------------------
+    void startAmountChange(double amount, int32_t index, bool flag);
+    void startVelocityChange(double factor);
+    // Asks running threads to stop and joins them, whatever the editing mode.
+    void stopChangerThreads();
+    bool amountChangeRunning() const { return amountThread != nullptr; }
+    bool velocityChangeRunning() const { return velocityThread != nullptr; }
+    // The worker bodies; a derived editor (and the tests) may put its own in.
+    int32_t computeAmountSteps(const Thread& thread, double amount, int32_t index, bool flag) override;
+    void applyVelocityFactor(const Thread& thread, float factor) override;
+    void finishVelocityChange(const Thread& thread) override;
+    // Results collected by the idle pass (for the MIDI edit popup).
+    int32_t lastAmountSteps() const { return collectedAmountSteps; }
+    int32_t velocityChangesCollected() const { return collectedVelocityChanges; }
+
+    // --- what the views show ----------------------------------------------------------------
+    const std::vector<VSTGUI::CBitmap*>& getNoteImages() const { return noteImages; }
+    const VSTGUI::CRect& getArrangerRect() const { return arrangerRect; }
+    const VSTGUI::CRect& getArrangerRectClosed() const { return arrangerRectClosed; }
+    const VSTGUI::CRect& getBrowserRectFull() const { return browserRectFull; }
+    const VSTGUI::CRect& getBrowserRectShort() const { return browserRectShort; }
+    const VSTGUI::CRect& getUserFileTreeRect() const { return userFileTreeRect; }
+    int32_t getActiveGrooveSource() const { return activeGrooveSource; }
+    int32_t getPresetMenuLibrary() const { return presetMenuLibrary; }
+    int32_t getSignPieceIndex() const { return signPieceIndex; }
+    double getPadTriggerTimer(int i) const { return padTriggerTimers[size_t(i)]; }
+    uint8_t getOverlayGrey() const { return overlayGrey; }
+    uint8_t getOverlayAlpha() const { return overlayAlpha; }
+    const std::string& getStatusText() const { return statusText; }
+    float getProgress() const { return progressShown; }
+    bool isMidiInLit() const { return midiInLit; }
+    bool isMidiOutLit() const { return midiOutLit; }
+    // Pad hits the idle pass took from the ring since the window opened.
+    const std::vector<uint32_t>& getPadHitsShown() const { return padHitsShown; }
+    int32_t libraryPresetChangedFlag() const { return libraryPresetChanged.load(std::memory_order_acquire); }
+    int32_t userPresetsChangedFlag() const { return userPresetsChanged; }
+    VSTGUI::CViewContainer* getPageView(int32_t page) const;
+    VSTGUI::COnOffButton* getPageTab(int32_t page) const;
+    bool isKitMissing() const { return kitMissing; }
+    bool isStandaloneHost() const;
+    const char* getVersionText() const { return kVersionText; }
+
+    static constexpr uint32_t kLampHold = 50;   // ms a MIDI lamp stays lit after the last event
+
+private:
+    Zod2Idiz* instrument;
+    bool conveniencesOn() const;
+    // The images that outlive the window (note images, alert symbol) and the
+    // layout rectangles from image sizes: made at the first opening, so a
+    // host that never opens the window decodes no image.
+    void loadSharedImages();
+    void buildTopBar();
+    void buildTransport();
+    void buildPages();
+    void collectChangerThreads();
+    void serveAudioNotices();
+    void servePadHits();
+
+    int32_t currentPage = kDrumsPage;
+    bool firstIdle = true;
+    int32_t presetMenuLibrary = -1;
+    int32_t signPieceIndex = -1;
+    int32_t activeGrooveSource = kDefaultGrooveSource;
+    int32_t windowWidth = kWindowWidth;
+    int32_t windowHeight = kWindowHeight;
+    int32_t orgTempoPreview = 0;
+    double shownTempo = -1.0;   // beats per minute last written to the field
+    bool browserExpanded = true;
+    bool resignAfterAmount = false;
+    std::atomic<int32_t> libraryPresetChanged {0};   // notify(3) may come from the audio thread
+    int32_t userPresetsChanged = 0;
+    uint8_t overlayGrey = 0;
+    uint8_t overlayAlpha = 0;
+    std::array<double, 3> padTriggerTimers {-1.0, -1.0, -1.0};   // ms, -1 idle
+    VSTGUI::CRect arrangerRect, arrangerRectClosed, browserRectFull, browserRectShort;
+    VSTGUI::CRect userFileTreeRect;
+
+    BitmapCache bitmapCache;                          // images kept across openings
+    std::vector<VSTGUI::CBitmap*> noteImages;         // 128 x one reference to "midi_blob.png"
+    VSTGUI::CBitmap* alertSymbol = nullptr;           // retained
+
+    // Views (owned by the frame; cleared at every close).
+    std::array<VSTGUI::CViewContainer*, 5> pages {};
+    std::array<VSTGUI::COnOffButton*, 4> pageTabs {};  // mixer, drums, browser, search
+    VSTGUI::COnOffButton* metronomeButton = nullptr;
+    VSTGUI::COnOffButton* followHostButton = nullptr;
+    VSTGUI::COnOffButton* midiInLamp = nullptr;
+    VSTGUI::COnOffButton* midiOutLamp = nullptr;
+    Label* versionLabel = nullptr;
+    CIdMenu* timeSignatureMenu = nullptr;
+    VSTGUI::CTextEdit* tempoField = nullptr;
+    VSTGUI::CHorizontalSlider* tempoSlider = nullptr;
+    bool kitMissing = false;
+    bool conveniences = false;   // the instrument's "Conveniences" setting, read at its open
+    std::vector<MountInfo> mounts;
+    bool databaseChanged = false;
+    std::string lastAlert;
+
+    // Changer threads (GUI thread owns them; see ChangerThreads.h).
+    std::unique_ptr<AmountChangerThread> amountThread;
+    std::unique_ptr<VelocityChangerThread> velocityThread;
+    int32_t collectedAmountSteps = 0;
+    int32_t collectedVelocityChanges = 0;
+
+    // Raised by the audio thread, the loader or the bounce thread.
+    std::atomic<uint32_t> midiInEvents {0};
+    std::atomic<bool> midiOutActivity {false};
+    std::atomic<bool> audioProcessed {false};
+    std::atomic<bool> playerStopped {false};
+    std::atomic<int32_t> plugWorking {-1};
+    std::atomic<float> progress {-1.f};
+    std::array<std::atomic<uint32_t>, kPadHitRingSize> padHitRing {};
+    std::atomic<uint32_t> padHitWrite {0};
+    std::atomic<uint32_t> padHitRead {0};
+    // A status text written by a worker: a fixed buffer taken with a try flag.
+    std::atomic<bool> statusBusy {false};
+    std::atomic<bool> statusPending {false};
+    char statusBuffer[128] {};
+
+    // GUI-side state of the notices.
+    uint32_t lastMidiInEvents = 0;
+    uint32_t midiInLitAt = 0;
+    uint32_t midiOutLitAt = 0;
+    bool midiInLit = false;
+    bool midiOutLit = false;
+    std::string statusText;
+    float progressShown = -1.f;
+    std::vector<uint32_t> padHitsShown;
+};
+
+// The factory the instrument's constructor reaches through setEditorFactory.
+Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument);

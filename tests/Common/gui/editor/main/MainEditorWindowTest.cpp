@@ -1,0 +1,84 @@
+// Marovia.so itself in a real window: the test host loads the plug-in, opens
+// its editor by effEditOpen in a top-level window on a private Xvfb, probes
+// the screenshot on the colour-coded skin, and checks that effEditClose
+// takes the plug-in's window away.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <X11/Xlib.h>
+
+#include "CBitmap.h"
+#include "PixelProbe.h"
+#include "SkinPainter.h"
+#include "SkinTable.h"
+#include "TestHost.h"
+#include "TestSupport.h"
+#include "VstOpcodes.h"
+#include "XServer.h"
+
+namespace {
+
+using namespace VSTGUI;
+
+CColor skinColour(const char* name, int index)
+{
+    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
+    return {c.red, c.green, c.blue, c.alpha};
+}
+
+SharedPointer<CBitmap> readPng(const std::string& path)
+{
+    const std::filesystem::path p(path);
+    return owned(new CBitmap(CResourceDescription(p.filename().string()), p.parent_path().c_str()));
+}
+
+// Child windows of the host's window, asked over a connection of our own.
+int childWindows(unsigned long parent)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return -1;
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    const bool ok = XQueryTree(display, Window(parent), &root, &up, &children, &count) != 0;
+    if (children)
+        XFree(children);
+    XCloseDisplay(display);
+    return ok ? int(count) : -1;
+}
+
+TEST(MainEditorWindow, MaroviaOpensItsEditorInAHostWindowAndCloseLeavesNoWindow)
+{
+    xtest::Xvfb xvfb;
+    ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+    testsupport::TempDir folder;
+    testhost::HostOptions options;
+    options.keepLoaded = true;   // the kit's fonts stay reachable for the process
+    testhost::TestHost host(options);
+    ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
+    EXPECT_NE(host.effect()->flags & effFlagsHasEditor, 0);
+    ASSERT_TRUE(host.start()) << host.error();
+    ASSERT_TRUE(host.openEditor()) << host.error();
+    host.runEditor(300);
+    EXPECT_EQ(host.editorWindow()->width(), 900);
+    EXPECT_EQ(host.editorWindow()->height(), 660);
+    EXPECT_GE(childWindows(host.editorWindow()->xid()), 1);
+
+    ASSERT_TRUE(host.screenshotEditor(folder.file("main.png"))) << host.error();
+    EXPECT_TRUE(probe::probePixels(*readPng(folder.file("main.png")),
+                                   {{205 + 46, 9 + 18, skinColour("drums_tab.png", 1), 2, "drums tab lit"},
+                                    {300 + 46, 9 + 18, skinColour("browser_tab.png", 0), 2, "browser tab"},
+                                    {395 + 46, 9 + 18, skinColour("search_tab.png", 0), 2, "search tab"},
+                                    {490 + 46, 9 + 18, skinColour("mixer_tab.png", 0), 2, "mixer tab"},
+                                    {500 + 25, 605 + 21, skinColour("btn_follow_host.png", 1), 2, "follow host"}},
+                                   "main-editor-window"));
+
+    host.dispatch(effEditClose);
+    host.editorWindow()->pump();
+    EXPECT_EQ(childWindows(host.editorWindow()->xid()), 0);
+    EXPECT_TRUE(host.closeEditor());
+}
+
+}  // namespace
