@@ -19,6 +19,7 @@
 #include "params/ModFilterParams.h"
 #include "params/ModulationParams.h"
 #include "params/MultibandCompressorParams.h"
+#include "params/NoiseReductionParams.h"
 #include "params/OutputParams.h"
 #include "params/PreampDriveParams.h"
 #include "params/ParametricEqParams.h"
@@ -82,6 +83,7 @@ constexpr EngineParamTable kTables[] = {
     {290, kCabinetIrParams},            // TA_CABIR
     {292, kToneControlPreampParams},    // TA_TCPRE
     {295, kNonlinearReverbParams},      // TA_AMSRMX16NONLIN
+    {296, kCompanderNoiseReductionParams},  // TA_DBX180A
     {298, kOptoLevelerParams},          // TA_LA2A
     {299, kDbx160CompressorParams},     // TA_DBX160
     {310, kCutFilterParams},            // TA_BRANTWICK_LPFHPF_MS

@@ -48,6 +48,7 @@
 #include "modulation/StringEnsembleEngine.h"
 #include "modulation/TremoloEngine.h"
 #include "modulation/VibratoChorusEngines.h"
+#include "noise/CompanderNoiseReductionEngine.h"
 #include "reverb/HallReverbEngine.h"
 #include "reverb/ImpulseReverbEngine.h"
 #include "reverb/InverseReverbEngine.h"
@@ -125,6 +126,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {290, &create<CabinetIrEngine>},           // TA_CABIR
     {292, &create<ToneControlPreampEngine>},   // TA_TCPRE
     {295, [](int32_t) { return createNonlinearReverbEngine(); }},  // TA_AMSRMX16NONLIN
+    {296, [](int32_t) { return createCompanderNoiseReductionEngine(); }},  // TA_DBX180A
     {298, [](int32_t) { return createOptoLevelerEngine(); }},       // TA_LA2A
     {299, [](int32_t) { return createDbx160CompressorEngine(); }},  // TA_DBX160
     {310, &create<MidSideCutFilterEngine>},    // TA_BRANTWICK_LPFHPF_MS
