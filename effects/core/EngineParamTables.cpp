@@ -84,6 +84,7 @@ constexpr EngineParamTable kTables[] = {
     {292, kToneControlPreampParams},    // TA_TCPRE
     {295, kNonlinearReverbParams},      // TA_AMSRMX16NONLIN
     {296, kCompanderNoiseReductionParams},  // TA_DBX180A
+    {297, kBandSplitNoiseReductionParams},  // TA_DOLBY361, TA_DOLBY361MOD
     {298, kOptoLevelerParams},          // TA_LA2A
     {299, kDbx160CompressorParams},     // TA_DBX160
     {310, kCutFilterParams},            // TA_BRANTWICK_LPFHPF_MS

@@ -48,6 +48,7 @@
 #include "modulation/StringEnsembleEngine.h"
 #include "modulation/TremoloEngine.h"
 #include "modulation/VibratoChorusEngines.h"
+#include "noise/BandSplitNoiseReductionEngine.h"
 #include "noise/CompanderNoiseReductionEngine.h"
 #include "reverb/HallReverbEngine.h"
 #include "reverb/ImpulseReverbEngine.h"
@@ -127,6 +128,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {292, &create<ToneControlPreampEngine>},   // TA_TCPRE
     {295, [](int32_t) { return createNonlinearReverbEngine(); }},  // TA_AMSRMX16NONLIN
     {296, [](int32_t) { return createCompanderNoiseReductionEngine(); }},  // TA_DBX180A
+    {297, [](int32_t) { return createBandSplitNoiseReductionEngine(); }},  // TA_DOLBY361, TA_DOLBY361MOD
     {298, [](int32_t) { return createOptoLevelerEngine(); }},       // TA_LA2A
     {299, [](int32_t) { return createDbx160CompressorEngine(); }},  // TA_DBX160
     {310, &create<MidSideCutFilterEngine>},    // TA_BRANTWICK_LPFHPF_MS

@@ -6,6 +6,7 @@ namespace {
 
 constexpr uint32_t kLin = dsp::kCurveLinear;
 constexpr uint32_t kExp = dsp::kCurveExponential;
+constexpr uint32_t kInt = dsp::kCurveStepped;
 
 }  // namespace
 
@@ -21,4 +22,21 @@ const EngineParamSpec kSustainerParams[kSustainerParamCount] = {
     {kExp, 0.4f, 2.5f, 0.0f, "Release", "sec"},
     {kLin, 0.0f, 10.0f, 0.0f, "Ratio", ""},
     {kLin, -24.0f, 0.0f, 0.0f, "Level", "dB"},
+};
+
+const EngineParamSpec kBandSplitNoiseReductionParams[kBandSplitNoiseReductionParamCount] = {
+    {kLin, 0.0f, 100.0f, 0.0f, "Dry", "%"},
+    {kInt, 0.0f, 1.0f, 0.0f, "Vocal Mod", ""},
+    {kLin, 0.0f, 100.0f, 0.0f, "Compression", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Wet", "%"},
+    {kLin, -15.0f, 15.0f, 0.0f, "Level", "dB"},
+};
+
+const EngineParamSpec kNoiseReductionModelParams[kNoiseReductionModelParamCount] = {
+    {kInt, 0.0f, 1.0f, 0.0f, "Model", ""},
+    {kLin, 0.0f, 100.0f, 0.0f, "Dry", "%"},
+    {kLin, 0.0f, 100.0f, 0.0f, "Wet", "%"},
+    {kInt, 0.0f, 1.0f, 0.0f, "Vocal Mod", ""},
+    {kLin, 0.0f, 100.0f, 0.0f, "Compression", "%"},
+    {kLin, -15.0f, 15.0f, 0.0f, "Level", "dB"},
 };

@@ -15,7 +15,9 @@
 #include "PythonReference.h"
 #include "TestSupport.h"
 #include "delay/SustainerEngine.h"
+#include "noise/BandSplitNoiseReductionEngine.h"
 #include "noise/CompanderNoiseReductionEngine.h"
+#include "noise/NoiseReductionModelEngine.h"
 
 namespace {
 
@@ -284,4 +286,160 @@ TEST(Sustainer, ResetAndProcessAreTheCoresOwn)
         core.reset();
     }
     EXPECT_LT(maxGainReductionDb, -3.0f);  // it really compresses
+}
+
+namespace {
+
+// Steady output of the four-band encoder for a sine, after 1.5 s.
+struct BandRun
+{
+    std::vector<float> x, y;
+};
+
+BandRun runBandSplit(BandSplitNoiseReductionEngine& e, float hz, float amp)
+{
+    BandRun r;
+    const int64_t blocks = int64_t(1.5f * kRate) / 16;
+    for (int64_t b = 0; b < blocks; ++b) {
+        const dsp::SignalBuffer in = enginetest::sineBlock(hz, amp, kRate, b);
+        dsp::SignalBuffer out;
+        e.process(&out, &in, 0);
+        if (b >= blocks / 2) {
+            r.x.insert(r.x.end(), in.samples(), in.samples() + 16);
+            r.y.insert(r.y.end(), out.samples(), out.samples() + 16);
+        }
+    }
+    return r;
+}
+
+// Wet only at unity level: out = (sidechain + x)·0.5·10^(0.9 − n).
+std::unique_ptr<BandSplitNoiseReductionEngine> wetBandSplit(float compression, bool vocal)
+{
+    auto e = std::make_unique<BandSplitNoiseReductionEngine>();
+    enginetest::prepare(*e, kRate, 1);
+    e->setParameter(0, 0.0f, 0);
+    e->setParameter(1, vocal ? 1.0f : 0.0f, 0);
+    e->setParameter(2, compression, 0);
+    e->setParameter(3, 100.0f, 0);
+    e->setParameter(4, 0.0f, 0);
+    return e;
+}
+
+}  // namespace
+
+TEST(BandSplitNoiseReduction, AQuietInputIsLiftedByUpToTwentyDbAndALoudOneBarely)
+{
+    struct Case { float amp; double minDb, maxDb; };
+    // Compression 100 %: drive 1, side-chain gain 10^−0.1.
+    const Case cases[] = {{0.0005f, 17.0, 20.05}, {0.5f, -40.0, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amp);
+        auto e = wetBandSplit(100.0f, false);
+        const BandRun r = runBandSplit(*e, 1000.0f, c.amp);
+        std::vector<float> side(r.y.size());
+        const float wet = 0.5f * std::pow(10.0f, -0.1f);
+        for (size_t n = 0; n < side.size(); ++n)
+            side[n] = r.y[n] / wet - r.x[n];
+        const double liftDb = 20.0 * std::log10(toneAmplitude(side, 1000.0, kRate) / c.amp);
+        EXPECT_GE(liftDb, c.minDb);
+        EXPECT_LE(liftDb, c.maxDb);
+    }
+}
+
+TEST(BandSplitNoiseReduction, VocalModKeepsContentBelowThreeKilohertzToTheDryAndDirectPaths)
+{
+    for (bool vocal : {true, false}) {
+        SCOPED_TRACE(vocal);
+        auto e = wetBandSplit(50.0f, vocal);
+        e->setParameter(0, 40.0f, 0);
+        const BandRun r = runBandSplit(*e, 100.0f, 0.3f);
+        // Dry and direct: x·(0.4 + 0.5·10^0.4).
+        const float direct = 0.4f + 0.5f * std::pow(10.0f, 0.4f);
+        std::vector<float> rest(r.y.size());
+        for (size_t n = 0; n < rest.size(); ++n)
+            rest[n] = r.y[n] - direct * r.x[n];
+        const double restDb = 20.0 * std::log10(toneAmplitude(rest, 100.0, kRate) / toneAmplitude(r.y, 100.0, kRate));
+        if (vocal)
+            EXPECT_LT(restDb, -25.0);
+        else
+            EXPECT_GT(restDb, -15.0);
+    }
+}
+
+TEST(BandSplitNoiseReduction, SilenceGivesSilenceAndDryWetZeroGiveSilence)
+{
+    auto e = wetBandSplit(50.0f, false);
+    dsp::SignalBuffer in[2], out[2];
+    for (int b = 0; b < 100; ++b)
+        e->process(out, in, 0);
+    EXPECT_EQ(enginetest::peakOf(out, 1), 0.0f);
+    e->setParameter(3, 0.0f, 0);
+    for (int64_t b = 0; b < 2000; ++b) {
+        in[0] = enginetest::sineBlock(500.0f, 0.5f, kRate, b);
+        e->process(out, in, 0);
+    }
+    EXPECT_EQ(enginetest::peakOf(out, 1), 0.0f);
+}
+
+TEST(NoiseReductionModel, ChoosingTheSameModelKeepsItsStateAndAnotherResetsIt)
+{
+    NoiseReductionModelEngine e;
+    enginetest::prepare(e, kRate, 1);
+    e.setParameter(0, 1.0f, 0);
+    dsp::SignalBuffer in, out;
+    for (int64_t b = 0; b < 300; ++b) {
+        in = enginetest::sineBlock(1000.0f, 0.5f, kRate, b);
+        e.process(&out, &in, 0);
+    }
+    const float gain = e.compander().compander(0).gain();
+    ASSERT_LT(gain, 0.5f * noise::RmsCompander::kRestGain);
+    e.setParameter(0, 1.0f, 0);
+    EXPECT_EQ(e.compander().compander(0).gain(), gain);
+    e.setParameter(0, 0.0f, 0);
+    e.setParameter(0, 1.0f, 0);
+    EXPECT_FLOAT_EQ(e.compander().compander(0).gain(), noise::RmsCompander::kRestGain);
+}
+
+TEST(NoiseReductionModel, CompressionReachesOnlyTheBandSplitWhoseWetRunsFromPointThreeToPointNine)
+{
+    struct Case { float compression; float wantWet; };
+    const Case cases[] = {{0.0f, 0.3f}, {50.0f, 0.6f}, {100.0f, 0.9f}};
+    std::vector<float> companderOut[3];
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.compression);
+        NoiseReductionModelEngine e;
+        enginetest::prepare(e, kRate, 1);
+        e.setParameter(2, 100.0f, 0);
+        e.setParameter(4, c.compression, 0);
+        EXPECT_NEAR(e.bandSplit().wetTarget(), c.wantWet, 1e-5f);
+        EXPECT_NEAR(e.bandSplit().drive(), std::pow(10.0f, 1.2f * c.compression / 100.0f - 1.2f), 1e-5f);
+        e.setParameter(0, 1.0f, 0);
+        for (int64_t b = 0; b < 400; ++b) {
+            const dsp::SignalBuffer in = enginetest::sineBlock(700.0f, 0.4f, kRate, b);
+            dsp::SignalBuffer out;
+            e.process(&out, &in, 0);
+            companderOut[k].insert(companderOut[k].end(), out.samples(), out.samples() + 16);
+        }
+        ++k;
+    }
+    EXPECT_EQ(companderOut[0], companderOut[1]);
+    EXPECT_EQ(companderOut[0], companderOut[2]);
+}
+
+TEST(NoiseReductionModel, InactiveCopiesTheInputAndOnlyTheCompanderHearsTheState)
+{
+    NoiseReductionModelEngine e;
+    enginetest::prepare(e, kRate, 2);
+    e.setParameter(5, -12.0f, 0);
+    e.setActiveState(0);
+    EXPECT_EQ(e.compander().activeState, 0);
+    EXPECT_EQ(e.bandSplit().activeState, 1);
+    dsp::SignalBuffer in[2], out[2];
+    in[0] = enginetest::sineBlock(300.0f, 0.3f, kRate, 3);
+    in[1] = enginetest::sineBlock(500.0f, 0.3f, kRate, 3);
+    e.process(out, in, 0);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(out[c][i], in[c][i]);
 }
