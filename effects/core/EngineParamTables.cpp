@@ -63,6 +63,7 @@ constexpr EngineParamTable kTables[] = {
     {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
     {181, kThreeBandEqParams},          // three-band equaliser
     {182, kChannelCompressorParams},    // TA_BRANTWICK_COMPR
+    {183, kOneKnobMasteringParams},     // TA_BRANTWICK_SALTMERE
     {184, kBitCrusherParams},           // TA_BIT_CRUSH
     {185, kParametricEqParams},         // TA_BRANTWICK_EQ2
     {186, kTransientDesignerParams},    // TA_TRANSIENT_DESIGNER

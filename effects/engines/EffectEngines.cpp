@@ -41,6 +41,7 @@
 #include "eq/TenBandEqEngine.h"
 #include "eq/ThreeBandEqEngine.h"
 #include "master/MasterLimiterEngine.h"
+#include "master/OneKnobMasteringEngine.h"
 #include "modulation/AutoWahEngine.h"
 #include "modulation/DimensionChorusEngine.h"
 #include "modulation/ModulatedDelayEngines.h"
@@ -108,6 +109,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {180, &create<CutFilterEngine>},           // TA_BRANTWICK_LPFHPF
     {181, &create<ThreeBandEqEngine>},         // three-band equaliser (no key)
     {182, &create<ChannelCompressorEngine>},   // TA_BRANTWICK_COMPR
+    {183, &create<OneKnobMasteringEngine>},    // TA_BRANTWICK_SALTMERE
     {184, &createBitCrusherEngine},            // TA_BIT_CRUSH
     {185, &create<ParametricEqEngine>},        // TA_BRANTWICK_EQ2
     {186, &create<TransientDesignerEngine>},   // TA_TRANSIENT_DESIGNER
