@@ -69,6 +69,7 @@ constexpr EngineParamTable kTables[] = {
     {186, kTransientDesignerParams},    // TA_TRANSIENT_DESIGNER
     {187, kFrequencyGateParams},        // TA_FREQ_GATE
     {188, kChannelLimiterParams},       // TA_BRANTWICK_LIMITER
+    {189, kTapeSimulationParams},       // TA_BRANTWICK_TAPESIM
     {196, kBlendOverdriveParams},       // TA_CENTAUR
     {197, kBassChorusParams},           // TA_CEB3
     {202, kDummyParams},                // the sample picker

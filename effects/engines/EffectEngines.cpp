@@ -65,6 +65,7 @@
 #include "stereo/StereoSpacerEngine.h"
 #include "tape/ConsoleEngine.h"
 #include "tape/TapeMachineEngine.h"
+#include "tape/TapeSimulationEngine.h"
 #include "utility/OutputEngine.h"
 #include "vintage/FetCompressorEngine.h"
 #include "vintage/OptoLevelerEngine.h"
@@ -115,6 +116,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {186, &create<TransientDesignerEngine>},   // TA_TRANSIENT_DESIGNER
     {187, &create<FrequencyGateEngine>},       // TA_FREQ_GATE
     {188, &create<ChannelLimiterEngine>},      // TA_BRANTWICK_LIMITER, normal mode
+    {189, &create<TapeSimulationEngine>},      // TA_BRANTWICK_TAPESIM
     {196, &create<BlendOverdriveEngine>},      // TA_CENTAUR
     {197, &create<BassChorusEngine>},          // TA_CEB3
     {280, &create<GuitarAmpEngine>},           // TA_GUITAR_AMP

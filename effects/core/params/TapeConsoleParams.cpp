@@ -35,3 +35,12 @@ const EngineParamSpec kTapeMachineParams[kTapeMachineParamCount] = {
     {kStep, 0.0f, 1.0f, 0.0f, "Oversampling", ""},
     {kLin, 0.0f, 100.0f, 0.0f, "Blend", "%"},
 };
+
+const EngineParamSpec kTapeSimulationParams[kTapeSimulationParamCount] = {
+    {dsp::kCurveLinear, 0.0f, 18.0f, 0.0f, "Drive", "dB"},
+    {dsp::kCurveLinear, 0.0f, 100.0f, 0.0f, "Bias", "%"},
+    {dsp::kCurveExponential, 3.75f, 30.0f, 0.0f, "Speed", ""},
+    {dsp::kCurveLinearWithOff, -72.0f, -36.0f, 0.0f, "Noise", "dB"},
+    {dsp::kCurveLinear, 0.0f, 100.0f, 0.0f, "Wow", "%"},
+    {dsp::kCurveLinear, -15.0f, 15.0f, 0.0f, "Level", ""},
+};
