@@ -57,6 +57,7 @@ constexpr EngineParamTable kTables[] = {
     {131, kTapeEchoParams},             // TA_ECHOTAPE
     {133, kFilterEchoParams},           // TA_ECHOFILTER
     {144, kOutputParams},               // TA_OUTPUT
+    {145, kOctaver2Params},             // TA_OCTAVER2
     {157, kBassAmpParams},              // TA_SVT_CL
     {158, kRotarySpeakerParams},        // TA_LESLIE
     {159, {kRotarySpeakerParams, kRotarySpeaker2ParamCount}},  // TA_LESLIE2

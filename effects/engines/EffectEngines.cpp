@@ -51,6 +51,7 @@
 #include "modulation/VibratoChorusEngines.h"
 #include "noise/BandSplitNoiseReductionEngine.h"
 #include "noise/CompanderNoiseReductionEngine.h"
+#include "pitch/OctaverEngines.h"
 #include "reverb/HallReverbEngine.h"
 #include "reverb/ImpulseReverbEngine.h"
 #include "reverb/InverseReverbEngine.h"
@@ -104,6 +105,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {131, &create<TapeEchoEngine>},            // TA_ECHOTAPE
     {133, &create<FilterEchoEngine>},          // TA_ECHOFILTER
     {144, &create<OutputEngine>},              // TA_OUTPUT
+    {145, &create<Octaver2Engine>},            // TA_OCTAVER2
     {157, &create<BassAmpEngine>},             // TA_SVT_CL
     {158, &create<RotarySpeakerEngine>},       // TA_LESLIE
     {159, &create<doppler::RotarySpeakerEngine>},  // TA_LESLIE2
