@@ -172,8 +172,11 @@ void Octaver2Engine::runVoice(Voice& v, float* y, const float* x)
     v.upper = upper;
     v.lower = lower;
 
+    // The squares ring-modulate the clean input: the −200 dB noise keeps the
+    // detector filters out of subnormals and would otherwise leave a silent
+    // input a faint noise instead of silence.
     for (int i = 0; i < dsp::kBlockSize; ++i)
-        y[i] *= u[i];
+        y[i] *= x[i];
     runSections(y, v.oct1LowPass, v.oct1Tone);
     for (int i = 0; i < dsp::kBlockSize; ++i)
         z[i] *= y[i];
