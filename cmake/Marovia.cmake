@@ -39,11 +39,12 @@ function(marovia_pch_headers out)
   set(${out} "${headers}" PARENT_SCOPE)
 endfunction()
 
-# marovia_std_pch()
-# The target that owns the libraries' precompiled standard headers: nothing
-# links it. A precompiled header is only read by files compiled with the
-# options it was compiled with, so its ThreadSanitizer twin serves the twins.
-function(marovia_std_pch)
+# marovia_shared_pch()
+# The targets that own the shared precompiled headers: the standard headers
+# (marovia_std_pch), and JUCE's with them (marovia_juce_pch). Nothing links
+# them. A precompiled header is only read by files compiled with the options
+# it was compiled with, so their ThreadSanitizer twins serve the twins.
+function(marovia_shared_pch)
   if(NOT MAROVIA_PCH)
     return()
   endif()
@@ -52,10 +53,17 @@ function(marovia_std_pch)
   target_precompile_headers(marovia_std_pch PRIVATE ${headers})
   # Now rather than deferred: the libraries' twins name it as they are made.
   _marovia_tsan_make_twin(marovia_std_pch)
+
+  # JUCE's module headers with them, for the libraries that include JUCE
+  # (marovia_juce_pch); juce_framework brings its options and folders.
+  add_library(marovia_juce_pch OBJECT EXCLUDE_FROM_ALL "${PROJECT_SOURCE_DIR}/cmake/PrecompiledStd.cpp")
+  target_link_libraries(marovia_juce_pch PRIVATE juce_framework)
+  target_precompile_headers(marovia_juce_pch PRIVATE ${MAROVIA_JUCE_PCH_HEADERS} ${headers})
+  _marovia_tsan_make_twin(marovia_juce_pch)
 endfunction()
 
-# A library reads the shared standard headers unless it precompiles headers
-# of its own (marovia_juce_pch) or it, or a library it links, defines macros
+# A library reads the shared standard headers unless it reads JUCE's with
+# them (marovia_juce_pch), or it, or a library it links, defines macros
 # the system's headers read; hence the decision waits until its folder has
 # been read.
 function(_marovia_library_pch name)
@@ -66,20 +74,26 @@ function(_marovia_library_pch name)
     list(FILTER definitions INCLUDE REGEX "${_MAROVIA_SYSTEM_MACROS}")
     list(APPEND system_definitions ${definitions})
   endif()
-  if(NOT own AND NOT system_definitions)
-    target_precompile_headers(${name} REUSE_FROM marovia_std_pch)
-    # Once the standard headers are precompiled, GCC 12's optimiser reports
-    # out-of-bounds copies inside their own inlined strings (operator+ of
-    # literals), which it keeps quiet about when it reads them as text.
-    set(optimised "$<OR:$<NOT:$<CONFIG:Debug>>,$<BOOL:$<TARGET_PROPERTY:MAROVIA_TSAN_TWIN>>>")
-    target_compile_options(${name} PRIVATE
-      "$<${optimised}:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-restrict>")
-    # The shared headers are C++ only: a C file reads none.
-    get_target_property(sources ${name} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.c$")
-    if(sources)
-      set_source_files_properties(${sources} TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    endif()
+  get_target_property(reused ${name} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(NOT own AND NOT reused AND NOT system_definitions)
+    _marovia_read_shared_pch(${name} marovia_std_pch)
+  endif()
+endfunction()
+
+# _marovia_read_shared_pch(<target> <owner>)
+function(_marovia_read_shared_pch name owner)
+  target_precompile_headers(${name} REUSE_FROM ${owner})
+  # Once the standard headers are precompiled, GCC 12's optimiser reports
+  # out-of-bounds copies inside their own inlined strings (operator+ of
+  # literals), which it keeps quiet about when it reads them as text.
+  set(optimised "$<OR:$<NOT:$<CONFIG:Debug>>,$<BOOL:$<TARGET_PROPERTY:MAROVIA_TSAN_TWIN>>>")
+  target_compile_options(${name} PRIVATE
+    "$<${optimised}:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-restrict>")
+  # The shared headers are C++ only: a C file reads none.
+  get_target_property(sources ${name} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.c$")
+  if(sources)
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
 endfunction()
 
@@ -167,9 +181,12 @@ endfunction()
 # system's headers read, compiles its own instead; hence the decision waits
 # until its folder has been read.
 function(_marovia_test_pch name)
-  get_target_property(own ${name} PRECOMPILE_HEADERS)
+  get_target_property(reused ${name} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(reused)
+    return()
+  endif()
   _marovia_system_definitions(${name} system_definitions)
-  if(own OR system_definitions)
+  if(system_definitions)
     marovia_pch_headers(headers "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
     target_precompile_headers(${name} PRIVATE ${headers})
   else()
@@ -188,11 +205,19 @@ endfunction()
 
 # marovia_juce_pch(<target>)
 # For targets where most files include JUCE: its module headers (several
-# seconds of parsing each time) are compiled once for the target.
+# seconds of parsing each time) are compiled once for all such libraries, and
+# once, with GoogleTest's, for all such test programs (tests/support).
+set(MAROVIA_JUCE_PCH_HEADERS
+  "$<$<COMPILE_LANGUAGE:CXX>:<juce_core/juce_core.h$<ANGLE-R>>"
+  "$<$<COMPILE_LANGUAGE:CXX>:<juce_gui_basics/juce_gui_basics.h$<ANGLE-R>>")
 function(marovia_juce_pch target)
-  if(MAROVIA_PCH)
-    target_precompile_headers(${target} PRIVATE
-      "$<$<COMPILE_LANGUAGE:CXX>:<juce_core/juce_core.h$<ANGLE-R>>"
-      "$<$<COMPILE_LANGUAGE:CXX>:<juce_gui_basics/juce_gui_basics.h$<ANGLE-R>>")
+  if(NOT MAROVIA_PCH)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    _marovia_read_shared_pch(${target} marovia_juce_test_pch)
+  else()
+    _marovia_read_shared_pch(${target} marovia_juce_pch)
   endif()
 endfunction()

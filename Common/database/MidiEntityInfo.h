@@ -44,6 +44,8 @@ struct MidiEntityInfo
     double normalizedIntensity2 = 0.0;
     bool fileAvailable = false;
     bool libraryInstalled = false;
+    // The file check of fileAvailable has been made.
+    bool fileChecked = false;
     // The groove's loop once the provider loaded it; copies share it.
     std::shared_ptr<MidiLoop> loop;
 };

@@ -228,6 +228,10 @@ public:
     int rowLimit = 0;           // 0: none
     int rowOffset = 0;
     std::atomic<int> insertedEntities {0};
+    // Groove rows written through this connection, and the count at which
+    // the writer expects to be done (-1: none); kept by the change listener.
+    std::atomic<int64_t> changeCounter {0};
+    std::atomic<int64_t> expectedChangeCount {-1};
     std::atomic<bool> executing {false};
     std::atomic<bool> resultsReady {false};
     std::atomic<bool> idle {true};

@@ -49,6 +49,8 @@ public:
     virtual std::string getWriteableComPath() = 0;
     // A known root folder at the start replaced by its placeholder.
     virtual std::string makePortablePath(const std::string& path) = 0;
+    // The absolute file of a result row. A pure path function: the
+    // missing-file list calls it from a worker thread.
     virtual std::string getResultPath(const MidiEntityInfo& row) = 0;
     // The folders ticked in the MIDI folder selector, '/' separated.
     virtual void getMidiLibraryFolders(std::vector<std::string>& folders) = 0;

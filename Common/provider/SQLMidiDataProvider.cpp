@@ -448,9 +448,10 @@ void SQLMidiDataProvider::prepareUserMidiRemoveStop()
 void SQLMidiDataProvider::stopThreads()
 {
     stopReaderThreads();
-    std::unique_ptr<Thread> online, knockseek, userMidi, userMidiRemove;
+    std::unique_ptr<Thread> online, knockseek, userMidi, userMidiRemove, missing;
     {
         std::lock_guard<std::mutex> guard(handOverLock_);
+        missing = std::move(missingFilesThread);
         online = std::move(onlineDatabaseThread);
         knockseek = std::move(knockseekExportThread);
         userMidi = std::move(userMidiThread);
@@ -460,6 +461,7 @@ void SQLMidiDataProvider::stopThreads()
         onlineConnection->interruptAndStopExecute();
     stopAndDelete(online);
     stopAndDelete(knockseek);
+    stopAndDelete(missing);
     if (userMidi)
         prepareUserMidiStop();
     stopAndDelete(userMidi);

@@ -13,8 +13,14 @@
 #include "FilterColumn.h"
 #include "GrooveQuery.h"
 #include "Knockseek.h"
+#include "MidiEntityInfo.h"
 #include "MountInfo.h"
+#include "ResultColumn.h"
 #include "SQLDataProvider.h"
+
+class MidiContainer;
+class SQLiteMidiBrowser;
+class SQLiteDataBrowser;
 
 class PieceParser;
 class SQLFavoriteConnection;
@@ -38,7 +44,6 @@ public:
     SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags);
     ~SQLMidiDataProvider() override;
 
-    int onRow(int, const char* const*, const char* const*) override { return 0; }
 
     // Stops every worker thread: the reader and the tag reader as the base
     // does, the online refresh, the rhythm ranking and the two user-MIDI jobs.
@@ -178,11 +183,108 @@ public:
     // The connection the filter model and the searches read.
     SQLMidiConnection* getActiveConnection() const { return activeConnection; }
 
-    // The result search and the availability reader that a filter change
-    // restarts; this provider has no result search yet, so they run nothing.
-    virtual void resetResultsAndRequery(bool recordHistory) { (void)recordHistory; }
-    virtual void refreshResults(bool keepSelection) { (void)keepSelection; }
-    virtual void startTagReader() {}
+    // Result search (GUI thread unless said otherwise) ----------------------
+    // Rows per page of results.
+    static constexpr int kPageSize = 200;
+    // Columns of a result row: the 27 of the record, then TEMPODIFF and
+    // TIMESIGDIFF.
+    static constexpr int kRowColumnCount = 29;
+    // Every this many groove changes the editor is told its data changed.
+    static constexpr int kChangeNoticeInterval = 100;
+
+    // Starts loading a page on the active connection's query thread and
+    // returns at once: from row 0 with newSearch, else behind the rows
+    // already loaded.
+    void startSearch(bool newSearch);
+    // Runs the search again from row 0, or with viewOnly only marks the
+    // browser's list for redrawing. Nothing while the database is not usable
+    // or held by another instance.
+    virtual void refreshResults(bool viewOnly);
+    // Stops the rhythm ranking and the running query, restarts the tag reader,
+    // optionally records the search in the history, then searches again.
+    virtual void resetResultsAndRequery(bool recordHistory);
+    // A new tag reader on its own connection to the active database.
+    virtual void startTagReader();
+    void setActiveConnection(bool online);
+    // The active connection's sort order becomes the one clearing the filters
+    // restores.
+    void rememberSortOrder();
+    // Lists the grooves whose file is missing on a worker; the list becomes
+    // the result list at the next idle step.
+    void showMissingFiles();
+    bool isMissingFileListRunning() const { return isRunning(missingFilesThread); }
+    // Brings the full-text documents up to date after tag or groove changes:
+    // the grooves of pendingIndexRefresh, or all of them when it is empty.
+    virtual void refreshSearchIndex();
+    bool hasUserDataChanged() const;
+
+    // Connection callbacks, on the connection's threads. A row with another
+    // column count than kRowColumnCount is refused (-1).
+    int onRow(int columnCount, const char* const* values, const char* const* names) override;
+    int collectRow(void* context, int columnCount, char** values, char** names) override;
+    int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override
+    {
+        return onTableChange(operation, database, table, rowId);
+    }
+    void onExecuteDone() override { onQueryDone(); }
+    int onTableChange(int operation, const char* database, const char* table, int64_t rowId);
+    // The last row has arrived: the list is handed over at the next idle step.
+    void onQueryDone();
+
+    // The periodic step of the GUI: finishes searches, loads further pages,
+    // builds the columns after the first load. The two arguments are the tap
+    // recorder's.
+    virtual void idle(int a, int b);
+
+    // The shown results; GUI thread only.
+    const std::vector<MidiEntityInfo>& getResults() const { return results; }
+    int getSelectedRow() const { return selectedRow; }
+    void setSelectedRow(int row) { selectedRow = row; }
+    void setSelectedEntityId(std::string id) { selectedEntityId = std::move(id); }
+    std::vector<int>& getSelectedRows() { return selectedRows; }
+    int getPageOffset() const { return pageOffset; }
+    bool isSearching() const { return searchFlag.load(std::memory_order_acquire); }
+    void setRestoreRowCount(int count) { restoreRowCount = count; }
+    // Rhythm ranking of the last rhythm search, read by the next search.
+    void setKnockseekRanking(std::vector<std::string> ids, std::vector<float> distances);
+    void setScoreOrder(bool byScore, bool descending);
+    void setVerifyFiles(bool verify) { verifyFiles = verify; }
+    void setSearchOnlyOnline(bool only) { searchOnlyOnline = only; }
+    FullTextRefresh& getPendingIndexRefresh() { return pendingIndexRefresh; }
+    // Process-wide count of groove inserts and updates.
+    static int64_t processChangeCount() { return processChangeCounter.load(std::memory_order_acquire); }
+
+    // Result columns (GUI thread) --------------------------------------------
+    virtual void buildResultColumns();
+    virtual void resetResultColumnLayout();
+    void hideResultColumn(const std::string& title);
+    void hideResultColumnById(int sortId);
+    // A position past the end appends.
+    void showResultColumn(const std::string& title, int position);
+    void showResultColumnById(int sortId, int position);
+    void setResultColumnWidth(int index, int width);
+    void moveResultColumn(int from, int to);
+    const std::vector<std::unique_ptr<ResultColumn>>& getAllResultColumns() const { return allResultColumns; }
+    const std::vector<ResultColumn*>& getVisibleResultColumns() const { return visibleResultColumns; }
+    // The online catalogue is the active connection and ready.
+    bool isOnlineSearchActive() const;
+    void setOnlineSearchMode(bool online) { onlineSearchMode = online; }
+
+    void setBrowser(SQLiteMidiBrowser* view);
+    void setBrowserHeight(int height);
+    SQLiteMidiBrowser* getBrowser() const { return browser; }
+
+    // The rhythm search pattern (not owned); present while a rhythm search
+    // is active.
+    void setKnockseekPattern(MidiContainer* pattern) { knockseekPattern = pattern; }
+    MidiContainer* getKnockseekPattern() const { return knockseekPattern; }
+    // Writes the rhythm search pattern as a standard MIDI file at path;
+    // false without a pattern or when the write fails.
+    bool writeKnockseekPatternFile(const std::string& path);
+    // The pattern written to a new private temporary file for a drag to the
+    // host ("Marovia2Drag<unique>.mid" below $XDG_RUNTIME_DIR, else the
+    // temporary folder); the file's path, empty on failure.
+    std::string writeKnockseekDragFile();
 
     // Backslashes read as "/", so that a path written on another system works.
     static std::string forwardSlashes(std::string path);
@@ -248,7 +350,77 @@ protected:
     std::vector<IdNamePair> resolutionRows;
     FilterValueRanges valueRanges;
 
+    // Hooks of the search history and of the filter availability.
+    virtual void pushHistory() {}
+    virtual void applyFilterAvailability() {}
+
+    // Result search state.
+    int pageSize = kPageSize;
+    int pageOffset = 0;
+    int restoreRowCount = 0;
+    std::vector<MidiEntityInfo> results;   // GUI thread only
+    std::vector<int> selectedRows;
+    std::vector<std::string> knockseekMatchIds;
+    std::vector<float> knockseekMatchDistances;
+    bool sortByScore = false;
+    bool scoreDescending = true;
+    bool searchOnlyOnline = false;
+    FullTextRefresh pendingIndexRefresh;
+    MidiContainer* knockseekPattern = nullptr;
+    SQLiteMidiBrowser* browser = nullptr;
+    SQLiteDataBrowser* browserListener = nullptr;
+    std::vector<std::unique_ptr<ResultColumn>> allResultColumns;
+    std::vector<ResultColumn*> visibleResultColumns;
+    std::unique_ptr<Thread> missingFilesThread;
+
+    // Idle-step notices.
+    std::atomic<bool> availabilityReady {false};
+    bool morePagesPending = false;
+    bool loadingNextPage = false;
+
+    // Copies what the query thread scores and checks rows with; called
+    // before a query starts.
+    void prepareRowContext();
+    // The query's libraries without the catalogue's libraries installed here;
+    // {"-1"} when that leaves none of a non-empty list.
+    GrooveQuery withoutInstalledLibraries(GrooveQuery query);
+    // Takes the finished query's rows (and checks their files when asked).
+    void takeIncomingResults();
+
 private:
+    // What the rows of the running query are scored and checked with; copied
+    // on the GUI thread before the query starts, read by the query thread.
+    struct RowContext
+    {
+        std::vector<std::string> matchIds;
+        std::vector<float> matchDistances;
+        bool sortByScore = false;
+        bool scoreDescending = true;
+        bool checkFiles = false;
+        double intensityMin = 0.0, intensitySpan = 1.0;
+        double intensity2Min = 0.0, intensity2Span = 1.0;
+        std::vector<std::string> installedLibraryPaths;
+    };
+    RowContext rowContext_;
+    // Rows of the running query: filled by the query thread, taken by the
+    // idle step.
+    std::mutex incomingLock_;
+    std::vector<MidiEntityInfo> incomingResults;   // guarded by incomingLock_
+    std::atomic<bool> queryFinished_ {false};
+    // The connection the running search was started on.
+    std::atomic<SQLMidiConnection*> searchingConnection_ {nullptr};
+    // The missing-file list, handed over by its worker.
+    std::vector<MidiEntityInfo> missingFiles_;     // guarded by incomingLock_
+    std::atomic<bool> missingFilesReady_ {false};
+    static std::atomic<int64_t> processChangeCounter;
+    // A row record from a result row; false for a refused row.
+    bool makeRow(int columnCount, const char* const* values, MidiEntityInfo& row) const;
+    void storeRow(MidiEntityInfo row);
+    void checkResultFiles(std::vector<MidiEntityInfo>& rows);
+    void idleSearchFinished();
+    void updateFilterBadge();
+    void idleFirstLoad();
+
     // The last open error of the user database or its favourites file,
     // kept after the failed connection is deleted.
     std::string lastOpenError_;

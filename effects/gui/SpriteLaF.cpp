@@ -74,18 +74,10 @@ void SpriteLaF::paintFrame(juce::Graphics& g, const SpriteFrame& frame, bool ena
 
 int SpriteButtonLaF::chooseFrame(bool toggledOn, bool enabled, bool over, bool down) const noexcept
 {
-    const int base = toggledOn ? onNormal : offNormal;
-    int order[3] = {base, -1, -1};
-    if (!enabled)
-        order[0] = base + 3, order[1] = base;
-    else if (down)
-        order[0] = base + 2, order[1] = base + 1, order[2] = base;
-    else if (over)
-        order[0] = base + 1, order[1] = base;
-    for (const int index : order)
-        if (const SpriteFrame* frame = findFrame(index); frame != nullptr && !frame->image.isNull())
-            return index;
-    return -1;
+    return chooseButtonStateFrame(toggledOn, enabled, over, down, [this](int index) {
+        const SpriteFrame* frame = findFrame(index);
+        return frame != nullptr && !frame->image.isNull();
+    });
 }
 
 void SpriteButtonLaF::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,

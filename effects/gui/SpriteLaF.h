@@ -66,6 +66,27 @@ private:
     SpriteFrame scratch;
 };
 
+// Of eight frames by button state (0 off, 1 off and mouse over, 2 off and
+// pressed, 3 off and disabled; 4 to 7 the same when toggled on), the first of
+// the state's fall-backs for which hasPicture (index) holds: disabled falls
+// back to normal, pressed to over and normal, over to normal. -1 when none.
+template <typename HasPicture>
+int chooseButtonStateFrame(bool toggledOn, bool enabled, bool over, bool down, HasPicture&& hasPicture)
+{
+    const int base = toggledOn ? 4 : 0;
+    int order[3] = {base, -1, -1};
+    if (!enabled)
+        order[0] = base + 3, order[1] = base;
+    else if (down)
+        order[0] = base + 2, order[1] = base + 1, order[2] = base;
+    else if (over)
+        order[0] = base + 1, order[1] = base;
+    for (const int index : order)
+        if (index >= 0 && hasPicture(index))
+            return index;
+    return -1;
+}
+
 // Frames by button state: 0 off, 1 off and mouse over, 2 off and pressed,
 // 3 off and disabled; 4 to 7 the same when toggled on.
 class SpriteButtonLaF : public SpriteLaF

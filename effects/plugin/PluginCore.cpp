@@ -7,6 +7,7 @@
 #include "PluginHooks.h"
 #include "PluginResources.h"
 #include "PreferencesSet.h"
+#include "RealtimeThread.h"
 #include "XmlBinary.h"
 
 #include <cmath>
@@ -844,6 +845,8 @@ void PluginCore::handleSampleRateUpdate()
 
 void PluginCore::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // What would wait for the message thread refuses to run from here.
+    const ScopedRealtimeThread realtime;
     if (setupEngine == nullptr)
     {
         buffer.clear();

@@ -11,17 +11,11 @@ namespace {
 
 constexpr float kPi = juce::MathConstants<float>::pi;
 
-// What a tint colour contributes to tinting, worked out once per image.
-struct TintShade
-{
-    juce::Colour base;   // 50 % grey moved towards the pure hue
-    float d = 0.0f;      // 2 L - 1: -1 black ... 1 white
-    float alpha = 1.0f;
-};
+}  // namespace
 
 // HSL saturation from HSB saturation and brightness. For lightness 0 or 1 the
 // formula divides by zero: black and white are greys, saturation 0.
-float hslSaturation(float hsbSaturation, float brightness, float lightness)
+float guardedHslSaturation(float hsbSaturation, float brightness, float lightness)
 {
     const float denominator = 1.0f - std::abs(2.0f * lightness - 1.0f);
     if (denominator <= 0.0f)
@@ -29,20 +23,25 @@ float hslSaturation(float hsbSaturation, float brightness, float lightness)
     return std::clamp(hsbSaturation * brightness / denominator, 0.0f, 1.0f);
 }
 
-TintShade shadeOf(juce::Colour tint)
+TintShade makeTintShade(juce::Colour tint)
 {
     float hue = 0.0f, saturation = 0.0f, brightness = 0.0f;
     tint.getHSB(hue, saturation, brightness);
     const float lightness = (2.0f - saturation) * brightness / 2.0f;
+    return makeTintShade(hue, guardedHslSaturation(saturation, brightness, lightness), 2.0f * lightness - 1.0f,
+                         tint.getFloatAlpha());
+}
+
+TintShade makeTintShade(float hue, float saturation, float d, float alpha)
+{
     TintShade shade;
-    shade.d = 2.0f * lightness - 1.0f;
     shade.base = juce::Colour::greyLevel(0.5f).interpolatedWith(juce::Colour::fromHSV(hue, 1.0f, 1.0f, 1.0f),
-                                                                hslSaturation(saturation, brightness, lightness));
-    shade.alpha = tint.getFloatAlpha();
+                                                                saturation);
+    shade.d = d;
+    shade.alpha = alpha;
     return shade;
 }
 
-// The colour of a pixel of that brightness (0 ... 1), alpha not yet applied.
 juce::Colour shadeColour(const TintShade& shade, float brightness)
 {
     const float d = shade.d;
@@ -50,6 +49,8 @@ juce::Colour shadeColour(const TintShade& shade, float brightness)
     return m >= 0.0f ? shade.base.interpolatedWith(juce::Colours::white, m)
                      : shade.base.interpolatedWith(juce::Colours::black, -m);
 }
+
+namespace {
 
 juce::Colour tintWithShade(const TintShade& shade, juce::Colour pixel)
 {
@@ -143,7 +144,7 @@ void getHSL(juce::Colour colour, float& hue, float& saturation, float& lightness
     float hsbSaturation = 0.0f, brightness = 0.0f;
     colour.getHSB(hue, hsbSaturation, brightness);
     lightness = (2.0f - hsbSaturation) * brightness / 2.0f;
-    saturation = hslSaturation(hsbSaturation, brightness, lightness);
+    saturation = guardedHslSaturation(hsbSaturation, brightness, lightness);
 }
 
 void toHSB(float& hue, float& saturation, float& lightnessToBrightness)
@@ -171,7 +172,7 @@ juce::Colour tintColour(juce::Colour pixel, juce::Colour tint)
 {
     if (pixel.getAlpha() == 0)
         return pixel;
-    return tintWithShade(shadeOf(tint), pixel);
+    return tintWithShade(makeTintShade(tint), pixel);
 }
 
 void tintImage(juce::Image& image, juce::Colour tint)
@@ -183,33 +184,8 @@ void tintImage(juce::Image& image, juce::Colour tint)
         clearImage(image);
         return;
     }
-    const TintShade shade = shadeOf(tint);
-    juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readWrite);
-    if (image.getFormat() != juce::Image::ARGB)
-    {
-        for (int y = 0; y < pixels.height; ++y)
-            for (int x = 0; x < pixels.width; ++x)
-                if (const juce::Colour pixel = pixels.getPixelColour(x, y); pixel.getAlpha() != 0)
-                    pixels.setPixelColour(x, y, tintWithShade(shade, pixel));
-        return;
-    }
-    for (int y = 0; y < pixels.height; ++y)
-    {
-        auto* p = reinterpret_cast<juce::PixelARGB*>(pixels.getLinePointer(y));
-        for (int x = 0; x < pixels.width; ++x, p = juce::addBytesToPointer(p, pixels.pixelStride))
-        {
-            const juce::uint32 alpha = p->getAlpha();
-            if (alpha == 0)
-                continue;
-            // Stored premultiplied: the colour is each channel x 255 / alpha.
-            const auto straight = [alpha](juce::uint32 channel) {
-                return static_cast<juce::uint8>(std::min<juce::uint32>(255, channel * 255 / alpha));
-            };
-            const juce::Colour pixel(straight(p->getRed()), straight(p->getGreen()), straight(p->getBlue()),
-                                     static_cast<juce::uint8>(alpha));
-            *p = tintWithShade(shade, pixel).getPixelARGB();
-        }
-    }
+    const TintShade shade = makeTintShade(tint);
+    recolourVisiblePixels(image, [&shade](juce::Colour pixel) { return tintWithShade(shade, pixel); });
 }
 
 juce::Image rescaleImage(const juce::Image& source, float scale, std::optional<juce::Point<float>> anchor)

@@ -6,6 +6,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace qz {
@@ -40,6 +41,57 @@ juce::Colour fromHSL(float hue, float saturation, float lightness, float alpha);
 // Hue in degrees, saturation in percent, lightness from -100 (black) to 100
 // (white).
 juce::Colour fromHSLInts(int hue, int saturation, int lightness, float alpha);
+
+// HSL saturation from HSB saturation and brightness; black and white (HSL
+// lightness 0 or 1, where the formula divides by zero) have saturation 0.
+float guardedHslSaturation(float hsbSaturation, float brightness, float lightness);
+
+// What a tint contributes to tinting, worked out once per image: the base
+// colour (50 % grey moved towards the pure hue by the HSL saturation) and
+// d = 2 L - 1, from -1 (every pixel black) to 1 (every pixel white).
+struct TintShade
+{
+    juce::Colour base;
+    float d = 0.0f;
+    float alpha = 1.0f;
+};
+TintShade makeTintShade(juce::Colour tint);
+TintShade makeTintShade(float hue, float saturation, float d, float alpha);
+// The colour of a pixel of that brightness (0 ... 1) under the shade, opaque.
+juce::Colour shadeColour(const TintShade& shade, float brightness);
+
+// Replaces every pixel that is not fully transparent by recolour (its
+// un-premultiplied colour: each channel x 255 / alpha, limited to 255).
+template <typename Recolour>
+void recolourVisiblePixels(juce::Image& image, Recolour&& recolour)
+{
+    juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readWrite);
+    if (image.getFormat() != juce::Image::ARGB)
+    {
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                if (const juce::Colour pixel = pixels.getPixelColour(x, y); pixel.getAlpha() != 0)
+                    pixels.setPixelColour(x, y, recolour(pixel));
+        return;
+    }
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        auto* p = reinterpret_cast<juce::PixelARGB*>(pixels.getLinePointer(y));
+        for (int x = 0; x < pixels.width; ++x, p = juce::addBytesToPointer(p, pixels.pixelStride))
+        {
+            const juce::uint32 alpha = p->getAlpha();
+            if (alpha == 0)
+                continue;
+            // Stored premultiplied.
+            const auto straight = [alpha](juce::uint32 channel) {
+                return static_cast<juce::uint8>(std::min<juce::uint32>(255, channel * 255 / alpha));
+            };
+            const juce::Colour pixel(straight(p->getRed()), straight(p->getGreen()), straight(p->getBlue()),
+                                     static_cast<juce::uint8>(alpha));
+            *p = recolour(pixel).getPixelARGB();
+        }
+    }
+}
 
 // The pixel recoloured to the tint's hue: the pixel's brightness chooses a
 // colour between black, the tint's base colour (50 % grey moved towards the

@@ -1,6 +1,7 @@
 #include "AmpGateEngine.h"
 
 #include <cmath>
+#include <new>
 
 #include "EngineSupport.h"
 #include "params/AmpModelParams.h"
@@ -107,4 +108,9 @@ float AmpGateEngine::getMeterValue(int32_t kind, const void* data, int32_t count
         return 0.0f;
     const float g = gate_.gain();
     return g >= kClosedGain ? 20.0f * std::log10(g) : kClosedDb;
+}
+
+EffectEngine* createAmpGateEngine()
+{
+    return new (std::nothrow) AmpGateEngine();
 }

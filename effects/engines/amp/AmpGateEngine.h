@@ -47,3 +47,7 @@ private:
     int32_t channels_ = 1;
     float releaseSeconds_ = 0.6f;
 };
+
+// A gate of its own, outside the amplifier, with the constructor's defaults;
+// null when allocation fails. The caller owns it.
+EffectEngine* createAmpGateEngine();

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "params/AmpParams.h"
+#include "AlignedAlloc.h"
+#include "BlockMath.h"
 #include "EngineSupport.h"
 #include "FiniteState.h"
 #include "ImpulseDelay.h"
@@ -193,4 +196,60 @@ void CabinetIrEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* i
             channels_[size_t(c)].rate.reset();
         }
     }
+}
+
+void CabinetIrEngine::selectLengthClass(int32_t index)
+{
+    const int32_t k = index >= 1 && index < kClassCount ? index : 0;
+    if (k == currentClass_)
+        return;
+    currentClass_ = k;
+    rebuild();
+}
+
+int32_t normalizeCabinetImpulse(float** result, const float* samples, int32_t count, float sourceRate)
+{
+    if (result == nullptr)
+        return 0;
+    *result = nullptr;
+    if (samples == nullptr || count < 1 || !(sourceRate > 0.0f) || !std::isfinite(sourceRate)) {
+        logError("normalizeCabinetImpulse: refused a response of %d samples at %g Hz\n", count, double(sourceRate));
+        return 0;
+    }
+    // Source samples per output sample (source rate / 44100).
+    const float x = sourceRate * 2.2675737e-5f;
+    const double whole = std::trunc(double(count) / double(x)) - 1.0;
+    const int32_t length = int32_t(std::min(whole, double(CabinetIrEngine::kMaxImpulse)));
+    if (length <= 0) {
+        logError("normalizeCabinetImpulse: %d samples at %g Hz make no output sample\n", count, double(sourceRate));
+        return 0;
+    }
+
+    // One zero, the first count − 1 source samples, two zeros and slack: the
+    // resampler forms each output from the second sample of its window on.
+    const size_t workLength = size_t(count) + 4;
+    std::unique_ptr<float[]> work(new (std::nothrow) float[workLength]());
+    auto* out = static_cast<float*>(dsp::alignedAlloc(size_t(length) * sizeof(float), 16));
+    if (work == nullptr || out == nullptr) {
+        dsp::alignedFree(out);
+        logError("normalizeCabinetImpulse: no memory for %d samples\n", length);
+        return 0;
+    }
+    std::copy(samples, samples + (count - 1), work.get() + 1);
+    dsp::Resampler resampler;
+    resampler.phase = 0.0f;
+    resampler.ratio = x;
+    resampler.process(out, work.get(), length);
+    work.reset();
+
+    float energy = 0.0f;
+    for (int32_t start = 0; start <= length - 17; start += dsp::kBlockSize)
+        energy += dsp::blockSumOfSquares(out + start);
+    if (energy > 0.0f && std::isfinite(energy)) {
+        const float scale = 0.25f / std::sqrt(energy);
+        for (int32_t n = 0; n < length; ++n)
+            out[n] *= scale;
+    }
+    *result = out;
+    return length;
 }

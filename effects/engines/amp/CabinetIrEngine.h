@@ -40,6 +40,11 @@ public:
     // Logs the responses setData refused since the last call.
     void idle() override;
 
+    // Index 1, 2, 3: the 4096, 8192, 16384 class; any other the 2048 class.
+    // A change makes that class current and rebuilds; the current class
+    // rebuilds nothing.
+    void selectLengthClass(int32_t index);
+
     bool loaded() const { return loaded_; }
     bool halfRate() const { return halfRate_; }
     int32_t lengthClass() const { return kClassLengths[currentClass_]; }
@@ -89,3 +94,12 @@ private:
     bool updating_ = false;
     bool halfRate_ = false;
 };
+
+// A response recorded at sourceRate, resampled to 44.1 kHz, cut to 16384
+// samples and scaled so that its whole 16-sample blocks (those ending before
+// the last sample) hold an energy of 0.0625. Hands the caller a 16-byte
+// aligned buffer of the answered length, to release with dsp::alignedFree.
+// A silent response comes back unscaled; a source too short for one output
+// sample, a count below 1 or a rate that is not positive gives no buffer
+// (result null) and 0.
+int32_t normalizeCabinetImpulse(float** result, const float* samples, int32_t count, float sourceRate);

@@ -15,8 +15,20 @@ void RiseFallLowPass::setSampleRate(float rate, int32_t channels)
 {
     channelCount_ = channels;
     for (Channel& c : channels_)
-        c.rise.sampleRate = c.fall.sampleRate = rate;
+        setPairRate(c, rate);
     setMorph(morph_);
+}
+
+void RiseFallLowPass::setPairRate(Channel& channel, float rate)
+{
+    channel.rise.sampleRate = rate;
+    channel.fall.sampleRate = rate;
+}
+
+void RiseFallLowPass::bypassPair(Channel& channel)
+{
+    channel.rise.setPassThrough();
+    channel.fall.setPassThrough();
 }
 
 void RiseFallLowPass::setCorner(int32_t index, float hz)
@@ -36,10 +48,8 @@ void RiseFallLowPass::setMorph(float x)
     const float f = corner();
     if (f >= kBypassCorner) {
         bypassed_ = 1;
-        for (Channel& c : channels_) {
-            c.rise.setPassThrough();
-            c.fall.setPassThrough();
-        }
+        for (Channel& c : channels_)
+            bypassPair(c);
         return;
     }
     bypassed_ = 0;

@@ -33,6 +33,11 @@ public:
     void setCorner(int32_t index, float hz);
     void setMorph(float x);
     static void designPair(Channel& channel, float hz);
+    // The rate of both sections of a channel.
+    static void setPairRate(Channel& channel, float rate);
+    // Both sections pass through; the rate and the channel's previous input
+    // and output stay.
+    static void bypassPair(Channel& channel);
     void resetChannel(int32_t channel);
     void reset();
     void process(float* block0, float* block1);

@@ -76,4 +76,19 @@ void TappedDelayLine::process(dsp::SignalBuffer& out, const dsp::SignalBuffer& i
     writePosition_ = (writePosition_ + dsp::kBlockSize) & mask;
 }
 
+void TappedDelayLine::readTap(dsp::SignalBuffer& destination, int32_t delay) const
+{
+    if (buffer_ == nullptr) {
+        destination.clear();
+        return;
+    }
+    const int32_t start = int32_t((uint32_t(writePosition_) + uint32_t(ringLength_) - uint32_t(delay))
+                                  & uint32_t(ringLength_ - 1));
+    const int32_t first = std::min(dsp::kBlockSize, ringLength_ - start);
+    for (int n = 0; n < first; ++n)
+        destination[n] = buffer_[start + n];
+    for (int n = first; n < dsp::kBlockSize; ++n)
+        destination[n] = buffer_[n - first];
+}
+
 }  // namespace amp

@@ -33,6 +33,13 @@ public:
     // debug builds either stops at an assertion.
     void setTaps(int32_t count, const int32_t* delays, const float* gains);
     void process(dsp::SignalBuffer& out, const dsp::SignalBuffer& in);
+    // Copies the 16 stored samples that start `delay` samples behind the
+    // write position, without gain; the line is unchanged. Right after
+    // process, a delay of 16 returns the block just stored. Any delay reads
+    // inside the ring (taken modulo its length).
+    void readTap(dsp::SignalBuffer& destination, int32_t delay) const;
+    int32_t ringLength() const { return ringLength_; }
+    int32_t writePosition() const { return writePosition_; }
 
     // Longest delay + 1, in samples.
     int32_t length() const { return length_; }

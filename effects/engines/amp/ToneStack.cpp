@@ -1,12 +1,14 @@
 #include "ToneStack.h"
 
+#include <cmath>
+
 #include "FactoredAnalogDesign.h"
+#include "Log.h"
 
 namespace amp {
 
-void toneStackPolynomials(float rs, float rt1, float c1, float r1, float rt2, float c2, float rb,
-                          float c3, float rm, float rl, dsp::AnalogPolynomial& n1,
-                          dsp::AnalogPolynomial& d1)
+void toneStackCoefficients(double rs, double rt1, double c1, double r1, double rt2, double c2, double rb,
+                           double c3, double rm, double rl, double n1[3], double d1[4])
 {
     // The network's node equations solved symbolically; one letter per element.
     const double a = rs, b = rt1, c = c1, d = r1, e = rt2, f = c2, g = rb, h = c3, l = rm, m = rl;
@@ -38,17 +40,29 @@ void toneStackPolynomials(float rs, float rt1, float c1, float r1, float rt2, fl
         c * f * g * h
         * (a * b * e + a * b * l + a * b * m + a * d * e + a * d * l + a * d * m + a * e * l + a * e * m
            + b * d * e + b * d * l + b * d * m + b * e * l + b * l * m + d * e * m + d * l * m + e * l * m);
+    n1[0] = num0;
+    n1[1] = num1;
+    n1[2] = num2;
+    d1[0] = den0;
+    d1[1] = den1;
+    d1[2] = den2;
+    d1[3] = den3;
+}
+
+void toneStackPolynomials(float rs, float rt1, float c1, float r1, float rt2, float c2, float rb,
+                          float c3, float rm, float rl, dsp::AnalogPolynomial& n1,
+                          dsp::AnalogPolynomial& d1)
+{
+    double num[3], den[4];
+    toneStackCoefficients(rs, rt1, c1, r1, rt2, c2, rb, c3, rm, rl, num, den);
     n1 = {};
     n1.count = 3;
-    n1.coefficients[0] = float(num0);
-    n1.coefficients[1] = float(num1);
-    n1.coefficients[2] = float(num2);
+    for (int k = 0; k < 3; ++k)
+        n1.coefficients[k] = float(num[k]);
     d1 = {};
     d1.count = 4;
-    d1.coefficients[0] = float(den0);
-    d1.coefficients[1] = float(den1);
-    d1.coefficients[2] = float(den2);
-    d1.coefficients[3] = float(den3);
+    for (int k = 0; k < 4; ++k)
+        d1.coefficients[k] = float(den[k]);
 }
 
 bool designToneStack(float rs, float rt1, float c1, float r1, float rt2, float c2, float rb,
@@ -64,6 +78,40 @@ bool designToneStack(float rs, float rt1, float c1, float r1, float rt2, float c
     n1.trimOrder();
     d1.trimOrder();
     return dsp::designCascadeFromFactors(bq, op, n1, n2, d1, d2, false);
+}
+
+bool designToneStackBisect(float rs, float rt1, float c1, float r1, float rt2, float c2, float rb,
+                           float c3, float rm, float rl, dsp::Biquad& bq, dsp::OnePoleFilter& op,
+                           float limit)
+{
+    dsp::AnalogPolynomial n1, d1;
+    toneStackPolynomials(rs, rt1, c1, r1, rt2, c2, rb, c3, rm, rl, n1, d1);
+    dsp::CubicPolynomial cubic;
+    cubic.c0 = d1.coefficients[0];
+    cubic.c1 = d1.coefficients[1];
+    cubic.c2 = d1.coefficients[2];
+    cubic.c3 = d1.coefficients[3];
+    if (cubic.c3 == 0.0f || cubic.c0 == 0.0f || !std::isfinite(cubic.c0 * cubic.c3)) {
+        logError("designToneStackBisect: the values give no third-order stack (D1 %g … %g)\n",
+                 double(cubic.c0), double(cubic.c3));
+        return false;
+    }
+    // A limit of 0 or less would put the pole at s = 0, where the quotient
+    // divides by it: start from 1 rad/s instead.
+    float l = limit > 0.0f && std::isfinite(limit) ? limit : 1.0f;
+    while (cubic.valueAt(-l) * cubic.c0 > 0.0f && l < kBisectMaxLimit)
+        l *= 2.0f;
+    const float p = cubic.bisectRoot(-l, 0.0f);
+    if (!(p < 0.0f)) {
+        logError("designToneStackBisect: no real pole of the stack within %g rad/s\n", double(kBisectMaxLimit));
+        return false;
+    }
+    const float a = cubic.c3;
+    const float g = cubic.c2;
+    const float v = cubic.c0;
+    op.setFromAnalog(1.0f, 0.0f, 1.0f, -p);
+    bq.setFromAnalog(n1.coefficients[2], n1.coefficients[1], n1.coefficients[0], a, a * p + g, -v / p);
+    return true;
 }
 
 }  // namespace amp

@@ -1,6 +1,23 @@
 #include "TriodeCircuit.h"
 
+#include "TriodeStage.h"
+
 namespace amp {
+
+namespace {
+
+// What the loaded calculators share: the gain into Ra ∥ RL, the low end of
+// the plate swing, and the denominator D (answered).
+float loadedGainAndLow(float rk, float ra, float supply, float rl, float mu, float rp, float& gain, float& vLow)
+{
+    const float d = (ra + rl) * (mu + 1.0f) * rk + ra * rl + (ra + rl) * rp;
+    gain = mu * ra * rl / d;
+    const float h = (rk + rp) * rl / (rl + rp + rk);
+    vLow = h * supply / (h + ra);
+    return d;
+}
+
+}  // namespace
 
 void TriodeCircuit::init(float cathodeOhms, float plateOhms, float bypassFarads, float supplyVolts)
 {
@@ -48,11 +65,8 @@ void LoadedTriodeCircuit::init(float cathodeOhms, float plateOhms, float bypassF
     rl = loadOhms;
     mu = 96.0f;
     rp = 34000.0f;
-    const float d = (ra + rl) * 97.0f * rk + ra * rl + (ra + rl) * 34000.0f;
-    gain = 96.0f * ra * rl / d;
+    const float d = loadedGainAndLow(rk, ra, supply, rl, mu, rp, gain, vLow);
     vHigh = supply * rl / (ra + rl);
-    const float h = (rk + 34000.0f) * rl / (rl + 34000.0f + rk);
-    vLow = h * supply / (h + ra);
     // B/150 below the linear quiescent plate voltage.
     vQuiescent = supply * rl * (97.0f * rk + 34000.0f) / d - supply * 0.006666667f;
 }
@@ -64,7 +78,8 @@ void LoadedTriodeCircuit::getOperatingPoint(float& low, float& quiescent, float&
     high = vHigh;
 }
 
-void LoadedTriodeCircuit::designCathodeFilter(dsp::OnePoleFilter& filter) const
+void designLoadedCathodeFilter(dsp::OnePoleFilter& filter, float rk, float ra, float ck, float rl, float mu,
+                               float rp, float gain)
 {
     if (ck <= 0.0f) {
         filter.setPassThrough();
@@ -75,6 +90,60 @@ void LoadedTriodeCircuit::designCathodeFilter(dsp::OnePoleFilter& filter) const
     const float c = (rp + ra) * rk * ck * rl + rp * ra * ck * rk;
     const float d = rk * rl * mu + (ra + rl) * rk + mu * rk * ra + ra * rl + rp * rl + rp * ra;
     filter.setFromAnalog(a, b, c, d);
+}
+
+void LoadedTriodeCircuit::designCathodeFilter(dsp::OnePoleFilter& filter) const
+{
+    designLoadedCathodeFilter(filter, rk, ra, ck, rl, mu, rp, gain);
+}
+
+void LoadedTriodeCircuit::applyOperatingPoint(TriodeStage& stage) const
+{
+    stage.setOperatingPoint(vLow, vQuiescent, vHigh);
+}
+
+void TriodeCircuit::applyOperatingPoint(TriodeStage& stage) const
+{
+    float low = 0.0f, quiescent = 0.0f, high = 0.0f;
+    getOperatingPoint(low, quiescent, high);
+    stage.setOperatingPoint(low, quiescent, high);
+}
+
+void MediumMuTriodeCircuit::init(float cathodeOhms, float plateOhms, float bypassFarads, float supplyVolts,
+                                 float loadOhms)
+{
+    rk = cathodeOhms;
+    ra = plateOhms;
+    ck = bypassFarads;
+    supply = supplyVolts;
+    rl = loadOhms;
+    mu = 60.0f;
+    rp = 11000.0f;
+    const float d = loadedGainAndLow(rk, ra, supply, rl, mu, rp, gain, vLow);
+    vQuiescent = (61.0f * rk + 11000.0f) * supply * rl / d;
+    vHigh = supply;
+}
+
+void MediumMuTriodeCircuit::getOperatingPoint(float& low, float& quiescent, float& high) const
+{
+    low = vLow;
+    quiescent = vQuiescent;
+    high = vHigh;
+}
+
+void MediumMuTriodeCircuit::applyOperatingPoint(TriodeStage& stage) const
+{
+    stage.setOperatingPoint(vLow, vQuiescent, vHigh);
+}
+
+void MediumMuTriodeCircuit::designCathodeFilter(dsp::OnePoleFilter& filter) const
+{
+    designLoadedCathodeFilter(filter, rk, ra, ck, rl, mu, rp, gain);
+}
+
+void MediumMuTriodeCircuit::designPassThrough(dsp::OnePoleFilter& filter)
+{
+    filter.setPassThrough();
 }
 
 void LoadedTriodeCircuit::designPartialBypassFilter(dsp::OnePoleFilter& filter, float seriesOhms) const

@@ -7,6 +7,8 @@
 
 namespace amp {
 
+class TriodeStage;
+
 // Amplification factor 100, plate resistance 62.5 kΩ. A bypass capacitance
 // of 0 or below means an unbypassed cathode.
 struct TriodeCircuit
@@ -21,6 +23,8 @@ struct TriodeCircuit
 
     void init(float cathodeOhms, float plateOhms, float bypassFarads, float supplyVolts);
     void getOperatingPoint(float& vLow, float& vQuiescent, float& vHigh) const;
+    // The operating point as getOperatingPoint computes it, set on the stage.
+    void applyOperatingPoint(TriodeStage& stage) const;
     void designCathodeFilter(dsp::OnePoleFilter& filter) const;
     void designMillerFilter(dsp::OnePoleFilter& filter, float sourceOhms) const;
 };
@@ -43,11 +47,44 @@ struct LoadedTriodeCircuit
 
     void init(float cathodeOhms, float plateOhms, float bypassFarads, float supplyVolts, float loadOhms);
     void getOperatingPoint(float& low, float& quiescent, float& high) const;
+    // The triple stored by the last init, set on the stage.
+    void applyOperatingPoint(TriodeStage& stage) const;
     void designCathodeFilter(dsp::OnePoleFilter& filter) const;
     // A cathode bypassed by Ck in series with seriesOhms.
     void designPartialBypassFilter(dsp::OnePoleFilter& filter, float seriesOhms) const;
     void designMillerFilter(dsp::OnePoleFilter& filter, float sourceOhms) const;
 };
+
+// Amplification factor 60, plate resistance 11 kΩ, the plate loaded by RL;
+// fields in the order of LoadedTriodeCircuit. The quiescent voltage is the
+// linear one and the high end is the full supply.
+struct MediumMuTriodeCircuit
+{
+    float rk = 0.0f;
+    float ra = 0.0f;
+    float ck = -1.0f;
+    float supply = 0.0f;
+    float rl = 0.0f;
+    float mu = 60.0f;
+    float rp = 11000.0f;
+    float gain = 0.0f;
+    float vLow = 0.0f;
+    float vQuiescent = 0.0f;
+    float vHigh = 0.0f;
+
+    void init(float cathodeOhms, float plateOhms, float bypassFarads, float supplyVolts, float loadOhms);
+    void getOperatingPoint(float& low, float& quiescent, float& high) const;
+    void applyOperatingPoint(TriodeStage& stage) const;
+    // Pass-through when unbypassed (Ck ≤ 0).
+    void designCathodeFilter(dsp::OnePoleFilter& filter) const;
+    // Reads nothing of the calculator.
+    static void designPassThrough(dsp::OnePoleFilter& filter);
+};
+
+// The cathode-bypass section of a triode loaded by rl, shared by the loaded
+// calculators: pass-through when unbypassed.
+void designLoadedCathodeFilter(dsp::OnePoleFilter& filter, float rk, float ra, float ck, float rl, float mu,
+                               float rp, float gain);
 
 // τ of the Miller low-pass: 4.7 pF plus 2.4 pF per unit of gain, times Rs.
 inline float millerTimeConstant(float gain, float sourceOhms)

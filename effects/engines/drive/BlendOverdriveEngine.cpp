@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <new>
 
 #include "AnalogPolynomial.h"
 #include "BlockMath.h"
@@ -39,7 +40,11 @@ void BlendOverdriveEngine::Channel::reset()
     t.reset();
 }
 
-BlendOverdriveEngine::BlendOverdriveEngine()
+BlendOverdriveEngine::BlendOverdriveEngine() : BlendOverdriveEngine(false)
+{
+}
+
+BlendOverdriveEngine::BlendOverdriveEngine(bool trebleTone) : trebleTone_(trebleTone)
 {
     // Both gains start silent and glide to their targets.
     drive_.settle(0.0f);
@@ -107,6 +112,10 @@ void BlendOverdriveEngine::designDrive()
 
 void BlendOverdriveEngine::designTone()
 {
+    if (trebleTone_) {
+        designTrebleTone();
+        return;
+    }
     const double t = tone_n_;
     const double P = 45000.0 - 40000.0 * t;
     const double c = 2.068e-6 * P * t;
@@ -126,9 +135,41 @@ void BlendOverdriveEngine::designFixed()
         ch.b.setSectionBypass(3);
     }
     clipper_.setShape(dsp::SoftClipper::kSineKnee, 0.6f, -0.6f, 0.3f, -0.3f);
-    // The fixed treble network: 3110 rad/s low-pass times a shelf.
-    channels_[0].f.setFromFirstOrderAnalogPair(0.0f, 3110.085f, 1.0f, 3110.085f, 404024.4f, 1.65e9f, 290924.4f, 1.65e9f);
+    // The fixed treble network: 3110 rad/s low-pass times a shelf. The
+    // treble-tone variant moves that shelf with its Tone knob in T instead.
+    if (trebleTone_)
+        channels_[0].f.setPassThrough();
+    else
+        channels_[0].f.setFromFirstOrderAnalogPair(0.0f, 3110.085f, 1.0f, 3110.085f, 404024.4f, 1.65e9f, 290924.4f,
+                                                   1.65e9f);
     eq::copyCoefficients(channels_[1].f, channels_[0].f);
+}
+
+BlendOverdriveEngine::TrebleShelf BlendOverdriveEngine::trebleShelf(float t)
+{
+    const float b = 9900.0f - 9800.0f * t;  // tone pot leg, ohms
+    const float c = 3.822f * b * t;
+    TrebleShelf shelf;
+    shelf.d = 9.8e8f * t + 6.6e8f + 100000.0f * b;
+    shelf.e = 1.872f * b + c + 389079.6f * t + 190569.61f;
+    shelf.g = 40.872f * b + c + 6879.6006f * t + 73569.6f;
+    return shelf;
+}
+
+void BlendOverdriveEngine::designTrebleTone()
+{
+    const TrebleShelf shelf = trebleShelf(tone_n_);
+    channels_[0].t.setFromFirstOrderAnalogPair(0.0f, 3110.085f, 1.0f, 3110.085f, shelf.e, shelf.d, shelf.g, shelf.d);
+    eq::copyCoefficients(channels_[1].t, channels_[0].t);
+}
+
+TrebleToneOverdriveEngine::TrebleToneOverdriveEngine() : BlendOverdriveEngine(true)
+{
+}
+
+EffectEngine* createTrebleToneOverdriveEngine()
+{
+    return new (std::nothrow) TrebleToneOverdriveEngine();
 }
 
 void BlendOverdriveEngine::copyToSecondChannel()

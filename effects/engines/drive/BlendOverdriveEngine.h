@@ -45,6 +45,18 @@ public:
     enum Section : int32_t { kA0, kA1, kA2, kM1, kM2, kB0, kB1, kB2, kF, kT, kSectionCount };
     dsp::BiquadCoefficients section(int32_t which) const;
 
+    // The treble network's shelf (E·s + D)/(G·s + D) for Tone position t, as
+    // the treble-tone variant moves it; t = 0.5 is the fixed network.
+    struct TrebleShelf
+    {
+        float d, e, g;
+    };
+    static TrebleShelf trebleShelf(float t);
+
+protected:
+    // trebleTone: no fixed treble network; the Tone knob moves its shelf.
+    explicit BlendOverdriveEngine(bool trebleTone);
+
 private:
     struct Channel
     {
@@ -56,6 +68,7 @@ private:
 
     void designDrive();
     void designTone();
+    void designTrebleTone();
     void designFixed();
     void copyToSecondChannel();
     void measureLatency();
@@ -73,4 +86,16 @@ private:
     float sampleRate_ = 44100.0f;
     int32_t channelCount_ = 1;
     int32_t latency_ = 0;
+    bool trebleTone_ = false;
 };
+
+// The same circuit whose Tone knob moves the treble network's shelf instead
+// of driving a tone section of its own. No effect id creates it.
+class TrebleToneOverdriveEngine : public BlendOverdriveEngine
+{
+public:
+    TrebleToneOverdriveEngine();
+};
+
+// A new treble-tone overdrive, or null when allocation fails.
+EffectEngine* createTrebleToneOverdriveEngine();

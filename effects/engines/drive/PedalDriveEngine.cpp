@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "params/DriveParams.h"
 #include "EngineSupport.h"
@@ -14,15 +15,22 @@ constexpr int32_t kDriveKind = 1;
 
 int32_t validType(int32_t id)
 {
-    switch (id) {
-    case PedalDriveEngine::kMetal:
-    case PedalDriveEngine::kFuzz:
-    case PedalDriveEngine::kBigFuzz:
-        return id;
-    default:
-        return PedalDriveEngine::kOverdrive;
-    }
+    return id >= 0 && id < PedalDriveEngine::kTypeCount ? id : PedalDriveEngine::kOverdrive;
 }
+
+// The rows of the two octave-fuzz types (7 and 16).
+const EngineParamSpec kOctaveFuzzParams[4] = {
+    {dsp::kCurveLinear, 0.0f, 10.0f, 0.0f, "Sustain", nullptr},
+    {dsp::kCurveLinear, 0.0f, 10.0f, 0.0f, "Mellow-Brite", nullptr},
+    {dsp::kCurveLinear, 0.0f, 10.0f, 0.0f, "Volume", nullptr},
+    {dsp::kCurveStepped, 0.0f, 1.0f, 0.0f, "Octave/Sustain", nullptr},
+};
+
+bool octaveFuzz(int32_t type)
+{
+    return type == 7 || type == 16;
+}
+
 
 // u such that n = 0 gives 0 and n = 1 gives 14.
 float overdriveU(float n)
@@ -41,9 +49,38 @@ float PedalDriveEngine::levelFactor(int32_t type)
         return 0.4f;
     case kBigFuzz:
         return 0.6f;
+    case 2:
+    case 12:
+        return 0.3f;
+    case 3:
+        return 0.4f;
+    case 5:
+        return 0.2f;
+    case 7:
+    case 11:
+        return 0.6f;
+    case 8:
+        return 0.8f;
+    case 13:
+        return 0.6802721f;
+    case 15:
+        return 1.42f;
     default:
         return 1.0f;
     }
+}
+
+void PedalDriveEngine::designExtraStages()
+{
+    channels_[0].rectifierHighPass.sampleRate = sampleRate_;
+    channels_[0].rectifierHighPass.setHighPass(130.0f);
+    channels_[1].rectifierHighPass.sampleRate = sampleRate_;
+    const dsp::FirstOrderCoefficients hp = channels_[0].rectifierHighPass.coefficients();
+    channels_[1].rectifierHighPass.b0 = hp.b0;
+    channels_[1].rectifierHighPass.b1 = hp.b1;
+    channels_[1].rectifierHighPass.a1 = hp.a1;
+    c1_ = 1.0f - std::pow(0.01f, 236.74242f / sampleRate_);
+    c2_ = std::pow(0.01f, 100.0f / sampleRate_);
 }
 
 PedalDriveEngine::PedalDriveEngine(int32_t type) : type_(validType(type))
@@ -53,6 +90,7 @@ PedalDriveEngine::PedalDriveEngine(int32_t type) : type_(validType(type))
     level_.current = level_.target = level_.value = 0.0f;
     firstOrder_.sampleRate = secondOrder_.sampleRate = sampleRate_;
     oversampling_ = sampleRate_ <= kOversampleUpTo;
+    designExtraStages();
     configureCircuit();
     applyKnobs();
     measureLatency();
@@ -89,6 +127,8 @@ int32_t PedalDriveEngine::reset()
         for (dsp::SimdBiquadCascade& cascade : c.cascades)
             cascade.reset();
         c.oversampler.reset();
+        c.rectifierHighPass.reset();
+        c.bias = 0.0f;
     }
     return 0;
 }
@@ -101,6 +141,7 @@ void PedalDriveEngine::setSampleRate(float sampleRate, int32_t inputChannels, in
     sampleRate_ = sampleRate;
     firstOrder_.sampleRate = secondOrder_.sampleRate = sampleRate;
     oversampling_ = sampleRate <= kOversampleUpTo;
+    designExtraStages();
     configureCircuit();
     applyKnobs();
     measureLatency();
@@ -108,10 +149,24 @@ void PedalDriveEngine::setSampleRate(float sampleRate, int32_t inputChannels, in
 
 const EngineParamSpec* PedalDriveEngine::getParamInfo(EngineInfo& info)
 {
-    if (type_ == kMetal)
+    switch (type_) {
+    case kMetal:
+    case 12:
         describeEngine(info, kMetalDriveParams, kMetalDriveParamCount, kDriveKind);
-    else
+        break;
+    case 5:
+    case 14:
+    case 15:
+        describeEngine(info, kMetalDriveParams, 4, kDriveKind);  // Drive, Low, Level, High
+        break;
+    case 7:
+    case 16:
+        describeEngine(info, kOctaveFuzzParams, 4, kDriveKind);
+        break;
+    default:
         describeEngine(info, kPedalDriveParams, kPedalDriveParamCount, kDriveKind);
+        break;
+    }
     info.latency = latency();
     return info.params;
 }
@@ -120,12 +175,15 @@ const EngineParamSpec* PedalDriveEngine::getParamInfo(EngineInfo& info)
 // both tables, and the types without rows 3 and 4 ignore them.
 float PedalDriveEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
 {
+    if (octaveFuzz(type_))
+        return applyNormalized(kOctaveFuzzParams, 4, index, normalized, convertOnly);
     return applyNormalized(kMetalDriveParams, kMetalDriveParamCount, index, normalized, convertOnly);
 }
 
 float PedalDriveEngine::setParameter(int32_t index, float value, int32_t convertOnly)
 {
-    const float n = clampToRow(kMetalDriveParams, kMetalDriveParamCount, index, value);
+    const float n = octaveFuzz(type_) ? clampToRow(kOctaveFuzzParams, 4, index, value)
+                                      : clampToRow(kMetalDriveParams, kMetalDriveParamCount, index, value);
     if (n < 0.0f || convertOnly != 0)
         return n;
     knobs_[size_t(index)] = n;
@@ -193,6 +251,8 @@ void PedalDriveEngine::configureCircuit()
     lowPassCorner_ = 0.0f;
     clipper_.setShape(dsp::SoftClipper::kSineKnee, 1.0f, -1.0f, 0.4f, -0.4f);
     addDry_ = false;
+    rectifier_ = false;
+    biasDrift_ = false;
     switch (type_) {
     case kOverdrive:
         firstOrder_.setHighPass(723.0f);
@@ -233,6 +293,7 @@ void PedalDriveEngine::configureCircuit()
         setFirstOrder(kA, 2, firstOrder_.coefficients());
         break;
     default:
+        configureOtherCircuit();
         break;
     }
 }
@@ -269,6 +330,7 @@ void PedalDriveEngine::setDrive(float n)
         drive_.setValue(22.4f * std::pow(10.0f, 1.95f * n + 0.15f));
         break;
     default:
+        setOtherDrive(n);
         break;
     }
 }
@@ -303,19 +365,24 @@ void PedalDriveEngine::setTone(float n)
         break;
     }
     default:
+        setOtherTone(n);
         break;
     }
 }
 
 void PedalDriveEngine::setLevel(float n)
 {
+    if (setOtherLevel(n))
+        return;
     level_.setValue(levelFactor(type_) * std::pow(10.0f, 1.5f * (n - 1.0f)));
 }
 
 void PedalDriveEngine::setControl3(float n)
 {
-    if (type_ != kMetal)
+    if (type_ != kMetal) {
+        setOtherControl3(n);
         return;
+    }
     // "High": the 800 Hz peak.
     secondOrder_.setPeak((n - 0.5f) * 30.0f, 800.0f, 1.0f);
     setSection(kC, 2, secondOrder_.coefficients());
@@ -323,8 +390,10 @@ void PedalDriveEngine::setControl3(float n)
 
 void PedalDriveEngine::setControl4(float n)
 {
-    if (type_ != kMetal)
+    if (type_ != kMetal) {
+        setOtherControl4(n);
         return;
+    }
     // "Mid": a first-order treble section, flat at n = 0.5, about +13 dB of
     // treble at n = 1 and the inverse at n = 0.
     const float c = std::pow(0.85f * std::fabs(2.0f * n - 1.0f), 0.4f);
@@ -347,6 +416,21 @@ void PedalDriveEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* 
         std::copy(in[c].samples(), in[c].samples() + dsp::kBlockSize, y);
         ch.cascades[kA].processBlock(y);
         std::copy(y, y + dsp::kBlockSize, ch.clean);
+        if (rectifier_) {
+            for (int n = 0; n < dsp::kBlockSize; ++n)
+                y[n] = std::fabs(y[n]);
+            ch.rectifierHighPass.processInPlace(y);
+        }
+        if (biasDrift_) {
+            // The bias follows the part of the signal above 0.07 and shifts
+            // the signal down by it.
+            float l = ch.bias;
+            for (int n = 0; n < dsp::kBlockSize; ++n) {
+                l = (std::fmax(y[n] - 0.07f, 0.0f) * c1_ + l) * c2_;
+                y[n] -= l;
+            }
+            ch.bias = std::isfinite(l) ? l : 0.0f;
+        }
         // The clipper turns a NaN into silence, but the half-band filters
         // before it would keep it: they start over after such a block.
         const bool finiteIn = dsp::allFinite(y[0], y[1], y[2], y[3], y[4], y[5], y[6], y[7], y[8], y[9], y[10],
@@ -384,7 +468,7 @@ void PedalDriveEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* 
     }
 }
 
-EffectEngine* createPedalDriveEngine(int32_t effectId)
+EffectEngine* createPedalDriveEngine(int32_t type)
 {
-    return new PedalDriveEngine(effectId);
+    return new (std::nothrow) PedalDriveEngine(type);
 }

@@ -27,7 +27,9 @@ public:
     static constexpr int32_t kKnobs = 5;
     static constexpr float kOversampleUpTo = 48001.0f;  // Hz
 
-    // Any id other than 4, 6 or 9 builds type 0.
+    static constexpr int32_t kTypeCount = 19;
+    // Type numbers 0 … 18; any other builds type 0. Only 0, 4, 6 and 9 have
+    // an effect id.
     explicit PedalDriveEngine(int32_t type);
 
     int32_t reset() override;
@@ -52,6 +54,12 @@ public:
     float level() const { return level_.current; }
     bool oversampling() const { return oversampling_; }
     bool addDry() const { return addDry_; }
+    bool rectifying() const { return rectifier_; }
+    bool biasDrifting() const { return biasDrift_; }
+    // The bias-drift stage's charge and hold coefficients.
+    float chargeCoefficient() const { return c1_; }
+    float holdCoefficient() const { return c2_; }
+    float biasState(int32_t channel) const { return channels_[size_t(channel & 1)].bias; }
     float knob(int32_t row) const { return knobs_[size_t(row)]; }
     // Sections as designed for channel 0: cascade 0 = A, 1 = B, 2 = C.
     dsp::BiquadCoefficients section(int32_t cascade, int32_t k) const { return sections_[size_t(cascade)][size_t(k)]; }
@@ -72,7 +80,19 @@ protected:
     };
 
     void configureCircuit();
+    void configureOtherCircuit();
     void measureLatency();
+    // The rectifier's 130 Hz high-passes and the bias-drift coefficients at
+    // the current rate.
+    void designExtraStages();
+    void setHighPass1(int32_t cascade, int32_t k, float hz);
+    void setLowPass1(int32_t cascade, int32_t k, float hz);
+    bool setOtherDrive(float n);
+    bool setOtherTone(float n);
+    bool setOtherLevel(float n);
+    void setOtherControl3(float n);
+    void setOtherControl4(float n);
+    void setSustain16();
     virtual void applyKnobs();
     void setSection(int32_t cascade, int32_t k, const dsp::BiquadCoefficients& c);
     void setFirstOrder(int32_t cascade, int32_t k, const dsp::FirstOrderCoefficients& c);
@@ -99,6 +119,8 @@ private:
         dsp::Oversampler oversampler;
         alignas(16) float work[2 * dsp::kBlockSize] = {};
         float clean[dsp::kBlockSize] = {};
+        dsp::OnePoleFilter rectifierHighPass;  // 130 Hz after full-wave rectification
+        float bias = 0.0f;                     // the bias-drift stage's level
     };
 
     int32_t type_ = kOverdrive;
@@ -108,6 +130,12 @@ private:
     bool oversampling_ = true;
     float lowPassCorner_ = 0.0f;
     int32_t latency_ = 0;
+    bool rectifier_ = false;
+    bool biasDrift_ = false;
+    float c1_ = 0.02441889f;  // 1 − 0.01^(236.74242/rate)
+    float c2_ = 0.98961174f;  // 0.01^(100/rate)
 };
 
-EffectEngine* createPedalDriveEngine(int32_t effectId);
+// A pedal drive of type number 0 … 18 (others give type 0); null when
+// allocation fails. The factory passes its effect ids 0, 4, 6 and 9.
+EffectEngine* createPedalDriveEngine(int32_t type);

@@ -42,7 +42,16 @@ float DeEsserEngine::prewarped(float frequency, float sampleRate)
 
 DeEsserEngine::DeEsserEngine()
 {
+    setUpDetector(gainComputer_);
     designFilters();
+}
+
+void DeEsserEngine::setUpDetector(DeEsserGainComputer& computer)
+{
+    computer.threshold = 0.8f;
+    computer.slope = 0.2f;
+    computer.setAttack(0.001f);
+    computer.setRelease(0.15f);
 }
 
 void DeEsserEngine::designFilters()

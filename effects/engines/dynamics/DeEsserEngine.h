@@ -18,6 +18,11 @@ public:
 
     DeEsserEngine();
 
+    // The de-esser's own detector values on a new gain computer: threshold
+    // 0.8, slope 0.2 (5:1), attack 0.001 s, release 0.15 s, neither with a
+    // control.
+    static void setUpDetector(DeEsserGainComputer& computer);
+
     int32_t reset() override;
     void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
     const EngineParamSpec* getParamInfo(EngineInfo& info) override;

@@ -35,6 +35,12 @@ void DeEsserGainComputer::setAttack(float seconds)
     attackCoef_ = dsp::followCoefficient(seconds, sampleRate_);
 }
 
+void DeEsserGainComputer::setRelease(float seconds)
+{
+    releaseTime_ = seconds;
+    updateRelease();
+}
+
 void DeEsserGainComputer::updateRelease()
 {
     releaseCoef_ = dsp::followCoefficient(releaseTime_, sampleRate_);

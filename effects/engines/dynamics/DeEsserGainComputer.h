@@ -9,7 +9,8 @@
 
 // Above the threshold the output level rises with `slope` (1/ratio):
 // gain = ((1 − slope)·T + slope·c)/c for a detector level c > T, 1 below.
-// The attack (0.001 s) and release (0.15 s) times have no control.
+// A new computer reduces nothing (threshold 1, slope 1, attack and release
+// 0.5 s); its owner sets the values it works with (DeEsserEngine::setUpDetector).
 class DeEsserGainComputer
 {
 public:
@@ -21,6 +22,8 @@ public:
     // Stores the attack time, redesigns the gain low-pass (200 rad/s) and
     // recomputes the attack coefficient.
     void setAttack(float seconds);
+    // Stores the release time and recomputes the release coefficient.
+    void setRelease(float seconds);
     // Gain state 1; the gain low-pass memory cleared.
     void reset();
 
@@ -34,8 +37,8 @@ public:
     float attackCoefficient() const { return attackCoef_; }
     float releaseCoefficient() const { return releaseCoef_; }
 
-    float threshold = 0.8f;  // linear
-    float slope = 0.2f;      // output-level slope above the threshold
+    float threshold = 1.0f;  // linear
+    float slope = 1.0f;      // output-level slope above the threshold
     dsp::SmoothedGain scale; // factor on the gain
 
 private:
@@ -46,7 +49,10 @@ private:
     float gain_ = 1.0f;
     float attackCoef_ = 0.0f;
     float releaseCoef_ = 0.0f;
-    float attackTime_ = 0.001f;   // seconds
-    float releaseTime_ = 0.15f;   // seconds
+    float attackTime_ = 0.5f;     // seconds
+    float releaseTime_ = 0.5f;    // seconds
     float meter_ = 1.0f;          // the first gain of the last block
 };
+
+// The de-esser's detector under the name its owner's design gives it.
+using DeEsserDetector = DeEsserGainComputer;

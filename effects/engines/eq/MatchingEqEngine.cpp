@@ -113,26 +113,36 @@ float MatchingEqEngine::setParameter(int32_t index, float value, int32_t convert
 
 void MatchingEqEngine::captureControl(int32_t row, float value)
 {
-    if (value >= 0.5f) {
-        if (captureState_ != kIdle)
-            return;
-        std::fill(std::begin(accumulator_), std::end(accumulator_), 0.0f);
-        captureCount_ = 0;
-        convolver_.reset();
-        captureState_ = row + 1;
+    if (value >= 0.5f)
+        startCapture(row);
+    else
+        endCapture(row != 0);
+}
+
+void MatchingEqEngine::startCapture(int32_t which)
+{
+    if (captureState_ != kIdle)
         return;
-    }
+    captureState_ = kFinishing;
+    std::fill(std::begin(accumulator_), std::end(accumulator_), 0.0f);
+    captureCount_ = 0;
+    convolver_.reset();
+    captureState_ = which == 0 ? kCapturingReference : kCapturingTarget;
+}
+
+void MatchingEqEngine::endCapture(bool toSecond)
+{
     if (captureState_ == kIdle)
         return;
     captureState_ = kFinishing;
     if (captureCount_ > 0) {
-        // The row decides which spectrum receives the capture, not the
+        // The flag decides which spectrum receives the capture, not the
         // capture that ran.
-        float* spectrum = row == 0 ? reference_ : target_;
+        float* spectrum = toSecond ? target_ : reference_;
         const float count = static_cast<float>(captureCount_);
         for (int32_t k = 0; k < kBins; ++k)
             spectrum[k] = spectrumFloor(accumulator_[k] / count);
-        (row == 0 ? referenceRate_ : targetRate_) = sampleRate_;
+        (toSecond ? targetRate_ : referenceRate_) = sampleRate_;
         requestDesign();
     }
     captureState_ = kIdle;

@@ -77,6 +77,15 @@ public:
     int32_t captureCount() const { return captureCount_; }
     float amount() const { return amount_; }
     float smooth() const { return smooth_; }
+    // Begins averaging the input's spectrum (which 0: for the first
+    // spectrum, otherwise the second) with a cleared accumulator; the input
+    // passes unfiltered meanwhile. Nothing while a capture runs.
+    void startCapture(int32_t which);
+    // Stores the average into the second spectrum if toSecond, else the
+    // first, at the current rate, and redesigns; without a counted frame
+    // nothing changes. Back to filtering either way; nothing when idle.
+    void endCapture(bool toSecond);
+
     const float* referenceSpectrum() const { return reference_; }
     const float* targetSpectrum() const { return target_; }
     float referenceRate() const { return referenceRate_; }

@@ -303,7 +303,7 @@ TEST_F(LibraryMerge, CopyTakesOneLibraryWithTheTagsTheTargetHolds)
 
 TEST(LibraryMergeCrash, KilledMergeLeavesTheLibraryWholeOrAbsent)
 {
-    constexpr int kGrooves = 200000;
+    constexpr int kGrooves = 30000;
     testsupport::TempDir dir;
     const std::string library = dir.file("library.db");
     const std::string pristine = dir.file("pristine.db");

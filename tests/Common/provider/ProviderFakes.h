@@ -225,7 +225,41 @@ public:
 
 #include <gtest/gtest.h>
 
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+
 namespace providertest {
+
+// A provider searching a prepared user database with a scripted filter.
+class SearchingProvider : public SQLMidiDataProvider
+{
+public:
+    using SQLMidiDataProvider::SQLMidiDataProvider;
+    using SQLMidiDataProvider::loadPending;
+    using SQLMidiDataProvider::morePagesPending;
+    using SQLMidiDataProvider::onlineConnection;
+    using SQLMidiDataProvider::prepareRowContext;
+    using SQLMidiDataProvider::takeIncomingResults;
+    using SQLMidiDataProvider::withoutInstalledLibraries;
+
+    // Opens the file as the active user database, loaded and ready; false
+    // when it cannot be opened.
+    bool useUserDatabase(const std::string& path)
+    {
+        auto connection = std::make_unique<SQLMidiConnection>(path, bridge);
+        if (connection->open(0, 0, true) != 0)
+            return false;
+        connection->libraries = connection->getLibraries();
+        replaceUserConnection(std::move(connection));
+        activeConnection = userConnection.get();
+        loadValueRanges();
+        loadPending.store(false);
+        databaseReady.store(true);
+        return true;
+    }
+    GrooveQuery currentQuery() override { return query; }
+    GrooveQuery query;
+};
 
 // A fake editor whose core library database has this build's schema, with
 // the provider's settings cleared around each test.

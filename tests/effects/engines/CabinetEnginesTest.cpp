@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AlignedAlloc.h"
 #include "DriveAmpReference.h"
 #include "EngineTestSupport.h"
 #include "PythonReference.h"
@@ -323,6 +324,111 @@ TEST(CabinetIr, ConvolutionMatchesNumpyAtFullAndHalfRate)
             EXPECT_EQ(a[1], double(info.latency)) << "measured delay of the half-rate path";
         }
     }
+}
+
+TEST(CabinetIr, SelectLengthClassRebuildsOnlyOnAChange)
+{
+    auto a = makeEngine(CabinetIrEngine::kEffectId);
+    auto b = makeEngine(CabinetIrEngine::kEffectId);
+    const std::vector<float> r = response(1000);
+    for (auto* engine : {a.get(), b.get()}) {
+        prepare(*engine, 44100.0f, 1);
+        engine->setData(0, r.data(), 1000);
+    }
+    ASSERT_EQ(asIr(*a).lengthClass(), 2048);
+    using enginetest::constant;
+    dsp::SignalBuffer in[2] = {constant(1.0f), constant(1.0f)};
+    dsp::SignalBuffer outA[2], outB[2];
+    a->process(outA, in, 0);
+    b->process(outB, in, 0);
+    // Index 0 with the 2048 class current: not even a rebuild, so the tail
+    // the convolution holds plays on exactly as in the untouched engine.
+    asIr(*a).selectLengthClass(0);
+    in[0] = constant(0.0f);
+    in[1] = constant(0.0f);
+    a->process(outA, in, 0);
+    b->process(outB, in, 0);
+    for (int n = 0; n < 16; ++n)
+        ASSERT_EQ(outA[0][n], outB[0][n]) << n;
+    EXPECT_NE(outA[0][15], 0.0f);
+
+    struct Case
+    {
+        int32_t index, length;
+    };
+    for (const Case c : {Case{1, 4096}, Case{2, 8192}, Case{3, 16384}, Case{7, 2048}, Case{-1, 2048}}) {
+        asIr(*a).selectLengthClass(c.index);
+        EXPECT_EQ(asIr(*a).lengthClass(), c.length) << c.index;
+    }
+    // A change rebuilt: the new class starts from silence.
+    asIr(*a).selectLengthClass(1);
+    a->process(outA, in, 0);
+    EXPECT_EQ(outA[0][15], 0.0f);
+}
+
+TEST(CabinetIr, NormalizedImpulsesAreResampledCutAndScaled)
+{
+    struct Case
+    {
+        int32_t count;
+        float rate;
+        int32_t length;  // expected; −1: about count·44100/rate
+    };
+    const Case cases[] = {
+        {1000, 44100.0f, 999},
+        {4000, 88200.0f, 1999},
+        {3000, 48000.0f, -1},
+        {40000, 44100.0f, 16384},
+        {40000, 96000.0f, 16384},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> r = response(c.count);
+        float* out = nullptr;
+        const int32_t length = normalizeCabinetImpulse(&out, r.data(), c.count, c.rate);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(out) % 16, 0u);
+        if (c.length >= 0)
+            EXPECT_EQ(length, c.length) << c.count << " " << c.rate;
+        else
+            EXPECT_NEAR(length, c.count * 44100.0 / c.rate, 2.0);
+        double energy = 0.0;
+        for (int32_t start = 0; start <= length - 17; start += 16)
+            for (int n = 0; n < 16; ++n)
+                energy += double(out[start + n]) * out[start + n];
+        EXPECT_NEAR(energy, 0.0625, 1e-5) << c.count << " " << c.rate;
+        if (c.rate == 44100.0f) {
+            // Ratio 1 reads each window's second sample, which the zero in
+            // front makes source sample k: a plain copy times one scale.
+            const float scale = out[0] / r[0];
+            for (int k = 0; k < 50; ++k)
+                EXPECT_NEAR(out[k], r[size_t(k)] * scale, 1e-6f * std::fabs(scale)) << k;
+        }
+        dsp::alignedFree(out);
+    }
+
+    // Silence comes back unscaled; nothing to count (L ≤ 16) likewise.
+    const std::vector<float> silent(500, 0.0f);
+    float* out = nullptr;
+    ASSERT_EQ(normalizeCabinetImpulse(&out, silent.data(), 500, 44100.0f), 499);
+    ASSERT_NE(out, nullptr);
+    for (int k = 0; k < 499; ++k)
+        ASSERT_EQ(out[k], 0.0f);
+    dsp::alignedFree(out);
+    const float few[10] = {1, 0.5f, 0.25f, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(normalizeCabinetImpulse(&out, few, 10, 44100.0f), 9);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[1], 0.5f);
+    dsp::alignedFree(out);
+
+    // Too short for one output sample, or bad arguments: no buffer.
+    const float one = 1.0f;
+    for (const float rate : {44100.0f, 96000.0f, 0.0f, -1.0f, NAN}) {
+        out = reinterpret_cast<float*>(&out);
+        EXPECT_EQ(normalizeCabinetImpulse(&out, &one, 1, rate), 0) << rate;
+        EXPECT_EQ(out, nullptr);
+    }
+    EXPECT_EQ(normalizeCabinetImpulse(&out, few, 0, 44100.0f), 0);
+    EXPECT_EQ(out, nullptr);
 }
 
 }  // namespace

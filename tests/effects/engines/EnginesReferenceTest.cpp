@@ -13,6 +13,7 @@
 #include "dynamics/ChannelCompressorEngine.h"
 #include "dynamics/ChannelLimiterEngine.h"
 #include "dynamics/Dbx160CompressorEngine.h"
+#include "dynamics/DeEsserEngine.h"
 #include "dynamics/DeEsserGainComputer.h"
 #include "dynamics/Limiter143Engine.h"
 #include "dynamics/SlksCompressorEngine.h"
@@ -66,6 +67,7 @@ void addDeEsserCases()
     for (float thresholdDb : {-58.0f, -38.0f, -18.0f}) {
         for (float db : steadyLevels(5.0f)) {
             DeEsserGainComputer computer;
+            DeEsserEngine::setUpDetector(computer);
             computer.threshold = dbToGain(thresholdDb);
             const float c = dbToGain(db);
             float block[16];
@@ -80,6 +82,7 @@ void addDeEsserCases()
     }
     // The wideband example: a level of four times the threshold settles at 0.4.
     DeEsserGainComputer computer;
+    DeEsserEngine::setUpDetector(computer);
     float block[16];
     for (int b = 0; b < 44100 / 16; ++b) {
         for (float& v : block)
@@ -189,6 +192,7 @@ void addCurveCases()
     }
     for (float thresholdDb : {-58.0f, -30.0f, -18.0f}) {
         DeEsserGainComputer computer;
+        DeEsserEngine::setUpDetector(computer);
         computer.threshold = dbToGain(thresholdDb);
         std::vector<float> points(240);
         computer.drawTransferCurve(points.data());

@@ -303,6 +303,79 @@ TEST(MatchingEqTest, CaptureControls)
     EXPECT_EQ(engine.targetSpectrum()[100], before);
 }
 
+// The two capture operations: the same state machine as the rows, and a
+// stored spectrum that is the mean of the windowed transforms' magnitudes.
+TEST(MatchingEqTest, CaptureOperationsAverageWindowedSpectra)
+{
+    if (!testsupport::havePythonModules("numpy"))
+        GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
+    const int hops = 5;
+    const int length = hops * MatchingEqEngine::kHop;
+    std::vector<float> x[2] = {std::vector<float>(size_t(length)), std::vector<float>(size_t(length))};
+    Noise n;
+    for (int i = 0; i < length; ++i) {
+        x[0][size_t(i)] = n.next();
+        x[1][size_t(i)] = 0.3f * n.next() + 0.2f * std::sin(0.05f * float(i));
+    }
+    auto run = [&](MatchingEqEngine& engine) {
+        dsp::SignalBuffer in[2], out[2];
+        for (int b = 0; b < length / 16; ++b) {
+            in[0].setFromBlock(x[0].data() + 16 * b);
+            in[1].setFromBlock(x[1].data() + 16 * b);
+            engine.process(out, in, 0);
+        }
+    };
+
+    MatchingEqEngine byOperations;
+    byOperations.setSampleRate(48000.0f, 2, 2);
+    byOperations.endCapture(true);  // nothing runs: nothing happens
+    EXPECT_EQ(byOperations.captureState(), MatchingEqEngine::kIdle);
+    byOperations.startCapture(1);
+    byOperations.startCapture(0);  // while capturing: nothing
+    EXPECT_EQ(byOperations.captureState(), MatchingEqEngine::kCapturingTarget);
+    run(byOperations);
+    EXPECT_EQ(byOperations.captureCount(), 2 * hops);
+    byOperations.endCapture(false);  // the flag, not the start, picks the spectrum
+    EXPECT_EQ(byOperations.captureState(), MatchingEqEngine::kIdle);
+    EXPECT_EQ(byOperations.referenceRate(), 48000.0f);
+    EXPECT_EQ(byOperations.targetRate(), 44100.0f);
+
+    // The rows drive the same two halves.
+    MatchingEqEngine byRows;
+    byRows.setSampleRate(48000.0f, 2, 2);
+    byRows.setParameter(1, 1.0f, 0);
+    run(byRows);
+    byRows.setParameter(0, 0.0f, 0);
+    for (int k = 0; k < kBins; ++k)
+        ASSERT_EQ(byRows.referenceSpectrum()[k], byOperations.referenceSpectrum()[k]) << k;
+
+    std::vector<float> window(matching::kAnalysisSize);
+    matching::fillAnalysisWindow(window.data());
+    std::string request = "capmean mean " + std::to_string(matching::kAnalysisSize) + ' '
+                          + std::to_string(MatchingEqEngine::kHop) + " 2 " + std::to_string(length) + ' '
+                          + eqtest::nums(window) + ' ' + eqtest::nums(x[0]) + ' ' + eqtest::nums(x[1]) + '\n';
+    const testsupport::ReferenceAnswers ref = testsupport::runPythonReference(script(), request);
+    ASSERT_TRUE(ref.ok()) << ref.error;
+    const std::vector<double>& mean = ref.at("mean");
+    ASSERT_EQ(mean.size(), size_t(kBins));
+    int compared = 0;
+    for (int k = 0; k < kBins; ++k) {
+        if (mean[size_t(k)] < 1e-3)
+            continue;  // near the floor the float sums carry no relative precision
+        ASSERT_NEAR(byOperations.referenceSpectrum()[k], mean[size_t(k)], 1e-4 * mean[size_t(k)]) << k;
+        ++compared;
+    }
+    EXPECT_GT(compared, kBins / 2);
+
+    // Ending before any hop: no spectrum changes, back to filtering.
+    const float before = byOperations.targetSpectrum()[50];
+    byOperations.startCapture(1);
+    feed(byOperations, 10, [&] { return n.next(); });
+    byOperations.endCapture(true);
+    EXPECT_EQ(byOperations.targetSpectrum()[50], before);
+    EXPECT_EQ(byOperations.captureState(), MatchingEqEngine::kIdle);
+}
+
 // A capture of silence, and state blocks of zeros, give a flat correction
 // instead of 0/0.
 TEST(MatchingEqTest, SilentCapturesGiveAFlatCorrection)

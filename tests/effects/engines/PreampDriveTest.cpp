@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "EngineInfo.h"
 #include "EngineTestSupport.h"
 #include "PeripheryReference.h"
 #include "amp/ToneControlPreampEngine.h"
@@ -394,6 +396,81 @@ TEST(ToneControlPreamp, RollOffIsTheMatchedFourteenKilohertzLowPass)
     for (size_t i = 0; i < at.size(); ++i)
         EXPECT_NEAR(a.at("got")[i], a.at("want")[i], 0.5) << at[i];
     EXPECT_NEAR(a.at("want")[2], -3.0, 0.1);  // τ puts the corner at 14 kHz
+}
+
+TEST(TrebleToneOverdrive, ToneMovesTheTrebleShelfThatTheBlendOverdriveFixes)
+{
+    struct Case
+    {
+        float tone;  // knob 0..10
+        double e, g;
+        double zero, pole;  // rad/s: D/E and D/G
+    };
+    const Case cases[] = {
+        {5.0f, 404024.4, 290924.4, 1.65e9 / 404024.4, 1.65e9 / 290924.4},
+        {0.0f, 209102.41, 478202.4, 7891.0, 3450.0},
+        {10.0f, 580218.61, 84918.6, 2844.0, 19430.0},
+    };
+    for (const Case& c : cases) {
+        const BlendOverdriveEngine::TrebleShelf shelf = BlendOverdriveEngine::trebleShelf(c.tone / 10.0f);
+        EXPECT_NEAR(shelf.d, 1.65e9, 1e-6 * 1.65e9) << c.tone;
+        EXPECT_NEAR(shelf.e, c.e, 1e-6 * c.e) << c.tone;
+        EXPECT_NEAR(shelf.g, c.g, 1e-6 * c.g) << c.tone;
+        EXPECT_NEAR(shelf.d / shelf.e, c.zero, 1e-3 * c.zero) << c.tone;
+        EXPECT_NEAR(shelf.d / shelf.g, c.pole, 1e-3 * c.pole) << c.tone;
+    }
+    EXPECT_NEAR(209102.41 / 478202.4, 0.437, 1e-3);
+    EXPECT_NEAR(580218.61 / 84918.6, 6.83, 1e-2);
+
+    std::unique_ptr<EffectEngine> created(createTrebleToneOverdriveEngine());
+    ASSERT_NE(created, nullptr);
+    auto& treble = static_cast<TrebleToneOverdriveEngine&>(*created);
+    BlendOverdriveEngine blend;
+    prepare(treble, 44100.0f, 2);
+    prepare(blend, 44100.0f, 2);
+    // Tone 5: its T is the blend overdrive's fixed network F, and it has no F.
+    treble.setParameter(BlendOverdriveEngine::kTone, 5.0f, 0);
+    const dsp::BiquadCoefficients t = treble.section(BlendOverdriveEngine::kT);
+    const dsp::BiquadCoefficients f = blend.section(BlendOverdriveEngine::kF);
+    EXPECT_NEAR(t.b0, f.b0, 1e-6f);
+    EXPECT_NEAR(t.b1, f.b1, 1e-6f);
+    EXPECT_NEAR(t.b2, f.b2, 1e-6f);
+    EXPECT_NEAR(t.a1, f.a1, 1e-6f);
+    EXPECT_NEAR(t.a2, f.a2, 1e-6f);
+    const dsp::BiquadCoefficients none = treble.section(BlendOverdriveEngine::kF);
+    EXPECT_EQ(none.b0, 1.0f);
+    EXPECT_EQ(none.a1, 0.0f);
+    // Everything before the treble network is the blend overdrive's.
+    for (int32_t s : {BlendOverdriveEngine::kA0, BlendOverdriveEngine::kM1, BlendOverdriveEngine::kB0})
+        EXPECT_EQ(treble.section(s).b0, blend.section(s).b0) << s;
+
+    EngineInfo info;
+    treble.getParamInfo(info);
+    // Like the blend overdrive it reports the delay its cascades measure, not
+    // an oversampler's 15 samples that it does not have.
+    EXPECT_EQ(info.latency, treble.latency());
+    EXPECT_LT(info.latency, 15);
+    EXPECT_EQ(info.group, 1);
+    EXPECT_FALSE(info.widensToStereo);
+
+    // Tone 10 lifts the top by the shelf's 6.83 (times the fixed low-pass):
+    // both channels alike.
+    treble.setParameter(BlendOverdriveEngine::kTone, 10.0f, 0);
+    treble.setParameter(BlendOverdriveEngine::kDrive, 0.0f, 0);
+    dsp::SignalBuffer in[2], out[2];
+    double energy[2] = {};
+    for (int64_t b = 0; b < 2000; ++b) {
+        in[0] = enginetest::sineBlock(1000.0f, 0.01f, 44100.0f, b);
+        in[1] = in[0];
+        treble.process(out, in, 0);
+        if (b > 1000)
+            for (int n = 0; n < 16; ++n) {
+                energy[0] += out[0][n] * out[0][n];
+                energy[1] += out[1][n] * out[1][n];
+            }
+    }
+    EXPECT_GT(energy[0], 0.0);
+    EXPECT_EQ(energy[0], energy[1]);
 }
 
 }  // namespace

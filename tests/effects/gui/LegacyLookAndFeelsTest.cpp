@@ -5,6 +5,7 @@
 #include "ScopedCounter.h"
 
 #include "MessageLoop.h"
+#include "PixelProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,47 +16,18 @@ using qz::legacy::MinimalTextButtonLookAndFeel;
 using qz::legacy::ThumbSliderLookAndFeel;
 
 class LegacyLookAndFeels : public MessageLoopTest
-{
-protected:
-    static juce::Image picture(int width, int height, juce::Colour colour)
-    {
-        juce::Image image(juce::Image::ARGB, width, height, true);
-        image.clear(image.getBounds(), colour);
-        return image;
-    }
-
-    // The bounding box of the pixels of exactly this colour.
-    static juce::Rectangle<int> boxOf(const juce::Image& image, juce::Colour colour)
-    {
-        juce::Rectangle<int> box;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt(x, y) == colour)
-                    box = box.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
-                                        : box.getUnion(juce::Rectangle<int>(x, y, 1, 1));
-        return box;
-    }
-
-    static int countOf(const juce::Image& image, juce::Colour colour)
-    {
-        int count = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                count += image.getPixelAt(x, y) == colour ? 1 : 0;
-        return count;
-    }
-};
+{};
 
 TEST_F(LegacyLookAndFeels, TheThumbPictureIsCentredInWholePixels)
 {
-    const auto thumb21 = picture(21, 21, juce::Colours::green);
+    const auto thumb21 = solidImage(21, 21, juce::Colours::green);
     ThumbSliderLookAndFeel round(thumb21, -1, 0.5f);
     juce::Slider slider;
     EXPECT_EQ(round.getSliderThumbRadius(slider), 10);
-    EXPECT_EQ(ThumbSliderLookAndFeel(picture(10, 31, {}), -5, 1.0f).getSliderThumbRadius(slider), 15);
+    EXPECT_EQ(ThumbSliderLookAndFeel(solidImage(10, 31, {}), -5, 1.0f).getSliderThumbRadius(slider), 15);
     EXPECT_EQ(ThumbSliderLookAndFeel(thumb21, 4, 1.0f).getSliderThumbRadius(slider), 4);
 
-    const auto thumb10 = picture(10, 7, juce::Colours::green);
+    const auto thumb10 = solidImage(10, 7, juce::Colours::green);
     ThumbSliderLookAndFeel narrow(thumb10, 3, 0.5f);
     struct Case
     {

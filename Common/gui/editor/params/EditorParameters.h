@@ -121,7 +121,7 @@ public:
     virtual int32_t countSecond(const Index&) const { return 0; }
     virtual int32_t countThird(const Index&) const { return 0; }
     // The display name of one instance.
-    virtual std::string displayName(const Index& index) const { return plainName(); }
+    virtual std::string displayName(const Index&) const { return plainName(); }
     // The control that shows the value of an index, or none.
     virtual VSTGUI::CControl* control(const Index& index) const = 0;
     // Shows the current value on the controls of an index.

@@ -103,3 +103,48 @@ TEST(ProviderConcurrency, CancelWhileTheImportDeletesItsConnection)
     provider.stopThreads();
     clearProviderSettings();
 }
+
+TEST(ProviderConcurrency, FilterChangesWhileRowsArriveAndTheGuiWalksTheList)
+{
+    clearProviderSettings();
+    FakeBridge bridge;
+    testsupport::TempDir folder;
+    const std::string file = folder.file("grooves.db");
+    ASSERT_EQ(testsupport::runCommand(std::string(testsupport::kPython) + " "
+                                      + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/make_groove_db.py") + " "
+                                      + testsupport::shellQuote(file) + " --grooves 2000 --libraries 4 --seed 5")
+                  .exitCode,
+              0);
+    {
+        SQLMidiConnection connection(file, nullptr);
+        ASSERT_EQ(connection.open(0, 0, true), 0);
+        ASSERT_EQ(connection.rebuildFullText(), 0);
+        connection.close();
+    }
+    SearchingProvider provider(&bridge, nullptr);
+    ASSERT_TRUE(provider.useUserDatabase(file));
+    const std::vector<std::vector<std::string>> filters = {{"1"}, {"2", "3"}, {}, {"4"}};
+    size_t walked = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        provider.query.libraryIds = filters[static_cast<size_t>(round) % filters.size()];
+        provider.refreshResults(false);
+        // Every fourth change waits for its rows, so walks meet full lists.
+        const int steps = round % 4 == 3 ? 4000 : 4;
+        for (int step = 0; step < steps && (steps == 4 || provider.getResults().empty()); ++step)
+        {
+            provider.idle(0, 0);
+            for (const MidiEntityInfo& row : provider.getResults())
+                walked += row.name.size();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
+    EXPECT_TRUE(waitFor([&] {
+        provider.idle(0, 0);
+        return !provider.isSearching();
+    }));
+    EXPECT_EQ(provider.getResults().size(), 200u);
+    EXPECT_GT(walked, 0u);
+    provider.stopThreads();
+    clearProviderSettings();
+}

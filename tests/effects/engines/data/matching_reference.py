@@ -8,6 +8,10 @@ One request per line, one answer line "key value value ..." each:
       coefficients are those that are added (y = ... + a1*y[n-1] + a2*y[n-2])
   fftdb KEY N x*N
       20*log10 |rfft(x)| for every bin 0 .. N/2
+  capmean KEY N HOP C T w*N x*(C*T)
+      the mean over channels and hops of |rfft(w * last N samples)|, taken
+      after every HOP samples of the C channels' T samples (zeros before the
+      first sample)
 """
 import sys
 
@@ -38,6 +42,20 @@ def main():
                 n = int(w[2])
                 x = np.array([float(v) for v in w[3:3 + n]])
                 values = 20 * np.log10(np.maximum(np.abs(np.fft.rfft(x)), 1e-30))
+            elif op == 'capmean':
+                n, hop, channels, length = (int(v) for v in w[2:6])
+                window = np.array([float(v) for v in w[6:6 + n]])
+                data = np.array([float(v) for v in w[6 + n:6 + n + channels * length]])
+                data = data.reshape(channels, length)
+                padded = np.concatenate([np.zeros((channels, n)), data], axis=1)
+                total = np.zeros(n // 2 + 1)
+                frames = 0
+                for end in range(hop, length + 1, hop):
+                    for c in range(channels):
+                        frame = padded[c, end:end + n] * window
+                        total += np.abs(np.fft.rfft(frame))
+                        frames += 1
+                values = total / frames
             else:
                 raise SystemExit('unknown request ' + op)
             print(key, ' '.join(repr(float(v)) for v in values))

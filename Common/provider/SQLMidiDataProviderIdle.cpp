@@ -1,0 +1,148 @@
+// The provider's periodic step on the GUI thread: picks up what the worker
+// threads left (a finished search, a missing-file list), loads further pages,
+// and builds the browser's columns after the first load.
+#include "ProviderThreads.h"
+#include "SQLMainPageBridge.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "SQLiteMidiBrowser.h"
+
+void SQLMidiDataProvider::idle(int a, int b)
+{
+    // The tap recorder is driven by the rhythm search, which owns it.
+    (void)a;
+    (void)b;
+
+    if (availabilityReady.exchange(false, std::memory_order_acq_rel))
+        applyFilterAvailability();
+
+    if (isReopenPending() && !loadPending.load(std::memory_order_acquire) && isDatabaseReady())
+    {
+        // A running catalogue refresh holds the database; the reopen waits.
+        bool refreshing = false;
+        {
+            std::lock_guard<std::mutex> guard(handOverLock_);
+            refreshing = isRunning(onlineDatabaseThread);
+        }
+        if (!refreshing)
+        {
+            setReopenPending(false);
+            restartDatabaseReader(false, true);
+        }
+    }
+
+    if (missingFilesReady_.exchange(false, std::memory_order_acq_rel))
+    {
+        {
+            std::lock_guard<std::mutex> guard(incomingLock_);
+            results = std::move(missingFiles_);
+            missingFiles_.clear();
+            incomingResults = results;
+        }
+        selectedRow = -1;
+        refreshResults(true);
+    }
+
+    idleSearchFinished();
+
+    if (morePagesPending && activeConnection != nullptr && !activeConnection->isExecuting())
+    {
+        morePagesPending = false;
+        loadingNextPage = true;
+        startSearch(false);
+        if (browserListener != nullptr)
+            browserListener->setResultsDirty();
+    }
+
+    if (loadPending.load(std::memory_order_acquire) && isDatabaseReady() && !isDatabaseFailed())
+        idleFirstLoad();
+}
+
+void SQLMidiDataProvider::idleSearchFinished()
+{
+    if (!isDatabaseUsable() || activeConnection == nullptr)
+        return;
+    bool heldHere = false;
+    if (testDatabaseMutex(heldHere) && !heldHere)
+        return;
+    if (!queryFinished_.load(std::memory_order_acquire) || !activeConnection->isCancelled())
+        return;
+    queryFinished_.store(false, std::memory_order_release);
+    // The rows are handed over here, on the thread that reads them.
+    takeIncomingResults();
+    activeConnection->setCancelled(false);
+    refreshResults(true);
+    searchFlag.store(false, std::memory_order_release);
+
+    int found = -1;
+    for (size_t i = 0; i < results.size() && !selectedEntityId.empty(); ++i)
+    {
+        if (results[i].entityId == selectedEntityId)
+        {
+            found = static_cast<int>(i);
+            break;
+        }
+    }
+    if (found >= 0)
+    {
+        selectedRow = found;
+        if (browser != nullptr)
+            browser->scrollToRow(found, !loadingNextPage);
+    }
+    else if (!loadingNextPage && browser != nullptr)
+    {
+        browser->scrollToTop();
+    }
+    loadingNextPage = false;
+    if (restoreRowCount >= 1)
+    {
+        morePagesPending = true;
+        restoreRowCount -= pageSize;
+    }
+}
+
+void SQLMidiDataProvider::idleFirstLoad()
+{
+    if (searchFlag.load(std::memory_order_acquire) && activeConnection != nullptr)
+        activeConnection->abortAndWait();
+    searchFlag.store(false, std::memory_order_release);
+
+    buildResultColumns();
+    resetResultColumnLayout();
+    buildFilterColumns();
+    resetVisibleFilterColumns();
+    loadValueRanges();
+    if (browser != nullptr)
+    {
+        browser->updateFilterColumnsMenu();
+        browser->updateResultColumnsMenu();
+        browser->applyBrowserHeight(browserHeight);
+    }
+    loadPending.store(false, std::memory_order_release);
+    if (bridge != nullptr)
+        bridge->onDatabaseLoaded();
+    markUnplayableKitPieces();
+    if (hasLibraryChangesFound())
+    {
+        resetVisibleFilterColumns();
+        resetResultColumnLayout();
+    }
+    if (onlineRefreshAfterLoad.exchange(false, std::memory_order_acq_rel) && !isDatabaseNewer() && !isDatabaseFailed()
+        && onlineConnection)
+    {
+        // The refresh a rescan asked for runs; the search mode stays as the
+        // user left it.
+        onlineConnection->abortAndWait();
+        std::unique_ptr<Thread> previous;
+        {
+            std::lock_guard<std::mutex> guard(handOverLock_);
+            previous = std::move(onlineDatabaseThread);
+        }
+        stopAndDelete(previous);
+        auto thread = std::make_unique<OnlineDatabaseThread>(*this);
+        thread->start();
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        onlineDatabaseThread = std::move(thread);
+    }
+    resetResultsAndRequery(false);
+}

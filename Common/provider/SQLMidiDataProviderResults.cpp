@@ -1,0 +1,502 @@
+// The provider's result search: a filter becomes a search on the active
+// connection's query thread, rows arrive there one by one, are scored and
+// ordered, and the finished list is handed to the GUI thread by the idle step.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string_view>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Log.h"
+#include "ProviderThreads.h"
+#include "SQLFactoryTagInterface.h"
+#include "SQLMainPageBridge.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "SQLiteMidiBrowser.h"
+
+std::atomic<int64_t> SQLMidiDataProvider::processChangeCounter {0};
+
+namespace {
+
+// SQLite's row-change operations.
+constexpr int kInsertOperation = 18;
+constexpr int kUpdateOperation = 23;
+
+double parseDecimal(const std::string& text)
+{
+    // Locale-free: the database writes '.' whatever the C locale says.
+    double value = 0.0;
+    const char* p = text.c_str();
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = *p++ == '-';
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10.0 + (*p - '0');
+    if (*p == '.')
+    {
+        double scale = 0.1;
+        for (++p; *p >= '0' && *p <= '9'; ++p, scale *= 0.1)
+            value += (*p - '0') * scale;
+    }
+    return negative ? -value : value;
+}
+
+// Lists every groove of a copy of the user database and keeps those whose
+// file cannot be opened.
+class MissingFilesThread : public Thread
+{
+public:
+    MissingFilesThread(std::unique_ptr<SQLMidiConnection> connection, SQLMainPageBridge* bridge,
+                       std::function<void(std::vector<MidiEntityInfo>)> done)
+        : connection_(std::move(connection)), bridge_(bridge), done_(std::move(done))
+    {
+    }
+    ~MissingFilesThread() override
+    {
+        stopAndJoin();
+        if (connection_)
+            connection_->close();
+    }
+
+protected:
+    int run() override
+    {
+        std::vector<MidiEntityInfo> missing;
+        for (MidiEntityInfo& row : connection_->getAllGrooveRows())
+        {
+            if (stopRequested())
+                return 1;
+            const std::string path = bridge_->getResultPath(row);
+            const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0)
+            {
+                ::close(fd);
+                continue;
+            }
+            row.fileAvailable = false;
+            row.fileChecked = true;
+            row.matchScore = -1.0f;
+            missing.push_back(std::move(row));
+        }
+        if (!stopRequested())
+            done_(std::move(missing));
+        return 1;
+    }
+
+private:
+    std::unique_ptr<SQLMidiConnection> connection_;
+    SQLMainPageBridge* bridge_;
+    std::function<void(std::vector<MidiEntityInfo>)> done_;
+};
+
+}  // namespace
+
+bool SQLMidiDataProvider::isOnlineSearchActive() const
+{
+    return activeConnection != nullptr && activeConnection == onlineConnection.get() && isCatalogueReady();
+}
+
+void SQLMidiDataProvider::setActiveConnection(bool online)
+{
+    activeConnection = online ? onlineConnection.get() : userConnection.get();
+}
+
+void SQLMidiDataProvider::rememberSortOrder()
+{
+    if (activeConnection == nullptr)
+        return;
+    savedSortColumn.store(activeConnection->sortColumn, std::memory_order_release);
+    savedSortDescending.store(activeConnection->sortDescending, std::memory_order_release);
+}
+
+bool SQLMidiDataProvider::hasUserDataChanged() const
+{
+    return !isUserMidiThreadRunning() && userDataChanged.load(std::memory_order_acquire);
+}
+
+void SQLMidiDataProvider::setKnockseekRanking(std::vector<std::string> ids, std::vector<float> distances)
+{
+    distances.resize(ids.size(), 0.0f);
+    knockseekMatchIds = std::move(ids);
+    knockseekMatchDistances = std::move(distances);
+}
+
+void SQLMidiDataProvider::setScoreOrder(bool byScore, bool descending)
+{
+    sortByScore = byScore;
+    scoreDescending = descending;
+}
+
+GrooveQuery SQLMidiDataProvider::withoutInstalledLibraries(GrooveQuery query)
+{
+    if (!onlineConnection || !userConnection || query.libraryIds.empty())
+        return query;
+    // Catalogue libraries installed here are left out; leaving none must
+    // find nothing rather than everything. The connections' cached library
+    // lists: no SQL on the GUI thread.
+    const std::vector<MidiLibraryInfo>& installed = userConnection->libraries;
+    std::vector<std::string> kept;
+    for (const std::string& id : query.libraryIds)
+    {
+        bool local = false;
+        for (const MidiLibraryInfo& online : onlineConnection->libraries)
+        {
+            if (online.id != id)
+                continue;
+            for (const MidiLibraryInfo& mine : installed)
+                local = local || mine.path == online.path;
+        }
+        if (!local)
+            kept.push_back(id);
+    }
+    query.libraryIds = kept.empty() ? std::vector<std::string> {"-1"} : kept;
+    return query;
+}
+
+void SQLMidiDataProvider::prepareRowContext()
+{
+    rowContext_.matchIds = knockseekMatchIds;
+    rowContext_.matchDistances = knockseekMatchDistances;
+    rowContext_.matchDistances.resize(rowContext_.matchIds.size(), 0.0f);
+    rowContext_.sortByScore = sortByScore;
+    rowContext_.scoreDescending = scoreDescending;
+    rowContext_.checkFiles = isOnlineSearchActive() || verifyFiles;
+    rowContext_.intensityMin = valueRanges.intensityMin;
+    rowContext_.intensitySpan = valueRanges.intensityMax - valueRanges.intensityMin;
+    rowContext_.intensity2Min = valueRanges.intensity2Min;
+    rowContext_.intensity2Span = valueRanges.intensity2Max - valueRanges.intensity2Min;
+    // A copy: the query thread must not read the connection's list while
+    // the GUI thread refreshes it.
+    rowContext_.installedLibraryPaths.clear();
+    if (userConnection)
+    {
+        for (const MidiLibraryInfo& library : userConnection->libraries)
+            rowContext_.installedLibraryPaths.push_back(library.path);
+    }
+}
+
+void SQLMidiDataProvider::startSearch(bool newSearch)
+{
+    searchFlag.store(true, std::memory_order_release);
+    SQLMidiConnection* connection = activeConnection;
+    if (connection == nullptr)
+    {
+        logError("Groove search: no database to search\n");
+        return;
+    }
+    // The previous query has ended when this returns, its end notice with it.
+    connection->abortAndWait();
+    connection->setCancelled(false);
+    queryFinished_.store(false, std::memory_order_release);
+    searchingConnection_.store(connection, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> guard(incomingLock_);
+        if (newSearch)
+        {
+            pageOffset = 0;
+            incomingResults.clear();
+        }
+        else
+        {
+            pageOffset += pageSize;
+        }
+    }
+    clearEndMarker();
+    GrooveQuery query = currentQuery();
+
+    if (onlineSearchMode && searchOnlyOnline)
+        query = withoutInstalledLibraries(std::move(query));
+    prepareRowContext();
+
+    if (!query.folderPaths.empty())
+    {
+        connection->rowLimit = pageSize;
+        connection->rowOffset = pageOffset;
+        connection->nextListener = this;
+        connection->listFolderGrooves(query);
+        return;
+    }
+    if (knockseekPattern != nullptr)
+    {
+        std::unique_ptr<Thread> previous;
+        {
+            std::lock_guard<std::mutex> guard(handOverLock_);
+            previous = std::move(knockseekExportThread);
+        }
+        stopAndDelete(previous);
+        auto userCopy = userConnection ? userConnection->cloneConnection(0) : nullptr;
+        auto onlineCopy = onlineConnection ? onlineConnection->cloneConnection(0) : nullptr;
+        auto thread = std::make_unique<MidiNowExportThread>(*this, std::move(userCopy), std::move(onlineCopy),
+                                                            connection == userConnection.get());
+        thread->start();
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        knockseekExportThread = std::move(thread);
+        return;
+    }
+    connection->rowLimit = pageSize;
+    connection->rowOffset = pageOffset;
+    connection->nextListener = this;
+    connection->searchGrooves(query, true);
+}
+
+bool SQLMidiDataProvider::makeRow(int columnCount, const char* const* values, MidiEntityInfo& row) const
+{
+    if (columnCount != kRowColumnCount)
+    {
+        logError("Groove search: a row of %d columns was refused (%d expected)\n", columnCount, kRowColumnCount);
+        return false;
+    }
+    auto text = [values](int i) { return values[i] != nullptr ? std::string(values[i]) : std::string(); };
+    std::string* const fields[] = {
+        &row.entityId,    &row.name,           &row.fileName,     &row.path,          &row.pathId,
+        &row.libraryName, &row.libraryFormattedName, &row.libraryPath, &row.libraryVersion, &row.libraryId,
+        &row.headerName,  &row.headerId,       &row.powerHandName, &row.powerHandId,  &row.tempo,
+        &row.intensity,   &row.intensity2,     &row.timeSigId,    &row.timeSigName,   &row.length,
+        &row.extraInfo,   &row.favorite,       &row.resolutionId, &row.resolutionName, &row.genreId,
+        &row.genreName,   &row.kitCount};
+    for (int i = 0; i < 27; ++i)
+        *fields[i] = text(i);
+    row.noLibraryVersion = row.libraryVersion.empty();
+    const RowContext& c = rowContext_;
+    row.normalizedIntensity = (std::floor(parseDecimal(row.intensity)) + 1.0 - c.intensityMin) / c.intensitySpan;
+    row.normalizedIntensity2 = (std::floor(parseDecimal(row.intensity2)) + 1.0 - c.intensity2Min) / c.intensity2Span;
+    row.matchScore = -1.0f;
+    row.fileAvailable = true;
+    // The file itself is checked on the GUI thread, where the editor's path
+    // mapping may be asked.
+    row.fileChecked = !c.checkFiles;
+    row.libraryInstalled = false;
+    return true;
+}
+
+void SQLMidiDataProvider::storeRow(MidiEntityInfo row)
+{
+    const RowContext& c = rowContext_;
+    row.libraryInstalled = std::find(c.installedLibraryPaths.begin(), c.installedLibraryPaths.end(), row.libraryPath)
+                           != c.installedLibraryPaths.end();
+    std::lock_guard<std::mutex> guard(incomingLock_);
+    if (c.matchIds.empty())
+    {
+        incomingResults.push_back(std::move(row));
+    }
+    else
+    {
+        const auto hit = std::find(c.matchIds.begin(), c.matchIds.end(), row.entityId);
+        if (hit != c.matchIds.end())
+            row.matchScore = std::max(0.0f, 100.0f - c.matchDistances[static_cast<size_t>(hit - c.matchIds.begin())]);
+        auto place = incomingResults.end();
+        if (!incomingResults.empty() && c.sortByScore)
+        {
+            const float score = row.matchScore;
+            place = c.scoreDescending
+                        ? std::find_if(incomingResults.begin(), incomingResults.end(),
+                                       [score](const MidiEntityInfo& r) { return r.matchScore < score; })
+                        : std::find_if(incomingResults.begin(), incomingResults.end(),
+                                       [score](const MidiEntityInfo& r) { return r.matchScore >= score; });
+        }
+        incomingResults.insert(place, std::move(row));
+    }
+}
+
+int SQLMidiDataProvider::onRow(int columnCount, const char* const* values, const char* const*)
+{
+    MidiEntityInfo row;
+    if (!makeRow(columnCount, values, row))
+        return -1;
+    storeRow(std::move(row));
+    clearEndMarker();
+    return 0;
+}
+
+int SQLMidiDataProvider::collectRow(void*, int columnCount, char** values, char** names)
+{
+    return onRow(columnCount, values, names);
+}
+
+void SQLMidiDataProvider::onQueryDone()
+{
+    // No further rows are taken until the next search clears the flag.
+    if (SQLMidiConnection* connection = searchingConnection_.load(std::memory_order_acquire))
+        connection->setCancelled(true);
+    queryFinished_.store(true, std::memory_order_release);
+}
+
+void SQLMidiDataProvider::takeIncomingResults()
+{
+    {
+        std::lock_guard<std::mutex> guard(incomingLock_);
+        results.swap(incomingResults);
+        // The next page is appended behind a copy of what is shown.
+        incomingResults = results;
+    }
+    checkResultFiles(results);
+}
+
+void SQLMidiDataProvider::checkResultFiles(std::vector<MidiEntityInfo>& rows)
+{
+    if (bridge == nullptr)
+        return;
+    for (MidiEntityInfo& row : rows)
+    {
+        if (row.fileChecked)
+            continue;
+        row.fileChecked = true;
+        const std::string path = bridge->getResultPath(row);
+        std::vector<std::string> parts;
+        size_t start = 0;
+        for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
+            parts.push_back(path.substr(start, slash - start));
+        parts.push_back(path.substr(start));
+        row.fileAvailable = bridge->filePartsExist(parts);
+    }
+    // The copy the next page is appended to keeps the answers.
+    std::lock_guard<std::mutex> guard(incomingLock_);
+    if (incomingResults.size() == rows.size())
+    {
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            incomingResults[i].fileAvailable = rows[i].fileAvailable;
+            incomingResults[i].fileChecked = true;
+        }
+    }
+}
+
+void SQLMidiDataProvider::refreshResults(bool viewOnly)
+{
+    if (!isDatabaseUsable())
+        return;
+    bool heldHere = false;
+    if (testDatabaseMutex(heldHere) && !heldHere)
+        return;
+    if (viewOnly && browserListener != nullptr)
+    {
+        browserListener->setResultsDirty();
+        browserListener->setViewDirty();
+        return;
+    }
+    if (!viewOnly)
+    {
+        if (bridge != nullptr && bridge->isConveniencesOn())
+            selectedRows.clear();
+        if (bridge != nullptr)
+            bridge->stopPreview();
+        results.clear();
+        selectedRow = -1;
+        startSearch(true);
+    }
+    updateFilterBadge();
+}
+
+void SQLMidiDataProvider::updateFilterBadge()
+{
+    if (browser == nullptr)
+        return;
+    int active = 0;
+    for (const FilterColumn* column : visibleFilterColumns)
+    {
+        for (const auto& entry : column->entries)
+            active += !entry->hidden && (entry->selected || entry->excluded) ? 1 : 0;
+    }
+    browser->updateActiveFilterBadge(active);
+}
+
+void SQLMidiDataProvider::resetResultsAndRequery(bool recordHistory)
+{
+    std::unique_ptr<Thread> ranking;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        ranking = std::move(knockseekExportThread);
+    }
+    stopAndDelete(ranking);
+    if (userConnection)
+    {
+        userConnection->abortAndWait();
+        userConnection->setCancelled(false);
+    }
+    updateFilterBadge();
+    startTagReader();
+    if (recordHistory)
+        pushHistory();
+    refreshResults(false);
+}
+
+void SQLMidiDataProvider::startTagReader()
+{
+    std::unique_ptr<Thread> previous;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        previous = std::move(tagReaderThread);
+    }
+    stopAndDelete(previous);
+    if (activeConnection == nullptr)
+        return;
+    auto copy = activeConnection->cloneConnection(0);
+    if (!copy)
+        return;
+    auto thread = std::make_unique<TagReaderThread>(*this, std::move(copy));
+    thread->start();
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    tagReaderThread = std::move(thread);
+}
+
+int SQLMidiDataProvider::onTableChange(int operation, const char*, const char* table, int64_t)
+{
+    if ((operation != kInsertOperation && operation != kUpdateOperation) || table == nullptr
+        || std::string_view(table) != "MIDIENTITY")
+        return 0;
+    SQLMidiConnection* connection = userConnection.get();
+    const int64_t mine = connection != nullptr ? connection->changeCounter.fetch_add(1) + 1 : 0;
+    const int64_t everyone = processChangeCounter.fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (factoryTagInterface == nullptr)
+        return 0;
+    const bool expectedReached =
+        connection != nullptr && mine == connection->expectedChangeCount.load(std::memory_order_acquire);
+    if (everyone % kChangeNoticeInterval == 0 || expectedReached)
+        factoryTagInterface->markChanged();
+    return 0;
+}
+
+void SQLMidiDataProvider::refreshSearchIndex()
+{
+    if (!userConnection)
+        return;
+    suppressCallbacks.store(true, std::memory_order_release);
+    const bool partial = !pendingIndexRefresh.grooveIds.empty() || !pendingIndexRefresh.folderPrefixes.empty();
+    const int code = partial ? userConnection->refreshFullText(pendingIndexRefresh) : userConnection->rebuildFullText();
+    suppressCallbacks.store(false, std::memory_order_release);
+    if (code != 0)
+        logError("The search index could not be brought up to date (%i)\n", code);
+}
+
+void SQLMidiDataProvider::showMissingFiles()
+{
+    if (!userConnection)
+        return;
+    userConnection->abortAndWait();
+    results.clear();
+    {
+        std::lock_guard<std::mutex> guard(incomingLock_);
+        incomingResults.clear();
+    }
+    std::unique_ptr<Thread> previous;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        previous = std::move(missingFilesThread);
+    }
+    stopAndDelete(previous);
+    auto copy = userConnection->cloneConnection(0);
+    if (!copy)
+        return;
+    missingFilesReady_.store(false, std::memory_order_release);
+    auto thread = std::make_unique<MissingFilesThread>(std::move(copy), bridge,
+                                                       [this](std::vector<MidiEntityInfo> missing) {
+                                                           std::lock_guard<std::mutex> guard(incomingLock_);
+                                                           missingFiles_ = std::move(missing);
+                                                           missingFilesReady_.store(true, std::memory_order_release);
+                                                       });
+    thread->start();
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    missingFilesThread = std::move(thread);
+}
