@@ -19,6 +19,7 @@
 #include "params/ModFilterParams.h"
 #include "params/ModulationParams.h"
 #include "params/MultibandCompressorParams.h"
+#include "params/NoiseReductionParams.h"
 #include "params/OutputParams.h"
 #include "params/PreampDriveParams.h"
 #include "params/ParametricEqParams.h"
@@ -56,17 +57,20 @@ constexpr EngineParamTable kTables[] = {
     {131, kTapeEchoParams},             // TA_ECHOTAPE
     {133, kFilterEchoParams},           // TA_ECHOFILTER
     {144, kOutputParams},               // TA_OUTPUT
+    {145, kOctaver2Params},             // TA_OCTAVER2
     {157, kBassAmpParams},              // TA_SVT_CL
     {158, kRotarySpeakerParams},        // TA_LESLIE
     {159, {kRotarySpeakerParams, kRotarySpeaker2ParamCount}},  // TA_LESLIE2
     {180, kCutFilterParams},            // TA_BRANTWICK_LPFHPF
     {181, kThreeBandEqParams},          // three-band equaliser
     {182, kChannelCompressorParams},    // TA_BRANTWICK_COMPR
+    {183, kOneKnobMasteringParams},     // TA_BRANTWICK_SALTMERE
     {184, kBitCrusherParams},           // TA_BIT_CRUSH
     {185, kParametricEqParams},         // TA_BRANTWICK_EQ2
     {186, kTransientDesignerParams},    // TA_TRANSIENT_DESIGNER
     {187, kFrequencyGateParams},        // TA_FREQ_GATE
     {188, kChannelLimiterParams},       // TA_BRANTWICK_LIMITER
+    {189, kTapeSimulationParams},       // TA_BRANTWICK_TAPESIM
     {196, kBlendOverdriveParams},       // TA_CENTAUR
     {197, kBassChorusParams},           // TA_CEB3
     {202, kDummyParams},                // the sample picker
@@ -82,6 +86,8 @@ constexpr EngineParamTable kTables[] = {
     {290, kCabinetIrParams},            // TA_CABIR
     {292, kToneControlPreampParams},    // TA_TCPRE
     {295, kNonlinearReverbParams},      // TA_AMSRMX16NONLIN
+    {296, kCompanderNoiseReductionParams},  // TA_DBX180A
+    {297, kBandSplitNoiseReductionParams},  // TA_DOLBY361, TA_DOLBY361MOD
     {298, kOptoLevelerParams},          // TA_LA2A
     {299, kDbx160CompressorParams},     // TA_DBX160
     {310, kCutFilterParams},            // TA_BRANTWICK_LPFHPF_MS

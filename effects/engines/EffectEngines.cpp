@@ -41,6 +41,7 @@
 #include "eq/TenBandEqEngine.h"
 #include "eq/ThreeBandEqEngine.h"
 #include "master/MasterLimiterEngine.h"
+#include "master/OneKnobMasteringEngine.h"
 #include "modulation/AutoWahEngine.h"
 #include "modulation/DimensionChorusEngine.h"
 #include "modulation/ModulatedDelayEngines.h"
@@ -48,6 +49,9 @@
 #include "modulation/StringEnsembleEngine.h"
 #include "modulation/TremoloEngine.h"
 #include "modulation/VibratoChorusEngines.h"
+#include "noise/BandSplitNoiseReductionEngine.h"
+#include "noise/CompanderNoiseReductionEngine.h"
+#include "pitch/OctaverEngines.h"
 #include "reverb/HallReverbEngine.h"
 #include "reverb/ImpulseReverbEngine.h"
 #include "reverb/InverseReverbEngine.h"
@@ -62,6 +66,7 @@
 #include "stereo/StereoSpacerEngine.h"
 #include "tape/ConsoleEngine.h"
 #include "tape/TapeMachineEngine.h"
+#include "tape/TapeSimulationEngine.h"
 #include "utility/OutputEngine.h"
 #include "vintage/FetCompressorEngine.h"
 #include "vintage/OptoLevelerEngine.h"
@@ -100,17 +105,20 @@ constexpr EngineCreator kEngineCreators[] = {
     {131, &create<TapeEchoEngine>},            // TA_ECHOTAPE
     {133, &create<FilterEchoEngine>},          // TA_ECHOFILTER
     {144, &create<OutputEngine>},              // TA_OUTPUT
+    {145, &create<Octaver2Engine>},            // TA_OCTAVER2
     {157, &create<BassAmpEngine>},             // TA_SVT_CL
     {158, &create<RotarySpeakerEngine>},       // TA_LESLIE
     {159, &create<doppler::RotarySpeakerEngine>},  // TA_LESLIE2
     {180, &create<CutFilterEngine>},           // TA_BRANTWICK_LPFHPF
     {181, &create<ThreeBandEqEngine>},         // three-band equaliser (no key)
     {182, &create<ChannelCompressorEngine>},   // TA_BRANTWICK_COMPR
+    {183, &create<OneKnobMasteringEngine>},    // TA_BRANTWICK_SALTMERE
     {184, &createBitCrusherEngine},            // TA_BIT_CRUSH
     {185, &create<ParametricEqEngine>},        // TA_BRANTWICK_EQ2
     {186, &create<TransientDesignerEngine>},   // TA_TRANSIENT_DESIGNER
     {187, &create<FrequencyGateEngine>},       // TA_FREQ_GATE
     {188, &create<ChannelLimiterEngine>},      // TA_BRANTWICK_LIMITER, normal mode
+    {189, &create<TapeSimulationEngine>},      // TA_BRANTWICK_TAPESIM
     {196, &create<BlendOverdriveEngine>},      // TA_CENTAUR
     {197, &create<BassChorusEngine>},          // TA_CEB3
     {280, &create<GuitarAmpEngine>},           // TA_GUITAR_AMP
@@ -125,6 +133,8 @@ constexpr EngineCreator kEngineCreators[] = {
     {290, &create<CabinetIrEngine>},           // TA_CABIR
     {292, &create<ToneControlPreampEngine>},   // TA_TCPRE
     {295, [](int32_t) { return createNonlinearReverbEngine(); }},  // TA_AMSRMX16NONLIN
+    {296, [](int32_t) { return createCompanderNoiseReductionEngine(); }},  // TA_DBX180A
+    {297, [](int32_t) { return createBandSplitNoiseReductionEngine(); }},  // TA_DOLBY361, TA_DOLBY361MOD
     {298, [](int32_t) { return createOptoLevelerEngine(); }},       // TA_LA2A
     {299, [](int32_t) { return createDbx160CompressorEngine(); }},  // TA_DBX160
     {310, &create<MidSideCutFilterEngine>},    // TA_BRANTWICK_LPFHPF_MS

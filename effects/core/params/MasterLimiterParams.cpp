@@ -26,3 +26,7 @@ const EngineParamSpec kMasterLimiterThresholdParams[kMasterLimiterParamCount] = 
     {kLin, -8.0f, 8.0f, 0.0f, "Enhance", "dB"},
     {kLin, 0.0f, 24.0f, 0.0f, "Master Level", "dB"},
 };
+
+const EngineParamSpec kOneKnobMasteringParams[kOneKnobMasteringParamCount] = {
+    {kLin, 0.0f, 100.0f, 0.0f, "Saltmere", "%"},
+};

@@ -7,3 +7,7 @@
 inline constexpr int32_t kMasterLimiterParamCount = 6;
 extern const EngineParamSpec kMasterLimiterParams[kMasterLimiterParamCount];
 extern const EngineParamSpec kMasterLimiterThresholdParams[kMasterLimiterParamCount];
+
+// The one-knob mastering engine (183).
+inline constexpr int32_t kOneKnobMasteringParamCount = 1;
+extern const EngineParamSpec kOneKnobMasteringParams[kOneKnobMasteringParamCount];

@@ -57,3 +57,18 @@ const EngineParamSpec kTremoloParams[kTremoloParamCount] = {
     {kInt, 0.0f, 1.0f, 0.0f, "sync_speed", ""},
     {kInt, 0.0f, 1.0f, 0.0f, "panning", ""},
 };
+
+const EngineParamSpec kOctaver2Params[kOctaver2ParamCount] = {
+    {dsp::kCurveLinear, -100.0f, 100.0f, 0.0f, "Tone", "%"},
+    {dsp::kCurveLinearWithOff, -36.0f, 12.0f, 0.0f, "Oct1", "dB"},
+    {dsp::kCurveLinearWithOff, -36.0f, 12.0f, 0.0f, "Oct2", "dB"},
+    {dsp::kCurveLinearWithOff, -36.0f, 12.0f, 0.0f, "Dry", "dB"},
+};
+
+const EngineParamSpec kOctaverParams[kOctaverParamCount] = {
+    {dsp::kCurveLinear, -100.0f, 100.0f, 0.0f, "Tone", "%"},
+    {dsp::kCurveLinear, -1.0f, 1.0f, 0.0f, "Dynamic", ""},
+    {dsp::kCurveLinearWithOff, -36.0f, 12.0f, 0.0f, "Oct1", "dB"},
+    {dsp::kCurveLinearWithOff, -36.0f, 12.0f, 0.0f, "Oct2", "dB"},
+    {dsp::kCurveLinear, -36.0f, 0.0f, 0.0f, "Level", "dB"},
+};

@@ -15,3 +15,10 @@ inline constexpr int32_t kPhaserParamCount = 5;
 extern const EngineParamSpec kPhaserParams[kPhaserParamCount];
 inline constexpr int32_t kTremoloParamCount = 6;
 extern const EngineParamSpec kTremoloParams[kTremoloParamCount];
+
+// The sub-octavers: the ring-modulating one (145) and the dynamic one (no
+// effect id).
+inline constexpr int32_t kOctaver2ParamCount = 4;
+extern const EngineParamSpec kOctaver2Params[kOctaver2ParamCount];
+inline constexpr int32_t kOctaverParamCount = 5;
+extern const EngineParamSpec kOctaverParams[kOctaverParamCount];

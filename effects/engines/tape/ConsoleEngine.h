@@ -57,6 +57,7 @@ public:
     void updateModel(int32_t model);
 
     int32_t model() const { return model_; }
+    int32_t power() const { return power_; }
     float sagFactor() const { return sagFactor_; }
     float crosstalkLevel() const { return crosstalk_; }
     const Tolerance& toleranceOf(int32_t channel) const { return tolerance_[channel & 1]; }

@@ -1,0 +1,89 @@
+#include "OneKnobMasteringEngine.h"
+
+#include <cmath>
+
+#include "EngineSupport.h"
+#include "SignalBuffer.h"
+#include "params/MasterLimiterParams.h"
+
+OneKnobMasteringEngine::OneKnobMasteringEngine()
+{
+    designShelves();
+}
+
+void OneKnobMasteringEngine::designShelves()
+{
+    // Amount 0 makes both exact wires (the designs give unity below 0.01 dB).
+    lowShelf_[0].setLowShelf(3.0f * amount_, 100.0f, 1.8f, 1.8f);
+    highShelf_[0].setHighShelf(0.5f * amount_, 8000.0f, 1.42f, 1.42f);
+    for (dsp::Biquad* f : {&lowShelf_[0], &highShelf_[0]}) {
+        dsp::Biquad& twin = f[1];
+        twin.b0 = f->b0;
+        twin.b1 = f->b1;
+        twin.b2 = f->b2;
+        twin.a1 = f->a1;
+        twin.a2 = f->a2;
+    }
+}
+
+int32_t OneKnobMasteringEngine::reset()
+{
+    limiter_.reset();
+    for (dsp::Biquad* f : {&lowShelf_[0], &lowShelf_[1], &highShelf_[0], &highShelf_[1]})
+        f->reset();
+    return 0;
+}
+
+void OneKnobMasteringEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t)
+{
+    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate))
+        return;
+    channels_ = engineChannels(inputChannels);
+    limiter_.setSampleRate(sampleRate, channels_);
+    for (dsp::Biquad* f : {&lowShelf_[0], &lowShelf_[1], &highShelf_[0], &highShelf_[1]})
+        f->sampleRate = sampleRate;
+    designShelves();
+}
+
+const EngineParamSpec* OneKnobMasteringEngine::getParamInfo(EngineInfo& info)
+{
+    return describeEngine(info, kOneKnobMasteringParams, kOneKnobMasteringParamCount);
+}
+
+float OneKnobMasteringEngine::setParameterNormalized(int32_t index, float normalized,
+                                                     int32_t convertOnly)
+{
+    return applyNormalized(kOneKnobMasteringParams, kOneKnobMasteringParamCount, index, normalized,
+                           convertOnly);
+}
+
+float OneKnobMasteringEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    const float position = clampToRow(kOneKnobMasteringParams, kOneKnobMasteringParamCount, index, value);
+    if (position < 0.0f || convertOnly != 0 || index != 0)
+        return position;
+    amount_ = position;
+    designShelves();
+    limiter_.setDrive(std::pow(10.0f, 0.6f * amount_));  // 0 to +12 dB
+    return position;
+}
+
+void OneKnobMasteringEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
+                                     int32_t sidechainChannels)
+{
+    dsp::SignalBuffer local[4];
+    for (int32_t c = 0; c < channels_; ++c) {
+        lowShelf_[c].process(local[c].samples(), in[c].samples());
+        highShelf_[c].processInPlace(local[c].samples());
+    }
+    const int32_t sidechains = sidechainChannels < 0 ? 0 : (sidechainChannels > 2 ? 2 : sidechainChannels);
+    for (int32_t s = 0; s < sidechains; ++s)
+        local[channels_ + s] = in[channels_ + s];
+    limiter_.process(out, local, sidechains);
+}
+
+void OneKnobMasteringEngine::getDisplayData(int32_t, int32_t, void* out)
+{
+    if (out != nullptr)
+        limiter_.drawTransferCurve(0, static_cast<float*>(out));
+}

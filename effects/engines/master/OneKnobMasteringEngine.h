@@ -1,0 +1,43 @@
+// The one-knob mastering engine (183): one amount lifts the low end (up to
+// +3 dB at 100 Hz) and the top (up to +0.5 dB at 8 kHz) and drives a program
+// limiter up to 12 dB harder.
+#pragma once
+
+#include <cstdint>
+
+#include "Biquad.h"
+#include "EffectEngine.h"
+#include "LimiterCore.h"
+
+class OneKnobMasteringEngine : public EffectEngine
+{
+public:
+    static constexpr int32_t kEffectId = 183;
+
+    OneKnobMasteringEngine();
+
+    int32_t reset() override;
+    void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
+    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
+    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
+    float setParameter(int32_t index, float value, int32_t convertOnly) override;
+    // Side-chain channels behind the main ones reach the limiter's detector.
+    void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
+                 int32_t sidechainChannels) override;
+    // The limiter's transfer curve: 120 (input dB, output dB) pairs, 240
+    // floats; kind ignored.
+    void getDisplayData(int32_t reserved, int32_t kind, void* out) override;
+
+    const dsp::Biquad& lowShelf(int32_t channel) const { return lowShelf_[channel & 1]; }
+    const dsp::Biquad& highShelf(int32_t channel) const { return highShelf_[channel & 1]; }
+    const dsp::LimiterCore& limiter() const { return limiter_; }
+
+private:
+    void designShelves();
+
+    dsp::Biquad lowShelf_[2];
+    dsp::Biquad highShelf_[2];
+    dsp::LimiterCore limiter_;
+    float amount_ = 0.0f;  // normalized
+    int32_t channels_ = 2;
+};

@@ -1,0 +1,111 @@
+#include "BandSplitNoiseReductionEngine.h"
+
+#include <cmath>
+#include <new>
+
+#include "EngineSupport.h"
+#include "SignalBuffer.h"
+#include "params/NoiseReductionParams.h"
+
+namespace {
+
+enum Row : int32_t {
+    kDry = 0,
+    kVocalMod = 1,
+    kCompression = 2,
+    kWet = 3,
+    kLevel = 4,
+};
+
+constexpr float kGlide = 0.04f;
+
+}  // namespace
+
+BandSplitNoiseReductionEngine::BandSplitNoiseReductionEngine()
+{
+    for (noise::BandCompressorBank& b : bank_)
+        b.reset();
+}
+
+int32_t BandSplitNoiseReductionEngine::reset()
+{
+    for (noise::BandCompressorBank& b : bank_)
+        b.reset();
+    return 0;
+}
+
+void BandSplitNoiseReductionEngine::setSampleRate(float sampleRate, int32_t inputChannels,
+                                                  int32_t outputChannels)
+{
+    for (noise::BandCompressorBank& b : bank_)
+        b.setSampleRate(sampleRate);
+    inputChannels_ = engineChannels(inputChannels);
+    outputChannels_ = outputChannels > 0 ? engineChannels(outputChannels) : inputChannels_;
+}
+
+const EngineParamSpec* BandSplitNoiseReductionEngine::getParamInfo(EngineInfo& info)
+{
+    return describeEngine(info, kBandSplitNoiseReductionParams, kBandSplitNoiseReductionParamCount);
+}
+
+float BandSplitNoiseReductionEngine::setParameterNormalized(int32_t index, float normalized,
+                                                            int32_t convertOnly)
+{
+    return applyNormalized(kBandSplitNoiseReductionParams, kBandSplitNoiseReductionParamCount,
+                           index, normalized, convertOnly);
+}
+
+float BandSplitNoiseReductionEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    const float position = clampToRow(kBandSplitNoiseReductionParams,
+                                      kBandSplitNoiseReductionParamCount, index, value);
+    if (position < 0.0f || convertOnly != 0)
+        return position;
+    switch (index) {
+    case kDry:
+        dryTarget_ = value / 100.0f;
+        break;
+    case kVocalMod:
+        for (noise::BandCompressorBank& b : bank_)
+            b.setVocalMod(value >= 0.5f);
+        break;
+    case kCompression:
+        drive_ = std::pow(10.0f, 1.2f * position - 1.2f);
+        sidechainGain_ = std::pow(10.0f, 0.9f - position);
+        break;
+    case kWet:
+        wetTarget_ = value / 100.0f;
+        break;
+    case kLevel:
+        levelTarget_ = std::pow(10.0f, value / 20.0f);
+        break;
+    default:
+        break;
+    }
+    return position;
+}
+
+void BandSplitNoiseReductionEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
+                                            int32_t)
+{
+    followTarget(level_, levelTarget_, kGlide);
+    followTarget(dry_, dryTarget_, kGlide);
+    followTarget(wet_, wetTarget_, kGlide);
+    const float wetGain = level_ * wet_ * 0.5f * sidechainGain_;
+    const float dryGain = dry_ * level_;
+    for (int32_t c = 0; c < outputChannels_; ++c) {
+        const float* x = in[c < inputChannels_ ? c : 0].samples();
+        float* y = out[c].samples();
+        alignas(16) float driven[dsp::kBlockSize];
+        for (int i = 0; i < dsp::kBlockSize; ++i)
+            driven[i] = drive_ * x[i];
+        bank_[c].process(y, driven);
+        for (int i = 0; i < dsp::kBlockSize; ++i)
+            y[i] = (y[i] + x[i]) * wetGain + dryGain * x[i];
+    }
+}
+
+EffectEngine* createBandSplitNoiseReductionEngine()
+{
+    return new (std::nothrow) BandSplitNoiseReductionEngine();
+}

@@ -1,0 +1,42 @@
+// The four-band noise-reduction encoder used as an effect (297): a side chain
+// of band compressors added to the input and blended with the dry signal;
+// "Vocal Mod" keeps only the treble bands, a vocal enhancer.
+#pragma once
+
+#include <cstdint>
+
+#include "BandCompressorBank.h"
+#include "EffectEngine.h"
+
+class BandSplitNoiseReductionEngine : public EffectEngine
+{
+public:
+    static constexpr int32_t kEffectId = 297;
+
+    BandSplitNoiseReductionEngine();
+
+    int32_t reset() override;
+    void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
+    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
+    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
+    float setParameter(int32_t index, float value, int32_t convertOnly) override;
+    void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
+                 int32_t sidechainChannels) override;
+
+    const noise::BandCompressorBank& bank(int32_t channel) const { return bank_[channel & 1]; }
+    float wetTarget() const { return wetTarget_; }
+    float dryTarget() const { return dryTarget_; }
+    float drive() const { return drive_; }
+
+private:
+    noise::BandCompressorBank bank_[2];
+    float dryTarget_ = 0.5f, dry_ = 0.5f;
+    float wetTarget_ = 0.5f, wet_ = 0.5f;
+    float levelTarget_ = 1.0f, level_ = 1.0f;
+    float drive_ = 1.0f;          // into the side chain, linear
+    float sidechainGain_ = 1.0f;  // after it, linear
+    int32_t inputChannels_ = 1;
+    int32_t outputChannels_ = 1;
+};
+
+EffectEngine* createBandSplitNoiseReductionEngine();

@@ -1,0 +1,44 @@
+// Both noise-reduction encoders behind one table: a model switch (0 the
+// four-band encoder, 1 the compander), their shared dry, wet and compression
+// controls, and an output level.
+#pragma once
+
+#include <cstdint>
+
+#include "BandSplitNoiseReductionEngine.h"
+#include "CompanderNoiseReductionEngine.h"
+#include "EffectEngine.h"
+
+class NoiseReductionModelEngine : public EffectEngine
+{
+public:
+    NoiseReductionModelEngine();
+
+    int32_t reset() override;
+    void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
+    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
+    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
+    float setParameter(int32_t index, float value, int32_t convertOnly) override;
+    // Inactive: the compander's meter falls and the input is copied out.
+    void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
+                 int32_t sidechainChannels) override;
+    // The compander's meter in dB.
+    float getMeterValue(int32_t kind, const void* data, int32_t count) override;
+    // Stores the state and hands it to the compander only.
+    void setActiveState(int32_t state) override;
+
+    int32_t model() const { return model_; }
+    BandSplitNoiseReductionEngine& bandSplit() { return bandSplit_; }
+    CompanderNoiseReductionEngine& compander() { return compander_; }
+
+private:
+    BandSplitNoiseReductionEngine bandSplit_;
+    CompanderNoiseReductionEngine compander_;
+    int32_t model_ = 0;
+    float wet_ = 0.5f;          // normalized
+    float compression_ = 0.5f;  // normalized
+    float levelTarget_ = 1.0f, level_ = 1.0f;
+    int32_t channels_ = 1;
+};
+
+EffectEngine* createNoiseReductionModelEngine();

@@ -1,0 +1,62 @@
+// The tape simulation engine (189): bias-controlled pre-emphasis, a soft
+// saturation, a speed-dependent de-emphasis that wow wobbles, and hiss that
+// grows as the speed falls.
+#pragma once
+
+#include <cstdint>
+
+#include "Biquad.h"
+#include "EffectEngine.h"
+#include "Lfo.h"
+#include "OnePoleFilter.h"
+#include "SoftClipper.h"
+
+class TapeSimulationEngine : public EffectEngine
+{
+public:
+    static constexpr int32_t kEffectId = 189;
+    static constexpr float kEmphasisHz = 2700.0f;
+
+    TapeSimulationEngine();
+
+    int32_t reset() override;
+    // Both oscillators keep their speed in Hz at any rate: their block step
+    // follows the rate.
+    void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
+    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
+    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
+    float setParameter(int32_t index, float value, int32_t convertOnly) override;
+    void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
+                 int32_t sidechainChannels) override;
+
+    const dsp::OnePoleFilter& preEmphasis() const { return preEmphasis_[0]; }
+    const dsp::OnePoleFilter& deEmphasis() const { return deEmphasis_[0]; }
+    float deEmphasisHz() const { return deEmphasisHz_; }
+    float speedFactor() const { return speed_; }
+    float hissTarget() const { return hissTarget_; }
+    float driveTarget() const { return driveTarget_; }
+    // (1.5 − S)² times the current hiss gain: the noise level of the last block.
+    float hissAmount() const { return hissAmount_; }
+
+private:
+    void designPreEmphasis();
+    void designDeEmphasis(float wow);
+
+    int32_t channels_ = 2;
+    float sampleRate_ = 44100.0f;
+    dsp::OnePoleFilter preEmphasis_[2];
+    dsp::OnePoleFilter deEmphasis_[2];
+    dsp::Biquad hissFilter_[2];
+    dsp::SoftClipper clipper_;
+    dsp::Lfo hissLfo_;
+    dsp::Lfo wowLfo_;
+    float speed_ = 1.0f;       // S: 0.5 at 3.75 ips, 1 at 30
+    float bias_ = 1.0f;        // B: 1 .. 10
+    float inverseBias_ = 1.0f;
+    float wowDepthHz_ = 0.0f;  // W
+    float deEmphasisHz_ = kEmphasisHz;
+    float driveTarget_ = 1.0f, drive_ = 1.0f;
+    float hissTarget_ = 0.0f, hiss_ = 0.0f;
+    float levelTarget_ = 1.0f, level_ = 1.0f;
+    float hissAmount_ = 0.0f;
+};
