@@ -339,8 +339,8 @@ TEST_F(ShippedRhythmQuality, HeldOutBarsBeatShuffledBars)
         int numerator, denominator;
         bool latin;
         double margin;   // least mean-output margin of real over shuffled bars
-    } sets[] = {{"34", 3, 4, false, 0.1}, {"44", 4, 4, false, 0.1}, {"68", 6, 8, false, 0.1},
-                {"78", 7, 8, false, 0.1}, {"Latin", 4, 4, true, 0.1}};
+    } sets[] = {{"34", 3, 4, false, 0.3}, {"44", 4, 4, false, 0.3}, {"68", 6, 8, false, 0.3},
+                {"78", 7, 8, false, 0.3}, {"Latin", 4, 4, true, 0.3}};
     std::mt19937 random(77);
     for (const auto& set : sets)
     {
