@@ -404,3 +404,42 @@ TEST_F(ShippedRhythmQuality, HeldOutBarsBeatShuffledBars)
         EXPECT_LT(trainedError, untrainedError);
     }
 }
+
+// The tool on the rendered 7/8 material: a short run twice with one seed
+// writes the same bytes, another seed others; one file (91 windows) is too
+// little to train and writes nothing.
+TEST_F(ShippedRhythmQuality, ToolRunsAreReproducibleAndRefuseTooLittleMaterial)
+{
+    if (material == nullptr)
+        GTEST_SKIP() << "mma or mido is not installed";
+    testsupport::TempDir out;
+    const std::string tool = testsupport::shellQuote(MAROVIA_RHYTHM_TRAIN);
+    const std::string input = testsupport::shellQuote(material->file("78"));
+    auto run = [&](const std::string& folder, const std::string& options) {
+        return testsupport::runCommand(tool + " --set 78 --epochs 2 --out " + testsupport::shellQuote(out.file(folder))
+                                       + " " + options + " 2>&1; echo \"exit $?\"")
+            .output;
+    };
+    const std::string first = run("a", "--seed 3 " + input);
+    EXPECT_NE(first.find("epoch 2: training error"), std::string::npos) << first;
+    EXPECT_NE(first.find("held-out error"), std::string::npos);
+    EXPECT_NE(first.find("exit 0"), std::string::npos);
+    run("b", "--seed 3 " + input);
+    run("c", "--seed 4 " + input);
+    for (const char* name : {"W78", "c78", "b78"})
+    {
+        const std::string a = testsupport::readFile(out.file("a/") + name);
+        ASSERT_FALSE(a.empty()) << name;
+        EXPECT_EQ(a, testsupport::readFile(out.file("b/") + name)) << name;
+        EXPECT_NE(a, testsupport::readFile(out.file("c/") + name)) << name;
+    }
+    EXPECT_TRUE(testsupport::readFile(out.file("a/W78")).starts_with("224\r\n50\r\n"));
+
+    std::vector<std::string> files = testsupport::listFolder(material->file("78"));
+    std::sort(files.begin(), files.end());
+    const std::string refused = run("d", "--seed 3 " + testsupport::shellQuote(material->file("78") + "/" + files[0]));
+    EXPECT_NE(refused.find("91 training patterns, at least 100 needed: nothing written"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("exit 1"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(out.file("d/W78")));
+    EXPECT_NE(run("e", "--set 58 x.mid").find("--set takes 44, 34, 68, 78 or Latin"), std::string::npos);
+}
