@@ -4,12 +4,12 @@ drum MIDI files, one folder per weight set (34, 44, 68, 78, Latin).
 
 Sources (see PROVENANCE.md): the styles of Debian's mma standard library,
 the patterns of the demo songs of Debian's hydrogen-data, and the 7/8
-grooves of grooves78.txt. Needs mma and mido; reproducible (fixed seeds).
+grooves of grooves78.mma, written in mma's groove language. Needs mma and
+mido; reproducible (fixed seeds).
 
 usage: make_material.py OUTPUT_FOLDER
 """
 import os
-import random
 import re
 import subprocess
 import sys
@@ -93,13 +93,17 @@ def style_beats(style_file):
     return 4.0
 
 
-def render_mma(style, out_folder, meter, work):
+def render_mma(style_file, out_folder, meter, work):
     """Every groove of the style, BARS_PER_GROOVE bars each, drums only, one
     file per groove ("mma-<style>-<groove>.mid"); grooves without drums are
     left out."""
-    style_file = os.path.join(MMA_LIB, style + '.mma')
+    style = os.path.splitext(os.path.basename(style_file))[0]
     names = groove_names(style_file)
     text = 'RndSeed 77\n'
+    if not style_file.startswith(MMA_LIB):
+        # a style of ours: its definitions come first in the same file
+        with open(style_file, encoding='utf-8') as f:
+            text += f.read() + '\n'
     for name in names:
         text += 'Groove %s\n' % name + 'z\n' * BARS_PER_GROOVE
     src = os.path.join(work, style + '.mma')
@@ -109,8 +113,9 @@ def render_mma(style, out_folder, meter, work):
     subprocess.run(['mma', src, '-f', mid], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     hits = drum_hits(mid)
     beats = style_beats(style_file)
-    # one mma bar becomes one bar of the set's meter (6/8: 3 quarter notes)
-    scale = 3.0 / beats if meter == (6, 8) else 1.0
+    # one mma bar becomes one bar of the set's meter (6/8: 3 quarter notes,
+    # 7/8: 3.5)
+    scale = {(6, 8): 3.0, (7, 8): 3.5}.get(meter, beats) / beats
     span = beats * BARS_PER_GROOVE
     written = 0
     for k, name in enumerate(names):
@@ -166,31 +171,6 @@ def convert_hydrogen(song_path, out_folder):
     return written
 
 
-# 7/8 grooves: one line per bar pattern of 28 positions written as lane
-# strings (see grooves78.txt); rendered with small humanised variations.
-GROOVE78_NOTES = {'k': 36, 's': 38, 'h': 42, 'o': 46, 'r': 51, 'c': 49, 'p': 44, 't': 45, 'x': 37}
-
-
-def render_78(out_folder):
-    rng = random.Random(78)
-    written = 0
-    for row in read_table('grooves78.txt'):
-        name, lanes = row[0], row[1:]
-        hits = []
-        for bar in range(BARS_PER_GROOVE):
-            for lane in lanes:
-                piece, steps = lane.split('=')
-                # steps spread evenly over the bar of 3.5 beats; - rest
-                for i, ch in enumerate(steps):
-                    if ch == '-':
-                        continue
-                    vel = 110 if ch.isupper() else 80
-                    hits.append((bar * 3.5 + i * 3.5 / len(steps), GROOVE78_NOTES[piece], vel + rng.randint(-8, 8)))
-        write_drums(os.path.join(out_folder, name + '.mid'), sorted(hits), (7, 8))
-        written += 1
-    return written
-
-
 def main():
     out = os.path.abspath(sys.argv[1])
     for sub in ('34', '44', '68', '78', 'Latin'):
@@ -199,13 +179,14 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for sets, style in read_table('styles.txt'):
             for s in sets.split(','):
-                grooves, hits = render_mma(style, os.path.join(out, s), meters[s], work)
+                grooves, hits = render_mma(os.path.join(MMA_LIB, style + '.mma'), os.path.join(out, s), meters[s], work)
                 print('mma %-16s -> %-6s %3d grooves %5d hits' % (style, s, grooves, hits))
+        grooves, hits = render_mma(os.path.join(HERE, 'grooves78.mma'), os.path.join(out, '78'), (7, 8), work)
+        print('mma %-16s -> %-6s %3d grooves %5d hits' % ('grooves78', '78', grooves, hits))
     for song in sorted(os.listdir(HYDROGEN_SONGS)):
         if song.endswith('.h2song'):
             n = convert_hydrogen(os.path.join(HYDROGEN_SONGS, song), os.path.join(out, '44'))
             print('hydrogen %-28s -> 44 %3d patterns' % (song, n))
-    print('7/8 grooves -> 78 %d files' % render_78(os.path.join(out, '78')))
 
 
 if __name__ == '__main__':
