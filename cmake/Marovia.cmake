@@ -106,6 +106,7 @@ function(marovia_test name)
   # Every test program runs in a scratch home with settings and logs of its own.
   add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/IsolatedEnvironment.cpp")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport GTest::gtest GTest::gtest_main)
+  marovia_test_compile_options(${name})
   if(MAROVIA_PCH)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _marovia_test_pch [[${name}]])")
   endif()
@@ -116,6 +117,17 @@ function(marovia_test name)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     PROPERTIES ENVIRONMENT "MAROVIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_PROPERTIES})
+endfunction()
+
+# marovia_test_compile_options(<target>)
+# The test programs' own files keep AddressSanitizer and line tables. Their
+# assertion macros make UBSan's checks and full debugging information cost
+# them two fifths of their compile time; the libraries they test keep both.
+function(marovia_test_compile_options target)
+  if(MAROVIA_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-g1>)
 endfunction()
 
 # Definitions a program's libraries hand it that reach the system's headers

@@ -65,6 +65,15 @@ public:
 
     void* ownerData = nullptr;
     MixPresets presets;
+    // What the preset menus read besides the list: set while a built-in
+    // preset loads through a menu; the preset from which on the built-in
+    // presets stand in a sub-menu of their own (-1: none) with its title; and
+    // whether a selection for this holder is the selection source's second
+    // set (pads) rather than its first (channels).
+    bool loadingFactory = false;
+    int firstSubmenuPreset = -1;
+    std::string firstSubmenuTitle;
+    bool alternateSelection = false;
 
 protected:
     // Creates the folder of the user presets; false when it cannot be made.

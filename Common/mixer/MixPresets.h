@@ -27,6 +27,7 @@ public:
 
     std::optional<std::string> text;   // the preset's block when it lives in memory
     int product = 0;
+    int category = 0;   // what a preset menu's filter selects by (bits 0-31; above 31 always shown)
     std::string keyText;
     // The file to open again, relative to the list's folder or to base; empty
     // when it equals the name.

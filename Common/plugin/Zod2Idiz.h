@@ -461,6 +461,12 @@ protected:
     static uint8_t sShowOutputDialog;
     static std::string sFavouritesRoot;
 
+public:
+    // Set while the editor loads a preset (GUI thread); a load inside
+    // another one sets the nested mark instead.
+    uint8_t presetLoading = 0;
+    uint8_t presetLoadingNested = 0;
+
     // === the state text, presets, project file and vendor codes ===================
     // (Zod2IdizState.cpp, Zod2IdizPresets.cpp, Zod2IdizDrumProps.cpp,
     //  Zod2IdizMixerSection.cpp, Zod2IdizProject.cpp, Zod2IdizVendor.cpp)

@@ -5,14 +5,21 @@
 
 int DatabaseReaderThread::run()
 {
-    if (!openOnly_)
+    const bool holdMutex = !openOnly_ || rebuild_;
+    if (holdMutex)
     {
         // A stop while waiting for another instance ends the run without work.
         if (!provider_.takeDatabaseMutex(this))
             return 1;
     }
-    provider_.openAndScan(openOnly_);
-    if (!openOnly_)
+    if (rebuild_)
+    {
+        provider_.rebuilding.store(true, std::memory_order_release);
+        provider_.wipeDatabases(rebuildStatus_);
+    }
+    provider_.openAndScan(openOnly_ && !rebuild_);
+    provider_.rebuilding.store(false, std::memory_order_release);
+    if (holdMutex)
         provider_.releaseDatabaseMutex();
     return 1;
 }

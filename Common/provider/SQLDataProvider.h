@@ -19,11 +19,17 @@ class SQLFactoryTagInterface;
 class SQLDataProvider;
 
 // Opens, checks, scans and merges the groove databases; holds the database
-// mutex for its run unless openOnly.
+// mutex for its run unless openOnly. A rebuild first empties the databases,
+// under the mutex (taken also when openOnly), so that no other instance is
+// scanning the same files meanwhile.
 class DatabaseReaderThread : public Thread
 {
 public:
-    DatabaseReaderThread(SQLDataProvider& provider, bool openOnly) : provider_(provider), openOnly_(openOnly) {}
+    // rebuildStatus: the provider's status when the rebuild was asked for.
+    DatabaseReaderThread(SQLDataProvider& provider, bool openOnly, bool rebuild = false, int rebuildStatus = 0)
+        : provider_(provider), openOnly_(openOnly), rebuild_(rebuild), rebuildStatus_(rebuildStatus)
+    {
+    }
     ~DatabaseReaderThread() override { stopAndJoin(); }
 
 protected:
@@ -32,6 +38,8 @@ protected:
 private:
     SQLDataProvider& provider_;
     bool openOnly_;
+    bool rebuild_;
+    int rebuildStatus_;
 };
 
 class SQLDataProvider : public TagInfoProvider
@@ -53,6 +61,12 @@ public:
     virtual void closeDatabases() = 0;
     // Body of the database reader.
     virtual void openAndScan(bool openOnly) = 0;
+    // Body of a rebuild, run by the reader under the database mutex before
+    // openAndScan; the base has nothing to empty.
+    virtual void wipeDatabases(int statusAtRestart) { (void)statusAtRestart; }
+    // Whether the running reader rebuilds: its scan then runs even after
+    // waiting for another instance.
+    bool isRebuilding() const { return rebuilding.load(std::memory_order_acquire); }
 
     // Creates and starts a reader (openOnly false); whether it started.
     bool startDatabaseReader();
@@ -91,6 +105,7 @@ public:
     int getImportedFileCount() const { return importedFileCount.load(std::memory_order_acquire); }
 
 protected:
+    friend class DatabaseReaderThread;
     // Sets the code only while no failure was recorded (the first is kept).
     void setStatusIfClear(int code);
     void setErrorText(std::string text);
@@ -119,6 +134,7 @@ protected:
     std::atomic<bool> reopening {false};
     std::atomic<bool> userDataChanged {false};
     std::atomic<bool> waitedForOtherInstance {false};
+    std::atomic<bool> rebuilding {false};
     std::atomic<int> progressPhase {0};
     std::atomic<int> countedFileCount {0};
     std::atomic<int> importedFileCount {0};

@@ -25,19 +25,9 @@ bool registryValueStartsWith(const char* name, char first)
     return value.has_value() && !value->empty() && value->front() == first;
 }
 
-void writeRegistryFlag(const char* name, const char* value)
-{
-    if (!registryWrite(kUserScope, name, value))
-        logError("Could not write the setting %s\n", name);
-}
-
 std::string withTrailingSlash(std::string path)
 {
-    for (char& c : path)
-    {
-        if (c == '\\')
-            c = '/';
-    }
+    path = SQLMidiDataProvider::forwardSlashes(std::move(path));
     if (path.empty() || path.back() != '/')
         path.push_back('/');
     return path;
@@ -70,6 +60,22 @@ SQLMidiDataProvider::~SQLMidiDataProvider()
         onlineConnection->close();
         onlineConnection.reset();
     }
+}
+
+void SQLMidiDataProvider::writeRegistryFlag(const char* name, const char* value)
+{
+    if (!registryWrite(kUserScope, name, value))
+        logError("Could not write the setting %s\n", name);
+}
+
+std::string SQLMidiDataProvider::forwardSlashes(std::string path)
+{
+    for (char& c : path)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    return path;
 }
 
 std::string SQLMidiDataProvider::coreLibraryDatabasePath() const
@@ -156,7 +162,9 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
     // Only a scan that reports completion, or none being needed (another
     // instance just scanned, or an open-only run), marks the scan done.
     bool scanDone = true;
-    if (!openOnly && !hasWaitedForOtherInstance())
+    // After waiting for another instance its scan is taken as current; a
+    // rebuild has just emptied the database and always scans.
+    if (!openOnly && (!hasWaitedForOtherInstance() || isRebuilding()))
         scanDone = scanLibraries(lastScanFailed) == ScanOutcome::kCompleted;
 
     if (isStopRequested())
@@ -164,11 +172,6 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
     if (scanDone)
         writeRegistryFlag(kLastScanValue, "1");
     databaseReady.store(true, std::memory_order_release);
-}
-
-SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool)
-{
-    return ScanOutcome::kNotRun;
 }
 
 int SQLMidiDataProvider::openOnlineDatabase(const std::string&, bool)
@@ -256,13 +259,6 @@ int SQLMidiDataProvider::openDatabases(const std::string& path, bool skipCheck)
         loadKitPieces();
     }
     return 0;
-}
-
-void SQLMidiDataProvider::saveFavoritesToFavoritesDatabase(int)
-{
-    if (!userConnection || !favoritesConnection)
-        return;
-    favoritesConnection->addFavorites(userConnection->getFavoriteFilesWithParents());
 }
 
 void SQLMidiDataProvider::closeDatabases()

@@ -218,6 +218,7 @@ public:
     std::array<float, Beat::kEnvelopeValues> envelope{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f};
     float pVolumeSet = 1.0f;
     float pVolume = 1.0f;             // the value in use
+    float swell = 1.0f;               // "swell": gain of every new voice on top of pvolume
     float reverseTime = 0.2f;
     float pitchSetting = 1.0f;        // "pitch" as stored
     uint8_t variPitchEnable = 0;

@@ -68,7 +68,7 @@ void PadBack::setMicFlags(int32_t mic, uint32_t value)
 void PadBack::setMicLevel(int32_t mic, float level)
 {
     if (mic >= 0 && mic < micCount_)
-        micLevels_[size_t(mic)] = level;
+        std::atomic_ref<float>(micLevels_[size_t(mic)]).store(level, std::memory_order_relaxed);
 }
 
 int32_t PadBack::useCounter(int32_t mic) const

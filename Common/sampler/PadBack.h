@@ -125,7 +125,14 @@ public:
     // --- microphones ------------------------------------------------------------------
     int32_t micCount() const { return micCount_; }
     uint32_t micFlags(int32_t mic) const { return mic >= 0 && mic < micCount_ ? micFlags_[size_t(mic)] : 0; }
-    float micLevel(int32_t mic) const { return mic >= 0 && mic < micCount_ ? micLevels_[size_t(mic)] : 1.0f; }
+    // The level is one word that an editor parameter may write from the host's
+    // thread while the GUI reads it: relaxed atomic accesses.
+    float micLevel(int32_t mic) const
+    {
+        if (mic < 0 || mic >= micCount_)
+            return 1.0f;
+        return std::atomic_ref<float>(const_cast<float&>(micLevels_[size_t(mic)])).load(std::memory_order_relaxed);
+    }
     void setMicFlags(int32_t mic, uint32_t flags);
     void setMicLevel(int32_t mic, float level);
     // The use counter (signed 4 bits) and whether the mic is used.

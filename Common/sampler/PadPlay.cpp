@@ -321,7 +321,7 @@ void Pad::play(int velocity, HitInfo* hit, float start)
     if (row < 0)
         return;
     lastPlayedRow = row;
-    float gain = (velVol ? g : 1.0f) * pVolume;
+    float gain = (velVol ? g : 1.0f) * pVolume * swell;
     const float ratio = pitchRatio();
     Beat* voice = nullptr;
     Beat* chorus = nullptr;

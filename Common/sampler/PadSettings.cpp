@@ -205,6 +205,8 @@ int Pad::readEntry(ReaderContext& ctx)
         envelope[Beat::kSustain] = nextFloat(ctx);
     } else if (key == "pvolume") {
         pVolumeSet = pVolume = nextFloat(ctx);
+    } else if (key == "swell") {
+        swell = nextFloat(ctx);
     } else if (key == "reversetime") {
         reverseTime = nextFloat(ctx);
     } else if (key == "pitch") {
@@ -357,6 +359,7 @@ void Pad::resetSoftVelocityGroup()
 void Pad::resetArticulationVolumeGroup()
 {
     pVolumeSet = pVolume = 1.0f;
+    swell = 1.0f;
 }
 
 void Pad::resetMaxPolyphonyGroup()
@@ -397,6 +400,7 @@ void Pad::resetSettings()
     mute = 0;
     resetEnvelopeGroup();
     pVolumeSet = pVolume = 1.0f;
+    swell = 1.0f;
     reverseTime = 0.2f;
     setPitchRatio(1.0f);
     variPitchEnable = variDirectEnable = 0;
@@ -509,6 +513,8 @@ void Pad::writeArticulationVolumeGroup(TextStream& out) const
 {
     if (pVolume != 1.0f)
         line(out, "pvolume", pVolume);
+    if (swell != 1.0f)
+        line(out, "swell", swell);
 }
 
 void Pad::writeMaxPolyphonyGroup(TextStream& out) const
@@ -631,6 +637,7 @@ void Pad::copySettingsFrom(const Pad& o)
     fadeStart = o.fadeStart;
     blockNoteOff = o.blockNoteOff;
     pVolumeSet = pVolume = o.pVolume;
+    swell = o.swell;
     reverseTime = o.reverseTime;
     pitchSetting = o.pitchSetting;
     pitchRatio_ = o.pitchRatio_;   // unclamped, as stored
@@ -751,6 +758,7 @@ void Pad::copyAdjustableFrom(const Pad& o)
     variPitchNodes = o.variPitchNodes;
     pVolumeSet = o.pVolumeSet;
     pVolume = o.pVolumeSet <= 0.015848933f ? 0.0f : std::min(o.pVolumeSet, 4.0f);
+    swell = o.swell;
     reverseTime = o.reverseTime;
     pitchSetting = o.pitchSetting;
     setPitchRatio(o.pitchSetting);

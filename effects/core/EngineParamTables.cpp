@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "params/AmpModelParams.h"
 #include "params/AmpParams.h"
+#include "params/BassHeadParams.h"
 #include "params/BassAmpParams.h"
 #include "params/ChannelEqParams.h"
 #include "params/ConsoleEqParams.h"
@@ -41,6 +43,7 @@ constexpr EngineParamTable kTables[] = {
     {40, kVibratoParams},               // TA_VB2
     {53, kPhaserParams},                // TA_PHASE90
     {60, kTremoloParams},               // TA_TREMOLO
+    {71, kAmpModelParams},              // TA_MESA_50CAL_CLEAN and its three other keys
     {94, kDummyParams},                 // TA_DUMMY
     {125, kPlateReverbParams},          // TA_REVPLATE
     {126, kRoomReverbParams},           // TA_REVROOM
@@ -62,6 +65,7 @@ constexpr EngineParamTable kTables[] = {
     {187, kFrequencyGateParams},        // TA_FREQ_GATE
     {188, kChannelLimiterParams},       // TA_BRANTWICK_LIMITER
     {202, kDummyParams},                // the sample picker
+    {280, kGuitarAmpParams},            // TA_GUITAR_AMP
     {282, kBassCabinetParams},          // TA_BASS8X10
     {283, kDeEsserParams},              // TA_DEESSER
     {284, kBassCabinetParams},          // TA_BASS1x15
@@ -80,12 +84,17 @@ constexpr EngineParamTable kTables[] = {
     {317, kMatchingEqParams},           // TA_BW_MATCHINGEQ
     {319, kImpulseReverbParams},        // TA_REVIR
     {320, kLimiter143Params},           // TA_LIMITER143
+    {321, kLabSeriesAmpParams},         // TA_LABSERIES5CLEAN
+    {322, kLabSeriesAmpParams},         // TA_LABSERIES5DIST
     {323, kTubeAmpParams},              // TA_TWEED_DELUXE
     {329, kTubeDistortionParams},       // TA_CULTURE_VULTURE
     {330, kBitCrusher2Params},          // TA_BIT_CRUSH2
     {331, kTenBandEqParams},            // ten-band equaliser (no key)
     {332, kEq84Params},                 // TA_EQ84
     {333, kSlksCompressorParams},       // TA_SLKSCOMPRESSOR
+    {335, kTubeBassAmpParams},          // TA_BASSAMP1
+    {336, kBlendBassAmpParams},         // TA_BASSAMP2
+    {337, kGraphicBassAmpParams},       // TA_BASSAMP3
     {402, kConsoleParams},              // console (no key)
     {403, kTapeMachineParams},          // tape machine (no key)
     {404, kVariMuCompressorParams},     // TA_FAIRCHILD670

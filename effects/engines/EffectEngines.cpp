@@ -2,9 +2,15 @@
 
 #include "EngineFactory.h"
 #include "ResponseCorrection.h"
+#include "amp/AmpModelEngine.h"
 #include "amp/BassAmpEngine.h"
 #include "amp/BassCabinetEngine.h"
+#include "amp/BlendBassAmpEngine.h"
 #include "amp/CabinetIrEngine.h"
+#include "amp/GraphicBassAmpEngine.h"
+#include "amp/GuitarAmpEngine.h"
+#include "amp/LabSeriesAmpEngine.h"
+#include "amp/TubeBassAmpEngine.h"
 #include "amp/TweedAmpEngine.h"
 #include "delay/EchoEngine.h"
 #include "drive/BitCrusherEngine.h"
@@ -72,6 +78,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {40, &create<VibratoEngine>},              // TA_VB2
     {53, &create<PhaserEngine>},               // TA_PHASE90
     {60, &create<TremoloEngine>},              // TA_TREMOLO
+    {71, &create<AmpModelEngine>},             // TA_MESA_50CAL_CLEAN/_LEAD, TA_MSUPERBASS/_LEAD
     {125, &create<PlateReverbEngine>},         // TA_REVPLATE, mix mode 1
     {126, &create<RoomReverbEngine>},          // TA_REVROOM, mix mode 1
     {127, &create<HallReverbEngine>},          // TA_REVHALL, mix mode 1
@@ -91,6 +98,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {186, &create<TransientDesignerEngine>},   // TA_TRANSIENT_DESIGNER
     {187, &create<FrequencyGateEngine>},       // TA_FREQ_GATE
     {188, &create<ChannelLimiterEngine>},      // TA_BRANTWICK_LIMITER, normal mode
+    {280, &create<GuitarAmpEngine>},           // TA_GUITAR_AMP
     {282, &createBassCabinetEngine},           // TA_BASS8X10
     {283, &create<DeEsserEngine>},             // TA_DEESSER
     {284, &createBassCabinetEngine},           // TA_BASS1x15
@@ -109,12 +117,17 @@ constexpr EngineCreator kEngineCreators[] = {
     {317, &create<MatchingEqEngine>},          // TA_BW_MATCHINGEQ
     {319, [](int32_t) { return createImpulseReverbEngine(); }},     // TA_REVIR
     {320, [](int32_t) { return createLimiter143Engine(); }},        // TA_LIMITER143
+    {321, &createLabSeriesAmpEngine},          // TA_LABSERIES5CLEAN
+    {322, &createLabSeriesAmpEngine},          // TA_LABSERIES5DIST
     {323, &create<TweedAmpEngine>},            // TA_TWEED_DELUXE
     {329, [](int32_t) { return createTubeDistortionEngine(); }},    // TA_CULTURE_VULTURE
     {330, &createBitCrusherEngine},            // TA_BIT_CRUSH2
     {331, &create<TenBandEqEngine>},           // ten-band equaliser (no key)
     {332, [](int32_t) { return createEq84Engine(); }},              // TA_EQ84
     {333, &create<SlksCompressorEngine>},      // TA_SLKSCOMPRESSOR
+    {335, &create<TubeBassAmpEngine>},         // TA_BASSAMP1
+    {336, &create<BlendBassAmpEngine>},        // TA_BASSAMP2
+    {337, &create<GraphicBassAmpEngine>},      // TA_BASSAMP3
     {402, [](int32_t) { return createConsoleEngine(); }},           // console (no key)
     {403, [](int32_t) { return createTapeMachineEngine(); }},       // tape machine (no key)
     {404, [](int32_t) { return createVariMuCompressorEngine(); }},  // TA_FAIRCHILD670

@@ -1,10 +1,12 @@
-// Small pieces every engine repeats: its self-description and the held peak
-// meters that clear when read.
+// Small pieces every engine repeats: its self-description, the held peak
+// meters that clear when read, the block-rate glide and the parameter pair of
+// engines whose normalized call applies.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
+#include "EffectEngine.h"
 #include "EngineInfo.h"
 #include "EngineParamSpec.h"
 
@@ -40,4 +42,42 @@ inline float takeHeldPeakDb(float& heldPeak)
 inline int32_t engineChannels(int32_t channels)
 {
     return channels < 2 ? 1 : 2;
+}
+
+// One block's step of a value that follows its target: 4 % (k) of the
+// remaining way, exactly 0 below 1e-6 in magnitude.
+inline void followTarget(float& current, float target, float k)
+{
+    current += (target - current) * k;
+    if (std::fabs(current) < 1e-6f)
+        current = 0.0f;
+}
+
+// Engines whose normalized call applies the value: the plain value of
+// `normalized` through the row and the position it applies (clamped into
+// the row); false for an index outside the table.
+inline bool rowValueAndPosition(const EngineParamSpec* rows, int32_t rowCount, int32_t index, float normalized,
+                                float& value, float& position)
+{
+    const EngineParamSpec* row = paramRowAt(rows, rowCount, index);
+    if (row == nullptr)
+        return false;
+    value = row->denormalize(normalized);
+    float plain = value;
+    position = row->normalize(plain);
+    return true;
+}
+
+// Their plain-value call: the clamped position, applied through the
+// engine's normalized call unless convertOnly; −1 outside the table.
+inline float applyThroughNormalized(EffectEngine& engine, const EngineParamSpec* rows, int32_t rowCount,
+                                    int32_t index, float value, int32_t convertOnly)
+{
+    const EngineParamSpec* row = paramRowAt(rows, rowCount, index);
+    if (row == nullptr)
+        return -1.0f;
+    const float position = row->normalize(value);
+    if (convertOnly == 0)
+        engine.setParameterNormalized(index, position, 0);
+    return position;
 }

@@ -996,7 +996,7 @@ bool MVSongMidiTrackView::onMouseWheel(const CPoint& where, const CMouseWheelAxi
 }
 
 bool MVSongMidiTrackView::wheelBy(const CPoint& where, const CMouseWheelAxis& axis, float distance,
-                                  const CButtonState& buttons)
+                                  const CButtonState& /*buttons*/)
 {
     if (!allowsWheelZoom() || distance == 0.f || !track || !scrollBar)
         return true;

@@ -5,6 +5,7 @@
 
 #include "params/AmpMorphParams.h"
 #include "AmpMorphVoicings.h"
+#include "BlockMath.h"
 #include "EngineSupport.h"
 #include "FactoredAnalogDesign.h"
 
@@ -194,7 +195,7 @@ float AmpMorphEngine::setParameter(int32_t index, float value, int32_t convertOn
         break;
     }
     case kLevel:
-        targetGain_ = std::pow(10.0f, value / 20.0f);
+        output_.setValue(std::pow(10.0f, value / 20.0f));
         break;
     case kAmpA:
     case kAmpB: {
@@ -367,6 +368,7 @@ void AmpMorphEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in
 {
     (void)sidechainChannels;
     const int32_t channels = channels_;
+    const bool finiteIn = dsp::blocksAreFinite(in[0].samples(), channels);
     const float preamp = preampGain();
     const float mid = gains_[kGmid].value;
     for (int32_t c = 0; c < channels; ++c) {
@@ -398,10 +400,10 @@ void AmpMorphEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in
 
     // Once per block: the start-up ramp and the Level glide.
     ramp_ = ramp_ >= 1.0f ? 1.0f : ramp_ + kStartupPerSecond / sampleRate_;
-    smoothedGain_ += (targetGain_ - smoothedGain_) * kLevelGlide;
-    if (std::fabs(smoothedGain_) < 1e-6f)
-        smoothedGain_ = 0.0f;
-    const float applied = smoothedGain_ * (ramp_ < 1.0f ? ramp_ : 1.0f);
+    float applied[16];
+    output_.ramp(applied);
+    if (ramp_ < 1.0f)
+        dsp::blockScale(applied, ramp_);
     const float level = gains_[kGpa].value;
     for (int32_t c = 0; c < channels; ++c) {
         Lane& l = lanes_[c];
@@ -411,7 +413,13 @@ void AmpMorphEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in
         if (fireballOn_ != 0)
             l.fireball.processInPlace(block);
         l.power.process(block, level);
-        for (int i = 0; i < 16; ++i)
-            block[i] *= applied;
+        dsp::blockMultiply(block, applied);
+    }
+    // The half-band filters would keep a NaN: every memory starts over after
+    // such a block, without a new fade-in.
+    if (!finiteIn) {
+        const float ramp = ramp_;
+        reset();
+        ramp_ = ramp;
     }
 }

@@ -19,6 +19,7 @@
 #include "RiseFallLowPass.h"
 #include "SimdBiquadCascade.h"
 #include "SimdFilter4.h"
+#include "SmoothedGain.h"
 
 namespace amp {
 class AmpMorphVoicing;
@@ -57,7 +58,6 @@ public:
     static constexpr int32_t kBiquadSections = 5;       // B0–B4
     static constexpr int32_t kLatencySamples = 13;
     static constexpr float kStartupPerSecond = 888.8889f;  // ramp steps: 1 after 18 ms
-    static constexpr float kLevelGlide = 0.04f;            // of the remaining distance per block
     static constexpr float kFireballShelfHz = 5000.0f;
     static constexpr float kNeutralHighPassHz = 15.0f;
 
@@ -103,8 +103,8 @@ public:
     float fireballGain() const { return fireballGain_; }
     bool fireballOn() const { return fireballOn_ != 0; }
     const dsp::OnePoleFilter& fireballFilter() const { return lanes_[0].fireball; }
-    float outputGain() const { return smoothedGain_; }
-    float outputTarget() const { return targetGain_; }
+    float outputGain() const { return output_.current; }
+    float outputTarget() const { return output_.target; }
     float startupRamp() const { return ramp_; }
     const amp::PowerSagStage& powerStage(int32_t channel) const { return lanes_[size_t(channel & 1)].power; }
     // The input gain of the preamp this block: Gin times the Fireball gain
@@ -154,7 +154,7 @@ private:
     int32_t ampChannels_[2] = {};
     float fireballGain_ = 1.0f;
     int32_t fireballOn_ = 0;
-    float smoothedGain_ = 1.0f;
-    float targetGain_ = 1.0f;
+    // The Level glide, sample by sample (4 % of the way per block).
+    dsp::SmoothedGain output_;
     float ramp_ = 1.0f;
 };

@@ -10,36 +10,13 @@
 #include "StringUtil.h"
 #include "ReaderContext.h"
 #include "TestSupport.h"
+#include "TextHolder.h"
 #include "TextStream.h"
 
 namespace {
 
 using testsupport::TempDir;
 using testsupport::writeFile;
-
-// A holder whose state is one line of text.
-class TextHolder : public MixPresetUser
-{
-public:
-    void writeState(TextStream& out) override { out << "value \"" << escapeQuotes(value) << "\"\n"; }
-    bool readState(RawConfigFile& source) override
-    {
-        ReaderContext ctx(source);
-        struct Reader : ConfigFileReader
-        {
-            std::string* target;
-            int readEntry(ReaderContext& c) override
-            {
-                if (c.keyword() == "value")
-                    *target = c.nextText();
-                return 1;
-            }
-        } reader;
-        reader.target = &value;
-        return reader.readBlock(ctx) != 0;
-    }
-    std::string value;
-};
 
 struct Entry
 {

@@ -1,11 +1,14 @@
 #include "ProviderFakes.h"
 
+#include <csignal>
 #include <filesystem>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "NamedMutex.h"
 #include "Registry.h"
 #include "SQLDataProvider.h"
 #include "SQLMidiConnection.h"
@@ -154,6 +157,77 @@ void clearProviderSettings()
 {
     registryWrite(1, "IntegrityCheck", nullptr);
     registryWrite(1, "LastScanSuccessful", nullptr);
+}
+
+MutexHolder::MutexHolder(const std::string& name, int holdMs)
+{
+    int ready[2];
+    int release[2];
+    if (pipe(ready) != 0)
+        return;
+    if (pipe(release) != 0)
+    {
+        close(ready[0]);
+        close(ready[1]);
+        return;
+    }
+    pid_ = fork();
+    if (pid_ == 0)
+    {
+        NamedMutex mutex;
+        mutex.setName(name, false);
+        const char ok = mutex.tryCreate() ? '1' : '0';
+        (void)!write(ready[1], &ok, 1);
+        if (holdMs >= 0)
+        {
+            usleep(static_cast<useconds_t>(holdMs) * 1000);
+        }
+        else
+        {
+            char go = 0;
+            (void)!read(release[0], &go, 1);
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = '0';
+    held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == '1';
+    close(ready[0]);
+}
+
+void MutexHolder::kill()
+{
+    if (pid_ > 0)
+    {
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    if (release_ >= 0)
+    {
+        close(release_);
+        release_ = -1;
+    }
+}
+
+void MutexHolder::wait()
+{
+    if (pid_ > 0)
+        waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+void MutexHolder::letGo()
+{
+    if (release_ >= 0)
+    {
+        (void)!write(release_, "x", 1);
+        close(release_);
+        release_ = -1;
+    }
+    wait();
 }
 
 } // namespace providertest

@@ -157,6 +157,30 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 // Removes the provider's registry values.
 void clearProviderSettings();
 
+// Another instance: a child process that takes the session database mutex,
+// says so through a pipe, and holds it for holdMs, or with a negative holdMs
+// until letGo; killing it frees the mutex too.
+class MutexHolder
+{
+public:
+    explicit MutexHolder(const std::string& name, int holdMs = -1);
+    ~MutexHolder() { kill(); }
+    MutexHolder(const MutexHolder&) = delete;
+    MutexHolder& operator=(const MutexHolder&) = delete;
+    bool held() const { return held_; }
+    // SIGKILL, then reaped.
+    void kill();
+    // Until the child ends by itself.
+    void wait();
+    // Tells a holder without a time limit to let go, then waits for it.
+    void letGo();
+
+private:
+    int pid_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};
+
 } // namespace providertest
 
 #include "SQLiteMidiBrowser.h"

@@ -1,12 +1,8 @@
 // The session-wide database mutex held by another process.
-#include <csignal>
 #include <thread>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "NamedMutex.h"
 #include "ProviderFakes.h"
 #include "Registry.h"
 #include "SQLMidiDataProvider.h"
@@ -14,53 +10,6 @@
 using namespace providertest;
 
 namespace {
-
-// A child process that takes the named mutex, says so through a pipe and
-// then holds it for holdMs (or until killed).
-class MutexHolder
-{
-public:
-    MutexHolder(const std::string& name, int holdMs)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0)
-        {
-            NamedMutex mutex;
-            mutex.setName(name, false);
-            const char ok = mutex.tryCreate() ? '1' : '0';
-            (void)!write(fds[1], &ok, 1);
-            usleep(static_cast<useconds_t>(holdMs) * 1000);
-            _exit(0);
-        }
-        close(fds[1]);
-        char ok = '0';
-        held_ = read(fds[0], &ok, 1) == 1 && ok == '1';
-        close(fds[0]);
-    }
-    ~MutexHolder() { kill(); }
-    bool held() const { return held_; }
-    void kill()
-    {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    void wait()
-    {
-        if (pid_ > 0)
-            waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool held_ = false;
-};
 
 using ProviderMutex = ProviderFixture;
 

@@ -293,8 +293,9 @@ TEST_F(RhythmSearchGrooves, EachGrooveAndItsFirstBarFindItselfFirstAmongItsMeter
         for (const RhythmMatch& match : results)
             EXPECT_EQ(shared->lengths[match.entityId], std::to_string(style.positions)) << match.entityId;
         // Both bar sizes of 24 (3/4 and 6/8) meet; 4/4 grooves never do.
-        if (style.positions == 24)
+        if (style.positions == 24) {
             EXPECT_GT(results.size(), 4u);
+        }
 
         std::vector<RhythmMatch> two;
         searchGroovesByRhythm(*connection, firstBar.get(), mapping(), nullptr, false, {}, two, 2);

@@ -220,7 +220,7 @@ TEST(PadSettings, GroupsWriteWhatDiffersAndReadBackTheSame)
 {
     const testkit::KitSpec spec = cymbalKit(400);
     KitRig rig(spec, padConfigFor(spec, " fade 1\n fadetime 0.25\n attack 0.01\n pvolume 0.5\n maxpoly 3\n"
-                                        " velocityknee L 30\n softlev 1.5\n pitch 1.25\n"));
+                                        " velocityknee L 30\n softlev 1.5\n pitch 1.25\n swell 2\n"));
     Pad* crash = rig.pad("Crash");
     std::string text;
     TextStream out(text);
@@ -229,6 +229,7 @@ TEST(PadSettings, GroupsWriteWhatDiffersAndReadBackTheSame)
     crash->writePitchGroup(out);
     EXPECT_NE(text.find("fadetime 0.25\n"), std::string::npos) << text;
     EXPECT_NE(text.find("pvolume 0.5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("swell 2\n"), std::string::npos) << text;
     EXPECT_NE(text.find("velocityknee L 30\n"), std::string::npos) << text;
     Pad copy(rig.sampler.micSet(), nullptr, nullptr, nullptr);
     ConfigFile back(text, "settings");
@@ -237,6 +238,7 @@ TEST(PadSettings, GroupsWriteWhatDiffersAndReadBackTheSame)
     EXPECT_EQ(copy.fadeTime, 0.25f);
     EXPECT_EQ(copy.envelope[Beat::kAttack], 0.01f);
     EXPECT_EQ(copy.pVolume, 0.5f);
+    EXPECT_EQ(copy.swell, 2.0f);
     EXPECT_EQ(copy.maxPoly, 3);
     EXPECT_EQ(copy.loKnee, 30);
     EXPECT_EQ(copy.softLevel, 1.5f);
@@ -244,6 +246,7 @@ TEST(PadSettings, GroupsWriteWhatDiffersAndReadBackTheSame)
     // The reset of the adjustable settings brings the defaults back.
     crash->resetAdjustable();
     EXPECT_EQ(crash->pVolume, 1.0f);
+    EXPECT_EQ(crash->swell, 1.0f);
     EXPECT_EQ(crash->maxPoly, 0);
     EXPECT_EQ(crash->loKnee, 20);
 }

@@ -258,6 +258,14 @@ const NeutralSettings kNeutralSettings[] = {
     {184, {{0, 6.0f}}},  // no quantiser: coarse steps would round the impulse away
     {289, {{0, 20.0f}, {1, 0.707f}, {3, 1.0f}, {6, 0.0f}}},  // a high-pass at 20 Hz, unmodulated
     {330, {{0, 6.0f}}},
+    // The bass heads' Color low-pass at its highest corner (the defaults put
+    // it near 1.4 kHz and 760 Hz, whose group delay moves the peak), the
+    // Shape network flat.
+    {335, {{5, 10.0f}}},
+    {337, {{2, 0.0f}, {1, 0.0f}}},
+    // The guitar amplifier's Model 5, whose filters leave the impulse at the
+    // delay (the default's voicing smears it by a sample).
+    {280, {{0, 5.0f}}},
 };
 
 // Switches that change an engine's latency: parameter index and the values
@@ -291,8 +299,10 @@ const LatencySwitch kLatencySwitches[] = {
 // until a response is loaded (its test measures it with one); the tube
 // distortion's bias glides to the slot's setting after set-up, a moving
 // offset before its high-passes, and its curve flattens an impulse (its test
-// measures the delay of its inactive path).
-constexpr int32_t kRelativeOnly[] = {4, 9, 40, 158, 159, 290, 329, 405};
+// measures the delay of its inactive path); the blend bass head's Color
+// low-pass and Low/High network add most of a sample at any setting (its
+// test bounds the peak between the figure and one sample later).
+constexpr int32_t kRelativeOnly[] = {4, 9, 40, 158, 159, 290, 329, 336, 405};
 
 int32_t measuredDelay(EffectEngine& engine)
 {

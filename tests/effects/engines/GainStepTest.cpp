@@ -42,11 +42,21 @@ const StepCase kCases[] = {
     {131, "tape echo output level +6 dB", 8, -6.0f, 0.0f, 0.1f},
     {0, "overdrive pedal level 5 to 7", 2, 5.0f, 7.0f, 0.001f},
     {16, "distortion level 5 to 7", 2, 5.0f, 7.0f, 0.001f},
+    {71, "multi-model amplifier level +6 dB", 16, 0.0f, 6.0f, 0.0001f},
+    {280, "guitar amplifier level +6 dB", 11, 0.0f, 6.0f, 0.0001f},
+    {321, "clean amplifier master 5 to 7", 10, 5.0f, 7.0f, 0.001f},
+    {335, "tube bass head master 5 to 7", 6, 5.0f, 7.0f, 0.001f},
     // Not the hall reverb: its swept allpasses spread a tone's spectrum by
     // design (−48 dB around it without any step), which this measure cannot
     // tell from splatter; its levels glide through the same SmoothedGain ramps.
     // Nor the plate, room and inverse reverbs, the flanger, chorus, vibrato
-    // and phaser, for the same reason (swept delays and networks).
+    // and phaser, for the same reason (swept delays and networks). Nor the
+    // blend and graphic bass heads (336, 337): their subsonic high-passes
+    // (13.3 and 15 Hz) are still settling from the tone's start where the
+    // measure looks, −59 and −77 dB with or without a step; their masters
+    // glide through the same SmoothedGain ramp as the tube head's (335).
+    // The amplifiers' rows use a tiny tone: their tubes' own harmonics would
+    // otherwise count as splatter.
 };
 
 TEST(GainStepTest, AJumpOfAControlGlidesWithoutSplatter)

@@ -781,21 +781,29 @@ std::string PadParam::displayName(const Index& index) const
     return position->shownText() + " " + position->padEntries[size_t(index.ix2)].articulation + " " + plainName();
 }
 
+void PadParam::propagate(float value, const Position& position, const Pad* edited, const Index& index)
+{
+    for (const PadEntry& entry : position.padEntries) {
+        Pad* pad = entry.pad;
+        if (!pad || pad == edited)
+            continue;
+        // Aliases follow the articulation they stand for; the others follow articulation 0.
+        if (pad->aliasOf ? pad->aliasOf == edited : index.ix2 == 0)
+            writePad(value, *pad, index);
+    }
+}
+
 void PadParam::setTargetValue(float value, const Index& index)
 {
     Pad* edited = padAt(index);
     if (!edited)
         return;
-    writePad(value, *edited);
-    const Position* position = targets.positions->at(index.ix1);
-    for (size_t j = 0; j < position->padEntries.size(); ++j) {
-        Pad* pad = position->padEntries[j].pad;
-        if (!pad || pad == edited)
-            continue;
-        // Aliases follow the articulation they stand for; the others follow articulation 0.
-        if (pad->aliasOf ? pad->aliasOf == edited : index.ix2 == 0)
-            writePad(value, *pad);
-    }
+    writePad(value, *edited, index);
+    propagate(value, *targets.positions->at(index.ix1), edited, index);
+    const int32_t linked = targets.linkedPad ? *targets.linkedPad : -1;
+    const int32_t last = int32_t(targets.positions->size()) - 1;
+    if (linked >= 0 && linked == index.ix1 && last != index.ix1)
+        propagate(value, *targets.positions->at(last), edited, index);
 }
 
 void PadParam::setValue(float value, const Index& index, int32_t flags)
@@ -811,7 +819,7 @@ void PadParam::setValue(float value, const Index& index, int32_t flags)
 float PadParam::getTargetValue(const Index& index) const
 {
     const Pad* pad = padAt(index);
-    return pad ? readPad(*pad) : function().toValue(defaultPosition());
+    return pad ? readPad(*pad, index) : function().toValue(defaultPosition());
 }
 
 PadPitchParam::PadPitchParam(ParameterEditor* editor, ParameterTargets targets)
@@ -819,14 +827,139 @@ PadPitchParam::PadPitchParam(ParameterEditor* editor, ParameterTargets targets)
 {
 }
 
-float PadPitchParam::readPad(const Pad& pad) const
+float PadPitchParam::baseRatio(int32_t position) const
 {
-    return load(pad.pitchSetting);
+    const float factor = targets.positionTuning ? targets.positionTuning(position) : 1.0f;
+    return factor > 0.0f ? factor : 1.0f;
 }
 
-void PadPitchParam::writePad(float value, Pad& pad)
+float PadPitchParam::readPad(const Pad& pad, const Index& index) const
 {
-    pad.setPitchRatio(value);
+    return load(pad.pitchSetting) / baseRatio(index.ix1);
+}
+
+void PadPitchParam::writePad(float value, Pad& pad, const Index& index)
+{
+    pad.setPitchRatio(value * baseRatio(index.ix1));
+}
+
+PadSwellParam::PadSwellParam(ParameterEditor* editor, ParameterTargets targets)
+    : PadParam(editor, targets, "Swells", "padswell", dB(-12.0f, 12.0f, true), unityPosition(-12.0f, 12.0f))
+{
+}
+
+float PadSwellParam::readPad(const Pad& pad, const Index&) const
+{
+    return load(pad.swell);
+}
+
+void PadSwellParam::writePad(float value, Pad& pad, const Index&)
+{
+    store(pad.swell, value);
+}
+
+PadEnvEnableParam::PadEnvEnableParam(ParameterEditor* editor, ParameterTargets targets)
+    : PadParam(editor, targets, "Envelope Enable", "envenable", std::make_shared<const OnOffPFunc>(), 0.0f)
+{
+}
+
+float PadEnvEnableParam::readPad(const Pad& pad, const Index&) const
+{
+    return load(pad.fade) != 0 ? 1.0f : 0.0f;
+}
+
+void PadEnvEnableParam::writePad(float value, Pad& pad, const Index&)
+{
+    store(pad.fade, int32_t(value != 0.0f));
+}
+
+PadEnvTrigParam::PadEnvTrigParam(ParameterEditor* editor, ParameterTargets targets)
+    : PadParam(editor, targets, "Envelope Trig", "envtrig", std::make_shared<const EnvTrigPFunc>(), 0.0f)
+{
+}
+
+float PadEnvTrigParam::readPad(const Pad& pad, const Index&) const
+{
+    if (load(pad.blockNoteOff) != 0)
+        return 0.5f;
+    return load(pad.fadeStart) != 0 ? 0.0f : 1.0f;
+}
+
+void PadEnvTrigParam::writePad(float value, Pad& pad, const Index&)
+{
+    // The fade runs from the voice's start; or only a choke (aftertouch), not a
+    // plain note-off, starts it.
+    store(pad.fadeStart, int32_t(value == 0.0f));
+    store(pad.blockNoteOff, int32_t(value >= 0.4f && value <= 0.6f));
+}
+
+// Envelope times as ratios: the share of the voice's length, 0-200 %.
+PadRatioCtrldParam::PadRatioCtrldParam(ParameterEditor* editor, ParameterTargets targets, std::string name,
+                                       std::string key, std::shared_ptr<const ParamFunction> function,
+                                       float defaultPosition)
+    : PadParam(editor, targets, std::move(name), std::move(key), std::move(function), defaultPosition)
+    , ratio(std::make_shared<const PercentPFunc>(2.0f))
+{
+}
+
+bool PadRatioCtrldParam::ratioControlled(const Index& index) const
+{
+    const Pad* pad = padAt(index);
+    return pad && load(pad->fadeRatio) != 0;
+}
+
+void PadRatioCtrldParam::setText(std::string_view text, const Index& index, int32_t flags)
+{
+    if (!ratioControlled(index)) {
+        PadParam::setText(text, index, flags);
+        return;
+    }
+    apply(clampValue(ratio->parseText(text)), index, flags);
+}
+
+char* PadRatioCtrldParam::getText(std::span<char> buffer, const Index& index) const
+{
+    if (!ratioControlled(index))
+        return PadParam::getText(buffer, index);
+    return ratio->formatText(buffer, getValue(index));
+}
+
+char* PadRatioCtrldParam::normalizedToText(std::span<char> buffer, float normalized, const Index& index) const
+{
+    if (!ratioControlled(index))
+        return PadParam::normalizedToText(buffer, normalized, index);
+    return ratio->formatText(buffer, function().toValue(clampNormalized(normalized)));
+}
+
+PadReleaseParam::PadReleaseParam(ParameterEditor* editor, ParameterTargets targets)
+    : PadRatioCtrldParam(editor, targets, "Release", "padrelease", std::make_shared<const ReleaseTimePFunc>(2.0f, true),
+                         1.0f)
+{
+}
+
+float PadReleaseParam::readPad(const Pad& pad, const Index&) const
+{
+    return load(pad.fadeTime);
+}
+
+void PadReleaseParam::writePad(float value, Pad& pad, const Index&)
+{
+    store(pad.fadeTime, value);
+}
+
+PadHoldParam::PadHoldParam(ParameterEditor* editor, ParameterTargets targets)
+    : PadRatioCtrldParam(editor, targets, "Hold", "padhold", std::make_shared<const LogTimePFunc>(2.0f, true), 0.0f)
+{
+}
+
+float PadHoldParam::readPad(const Pad& pad, const Index&) const
+{
+    return load(pad.fadeOnset);
+}
+
+void PadHoldParam::writePad(float value, Pad& pad, const Index&)
+{
+    store(pad.fadeOnset, value);
 }
 
 PadEnvelopeParam::PadEnvelopeParam(ParameterEditor* editor, ParameterTargets targets, std::string name,
@@ -836,12 +969,12 @@ PadEnvelopeParam::PadEnvelopeParam(ParameterEditor* editor, ParameterTargets tar
 {
 }
 
-float PadEnvelopeParam::readPad(const Pad& pad) const
+float PadEnvelopeParam::readPad(const Pad& pad, const Index&) const
 {
     return load(pad.envelope[size_t(slot)]);
 }
 
-void PadEnvelopeParam::writePad(float value, Pad& pad)
+void PadEnvelopeParam::writePad(float value, Pad& pad, const Index&)
 {
     store(pad.envelope[size_t(slot)], value);
 }
@@ -868,4 +1001,42 @@ PadOffsetParam::PadOffsetParam(ParameterEditor* editor, ParameterTargets targets
     : PadEnvelopeParam(editor, targets, "Offset", "padoffset", std::make_shared<const TimePFunc>(0.4f, 0.5f, false),
                        0.5f, Beat::kStartOffset)
 {
+}
+
+// --- PadMicParam ----------------------------------------------------------------------------------
+
+int32_t PadMicParam::countThird(const Index& index) const
+{
+    const Pad* pad = padAt(index);
+    return pad ? pad->micCount() : 0;
+}
+
+bool PadMicParam::accepts(const Index& index) const
+{
+    return index.ix3 >= 0 && index.ix3 < countThird(index);
+}
+
+std::string PadMicParam::displayName(const Index& index) const
+{
+    MicChannelSet* set = targets.mixer ? targets.mixer->getMasterMicSet() : nullptr;
+    const Mic* mic = set && index.ix3 >= 0 && index.ix3 < set->channelCount() ? set->mic(index.ix3) : nullptr;
+    return PadParam::displayName(index) + " in " + (mic ? mic->getDisplayName() : std::string("<non-existent>"));
+}
+
+BleedParam::BleedParam(ParameterEditor* editor, ParameterTargets targets)
+    : PadMicParam(editor, targets, "Bleed", "bleedlev", dB(-36.0f, 0.0f, true), 1.0f)
+{
+}
+
+float BleedParam::readPad(const Pad& pad, const Index& index) const
+{
+    return pad.micLevel(index.ix3);
+}
+
+void BleedParam::writePad(float value, Pad& pad, const Index& index)
+{
+    const int32_t mic = index.ix3;
+    pad.setMicLevel(mic, value);
+    if (mic % 2 == 0 && (pad.micFlags(mic) & PadBack::kStereoFirst))
+        pad.setMicLevel(mic + 1, value);
 }

@@ -14,7 +14,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "ChannelMask.h"
 #include "MLParameterBase.h"
@@ -26,6 +30,7 @@ class Mixer;
 class OutChannel;
 class Pad;
 class PosHolder;
+class Position;
 class PresetParamUser;
 
 // The registry ids of the editor's parameters.
@@ -39,10 +44,16 @@ enum EditorParameterId : int32_t
     kParamMixPan = 6,
     kParamMixPanRight = 7,
     kParamPadPitch = 8,
+    kParamPadSwell = 9,
+    kParamPadEnvEnable = 10,
+    kParamPadEnvTrig = 11,
+    kParamPadRelease = 12,
+    kParamPadHold = 13,
     kParamPadAttack = 14,
     kParamPadDecay = 15,
     kParamPadSustain = 16,
     kParamPadOffset = 17,
+    kParamBleed = 18,
     kParamOutVolume = 19,
     kParamOutRightVolume = 20,
     kParamOutPan = 21,
@@ -90,6 +101,12 @@ struct ParameterTargets
     PresetParamUser* knobs = nullptr;
     // The kit positions with their articulations (ix1 position, ix2 articulation).
     const PosHolder* positions = nullptr;
+    // The position whose changes also reach the last position of the list
+    // (the instrument's linked pad); none or -1: no position.
+    const int32_t* linkedPad = nullptr;
+    // A position's tuning: the pitch factor the instrument puts on all its
+    // pads (none: 1). The pitch parameter counts from it.
+    std::function<float(int32_t position)> positionTuning;
 };
 
 class EditorParameterBase : public MLParameterBase
@@ -485,7 +502,9 @@ public:
 
 // A setting of articulation ix2 of kit position ix1. A change also reaches the
 // position's other articulations: those that are aliases of the edited one,
-// and, for articulation 0, every articulation that is no alias.
+// and, for articulation 0, every articulation that is no alias. When ix1 is
+// the instrument's linked pad, the last position of the list follows by the
+// same rule.
 class PadParam : public EditorParam
 {
 public:
@@ -500,20 +519,91 @@ public:
     void setTargetValue(float value, const Index& index) override;
     float getTargetValue(const Index& index) const override;
 
-    virtual float readPad(const Pad& pad) const = 0;
-    virtual void writePad(float value, Pad& pad) = 0;
+    virtual float readPad(const Pad& pad, const Index& index) const = 0;
+    virtual void writePad(float value, Pad& pad, const Index& index) = 0;
 
 protected:
     Pad* padAt(const Index& index) const;
+
+private:
+    // Writes the articulations of position that follow the edited pad.
+    void propagate(float value, const Position& position, const Pad* edited, const Index& index);
 };
 
-// The pitch ratio (1: as recorded) over 2 octaves and 3 semitones each way.
+// The pitch ratio over 2 octaves and 3 semitones each way, relative to the
+// position's tuning (1: as the position plays it).
 class PadPitchParam : public PadParam
 {
 public:
     PadPitchParam(ParameterEditor* editor, ParameterTargets targets);
-    float readPad(const Pad& pad) const override;
-    void writePad(float value, Pad& pad) override;
+    float baseRatio(int32_t position) const;
+    float readPad(const Pad& pad, const Index&) const override;
+    void writePad(float value, Pad& pad, const Index&) override;
+};
+
+// The articulation's swell: a gain of -12 to +12 dB on every new voice.
+class PadSwellParam : public PadParam
+{
+public:
+    PadSwellParam(ParameterEditor* editor, ParameterTargets targets);
+    float readPad(const Pad& pad, const Index&) const override;
+    void writePad(float value, Pad& pad, const Index&) override;
+};
+
+// The articulation's envelope (attack, decay, sustain and the release fade) on or off.
+class PadEnvEnableParam : public PadParam
+{
+public:
+    PadEnvEnableParam(ParameterEditor* editor, ParameterTargets targets);
+    float readPad(const Pad& pad, const Index&) const override;
+    void writePad(float value, Pad& pad, const Index&) override;
+};
+
+// What starts the release fade: 0 the note-on (after hold), 0.5 aftertouch
+// (a choke), 1 the note-off.
+class PadEnvTrigParam : public PadParam
+{
+public:
+    PadEnvTrigParam(ParameterEditor* editor, ParameterTargets targets);
+    float readPad(const Pad& pad, const Index&) const override;
+    void writePad(float value, Pad& pad, const Index&) override;
+};
+
+// A release time whose text reads as a share of the voice's length (0-200 %)
+// when the articulation's envelope times are ratios of it.
+class PadRatioCtrldParam : public PadParam
+{
+public:
+    PadRatioCtrldParam(ParameterEditor* editor, ParameterTargets targets, std::string name, std::string key,
+                       std::shared_ptr<const ParamFunction> function, float defaultPosition);
+
+    void setText(std::string_view text, const Index& index, int32_t flags) override;
+    char* getText(std::span<char> buffer, const Index& index) const override;
+    char* normalizedToText(std::span<char> buffer, float normalized, const Index& index) const override;
+    // Whether the articulation's envelope times are ratios of the voice's length.
+    bool ratioControlled(const Index& index) const;
+    const ParamFunction& ratioFunction() const { return *ratio; }
+
+private:
+    std::shared_ptr<const ParamFunction> ratio;
+};
+
+// The release fade's length (top of the knob: no release).
+class PadReleaseParam : public PadRatioCtrldParam
+{
+public:
+    PadReleaseParam(ParameterEditor* editor, ParameterTargets targets);
+    float readPad(const Pad& pad, const Index&) const override;
+    void writePad(float value, Pad& pad, const Index&) override;
+};
+
+// How long a voice holds after its decay before a note-on release starts.
+class PadHoldParam : public PadRatioCtrldParam
+{
+public:
+    PadHoldParam(ParameterEditor* editor, ParameterTargets targets);
+    float readPad(const Pad& pad, const Index&) const override;
+    void writePad(float value, Pad& pad, const Index&) override;
 };
 
 // One value of the articulation's envelope record.
@@ -522,8 +612,8 @@ class PadEnvelopeParam : public PadParam
 public:
     PadEnvelopeParam(ParameterEditor* editor, ParameterTargets targets, std::string name, std::string key,
                      std::shared_ptr<const ParamFunction> function, float defaultPosition, int slot);
-    float readPad(const Pad& pad) const override;
-    void writePad(float value, Pad& pad) override;
+    float readPad(const Pad& pad, const Index&) const override;
+    void writePad(float value, Pad& pad, const Index&) override;
 
 private:
     int slot;
@@ -552,4 +642,24 @@ class PadOffsetParam : public PadEnvelopeParam
 {
 public:
     PadOffsetParam(ParameterEditor* editor, ParameterTargets targets);
+};
+
+// A pad setting of one microphone (ix3) of the articulation.
+class PadMicParam : public PadParam
+{
+public:
+    using PadParam::PadParam;
+    int32_t countThird(const Index& index) const override;
+    bool accepts(const Index& index) const override;
+    std::string displayName(const Index& index) const override;
+};
+
+// How loud the articulation sounds in microphone ix3 (its bleed, -36 to 0 dB);
+// the right microphone of a stereo pair follows its left one.
+class BleedParam : public PadMicParam
+{
+public:
+    BleedParam(ParameterEditor* editor, ParameterTargets targets);
+    float readPad(const Pad& pad, const Index& index) const override;
+    void writePad(float value, Pad& pad, const Index& index) override;
 };

@@ -59,7 +59,7 @@ void MVPDragLabel::draw(CDrawContext* context)
     setDirty(false);
 }
 
-CMouseEventResult MVPDragLabel::onMouseDown(CPoint& where, const CButtonState& buttons)
+CMouseEventResult MVPDragLabel::onMouseDown(CPoint& /*where*/, const CButtonState& buttons)
 {
     if (hidden)
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
@@ -105,7 +105,7 @@ CMouseEventResult MVPDragLabel::onMouseUp(CPoint& where, const CButtonState& but
     return kMouseEventHandled;
 }
 
-CMouseEventResult MVPDragLabel::onMouseExited(CPoint& where, const CButtonState& buttons)
+CMouseEventResult MVPDragLabel::onMouseExited(CPoint& /*where*/, const CButtonState& buttons)
 {
     if (draggable && pressed && (buttons & kLButton)) {
         pressed = false;

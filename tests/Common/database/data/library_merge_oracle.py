@@ -6,11 +6,13 @@ assignment), its kit-piece names and its 110 hit-pattern columns. Ids play
 no part.
 
     library_merge_oracle.py TARGET SOURCE [SOURCE ...] [--version source|-1|none] [--library PATH] [--copy]
+                            [--any-favorite]
 
 The target's grooves of the sources' libraries (or of the one library) must
-be exactly the sources' grooves; every one of them has Favorite 0, and each
-library's Version is the source's (default), -1 or none. Prints "ok", or one
-line per difference.
+be exactly the sources' grooves; every one of them has Favorite 0 (unless
+--any-favorite: marks carried over by the program), and each library's
+Version is the source's (default), -1 or none. Prints "ok", or one line per
+difference.
 """
 
 import argparse
@@ -73,6 +75,7 @@ def main():
     parser.add_argument("--library", help="compare this library path only")
     parser.add_argument("--copy", action="store_true",
                         help="one library copied: tags and kit pieces the target lacks are left out")
+    parser.add_argument("--any-favorite", action="store_true", help="favourite marks are not compared")
     args = parser.parse_args()
 
     expected, versions = {}, {}
@@ -106,7 +109,7 @@ def main():
         for part in ("tags", "kits", "pattern"):
             if want[part] != have[part]:
                 problems.append("%r %s: %r, expected %r" % (key, part, have[part], want[part]))
-        if favorites[key] != 0:
+        if favorites[key] != 0 and not args.any_favorite:
             problems.append("%r Favorite %r" % (key, favorites[key]))
     for library, version in sorted(versions.items()):
         wanted = {"source": version, "-1": "-1", "none": None}[args.version]

@@ -10,6 +10,11 @@
 #include "ResponseCorrection.h"
 #include "SignalBuffer.h"
 #include "eq/ChannelEqEngine.h"
+#include "amp/BlendBassAmpEngine.h"
+#include "amp/GraphicBassAmpEngine.h"
+#include "amp/GuitarAmpEngine.h"
+#include "amp/LabSeriesAmpEngine.h"
+#include "amp/TubeBassAmpEngine.h"
 #include "eq/ConsoleEqEngine.h"
 
 #include "AllocationCounter.h"
@@ -87,6 +92,46 @@ TEST(AnalogRealtimeTest, ComponentEqualisersProcessWithoutAllocating)
         }
     });
     EXPECT_TRUE(strip.lowGlideActive());
+    EXPECT_EQ(count, 0);
+}
+
+// The amplifiers on the audio thread: every row set (voicing and model
+// changes with their designs and resets among them), blocks processed, a
+// reset: nothing allocates.
+TEST(AnalogRealtimeTest, AmplifiersChangeAndProcessWithoutAllocating)
+{
+    ASSERT_TRUE(testhost::AllocationCounter::available());
+    ASSERT_TRUE(dsp::prepareResponseMatching());
+    AmpModelEngine multi;
+    GuitarAmpEngine guitar;
+    LabSeriesAmpEngine clean(LabSeriesAmpEngine::kClean);
+    LabSeriesAmpEngine distortion(LabSeriesAmpEngine::kDistortion);
+    TubeBassAmpEngine tube;
+    BlendBassAmpEngine blend;
+    GraphicBassAmpEngine graphic;
+    EffectEngine* engines[] = {&multi, &guitar, &clean, &distortion, &tube, &blend, &graphic};
+    for (EffectEngine* e : engines)
+        e->setSampleRate(48000.0f, 2, 2);
+    dsp::SignalBuffer in[2], out[2];
+    for (int n = 0; n < dsp::kBlockSize; ++n)
+        in[0][n] = in[1][n] = 0.3f * float(n % 5) - 0.6f;
+    const long count = allocationsDuring([&] {
+        for (EffectEngine* e : engines) {
+            EngineInfo info;
+            e->getParamInfo(info);
+            for (float position : {0.0f, 0.37f, 1.0f}) {
+                for (int32_t row = 0; row < info.paramCount; ++row)
+                    e->setParameterNormalized(row, position, 0);
+                for (int b = 0; b < 20; ++b)
+                    e->process(out, in, 0);
+            }
+            e->reset();
+        }
+        for (float model : {33.0f, 34.0f, 37.0f, 38.0f, 29.0f, 30.0f})
+            multi.setParameter(AmpModelEngine::kModel, model, 0);
+        for (float model = 0.0f; model <= 8.0f; model += 1.0f)
+            guitar.setParameter(0, model, 0);
+    });
     EXPECT_EQ(count, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "PresetParamUser.h"
 
 #include <array>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -250,9 +251,21 @@ protected:
         }
         pads[3]->aliasOf = pads[0].get();
         pads[4]->aliasOf = pads[2].get();
+        // The last position: a plain articulation and an alias of the snare's Flam.
+        auto* extra = new Position("Shaker", std::nullopt);
+        for (int i = 0; i < 2; ++i) {
+            extras.push_back(std::make_unique<Pad>(rig.set, nullptr, nullptr, nullptr));
+            PadEntry entry;
+            entry.articulation = entry.padName = i == 0 ? "Shake" : "FlamShake";
+            entry.pad = extras.back().get();
+            extra->padEntries.push_back(entry);
+        }
+        extras[1]->aliasOf = pads[2].get();
         positions.append(new Position("Kick", std::nullopt));
         positions.append(snare);
+        positions.append(extra);
         targets.positions = &positions;
+        targets.linkedPad = &linkedPad;
     }
     ~PadParameterRig() override { positions.clear(); }
 
@@ -266,6 +279,8 @@ protected:
 
     PosHolder positions;
     std::vector<std::unique_ptr<Pad>> pads;
+    std::vector<std::unique_ptr<Pad>> extras;
+    int32_t linkedPad = -1;
 };
 
 TEST_F(PadParameterRig, PitchReachesAliasesAndArticulationZeroReachesTheRest)
@@ -283,6 +298,19 @@ TEST_F(PadParameterRig, PitchReachesAliasesAndArticulationZeroReachesTheRest)
     EXPECT_EQ(pitch.countSecond(Index{1}), 5);
 }
 
+TEST_F(PadParameterRig, PitchCountsFromThePositionsTuning)
+{
+    targets.positionTuning = [](int32_t position) { return position == 1 ? 2.0f : 1.0f; };
+    PadPitchParam pitch(&editor, targets);
+    EXPECT_FLOAT_EQ(pitch.getValue(Index{1, 1}), 0.5f);   // a stored 1.0 under a tuning of 2.0
+    pitch.apply(1.5f, Index{1, 1}, 1);
+    EXPECT_FLOAT_EQ(pads[1]->pitchSetting, 3.0f);
+    EXPECT_FLOAT_EQ(pitch.getValue(Index{1, 1}), 1.5f);
+    targets.positionTuning = [](int32_t) { return 0.0f; };   // no usable tuning: none
+    PadPitchParam untuned(&editor, targets);
+    EXPECT_FLOAT_EQ(untuned.getValue(Index{1, 1}), 3.0f);
+}
+
 TEST_F(PadParameterRig, EnvelopeValuesLandInTheirSlots)
 {
     PadAttackParam attack(&editor, targets);
@@ -295,6 +323,119 @@ TEST_F(PadParameterRig, EnvelopeValuesLandInTheirSlots)
     sustain.setText("50%", Index{1, 1}, 1);
     EXPECT_FLOAT_EQ(pads[1]->envelope[Beat::kSustain], 0.5f);
     EXPECT_FLOAT_EQ(pads[0]->envelope[Beat::kSustain], 1.0f);   // articulation 1 is no alias of 0
+}
+
+TEST_F(PadParameterRig, TheLinkedPadAlsoWritesTheLastPosition)
+{
+    PadPitchParam pitch(&editor, targets);
+    pitch.apply(2.0f, Index{1, 0}, 1);
+    EXPECT_EQ(extras[0]->pitchSetting, 1.0f);   // no linked pad: the snare alone
+    linkedPad = 0;
+    pitch.apply(2.0f, Index{1, 0}, 1);
+    EXPECT_EQ(extras[0]->pitchSetting, 1.0f);   // another position is linked
+    linkedPad = 1;
+    pitch.apply(1.5f, Index{1, 0}, 1);
+    EXPECT_EQ(extras[0]->pitchSetting, 1.5f);   // articulation 0 reaches the plain articulation
+    EXPECT_EQ(extras[1]->pitchSetting, 1.0f);   // but not an alias of another one
+    pitch.apply(0.5f, Index{1, 2}, 1);
+    EXPECT_EQ(extras[0]->pitchSetting, 1.5f);
+    EXPECT_EQ(extras[1]->pitchSetting, 0.5f);   // the alias of the edited Flam
+}
+
+TEST_F(PadParameterRig, EnvelopeSwitchesTimesAndSwellWriteTheVoiceEngine)
+{
+    const Index hit{1, 0};
+    PadEnvEnableParam enable(&editor, targets);
+    EXPECT_EQ(enable.getValue(hit), 0.0f);
+    enable.apply(1.0f, hit, 1);
+    EXPECT_EQ(pads[0]->fade, 1);
+    EXPECT_EQ(pads[1]->fade, 1);   // articulation 0 reaches the others
+    EXPECT_EQ(enable.getValue(hit), 1.0f);
+
+    // The trigger: value, then the engine's fade-from-start and choke-only flags, and the value read back.
+    PadEnvTrigParam trigger(&editor, targets);
+    EXPECT_EQ(trigger.getValue(hit), 0.0f);   // a new pad fades from its start
+    struct Case
+    {
+        float value;
+        int32_t fadeStart, blockNoteOff;
+        float readBack;
+    };
+    for (const Case& c : {Case{0.5f, 0, 1, 0.5f}, Case{0.45f, 0, 1, 0.5f}, Case{0.6f, 0, 1, 0.5f},
+                          Case{0.3f, 0, 0, 1.0f}, Case{1.0f, 0, 0, 1.0f}, Case{0.0f, 1, 0, 0.0f}}) {
+        trigger.apply(c.value, hit, 1);
+        EXPECT_EQ(pads[0]->fadeStart, c.fadeStart) << c.value;
+        EXPECT_EQ(pads[0]->blockNoteOff, c.blockNoteOff) << c.value;
+        EXPECT_EQ(trigger.getValue(hit), c.readBack) << c.value;
+    }
+    char text[32];
+    trigger.apply(0.5f, hit, 1);
+    EXPECT_STREQ(trigger.getText(text, hit), "Aftertouch");
+
+    PadReleaseParam release(&editor, targets);
+    EXPECT_EQ(release.function().toValue(release.defaultPosition()), 0.0f);   // no release
+    release.setNormalized(1.0f, hit, 1);
+    EXPECT_EQ(pads[0]->fadeTime, 0.0f);
+    release.apply(0.25f, hit, 1);
+    EXPECT_EQ(pads[0]->fadeTime, 0.25f);
+    PadHoldParam hold(&editor, targets);
+    hold.apply(0.1f, hit, 1);
+    EXPECT_EQ(pads[0]->fadeOnset, 0.1f);
+    EXPECT_EQ(pads[1]->fadeOnset, 0.1f);
+
+    PadSwellParam swell(&editor, targets);
+    EXPECT_FLOAT_EQ(swell.getValue(hit), 1.0f);
+    swell.setNormalized(0.75f, hit, 1);   // +6 dB
+    EXPECT_NEAR(pads[0]->swell, std::pow(10.0f, 6.0f / 20.0f), 1e-5f);
+    EXPECT_STREQ(swell.getText(text, hit), swell.function().formatText(text, pads[0]->swell));
+    EXPECT_EQ(swell.displayName(hit), "Snare Hit Swells");
+}
+
+TEST_F(PadParameterRig, ReleaseAndHoldReadAsShareOfTheVoiceWhenTheEnvelopeCountsInRatios)
+{
+    const Index hit{1, 0};
+    PadReleaseParam release(&editor, targets);
+    PadHoldParam hold(&editor, targets);
+    char text[32], expected[32];
+    release.apply(0.5f, hit, 1);
+    EXPECT_STREQ(release.getText(text, hit), release.function().formatText(expected, 0.5f));   // a time
+
+    pads[0]->fadeRatio = 1;
+    EXPECT_TRUE(release.ratioControlled(hit));
+    EXPECT_FALSE(release.ratioControlled(Index{1, 1}));   // its own setting
+    EXPECT_STREQ(release.getText(text, hit), "50.0%");
+    release.setText("150%", hit, 1);
+    EXPECT_FLOAT_EQ(pads[0]->fadeTime, 1.5f);
+    hold.setText("25%", hit, 1);
+    EXPECT_FLOAT_EQ(pads[0]->fadeOnset, 0.25f);
+    hold.setText("300%", hit, 1);
+    EXPECT_FLOAT_EQ(pads[0]->fadeOnset, 2.0f);   // clamped as a time would be
+    EXPECT_STREQ(hold.normalizedToText(text, 1.0f, hit), "200%");
+}
+
+TEST_F(PadParameterRig, BleedWritesTheMicrophoneAndTheRightOfAStereoPair)
+{
+    BleedParam bleed(&editor, targets);
+    pads[0]->setMicFlags(2, pads[0]->micFlags(2) | PadBack::kStereoFirst);   // OH and OHR
+    ASSERT_EQ(bleed.countThird(Index{1, 0}), 5);
+    EXPECT_FLOAT_EQ(bleed.getValue(Index{1, 0, 2}), 1.0f);
+
+    bleed.setText("-12 dB", Index{1, 0, 2}, 1);
+    const float level = std::pow(10.0f, -12.0f / 20.0f);
+    EXPECT_NEAR(pads[0]->micLevel(2), level, 1e-3f);
+    EXPECT_EQ(pads[0]->micLevel(3), pads[0]->micLevel(2));
+    EXPECT_EQ(pads[1]->micLevel(2), pads[0]->micLevel(2));   // articulation 0 reaches the others
+    EXPECT_EQ(pads[1]->micLevel(3), 1.0f);                   // whose OH is no stereo pair
+    EXPECT_EQ(pads[0]->micLevel(1), 1.0f);
+
+    bleed.apply(0.5f, Index{1, 0, 3}, 1);   // the right microphone alone
+    EXPECT_EQ(pads[0]->micLevel(3), 0.5f);
+    EXPECT_NE(pads[0]->micLevel(2), 0.5f);
+
+    EXPECT_FALSE(bleed.accepts(Index{1, 0, 5}));
+    EXPECT_FALSE(bleed.accepts(Index{1, 0, -1}));
+    EXPECT_FALSE(bleed.accepts(Index{0, 0, 0}));
+    EXPECT_EQ(bleed.displayName(Index{1, 0, 2}), "Snare Hit Bleed in OH");
 }
 
 }  // namespace

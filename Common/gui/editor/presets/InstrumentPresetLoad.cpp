@@ -1,0 +1,49 @@
+#include "InstrumentPresetLoad.h"
+
+#include "Zod2Idiz.h"
+
+float InstrumentPresetLoad::masterVolume()
+{
+    return instrument.songTrackGain();
+}
+
+void InstrumentPresetLoad::setMasterVolume(float gain)
+{
+    instrument.setMasterVolume(gain);
+}
+
+bool InstrumentPresetLoad::raisePresetLoading()
+{
+    if (instrument.presetLoading) {
+        instrument.presetLoadingNested = 1;
+        return true;
+    }
+    instrument.presetLoading = 1;
+    return false;
+}
+
+void InstrumentPresetLoad::lowerPresetLoading(bool nested)
+{
+    (nested ? instrument.presetLoadingNested : instrument.presetLoading) = 0;
+}
+
+bool InstrumentPresetLoad::waitForAudioBlock()
+{
+    return instrument.waitForAudioBlock();
+}
+
+bool InstrumentPresetLoad::suspendProcessing()
+{
+    return instrument.suspendProcessing();
+}
+
+bool InstrumentPresetLoad::resumeProcessing()
+{
+    return instrument.resumeProcessing();
+}
+
+void InstrumentPresetLoad::refreshMixer()
+{
+    // Processing is suspended: the routing is rebuilt in place.
+    instrument.rebuildWhenInactive();
+}

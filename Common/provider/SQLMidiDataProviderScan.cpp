@@ -1,0 +1,390 @@
+// The library scan: installed MIDI libraries reach the user groove database,
+// each replaced whole or not at all, and the reader's restart with rebuild.
+#include "SQLMidiDataProvider.h"
+
+#include <memory>
+#include <utility>
+
+#include "FileSystem.h"
+#include "GFileSystem.h"
+#include "Log.h"
+#include "Parse.h"
+#include "PathUtil.h"
+#include "SQLFavoriteConnection.h"
+#include "SQLMainPageBridge.h"
+
+namespace {
+
+constexpr const char* kLastScanValue = "LastScanSuccessful";
+// Folders of the MIDI library folder that are never libraries.
+constexpr const char* kNotLibraries[] = {"MY MIDIFILES", ".", "..", ".svn"};
+
+struct ReleaseFileSystem
+{
+    void operator()(GFileSystem* fs) const { GFSRef::release(fs); }
+};
+using FileSystemPtr = std::unique_ptr<GFileSystem, ReleaseFileSystem>;
+
+// What one library database says about the library it was found for.
+struct Candidate
+{
+    bool usable = false;
+    MidiLibraryInfo library;   // its row for the library; empty when it has none
+};
+
+} // namespace
+
+std::string SQLMidiDataProvider::getCurrentLibraryName() const
+{
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    return currentLibraryName_;
+}
+
+void SQLMidiDataProvider::setCurrentLibraryName(std::string name)
+{
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    currentLibraryName_ = std::move(name);
+}
+
+std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& name)
+{
+    if (bridge == nullptr || !userConnection || name.empty())
+        return {};
+    const std::string shared =
+        appendPathComponent(appendPathComponent(appendPathComponent(forwardSlashes(bridge->getWriteableComPath()), "Database"),
+                                                name),
+                            "midiDB");
+    const std::string inFolder =
+        appendPathComponent(appendPathComponent(forwardSlashes(bridge->getMidiLibraryPath()), name), "midiDB");
+
+    const auto inspect = [&](const std::string& path) {
+        Candidate candidate;
+        if (!fileExists(path))
+            return candidate;
+        SQLMidiConnection connection(path, bridge);
+        if (connection.open(1, 0, true) != 0)
+        {
+            logError("Library database %s cannot be opened; not merged\n", path.c_str());
+            return candidate;
+        }
+        const int schema = connection.getSchemaVersion();
+        const std::vector<MidiLibraryInfo> rows = schema == SQLConnection::kSchemaVersion
+                                                      ? connection.getLibraries()
+                                                      : std::vector<MidiLibraryInfo>();
+        connection.close();
+        if (schema > SQLConnection::kSchemaVersion)
+        {
+            libraryNeedsNewerProgram.store(true, std::memory_order_release);
+            logError("Library database %s needs a newer program (schema %d)\n", path.c_str(), schema);
+        }
+        if (schema != SQLConnection::kSchemaVersion)
+            return candidate;
+        for (const MidiLibraryInfo& row : rows)
+        {
+            if (row.path == name)
+            {
+                candidate.library = row;
+                candidate.usable = true;
+                return candidate;
+            }
+        }
+        // Only the library's own row may replace it: a database found under
+        // another library's name is never merged.
+        logError("Library database %s holds no library %s; not merged\n", path.c_str(), name.c_str());
+        return candidate;
+    };
+
+    const Candidate fromShared = inspect(shared);
+    const Candidate fromFolder = inspect(inFolder);
+
+    const MidiLibraryInfo known = userConnection->getLibraryByPath(name);
+    const bool isKnown = !known.name.empty() || !known.id.empty();
+    const Version userVersion = parseVersionNumber(known.version);
+    const auto newer = [&](const Candidate& candidate) {
+        return !isKnown || parseVersionNumber(candidate.library.version) > userVersion;
+    };
+
+    if (fromShared.usable && fromFolder.usable)
+    {
+        const bool takeFolder =
+            parseVersionNumber(fromFolder.library.version) > parseVersionNumber(fromShared.library.version);
+        const Candidate& chosen = takeFolder ? fromFolder : fromShared;
+        return newer(chosen) ? (takeFolder ? inFolder : shared) : std::string();
+    }
+    if (fromShared.usable)
+        return newer(fromShared) ? shared : std::string();
+    if (fromFolder.usable)
+        return newer(fromFolder) ? inFolder : std::string();
+    return {};
+}
+
+bool SQLMidiDataProvider::replaceLibrary(const std::string& databasePath, const std::string& libraryName)
+{
+    SQLMidiConnection* user = userConnection.get();
+    {
+        SQLMidiConnection source(databasePath, bridge);
+        std::string formatted = libraryName;
+        if (source.open(1, 0, true) == 0)
+        {
+            for (const MidiLibraryInfo& row : source.getLibraries())
+            {
+                if (row.path == libraryName)
+                    formatted = row.formattedName;
+            }
+            source.close();
+        }
+        setCurrentLibraryName(formatted);
+    }
+
+    // The favourites of the copy being replaced wait in the favourites file
+    // until the final steps mark them again; the old copy keeps its own
+    // marks should the merge fail.
+    const MidiLibraryInfo old = user->getLibraryByPath(libraryName);
+    if (!old.id.empty() && favoritesConnection)
+        favoritesConnection->addFavorites(user->getFavoriteFiles(old.id));
+
+    // Delete, merge and version write as one unit: a failure leaves the old
+    // copy as it was.
+    if (!user->replaceLibraryFromDatabase(databasePath, libraryName))
+    {
+        logError("Library %s could not be merged from %s; the installed copy stays\n", libraryName.c_str(),
+                 databasePath.c_str());
+        return false;
+    }
+    librariesMerged.fetch_add(1, std::memory_order_acq_rel);
+    return true;
+}
+
+SQLMidiDataProvider::ScanOutcome SQLMidiDataProvider::scanLibraries(bool forceRebuild)
+{
+    libraryChangesFound.store(forceRebuild, std::memory_order_release);
+    SQLMidiConnection* user = userConnection.get();
+    if (user == nullptr || bridge == nullptr)
+    {
+        logError("Library scan: the groove database is not open\n");
+        scanningForChanges.store(false, std::memory_order_release);
+        return ScanOutcome::kNotRun;
+    }
+    user->libraries = user->getLibraries();
+
+    // Listing: library folders and container files of the MIDI library folder.
+    std::vector<std::pair<std::string, std::string>> mergeList;   // (database path, library name)
+    const std::string libraryFolder = forwardSlashes(bridge->getMidiLibraryPath());
+    {
+        FileSystemPtr fs(openFileSystem(libraryFolder, ""));
+        // A path that opens as a container is no library folder: nothing listed.
+        if (fs && fs->valid() && fs->kind() == GFileSystem::kFolder)
+        {
+            GFSNode* root = fs->root();
+            if (root != nullptr && fs->list(root, "*"))
+            {
+                while (fs->next() != nullptr)
+                {
+                    const std::string name = fs->name();
+                    bool candidate = false;
+                    if (fs->isFolder())
+                    {
+                        candidate = true;
+                        for (const char* skipped : kNotLibraries)
+                        {
+                            if (name == skipped)
+                                candidate = false;
+                        }
+                    }
+                    else if (fs->isFile())
+                    {
+                        FileSystemPtr container(new DLXFileSystem(appendPathComponent(libraryFolder, name)));
+                        candidate = container->valid();
+                    }
+                    if (!candidate)
+                        continue;
+                    const std::string path = findLibraryDatabaseToMerge(name);
+                    if (!path.empty())
+                    {
+                        librariesToMerge.fetch_add(1, std::memory_order_acq_rel);
+                        mergeList.emplace_back(path, name);
+                    }
+                }
+            }
+            GFSRef::release(root);
+        }
+    }
+
+    const bool changes = !mergeList.empty();
+    libraryChangesFound.store(changes, std::memory_order_release);
+    if (changes || forceRebuild)
+    {
+        // Marked unfinished before the first change, so that a crash from
+        // here on makes the next start rebuild the derived data.
+        writeRegistryFlag(kLastScanValue, "0");
+        user->dropSortIndexes();
+    }
+    scanningForChanges.store(false, std::memory_order_release);
+
+    bool failed = false;
+    for (const auto& [path, name] : mergeList)
+    {
+        if (!replaceLibrary(path, name))
+            failed = true;
+        if (isStopRequested())
+            return ScanOutcome::kStopped;
+    }
+
+    if (forceRebuild && librariesToMerge.load(std::memory_order_acquire) == 0)
+    {
+        user->libraries = user->getLibraries();
+        librariesToMerge.store(static_cast<int>(user->libraries.size()), std::memory_order_release);
+    }
+
+    if (changes || forceRebuild)
+    {
+        if (!finishScan())
+            return ScanOutcome::kStopped;
+    }
+    return failed ? ScanOutcome::kFailed : ScanOutcome::kCompleted;
+}
+
+bool SQLMidiDataProvider::finishScan()
+{
+    if (isStopRequested())
+        return false;
+    SQLMidiConnection* user = userConnection.get();
+    SQLMidiConnection* online = onlineConnection.get();
+    user->cleanupUnreferencedRows();
+
+    // Favourites: those of the online catalogue's grooves first, then the
+    // ones the favourites file kept. The file is emptied only after its marks
+    // are written: a failed marking must not lose them.
+    if (online != nullptr && online->handle() != nullptr)
+        user->markFavorites(online->getFavoriteFilesWithParents());
+    if (favoritesConnection)
+    {
+        const std::vector<FavoriteEntry> kept = favoritesConnection->getFavorites();
+        if (user->markFavorites(kept) == 0)
+            favoritesConnection->removeAllFavorites();
+        else
+            logError("Favourites could not be marked; they stay in the favourites file\n");
+    }
+
+    progressPhase.fetch_add(1, std::memory_order_acq_rel);
+    user->createSortIndexes();
+    if (isStopRequested())
+        return false;
+    progressPhase.fetch_add(1, std::memory_order_acq_rel);
+    user->rebuildFullText();
+    if (isStopRequested())
+        return false;
+    progressPhase.fetch_add(2, std::memory_order_acq_rel);
+    user->analyze();
+    if (isStopRequested())
+        return false;
+    progressPhase.fetch_add(1, std::memory_order_acq_rel);
+    reopenUserDatabase();
+    writeRegistryFlag(kLastScanValue, "1");
+    return true;
+}
+
+void SQLMidiDataProvider::saveFavoritesToFavoritesDatabase(int schemaVersion)
+{
+    if (!userConnection || !favoritesConnection)
+        return;
+    // Marks are carried back by library path, so they are kept with the path
+    // whatever the schema: a library name would match no groove afterwards.
+    (void)schemaVersion;
+    favoritesConnection->addFavorites(userConnection->getFavoriteFilesWithParents());
+}
+
+bool SQLMidiDataProvider::restartDatabaseReader(bool rebuild, bool openOnly)
+{
+    if (rebuild && !canShowResults())
+        return false;
+    if (bridge != nullptr)
+        bridge->prepareReaderRestart();
+    if (rebuild)
+        onlineRefreshAfterLoad.store(true, std::memory_order_release);
+    interruptQueries();
+
+    Thread* online = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        online = isRunning(onlineDatabaseThread) ? onlineDatabaseThread.get() : nullptr;
+    }
+    if (online != nullptr)
+    {
+        if (onlineConnection)
+            onlineConnection->interruptAndStopExecute();
+        online->requestStop();
+        online->join();
+    }
+    if (userConnection)
+        userConnection->interruptAndStopExecute();
+    if (onlineConnection)
+        onlineConnection->interruptAndStopExecute();
+
+    // The wipe of a rebuild waits for the new reader to hold the database
+    // mutex: another instance may be scanning the same files now.
+    const int statusAtRestart = getStatus();
+
+    databaseFailed.store(false, std::memory_order_release);
+    status.store(dbstatus::kNoError, std::memory_order_release);
+    setErrorText(std::string());
+    setCurrentLibraryName(std::string());
+    progressPhase.store(0, std::memory_order_release);
+    librariesToMerge.store(0, std::memory_order_release);
+    librariesMerged.store(0, std::memory_order_release);
+    scanningForChanges.store(true, std::memory_order_release);
+
+    // The running reader ends before the new one starts.
+    std::unique_ptr<Thread> previous;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        previous = std::move(databaseReaderThread);
+    }
+    if (previous)
+    {
+        stopRequested.store(true, std::memory_order_release);
+        stopAndDelete(previous);
+    }
+    stopRequested.store(false, std::memory_order_release);
+    if (userConnection)
+        userConnection->abortRequested.store(false, std::memory_order_release);
+    loadPending.store(true, std::memory_order_release);
+    databaseReady.store(false, std::memory_order_release);
+
+    auto reader = std::make_unique<DatabaseReaderThread>(*this, openOnly, rebuild, statusAtRestart);
+    reader->setName("GrooveDbReader");
+    const bool started = reader->start();
+    if (!started)
+        logError("Could not start the groove database reader\n");
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    databaseReaderThread = std::move(reader);
+    return started;
+}
+
+void SQLMidiDataProvider::wipeDatabases(int statusAtRestart)
+{
+    const std::string userPath =
+        (bridge != nullptr ? bridge->getWriteablePath() : std::string()) + "/MidiDB";
+    if (!userConnection)
+        replaceUserConnection(std::make_unique<SQLMidiConnection>(userPath, bridge));
+    if (userConnection->handle() == nullptr && userConnection->open(0, 2, true) != 0)
+        logError("Rebuild: the groove database %s cannot be opened as it is\n", userPath.c_str());
+    if (!favoritesConnection)
+    {
+        favoritesConnection = std::make_unique<SQLFavoriteConnection>(userPath + "_fav");
+        if (favoritesConnection->open(0, 0, false) != 0)
+        {
+            logError("Rebuild: the favourites database %s_fav cannot be opened\n", userPath.c_str());
+            favoritesConnection.reset();
+        }
+    }
+    saveFavoritesToFavoritesDatabase(SQLConnection::kSchemaVersion);
+
+    logDebug("Rebuilding the groove databases (status %d)\n", statusAtRestart);
+    userConnection->dropSchema(statusAtRestart == dbstatus::kUserDatabaseCorrupt);
+    const bool onlineCorrupt = statusAtRestart == dbstatus::kOnlineDatabaseCorrupt;
+    if (onlineConnection && (onlineConnection->handle() != nullptr || onlineCorrupt))
+        onlineConnection->dropSchema(onlineCorrupt);
+    libraryChangesFound.store(false, std::memory_order_release);
+    reopenUserDatabase();
+}

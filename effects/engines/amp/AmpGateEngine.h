@@ -1,0 +1,49 @@
+// A small noise gate and downward expander on the shared gate core, with
+// four parameters. No effect id creates it: the multi-model amplifier holds
+// one and reads its gain.
+#pragma once
+
+#include <cstdint>
+
+#include "EffectEngine.h"
+#include "NoiseGate.h"
+#include "SignalBuffer.h"
+
+class AmpGateEngine : public EffectEngine
+{
+public:
+    enum Row : int32_t { kGateThresh = 0, kExpThresh, kRatio, kRelease };
+
+    static constexpr float kClosedGain = 1e-5f;  // a curve starting below this mutes the block
+    static constexpr float kClosedDb = -1000.0f;
+
+    AmpGateEngine();
+
+    int32_t reset() override;
+    void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
+    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
+    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
+    float setParameter(int32_t index, float value, int32_t convertOnly) override;
+    void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
+    // Kind 0: the gate's gain in dB (−1000 when closed); other kinds 0.
+    float getMeterValue(int32_t kind, const void* data, int32_t count) override;
+
+    // Runs the detector on the input without writing audio: the gain follows
+    // the signal as it would in the path.
+    void detect(const dsp::SignalBuffer* in);
+
+    const dsp::NoiseGate& core() const { return gate_; }
+    int32_t channelCount() const { return channels_; }
+    float releaseSeconds() const { return releaseSeconds_; }
+
+private:
+    // The gain curve of one block from the detector (the stereo mean or the
+    // mono input).
+    const float* gainCurve(const dsp::SignalBuffer* in);
+
+    dsp::NoiseGate gate_;
+    dsp::SignalBuffer detector_;
+    dsp::SignalBuffer curve_;
+    int32_t channels_ = 1;
+    float releaseSeconds_ = 0.6f;
+};

@@ -1,0 +1,91 @@
+// The blend bass amplifier head of effect 336: a clean path mixed with an
+// asymmetrically clipped drive path ("Blend"), a four-band active
+// equaliser, a subsonic high-pass, the "Color" and "Shape" networks, the
+// master level and the output limiter.
+#pragma once
+
+#include <cstdint>
+
+#include "BassOutputLimiter.h"
+#include "Biquad.h"
+#include "OnePoleFilter.h"
+#include "EffectEngine.h"
+#include "Oversampler.h"
+#include "SimdBiquadCascade.h"
+#include "SmoothedGain.h"
+#include "SoftClipper.h"
+
+class BlendBassAmpEngine : public EffectEngine
+{
+public:
+    enum Row : int32_t { kGain = 0, kBlend, kLow, kLowMid, kHighMid, kHigh, kShape, kColor, kMaster };
+
+    static constexpr int32_t kEffectId = 336;
+    static constexpr float kOversampleUpTo = 48000.0f;  // Hz: the clipper runs at 2x up to here
+    static constexpr float kGainGlide = 0.04f;
+    static constexpr float kDefaultMaster = 0.5f;  // the catalog's default: a new engine is heard
+
+    BlendBassAmpEngine();
+
+    int32_t reset() override;
+    void setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels) override;
+    const EngineParamSpec* getParamInfo(EngineInfo& info) override;
+    float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
+    float setParameter(int32_t index, float value, int32_t convertOnly) override;
+    void idle() override;
+    void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
+    // Kind 0: 1 once after the limiter acted (then 0).
+    float getMeterValue(int32_t kind, const void* data, int32_t count) override;
+
+    // The inverting mid sections at position a (0..1), numerator then
+    // denominator (s², s, 1).
+    static void highMidSection(float a, double* numerator, double* denominator);
+    static void lowMidSection(float a, double* numerator, double* denominator);
+    // The fourth-order Low/High network (ascending powers of s).
+    static void lowHighNetwork(float low, float high, double* numerator, double* denominator);
+
+    // The clipper's oversampling up to 48 kHz (the clean path is delayed to
+    // match) and the equaliser and filter cascades (samples).
+    int32_t latency() const
+    {
+        return 2 * dsp::SimdBiquadCascade::kLatencySamples
+               + (sampleRate_ <= kOversampleUpTo ? dsp::Oversampler::kLatency2x : 0);
+    }
+    float cleanTarget() const { return cleanTarget_; }
+    float driveTarget() const { return driveTarget_; }
+    float masterTarget() const { return master_.target; }
+    dsp::BiquadCoefficients eqSection(int32_t k) const { return eqDesign_[k].coefficients(); }
+    // Filter sections 0–2; section 3 is the Shape network's first-order part.
+    dsp::BiquadCoefficients filterSection(int32_t k) const { return filterDesign_[k].coefficients(); }
+    const dsp::OnePoleFilter& shapeFirstOrder() const { return shapeFirstOrder_; }
+    const amp::BassOutputLimiter& limiter() const { return limiter_; }
+
+private:
+    void applyPathGains();
+    void applyMaster();
+    void applyHighMid();
+    void applyLowMid();
+    void applyLowHigh();
+    void applyColor();
+    void applyShape();
+    void publish(dsp::SimdBiquadCascade* cascades, const dsp::Biquad* designs, int32_t k);
+
+    dsp::SimdBiquadCascade eq_[2];
+    dsp::SimdBiquadCascade filter_[2];
+    dsp::Biquad eqDesign_[4];
+    dsp::Biquad filterDesign_[3];
+    dsp::OnePoleFilter shapeFirstOrder_;
+    dsp::SoftClipper clipper_;
+    dsp::Oversampler oversampler_[2];
+    alignas(16) float work_[32] = {};
+    amp::BassOutputLimiter limiter_;
+
+    float sampleRate_ = 44100.0f;
+    int32_t channels_ = 1;
+    float positions_[9] = {0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.4f, 0.5f, kDefaultMaster};
+    float cleanTarget_ = 0.0f;
+    float clean_ = 0.0f;
+    float driveTarget_ = 0.0f;
+    float drive_ = 0.0f;
+    dsp::SmoothedGain master_;  // per sample, 4 % of the way per block
+};

@@ -1,0 +1,235 @@
+#include "GraphicBassAmpEngine.h"
+
+#include <cmath>
+
+#include "BassHeadNetworks.h"
+#include "BlockMath.h"
+#include "EngineSupport.h"
+#include "FactoredAnalogDesign.h"
+#include "params/BassHeadParams.h"
+
+namespace {
+
+// The two capacitors of each band (farads).
+constexpr double kBandC1[GraphicBassAmpEngine::kBands] = {4.7e-7, 2.53e-7, 1.22e-7, 1e-7, 2.42e-8, 1.5e-8, 1e-8};
+constexpr double kBandC2[GraphicBassAmpEngine::kBands] = {1e-7, 4.7e-8, 1e-8, 4.7e-9, 2.2e-9, 1e-9, 4.7e-10};
+
+constexpr float kInputPole = GraphicBassAmpEngine::kInputPole;
+constexpr float kHighPassHz = 15.0f;
+constexpr float kHighPassDamping = 1.7f;
+
+
+void copyCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
+{
+    to.b0 = from.b0;
+    to.b1 = from.b1;
+    to.b2 = from.b2;
+    to.a1 = from.a1;
+    to.a2 = from.a2;
+}
+
+}  // namespace
+
+void GraphicBassAmpEngine::bandSection(int32_t band, float x, double* num, double* den)
+{
+    const double c1 = kBandC1[band];
+    const double c2 = kBandC2[band];
+    const double p = 500 + 49000.0 * x;  // the slider pot
+    const double q = 50000 - p;
+    const double e = 11000000 * c2;
+    const double g = 2.398e12 * c2 * c1;
+    const double k = 1.65e12 * c2 * c1;
+    const double h = (e * c1 * q + k) * p + g * q;
+    const double l = (5000 * c1 * q + 11000000 * c1 + e) * p + (3.51e8 * c1 + e) * q;
+    // The numerator's terms less H and L, multiplied out, share the factor
+    // (P − Q): written so, a centred slider gives exactly 0.
+    num[0] = (g - k) * (p - q);
+    num[1] = (3.51e8 - 11000000) * c1 * (p - q);
+    num[2] = 0.0;
+    den[0] = h;
+    den[1] = l;
+    den[2] = 5000 * (q + p);
+}
+
+GraphicBassAmpEngine::GraphicBassAmpEngine()
+{
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 4; ++k)
+            cascade_[c].setSectionBypass(k);
+    master_.setValue(0.0025f + 0.245f * kDefaultMaster);
+    master_.current = master_.target;
+    sampleRate_ = 0.0f;
+    setSampleRate(44100.0f, 1, 1);
+    input_ = inputTarget_;
+}
+
+int32_t GraphicBassAmpEngine::reset()
+{
+    for (int c = 0; c < 2; ++c) {
+        cascade_[c].reset();
+        inputLowPass_[c].reset();
+        for (dsp::Biquad& b : bands_[c])
+            b.reset();
+        oversampler_[c].reset();
+    }
+    limiter_.reset();
+    return 0;
+}
+
+void GraphicBassAmpEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t outputChannels)
+{
+    (void)outputChannels;
+    if (!(sampleRate > 0.0f))
+        return;
+    sampleRate_ = sampleRate;
+    channels_ = engineChannels(inputChannels);
+    for (int c = 0; c < 2; ++c) {
+        inputLowPass_[c].sampleRate = sampleRate;
+        for (dsp::Biquad& b : bands_[c])
+            b.sampleRate = sampleRate;
+    }
+    inputLowPass_[0].setFromFirstOrderPair(0.0f, kInputPole, 1.0f, kInputPole, 0.0f, kInputPole, 1.0f, kInputPole);
+    copyCoefficients(inputLowPass_[1], inputLowPass_[0]);
+    dsp::Biquad highPass;
+    highPass.sampleRate = sampleRate;
+    highPass.setHighPass(kHighPassHz, kHighPassDamping);
+    for (int c = 0; c < 2; ++c)
+        cascade_[c].setSection(0, highPass.coefficients());
+    clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, 20.0f, -10.0f, 9.0f, -4.5f);
+    applyInputGain();
+    for (int32_t j = 0; j < kBands; ++j)
+        applyBand(j);
+    applyColor();
+    applyShape();
+    limiter_.setSampleRate(sampleRate);
+}
+
+const EngineParamSpec* GraphicBassAmpEngine::getParamInfo(EngineInfo& info)
+{
+    info.latency = latency();
+    return describeEngine(info, kGraphicBassAmpParams, kGraphicBassAmpParamCount);
+}
+
+float GraphicBassAmpEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
+{
+    float value, n;
+    if (!rowValueAndPosition(kGraphicBassAmpParams, kGraphicBassAmpParamCount, index, normalized, value, n))
+        return kNoParameterValue;
+    if (convertOnly != 0)
+        return value;
+    switch (index) {
+    case kGain:
+        gain_ = n;
+        applyInputGain();
+        break;
+    case kShape:
+        shape_ = n;
+        applyShape();
+        break;
+    case kColor:
+        color_ = n;
+        applyColor();
+        break;
+    case kMaster:
+        master_.setValue(0.0025f + 0.245f * n);
+        break;
+    case kMute:
+        mute_ = int32_t(n);  // only a whole 1 mutes
+        applyInputGain();
+        break;
+    default:
+        bandPositions_[index - kBand0] = n;  // the slider, not the ±15 shown
+        applyBand(index - kBand0);
+        break;
+    }
+    return value;
+}
+
+float GraphicBassAmpEngine::setParameter(int32_t index, float value, int32_t convertOnly)
+{
+    return applyThroughNormalized(*this, kGraphicBassAmpParams, kGraphicBassAmpParamCount, index, value, convertOnly);
+}
+
+void GraphicBassAmpEngine::idle()
+{
+    dsp::logAnalogDesignRefusals();
+}
+
+void GraphicBassAmpEngine::applyInputGain()
+{
+    inputTarget_ = mute_ != 0 ? 0.0f
+                              : float(0.16474213 + 1.153195 * (std::pow(15.0, double(gain_)) - 1.0));
+}
+
+void GraphicBassAmpEngine::applyBand(int32_t band)
+{
+    double n[3], d[3];
+    bandSection(band, bandPositions_[band], n, d);
+    bands_[0][band].setFromAnalog(float(n[0]), float(n[1]), float(n[2]), float(d[0]), float(d[1]), float(d[2]));
+    copyCoefficients(bands_[1][band], bands_[0][band]);
+}
+
+void GraphicBassAmpEngine::applyColor()
+{
+    dsp::Biquad section;
+    section.sampleRate = sampleRate_;
+    amp::designBassColor(section, color_);
+    for (int c = 0; c < 2; ++c)
+        cascade_[c].setSection(1, section.coefficients());
+}
+
+void GraphicBassAmpEngine::applyShape()
+{
+    dsp::Biquad section;
+    dsp::OnePoleFilter firstOrder;
+    section.sampleRate = firstOrder.sampleRate = sampleRate_;
+    amp::designBassShape(section, firstOrder, shape_);
+    for (int c = 0; c < 2; ++c) {
+        cascade_[c].setSection(2, section.coefficients());
+        cascade_[c].setSectionFirstOrder(3, {firstOrder.b0, firstOrder.b1, firstOrder.a1});
+    }
+}
+
+void GraphicBassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels)
+{
+    (void)sidechainChannels;
+    const bool finiteIn = dsp::blocksAreFinite(in[0].samples(), channels_);
+    followTarget(input_, inputTarget_, kGainGlide);
+    float master[dsp::kBlockSize];
+    master_.ramp(master);
+    for (int32_t c = 0; c < channels_; ++c) {
+        float* o = out[c].samples();
+        dsp::blockCopyScaled(o, in[c].samples(), input_);
+        inputLowPass_[c].processInPlace(o);
+        if (sampleRate_ <= kOversampleUpTo) {
+            oversampler_[c].upsample(work_, o);
+            clipper_.process(work_, 32);
+            oversampler_[c].downsample2x(o, work_);
+        } else {
+            clipper_.process(o, dsp::kBlockSize);
+        }
+        cascade_[c].processBlock(o);
+        // Twice the signal plus the seven band deviations.
+        accumulator_.setFromBlock(o);
+        for (dsp::Biquad& b : bands_[c]) {
+            b.process(bandOut_.samples(), o);
+            dsp::blockAdd(accumulator_.samples(), bandOut_.samples());
+        }
+        dsp::blockAdd(o, accumulator_.samples());
+        dsp::blockMultiply(o, master);
+    }
+    for (int32_t c = 0; c < channels_; ++c) {
+        limiter_.process(c, out[c].samples(), dsp::kBlockSize);
+        dsp::blockClamp(out[c].samples());
+    }
+    // The half-band filters would keep a NaN: every memory starts over.
+    if (!finiteIn)
+        reset();
+}
+
+float GraphicBassAmpEngine::getMeterValue(int32_t kind, const void* data, int32_t count)
+{
+    (void)data;
+    (void)count;
+    return kind == 0 ? limiter_.takeClipFlag() : 0.0f;
+}

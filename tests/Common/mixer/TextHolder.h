@@ -1,0 +1,35 @@
+// A preset holder for the tests whose state is one line of text: "value" and
+// the text in quotes.
+#pragma once
+
+#include <string>
+
+#include "ConfigFile.h"
+#include "MixPresetUser.h"
+#include "RawConfigFile.h"
+#include "ReaderContext.h"
+#include "StringUtil.h"
+#include "TextStream.h"
+
+class TextHolder : public MixPresetUser
+{
+public:
+    void writeState(TextStream& out) override { out << "value \"" << escapeQuotes(value) << "\"\n"; }
+    bool readState(RawConfigFile& source) override
+    {
+        ReaderContext ctx(source);
+        struct Reader : ConfigFileReader
+        {
+            std::string* target;
+            int readEntry(ReaderContext& c) override
+            {
+                if (c.keyword() == "value")
+                    *target = c.nextText();
+                return 1;
+            }
+        } reader;
+        reader.target = &value;
+        return reader.readBlock(ctx) != 0;
+    }
+    std::string value;
+};
