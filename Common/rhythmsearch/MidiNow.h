@@ -10,6 +10,7 @@
 
 #include "ChunkReader.h"
 #include "RhythmNetwork.h"
+#include "RhythmTraining.h"
 
 class MidiDrumContainer;
 class MidiDrumContainerListener;
@@ -92,6 +93,25 @@ public:
     FloatRows reconstructGrid() { return network.reconstruct(gridRows, static_cast<int>(gridRows.size()), kLanes); }
 
     static constexpr int kLanes = RhythmNetwork::kLanes;
+
+    // Training windows of a drum MIDI file (every track merged): each
+    // note-on on the grid (time rounded to the nearest position, lane from
+    // the layout's piece of its note), then one window of `positions`
+    // positions starting at every position in turn. False, with a log line,
+    // when the file cannot be read.
+    static bool makeTrainingPatterns(const PieceVendor& vendor, const std::string& midiPath, int positions,
+                                     std::vector<TrainingPattern>& patterns);
+    static void makeTrainingPatterns(const PieceVendor& vendor, const MidiLoop& loop, int positions,
+                                     std::vector<TrainingPattern>& patterns);
+    // Trains a network on the patterns and writes its W, C and B items into
+    // the folder, named for the set: "W" / "c" / "b" + digits ("44"), or
+    // "WLatin" / "CLatin" / "BLatin". False, with a log line, when training
+    // is refused or a file cannot be written.
+    static bool trainNetwork(const std::vector<TrainingPattern>& patterns, const std::vector<TrainingPattern>& heldOut,
+                             const TrainingOptions& options, const std::string& folder, const std::string& setDigits,
+                             TrainingReport& report);
+    // The item names of a set: digits "34" ... or "Latin".
+    static void weightItemNames(const std::string& setDigits, std::string& w, std::string& c, std::string& b);
 
     MidiDrumContainerListener* kitListener = nullptr;   // not owned
     FloatRows grid;       // one row of 8 lanes per position of one bar

@@ -46,8 +46,8 @@ void WeightResources::install()
         const auto* begin = reinterpret_cast<const unsigned char*>(text->c_str());
         table_.push_back({"ConfigFile", name.c_str(), begin, begin + text->size()});
     }
-    // An empty span would bring back the program's table, which holds no
-    // weights either; one entry of no type keeps the test's table in place.
+    // An empty span would bring back the program's table with its shipped
+    // weights; one entry of no type keeps the test's table in place.
     if (table_.empty())
         table_.push_back({nullptr, nullptr, nullptr, nullptr});
     setResourceTableForTesting(table_);
