@@ -59,6 +59,15 @@ private:
     std::string path_;
 };
 
+// What a choice request shows, recorded as a message.
+HostMessage messageOf(const HostChoiceRequest& request)
+{
+    HostMessage message;
+    message.caption = request.caption;
+    message.text = request.message;
+    return message;
+}
+
 }  // namespace
 
 HostAnswer ScriptedDialogs::showMessage(const HostMessage& message)
@@ -89,7 +98,7 @@ std::string ScriptedDialogs::chooseFile(const HostFileRequest& request)
 
 int ScriptedDialogs::chooseOne(const HostChoiceRequest& request)
 {
-    shown.push_back({"choice", HostMessage{request.caption, request.message}});
+    shown.push_back({"choice", messageOf(request)});
     choiceRequests.push_back(request);
     if (choiceAnswers.empty())
         return -1;
@@ -100,7 +109,7 @@ int ScriptedDialogs::chooseOne(const HostChoiceRequest& request)
 
 bool ScriptedDialogs::chooseSeveral(const HostChoiceRequest& request, std::vector<int>& ticked)
 {
-    shown.push_back({"several", HostMessage{request.caption, request.message}});
+    shown.push_back({"several", messageOf(request)});
     choiceRequests.push_back(request);
     ticked.clear();
     if (severalAnswers.empty())

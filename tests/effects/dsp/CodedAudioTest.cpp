@@ -144,8 +144,9 @@ TEST(CodedAudio, MalformedStreamsAreRefusedWithoutReadingPastThemOrWritingTheArr
         std::vector<float> left(size_t(c.capacity), 7.0f), right(size_t(c.capacity), 7.0f);
         const uint32_t* data = words.empty() ? nullptr : words.data();
         EXPECT_EQ(dsp::decodeCodedAudio(left.data(), right.data(), c.capacity, data, int32_t(words.size())), -1);
-        if (c.words.size() < 3 || int32_t(c.words[1]) <= 0 || int32_t(c.words[1]) > c.capacity)
+        if (c.words.size() < 3 || int32_t(c.words[1]) <= 0 || int32_t(c.words[1]) > c.capacity) {
             EXPECT_EQ(left[0], 7.0f);  // refused from the header: nothing written
+        }
     }
     // A frame count the engines take passes the header check.
     EXPECT_EQ(dsp::codedAudioFrames(good.data(), int32_t(good.size()), dsp::kMaxCodedImpulseFrames), 1100);

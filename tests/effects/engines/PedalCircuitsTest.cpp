@@ -77,8 +77,9 @@ TEST(PedalCircuits, EveryTypePublishesItsTableAndRunsFinite)
         ASSERT_EQ(info.paramCount, c.rows) << c.type;
         EXPECT_EQ(info.group, 1);
         EXPECT_STREQ(rows[1].name, c.row1) << c.type;
-        if (c.row3 != nullptr)
+        if (c.row3 != nullptr) {
             EXPECT_STREQ(rows[3].name, c.row3) << c.type;
+        }
         // Every knob at its ends, then a loud tone: finite, not silent.
         for (int32_t row = 0; row < 5; ++row)
             for (float n : {0.0f, 1.0f, 0.5f})
@@ -238,8 +239,9 @@ TEST(PedalCircuits, KnobLawsEqualAnIndependentTranscription)
                                     + testsupport::referenceNumber(n);
             const std::vector<double>& v = ref.at(key);
             ASSERT_FALSE(v.empty()) << key;
-            if (!std::isnan(v[0]))
+            if (!std::isnan(v[0])) {
                 EXPECT_NEAR(engine->driveTarget(), v[0], 1e-5 * std::fabs(v[0])) << key;
+            }
             for (size_t i = 1; i + 7 <= v.size(); i += 7) {
                 const dsp::BiquadCoefficients c = engine->section(int32_t(v[i]), int32_t(v[i + 1]));
                 const float got[5] = {c.b0, c.b1, c.b2, c.a1, c.a2};

@@ -38,14 +38,6 @@ std::vector<float> render(EffectEngine& engine, float hz, float amplitude, int b
     return y;
 }
 
-float peakOf(const std::vector<float>& y, size_t from)
-{
-    float p = 0.0f;
-    for (size_t i = from; i < y.size(); ++i)
-        p = std::max(p, std::fabs(y[i]));
-    return p;
-}
-
 // --- blend overdrive
 
 TEST(BlendOverdrive, CleanShareFallsWithDriveAndGainsGlideFromSilence)

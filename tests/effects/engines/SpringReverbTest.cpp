@@ -75,12 +75,13 @@ TEST(SpringReverb, TheCommittedGeneratorMakesTheBuiltInResponses)
         } else {
             double v = 0;
             check >> v;
-            if (what == "tail")
+            if (what == "tail") {
                 EXPECT_GT(v, -80.0) << model;
-            else if (what == "ridge")
+            } else if (what == "ridge") {
                 EXPECT_LT(v, 0.0) << model;  // arrival time falls with frequency
-            else if (what == "rise")
+            } else if (what == "rise") {
                 EXPECT_LE(v, 3.0) << model;
+            }
         }
     }
     EXPECT_EQ(lines, 16);

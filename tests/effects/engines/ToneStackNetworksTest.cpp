@@ -82,8 +82,9 @@ TEST(ToneStackBisect, EqualsTheBilinearTransformOfTheStack)
         EXPECT_NEAR(db(got), db(expected), 0.01) << hz;
         // The matched first-order section of the general design differs
         // only toward Nyquist.
-        if (hz < 8000.0)
+        if (hz < 8000.0) {
             EXPECT_NEAR(db(got), db(response(ref, hz) * response(refOp, hz)), 0.2) << hz;
+        }
     }
 
     // A limit below every root is widened instead of failing; 0 is no limit.
@@ -127,8 +128,9 @@ TEST(SectionPairDesign, QuadraticsSplitIntoFirstOrderSections)
             const cd given = (double(c.a) * s * s + double(c.b) * s + double(c.c))
                              / (double(c.d) * s * s + double(c.e) * s + double(c.f));
             const cd got = response(first, hz) * response(second, hz);
-            if (c.exact)
+            if (c.exact) {
                 EXPECT_NEAR(std::abs(got - given) / std::abs(given), 0.0, 1e-4) << hz;
+            }
         }
     }
     // The first case's two sections themselves.

@@ -326,7 +326,7 @@ TEST_F(EditorInHost, TheHostsWheelAndKeysReachTheFrame)
     auto* view = new WheelView(CRect(0, 0, 1024, 768));
     editor()->getFrame()->addView(view);
     window()->mouseMove(CPoint(500, 500));
-    EXPECT_EQ(host.dispatch(effVendorSpecific, 'stCA', 'Whee', nullptr, 2.0f), 1);
+    EXPECT_EQ(host.dispatch(effVendorSpecific, vstFourCC("stCA"), vstFourCC("Whee"), nullptr, 2.0f), 1);
     EXPECT_FLOAT_EQ(view->turned, 2.0f);
     editor()->getFrame()->setFocusView(view);
     EXPECT_EQ(host.dispatch(effEditKeyDown, 'q', 0, nullptr, 0.0f), 1);

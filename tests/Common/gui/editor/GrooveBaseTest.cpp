@@ -178,8 +178,9 @@ TEST_F(Preview, APieceFilterKeepsOnlyItsNotesInThePreview)
     fetch("10@FUNK_KIT/Chorus.mid");
     ASSERT_NE(base.loop, nullptr);
     for (const auto& e : base.loop->events)
-        if ((e.status & 0xF0) == 0x90)
+        if ((e.status & 0xF0) == 0x90) {
             EXPECT_EQ(e.data1, 38);
+        }
     EXPECT_TRUE(base.usesPreviewLoop());
 }
 

@@ -384,7 +384,7 @@ TEST_F(MainEditorInStandalone, ATempoDragWhileFollowingTheProgramSendsItTheNewTe
     EXPECT_EQ(instrument()->songSequencer->getFixedTempo(), 0.0);   // the program keeps the tempo
     const auto& calls = host.recordedCalls();
     const auto sent = std::find_if(calls.begin(), calls.end(), [](const testhost::RecordedCall& call) {
-        return call.opcode == audioMasterVendorSpecific && call.value == int32_t('temp');
+        return call.opcode == audioMasterVendorSpecific && call.value == vstFourCC("temp");
     });
     ASSERT_NE(sent, calls.end());
     EXPECT_EQ(sent->opt, 320.f);
