@@ -22,18 +22,10 @@
 
 namespace {
 
+using enginetest::noiseBlock;
 using enginetest::prepare;
 
 constexpr float kRate = 44100.0f;
-
-dsp::SignalBuffer noiseBlock(std::mt19937& random, float amplitude)
-{
-    std::uniform_real_distribution<float> d(-amplitude, amplitude);
-    dsp::SignalBuffer b;
-    for (int n = 0; n < dsp::kBlockSize; ++n)
-        b[n] = d(random);
-    return b;
-}
 
 // --- bucket-brigade voice
 

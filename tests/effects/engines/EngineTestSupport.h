@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,16 @@ inline dsp::SignalBuffer sineBlock(float hz, float amplitude, float rate, int64_
 }
 
 // Largest |x| over the channels' blocks.
+// One block of uniform noise within ±amplitude.
+inline dsp::SignalBuffer noiseBlock(std::mt19937& random, float amplitude)
+{
+    std::uniform_real_distribution<float> d(-amplitude, amplitude);
+    dsp::SignalBuffer b;
+    for (int n = 0; n < dsp::kBlockSize; ++n)
+        b[n] = d(random);
+    return b;
+}
+
 inline float peakOf(const dsp::SignalBuffer* blocks, int32_t channels)
 {
     float peak = 0.0f;
