@@ -55,6 +55,8 @@ import sys
 import numpy as np
 from scipy import signal
 
+from drive_amp_reference import sos_response  # the cascade of biquads, as the drive engines check it
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESPONSE = os.path.join(HERE, '..', '..', '..', '..', 'resources', 'NonlinearReverb', 'response.bin')
 
@@ -85,19 +87,6 @@ def bilinear(args):
     bz, az = signal.bilinear(num, den, fs=rate)
     _, h = signal.freqz(bz, az, worN=np.array(freqs), fs=rate)
     return list(20 * np.log10(np.abs(h)))
-
-
-def sos_response(args):
-    rate = float(args[0])
-    count = int(args[1])
-    values = list(map(float, args[2:2 + 5 * count]))
-    freqs = np.array(list(map(float, args[2 + 5 * count:])))
-    total = np.ones(len(freqs), dtype=complex)
-    for k in range(count):
-        b0, b1, b2, a1, a2 = values[5 * k:5 * k + 5]
-        _, h = signal.freqz([b0, b1, b2], [1.0, -a1, -a2], worN=freqs, fs=rate)
-        total *= h
-    return list(20 * np.log10(np.abs(total)))
 
 
 def polyroots(args):
