@@ -87,8 +87,8 @@ void ToneWheelOrganCore::designTone()
     if (toneOn_)
         tone_.setFromAnalog(0.011807336f - 0.008743972f * a, b + 29.7414f, 390000.0f, 0.012009616f, 659.15646f,
                             662200.0f);
-    else
-        tone_.setFromAnalog(0.0f, b, 390000.0f, 0.0f, 629.296f, 662200.0f);
+    else  // first order: as a biquad it would keep a pole at z = −1 that rounding leaves uncancelled
+        tone_.setFirstOrderFromAnalog(b, 390000.0f, 629.296f, 662200.0f);
 }
 
 void ToneWheelOrganCore::takeTables(Tables& t)

@@ -125,6 +125,7 @@ public:
     int32_t clickLength(int32_t i) const { return int32_t(clicks_[size_t(i)].size()); }
     bool keyDown(int32_t key) const { return keyState_[size_t(key)] == kKeyPressed; }
     float drawbarLevel(int32_t j) const { return drawbar_[size_t(j)]; }
+    const dsp::Biquad& toneSection() const { return tone_; }
 
 private:
     void applyParameter(int32_t index, float value);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PeripheryReference.h"
 #include "PythonReference.h"
 #include "TestSupport.h"
 #include "WavFile.h"
@@ -541,6 +542,47 @@ TEST_F(ToneWheelOrganTest, PitchAndDrawbarPartialsMeasuredWithNumpy)
         const std::vector<double>& p = ref.at("d" + std::to_string(j));
         EXPECT_NEAR(p[0] / (440.0 * ratios[j]), 1.0, 0.01) << "drawbar " << j;
         EXPECT_GT(p[1], -40.0) << "drawbar " << j;
+    }
+}
+
+TEST(ToneWheelOrgan, ToneSectionIsTheBilinearTransformOfItsNetwork)
+{
+    if (!enginetest::havePeriphery())
+        GTEST_SKIP() << "numpy or scipy missing";
+    const std::vector<double> freqs = {30.0, 200.0, 1000.0, 3000.0, 8000.0, 16000.0};
+    struct Case
+    {
+        float toneSwitch, amount;
+    };
+    const Case cases[] = {{0.0f, 0.5f}, {0.0f, 0.0f}, {1.0f, 0.5f}, {1.0f, 1.0f}};
+    std::string request;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const double a = 1.0 - cases[i].amount;
+        const double b = 154.83 - 114.66 * a;
+        const std::vector<double> num = cases[i].toneSwitch > 0.5f
+                                            ? std::vector<double>{390000.0, b + 29.7414, 0.011807336 - 0.008743972 * a}
+                                            : std::vector<double>{390000.0, b};
+        const std::vector<double> den = cases[i].toneSwitch > 0.5f
+                                            ? std::vector<double>{662200.0, 659.15646, 0.012009616}
+                                            : std::vector<double>{662200.0, 629.296};
+        request += enginetest::functionRequest("bilinear", "t" + std::to_string(i), kRate, num, den, freqs);
+    }
+    const testsupport::ReferenceAnswers ref = testsupport::runPythonReference(enginetest::peripheryScript(), request);
+    ASSERT_TRUE(ref.ok()) << ref.error;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ToneWheelOrgan organ;
+        organ.setSampleRate(kRate);
+        organ.setParameter(Core::kToneSwitch, cases[i].toneSwitch);
+        organ.setParameter(Core::kToneAmount, cases[i].amount);
+        const dsp::Biquad& tone = organ.core().toneSection();
+        for (size_t k = 0; k < freqs.size(); ++k)
+            EXPECT_NEAR(20.0 * std::log10(tone.magnitudeAt(float(freqs[k]))), ref.at("t" + std::to_string(i))[k], 0.01)
+                << i << ' ' << freqs[k];
+        if (cases[i].toneSwitch < 0.5f) {
+            // A first-order section: no pole left at z = -1.
+            EXPECT_EQ(tone.a2, 0.0f);
+            EXPECT_EQ(tone.b2, 0.0f);
+        }
     }
 }
 
