@@ -459,6 +459,43 @@ TEST_F(ToneWheelOrganTest, PercussionSoundsOnlyOnTheFirstKeyOfALegatoPhrase)
     EXPECT_EQ(envelope[2], 1.0f);  // all keys up: ready again
 }
 
+TEST_F(ToneWheelOrganTest, PercussionTargetsAndKeyClicksFollowTheirSwitches)
+{
+    auto organ = loadedOrgan();
+    const Core& c = organ->core();
+    organ->setParameter(Core::kPercussionOn, 1.0f);
+    organ->setParameter(Core::kPercussionKeyAttenuation, 1.0f);  // 0.5 per further key
+    render(*organ, 16, {{1, 60, 0, 0}, {1, 64, 0, 0}, {1, 67, 0, 0}});
+    EXPECT_FLOAT_EQ(c.keyAttenuation(), 0.5f);
+    for (int32_t drawbar : {3, 4}) {
+        organ->setParameter(Core::kPercussionThird, drawbar == 4 ? 1.0f : 0.0f);
+        for (int32_t w = 0; w < Core::kWheels; ++w) {
+            const bool struck = w == c.wheelOf(60, drawbar) || w == c.wheelOf(64, drawbar) || w == c.wheelOf(67, drawbar);
+            EXPECT_EQ(c.percussionTarget(w), struck ? 1.0f : 0.0f) << drawbar << ' ' << w;
+        }
+    }
+
+    // A key click is one of the seven samples, added once at its level.
+    auto play = [&](float clickLevel) {
+        auto o = loadedOrgan();
+        o->setParameter(Core::kClickLevel, clickLevel);
+        std::vector<float> y = render(*o, int32_t(kRate) / 2, {{1, kA440Key, 0, 0}});
+        EXPECT_FALSE(o->core().clickActive());
+        EXPECT_GE(o->core().clickIndex(), 0);
+        EXPECT_LT(o->core().clickIndex(), Core::kClicks);
+        return y;
+    };
+    const std::vector<float> quiet = play(0.0f);
+    const std::vector<float> click = play(0.5f);
+    double during = 0.0, after = 0.0;
+    for (size_t i = 0; i < quiet.size(); ++i) {
+        const double d = double(click[i]) - quiet[i];
+        (i < size_t(kRate) / 40 ? during : i > size_t(kRate) / 5 ? after : during) += d * d;
+    }
+    EXPECT_GT(during, 0.01);
+    EXPECT_LT(after, 1e-6 * during);  // only the output filters' tail is left
+}
+
 TEST_F(ToneWheelOrganTest, EventsActAtTheStartOfTheirBlock)
 {
     auto play = [&](std::vector<ToneWheelEvent> events) {
