@@ -197,8 +197,6 @@ ProAudioProcessorOptions ProAudioProcessorOptions::withBuses(const BusesProperti
 ProAudioProcessor::ProAudioProcessor(const juce::String& name, bool acceptsMidi, bool producesMidi)
     : name(name), midiIn(acceptsMidi), midiOut(producesMidi), midiUpdater(*this), hostUpdater(*this)
 {
-    pendingMidi.ensureSize(kReservedMidiBytes);
-    deliveringMidi.ensureSize(kReservedMidiBytes);
 }
 
 ProAudioProcessor::ProAudioProcessor(const ProAudioProcessorOptions& options)
@@ -209,8 +207,6 @@ ProAudioProcessor::ProAudioProcessor(const ProAudioProcessorOptions& options)
       midiUpdater(*this),
       hostUpdater(*this)
 {
-    pendingMidi.ensureSize(kReservedMidiBytes);
-    deliveringMidi.ensureSize(kReservedMidiBytes);
 }
 
 ProAudioProcessor::~ProAudioProcessor()
@@ -277,7 +273,7 @@ void ProAudioProcessor::postMidiMessage(const juce::MidiMessage& message)
 {
     {
         const juce::ScopedLock guard(midiLock);
-        pendingMidi.addEvent(message, runningMidiOffset);
+        pendingMidi.add(message, runningMidiOffset);
     }
     midiUpdater.triggerAsyncUpdate();
 }
@@ -290,7 +286,7 @@ void ProAudioProcessor::postMidiBuffer(const juce::MidiBuffer& buffer, int numSa
         const juce::ScopedLock guard(midiLock);
         if (pendingMidi.isEmpty())
             runningMidiOffset = 0;
-        pendingMidi.addEvents(buffer, 0, numSamples, runningMidiOffset);
+        pendingMidi.addBlock(buffer, numSamples, runningMidiOffset);
         runningMidiOffset += numSamples;
     }
     midiUpdater.triggerAsyncUpdate();
@@ -304,12 +300,7 @@ void ProAudioProcessor::deliverPendingMidi()
         const juce::ScopedLock guard(midiLock);
         pendingMidi.swapWith(deliveringMidi);
     }
-    for (const auto metadata : deliveringMidi)
-    {
-        auto message = metadata.getMessage();
-        message.setTimeStamp(metadata.samplePosition);
-        handleMidiMessage(message);
-    }
+    deliveringMidi.forEach([this](const juce::MidiMessage& message) { handleMidiMessage(message); });
     deliveringMidi.clear();
 }
 

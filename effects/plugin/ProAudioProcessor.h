@@ -4,6 +4,8 @@
 // never waits for the performing or delivering walk.
 #pragma once
 
+#include "PendingMidi.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -196,6 +198,9 @@ public:
     void setParameterFlag(int index, juce::uint8 flag);
     juce::uint8 getParameterFlag(int index) const;
 
+    // JUCE's own listeners (the host's) stay reachable beside these.
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
     void notifyListeners();
@@ -214,10 +219,10 @@ private:
     bool midiIn = false;
     bool midiOut = false;
     int runningMidiOffset = 0;
-    juce::MidiBuffer pendingMidi;
+    PendingMidi pendingMidi{kReservedMidiBytes};
     juce::CriticalSection midiLock;
     // Swapped with pendingMidi under the lock, delivered outside it.
-    juce::MidiBuffer deliveringMidi;
+    PendingMidi deliveringMidi{kReservedMidiBytes};
     juce::CriticalSection deliverLock;
     MidiAsyncUpdater midiUpdater;
     HostAsyncUpdater hostUpdater;

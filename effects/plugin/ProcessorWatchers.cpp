@@ -66,11 +66,7 @@ void ParameterChangeForwarder::handleAsyncUpdate()
 
 // MidiForwarder
 
-MidiForwarder::MidiForwarder(juce::AudioProcessor& processor) : processor(processor)
-{
-    pending.ensureSize(kReservedMidiBytes);
-    delivering.ensureSize(kReservedMidiBytes);
-}
+MidiForwarder::MidiForwarder(juce::AudioProcessor& processor) : processor(processor) {}
 
 MidiForwarder::~MidiForwarder()
 {
@@ -90,7 +86,7 @@ void MidiForwarder::forward(const juce::MidiBuffer& buffer, int numSamples)
         const juce::ScopedLock guard(lock);
         if (pending.isEmpty())
             runningOffset = 0;
-        pending.addEvents(buffer, 0, numSamples, runningOffset);
+        pending.addBlock(buffer, numSamples, runningOffset);
         runningOffset += numSamples;
     }
     trigger(*this, processor);
@@ -104,12 +100,7 @@ void MidiForwarder::handleAsyncUpdate()
         pending.swapWith(delivering);
     }
     if (auto* target = delegate.load(std::memory_order_acquire))
-        for (const auto metadata : delivering)
-        {
-            auto message = metadata.getMessage();
-            message.setTimeStamp(metadata.samplePosition);
-            target->handleMidiMessage(message);
-        }
+        delivering.forEach([target](const juce::MidiMessage& message) { target->handleMidiMessage(message); });
     delivering.clear();
 }
 

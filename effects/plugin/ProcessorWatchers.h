@@ -5,6 +5,8 @@
 // manager. Feeding takes a short lock or none; delegates are not owned.
 #pragma once
 
+#include "PendingMidi.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -73,10 +75,10 @@ private:
     juce::AudioProcessor& processor;
     std::atomic<Delegate*> delegate{nullptr};
     juce::CriticalSection lock;
-    juce::MidiBuffer pending;
+    PendingMidi pending{kReservedMidiBytes};
     int runningOffset = 0;
     juce::CriticalSection deliverLock;
-    juce::MidiBuffer delivering;
+    PendingMidi delivering{kReservedMidiBytes};
 };
 
 // The channel count of the first input and output bus and the sample rate.
