@@ -375,8 +375,14 @@ void PresetManagerComponentBase::actionListenerCallback(const juce::String& mess
     {
         saveSelectionState();
         rememberedPresets.clearQuick();
+        // Emptying the lists deselects the bank row, which would record
+        // "lsB" = -1 and lose the selection that "pm_do" restores.
+        auto& properties = processor->getProperties();
+        const juce::var savedBank = properties.getAllProperties()[kSelectedBankKey];
         bankList->updateContent();
         presetList->updateContent();
+        if (savedBank.toString().isNotEmpty())
+            properties.setValue(kSelectedBankKey, savedBank);
         bankList->repaint();
         presetList->repaint();
     }
