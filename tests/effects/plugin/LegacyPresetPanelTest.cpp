@@ -601,4 +601,61 @@ TEST_F(LegacyPresetPanelTest, MenusOfferEveryOperation)
     EXPECT_EQ(ui.getRememberedPresets().size(), 5);
 }
 
+TEST_F(LegacyPresetPanelTest, ThePanelDrawsNumberedRowsSelectionsAndStars)
+{
+    using Panel = qz::legacy::PresetManagerComponentBase;
+    manager->setPresetFlag(1, 2, 1, false);
+    manager->clearPreset(1, 5, false);
+    auto& ui = open(1);
+    const juce::Colour selected(0xff2050c0), favourite(0xffffa500), plain(0xffb0b0b0), white(0xffffffff);
+    for (int id : {Panel::bankRowBackgroundColourId, Panel::presetRowBackgroundColourId})
+    {
+        ui.setColour(id, white);
+        ui.setColour(id + Panel::kSelectedColourOffset, selected);
+    }
+    for (int id : {Panel::bankRowNameColourId, Panel::bankRowNumberColourId, Panel::presetRowNameColourId,
+                   Panel::presetRowNumberColourId})
+    {
+        ui.setColour(id, juce::Colours::black);
+        ui.setColour(id + Panel::kSelectedColourOffset, white);
+    }
+    ui.setColour(Panel::starColourId, plain);
+    ui.setColour(Panel::favouriteStarColourId, favourite);
+    ui.setNumberColumnWidth(24);
+    ui.setStarColumnWidth(20);
+    ui.getBankList().selectRow(1);
+    ui.getPresetList().selectRow(3);
+
+    juce::Image image(juce::Image::RGB, 300, 200, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(white);
+        ui.paintEntireComponent(g, false);
+    }
+    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile("legacy-preset-panel.png");
+    out.deleteFile();
+    juce::FileOutputStream stream(out);
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+
+    const int row = 22;
+    EXPECT_EQ(image.getPixelAt(140, row + 11), selected) << "the selected bank row, right of its name";
+    EXPECT_EQ(image.getPixelAt(140, 11), white);
+    EXPECT_EQ(image.getPixelAt(150 + 120, 3 * row + 11), selected) << "the selected preset row";
+    // Stars centred at (150 - 20 + 6, 11) in each preset row.
+    EXPECT_EQ(image.getPixelAt(150 + 136, 2 * row + 11), favourite);
+    EXPECT_EQ(image.getPixelAt(150 + 136, 11), plain);
+    EXPECT_EQ(image.getPixelAt(150 + 136, 5 * row + 11), plain) << "empty presets show their star too";
+    // Numbers end at the number column's right edge; names start 5 pixels after it.
+    auto inkIn = [&](juce::Rectangle<int> area) {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt(x, y).getBrightness() < 0.5f)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkIn({10, 4, 14, 14})) << "bank number";
+    EXPECT_FALSE(inkIn({24, 4, 5, 14})) << "the gap between number and name";
+    EXPECT_TRUE(inkIn({29, 4, 20, 14})) << "bank name";
+}
+
 }  // namespace
