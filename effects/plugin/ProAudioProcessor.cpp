@@ -3,7 +3,6 @@
 #include "ProAudioProcessor.h"
 
 #include "Log.h"
-#include "MessageThread.h"
 
 #include <utility>
 
@@ -11,17 +10,6 @@ namespace qz {
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
 
-namespace {
-
-// Whether a trigger may leave the work to the message loop: there is one,
-// the caller is not on it, and the processor is not rendering offline.
-bool deferToMessageThread(const juce::AudioProcessor& processor)
-{
-    return juce::MessageManager::getInstanceWithoutCreating() != nullptr && !handlesMessagesOnThisThread()
-           && !processor.isNonRealtime();
-}
-
-}  // namespace
 
 void HostSetParameter::perform(ProAudioProcessor& processor)
 {
@@ -37,22 +25,20 @@ void HostSetState::perform(ProAudioProcessor& processor)
 
 HostAsyncUpdater::HostAsyncUpdater(ProAudioProcessor& processor) : processor(processor)
 {
-    pending.ensureStorageAllocated(kReservedActions);
-    pendingCapacity = kReservedActions;
-    working.ensureStorageAllocated(kReservedActions);
-    workingCapacity = kReservedActions;
-    spare.ensureStorageAllocated(kReservedActions);
+    setProcessor(&processor);
+    pending.reserve(kReservedActions);
+    working.reserve(kReservedActions);
+    spare.reserve(kReservedActions);
     for (int i = 0; i < kReservedActions; ++i)
     {
         auto* action = new HostSetParameter(0, 0.0f, 0);
         action->pooled = true;
-        spare.add(action);
+        spare.push_back(action);
     }
 }
 
 HostAsyncUpdater::~HostAsyncUpdater()
 {
-    cancelPendingUpdate();
     const juce::ScopedLock performing(performLock);
     for (auto* action : working)
         delete action;
@@ -66,12 +52,9 @@ HostAsyncUpdater::~HostAsyncUpdater()
 void HostAsyncUpdater::append(HostAction* action)
 {
     // The array grows by half its size plus 8 when full.
-    if (pending.size() >= pendingCapacity)
-    {
-        pendingCapacity = pending.size() + pending.size() / 2 + 8;
-        pending.ensureStorageAllocated(pendingCapacity);
-    }
-    pending.add(action);
+    if (pending.size() == pending.capacity())
+        pending.reserve(pending.size() + pending.size() / 2 + 8);
+    pending.push_back(action);
 }
 
 void HostAsyncUpdater::post(HostAction* action)
@@ -89,8 +72,14 @@ void HostAsyncUpdater::postParameter(int index, float value, int source)
 {
     {
         const juce::ScopedLock guard(lock);
-        HostSetParameter* action = spare.isEmpty() ? new HostSetParameter(index, value, source)
-                                                   : spare.removeAndReturn(spare.size() - 1);
+        HostSetParameter* action = nullptr;
+        if (spare.empty())
+            action = new HostSetParameter(index, value, source);
+        else
+        {
+            action = spare.back();
+            spare.pop_back();
+        }
         action->index = index;
         action->value = value;
         action->source = source;
@@ -101,19 +90,13 @@ void HostAsyncUpdater::postParameter(int index, float value, int source)
 
 void HostAsyncUpdater::dispatch()
 {
-    if (deferToMessageThread(processor))
-    {
-        triggerAsyncUpdate();
-        return;
-    }
-    cancelPendingUpdate();
-    handleAsyncUpdate();
+    triggerAsapUpdate();
 }
 
 int HostAsyncUpdater::getNumPending() const
 {
     const juce::ScopedLock guard(lock);
-    return pending.size();
+    return static_cast<int>(pending.size());
 }
 
 void HostAsyncUpdater::retire(HostAction* action)
@@ -122,13 +105,13 @@ void HostAsyncUpdater::retire(HostAction* action)
     if (parameter != nullptr && parameter->pooled)
     {
         const juce::ScopedLock guard(lock);
-        spare.add(parameter);
+        spare.push_back(parameter);
         return;
     }
     delete action;
 }
 
-void HostAsyncUpdater::handleAsyncUpdate()
+void HostAsyncUpdater::handleAsapUpdate()
 {
     const juce::ScopedLock serialised(performLock);
     // An action that posts again on this thread is performed by the walk
@@ -141,23 +124,27 @@ void HostAsyncUpdater::handleAsyncUpdate()
         {
             // The posters wait for this swap only, never for the actions.
             const juce::ScopedLock guard(lock);
-            if (pending.isEmpty())
+            if (pending.empty())
                 break;
-            pending.swapWith(working);
-            std::swap(pendingCapacity, workingCapacity);
+            pending.swap(working);
         }
         for (auto* action : working)
             action->perform(processor);
         for (auto* action : working)
             retire(action);
-        working.clearQuick();
+        working.clear();
     }
     performing.store(false, std::memory_order_release);
 }
 
 // MidiAsyncUpdater
 
-void MidiAsyncUpdater::handleAsyncUpdate()
+MidiAsyncUpdater::MidiAsyncUpdater(ProAudioProcessor& processor) : processor(processor)
+{
+    setProcessor(&processor);
+}
+
+void MidiAsyncUpdater::handleAsapUpdate()
 {
     processor.deliverPendingMidi();
 }
@@ -209,11 +196,7 @@ ProAudioProcessor::ProAudioProcessor(const ProAudioProcessorOptions& options)
 {
 }
 
-ProAudioProcessor::~ProAudioProcessor()
-{
-    midiUpdater.cancelPendingUpdate();
-    hostUpdater.cancelPendingUpdate();
-}
+ProAudioProcessor::~ProAudioProcessor() = default;
 
 void ProAudioProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
@@ -275,7 +258,7 @@ void ProAudioProcessor::postMidiMessage(const juce::MidiMessage& message)
         const juce::ScopedLock guard(midiLock);
         pendingMidi.add(message, runningMidiOffset);
     }
-    midiUpdater.triggerAsyncUpdate();
+    midiUpdater.triggerAsapUpdate();
 }
 
 void ProAudioProcessor::postMidiBuffer(const juce::MidiBuffer& buffer, int numSamples)
@@ -289,7 +272,7 @@ void ProAudioProcessor::postMidiBuffer(const juce::MidiBuffer& buffer, int numSa
         pendingMidi.addBlock(buffer, numSamples, runningMidiOffset);
         runningMidiOffset += numSamples;
     }
-    midiUpdater.triggerAsyncUpdate();
+    midiUpdater.triggerAsapUpdate();
 }
 
 void ProAudioProcessor::deliverPendingMidi()

@@ -4,11 +4,13 @@
 // never waits for the performing or delivering walk.
 #pragma once
 
+#include "AsapUpdater.h"
 #include "PendingMidi.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <vector>
 
 namespace qz {
 
@@ -51,11 +53,16 @@ public:
 
 // Queues host actions from any thread and performs them on the message
 // thread (at once when there is no message manager, on the message thread
-// itself, or while the processor renders offline).
-class HostAsyncUpdater : public juce::AsyncUpdater
+// itself, or while the processor renders offline). Other threads wake the
+// message thread through the realtime-safe notifier, which neither locks nor
+// allocates (JUCE's own trigger posts a message into a growing queue).
+class HostAsyncUpdater : public AsapUpdater
 {
 public:
-    static constexpr int kReservedActions = 1024;
+    // Actions queued before the message thread runs that post allocates
+    // nothing for: four times a 1024-entry queue, so that a host burst
+    // waiting for the message thread does not make the audio thread allocate.
+    static constexpr int kReservedActions = 4096;
 
     explicit HostAsyncUpdater(ProAudioProcessor& processor);
     ~HostAsyncUpdater() override;
@@ -65,7 +72,8 @@ public:
     // A parameter action from the updater's pool: no allocation while fewer
     // than kReservedActions are waiting.
     void postParameter(int index, float value, int source);
-    void handleAsyncUpdate() override;
+    // Performs the pending actions in order, actions posted meanwhile included.
+    void handleAsapUpdate() override;
 
     int getNumPending() const;
     bool isPerforming() const { return performing.load(std::memory_order_acquire); }
@@ -78,24 +86,22 @@ private:
     ProAudioProcessor& processor;
     // Guards pending and spare only; held for an append or a swap.
     juce::CriticalSection lock;
-    juce::Array<HostAction*> pending;
-    int pendingCapacity = 0;
-    juce::Array<HostSetParameter*> spare;
+    // std::vector, not juce::Array, which gives memory back on removal.
+    std::vector<HostAction*> pending;
+    std::vector<HostSetParameter*> spare;
     // Serialises the performers (never taken by a poster on its own).
     juce::CriticalSection performLock;
-    juce::Array<HostAction*> working;
-    int workingCapacity = 0;
+    std::vector<HostAction*> working;
     std::atomic<bool> performing{false};
 };
 
 // Delivers the processor's pending MIDI to `handleMidiMessage` on the message
 // thread.
-class MidiAsyncUpdater : public juce::AsyncUpdater
+class MidiAsyncUpdater : public AsapUpdater
 {
 public:
-    explicit MidiAsyncUpdater(ProAudioProcessor& processor) : processor(processor) {}
-    ~MidiAsyncUpdater() override { cancelPendingUpdate(); }
-    void handleAsyncUpdate() override;
+    explicit MidiAsyncUpdater(ProAudioProcessor& processor);
+    void handleAsapUpdate() override;
 
 private:
     ProAudioProcessor& processor;
@@ -131,6 +137,7 @@ struct ProAudioProcessorOptions
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
 
+// Construct it on the message thread (or while no message manager exists).
 class ProAudioProcessor : public juce::AudioProcessor
 {
 public:

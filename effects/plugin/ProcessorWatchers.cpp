@@ -2,38 +2,19 @@
 // handed from the audio thread to the message thread.
 #include "ProcessorWatchers.h"
 
-#include "MessageThread.h"
-
 namespace qz {
 
-namespace {
-
-void trigger(juce::AsyncUpdater& updater, const juce::AudioProcessor& processor)
-{
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && !handlesMessagesOnThisThread()
-        && !processor.isNonRealtime())
-    {
-        updater.triggerAsyncUpdate();
-        return;
-    }
-    updater.cancelPendingUpdate();
-    updater.handleAsyncUpdate();
-}
-
-}  // namespace
 
 // ParameterChangeForwarder
 
 ParameterChangeForwarder::ParameterChangeForwarder(juce::AudioProcessor& processor) : processor(processor)
 {
+    setProcessor(&processor);
     pending.ensureStorageAllocated(kReservedChanges);
     delivering.ensureStorageAllocated(kReservedChanges);
 }
 
-ParameterChangeForwarder::~ParameterChangeForwarder()
-{
-    cancelPendingUpdate();
-}
+ParameterChangeForwarder::~ParameterChangeForwarder() = default;
 
 void ParameterChangeForwarder::setDelegate(Delegate* newDelegate)
 {
@@ -48,10 +29,10 @@ void ParameterChangeForwarder::forward(int index, float value)
         const juce::ScopedLock guard(lock);
         pending.add({index, value});
     }
-    trigger(*this, processor);
+    triggerAsapUpdate();
 }
 
-void ParameterChangeForwarder::handleAsyncUpdate()
+void ParameterChangeForwarder::handleAsapUpdate()
 {
     const juce::ScopedLock serialised(deliverLock);
     {
@@ -66,12 +47,12 @@ void ParameterChangeForwarder::handleAsyncUpdate()
 
 // MidiForwarder
 
-MidiForwarder::MidiForwarder(juce::AudioProcessor& processor) : processor(processor) {}
-
-MidiForwarder::~MidiForwarder()
+MidiForwarder::MidiForwarder(juce::AudioProcessor& processor) : processor(processor)
 {
-    cancelPendingUpdate();
+    setProcessor(&processor);
 }
+
+MidiForwarder::~MidiForwarder() = default;
 
 void MidiForwarder::setDelegate(Delegate* newDelegate)
 {
@@ -89,10 +70,10 @@ void MidiForwarder::forward(const juce::MidiBuffer& buffer, int numSamples)
         pending.addBlock(buffer, numSamples, runningOffset);
         runningOffset += numSamples;
     }
-    trigger(*this, processor);
+    triggerAsapUpdate();
 }
 
-void MidiForwarder::handleAsyncUpdate()
+void MidiForwarder::handleAsapUpdate()
 {
     const juce::ScopedLock serialised(deliverLock);
     {
@@ -109,12 +90,10 @@ void MidiForwarder::handleAsyncUpdate()
 LayoutWatcher::LayoutWatcher(juce::AudioProcessor& processor, Delegate* delegate)
     : processor(processor), delegate(delegate)
 {
+    setProcessor(&processor);
 }
 
-LayoutWatcher::~LayoutWatcher()
-{
-    cancelPendingUpdate();
-}
+LayoutWatcher::~LayoutWatcher() = default;
 
 void LayoutWatcher::update()
 {
@@ -131,10 +110,10 @@ void LayoutWatcher::update()
     if (!changed || delegate == nullptr)
         return;
     delegate->layoutChanged(in, out, rate);
-    trigger(*this, processor);
+    triggerAsapUpdate();
 }
 
-void LayoutWatcher::handleAsyncUpdate()
+void LayoutWatcher::handleAsapUpdate()
 {
     if (delegate != nullptr)
         delegate->handleLayoutChange(getInputChannels(), getOutputChannels(), getSampleRate());
@@ -145,12 +124,10 @@ void LayoutWatcher::handleAsyncUpdate()
 TransportWatcher::TransportWatcher(juce::AudioProcessor& processor, Delegate* delegate)
     : processor(processor), delegate(delegate)
 {
+    setProcessor(&processor);
 }
 
-TransportWatcher::~TransportWatcher()
-{
-    cancelPendingUpdate();
-}
+TransportWatcher::~TransportWatcher() = default;
 
 void TransportWatcher::update(bool handOnPosition)
 {
@@ -186,15 +163,10 @@ void TransportWatcher::update(bool handOnPosition)
         }
     }
     if (flagged)
-        trigger();
+        triggerAsapUpdate();
 }
 
-void TransportWatcher::trigger()
-{
-    qz::trigger(*this, processor);
-}
-
-void TransportWatcher::handleAsyncUpdate()
+void TransportWatcher::handleAsapUpdate()
 {
     if (delegate == nullptr)
         return;

@@ -1,10 +1,12 @@
 // Four small watchers of an audio processor that hand what the audio thread
 // sees (parameter changes, MIDI, bus layout, transport) to a delegate on the
-// message thread. Each trigger defers to the message loop from other threads
-// and acts at once on the message thread, offline or without a message
-// manager. Feeding takes a short lock or none; delegates are not owned.
+// message thread. Each trigger wakes the message thread without locking or
+// allocating from other threads and acts at once on the message thread,
+// offline or without a message manager. Feeding takes a short lock or none;
+// delegates are not owned. Construct watchers on the message thread.
 #pragma once
 
+#include "AsapUpdater.h"
 #include "PendingMidi.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,7 +16,7 @@
 namespace qz {
 
 // Parameter changes (index, value), delivered in order.
-class ParameterChangeForwarder : public juce::AsyncUpdater
+class ParameterChangeForwarder : public AsapUpdater
 {
 public:
     class Delegate
@@ -32,7 +34,7 @@ public:
     void setDelegate(Delegate* newDelegate);
     // Any thread; nothing is queued while no delegate is set.
     void forward(int index, float value);
-    void handleAsyncUpdate() override;
+    void handleAsapUpdate() override;
 
 private:
     struct Change
@@ -50,7 +52,7 @@ private:
 };
 
 // MIDI of consecutive blocks, delivered in time order.
-class MidiForwarder : public juce::AsyncUpdater
+class MidiForwarder : public AsapUpdater
 {
 public:
     class Delegate
@@ -69,7 +71,7 @@ public:
     // Any thread: the events of samples 0 … numSamples-1 after those of the
     // blocks not yet delivered; each message is stamped with its position.
     void forward(const juce::MidiBuffer& buffer, int numSamples);
-    void handleAsyncUpdate() override;
+    void handleAsapUpdate() override;
 
 private:
     juce::AudioProcessor& processor;
@@ -82,7 +84,7 @@ private:
 };
 
 // The channel count of the first input and output bus and the sample rate.
-class LayoutWatcher : public juce::AsyncUpdater
+class LayoutWatcher : public AsapUpdater
 {
 public:
     class Delegate
@@ -100,7 +102,7 @@ public:
 
     // Reads the processor's layout and rate; tells the delegate when any changed.
     void update();
-    void handleAsyncUpdate() override;
+    void handleAsapUpdate() override;
 
     int getInputChannels() const { return inputChannels.load(std::memory_order_relaxed); }
     int getOutputChannels() const { return outputChannels.load(std::memory_order_relaxed); }
@@ -115,7 +117,7 @@ private:
 };
 
 // The host's position in bars of 4/4 (quarter notes / 4) and its tempo.
-class TransportWatcher : public juce::AsyncUpdater
+class TransportWatcher : public AsapUpdater
 {
 public:
     class Delegate
@@ -140,14 +142,12 @@ public:
     // Reads the processor's play head (audio thread). A new position is
     // handed on to the message thread too when asked.
     void update(bool handOnPosition);
-    void handleAsyncUpdate() override;
+    void handleAsapUpdate() override;
 
     float getPosition() const { return position.load(std::memory_order_relaxed); }
     float getTempo() const { return tempo.load(std::memory_order_relaxed); }
 
 private:
-    void trigger();
-
     juce::AudioProcessor& processor;
     Delegate* delegate;
     std::atomic<bool> tracking{true};

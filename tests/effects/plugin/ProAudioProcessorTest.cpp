@@ -1,6 +1,7 @@
 // The processor base: host parameter and state changes performed on the
 // message thread (at once offline or on that thread), MIDI of consecutive
 // blocks delivered in time order, flags and listeners; and the four watchers.
+#include "AllocationCounter.h"
 #include "MessageLoop.h"
 #include "ProcessorWatchers.h"
 #include "RecordingProcessor.h"
@@ -142,6 +143,37 @@ TEST_F(ProAudioProcessorTest, ConsecutiveBlocksAreDeliveredInTimeOrder)
     EXPECT_EQ(processor.midi[6].getTimeStamp(), 0);
     EXPECT_EQ(processor.midi[9].getTimeStamp(), 256);
     EXPECT_TRUE(processor.midi[9].isController());
+}
+
+TEST_F(ProAudioProcessorTest, PostingFromTheAudioThreadAllocatesNothing)
+{
+    ASSERT_TRUE(testhost::AllocationCounter::available());
+    juce::MidiBuffer block;
+    block.ensureSize(256);
+    for (int position : {0, 31, 63})
+        block.addEvent(juce::MidiMessage::noteOn(1, 36, 0.5f), position);
+    std::atomic<int64_t> allocations{0};
+    std::atomic<int> rounds{0};
+    std::atomic<bool> running{true};
+    std::thread audio([&] {
+        while (running.load())
+        {
+            testhost::AllocationScope scope;
+            for (int i = 0; i < 8; ++i)
+                processor.setParameter(i % 4, 0.5f);
+            processor.postMidiBuffer(block, 64);
+            allocations += scope.stop().allocations;
+            ++rounds;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    pumpUntil([&] { return rounds.load() > 200; }, 10000);
+    running = false;
+    audio.join();
+    pump(20);
+    EXPECT_GT(rounds.load(), 200);
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(processor.numApplied(), static_cast<size_t>(rounds.load()) * 8);
 }
 
 TEST_F(ProAudioProcessorTest, FlagsListenersPropertiesAndOptions)

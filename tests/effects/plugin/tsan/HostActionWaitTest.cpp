@@ -100,6 +100,7 @@ TEST(HostActionWait, PostsFromTheAudioThreadDoNotWaitForTheMessageThreadsWalk)
         if (outcome.longestPostMicroseconds < 100.0)
             break;
     }
+    RecordProperty("longestPostMicroseconds", testing::PrintToString(longest));
     EXPECT_LT(*std::min_element(longest.begin(), longest.end()), 100.0)
         << "longest post per run (µs): " << testing::PrintToString(longest);
 }
