@@ -3,53 +3,18 @@
 #include "LegacyPresetManagerComponent.h"
 
 #include "Log.h"
+#include "PresetMenus.h"
 #include "ProAudioProcessor.h"
 #include "XmlImport.h"
 
 namespace qz::legacy {
 
+using namespace presetmenus;
+
 namespace {
 
 // The processor's own changes, as opposed to the host's (2).
 constexpr int kPanelSource = 1;
-
-enum BankMenuItem
-{
-    bankRename = 1,
-    bankCopy = 2,
-    bankCut = 3,
-    bankPasteBefore = 4,
-    bankPasteAfter = 5,
-    bankCreateBefore = 6,
-    bankCreateAfter = 7,
-    bankDelete = 8,
-    bankImportBefore = 9,
-    bankImportAfter = 10,
-    bankImportPresetsBefore = 11,
-    bankImportPresetsAfter = 12,
-    bankExport = 13,
-    bankRestoreFirst = 14,   // + the factory bank's index
-};
-
-enum PresetMenuItem
-{
-    presetRename = 1,
-    presetCopy = 2,
-    presetCut = 3,
-    presetPaste = 4,
-    presetLoad = 5,
-    presetSave = 6,
-    presetClear = 7,
-    presetImport = 8,
-    presetExport = 9,
-};
-
-enum BackgroundMenuItem
-{
-    backgroundPaste = 1,
-    backgroundCreate = 2,
-    backgroundImport = 3,
-};
 
 const char* const kBankExtension = ".sxb";
 const char* const kPresetExtension = ".sxp";
@@ -129,15 +94,7 @@ void PresetManagerComponentBase::putOnClipboard(const juce::String& text)
 
 juce::String PresetManagerComponentBase::importPatterns(bool banks) const
 {
-    juce::String patterns = banks ? "*.sxb" : "*.sxp";
-    if (auto* converter = presetManager->getFormatConverter())
-    {
-        if (banks && converter->handlesBanks())
-            patterns << ";" << converter->getBankFilePatterns();
-        else if (!banks && converter->handlesPresets())
-            patterns << ";" << converter->getPresetFilePatterns();
-    }
-    return patterns;
+    return presetmenus::importPatterns(presetManager, banks);
 }
 
 juce::File PresetManagerComponentBase::chooseOneToOpen(bool banks)
@@ -456,11 +413,7 @@ void PresetManagerComponentBase::exportPreset(int bank, int preset)
 
 juce::PopupMenu PresetManagerComponentBase::createBackgroundMenu()
 {
-    juce::PopupMenu menu;
-    menu.addItem(backgroundPaste, "Paste", getClipboardText().isNotEmpty());
-    menu.addItem(backgroundCreate, "Create new");
-    menu.addItem(backgroundImport, "Import from file");
-    return menu;
+    return presetmenus::createBackgroundMenu(getClipboardText().isNotEmpty());
 }
 
 juce::PopupMenu PresetManagerComponentBase::createBankMenu(int)
@@ -504,21 +457,8 @@ juce::PopupMenu PresetManagerComponentBase::createBankMenu(int)
 
 juce::PopupMenu PresetManagerComponentBase::createPresetMenu(int bank, int preset)
 {
-    const bool filled = !presetManager->isPresetSlotEmpty(bank, preset);
-    juce::PopupMenu menu;
-    menu.addItem(presetRename, "Rename", filled);
-    menu.addSeparator();
-    menu.addItem(presetLoad, "Load", filled);
-    menu.addItem(presetSave, "Save");
-    menu.addItem(presetClear, "Clear", filled);
-    menu.addSeparator();
-    menu.addItem(presetCopy, "Copy", filled);
-    menu.addItem(presetCut, "Cut", filled);
-    menu.addItem(presetPaste, "Paste", getClipboardText().isNotEmpty());
-    menu.addSeparator();
-    menu.addItem(presetImport, "Import from file");
-    menu.addItem(presetExport, "Export to file", filled);
-    return menu;
+    return createPresetRowMenu(!presetManager->isPresetSlotEmpty(bank, preset), getClipboardText().isNotEmpty(),
+                               "Export to file");
 }
 
 void PresetManagerComponentBase::performBackgroundMenuItem(int id)

@@ -1,5 +1,6 @@
 // MIDI waiting to be handed from the audio thread to the message thread:
-// events appended in time order to reserved storage. Unlike juce::MidiBuffer,
+// events appended in time order to reserved storage, consecutive blocks one
+// after the other from a running sample offset. Unlike juce::MidiBuffer,
 // which searches for each event's place from the start, adding costs the same
 // however many events wait, and nothing is allocated below the reserve.
 // Not thread-safe: the owner guards it.
@@ -36,16 +37,25 @@ public:
         add(message.getRawData(), message.getRawDataSize(), position);
     }
 
-    // The events of samples 0 … numSamples-1, shifted by offset.
-    void addBlock(const juce::MidiBuffer& buffer, int numSamples, int offset)
+    // At the running offset.
+    void add(const juce::MidiMessage& message) { add(message, runningOffset); }
+
+    // The events of samples 0 … numSamples-1 after the blocks still waiting:
+    // the running offset restarts at 0 when none waits, and grows by the
+    // block's length.
+    void addBlock(const juce::MidiBuffer& buffer, int numSamples)
     {
+        if (isEmpty())
+            runningOffset = 0;
         for (const auto metadata : buffer)
             if (metadata.samplePosition >= 0 && metadata.samplePosition < numSamples)
-                add(metadata.data, metadata.numBytes, metadata.samplePosition + offset);
+                add(metadata.data, metadata.numBytes, metadata.samplePosition + runningOffset);
+        runningOffset += numSamples;
     }
 
     bool isEmpty() const { return bytes.empty(); }
     void clear() { bytes.clear(); }
+    // Swaps the events only; each side keeps its running offset.
     void swapWith(PendingMidi& other) noexcept { bytes.swap(other.bytes); }
 
     // Calls visit(message) in order, each stamped with its position.
@@ -64,6 +74,7 @@ public:
 
 private:
     std::vector<juce::uint8> bytes;
+    int runningOffset = 0;
 };
 
 }  // namespace qz

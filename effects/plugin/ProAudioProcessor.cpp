@@ -256,7 +256,7 @@ void ProAudioProcessor::postMidiMessage(const juce::MidiMessage& message)
 {
     {
         const juce::ScopedLock guard(midiLock);
-        pendingMidi.add(message, runningMidiOffset);
+        pendingMidi.add(message);
     }
     midiUpdater.triggerAsapUpdate();
 }
@@ -267,10 +267,7 @@ void ProAudioProcessor::postMidiBuffer(const juce::MidiBuffer& buffer, int numSa
         return;
     {
         const juce::ScopedLock guard(midiLock);
-        if (pendingMidi.isEmpty())
-            runningMidiOffset = 0;
-        pendingMidi.addBlock(buffer, numSamples, runningMidiOffset);
-        runningMidiOffset += numSamples;
+        pendingMidi.addBlock(buffer, numSamples);
     }
     midiUpdater.triggerAsapUpdate();
 }

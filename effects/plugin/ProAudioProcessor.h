@@ -225,7 +225,7 @@ private:
     juce::String name;
     bool midiIn = false;
     bool midiOut = false;
-    int runningMidiOffset = 0;
+    // With the running MIDI sample offset.
     PendingMidi pendingMidi{kReservedMidiBytes};
     juce::CriticalSection midiLock;
     // Swapped with pendingMidi under the lock, delivered outside it.

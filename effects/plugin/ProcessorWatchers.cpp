@@ -65,10 +65,7 @@ void MidiForwarder::forward(const juce::MidiBuffer& buffer, int numSamples)
         return;
     {
         const juce::ScopedLock guard(lock);
-        if (pending.isEmpty())
-            runningOffset = 0;
-        pending.addBlock(buffer, numSamples, runningOffset);
-        runningOffset += numSamples;
+        pending.addBlock(buffer, numSamples);
     }
     triggerAsapUpdate();
 }

@@ -78,7 +78,6 @@ private:
     std::atomic<Delegate*> delegate{nullptr};
     juce::CriticalSection lock;
     PendingMidi pending{kReservedMidiBytes};
-    int runningOffset = 0;
     juce::CriticalSection deliverLock;
     PendingMidi delivering{kReservedMidiBytes};
 };

@@ -3,6 +3,7 @@
 // processor's property set, reactions to the manager's messages, stars, and
 // the bank and preset operations with scripted prompts, files and clipboard.
 #include "LegacyPresetManagerComponent.h"
+#include "MenuLines.h"
 #include "MessageLoop.h"
 #include "PresetManager.h"
 #include "PresetTestSupport.h"
@@ -111,24 +112,6 @@ private:
         return value;
     }
 };
-
-// Every item as "path/text id on|off".
-Strings describe(const juce::PopupMenu& menu, const std::string& path = "")
-{
-    Strings lines;
-    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.isSeparator)
-            continue;
-        const std::string text = path + item.text.toStdString();
-        lines.push_back(text + " " + std::to_string(item.itemID) + (item.isEnabled ? " on" : " off"));
-        if (item.subMenu != nullptr)
-            for (auto& line : describe(*item.subMenu, text + "/"))
-                lines.push_back(line);
-    }
-    return lines;
-}
 
 class LegacyPresetPanelTest : public MessageLoopTest
 {
@@ -576,7 +559,7 @@ TEST_F(LegacyPresetPanelTest, MenusOfferEveryOperation)
 {
     auto& ui = open();
     ui.clipboard = "";
-    EXPECT_EQ(describe(ui.createBankMenu(0)),
+    EXPECT_EQ(menuLines(ui.createBankMenu(0)),
               (Strings{"Rename 1 on", "Create new... 0 on", "Create new.../before this 6 on",
                        "Create new.../after this 7 on", "Delete 8 on", "Copy 2 on", "Cut 3 on", "Paste... 0 off",
                        "Paste.../before this 4 off", "Paste.../after this 5 off", "Import from file... 0 on",
@@ -586,11 +569,11 @@ TEST_F(LegacyPresetPanelTest, MenusOfferEveryOperation)
                        "Import from file.../Import presets as new bank.../after this 12 on", "Export to file 13 on",
                        "Restore from factory bank... 0 on", "Restore from factory bank.../Factory 14 on"}));
     manager->clearPreset(0, 7, false);
-    EXPECT_EQ(describe(ui.createPresetMenu(0, 7)),
+    EXPECT_EQ(menuLines(ui.createPresetMenu(0, 7)),
               (Strings{"Rename 1 off", "Load 5 off", "Save 6 on", "Clear 7 off", "Copy 2 off", "Cut 3 off",
                        "Paste 4 off", "Import from file 8 on", "Export to file 9 off"}));
     ui.clipboard = "x";
-    EXPECT_EQ(describe(ui.createBackgroundMenu()), (Strings{"Paste 1 on", "Create new 2 on", "Import from file 3 on"}));
+    EXPECT_EQ(menuLines(ui.createBackgroundMenu()), (Strings{"Paste 1 on", "Create new 2 on", "Import from file 3 on"}));
 
     // The background menu creates a bank after the last one.
     ui.menuChoices = {2};
