@@ -209,6 +209,88 @@ protected:
     std::unique_ptr<TestPanel> panel;
 };
 
+// Children, buttons and keys.
+
+TEST_F(LegacyPresetPanelTest, ChildrenCarryTheirIdsAndTheButtonStylesChooseDrawableButtons)
+{
+    struct Row
+    {
+        const char* name;
+        const char* id;
+        int drawableBit;   // 0: always a text button; -1: not a button
+    };
+    const Row rows[] = {{"loadedPresetLabel", "loaded", -1}, {"presetDirtyIndicator", "dirty", -1},
+                        {"bankListBox", "banklist", -1},     {"addBankButton", "addbank", 2},
+                        {"removeBankButton", "removebank", 4}, {"presetListBox", "presetlist", -1},
+                        {"loadPresetButton", "loadpreset", 0}, {"savePresetButton", "savepreset", 0},
+                        {"clearPresetButton", "clearpreset", 1}};
+    for (int styles : {0, 7, 2})
+    {
+        panel.reset();
+        panel = std::make_unique<TestPanel>("legacy", manager.get(), nullptr, &processor, 0, styles);
+        for (const Row& row : rows)
+        {
+            auto* child = panel->getChild<juce::Component>(row.name);
+            ASSERT_NE(child, nullptr) << row.name;
+            EXPECT_EQ(child->getComponentID(), row.id);
+            EXPECT_TRUE(child->isVisible());
+            if (row.drawableBit < 0)
+                continue;
+            const bool drawable = row.drawableBit > 0 && (styles & row.drawableBit) != 0;
+            EXPECT_EQ(dynamic_cast<juce::DrawableButton*>(child) != nullptr, drawable) << row.name << " " << styles;
+            EXPECT_EQ(dynamic_cast<juce::TextButton*>(child) != nullptr, !drawable) << row.name << " " << styles;
+        }
+    }
+    panel->setLoadedPresetText("b0p1");
+    EXPECT_EQ(panel->getChild<juce::Label>("loadedPresetLabel")->getText(), "b0p1");
+    panel->setDirtyIndicatorVisible(false);
+    EXPECT_FALSE(panel->getChild<juce::Component>("presetDirtyIndicator")->isVisible());
+    EXPECT_FALSE(panel->hasFavouriteStars());
+}
+
+TEST_F(LegacyPresetPanelTest, ButtonsAndKeysActOnTheSelectedRows)
+{
+    auto& ui = open();
+    auto press = [&](const char* name) { ui.buttonClicked(ui.getChild<juce::Button>(name)); };
+    ui.getPresetList().deselectAllRows();
+    ui.getBankList().deselectAllRows();
+    press("loadPresetButton");
+    press("removeBankButton");
+    EXPECT_TRUE(processor.states.empty());
+    EXPECT_TRUE(ui.asked.empty()) << "nothing selected: nothing happens";
+
+    ui.getBankList().selectRow(1);
+    ui.getPresetList().selectRow(2);
+    press("loadPresetButton");
+    ASSERT_EQ(processor.states.size(), 1u);
+    EXPECT_EQ(processor.lastPresetName, "b1p2");
+    ui.returnKeyPressed(presetProxy(), 3);
+    EXPECT_EQ(processor.lastPresetName, "b1p3");
+    ui.returnKeyPressed(presetProxy(), 7);
+    EXPECT_EQ(processor.states.size(), 2u) << "return on an empty preset loads nothing";
+
+    ui.answers = {true};
+    press("clearPresetButton");
+    EXPECT_TRUE(manager->isPresetSlotEmpty(1, 2));
+    ui.answers = {true};
+    ui.deleteKeyPressed(presetProxy(), 3);
+    EXPECT_TRUE(manager->isPresetSlotEmpty(1, 3));
+
+    ui.names = {juce::String("Added")};
+    press("addBankButton");
+    EXPECT_EQ(manager->getBankName(4), "Added");
+    ui.answers = {true};
+    press("removeBankButton");
+    settle();
+    EXPECT_EQ(manager->getNumBanks(), 4);
+    EXPECT_EQ(manager->getBankName(1), "Bank 2");
+    EXPECT_EQ(ui.getBankList().getSelectedRow(), 1) << "the row at the old index";
+    ui.answers = {true};
+    ui.deleteKeyPressed(bankProxy(), 0);
+    EXPECT_EQ(manager->getBankName(0), "Bank 2");
+    EXPECT_EQ(ui.getRememberedPresets().size(), 3);
+}
+
 // Selection memory and the manager's messages.
 
 TEST_F(LegacyPresetPanelTest, EachBankRemembersItsPresetAcrossSelectionsAndReopening)
