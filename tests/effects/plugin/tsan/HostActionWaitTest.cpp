@@ -14,6 +14,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A post that waited for the walk would take tens of milliseconds. Without
+// ThreadSanitizer a post stays under 100 µs; with it every access is checked
+// and one preemption of the posting thread on a loaded machine reaches that
+// bound, so there the bound only separates waiting from not waiting.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kPostBoundMicroseconds = 5000.0;
+#else
+constexpr double kPostBoundMicroseconds = 100.0;
+#endif
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
 
 void spin(std::chrono::microseconds duration)
@@ -88,20 +98,20 @@ Outcome runOnce()
 TEST(HostActionWait, PostsFromTheAudioThreadDoNotWaitForTheMessageThreadsWalk)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    // A post preempted by the shared machine can take longer once; three
+    // A post preempted by the shared machine can take longer once; five
     // runs give the bound its chance without hiding a post that waits for
     // the walk (which takes tens of milliseconds).
     std::vector<double> longest;
-    for (int attempt = 0; attempt < 3; ++attempt)
+    for (int attempt = 0; attempt < 5; ++attempt)
     {
         const Outcome outcome = runOnce();
         EXPECT_GT(outcome.postsDuringWalk, 0) << "the posts must overlap the walk";
         longest.push_back(outcome.longestPostMicroseconds);
-        if (outcome.longestPostMicroseconds < 100.0)
+        if (outcome.longestPostMicroseconds < kPostBoundMicroseconds)
             break;
     }
     RecordProperty("longestPostMicroseconds", testing::PrintToString(longest));
-    EXPECT_LT(*std::min_element(longest.begin(), longest.end()), 100.0)
+    EXPECT_LT(*std::min_element(longest.begin(), longest.end()), kPostBoundMicroseconds)
         << "longest post per run (µs): " << testing::PrintToString(longest);
 }
 
