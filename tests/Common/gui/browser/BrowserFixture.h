@@ -14,6 +14,7 @@
 #include "ColumnBrowser.h"
 #include "FadrelDataBrowser.h"
 #include "FilterColumn.h"
+#include "SQLMidiConnection.h"
 #include "SQLMidiDataProvider.h"
 #include "SQLiteDataBrowserHelper.h"
 #include "WidgetFixture.h"
@@ -70,6 +71,16 @@ public:
         return row;
     }
     std::vector<MidiEntityInfo>& rows() { return results; }
+    // A new user database at path becomes the active connection.
+    bool attachConnection(const std::string& path)
+    {
+        auto connection = std::make_unique<SQLMidiConnection>(path, nullptr);
+        if (connection->open(0, 0, true) != 0)
+            return false;
+        replaceUserConnection(std::move(connection));
+        activeConnection = userConnection.get();
+        return true;
+    }
     void setFailed(bool failed) { databaseFailed.store(failed); }
     void setLibraries(std::vector<MidiLibraryInfo> rows) { libraryRows = std::move(rows); }
 
