@@ -267,3 +267,46 @@ TEST_F(ResultListTest, TheResultMenuKeepsTheMinimumColumns)
     EXPECT_EQ(provider.getVisibleResultColumns().size(), 9u);
     options->forget();
 }
+
+TEST_F(ResultListTest, SeekingKeysAndFavouritesOnTheList)
+{
+    for (int i = 0; i < 4; ++i)
+        provider.addResult("groove " + std::to_string(i));
+    auto* results = new FadrelDataBrowser(CRect(0, 0, 400, 200), frame, &helper, 908, 8);
+    frame->addView(results);
+    panel.results = results;
+    const int32_t name = columnOf(provider, 0);
+
+    // A click in the bottom strip of the playing row's name seeks the preview.
+    helper.cellMouseDown(CPoint(1, 1), kLButton, 2, name, results);
+    services.playing = true;
+    services.loopLength = 16.0;
+    const CRect cell = results->getCellRect(2, name);
+    const CPoint quarter(cell.left + cell.getWidth() / 4, cell.bottom - 2);
+    helper.cellMouseDown(quarter, kLButton, 2, name, results);
+    ASSERT_EQ(services.seeks.size(), 1u);
+    EXPECT_NEAR(services.seeks[0], 16.0 * (cell.getWidth() / 4) / cell.getWidth(), 1e-9);
+    // Above the strip, or in another column, nothing is sought.
+    helper.cellMouseDown(CPoint(quarter.x, cell.top + 2), kLButton, 2, name, results);
+    helper.seekInSelectedRow(quarter, 2, name + 1, results);
+    EXPECT_EQ(services.seeks.size(), 1u);
+
+    // The list's own selection (keys) becomes the provider's.
+    results->setSelectedRow(3, false);
+    helper.selectionChanged(results);
+    EXPECT_EQ(provider.getSelectedRow(), 3);
+    EXPECT_EQ(provider.getSelectedEntityId(), provider.rows()[3].entityId);
+    EXPECT_EQ(services.selections.back(), true);   // the preview plays: the groove is loaded
+
+    // The star toggles the row's favourite mark.
+    const int32_t star = columnOf(provider, 21);
+    helper.cellMouseDown(CPoint(1, 1), kLButton, 1, star, results);
+    EXPECT_EQ(provider.rows()[1].favorite, "1");
+    helper.cellMouseDown(CPoint(1, 1), kLButton, 1, star, results);
+    EXPECT_EQ(provider.rows()[1].favorite, "0");
+
+    // Moving a result column never lands it among the fixed ones.
+    const std::string moved = provider.getVisibleResultColumns()[4]->title;
+    helper.moveColumn(4, 0, results);
+    EXPECT_EQ(provider.getVisibleResultColumns()[2]->title, moved);
+}
