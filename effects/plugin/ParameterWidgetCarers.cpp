@@ -491,7 +491,8 @@ ParameterComboCarer::ParameterComboCarer(PluginCore& owner, const ParameterAddre
 {
     fillItems();
     combo.addListener(this);
-    combo.addMouseListener(this, false);
+    // The press lands on the box's label as often as on the box.
+    combo.addMouseListener(this, true);
 }
 
 ParameterComboCarer::~ParameterComboCarer()

@@ -212,7 +212,7 @@ CarerEditorContent::CarerEditorContent(Core& core, const qz::EditorContentOption
     : qz::PluginSimpleEditorContent(core, options)
 {
     gain = std::make_unique<qz::ProSlider>("gain", sliderSettings());
-    mix = std::make_unique<qz::ProSlider>("mix", sliderSettings());
+    meter = std::make_unique<qz::ProSlider>("meter", sliderSettings());
     bands = std::make_unique<qz::ProSlider>("bands", sliderSettings());
     time = std::make_unique<qz::ProSlider>("time", sliderSettings());
     gainDisplay = std::make_unique<juce::Label>("gainDisplay");
@@ -237,7 +237,7 @@ CarerEditorContent::CarerEditorContent(Core& core, const qz::EditorContentOption
     dirty->setColour(qz::PresetDirtyIndicator::dirtyIndicatorColourId, juce::Colours::red);
 
     gainCarer = std::make_unique<qz::ParameterSliderCarer>(core, handles::gain, *gain);
-    mixCarer = std::make_unique<qz::ParameterSliderCarer>(core, handles::mix, *mix);
+    meterCarer = std::make_unique<qz::ParameterSliderCarer>(core, handles::meter, *meter);
     bandsCarer = std::make_unique<qz::ParameterSliderCarer>(core, handles::bands, *bands);
     timeCarer = std::make_unique<qz::ParameterSliderCarer>(core, handles::time, *time);
     gainDisplayCarer = std::make_unique<qz::ParameterDisplayCarer>(core, handles::gain, *gainDisplay);
@@ -258,10 +258,10 @@ CarerEditorContent::CarerEditorContent(Core& core, const qz::EditorContentOption
     linker->setLinkModifiers(juce::ModifierKeys::shiftModifier);
     linker->setLinkMode(qz::CaredSlidersLinker::sameOffset);
     linker->addSliderCarer(*gainCarer);
-    linker->addSliderCarer(*mixCarer);
+    linker->addSliderCarer(*meterCarer);
 
     for (qz::PluginWidgetCarer* carer : std::initializer_list<qz::PluginWidgetCarer*>{
-             gainCarer.get(), mixCarer.get(), bandsCarer.get(), timeCarer.get(), gainDisplayCarer.get(),
+             gainCarer.get(), meterCarer.get(), bandsCarer.get(), timeCarer.get(), gainDisplayCarer.get(),
              timeSyncCarer.get(), radioCarers[0].get(), radioCarers[1].get(), enabledCarer.get(), rangeCarer.get(),
              shapeSpriteCarer.get(), undoCarer.get(), redoCarer.get(), presetNameCarer.get(), dirtyCarer.get()})
         carer->refresh();
@@ -284,7 +284,7 @@ CarerEditorContent::~CarerEditorContent()
 
 std::vector<juce::Component*> CarerEditorContent::boundWidgets() const
 {
-    return {gain.get(),     mix.get(),       bands.get(),     time.get(),      shapeMenu.get(),
+    return {gain.get(),     meter.get(),       bands.get(),     time.get(),      shapeMenu.get(),
             modeCycle.get(), timeSync.get(), setGain.get(),   radios[0].get(), radios[1].get(),
             enabledSwitch.get(), rangeCombo.get()};
 }
@@ -293,7 +293,7 @@ void CarerEditorContent::resized()
 {
     gain->setBounds(10, 10, 220, 24);
     gainDisplay->setBounds(235, 10, 95, 24);
-    mix->setBounds(10, 44, 220, 24);
+    meter->setBounds(10, 44, 220, 24);
     bands->setBounds(10, 78, 220, 24);
     time->setBounds(10, 112, 220, 24);
     timeSync->setBounds(235, 112, 60, 24);

@@ -78,7 +78,7 @@ public:
     std::vector<juce::Component*> boundWidgets() const;
 
     // Widgets first: the carers below go before them.
-    std::unique_ptr<qz::ProSlider> gain, mix, bands, time;
+    std::unique_ptr<qz::ProSlider> gain, meter, bands, time;
     std::unique_ptr<juce::Label> gainDisplay, presetName;
     std::unique_ptr<juce::TextButton> shapeMenu, modeCycle, timeSync, setGain, undo, redo, radios[2];
     std::unique_ptr<juce::ToggleButton> enabledSwitch;
@@ -86,7 +86,7 @@ public:
     std::unique_ptr<qz::SpriteComponent> shapeSprite;
     std::unique_ptr<qz::PresetDirtyIndicator> dirty;
 
-    std::unique_ptr<qz::ParameterSliderCarer> gainCarer, mixCarer, bandsCarer, timeCarer;
+    std::unique_ptr<qz::ParameterSliderCarer> gainCarer, meterCarer, bandsCarer, timeCarer;
     std::unique_ptr<qz::ParameterDisplayCarer> gainDisplayCarer;
     std::unique_ptr<qz::ParameterValueMenuCarer> shapeMenuCarer;
     std::unique_ptr<qz::ParameterCycleCarer> modeCycleCarer;
@@ -99,7 +99,7 @@ public:
     std::unique_ptr<qz::UndoRedoButtonCarer> undoCarer, redoCarer;
     std::unique_ptr<qz::CurrentPresetNameDisplayCarer> presetNameCarer;
     std::unique_ptr<qz::CurrentPresetDirtyIndicatorCarer> dirtyCarer;
-    // Gain and mix move together while shift is held.
+    // Gain and meter move together while shift is held.
     std::unique_ptr<qz::CaredSlidersLinker> linker;
 };
 
