@@ -3,6 +3,7 @@
 #include "HackedTextEditor1.h"
 #include "LabelStyle.h"
 #include "PluginSetup.h"
+#include "SnowWhiteTheme.h"
 #include "TestProduct.h"
 
 namespace testproduct {
@@ -81,13 +82,14 @@ FactoryEditorContent::FactoryEditorContent(Core& core, const qz::EditorContentOp
     addAndMakeVisible(*presets);
     gainDisplay->setVisible(false);
     gainEditor->setVisible(false);
+    setLookAndFeel(&qz::getSnowWhiteTheme());
     timeTap->setVisible(false);
     for (const auto& address : core.getProductSetup()->getHandles())
         refreshParameter(address);
     setSize(560, 360);
 }
 
-FactoryEditorContent::~FactoryEditorContent() = default;
+FactoryEditorContent::~FactoryEditorContent() { setLookAndFeel(nullptr); }
 
 std::vector<juce::Component*> FactoryEditorContent::boundWidgets() const
 {
@@ -273,6 +275,7 @@ CarerEditorContent::CarerEditorContent(Core& core, const qz::EditorContentOption
         addAndMakeVisible(other);
     addChildComponent(*dirty);
     dirty->setVisible(core.isDirty());
+    setLookAndFeel(&qz::getSnowWhiteTheme());
     setSize(560, 360);
 }
 
@@ -280,6 +283,7 @@ CarerEditorContent::~CarerEditorContent()
 {
     // The linker lets go of the sliders before their carers go.
     linker.reset();
+    setLookAndFeel(nullptr);
 }
 
 std::vector<juce::Component*> CarerEditorContent::boundWidgets() const
