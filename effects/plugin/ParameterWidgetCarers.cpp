@@ -121,8 +121,7 @@ void ParameterMenuCarerBase::buttonClicked(juce::Button*)
     if (! hasParameter() || menuPending)
         return;
     menu = std::make_unique<juce::PopupMenu>();
-    if (menuLookAndFeel != nullptr)
-        menu->setLookAndFeel(menuLookAndFeel);
+    menu->setLookAndFeel(menuLookAndFeel != nullptr ? menuLookAndFeel : &button.getLookAndFeel());
     fillMenu(*menu);
     core.beginParameterGesture(address, true);
     menuPending = true;
