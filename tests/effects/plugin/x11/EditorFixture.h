@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -93,6 +94,9 @@ protected:
         close();
         editor.reset(dynamic_cast<qz::PluginEditorComponent*>(core->createEditor()));
         ASSERT_NE(editor, nullptr);
+        // The display's own pointer stays off the window: its crossing
+        // events would move JUCE's mouse source away from the test's.
+        ASSERT_EQ(std::system("xdotool mousemove 1020 765"), 0);
         editor->setTopLeftPosition(40, 40);
         editor->addToDesktop(0);
         editor->setVisible(true);
