@@ -1,29 +1,12 @@
 #include "ParameterWidgetCarers.h"
 
 #include "Log.h"
+#include "ParameterWidgetRules.h"
 #include "PluginSetup.h"
 #include "ProSlider.h"
 #include "SpriteComponent.h"
 
 namespace qz {
-
-namespace {
-
-// Parameter kind codes.
-constexpr int kEngineContinuous = 2;
-constexpr int kFloat = 3;
-constexpr int kBool = 4;
-constexpr int kEngineBool = 5;
-constexpr int kDiscrete = 6;
-constexpr int kEngineList = 9;
-constexpr int kEngineSyncable = 10;
-constexpr int kString = 12;
-constexpr int kEvent = 13;
-
-bool isOnOffKind(int kind) { return kind == kBool || kind == kEngineBool; }
-bool isSteppedKind(int kind) { return kind >= kDiscrete && kind <= kEngineList; }
-
-}  // namespace
 
 PluginWidgetCarer::PluginWidgetCarer(PluginCore& owner) : core(owner) { core.addListener(this); }
 
@@ -309,13 +292,13 @@ void SetParameterButtonCarer::buttonClicked(juce::Button*)
     if (! hasParameter() || current == nullptr)
         return;
     const int kind = current->getParameterKind(address);
-    if (kind == kEngineContinuous || kind == kFloat || kind == kEvent)
+    if (kind == kParameterEngineContinuous || kind == kParameterFloat || kind == kParameterEvent)
         core.setParameterUserValue(address, static_cast<float>(static_cast<double>(value)), true);
     else if (isOnOffKind(kind))
         core.setParameterBoolValue(address, static_cast<bool>(value), true);
     else if (isSteppedKind(kind))
         setStepIndex(static_cast<int>(value), "a set-parameter button");
-    else if (kind == kString)
+    else if (kind == kParameterString)
         core.setParameterStringValue(address, value.toString(), true);
 }
 
@@ -404,16 +387,8 @@ void ParameterSliderCarer::configureRange()
             proSlider->setResetEnabled(false);
         return;
     }
-    const int kind = current->getParameterKind(address);
-    const int steps = current->getParameterNumSteps(address);
-    // Fewer than two steps leave nothing to step between.
-    const double stepInterval = steps >= 2 ? (maximum - minimum) / (steps - 1) : 0.0;
-    if (kind == kEngineContinuous || kind == kFloat)
-        slider.setRange(minimum, maximum, 0.0);
-    else if (kind >= kBool && kind <= kEngineList)
-        slider.setRange(minimum, maximum, stepInterval);
-    else if (kind == kEngineSyncable)
-        slider.setRange(minimum, maximum, current->isParameterSynced(address) ? stepInterval : 0.0);
+    if (const auto interval = sliderIntervalFor(*current, address, minimum, maximum))
+        slider.setRange(minimum, maximum, *interval);
     if (proSlider != nullptr)
         proSlider->setDefaultValue(current->getParameterDefaultNormalizedValue(address));
 }

@@ -4,6 +4,7 @@
 #include "HackedTextEditor1.h"
 #include "LabelStyle.h"
 #include "Log.h"
+#include "ParameterWidgetRules.h"
 #include "PluginPresetManagerComponent.h"
 #include "PluginSetup.h"
 #include "SpriteComponent.h"
@@ -11,19 +12,6 @@
 namespace qz {
 
 namespace {
-
-// Parameter kind codes.
-constexpr int kEngineContinuous = 2;
-constexpr int kFloat = 3;
-constexpr int kBool = 4;
-constexpr int kEngineBool = 5;
-constexpr int kDiscrete = 6;
-constexpr int kEngineList = 9;
-constexpr int kEngineSyncable = 10;
-constexpr int kEvent = 13;
-
-bool isOnOffKind(int kind) { return kind == kBool || kind == kEngineBool; }
-bool isSteppedKind(int kind) { return kind >= kDiscrete && kind <= kEngineList; }
 
 bool isNumber(const juce::String& text)
 {
@@ -208,13 +196,19 @@ std::unique_ptr<juce::ToggleButton> PluginEditorContent::createToggleSwitch(cons
 }
 
 // Switches and radio buttons toggle themselves: their new state is the value.
+std::unique_ptr<RichTextButton> PluginEditorContent::createToggling(const juce::String& name,
+                                                                    const RichTextButton::Settings& settings)
+{
+    auto toggling = settings;
+    toggling.clickingTogglesState = true;
+    return RichTextButton::create(name, toggling);
+}
+
 std::unique_ptr<RichTextButton> PluginEditorContent::createSwitch(const ParameterAddress& address,
                                                                   const juce::String& name,
                                                                   const RichTextButton::Settings& settings)
 {
-    auto toggling = settings;
-    toggling.clickingTogglesState = true;
-    auto button = RichTextButton::create(name, toggling);
+    auto button = createToggling(name, settings);
     prepareSwitch(*button, address);
     return button;
 }
@@ -223,9 +217,7 @@ std::unique_ptr<RichTextButton> PluginEditorContent::createSyncSwitch(const Para
                                                                       const juce::String& name,
                                                                       const RichTextButton::Settings& settings)
 {
-    auto toggling = settings;
-    toggling.clickingTogglesState = true;
-    auto button = RichTextButton::create(name, toggling);
+    auto button = createToggling(name, settings);
     prepareSyncSwitch(*button, address);
     return button;
 }
@@ -234,9 +226,7 @@ std::unique_ptr<RichTextButton> PluginEditorContent::createRadioButton(const Par
                                                                        int stepIndex, const juce::String& name,
                                                                        const RichTextButton::Settings& settings)
 {
-    auto toggling = settings;
-    toggling.clickingTogglesState = true;
-    auto button = RichTextButton::create(name, toggling);
+    auto button = createToggling(name, settings);
     prepareRadioButton(*button, address, stepIndex);
     return button;
 }
@@ -283,18 +273,8 @@ void PluginEditorContent::updateSlider(const ParameterAddress& address)
     auto* setup = getCore().getSetup();
     if (slider == nullptr || setup == nullptr)
         return;
-    const int kind = setup->getParameterKind(address);
-    const double minimum = slider->getMinimum();
-    const double maximum = slider->getMaximum();
-    const int steps = setup->getParameterNumSteps(address);
-    // Fewer than two steps leave nothing to step between.
-    const double stepInterval = steps >= 2 ? (maximum - minimum) / (steps - 1) : 0.0;
-    if (kind == kEngineContinuous || kind == kFloat)
-        slider->setRange(minimum, maximum, 0.0);
-    else if (kind >= kBool && kind <= kEngineList)
-        slider->setRange(minimum, maximum, stepInterval);
-    else if (kind == kEngineSyncable)
-        slider->setRange(minimum, maximum, setup->isParameterSynced(address) ? stepInterval : 0.0);
+    if (const auto interval = sliderIntervalFor(*setup, address, slider->getMinimum(), slider->getMaximum()))
+        slider->setRange(slider->getMinimum(), slider->getMaximum(), *interval);
     slider->setValue(setup->getParameterNormalizedValue(address), juce::dontSendNotification);
     if (auto* proSlider = dynamic_cast<ProSlider*>(slider))
         proSlider->setDefaultValue(setup->getParameterDefaultNormalizedValue(address));
@@ -494,7 +474,7 @@ void PluginEditorContent::buttonClicked(juce::Button* button)
             if (const int steps = stepsFor(address, "a step button"); steps > 0)
                 core.setParameterIndex(address, (setup->getParameterIndex(address) + 1) % steps, true);
         }
-        else if (float value = 0.0f; kind == kEvent && getEventValue(value, *button))
+        else if (float value = 0.0f; kind == kParameterEvent && getEventValue(value, *button))
             core.setParameterUserValue(address, value, true);
     }
     else if (type == controlType::tally)
@@ -524,7 +504,7 @@ void PluginEditorContent::handleTap(juce::Button& button, const ParameterAddress
     if (! tapDetector->isReady() || setup == nullptr)
         return;
     const int kind = setup->getParameterKind(address);
-    if (kind != kEngineContinuous && ! (kind == kEngineSyncable && ! setup->isParameterSynced(address)))
+    if (kind != kParameterEngineContinuous && ! (kind == kParameterEngineSyncable && ! setup->isParameterSynced(address)))
         return;
     const juce::String unit = setup->getParameterUnit(address);
     if (unit == "s")

@@ -148,6 +148,8 @@ public:
 
 private:
     void prepare(juce::Component& widget, const ParameterAddress& address, const char* type);
+    static std::unique_ptr<RichTextButton> createToggling(const juce::String& name,
+                                                          const RichTextButton::Settings& settings);
     void addHelpers(juce::Component& widget, std::initializer_list<juce::MouseListener*> helpers);
     void handleTap(juce::Button& button, const ParameterAddress& address);
     void showCurrentPresetInPanel();
