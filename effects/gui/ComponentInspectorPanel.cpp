@@ -118,6 +118,7 @@ ComponentInspectorPanel::ComponentInspectorPanel(const juce::String& componentNa
     buildControls();
     buildLayout();
     placeControls();
+    applyTextColours();
     refresh();
 }
 
@@ -408,13 +409,52 @@ void ComponentInspectorPanel::componentMovedOrResized(juce::Component&, bool, bo
     refresh();
 }
 
+void ComponentInspectorPanel::lookAndFeelChanged()
+{
+    ComponentContainer::lookAndFeelChanged();
+    applyTextColours();
+}
+
+void ComponentInspectorPanel::parentHierarchyChanged()
+{
+    ComponentContainer::parentHierarchyChanged();
+    applyTextColours();
+}
+
+void ComponentInspectorPanel::applyTextColours()
+{
+    const juce::Colour text = getLookAndFeel().findColour(juce::TextEditor::textColourId);
+    for (const char* name : {"nameDisplay", "anchorPointDisplay"})
+        if (auto* editor = findTextEditor(name))
+        {
+            editor->applyColourToAllText(text, true);
+            editor->setTextToShowWhenEmpty(editor->getTextToShowWhenEmpty(), text.withMultipliedAlpha(0.5f));
+        }
+    for (const char* name : {"xSlider", "ySlider", "widthSlider", "heightSlider", "fontHeightSlider"})
+        if (auto* slider = findSlider(name))
+            slider->setColour(juce::Slider::textBoxTextColourId, text);
+}
+
+void ComponentInspectorPanel::setDisplayText(const juce::String& editorName, const juce::String& text)
+{
+    auto* editor = findTextEditor(editorName);
+    editor->setText(text, false);
+    editor->applyColourToAllText(editor->findColour(juce::TextEditor::textColourId), true);
+}
+
+void ComponentInspectorPanel::componentBeingDeleted(juce::Component& component)
+{
+    component.removeComponentListener(this);
+    inspected = nullptr;
+    refresh();
+}
+
 void ComponentInspectorPanel::refresh()
 {
     juce::Component* component = inspected.getComponent();
-    juce::TextEditor* nameDisplay = findTextEditor("nameDisplay");
     if (component != nullptr)
     {
-        nameDisplay->setText(component->getName(), false);
+        setDisplayText("nameDisplay", component->getName());
         const std::array<std::pair<const char*, int>, 4> bounds{{{"xSlider", component->getX()},
                                                                  {"ySlider", component->getY()},
                                                                  {"widthSlider", component->getWidth()},
@@ -430,7 +470,7 @@ void ComponentInspectorPanel::refresh()
             anchorText = juce::String::formatted("(%d, %d)", component->getX() + anchor.x,
                                                  component->getY() + anchor.y);
         }
-        findTextEditor("anchorPointDisplay")->setText(anchorText, false);
+        setDisplayText("anchorPointDisplay", anchorText);
 
         if (fontIndex == -1)
             if (auto* label = dynamic_cast<juce::Label*>(component))
@@ -448,7 +488,7 @@ void ComponentInspectorPanel::refresh()
             }
     }
     else
-        nameDisplay->setText(kDeletedText, false);
+        setDisplayText("nameDisplay", kDeletedText);
 
     findButton("inspectChildButton")->setEnabled(component != nullptr && component->getNumChildComponents() > 0);
     findButton("inspectParentButton")->setEnabled(component != nullptr && component->getParentComponent() != nullptr);

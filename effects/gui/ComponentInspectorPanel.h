@@ -74,6 +74,12 @@ public:
     static juce::Point<int> anchorPoint(juce::Rectangle<int> rect, int justification);
 
     void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
+    // Texts already shown keep the colour they were written in; a new
+    // look-and-feel (the inspector window's theme) recolours them.
+    void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
+    // Shows the deletion at once; editing then does nothing.
+    void componentBeingDeleted(juce::Component& component) override;
     void sliderValueChanged(juce::Slider* slider) override;
     void comboBoxChanged(juce::ComboBox* comboBox) override;
     void buttonClicked(juce::Button* button) override;
@@ -84,6 +90,8 @@ private:
     void buildLayout();
     void buildControls();
     void placeControls();
+    void applyTextColours();
+    void setDisplayText(const juce::String& editorName, const juce::String& text);
     void showFontMenu();
     void showChildMenu();
     juce::PropertiesFile* settings() const;
