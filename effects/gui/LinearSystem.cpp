@@ -160,9 +160,10 @@ bool LinearSystem::isSolvable() const
             }
             LinearExpression scaled = pivot->second;
             scaled *= coefficient / pivot->second.terms.begin()->second;
-            // The pivot's system may have been dropped by normalisation only
-            // when it lost all terms, which a pivot never does.
             reduced -= scaled;
+            // Eliminated exactly, whatever rounding left: each step makes progress.
+            reduced.terms.erase(variable);
+            reduced.normalize();
         }
     }
     return static_cast<int>(pivots.size()) == getNumVariables();
