@@ -9,7 +9,7 @@
 
 namespace qz {
 
-class LayoutScrollComponent : public juce::Component, private juce::Timer
+class LayoutScrollComponent : public juce::Component, public juce::Timer
 {
 public:
     LayoutScrollComponent(const juce::String& componentName, juce::Justification justification);
