@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -260,10 +261,11 @@ TEST_F(LayoutScroller, AutoScrollingMovesTwentyPixelsASecond)
     EXPECT_FALSE(scroller.isScrolling());
     scroller.setAutoScroll(true);
     EXPECT_TRUE(scroller.isScrolling());
-    pump(1000);
-    // 20 ticks of 50 ms; the timer may lose a tick or two on a busy machine.
-    EXPECT_LE(scroller.getScrollOffset(), -14);
-    EXPECT_GE(scroller.getScrollOffset(), -21);
+    // 20 ticks of 50 ms: never sooner than a second; a busy machine may be late.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pumpUntil([&] { return scroller.getScrollOffset() <= -20; }, 3000));
+    EXPECT_GE(millisecondsSince(start), 950.0);
+    EXPECT_GE(scroller.getScrollOffset(), -22);  // a late tick may be followed at once by the next
     scroller.setAutoScroll(false);
     EXPECT_FALSE(scroller.isScrolling());
 
