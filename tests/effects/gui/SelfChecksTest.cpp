@@ -37,7 +37,7 @@ TEST_F(SelfChecks, VersionAndTapChecksPassInJucesRunner)
     ASSERT_EQ(runner.getNumResults(), 2);
     if (runner.getResult(1)->failures > 0)
     {
-        // Taps 100 ms apart must land within 2 ms of it: a sleep woken late
+        // Two gaps of 100 ms must add up to 200 ± 4 ms: a sleep woken late
         // on a loaded machine gets one more try.
         std::cerr << "the tap check missed its timing once; running it again\n";
         runner.runTests({&qz::getCompareVersionStringsTest(), &qz::getTapDetectorTest()}, 0);
