@@ -179,25 +179,25 @@ TEST_F(Inspector, ALabelSelectsItsFontAndTheArrowsStepThroughTheList)
 {
     qz::ComponentInspectorPanel panel("inspectorPanel");
     const auto& fonts = qz::ComponentInspectorPanel::getFontList();
-    int dejaVu = -1;
+    int liberation = -1;
     for (int i = 0; i < fonts.size(); ++i)
-        if (fonts[i].font.getTypefaceName() == "DejaVu Sans" && fonts[i].font.getTypefaceStyle() == "Book")
-            dejaVu = i;
-    ASSERT_GE(dejaVu, 1) << "fonts-dejavu-core is installed with the JUCE build's packages";
+        if (fonts[i].font.getTypefaceName() == "Liberation Sans" && fonts[i].font.getTypefaceStyle() == "Regular")
+            liberation = i;
+    ASSERT_GE(liberation, 1) << "fonts-liberation2 is in dev's package list";
 
     juce::Label label("label", "Text");
-    label.setFont(juce::Font("DejaVu Sans", "Book", 14.0f));
+    label.setFont(juce::Font("Liberation Sans", "Regular", 14.0f));
     panel.setInspectedComponent(&label);
-    EXPECT_EQ(panel.getFontIndex(), dejaVu);
+    EXPECT_EQ(panel.getFontIndex(), liberation);
     EXPECT_FLOAT_EQ(panel.getFontHeight(), 14.0f);
-    EXPECT_EQ(panel.findButton("fontButton")->getButtonText(), "DejaVu Sans (Book)");
+    EXPECT_EQ(panel.findButton("fontButton")->getButtonText(), "Liberation Sans (Regular)");
     EXPECT_EQ(panel.findSlider("fontHeightSlider")->getValue(), 14.0);
     EXPECT_TRUE(panel.findButton("Write")->isEnabled());
 
     panel.findButton("fontNextButton")->triggerClick();
     pump(50);
-    EXPECT_EQ(panel.getFontIndex(), dejaVu + 1);
-    EXPECT_EQ(label.getFont().getTypefaceName(), fonts[dejaVu + 1].font.getTypefaceName());
+    EXPECT_EQ(panel.getFontIndex(), liberation + 1);
+    EXPECT_EQ(label.getFont().getTypefaceName(), fonts[liberation + 1].font.getTypefaceName());
     EXPECT_FLOAT_EQ(label.getFont().getHeight(), 14.0f);
     panel.findSlider("fontHeightSlider")->setValue(22.5, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ(label.getFont().getHeight(), 22.5f);
@@ -264,7 +264,7 @@ TEST_F(Inspector, SnapshotsAndFontsGoToTheDesktopAndFailuresAreShown)
     qz::ComponentInspectorPanel panel("inspectorPanel");
     juce::Label label("label", "Text");
     label.setBounds(0, 0, 40, 16);
-    label.setFont(juce::Font("DejaVu Sans", "Book", 14.0f));
+    label.setFont(juce::Font("Liberation Sans", "Regular", 14.0f));
     panel.setInspectedComponent(&label);
 
     // No desktop folder: the home folder; then XDG_DESKTOP_DIR when it exists.
@@ -288,11 +288,11 @@ TEST_F(Inspector, SnapshotsAndFontsGoToTheDesktopAndFailuresAreShown)
 
     panel.findButton("Write")->triggerClick();
     pump(50);
-    const auto fontFile = desktop.getChildFile("DejaVu Sans Book.bin");
+    const auto fontFile = desktop.getChildFile("Liberation Sans Regular.bin");
     ASSERT_TRUE(fontFile.existsAsFile());
     const auto typeface = qz::loadTypefaceFile(fontFile);
     ASSERT_NE(typeface, nullptr);
-    EXPECT_EQ(typeface->getName(), "DejaVu Sans Book");
+    EXPECT_EQ(typeface->getName(), "Liberation Sans Regular");
     EXPECT_TRUE(boxes.messages.isEmpty());
 
     // A folder that cannot exist (a file is in its way).
