@@ -186,6 +186,12 @@ private:
     void relayoutFilters();
     void relayoutResults();
     void sortBy(int32_t column);
+    bool isOnDropDownArrow(const VSTGUI::CPoint& where, int32_t row, int32_t column, FadrelDataBrowser* view) const;
+    void openRowMenu(const VSTGUI::CPoint& where, int32_t row, FadrelDataBrowser* view);
+    void clickPlayCell(int32_t row, FadrelDataBrowser* view);
+    void clickWebshopCell(int32_t row, int32_t column, FadrelDataBrowser* view);
+    void toggleFavourite(int32_t row, int32_t column, FadrelDataBrowser* view);
+    void updateMultiSelection(VSTGUI::CButtonState buttons, int32_t row);
     void drawHeaderTitle(VSTGUI::CDrawContext* context, const VSTGUI::CRect& rect, const std::string& title,
                          const VSTGUI::CColor& colour);
     void drawResultMessage(VSTGUI::CDrawContext* context, const VSTGUI::CRect& rect, int32_t column);

@@ -487,169 +487,177 @@ void SQLiteDataBrowserHelper::seekInSelectedRow(const CPoint& where, int32_t row
     services->setPreviewPlayPosition(loopLength * fraction);
 }
 
+bool SQLiteDataBrowserHelper::isOnDropDownArrow(const CPoint& where, int32_t row, int32_t column,
+                                                FadrelDataBrowser* view) const
+{
+    if (view == nullptr || !isSelectedRow(row) || column != static_cast<int32_t>(provider->getVisibleResultColumns().size()) - 1)
+        return false;
+    const CRect cell = view->getCellRect(row, column);
+    // The arrow's width and 6 pixels more, before the 5-pixel right margin.
+    const int arrowLeft = cell.right - 5 - image.dropDownArrow->getWidth() - 6;
+    return where.x >= arrowLeft && where.x <= cell.right - 5;
+}
+
+void SQLiteDataBrowserHelper::openRowMenu(const CPoint& where, int32_t row, FadrelDataBrowser* view)
+{
+    const bool changed = row != provider->getSelectedRow();
+    selectRow(row, nullptr);
+    std::vector<int>& multi = provider->getSelectedRows();
+    if (conveniences() && multi.size() < 2)
+        provider->setMultiSelection({row});
+    if (changed && ((services != nullptr && services->isPreviewPlaying()) || isDownloading()))
+        selectResult(true);
+    if (view != nullptr)
+        view->setSelectedRow(row, false);
+    if (browser != nullptr)
+    {
+        if (VSTGUI::CViewContainer* holder = browser->getResultHolder())
+            holder->invalid();
+        browser->popupResultContextMenu(resultRow(row)->fileAvailable, isDatabaseIdle() && !addInProgress,
+                                        conveniences(), where);
+    }
+    provider->setStateSelection(provider->getSelectedEntityId());
+}
+
+void SQLiteDataBrowserHelper::clickPlayCell(int32_t row, FadrelDataBrowser* view)
+{
+    const bool wasSelected = row == provider->getSelectedRow();
+    const bool notDownloaded = isNotDownloaded(*resultRow(row));
+    selectRow(row, nullptr);
+    if (conveniences())
+        provider->setMultiSelection({row});
+    if (wasSelected && services != nullptr && services->isPreviewPlaying())
+    {
+        services->stopPreview();
+    }
+    else
+    {
+        // Another row's download stops; this row's own goes on.
+        if (isDownloading() && !wasSelected && services != nullptr)
+            services->cancelOnlineDownload();
+        selectResult(true);
+        if (!notDownloaded && services != nullptr)
+            services->startPreview(1);
+    }
+    provider->setStateSelection(provider->getSelectedEntityId());
+    if (view != nullptr)
+        view->setSelectedRow(row, true);
+}
+
+void SQLiteDataBrowserHelper::clickWebshopCell(int32_t row, int32_t column, FadrelDataBrowser* view)
+{
+    const bool notDownloaded = isNotDownloaded(*resultRow(row));
+    const bool online = provider->isOnlineSearchActive();
+    selectRow(row, nullptr);
+    WebshopPopup* popup = browser != nullptr ? browser->getWebshopPopup() : nullptr;
+    if (online && notDownloaded && popup != nullptr && !(popup->isShown() && popup->getRow() == row))
+    {
+        CRect place = popup->getViewSize();
+        place.moveTo(33, view != nullptr ? view->getCellRect(row, column).top : 0);
+        popup->setViewSize(place, false);
+        popup->setVisible(true);
+        popup->setShown(true);
+        popup->showForRow(row);
+    }
+    const bool preview = services != nullptr && services->isPreviewPlaying();
+    if (!(online && notDownloaded && !preview && !isDownloading()))
+        selectResult(true);
+}
+
+void SQLiteDataBrowserHelper::toggleFavourite(int32_t row, int32_t column, FadrelDataBrowser* view)
+{
+    MidiEntityInfo* shown = provider->getResultRow(row);
+    const std::string value = shown->favorite == "1" ? "0" : "1";
+    SQLMidiConnection* user = provider->getUserConnection();
+    if (user != nullptr)
+        user->setFavoriteByFile(shown->path, shown->fileName, value);
+    SQLMidiConnection* active = provider->getActiveConnection();
+    if (active != nullptr && active != user)
+        active->setFavoriteByFile(shown->path, shown->fileName, value);
+    shown->favorite = value;
+    invalidResultCell(view, row, column);
+}
+
+void SQLiteDataBrowserHelper::updateMultiSelection(CButtonState buttons, int32_t row)
+{
+    std::vector<int> rows = provider->getSelectedRows();
+    if (buttons & kShift)
+    {
+        const int from = rows.empty() ? provider->getSelectedRow() : rows.back();
+        rows.clear();
+        for (int i = std::min(from < 0 ? row : from, row); i <= std::max(from, row); ++i)
+            rows.push_back(i);
+    }
+    else if (buttons & kControl)
+    {
+        const auto found = std::find(rows.begin(), rows.end(), row);
+        if (found != rows.end())
+            rows.erase(found);
+        else
+            rows.push_back(row);
+    }
+    else
+    {
+        rows.assign(1, row);
+    }
+    provider->setMultiSelection(rows);
+}
+
 CMouseEventResult SQLiteDataBrowserHelper::cellMouseDown(const CPoint& where, const CButtonState& buttons,
                                                          int32_t row, int32_t column, FadrelDataBrowser* view)
 {
     const int32_t rows = getRowCount(view);
     const ResultColumn* header = resultColumn(column);
-    if (rows == 0 || header == nullptr)
+    if (rows == 0 || header == nullptr || row < 0)
         return kMouseEventHandled;
     if (row >= rows)
     {
         // Below the last row: the last row is chosen.
-        const MidiEntityInfo& last = provider->getResults().back();
-        const bool changed = last.entityId != provider->getSelectedEntityId();
+        const bool changed = provider->getResults().back().entityId != provider->getSelectedEntityId();
         selectRow(rows - 1, view);
         if (changed)
             selectResult(true);
         return kMouseEventHandled;
     }
-    if (row < 0)
+    if (isRightClick(buttons) || ((buttons & kLButton) && isOnDropDownArrow(where, row, column, view)))
+    {
+        openRowMenu(where, row, view);
         return kMouseEventHandled;
-    const MidiEntityInfo entry = *resultRow(row);
+    }
+    const MidiEntityInfo& entry = *resultRow(row);
     const bool preview = services != nullptr && services->isPreviewPlaying();
-    const bool downloading = isDownloading();
-    const bool online = provider->isOnlineSearchActive();
-    std::vector<int>& multi = provider->getSelectedRows();
-
-    bool contextMenu = isRightClick(buttons);
-    if (!contextMenu && (buttons & kLButton) && isSelectedRow(row)
-        && column == getColumnCount(view) - 1 && view != nullptr)
-    {
-        const CRect cell = view->getCellRect(row, column);
-        const int arrowLeft = cell.right - 5 - image.dropDownArrow->getWidth() - 6;
-        contextMenu = where.x >= arrowLeft && where.x <= cell.right - 5;
-    }
-    if (contextMenu)
-    {
-        const bool changed = row != provider->getSelectedRow();
-        selectRow(row, nullptr);
-        if (conveniences() && multi.size() < 2)
-            multi.assign(1, row);
-        if (changed && (preview || downloading))
-            selectResult(true);
-        if (view != nullptr)
-            view->setSelectedRow(row, false);
-        if (browser != nullptr)
-        {
-            if (VSTGUI::CViewContainer* holder = browser->getResultHolder())
-                holder->invalid();
-            browser->popupResultContextMenu(entry.fileAvailable, isDatabaseIdle() && !addInProgress,
-                                            conveniences(), where);
-        }
-        provider->setStateSelection(provider->getSelectedEntityId());
-        return kMouseEventHandled;
-    }
-
+    const bool onlineOnly = provider->isOnlineSearchActive() && isNotDownloaded(entry);
     if (buttons & kDoubleClick)
     {
-        if (online && isNotDownloaded(entry))
-            selectResult(true);
+        if (onlineOnly)
+            selectResult(true);   // the download
         else if (services != nullptr)
             services->startPreview(256);
     }
     else if (buttons & kLButton)
     {
-        switch (header->sortId)
+        if (header->sortId == kPlay)
+            clickPlayCell(row, view);
+        else if (header->sortId == kWebshop)
+            clickWebshopCell(row, column, view);
+        else if (header->sortId == kFavourite)
+            toggleFavourite(row, column, view);
+        else if (row == provider->getSelectedRow() && !conveniences() && preview)
+            seekInSelectedRow(where, row, column, view);
+        else
         {
-        case kPlay:
-        {
-            const bool wasSelected = row == provider->getSelectedRow();
-            selectRow(row, nullptr);
             if (conveniences())
-                multi.assign(1, row);
-            if (wasSelected && preview)
-            {
-                services->stopPreview();
-            }
-            else
-            {
-                if (downloading && !wasSelected)
-                    if (services != nullptr)
-                        services->cancelOnlineDownload();
-                selectResult(true);
-                if (!(online && isNotDownloaded(entry)) && services != nullptr)
-                    services->startPreview(1);
-            }
-            provider->setStateSelection(provider->getSelectedEntityId());
-            if (view != nullptr)
-                view->setSelectedRow(row, true);
-            break;
-        }
-        case kWebshop:
-        {
-            selectRow(row, nullptr);
-            WebshopPopup* popup = browser != nullptr ? browser->getWebshopPopup() : nullptr;
-            if (online && isNotDownloaded(entry) && popup != nullptr && !(popup->isShown() && popup->getRow() == row))
-            {
-                CRect place = popup->getViewSize();
-                const int top = view != nullptr ? view->getCellRect(row, column).top : 0;
-                place.moveTo(33, top);
-                popup->setViewSize(place, false);
-                popup->setVisible(true);
-                popup->setShown(true);
-                popup->showForRow(row);
-            }
-            if (!(online && isNotDownloaded(entry) && !preview && !downloading))
-                selectResult(true);
-            break;
-        }
-        case kFavourite:
-        {
-            const std::string value = entry.favorite == "1" ? "0" : "1";
-            if (SQLMidiConnection* user = provider->getUserConnection())
-                user->setFavoriteByFile(entry.path, entry.fileName, value);
-            if (SQLMidiConnection* active = provider->getActiveConnection();
-                active != nullptr && active != provider->getUserConnection())
-                active->setFavoriteByFile(entry.path, entry.fileName, value);
-            if (MidiEntityInfo* shown = provider->getResultRow(row))
-                shown->favorite = value;
-            invalidResultCell(view, row, column);
-            break;
-        }
-        default:
-            if (row == provider->getSelectedRow() && !conveniences() && preview)
-            {
-                seekInSelectedRow(where, row, column, view);
-                break;
-            }
-            if (conveniences())
-            {
-                if (buttons & kShift)
-                {
-                    const int from = multi.empty() ? provider->getSelectedRow() : multi.back();
-                    multi.clear();
-                    if (from >= 0)
-                        for (int i = std::min(from, row); i <= std::max(from, row); ++i)
-                            multi.push_back(i);
-                    else
-                        multi.push_back(row);
-                }
-                else if (buttons & kControl)
-                {
-                    const auto found = std::find(multi.begin(), multi.end(), row);
-                    if (found != multi.end())
-                        multi.erase(found);
-                    else
-                        multi.push_back(row);
-                }
-                else
-                {
-                    multi.assign(1, row);
-                }
-            }
+                updateMultiSelection(buttons, row);
             seekInSelectedRow(where, row, column, view);
             selectRow(row, view);
             selectResult(preview);
-            break;
         }
     }
-    if (entry.fileAvailable)
-        dragGroove = true;
-    else if (online && isNotDownloaded(entry))
-        dragOnline = true;
-    else
-        dragMissing = true;
+    // What a drag from this press carries.
+    const MidiEntityInfo& pressed = *resultRow(row);
+    dragGroove = pressed.fileAvailable;
+    dragOnline = !dragGroove && provider->isOnlineSearchActive() && isNotDownloaded(pressed);
+    dragMissing = !dragGroove && !dragOnline;
     if (view != nullptr)
         view->invalid();
     return kMouseEventHandled;

@@ -54,7 +54,9 @@ TEST_F(FilterColumnsTest, WidthsFollowTheKindsAndFillTheHolderLessOnePixel)
         }
         EXPECT_EQ(widths, c.widths) << "holder " << c.holderWidth << ", " << c.kinds.size() << " columns";
         if (c.kinds.size() > 1)
+        {
             EXPECT_EQ(sum, c.holderWidth - 1);
+        }
         EXPECT_EQ(source.getColumnWidth(static_cast<int32_t>(c.kinds.size()), static_cast<ColumnBrowser*>(nullptr)), 0);
     }
 }
