@@ -420,6 +420,8 @@ CMouseEventResult SQLiteDataBrowserHelper::cellMouseMoved(const CPoint&, const C
         FilterEntry* tag = filterTag(column, row);
         FilterColumn* filter = visibleFilterColumn(column);
         tooltipText = tag != nullptr ? tag->label(filter->kind()) : std::string();
+        if (view != nullptr)
+            view->setTooltipText(tooltipText);
     }
     return kMouseEventHandled;
 }

@@ -21,9 +21,21 @@ bool isUnlistedResultColumn(int sortId)
     return sortId == ResultColumn::kScoreSortId || sortId == 13;
 }
 
-CIdMenu* makeColumnMenu(CControlListener* listener, int32_t tag)
+// A column menu hung into the search options menu and, so that it can pop up
+// on its own at a header, beside it in the view tree.
+CIdMenu* makeColumnMenu(CControlListener* listener, int32_t tag, CIdMenu* options, const char* title)
 {
-    return new CIdMenu(CRect(0, 0, 0, 0), listener, tag, nullptr, nullptr, CIdMenu::kTracked | CIdMenu::kIndependent);
+    auto* menu = new CIdMenu(CRect(0, 0, 0, 0), listener, tag, nullptr, nullptr,
+                             CIdMenu::kTracked | CIdMenu::kIndependent);
+    if (options == nullptr)
+        return menu;
+    options->addSubMenu(menu, title, -100);
+    if (CViewContainer* parent = options->getParentView())
+    {
+        menu->remember();   // the view tree's reference
+        parent->addView(menu);
+    }
+    return menu;
 }
 
 // Ticks every entry whose title names a visible column.
@@ -56,10 +68,9 @@ void SQLiteDataBrowserHelper::updateFilterColumnsMenu()
 {
     if (filterMenu == nullptr)
     {
-        filterMenu = makeColumnMenu(browser != nullptr ? browser->getMenuListener() : nullptr, kFilterMenuTag);
-        CIdMenu* options = browser != nullptr ? browser->getSearchOptionsMenu() : nullptr;
-        if (options != nullptr)
-            options->addSubMenu(filterMenu, "Visible Filter Columns", -100);
+        filterMenu = makeColumnMenu(browser != nullptr ? browser->getMenuListener() : nullptr, kFilterMenuTag,
+                                    browser != nullptr ? browser->getSearchOptionsMenu() : nullptr,
+                                    "Visible Filter Columns");
     }
     filterMenu->removeAllEntry();
     for (const auto& column : provider->getAllFilterColumns())
@@ -76,10 +87,9 @@ void SQLiteDataBrowserHelper::updateResultColumnsMenu()
 {
     if (resultMenu == nullptr)
     {
-        resultMenu = makeColumnMenu(browser != nullptr ? browser->getMenuListener() : nullptr, kResultMenuTag);
-        CIdMenu* options = browser != nullptr ? browser->getSearchOptionsMenu() : nullptr;
-        if (options != nullptr)
-            options->addSubMenu(resultMenu, "Visible Result Columns", -100);
+        resultMenu = makeColumnMenu(browser != nullptr ? browser->getMenuListener() : nullptr, kResultMenuTag,
+                                    browser != nullptr ? browser->getSearchOptionsMenu() : nullptr,
+                                    "Visible Result Columns");
     }
     resultMenu->removeAllEntry();
     const auto& all = provider->getAllResultColumns();

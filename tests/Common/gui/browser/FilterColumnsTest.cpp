@@ -136,6 +136,13 @@ TEST_F(FilterColumnsTest, ClicksSelectAndExcludeTags)
     EXPECT_FALSE(fill.excluded);
     EXPECT_EQ(helper.getHoverCell(), SQLiteDataBrowserHelper::Cell(0, 1));
 
+    // Moving over a tag names it; leaving the view forgets the hovered cell.
+    helper.cellMouseMoved(inside, 0, 2, 0, static_cast<ColumnBrowser*>(nullptr));
+    EXPECT_EQ(helper.getTooltipText(), "Straight");
+    EXPECT_EQ(helper.getHoverCell(), SQLiteDataBrowserHelper::Cell(0, 2));
+    helper.cellMouseMoved(inside, 0, -1, -1, static_cast<ColumnBrowser*>(nullptr));
+    EXPECT_EQ(helper.getHoverCell(), SQLiteDataBrowserHelper::Cell(-1, -1));
+
     // A click beyond the rows is handled and changes nothing.
     const size_t requeries = provider.requeries.size();
     EXPECT_EQ(helper.cellMouseDown(inside, kLButton, 7, 0, static_cast<ColumnBrowser*>(nullptr)), kMouseEventHandled);
@@ -227,7 +234,9 @@ TEST_F(FilterColumnsTest, TheBadgeCountsChoicesAndItsReleaseClearsThem)
 
 TEST_F(FilterColumnsTest, TheFilterMenuKeepsTheLastVisibleColumn)
 {
+    // The search options menu lives in the view tree before the column menus are built.
     auto* options = new CIdMenu(CRect(0, 0, 10, 10), nullptr, 0);
+    frame->addView(options);
     panel.options = options;
     provider.addFilterColumn(kFilterTagGroup, "Type", {"Beat"});
     FilterColumn& genre = provider.addFilterColumn(kFilterGenre, "Genre", {"Funk"});
@@ -248,5 +257,11 @@ TEST_F(FilterColumnsTest, TheFilterMenuKeepsTheLastVisibleColumn)
     ASSERT_EQ(provider.getVisibleFilterColumns().size(), 1u);
     EXPECT_EQ(provider.getVisibleFilterColumns()[0], &genre);
     EXPECT_TRUE(menu->getEntry(1)->isChecked());
-    options->forget();
+
+    // A right click on a header opens the menu where it was pressed.
+    backend.cancelPopup();
+    EXPECT_EQ(helper.headerMouseDown(CPoint(30, 8), kRButton, 0, static_cast<ColumnBrowser*>(nullptr)),
+              kMouseEventHandled);
+    ASSERT_EQ(backend.popups().size(), 1u);
+    EXPECT_EQ(backend.popups()[0].titles.front(), "Type");
 }
