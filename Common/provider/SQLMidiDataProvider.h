@@ -409,6 +409,11 @@ public:
     // A copy of the last published availability.
     FilterAvailability getFilterAvailability() const;
     bool isAvailabilityReady() const { return availabilityReady.load(std::memory_order_acquire); }
+    bool isTagReaderRunning() const
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        return isRunning(tagReaderThread);
+    }
 
     // Tags and tag edits (GUI thread) ----------------------------------------
     struct TagSelection

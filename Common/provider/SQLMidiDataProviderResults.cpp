@@ -438,6 +438,10 @@ void SQLMidiDataProvider::startTagReader()
     auto copy = activeConnection->cloneConnection(0);
     if (!copy)
         return;
+    // The copy answers the reader alone: the end of its work is no search's
+    // end, and a finished search's cancel flag does not hold back its rows.
+    copy->nextListener = nullptr;
+    copy->setCancelled(false);
     // The reader works on this copy: the columns belong to this thread.
     tagReaderQuery_ = currentQuery();
     auto thread = std::make_unique<TagReaderThread>(*this, std::move(copy));

@@ -2,6 +2,7 @@
 // and the registration of a single MIDI file in a groove database.
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "KitPieceProvider.h"
 #include "Log.h"
@@ -10,6 +11,37 @@
 #include "SQLMidiConnection.h"
 #include "SQLMidiDataProvider.h"
 #include "SQLQuery.h"
+
+namespace {
+
+// Work of the provider's own on a connection that also runs the browser's
+// searches: the search's listener does not hear of it (its end would read as
+// a finished search) and a finished search's cancel flag, which holds back
+// rows, does not hold back the work's lookups. Both come back afterwards.
+class ForegroundWork
+{
+public:
+    explicit ForegroundWork(SQLMidiConnection& connection)
+        : connection_(connection), listener_(connection.nextListener), cancelled_(connection.isCancelled())
+    {
+        connection_.nextListener = nullptr;
+        connection_.setCancelled(false);
+    }
+    ~ForegroundWork()
+    {
+        connection_.nextListener = listener_;
+        connection_.setCancelled(cancelled_);
+    }
+    ForegroundWork(const ForegroundWork&) = delete;
+    ForegroundWork& operator=(const ForegroundWork&) = delete;
+
+private:
+    SQLMidiConnection& connection_;
+    SQLConnectionCallbackListener* listener_;
+    bool cancelled_;
+};
+
+}  // namespace
 
 void SQLMidiDataProvider::onTagSelected(const std::string& groupTitle, const std::string& tagName)
 {
@@ -50,6 +82,7 @@ void SQLMidiDataProvider::applyTagEditsToFolders(const std::vector<std::string>&
         logError("Tag edits of folders: no user database\n");
         return;
     }
+    ForegroundWork work(*userConnection);
     // Folder names are bound values and match whole folders only.
     if (!pendingAddTagIds.empty())
     {
@@ -74,12 +107,17 @@ void SQLMidiDataProvider::applyTagEditsToGroove(const std::string& entityId, boo
         logError("Tag edits of groove %s: no user database\n", entityId.c_str());
         return;
     }
+    ForegroundWork work(*userConnection);
     for (const std::string& tagId : pendingAddTagIds)
         userConnection->queueAddTagToGroove(entityId, tagId, isFactory ? "1" : "0");
     for (const std::string& tagId : pendingRemoveTagIds)
         userConnection->queueRemoveTagFromGroove(entityId, tagId);
     if (execute)
-        userConnection->runPendingSql(false);
+    {
+        const int code = userConnection->runPendingSql(false);
+        if (code != 0)
+            logError("Tag edits of groove %s failed (%i)\n", entityId.c_str(), code);
+    }
     int64_t id = 0;
     const char* end = entityId.data() + entityId.size();
     const auto parsed = std::from_chars(entityId.data(), end, id);
@@ -127,6 +165,9 @@ bool SQLMidiDataProvider::registerUserMidiFile(const MidiFile& file, const std::
         leaveOnlineSearchMode();
     if (commit)
         database->abortAndWait();
+    std::optional<ForegroundWork> work;
+    if (!fromWorker)
+        work.emplace(*database);
 
     const std::string slashed = forwardSlashes(filePath);
     const size_t cut = slashed.rfind('/');
@@ -152,6 +193,24 @@ bool SQLMidiDataProvider::registerUserMidiFile(const MidiFile& file, const std::
             return false;
     }
 
+    // A user folder's library row comes with its first groove (no version:
+    // a user library).
+    {
+        SQLQuery library("SELECT ID FROM LIBRARY WHERE Path = ?", {libraryPath});
+        std::vector<ResultRow> rows;
+        if (library.execute(database, &rows, nullptr) == 0 && rows.empty())
+        {
+            database->queueLibraryUpsert(libraryPath, std::string());
+            if (database->runPendingSql(false) != 0)
+            {
+                logError("Cannot register %s: no library row for %s\n", filePath.c_str(), libraryPath.c_str());
+                return false;
+            }
+            if (!fromWorker)
+                database->libraries = database->getLibraries();
+        }
+    }
+
     KitPieceProvider* catalogue = bridge->getKitPieceProvider();
     const PieceVendor* mapping = catalogue != nullptr ? catalogue->getVendor(0) : nullptr;
     if (mapping == nullptr)
@@ -171,6 +230,7 @@ bool SQLMidiDataProvider::registerUserMidiFile(const MidiFile& file, const std::
     if (commit)
     {
         database->registerEntityFilterDocument(fileName, folder, libraryPath);
+        work.reset();   // the new search sets its own listener and flag
         if (!fromWorker)
             resetResultsAndRequery(false);
     }

@@ -595,7 +595,7 @@ TEST_F(Columns, TheDefaultLayoutWithPatternAndOnline)
     online.insert(online.begin(), "13");
     for (const Case& c : {Case {false, false, base}, Case {true, false, withMatching}, Case {false, true, online}})
     {
-        provider.setKnockseekPattern(c.withPattern ? &pattern : nullptr);
+        provider.setKnockseekPattern(c.withPattern ? std::unique_ptr<MidiContainer>(pattern.clone()) : nullptr);
         provider.setOnlineSearchMode(c.online);
         provider.buildResultColumns();
         provider.resetResultColumnLayout();
@@ -668,10 +668,10 @@ TEST_F(Columns, TheDraggedPatternIsAStandardMidiFileInAFreshPrivateFile)
     loop->addHitAt(0.0, 36, 100);
     loop->addHitAt(1.5, 38, 90);
     loop->length = 3.0;
-    MidiContainer pattern(loop);
+    auto pattern = std::make_unique<MidiContainer>(loop);
     bridge.tempo = 97.0;
     EXPECT_TRUE(provider.writeKnockseekDragFile().empty());   // no pattern yet
-    provider.setKnockseekPattern(&pattern);
+    provider.setKnockseekPattern(std::move(pattern));
 
     const std::string first = provider.writeKnockseekDragFile();
     ASSERT_FALSE(first.empty());
