@@ -242,6 +242,9 @@ public:
     bool collectColumnNames = false;
 
 protected:
+    // The collation "naturalSortOrder" and the aggregate "wdistinct" on a
+    // new handle; every kind of connection calls it once it has one.
+    void registerOwnFunctions(sqlite3* h);
     // The outcome of running a list of pending statements.
     struct RunOutcome
     {
@@ -339,8 +342,6 @@ private:
 
     int openReadOnlyFlow(int readOnly);
     int openWritableFlow(int kind, bool skipIntegrityCheck, bool existed);
-    // The collation "naturalSortOrder" and the aggregate "wdistinct" on a new handle.
-    void registerOwnFunctions(sqlite3* h);
     // Runs a pragma and answers the first column of its first row.
     std::string pragmaValue(const char* sql);
     void checkForeignKeys();
