@@ -12,56 +12,38 @@
 #include "BenchScratch.h"
 #include "MidiContainer.h"
 #include "MidiLoop.h"
+#include "ProviderBenchShapes.h"
 #include "ProviderFakes.h"
 #include "SQLMidiDataProvider.h"
 
 namespace {
 
-// The real filter of the columns, the rest as in the tests.
 class AvailabilityProvider : public providertest::SearchingProvider
 {
 public:
     using SearchingProvider::SearchingProvider;
-    void build()
+    // On the prepared database of that many grooves, with its filter
+    // columns; false (the benchmark skipped) without one.
+    bool open(benchmark::State& state, int grooves)
     {
+        const std::string& prepared = preparedGrooveDatabase(grooves);
+        if (prepared.empty() || !useUserDatabase(prepared))
+        {
+            state.SkipWithError("no prepared database");
+            return false;
+        }
         buildFilterColumns();
         resetVisibleFilterColumns();
+        return true;
     }
 };
 
-// The filter shapes of the database's search benchmarks: empty, a tag, tags
-// in and out, a library, libraries with a time signature.
-std::vector<GrooveQuery> filterShapes()
-{
-    std::vector<GrooveQuery> shapes(5);
-    shapes[1].tagIds = {"1"};
-    shapes[2].tagIds = {"2"};
-    shapes[2].excludedTagIds = {"5", "13"};
-    shapes[3].libraryIds = {"3"};
-    shapes[4].libraryIds = {"1", "2", "7"};
-    shapes[4].timeSigIds = {"3"};
-    return shapes;
-}
-
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
-
 void BM_HiddenFlagsAfterFilterChange(benchmark::State& state)
 {
-    const std::string& prepared = preparedGrooveDatabase(static_cast<int>(state.range(0)));
     providertest::FakeBridge bridge;
     AvailabilityProvider provider(&bridge, nullptr);
-    if (prepared.empty() || !provider.useUserDatabase(prepared))
-    {
-        state.SkipWithError("no prepared database");
+    if (!provider.open(state, static_cast<int>(state.range(0))))
         return;
-    }
-    provider.build();
     const std::vector<GrooveQuery> shapes = filterShapes();
     std::vector<double> milliseconds;
     size_t shape = 0;
@@ -88,15 +70,10 @@ BENCHMARK(BM_HiddenFlagsAfterFilterChange)->Arg(40000)->Arg(200000)->Iterations(
 // availability, at 200,000 grooves.
 void BM_ApplyFilterAvailability(benchmark::State& state)
 {
-    const std::string& prepared = preparedGrooveDatabase(200000);
     providertest::FakeBridge bridge;
     AvailabilityProvider provider(&bridge, nullptr);
-    if (prepared.empty() || !provider.useUserDatabase(prepared))
-    {
-        state.SkipWithError("no prepared database");
+    if (!provider.open(state, 200000))
         return;
-    }
-    provider.build();
     provider.query = filterShapes()[2];
     provider.startTagReader();
     while (provider.isTagReaderRunning())
@@ -114,15 +91,10 @@ BENCHMARK(BM_ApplyFilterAvailability)->Unit(benchmark::kMicrosecond);
 // the snapshot compared, the pattern copied and quantised, the filters set.
 void BM_RestoreSearchStateWithPattern(benchmark::State& state)
 {
-    const std::string& prepared = preparedGrooveDatabase(40000);
     providertest::FakeBridge bridge;
     AvailabilityProvider provider(&bridge, nullptr);
-    if (prepared.empty() || !provider.useUserDatabase(prepared))
-    {
-        state.SkipWithError("no prepared database");
+    if (!provider.open(state, 40000))
         return;
-    }
-    provider.build();
     auto* loop = new MidiLoop();
     for (int step = 0; step < 32; ++step)
         loop->addHitAt(0.25 * step + 0.01, step % 4 == 0 ? 36 : 42, 100);

@@ -12,6 +12,7 @@
 #include "MidiContainer.h"
 #include "MidiLoop.h"
 #include "MvMidiPlayer.h"
+#include "GrooveScripts.h"
 #include "ProviderFakes.h"
 #include "RawConfigFile.h"
 #include "ReaderContext.h"
@@ -22,14 +23,6 @@
 using namespace providertest;
 
 namespace {
-
-std::string groovePython(const std::string& script, const std::string& arguments)
-{
-    return testsupport::runCommand(std::string(testsupport::kPython) + " "
-                                   + testsupport::shellQuote(std::string(GROOVE_DATA_DIR) + "/" + script) + " "
-                                   + arguments)
-        .output;
-}
 
 // A groove player that plays nothing but reads every event of the loop it
 // holds whenever asked, as the audio thread would.
@@ -189,12 +182,7 @@ protected:
     {
         folder = new testsupport::TempDir;
         file = folder->file("grooves.db");
-        groovePython("make_groove_db.py",
-                     testsupport::shellQuote(file) + " --grooves 600 --libraries 3 --folders 4 --seed 5");
-        SQLMidiConnection connection(file, nullptr);
-        ASSERT_EQ(connection.open(0, 0, true), 0);
-        ASSERT_EQ(connection.rebuildFullText(), 0);
-        connection.close();
+        makeSearchableGrooveDatabase(file, "--grooves 600 --libraries 3 --folders 4 --seed 5");
     }
     static void TearDownTestSuite()
     {

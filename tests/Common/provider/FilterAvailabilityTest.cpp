@@ -14,6 +14,7 @@
 #include "PieceParser.h"
 #include "PieceVendor.h"
 #include "PortableMidiPath.h"
+#include "GrooveScripts.h"
 #include "ProviderFakes.h"
 #include "SQLMidiConnection.h"
 #include "SQLQuery.h"
@@ -22,22 +23,6 @@
 using namespace providertest;
 
 namespace {
-
-std::string groovePython(const std::string& script, const std::string& arguments)
-{
-    return testsupport::runCommand(std::string(testsupport::kPython) + " "
-                                   + testsupport::shellQuote(std::string(GROOVE_DATA_DIR) + "/" + script) + " "
-                                   + arguments)
-        .output;
-}
-
-std::string idsJson(const std::vector<std::string>& ids)
-{
-    std::string json = "[";
-    for (size_t i = 0; i < ids.size(); ++i)
-        json += (i ? "," : "") + ids[i];
-    return json + "]";
-}
 
 std::string filterJson(const GrooveQuery& q)
 {
@@ -301,14 +286,7 @@ TEST_F(FilterFixture, SwitchingDatabasesCarriesChoicesByNameAndTheOnlineColumn)
 {
     // The same libraries under other ids: "Library 2" and "Library 3" as 1 and 2.
     const std::string online = dir.file("online.db");
-    groovePython("make_groove_db.py", testsupport::shellQuote(online)
-                                          + " --grooves 200 --libraries 2 --first-library 2 --folders 3 --seed 4");
-    {
-        SQLMidiConnection connection(online, nullptr);
-        ASSERT_EQ(connection.open(0, 0, true), 0);
-        ASSERT_EQ(connection.rebuildFullText(), 0);
-        connection.close();
-    }
+    makeSearchableGrooveDatabase(online, "--grooves 200 --libraries 2 --first-library 2 --folders 3 --seed 4");
     start();
     ASSERT_TRUE(provider->useOnlineDatabase(online));
     load();

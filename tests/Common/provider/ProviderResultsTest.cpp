@@ -13,6 +13,7 @@
 
 #include "MidiContainer.h"
 #include "MidiLoop.h"
+#include "GrooveScripts.h"
 #include "ProviderFakes.h"
 #include "ProviderThreads.h"
 #include "SQLMidiConnection.h"
@@ -21,22 +22,6 @@
 using namespace providertest;
 
 namespace {
-
-std::string groovePython(const std::string& script, const std::string& arguments)
-{
-    return testsupport::runCommand(std::string(testsupport::kPython) + " "
-                                   + testsupport::shellQuote(std::string(GROOVE_DATA_DIR) + "/" + script) + " "
-                                   + arguments)
-        .output;
-}
-
-std::string idsJson(const std::vector<std::string>& ids)
-{
-    std::string json = "[";
-    for (size_t i = 0; i < ids.size(); ++i)
-        json += (i ? "," : "") + ids[i];
-    return json + "]";
-}
 
 // The bridge whose result paths lie below its scratch folder and whose file
 // test looks at the disk.
@@ -140,12 +125,7 @@ protected:
     {
         folder = new testsupport::TempDir;
         file = folder->file("grooves.db");
-        groovePython("make_groove_db.py", testsupport::shellQuote(file)
-                                              + " --grooves 3000 --libraries 5 --folders 8 --seed 3");
-        SQLMidiConnection connection(file, nullptr);
-        ASSERT_EQ(connection.open(0, 0, true), 0);
-        ASSERT_EQ(connection.rebuildFullText(), 0);
-        connection.close();
+        makeSearchableGrooveDatabase(file, "--grooves 3000 --libraries 5 --folders 8 --seed 3");
     }
     static void TearDownTestSuite()
     {

@@ -104,23 +104,31 @@ TEST(ProviderConcurrency, CancelWhileTheImportDeletesItsConnection)
     clearProviderSettings();
 }
 
+namespace {
+
+// A generated groove database with its search data.
+void makeSearchableDatabase(const std::string& file, const std::string& arguments)
+{
+    ASSERT_EQ(testsupport::runCommand(std::string(testsupport::kPython) + " "
+                                      + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/make_groove_db.py") + " "
+                                      + testsupport::shellQuote(file) + " " + arguments)
+                  .exitCode,
+              0);
+    SQLMidiConnection connection(file, nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+    ASSERT_EQ(connection.rebuildFullText(), 0);
+    connection.close();
+}
+
+}  // namespace
+
 TEST(ProviderConcurrency, FilterChangesWhileRowsArriveAndTheGuiWalksTheList)
 {
     clearProviderSettings();
     FakeBridge bridge;
     testsupport::TempDir folder;
     const std::string file = folder.file("grooves.db");
-    ASSERT_EQ(testsupport::runCommand(std::string(testsupport::kPython) + " "
-                                      + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/make_groove_db.py") + " "
-                                      + testsupport::shellQuote(file) + " --grooves 2000 --libraries 4 --seed 5")
-                  .exitCode,
-              0);
-    {
-        SQLMidiConnection connection(file, nullptr);
-        ASSERT_EQ(connection.open(0, 0, true), 0);
-        ASSERT_EQ(connection.rebuildFullText(), 0);
-        connection.close();
-    }
+    makeSearchableDatabase(file, "--grooves 2000 --libraries 4 --seed 5");
     SearchingProvider provider(&bridge, nullptr);
     ASSERT_TRUE(provider.useUserDatabase(file));
     const std::vector<std::vector<std::string>> filters = {{"1"}, {"2", "3"}, {}, {"4"}};
@@ -155,17 +163,7 @@ TEST(ProviderConcurrency, RapidFilterChangesHandTheAvailabilityOverWithoutRaces)
     FakeBridge bridge;
     testsupport::TempDir folder;
     const std::string file = folder.file("grooves.db");
-    ASSERT_EQ(testsupport::runCommand(std::string(testsupport::kPython) + " "
-                                      + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/make_groove_db.py") + " "
-                                      + testsupport::shellQuote(file) + " --grooves 1500 --libraries 4 --seed 9")
-                  .exitCode,
-              0);
-    {
-        SQLMidiConnection connection(file, nullptr);
-        ASSERT_EQ(connection.open(0, 0, true), 0);
-        ASSERT_EQ(connection.rebuildFullText(), 0);
-        connection.close();
-    }
+    makeSearchableDatabase(file, "--grooves 1500 --libraries 4 --seed 9");
     SearchingProvider provider(&bridge, nullptr);
     ASSERT_TRUE(provider.useUserDatabase(file));
     provider.buildFilterColumns();
