@@ -10,6 +10,7 @@
 #include "ConfigFileReader.h"
 #include "GrooveNames.h"
 #include "Log.h"
+#include "Parse.h"
 #include "MidiContainer.h"
 #include "MidiLoop.h"
 #include "MvMidiPlayer.h"
@@ -86,22 +87,6 @@ size_t tokenCount(std::string_view line)
         inToken = !blank;
     }
     return count;
-}
-
-double parseTempo(const std::string& text)
-{
-    // Locale-free: the database writes '.'.
-    double value = 0.0;
-    const char* p = text.c_str();
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = value * 10.0 + (*p - '0');
-    if (*p == '.')
-    {
-        double scale = 0.1;
-        for (++p; *p >= '0' && *p <= '9'; ++p, scale *= 0.1)
-            value += (*p - '0') * scale;
-    }
-    return value;
 }
 
 // path lies inside root (both absolute, '/' separated).
@@ -702,7 +687,7 @@ void SQLMidiDataProvider::selectResult(bool userAction)
     if (row.loop)
     {
         fileLoop = row.loop->copyRange(0.0, 0.0);
-        previewTempo = parseTempo(row.tempo);
+        previewTempo = parseDouble(row.tempo);
     }
     else if (!selectedPath.empty() && bridge != nullptr)
     {
@@ -734,7 +719,7 @@ void SQLMidiDataProvider::selectResult(bool userAction)
         if (downloadingGroove)
         {
             previewOnDownload = userAction;
-            previewTempo = parseTempo(row.tempo);
+            previewTempo = parseDouble(row.tempo);
             return;
         }
     }
