@@ -2,6 +2,8 @@
 
 #include "AAX_CEffectGUI.h"
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -45,6 +47,7 @@ bool FakeEditor::show(const EditorOptions& options, std::string& error)
             return false;
         window_ = std::move(window);
     }
+    watchExposes();
     container_ = std::make_unique<FakeViewContainer>(options.containerType, window_.get());
     gui_->SetViewContainer(container_.get());
     AAX_Point size;
@@ -61,7 +64,33 @@ void FakeEditor::hide()
         return;
     gui_->SetViewContainer(nullptr);
     container_.reset();
+    closeExposeWatch();
     window_.reset();
+}
+
+void FakeEditor::watchExposes()
+{
+    closeExposeWatch();
+    if (!window_)
+        return;
+    // A second client may select the window's exposes beside its maker.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    exposeDisplay_ = display;
+    const auto window = static_cast<Window>(window_->xid());
+    XSelectInput(display, window, ExposureMask);
+    // The whole window, exposed once more: its first paint after the
+    // selection, whatever the server sent before.
+    XClearArea(display, window, 0, 0, 0, 0, True);
+    XFlush(display);
+}
+
+void FakeEditor::closeExposeWatch()
+{
+    if (exposeDisplay_)
+        XCloseDisplay(static_cast<Display*>(exposeDisplay_));
+    exposeDisplay_ = nullptr;
 }
 
 void FakeEditor::pump()
@@ -69,13 +98,20 @@ void FakeEditor::pump()
     if (!window_)
         return;
     window_->pump();
-    for (const testhost::EditorWindow::Area& area : window_->takeExposed()) {
-        AAX_Rect rect;
-        rect.top = static_cast<float>(area.y);
-        rect.left = static_cast<float>(area.x);
-        rect.width = static_cast<float>(area.width);
-        rect.height = static_cast<float>(area.height);
-        gui_->Draw(&rect);
+    auto* display = static_cast<Display*>(exposeDisplay_);
+    if (!display)
+        return;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != Expose)
+            continue;
+        AAX_Rect area;
+        area.top = static_cast<float>(event.xexpose.y);
+        area.left = static_cast<float>(event.xexpose.x);
+        area.width = static_cast<float>(event.xexpose.width);
+        area.height = static_cast<float>(event.xexpose.height);
+        gui_->Draw(&area);
         ++draws_;
     }
 }

@@ -88,8 +88,13 @@ public:
     bool screenshot(const std::string& path, std::string& error);
 
 private:
+    // The host's own connection for the window's expose events.
+    void watchExposes();
+    void closeExposeWatch();
+
     AAX_CEffectGUI* gui_;
     std::unique_ptr<testhost::EditorWindow> window_;
+    void* exposeDisplay_ = nullptr;     // Display*, kept out of this header
     std::unique_ptr<FakeViewContainer> container_;
     AAX_Point viewSize_;
     int64_t draws_ = 0;

@@ -87,7 +87,6 @@ void EditorWindow::close()
     display = nullptr;
     window = 0;
     windowWidth = windowHeight = 0;
-    exposed.clear();
 }
 
 bool EditorWindow::resize(int width, int height)
@@ -111,17 +110,8 @@ void EditorWindow::pump()
         if (event.type == ConfigureNotify && event.xconfigure.window == window) {
             windowWidth = event.xconfigure.width;
             windowHeight = event.xconfigure.height;
-        } else if (event.type == Expose && event.xexpose.window == window && exposed.size() < 1024) {
-            exposed.push_back({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
         }
     }
-}
-
-std::vector<EditorWindow::Area> EditorWindow::takeExposed()
-{
-    std::vector<Area> areas;
-    areas.swap(exposed);
-    return areas;
 }
 
 bool EditorWindow::capture(std::vector<uint8_t>& rgb, int& width, int& height, std::string& error)

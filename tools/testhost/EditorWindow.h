@@ -30,12 +30,6 @@ public:
     bool resize(int width, int height);
     // Handles the window's own queued events.
     void pump();
-    // The areas the server asked to repaint since the last call (window pixels).
-    struct Area
-    {
-        int x, y, width, height;
-    };
-    std::vector<Area> takeExposed();
 
     // The window's pixels, 8-bit RGB rows from the top; false when it cannot be read.
     bool capture(std::vector<uint8_t>& rgb, int& width, int& height, std::string& error);
@@ -46,7 +40,6 @@ private:
     unsigned long window = 0;
     int windowWidth = 0;
     int windowHeight = 0;
-    std::vector<Area> exposed;
 };
 
 }  // namespace testhost
