@@ -46,6 +46,20 @@ std::unique_ptr<AAX_CEffectGUI> makeGui(RichRig& rig)
     return gui;
 }
 
+// The rich instance's GUI object, shown in a container.
+struct ShownEditor
+{
+    RichRig rig;
+    RecordingContainer container;
+    std::unique_ptr<AAX_CEffectGUI> gui = makeGui(rig);
+
+    ShownEditor()
+    {
+        if (gui)
+            gui->SetViewContainer(&container);
+    }
+};
+
 bool sameRect(const ERect& a, const ERect& b)
 {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
@@ -121,14 +135,11 @@ TEST(AaxEditorAdapter, AContainerOfTypeNoneOpensNothingAndIdleAndDrawThenDoNothi
 
 TEST(AaxEditorAdapter, DestroyingTheGuiObjectWithTheEditorOpenClosesTheEditorFirst)
 {
-    RichRig rig;
-    ASSERT_NE(rig.instrument, nullptr);
-    auto gui = makeGui(rig);
-    ASSERT_TRUE(gui);
-    RecordingContainer container;
-    gui->SetViewContainer(&container);
+    ShownEditor shown;
+    RichRig& rig = shown.rig;
+    ASSERT_TRUE(rig.instrument && shown.gui);
     ASSERT_TRUE(rig.instrument->getEditor()->isOpen());
-    gui.reset();
+    shown.gui.reset();
     EXPECT_EQ(rig.report().editorCloses, 1);
     EXPECT_FALSE(rig.instrument->getEditor()->isOpen());
     EXPECT_EQ(rig.wrapper->registeredEditor(), nullptr);
@@ -136,12 +147,9 @@ TEST(AaxEditorAdapter, DestroyingTheGuiObjectWithTheEditorOpenClosesTheEditorFir
 
 TEST(AaxEditorAdapter, DrawAreasReachTheEditorWithEverySideHeldInSixteenBits)
 {
-    RichRig rig;
-    ASSERT_NE(rig.instrument, nullptr);
-    auto gui = makeGui(rig);
-    ASSERT_TRUE(gui);
-    RecordingContainer container;
-    gui->SetViewContainer(&container);
+    ShownEditor shown;
+    RichRig& rig = shown.rig;
+    ASSERT_TRUE(rig.instrument && shown.gui);
 
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kHuge = 3.0e38f;
@@ -163,7 +171,7 @@ TEST(AaxEditorAdapter, DrawAreasReachTheEditorWithEverySideHeldInSixteenBits)
     int32_t draws = 0;
     for (const Case& c : cases) {
         AAX_Rect area = c.area;
-        EXPECT_EQ(gui->Draw(&area), AAX_SUCCESS);
+        EXPECT_EQ(shown.gui->Draw(&area), AAX_SUCCESS);
         ASSERT_EQ(rig.report().editorDraws, ++draws);
         const ERect& got = rig.report().lastDraw;
         EXPECT_TRUE(sameRect(got, c.expected))

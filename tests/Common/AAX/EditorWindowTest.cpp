@@ -76,6 +76,31 @@ bool click(fakeaax::FakeEditor& editor, int x, int y)
         && xtest::xdotool({"mouseup", "1"});
 }
 
+// The rich test product's window editor, shown by the fake host on a private Xvfb.
+class AaxWindowEditor : public ::testing::Test
+{
+protected:
+    static TestProductKnobs windowKnobs()
+    {
+        TestProductKnobs knobs;
+        knobs.windowEditor = true;
+        return knobs;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+        ASSERT_NE(rig.instrument, nullptr);
+        std::string error;
+        editor = rig.instance->openEditor({}, error);
+        ASSERT_NE(editor, nullptr) << error;
+    }
+
+    xtest::Xvfb xvfb;
+    RichRig rig{{}, "stereo", windowKnobs()};
+    fakeaax::FakeEditor* editor = nullptr;
+};
+
 }  // namespace
 
 TEST(AaxEditorWindow, MaroviasEditorShowsDrawsAndTakesClicksInsideTheHostsWindow)
@@ -144,22 +169,13 @@ TEST(AaxEditorWindow, MaroviasEditorShowsDrawsAndTakesClicksInsideTheHostsWindow
     EXPECT_TRUE(client.viewableWindowsNamed("fake-aax-host").empty());
 }
 
-TEST(AaxEditorWindow, AClickOnTheEditorChangesTheInstrumentsStateSeenInItsNextChunk)
+TEST_F(AaxWindowEditor, AClickOnTheEditorChangesTheInstrumentsStateSeenInItsNextChunk)
 {
-    xtest::Xvfb xvfb;
-    ASSERT_TRUE(xvfb.ok()) << xvfb.error();
-    TestProductKnobs knobs;
-    knobs.windowEditor = true;
-    RichRig rig({}, "stereo", knobs);
-    ASSERT_NE(rig.instrument, nullptr);
     ASSERT_EQ(rig.instance->setParameter("pm00", 0.0), AAX_SUCCESS);
     std::vector<char> before;
     ASSERT_EQ(rig.instance->saveChunk(before, kChunk), AAX_SUCCESS);
     EXPECT_EQ(std::string(before.data(), 9), "0.000000 ");
 
-    std::string error;
-    fakeaax::FakeEditor* editor = rig.instance->openEditor({}, error);
-    ASSERT_NE(editor, nullptr) << error;
     editor->run(200);
     const skingen::Rgba off{200, 60, 40, 255}, on{40, 200, 90, 255};
     EXPECT_TRUE(near(capture(*editor).at(100, 50), off));
@@ -180,17 +196,8 @@ TEST(AaxEditorWindow, AClickOnTheEditorChangesTheInstrumentsStateSeenInItsNextCh
     EXPECT_TRUE(requested);
 }
 
-TEST(AaxEditorWindow, TheHostsWindowFollowsTheInstrumentsSizeRequests)
+TEST_F(AaxWindowEditor, TheHostsWindowFollowsTheInstrumentsSizeRequests)
 {
-    xtest::Xvfb xvfb;
-    ASSERT_TRUE(xvfb.ok()) << xvfb.error();
-    TestProductKnobs knobs;
-    knobs.windowEditor = true;
-    RichRig rig({}, "stereo", knobs);
-    ASSERT_NE(rig.instrument, nullptr);
-    std::string error;
-    fakeaax::FakeEditor* editor = rig.instance->openEditor({}, error);
-    ASSERT_NE(editor, nullptr) << error;
     editor->run(100);
     EXPECT_EQ(editor->window()->width(), 800);
     EXPECT_EQ(editor->window()->height(), 600);
@@ -226,14 +233,9 @@ TEST(AaxEditorWindow, AShortSoakWithEditorsAllocatesNothingInRenderAndRestoresEv
 {
     xtest::Xvfb xvfb;
     ASSERT_TRUE(xvfb.ok()) << xvfb.error();
-    testsupport::TempDir folder;
-    installKit(folder.path(), aaxKit());
-    fakeaax::FakeAaxHost host;
-    ASSERT_TRUE(host.load(MAROVIA_AAX_BUNDLE)) << host.error();
-    ASSERT_EQ(host.describe(), AAX_SUCCESS);
     fakeaax::SoakOptions options;
     options.seconds = 4.0;
-    const fakeaax::SoakReport report = fakeaax::runSoak(host, kStereo, options);
+    const fakeaax::SoakReport report = soakWithKit(MAROVIA_AAX_BUNDLE, options);
     ASSERT_TRUE(report.ok) << report.error;
     EXPECT_EQ(report.frames, 176400);
     EXPECT_GE(report.editorOpens, 4);

@@ -5,9 +5,6 @@
 // program; no render call may allocate and every restored chunk must
 // compare equal.
 #include "AaxKit.h"
-#include "FakeAaxHost.h"
-#include "Soak.h"
-#include "TestSupport.h"
 #include "XServer.h"
 
 #include <cstdio>
@@ -17,16 +14,10 @@ TEST(AaxSoak, FourInstancesRenderWhileTheirEditorsParametersAndChunksChange)
 {
     xtest::Xvfb xvfb;
     ASSERT_TRUE(xvfb.ok()) << xvfb.error();
-    testsupport::TempDir folder;
-    installKit(folder.path(), aaxKit());
-    fakeaax::FakeAaxHost host;
-    ASSERT_TRUE(host.load(MAROVIA_AAX_TSAN_LIBRARY)) << host.error();
-    ASSERT_EQ(host.describe(), AAX_SUCCESS);
-
     fakeaax::SoakOptions options;
     options.instances = 4;
     options.seconds = 30.0;
-    const fakeaax::SoakReport report = fakeaax::runSoak(host, "com.brantwick.GvkE.stereo", options);
+    const fakeaax::SoakReport report = soakWithKit(MAROVIA_AAX_TSAN_LIBRARY, options);
     ASSERT_TRUE(report.ok) << report.error;
     std::printf("soak: %lld render calls, peak %.3f, %lld editor openings, %lld draws, %lld timer wakeups, "
                 "%lld parameter moves, %lld chunks restored\n",
