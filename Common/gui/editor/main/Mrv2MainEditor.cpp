@@ -24,6 +24,13 @@
 #include "PathUtil.h"
 #include "MidiProvider.h"
 #include "Zod2Idiz.h"
+#include "EditorDatabase.h"
+#include "EditorParameters.h"
+#include "UserTreeListener.h"
+#include "KitLayout.h"
+#include "KnobActions.h"
+#include "LSScrollbarDrawer.h"
+#include "NamedMutex.h"
 
 using namespace VSTGUI;
 
@@ -61,14 +68,6 @@ constexpr Signature kSignatures[] = {
 int tabIndexOfPage(int32_t page)
 {
     return page >= 0 && page < 4 ? page : -1;
-}
-
-// A two-state image stacked vertically: the size of one state.
-CRect stateRect(CBitmap* image, int left, int top, int states)
-{
-    const int width = image ? image->getWidth() : 0;
-    const int height = image ? image->getHeight() / std::max(1, states) : 0;
-    return CRect(left, top, left + width, top + height);
 }
 
 }  // namespace
@@ -129,6 +128,12 @@ Mrv2MainEditor::~Mrv2MainEditor()
     if (alertSymbol)
         alertSymbol->forget();
     alertSymbol = nullptr;
+    if (drumOptionImage)
+        drumOptionImage->forget();
+    drumOptionImage = nullptr;
+    delete listScrollbarDrawer;
+    delete scrollbarDrawer;
+    delete horizontalScrollbarDrawer;
 }
 
 bool Mrv2MainEditor::conveniencesOn() const
@@ -136,19 +141,13 @@ bool Mrv2MainEditor::conveniencesOn() const
     return conveniences;
 }
 
-void Mrv2MainEditor::BasicInitialize()
-{
-    logDebug("Editor initialize\n");
-    // The instrument read the same setting just before (its open runs us).
-    if (auto text = instrument ? instrument->getSetting("Conveniences") : std::nullopt)
-        conveniences = parseInt(*text) != 0;
-    loadEditorSettings();
-    userFileTreeRect.bottom = conveniencesOn() ? 173 : 442;
-}
-
 void Mrv2MainEditor::shutdown()
 {
     stopChangerThreads();
+    // A host may close the instrument with the window still open: the views
+    // go now, while the instrument they save into still exists.
+    if (frame)
+        close();
 }
 
 // --- settings and tempo --------------------------------------------------------------------
@@ -247,6 +246,16 @@ int32_t Mrv2MainEditor::timeSignatureIndex(int32_t numerator, int32_t denominato
         if (kSignatures[id].numerator == numerator && kSignatures[id].denominator == denominator)
             return id;
     return -1;
+}
+
+int32_t Mrv2MainEditor::timeSignatureCount()
+{
+    return int32_t(std::size(kSignatures));
+}
+
+const char* Mrv2MainEditor::timeSignatureTitle(int32_t id)
+{
+    return id >= 0 && id < timeSignatureCount() ? kSignatures[id].title : "";
 }
 
 void Mrv2MainEditor::showTimeSignature(int32_t numerator, int32_t denominator)
@@ -473,6 +482,9 @@ void Mrv2MainEditor::destroyViews()
 void Mrv2MainEditor::closeViews()
 {
     EditorBase35::destroyViews();
+    kitLayout.reset();
+    kitPads.clear();
+    releaseRegisteredSubmenus();
     pages.fill(nullptr);
     pageTabs.fill(nullptr);
     metronomeButton = followHostButton = midiInLamp = midiOutLamp = nullptr;
@@ -480,116 +492,21 @@ void Mrv2MainEditor::closeViews()
     timeSignatureMenu = nullptr;
     tempoField = nullptr;
     tempoSlider = nullptr;
+    mainMenu = libraryPresetMenu = userPresetMenu = nullptr;
+    aboutLibrariesMenu = nullptr;
+    loadingMeter = nullptr;
+    loadingFade = playAnimation = nullptr;
+    loadingMeterCover = presetChangedSign = memoryIcon = topBarPicture = nullptr;
+    presetLabel = nullptr;
+    loopButton = stopButton = playButton = recordButton = tapTempoButton = audioInactiveButton = nullptr;
+    audioInactiveIcon = nullptr;
+    volumeSlider = nullptr;
+    grooveDragSymbol = kitPieceDragSymbol = nullptr;
+    browserFrame = nullptr;
+    userMidiPanel = nullptr;
+    userMidiToggle = browserOptionsButton = browserTopSlide = grooveBrowserView = nullptr;
+    loadingFadeRunning = false;
     userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
-}
-
-void Mrv2MainEditor::buildViews()
-{
-    if (!frame)
-        return;
-    padHitsShown.clear();
-    loadSharedImages();
-    CBitmap* background = bitmapCache.get("background.png");
-    if (background->getWidth() == 0)
-        background = bitmapCache.get("Background.png");
-    if (background->getWidth() > 0)
-        frame->setBackground(background);
-    buildPages();
-    buildTopBar();
-    buildTransport();
-    showPage(currentPage);
-    finishBuild();
-    refreshFromInstrument();
-}
-
-void Mrv2MainEditor::buildPages()
-{
-    // Page contents are placed by their own builders; the editor owns the frames.
-    pages[kDrumsPage] = new CViewContainer(CRect(0, 25, kWindowWidth, 690));
-    pages[kMixerPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
-    pages[kBrowserPage] = new CViewContainer(browserExpanded ? browserRectFull : browserRectShort);
-    pages[kSearchPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
-    if (conveniencesOn())
-        pages[kQueryPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
-    for (CViewContainer* page : pages)
-        if (page) {
-            page->setTransparency(true);
-            page->setVisible(false);
-            frame->addView(page);
-        }
-}
-
-void Mrv2MainEditor::buildTopBar()
-{
-    for (const TabRow& row : kTabs) {
-        CBitmap* image = bitmapCache.get(row.image);
-        auto* tab = new COnOffButton(stateRect(image, row.left, row.top, 2), this, row.tag, image);
-        setViewTooltip(tab, row.tooltip);
-        frame->addView(tab);
-        pageTabs[size_t(tabIndexOfPage(row.page))] = tab;
-    }
-}
-
-void Mrv2MainEditor::buildTransport()
-{
-    const bool standalone = instrument && instrument->hostIsStandalone;
-    if (standalone) {
-        CBitmap* image = bitmapCache.get("btn_metronome.png");
-        metronomeButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagMetronome, image);
-        setViewTooltip(metronomeButton, "Set Metronome On/Off");
-        frame->addView(metronomeButton);
-    } else {
-        CBitmap* image = bitmapCache.get("btn_follow_host.png");
-        followHostButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagFollowHost, image);
-        setViewTooltip(followHostButton, "Follow Host Timeline");
-        frame->addView(followHostButton);
-    }
-    timeSignatureMenu = new CIdMenu(CRect(406, 623, 436, 638), this, kTagTimeSignature, nullptr, nullptr, 1024);
-    for (int32_t id = 0; id < int32_t(std::size(kSignatures)); ++id)
-        timeSignatureMenu->addEntry(id, kSignatures[id].title);
-    timeSignatureMenu->setFont(kNormalFont);
-    timeSignatureMenu->setFontColor(MakeCColor(163, 163, 163, 255));
-    timeSignatureMenu->setHoriAlign(kCenterText);
-    timeSignatureMenu->setTransparency(true);
-    frame->addView(timeSignatureMenu);
-    showTimeSignature(4, 4);
-
-    tempoField = new CTextEdit(CRect(453, 623, 486, 638), this, kTagTempoField, "");
-    tempoField->setFont(kNormalFont);
-    tempoField->setFontColor(MakeCColor(163, 163, 163, 255));
-    tempoField->setHoriAlign(kCenterText);
-    tempoField->setTransparency(true);
-    frame->addView(tempoField);
-    CBitmap* handle = bitmapCache.get("tempo_slider_handle.png");
-    tempoSlider = new CHorizontalSlider(CRect(400, 585, 560, 600), this, kTagTempoSlider, CPoint(), 160, handle,
-                                        nullptr);
-    tempoSlider->setVisible(false);   // shown on request from the tempo button
-    frame->addView(tempoSlider);
-    shownTempo = -1.0;
-
-    CBitmap* lampIn = bitmapCache.get("midi_led.png");
-    midiInLamp = new COnOffButton(stateRect(lampIn, 852, 615, 2), nullptr, 0, lampIn);
-    midiInLamp->setTransparency(true);
-    setViewTooltip(midiInLamp, "Indicates MIDI input activity");
-    frame->addView(midiInLamp);
-    CBitmap* lampOut = bitmapCache.get("midi_led_out.png");
-    midiOutLamp = new COnOffButton(stateRect(lampOut, 851, 626, 2), nullptr, 0, lampOut);
-    midiOutLamp->setTransparency(true);
-    setViewTooltip(midiOutLamp, "Indicates MIDI output activity");
-    frame->addView(midiOutLamp);
-
-    const std::string version = std::string(kVersionText) + " (64-bit)";
-    const int right = windowWidth - kVersionRightInset;
-    // Measured in the label's font (Arial 9): the text ends at the right edge.
-    COffscreenContext measure(1, 1);
-    measure.setFont(kNormalFontVerySmall);
-    const int width = measure.getStringWidth(version) + 1;
-    versionLabel = new Label(CRect(right - width, windowHeight - 12, right, windowHeight), version.c_str(),
-                             kRightText);
-    versionLabel->setFont(kNormalFontVerySmall);
-    versionLabel->setTag(kTagVersion);
-    versionLabel->setFontColor(MakeCColor(90, 90, 90, 255));
-    frame->addView(versionLabel);
 }
 
 void Mrv2MainEditor::refreshFromInstrument()
@@ -598,26 +515,6 @@ void Mrv2MainEditor::refreshFromInstrument()
         return;
     // The follow-host button is on while the song has no tempo of its own.
     updateTempoDisplay(true, false);
-}
-
-void Mrv2MainEditor::showPage(int32_t page)
-{
-    if (page < kMixerPage || page > kQueryPage || (page == kQueryPage && !conveniencesOn())) {
-        logDebug("showPage: no page %d\n", int(page));
-        return;
-    }
-    currentPage = page;
-    if (!frame || !pages[size_t(kDrumsPage)])
-        return;   // shown at the next opening
-    for (size_t i = 0; i < pages.size(); ++i)
-        if (pages[i])
-            pages[i]->setVisible(int32_t(i) == page);
-    for (size_t i = 0; i < pageTabs.size(); ++i)
-        if (pageTabs[i]) {
-            pageTabs[i]->setValue(int32_t(i) == page ? 1.f : 0.f);
-            pageTabs[i]->invalid();
-        }
-    frame->invalid();
 }
 
 CViewContainer* Mrv2MainEditor::getPageView(int32_t page) const
@@ -695,6 +592,8 @@ void Mrv2MainEditor::periodicUpdate()
     serveAudioNotices();
     servePadHits();
     updateTempoDisplay(false, false);
+    updateLoadingFade();
+    updatePlayAnimation();
 }
 
 namespace {
