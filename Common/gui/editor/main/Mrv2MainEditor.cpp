@@ -54,15 +54,8 @@ constexpr TabRow kTabs[] = {
 };
 
 // The time-signature menu's entries, in id order.
-struct Signature
-{
-    int32_t numerator, denominator;
-    const char* title;
-};
-constexpr Signature kSignatures[] = {
-    {2, 4, "2/4"}, {3, 4, "3/4"}, {4, 4, "4/4"}, {5, 4, "5/4"}, {6, 4, "6/4"},   {7, 4, "7/4"},
-    {5, 8, "5/8"}, {6, 8, "6/8"}, {7, 8, "7/8"}, {9, 8, "9/8"}, {11, 8, "11/8"}, {12, 8, "12/8"},
-};
+constexpr const char* kSignatures[] = {"2/4", "3/4", "4/4", "5/4", "6/4",  "7/4",
+                                       "5/8", "6/8", "7/8", "9/8", "11/8", "12/8"};
 
 // Index in pageTabs for a page (mixer, drums, browser, search), -1 for none.
 int tabIndexOfPage(int32_t page)
@@ -77,7 +70,7 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
     return new (std::nothrow) Mrv2MainEditor(instrument);
 }
 
-Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : EditorBase35(instrument, kDropFrame), instrument(instrument)
+Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : MVSongEditor(instrument), instrument(instrument)
 {
     overlayGrey = kOverlayGrey;
     overlayAlpha = kOverlayAlpha;
@@ -144,10 +137,12 @@ bool Mrv2MainEditor::conveniencesOn() const
 void Mrv2MainEditor::shutdown()
 {
     stopChangerThreads();
-    // A host may close the instrument with the window still open: the views
-    // go now, while the instrument they save into still exists.
+    // The instrument deletes us after its own destruction: a window still
+    // open closes now, and nothing later reaches the instrument.
     if (frame)
         close();
+    detachFromInstrument();
+    instrument = nullptr;
 }
 
 // --- settings and tempo --------------------------------------------------------------------
@@ -240,14 +235,6 @@ void Mrv2MainEditor::changeTempoBy(int32_t tag, double delta)
     updateTempoDisplay(false, false);
 }
 
-int32_t Mrv2MainEditor::timeSignatureIndex(int32_t numerator, int32_t denominator)
-{
-    for (int32_t id = 0; id < int32_t(std::size(kSignatures)); ++id)
-        if (kSignatures[id].numerator == numerator && kSignatures[id].denominator == denominator)
-            return id;
-    return -1;
-}
-
 int32_t Mrv2MainEditor::timeSignatureCount()
 {
     return int32_t(std::size(kSignatures));
@@ -255,20 +242,7 @@ int32_t Mrv2MainEditor::timeSignatureCount()
 
 const char* Mrv2MainEditor::timeSignatureTitle(int32_t id)
 {
-    return id >= 0 && id < timeSignatureCount() ? kSignatures[id].title : "";
-}
-
-void Mrv2MainEditor::showTimeSignature(int32_t numerator, int32_t denominator)
-{
-    const int32_t id = timeSignatureIndex(numerator, denominator);
-    if (id < 0) {
-        logDebug("Time signature %d/%d is not in the menu\n", int(numerator), int(denominator));
-        return;
-    }
-    if (!timeSignatureMenu)
-        return;
-    timeSignatureMenu->setCurrentById(id);
-    timeSignatureMenu->invalid();
+    return id >= 0 && id < timeSignatureCount() ? kSignatures[id] : "";
 }
 
 // --- user MIDI folders ---------------------------------------------------------------------------
@@ -378,7 +352,7 @@ void Mrv2MainEditor::refreshKitDisplay()
     // A kit change rewrites the blocks the changer threads work on.
     stopChangerThreads();
     kitMissing = false;
-    EditorBase35::refreshKitDisplay();
+    MVSongEditor::refreshKitDisplay();
 }
 
 void Mrv2MainEditor::showNoKit()
@@ -396,17 +370,6 @@ void Mrv2MainEditor::showPadHit(int32_t key, int32_t flag)
     padHitRing[write % kPadHitRingSize].store(uint32_t(key & 0xffff) | (uint32_t(flag & 0xffff) << 16),
                                               std::memory_order_relaxed);
     padHitWrite.store(write + 1, std::memory_order_release);
-}
-
-void Mrv2MainEditor::midiInputLight(bool on)
-{
-    if (on)
-        midiInEvents.fetch_add(1, std::memory_order_release);
-}
-
-void Mrv2MainEditor::showMidiInput(int32_t /*status*/, int32_t /*data1*/)
-{
-    midiInEvents.fetch_add(1, std::memory_order_release);
 }
 
 void Mrv2MainEditor::setStatusText(const char* text)
@@ -442,25 +405,14 @@ void Mrv2MainEditor::groovePlayerStopped()
     playerStopped.store(true, std::memory_order_release);
 }
 
-void Mrv2MainEditor::recordMidi(int32_t /*status*/, int32_t /*data1*/, int32_t /*data2*/, int32_t /*deltaFrames*/,
-                                bool /*realtime*/, bool fromHost)
-{
-    if (!fromHost)
-        midiInEvents.fetch_add(1, std::memory_order_release);
-}
-
-void Mrv2MainEditor::PlugWorking(bool on)
-{
-    plugWorking.store(on ? 1 : 0, std::memory_order_release);
-}
-
 void Mrv2MainEditor::onInstrumentNotify(int32_t kind)
 {
     switch (kind) {
     case 3: libraryPresetChanged.store(1, std::memory_order_release); break;
     case 4: midiOutActivity.store(true, std::memory_order_release); break;
     case 5: userPresetsChanged = 1; break;
-    default: break;   // 0 (undo and redo) has no views of ours yet
+    case 0: updateUndoRedoButtons(); break;
+    default: break;
     }
 }
 
@@ -471,7 +423,7 @@ void Mrv2MainEditor::close()
     // Views go; threads that would report into them stop first.
     stopChangerThreads();
     saveEditorSettings();
-    EditorBase35::close();
+    MVSongEditor::close();
 }
 
 void Mrv2MainEditor::destroyViews()
@@ -481,24 +433,21 @@ void Mrv2MainEditor::destroyViews()
 
 void Mrv2MainEditor::closeViews()
 {
-    EditorBase35::destroyViews();
+    MVSongEditor::destroyViews();
     kitLayout.reset();
     kitPads.clear();
     releaseRegisteredSubmenus();
     pages.fill(nullptr);
     pageTabs.fill(nullptr);
-    metronomeButton = followHostButton = midiInLamp = midiOutLamp = nullptr;
+    metronomeButton = followHostButton = midiOutLamp = nullptr;
     versionLabel = nullptr;
-    timeSignatureMenu = nullptr;
-    tempoField = nullptr;
-    tempoSlider = nullptr;
     mainMenu = libraryPresetMenu = userPresetMenu = nullptr;
     aboutLibrariesMenu = nullptr;
     loadingMeter = nullptr;
     loadingFade = playAnimation = nullptr;
     loadingMeterCover = presetChangedSign = memoryIcon = topBarPicture = nullptr;
     presetLabel = nullptr;
-    loopButton = stopButton = playButton = recordButton = tapTempoButton = audioInactiveButton = nullptr;
+    stopButton = playButton = recordButton = tapTempoButton = audioInactiveButton = nullptr;
     audioInactiveIcon = nullptr;
     volumeSlider = nullptr;
     grooveDragSymbol = kitPieceDragSymbol = nullptr;
@@ -580,7 +529,7 @@ void Mrv2MainEditor::idle()
 {
     // Thread results are collected whether or not the window is open.
     collectChangerThreads();
-    EditorBase35::idle();
+    MVSongEditor::idle();
 }
 
 void Mrv2MainEditor::periodicUpdate()
@@ -589,6 +538,7 @@ void Mrv2MainEditor::periodicUpdate()
         firstIdle = false;
         audioProcessed.store(false, std::memory_order_relaxed);
     }
+    MVSongEditor::periodicUpdate();
     serveAudioNotices();
     servePadHits();
     updateTempoDisplay(false, false);
@@ -618,9 +568,6 @@ void updateLamp(bool activity, uint32_t now, uint32_t& litAt, bool& lit, COnOffB
 void Mrv2MainEditor::serveAudioNotices()
 {
     const uint32_t now = currentTicks();
-    const uint32_t events = midiInEvents.load(std::memory_order_acquire);
-    updateLamp(events != lastMidiInEvents, now, midiInLitAt, midiInLit, midiInLamp);
-    lastMidiInEvents = events;
     updateLamp(midiOutActivity.exchange(false, std::memory_order_acq_rel), now, midiOutLitAt, midiOutLit,
                midiOutLamp);
     if (!statusBusy.exchange(true, std::memory_order_acquire)) {

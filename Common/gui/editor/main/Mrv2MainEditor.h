@@ -16,7 +16,7 @@
 #include "BitmapCache.h"
 #include "CRect.h"
 #include "ChangerThreads.h"
-#include "EditorBase.h"
+#include "MVSongEditor.h"
 
 namespace VSTGUI {
 class CAnimKnob;
@@ -45,7 +45,7 @@ class NamedMutex;
 class SongMidiTrack;
 class UserTreeListener;
 
-class Mrv2MainEditor : public EditorBase35, public ChangerWork
+class Mrv2MainEditor : public MVSongEditor, public ChangerWork
 {
 public:
     static constexpr int32_t kWindowWidth = 900;    // px
@@ -112,16 +112,11 @@ public:
     void showNoKit() override;
     // Audio thread or loader: only atomics and the ring are touched.
     void showPadHit(int32_t key, int32_t flag) override;
-    void midiInputLight(bool on) override;
-    void showMidiInput(int32_t status, int32_t data1) override;
     void setStatusText(const char* text) override;
     void showProgress(float fraction) override;
     void notify(int32_t code) override;
     void audioTap(float** outputs, int32_t frames) override;
     void groovePlayerStopped() override;
-    void recordMidi(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool realtime,
-                    bool fromHost) override;
-    void PlugWorking(bool on) override;
 
     // --- lifecycle --------------------------------------------------------------------------
     void close() override;
@@ -156,19 +151,10 @@ public:
     void updateTempoDisplay(bool force, bool whole);
     // A drag of the tempo button (tag 87) by delta beats per minute.
     void changeTempoBy(int32_t tag, double delta);
-    double getShownTempo() const { return shownTempo; }
-    VSTGUI::CTextEdit* getTempoField() const { return tempoField; }
-    VSTGUI::CHorizontalSlider* getTempoSlider() const { return tempoSlider; }
-    static constexpr double kMaxTempo = 320.0;   // beats per minute, the slider's full scale
-
-    // The time-signature menu's entry of a signature ("2/4" ... "12/8"), -1
-    // for one the menu does not offer.
-    static int32_t timeSignatureIndex(int32_t numerator, int32_t denominator);
     static int32_t timeSignatureCount();
     static const char* timeSignatureTitle(int32_t id);
-    // Chooses the signature's entry; one the menu does not offer leaves it.
-    void showTimeSignature(int32_t numerator, int32_t denominator);
-    CIdMenu* getTimeSignatureMenu() const { return timeSignatureMenu; }
+    // The chosen sound library folder becomes the instrument's.
+    void soundLibraryPathChosen(const std::string& path) override { setSoundLibraryFolder(path); }
 
     // --- user MIDI folders ----------------------------------------------------------------
     struct MountInfo
@@ -227,7 +213,6 @@ public:
     uint8_t getOverlayAlpha() const { return overlayAlpha; }
     const std::string& getStatusText() const { return statusText; }
     float getProgress() const { return progressShown; }
-    bool isMidiInLit() const { return midiInLit; }
     bool isMidiOutLit() const { return midiOutLit; }
     // Pad hits the idle pass took from the ring since the window opened.
     const std::vector<uint32_t>& getPadHitsShown() const { return padHitsShown; }
@@ -383,7 +368,6 @@ private:
     int32_t windowWidth = kWindowWidth;
     int32_t windowHeight = kWindowHeight;
     int32_t orgTempoPreview = 0;
-    double shownTempo = -1.0;   // beats per minute last written to the field
     bool browserExpanded = true;
     bool resignAfterAmount = false;
     std::atomic<int32_t> libraryPresetChanged {0};   // notify(3) may come from the audio thread
@@ -403,12 +387,8 @@ private:
     std::array<VSTGUI::COnOffButton*, 4> pageTabs {};  // mixer, drums, browser, search
     VSTGUI::COnOffButton* metronomeButton = nullptr;
     VSTGUI::COnOffButton* followHostButton = nullptr;
-    VSTGUI::COnOffButton* midiInLamp = nullptr;
     VSTGUI::COnOffButton* midiOutLamp = nullptr;
     Label* versionLabel = nullptr;
-    CIdMenu* timeSignatureMenu = nullptr;
-    VSTGUI::CTextEdit* tempoField = nullptr;
-    VSTGUI::CHorizontalSlider* tempoSlider = nullptr;
     bool kitMissing = false;
     bool conveniences = false;   // the instrument's "Conveniences" setting, read at its open
     std::vector<MountInfo> mounts;
@@ -422,11 +402,9 @@ private:
     int32_t collectedVelocityChanges = 0;
 
     // Raised by the audio thread, the loader or the bounce thread.
-    std::atomic<uint32_t> midiInEvents {0};
     std::atomic<bool> midiOutActivity {false};
     std::atomic<bool> audioProcessed {false};
     std::atomic<bool> playerStopped {false};
-    std::atomic<int32_t> plugWorking {-1};
     std::atomic<float> progress {-1.f};
     std::array<std::atomic<uint32_t>, kPadHitRingSize> padHitRing {};
     std::atomic<uint32_t> padHitWrite {0};
@@ -437,10 +415,7 @@ private:
     char statusBuffer[128] {};
 
     // GUI-side state of the notices.
-    uint32_t lastMidiInEvents = 0;
-    uint32_t midiInLitAt = 0;
     uint32_t midiOutLitAt = 0;
-    bool midiInLit = false;
     bool midiOutLit = false;
     std::string statusText;
     float progressShown = -1.f;
@@ -495,7 +470,6 @@ private:
     VSTGUI::CView* memoryIcon = nullptr;
     VSTGUI::CView* topBarPicture = nullptr;
     Label* presetLabel = nullptr;
-    VSTGUI::CControl* loopButton = nullptr;
     VSTGUI::CControl* stopButton = nullptr;
     VSTGUI::CControl* playButton = nullptr;
     VSTGUI::CControl* recordButton = nullptr;

@@ -260,7 +260,7 @@ void Mrv2MainEditor::buildTransportViews(BitmapCache& cache)
     setViewTooltip(signButton, "Change the time signature of the song track");
     signButton->setAutosizeFlags(8);
     frame->addView(signButton);
-    showTimeSignature(4, 4);
+    showTimeSignature();
 
     const CRect fieldRect(menuRect.left + 47, menuRect.top, menuRect.left + 80, menuRect.top + 15);
     tempoField = new CTextEdit(fieldRect, this, kTagTempoField, "");
@@ -479,11 +479,12 @@ void Mrv2MainEditor::buildVolumeAndLamps(BitmapCache& cache)
     volumeSlider = volume;
 
     CBitmap* lampIn = cache.get("midi_led.png");
-    midiInLamp = new COnOffButton(stateRect(lampIn, 852, 615, 2), nullptr, 0, lampIn);
+    auto* midiInLamp = new COnOffButton(stateRect(lampIn, 852, 615, 2), nullptr, 0, lampIn);
     midiInLamp->setTransparency(true);
     midiInLamp->setAutosizeFlags(12);
     setViewTooltip(midiInLamp, "Indicates MIDI input activity");
     frame->addView(midiInLamp);
+    midiActivityLed = midiInLamp;
     CBitmap* lampOut = cache.get("midi_led_out.png");
     midiOutLamp = new COnOffButton(stateRect(lampOut, 851, 626, 2), nullptr, 0, lampOut);
     midiOutLamp->setTransparency(true);

@@ -23,6 +23,7 @@
 #include "MidiProvider.h"
 #include "Mrv2MainEditor.h"
 #include "PixelProbe.h"
+#include "SongMidiTrack.h"
 #include "SkinPainter.h"
 #include "SkinTable.h"
 #include "TestHost.h"
@@ -252,7 +253,7 @@ TEST_F(MainEditorInHost, MidiFromAnAudioThreadLightsTheLampAtTheNextIdle)
         view->setStatusText("Loaded");
     }).join();
     host.dispatch(effEditIdle);
-    EXPECT_TRUE(editor()->isMidiInLit());
+    EXPECT_TRUE(editor()->isMidiLampLit());
     EXPECT_EQ(editor()->getStatusText(), "Loaded");
     ASSERT_FALSE(editor()->getPadHitsShown().empty());
     EXPECT_EQ(editor()->getPadHitsShown().back(), 38u | (2u << 16));
@@ -496,9 +497,13 @@ TEST_F(MainEditorInHost, TheTimeSignatureMenuShowsOfferedSignaturesAndKeepsItsEn
     {
         int32_t numerator, denominator, id;
     };
-    const Case cases[] = {{4, 4, 2}, {6, 8, 7}, {3, 8, 7}, {12, 8, 11}, {2, 4, 0}, {4, 2, 0}, {11, 8, 10}};
+    // Any denominator other than 8 counts its numerator from 2/x on.
+    const Case cases[] = {{4, 4, 2},  {6, 8, 7},  {3, 8, 7},   {12, 8, 11}, {2, 4, 0},
+                          {4, 2, 2}, {11, 8, 10}, {8, 4, 10}, {7, 16, 5}};
     for (const Case& c : cases) {
-        editor()->showTimeSignature(c.numerator, c.denominator);
+        editor()->songTrack->numerator = c.numerator;
+        editor()->songTrack->denominator = c.denominator;
+        editor()->showTimeSignature();
         EXPECT_EQ(menu->getCurrentId(), c.id) << c.numerator << "/" << c.denominator;
     }
     host.dispatch(effEditClose);
