@@ -454,7 +454,6 @@ void Mrv2MainEditor::closeViews()
     browserFrame = nullptr;
     userMidiPanel = nullptr;
     userMidiToggle = browserOptionsButton = browserTopSlide = grooveBrowserView = nullptr;
-    loadingFadeRunning = false;
     userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
 }
 
@@ -490,6 +489,7 @@ void Mrv2MainEditor::controlChanged(CControl* control, int32_t id, int32_t /*ind
             }
             return;
         }
+    transportChanged(control, id);
 }
 
 void Mrv2MainEditor::controlEdit(bool begin, CControl* /*control*/, int32_t id, int32_t /*index1*/,
@@ -542,7 +542,6 @@ void Mrv2MainEditor::periodicUpdate()
     serveAudioNotices();
     servePadHits();
     updateTempoDisplay(false, false);
-    updateLoadingFade();
     updatePlayAnimation();
 }
 

@@ -289,14 +289,11 @@ public:
     // The library preset tree from the instrument's program names (index 0
     // carries the count from its seventh character on).
     void buildLibraryPresetMenu();
-    // Fills the loading meter: a fraction of the kit's load size; at 1 the
-    // meter hides and the fade runs.
-    void showLoadingProgress(float fraction);
-    // The loading fade's frames over 500 ms (frame clock); idle calls it.
-    void updateLoadingFade();
     // Plays the play button's 21-frame animation while the song plays.
     void updatePlayAnimation();
     void setPresetChanged(bool changed);
+    // The transport's buttons and the master volume fader.
+    void transportChanged(VSTGUI::CControl* control, int32_t tag);
 
     // --- pages and slides (Mrv2MainEditorPages.cpp) ----------------------------------------
     static constexpr uint32_t kSlideTime = 350;     // ms of a browser slide
@@ -453,8 +450,6 @@ private:
     bool showOutputsDialog = false;
     int32_t mainMenuBaseCount = 0;
     int32_t libraryPresetCount = 0;
-    uint32_t loadingFadeStart = 0;
-    bool loadingFadeRunning = false;
     uint32_t playAnimationStart = 0;
     std::unique_ptr<KitLayout> kitLayout;
     std::vector<VSTGUI::CView*> kitPads;

@@ -66,7 +66,6 @@ KitPadLog gKitPadLog;
 
 constexpr int32_t kMenuStyle = CIdMenu::kSearched | CIdMenu::kIndependent | CIdMenu::kTracked | 1;
 constexpr const char* kThisVersion = "2.2.1";
-constexpr uint32_t kLoadingFadeTime = 500;     // ms the fade runs through its frames
 constexpr int32_t kLoadingFadeFrames = 10;
 constexpr uint32_t kPlayFrameTime = 50;        // ms per frame of the play animation
 
@@ -125,7 +124,6 @@ void Mrv2MainEditor::resetWindowState()
     backgroundFitsWindow = false;
     mainMenuBaseCount = 0;
     libraryPresetCount = 0;
-    loadingFadeRunning = false;
     kitPads.clear();
     shownTempo = -1.0;
 }
@@ -362,7 +360,9 @@ void Mrv2MainEditor::buildTopBarViews(BitmapCache& cache)
     topBarPicture->setAutosizeFlags(5);
     frame->addView(topBarPicture);
 
-    // Loading meter, its fade and the cover over both share one rectangle.
+    // Loading meter, its fade and the cover over both share one rectangle; the
+    // song layer's loading update runs them, the kit's load size its full scale.
+    computeExpectedMemory(true);
     const CRect meterRect(611, 11, 611 + kLoadingSegments, 41);
     loadingMeter = new CVuMeter(meterRect, cache.getById(152), nullptr, kLoadingSegments, kHorizontal);
     loadingMeter->setDecreaseStepValue(1.f);
@@ -379,6 +379,8 @@ void Mrv2MainEditor::buildTopBarViews(BitmapCache& cache)
     loadingMeter->setVisible(false);
     loadingFade->setValue(1.f);
     loadingFade->setVisible(true);
+    memoryBar = loadingMeter;
+    loadingAnimationView = loadingFade;
     loadingMeterCover = new CControlPict(meterRect, this, 0, nullptr);
     loadingMeterCover->setAutosizeFlags(4);
     frame->addView(loadingMeterCover);
@@ -766,40 +768,7 @@ void Mrv2MainEditor::finishViews()
     refreshFromInstrument();
 }
 
-// --- loading meter, play animation, changed preset ----------------------------------------
-
-void Mrv2MainEditor::showLoadingProgress(float fraction)
-{
-    if (!loadingMeter || !loadingFade)
-        return;
-    if (fraction < 1.f) {
-        loadingFadeRunning = false;
-        loadingFade->setVisible(false);
-        loadingMeter->setVisible(true);
-        loadingMeter->setValue(std::clamp(fraction, 0.f, 1.f));
-        loadingMeter->invalid();
-        return;
-    }
-    // Loaded: the meter gives way to the fade, which runs over its frames.
-    loadingMeter->setVisible(false);
-    loadingFade->setValue(0.f);
-    loadingFade->setVisible(true);
-    loadingFadeStart = currentTicks();
-    loadingFadeRunning = true;
-    loadingFade->invalid();
-}
-
-void Mrv2MainEditor::updateLoadingFade()
-{
-    if (!loadingFadeRunning || !loadingFade)
-        return;
-    const uint32_t elapsed = currentTicks() - loadingFadeStart;
-    const float position = std::min(1.f, float(elapsed) / float(kLoadingFadeTime));
-    loadingFade->setValue(position);
-    loadingFade->invalid();
-    if (position >= 1.f)
-        loadingFadeRunning = false;
-}
+// --- play animation, changed preset ----------------------------------------
 
 void Mrv2MainEditor::updatePlayAnimation()
 {
@@ -844,5 +813,28 @@ CControl* Mrv2MainEditor::getTransportButton(int32_t tag) const
     case kTagLoop: return loopButton;
     case kTagRecord: return recordButton;
     default: return nullptr;
+    }
+}
+
+void Mrv2MainEditor::transportChanged(CControl* control, int32_t tag)
+{
+    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
+    switch (tag) {
+    case kTagMasterVolume:
+    case kTagLoop:
+    case kTagRecord:
+        // Through the parameter, so MIDI learn and host knobs see the change.
+        if (MLParameterBase* parameter = findParameter(tag))
+            parameter->setValue(parameter->function().toValue(control->getValue()), ParamIndex {}, 0);
+        break;
+    case kTagPlay:
+        if (song)
+            song->setPlaying(control->getValue() >= 0.5f);
+        break;
+    case kTagStop:
+        if (song && control->getValue() >= 0.5f)   // on the press
+            song->setPlaying(false);
+        break;
+    default: break;
     }
 }

@@ -442,7 +442,7 @@ TEST(LibraryRequirement, OnlyANewerRequiredVersionShowsATitleLine)
     EXPECT_EQ(Mrv2MainEditor::requirementTitle(std::string("2.2.10")), "-TRequires Marovia 2.2.10");
 }
 
-TEST_F(MainEditorViews, TheLoadingMeterFillsAndGivesWayToItsFade)
+TEST_F(MainEditorViews, TheLoadingMeterOpensOnTheLastFrameOfItsFade)
 {
     ASSERT_TRUE(open());
     CVuMeter* meter = editor()->getLoadingMeter();
@@ -453,19 +453,6 @@ TEST_F(MainEditorViews, TheLoadingMeterFillsAndGivesWayToItsFade)
     EXPECT_TRUE(fade->isVisible());
     EXPECT_FLOAT_EQ(fade->getValue(), 1.f);
 
-    editor()->showLoadingProgress(0.5f);
-    EXPECT_TRUE(meter->isVisible());
-    EXPECT_FALSE(fade->isVisible());
-    EXPECT_FLOAT_EQ(meter->getValue(), 0.5f);
-    editor()->showLoadingProgress(1.f);
-    EXPECT_FALSE(meter->isVisible());
-    EXPECT_FLOAT_EQ(fade->getValue(), 0.f);
-    backend.advance(250);
-    host.dispatch(effEditIdle);
-    EXPECT_NEAR(fade->getValue(), 0.5f, 0.05f);
-    backend.advance(300);
-    host.dispatch(effEditIdle);
-    EXPECT_FLOAT_EQ(fade->getValue(), 1.f);
     close();
 }
 
@@ -514,6 +501,15 @@ TEST_F(MainEditorViews, TheTransportStandsWhereItsMouseAreasChainAndPlayAnimates
     host.dispatch(effEditIdle);
     EXPECT_FALSE(animation->isVisible());
     EXPECT_EQ(editor()->getTransportButton(51)->getValue(), 0.f);
+
+    // The master volume fader writes the mixer's gain through parameter 107.
+    CHorizontalSlider* volume = editor()->getVolumeSlider();
+    volume->setValue(1.f);
+    editor()->valueChanged(volume);
+    EXPECT_NEAR(instrument()->getMixer().masterGain, std::pow(10.0, 12.0 / 20.0), 1e-3);
+    volume->setValue(0.f);
+    editor()->valueChanged(volume);
+    EXPECT_EQ(instrument()->getMixer().masterGain, 0.f);
 
     // The loop parameter and the loop button show the song's loop flag.
     MLParameterBase* loop = editor()->findParameter(54);
