@@ -73,7 +73,10 @@ constexpr uint32_t kPlayFrameTime = 50;        // ms per frame of the play anima
 
 std::string Mrv2MainEditor::soundLibraryFolder() const
 {
-    return instrument ? instrument->kitSetup().libraryFolder : std::string();
+    if (!instrument)
+        return {};
+    const MVXName* library = instrument->currentLibrary >= 0 ? instrument->libraryAt(instrument->currentLibrary) : nullptr;
+    return library ? library->pathName : instrument->kitSetup().libraryFolder;
 }
 
 std::optional<std::string> Mrv2MainEditor::libraryProgramName(int32_t index)

@@ -24,6 +24,7 @@
 #include "EditorDatabase.h"
 #include "EditorParameters.h"
 #include "HeadlessBackend.h"
+#include "KitGraphics.h"
 #include "HeadlessFrame.h"
 #include "LogCapture.h"
 #include "MLParameterBase.h"
@@ -34,6 +35,7 @@
 #include "SkinPainter.h"
 #include "SkinTable.h"
 #include "TestHost.h"
+#include "TestKit.h"
 #include "TestSupport.h"
 #include "VstOpcodes.h"
 #include "Zod2Idiz.h"
@@ -50,7 +52,10 @@ class SkinnedEditor : public Mrv2MainEditor
 {
 public:
     using Mrv2MainEditor::Mrv2MainEditor;
-    std::string soundLibraryFolder() const override { return gLibraryFolder; }
+    std::string soundLibraryFolder() const override
+    {
+        return gLibraryFolder.empty() ? Mrv2MainEditor::soundLibraryFolder() : gLibraryFolder;
+    }
     std::optional<std::string> libraryProgramName(int32_t index) override
     {
         if (gProgramNames.empty())
@@ -596,6 +601,42 @@ TEST_F(MainEditorViews, TheUserMidiToggleStopsThreePixelsBeforeThePageEdge)
         EXPECT_EQ(editor()->getBrowserTopSlide()->getViewSize().left, toggle.left - 228) << c.x;
         EXPECT_EQ(editor()->getUserMidiPanel()->getViewSize().left, c.x);
         EXPECT_EQ(editor()->getUserFileTreeRect().right, c.x + 1 - 3);
+    }
+    close();
+}
+
+// --- kit pads ------------------------------------------------------------------------------
+
+TEST_F(MainEditorViews, TheLibrarysKitLayoutPlacesItsPadsOnTheDrumsPage)
+{
+    testsupport::TempDir root;
+    testkit::KitSpec spec;
+    spec.graphics = true;
+    ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
+    host.unload();
+    ASSERT_TRUE(host.loadEntry(&skinnedEntry)) << host.error();
+    ASSERT_TRUE(host.start()) << host.error();   // the instrument opens with the library
+    LogCapture log;
+    ASSERT_TRUE(open());
+    ASSERT_FALSE(editor()->soundLibraryFolder().empty());
+    ASSERT_EQ(editor()->getKitPads().size(), spec.pads.size()) << log.errors();
+    for (size_t p = 0; p < spec.pads.size(); ++p) {
+        const CRect pad = editor()->getKitPads()[p]->getViewSize();
+        EXPECT_EQ(pad.left, testkit::padLeft(int(p))) << spec.pads[p];
+        EXPECT_EQ(pad.top, testkit::padTop(int(p))) << spec.pads[p];
+        EXPECT_EQ(pad.getWidth(), testkit::kPadSide) << spec.pads[p];
+    }
+    EXPECT_EQ(log.errors().find("No KitLayout available"), std::string::npos);
+    // Drawn where the layout puts them: the drums page starts 25 px down.
+    auto* window = Headless::Backend::of(frame());
+    ASSERT_NE(window, nullptr);
+    const auto picture = window->render();
+    Headless::keepIfAsked(*picture, "main_editor_kit_pads");
+    const CColor empty = picture->getPixel(450, 400);
+    for (size_t p = 0; p < spec.pads.size(); ++p) {
+        const int x = testkit::padLeft(int(p)) + testkit::kPadSide / 2;
+        const int y = 25 + testkit::padTop(int(p)) + testkit::kPadSide / 2;
+        EXPECT_FALSE(probe::near(picture->getPixel(x, y), empty, 8)) << spec.pads[p] << " at " << x << "," << y;
     }
     close();
 }
