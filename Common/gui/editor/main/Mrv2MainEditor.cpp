@@ -441,7 +441,7 @@ void Mrv2MainEditor::closeViews()
     pageTabs.fill(nullptr);
     metronomeButton = followHostButton = midiOutLamp = nullptr;
     versionLabel = nullptr;
-    mainMenu = libraryPresetMenu = userPresetMenu = nullptr;
+    mainMenu = libraryPresetMenu = userPresetMenu = kitPresetMenu = nullptr;
     aboutLibrariesMenu = nullptr;
     loadingMeter = nullptr;
     loadingFade = playAnimation = nullptr;

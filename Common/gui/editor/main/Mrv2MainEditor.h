@@ -90,6 +90,7 @@ public:
         kTagMainMenu = 72,
         kTagLibraryAbout = 75,
         kTagKitPresets = 106,
+        kTagUserPresets = 41,
         kTagMasterVolume = 107,
         kTagPreviousPreset = 134,
         kTagNextPreset = 135,
@@ -271,6 +272,8 @@ public:
     int32_t getLibraryPresetCount() const { return libraryPresetCount; }
     CIdMenu* getMainMenu() const { return mainMenu; }
     CIdMenu* getLibraryPresetMenu() const { return libraryPresetMenu; }
+    CIdMenu* getKitPresetMenu() const { return kitPresetMenu; }
+    CIdMenu* getUserPresetMenu() const { return userPresetMenu; }
     VSTGUI::COptionMenu* getAboutLibrariesMenu() const { return aboutLibrariesMenu; }
     VSTGUI::CVuMeter* getLoadingMeter() const { return loadingMeter; }
     VSTGUI::CAnimKnob* getLoadingFade() const { return loadingFade; }
@@ -457,6 +460,7 @@ private:
     CIdMenu* mainMenu = nullptr;
     CIdMenu* libraryPresetMenu = nullptr;
     CIdMenu* userPresetMenu = nullptr;
+    CIdMenu* kitPresetMenu = nullptr;
     VSTGUI::COptionMenu* aboutLibrariesMenu = nullptr;
     VSTGUI::CVuMeter* loadingMeter = nullptr;
     VSTGUI::CAnimKnob* loadingFade = nullptr;

@@ -19,6 +19,7 @@
 #include "CVuMeter.h"
 #include "Buttons.h"
 #include "CDrumPad.h"
+#include "CMixPresetMenu.h"
 #include "EditorDatabase.h"
 #include "KitLayout.h"
 #include "LSScrollbarDrawer.h"
@@ -639,13 +640,36 @@ void Mrv2MainEditor::buildPresetViews(BitmapCache& cache)
     frame->addView(next);
     frame->addView(mainMenu);
 
+    // Kit presets: a developer tool, hidden without Conveniences.
+    if (instrument) {
+        auto* kits = new CMixPresetMenu(this, nullptr, CRect(250, 0, 420, 24), this, kTagKitPresets, nullptr,
+                                        instrument->kitPresets, CMixPresetMenuBase::kShowsText, std::nullopt,
+                                        "User Kits");
+        kits->setFont(getNamedFont("Arial", 11));
+        kits->setFontColor(MakeCColor(255, 255, 255, 255));
+        if (!conveniencesOn()) {
+            kits->selectCurrent();
+            kits->setVisible(false);
+        }
+        frame->addView(kits);
+        kitPresetMenu = kits;
+    }
+
     presetLabel = new Label(CRect(619, 12, 788, 27), "", kLeftText);
     presetLabel->setFont(getNamedFont("Tahoma", 12));
     presetLabel->setFontColor(MakeCColor(46, 23, 7, 255));
     if (instrument && instrument->currentLibrary >= 0)
         presetLabel->setText(instrument->libraryDisplayName(instrument->currentLibrary).c_str());
     frame->addView(presetLabel);
-    userPresetMenu = new CIdMenu(CRect(619, 12, 619, 12), this, 41, nullptr, nullptr, kMenuStyle);
+    if (instrument) {
+        auto* user = new CMixPresetMenu(this, nullptr, CRect(619, 12, 619, 12), this, kTagUserPresets, nullptr,
+                                        instrument->userPresetHolder(), CMixPresetMenuBase::kNoUserSubMenu, std::nullopt,
+                                        "User Presets");
+        user->selectCurrent();
+        userPresetMenu = user;
+    } else {
+        userPresetMenu = new CIdMenu(CRect(619, 12, 619, 12), this, kTagUserPresets, nullptr, nullptr, kMenuStyle);
+    }
     buildLibraryPresetMenu();
     frame->addView(userPresetMenu);
 

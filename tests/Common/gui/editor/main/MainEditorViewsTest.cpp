@@ -365,6 +365,8 @@ TEST_F(MainEditorViews, ConveniencesAloneAddTheirViewsAndTheirMenuEntries)
         EXPECT_EQ(editor()->getMainMenuBaseCount(), c.baseCount) << c.conveniences;
         ASSERT_NE(editor()->getMainMenu(), nullptr);
         EXPECT_STREQ(editor()->getMainMenu()->getEntry(0)->getTitle(), c.firstEntry);
+        ASSERT_NE(editor()->getKitPresetMenu(), nullptr);
+        EXPECT_EQ(editor()->getKitPresetMenu()->isVisible(), c.baseCount != 0) << c.conveniences;
         if (c.baseCount == 0) {
             for (int32_t tag : {63, 64, 65, 66, 71, 85, 124, 126, 35, 144})
                 EXPECT_EQ(viewWithTag(frame(), tag), nullptr) << tag;
@@ -426,13 +428,14 @@ TEST_F(MainEditorViews, TheLibraryPresetMenuIsATreeOfTheProgramNames)
                      "A/B/C/D/E/F"};
     ASSERT_TRUE(open());
     EXPECT_EQ(editor()->getLibraryPresetCount(), 7);
-    const std::string tree = menuTree(editor()->getLibraryPresetMenu());
+    CIdMenu* menu = editor()->getLibraryPresetMenu();
+    const std::string tree = menuTree(menu);
     // A new first component clears the deeper levels: the second "Jazz/Swing"
     // and its "Brushes" are new submenus; five components keep the rest in the title.
-    EXPECT_EQ(tree,
+    EXPECT_EQ(tree.substr(0, tree.find("User Presets{") + 13),
               "Base/Kit{Brushes{Ballad}} Jazz/Swing{Brushes{Ballad Waltz}} Rock{Brushes{Slow}} "
-              "Jazz/Swing{Brushes{Late}} A{B{C{D{E/F}}}} - User Presets{}");
-    CIdMenu* menu = editor()->getLibraryPresetMenu();
+              "Jazz/Swing{Brushes{Late}} A{B{C{D{E/F}}}} - User Presets{");
+    EXPECT_EQ(menu->getSubMenu(menu->getNbEntries() - 1), editor()->getUserPresetMenu());
     EXPECT_EQ(menu->getTag(), 77);
     EXPECT_EQ(menu->getMouseableArea(), CRect(612, 15, 796, 40));
     close();
