@@ -23,6 +23,8 @@
 #include "Parse.h"
 #include "PathUtil.h"
 #include "MidiProvider.h"
+#include "SongViewContainer.h"
+#include "SongViewEditor.h"
 #include "Zod2Idiz.h"
 
 using namespace VSTGUI;
@@ -429,6 +431,7 @@ void Mrv2MainEditor::destroyViews()
 void Mrv2MainEditor::closeViews()
 {
     MVSongEditor::destroyViews();
+    songArea.forget();
     pages.fill(nullptr);
     pageTabs.fill(nullptr);
     metronomeButton = followHostButton = midiOutLamp = nullptr;
@@ -448,10 +451,13 @@ void Mrv2MainEditor::buildViews()
     if (background->getWidth() > 0)
         frame->setBackground(background);
     buildPages();
+    songArea.buildBackground(songAreaContext());   // under the transport
     buildTopBar();
     buildTransport();
+    buildSongArea();
     showPage(currentPage);
     finishBuild();
+    updateUndoRedoButtons();
     refreshFromInstrument();
 }
 
@@ -470,6 +476,36 @@ void Mrv2MainEditor::buildPages()
             page->setVisible(false);
             frame->addView(page);
         }
+}
+
+SongArea::Context Mrv2MainEditor::songAreaContext()
+{
+    SongArea::Context context;
+    context.frame = frame;
+    context.listener = this;
+    context.images = &bitmapCache;
+    context.windowWidth = windowWidth;
+    context.track = songTrack;
+    context.songEditor = dynamic_cast<SongViewEditor*>(this);
+    context.arrangerRect = arrangerRect;
+    context.arrangerRectClosed = arrangerRectClosed;
+    context.songwrightOpen = songwrightOpen;
+    return context;
+}
+
+void Mrv2MainEditor::buildSongArea()
+{
+    const SongArea::Context context = songAreaContext();
+    songArea.buildEditMenus(context);
+    songArea.buildSongViews(context);
+    songArea.buildTrackLengthDialogViews(context);
+    songArea.buildSongwrightPanel(context);
+    songView = songArea.songView;
+    songMidiTrackView = songArea.songTrackView;
+    undoButton = songArea.undoButton;
+    redoButton = songArea.redoButton;
+    songLengthContainer = songArea.trackLengthDialog;
+    songLengthField = songArea.trackLengthEdit;
 }
 
 void Mrv2MainEditor::buildTopBar()

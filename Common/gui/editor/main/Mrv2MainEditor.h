@@ -16,6 +16,7 @@
 #include "CRect.h"
 #include "ChangerThreads.h"
 #include "MVSongEditor.h"
+#include "SongArea.h"
 
 namespace VSTGUI {
 class CBitmap;
@@ -186,6 +187,7 @@ public:
     VSTGUI::CViewContainer* getPageView(int32_t page) const;
     VSTGUI::COnOffButton* getPageTab(int32_t page) const;
     bool isKitMissing() const { return kitMissing; }
+    const SongArea& getSongArea() const { return songArea; }
     bool isStandaloneHost() const;
     const char* getVersionText() const { return kVersionText; }
 
@@ -200,6 +202,8 @@ private:
     void loadSharedImages();
     void buildTopBar();
     void buildTransport();
+    SongArea::Context songAreaContext();
+    void buildSongArea();
     void buildPages();
     void collectChangerThreads();
     void serveAudioNotices();
@@ -235,6 +239,8 @@ private:
     VSTGUI::COnOffButton* midiOutLamp = nullptr;
     Label* versionLabel = nullptr;
     bool kitMissing = false;
+    SongArea songArea;
+    bool songwrightOpen = false;   // the Songwright panel's open flag (kept with the Songwright model)
     bool conveniences = false;   // the instrument's "Conveniences" setting, read at its open
     std::vector<MountInfo> mounts;
     bool databaseChanged = false;
