@@ -16,6 +16,7 @@
 #include "CRect.h"
 #include "ChangerThreads.h"
 #include "MVSongEditor.h"
+#include "MountInfo.h"
 #include "SongArea.h"
 
 namespace VSTGUI {
@@ -27,6 +28,7 @@ class CViewContainer;
 }
 class CIdMenu;
 class Label;
+class SQLMidiConnection;
 class Zod2Idiz;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork
@@ -122,14 +124,7 @@ public:
     // The chosen sound library folder becomes the instrument's.
     void soundLibraryPathChosen(const std::string& path) override { setSoundLibraryFolder(path); }
 
-    // --- user MIDI folders ----------------------------------------------------------------
-    struct MountInfo
-    {
-        std::string name;
-        std::string path;   // as chosen, separators "/"
-        std::string type = "Drums";
-        int32_t id = 0;
-    };
+    // --- user MIDI folders and library databases -------------------------------------------
     // The "Add User Library Path" command: the folder chooser, then the
     // chosen folder's checks.
     void addUserLibraryPath();
@@ -138,7 +133,16 @@ public:
     // a symbolic link names the same folder.
     bool addUserFolder(const std::string& path);
     bool isMountedPath(const std::string& path) const;
-    const std::vector<MountInfo>& getMounts() const { return mounts; }
+    const MountInfoList& getMounts() const { return mountList; }
+    // Reads the mount list again from the "Mounts" folder of the writeable
+    // folder; every mount is also a folder of the groove browser.
+    void loadMounts();
+    static std::string mountsFolder();
+    // Writes each library of the MIDI library folder that the user groove
+    // database lists into Database/<folder>/midiDB of the documents folder;
+    // answers how many were written.
+    int exportLibraryDatabases(SQLMidiConnection& userDatabase);
+    bool isLibraryExportRunning() const { return libraryExportRunning; }
     bool isDatabaseChanged() const { return databaseChanged; }
     // A modal alert page while the window is open; always a log line.
     void showAlert(const char* text);
@@ -242,7 +246,8 @@ private:
     SongArea songArea;
     bool songwrightOpen = false;   // the Songwright panel's open flag (kept with the Songwright model)
     bool conveniences = false;   // the instrument's "Conveniences" setting, read at its open
-    std::vector<MountInfo> mounts;
+    MountInfoList mountList;
+    bool libraryExportRunning = false;   // the export-in-progress mark the browser reads
     bool databaseChanged = false;
     std::string lastAlert;
 

@@ -468,7 +468,7 @@ TEST_F(MainEditorInHost, UserFoldersOverlappingTheMidiLibraryOrAlreadyMountedAre
         EXPECT_NE(editor()->getModalPage(), nullptr);   // shown as a page while the window is open
         editor()->closeModalPage();
     }
-    EXPECT_TRUE(editor()->getMounts().empty());
+    EXPECT_EQ(editor()->getMounts().size(), 0u);
     EXPECT_FALSE(editor()->isDatabaseChanged());
 
     ASSERT_TRUE(editor()->addUserLibraryPath(folder.file("Grooves")));
