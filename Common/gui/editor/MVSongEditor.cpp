@@ -415,10 +415,15 @@ bool MVSongEditor::soundsFitInMemory()
 
 // --- memory meter and busy indicator ---------------------------------------------------------------
 
-int32_t MVSongEditor::computeExpectedMemory(bool store)
+int32_t MVSongEditor::kitKilobytesNeeded()
 {
     const uint64_t bytes = songPlug ? songPlug->kitMemoryNeeded() : 0;
-    const int32_t kilobytes = int32_t(std::min<uint64_t>(bytes / 1024, uint64_t(INT32_MAX)));
+    return int32_t(std::min<uint64_t>(bytes / 1024, uint64_t(INT32_MAX)));
+}
+
+int32_t MVSongEditor::computeExpectedMemory(bool store)
+{
+    const int32_t kilobytes = kitKilobytesNeeded();
     if (store)
         expectedMemory = kilobytes;
     return kilobytes;

@@ -57,6 +57,8 @@ public:
     explicit MVSongEditor(Zod2Idiz* plug);
     ~MVSongEditor() override;
     void detachFromInstrument() override;
+    // The instrument's destructor runs this before it deletes us.
+    void instrumentClosing() override { detachFromInstrument(); }
 
     // --- the instrument's notifications ---------------------------------------------------
     // Loader thread: only the state is noted; the periodic update applies it.
@@ -125,6 +127,7 @@ public:
     // The memory the kit's pads will need, in kilobytes; stored as the
     // meter's full scale when store is set.
     int32_t computeExpectedMemory(bool store);
+    virtual int32_t kitKilobytesNeeded();
     void advanceBusyIndicator(uint32_t now, uint32_t last);
     void setBusy(bool on) { busy = on; }
     int32_t getExpectedMemory() const { return expectedMemory; }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ActionBinding.h"
 #include "CBitmap.h"
@@ -45,11 +46,20 @@ public:
     }
     ~MidiLearnEditor() override { releaseMenus(); }
 
+    // An entry of the instrument's learn table offered for the target.
+    struct StoredEntry
+    {
+        int32_t controller;   // the slot it binds
+        std::string title;
+    };
+
     // Shows the learn menu for a control at a frame point: "MIDI Learn" and
-    // "MIDI Learn Reversed" (or "Abort MIDI Learn" while learning) and, when
-    // controllers are bound to the target's parameter, a "Remove" submenu of
-    // them. The binding is the target; the editor owns the menus until chosen.
-    void showLearnMenu(VSTGUI::CControl* control, ActionBinding target, const VSTGUI::CPoint& where)
+    // "MIDI Learn Reversed" (or "Abort MIDI Learn" while learning), the stored
+    // entries the main window offers (ids 99 + slot) and, when controllers
+    // are bound to the target's parameter, a "Remove" submenu of them. The
+    // binding is the target; the editor owns the menus until chosen.
+    void showLearnMenu(VSTGUI::CControl* control, ActionBinding target, const VSTGUI::CPoint& where,
+                       const std::vector<StoredEntry>& stored = {})
     {
         if (!this->frame || !control)
             return;
@@ -65,6 +75,8 @@ public:
             learnMenu->addEntry(kLearn, "MIDI Learn");
             learnMenu->addEntry(kLearnReversed, "MIDI Learn Reversed");
         }
+        for (const StoredEntry& entry : stored)
+            learnMenu->addEntry(kFirstStoredController + entry.controller, entry.title.c_str());
         if (learnPlug) {
             for (int32_t slot = 0; slot < MidiActionUser::kSlotCount; ++slot) {
                 const ActionBinding* bound = learnPlug->target(slot);
@@ -78,7 +90,11 @@ public:
         if (learnSubMenu)
             learnMenu->addSubMenu(-99, learnSubMenu, "Remove");   // the entry takes its own reference
         this->frame->addView(learnMenu);
-        popupMenuAt(learnMenu, where);
+        // The choice may release the menu while it still reports.
+        COneShotIdMenu* shown = learnMenu;
+        shown->remember();
+        popupMenuAt(shown, where);
+        shown->forget();
     }
 
     // The kit's change notification: learn menus and, while the overlay is

@@ -23,6 +23,8 @@
 #include "Parse.h"
 #include "PathUtil.h"
 #include "MidiProvider.h"
+#include "SongViewContainer.h"
+#include "SongViewEditor.h"
 #include "Zod2Idiz.h"
 #include "EditorDatabase.h"
 #include "EditorParameters.h"
@@ -245,25 +247,7 @@ const char* Mrv2MainEditor::timeSignatureTitle(int32_t id)
     return id >= 0 && id < timeSignatureCount() ? kSignatures[id] : "";
 }
 
-// --- user MIDI folders ---------------------------------------------------------------------------
-
-namespace {
-
-// The folder's canonical path when it exists, else the text with "/"
-// separators and without trailing ones.
-std::string canonicalFolder(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(std::filesystem::path(path), error);
-    if (!error)
-        return real.string();
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-}  // namespace
+// --- alerts ----------------------------------------------------------------------------------------
 
 void Mrv2MainEditor::showAlert(const char* text)
 {
@@ -289,60 +273,6 @@ void Mrv2MainEditor::showAlert(const char* text)
         CBitmap* button;
     };
     openModalPage(new AlertPage(lastAlert, bitmapCache.get("retry_butt.png")));
-}
-
-void Mrv2MainEditor::addUserLibraryPath()
-{
-    const std::vector<std::string> chosen = runFileSelector("Add User Library Path", 3, nullptr, 0, nullptr);
-    if (!chosen.empty())
-        addUserLibraryPath(chosen.front());
-}
-
-bool Mrv2MainEditor::addUserLibraryPath(std::string chosen)
-{
-    if (chosen.empty())
-        return false;
-    std::replace(chosen.begin(), chosen.end(), '\\', '/');
-    if (instrument) {
-        const std::string library = canonicalFolder(instrument->getMidiLibraryPath());
-        const std::string folder = canonicalFolder(chosen);
-        if (!library.empty() && (pathStartsWith(library, folder) || pathStartsWith(folder, library))) {
-            showAlert("Cannot add path.\nBrantwick MIDI packs are located here.");
-            return false;
-        }
-    }
-    if (!addUserFolder(chosen))
-        return false;
-    databaseChanged = true;
-    return true;
-}
-
-bool Mrv2MainEditor::addUserFolder(const std::string& path)
-{
-    const std::string canonical = canonicalFolder(path);
-    const std::string name = pathLastComponent(canonical);
-    if (name.empty()) {
-        showAlert("The folder could not be added.");
-        return false;
-    }
-    if (isMountedPath(path)) {
-        showAlert("The folder is already in the browser.");
-        return false;
-    }
-    int32_t id = 0;
-    for (const MountInfo& mount : mounts)
-        id = std::max(id, mount.id + 1);
-    std::string stored = path;
-    std::replace(stored.begin(), stored.end(), '\\', '/');
-    mounts.push_back({name, stored, "Drums", id});
-    return true;
-}
-
-bool Mrv2MainEditor::isMountedPath(const std::string& path) const
-{
-    const std::string canonical = canonicalFolder(path);
-    return std::any_of(mounts.begin(), mounts.end(),
-                       [&](const MountInfo& mount) { return canonicalFolder(mount.path) == canonical; });
 }
 
 // --- the instrument's calls ------------------------------------------------------------------
@@ -437,6 +367,7 @@ void Mrv2MainEditor::closeViews()
     kitLayout.reset();
     kitPads.clear();
     releaseRegisteredSubmenus();
+    songArea.forget();
     pages.fill(nullptr);
     pageTabs.fill(nullptr);
     metronomeButton = followHostButton = midiOutLamp = nullptr;
@@ -455,6 +386,36 @@ void Mrv2MainEditor::closeViews()
     userMidiPanel = nullptr;
     userMidiToggle = browserOptionsButton = browserTopSlide = grooveBrowserView = nullptr;
     userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
+}
+
+SongArea::Context Mrv2MainEditor::songAreaContext()
+{
+    SongArea::Context context;
+    context.frame = frame;
+    context.listener = this;
+    context.images = &bitmapCache;
+    context.windowWidth = windowWidth;
+    context.track = songTrack;
+    context.songEditor = dynamic_cast<SongViewEditor*>(this);
+    context.arrangerRect = arrangerRect;
+    context.arrangerRectClosed = arrangerRectClosed;
+    context.songwrightOpen = songwrightOpen;
+    return context;
+}
+
+void Mrv2MainEditor::buildSongArea()
+{
+    const SongArea::Context context = songAreaContext();
+    songArea.buildEditMenus(context);
+    songArea.buildSongViews(context);
+    songArea.buildTrackLengthDialogViews(context);
+    songArea.buildSongwrightPanel(context);
+    songView = songArea.songView;
+    songMidiTrackView = songArea.songTrackView;
+    undoButton = songArea.undoButton;
+    redoButton = songArea.redoButton;
+    songLengthContainer = songArea.trackLengthDialog;
+    songLengthField = songArea.trackLengthEdit;
 }
 
 void Mrv2MainEditor::refreshFromInstrument()

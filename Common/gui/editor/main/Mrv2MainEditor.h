@@ -17,6 +17,8 @@
 #include "CRect.h"
 #include "ChangerThreads.h"
 #include "MVSongEditor.h"
+#include "MountInfo.h"
+#include "SongArea.h"
 
 namespace VSTGUI {
 class CAnimKnob;
@@ -39,6 +41,7 @@ class LSScrollbarDrawer;
 class MLParameterBase;
 class ParameterEditor;
 class UserFileSystemProvider;
+class SQLMidiConnection;
 class Zod2Idiz;
 class EditorDatabase;
 class NamedMutex;
@@ -157,14 +160,7 @@ public:
     // The chosen sound library folder becomes the instrument's.
     void soundLibraryPathChosen(const std::string& path) override { setSoundLibraryFolder(path); }
 
-    // --- user MIDI folders ----------------------------------------------------------------
-    struct MountInfo
-    {
-        std::string name;
-        std::string path;   // as chosen, separators "/"
-        std::string type = "Drums";
-        int32_t id = 0;
-    };
+    // --- user MIDI folders and library databases -------------------------------------------
     // The "Add User Library Path" command: the folder chooser, then the
     // chosen folder's checks.
     void addUserLibraryPath();
@@ -173,7 +169,16 @@ public:
     // a symbolic link names the same folder.
     bool addUserFolder(const std::string& path);
     bool isMountedPath(const std::string& path) const;
-    const std::vector<MountInfo>& getMounts() const { return mounts; }
+    const MountInfoList& getMounts() const { return mountList; }
+    // Reads the mount list again from the "Mounts" folder of the writeable
+    // folder; every mount is also a folder of the groove browser.
+    void loadMounts();
+    static std::string mountsFolder();
+    // Writes each library of the MIDI library folder that the user groove
+    // database lists into Database/<folder>/midiDB of the documents folder;
+    // answers how many were written.
+    int exportLibraryDatabases(SQLMidiConnection& userDatabase);
+    bool isLibraryExportRunning() const { return libraryExportRunning; }
     bool isDatabaseChanged() const { return databaseChanged; }
     // A modal alert page while the window is open; always a log line.
     void showAlert(const char* text);
@@ -222,6 +227,7 @@ public:
     VSTGUI::CViewContainer* getPageView(int32_t page) const;
     VSTGUI::COnOffButton* getPageTab(int32_t page) const;
     bool isKitMissing() const { return kitMissing; }
+    const SongArea& getSongArea() const { return songArea; }
     bool isStandaloneHost() const;
     const char* getVersionText() const { return kVersionText; }
 
@@ -356,6 +362,8 @@ private:
     // layout rectangles from image sizes: made at the first opening, so a
     // host that never opens the window decodes no image.
     void loadSharedImages();
+    SongArea::Context songAreaContext();
+    void buildSongArea();
     void collectChangerThreads();
     void serveAudioNotices();
     void servePadHits();
@@ -390,8 +398,11 @@ private:
     VSTGUI::COnOffButton* midiOutLamp = nullptr;
     Label* versionLabel = nullptr;
     bool kitMissing = false;
+    SongArea songArea;
+    bool songwrightOpen = false;   // the Songwright panel's open flag (kept with the Songwright model)
     bool conveniences = false;   // the instrument's "Conveniences" setting, read at its open
-    std::vector<MountInfo> mounts;
+    MountInfoList mountList;
+    bool libraryExportRunning = false;   // the export-in-progress mark the browser reads
     bool databaseChanged = false;
     std::string lastAlert;
 

@@ -90,6 +90,7 @@ void Mrv2MainEditor::BasicInitialize()
         bindHostSlots();
     }
     learnedTags.fill(0);
+    loadMounts();
     // Text schemes: the groove list ends above the preset builder with Conveniences.
     userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
     setUpUserMidiFolder();

@@ -110,12 +110,14 @@ void Mrv2MainEditor::buildViews()
     buildBackground(cache, skin);
     buildScrollbarDrawers();
     buildBrowserViews(cache);
+    songArea.buildBackground(songAreaContext());   // under the transport
     buildTransportViews(cache);
     buildTopBarViews(cache);
     buildDragSymbols(cache);
     buildVolumeAndLamps(cache);
     buildKitPads(cache);
     buildVersionLabel();
+    buildSongArea();
     buildMainMenu();
     buildPresetViews(cache);
     finishViews();
@@ -792,6 +794,7 @@ void Mrv2MainEditor::finishViews()
             database->refreshViews();
     }
     finishBuild();
+    updateUndoRedoButtons();   // reads the built views
     refreshFromInstrument();
 }
 

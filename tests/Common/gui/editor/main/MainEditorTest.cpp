@@ -301,8 +301,9 @@ TEST_F(MainEditorInHost, DrawsTheTabsAndTheFollowHostButtonInAPlugInHost)
     EXPECT_EQ(version->getViewSize().bottom, 660);
     // The whole text is drawn: its ink starts inside the label and ends by 880.
     const auto picture = window->render();
-    const CColor back = picture->getPixel(300, 300);   // the frame's own colour
-    const CRect ink = probe::inkBounds(*picture, CRect(600, 646, 900, 660), back, 40);
+    // Beside the Songwright button, over the arranger picture that lies under the label.
+    const CColor back = picture->getPixel(690, 655);
+    const CRect ink = probe::inkBounds(*picture, CRect(680, 648, 897, 660), back, 40);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_LE(ink.right, 880);
     EXPECT_GT(ink.left, version->getViewSize().left);
@@ -467,7 +468,7 @@ TEST_F(MainEditorInHost, UserFoldersOverlappingTheMidiLibraryOrAlreadyMountedAre
         EXPECT_NE(editor()->getModalPage(), nullptr);   // shown as a page while the window is open
         editor()->closeModalPage();
     }
-    EXPECT_TRUE(editor()->getMounts().empty());
+    EXPECT_EQ(editor()->getMounts().size(), 0u);
     EXPECT_FALSE(editor()->isDatabaseChanged());
 
     ASSERT_TRUE(editor()->addUserLibraryPath(folder.file("Grooves")));
