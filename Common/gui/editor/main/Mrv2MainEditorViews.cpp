@@ -432,23 +432,22 @@ void Mrv2MainEditor::buildDragSymbols(BitmapCache& cache)
     frame->addView(loopOnOff);
     loopButton = loopOnOff;
 
+    // Stop and play: their mouse areas start 8 px inside and end 1 px short.
+    auto placeInChain = [&](CControl* button, int left, const char* tooltip) {
+        button->setMouseableArea(CRect(left + 8, 603, left + 49, 650));
+        setViewTooltip(button, tooltip);
+        button->setAutosizeFlags(8);
+        frame->addView(button);
+        return button;
+    };
     CBitmap* stop = cache.get("stop_button.png");
     const int stopLeft = 233 + 38;
-    auto* stopKick = new CRCKickButton(stateRect(stop, stopLeft, 603, 2), this, kTagStop, stop);
-    stopKick->setMouseableArea(CRect(stopLeft + 8, 603, stopLeft + 49, 650));
-    setViewTooltip(stopKick, "Stop song and browser playback");
-    stopKick->setAutosizeFlags(8);
-    frame->addView(stopKick);
-    stopButton = stopKick;
-
+    stopButton = placeInChain(new CRCKickButton(stateRect(stop, stopLeft, 603, 2), this, kTagStop, stop), stopLeft,
+                              "Stop song and browser playback");
     CBitmap* play = cache.get("play_button.png");
     const int playLeft = stopLeft + 38;
-    auto* playOnOff = new CRCOnOffButton(stateRect(play, playLeft, 603, 2), this, kTagPlay, play);
-    playOnOff->setMouseableArea(CRect(playLeft + 8, 603, playLeft + 49, 650));
-    setViewTooltip(playOnOff, "Start or pause song playback");
-    playOnOff->setAutosizeFlags(8);
-    frame->addView(playOnOff);
-    playButton = playOnOff;
+    playButton = placeInChain(new CRCOnOffButton(stateRect(play, playLeft, 603, 2), this, kTagPlay, play), playLeft,
+                              "Start or pause song playback");
     CBitmap* strip = cache.get("play_button_animation.png");
     const CRect animationRect(playLeft + 6, 609, playLeft + 6 + strip->getWidth(), 609 + 32);
     playAnimation = new CAnimKnob(animationRect, nullptr, 0, kPlayAnimationFrames, 32, strip);
@@ -461,12 +460,8 @@ void Mrv2MainEditor::buildDragSymbols(BitmapCache& cache)
 
     CBitmap* record = cache.get("record_button.png");
     const int recordLeft = int(animationRect.left) + 32;
-    auto* recordOnOff = new CRCOnOffButton(stateRect(record, recordLeft, 603, 2), this, kTagRecord, record);
-    recordOnOff->setMouseableArea(CRect(recordLeft + 8, 603, recordLeft + 49, 650));
-    setViewTooltip(recordOnOff, "Start/stop recording MIDI");
-    recordOnOff->setAutosizeFlags(8);
-    frame->addView(recordOnOff);
-    recordButton = recordOnOff;
+    recordButton = placeInChain(new CRCOnOffButton(stateRect(record, recordLeft, 603, 2), this, kTagRecord, record),
+                                recordLeft, "Start/stop recording MIDI");
 }
 
 void Mrv2MainEditor::buildVolumeAndLamps(BitmapCache& cache)

@@ -27,13 +27,12 @@
 #include "KitGraphics.h"
 #include "HeadlessFrame.h"
 #include "LogCapture.h"
+#include "MainEditorTestSupport.h"
 #include "MLParameterBase.h"
 #include "MovableViews.h"
 #include "Mrv2MainEditor.h"
 #include "ParamAction.h"
 #include "PixelProbe.h"
-#include "SkinPainter.h"
-#include "SkinTable.h"
 #include "TestHost.h"
 #include "TestKit.h"
 #include "TestSupport.h"
@@ -71,19 +70,8 @@ Mrv2Editor* makeSkinnedEditor(Zod2Idiz* instrument)
     return new SkinnedEditor(instrument);
 }
 
-AEffect* skinnedEntry(audioMasterCallback host)
-{
-    setEditorFactory(&makeSkinnedEditor);
-    AudioEffect* effect = createInstrument(host);
-    setEditorFactory(nullptr);
-    return effect ? effect->getAeffect() : nullptr;
-}
-
-CColor skinColour(const char* name, int index)
-{
-    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+constexpr auto skinnedEntry = &maineditortest::entryWithEditor<&makeSkinnedEditor>;
+using maineditortest::skinColour;
 
 // Every view of a container, depth first.
 void collectViews(CViewContainer* container, std::vector<CView*>& views)
@@ -150,7 +138,7 @@ protected:
     {
         gLibraryFolder.clear();
         gProgramNames.clear();
-        ASSERT_TRUE(host.loadEntry(&skinnedEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(skinnedEntry)) << host.error();
         instrument()->setSetting("Conveniences", "0");   // settings outlive the instrument
     }
     void TearDown() override
@@ -162,7 +150,7 @@ protected:
     void reload(const char* conveniences)
     {
         host.unload();
-        ASSERT_TRUE(host.loadEntry(&skinnedEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(skinnedEntry)) << host.error();
         instrument()->setSetting("Conveniences", conveniences);
     }
 
@@ -617,7 +605,7 @@ TEST_F(MainEditorViews, TheLibrarysKitLayoutPlacesItsPadsOnTheDrumsPage)
     spec.graphics = true;
     ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
     host.unload();
-    ASSERT_TRUE(host.loadEntry(&skinnedEntry)) << host.error();
+    ASSERT_TRUE(host.loadEntry(skinnedEntry)) << host.error();
     ASSERT_TRUE(host.start()) << host.error();   // the instrument opens with the library
     LogCapture log;
     ASSERT_TRUE(open());

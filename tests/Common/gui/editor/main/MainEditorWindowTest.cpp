@@ -9,9 +9,8 @@
 #include <X11/Xlib.h>
 
 #include "CBitmap.h"
+#include "MainEditorTestSupport.h"
 #include "PixelProbe.h"
-#include "SkinPainter.h"
-#include "SkinTable.h"
 #include "TestHost.h"
 #include "TestSupport.h"
 #include "VstOpcodes.h"
@@ -21,11 +20,7 @@ namespace {
 
 using namespace VSTGUI;
 
-CColor skinColour(const char* name, int index)
-{
-    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+using maineditortest::skinColour;
 
 SharedPointer<CBitmap> readPng(const std::string& path)
 {
