@@ -546,6 +546,10 @@ void MVSongEditor::periodicUpdate()
     serveMidiActivity();
     serveLearnState();
     updateMemoryMeter();
+    const uint32_t now = currentTicks();
+    advanceBusyIndicator(now, updateTicksKnown ? lastUpdateTicks : now);
+    lastUpdateTicks = now;
+    updateTicksKnown = true;
     if (exportRunning && songPlug) {
         setExportProgress(songPlug->exportProgress());
         runExport(false);

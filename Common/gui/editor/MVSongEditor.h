@@ -189,6 +189,8 @@ private:
     bool plugWorking = false;
     bool loadingFinished = false;
     uint32_t lastOnTicks = 0;
+    uint32_t lastUpdateTicks = 0;   // the busy indicator moves by the time between updates
+    bool updateTicksKnown = false;
     std::string pendingLibraryPath;
     bool confirmLibraryPath = false;
     std::vector<std::unique_ptr<OwnedItem>> items;
