@@ -65,6 +65,7 @@ public:
     void PlugWorking(bool working) override;
     void midiInputLight(bool on) override;
     void showMidiInput(int32_t status, int32_t data1) override;
+    // Audio thread: the event goes into the recording song track's ring.
     void recordMidi(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool realtime,
                     bool fromHost) override;
     // GUI thread: the loading meter follows a start or stop of the loader.

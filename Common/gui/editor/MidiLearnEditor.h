@@ -166,7 +166,9 @@ public:
 
     void destroyViews() override
     {
-        // The views go with the frame.
+        // Learning that the closing window showed ends with it; the views go with the frame.
+        if (learnPlug && (learnOverlay || learnSignShown) && learnPlug->learning())
+            learnPlug->abortLearn();
         learnOverlay = nullptr;
         learnedCopy = nullptr;
         learnSign = nullptr;

@@ -281,6 +281,24 @@ TEST_F(SongLayerInStandalone, TheProgramHearsTheSignatureAndPlaysOnFromANewPosit
     editor()->songTrack->setPlaying(false);
 }
 
+TEST_F(SongLayerInHost, EventsTheInstrumentPassesOnAreRecordedIntoTheRecordingTrack)
+{
+    SongMidiTrack* track = editor()->songTrack;
+    track->setPlayHeadPosition(4.0);
+    track->setPlaying(true);
+    editor()->recordMidi(0x90, 36, 90, 0, false, true);   // not recording: nothing
+    track->setRecording(true);
+    // From the audio thread, through the track's ring; a host event brings its own note-off.
+    std::thread([this] { editor()->recordMidi(0x90, 38, 100, 0, false, true); }).join();
+    track->recordingIdle();
+    const MidiLoop* take = track->getTakeBlock(0)->getLoop();
+    ASSERT_EQ(take->events.size(), 1u);
+    EXPECT_EQ(take->events[0].data1, 38);
+    EXPECT_DOUBLE_EQ(take->events[0].time, 4.0);
+    track->setRecording(false);
+    track->setPlaying(false);
+}
+
 TEST_F(SongLayerInHost, TheMidiLampStaysLitAtLeastFiftyMillisecondsAfterItLit)
 {
     // Each idle pass without new events is an off-notification.
@@ -406,6 +424,13 @@ TEST_F(SongLayerInHost, TheLearnMenuStartsReversedLearningUnderAGreyOverlayAndSt
     backend.cancelPopup();
     editor()->showLearnMenu(control, ActionBinding(nullptr, nullptr, 5, 0), at);
     EXPECT_EQ(editor()->getLearnMenu(), nullptr);   // a cancelled menu is released too
+
+    // Closing the window ends the learning it showed.
+    backend.answerPopup(0);
+    editor()->showLearnMenu(control, ActionBinding(nullptr, nullptr, 5, 0), at);
+    ASSERT_TRUE(instrument()->learning());
+    host.dispatch(effEditClose);
+    EXPECT_FALSE(instrument()->learning());
 }
 
 TEST_F(SongLayerInHost, WithoutTheGreyLookASignStandsCentredOnTheLearnedControl)
