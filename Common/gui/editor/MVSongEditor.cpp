@@ -60,9 +60,12 @@ void MVSongEditor::showMidiInput(int32_t /*status*/, int32_t /*data1*/)
     midiEvents.fetch_add(1, std::memory_order_release);
 }
 
-void MVSongEditor::recordMidi(int32_t /*status*/, int32_t /*data1*/, int32_t /*data2*/, int32_t /*deltaFrames*/,
-                              bool /*realtime*/, bool fromHost)
+void MVSongEditor::recordMidi(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool realtime,
+                              bool fromHost)
 {
+    // The song editor base records it first; host events bring their own
+    // note-offs, the editor's own hits get one.
+    recordLiveEvent(status, data1, data2, deltaFrames, !fromHost, realtime ? 1 : 0);
     if (!fromHost)
         midiEvents.fetch_add(1, std::memory_order_release);
 }
@@ -546,6 +549,10 @@ void MVSongEditor::periodicUpdate()
     serveMidiActivity();
     serveLearnState();
     updateMemoryMeter();
+    const uint32_t now = currentTicks();
+    advanceBusyIndicator(now, updateTicksKnown ? lastUpdateTicks : now);
+    lastUpdateTicks = now;
+    updateTicksKnown = true;
     if (exportRunning && songPlug) {
         setExportProgress(songPlug->exportProgress());
         runExport(false);

@@ -65,6 +65,7 @@ public:
     void PlugWorking(bool working) override;
     void midiInputLight(bool on) override;
     void showMidiInput(int32_t status, int32_t data1) override;
+    // Audio thread: the event goes into the recording song track's ring.
     void recordMidi(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool realtime,
                     bool fromHost) override;
     // GUI thread: the loading meter follows a start or stop of the loader.
@@ -189,6 +190,8 @@ private:
     bool plugWorking = false;
     bool loadingFinished = false;
     uint32_t lastOnTicks = 0;
+    uint32_t lastUpdateTicks = 0;   // the busy indicator moves by the time between updates
+    bool updateTicksKnown = false;
     std::string pendingLibraryPath;
     bool confirmLibraryPath = false;
     std::vector<std::unique_ptr<OwnedItem>> items;

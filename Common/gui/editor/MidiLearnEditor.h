@@ -166,7 +166,9 @@ public:
 
     void destroyViews() override
     {
-        // The views go with the frame.
+        // Learning that the closing window showed ends with it; the views go with the frame.
+        if (learnPlug && (learnOverlay || learnSignShown) && learnPlug->learning())
+            learnPlug->abortLearn();
         learnOverlay = nullptr;
         learnedCopy = nullptr;
         learnSign = nullptr;
@@ -237,10 +239,15 @@ protected:
             frame->invalid();
         } else if (learnSignId > 0) {
             if (!learnSign) {
-                VSTGUI::CBitmap* image = signImage();
-                if (!image)
+                // The skin image with the sign's id, made once per opening.
+                auto* image = new VSTGUI::CBitmap(VSTGUI::CResourceDescription(learnSignId));
+                if (image->getWidth() <= 0) {
+                    logDebug("MIDI learn: no sign image %d\n", int(learnSignId));
+                    image->forget();
                     return;
+                }
                 learnSign = new CPict(VSTGUI::CRect(0, 0, image->getWidth(), image->getHeight()), image);
+                image->forget();   // the picture keeps its own reference
                 frame->addView(learnSign);
             }
             VSTGUI::CRect sign = learnSign->getViewSize();
@@ -270,8 +277,6 @@ protected:
         }
         learnSignShown = false;
     }
-
-    virtual VSTGUI::CBitmap* signImage() { return nullptr; }
 
     void releaseMenus()
     {

@@ -71,6 +71,8 @@ public:
         loadingAnimationView->setVisible(false);
         midiActivityLed = static_cast<CControl*>(add(new COnOffButton(CRect(852, 615, 878, 629), nullptr, 0, nullptr)));
         loopButton = static_cast<CControl*>(add(new COnOffButton(CRect(300, 605, 330, 630), this, 54, nullptr)));
+        busyIndicator = static_cast<CControl*>(add(new COnOffButton(CRect(700, 10, 720, 30), nullptr, 0, nullptr)));
+        busyIndicator->setVisible(false);
         finishBuild();
     }
 
@@ -100,6 +102,7 @@ public:
 
     CControl* undo() const { return undoButton; }
     CControl* loop() const { return loopButton; }
+    CControl* busyView() const { return busyIndicator; }
     CControl* memory() const { return memoryBar; }
     CControl* loadingView() const { return loadingAnimationView; }
     CView* memoryLabel() const { return memoryMeterLabel; }
@@ -278,6 +281,24 @@ TEST_F(SongLayerInStandalone, TheProgramHearsTheSignatureAndPlaysOnFromANewPosit
     editor()->songTrack->setPlaying(false);
 }
 
+TEST_F(SongLayerInHost, EventsTheInstrumentPassesOnAreRecordedIntoTheRecordingTrack)
+{
+    SongMidiTrack* track = editor()->songTrack;
+    track->setPlayHeadPosition(4.0);
+    track->setPlaying(true);
+    editor()->recordMidi(0x90, 36, 90, 0, false, true);   // not recording: nothing
+    track->setRecording(true);
+    // From the audio thread, through the track's ring; a host event brings its own note-off.
+    std::thread([this] { editor()->recordMidi(0x90, 38, 100, 0, false, true); }).join();
+    track->recordingIdle();
+    const MidiLoop* take = track->getTakeBlock(0)->getLoop();
+    ASSERT_EQ(take->events.size(), 1u);
+    EXPECT_EQ(take->events[0].data1, 38);
+    EXPECT_DOUBLE_EQ(take->events[0].time, 4.0);
+    track->setRecording(false);
+    track->setPlaying(false);
+}
+
 TEST_F(SongLayerInHost, TheMidiLampStaysLitAtLeastFiftyMillisecondsAfterItLit)
 {
     // Each idle pass without new events is an off-notification.
@@ -403,6 +424,55 @@ TEST_F(SongLayerInHost, TheLearnMenuStartsReversedLearningUnderAGreyOverlayAndSt
     backend.cancelPopup();
     editor()->showLearnMenu(control, ActionBinding(nullptr, nullptr, 5, 0), at);
     EXPECT_EQ(editor()->getLearnMenu(), nullptr);   // a cancelled menu is released too
+
+    // Closing the window ends the learning it showed.
+    backend.answerPopup(0);
+    editor()->showLearnMenu(control, ActionBinding(nullptr, nullptr, 5, 0), at);
+    ASSERT_TRUE(instrument()->learning());
+    host.dispatch(effEditClose);
+    EXPECT_FALSE(instrument()->learning());
+}
+
+TEST_F(SongLayerInHost, WithoutTheGreyLookASignStandsCentredOnTheLearnedControl)
+{
+    editor()->setLearnLook(0, 0, 140);   // skin image 140: 34 x 66, two looks
+    CControl* control = editor()->loop();   // (300, 605, 330, 630)
+    backend.answerPopup(0);
+    editor()->showLearnMenu(control, ActionBinding(nullptr, nullptr, 9, 0), CPoint(310, 610));
+    EXPECT_TRUE(instrument()->learning());
+    EXPECT_EQ(editor()->getLearnOverlay(), nullptr);
+    CPict* sign = editor()->getLearnSign();
+    ASSERT_NE(sign, nullptr);
+    EXPECT_EQ(sign->getViewSize(), CRect(298, 584, 332, 650));   // centre (315, 617)
+
+    backend.answerPopup(0);   // "Abort MIDI Learn"
+    editor()->showLearnMenu(control, ActionBinding(nullptr, nullptr, 9, 0), CPoint(310, 610));
+    EXPECT_FALSE(instrument()->learning());
+    EXPECT_EQ(editor()->getLearnSign(), nullptr);
+    EXPECT_FALSE(sign->isVisible());
+
+    // The same picture comes back for the next control.
+    backend.answerPopup(0);
+    editor()->showLearnMenu(editor()->undo(), ActionBinding(nullptr, nullptr, 9, 0), CPoint(30, 510));
+    EXPECT_EQ(editor()->getLearnSign(), sign);
+    EXPECT_EQ(sign->getViewSize(), CRect(14, 484, 48, 550));   // centre of (21, 507, 41, 528)
+    editor()->stopLearning();
+}
+
+TEST_F(SongLayerInHost, TheBusyIndicatorRunsWithTheClockWhileBusy)
+{
+    host.dispatch(effEditIdle);
+    editor()->setBusy(true);
+    backend.setNow(backend.now() + 300);
+    host.dispatch(effEditIdle);
+    EXPECT_TRUE(editor()->busyView()->isVisible());
+    EXPECT_NEAR(editor()->busyView()->getValue(), 0.3f, 0.02f);
+    backend.setNow(backend.now() + 800);   // past 1: starts again at 0
+    host.dispatch(effEditIdle);
+    EXPECT_EQ(editor()->busyView()->getValue(), 0.f);
+    editor()->setBusy(false);
+    host.dispatch(effEditIdle);
+    EXPECT_FALSE(editor()->busyView()->isVisible());
 }
 
 TEST_F(SongLayerInHost, FramePressesSwallowChordsAndAskTheEditorsHooksInOrder)
