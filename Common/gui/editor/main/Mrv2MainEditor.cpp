@@ -123,9 +123,11 @@ Mrv2MainEditor::~Mrv2MainEditor()
     if (alertSymbol)
         alertSymbol->forget();
     alertSymbol = nullptr;
-    if (drumOptionImage)
-        drumOptionImage->forget();
-    drumOptionImage = nullptr;
+    for (CBitmap** image : {&drumOptionImage, &padNotLoadedImage, &drumOptionUnloadedImage})
+        if (*image) {
+            (*image)->forget();
+            *image = nullptr;
+        }
     delete listScrollbarDrawer;
     delete scrollbarDrawer;
     delete horizontalScrollbarDrawer;

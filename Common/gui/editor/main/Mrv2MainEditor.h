@@ -293,6 +293,8 @@ public:
     LSScrollbarDrawer* getBrowserScrollbarDrawer() const { return scrollbarDrawer; }
     LSScrollbarDrawer* getHorizontalScrollbarDrawer() const { return horizontalScrollbarDrawer; }
     VSTGUI::CBitmap* getDrumOptionImage() const { return drumOptionImage; }
+    VSTGUI::CBitmap* getPadNotLoadedImage() const { return padNotLoadedImage; }
+    VSTGUI::CBitmap* getDrumOptionUnloadedImage() const { return drumOptionUnloadedImage; }
     DragSymbol* getGrooveDragSymbol() const { return grooveDragSymbol; }
     DragSymbol* getKitPieceDragSymbol() const { return kitPieceDragSymbol; }
     // The library preset tree from the instrument's program names (index 0

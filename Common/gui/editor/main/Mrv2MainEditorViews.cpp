@@ -505,10 +505,14 @@ void Mrv2MainEditor::setMidiOutputEnabled(bool on)
 
 void Mrv2MainEditor::buildKitPads(BitmapCache& cache)
 {
-    if (!drumOptionImage) {
-        drumOptionImage = bitmapCache.get("drum_option.png");
-        drumOptionImage->remember();
-    }
+    // The pads' images that outlive the window: loaded once per editor.
+    for (auto [image, name] : {std::pair {&drumOptionImage, "drum_option.png"},
+                               std::pair {&padNotLoadedImage, "pad_not_loaded_flash.png"},
+                               std::pair {&drumOptionUnloadedImage, "drum_option_unloaded.png"}})
+        if (!*image) {
+            *image = bitmapCache.get(name);
+            (*image)->remember();
+        }
     KitLayout::Setup setup;
     setup.kitFolder = soundLibraryFolder();
     setup.conveniences = conveniencesOn();

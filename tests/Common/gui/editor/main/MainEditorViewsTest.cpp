@@ -273,6 +273,10 @@ TEST_F(MainEditorViews, TwoOpeningsBuildTheSameTreeAndReuseTheDrawers)
     LSScrollbarDrawer* list = editor()->getListScrollbarDrawer();
     LSScrollbarDrawer* horizontal = editor()->getHorizontalScrollbarDrawer();
     CBitmap* option = editor()->getDrumOptionImage();
+    CBitmap* notLoaded = editor()->getPadNotLoadedImage();
+    CBitmap* unloaded = editor()->getDrumOptionUnloadedImage();
+    ASSERT_NE(notLoaded, nullptr);
+    ASSERT_NE(unloaded, nullptr);
     ASSERT_NE(list, nullptr);
     ASSERT_NE(horizontal, nullptr);
     ASSERT_NE(option, nullptr);
@@ -282,6 +286,8 @@ TEST_F(MainEditorViews, TwoOpeningsBuildTheSameTreeAndReuseTheDrawers)
     EXPECT_EQ(editor()->getListScrollbarDrawer(), list);
     EXPECT_EQ(editor()->getHorizontalScrollbarDrawer(), horizontal);
     EXPECT_EQ(editor()->getDrumOptionImage(), option);
+    EXPECT_EQ(editor()->getPadNotLoadedImage(), notLoaded);
+    EXPECT_EQ(editor()->getDrumOptionUnloadedImage(), unloaded);
     EXPECT_NE(first.find("DragSymbol"), std::string::npos);
     EXPECT_FALSE(editor()->getGrooveDragSymbol()->isVisible());
     EXPECT_FALSE(editor()->getKitPieceDragSymbol()->isVisible());
