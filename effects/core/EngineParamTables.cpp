@@ -118,6 +118,7 @@ constexpr EngineParamTable kTables[] = {
     {404, kVariMuCompressorParams},     // TA_FAIRCHILD670
     {405, kChannelEqParams},            // stepped channel equaliser
     {406, kFetCompressorParams},        // TA_1176
+    {412, kMultiHeadEchoParams},        // TA_ECHOSON
     {506, kDualPathBassDriveParams},    // TA_ALPHAOMEGA
     {511, kBassPreampDriveParams},      // TA_T21BASSDRIVE
     {10000, kRackGlobalParams},         // TA_GLOBAL: the rack's own parameters

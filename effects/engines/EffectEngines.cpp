@@ -14,6 +14,7 @@
 #include "amp/TubeBassAmpEngine.h"
 #include "amp/TweedAmpEngine.h"
 #include "delay/EchoEngine.h"
+#include "delay/MultiHeadEchoEngine.h"
 #include "drive/BassPreampDriveEngine.h"
 #include "drive/BitCrusherEngine.h"
 #include "drive/BlendOverdriveEngine.h"
@@ -165,6 +166,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {404, [](int32_t) { return createVariMuCompressorEngine(); }},  // TA_FAIRCHILD670
     {405, &create<ChannelEqEngine>},           // stepped channel equaliser (no key)
     {406, [](int32_t) { return createFetCompressorEngine(); }},     // TA_1176
+    {412, &create<MultiHeadEchoEngine>},       // TA_ECHOSON
     {506, &create<DualPathBassDriveEngine>},   // TA_ALPHAOMEGA
     {511, &create<BassPreampDriveEngine>},     // TA_T21BASSDRIVE
 };
