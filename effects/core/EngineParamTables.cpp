@@ -84,6 +84,7 @@ constexpr EngineParamTable kTables[] = {
     {288, kExciterParams},              // TA_BWEXCITER
     {289, kModFilterParams},            // TA_BWFILTER
     {290, kCabinetIrParams},            // TA_CABIR
+    {291, kTappedDelayParams},          // TA_ADASTD1
     {292, kToneControlPreampParams},    // TA_TCPRE
     {295, kNonlinearReverbParams},      // TA_AMSRMX16NONLIN
     {296, kCompanderNoiseReductionParams},  // TA_DBX180A

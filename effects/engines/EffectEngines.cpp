@@ -15,6 +15,7 @@
 #include "amp/TweedAmpEngine.h"
 #include "delay/EchoEngine.h"
 #include "delay/MultiHeadEchoEngine.h"
+#include "delay/TappedDelayEngine.h"
 #include "drive/BassPreampDriveEngine.h"
 #include "drive/BitCrusherEngine.h"
 #include "drive/BlendOverdriveEngine.h"
@@ -132,6 +133,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {288, &create<ExciterEngine>},             // TA_BWEXCITER
     {289, &create<ModFilterEngine>},           // TA_BWFILTER
     {290, &create<CabinetIrEngine>},           // TA_CABIR
+    {291, &create<TappedDelayEngine>},         // TA_ADASTD1
     {292, &create<ToneControlPreampEngine>},   // TA_TCPRE
     {295, [](int32_t) { return createNonlinearReverbEngine(); }},  // TA_AMSRMX16NONLIN
     {296, [](int32_t) { return createCompanderNoiseReductionEngine(); }},  // TA_DBX180A
