@@ -86,6 +86,7 @@ constexpr EngineParamTable kTables[] = {
     {290, kCabinetIrParams},            // TA_CABIR
     {291, kTappedDelayParams},          // TA_ADASTD1
     {292, kToneControlPreampParams},    // TA_TCPRE
+    {294, kStereoEchoParams},           // TA_AMSRMX16ECHO
     {295, kNonlinearReverbParams},      // TA_AMSRMX16NONLIN
     {296, kCompanderNoiseReductionParams},  // TA_DBX180A
     {297, kBandSplitNoiseReductionParams},  // TA_DOLBY361, TA_DOLBY361MOD

@@ -15,6 +15,7 @@
 #include "amp/TweedAmpEngine.h"
 #include "delay/EchoEngine.h"
 #include "delay/MultiHeadEchoEngine.h"
+#include "delay/StereoEchoEngine.h"
 #include "delay/TappedDelayEngine.h"
 #include "drive/BassPreampDriveEngine.h"
 #include "drive/BitCrusherEngine.h"
@@ -135,6 +136,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {290, &create<CabinetIrEngine>},           // TA_CABIR
     {291, &create<TappedDelayEngine>},         // TA_ADASTD1
     {292, &create<ToneControlPreampEngine>},   // TA_TCPRE
+    {294, &create<StereoEchoEngine>},          // TA_AMSRMX16ECHO
     {295, [](int32_t) { return createNonlinearReverbEngine(); }},  // TA_AMSRMX16NONLIN
     {296, [](int32_t) { return createCompanderNoiseReductionEngine(); }},  // TA_DBX180A
     {297, [](int32_t) { return createBandSplitNoiseReductionEngine(); }},  // TA_DOLBY361, TA_DOLBY361MOD
