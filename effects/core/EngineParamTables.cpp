@@ -26,6 +26,7 @@
 #include "params/ReverbParams.h"
 #include "params/RackGlobalParams.h"
 #include "params/RotarySpeakerParams.h"
+#include "params/SamplePlayerParams.h"
 #include "params/StereoEffectParams.h"
 #include "params/TapeConsoleParams.h"
 #include "params/TenBandEqParams.h"
@@ -105,6 +106,7 @@ constexpr EngineParamTable kTables[] = {
     {321, kLabSeriesAmpParams},         // TA_LABSERIES5CLEAN
     {322, kLabSeriesAmpParams},         // TA_LABSERIES5DIST
     {323, kTubeAmpParams},              // TA_TWEED_DELUXE
+    {326, kSamplePlayerParams},         // TA_SAMPLE_PLAYER
     {327, kDimensionChorusParams},      // TA_DIMENSIOND
     {328, kStringEnsembleParams},       // TA_SOLINA_MOD
     {329, kTubeDistortionParams},       // TA_CULTURE_VULTURE

@@ -64,6 +64,7 @@
 #include "reverb/SpringReverbEngine.h"
 #include "rotary/DopplerRotarySpeakerEngine.h"
 #include "rotary/RotarySpeakerEngine.h"
+#include "sample/SamplePlayerEngine.h"
 #include "stereo/BassWidenEngine.h"
 #include "stereo/ExciterEngine.h"
 #include "stereo/StereoSpacerEngine.h"
@@ -155,6 +156,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {321, &createLabSeriesAmpEngine},          // TA_LABSERIES5CLEAN
     {322, &createLabSeriesAmpEngine},          // TA_LABSERIES5DIST
     {323, &create<TweedAmpEngine>},            // TA_TWEED_DELUXE
+    {326, &create<SamplePlayerEngine>},        // TA_SAMPLE_PLAYER
     {327, &create<DimensionChorusEngine>},     // TA_DIMENSIOND
     {328, &create<StringEnsembleEngine>},      // TA_SOLINA_MOD
     {329, [](int32_t) { return createTubeDistortionEngine(); }},    // TA_CULTURE_VULTURE
