@@ -101,6 +101,7 @@ constexpr EngineParamTable kTables[] = {
     {315, kBassWidenParams},            // TA_SRSWOW
     {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
     {317, kMatchingEqParams},           // TA_BW_MATCHINGEQ
+    {318, kPolyOctaveParams},           // TA_POG2
     {319, kImpulseReverbParams},        // TA_REVIR
     {320, kLimiter143Params},           // TA_LIMITER143
     {321, kLabSeriesAmpParams},         // TA_LABSERIES5CLEAN

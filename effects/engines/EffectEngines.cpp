@@ -55,6 +55,7 @@
 #include "noise/BandSplitNoiseReductionEngine.h"
 #include "noise/CompanderNoiseReductionEngine.h"
 #include "pitch/OctaverEngines.h"
+#include "pitch/PolyOctaveEngine.h"
 #include "reverb/HallReverbEngine.h"
 #include "reverb/ImpulseReverbEngine.h"
 #include "reverb/InverseReverbEngine.h"
@@ -151,6 +152,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {315, &create<BassWidenEngine>},           // TA_SRSWOW
     {316, &create<MidSideEqEngine>},           // TA_BRANTWICK_EQ2_MS
     {317, &create<MatchingEqEngine>},          // TA_BW_MATCHINGEQ
+    {318, &create<PolyOctaveEngine>},          // TA_POG2
     {319, [](int32_t) { return createImpulseReverbEngine(); }},     // TA_REVIR
     {320, [](int32_t) { return createLimiter143Engine(); }},        // TA_LIMITER143
     {321, &createLabSeriesAmpEngine},          // TA_LABSERIES5CLEAN
