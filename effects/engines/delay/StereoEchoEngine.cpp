@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "EchoEngine.h"
+#include "BlockMath.h"
 #include "EngineSupport.h"
 #include "SignalBuffer.h"
 #include "params/EchoParams.h"
@@ -279,9 +280,19 @@ void StereoEchoEngine::setTempo(float beatsPerMinute)
     channels_[1].setTempo(beatsPerMinute);
 }
 
-void StereoEchoEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
+void StereoEchoEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* input, int32_t)
 {
     constexpr int n = dsp::kBlockSize;
+    // A NaN written into a line would come back at every repeat.
+    dsp::SignalBuffer finite[2];
+    const dsp::SignalBuffer* in = input;
+    if (!dsp::blocksAreFinite(input[0].samples(), inputChannels_)) {
+        for (int32_t c = 0; c < inputChannels_; ++c) {
+            finite[c].copyFrom(input[c]);
+            dsp::blockReplaceNonFinite(finite[c].samples());
+        }
+        in = finite;
+    }
     float level[n], dry[n], wet[n];
     level_.ramp(level);
     dry_.ramp(dry);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "BlockMath.h"
 #include "EngineSupport.h"
 #include "SignalBuffer.h"
 #include "params/EchoParams.h"
@@ -232,9 +233,19 @@ float TappedDelayEngine::setParameter(int32_t index, float value, int32_t conver
     return n;
 }
 
-void TappedDelayEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
+void TappedDelayEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* input, int32_t)
 {
     constexpr int n = dsp::kBlockSize;
+    // A NaN written into the line would come back at every tap and repeat.
+    dsp::SignalBuffer finite[2];
+    const dsp::SignalBuffer* in = input;
+    if (!dsp::blocksAreFinite(input[0].samples(), inputChannels_)) {
+        for (int32_t c = 0; c < inputChannels_; ++c) {
+            finite[c].copyFrom(input[c]);
+            dsp::blockReplaceNonFinite(finite[c].samples());
+        }
+        in = finite;
+    }
     // The sweep: LFO 2 wobbles LFO 1's rate, LFO 1 moves the delay factor.
     const float wobble = smoothOnce(wobbleSmoother_, lfo2_.tick() * modDepth_);
     const float x = std::clamp(wobble + sweepPosition_, 0.0f, 1.0f);

@@ -181,6 +181,17 @@ void PolyOctaveCore::process(float* out, const float* in)
         line_.readInt(b, readDelay_[i]);
         bandPass_[i][0].processBandPassInPlace(b);
         bandPass_[i][1].processBandPassInPlace(b);
+        float check = 0.0f;
+        for (float x : b)
+            check += x;
+        if (!std::isfinite(check)) {
+            // A non-number in the input must not stay in the band.
+            bandPass_[i][0].reset();
+            bandPass_[i][1].reset();
+            allpassX_[i] = allpassY_[i] = 0.0f;
+            level_[i] = onset_[i] = 0.0f;
+            std::memset(b, 0, sizeof b);
+        }
         if ((i & 1) != 0)
             for (float& x : b)
                 x = -x;
@@ -351,7 +362,13 @@ float PolyOctaveEngine::setParameter(int32_t index, float value, int32_t convert
 void PolyOctaveEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
     for (int32_t c = 0; c < channels_; ++c) {
-        cores_[c].process(out[c].samples(), in[c].samples());
-        output_[c].processInPlace(out[c].samples());
+        float* y = out[c].samples();
+        cores_[c].process(y, in[c].samples());
+        output_[c].processInPlace(y);
+        float check = 0.0f;
+        for (int i = 0; i < dsp::kBlockSize; ++i)
+            check += y[i];
+        if (!std::isfinite(check))
+            output_[c].reset();
     }
 }
