@@ -8,47 +8,14 @@
 #include "PluginResources.h"
 #include "PreferencesSet.h"
 #include "PresetListBoxes.h"
+#include "PresetMenus.h"
 #include "XmlImport.h"
 
 namespace qz {
 
+using namespace presetmenus;
+
 namespace {
-
-enum BankMenuItem
-{
-    bankRename = 1,
-    bankCopy = 2,
-    bankCut = 3,
-    bankPasteBefore = 4,
-    bankPasteAfter = 5,
-    bankCreateBefore = 6,
-    bankCreateAfter = 7,
-    bankDelete = 8,
-    bankImportBefore = 9,
-    bankImportAfter = 10,
-    bankExport = 13,
-    bankRestoreFirst = 14,   // + the factory bank's index
-};
-
-enum PresetMenuItem
-{
-    presetRename = 1,
-    presetCopy = 2,
-    presetCut = 3,
-    presetPaste = 4,
-    presetLoad = 5,
-    presetSave = 6,
-    presetClear = 7,
-    presetImport = 8,
-    presetExport = 9,
-};
-
-enum BackgroundMenuItem
-{
-    backgroundPaste = 1,
-    backgroundCreate = 2,
-    backgroundImport = 3,
-};
 
 // The file a save chooser proposes for a bank or preset name: one file in
 // the start folder, whatever separators the name holds.
@@ -194,15 +161,7 @@ juce::File PluginPresetManagerComponent::chooseImportFile(bool banks)
 
 juce::String PluginPresetManagerComponent::importPatterns(bool banks) const
 {
-    juce::String patterns = banks ? "*.sxb" : "*.sxp";
-    if (auto* converter = userManager != nullptr ? userManager->getFormatConverter() : nullptr)
-    {
-        if (banks && converter->handlesBanks())
-            patterns << ";" << converter->getBankFilePatterns();
-        else if (!banks && converter->handlesPresets())
-            patterns << ";" << converter->getPresetFilePatterns();
-    }
-    return patterns;
+    return presetmenus::importPatterns(userManager, banks);
 }
 
 bool PluginPresetManagerComponent::filled(int preset) const
@@ -465,30 +424,13 @@ juce::PopupMenu PluginPresetManagerComponent::createBankMenu(bool altDown)
 
 juce::PopupMenu PluginPresetManagerComponent::createPresetMenu(int preset, bool altDown)
 {
-    const bool isFilled = filled(preset);
-    juce::PopupMenu menu;
-    menu.addItem(presetRename, "Rename", isFilled);
-    menu.addSeparator();
-    menu.addItem(presetLoad, "Load", isFilled);
-    menu.addItem(presetSave, "Save");
-    menu.addItem(presetClear, "Clear", isFilled);
-    menu.addSeparator();
-    menu.addItem(presetCopy, "Copy", isFilled);
-    menu.addItem(presetCut, "Cut", isFilled);
-    menu.addItem(presetPaste, "Paste", getClipboardText().isNotEmpty());
-    menu.addSeparator();
-    menu.addItem(presetImport, "Import from file");
-    menu.addItem(presetExport, altDown ? "Export to file (inline XML)" : "Export to file", isFilled);
-    return menu;
+    return createPresetRowMenu(filled(preset), getClipboardText().isNotEmpty(),
+                               altDown ? "Export to file (inline XML)" : "Export to file");
 }
 
 juce::PopupMenu PluginPresetManagerComponent::createBackgroundMenu()
 {
-    juce::PopupMenu menu;
-    menu.addItem(backgroundPaste, "Paste", getClipboardText().isNotEmpty());
-    menu.addItem(backgroundCreate, "Create new");
-    menu.addItem(backgroundImport, "Import from file");
-    return menu;
+    return presetmenus::createBackgroundMenu(getClipboardText().isNotEmpty());
 }
 
 void PluginPresetManagerComponent::showBankMenu(int bank, const juce::ModifierKeys& mods)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CoreFixture.h"
+#include "MenuLines.h"
 #include "PluginPresetManagerComponent.h"
 #include "PresetListBoxes.h"
 #include "PresetManager.h"
@@ -74,19 +75,7 @@ public:
     // Every item as "path/text id on|off", submenus first by their own line.
     static std::vector<std::string> describe(const juce::PopupMenu& menu, const std::string& path)
     {
-        std::vector<std::string> lines;
-        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-        {
-            const auto& item = it.getItem();
-            if (item.isSeparator)
-                continue;
-            const std::string text = path + item.text.toStdString();
-            lines.push_back(text + " " + std::to_string(item.itemID) + (item.isEnabled ? " on" : " off"));
-            if (item.subMenu != nullptr)
-                for (auto& line : describe(*item.subMenu, text + "/"))
-                    lines.push_back(line);
-        }
-        return lines;
+        return menuLines(menu, path);
     }
 
     std::vector<std::string> asked;

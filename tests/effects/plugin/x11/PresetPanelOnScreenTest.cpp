@@ -1,6 +1,7 @@
 // The preset panel in a window of its own on an Xvfb that the test process
 // starts: JUCE's modal alert windows and name prompt answered through their
 // buttons, the system clipboard, and a bank row dragged by xdotool's pointer.
+#include "AlertAnswerer.h"
 #include "CoreFixture.h"
 #include "PluginPresetManagerComponent.h"
 #include "PresetListBoxes.h"
@@ -32,57 +33,6 @@ public:
 };
 
 [[maybe_unused]] const auto* const kXvfb = testing::AddGlobalTestEnvironment(new XvfbEnvironment);
-
-// Answers the modal alert windows as they come, by pressing one of their
-// buttons; records what each showed.
-class AlertAnswerer : private juce::Timer
-{
-public:
-    struct Answer
-    {
-        juce::String button;
-        juce::String typed;   // put into the "name" editor first, when set
-    };
-    struct Seen
-    {
-        juce::String title;
-        juce::StringArray buttons;
-        juce::String editorText;   // the "name" editor's text as shown
-        bool onScreen = false;
-    };
-
-    explicit AlertAnswerer(std::initializer_list<Answer> answers) : answers(answers) { startTimer(30); }
-    ~AlertAnswerer() override { stopTimer(); }
-
-    std::vector<Seen> seen;
-
-private:
-    void timerCallback() override
-    {
-        auto* alert = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
-        if (alert == nullptr || answers.empty() || alert == handled)
-            return;
-        handled = alert;
-        Seen shown;
-        shown.title = alert->getName();
-        for (auto* child : alert->getChildren())
-            if (auto* button = dynamic_cast<juce::TextButton*>(child))
-                shown.buttons.add(button->getButtonText());
-        if (auto* editor = alert->getTextEditor("name"))
-        {
-            shown.editorText = editor->getText();
-            if (answers.front().typed.isNotEmpty())
-                editor->setText(answers.front().typed);
-        }
-        shown.onScreen = alert->isShowing() && alert->isOnDesktop();
-        seen.push_back(shown);
-        alert->triggerButtonClick(answers.front().button);
-        answers.pop_front();
-    }
-
-    std::deque<Answer> answers;
-    juce::Component* handled = nullptr;
-};
 
 // A top-level window that lets its children drag rows.
 class Host : public juce::Component, public juce::DragAndDropContainer
