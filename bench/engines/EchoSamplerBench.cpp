@@ -15,14 +15,10 @@
 #include "EffectEngine.h"
 #include "EffectEngines.h"
 #include "EngineBenchSupport.h"
-#include "ScopedFlushToZero.h"
-#include "SignalBuffer.h"
 #include "tape/ConsoleTapeStripEngine.h"
 
 namespace {
 
-using enginebench::kInputBlocks;
-using enginebench::noise;
 using enginebench::prepared;
 
 struct Setup
@@ -81,16 +77,7 @@ void runEngine(benchmark::State& state, const Setup& setup, int32_t channels, fl
         engine->setParameter(row, value, 0);
     if (setup.id == 326)
         loadSample(*engine);
-    const std::vector<dsp::SignalBuffer> input = noise(channels);
-    dsp::SignalBuffer out[2];
-    dsp::ScopedFlushToZero flush;
-    int b = 0;
-    for (auto _ : state) {
-        engine->process(out, &input[size_t(b * channels)], 0);
-        benchmark::DoNotOptimize(out[0][0]);
-        b = (b + 1) % kInputBlocks;
-    }
-    state.SetLabel("ns per 16-sample block");
+    enginebench::timeBlocks(state, *engine, channels);
 }
 
 const bool kRegistered = [] {

@@ -6,6 +6,7 @@
 
 #include "EngineSupport.h"
 #include "RelaxedAccess.h"
+#include "eq/AnalogBandPrototype.h"
 #include "SignalBuffer.h"
 #include "params/EchoParams.h"
 
@@ -123,12 +124,7 @@ void MultiHeadEchoEngine::updateEq()
         } else {
             f.setPeak(gain, freq, q);
         }
-        dsp::Biquad& g = eq_[band][1];
-        g.b0 = f.b0;
-        g.b1 = f.b1;
-        g.b2 = f.b2;
-        g.a1 = f.a1;
-        g.a2 = f.a2;
+        eq::copyCoefficients(eq_[band][1], f);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "Log.h"
 #include "Resources.h"
+#include "eq/AnalogBandPrototype.h"
 #include "SignalBuffer.h"
 
 namespace {
@@ -100,9 +101,7 @@ void MultiHeadEchoUnit::setSampleRate(float rate)
     headSmoother_[0].setLowPass(2.0f);
     for (int k = 1; k < kHeads; ++k) {
         headSmoother_[k].sampleRate = headSmoother_[0].sampleRate;
-        headSmoother_[k].b0 = headSmoother_[0].b0;
-        headSmoother_[k].b1 = headSmoother_[0].b1;
-        headSmoother_[k].a1 = headSmoother_[0].a1;
+        eq::copyCoefficients(headSmoother_[k], headSmoother_[0]);
     }
     hissResampler_.ratio = 44100.0f / rate;
     if (hissResampler_.ratio == 1.0f)
@@ -144,7 +143,7 @@ void MultiHeadEchoUnit::restartLfos()
     }
 }
 
-void MultiHeadEchoUnit::reset()
+void MultiHeadEchoUnit::clearRecordChain()
 {
     feedbackFilter_.reset();
     inputHighPass_.reset();
@@ -152,6 +151,11 @@ void MultiHeadEchoUnit::reset()
     outputHighPass_.reset();
     deEmphasis_.reset();
     oversampler_.reset();
+}
+
+void MultiHeadEchoUnit::reset()
+{
+    clearRecordChain();
     line_.clear();
     meter_.reset();
     restartLfos();
@@ -222,12 +226,7 @@ void MultiHeadEchoUnit::process(float* out, const float* in, float* feedback, bo
         sum += x;
     if (!std::isfinite(sum)) {
         // A non-number must not latch in the record chain or reach the line.
-        feedbackFilter_.reset();
-        inputHighPass_.reset();
-        emphasis_.reset();
-        outputHighPass_.reset();
-        deEmphasis_.reset();
-        oversampler_.reset();
+        clearRecordChain();
         std::memset(r, 0, sizeof r);
     }
 

@@ -76,6 +76,7 @@ public:
 
 private:
     void restartLfos();
+    void clearRecordChain();
 
     float sampleRate_ = 44100.0f;
     float blockStep_ = 16.0f / 44100.0f;  // seconds

@@ -6,6 +6,7 @@
 
 #include "BlockMath.h"
 #include "EngineSupport.h"
+#include "eq/AnalogBandPrototype.h"
 #include "SignalBuffer.h"
 #include "params/EchoParams.h"
 
@@ -38,15 +39,6 @@ float smoothOnce(dsp::OnePoleFilter& f, float x)
     f.x1 = x;
     f.y1 = y;
     return y;
-}
-
-void copyCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
-{
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.b2 = from.b2;
-    to.a1 = from.a1;
-    to.a2 = from.a2;
 }
 
 }  // namespace
@@ -90,14 +82,14 @@ void TappedDelayEngine::designFilters()
 {
     // Prototypes in s (rad/s), highest power first in the comments.
     input_[0].setFromAnalogFactored(0.0f, 0.127907991f, 2692.8f, 6.67156485e-7f, 0.0734454021f, 2700.0f);
-    copyCoefficients(input_[1], input_[0]);
+    eq::copyCoefficients(input_[1], input_[0]);
     line1_.setFromAnalogFactored(0.0f, 0.0f, 1.0f, 1.18972804e-10f, 8.316e-6f, 1.0f);  // 14.6 kHz, Q 1.31
     line2_.setFromAnalogFactored(0.0f, 0.0f, 1.0f, 1.03275e-10f, 1.7595e-5f, 1.0f);    // 15.7 kHz, Q 0.58
     line3_.setFromAnalogMatched(0.0f, 1.0f, 4.05e-6f, 1.0f);                          // 39.3 kHz
     output1_[0].setFromAnalogFactored(0.0f, 0.0f, 68000.0f, 1.1319552e-5f, 1.3464f, 68000.0f);
-    copyCoefficients(output1_[1], output1_[0]);
+    eq::copyCoefficients(output1_[1], output1_[0]);
     output2_[0].setFromAnalogFactored(0.0f, 0.0f, 27000.0f, 3.91494859e-6f, 0.144585f, 27000.0f);
-    copyCoefficients(output2_[1], output2_[0]);
+    eq::copyCoefficients(output2_[1], output2_[0]);
     regen1_.setFromAnalogFactored(0.0f, 0.0f, 1.0f, 2.25e-10f, 3.0e-5f, 1.0f);  // 10.6 kHz, Q 0.5
     regen2_.setFromAnalogFactored(0.0f, 0.0f, 1.0f, 2.04e-10f, 2.04e-5f, 1.0f);  // 11.1 kHz, Q 0.7
     regen3_.setFromAnalogFactored(0.0f, 0.0f, 75000.0f, 2.10853123e-5f, 0.661725f, 75000.0f);

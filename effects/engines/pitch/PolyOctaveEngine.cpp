@@ -7,6 +7,7 @@
 
 #include "EngineSupport.h"
 #include "LevelMeter.h"
+#include "eq/AnalogBandPrototype.h"
 #include "SignalBuffer.h"
 #include "params/ModulationParams.h"
 
@@ -285,11 +286,7 @@ PolyOctaveEngine::PolyOctaveEngine()
 void PolyOctaveEngine::updateOutputFilter()
 {
     output_[0].setLowPass(cutoff_, damping_);
-    output_[1].b0 = output_[0].b0;
-    output_[1].b1 = output_[0].b1;
-    output_[1].b2 = output_[0].b2;
-    output_[1].a1 = output_[0].a1;
-    output_[1].a2 = output_[0].a2;
+    eq::copyCoefficients(output_[1], output_[0]);
 }
 
 int32_t PolyOctaveEngine::reset()
