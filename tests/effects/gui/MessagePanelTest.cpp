@@ -2,6 +2,7 @@
 #include "ComponentContainer.h"
 #include "PluginDialog.h"
 
+#include "FixedAdvanceFont.h"
 #include "MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -11,20 +12,6 @@ namespace {
 class MessagePanel : public MessageLoopTest
 {
 };
-
-// Every character advances 2/3 of the font height: 10 pixels at 15.
-juce::Font fixedAdvanceFont(float height)
-{
-    auto* typeface = new juce::CustomTypeface;
-    typeface->setCharacteristics("Fixed", 0.8f, false, false, 'x');
-    juce::Path box;
-    box.addRectangle(0.1f, -0.6f, 0.4f, 0.6f);
-    for (juce::juce_wchar c = 32; c < 127; ++c)
-        typeface->addGlyph(c, box, 2.0f / 3.0f);
-    juce::Font font{juce::Typeface::Ptr(typeface)};
-    font.setHeight(height);
-    return font;
-}
 
 TEST_F(MessagePanel, LabelAndButtonAreSizedFromTheLines)
 {

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -140,4 +141,21 @@ void XClient::setActiveWindow(uint64_t window)
                         reinterpret_cast<const unsigned char*>(&id), 1);
     }
     XSync(display, False);
+}
+
+std::vector<uint32_t> XClient::captureScreen(int x, int y, int width, int height)
+{
+    auto* display = static_cast<Display*>(connection);
+    XSync(display, False);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+    std::vector<uint32_t> pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels.push_back(0xff000000u | static_cast<uint32_t>(XGetPixel(image, column, row) & 0xffffff));
+    XDestroyImage(image);
+    return pixels;
 }

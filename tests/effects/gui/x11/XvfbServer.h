@@ -4,6 +4,7 @@
 
 #include <string>
 #include <cstdint>
+#include <vector>
 #include <sys/types.h>
 
 class XvfbServer
@@ -49,6 +50,9 @@ public:
     void destroy(uint64_t window);
     // Names the window active on the root (_NET_ACTIVE_WINDOW); 0 removes it.
     void setActiveWindow(uint64_t window);
+    // What the screen shows in the rectangle, as 0xAARRGGBB pixels row by
+    // row (opaque); empty when the rectangle is not on the screen.
+    std::vector<uint32_t> captureScreen(int x, int y, int width, int height);
 
 private:
     void* connection = nullptr;

@@ -1,0 +1,158 @@
+// Self-checks of version comparison and tap tempo, and their runner dialog.
+#include "SelfChecks.h"
+
+#include "FrameworkUtilities.h"
+#include "MessageBoxes.h"
+#include "TapDetector.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace qz {
+
+namespace {
+
+CompareVersionStringsTest compareVersionStringsTest;
+TapDetectorTest tapDetectorTest;
+
+// Within 2 % of the expected value.
+bool isNear(double value, double expected)
+{
+    return std::fabs(value - expected) <= 0.02 * std::fabs(expected);
+}
+
+}  // namespace
+
+CompareVersionStringsTest::CompareVersionStringsTest() : juce::UnitTest("Compare version strings", {}) {}
+
+void CompareVersionStringsTest::runTest()
+{
+    beginTest("Compare version strings");
+    expect(compareVersionStrings("1.0.0", "1.0.0") == 0, {});
+    expect(compareVersionStrings("2.0.0", "1.0.0") > 0, {});
+    expect(compareVersionStrings("1.0.0", "2.0.0") < 0, {});
+    expect(compareVersionStrings("1.0", "1.0.0") == 0, {});
+    expect(compareVersionStrings("2.0", "1.15.1") > 0, {});
+    expect(compareVersionStrings("1.15.1", "2.0") < 0, {});
+    expect(compareVersionStrings("2.0.11", "1.15") > 0, {});
+    expect(compareVersionStrings("1.15", "2.0.11") < 0, {});
+    expect(compareVersionStrings("3.2.5.1", "3.2.5") > 0, {});
+    expect(compareVersionStrings("", "0.0.0") == 0, {});
+}
+
+TapDetectorTest::TapDetectorTest() : juce::UnitTest("TapDetector", {}) {}
+
+void TapDetectorTest::runTest()
+{
+    beginTest("Tap detector");
+    TapDetector detector;
+    expect(!detector.isReady(), {});
+
+    detector.tap();
+    expect(!detector.isReady(), {});
+    juce::Thread::sleep(1000);
+    detector.tap();
+    expect(!detector.isReady(), {});
+    juce::Thread::sleep(1000);
+    detector.tap();
+    expect(detector.isReady(), {});
+    expect(isNear(detector.getTapsPerSecond(), 1.0), {});
+    expect(isNear(detector.getBpm(), 60.0), {});
+    expect(isNear(detector.getSecondsPerTap(), 1.0), {});
+
+    // A gap over the 3000 ms maximum starts a new series with this tap.
+    juce::Thread::sleep(4000);
+    detector.tap();
+    expect(!detector.isReady(), {});
+    juce::Thread::sleep(100);
+    detector.tap();
+    expect(!detector.isReady(), {});
+    juce::Thread::sleep(100);
+    detector.tap();
+    expect(detector.isReady(), {});
+    expect(isNear(detector.getTapsPerSecond(), 10.0), {});
+    expect(isNear(detector.getBpm(), 600.0), {});
+    expect(isNear(detector.getSecondsPerTap(), 0.1), {});
+}
+
+MandatoryDebugUnitTest::MandatoryDebugUnitTest(const juce::String& testName) : juce::UnitTest(testName, {}) {}
+
+CompareVersionStringsTest& getCompareVersionStringsTest()
+{
+    return compareVersionStringsTest;
+}
+
+TapDetectorTest& getTapDetectorTest()
+{
+    return tapDetectorTest;
+}
+
+juce::String describeTestResults(const juce::UnitTestRunner& runner)
+{
+    int passed = 0, failed = 0;
+    for (int i = 0; i < runner.getNumResults(); ++i)
+    {
+        passed += runner.getResult(i)->passes;
+        failed += runner.getResult(i)->failures;
+    }
+    return juce::String(passed + failed) + " tests performed, " + juce::String(passed) + " passed, " +
+           juce::String(failed) + " failed";
+}
+
+void runSelfChecksDialog()
+{
+    enum Result
+    {
+        cancel = 0,
+        runTicked = 1,
+        runAll = 2
+    };
+    // Declared first: the window is destroyed before its look-and-feel.
+    juce::LookAndFeel_V2 lookAndFeel;
+    auto window = std::make_unique<juce::AlertWindow>("Perform unit tests", "Choose which unit tests to perform",
+                                                      juce::MessageBoxIconType::NoIcon);
+    window->setLookAndFeel(&lookAndFeel);
+
+    const juce::Array<juce::UnitTest*>& tests = juce::UnitTest::getAllTests();
+    std::vector<std::unique_ptr<juce::ToggleButton>> toggles;
+    for (auto* test : tests)
+    {
+        auto toggle = std::make_unique<juce::ToggleButton>(test->getName());
+        toggle->setSize(400, 20);
+        toggle->setName({});
+        window->addCustomComponent(toggle.get());
+        toggles.push_back(std::move(toggle));
+    }
+    window->addButton("Run ALL tests", runAll);
+    window->addButton("OK", runTicked);
+    window->addButton("Cancel", cancel);
+
+    const int result = window->runModalLoop();
+    if (result != cancel)
+    {
+        juce::UnitTestRunner runner;
+        if (result == runAll)
+            runner.runAllTests(0);
+        else
+        {
+            juce::Array<juce::UnitTest*> chosen;
+            for (size_t i = 0; i < toggles.size(); ++i)
+                if (toggles[i]->getToggleState())
+                    chosen.add(tests[static_cast<int>(i)]);
+            runner.runTests(chosen, 0);
+        }
+        getMessageBoxes().showMessage("Test results", describeTestResults(runner));
+    }
+
+    for (auto i = toggles.size(); i-- > 0;)
+    {
+        window->removeCustomComponent(static_cast<int>(i));
+        toggles[i].reset();
+    }
+    window.reset();
+}
+
+}  // namespace qz
