@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "EchoEngine.h"
-#include "BlockMath.h"
 #include "EngineSupport.h"
+#include "FiniteInput.h"
 #include "SignalBuffer.h"
 #include "params/EchoParams.h"
 
@@ -283,16 +283,8 @@ void StereoEchoEngine::setTempo(float beatsPerMinute)
 void StereoEchoEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* input, int32_t)
 {
     constexpr int n = dsp::kBlockSize;
-    // A NaN written into a line would come back at every repeat.
-    dsp::SignalBuffer finite[2];
-    const dsp::SignalBuffer* in = input;
-    if (!dsp::blocksAreFinite(input[0].samples(), inputChannels_)) {
-        for (int32_t c = 0; c < inputChannels_; ++c) {
-            finite[c].copyFrom(input[c]);
-            dsp::blockReplaceNonFinite(finite[c].samples());
-        }
-        in = finite;
-    }
+    dsp::SignalBuffer scratch[2];
+    const dsp::SignalBuffer* in = finiteInput(input, inputChannels_, scratch);
     float level[n], dry[n], wet[n];
     level_.ramp(level);
     dry_.ramp(dry);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "BlockMath.h"
 #include "EngineSupport.h"
+#include "FiniteInput.h"
 #include "eq/AnalogBandPrototype.h"
 #include "SignalBuffer.h"
 #include "params/EchoParams.h"
@@ -228,16 +228,8 @@ float TappedDelayEngine::setParameter(int32_t index, float value, int32_t conver
 void TappedDelayEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* input, int32_t)
 {
     constexpr int n = dsp::kBlockSize;
-    // A NaN written into the line would come back at every tap and repeat.
-    dsp::SignalBuffer finite[2];
-    const dsp::SignalBuffer* in = input;
-    if (!dsp::blocksAreFinite(input[0].samples(), inputChannels_)) {
-        for (int32_t c = 0; c < inputChannels_; ++c) {
-            finite[c].copyFrom(input[c]);
-            dsp::blockReplaceNonFinite(finite[c].samples());
-        }
-        in = finite;
-    }
+    dsp::SignalBuffer scratch[2];
+    const dsp::SignalBuffer* in = finiteInput(input, inputChannels_, scratch);
     // The sweep: LFO 2 wobbles LFO 1's rate, LFO 1 moves the delay factor.
     const float wobble = smoothOnce(wobbleSmoother_, lfo2_.tick() * modDepth_);
     const float x = std::clamp(wobble + sweepPosition_, 0.0f, 1.0f);
