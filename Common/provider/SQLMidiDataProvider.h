@@ -251,21 +251,16 @@ public:
     void setSelectedRow(int row) { selectedRow = row; }
     void setSelectedEntityId(std::string id) { selectedEntityId = std::move(id); }
     std::vector<int>& getSelectedRows() { return selectedRows; }
-    const std::string& getSelectedEntityId() const { return selectedEntityId; }
     // A shown row for a change in place (a favourite mark); null out of range.
     MidiEntityInfo* getResultRow(int row)
     {
         return row >= 0 && row < static_cast<int>(results.size()) ? &results[static_cast<size_t>(row)] : nullptr;
     }
-    bool isTagReaderRunning() const
-    {
-        std::lock_guard<std::mutex> guard(handOverLock_);
-        return isRunning(tagReaderThread);
-    }
-    // The selected groove's key in the current browser state, and the rows
-    // selected together (the Conveniences option), replaced by a copy.
-    void setStateSelection(const std::string& key) { stateSelection = key; }
-    const std::string& getStateSelection() const { return stateSelection; }
+    // The selected groove's key in the current browser state (the one the
+    // history records), and the rows selected together (the Conveniences
+    // option), replaced by a copy.
+    void setStateSelection(const std::string& key) { currentSnapshot.selectedEntityId = key; }
+    const std::string& getStateSelection() const { return currentSnapshot.selectedEntityId; }
     void setMultiSelection(const std::vector<int>& rows) { selectedRows = rows; }
     int getPageOffset() const { return pageOffset; }
     bool isSearching() const { return searchFlag.load(std::memory_order_acquire); }
@@ -537,7 +532,6 @@ protected:
     int restoreRowCount = 0;
     std::vector<MidiEntityInfo> results;   // GUI thread only
     std::vector<int> selectedRows;
-    std::string stateSelection;
     std::vector<std::string> knockseekMatchIds;
     std::vector<float> knockseekMatchDistances;
     bool sortByScore = false;

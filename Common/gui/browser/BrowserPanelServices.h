@@ -76,13 +76,8 @@ public:
     // The instrument's data folder, '/' separated.
     virtual std::string getDataFolder() = 0;
 
-    // The preview and the online catalogue's download, which stand here
-    // until the provider owns them: makes the provider's selected row current
-    // (stops a download, loads the groove into the preview loops, or starts
-    // the download of a web-shop groove).
-    virtual void selectResult(bool load) = 0;
-    virtual bool isDownloadingOnlineMidi() = 0;
-    virtual void cancelOnlineDownload() = 0;
+    // The online catalogue's web-shop filter, which stands here until the
+    // provider owns it.
     virtual bool isWebshopFilter() = 0;
     virtual void setWebshopFilter(bool on) = 0;
 };

@@ -76,13 +76,12 @@ bool SQLiteDataBrowserHelper::isNotDownloaded(const MidiEntityInfo& row) const
 
 void SQLiteDataBrowserHelper::selectResult(bool load)
 {
-    if (services != nullptr)
-        services->selectResult(load);
+    provider->selectResult(load);
 }
 
 bool SQLiteDataBrowserHelper::isDownloading() const
 {
-    return services != nullptr && services->isDownloadingOnlineMidi();
+    return provider->isDownloadingGroove();
 }
 
 bool SQLiteDataBrowserHelper::isDatabaseIdle() const
@@ -532,10 +531,9 @@ void SQLiteDataBrowserHelper::clickPlayCell(int32_t row, FadrelDataBrowser* view
     }
     else
     {
-        // Another row's download stops; this row's own goes on.
-        if (isDownloading() && !wasSelected && services != nullptr)
-            services->cancelOnlineDownload();
-        selectResult(true);
+        // Selecting stops another row's download; this row's own goes on.
+        if (!(wasSelected && isDownloading()))
+            selectResult(true);
         if (!notDownloaded && services != nullptr)
             services->startPreview(1);
     }

@@ -136,9 +136,6 @@ public:
     void openUrl(const std::string& address) override { urls.push_back(address); }
     PieceVendor* getPieceVendor() override { return nullptr; }
     std::string getDataFolder() override { return dataFolder; }
-    void selectResult(bool load) override { selections.push_back(load); }
-    bool isDownloadingOnlineMidi() override { return false; }
-    void cancelOnlineDownload() override {}
     bool isWebshopFilter() override { return false; }
     void setWebshopFilter(bool) override {}
 
@@ -150,7 +147,6 @@ public:
     std::vector<int> previews;
     std::vector<double> seeks;
     std::vector<std::string> urls;
-    std::vector<bool> selections;
     int stops = 0;
     int drops = 0;
 };

@@ -6,6 +6,8 @@
 #include "BrowserTheme.h"
 #include "COffscreenContext.h"
 #include "GrooveNames.h"
+#include "MidiContainer.h"
+#include "MidiLoop.h"
 #include "TestSupport.h"
 
 using namespace VSTGUI;
@@ -76,8 +78,7 @@ TEST_F(ResultListTest, CellTextsByColumn)
     provider.showResultColumnById(ResultColumn::kScoreSortId, 2);
     const int32_t matching = columnOf(provider, ResultColumn::kScoreSortId);
     EXPECT_EQ(helper.resultCellText(matching, 0), "-");
-    int pattern = 0;
-    provider.setKnockseekPattern(reinterpret_cast<MidiContainer*>(&pattern));
+    provider.setKnockseekPattern(std::make_unique<MidiContainer>(new MidiLoop()));
     EXPECT_EQ(helper.resultCellText(matching, 0), "87 %");
     provider.rows()[0].matchScore = -1.0f;
     EXPECT_EQ(helper.resultCellText(matching, 0), "-");
@@ -150,8 +151,7 @@ TEST_F(ResultListTest, SortingCyclesAndTellsTheConnection)
     provider.showResultColumnById(ResultColumn::kScoreSortId, 2);
     const int32_t matching = columnOf(provider, ResultColumn::kScoreSortId);
     EXPECT_EQ(helper.headerMouseUp(CPoint(), kLButton, matching, kNoView), kMouseEventNotHandled);
-    int pattern = 0;
-    provider.setKnockseekPattern(reinterpret_cast<MidiContainer*>(&pattern));
+    provider.setKnockseekPattern(std::make_unique<MidiContainer>(new MidiLoop()));
     EXPECT_EQ(helper.headerMouseUp(CPoint(), kLButton, matching, kNoView), kMouseEventHandled);
     EXPECT_TRUE(provider.getVisibleResultColumns()[static_cast<size_t>(matching)]->sorted);
     provider.setKnockseekPattern(nullptr);
@@ -223,7 +223,8 @@ TEST_F(ResultListTest, PlayColumnStartsAndStopsThePreview)
     const int32_t play = columnOf(provider, 22);
     helper.cellMouseDown(CPoint(5, 5), kLButton, 1, play, kNoView);
     EXPECT_EQ(services.previews, (std::vector<int> {1}));
-    EXPECT_EQ(services.selections, (std::vector<bool> {true}));
+    // The provider made the row current (its display name is set).
+    EXPECT_EQ(provider.getSelectedName(), "Two");
     services.playing = true;
     helper.cellMouseDown(CPoint(5, 5), kLButton, 1, play, kNoView);
     EXPECT_EQ(services.stops, 1);
@@ -296,7 +297,7 @@ TEST_F(ResultListTest, SeekingKeysAndFavouritesOnTheList)
     helper.selectionChanged(results);
     EXPECT_EQ(provider.getSelectedRow(), 3);
     EXPECT_EQ(provider.getSelectedEntityId(), provider.rows()[3].entityId);
-    EXPECT_EQ(services.selections.back(), true);   // the preview plays: the groove is loaded
+    EXPECT_EQ(provider.getSelectedName(), "Groove 3");   // the preview plays: the groove is made current
 
     // The star toggles the row's favourite mark.
     const int32_t star = columnOf(provider, 21);
