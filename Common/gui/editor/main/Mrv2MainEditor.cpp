@@ -26,6 +26,13 @@
 #include "SongViewContainer.h"
 #include "SongViewEditor.h"
 #include "Zod2Idiz.h"
+#include "EditorDatabase.h"
+#include "EditorParameters.h"
+#include "UserTreeListener.h"
+#include "KitLayout.h"
+#include "KnobActions.h"
+#include "LSScrollbarDrawer.h"
+#include "NamedMutex.h"
 
 using namespace VSTGUI;
 
@@ -56,14 +63,6 @@ constexpr const char* kSignatures[] = {"2/4", "3/4", "4/4", "5/4", "6/4",  "7/4"
 int tabIndexOfPage(int32_t page)
 {
     return page >= 0 && page < 4 ? page : -1;
-}
-
-// A two-state image stacked vertically: the size of one state.
-CRect stateRect(CBitmap* image, int left, int top, int states)
-{
-    const int width = image ? image->getWidth() : 0;
-    const int height = image ? image->getHeight() / std::max(1, states) : 0;
-    return CRect(left, top, left + width, top + height);
 }
 
 }  // namespace
@@ -124,22 +123,19 @@ Mrv2MainEditor::~Mrv2MainEditor()
     if (alertSymbol)
         alertSymbol->forget();
     alertSymbol = nullptr;
+    for (CBitmap** image : {&drumOptionImage, &padNotLoadedImage, &drumOptionUnloadedImage})
+        if (*image) {
+            (*image)->forget();
+            *image = nullptr;
+        }
+    delete listScrollbarDrawer;
+    delete scrollbarDrawer;
+    delete horizontalScrollbarDrawer;
 }
 
 bool Mrv2MainEditor::conveniencesOn() const
 {
     return conveniences;
-}
-
-void Mrv2MainEditor::BasicInitialize()
-{
-    logDebug("Editor initialize\n");
-    // The instrument read the same setting just before (its open runs us).
-    if (auto text = instrument ? instrument->getSetting("Conveniences") : std::nullopt)
-        conveniences = parseInt(*text) != 0;
-    loadEditorSettings();
-    loadMounts();
-    userFileTreeRect.bottom = conveniencesOn() ? 173 : 442;
 }
 
 void Mrv2MainEditor::shutdown()
@@ -241,6 +237,16 @@ void Mrv2MainEditor::changeTempoBy(int32_t tag, double delta)
     if (songTempo != 0.0)
         sequencer.setFixedTempo(changed);
     updateTempoDisplay(false, false);
+}
+
+int32_t Mrv2MainEditor::timeSignatureCount()
+{
+    return int32_t(std::size(kSignatures));
+}
+
+const char* Mrv2MainEditor::timeSignatureTitle(int32_t id)
+{
+    return id >= 0 && id < timeSignatureCount() ? kSignatures[id] : "";
 }
 
 // --- alerts ----------------------------------------------------------------------------------------
@@ -360,51 +366,28 @@ void Mrv2MainEditor::destroyViews()
 void Mrv2MainEditor::closeViews()
 {
     MVSongEditor::destroyViews();
+    kitLayout.reset();
+    kitPads.clear();
+    releaseRegisteredSubmenus();
     songArea.forget();
     pages.fill(nullptr);
     pageTabs.fill(nullptr);
     metronomeButton = followHostButton = midiOutLamp = nullptr;
     versionLabel = nullptr;
+    mainMenu = libraryPresetMenu = userPresetMenu = kitPresetMenu = nullptr;
+    aboutLibrariesMenu = nullptr;
+    loadingMeter = nullptr;
+    loadingFade = playAnimation = nullptr;
+    loadingMeterCover = presetChangedSign = memoryIcon = topBarPicture = nullptr;
+    presetLabel = nullptr;
+    stopButton = playButton = recordButton = tapTempoButton = audioInactiveButton = nullptr;
+    audioInactiveIcon = nullptr;
+    volumeSlider = nullptr;
+    grooveDragSymbol = kitPieceDragSymbol = nullptr;
+    browserFrame = nullptr;
+    userMidiPanel = nullptr;
+    userMidiToggle = browserOptionsButton = browserTopSlide = grooveBrowserView = nullptr;
     userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
-}
-
-void Mrv2MainEditor::buildViews()
-{
-    if (!frame)
-        return;
-    padHitsShown.clear();
-    loadSharedImages();
-    CBitmap* background = bitmapCache.get("background.png");
-    if (background->getWidth() == 0)
-        background = bitmapCache.get("Background.png");
-    if (background->getWidth() > 0)
-        frame->setBackground(background);
-    buildPages();
-    songArea.buildBackground(songAreaContext());   // under the transport
-    buildTopBar();
-    buildTransport();
-    buildSongArea();
-    showPage(currentPage);
-    finishBuild();
-    updateUndoRedoButtons();
-    refreshFromInstrument();
-}
-
-void Mrv2MainEditor::buildPages()
-{
-    // Page contents are placed by their own builders; the editor owns the frames.
-    pages[kDrumsPage] = new CViewContainer(CRect(0, 25, kWindowWidth, 690));
-    pages[kMixerPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
-    pages[kBrowserPage] = new CViewContainer(browserExpanded ? browserRectFull : browserRectShort);
-    pages[kSearchPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
-    if (conveniencesOn())
-        pages[kQueryPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
-    for (CViewContainer* page : pages)
-        if (page) {
-            page->setTransparency(true);
-            page->setVisible(false);
-            frame->addView(page);
-        }
 }
 
 SongArea::Context Mrv2MainEditor::songAreaContext()
@@ -437,106 +420,12 @@ void Mrv2MainEditor::buildSongArea()
     songLengthField = songArea.trackLengthEdit;
 }
 
-void Mrv2MainEditor::buildTopBar()
-{
-    for (const TabRow& row : kTabs) {
-        CBitmap* image = bitmapCache.get(row.image);
-        auto* tab = new COnOffButton(stateRect(image, row.left, row.top, 2), this, row.tag, image);
-        setViewTooltip(tab, row.tooltip);
-        frame->addView(tab);
-        pageTabs[size_t(tabIndexOfPage(row.page))] = tab;
-    }
-}
-
-void Mrv2MainEditor::buildTransport()
-{
-    const bool standalone = instrument && instrument->hostIsStandalone;
-    if (standalone) {
-        CBitmap* image = bitmapCache.get("btn_metronome.png");
-        metronomeButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagMetronome, image);
-        setViewTooltip(metronomeButton, "Set Metronome On/Off");
-        frame->addView(metronomeButton);
-    } else {
-        CBitmap* image = bitmapCache.get("btn_follow_host.png");
-        followHostButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagFollowHost, image);
-        setViewTooltip(followHostButton, "Follow Host Timeline");
-        frame->addView(followHostButton);
-    }
-    timeSignatureMenu = new CIdMenu(CRect(406, 623, 436, 638), this, kTagTimeSignature, nullptr, nullptr, 1024);
-    for (int32_t id = 0; id < int32_t(std::size(kSignatures)); ++id)
-        timeSignatureMenu->addEntry(id, kSignatures[id]);
-    timeSignatureMenu->setFont(kNormalFont);
-    timeSignatureMenu->setFontColor(MakeCColor(163, 163, 163, 255));
-    timeSignatureMenu->setHoriAlign(kCenterText);
-    timeSignatureMenu->setTransparency(true);
-    frame->addView(timeSignatureMenu);
-    showTimeSignature();
-
-    tempoField = new CTextEdit(CRect(453, 623, 486, 638), this, kTagTempoField, "");
-    tempoField->setFont(kNormalFont);
-    tempoField->setFontColor(MakeCColor(163, 163, 163, 255));
-    tempoField->setHoriAlign(kCenterText);
-    tempoField->setTransparency(true);
-    frame->addView(tempoField);
-    CBitmap* handle = bitmapCache.get("tempo_slider_handle.png");
-    tempoSlider = new CHorizontalSlider(CRect(400, 585, 560, 600), this, kTagTempoSlider, CPoint(), 160, handle,
-                                        nullptr);
-    tempoSlider->setVisible(false);   // shown on request from the tempo button
-    frame->addView(tempoSlider);
-    shownTempo = -1.0;
-
-    CBitmap* lampIn = bitmapCache.get("midi_led.png");
-    auto* midiInLamp = new COnOffButton(stateRect(lampIn, 852, 615, 2), nullptr, 0, lampIn);
-    midiInLamp->setTransparency(true);
-    setViewTooltip(midiInLamp, "Indicates MIDI input activity");
-    frame->addView(midiInLamp);
-    midiActivityLed = midiInLamp;
-    CBitmap* lampOut = bitmapCache.get("midi_led_out.png");
-    midiOutLamp = new COnOffButton(stateRect(lampOut, 851, 626, 2), nullptr, 0, lampOut);
-    midiOutLamp->setTransparency(true);
-    setViewTooltip(midiOutLamp, "Indicates MIDI output activity");
-    frame->addView(midiOutLamp);
-
-    const std::string version = std::string(kVersionText) + " (64-bit)";
-    const int right = windowWidth - kVersionRightInset;
-    // Measured in the label's font (Arial 9): the text ends at the right edge.
-    COffscreenContext measure(1, 1);
-    measure.setFont(kNormalFontVerySmall);
-    const int width = measure.getStringWidth(version) + 1;
-    versionLabel = new Label(CRect(right - width, windowHeight - 12, right, windowHeight), version.c_str(),
-                             kRightText);
-    versionLabel->setFont(kNormalFontVerySmall);
-    versionLabel->setTag(kTagVersion);
-    versionLabel->setFontColor(MakeCColor(90, 90, 90, 255));
-    frame->addView(versionLabel);
-}
-
 void Mrv2MainEditor::refreshFromInstrument()
 {
     if (!isEditorOpen() || !isBuilt())
         return;
     // The follow-host button is on while the song has no tempo of its own.
     updateTempoDisplay(true, false);
-}
-
-void Mrv2MainEditor::showPage(int32_t page)
-{
-    if (page < kMixerPage || page > kQueryPage || (page == kQueryPage && !conveniencesOn())) {
-        logDebug("showPage: no page %d\n", int(page));
-        return;
-    }
-    currentPage = page;
-    if (!frame || !pages[size_t(kDrumsPage)])
-        return;   // shown at the next opening
-    for (size_t i = 0; i < pages.size(); ++i)
-        if (pages[i])
-            pages[i]->setVisible(int32_t(i) == page);
-    for (size_t i = 0; i < pageTabs.size(); ++i)
-        if (pageTabs[i]) {
-            pageTabs[i]->setValue(int32_t(i) == page ? 1.f : 0.f);
-            pageTabs[i]->invalid();
-        }
-    frame->invalid();
 }
 
 CViewContainer* Mrv2MainEditor::getPageView(int32_t page) const
@@ -563,6 +452,7 @@ void Mrv2MainEditor::controlChanged(CControl* control, int32_t id, int32_t /*ind
             }
             return;
         }
+    transportChanged(control, id);
 }
 
 void Mrv2MainEditor::controlEdit(bool begin, CControl* /*control*/, int32_t id, int32_t /*index1*/,
@@ -615,6 +505,7 @@ void Mrv2MainEditor::periodicUpdate()
     serveAudioNotices();
     servePadHits();
     updateTempoDisplay(false, false);
+    updatePlayAnimation();
 }
 
 namespace {

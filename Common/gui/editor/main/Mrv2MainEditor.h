@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,32 @@
 #include "SongArea.h"
 
 namespace VSTGUI {
+class CAnimKnob;
 class CBitmap;
+class CControl;
 class CHorizontalSlider;
+class CKickButton;
 class COnOffButton;
+class COptionMenu;
 class CTextEdit;
+class CView;
 class CViewContainer;
+class CVuMeter;
 }
 class CIdMenu;
+class DragSymbol;
+class KitLayout;
 class Label;
+class LSScrollbarDrawer;
+class MLParameterBase;
+class ParameterEditor;
+class UserFileSystemProvider;
 class SQLMidiConnection;
 class Zod2Idiz;
+class EditorDatabase;
+class NamedMutex;
+class SongMidiTrack;
+class UserTreeListener;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork
 {
@@ -70,6 +87,23 @@ public:
         kTagFollowHost = 79,
         kTagMetronome = 88,
         kTagVersion = 145,
+        kTagPlay = 51,
+        kTagRecord = 55,
+        kTagLibraryPresets = 77,
+        kTagMainMenu = 72,
+        kTagLibraryAbout = 75,
+        kTagKitPresets = 106,
+        kTagUserPresets = 41,
+        kTagMasterVolume = 107,
+        kTagPreviousPreset = 134,
+        kTagNextPreset = 135,
+        kTagTapTempo = 146,
+        kTagMemoryIcon = 174,
+        kTagSettingsMenu = 181,
+        kTagSonarMenu = 151,
+        kTagAdvancedMenu = 152,
+        kTagTimeSignatureButton = 91,
+        kTagAudioInactive = 182,
     };
 
     explicit Mrv2MainEditor(Zod2Idiz* instrument);
@@ -121,6 +155,8 @@ public:
     void updateTempoDisplay(bool force, bool whole);
     // A drag of the tempo button (tag 87) by delta beats per minute.
     void changeTempoBy(int32_t tag, double delta);
+    static int32_t timeSignatureCount();
+    static const char* timeSignatureTitle(int32_t id);
     // The chosen sound library folder becomes the instrument's.
     void soundLibraryPathChosen(const std::string& path) override { setSoundLibraryFolder(path); }
 
@@ -197,18 +233,139 @@ public:
 
     static constexpr uint32_t kLampHold = 50;   // ms a MIDI lamp stays lit after the last event
 
+    // --- one-time initialisation (Mrv2MainEditorInit.cpp) --------------------------------
+    static constexpr int32_t kRelayId = 29;          // the host parameters' relay
+    static constexpr int32_t kHostSlots = 10;
+    static constexpr const char* kUserMidiFolderName = "User MIDI";
+    static constexpr const char* kDatabaseMutexName = "MaroviaGrooveDatabase";
+    // The parameter registered under id, or none.
+    MLParameterBase* findParameter(int32_t id) const;
+    const std::array<int32_t, 128>& getLearnedTags() const { return learnedTags; }
+    bool isMemoryWarningShown() const { return memoryIconShown; }
+    bool isAlwaysLoopSelected() const { return alwaysLoopSelected; }
+    const std::string& getUserMidiFolder() const { return userMidiFolder; }
+    UserFileSystemProvider* getUserTreeProvider() const { return userTreeProvider.get(); }
+    EditorDatabase* getDatabase() const { return database.get(); }
+    const std::string& getDatabaseMutexName() const;
+    bool isInitialized() const { return initialized; }
+    // The parameter objects' view of this editor.
+    ParameterEditor* parameterEditor() const { return parameterHost.get(); }
+
+    // --- view construction (Mrv2MainEditorViews.cpp) ----------------------------------------
+    static constexpr int32_t kDrumsPageLeft = 101;        // px a wide background is shifted left
+    static constexpr int32_t kDrumsPageBackTop = 29;      // px, the drums page's part of it
+    static constexpr int32_t kFrameBackTop = 4;           // px, the frame's part of it
+    static constexpr int32_t kLoadingSegments = 186;      // the loading meter's width in px
+    static constexpr int32_t kPlayAnimationFrames = 21;
+    static constexpr const char* kNoKitLayoutLine = "No KitLayout available\n";
+    // The current sound library's folder; empty without one.
+    virtual std::string soundLibraryFolder() const;
+    // The instrument's VST program name of an index (0: marker and count).
+    virtual std::optional<std::string> libraryProgramName(int32_t index);
+    // The title line of a library that requires a newer program, empty when
+    // this version suffices.
+    static std::string requirementTitle(const std::optional<std::string>& required);
+    bool hostIsSonar() const;
+    // The instrument's MIDI output flag: the output lamp's tooltip follows it.
+    void setMidiOutputEnabled(bool on);
+    bool isMidiOutputEnabled() const { return midiOutputEnabled; }
+    int32_t getDatabaseStatusCover() const { return databaseStatusCover; }
+    bool isDatabaseUnavailable() const { return databaseUnavailable; }
+    int32_t getContentWidth() const { return contentWidth; }
+    int32_t getContentHeight() const { return contentHeight; }
+    bool doesBackgroundFitWindow() const { return backgroundFitsWindow; }
+    int32_t getMainMenuBaseCount() const { return mainMenuBaseCount; }
+    int32_t getLibraryPresetCount() const { return libraryPresetCount; }
+    CIdMenu* getMainMenu() const { return mainMenu; }
+    CIdMenu* getLibraryPresetMenu() const { return libraryPresetMenu; }
+    CIdMenu* getKitPresetMenu() const { return kitPresetMenu; }
+    CIdMenu* getUserPresetMenu() const { return userPresetMenu; }
+    VSTGUI::COptionMenu* getAboutLibrariesMenu() const { return aboutLibrariesMenu; }
+    VSTGUI::CVuMeter* getLoadingMeter() const { return loadingMeter; }
+    VSTGUI::CAnimKnob* getLoadingFade() const { return loadingFade; }
+    VSTGUI::CAnimKnob* getPlayAnimation() const { return playAnimation; }
+    VSTGUI::CView* getPresetChangedSign() const { return presetChangedSign; }
+    VSTGUI::CView* getMemoryIcon() const { return memoryIcon; }
+    VSTGUI::CHorizontalSlider* getVolumeSlider() const { return volumeSlider; }
+    VSTGUI::CControl* getTransportButton(int32_t tag) const;
+    const std::vector<VSTGUI::CView*>& getKitPads() const { return kitPads; }
+    LSScrollbarDrawer* getListScrollbarDrawer() const { return listScrollbarDrawer; }
+    LSScrollbarDrawer* getBrowserScrollbarDrawer() const { return scrollbarDrawer; }
+    LSScrollbarDrawer* getHorizontalScrollbarDrawer() const { return horizontalScrollbarDrawer; }
+    VSTGUI::CBitmap* getDrumOptionImage() const { return drumOptionImage; }
+    VSTGUI::CBitmap* getPadNotLoadedImage() const { return padNotLoadedImage; }
+    VSTGUI::CBitmap* getDrumOptionUnloadedImage() const { return drumOptionUnloadedImage; }
+    DragSymbol* getGrooveDragSymbol() const { return grooveDragSymbol; }
+    DragSymbol* getKitPieceDragSymbol() const { return kitPieceDragSymbol; }
+    // The library preset tree from the instrument's program names (index 0
+    // carries the count from its seventh character on).
+    void buildLibraryPresetMenu();
+    // Plays the play button's 21-frame animation while the song plays.
+    void updatePlayAnimation();
+    void setPresetChanged(bool changed);
+    // The transport's buttons and the master volume fader.
+    void transportChanged(VSTGUI::CControl* control, int32_t tag);
+
+    // --- pages and slides (Mrv2MainEditorPages.cpp) ----------------------------------------
+    static constexpr uint32_t kSlideTime = 350;     // ms of a browser slide
+    static constexpr int32_t kShrunkBrowserTop = -447;
+    static constexpr int32_t kBrowserTop = 44;
+    void showMixerPage(bool rebuild);
+    void hideMixerPage(bool remove);
+    void showBrowserPage();
+    void hideBrowserPage();
+    void showSearchPage();
+    void hideSearchPage();
+    void showDrumsPage();
+    void hideDrumsPage();
+    void showQueryPage();
+    void hideQueryPage();
+    void shrinkBrowser();
+    void restoreBrowser();
+    void placeUserMidiPanel(int32_t x);
+    // A shrink or restore of the browser is under way.
+    bool isSliding() const;
+    // Every mixer channel to one output (-2 main); -3 restores the routing
+    // the instrument saved.
+    void setAllChannelOutputs(int32_t output);
+    VSTGUI::CView* getUserMidiToggle() const { return userMidiToggle; }
+    VSTGUI::CView* getBrowserOptionsButton() const { return browserOptionsButton; }
+    VSTGUI::CView* getBrowserTopSlide() const { return browserTopSlide; }
+    VSTGUI::CViewContainer* getUserMidiPanel() const { return userMidiPanel; }
+    VSTGUI::CView* getBrowserFrame() const { return browserFrame; }
+
 private:
     Zod2Idiz* instrument;
     bool conveniencesOn() const;
+    // Init steps.
+    void registerParameters();
+    void installKnobActions();
+    void bindHostSlots();
+    void setUpUserMidiFolder();
+    void setUpDatabase();
+    void checkMemoryWarning();
+    // Construction steps.
+    void resetWindowState();
+    void buildBackground(BitmapCache& cache, const std::string& skinFolder);
+    void buildScrollbarDrawers();
+    void buildBrowserViews(BitmapCache& cache);
+    void buildTopBarViews(BitmapCache& cache);
+    void buildDragSymbols(BitmapCache& cache);
+    void buildTransportViews(BitmapCache& cache);
+    void buildVolumeAndLamps(BitmapCache& cache);
+    void buildKitPads(BitmapCache& cache);
+    void buildVersionLabel();
+    void buildMainMenu();
+    void buildPresetViews(BitmapCache& cache);
+    void finishViews();
+    void updateTabAreas();
+    void releaseRegisteredSubmenus();
     // The images that outlive the window (note images, alert symbol) and the
     // layout rectangles from image sizes: made at the first opening, so a
     // host that never opens the window decodes no image.
     void loadSharedImages();
-    void buildTopBar();
-    void buildTransport();
     SongArea::Context songAreaContext();
     void buildSongArea();
-    void buildPages();
     void collectChangerThreads();
     void serveAudioNotices();
     void servePadHits();
@@ -276,6 +433,71 @@ private:
     std::string statusText;
     float progressShown = -1.f;
     std::vector<uint32_t> padHitsShown;
+
+    // Init state.
+    bool initialized = false;
+    std::unique_ptr<ParameterEditor> parameterHost;
+    std::array<int32_t, 128> learnedTags {};
+    bool memoryIconShown = false;
+    bool alwaysLoopSelected = false;
+    std::string userMidiFolder;
+    std::unique_ptr<UserTreeListener> userTreeListener;
+    std::unique_ptr<UserFileSystemProvider> userTreeProvider;
+    std::unique_ptr<EditorDatabase> database;
+    std::unique_ptr<NamedMutex> databaseMutex;
+    std::unique_ptr<class PadFlagsSource> padFlagsSource;
+
+    // Made once per editor, reused by every opening.
+    LSScrollbarDrawer* listScrollbarDrawer = nullptr;
+    LSScrollbarDrawer* scrollbarDrawer = nullptr;
+    LSScrollbarDrawer* horizontalScrollbarDrawer = nullptr;
+    VSTGUI::CBitmap* drumOptionImage = nullptr;
+    VSTGUI::CBitmap* padNotLoadedImage = nullptr;
+    VSTGUI::CBitmap* drumOptionUnloadedImage = nullptr;
+
+    // Per opening.
+    int32_t contentWidth = kWindowWidth;
+    int32_t contentHeight = 665;
+    bool backgroundFitsWindow = false;
+    int32_t databaseStatusCover = 0;
+    bool databaseUnavailable = false;
+    bool showSoundName = false;
+    bool midiOutputEnabled = false;
+    bool showOutputsDialog = false;
+    int32_t mainMenuBaseCount = 0;
+    int32_t libraryPresetCount = 0;
+    uint32_t playAnimationStart = 0;
+    std::unique_ptr<KitLayout> kitLayout;
+    std::vector<VSTGUI::CView*> kitPads;
+    std::vector<VSTGUI::COptionMenu*> registeredSubmenus;   // one reference each
+    CIdMenu* mainMenu = nullptr;
+    CIdMenu* libraryPresetMenu = nullptr;
+    CIdMenu* userPresetMenu = nullptr;
+    CIdMenu* kitPresetMenu = nullptr;
+    VSTGUI::COptionMenu* aboutLibrariesMenu = nullptr;
+    VSTGUI::CVuMeter* loadingMeter = nullptr;
+    VSTGUI::CAnimKnob* loadingFade = nullptr;
+    VSTGUI::CView* loadingMeterCover = nullptr;
+    VSTGUI::CView* presetChangedSign = nullptr;
+    VSTGUI::CView* memoryIcon = nullptr;
+    VSTGUI::CView* topBarPicture = nullptr;
+    Label* presetLabel = nullptr;
+    VSTGUI::CControl* stopButton = nullptr;
+    VSTGUI::CControl* playButton = nullptr;
+    VSTGUI::CControl* recordButton = nullptr;
+    VSTGUI::CAnimKnob* playAnimation = nullptr;
+    VSTGUI::CControl* tapTempoButton = nullptr;
+    VSTGUI::CView* audioInactiveIcon = nullptr;
+    VSTGUI::CControl* audioInactiveButton = nullptr;
+    VSTGUI::CHorizontalSlider* volumeSlider = nullptr;
+    DragSymbol* grooveDragSymbol = nullptr;
+    DragSymbol* kitPieceDragSymbol = nullptr;
+    VSTGUI::CView* browserFrame = nullptr;
+    VSTGUI::CViewContainer* userMidiPanel = nullptr;
+    VSTGUI::CView* userMidiToggle = nullptr;
+    VSTGUI::CView* browserOptionsButton = nullptr;
+    VSTGUI::CView* browserTopSlide = nullptr;
+    VSTGUI::CView* grooveBrowserView = nullptr;
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.

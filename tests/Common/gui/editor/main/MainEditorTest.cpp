@@ -20,12 +20,11 @@
 #include "CSlider.h"
 #include "CTextEdit.h"
 #include "Label.h"
+#include "MainEditorTestSupport.h"
 #include "MidiProvider.h"
 #include "Mrv2MainEditor.h"
 #include "PixelProbe.h"
 #include "SongMidiTrack.h"
-#include "SkinPainter.h"
-#include "SkinTable.h"
 #include "TestHost.h"
 #include "TestSupport.h"
 #include "VstOpcodes.h"
@@ -59,19 +58,8 @@ Mrv2Editor* makeGatedEditor(Zod2Idiz* instrument)
     return new GatedEditor(instrument);
 }
 
-AEffect* instrumentEntry(audioMasterCallback host)
-{
-    setEditorFactory(&makeGatedEditor);
-    AudioEffect* effect = createInstrument(host);
-    setEditorFactory(nullptr);
-    return effect ? effect->getAeffect() : nullptr;
-}
-
-CColor skinColour(const char* name, int index)
-{
-    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+constexpr auto instrumentEntry = &maineditortest::entryWithEditor<&makeGatedEditor>;
+using maineditortest::skinColour;
 
 testhost::HostOptions hostNamed(const char* product)
 {
@@ -88,7 +76,7 @@ protected:
     {
         gReleaseAmount = false;
         gAmountSawStop = false;
-        ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(instrumentEntry)) << host.error();
     }
     void TearDown() override { host.unload(); }
 
@@ -520,7 +508,7 @@ TEST_F(MainEditorInHost, ConveniencesDecideTheUserFolderTreeAndTheQueryPage)
     };
     for (const Case& c : {Case {"0", 442, false}, Case {"1", 173, true}}) {
         host.unload();
-        ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(instrumentEntry)) << host.error();
         instrument()->setSetting("Conveniences", c.conveniences);
         ASSERT_TRUE(openThroughHost());   // the first opening opens the instrument, which reads the setting
         EXPECT_EQ(editor()->getUserFileTreeRect().bottom, c.treeBottom) << c.conveniences;
