@@ -240,8 +240,6 @@ public:
     std::atomic<bool> logErrors {true};
     std::atomic<bool> abortRequested {false};   // long operations stop between rows
     bool collectColumnNames = false;
-    // Kept for the provider that owns the connection; nothing here reads it.
-    bool connectionFlag = false;
 
 protected:
     // The collation "naturalSortOrder" and the aggregate "wdistinct" on a

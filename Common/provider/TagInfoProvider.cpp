@@ -146,8 +146,7 @@ void TagInfoProvider::clearTagColumns()
 
 void TagInfoProvider::setConnectionFlag(bool value)
 {
-    if (userConnection)
-        userConnection->connectionFlag = value;
+    connectionFlag = value;
 }
 
 static void deleteRowOf(TagInfoProvider& provider, SQLMidiConnection* connection, const char* table,

@@ -60,7 +60,10 @@ public:
     virtual void showOnlyTags(const std::vector<TagGroupInfo>& groups);
     virtual void clearTagColumns();
     virtual void setStoredText(const std::string& text) { storedText = text; }
+    // A flag for the derived provider's use with its connection; nothing in
+    // the tag views reads it.
     virtual void setConnectionFlag(bool value);
+    bool getConnectionFlag() const { return connectionFlag; }
     // Deleting refuses (with a log line) an id that is not a decimal integer.
     virtual void deleteTag(const std::string& tagId);
     virtual void deleteTagGroup(const std::string& groupId);
@@ -181,6 +184,7 @@ private:
     std::vector<std::string> tagsToAssign;
     std::vector<std::string> tagsToUnassign;
     std::string storedText;
+    bool connectionFlag = false;
     int count_;
     bool unopenedLogged_ = false;
     std::atomic<uint64_t> jobArgument {0};

@@ -332,7 +332,7 @@ TEST_F(TagInfoProviderTest, AJobRunsAloneAndItsStatementsRunAtTheEndUnlessCancel
 TEST_F(TagInfoProviderTest, ConnectionFlagAndStoredTextAreKept)
 {
     provider.setConnectionFlag(true);
-    EXPECT_TRUE(provider.getConnection()->connectionFlag);
+    EXPECT_TRUE(provider.getConnectionFlag());
     provider.setStoredText("kept");
     EXPECT_EQ(provider.getStoredText(), "kept");
     provider.releaseJob();   // nothing running: nothing to release
