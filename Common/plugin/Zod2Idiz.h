@@ -124,6 +124,9 @@ public:
     // The song stopped in the standalone program: the voices of the
     // articulation pads' second and third positions fade out at once.
     void cutArticulationVoices();
+    // The editor stopped the song in the standalone program: the next audio
+    // block cuts those voices (any thread).
+    void requestVoiceCut() { voiceCutPending.store(1, std::memory_order_release); }
     void requestStopAudition();
     void clearAudition();
     static int32_t encodePadVelocity(int32_t velocity, int32_t index, bool on);

@@ -18,6 +18,7 @@
 #include "ChangerThreads.h"
 #include "MVSongEditor.h"
 #include "MountInfo.h"
+#include "PadHitRing.h"
 #include "SongArea.h"
 
 namespace VSTGUI {
@@ -220,7 +221,7 @@ public:
     const std::string& getStatusText() const { return statusText; }
     float getProgress() const { return progressShown; }
     bool isMidiOutLit() const { return midiOutLit; }
-    // Pad hits the idle pass took from the ring since the window opened.
+    // Hits the idle pass showed since the window opened (ring entries).
     const std::vector<uint32_t>& getPadHitsShown() const { return padHitsShown; }
     int32_t libraryPresetChangedFlag() const { return libraryPresetChanged.load(std::memory_order_acquire); }
     int32_t userPresetsChangedFlag() const { return userPresetsChanged; }
@@ -334,6 +335,95 @@ public:
     VSTGUI::CViewContainer* getUserMidiPanel() const { return userMidiPanel; }
     VSTGUI::CView* getBrowserFrame() const { return browserFrame; }
 
+
+    // --- command dispatcher (Mrv2MainEditorDispatch.cpp) ------------------------------------
+    // Every control change of the window: command = tag bits 0-10, index
+    // bits 11-17, sub bits 18-24, top the rest (negative for a negative tag).
+    void valueChanged(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, int32_t top);
+    using MVSongEditor::valueChanged;
+    // The mixer page's strips, when the window shows one (the mixer page's
+    // builder attaches it; it goes with the views).
+    void attachMixerView(class CMixer* mixer) { mixerView = mixer; }
+    class CMixer* getMixerView() const { return mixerView; }
+    static constexpr float kAllSoloOff = 0.5f;
+    // Mixer, kit and preset commands (31-38, 40-44, 67-69, 76, 77, 106, 124,
+    // 126, 134, 135, 144, 147-149, 173, 174).
+    void mixerKitCommand(VSTGUI::CControl* control, int32_t command, int32_t index);
+    // Tails of group actions: a button that popped up a menu goes dark; the
+    // mixer page reloads its strips.
+    void resetReportingControl(VSTGUI::CControl* control);
+    void refreshMixerView();   // a solo, mute or phase value that clears every channel
+
+    // --- transport, keys and instrument notifications (Mrv2MainEditorTransport.cpp) ------------
+    // Audio thread: the instrument played a hit (k 1-3 trigger pads, 4 and
+    // above a MIDI key; velocity -2 soundless, 0 release). Only queued.
+    void onPadHitFromInstrument(int32_t key, int32_t velocity);
+    // A hit to flash on a piece (kit positions, then the three percussion pieces).
+    void showPadHit(int32_t piece, int32_t articulation, int32_t velocity);
+    // Any thread: the instrument's program or library changed; the idle pass rebuilds the views.
+    void onProgramChange();
+    void onFileSelectionChanged() { fileSelectionChanged = true; }
+    void setSongPlaying(bool play, bool fromTrack);
+    void applyPlayState(bool play, bool fromTrack);
+    bool stopAndRewind(bool deferDisplay);
+    void stopPlayback();
+    void setMetronomeButton(bool on);
+    bool isMetronomeOn() const;
+    void setEditTool(int32_t tool);
+    int32_t getEditTool() const { return editTool; }
+    // Keys: character and virtual key (7 space, 11-14 arrows); true when handled.
+    bool onKeyDown(int32_t character, int32_t virtualKey);
+    bool onKeyUp(int32_t character, int32_t virtualKey);
+    // Audio thread, once per block.
+    void stampAudioTime();
+    uint32_t lastAudioStamp() const { return audioStamp.load(std::memory_order_acquire); }
+    void setTapRecorderActive(bool on) { tapRecorderActive.store(on, std::memory_order_release); }
+    // Marks a piece audition (the trigger pads' release rule reads it).
+    void markAudition() { auditionFlag = true; }
+    int32_t pieceCount() const;
+    double getSongPositionFraction() const { return songPosition; }
+    double getPlayStartPosition() const { return playStartPosition; }
+
+    // --- transport, tempo and track commands ----------------------------------------------------
+    static constexpr int32_t kTapHistory = 8;
+    static constexpr double kSliderTempoRange = 320.0;   // beats per minute at full scale
+    void transportCommand(VSTGUI::CControl* control, int32_t command, float value);
+    void setSongTempo(double tempo);
+    // One tap at the clock's time; answers the tempo set, 0 when none.
+    int32_t tapTempo();
+    void changeTimeSignature(int32_t id);
+    void trackMenuCommand(VSTGUI::CControl* control, int32_t id, bool checked);
+    // Beats of a track length in bars at the song track's meter.
+    double barsToBeats(double bars) const;
+    static std::string& lastSongFolder();
+
+    // --- periodic update (Mrv2MainEditorUpdate.cpp) -------------------------------------------
+    static constexpr uint32_t kAudioCheckPeriod = 2000;    // ms without an audio block before the picture shows
+    static constexpr uint32_t kDeferredDelay = 500;        // ms a drag's deferred action waits
+    static constexpr uint32_t kSongPositionPeriod = 30;    // ms
+    static constexpr uint32_t kPresetCheckPeriod = 1000;   // ms
+    static constexpr uint32_t kMidiOutLampHold = 1000;     // ms
+    static constexpr uint32_t kNotLoadedFlash = 200;       // ms of the not-loaded fade
+    static constexpr size_t kScanTextLimit = 38;           // characters of a scan text shown
+    // The editor's millisecond clock (the frame's ticks unless replaced).
+    virtual uint32_t clock() { return currentTicks(); }
+    // A scan text as the progress page shows it.
+    static std::string scanLine(const std::string& text);
+    // The fraction a piece view gets for layer k of n (a single layer: 1).
+    static float layerFraction(int32_t layers, int32_t layer);
+    bool isAudioInactiveShown() const;
+    void armDeferredAction(int32_t action);
+    void requestMemoryWarning() { memoryWarningRequested = true; }
+    void requestProjectOpen() { projectOpenRequested = true; }
+    void requestFrameRedraw() { frameRedrawRequested = true; }
+    void setPadTriggerTimer(int i, double ms) { padTriggerTimers[size_t(i)] = ms; }
+    bool wasRebuildPromptShown() const { return rebuildPromptShown; }
+    int32_t memoryPageOpenings() const { return memoryPagesOpened; }
+    int32_t programChangesServed() const { return programChangesApplied; }
+    int32_t viewRebuilds() const { return viewRebuildCount; }
+    // A mouse button holds a view or a file drag runs: MIDI program changes wait.
+    virtual bool isUserHoldingView() const;
+
 private:
     Zod2Idiz* instrument;
     bool conveniencesOn() const;
@@ -368,7 +458,51 @@ private:
     void buildSongArea();
     void collectChangerThreads();
     void serveAudioNotices();
-    void servePadHits();
+
+    // Dispatcher, transport and update state.
+    class CMixer* mixerView = nullptr;
+    bool idleBusy = false;
+    uint32_t audioCheckTime = 0;
+    bool fileSelectionChanged = false;
+    bool playAnimationActive = false;
+    bool undoStateChanged = false;
+    bool frameRedrawRequested = false;
+    bool projectOpenRequested = false;
+    bool memoryWarningRequested = false;
+    bool memoryWarningShown = false;
+    bool rebuildPromptShown = false;
+    bool failedPromptShown = false;
+    int32_t memoryPagesOpened = 0;
+    uint32_t songPositionTime = 0;
+    uint32_t presetCheckTime = 0;
+    uint32_t midiOutLampTime = 0;
+    double songPosition = 0.0;          // fraction of the loop played
+    double playStartPosition = 0.0;     // beats where the song last started
+    int32_t editTool = 0;               // 0 arrow, 1 split
+    std::array<bool, 5> deferredFlags {};
+    std::array<uint32_t, 5> deferredTimes {};
+    std::array<uint32_t, kTapHistory> tapTimes {};
+    bool auditionFlag = false;
+    bool hihatSliderOnce = false;
+    int32_t lastHihatMember = -1;
+    int32_t programChangesApplied = 0;
+    int32_t viewRebuildCount = 0;
+    std::atomic<bool> programChanged {false};
+    std::atomic<bool> tapRecorderActive {false};
+    std::atomic<uint32_t> audioStamp {0};
+    bool pageTabCommand(VSTGUI::CControl* control, int32_t command);
+    void serveInstrumentHits();
+    void decodeInstrumentHit(int32_t key, int32_t velocity);
+    void showPadHitsOnPieces();
+    void serveAudioIndicator();
+    void serveDeferredAction(int32_t action, uint32_t ticks);
+    void servePadTriggerTimers();
+    bool servePromptChain();
+    void serveProgramChanges();
+    void serveTransportState();
+    void serveUndoState();
+    void serveExportProgress();
+    void rewindSong(bool deferDisplay);
 
     int32_t currentPage = kDrumsPage;
     bool firstIdle = true;
@@ -419,9 +553,11 @@ private:
     std::atomic<bool> audioProcessed {false};
     std::atomic<bool> playerStopped {false};
     std::atomic<float> progress {-1.f};
-    std::array<std::atomic<uint32_t>, kPadHitRingSize> padHitRing {};
-    std::atomic<uint32_t> padHitWrite {0};
-    std::atomic<uint32_t> padHitRead {0};
+    // The instrument's hits as they were played (key in the low 16 bits,
+    // velocity in the high 16 bits); the idle pass decodes them.
+    PadHitRing instrumentHits;
+    // Hits to show (byte 0 piece, byte 1 articulation, byte 2 velocity).
+    PadHitRing padHitRing;
     // A status text written by a worker: a fixed buffer taken with a try flag.
     std::atomic<bool> statusBusy {false};
     std::atomic<bool> statusPending {false};

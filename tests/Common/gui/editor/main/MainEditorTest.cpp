@@ -533,7 +533,7 @@ TEST_F(MainEditorInHost, InstrumentNotificationsOnlyRaiseFlagsForTheIdlePass)
     host.dispatch(effEditIdle);
     EXPECT_TRUE(editor()->isMidiOutLit());
     // The lamp goes out once no output was seen for its hold time.
-    backend.advance(Mrv2MainEditor::kLampHold - 10);
+    backend.advance(Mrv2MainEditor::kMidiOutLampHold - 10);
     host.dispatch(effEditIdle);
     EXPECT_TRUE(editor()->isMidiOutLit());
     backend.advance(20);
