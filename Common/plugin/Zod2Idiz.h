@@ -127,6 +127,7 @@ public:
     // The editor stopped the song in the standalone program: the next audio
     // block cuts those voices (any thread).
     void requestVoiceCut() { voiceCutPending.store(1, std::memory_order_release); }
+    int32_t voiceCutPendingNow() const { return voiceCutPending.load(std::memory_order_acquire); }
     void requestStopAudition();
     void clearAudition();
     static int32_t encodePadVelocity(int32_t velocity, int32_t index, bool on);

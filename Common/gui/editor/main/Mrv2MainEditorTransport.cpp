@@ -174,8 +174,7 @@ void Mrv2MainEditor::applyPlayState(bool play, bool fromTrack)
     SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
     if (!song)
         return;
-    if (song->isPlaying() != play)
-        song->setPlaying(play);
+    song->setPlaying(play);   // a start also takes back a stop still pending
     if (!play && song->isRecording()) {
         song->setRecording(false);
         undoStateChanged = true;
