@@ -124,9 +124,6 @@ public:
     // The song stopped in the standalone program: the voices of the
     // articulation pads' second and third positions fade out at once.
     void cutArticulationVoices();
-    // The editor stopped the song in the standalone program: the next audio
-    // block cuts those voices (any thread).
-    void requestVoiceCut() { voiceCutPending.store(1, std::memory_order_release); }
     int32_t voiceCutPendingNow() const { return voiceCutPending.load(std::memory_order_acquire); }
     void requestStopAudition();
     void clearAudition();

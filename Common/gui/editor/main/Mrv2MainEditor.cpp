@@ -368,7 +368,6 @@ void Mrv2MainEditor::closeViews()
     pages.fill(nullptr);
     pageTabs.fill(nullptr);
     metronomeButton = followHostButton = midiOutLamp = nullptr;
-    mixerView = nullptr;
     versionLabel = nullptr;
     mainMenu = libraryPresetMenu = userPresetMenu = kitPresetMenu = nullptr;
     aboutLibrariesMenu = nullptr;

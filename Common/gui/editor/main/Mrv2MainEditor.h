@@ -341,18 +341,9 @@ public:
     // bits 11-17, sub bits 18-24, top the rest (negative for a negative tag).
     void valueChanged(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, int32_t top);
     using MVSongEditor::valueChanged;
-    // The mixer page's strips, when the window shows one (the mixer page's
-    // builder attaches it; it goes with the views).
-    void attachMixerView(class CMixer* mixer) { mixerView = mixer; }
-    class CMixer* getMixerView() const { return mixerView; }
     static constexpr float kAllSoloOff = 0.5f;
-    // Mixer, kit and preset commands (31-38, 40-44, 67-69, 76, 77, 106, 124,
-    // 126, 134, 135, 144, 147-149, 173, 174).
-    void mixerKitCommand(VSTGUI::CControl* control, int32_t command, int32_t index);
-    // Tails of group actions: a button that popped up a menu goes dark; the
-    // mixer page reloads its strips.
-    void resetReportingControl(VSTGUI::CControl* control);
-    void refreshMixerView();   // a solo, mute or phase value that clears every channel
+    // The tail of an action whose button popped up a menu: the button goes dark.
+    void resetReportingControl(VSTGUI::CControl* control);   // a solo, mute or phase value that clears every channel
 
     // --- transport, keys and instrument notifications (Mrv2MainEditorTransport.cpp) ------------
     // Audio thread: the instrument played a hit (k 1-3 trigger pads, 4 and
@@ -395,7 +386,6 @@ public:
     void trackMenuCommand(VSTGUI::CControl* control, int32_t id, bool checked);
     // Beats of a track length in bars at the song track's meter.
     double barsToBeats(double bars) const;
-    static std::string& lastSongFolder();
 
     // --- periodic update (Mrv2MainEditorUpdate.cpp) -------------------------------------------
     static constexpr uint32_t kAudioCheckPeriod = 2000;    // ms without an audio block before the picture shows
@@ -460,7 +450,6 @@ private:
     void serveAudioNotices();
 
     // Dispatcher, transport and update state.
-    class CMixer* mixerView = nullptr;
     bool idleBusy = false;
     uint32_t audioCheckTime = 0;
     bool fileSelectionChanged = false;

@@ -72,7 +72,7 @@ CPoint clickPoint(CControl* control, const CRCControl& rightClick)
 
 }  // namespace
 
-void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t index, int32_t /*sub*/,
+void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t index, int32_t sub,
                                   int32_t /*top*/)
 {
     if (!control)
@@ -216,7 +216,7 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     // Pad, output, bleed, send and effect parameters (8-27) belong to their
     // own views and are never commands here.
     switch (groupOf(command)) {
-    case CommandGroup::kMixerKitPresets: mixerKitCommand(control, command, index); break;
+    case CommandGroup::kMixerKitPresets: mixerKitPresetCommand(control, command, index, sub); break;
     case CommandGroup::kTransport: transportCommand(control, command, value); break;
     case CommandGroup::kMainMenu: pageTabCommand(control, command); break;
     case CommandGroup::kSongBlocks:
@@ -229,17 +229,11 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     }
 }
 
-// The shared tails of several group actions.
+// The tail of an action whose button popped up a menu.
 void Mrv2MainEditor::resetReportingControl(CControl* control)
 {
     if (!control)
         return;
     control->setValue(0.f);
     control->invalid();
-}
-
-void Mrv2MainEditor::refreshMixerView()
-{
-    if (mixerView)
-        mixerView->refreshStrips();
 }

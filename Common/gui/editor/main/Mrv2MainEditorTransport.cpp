@@ -161,7 +161,7 @@ void Mrv2MainEditor::setSongPlaying(bool play, bool fromTrack)
         instrument->setSongPlaying(play);
         applyPlayState(play, fromTrack);
         if (!play)
-            instrument->requestVoiceCut();
+            instrument->raiseVoiceCut();
     } else {
         applyPlayState(play, fromTrack);
     }
@@ -232,7 +232,7 @@ void Mrv2MainEditor::stopPlayback()
     if (song && song->isPlaying()) {
         if (isStandaloneHost()) {
             instrument->sendToStandalone("stop", nullptr, 0.f);
-            instrument->requestVoiceCut();
+            instrument->raiseVoiceCut();
         }
         song->setPlaying(false);
         if (song->isRecording()) {
@@ -325,12 +325,6 @@ bool Mrv2MainEditor::onKeyUp(int32_t character, int32_t virtualKey)
 }
 
 // --- tempo, time signature and track commands ----------------------------------------------------
-
-std::string& Mrv2MainEditor::lastSongFolder()
-{
-    static std::string folder;   // shared by every editor of the process
-    return folder;
-}
 
 void Mrv2MainEditor::setSongTempo(double tempo)
 {

@@ -17,6 +17,7 @@
 #include "HeadlessFrame.h"
 #include "MainEditorTestSupport.h"
 #include "MidiProvider.h"
+#include "PixelProbe.h"
 #include "Mrv2MainEditor.h"
 #include "Pad.h"
 #include "Position.h"
@@ -362,6 +363,25 @@ TEST_F(EditorAtWork, AProgramChangeFromAHostThreadRebuildsTheViewsInIdle)
     EXPECT_TRUE(editor()->isBuilt());
 }
 
+TEST_F(EditorAtWork, MidiProgramChangesWaitForNoHeldViewAndAreServedWhileTheWindowIsOpen)
+{
+    // While the user holds a view (a groove dragged), the change is dropped.
+    auto* held = new CView(CRect(0, 0, 10, 10));
+    editor()->getFrame()->addView(held);
+    editor()->getFrame()->setMouseDownView(held);
+    instrument()->requestProgram(0);
+    ASSERT_EQ(instrument()->pendingProgramNow(), 0);
+    idle();
+    EXPECT_EQ(instrument()->pendingProgramNow(), -1);
+    EXPECT_EQ(editor()->programChangesServed(), 0);
+    // Otherwise the update carries it out (the instrument's idle leaves it to us).
+    editor()->getFrame()->setMouseDownView(nullptr);
+    instrument()->requestProgram(0);
+    idle();
+    EXPECT_EQ(instrument()->pendingProgramNow(), -1);
+    EXPECT_EQ(editor()->programChangesServed(), 1);
+}
+
 // --- pad hits on the test kit's picture ----------------------------------------------------------
 
 class PadHitsOnKit : public ::testing::Test
@@ -419,6 +439,29 @@ TEST_F(PadHitsOnKit, ARingEntryHoldsTheVelocitysLowEightBits)
     host.dispatch(effEditIdle);
     ASSERT_FALSE(editor()->getPadHitsShown().empty());
     EXPECT_EQ(editor()->getPadHitsShown().back(), 1u | 2u << 8 | 0xffu << 16);
+}
+
+TEST_F(PadHitsOnKit, AHitShowsThePadsHitAnimationAfterTheNextUpdate)
+{
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    ASSERT_NE(window, nullptr);
+    // The centre of the first pad ("Kick"); the drums page starts 25 px down.
+    const int x = testkit::padLeft(0) + testkit::kPadSide / 2;
+    const int y = 25 + testkit::padTop(0) + testkit::kPadSide / 2;
+    host.dispatch(effEditIdle);
+    const CColor resting = window->render()->getPixel(x, y);
+    Mrv2Editor* hooks = editor();
+    const int32_t key = keyOfPiece(0);
+    std::thread([&] { hooks->showPadHit(key, 127); }).join();
+    host.dispatch(effEditIdle);
+    const auto picture = window->render();
+    Headless::keepIfAsked(*picture, "main_editor_pad_hit");
+    const CColor hit = picture->getPixel(x, y);
+    bool isFrame = false;
+    for (int frame = 0; frame < 3; ++frame)
+        isFrame = isFrame || probe::near(hit, maineditortest::skinColour("Kick.png", frame), 8);
+    EXPECT_TRUE(isFrame) << int(hit.red) << "," << int(hit.green) << "," << int(hit.blue);
+    EXPECT_FALSE(probe::near(hit, resting, 8));
 }
 
 TEST_F(PadHitsOnKit, TriggerTimersFireOnceTheirTimeHasPassed)

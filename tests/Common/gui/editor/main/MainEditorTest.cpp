@@ -243,8 +243,9 @@ TEST_F(MainEditorInHost, MidiFromAnAudioThreadLightsTheLampAtTheNextIdle)
     host.dispatch(effEditIdle);
     EXPECT_TRUE(editor()->isMidiLampLit());
     EXPECT_EQ(editor()->getStatusText(), "Loaded");
-    ASSERT_FALSE(editor()->getPadHitsShown().empty());
-    EXPECT_EQ(editor()->getPadHitsShown().back(), 38u | (2u << 16));
+    // The hits were queued and decoded at idle; without a kit picture no
+    // piece has a view to flash.
+    EXPECT_TRUE(editor()->getPadHitsShown().empty());
 
     auto* window = Headless::Backend::of(editor()->getFrame());
     ASSERT_NE(window, nullptr);
