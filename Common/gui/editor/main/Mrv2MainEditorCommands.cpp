@@ -26,12 +26,6 @@ constexpr int32_t kStereoId = 100;         // "Stereo": every channel to the mai
 constexpr int32_t kAllMainOutput = -2;     // setAllChannelOutputs: main output
 constexpr int32_t kRestoreRouting = -3;    // setAllChannelOutputs: the saved routing
 
-void routeChannel(OutChannel* channel, int32_t output)
-{
-    if (auto* aux = dynamic_cast<AuxChannel*>(channel); aux && !aux->isRightPartner())
-        aux->setPendingRoute(output);
-}
-
 }  // namespace
 
 bool Mrv2MainEditor::sameProgramCategory(std::string_view current, std::string_view other)
@@ -164,34 +158,27 @@ void Mrv2MainEditor::applyRelativeVolume(int32_t strip)
 
 void Mrv2MainEditor::stripOutputChosen(int32_t strip, int32_t id)
 {
-    if (!mixerView || !instrument || strip < 0 || strip >= mixerView->stripCount() || id < 0)
+    if (!mixerView || strip < 0 || strip >= mixerView->stripCount() || id < 0)
         return;
     if (id == kStereoId) {
         setAllChannelOutputs(kAllMainOutput);
     } else if (id > kStereoId) {
         setAllChannelOutputs(kRestoreRouting);
     } else {
+        // The page routes through the mixer's hand-over: the audio thread
+        // takes the new routes at its next block.
         const std::vector<MixerStrip>& strips = mixerView->strips();
-        const bool group = strips[size_t(strip)].nameButton && strips[size_t(strip)].nameButton->getValue() != 0.0f;
-        for (int32_t i = 0; i < int32_t(strips.size()); ++i) {
-            const MixerStrip& s = strips[size_t(i)];
-            const bool selected = s.nameButton && s.nameButton->getValue() != 0.0f;
-            if (group ? !selected : i != strip)
-                continue;
-            // The channel the strip shows and that channel's own partner.
-            routeChannel(s.firstChannel, id);
-            if (s.firstChannel)
-                routeChannel(s.firstChannel->rightPartner, id);
-            if (s.outputMenu) {
-                s.outputMenu->setCurrentById(id);
-                const_cast<MixerStrip&>(s).outputText = std::to_string(id + 1);
-                s.outputMenu->setDisplayText(s.outputText.c_str());
-                s.outputMenu->invalid();
-            }
-        }
+        const auto selected = [&](int32_t i) {
+            const CMixerChannelLabel* name = strips[size_t(i)].nameButton;
+            return name && name->getValue() != 0.0f;
+        };
+        const bool group = selected(strip);
+        for (int32_t i = 0; i < int32_t(strips.size()); ++i)
+            if (group ? selected(i) : i == strip)
+                mixerView->routeStripToOutput(i, id);
     }
-    instrument->getMixer().prepareOrder();   // the audio thread takes the routes at its next block
-    instrument->updateMultiOutLevels();
+    if (instrument)
+        instrument->updateMultiOutLevels();
 }
 
 // --- library and user presets -------------------------------------------------------------------------
