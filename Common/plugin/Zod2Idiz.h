@@ -127,6 +127,9 @@ public:
     // articulation pads' second and third positions fade out at once.
     void cutArticulationVoices();
     void requestStopAudition();
+    // The editor stopped the song in the standalone program: the next block
+    // cuts the articulation pads' voices (any thread).
+    void raiseVoiceCut() { voiceCutPending.store(1, std::memory_order_release); }
     void clearAudition();
     static int32_t encodePadVelocity(int32_t velocity, int32_t index, bool on);
     // Answers the velocity; index gets the articulation.

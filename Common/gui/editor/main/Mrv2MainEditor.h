@@ -380,6 +380,14 @@ public:
     int32_t getSelectedPiece() const { return selectedPiece; }
     const std::string& getKitSnapshot() const { return kitSnapshot; }
 
+    // --- the transport parameters' commands (Mrv2MainEditorCommands.cpp; any thread) -------
+    void transportStartStop(bool start, bool fromAutomation);
+    void transportStopAndRewind(bool fromAutomation);
+    void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
+    bool isArmedWhileStopped() const { return armedWhileStopped.load(std::memory_order_relaxed); }
+    void markSongChanged() { songChangedFlag.store(true, std::memory_order_relaxed); }
+    bool isSongChanged() const { return songChangedFlag.load(std::memory_order_relaxed); }
+
 private:
     Zod2Idiz* instrument;
     bool conveniencesOn() const;
@@ -502,6 +510,8 @@ private:
     bool memoryPageRequested = false;
     int32_t selectedPiece = -1;
     std::string kitSnapshot;
+    std::atomic<bool> armedWhileStopped {false};
+    std::atomic<bool> songChangedFlag {false};
 
     // Made once per editor, reused by every opening.
     LSScrollbarDrawer* listScrollbarDrawer = nullptr;

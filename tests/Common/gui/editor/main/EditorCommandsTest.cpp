@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <thread>
 
 #include "AudioEffect.h"
 #include "CFrame.h"
@@ -13,6 +14,7 @@
 #include "AuxChannel.h"
 #include "CMixer.h"
 #include "Mixer.h"
+#include "EditorParameters.h"
 #include "HeadlessBackend.h"
 #include "MainEditorTestSupport.h"
 #include "MixerRig.h"
@@ -229,6 +231,105 @@ TEST_F(CommandsInHost, PreviousOnTheFirstProgramStaysAndStillMarksThePresetChang
     EXPECT_EQ(instrument()->getProgram(), program);
     EXPECT_FALSE(editor()->getPresetChangedSign()->isVisible());
     host.dispatch(effEditClose);
+}
+
+}  // namespace
+
+namespace {
+
+// The transport parameters with the window open, as host automation and
+// MIDI learn set them.
+class TransportParameters : public CommandsInHost
+{
+protected:
+    void SetUp() override
+    {
+        CommandsInHost::SetUp();
+        ASSERT_TRUE(host.start()) << host.error();
+        ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+        song = instrument()->songTrack.get();
+        ASSERT_NE(song, nullptr);
+    }
+    void TearDown() override
+    {
+        host.dispatch(effEditClose);
+        CommandsInHost::TearDown();
+    }
+    void set(int32_t id, float value)
+    {
+        MLParameterBase* parameter = editor()->findParameter(id);
+        ASSERT_NE(parameter, nullptr) << id;
+        parameter->setValue(value, ParamIndex {}, 0);
+    }
+    float button(int32_t tag) const { return editor()->getTransportButton(tag)->getValue(); }
+
+    SongMidiTrack* song = nullptr;
+};
+
+TEST_F(TransportParameters, PlayTogglesOnlyAtExactlyOneAndTheButtonFollows)
+{
+    set(51, 1.0f);
+    EXPECT_TRUE(song->isPlaying());
+    EXPECT_EQ(button(51), 1.0f);
+    set(51, 0.5f);   // only a refresh
+    EXPECT_TRUE(song->isPlaying());
+    EXPECT_EQ(button(51), 1.0f);
+    set(51, 1.0f);   // a stop, which the song track plays out on the audio thread
+    EXPECT_EQ(button(51), 0.0f);
+}
+
+TEST_F(TransportParameters, StopRewindsAlsoWhenTheSongStands)
+{
+    song->setPlayHeadPosition(7.5);
+    set(52, 1.0f);
+    EXPECT_FALSE(song->isPlaying());
+    EXPECT_EQ(song->getPlayHeadPosition(), 0.0);
+    song->setLoopArea(4.0, 8.0);
+    song->setLoopActive(true);
+    song->setPlayHeadPosition(7.5);
+    set(52, 1.0f);
+    EXPECT_EQ(song->getPlayHeadPosition(), 4.0);
+}
+
+TEST_F(TransportParameters, RecordNeedsAShownButtonAndLoopStaysWhileRecording)
+{
+    CControl* record = editor()->getTransportButton(55);
+    record->setVisible(false);
+    set(55, 1.0f);
+    EXPECT_FALSE(song->isRecording());
+    record->setVisible(true);
+    set(55, 1.0f);
+    EXPECT_TRUE(song->isRecording());
+    EXPECT_EQ(button(55), 1.0f);
+    EXPECT_TRUE(editor()->isArmedWhileStopped());   // armed, the song stands
+    EXPECT_TRUE(editor()->isSongChanged());
+
+    const bool looping = song->isLoopActive();
+    const float loopShown = button(54);
+    set(54, looping ? 0.0f : 1.0f);
+    EXPECT_EQ(song->isLoopActive(), looping);
+    EXPECT_EQ(button(54), loopShown);
+
+    set(55, 1.0f);
+    EXPECT_FALSE(song->isRecording());
+    EXPECT_EQ(button(55), 0.0f);
+    song->setLoopArea(0.0, 4.0);
+    set(54, 1.0f);
+    EXPECT_TRUE(song->isLoopActive());
+    EXPECT_EQ(button(54), 1.0f);
+}
+
+TEST_F(TransportParameters, AutomationFromTheHostsThreadMovesTheTransportAndLeavesTheButtonsToIdle)
+{
+    std::thread automation([&] { set(51, 1.0f); });
+    automation.join();
+    EXPECT_TRUE(song->isPlaying());
+    EXPECT_EQ(button(51), 0.0f);   // untouched off the GUI thread
+    auto* play = dynamic_cast<EditorParameterBase*>(editor()->findParameter(51));
+    ASSERT_NE(play, nullptr);
+    EXPECT_TRUE(play->isDirty());
+    play->refreshDirty();
+    EXPECT_EQ(button(51), 1.0f);
 }
 
 }  // namespace
