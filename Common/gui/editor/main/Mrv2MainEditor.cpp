@@ -375,6 +375,7 @@ void Mrv2MainEditor::closeViews()
     loadingFade = playAnimation = nullptr;
     loadingMeterCover = presetChangedSign = memoryIcon = topBarPicture = nullptr;
     presetLabel = nullptr;
+    mixerView = nullptr;
     stopButton = playButton = recordButton = tapTempoButton = audioInactiveButton = nullptr;
     audioInactiveIcon = nullptr;
     volumeSlider = nullptr;

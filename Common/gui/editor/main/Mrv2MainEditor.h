@@ -8,9 +8,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BitmapCache.h"
@@ -35,6 +37,7 @@ class CViewContainer;
 class CVuMeter;
 }
 class CIdMenu;
+class CMixer;
 class DragSymbol;
 class KitLayout;
 class Label;
@@ -414,6 +417,57 @@ public:
     // A mouse button holds a view or a file drag runs: MIDI program changes wait.
     virtual bool isUserHoldingView() const;
 
+    // --- mixer, kit and preset commands (Mrv2MainEditorCommands.cpp) -----------------------
+    static constexpr const char* kPercussionUndoName = "Percussion Variation";
+    // One command of the mixer page, the preset menus, the kit presets and
+    // library, the kit pieces and the hi-hat; false for a command of another group.
+    bool mixerKitPresetCommand(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub);
+    // The mixer page's view while it is built (none otherwise).
+    void setMixerView(CMixer* view) { mixerView = view; }
+    CMixer* getMixerView() const { return mixerView; }
+    void refreshMixerView();
+    // Command 38: an output index (to every selected strip when this strip is
+    // selected, else to this strip alone), 100 "Stereo", above 100 "Multichannel".
+    void stripOutputChosen(int32_t strip, int32_t id);
+    // Command 37: the pair channel's gain = the main channel's x the relative field.
+    void applyRelativeVolume(int32_t strip);
+    // Commands 134/135.
+    void stepPreset(int32_t direction);
+    // Names agree up to and including the first "/" of current (whole without one).
+    static bool sameProgramCategory(std::string_view current, std::string_view other);
+    // The neighbouring program of the same category; never program 0.
+    static std::optional<int32_t> neighbourProgram(int32_t current, int32_t direction, int32_t count,
+                                                   const std::function<std::optional<std::string>(int32_t)>& nameOf);
+    void libraryPresetChosen(int32_t program);
+    void userPresetRequested(int32_t index);
+    // Loads a user preset with the audio thread held outside its block;
+    // false (nothing changed) when it did not leave in time.
+    bool loadUserPreset(int32_t index);
+    void userPresetListChanged();
+    // Saves the instrument's state as a new user preset; the saved state is
+    // the new reference (the mix counts as unchanged).
+    bool saveUserPreset(const std::string& name);
+    void updateLibraryLabel();
+    void memoryPageAnswered();
+    // Command 69: one "Percussion Variation" undo step for presses in a row.
+    void percussionSwitched(int32_t index, float value);
+    // Command 147: the slider's open amount auditioned once per played note.
+    static int32_t hiHatAuditionVelocity(float sliderValue);
+    void hiHatSliderMoved(int32_t piece, int32_t articulation, float value);
+    void hiHatNotePlayed() { hiHatAuditioned = false; }
+    uint32_t getPresetChangeTime() const { return presetChangeTime; }
+    bool isMemoryPageRequested() const { return memoryPageRequested; }
+    int32_t getSelectedPiece() const { return selectedPiece; }
+    const std::string& getKitSnapshot() const { return kitSnapshot; }
+
+    // --- the transport parameters' commands (Mrv2MainEditorCommands.cpp; any thread) -------
+    void transportStartStop(bool start, bool fromAutomation);
+    void transportStopAndRewind(bool fromAutomation);
+    void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
+    bool isArmedWhileStopped() const { return armedWhileStopped.load(std::memory_order_relaxed); }
+    void markSongChanged() { songChangedFlag.store(true, std::memory_order_relaxed); }
+    bool isSongChanged() const { return songChangedFlag.load(std::memory_order_relaxed); }
+
 private:
     Zod2Idiz* instrument;
     bool conveniencesOn() const;
@@ -571,6 +625,18 @@ private:
     std::unique_ptr<EditorDatabase> database;
     std::unique_ptr<NamedMutex> databaseMutex;
     std::unique_ptr<class PadFlagsSource> padFlagsSource;
+
+    // Mixer, kit and preset commands.
+    void markPresetChange();
+    CMixer* mixerView = nullptr;
+    uint32_t presetChangeTime = 0;     // ms (currentTicks) of the last preset change
+    int32_t chosenLibrary = -1;        // the library menu's choice until applied
+    bool hiHatAuditioned = false;
+    bool memoryPageRequested = false;
+    int32_t selectedPiece = -1;
+    std::string kitSnapshot;
+    std::atomic<bool> armedWhileStopped {false};
+    std::atomic<bool> songChangedFlag {false};
 
     // Made once per editor, reused by every opening.
     LSScrollbarDrawer* listScrollbarDrawer = nullptr;
