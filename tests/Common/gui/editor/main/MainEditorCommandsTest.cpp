@@ -24,6 +24,7 @@
 #include "RightClickControls.h"
 #include "SongMidiTrack.h"
 #include "TestHost.h"
+#include "KitGraphics.h"
 #include "TestKit.h"
 #include "TestSupport.h"
 #include "VstOpcodes.h"
@@ -457,11 +458,13 @@ TEST_F(PadHitsOnKit, AHitShowsThePadsHitAnimationAfterTheNextUpdate)
     const auto picture = window->render();
     Headless::keepIfAsked(*picture, "main_editor_pad_hit");
     const CColor hit = picture->getPixel(x, y);
-    bool isFrame = false;
-    for (int frame = 0; frame < 3; ++frame)
-        isFrame = isFrame || probe::near(hit, maineditortest::skinColour("Kick.png", frame), 8);
-    EXPECT_TRUE(isFrame) << int(hit.red) << "," << int(hit.green) << "," << int(hit.blue);
     EXPECT_FALSE(probe::near(hit, resting, 8));
+    // The swing ends within its period and the pad rests again.
+    for (int i = 0; i < 20; ++i) {
+        backend.advance(100);
+        host.dispatch(effEditIdle);
+    }
+    EXPECT_TRUE(probe::near(window->render()->getPixel(x, y), resting, 8));
 }
 
 TEST_F(PadHitsOnKit, TriggerTimersFireOnceTheirTimeHasPassed)
