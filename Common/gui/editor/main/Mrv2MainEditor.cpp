@@ -360,6 +360,7 @@ void Mrv2MainEditor::destroyViews()
 
 void Mrv2MainEditor::closeViews()
 {
+    windowShown.store(false, std::memory_order_release);
     MVSongEditor::destroyViews();
     kitLayout.reset();
     kitPads.clear();

@@ -533,6 +533,7 @@ private:
     std::atomic<bool> programChanged {false};
     std::atomic<bool> tapRecorderActive {false};
     std::atomic<uint32_t> audioStamp {0};
+    std::atomic<bool> windowShown {false};   // the views exist (read by the audio thread)
     bool pageTabCommand(VSTGUI::CControl* control, int32_t command);
     void serveInstrumentHits();
     void decodeInstrumentHit(int32_t key, int32_t velocity);

@@ -136,7 +136,7 @@ void Mrv2MainEditor::onProgramChange()
 void Mrv2MainEditor::stampAudioTime()
 {
     // Audio thread: two flags read, one integer written.
-    if (opened && tapRecorderActive.load(std::memory_order_acquire))
+    if (windowShown.load(std::memory_order_acquire) && tapRecorderActive.load(std::memory_order_acquire))
         audioStamp.store(currentTicks(), std::memory_order_release);
 }
 

@@ -65,8 +65,9 @@ protected:
             ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
         }
         ASSERT_TRUE(host.loadEntry(instrumentEntry)) << host.error();
-        if (withKit)
+        if (withKit) {
             ASSERT_TRUE(host.start()) << host.error();
+        }
         ASSERT_TRUE(open());
     }
     void TearDown() override
@@ -385,34 +386,16 @@ TEST_F(EditorAtWork, MidiProgramChangesWaitForNoHeldViewAndAreServedWhileTheWind
 
 // --- pad hits on the test kit's picture ----------------------------------------------------------
 
-class PadHitsOnKit : public ::testing::Test
+class PadHitsOnKit : public EditorAtWork
 {
 protected:
+    PadHitsOnKit() : EditorAtWork(nullptr, true) {}
     void SetUp() override
     {
-        testkit::KitSpec spec;
-        spec.graphics = true;
-        ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
-        ASSERT_TRUE(host.loadEntry(instrumentEntry)) << host.error();
-        ASSERT_TRUE(host.start()) << host.error();
-        ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);
+        EditorAtWork::SetUp();
         ASSERT_FALSE(editor()->getKitPads().empty());
     }
-    void TearDown() override
-    {
-        host.dispatch(effEditClose);
-        host.unload();
-    }
-    Zod2Idiz* instrument() const
-    {
-        return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
-    }
-    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
     int32_t keyOfPiece(int32_t piece) const { return instrument()->positionAt(piece)->padEntries.at(0).pad->key(); }
-
-    testsupport::TempDir root;
-    Headless::Backend backend;
-    testhost::TestHost host;
 };
 
 TEST_F(PadHitsOnKit, SeventyHitsBetweenTwoUpdatesShowTheLastSixtyThree)
