@@ -102,6 +102,9 @@ void Mrv2MainEditor::buildViews()
     if (!frame)
         return;
     padHitsShown.clear();
+    // Hits played while the window was closed are not shown late.
+    instrumentHits.discard();
+    padHitRing.discard();
     loadSharedImages();
     resetWindowState();
     BitmapCache cache;   // one reference per image for this opening
@@ -121,6 +124,7 @@ void Mrv2MainEditor::buildViews()
     buildMainMenu();
     buildPresetViews(cache);
     finishViews();
+    windowShown.store(true, std::memory_order_release);
 }
 
 void Mrv2MainEditor::resetWindowState()
