@@ -73,12 +73,7 @@ SQLLabel::SQLLabel(const TagGroupInfo& group, TagButtonsContainer* owner, int la
     buttonImage->forget();
 
     updateHeader();
-    arrow->setValue(1.0f);
-    CRect own = getViewSize();
-    own.bottom = own.top + expandedHeight;
-    setViewSize(own);
-    setMouseableArea(own);
-    invalid();
+    SQLLabel::expandTo(expandedHeight);
 }
 
 void SQLLabel::clearSelection()

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "SQLLabel.h"
+#include "HeadlessBackend.h"
+#include "PixelProbes.h"
 #include "TagButtonsContainer.h"
 #include "TagInfoProvider.h"
 #include "TestSupport.h"
@@ -215,4 +217,28 @@ TEST_F(TagLabelsTest, AReloadWithoutClearingSwitchesTheSameTagsOnAndCountsThem)
     EXPECT_EQ(again->getSelectedCount(), 1);
     EXPECT_EQ(again->getButtons()[0]->getValue(), 1.0f);
     EXPECT_EQ(provider.getSelectedTagNames().size(), 1u);
+}
+
+TEST_F(TagLabelsTest, TheDrawnViewShowsHeadersAndTheOnPictureOfSwitchedTags)
+{
+    frame->setBackgroundColor(kBlackCColor);
+    SQLLabel* label = add(0, groupOf("4", "Genre", 3));
+    add(1, groupOf("5", "Style", 2));
+    click(label->getButtons()[1]);
+    auto rendered = window->render();
+    const CBitmap& picture = *rendered;
+    Headless::keepIfAsked(picture, "tag-labels");
+
+    // The white header text lies in the header row right of the arrow.
+    const CRect headerInk = Headless::inkBounds(picture, CRect(10, 0, 120, kHeader), kBlackCColor, 40);
+    EXPECT_FALSE(headerInk.isEmpty());
+    // The second column's label starts at x 120.
+    EXPECT_FALSE(Headless::inkBounds(picture, CRect(130, 0, 240, kHeader), kBlackCColor, 40).isEmpty());
+    // The switched-on button shows the lower half of its image: the same
+    // place on an off button and on the on button differs.
+    const int x = 115;
+    const CColor off = picture.getPixel(x, kHeader + kButton / 2);
+    const CColor on = picture.getPixel(x, kHeader + kButton + kButton / 2);
+    EXPECT_FALSE(Headless::near(off, on, 8)) << Headless::describe(off) << " " << Headless::describe(on);
+    EXPECT_TRUE(Headless::near(off, picture.getPixel(x, kHeader + 2 * kButton + kButton / 2), 8));
 }
