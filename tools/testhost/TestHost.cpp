@@ -343,9 +343,15 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
         done += size;
         ++blockCount;
     }
+    // The output storage of the last render is kept: a caller rendering a long
+    // piece in chunks would otherwise fault in fresh pages for every chunk.
+    // Every frame of it is written by the blocks below.
+    std::vector<std::vector<float>> outputs = std::move(result.outputs);
     result = RenderResult();
-    result.outputs.assign(static_cast<size_t>(std::max(effect_->numOutputs, 0)),
-                          std::vector<float>(static_cast<size_t>(plan.frames), 0.0f));
+    outputs.resize(static_cast<size_t>(std::max(effect_->numOutputs, 0)));
+    for (std::vector<float>& output : outputs)
+        output.resize(static_cast<size_t>(plan.frames));
+    result.outputs = std::move(outputs);
     result.blocks.reserve(static_cast<size_t>(blockCount));
     result.pluginEvents.reserve(static_cast<size_t>(std::max(options_.maxPluginEvents, 0)));
     driver_.store(std::this_thread::get_id(), std::memory_order_relaxed);
