@@ -71,8 +71,15 @@ public:
     // instance's render call, while not bypassed, when the node was described.
     void sendEventsToHost(const VstEvents* events);
 
-    // The instance's GUI object registers itself (null: unregisters).
+    // The instance's GUI object registers itself (null: unregisters whoever is
+    // registered); window-size requests of the instrument go to its container.
     void registerEditor(AAX_CEffectGUI* editor) { editor_.store(editor, std::memory_order_release); }
+    // Unregisters editor if it is the registered one (a newer GUI object stays).
+    void unregisterEditor(AAX_CEffectGUI* editor)
+    {
+        editor_.compare_exchange_strong(editor, nullptr, std::memory_order_acq_rel);
+    }
+    AAX_CEffectGUI* registeredEditor() const { return editor_.load(std::memory_order_acquire); }
 
     AudioEffect* instrument() const { return instrument_; }
     AEffect* effect() const { return effect_; }

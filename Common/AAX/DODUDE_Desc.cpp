@@ -9,6 +9,7 @@
 #include "AudioEffect.h"
 #include "DODUDE.h"
 #include "DODUDE_CInstr.h"
+#include "DODUDE_GUI.h"
 #include "Log.h"
 #include "VstOpcodes.h"
 #include "VstPinProperties.h"
@@ -207,6 +208,5 @@ AAX_CEffectParameters* createEffectParameters()
 
 AAX_CEffectGUI* createEffectGUI()
 {
-    // The editor adapter comes with the editor; until then an instance has no GUI object.
-    return nullptr;
+    return new (std::nothrow) DODUDE_GUI();
 }

@@ -377,6 +377,16 @@ bool SQLConnection::refuseWithoutFullText(const char* kind)
     return true;
 }
 
+void SQLConnection::registerOwnFunctions(sqlite3* h)
+{
+    // Every connection offers the collation and the aggregate, whichever
+    // database it opens.
+    if (registerNaturalSortOrder(h) != SQLITE_OK)
+        logError("Cannot register the collation naturalSortOrder on %s\n", path.c_str());
+    if (registerWordDistinct(h) != SQLITE_OK)
+        logError("Cannot register the function wdistinct on %s\n", path.c_str());
+}
+
 int SQLConnection::openReadOnlyFlow(int readOnly)
 {
     sqlite3* h = nullptr;
@@ -389,8 +399,7 @@ int SQLConnection::openReadOnlyFlow(int readOnly)
         return code;
     }
     sqlite3_db_config(h, SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotBytes, kLookasideSlots);
-    if (registerNaturalSortOrder(h) != SQLITE_OK)
-        logError("Cannot register the collation naturalSortOrder on %s\n", path.c_str());
+    registerOwnFunctions(h);
     std::string message;
     for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA temp_store=2", "PRAGMA journal_mode = DELETE"})
     {
@@ -414,8 +423,7 @@ int SQLConnection::openWritableFlow(int kind, bool skipIntegrityCheck, bool exis
         setOpenError(code, "");
         return code;
     }
-    if (registerNaturalSortOrder(h) != SQLITE_OK)
-        logError("Cannot register the collation naturalSortOrder on %s\n", path.c_str());
+    registerOwnFunctions(h);
 
     if (!skipIntegrityCheck)
     {

@@ -57,7 +57,9 @@ public:
     // readOnly 1: read-only file and flow. kind 1: read-only flow on a
     // read-write handle; 2: writable flow without schema and triggers; 0: the
     // full writable flow. 0 on success, else an SQLite code with lastError
-    // holding the open error text; the connection is closed again.
+    // holding the open error text; the connection is closed again. Every
+    // opened handle offers the collation "naturalSortOrder" and the
+    // aggregate "wdistinct".
     virtual int open(int readOnly, int kind, bool skipIntegrityCheck);
     // True, with a log line, lastError set and the connection closed, when
     // SQLite lacks FTS4 with the enhanced query syntax (NOT, OR and
@@ -240,6 +242,9 @@ public:
     bool collectColumnNames = false;
 
 protected:
+    // The collation "naturalSortOrder" and the aggregate "wdistinct" on a
+    // new handle; every kind of connection calls it once it has one.
+    void registerOwnFunctions(sqlite3* h);
     // The outcome of running a list of pending statements.
     struct RunOutcome
     {

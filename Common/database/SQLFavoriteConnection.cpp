@@ -25,6 +25,8 @@ int SQLFavoriteConnection::open(int readOnly, int, bool skipIntegrityCheck)
     {
         const int code = groovedb::openHandle(path, true, true, &h);
         db.store(h, std::memory_order_release);
+        if (code == SQLITE_OK)
+            registerOwnFunctions(h);
         loadDefaultIds(false);
         if (code != SQLITE_OK)
         {
@@ -42,6 +44,7 @@ int SQLFavoriteConnection::open(int readOnly, int, bool skipIntegrityCheck)
         close();
         return code;
     }
+    registerOwnFunctions(h);
     if (!skipIntegrityCheck && !quickCheck())
     {
         close();

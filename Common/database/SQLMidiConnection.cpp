@@ -37,10 +37,7 @@ int SQLMidiConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
         return SQLITE_ERROR;
     // Before the open flow, whose default ids may fill the filter values anew.
     allFilterIdsStamped_ = false;
-    const int code = SQLConnection::open(readOnly, kind, skipIntegrityCheck);
-    if (code == SQLITE_OK && registerWordDistinct(handle()) != SQLITE_OK)
-        logError("Cannot register the function wdistinct on %s\n", path.c_str());
-    return code;
+    return SQLConnection::open(readOnly, kind, skipIntegrityCheck);
 }
 
 void SQLMidiConnection::deleteCachedQueries()

@@ -28,10 +28,7 @@ int SQLSoundsConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
 {
     if (refuseWithoutFullText("sounds database"))
         return SQLITE_ERROR;
-    const int code = SQLConnection::open(readOnly, kind, skipIntegrityCheck);
-    if (code == SQLITE_OK && registerWordDistinct(handle()) != SQLITE_OK)
-        logError("Cannot register the function wdistinct on %s\n", path.c_str());
-    return code;
+    return SQLConnection::open(readOnly, kind, skipIntegrityCheck);
 }
 
 int SQLSoundsConnection::close()

@@ -45,6 +45,8 @@ public:
     virtual int32_t getPlayState() = 0;
     virtual void setPlaying(int32_t state) = 0;
     virtual void SetMidiLoop(MidiLoop* loop) = 0;
+    // The loop handed over last (GUI thread); none when the player has none.
+    virtual MidiLoop* currentLoop() const { return nullptr; }
     virtual void restartPass() = 0;
     virtual void processBlock(bool follow, int32_t frames) = 0;
     virtual void setAllNotesOffPending(bool flag) = 0;
@@ -102,6 +104,7 @@ public:
     void saveState();
     void restoreState();
     MidiLoop* getLoop() const { return loop; }
+    MidiLoop* currentLoop() const override { return loop; }
     double getBlockEnd() const { return blockEnd; }
     uint8_t clockFailureCount() const { return clockFailures; }
 

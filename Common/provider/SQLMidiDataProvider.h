@@ -7,7 +7,10 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FilterColumn.h"
@@ -17,9 +20,15 @@
 #include "MountInfo.h"
 #include "ResultColumn.h"
 #include "SQLDataProvider.h"
+#include "FilterAvailability.h"
+#include "SearchSnapshot.h"
 
 class MidiContainer;
+class MidiFile;
+class MidiLoop;
+class ReaderContext;
 class SQLiteMidiBrowser;
+class TextStream;
 class SQLiteDataBrowser;
 
 class PieceParser;
@@ -274,10 +283,14 @@ public:
     void setBrowserHeight(int height);
     SQLiteMidiBrowser* getBrowser() const { return browser; }
 
-    // The rhythm search pattern (not owned); present while a rhythm search
-    // is active.
-    void setKnockseekPattern(MidiContainer* pattern) { knockseekPattern = pattern; }
-    MidiContainer* getKnockseekPattern() const { return knockseekPattern; }
+    // The rhythm search pattern; present while a rhythm search is active.
+    void setKnockseekPattern(std::unique_ptr<MidiContainer> pattern);
+    MidiContainer* getKnockseekPattern() const { return knockseekPattern.get(); }
+    // Grid of the rhythm search (0 none, 1 quarter, 2 eighth, 3 sixteenth,
+    // 4 quarter triplet, 5 eighth triplet, 6 sixteenth triplet, 7 32nd).
+    static constexpr int kDefaultKnockseekState = 2;
+    int getKnockseekState() const { return knockseekState; }
+    void setKnockseekState(int state) { knockseekState = state; }
     // Writes the rhythm search pattern as a standard MIDI file at path;
     // false without a pattern or when the write fails.
     bool writeKnockseekPatternFile(const std::string& path);
@@ -288,6 +301,149 @@ public:
 
     // Backslashes read as "/", so that a path written on another system works.
     static std::string forwardSlashes(std::string path);
+
+    // Browser state in the editor's saved state (GUI thread) -----------------
+    // Written when no result column exists yet.
+    static constexpr const char* kDefaultResultColumnsText =
+        "21,28,0,0;22,28,0,0;0,185,0,0;11,200,0,0;4,150,0,0;6,130,0,0;7,45,0,0;8,46,0,0;3,45,0,0;";
+    // Written when no filter column exists yet: Library, Genre, tag groups 1
+    // and 2, Power Hand, Sign.
+    static constexpr const char* kDefaultFilterColumnsText = "4;7;5;1;5;2;6;2;";
+    // Bounds of a restored rhythm pattern block; a block beyond them is
+    // dropped whole.
+    static constexpr int kMaxKnockseekBlockLines = 1024;
+    static constexpr int kMaxKnockseekEvents = 8192;
+
+    void writeVisibleResultColumns(TextStream& out);
+    void writeVisibleFilterColumns(TextStream& out);
+    void writeBrowserHeight(TextStream& out);
+    // Neither is written while the online search is active.
+    void writeSelectedTags(TextStream& out);
+    void writeExcludedTags(TextStream& out);
+    void writeSelectedFile(TextStream& out);
+    // "KnockseekLoop  {" with the pattern's text and "}", or "ClearKnockseek".
+    void writeKnockseekLoop(TextStream& out);
+    void writeFavoritesOnly(TextStream& out);
+    // "OnlineSearchMode " and "SearchOnlyOnline" lines; the editor's state
+    // does not hold them.
+    void writeOnlineFlags(TextStream& out);
+    std::string formatSelectedTags() const;
+    std::string formatExcludedTags() const;
+
+    void restoreVisibleResultColumns(std::string_view text);
+    void restoreVisibleFilterColumns(std::string_view text);
+    // A text without any "1" is kept empty; the excluded marks are emptied too.
+    void restoreSelectedTags(std::string_view text);
+    void restoreExcludedTags(std::string_view text);
+    void restoreKnockseekLoop(std::unique_ptr<MidiContainer> pattern);
+    void setKnockseekCleared(bool cleared) { knockseekCleared = cleared; }
+    // Reads the block the current line of ctx opens into a new pattern
+    // container and keeps it pending. A block that breaks the bounds, or has
+    // no events, is consumed and dropped with a log line (false).
+    bool readKnockseekLoopBlock(ReaderContext& ctx);
+    // The editor's reader hands every line of its section here: true when the
+    // key was one of the browser's and has been taken.
+    bool readBrowserStateEntry(ReaderContext& ctx);
+    bool hasPendingBrowserState() const;
+
+    // Appliers, run by the idle step once the columns exist. Each frees its
+    // text; the column appliers answer whether the text was invalid (the
+    // default layout is then in place).
+    bool applyResultColumns();
+    bool applyFilterColumns();
+    void applyTagSelection();
+
+    // The browser is going away: a tap recording and a groove download stop.
+    void stopBrowserActivity();
+    // The tap recorder (not owned), and the notice the next rhythm search
+    // reads and clears that the browser ended a recording.
+    void setKnockseekRecorder(Knockseek* recorder) { knockseekRecorder = recorder; }
+    bool takeKnockseekRecordingStopped() { return std::exchange(knockseekRecordingStopped, false); }
+
+    // Result selection (GUI thread) -------------------------------------------
+    // Makes selectedRow the selection and prepares its preview loop; a groove
+    // whose file is missing marks the row, or in online mode, when its
+    // library is not installed here, starts its download.
+    void selectResult(bool userAction);
+    // The file of a result row below the MIDI folders; empty when its stored
+    // path would lead elsewhere (absolute without a placeholder, a ".." part,
+    // outside its root once resolved).
+    std::string resolveResultPath(const MidiEntityInfo& row);
+    const std::string& getSelectedPath() const { return selectedPath; }
+    const std::string& getSelectedName() const { return selectedName; }
+    const std::string& getSelectedEntityId() const { return selectedEntityId; }
+    MidiLoop* getFileLoop() const { return fileLoop.get(); }
+    MidiLoop* getPreviewLoop() const { return previewLoop.get(); }
+    MidiLoop* getPreviousPreviewLoop() const { return previousPreviewLoop.get(); }
+    double getPreviewTempo() const { return previewTempo; }
+    bool isDownloadingGroove() const { return downloadingGroove; }
+    bool getPreviewOnDownload() const { return previewOnDownload; }
+
+    // Search history (GUI thread) --------------------------------------------
+    static constexpr size_t kMaxHistory = 100;
+    // Records the search on screen; the forward list is dropped.
+    virtual void pushHistory();
+    SearchSnapshot captureSearchState();
+    void historyBack();
+    void historyForward();
+    void restoreSearchState(SearchSnapshot& snapshot);
+    // Removes every filter; with refresh the tag reader and the search run
+    // again.
+    void clearAllFilters(bool refresh);
+    int activeFilterCount() const;
+    const std::vector<SearchSnapshot>& getBackHistory() const { return backHistory; }
+    const std::vector<SearchSnapshot>& getForwardHistory() const { return forwardHistory; }
+    const SearchSnapshot& getCurrentSnapshot() const { return currentSnapshot; }
+    int getRestoreRowCount() const { return restoreRowCount; }
+
+    // Filter availability and reload ------------------------------------------
+    // Tag names that stay hidden unless the user marked them.
+    static constexpr const char* kHitTagNames[] = {"Soft Hits", "Medium Hits", "Hard Hits"};
+    // Body of the tag reader: the values still found under the filter the
+    // reader was started with, published for the idle step.
+    void readTags(SQLMidiConnection* connection) override;
+    virtual void applyFilterAvailability();
+    // Switches the active connection after the online search mode, rebuilds
+    // the filter columns keeping the user's choices by name, searches again.
+    void reloadFilterColumns(bool recordHistory);
+    // A copy of the last published availability.
+    FilterAvailability getFilterAvailability() const;
+    bool isAvailabilityReady() const { return availabilityReady.load(std::memory_order_acquire); }
+    bool isTagReaderRunning() const
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        return isRunning(tagReaderThread);
+    }
+
+    // Tags and tag edits (GUI thread) ----------------------------------------
+    struct TagSelection
+    {
+        std::string unused1;
+        std::string tagName;
+        std::string unused2;
+        std::string groupTitle;
+    };
+    void onTagSelected(const std::string& groupTitle, const std::string& tagName);
+    void onTagDeselected(const std::string& groupTitle, const std::string& tagName);
+    void clearSelectedTags(bool refresh);
+    const std::vector<TagSelection>& getSelectedTags() const { return selectedTags; }
+    std::vector<std::string>& getPendingAddTagIds() { return pendingAddTagIds; }
+    std::vector<std::string>& getPendingRemoveTagIds() { return pendingRemoveTagIds; }
+    // The pending tag edits on every groove below one of the folders (whole
+    // folders, as stored in PATHS.Path); the folders join the index refresh.
+    void applyTagEditsToFolders(const std::vector<std::string>& folderPaths, bool isFactory);
+    void applyTagEditsToGroove(const std::string& entityId, bool isFactory, bool execute);
+    // Adds one MIDI file to a groove database (connection null: the user
+    // database). False when it is registered already (checked with commit)
+    // or cannot be stored. From a worker (a connection given) the switch out
+    // of the online search is only requested, for the idle step.
+    bool registerUserMidiFile(const MidiFile& file, const std::string& filePath, const std::string& libraryPath,
+                              const std::string& header, const std::string& name, bool commit,
+                              SQLMidiConnection* connection);
+    // Back to the local database: the online refresh stopped, the mode left
+    // and the filters reloaded. Job starters call it before a user-MIDI job.
+    void leaveOnlineSearchMode();
+    bool isOnlineModeOffRequested() const { return onlineModeOffRequested.load(std::memory_order_acquire); }
 
 protected:
     // A text flag under the current user's program key; a failure is logged.
@@ -350,9 +506,14 @@ protected:
     std::vector<IdNamePair> resolutionRows;
     FilterValueRanges valueRanges;
 
-    // Hooks of the search history and of the filter availability.
-    virtual void pushHistory() {}
-    virtual void applyFilterAvailability() {}
+    // Online download of a groove of the catalogue; the provider without the
+    // online catalogue downloads nothing.
+    virtual bool startGrooveDownload(const std::string& relativePath)
+    {
+        (void)relativePath;
+        return false;
+    }
+    virtual void cancelGrooveDownload() {}
 
     // Result search state.
     int pageSize = kPageSize;
@@ -366,7 +527,10 @@ protected:
     bool scoreDescending = true;
     bool searchOnlyOnline = false;
     FullTextRefresh pendingIndexRefresh;
-    MidiContainer* knockseekPattern = nullptr;
+    std::unique_ptr<MidiContainer> knockseekPattern;
+    int knockseekState = kDefaultKnockseekState;
+    Knockseek* knockseekRecorder = nullptr;
+    bool knockseekRecordingStopped = false;
     SQLiteMidiBrowser* browser = nullptr;
     SQLiteDataBrowser* browserListener = nullptr;
     std::vector<std::unique_ptr<ResultColumn>> allResultColumns;
@@ -377,6 +541,39 @@ protected:
     std::atomic<bool> availabilityReady {false};
     bool morePagesPending = false;
     bool loadingNextPage = false;
+    // A worker asked to leave the online search; the idle step does it.
+    std::atomic<bool> onlineModeOffRequested {false};
+
+    // Restored browser state waiting for the columns.
+    std::optional<std::string> pendingResultColumns;
+    std::optional<std::string> pendingFilterColumns;
+    std::optional<std::string> pendingSelectedTags;
+    std::optional<std::string> pendingExcludedTags;
+    std::unique_ptr<MidiContainer> pendingKnockseekLoop;
+    bool knockseekCleared = false;
+
+    // The selection and its preview loops: the previous preview loop lives
+    // until the next selection, after the player was told to let go of it.
+    std::string selectedPath;
+    std::string selectedName;
+    std::unique_ptr<MidiLoop> fileLoop;
+    std::unique_ptr<MidiLoop> previewLoop;
+    std::unique_ptr<MidiLoop> previousPreviewLoop;
+    double previewTempo = 0.0;
+    bool previewOnDownload = true;
+    bool downloadingGroove = false;
+    std::atomic<bool> downloadMessagePending {false};
+    std::atomic<bool> downloadChanged {false};
+
+    // Search history.
+    SearchSnapshot currentSnapshot;
+    std::vector<SearchSnapshot> backHistory;     // oldest first
+    std::vector<SearchSnapshot> forwardHistory;  // oldest first
+
+    // Tags.
+    std::vector<TagSelection> selectedTags;
+    std::vector<std::string> pendingAddTagIds;
+    std::vector<std::string> pendingRemoveTagIds;
 
     // Copies what the query thread scores and checks rows with; called
     // before a query starts.
@@ -438,4 +635,25 @@ private:
     FilterColumn* firstColumn(int kind, const char* title) const;
 
     std::string currentLibraryName_;   // guarded by handOverLock_
+
+    // The filter the next tag reader computes availability for, taken on the
+    // GUI thread before it starts (the reader never reads the columns).
+    GrooveQuery tagReaderQuery_;
+    // The last availability, built on the tag reader and swapped in here.
+    mutable std::mutex availabilityLock_;
+    std::shared_ptr<const FilterAvailability> filterAvailability_;   // guarded by availabilityLock_
+    bool tagReaderStopping_ = false;                                 // guarded by availabilityLock_
+
+    std::string tagText(bool excludedMarks) const;
+    // Sets the marks of the visible entries from a tag text; false when the
+    // text was cut.
+    bool applyTagText(const std::string& text, bool excludedMarks);
+    void idleApplyBrowserState();
+    // A copy of a rhythm pattern in a fresh container with its own 4/4 loop.
+    std::unique_ptr<MidiContainer> copyPattern(const MidiContainer& pattern) const;
+    void removeKnockseekPattern();
+    void stopKnockseekExport();
+    void cancelDownloadState();
+    // Whether the snapshot describes the search on screen.
+    bool sameSearch(const SearchSnapshot& snapshot);
 };

@@ -1,6 +1,7 @@
 // The provider's periodic step on the GUI thread: picks up what the worker
-// threads left (a finished search, a missing-file list), loads further pages,
-// and builds the browser's columns after the first load.
+// threads left (a finished search, a missing-file list, the filter
+// availability), loads further pages, builds the browser's columns after the
+// first load and applies the browser state restored before they existed.
 #include "ProviderThreads.h"
 #include "SQLMainPageBridge.h"
 #include "SQLMidiConnection.h"
@@ -15,6 +16,9 @@ void SQLMidiDataProvider::idle(int a, int b)
 
     if (availabilityReady.exchange(false, std::memory_order_acq_rel))
         applyFilterAvailability();
+    // A user-MIDI worker registered a file while the online search was on.
+    if (onlineModeOffRequested.exchange(false, std::memory_order_acq_rel))
+        leaveOnlineSearchMode();
 
     if (isReopenPending() && !loadPending.load(std::memory_order_acquire) && isDatabaseReady())
     {
@@ -56,6 +60,10 @@ void SQLMidiDataProvider::idle(int a, int b)
 
     if (loadPending.load(std::memory_order_acquire) && isDatabaseReady() && !isDatabaseFailed())
         idleFirstLoad();
+
+    // The browser state restored before the columns existed.
+    if (isDatabaseReady() && !loadPending.load(std::memory_order_acquire) && !isDatabaseFailed())
+        idleApplyBrowserState();
 }
 
 void SQLMidiDataProvider::idleSearchFinished()
@@ -122,6 +130,7 @@ void SQLMidiDataProvider::idleFirstLoad()
     if (bridge != nullptr)
         bridge->onDatabaseLoaded();
     markUnplayableKitPieces();
+    currentSnapshot = captureSearchState();
     if (hasLibraryChangesFound())
     {
         resetVisibleFilterColumns();

@@ -391,15 +391,8 @@ void SQLMidiDataProvider::refreshResults(bool viewOnly)
 
 void SQLMidiDataProvider::updateFilterBadge()
 {
-    if (browser == nullptr)
-        return;
-    int active = 0;
-    for (const FilterColumn* column : visibleFilterColumns)
-    {
-        for (const auto& entry : column->entries)
-            active += !entry->hidden && (entry->selected || entry->excluded) ? 1 : 0;
-    }
-    browser->updateActiveFilterBadge(active);
+    if (browser != nullptr)
+        browser->updateActiveFilterBadge(activeFilterCount());
 }
 
 void SQLMidiDataProvider::resetResultsAndRequery(bool recordHistory)
@@ -429,12 +422,28 @@ void SQLMidiDataProvider::startTagReader()
         std::lock_guard<std::mutex> guard(handOverLock_);
         previous = std::move(tagReaderThread);
     }
-    stopAndDelete(previous);
+    if (previous)
+    {
+        // What the stopped reader found belongs to the old filter.
+        {
+            std::lock_guard<std::mutex> guard(availabilityLock_);
+            tagReaderStopping_ = true;
+        }
+        stopAndDelete(previous);
+        std::lock_guard<std::mutex> guard(availabilityLock_);
+        tagReaderStopping_ = false;
+    }
     if (activeConnection == nullptr)
         return;
     auto copy = activeConnection->cloneConnection(0);
     if (!copy)
         return;
+    // The copy answers the reader alone: the end of its work is no search's
+    // end, and a finished search's cancel flag does not hold back its rows.
+    copy->nextListener = nullptr;
+    copy->setCancelled(false);
+    // The reader works on this copy: the columns belong to this thread.
+    tagReaderQuery_ = currentQuery();
     auto thread = std::make_unique<TagReaderThread>(*this, std::move(copy));
     thread->start();
     std::lock_guard<std::mutex> guard(handOverLock_);

@@ -10,39 +10,13 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchScratch.h"
+#include "ProviderBenchShapes.h"
 #include "ProviderFakes.h"
 #include "SQLMidiDataProvider.h"
 
 namespace {
 
 using BenchProvider = providertest::SearchingProvider;
-
-// The filter shapes of the database's search benchmarks: empty, a tag, tags
-// in and out, a library, libraries with a time signature.
-std::vector<GrooveQuery> filterShapes()
-{
-    std::vector<GrooveQuery> shapes(5);
-    shapes[1].tagIds = {"1"};
-    shapes[2].tagIds = {"2"};
-    shapes[2].excludedTagIds = {"5", "13"};
-    shapes[3].libraryIds = {"3"};
-    shapes[4].libraryIds = {"1", "2", "7"};
-    shapes[4].timeSigIds = {"3"};
-    for (GrooveQuery& shape : shapes)
-    {
-        shape.tempo = "117";
-        shape.timeSigId = "3";
-    }
-    return shapes;
-}
-
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
 
 void BM_FirstPageAfterFilterChange(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 #include "HostFormat.h"
 #include "Log.h"
 #include "Parameter.h"
+#include "PluginEditorComponent.h"
 #include "PluginHooks.h"
 #include "PluginResources.h"
 #include "PreferencesSet.h"
@@ -32,33 +33,6 @@ CoreSet& coreSet()
 }
 
 bool isValidTempo(float bpm) { return std::isfinite(bpm) && bpm > 0.0f; }
-
-// Stands in for the editor component until a product gives its own: shows
-// the core's editor content at the content's size.
-class ContentEditor : public juce::AudioProcessorEditor
-{
-public:
-    ContentEditor(PluginCore& core, std::unique_ptr<juce::Component> editorContent)
-        : AudioProcessorEditor(core), content(std::move(editorContent))
-    {
-        if (content == nullptr)
-        {
-            setSize(300, 150);
-            return;
-        }
-        addAndMakeVisible(*content);
-        setSize(juce::jmax(1, content->getWidth()), juce::jmax(1, content->getHeight()));
-    }
-
-    void resized() override
-    {
-        if (content != nullptr)
-            content->setBounds(getLocalBounds());
-    }
-
-private:
-    std::unique_ptr<juce::Component> content;
-};
 
 }  // namespace
 
@@ -917,6 +891,6 @@ void PluginCore::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::Mi
         buffer.copyFrom(c, 0, buffer, 0, 0, numSamples);
 }
 
-juce::AudioProcessorEditor* PluginCore::createEditor() { return new ContentEditor(*this, createEditorContent()); }
+juce::AudioProcessorEditor* PluginCore::createEditor() { return new PluginEditorComponent(*this); }
 
 }  // namespace qz

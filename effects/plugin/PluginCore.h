@@ -102,6 +102,7 @@ public:
     // and not yet destroyed, in this process.
     static int getNumRegisteredCores();
 
+    const PluginCoreOptions& getOptions() const { return options; }
     void markStarted() { started = true; }
     bool isStarted() const { return started; }
     // In-place loads run the current setup's loadState on the message thread;

@@ -329,21 +329,38 @@ void PluginPresetManagerComponent::restoreSelections()
     // A list left without selection records -1: that restores no bank.
     if (last != nullptr && juce::isPositiveAndBelow(static_cast<int>(*last), numBanks))
         selectBankRow(static_cast<int>(*last));
-    else if (int bank = -1, preset = -1; currentId.isNotEmpty() && userManager != nullptr
-                                          && userManager->findPreset(currentId.getLargeIntValue(), bank, preset))
-    {
-        if (const int row = rowOfBank(bank); row >= 0)
-        {
-            rememberPreset(bank, preset);
-            selectBankRow(row);
-            if (const int presetRow = rowOfPreset(preset); presetRow >= 0)
-                presetList->selectRow(presetRow);
-        }
-    }
-    else
+    else if (! selectPresetById(currentId))
         selectBankRow(0);
     label->setText(core->getPresetName(), juce::dontSendNotification);
 }
+
+bool PluginPresetManagerComponent::selectPresetById(const juce::String& identifier)
+{
+    int bank = -1;
+    int preset = -1;
+    if (identifier.isEmpty() || userManager == nullptr
+        || ! userManager->findPreset(identifier.getLargeIntValue(), bank, preset))
+        return false;
+    if (const int row = rowOfBank(bank); row >= 0)
+    {
+        rememberPreset(bank, preset);
+        selectBankRow(row);
+        if (const int presetRow = rowOfPreset(preset); presetRow >= 0)
+            presetList->selectRow(presetRow);
+    }
+    return true;
+}
+
+void PluginPresetManagerComponent::showPresetName(const juce::String& name)
+{
+    label->setText(name, juce::dontSendNotification);
+}
+
+juce::String PluginPresetManagerComponent::getShownPresetName() const { return label->getText(); }
+
+void PluginPresetManagerComponent::setDirtyShown(bool shown) { dirtyIndicator->setVisible(shown); }
+
+bool PluginPresetManagerComponent::isDirtyShown() const { return dirtyIndicator->isVisible(); }
 
 // Listener reactions.
 

@@ -91,6 +91,14 @@ public:
     PresetManager* getFactoryManager() const { return factoryManager; }
     PluginCore* getCore() const { return core; }
     int getShownBank() const { return presetModel->shownBank; }
+    // Selects the bank and preset rows of the preset with this id (a decimal
+    // text); false, nothing selected, for an empty or unknown id.
+    bool selectPresetById(const juce::String& identifier);
+    // The label's text, without notification.
+    void showPresetName(const juce::String& name);
+    juce::String getShownPresetName() const;
+    void setDirtyShown(bool shown);
+    bool isDirtyShown() const;
     // The bank or preset a row shows; -1 outside the rows.
     int bankOfRow(int row) const;
     int presetOfRow(int row) const;

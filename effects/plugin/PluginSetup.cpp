@@ -258,11 +258,11 @@ juce::String PluginSetup::getParameterStringValue(const ParameterAddress& handle
     return p->getStringValue();
 }
 
-juce::String PluginSetup::getParameterValueText(const ParameterAddress& handle)
+juce::String PluginSetup::getParameterValueText(const ParameterAddress& handle, bool withUnit)
 {
     juce::String text;
     if (Parameter* p = lookUp(handle, "getParameterValueText"))
-        p->getValueText(true, text);
+        p->getValueText(withUnit, text);
     return text;
 }
 

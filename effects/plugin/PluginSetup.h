@@ -95,7 +95,7 @@ public:
     bool getParameterBoolValue(const ParameterAddress& handle);
     // The text of string and raw parameters, empty for the others.
     juce::String getParameterStringValue(const ParameterAddress& handle);
-    juce::String getParameterValueText(const ParameterAddress& handle);
+    juce::String getParameterValueText(const ParameterAddress& handle, bool withUnit = true);
     juce::String getParameterUnit(const ParameterAddress& handle);
     int getParameterNumSteps(const ParameterAddress& handle);
     juce::String getParameterStepText(const ParameterAddress& handle, int index);

@@ -1,5 +1,5 @@
 // The window a host gives an effect's editor: its kind, the native handle, and
-// the request for a new size.
+// the request for a new size (the host resizes its window to it).
 #pragma once
 
 #include "AAX.h"
@@ -13,6 +13,8 @@ struct AAX_Point
 enum AAX_EViewContainerType : int32_t
 {
     AAX_eViewContainer_Type_NULL = 0,   // no window
+    // Ours: an X11 window, whose id is the native pointer.
+    AAX_eViewContainer_Type_XWindow = 100,
 };
 
 class AAX_IViewContainer

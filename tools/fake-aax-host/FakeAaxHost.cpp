@@ -1,6 +1,8 @@
 #include "FakeAaxHost.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <dlfcn.h>
 #include <filesystem>
 
@@ -25,10 +27,63 @@ bool FakeAaxHost::fail(const std::string& message)
     return false;
 }
 
-bool FakeAaxHost::load(const std::string& path)
+std::vector<std::string> FakeAaxHost::searchFolders()
+{
+    std::vector<std::string> folders;
+    if (const char* list = std::getenv("MAROVIA_AAX_PATH")) {
+        std::string_view text(list);
+        while (!text.empty()) {
+            const size_t colon = text.find(':');
+            if (colon != 0)
+                folders.emplace_back(text.substr(0, colon));
+            if (colon == std::string_view::npos)
+                break;
+            text.remove_prefix(colon + 1);
+        }
+    }
+    if (const char* home = std::getenv("HOME"); home && *home)
+        folders.push_back((fs::path(home) / ".local" / "lib" / "aax").string());
+    // An installed host finds the bundles installed beside it.
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        folders.push_back((program.parent_path().parent_path() / "lib" / "aax").string());
+#ifdef MAROVIA_AAX_BUILD_PLUGINS
+    folders.push_back(MAROVIA_AAX_BUILD_PLUGINS);
+#endif
+    return folders;
+}
+
+std::string FakeAaxHost::findBundle(const std::string& name)
+{
+    std::error_code ec;
+    if (name.empty() || name.find('/') != std::string::npos || fs::exists(name, ec))
+        return name;
+    const std::string folderName = fs::path(name).extension() == ".aaxplugin" ? name : name + ".aaxplugin";
+    for (const std::string& folder : searchFolders()) {
+        const fs::path candidate = fs::path(folder) / folderName;
+        if (fs::is_directory(candidate, ec))
+            return candidate.string();
+    }
+    return name;
+}
+
+std::vector<std::string> FakeAaxHost::installedBundles()
+{
+    std::vector<std::string> bundles;
+    std::error_code ec;
+    for (const std::string& folder : searchFolders())
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            if (entry.path().extension() == ".aaxplugin" && fs::is_directory(entry.path(), ec))
+                bundles.push_back(entry.path().string());
+    return bundles;
+}
+
+bool FakeAaxHost::load(const std::string& name)
 {
     unload();
     std::error_code ec;
+    const std::string path = findBundle(name);
     std::string library = path;
     if (fs::is_directory(path, ec)) {
         bundle_ = path;

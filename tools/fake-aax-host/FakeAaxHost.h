@@ -58,9 +58,17 @@ public:
     FakeAaxHost(const FakeAaxHost&) = delete;
     FakeAaxHost& operator=(const FakeAaxHost&) = delete;
 
-    // A bundle folder (<name>.aaxplugin with Contents/x86_64-linux/*.so) or
-    // the library itself.
+    // A bundle folder (<name>.aaxplugin with Contents/x86_64-linux/*.so), the
+    // library itself, or a bundle's bare name ("Marovia") found in the
+    // search folders.
     bool load(const std::string& path);
+    // Where bare names are looked for, in order: the folders of
+    // $MAROVIA_AAX_PATH (colon-separated), ~/.local/lib/aax, <prefix>/lib/aax
+    // beside an installed host, and the build's aax-plugins folder.
+    static std::vector<std::string> searchFolders();
+    // The bundle folder a bare name stands for; other names as they are.
+    static std::string findBundle(const std::string& name);
+    static std::vector<std::string> installedBundles();
     // A registration entry linked into this program.
     bool loadEntry(AAX_RegisterEffectsProc entry);
     // Calls the registration entry with a fresh collection; answers its result.

@@ -5,6 +5,7 @@
 #include "BlockScript.h"
 #include "FakeAaxHost.h"
 #include "Log.h"
+#include "Soak.h"
 #include "MidiScript.h"
 #include "ScriptText.h"
 #include "WavWriter.h"
@@ -22,7 +23,10 @@
 namespace {
 
 const char* const kUsage =
-    "usage: fake-aax-host BUNDLE.aaxplugin [options]\n"
+    "usage: fake-aax-host BUNDLE [options]\n"
+    "  BUNDLE is a bundle folder, its library, or a bundle's name (\"Marovia\") looked for in\n"
+    "  $MAROVIA_AAX_PATH, ~/.local/lib/aax, <prefix>/lib/aax and the build's aax-plugins folder\n"
+    "  --list                print the bundles found in those folders, then stop\n"
     "  --describe            print the effects and the package the bundle describes, then stop\n"
     "  --effect ID           the effect to create (the first one added)\n"
     "  --rate HZ             the host's sample rate (44100)\n"
@@ -39,6 +43,16 @@ const char* const kUsage =
     "  --save-chunk FILE     save the 'vstc' chunk to FILE after the render\n"
     "  --out FILE.wav        write every output channel as 32-bit float WAV\n"
     "  --strict-alloc        exit 3 when a render call allocates after the first\n"
+    "  --editor MS           show the instance's editor in a window of ours for MS milliseconds\n"
+    "                        before the render (needs an X display): Draw on expose, TimerWakeup\n"
+    "                        every 30 ms, the window following the editor's size requests\n"
+    "  --screenshot FILE     with --editor: the window as PNG at the end\n"
+    "  --soak S              instead of the render: --instances instances render S seconds on a\n"
+    "                        render thread while this thread opens and closes their editors,\n"
+    "                        moves parameters and saves and restores chunks; exit 3 on a\n"
+    "                        render call that allocated or a restored chunk that differed\n"
+    "  --instances N         instances of the soak (4)\n"
+    "  --no-editors          the soak opens no editors (no X display needed)\n"
     "  --quiet               print nothing but errors\n";
 
 constexpr AAX_CTypeID kChunkID = aaxFourCC("vstc");
@@ -68,7 +82,11 @@ int main(int argc, char** argv)
     int64_t frames = -1;
     double seconds = 1.0;
     double settle = 0.0;
-    bool describeOnly = false, strictAlloc = false, quiet = false;
+    bool describeOnly = false, strictAlloc = false, quiet = false, listOnly = false;
+    int64_t editorMs = -1;
+    std::string screenshot;
+    double soakSeconds = -1.0;
+    fakeaax::SoakOptions soak;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -84,6 +102,10 @@ int main(int argc, char** argv)
             return 0;
         } else if (arg == "--describe") {
             describeOnly = true;
+        } else if (arg == "--list") {
+            listOnly = true;
+        } else if (arg == "--no-editors") {
+            soak.editors = false;
         } else if (arg == "--no-rate") {
             options.sampleRateKnown = false;
         } else if (arg == "--strict-alloc") {
@@ -122,6 +144,19 @@ int main(int argc, char** argv)
                 if (equals == std::string::npos || !testhost::parseNumber(text.substr(equals + 1), number))
                     return usageError("--param: '" + text + "' is not ID=VALUE");
                 parameters.emplace_back(text.substr(0, equals), number);
+            } else if (arg == "--editor") {
+                if (!testhost::parseInteger(text, editorMs) || editorMs < 0 || editorMs > 3600000)
+                    return usageError("--editor: '" + text + "' is not a time in milliseconds");
+            } else if (arg == "--screenshot") {
+                screenshot = text;
+            } else if (arg == "--soak") {
+                if (!testhost::parseNumber(text, soakSeconds) || !(soakSeconds >= 0.0 && soakSeconds <= 3600.0))
+                    return usageError("--soak: '" + text + "' is not a length");
+            } else if (arg == "--instances") {
+                int64_t count = 0;
+                if (!testhost::parseInteger(text, count) || count < 1 || count > 64)
+                    return usageError("--instances: '" + text + "' is not a count from 1 to 64");
+                soak.instances = static_cast<int>(count);
             } else if (arg == "--load-chunk") {
                 loadChunk = text;
             } else if (arg == "--save-chunk") {
@@ -137,8 +172,15 @@ int main(int argc, char** argv)
             return usageError("more than one bundle given");
         }
     }
+    if (listOnly) {
+        for (const std::string& found : fakeaax::FakeAaxHost::installedBundles())
+            std::printf("%s\n", found.c_str());
+        return 0;
+    }
     if (bundle.empty())
         return usageError("no bundle given");
+    if (!screenshot.empty() && editorMs < 0)
+        return usageError("--screenshot needs --editor");
     if (!testhost::parseBlockScript(blockScript, plan.blockSizes, error))
         return usageError(error);
     for (int32_t size : plan.blockSizes)
@@ -165,6 +207,35 @@ int main(int argc, char** argv)
     if (effectID.empty())
         effectID = effects.front()->identifier;
 
+    if (soakSeconds >= 0.0) {
+        soak.seconds = soakSeconds;
+        soak.blockSize = plan.blockSizes.front() > 0 ? plan.blockSizes.front() : 1024;
+        soak.settleMs = static_cast<int>(settle * 1000.0);
+        const fakeaax::SoakReport report = fakeaax::runSoak(host, effectID, soak);
+        if (!quiet)
+            std::printf("soak: %lld render calls of %d instances, %lld frames each, peak %g\n"
+                        "  render calls after the first that allocated: %lld (allocations %lld, frees %lld)\n"
+                        "  editors opened %lld (failed %lld), draws %lld, timer wakeups %lld\n"
+                        "  parameter moves %lld (refused %lld)\n"
+                        "  chunks saved %lld, restored %lld, refused %lld, differing after restore %lld\n",
+                        static_cast<long long>(report.renderCalls), soak.instances,
+                        static_cast<long long>(report.frames), report.peak,
+                        static_cast<long long>(report.allocatingCalls),
+                        static_cast<long long>(report.allocations.allocations),
+                        static_cast<long long>(report.allocations.frees), static_cast<long long>(report.editorOpens),
+                        static_cast<long long>(report.editorFailures), static_cast<long long>(report.draws),
+                        static_cast<long long>(report.timerWakeups), static_cast<long long>(report.parameterMoves),
+                        static_cast<long long>(report.parameterFailures), static_cast<long long>(report.chunksSaved),
+                        static_cast<long long>(report.chunksRestored), static_cast<long long>(report.chunkFailures),
+                        static_cast<long long>(report.chunkMismatches));
+        if (!report.ok)
+            return failure("the soak stopped: " + report.error);
+        if (report.editorFailures > 0)
+            std::fprintf(stderr, "fake-aax-host: %lld editors did not open: %s\n",
+                         static_cast<long long>(report.editorFailures), report.error.c_str());
+        return report.allocatingCalls > 0 || report.chunkMismatches > 0 || report.chunkFailures > 0 ? 3 : 0;
+    }
+
     fakeaax::FakeInstance* instance = host.createInstance(effectID);
     if (!instance)
         return failure(host.error());
@@ -183,6 +254,21 @@ int main(int argc, char** argv)
             return failure("parameter " + id + " was refused (" + std::to_string(result) + ")");
     if (settle > 0.0)
         std::this_thread::sleep_for(std::chrono::duration<double>(settle));
+    if (editorMs >= 0) {
+        fakeaax::FakeEditor* editor = instance->openEditor({}, error);
+        if (!editor)
+            return failure("no editor: " + error);
+        editor->run(static_cast<int>(editorMs));
+        if (!quiet)
+            std::printf("editor %gx%g, window %dx%d, draws %lld, timer wakeups %lld\n",
+                        static_cast<double>(editor->viewSize().horz), static_cast<double>(editor->viewSize().vert),
+                        editor->window() ? editor->window()->width() : 0,
+                        editor->window() ? editor->window()->height() : 0, static_cast<long long>(editor->draws()),
+                        static_cast<long long>(editor->timerWakeups()));
+        if (!screenshot.empty() && !editor->screenshot(screenshot, error))
+            return failure(error);
+        instance->closeEditor();
+    }
     instance->schedule(midi);
     if (!host.render({instance}, plan))
         return failure(host.error());

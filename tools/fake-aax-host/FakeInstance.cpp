@@ -1,5 +1,6 @@
 #include "FakeInstance.h"
 
+#include "AAX_CEffectGUI.h"
 #include "AAX_SPlugInChunk.h"
 #include "FakeCollection.h"
 #include "FakeTransport.h"
@@ -19,7 +20,31 @@ FakeInstance::FakeInstance(const EffectDescription& effect, const InstanceOption
 
 FakeInstance::~FakeInstance()
 {
+    editor_.reset();
     delete parameters_;
+}
+
+FakeEditor* FakeInstance::openEditor(const EditorOptions& options, std::string& error)
+{
+    if (!editor_) {
+        const auto creator =
+            reinterpret_cast<AAX_CreateEffectGUIProc>(effect_.procedure(AAX_eProcPtrID_Create_EffectGUI));
+        if (!parameters_ || !creator) {
+            error = "the effect registered no GUI creator";
+            return nullptr;
+        }
+        AAX_CEffectGUI* gui = creator();
+        if (!gui) {
+            error = "the GUI creator answered null";
+            return nullptr;
+        }
+        editor_ = std::make_unique<FakeEditor>(gui, parameters_);
+    }
+    if (!editor_->show(options, error)) {
+        editor_.reset();
+        return nullptr;
+    }
+    return editor_.get();
 }
 
 FakeMidiNode* FakeInstance::makeNode(const FieldDescription& field)

@@ -6,6 +6,7 @@
 #include "AAX_CEffectParameters.h"
 #include "AllocationCounter.h"
 #include "Description.h"
+#include "FakeEditor.h"
 #include "FakeAutomation.h"
 #include "FakeController.h"
 #include "FakeMidiNode.h"
@@ -74,6 +75,14 @@ public:
     AAX_Result restoreChunk(const std::vector<char>& data, AAX_CTypeID chunkID);
     AAX_Result compareChunk(const std::vector<char>& data, AAX_CTypeID chunkID, bool& equal);
 
+    // The editor: the GUI object through procedure 1, shown in a window of
+    // the host's (see FakeEditor). Null with error when the effect has no GUI
+    // creator, the creator answers null or the window cannot be made.
+    FakeEditor* openEditor(const EditorOptions& options, std::string& error);
+    // Hidden and its GUI object deleted.
+    void closeEditor() { editor_.reset(); }
+    FakeEditor* editor() const { return editor_.get(); }
+
     // Scripted MIDI of a whole render (frames from its start), and what it made.
     void schedule(std::vector<testhost::ScheduledEvent> events) { scheduled_ = std::move(events); }
     std::vector<std::vector<float>>& rendered() { return rendered_; }
@@ -98,6 +107,7 @@ private:
     std::unique_ptr<FakeController> controller_;
     FakeAutomation automation_;
     AAX_CEffectParameters* parameters_ = nullptr;
+    std::unique_ptr<FakeEditor> editor_;       // gone before the parameters object
     AAX_Result initResult_ = AAX_SUCCESS;
 
     std::vector<void*> context_;

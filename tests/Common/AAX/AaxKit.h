@@ -2,6 +2,8 @@
 // an unsigned add-on library, and the measures they take of its sound.
 #pragma once
 
+#include "FakeAaxHost.h"
+#include "Soak.h"
 #include "TestKit.h"
 #include "TestSupport.h"
 
@@ -46,4 +48,22 @@ inline double crossing(const std::vector<float>& x, double level, size_t from = 
             return double(i - 1) + (b > a ? (level - a) / (b - a) : 1.0);
         }
     return -1.0;
+}
+
+// The fake host's soak of the bundle's stereo instrument (a bundle folder or
+// its library) with the kit installed for the time of the soak.
+inline fakeaax::SoakReport soakWithKit(const std::string& bundle, const fakeaax::SoakOptions& options)
+{
+    testsupport::TempDir folder;
+    fakeaax::SoakReport report;
+    if (!testkit::installAddOnLibrary(folder.path(), aaxKit(), "MVX2_AaxKit", "AAX Kit")) {
+        report.error = "the kit was not installed";
+        return report;
+    }
+    fakeaax::FakeAaxHost host;
+    if (!host.load(bundle) || host.describe() != AAX_SUCCESS) {
+        report.error = "the bundle was not described: " + host.error();
+        return report;
+    }
+    return fakeaax::runSoak(host, "com.brantwick.GvkE.stereo", options);
 }

@@ -1,11 +1,14 @@
 // The fake AAX host's command with the real Marovia.aaxplugin: it lists the
 // description, renders a scripted note into a WAV file that sox reads, and
-// carries the state chunk from one run to the next; and the bundle's module
+// carries the state chunk from one run to the next, finds an installed
+// bundle by name and shows its editor; and the bundle's module
 // entry keeps its library's handle for the resources beside it.
 #include "AaxKit.h"
 #include "AaxModule.h"
 #include "DODUDE_Desc.h"
+#include "XServer.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -62,6 +65,39 @@ TEST(AaxFakeHostCommand, ListsTheDescriptionRendersToWavAndCarriesTheChunk)
     const auto refused = fakeHost("--frames 1024 --quiet --param pm99=0.5");
     EXPECT_EQ(refused.exitCode, 1) << refused.output;
     EXPECT_NE(refused.output.find("parameter pm99 was refused (-20040)"), std::string::npos) << refused.output;
+}
+
+// A bundle installed in a plug-ins folder is found by its name; its editor
+// shows in the command's window (Xvfb) for the given time, and the
+// screenshot has the editor's size (read from the PNG's own header).
+TEST(AaxFakeHostCommand, FindsAnInstalledBundleByNameAndShowsItsEditor)
+{
+    xtest::Xvfb xvfb;
+    ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+    testsupport::TempDir folder;
+    std::filesystem::create_directory_symlink(MAROVIA_AAX_BUNDLE, folder.file("Marovia.aaxplugin"));
+    const std::string host = "MAROVIA_AAX_PATH=" + shellQuote("/nowhere:" + folder.path()) + " " + shellQuote(FAKE_AAX_HOST);
+
+    const auto listed = testsupport::runCommand(host + " --list 2>&1");
+    EXPECT_NE(listed.output.find(folder.file("Marovia.aaxplugin") + "\n"), std::string::npos) << listed.output;
+
+    const std::string png = folder.file("editor.png");
+    const auto shown = testsupport::runCommand(host + " Marovia --editor 300 --frames 1024 --screenshot " +
+                                               shellQuote(png) + " 2>&1");
+    ASSERT_EQ(shown.exitCode, 0) << shown.output;
+    EXPECT_NE(shown.output.find("editor 900x660, window 900x660, draws "), std::string::npos) << shown.output;
+    const std::string bytes = testsupport::readFile(png);
+    ASSERT_GE(bytes.size(), 24u);
+    const auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16
+             | uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+    EXPECT_EQ(be32(16), 900u);
+    EXPECT_EQ(be32(20), 660u);
+
+    const auto unknown = testsupport::runCommand(host + " NoSuchBundle --describe 2>&1");
+    EXPECT_EQ(unknown.exitCode, 1) << unknown.output;
 }
 
 TEST(AaxModule, TheModuleEntryKeepsTheLibrarysHandleOnlyWhenAttached)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DatabaseTestSupport.h"
+#include "SQLFavoriteConnection.h"
 #include "SQLMidiConnection.h"
 #include "SQLQuery.h"
 
@@ -164,6 +165,8 @@ TEST(WordDistinct, GathersEachWordOnceInTheOrderItFirstAppears)
     };
     const Case cases[] = {
         {"one tag term apart", "values('all l1 t3 k2'), ('all l1 t4 k2')", "all l1 t3 k2 t4 "},
+        {"a single document and its blank", "values('all l1 k2 g1 m3 t5')", "all l1 k2 g1 m3 t5 "},
+        {"two documents", "values('all l1 k2 g1 m3 t5'), ('all l2 k2 g1 m3 t6')", "all l1 k2 g1 m3 t5 l2 t6 "},
         {"a NULL document adds nothing", "values('all l1'), (NULL), ('all l2')", "all l1 l2 "},
         {"only NULL", "values(NULL), (NULL)", "<null>"},
         {"no rows", "select 'a' as column1 where 0", "<null>"},
@@ -175,4 +178,33 @@ TEST(WordDistinct, GathersEachWordOnceInTheOrderItFirstAppears)
     for (const Case& c : cases)
         EXPECT_EQ(wordDistinct(connection, c.values), c.result) << c.label;
     connection.close();
+}
+
+TEST(WordDistinct, EveryKindOfConnectionOffersIt)
+{
+    testsupport::TempDir dir;
+    const char* sql = "select wdistinct(column1) from (values('a b'), ('b c'))";
+    auto answer = [sql](SQLConnection& connection) {
+        std::vector<ResultRow> rows;
+        SQLQuery query(sql);
+        const int code = query.execute(&connection, &rows, nullptr);
+        return code == 0 && rows.size() == 1 ? rows[0].values[0] : "error " + std::to_string(code);
+    };
+    SQLMidiConnection grooves(dir.file("grooves.db"), nullptr);
+    ASSERT_EQ(grooves.open(0, 0, true), 0);
+    EXPECT_EQ(answer(grooves), "a b c ");
+    auto copy = grooves.cloneConnection(0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(answer(*copy), "a b c ");
+    copy->close();
+    grooves.close();
+
+    SQLFavoriteConnection favourites(dir.file("grooves.db_fav"));
+    ASSERT_EQ(favourites.open(0, 0, true), 0);
+    EXPECT_EQ(answer(favourites), "a b c ");
+    favourites.close();
+    SQLFavoriteConnection readOnly(dir.file("grooves.db_fav"));
+    ASSERT_EQ(readOnly.open(1, 0, true), 0);
+    EXPECT_EQ(answer(readOnly), "a b c ");
+    readOnly.close();
 }

@@ -13,6 +13,7 @@
 
 #include "MidiContainer.h"
 #include "MidiLoop.h"
+#include "GrooveScripts.h"
 #include "ProviderFakes.h"
 #include "ProviderThreads.h"
 #include "SQLMidiConnection.h"
@@ -21,22 +22,6 @@
 using namespace providertest;
 
 namespace {
-
-std::string groovePython(const std::string& script, const std::string& arguments)
-{
-    return testsupport::runCommand(std::string(testsupport::kPython) + " "
-                                   + testsupport::shellQuote(std::string(GROOVE_DATA_DIR) + "/" + script) + " "
-                                   + arguments)
-        .output;
-}
-
-std::string idsJson(const std::vector<std::string>& ids)
-{
-    std::string json = "[";
-    for (size_t i = 0; i < ids.size(); ++i)
-        json += (i ? "," : "") + ids[i];
-    return json + "]";
-}
 
 // The bridge whose result paths lie below its scratch folder and whose file
 // test looks at the disk.
@@ -140,12 +125,7 @@ protected:
     {
         folder = new testsupport::TempDir;
         file = folder->file("grooves.db");
-        groovePython("make_groove_db.py", testsupport::shellQuote(file)
-                                              + " --grooves 3000 --libraries 5 --folders 8 --seed 3");
-        SQLMidiConnection connection(file, nullptr);
-        ASSERT_EQ(connection.open(0, 0, true), 0);
-        ASSERT_EQ(connection.rebuildFullText(), 0);
-        connection.close();
+        makeSearchableGrooveDatabase(file, "--grooves 3000 --libraries 5 --folders 8 --seed 3");
     }
     static void TearDownTestSuite()
     {
@@ -595,7 +575,7 @@ TEST_F(Columns, TheDefaultLayoutWithPatternAndOnline)
     online.insert(online.begin(), "13");
     for (const Case& c : {Case {false, false, base}, Case {true, false, withMatching}, Case {false, true, online}})
     {
-        provider.setKnockseekPattern(c.withPattern ? &pattern : nullptr);
+        provider.setKnockseekPattern(c.withPattern ? std::unique_ptr<MidiContainer>(pattern.clone()) : nullptr);
         provider.setOnlineSearchMode(c.online);
         provider.buildResultColumns();
         provider.resetResultColumnLayout();
@@ -668,10 +648,10 @@ TEST_F(Columns, TheDraggedPatternIsAStandardMidiFileInAFreshPrivateFile)
     loop->addHitAt(0.0, 36, 100);
     loop->addHitAt(1.5, 38, 90);
     loop->length = 3.0;
-    MidiContainer pattern(loop);
+    auto pattern = std::make_unique<MidiContainer>(loop);
     bridge.tempo = 97.0;
     EXPECT_TRUE(provider.writeKnockseekDragFile().empty());   // no pattern yet
-    provider.setKnockseekPattern(&pattern);
+    provider.setKnockseekPattern(std::move(pattern));
 
     const std::string first = provider.writeKnockseekDragFile();
     ASSERT_FALSE(first.empty());

@@ -1,12 +1,21 @@
 #include "TestProduct.h"
 
-#include "AEffEditor.h"
+#include "AEffGUIEditor.h"
+#include "CFrame.h"
+#include "CControlListener.h"
+#include "COnOffButton.h"
+#include "CDrawContext.h"
 #include "AaxProduct.h"
 #include "VstOpcodes.h"
 #include "VstSpeakerArrangement.h"
 #include "VstStrings.h"
 
+#if !defined(AAX_TEST_PLAIN)
+#include "X11Backend.h"
+#endif
+
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -20,6 +29,8 @@ constexpr bool kPlain = true;
 constexpr bool kPlain = false;
 #endif
 
+using namespace VSTGUI;
+
 TestProductControl control = [] {
     TestProductControl c{};
     c.knobs = TestProductKnobs{};
@@ -31,24 +42,82 @@ TestProductControl control = [] {
 constexpr int32_t kParameters = 10;
 constexpr int kMaxEvents = 256;
 
-class TestEditor final : public AEffEditor
+#if !defined(AAX_TEST_PLAIN)
+// A toggle drawn as a filled rectangle.
+class ColourToggle final : public COnOffButton
 {
 public:
-    using AEffEditor::AEffEditor;
-    bool getRect(ERect** rect) override
+    ColourToggle(const CRect& size, CControlListener* listener) : COnOffButton(size, listener, 0, nullptr) {}
+    void draw(CDrawContext* context) override
     {
-        *rect = &rect_;
-        return true;
+        context->setFillColor(value != 0.f ? MakeCColor(40, 200, 90) : MakeCColor(200, 60, 40));
+        context->drawRect(getViewSize(), kDrawFilled);
+        setDirty(false);
     }
+};
+#endif
+
+class TestEditor final : public AEffGUIEditor, public CControlListener
+{
+public:
+    TestEditor(AudioEffect* effect, TestProductReport& report) : AEffGUIEditor(effect), report_(report)
+    {
+        rect = ERect{10, 20, 610, 820};
+    }
+    ~TestEditor() override { close(); }
+
     bool open(void* window) override
     {
-        systemWindow = window;
-        return true;
+        ++report_.editorOpens;
+        report_.editorWindow = window;
+#if !defined(AAX_TEST_PLAIN)
+        if (control.knobs.windowEditor) {
+            backend_ = X11::Backend::acquire();
+            auto* newFrame = new CFrame(CRect(0, 0, rect.right - rect.left, rect.bottom - rect.top), window, this);
+            if (!X11::Backend::of(newFrame)) {
+                newFrame->forget();
+                backend_.reset();
+                return false;
+            }
+            newFrame->addView(new ColourToggle(CRect(0, 0, 200, 100), this));
+            setFrame(newFrame);
+        }
+#endif
+        return AEffGUIEditor::open(window);
     }
-    void close() override { systemWindow = nullptr; }
+    void close() override
+    {
+        if (!isOpen())
+            return;
+        ++report_.editorCloses;
+        AEffGUIEditor::close();
+#if !defined(AAX_TEST_PLAIN)
+        backend_.reset();
+#endif
+    }
+    void idle() override
+    {
+        ++report_.editorIdles;
+        AEffGUIEditor::idle();
+    }
+    void draw(ERect* area) override
+    {
+        ++report_.editorDraws;
+        if (area)
+            report_.lastDraw = *area;
+        AEffGUIEditor::draw(area);
+    }
+    void valueChanged(CControl* changed) override
+    {
+        effect->setParameterAutomated(changed->getTag(), changed->getValue());
+    }
+    bool resize(int32_t width, int32_t height) { return frame && frame->setSize(width, height); }
 
 private:
-    ERect rect_{10, 20, 610, 820};
+    TestProductReport& report_;
+#if !defined(AAX_TEST_PLAIN)
+    std::shared_ptr<X11::Backend> backend_;
+#endif
 };
 
 class TestInstrument final : public AaxTestInstrument
@@ -69,7 +138,8 @@ public:
         canProcessReplacing();
         programsAreChunks();
         setUniqueID(vstFourCC("TsPr"));
-        setEditor(new TestEditor(this));
+        editor_ = new TestEditor(this, report_);
+        setEditor(editor_);
         // Every call of the host's processReplacing is seen, a zero-frame one too.
         layerProcess_ = cEffect.processReplacing;
         cEffect.processReplacing = &TestInstrument::recordCall;
@@ -88,6 +158,7 @@ public:
     ~TestInstrument() override { report_.alive = false; }
 
     TestProductReport& report() override { return report_; }
+    bool resizeEditor(int32_t width, int32_t height) override { return editor_->resize(width, height); }
 
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override
     {
@@ -314,6 +385,7 @@ private:
     }
 
     TestProductReport& report_;
+    TestEditor* editor_ = nullptr;      // owned by the effect base
     int32_t outputs_ = 0;
     AEffectProcessProc layerProcess_ = nullptr;
     float parameters_[kParameters] = {1.0f, 0.25f, 0.75f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};

@@ -12,7 +12,10 @@
 // Output 1 carries velocity / 127 × parameter 0 at each note-on's frame
 // (events beyond a block wait for a later one), output 2 the held note / 128,
 // output o ≥ 3 the constant o / 100. It echoes the MIDI of each block behind
-// a SysEx event, and keeps its editor (rectangle 10, 20, 610, 820).
+// a SysEx event, and keeps its editor (rectangle 10, 20, 610, 820; with
+// knobs.windowEditor a frame in the window it opens in, holding one toggle at
+// (0, 0, 200, 100), red when off, green when on, that sets parameter 0 to its
+// value through the host's automation).
 //
 // The plain effect: not a synth, 2 inputs, 1 output (pin 1 mono), no name
 // lists; output 1 is (input 1 + input 2) × parameter 0; it sends one note
@@ -20,6 +23,7 @@
 #pragma once
 
 #include "AudioEffectX.h"
+#include "ERect.h"
 #include "VstTimeInfo.h"
 
 #include <cstdint>
@@ -32,6 +36,7 @@ struct TestProductKnobs
     bool sendsMidi = true;          // canDo "sendVstMidiEvent" answers 1
     int32_t chunkPadding = 0;       // bytes added to every chunk taken
     void (*onConstruct)() = nullptr; // called at the end of the instrument's constructor
+    bool windowEditor = false;      // the rich editor draws a frame into the X11 window it opens in
 };
 
 struct TestProductCall
@@ -74,6 +79,10 @@ struct TestProductReport
     // The dispatcher's opcodes in order, effProcessEvents left out.
     int32_t opcodeCount;
     int32_t opcodes[64];
+    // The editor's calls.
+    int32_t editorOpens, editorCloses, editorIdles, editorDraws;
+    void* editorWindow;             // what open was given
+    ERect lastDraw;
 };
 
 inline constexpr int32_t kTestProductReports = 16;
@@ -100,4 +109,7 @@ public:
         return callHost(opcode, index, value, ptr, opt);
     }
     virtual TestProductReport& report() = 0;
+    // The editor's frame takes a new size (asking the host to follow); false
+    // without an open window editor.
+    virtual bool resizeEditor(int32_t width, int32_t height) = 0;
 };

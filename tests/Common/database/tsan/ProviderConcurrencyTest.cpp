@@ -104,23 +104,31 @@ TEST(ProviderConcurrency, CancelWhileTheImportDeletesItsConnection)
     clearProviderSettings();
 }
 
+namespace {
+
+// A generated groove database with its search data.
+void makeSearchableDatabase(const std::string& file, const std::string& arguments)
+{
+    ASSERT_EQ(testsupport::runCommand(std::string(testsupport::kPython) + " "
+                                      + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/make_groove_db.py") + " "
+                                      + testsupport::shellQuote(file) + " " + arguments)
+                  .exitCode,
+              0);
+    SQLMidiConnection connection(file, nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+    ASSERT_EQ(connection.rebuildFullText(), 0);
+    connection.close();
+}
+
+}  // namespace
+
 TEST(ProviderConcurrency, FilterChangesWhileRowsArriveAndTheGuiWalksTheList)
 {
     clearProviderSettings();
     FakeBridge bridge;
     testsupport::TempDir folder;
     const std::string file = folder.file("grooves.db");
-    ASSERT_EQ(testsupport::runCommand(std::string(testsupport::kPython) + " "
-                                      + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/make_groove_db.py") + " "
-                                      + testsupport::shellQuote(file) + " --grooves 2000 --libraries 4 --seed 5")
-                  .exitCode,
-              0);
-    {
-        SQLMidiConnection connection(file, nullptr);
-        ASSERT_EQ(connection.open(0, 0, true), 0);
-        ASSERT_EQ(connection.rebuildFullText(), 0);
-        connection.close();
-    }
+    makeSearchableDatabase(file, "--grooves 2000 --libraries 4 --seed 5");
     SearchingProvider provider(&bridge, nullptr);
     ASSERT_TRUE(provider.useUserDatabase(file));
     const std::vector<std::vector<std::string>> filters = {{"1"}, {"2", "3"}, {}, {"4"}};
@@ -145,6 +153,45 @@ TEST(ProviderConcurrency, FilterChangesWhileRowsArriveAndTheGuiWalksTheList)
     }));
     EXPECT_EQ(provider.getResults().size(), 200u);
     EXPECT_GT(walked, 0u);
+    provider.stopThreads();
+    clearProviderSettings();
+}
+
+TEST(ProviderConcurrency, RapidFilterChangesHandTheAvailabilityOverWithoutRaces)
+{
+    clearProviderSettings();
+    FakeBridge bridge;
+    testsupport::TempDir folder;
+    const std::string file = folder.file("grooves.db");
+    makeSearchableDatabase(file, "--grooves 1500 --libraries 4 --seed 9");
+    SearchingProvider provider(&bridge, nullptr);
+    ASSERT_TRUE(provider.useUserDatabase(file));
+    provider.buildFilterColumns();
+    const std::vector<std::vector<std::string>> filters = {{"1"}, {"2", "3"}, {}, {"4"}};
+    size_t shown = 0;
+    for (int round = 0; round < 60; ++round)
+    {
+        // Each change replaces the running reader; the GUI applies whatever
+        // was handed over and walks the flags meanwhile.
+        provider.query.libraryIds = filters[static_cast<size_t>(round) % filters.size()];
+        provider.startTagReader();
+        for (int step = 0; step < 3; ++step)
+        {
+            provider.idle(0, 0);
+            for (const auto& column : provider.getAllFilterColumns())
+            {
+                for (const auto& entry : column->entries)
+                    shown += entry->hidden ? 0 : 1;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return !provider.isTagReaderRunning(); }));
+    provider.idle(0, 0);
+    // The last filter's libraries are the ones left in the Library column.
+    const FilterAvailability last = provider.getFilterAvailability();
+    EXPECT_EQ(last.libraries.size(), 4u);   // the one-of group leaves out its own terms
+    EXPECT_GT(shown, 0u);
     provider.stopThreads();
     clearProviderSettings();
 }

@@ -1,6 +1,7 @@
 #include "TestProduct.h"
 
 #include "Effect.h"
+#include "ProductEditors.h"
 #include "ParameterFactory.h"
 #include "PlainParameters.h"
 #include "PluginHooks.h"
@@ -167,6 +168,9 @@ ProductSetup::ProductSetup()
     add(2, R"(<param type="list" name="range" default="0"><position label="low" user_value="10"/>)"
            R"(<position label="high" user_value="20"/></param>)");
     add(2, R"(<param type="engine_discrete" name="slots" engine_index="5" default="0"/>)");
+    add(2, R"(<param type="list" name="bands" default="0"><position label="1" user_value="1"/>)"
+           R"(<position label="2" user_value="2"/><position label="3" user_value="3"/><position label="4" user_value="4"/>)"
+           R"(<position label="5" user_value="5"/></param>)");
     add(3, R"(<param type="engine_list" name="ratio" engine_index="1" default="0"><position label="2:1" user_value="2"/>)"
            R"(<position label="4:1" user_value="4"/></param>)");
     add(3, R"(<param type="engine_syncable" name="time" label="Time" unit="s" engine_unsynced="2" default_unsynced="0.5" )"
@@ -264,6 +268,17 @@ qz::PluginCoreOptions Core::defaultOptions()
     return qz::PluginCoreOptions().withBuses(qz::BusesProperties()
                                                  .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                                  .withOutput("Output", juce::AudioChannelSet::stereo(), true));
+}
+
+std::unique_ptr<juce::Component> Core::createEditorContent()
+{
+    switch (editor)
+    {
+        case Editor::factories: return std::make_unique<FactoryEditorContent>(*this);
+        case Editor::carers: return std::make_unique<CarerEditorContent>(*this);
+        case Editor::plain: break;
+    }
+    return qz::PluginCore::createEditorContent();
 }
 
 Core::Core(const qz::PluginCoreOptions& options) : qz::PluginCore(options)

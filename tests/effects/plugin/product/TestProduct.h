@@ -109,6 +109,7 @@ inline const qz::ParameterAddress mode{2, "mode"};            // discrete
 inline const qz::ParameterAddress shape{2, "shape"};          // engine discrete, 4 steps
 inline const qz::ParameterAddress range{2, "range"};          // list
 inline const qz::ParameterAddress slots{2, "slots"};          // engine discrete without steps
+inline const qz::ParameterAddress bands{2, "bands"};          // list, 5 steps
 inline const qz::ParameterAddress ratio{3, "ratio"};          // engine list
 inline const qz::ParameterAddress time{3, "time"};            // engine syncable, "s", 4 steps
 inline const qz::ParameterAddress rate{3, "rate"};            // engine syncable, "Hz", 1 step
@@ -159,6 +160,12 @@ public:
         return true;
     }
     void stateLoadedHook(int reason) override { hookReasons.add(reason); }
+    // The default content, the content bound by widget properties, or the one
+    // bound by carers.
+    enum class Editor { plain, factories, carers };
+    std::unique_ptr<juce::Component> createEditorContent() override;
+
+    Editor editor = Editor::plain;
 
     bool retainablesKeepClean = true;
     juce::Array<juce::MidiMessage> incoming;

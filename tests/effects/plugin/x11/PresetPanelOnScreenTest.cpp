@@ -7,7 +7,7 @@
 #include "PresetListBoxes.h"
 #include "PresetManager.h"
 #include "SnowWhiteTheme.h"
-#include "XvfbServer.h"
+#include "ProgramXvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,7 @@ class XvfbEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        static const XvfbServer xvfb("-screen 0 1024x768x24");
-        server = &xvfb;
-        XvfbServer::tolerateErrors();
+        server = &programXvfb();
     }
 };
 

@@ -1,0 +1,238 @@
+// Which filter values still lead to a groove: computed on the tag reader's
+// own connection, handed to the GUI thread as a new record swapped in under a
+// lock, and applied to the entries' hidden flags in the idle step. And the
+// rebuild of the filter columns when the active database changes, carrying
+// the user's choices over by name.
+#include <algorithm>
+#include <unordered_set>
+
+#include "Log.h"
+#include "PieceParser.h"
+#include "PieceVendor.h"
+#include "SQLMainPageBridge.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "SQLiteMidiBrowser.h"
+
+namespace {
+
+constexpr const char* kNoMatchPiece = "(nomatch)";
+// The online catalogue's result column.
+constexpr int kOnlineColumnSortId = 13;
+
+using IdSet = std::unordered_set<std::string>;
+
+IdSet setOf(const std::vector<std::string>& ids)
+{
+    return IdSet(ids.begin(), ids.end());
+}
+
+// The name a selection is carried over by.
+const std::string& carriedName(const FilterEntry& entry, int kind)
+{
+    switch (kind)
+    {
+    case kFilterLibrary: return entry.library.name;
+    case kFilterSign: return entry.timeSignature.second;
+    case kFilterResolution: return entry.resolution.second;
+    case kFilterTagGroup: return entry.tag.name;
+    default: return entry.nameAndId.first;   // kit pieces, power hands, genres
+    }
+}
+
+struct SavedColumnSelection
+{
+    size_t position = 0;
+    bool found = false;
+    int kind = 0;
+    std::string title;
+    std::vector<std::string> names;
+};
+
+}  // namespace
+
+void SQLMidiDataProvider::readTags(SQLMidiConnection* connection)
+{
+    if (connection == nullptr)
+        return;
+    FilterIdSets sets = connection->getAvailableFilterIds(tagReaderQuery_);
+    auto record = std::make_shared<FilterAvailability>();
+    record->tags = std::move(sets.tagIds);
+    record->kitPieces = std::move(sets.kitPieceIds);
+    record->powerHands = std::move(sets.powerHandIds);
+    record->libraries = std::move(sets.libraryIds);
+    record->timeSignatures = std::move(sets.timeSigIds);
+    record->resolutions = std::move(sets.resolutionIds);
+    record->genres = std::move(sets.genreIds);
+    std::lock_guard<std::mutex> guard(availabilityLock_);
+    // A reader stopped for a newer filter keeps the old record.
+    if (tagReaderStopping_)
+        return;
+    filterAvailability_ = std::move(record);
+    availabilityReady.store(true, std::memory_order_release);
+}
+
+FilterAvailability SQLMidiDataProvider::getFilterAvailability() const
+{
+    std::lock_guard<std::mutex> guard(availabilityLock_);
+    return filterAvailability_ ? *filterAvailability_ : FilterAvailability();
+}
+
+void SQLMidiDataProvider::applyFilterAvailability()
+{
+    std::shared_ptr<const FilterAvailability> availability;
+    {
+        std::lock_guard<std::mutex> guard(availabilityLock_);
+        availability = filterAvailability_;
+    }
+    if (!availability)
+        return;
+    const IdSet tags = setOf(availability->tags);
+    const IdSet pieces = setOf(availability->kitPieces);
+    const IdSet powerHands = setOf(availability->powerHands);
+    const IdSet libraries = setOf(availability->libraries);
+    const IdSet signs = setOf(availability->timeSignatures);
+    const IdSet resolutions = setOf(availability->resolutions);
+    const IdSet genres = setOf(availability->genres);
+    const PieceVendor* mapping = bridge != nullptr ? bridge->getCurrentPieceVendor() : nullptr;
+
+    for (const auto& column : allFilterColumns)
+    {
+        const int kind = column->kind();
+        const IdSet* available = nullptr;
+        switch (kind)
+        {
+        case kFilterInstrument: available = &pieces; break;
+        case kFilterPowerHand: available = &powerHands; break;
+        case kFilterLibrary: available = &libraries; break;
+        case kFilterSign: available = &signs; break;
+        case kFilterResolution: available = &resolutions; break;
+        case kFilterTagGroup: available = &tags; break;
+        case kFilterGenre: available = &genres; break;
+        default: break;
+        }
+        for (auto& entry : column->entries)
+        {
+            // Marked values stay visible, found or not.
+            entry->hidden = !(entry->selected || entry->excluded);
+            if (available == nullptr || available->count(entry->id(kind)) == 0)
+                continue;
+            if (kind == kFilterTagGroup)
+            {
+                const bool hitTag = std::any_of(std::begin(kHitTagNames), std::end(kHitTagNames),
+                                                [&](const char* name) { return entry->tag.name == name; });
+                if (!hitTag)
+                    entry->hidden = false;
+            }
+            else if (kind == kFilterInstrument || kind == kFilterPowerHand)
+            {
+                if (mapping == nullptr)
+                    continue;
+                const PieceParser* piece = mapping->findPieceByName(entry->nameAndId.first);
+                if (piece != nullptr && piece->name() != kNoMatchPiece)
+                {
+                    entry->hidden = false;
+                }
+                else
+                {
+                    entry->hidden = true;
+                    if (piece == nullptr)
+                        entry->selected = false;
+                }
+            }
+            else
+            {
+                entry->hidden = false;
+            }
+        }
+    }
+    if (browserListener != nullptr)
+        browserListener->setViewDirty();
+}
+
+void SQLMidiDataProvider::reloadFilterColumns(bool recordHistory)
+{
+    interruptQueries();
+    if (userConnection)
+        userConnection->setCancelled(false);
+
+    ResultColumn* onlineColumn = nullptr;
+    for (auto& column : allResultColumns)
+    {
+        if (column->sortId == kOnlineColumnSortId)
+            onlineColumn = column.get();
+    }
+    const auto shownOnline = std::find(visibleResultColumns.begin(), visibleResultColumns.end(), onlineColumn);
+    if (bridge != nullptr)
+    {
+        bridge->setMidiOutputAllowed(!onlineSearchMode);
+        bridge->updateMidiOutputIndicator(bridge->isMidiOutputEnabled());
+    }
+    if (onlineSearchMode && onlineColumn != nullptr && shownOnline == visibleResultColumns.end())
+        visibleResultColumns.insert(visibleResultColumns.begin(), onlineColumn);
+    else if (!onlineSearchMode && shownOnline != visibleResultColumns.end())
+        visibleResultColumns.erase(shownOnline);
+
+    if (onlineSearchMode && !onlineConnection)
+        logError("No online catalogue database: the filters stay on the user database\n");
+    setActiveConnection(onlineSearchMode && onlineConnection);
+
+    // The choices by name: ids differ between the databases.
+    std::vector<SavedColumnSelection> saved;
+    for (size_t position = 0; position < visibleFilterColumns.size(); ++position)
+    {
+        const FilterColumn* column = visibleFilterColumns[position];
+        SavedColumnSelection selection;
+        selection.position = position;
+        selection.kind = column->kind();
+        selection.title = column->title();
+        for (const auto& entry : column->entries)
+        {
+            if (entry->selected && !entry->hidden)
+                selection.names.push_back(carriedName(*entry, column->kind()));
+        }
+        saved.push_back(std::move(selection));
+    }
+
+    buildFilterColumns();
+    loadValueRanges();
+
+    std::vector<FilterColumn*> places(saved.size(), nullptr);
+    bool usable = !saved.empty();
+    for (const auto& column : allFilterColumns)
+    {
+        const auto record = std::find_if(saved.begin(), saved.end(), [&](const SavedColumnSelection& s) {
+            return !s.found && s.kind == column->kind() && s.title == column->title();
+        });
+        if (record == saved.end())
+            continue;
+        record->found = true;
+        for (auto& entry : column->entries)
+        {
+            if (std::find(record->names.begin(), record->names.end(), carriedName(*entry, column->kind()))
+                != record->names.end())
+                entry->selected = true;
+        }
+        places[record->position] = column.get();
+    }
+    // A column the other database lacks leaves its place empty: the browser
+    // gets the default columns rather than a hole.
+    usable = usable && std::none_of(places.begin(), places.end(), [](const FilterColumn* c) { return c == nullptr; });
+    if (usable)
+        visibleFilterColumns = places;
+    else
+        resetVisibleFilterColumns();
+
+    bool anyLibrary = false;
+    {
+        std::lock_guard<std::mutex> guard(availabilityLock_);
+        anyLibrary = filterAvailability_ && !filterAvailability_->libraries.empty();
+    }
+    if (anyLibrary)
+        applyFilterAvailability();
+    if (activeConnection != nullptr)
+        activeConnection->searchQueryStale = true;
+    resetResultsAndRequery(recordHistory);
+    if (browser != nullptr)
+        browser->updateOnlineButton(isOnlineSearchActive());
+}

@@ -1,0 +1,373 @@
+// The browser's search history (back and forward through up to 100 recorded
+// searches), the clearing of every filter, and the active-filter count.
+#include <algorithm>
+
+#include "Log.h"
+#include "MidiContainer.h"
+#include "MidiLoop.h"
+#include "SQLMainPageBridge.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "SQLiteMidiBrowser.h"
+
+namespace {
+
+// The grid of a rhythm search grid code, beats; 0 for none.
+double knockseekGridBeats(int code)
+{
+    switch (code)
+    {
+    case 1: return 1.0;
+    case 2: return 0.5;
+    case 3: return 0.25;
+    case 4: return 2.0 / 3.0;
+    case 5: return 1.0 / 3.0;
+    case 6: return 1.0 / 6.0;
+    case 7: return 0.125;
+    default: return 0.0;
+    }
+}
+
+bool sameIds(GrooveQuery::IdList a, GrooveQuery::IdList b)
+{
+    std::sort(a.begin(), a.end());
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+    std::sort(b.begin(), b.end());
+    b.erase(std::unique(b.begin(), b.end()), b.end());
+    return a == b;
+}
+
+bool sameEvents(const MidiContainer& a, const MidiContainer& b)
+{
+    const MidiLoop* x = a.getLoop();
+    const MidiLoop* y = b.getLoop();
+    if (x == nullptr || y == nullptr)
+        return x == y;
+    if (x->events.size() != y->events.size())
+        return false;
+    for (size_t i = 0; i < x->events.size(); ++i)
+    {
+        const MidiMessage& e = x->events[i];
+        const MidiMessage& f = y->events[i];
+        if (e.time != f.time || e.status != f.status || e.data1 != f.data1)
+            return false;
+    }
+    return true;
+}
+
+// The include and exclude lists of a filter kind.
+std::pair<const GrooveQuery::IdList*, const GrooveQuery::IdList*> listsOfKind(const GrooveQuery& query, int kind)
+{
+    switch (kind)
+    {
+    case kFilterInstrument: return {&query.kitPieceIds, &query.excludedKitPieceIds};
+    case kFilterSign: return {&query.timeSigIds, &query.excludedTimeSigIds};
+    case kFilterResolution: return {&query.resolutionIds, &query.excludedResolutionIds};
+    case kFilterLibrary: return {&query.libraryIds, &query.excludedLibraryIds};
+    case kFilterTagGroup: return {&query.tagIds, &query.excludedTagIds};
+    case kFilterPowerHand: return {&query.powerHandIds, &query.excludedPowerHandIds};
+    case kFilterGenre: return {&query.genreIds, &query.excludedGenreIds};
+    default: return {nullptr, nullptr};
+    }
+}
+
+bool holds(const GrooveQuery::IdList& ids, const std::string& id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+}  // namespace
+
+std::unique_ptr<MidiContainer> SQLMidiDataProvider::copyPattern(const MidiContainer& pattern) const
+{
+    auto* loop = new MidiLoop(4, 4, 24, 8);
+    if (const MidiLoop* source = pattern.getLoop())
+        loop->copyFrom(*source);
+    auto copy = std::make_unique<MidiContainer>(loop);
+    copy->Name = pattern.Name;
+    copy->browserPathParts = pattern.browserPathParts;
+    return copy;
+}
+
+void SQLMidiDataProvider::setKnockseekPattern(std::unique_ptr<MidiContainer> pattern)
+{
+    knockseekPattern = std::move(pattern);
+}
+
+void SQLMidiDataProvider::stopKnockseekExport()
+{
+    std::unique_ptr<Thread> ranking;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        ranking = std::move(knockseekExportThread);
+    }
+    stopAndDelete(ranking);
+}
+
+void SQLMidiDataProvider::removeKnockseekPattern()
+{
+    if (!knockseekPattern)
+        return;
+    if (bridge != nullptr && (bridge->isPatternPreviewing() || bridge->isPreviewRunning()))
+        bridge->stopPatternPreview();
+    knockseekPattern.reset();
+    knockseekState = kDefaultKnockseekState;
+    if (bridge != nullptr)
+        bridge->setKnockseekState(kDefaultKnockseekState);
+    if (browser != nullptr)
+        browser->updateKnockseekDropZone(false);
+}
+
+SearchSnapshot SQLMidiDataProvider::captureSearchState()
+{
+    SearchSnapshot snapshot;
+    snapshot.query = currentQuery();
+    snapshot.onlineSearchMode = onlineSearchMode;
+    snapshot.searchOnlyOnline = searchOnlyOnline;
+    if (knockseekPattern)
+        snapshot.pattern = copyPattern(*knockseekPattern);
+    snapshot.selectedRow = selectedRow;
+    snapshot.selectedEntityId = selectedEntityId;
+    snapshot.favoritesOnly = favoritesOnly;
+    if (userConnection)
+    {
+        snapshot.sortColumn = userConnection->sortColumn;
+        snapshot.sortDescending = userConnection->sortDescending;
+    }
+    snapshot.knockseekState = knockseekState;
+    snapshot.resultCount = static_cast<int32_t>(results.size());
+    return snapshot;
+}
+
+void SQLMidiDataProvider::pushHistory()
+{
+    backHistory.push_back(std::move(currentSnapshot));
+    if (backHistory.size() > kMaxHistory)
+        backHistory.erase(backHistory.begin(), backHistory.end() - static_cast<std::ptrdiff_t>(kMaxHistory));
+    forwardHistory.clear();
+    currentSnapshot = captureSearchState();
+    if (browser != nullptr)
+        browser->updateHistoryButtons(!backHistory.empty(), !forwardHistory.empty());
+}
+
+void SQLMidiDataProvider::historyBack()
+{
+    if (backHistory.empty())
+        return;
+    forwardHistory.push_back(std::move(currentSnapshot));
+    SearchSnapshot snapshot = std::move(backHistory.back());
+    backHistory.pop_back();
+    restoreSearchState(snapshot);
+    currentSnapshot = std::move(snapshot);
+    if (browser != nullptr)
+        browser->updateHistoryButtons(!backHistory.empty(), !forwardHistory.empty());
+}
+
+void SQLMidiDataProvider::historyForward()
+{
+    if (forwardHistory.empty())
+        return;
+    backHistory.push_back(std::move(currentSnapshot));
+    SearchSnapshot snapshot = std::move(forwardHistory.back());
+    forwardHistory.pop_back();
+    restoreSearchState(snapshot);
+    currentSnapshot = std::move(snapshot);
+    if (browser != nullptr)
+        browser->updateHistoryButtons(!backHistory.empty(), !forwardHistory.empty());
+}
+
+bool SQLMidiDataProvider::sameSearch(const SearchSnapshot& snapshot)
+{
+    if (static_cast<bool>(snapshot.pattern) != static_cast<bool>(knockseekPattern))
+        return false;
+    if (snapshot.pattern
+        && (snapshot.pattern->browserPathParts.join('/') != knockseekPattern->browserPathParts.join('/')
+            || !sameEvents(*snapshot.pattern, *knockseekPattern)))
+        return false;
+    // Lists compare as sets: the same number of entries is not the same filter.
+    const GrooveQuery now = currentQuery();
+    const GrooveQuery& then = snapshot.query;
+    const GrooveQuery::IdList GrooveQuery::*lists[] = {
+        &GrooveQuery::tagIds,        &GrooveQuery::excludedTagIds,        &GrooveQuery::libraryIds,
+        &GrooveQuery::excludedLibraryIds, &GrooveQuery::kitPieceIds,   &GrooveQuery::excludedKitPieceIds,
+        &GrooveQuery::genreIds,      &GrooveQuery::excludedGenreIds,      &GrooveQuery::timeSigIds,
+        &GrooveQuery::excludedTimeSigIds, &GrooveQuery::resolutionIds, &GrooveQuery::excludedResolutionIds,
+        &GrooveQuery::powerHandIds,  &GrooveQuery::excludedPowerHandIds};
+    for (const auto list : lists)
+    {
+        if (!sameIds(then.*list, now.*list))
+            return false;
+    }
+    return snapshot.searchOnlyOnline == searchOnlyOnline && snapshot.onlineSearchMode == onlineSearchMode
+           && snapshot.favoritesOnly == favoritesOnly;
+}
+
+void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
+{
+    // No row of the old search may arrive after the filters changed.
+    if (searchFlag.load(std::memory_order_acquire))
+    {
+        if (activeConnection != nullptr)
+            activeConnection->abortAndWait();
+        stopKnockseekExport();
+        if (userConnection)
+            userConnection->setCancelled(false);
+    }
+    const bool changed = !sameSearch(snapshot);
+    if (changed)
+    {
+        clearAllFilters(false);
+        searchOnlyOnline = snapshot.searchOnlyOnline;
+        if (snapshot.onlineSearchMode != onlineSearchMode)
+        {
+            onlineSearchMode = snapshot.onlineSearchMode;
+            reloadFilterColumns(false);
+        }
+        favoritesOnly = snapshot.favoritesOnly;
+        knockseekPattern.reset();
+        if (snapshot.pattern)
+        {
+            knockseekPattern = copyPattern(*snapshot.pattern);
+            knockseekState = snapshot.knockseekState;
+            if (bridge != nullptr)
+                bridge->setKnockseekState(knockseekState);
+            if (MidiLoop* loop = knockseekPattern->getLoop())
+            {
+                const double grid = knockseekGridBeats(knockseekState);
+                const int denominator = loop->denominator > 0 ? loop->denominator : 4;
+                if (grid > 0.0)
+                    loop->quantize(grid, 0, 127, -1, 8.0 * loop->numerator / denominator);
+                loop->sortEvents();
+                loop->removeDuplicateEvents();
+            }
+        }
+        if (browser != nullptr)
+            browser->updateKnockseekDropZone(static_cast<bool>(knockseekPattern));
+        for (FilterColumn* column : visibleFilterColumns)
+        {
+            const auto [included, excluded] = listsOfKind(snapshot.query, column->kind());
+            if (included == nullptr)
+                continue;
+            for (auto& entry : column->entries)
+            {
+                const std::string& id = entry->id(column->kind());
+                if (holds(*included, id))
+                    entry->selected = true;
+                else if (holds(*excluded, id))
+                    entry->excluded = true;
+            }
+        }
+        if (browser != nullptr)
+            browser->updateActiveFilterBadge(activeFilterCount());
+        startTagReader();
+    }
+    for (auto& column : allResultColumns)
+    {
+        if (column->sortId == snapshot.sortColumn)
+        {
+            column->sorted = true;
+            column->direction = snapshot.sortDescending;
+            if (column->sortId == ResultColumn::kScoreSortId)
+            {
+                sortByScore = true;
+                scoreDescending = snapshot.sortDescending != 0;
+            }
+        }
+        else
+        {
+            column->sorted = false;
+        }
+    }
+    refreshResults(!changed);
+    if (selectedEntityId != snapshot.selectedEntityId)
+    {
+        selectedEntityId = snapshot.selectedEntityId;
+        selectedRow = snapshot.selectedRow;
+        downloadMessagePending.store(false, std::memory_order_release);
+    }
+    if (snapshot.resultCount > pageSize)
+        restoreRowCount = snapshot.resultCount - pageSize;
+    if (changed)
+        return;   // the new search selects when it has loaded
+
+    selectedRow = -1;
+    for (size_t i = 0; i < results.size() && !selectedEntityId.empty(); ++i)
+    {
+        if (results[i].entityId == selectedEntityId)
+        {
+            selectedRow = static_cast<int>(i);
+            downloadMessagePending.store(false, std::memory_order_release);
+            break;
+        }
+    }
+    if (selectedRow < 0)
+        selectedEntityId.clear();
+    if (selectedRow >= 0)
+    {
+        if (browser != nullptr)
+            browser->scrollToRow(selectedRow, true);
+        const bool previewing = bridge != nullptr && bridge->isPreviewRunning();
+        if (onlineSearchMode && !results[static_cast<size_t>(selectedRow)].libraryInstalled && !previewing
+            && !downloadingGroove)
+            return;
+        selectResult(true);
+        return;
+    }
+    if (bridge != nullptr && bridge->isPreviewRunning())
+    {
+        bridge->haltPreview();
+    }
+    else if (downloadingGroove)
+    {
+        cancelGrooveDownload();
+        cancelDownloadState();
+    }
+}
+
+void SQLMidiDataProvider::clearAllFilters(bool refresh)
+{
+    for (auto& column : allFilterColumns)
+    {
+        for (auto& entry : column->entries)
+        {
+            entry->selected = false;
+            entry->excluded = false;
+            entry->hidden = false;
+        }
+    }
+    removeKnockseekPattern();
+    sortByScore = false;
+    scoreDescending = true;
+    const int column = savedSortColumn.load(std::memory_order_acquire);
+    const int descending = savedSortDescending.load(std::memory_order_acquire);
+    if (activeConnection != nullptr)
+        activeConnection->setSortOrder(column, descending);
+    for (ResultColumn* visible : visibleResultColumns)
+    {
+        visible->sorted = visible->sortId == column;
+        if (visible->sorted)
+            visible->direction = descending;
+    }
+    favoritesOnly = false;
+    searchOnlyOnline = false;
+    selectedTags.clear();
+    if (refresh)
+    {
+        startTagReader();
+        refreshResults(false);
+    }
+}
+
+int SQLMidiDataProvider::activeFilterCount() const
+{
+    int count = 0;
+    for (const FilterColumn* column : visibleFilterColumns)
+    {
+        for (const auto& entry : column->entries)
+            count += !entry->hidden && (entry->selected || entry->excluded) ? 1 : 0;
+    }
+    count += knockseekPattern ? 1 : 0;
+    count += favoritesOnly ? 1 : 0;
+    count += searchOnlyOnline && isOnlineSearchActive() ? 1 : 0;
+    return count;
+}

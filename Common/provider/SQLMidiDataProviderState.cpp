@@ -1,0 +1,728 @@
+// The browser's lines in the editor's saved state: their writers, the
+// restorers that keep the texts until the columns exist, and the appliers the
+// idle step runs then; the browser's farewell; the selection of a result row
+// with its two generations of preview loops.
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+#include "ConfigFileReader.h"
+#include "GrooveNames.h"
+#include "Log.h"
+#include "Parse.h"
+#include "MidiContainer.h"
+#include "MidiLoop.h"
+#include "MvMidiPlayer.h"
+#include "PortableMidiPath.h"
+#include "RawConfigFile.h"
+#include "ReaderContext.h"
+#include "SQLMainPageBridge.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "SQLiteMidiBrowser.h"
+#include "TextStream.h"
+
+namespace {
+
+// Sort ids a result column text may name.
+constexpr int kLowestSortId = -1;
+constexpr int kHighestSortId = 23;
+// The two icon columns every valid layout starts with.
+constexpr int kFirstSortId = 21;
+constexpr int kSecondSortId = 22;
+
+// A decimal integer at pos (an optional '-', at least one digit); false, pos
+// unchanged, otherwise. Values beyond int saturate (they fail the range tests).
+bool readInteger(std::string_view text, size_t& pos, int& value)
+{
+    size_t at = pos;
+    bool negative = false;
+    if (at < text.size() && text[at] == '-')
+    {
+        negative = true;
+        ++at;
+    }
+    const size_t digits = at;
+    long long magnitude = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+    {
+        magnitude = std::min<long long>(magnitude * 10 + (text[at] - '0'), static_cast<long long>(INT_MAX) + 1);
+        ++at;
+    }
+    if (at == digits)
+        return false;
+    const long long signedValue = negative ? -magnitude : magnitude;
+    value = static_cast<int>(std::clamp<long long>(signedValue, INT_MIN, INT_MAX));
+    pos = at;
+    return true;
+}
+
+bool expect(std::string_view text, size_t& pos, char c)
+{
+    if (pos >= text.size() || text[pos] != c)
+        return false;
+    ++pos;
+    return true;
+}
+
+std::string_view trimmed(std::string_view line)
+{
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
+        line.remove_prefix(1);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.remove_suffix(1);
+    return line;
+}
+
+size_t tokenCount(std::string_view line)
+{
+    size_t count = 0;
+    bool inToken = false;
+    for (char c : line)
+    {
+        const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!blank && !inToken)
+            ++count;
+        inToken = !blank;
+    }
+    return count;
+}
+
+// path lies inside root (both absolute, '/' separated).
+bool insideRoot(const std::string& path, const std::string& root)
+{
+    if (root.empty())
+        return false;
+    const std::string prefix = root.back() == '/' ? root : root + "/";
+    return path.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string realPath(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+}  // namespace
+
+// Writers --------------------------------------------------------------------
+
+void SQLMidiDataProvider::writeVisibleResultColumns(TextStream& out)
+{
+    out << "VisibleResultColumns ";
+    if (pendingResultColumns)
+    {
+        out << *pendingResultColumns;
+    }
+    else if (allResultColumns.empty())
+    {
+        out << kDefaultResultColumnsText;
+    }
+    else
+    {
+        for (const ResultColumn* column : visibleResultColumns)
+            out << column->sortId << ',' << column->width << ',' << (column->sorted ? 1 : 0) << ','
+                << column->direction << ';';
+    }
+    out.newline();
+}
+
+void SQLMidiDataProvider::writeVisibleFilterColumns(TextStream& out)
+{
+    out << "VisibleFilterColumns ";
+    if (pendingFilterColumns)
+    {
+        out << *pendingFilterColumns;
+    }
+    else if (allFilterColumns.empty())
+    {
+        out << kDefaultFilterColumnsText;
+    }
+    else
+    {
+        for (const FilterColumn* column : visibleFilterColumns)
+        {
+            out << column->kind() << ';';
+            if (column->kind() == kFilterTagGroup)
+                out << column->header->groupId << ';';
+        }
+    }
+    out.newline();
+}
+
+void SQLMidiDataProvider::writeBrowserHeight(TextStream& out)
+{
+    out << "BrowserHeight " << browserHeight;
+    out.newline();
+}
+
+std::string SQLMidiDataProvider::tagText(bool excludedMarks) const
+{
+    std::string text;
+    bool any = false;
+    for (const FilterColumn* column : visibleFilterColumns)
+    {
+        for (const auto& entry : column->entries)
+        {
+            const bool marked = excludedMarks ? entry->excluded : entry->selected;
+            any = any || marked;
+            text += marked ? ",1" : ",0";
+        }
+    }
+    return any ? text : std::string();
+}
+
+std::string SQLMidiDataProvider::formatSelectedTags() const
+{
+    return pendingSelectedTags ? *pendingSelectedTags : tagText(false);
+}
+
+std::string SQLMidiDataProvider::formatExcludedTags() const
+{
+    return pendingExcludedTags ? *pendingExcludedTags : tagText(true);
+}
+
+void SQLMidiDataProvider::writeSelectedTags(TextStream& out)
+{
+    if (isOnlineSearchActive())
+        return;
+    out << "SelectedTags " << formatSelectedTags();
+    out.newline();
+}
+
+void SQLMidiDataProvider::writeExcludedTags(TextStream& out)
+{
+    if (isOnlineSearchActive())
+        return;
+    out << "ExcludedTags " << formatExcludedTags();
+    out.newline();
+}
+
+void SQLMidiDataProvider::writeSelectedFile(TextStream& out)
+{
+    out << "SelectedFile " << selectedEntityId;
+    out.newline();
+}
+
+void SQLMidiDataProvider::writeKnockseekLoop(TextStream& out)
+{
+    MidiContainer* pattern = pendingKnockseekLoop ? pendingKnockseekLoop.get()
+                             : (knockseekPattern && !knockseekCleared) ? knockseekPattern.get()
+                                                                        : nullptr;
+    if (pattern == nullptr)
+    {
+        out << "ClearKnockseek";
+        out.newline();
+        return;
+    }
+    out << "KnockseekLoop " << " {";
+    out.newline();
+    pattern->writeEventsText(out, -1);
+    out << "}";
+    out.newline();
+}
+
+void SQLMidiDataProvider::writeFavoritesOnly(TextStream& out)
+{
+    out << "BrowserIsFavorite " << (favoritesOnly ? 1 : 0);
+    out.newline();
+}
+
+void SQLMidiDataProvider::writeOnlineFlags(TextStream& out)
+{
+    out << "OnlineSearchMode " << (onlineSearchMode ? 1 : 0);
+    out.newline();
+    out << "SearchOnlyOnline" << (searchOnlyOnline ? 1 : 0);
+    out.newline();
+}
+
+// Restorers ------------------------------------------------------------------
+
+void SQLMidiDataProvider::restoreVisibleResultColumns(std::string_view text)
+{
+    pendingResultColumns = std::string(text);
+}
+
+void SQLMidiDataProvider::restoreVisibleFilterColumns(std::string_view text)
+{
+    pendingFilterColumns = std::string(text);
+}
+
+void SQLMidiDataProvider::restoreSelectedTags(std::string_view text)
+{
+    pendingSelectedTags = text.find('1') == std::string_view::npos ? std::string() : std::string(text);
+    restoreExcludedTags({});
+}
+
+void SQLMidiDataProvider::restoreExcludedTags(std::string_view text)
+{
+    pendingExcludedTags = std::string(text);
+}
+
+void SQLMidiDataProvider::restoreKnockseekLoop(std::unique_ptr<MidiContainer> pattern)
+{
+    pendingKnockseekLoop = std::move(pattern);
+}
+
+bool SQLMidiDataProvider::hasPendingBrowserState() const
+{
+    return pendingResultColumns || pendingFilterColumns || pendingSelectedTags || pendingExcludedTags
+           || pendingKnockseekLoop || knockseekCleared;
+}
+
+bool SQLMidiDataProvider::readKnockseekLoopBlock(ReaderContext& ctx)
+{
+    if (!ctx.opensBlock())
+    {
+        logError("KnockseekLoop without its block ignored\n");
+        return false;
+    }
+    // The block comes from a host's project file: its size is checked line
+    // by line before anything is parsed, and it is consumed whole either way.
+    std::string text;
+    std::string line;
+    int depth = 0;
+    int lines = 0;
+    size_t events = 0;
+    const char* problem = nullptr;
+    bool closed = false;
+    while (ctx.readLine(line))
+    {
+        const std::string_view content = trimmed(line);
+        if (content == "}")
+        {
+            if (depth == 0)
+            {
+                closed = true;
+                break;
+            }
+            --depth;
+        }
+        else if (!content.empty() && content.back() == '{')
+        {
+            ++depth;
+        }
+        if (problem != nullptr)
+            continue;
+        if (++lines > kMaxKnockseekBlockLines)
+            problem = "too many lines";
+        else if (line.size() > ConfigFileReader::kMaxLineBytes)
+            problem = "a line too long";
+        else if (content.starts_with("Events"))
+            events += (tokenCount(content) - 1) / 2;
+        if (problem == nullptr && events > static_cast<size_t>(kMaxKnockseekEvents))
+            problem = "too many events";
+        // A pattern names no file: a file name from outside is not opened.
+        if (problem == nullptr && !content.starts_with("FileName"))
+        {
+            text += line;
+            text += '\n';
+        }
+    }
+    if (problem == nullptr && !closed)
+        problem = "no end";
+    if (problem != nullptr)
+    {
+        logError("Restored rhythm pattern dropped: %s\n", problem);
+        return false;
+    }
+    auto pattern = std::make_unique<MidiContainer>(new MidiLoop(4, 4, 24, 8));
+    RawConfigFile source;
+    source.attachStream(text, "KnockseekLoop");
+    if (pattern->readText(source) == 0 || pattern->getLoop() == nullptr || pattern->getLoop()->events.empty())
+    {
+        logError("Restored rhythm pattern dropped: no events\n");
+        return false;
+    }
+    restoreKnockseekLoop(std::move(pattern));
+    return true;
+}
+
+bool SQLMidiDataProvider::readBrowserStateEntry(ReaderContext& ctx)
+{
+    const std::string key = ctx.keyword();
+    if (key == "VisibleResultColumns")
+        restoreVisibleResultColumns(ctx.nextText());
+    else if (key == "VisibleFilterColumns")
+        restoreVisibleFilterColumns(ctx.nextText());
+    else if (key == "SelectedTags")
+        restoreSelectedTags(ctx.nextText());
+    else if (key == "ExcludedTags")
+        restoreExcludedTags(ctx.nextText());
+    else if (key == "SelectedFile")
+        selectedEntityId = ctx.nextText();
+    else if (key == "BrowserHeight")
+        setBrowserHeight(ctx.nextInt());
+    else if (key == "KnockseekLoop")
+    {
+        setKnockseekCleared(false);
+        readKnockseekLoopBlock(ctx);
+    }
+    else if (key == "ClearKnockseek")
+        setKnockseekCleared(true);
+    else if (key == "BrowserIsFavorite")
+        setFavoritesOnly(ctx.nextInt() != 0);
+    else
+        return false;
+    return true;
+}
+
+// Appliers -------------------------------------------------------------------
+
+bool SQLMidiDataProvider::applyResultColumns()
+{
+    visibleResultColumns.clear();
+    const std::string text = pendingResultColumns.value_or(std::string());
+    pendingResultColumns.reset();
+
+    bool bad = false;
+    size_t pos = 0;
+    size_t goodEnd = 0;
+    std::vector<int> taken;
+    while (pos < text.size())
+    {
+        int sortId = 0, width = 0, direction = 0;
+        size_t at = pos;
+        if (!readInteger(text, at, sortId))
+            break;
+        if (sortId < kLowestSortId || sortId > kHighestSortId)
+        {
+            bad = true;
+            break;
+        }
+        if (!expect(text, at, ',') || !readInteger(text, at, width) || !expect(text, at, ','))
+            break;
+        if (at >= text.size() || (text[at] != '0' && text[at] != '1'))
+            break;
+        const bool sortMark = text[at++] == '1';
+        if (!expect(text, at, ',') || !readInteger(text, at, direction) || !expect(text, at, ';'))
+            break;
+        pos = goodEnd = at;
+
+        ResultColumn* record = nullptr;
+        for (auto& column : allResultColumns)
+        {
+            if (column->sortId == sortId)
+            {
+                record = column.get();
+                break;
+            }
+        }
+        if (record == nullptr)
+            continue;
+        if (sortMark)
+        {
+            // The list sorts by one column.
+            for (auto& column : allResultColumns)
+            {
+                if (column.get() != record)
+                    column->sorted = false;
+            }
+            record->sorted = !(record->sorted && record->direction == 1);
+            if (activeConnection != nullptr)
+                activeConnection->setSortOrder(sortId, direction);
+        }
+        record->width = width;
+        record->direction = direction;
+        visibleResultColumns.push_back(record);
+        taken.push_back(sortId);
+    }
+    const bool complete = !text.empty() && goodEnd == text.size();
+
+    std::vector<int> sorted = taken;
+    std::sort(sorted.begin(), sorted.end());
+    const bool invalid = taken.size() < 3 || taken[0] != kFirstSortId || taken[1] != kSecondSortId || bad
+                         || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    if (!complete || invalid)
+        resetResultColumnLayout();
+    if (browser != nullptr)
+        browser->updateResultColumnsMenu();
+    return invalid;
+}
+
+bool SQLMidiDataProvider::applyFilterColumns()
+{
+    visibleFilterColumns.clear();
+    const std::string text = pendingFilterColumns.value_or(std::string());
+    pendingFilterColumns.reset();
+
+    bool bad = false;
+    size_t pos = 0;
+    size_t goodEnd = 0;
+    std::vector<std::pair<int, int>> taken;   // kind, tag group id (0 for other kinds)
+    while (pos < text.size())
+    {
+        int kind = 0;
+        size_t at = pos;
+        if (!readInteger(text, at, kind) || !expect(text, at, ';'))
+            break;
+        if (kind < kFilterInstrument || kind > kFilterGenre)
+        {
+            bad = true;
+            break;
+        }
+        int groupId = 0;
+        if (kind == kFilterTagGroup && (!readInteger(text, at, groupId) || !expect(text, at, ';')))
+            break;
+        pos = goodEnd = at;
+        for (const auto& column : allFilterColumns)
+        {
+            if (column->kind() != kind)
+                continue;
+            if (kind == kFilterTagGroup && std::atoi(column->header->groupId.c_str()) != groupId)
+                continue;
+            visibleFilterColumns.push_back(column.get());
+            taken.emplace_back(kind, kind == kFilterTagGroup ? groupId : 0);
+            break;
+        }
+    }
+    const bool complete = !text.empty() && goodEnd == text.size();
+    std::vector<std::pair<int, int>> sorted = taken;
+    std::sort(sorted.begin(), sorted.end());
+    const bool invalid = bad || taken.empty() || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    if (!complete || invalid)
+        resetVisibleFilterColumns();
+    if (browser != nullptr)
+        browser->updateFilterColumnsMenu();
+    return invalid;
+}
+
+bool SQLMidiDataProvider::applyTagText(const std::string& text, bool excludedMarks)
+{
+    if (text.empty())
+        return false;
+    size_t pos = 0;
+    for (const FilterColumn* column : visibleFilterColumns)
+    {
+        for (const auto& entry : column->entries)
+        {
+            if (pos + 1 >= text.size() || text[pos] != ',')
+                return true;
+            const char mark = text[pos + 1];
+            pos += 2;
+            if (mark == '1')
+            {
+                if (!excludedMarks)
+                    entry->selected = true;
+                else if (!entry->selected)
+                    entry->excluded = true;
+            }
+            if (pos == text.size())
+                return false;
+            if (mark != '0' && mark != '1')
+                break;   // the rest of this column keeps no mark
+        }
+    }
+    // Marks left over: the text does not fit these columns.
+    return true;
+}
+
+void SQLMidiDataProvider::applyTagSelection()
+{
+    for (FilterColumn* column : visibleFilterColumns)
+    {
+        for (auto& entry : column->entries)
+        {
+            entry->selected = false;
+            entry->hidden = false;
+            entry->excluded = false;
+        }
+    }
+    bool cut = false;
+    if (pendingSelectedTags)
+    {
+        cut = applyTagText(*pendingSelectedTags, false) || cut;
+        pendingSelectedTags.reset();
+    }
+    if (pendingExcludedTags)
+    {
+        cut = applyTagText(*pendingExcludedTags, true) || cut;
+        pendingExcludedTags.reset();
+    }
+    if (cut)
+    {
+        logError("A restored tag selection was cut: all filters cleared\n");
+        clearAllFilters(false);
+    }
+    stopKnockseekExport();
+    if (userConnection)
+    {
+        userConnection->abortAndWait();
+        userConnection->setCancelled(false);
+    }
+    if (browser != nullptr)
+        browser->updateActiveFilterBadge(activeFilterCount());
+    startTagReader();
+    refreshResults(false);
+}
+
+void SQLMidiDataProvider::idleApplyBrowserState()
+{
+    if (pendingResultColumns)
+        applyResultColumns();
+    if (pendingFilterColumns)
+        applyFilterColumns();
+    if (knockseekCleared)
+    {
+        knockseekCleared = false;
+        if (knockseekPattern)
+        {
+            sortByScore = false;
+            removeKnockseekPattern();
+        }
+    }
+    if (pendingSelectedTags || pendingExcludedTags)
+        applyTagSelection();
+    if (pendingKnockseekLoop)
+    {
+        // The restored pattern searches again, as a rhythm search of its own.
+        knockseekPattern = std::move(pendingKnockseekLoop);
+        if (browser != nullptr)
+            browser->updateKnockseekDropZone(true);
+        resetResultsAndRequery(true);
+        if (bridge != nullptr)
+            bridge->setKnockseekState(0);
+    }
+}
+
+// Farewell and selection -------------------------------------------------------
+
+void SQLMidiDataProvider::cancelDownloadState()
+{
+    downloadingGroove = false;
+    downloadMessagePending.store(false, std::memory_order_release);
+    downloadChanged.store(false, std::memory_order_release);
+}
+
+void SQLMidiDataProvider::stopBrowserActivity()
+{
+    if (knockseekRecorder != nullptr && knockseekRecorder->isRecording())
+    {
+        knockseekRecordingStopped = true;
+        knockseekRecorder->clear();
+    }
+    if (downloadingGroove)
+    {
+        cancelGrooveDownload();
+        cancelDownloadState();
+    }
+}
+
+std::string SQLMidiDataProvider::resolveResultPath(const MidiEntityInfo& row)
+{
+    if (bridge == nullptr)
+        return {};
+    const std::string stored = forwardSlashes(row.path + row.fileName);
+    const MidiFolders folders {forwardSlashes(bridge->getMidiLibraryPath()),
+                               forwardSlashes(bridge->getMyMidiFilesPath()), forwardSlashes(bridge->getUserMidiPath())};
+    const std::string* root = &folders.library;
+    std::string portable = stored;
+    if (stored.starts_with(kMyMidiFilesPlaceholder))
+        root = &folders.myMidiFiles;
+    else if (stored.starts_with(kFavouritesPlaceholder))
+        root = &folders.userMidi;
+    else if (!stored.starts_with(kMidiPlaceholder))
+    {
+        const bool absolute = stored.starts_with('/') || (stored.size() > 1 && stored[1] == ':');
+        if (absolute)
+        {
+            logError("Stored groove path '%s' refused: absolute without a placeholder\n", stored.c_str());
+            return {};
+        }
+        // A path without placeholder lies below the MIDI library folder.
+        portable = std::string(kMidiPlaceholder) + "/" + stored;
+    }
+    const std::string path = fromPortableMidiPath(portable, folders);
+    if (path.empty() || !insideRoot(path, *root))
+    {
+        if (!path.empty())
+            logError("Stored groove path '%s' refused: it leaves its folder\n", stored.c_str());
+        return {};
+    }
+    // A link inside the folder must not lead out of it either.
+    const std::string real = realPath(path);
+    const std::string realRoot = realPath(*root);
+    if (!real.empty() && !realRoot.empty() && !insideRoot(real, realRoot))
+    {
+        logError("Stored groove path '%s' refused: it resolves outside its folder\n", stored.c_str());
+        return {};
+    }
+    return path;
+}
+
+void SQLMidiDataProvider::selectResult(bool userAction)
+{
+    if (selectedRow < 0 || static_cast<size_t>(selectedRow) >= results.size())
+        return;
+    if (downloadingGroove)
+    {
+        cancelGrooveDownload();
+        cancelDownloadState();
+    }
+    // The player lets go of the loops about to be freed before they are.
+    if (MidiPlayer* player = bridge != nullptr ? bridge->getGroovePlayer() : nullptr)
+    {
+        MidiLoop* held = player->currentLoop();
+        if (held != nullptr
+            && ((held == previewLoop.get() && player->getPlayState() == MvMidiPlayer::kStopped)
+                || held == previousPreviewLoop.get()))
+            player->SetMidiLoop(nullptr);
+    }
+    const bool running = bridge != nullptr && bridge->isPreviewRunning();
+    fileLoop.reset();
+    previousPreviewLoop = std::move(previewLoop);
+
+    MidiEntityInfo& row = results[static_cast<size_t>(selectedRow)];
+    selectedEntityId = row.entityId;
+    selectedPath = resolveResultPath(row);
+    std::string name = row.name;
+    std::replace(name.begin(), name.end(), '#', '/');
+    selectedName = capitalizeGrooveName(name, 1);
+
+    if (row.loop)
+    {
+        fileLoop = row.loop->copyRange(0.0, 0.0);
+        previewTempo = parseDouble(row.tempo);
+    }
+    else if (!selectedPath.empty() && bridge != nullptr)
+    {
+        std::string path = selectedPath;
+        double tempo = 0.0;
+        fileLoop.reset(bridge->loadGrooveFile(path, &tempo));
+        if (fileLoop)
+            previewTempo = tempo;
+    }
+    if (fileLoop)
+    {
+        previewLoop = fileLoop->copyRange(0.0, 0.0);
+        const double factor = bridge != nullptr ? bridge->getPreviewTempoFactor() : 1.0;
+        if (factor > 0.0 && factor != 1.0)
+            previewLoop->stretch(factor);
+        if (bridge != nullptr)
+            bridge->restartPreview();
+        return;
+    }
+    if (running && bridge != nullptr)
+        bridge->stopPreview();
+    if ((userAction || running) && onlineSearchMode && !row.libraryInstalled && !selectedPath.empty()
+        && bridge != nullptr)
+    {
+        const std::string library = forwardSlashes(bridge->getMidiLibraryPath()) + "/";
+        const std::string relative =
+            selectedPath.starts_with(library) ? selectedPath.substr(library.size()) : selectedPath;
+        downloadingGroove = startGrooveDownload(relative);
+        if (downloadingGroove)
+        {
+            previewOnDownload = userAction;
+            previewTempo = parseDouble(row.tempo);
+            return;
+        }
+    }
+    row.fileAvailable = false;
+    verifyFiles = true;
+}

@@ -1,0 +1,238 @@
+// The tag buttons' selection, the tag editor's edits of grooves and folders,
+// and the registration of a single MIDI file in a groove database.
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "KitPieceProvider.h"
+#include "Log.h"
+#include "PortableMidiPath.h"
+#include "SQLMainPageBridge.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "SQLQuery.h"
+
+namespace {
+
+// Work of the provider's own on a connection that also runs the browser's
+// searches: the search's listener does not hear of it (its end would read as
+// a finished search) and a finished search's cancel flag, which holds back
+// rows, does not hold back the work's lookups. Both come back afterwards.
+class ForegroundWork
+{
+public:
+    explicit ForegroundWork(SQLMidiConnection& connection)
+        : connection_(connection), listener_(connection.nextListener), cancelled_(connection.isCancelled())
+    {
+        connection_.nextListener = nullptr;
+        connection_.setCancelled(false);
+    }
+    ~ForegroundWork()
+    {
+        connection_.nextListener = listener_;
+        connection_.setCancelled(cancelled_);
+    }
+    ForegroundWork(const ForegroundWork&) = delete;
+    ForegroundWork& operator=(const ForegroundWork&) = delete;
+
+private:
+    SQLMidiConnection& connection_;
+    SQLConnectionCallbackListener* listener_;
+    bool cancelled_;
+};
+
+}  // namespace
+
+void SQLMidiDataProvider::onTagSelected(const std::string& groupTitle, const std::string& tagName)
+{
+    selectedTags.push_back({std::string(), tagName, std::string(), groupTitle});
+    if (userConnection)
+        userConnection->interruptAndStopExecute();
+    startTagReader();
+    refreshResults(false);
+}
+
+void SQLMidiDataProvider::onTagDeselected(const std::string& groupTitle, const std::string& tagName)
+{
+    selectedTags.erase(std::remove_if(selectedTags.begin(), selectedTags.end(),
+                                      [&](const TagSelection& tag) {
+                                          return tag.tagName == tagName && tag.groupTitle == groupTitle;
+                                      }),
+                       selectedTags.end());
+    if (userConnection)
+        userConnection->interruptAndStopExecute();
+    startTagReader();
+    refreshResults(false);
+}
+
+void SQLMidiDataProvider::clearSelectedTags(bool refresh)
+{
+    selectedTags.clear();
+    if (refresh)
+    {
+        startTagReader();
+        refreshResults(false);
+    }
+}
+
+void SQLMidiDataProvider::applyTagEditsToFolders(const std::vector<std::string>& folderPaths, bool isFactory)
+{
+    if (!userConnection)
+    {
+        logError("Tag edits of folders: no user database\n");
+        return;
+    }
+    ForegroundWork work(*userConnection);
+    // Folder names are bound values and match whole folders only.
+    if (!pendingAddTagIds.empty())
+    {
+        const int code = userConnection->tagGroovesInFolders(folderPaths, pendingAddTagIds, isFactory);
+        if (code != 0)
+            logError("Tagging the grooves of %zu folders failed (%i)\n", folderPaths.size(), code);
+    }
+    if (!pendingRemoveTagIds.empty())
+    {
+        const int code = userConnection->untagGroovesInFolders(folderPaths, pendingRemoveTagIds);
+        if (code != 0)
+            logError("Untagging the grooves of %zu folders failed (%i)\n", folderPaths.size(), code);
+    }
+    for (const std::string& folder : folderPaths)
+        pendingIndexRefresh.folderPrefixes.push_back(folder);
+}
+
+void SQLMidiDataProvider::applyTagEditsToGroove(const std::string& entityId, bool isFactory, bool execute)
+{
+    if (!userConnection)
+    {
+        logError("Tag edits of groove %s: no user database\n", entityId.c_str());
+        return;
+    }
+    ForegroundWork work(*userConnection);
+    for (const std::string& tagId : pendingAddTagIds)
+        userConnection->queueAddTagToGroove(entityId, tagId, isFactory ? "1" : "0");
+    for (const std::string& tagId : pendingRemoveTagIds)
+        userConnection->queueRemoveTagFromGroove(entityId, tagId);
+    if (execute)
+    {
+        const int code = userConnection->runPendingSql(false);
+        if (code != 0)
+            logError("Tag edits of groove %s failed (%i)\n", entityId.c_str(), code);
+    }
+    int64_t id = 0;
+    const char* end = entityId.data() + entityId.size();
+    const auto parsed = std::from_chars(entityId.data(), end, id);
+    if (entityId.empty() || parsed.ec != std::errc() || parsed.ptr != end)
+    {
+        logError("Tag edits: '%s' is no groove id; its search document is not refreshed\n", entityId.c_str());
+        return;
+    }
+    pendingIndexRefresh.grooveIds.push_back(id);
+}
+
+void SQLMidiDataProvider::leaveOnlineSearchMode()
+{
+    std::unique_ptr<Thread> refresh;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        refresh = std::move(onlineDatabaseThread);
+    }
+    if (refresh && onlineConnection)
+        onlineConnection->interruptAndStopExecute();
+    stopAndDelete(refresh);
+    if (!onlineSearchMode)
+        return;
+    onlineSearchMode = false;
+    reloadFilterColumns(false);
+}
+
+bool SQLMidiDataProvider::registerUserMidiFile(const MidiFile& file, const std::string& filePath,
+                                               const std::string& libraryPath, const std::string& header,
+                                               const std::string& name, bool commit,
+                                               SQLMidiConnection* connection)
+{
+    const bool fromWorker = connection != nullptr;
+    SQLMidiConnection* database = fromWorker ? connection : userConnection.get();
+    if (database == nullptr || bridge == nullptr)
+    {
+        logError("Cannot register %s: no groove database\n", filePath.c_str());
+        return false;
+    }
+    // The switch to the local database is a GUI operation: a worker only
+    // asks for it.
+    if (fromWorker)
+        onlineModeOffRequested.store(true, std::memory_order_release);
+    else
+        leaveOnlineSearchMode();
+    if (commit)
+        database->abortAndWait();
+    std::optional<ForegroundWork> work;
+    if (!fromWorker)
+        work.emplace(*database);
+
+    const std::string slashed = forwardSlashes(filePath);
+    const size_t cut = slashed.rfind('/');
+    std::string folder = bridge->makePortablePath(cut == std::string::npos ? std::string() : slashed.substr(0, cut));
+    if (folder != kFavouritesPlaceholder && (folder.empty() || (folder.back() != '/' && folder.back() != '\\')))
+        folder += '/';
+    const std::string fileName = cut == std::string::npos ? slashed : slashed.substr(cut + 1);
+
+    if (commit)
+    {
+        SQLQuery find("SELECT MIDIENTITY.ID from MIDIENTITY join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
+                      " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID)"
+                      " join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
+                      " where PATHS.Path = ? and FILENAMES.Name = ? and LIBRARY.Path = ?",
+                      {folder, fileName, libraryPath});
+        std::vector<ResultRow> rows;
+        if (find.execute(database, &rows, nullptr) != 0)
+        {
+            logError("Cannot look up %s in the groove database\n", filePath.c_str());
+            return false;
+        }
+        if (!rows.empty())
+            return false;
+    }
+
+    // A user folder's library row comes with its first groove (no version:
+    // a user library).
+    {
+        SQLQuery library("SELECT ID FROM LIBRARY WHERE Path = ?", {libraryPath});
+        std::vector<ResultRow> rows;
+        if (library.execute(database, &rows, nullptr) == 0 && rows.empty())
+        {
+            database->queueLibraryUpsert(libraryPath, std::string());
+            if (database->runPendingSql(false) != 0)
+            {
+                logError("Cannot register %s: no library row for %s\n", filePath.c_str(), libraryPath.c_str());
+                return false;
+            }
+            if (!fromWorker)
+                database->libraries = database->getLibraries();
+        }
+    }
+
+    KitPieceProvider* catalogue = bridge->getKitPieceProvider();
+    const PieceVendor* mapping = catalogue != nullptr ? catalogue->getVendor(0) : nullptr;
+    if (mapping == nullptr)
+    {
+        logError("Cannot register %s: no default MIDI layout\n", filePath.c_str());
+        return false;
+    }
+    const std::string added = database->addUserGroove(name, folder, fileName, libraryPath, std::string(), header,
+                                                      std::string(), file, *mapping, *catalogue, true, {}, {}, false,
+                                                      std::string(), "0");
+    if (added.empty())
+    {
+        logError("Could not register %s\n", filePath.c_str());
+        return false;
+    }
+    database->addUserGrooveDocument(folder, fileName, libraryPath);
+    if (commit)
+    {
+        database->registerEntityFilterDocument(fileName, folder, libraryPath);
+        work.reset();   // the new search sets its own listener and flag
+        if (!fromWorker)
+            resetResultsAndRequery(false);
+    }
+    return true;
+}

@@ -1,0 +1,7 @@
+// The one Xvfb of this test program: JUCE keeps its first display connection
+// for the whole process, so every test shares the server started first.
+#pragma once
+
+#include "XvfbServer.h"
+
+const XvfbServer& programXvfb();
