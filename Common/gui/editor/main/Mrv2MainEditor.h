@@ -380,6 +380,22 @@ public:
     int32_t getSelectedPiece() const { return selectedPiece; }
     const std::string& getKitSnapshot() const { return kitSnapshot; }
 
+    // --- kit refresh and project open (Mrv2MainEditorKit.cpp) ------------------------------
+    static constexpr const char* kNoLibraryText = "No MVX Available";
+    static constexpr const char* kOpenProjectTitle = "Open Project";
+    static constexpr const char* kProjectTypeName = "Marovia 2 Project";
+    static constexpr const char* kProjectExtension = "mrvp";
+    // After a kit or library change: the changer threads stopped, the views
+    // rebuilt while the audio thread stays out of its block; false (views
+    // left) when it did not leave in time.
+    bool refreshAfterKitChange();
+    // The standalone program runs its own dialog; elsewhere the file dialog
+    // starts in the last project folder of the process.
+    void openProject();
+    static std::string lastProjectFolder();
+    static void setLastProjectFolder(std::string folder);
+    const Label* getLibraryLabel() const { return presetLabel; }
+
     // --- the transport parameters' commands (Mrv2MainEditorCommands.cpp; any thread) -------
     void transportStartStop(bool start, bool fromAutomation);
     void transportStopAndRewind(bool fromAutomation);
