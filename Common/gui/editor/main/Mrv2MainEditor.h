@@ -37,6 +37,7 @@ class CVuMeter;
 }
 class CIdMenu;
 class CMixer;
+class KitNoteListener;
 class DragSymbol;
 class KitLayout;
 class Label;
@@ -395,6 +396,8 @@ public:
     static std::string lastProjectFolder();
     static void setLastProjectFolder(std::string folder);
     const Label* getLibraryLabel() const { return presetLabel; }
+    // What the song blocks of the editor's tracks ask about the kit.
+    KitNoteListener& songBlockListener();
 
     // --- the transport parameters' commands (Mrv2MainEditorCommands.cpp; any thread) -------
     void transportStartStop(bool start, bool fromAutomation);
@@ -528,6 +531,7 @@ private:
     std::string kitSnapshot;
     std::atomic<bool> armedWhileStopped {false};
     std::atomic<bool> songChangedFlag {false};
+    std::unique_ptr<KitNoteListener> kitListener;
 
     // Made once per editor, reused by every opening.
     LSScrollbarDrawer* listScrollbarDrawer = nullptr;

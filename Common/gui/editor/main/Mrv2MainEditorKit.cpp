@@ -7,6 +7,7 @@
 
 #include "CMixPresetMenu.h"
 #include "CView.h"
+#include "KitNoteListener.h"
 #include "Label.h"
 #include "Log.h"
 #include "VstFileType.h"
@@ -101,4 +102,11 @@ void Mrv2MainEditor::openProject()
     if (instrument && !instrument->openProject(chosen.front()))
         logError("The project '%s' could not be opened\n", chosen.front().c_str());
     setLastProjectFolder(std::filesystem::path(chosen.front()).parent_path().string());
+}
+
+KitNoteListener& Mrv2MainEditor::songBlockListener()
+{
+    if (!kitListener)
+        kitListener = std::make_unique<KitNoteListener>(instrument);
+    return *kitListener;
 }
