@@ -396,6 +396,13 @@ public:
     static std::string lastProjectFolder();
     static void setLastProjectFolder(std::string folder);
     const Label* getLibraryLabel() const { return presetLabel; }
+    // The MIDI output lamp's hint: active only while the instrument's MIDI
+    // output sends (its state 2 sends nothing).
+    void setMidiOutputHint(bool active);
+    static const char* midiOutputHintText(bool enabled)
+    {
+        return enabled ? "Indicates MIDI output activity" : "MIDI output disabled";
+    }
     // What the song blocks of the editor's tracks ask about the kit.
     KitNoteListener& songBlockListener();
 

@@ -110,3 +110,9 @@ KitNoteListener& Mrv2MainEditor::songBlockListener()
         kitListener = std::make_unique<KitNoteListener>(instrument);
     return *kitListener;
 }
+
+void Mrv2MainEditor::setMidiOutputHint(bool active)
+{
+    constexpr int32_t kMidiOutSilent = 2;   // the instrument's MIDI-out state that sends nothing
+    setMidiOutputEnabled(active && instrument && instrument->getMidiOutState() != kMidiOutSilent);
+}

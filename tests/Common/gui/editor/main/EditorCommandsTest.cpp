@@ -349,6 +349,18 @@ TEST_F(CommandsInHost, WithoutASoundLibraryTheLabelSaysSo)
     host.dispatch(effEditClose);
 }
 
+TEST_F(CommandsInHost, TheMidiOutputHintIsOnOnlyWhileTheOutputSends)
+{
+    editor()->setMidiOutputHint(false);
+    EXPECT_FALSE(editor()->isMidiOutputEnabled());
+    EXPECT_STREQ(Mrv2MainEditor::midiOutputHintText(editor()->isMidiOutputEnabled()), "MIDI output disabled");
+    editor()->setMidiOutputHint(true);
+    EXPECT_TRUE(editor()->isMidiOutputEnabled());
+    instrument()->setMidiOutState(2);
+    editor()->setMidiOutputHint(true);
+    EXPECT_FALSE(editor()->isMidiOutputEnabled());
+}
+
 TEST_F(CommandsInHost, TheProjectFolderIsRememberedByEveryEditorOfTheProcess)
 {
     testsupport::TempDir dir;
