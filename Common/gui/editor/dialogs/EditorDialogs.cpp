@@ -40,18 +40,6 @@ CMultiLineLabel* addMessage(CViewContainer* container, const CRect& box, const s
     return view;
 }
 
-// A picture centred horizontally with its top edge at top.
-void addCentredPicture(CViewContainer* container, CBitmap* image, int32_t top)
-{
-    if (!image || image->getWidth() == 0)
-        return;
-    const int32_t left = (container->getWidth() - image->getWidth()) / 2;
-    auto* view = new CView(CRect(left, top, left + image->getWidth(), top + image->getHeight()));
-    view->setBackground(image);
-    view->setMouseEnabled(false);
-    container->addView(view);
-}
-
 bool lessNoCase(const std::string& a, const std::string& b)
 {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -73,6 +61,14 @@ void insertSorted(std::vector<AboutDialog::Line>& lines, size_t from, AboutDialo
 bool releasedControl(const CControl* control)
 {
     return control && control->getValue() == 0.0f;
+}
+
+void EditorNoticeDialog::addPictureAt(CBitmap* image, int32_t top)
+{
+    if (!image || image->getWidth() == 0)
+        return;
+    textTop = top;
+    addPicture(image);
 }
 
 // --- progress with Cancel ---------------------------------------------------------------------------
@@ -205,10 +201,7 @@ CView* RebuildDatabaseDialog::createView(const CRect& rect, CFrame*, CControlLis
 
 // --- alert and notices ---------------------------------------------------------------------------------------
 
-AlertDialog::AlertDialog(std::string message) : message(std::move(message))
-{
-    bottomInset = kDialogBottomInset;
-}
+AlertDialog::AlertDialog(std::string message) : EditorNoticeDialog(nullptr), message(std::move(message)) {}
 
 CView* AlertDialog::createView(const CRect& rect, CFrame*, CControlListener* listener)
 {
@@ -216,7 +209,7 @@ CView* AlertDialog::createView(const CRect& rect, CFrame*, CControlListener* lis
     const int32_t left = (container->getWidth() - kMessageWidth) / 2;
     addMessage(container, CRect(left, 286, left + kMessageWidth, 358), message, kNearBlack);
     CBitmap* symbol = images.get("exclamation_symbol.png");
-    addCentredPicture(container, symbol, 286 - 35 - symbol->getHeight());
+    addPictureAt(symbol, 286 - 35 - symbol->getHeight());
     addCentredButton(images.get("dialog_ok_butt.png"), kDialogOk, listener);
     return container;
 }
@@ -224,11 +217,6 @@ CView* AlertDialog::createView(const CRect& rect, CFrame*, CControlListener* lis
 int32_t AlertDialog::onControl(CControl* control)
 {
     return control && control->getTag() == kDialogOk && releasedControl(control) ? kClose : kKeepOpen;
-}
-
-RequireUpdateDialog::RequireUpdateDialog(DialogEditorCalls* editor) : editor(editor)
-{
-    bottomInset = kDialogBottomInset;
 }
 
 CView* RequireUpdateDialog::createView(const CRect& rect, CFrame*, CControlListener* listener)
@@ -249,7 +237,7 @@ CView* RequireUpdateDialog::createView(const CRect& rect, CFrame*, CControlListe
     address->setMouseEnabled(false);
     container->addView(address);
     CBitmap* symbol = images.get("exclamation_symbol.png");
-    addCentredPicture(container, symbol, 253 - symbol->getHeight());
+    addPictureAt(symbol, 253 - symbol->getHeight());
     addCentredButton(images.get("dialog_ok_butt.png"), kDialogOk, listener);
     return container;
 }
@@ -265,16 +253,15 @@ int32_t RequireUpdateDialog::onControl(CControl* control)
     return control->getTag() == kDialogOk ? kClose : kKeepOpen;
 }
 
-ReallySetPathDialog::ReallySetPathDialog(DialogEditorCalls* editor) : editor(editor)
+ReallySetPathDialog::ReallySetPathDialog(DialogEditorCalls* editor) : EditorNoticeDialog(editor)
 {
-    bottomInset = kDialogBottomInset;
     rightInset = kDialogRightInset;
 }
 
 CView* ReallySetPathDialog::createView(const CRect& rect, CFrame*, CControlListener* listener)
 {
     makeContainer(rect, images.get("dialog_bg.png"));
-    addCentredPicture(container, images.get("exclamation_symbol.png"), 227);
+    addPictureAt(images.get("exclamation_symbol.png"), 227);
     const int32_t left = (container->getWidth() - kMessageWidth) / 2;
     addMessage(container, CRect(left, 285, left + kMessageWidth, 385),
                "Warning: The path you have selected can only be used reliably by the 64-bit version of Marovia. "

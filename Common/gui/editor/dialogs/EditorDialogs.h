@@ -94,19 +94,6 @@ public:
                               VSTGUI::CControlListener* listener) override;
 };
 
-// A message with OK; closes on the release of OK only.
-class AlertDialog : public CDialog
-{
-public:
-    explicit AlertDialog(std::string message);
-    VSTGUI::CView* createView(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame,
-                              VSTGUI::CControlListener* listener) override;
-    int32_t onControl(VSTGUI::CControl* control) override;
-
-private:
-    std::string message;
-    BitmapCache images;
-};
 
 // What the notices and the export form ask of the editor.
 class DialogEditorCalls
@@ -118,33 +105,50 @@ public:
     virtual void openWebPage(const std::string& /*address*/) {}
 };
 
-// A groove pack needs a later version of the instrument.
-class RequireUpdateDialog : public CDialog
+// A notice that acts through the editor.
+class EditorNoticeDialog : public CDialog
 {
-public:
-    static constexpr const char* kSiteAddress = "https://www.marovia.example/";
-    explicit RequireUpdateDialog(DialogEditorCalls* editor);
-    VSTGUI::CView* createView(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame,
-                              VSTGUI::CControlListener* listener) override;
-    int32_t onControl(VSTGUI::CControl* control) override;
+protected:
+    explicit EditorNoticeDialog(DialogEditorCalls* editor) : editor(editor) { bottomInset = 235; }
+    // The picture centred horizontally with its top edge at top.
+    void addPictureAt(VSTGUI::CBitmap* image, int32_t top);
 
-private:
     DialogEditorCalls* editor;
     BitmapCache images;
 };
 
+// A groove pack needs a later version of the instrument.
+class RequireUpdateDialog : public EditorNoticeDialog
+{
+public:
+    static constexpr const char* kSiteAddress = "https://www.marovia.example/";
+    explicit RequireUpdateDialog(DialogEditorCalls* editor) : EditorNoticeDialog(editor) {}
+    VSTGUI::CView* createView(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame,
+                              VSTGUI::CControlListener* listener) override;
+    int32_t onControl(VSTGUI::CControl* control) override;
+};
+
 // A sound-library path only the 64-bit program uses reliably.
-class ReallySetPathDialog : public CDialog
+class ReallySetPathDialog : public EditorNoticeDialog
 {
 public:
     explicit ReallySetPathDialog(DialogEditorCalls* editor);
     VSTGUI::CView* createView(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame,
                               VSTGUI::CControlListener* listener) override;
     int32_t onControl(VSTGUI::CControl* control) override;
+};
+
+// A message with OK; closes on the release of OK only.
+class AlertDialog : public EditorNoticeDialog
+{
+public:
+    explicit AlertDialog(std::string message);
+    VSTGUI::CView* createView(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame,
+                              VSTGUI::CControlListener* listener) override;
+    int32_t onControl(VSTGUI::CControl* control) override;
 
 private:
-    DialogEditorCalls* editor;
-    BitmapCache images;
+    std::string message;
 };
 
 // The bit depth of an audio export.
