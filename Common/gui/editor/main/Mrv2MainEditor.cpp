@@ -1,4 +1,5 @@
 #include "Mrv2MainEditor.h"
+#include "KitNoteListener.h"
 
 #include <algorithm>
 #include <cmath>

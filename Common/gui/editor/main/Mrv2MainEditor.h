@@ -38,6 +38,7 @@ class CVuMeter;
 }
 class CIdMenu;
 class CMixer;
+class KitNoteListener;
 class DragSymbol;
 class KitLayout;
 class Label;
@@ -460,6 +461,31 @@ public:
     int32_t getSelectedPiece() const { return selectedPiece; }
     const std::string& getKitSnapshot() const { return kitSnapshot; }
 
+    // --- kit refresh and project open (Mrv2MainEditorKit.cpp) ------------------------------
+    static constexpr const char* kNoLibraryText = "No MVX Available";
+    static constexpr const char* kOpenProjectTitle = "Open Project";
+    static constexpr const char* kProjectTypeName = "Marovia 2 Project";
+    static constexpr const char* kProjectExtension = "mrvp";
+    // After a kit or library change: the changer threads stopped, the views
+    // rebuilt while the audio thread stays out of its block; false (views
+    // left) when it did not leave in time.
+    bool refreshAfterKitChange();
+    // The standalone program runs its own dialog; elsewhere the file dialog
+    // starts in the last project folder of the process.
+    void openProject();
+    static std::string lastProjectFolder();
+    static void setLastProjectFolder(std::string folder);
+    const Label* getLibraryLabel() const { return presetLabel; }
+    // The MIDI output lamp's hint: active only while the instrument's MIDI
+    // output sends (its state 2 sends nothing).
+    void setMidiOutputHint(bool active);
+    static const char* midiOutputHintText(bool enabled)
+    {
+        return enabled ? "Indicates MIDI output activity" : "MIDI output disabled";
+    }
+    // What the song blocks of the editor's tracks ask about the kit.
+    KitNoteListener& songBlockListener();
+
     // --- the transport parameters' commands (Mrv2MainEditorCommands.cpp; any thread) -------
     void transportStartStop(bool start, bool fromAutomation);
     void transportStopAndRewind(bool fromAutomation);
@@ -638,6 +664,7 @@ private:
     std::string kitSnapshot;
     std::atomic<bool> armedWhileStopped {false};
     std::atomic<bool> songChangedFlag {false};
+    std::unique_ptr<KitNoteListener> kitListener;
 
     // Made once per editor, reused by every opening.
     LSScrollbarDrawer* listScrollbarDrawer = nullptr;

@@ -64,7 +64,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
     case 32:
     case 40:
         refreshMixerView();
-        refreshKitDisplay();
+        refreshAfterKitChange();
         return true;
     case 37:
         applyRelativeVolume(index);
@@ -300,20 +300,6 @@ void Mrv2MainEditor::stepPreset(int32_t direction)
     updateLibraryLabel();
 }
 
-void Mrv2MainEditor::updateLibraryLabel()
-{
-    if (!presetLabel || !instrument)
-        return;
-    const int32_t user = instrument->userPresetHolder().presets.selected;
-    if (instrument->inUserPresetMode() && user >= 0 && user < instrument->userPresetHolder().presets.size())
-        presetLabel->setText(instrument->userPresetHolder().presets.at(user)->name.c_str());
-    else if (instrument->currentLibrary >= 0)
-        presetLabel->setText(instrument->libraryDisplayName(instrument->currentLibrary).c_str());
-    else
-        presetLabel->setText("");
-    presetLabel->invalid();
-}
-
 // --- memory, kit pieces, hi-hat ----------------------------------------------------------------------------
 
 void Mrv2MainEditor::memoryPageAnswered()
@@ -325,7 +311,7 @@ void Mrv2MainEditor::memoryPageAnswered()
         memoryIcon->setVisible(false);
     }
     memoryIconShown = false;
-    refreshKitDisplay();
+    refreshAfterKitChange();
 }
 
 void Mrv2MainEditor::percussionSwitched(int32_t index, float value)

@@ -504,7 +504,7 @@ void Mrv2MainEditor::setMidiOutputEnabled(bool on)
 {
     midiOutputEnabled = on;
     if (midiOutLamp)
-        setViewTooltip(midiOutLamp, on ? "Indicates MIDI output activity" : "MIDI output disabled");
+        setViewTooltip(midiOutLamp, midiOutputHintText(on));
 }
 
 void Mrv2MainEditor::buildKitPads(BitmapCache& cache)

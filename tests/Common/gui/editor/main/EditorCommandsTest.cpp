@@ -16,6 +16,7 @@
 #include "Mixer.h"
 #include "EditorParameters.h"
 #include "HeadlessBackend.h"
+#include "Label.h"
 #include "MainEditorTestSupport.h"
 #include "MixerRig.h"
 #include "Mrv2MainEditor.h"
@@ -330,6 +331,65 @@ TEST_F(TransportParameters, AutomationFromTheHostsThreadMovesTheTransportAndLeav
     EXPECT_TRUE(play->isDirty());
     play->refreshDirty();
     EXPECT_EQ(button(51), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandsInHost, WithoutASoundLibraryTheLabelSaysSo)
+{
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    ASSERT_LT(instrument()->currentLibrary, 0);
+    editor()->updateLibraryLabel();
+    ASSERT_NE(editor()->getLibraryLabel(), nullptr);
+    EXPECT_STREQ(editor()->getLibraryLabel()->getText(), "No MVX Available");
+    EXPECT_TRUE(editor()->refreshAfterKitChange());
+    EXPECT_STREQ(editor()->getLibraryLabel()->getText(), "No MVX Available");
+    host.dispatch(effEditClose);
+}
+
+TEST_F(CommandsInHost, TheMidiOutputHintIsOnOnlyWhileTheOutputSends)
+{
+    editor()->setMidiOutputHint(false);
+    EXPECT_FALSE(editor()->isMidiOutputEnabled());
+    EXPECT_STREQ(Mrv2MainEditor::midiOutputHintText(editor()->isMidiOutputEnabled()), "MIDI output disabled");
+    editor()->setMidiOutputHint(true);
+    EXPECT_TRUE(editor()->isMidiOutputEnabled());
+    instrument()->setMidiOutState(2);
+    editor()->setMidiOutputHint(true);
+    EXPECT_FALSE(editor()->isMidiOutputEnabled());
+}
+
+TEST_F(CommandsInHost, TheProjectFolderIsRememberedByEveryEditorOfTheProcess)
+{
+    testsupport::TempDir dir;
+    const std::string project = dir.file("Song.mrvp");
+    Mrv2MainEditor::setLastProjectFolder("");
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    backend.answerFileDialog({project});
+    editor()->openProject();
+    ASSERT_EQ(backend.fileDialogs().size(), 1u);
+    EXPECT_EQ(backend.fileDialogs()[0].title, "Open Project");
+    ASSERT_EQ(backend.fileDialogs()[0].extensions.size(), 1u);
+    EXPECT_EQ(backend.fileDialogs()[0].extensions[0].extension, "mrvp");
+    EXPECT_EQ(backend.fileDialogs()[0].extensions[0].description, "Marovia 2 Project");
+    EXPECT_EQ(Mrv2MainEditor::lastProjectFolder(), dir.path());
+    host.dispatch(effEditClose);
+
+    // Another instrument's editor starts where this one left.
+    testhost::TestHost other;
+    ASSERT_TRUE(other.loadEntry(&maineditortest::entryWithEditor<&makeEditor>)) << other.error();
+    ASSERT_NE(other.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    auto* second = dynamic_cast<Mrv2MainEditor*>(
+        dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(other.effect()->object))->getEditor());
+    backend.cancelFileDialog();
+    second->openProject();
+    ASSERT_EQ(backend.fileDialogs().size(), 2u);
+    EXPECT_EQ(backend.fileDialogs()[1].initialDirectory, dir.path());
+    other.dispatch(effEditClose);
+    other.unload();
+    Mrv2MainEditor::setLastProjectFolder("");
 }
 
 }  // namespace
