@@ -5,6 +5,7 @@
 // columns.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,7 @@ class TextStream;
 class SQLiteDataBrowser;
 
 class PieceParser;
+class PieceVendor;
 class SQLFavoriteConnection;
 
 class SQLMidiDataProvider : public SQLDataProvider
@@ -82,6 +84,68 @@ public:
     void loadInstrumentGroups(const std::string& folder);
     void addKitPieceTree(const PieceParser* piece);
 
+    // User MIDI folders (starters on the GUI thread) ----------------------------
+    // Each job writes through a connection of its own.
+    void addUserMidiFolder(const std::string& folder, const std::string& libraryName);
+    void addDefaultUserMidiFolder();
+    // mounts: the folders that must be in the database; allMounts: the
+    // settings' whole list, handed to the editor when the job succeeds.
+    void syncUserMidiFolders(std::vector<MountInfo> mounts, std::vector<MountInfo> allMounts);
+    void removeUserMidiFolder(const std::string& folder);
+    // Stops a removal in its early phases.
+    void cancelUserMidiRemove();
+    // Removes the grooves below the folders ticked in the folder selector,
+    // then the file names and libraries left without grooves, as one unit;
+    // false (nothing removed) on a failure.
+    bool removeFoldersFromDatabase();
+    void removeGroovesFromDatabase(const std::vector<std::string>& ids);
+    void removeGrooveFromDatabase(const std::string& id);
+    // The progress display's phase of the running user-MIDI job.
+    virtual void setProgressPhase(int phase);
+    bool isRemovingFolders() const { return removingFolders.load(std::memory_order_acquire); }
+
+    // MIDI import walks -------------------------------------------------------
+    // A header or name rewrite for a factory library: a header equal to
+    // header becomes newHeader; in names, the number after padWord below 10
+    // is written with a leading 0. An empty library matches every library.
+    struct LibraryFix
+    {
+        std::string library;
+        std::string header;
+        std::string newHeader;
+        std::string padWord;
+    };
+    // The library walk over the folders ticked in the folder selector, on
+    // the background operation's thread. Entries that resolve outside the
+    // MIDI library folder are refused.
+    void importLibraryMidiFolders() override;
+    // The session-wide database mutex, for the walk and its queued run.
+    bool lockBackgroundOperation(const Thread* thread) override { return takeDatabaseMutex(thread); }
+    void unlockBackgroundOperation() override { releaseDatabaseMutex(); }
+    // Walks one library folder or container (inner path: the folder inside
+    // it); vendor: the mapping of the folder above, or null.
+    void importMidiFolder(const std::string& path, const std::string& innerPath, PieceVendor* vendor);
+    // The "instrumentgroups" mapping of the folder (a new reference), or of
+    // a folder above it with searchUpward, up to the MIDI library folder.
+    PieceVendor* findInstrumentGroups(std::string path, bool searchUpward, const std::string& innerPath);
+    // The section title a library's title folders give the file's folder.
+    std::string grooveHeaderOf(const std::string& filePath);
+    // Registers every readable MIDI file below folder as a groove of the
+    // user library libraryPath through connection; true when at least one
+    // was added and the walk was not cancelled.
+    bool importUserMidiFolder(std::string folder, const std::string& libraryPath, const std::string& libraryName,
+                              SQLMidiConnection* connection);
+    // Counts the MIDI files below folder (hidden names and links left out)
+    // into counter, or into countedFileCount; answers the count.
+    int countMidiFiles(std::string folder, std::atomic<int>* counter);
+    // A groove named "Variation …" takes its folder's words.
+    static std::string variationGrooveName(const std::string& displayName, const std::string& relativePath);
+    void setLibraryFixes(std::vector<LibraryFix> fixes);
+    std::string getCurrentImportFolder() const;
+    // The ticked entry as a path below the MIDI library folder ("&" kept for
+    // a container), or empty when it would lead elsewhere.
+    std::string resolveLibraryFolderEntry(const std::string& entry) const;
+
     // Bodies of the worker threads. The provider without user-MIDI import,
     // online catalogue or rhythm ranking has nothing to do in them (true:
     // nothing failed).
@@ -89,14 +153,14 @@ public:
                                          SQLMidiConnection* connection);
     virtual bool syncUserMidiFoldersJob(std::vector<MountInfo>& mounts, const std::vector<MountInfo>& allMounts,
                                         SQLMidiConnection* connection);
-    virtual bool removeUserMidiFolderJob(const std::string& folder);
+    virtual bool removeUserMidiFolderJob(const std::string& folder, SQLMidiConnection* connection);
     virtual void refreshOnlineDatabase() {}
     virtual void rankKnockseekPattern(SQLMidiConnection* userCopy, SQLMidiConnection* onlineCopy, bool rankOnUser);
     // After a failed job: the job's savepoint rolled back and released, the
     // operation no longer cancelled, and the database marked changed, so it
     // stays unusable until it is reopened.
     void rollbackUserMidiAdd(SQLMidiConnection& connection);
-    void rollbackUserMidiRemove();
+    void rollbackUserMidiRemove(SQLMidiConnection* connection);
     // The online refresh ended without a stop.
     void noteCatalogueRefreshed();
     bool isCatalogueReady() const { return catalogueReady.load(std::memory_order_acquire); }
@@ -106,6 +170,9 @@ public:
     // before the import deletes it.
     void publishUserMidiConnection(SQLMidiConnection* connection);
     void withdrawUserMidiConnection(SQLMidiConnection* connection);
+    // The same for the removal job's connection.
+    void publishUserMidiRemoveConnection(SQLMidiConnection* connection);
+    void withdrawUserMidiRemoveConnection(SQLMidiConnection* connection);
 
     // The scoring engine that cleans tapped loops.
     TapLoopCleaner* getTapLoopCleaner() const { return tapLoopCleaner.get(); }
@@ -626,6 +693,22 @@ private:
     // import cannot delete it meanwhile.
     std::mutex userMidiConnectionLock_;
     SQLMidiConnection* userMidiConnection_ = nullptr;
+    SQLMidiConnection* userMidiRemoveConnection_ = nullptr;   // guarded by userMidiConnectionLock_
+    std::unique_ptr<SQLMidiConnection> openJobConnection();
+    void startUserMidiThread(std::unique_ptr<Thread> thread);
+    bool insertUserLibrary(SQLMidiConnection& connection, const std::string& name, const std::string& path);
+    // Phases 2 to 5 of an add; false when a cancel came first.
+    bool finishUserMidiAdd(SQLMidiConnection& connection, const std::vector<MountInfo>* allMounts);
+    std::atomic<bool> removingFolders {false};
+    void importMidiFolderAt(std::string path, const std::string& innerPath, PieceVendor* vendor, int depth);
+    bool importUserMidiFolderAt(std::string folder, const std::string& libraryPath, const std::string& libraryName,
+                                SQLMidiConnection* connection, int depth);
+    int countMidiFilesAt(std::string folder, std::atomic<int>* counter, int depth);
+    void applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const;
+    void setCurrentImportFolder(std::string folder);
+    // Empty unless set: the fixes of the factory libraries are a setting.
+    std::vector<LibraryFix> libraryFixes;
+    std::string currentImportFolder_;   // guarded by handOverLock_
     void loadInstrumentGroupsBelow(const std::string& folder, int depth);
     // The scan's merge of one library: its favourites kept in the favourites
     // file, then the old copy replaced as one unit; false when the merge failed.

@@ -2,6 +2,9 @@
 
 #include "Log.h"
 
+#include <chrono>
+#include <thread>
+
 // Runs one background operation of its provider.
 class BackgroundOperationThread : public Thread
 {
@@ -12,7 +15,7 @@ public:
 protected:
     int run() override
     {
-        owner_.runBackgroundOperation();
+        owner_.runBackgroundOperation(this);
         return 1;
     }
 
@@ -54,16 +57,29 @@ bool TagInfoProvider::startBackgroundOperation()
     return true;
 }
 
-void TagInfoProvider::runBackgroundOperation()
+void TagInfoProvider::runBackgroundOperation(const Thread* thread)
 {
+    // The walk and its queued statements write the shared database file:
+    // they run under the operation lock, whose wait a stop ends.
+    if (!lockBackgroundOperation(thread))
+    {
+        endBackgroundOperation();
+        return;
+    }
     importLibraryMidiFolders();
     // A cancelled walk, or one that ended the operation itself, leaves its
     // queued statements unrun: they would apply half a walk.
     if (isBackgroundOperationRunning() && !isOperationCancelled())
     {
         resetExecuteState();
-        executePendingSql(true);
+        if (executePendingSql(true) == 0)
+        {
+            // The lock covers the queued run too: wait for its end.
+            while (!isExecuteFinished())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
+    unlockBackgroundOperation();
     endBackgroundOperation();
 }
 

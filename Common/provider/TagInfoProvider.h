@@ -63,6 +63,14 @@ public:
     // The walk of the MIDI library folders that the background operation
     // runs; the base walks nothing.
     virtual void importLibraryMidiFolders() {}
+    // Held around the walk and its queued statements; false (the operation
+    // ends without work) when the wait for it was stopped.
+    virtual bool lockBackgroundOperation(const Thread* thread)
+    {
+        (void)thread;
+        return true;
+    }
+    virtual void unlockBackgroundOperation() {}
 
 protected:
     // Cancels the operation (cancelled, walkAborted, the connection
@@ -77,7 +85,7 @@ protected:
 
 private:
     friend class BackgroundOperationThread;
-    void runBackgroundOperation();
+    void runBackgroundOperation(const Thread* thread);
 
     int count_;
     std::atomic<bool> operationRunning_ {false};
