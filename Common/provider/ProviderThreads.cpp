@@ -136,7 +136,9 @@ MidiNowExportThread::~MidiNowExportThread()
 
 int MidiNowExportThread::run()
 {
+    SQLMidiDataProvider::setRankingThread(this);
     provider_.rankKnockseekPattern(userCopy_.get(), onlineCopy_.get(), rankOnUser_);
+    SQLMidiDataProvider::setRankingThread(nullptr);
     closeAndDelete(userCopy_);
     closeAndDelete(onlineCopy_);
     return 1;

@@ -551,7 +551,6 @@ void SQLMidiDataProvider::cancelUserMidiImport()
 
 
 
-void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection*, SQLMidiConnection*, bool) {}
 
 void SQLMidiDataProvider::rollbackUserMidiAdd(SQLMidiConnection& connection)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "Knockseek.h"
 #include "MidiEntityInfo.h"
 #include "MountInfo.h"
+#include "RhythmMatch.h"
 #include "ResultColumn.h"
 #include "SQLDataProvider.h"
 #include "FilterAvailability.h"
@@ -36,7 +38,7 @@ class PieceParser;
 class PieceVendor;
 class SQLFavoriteConnection;
 
-class SQLMidiDataProvider : public SQLDataProvider
+class SQLMidiDataProvider : public SQLDataProvider, public KnockseekListener
 {
 public:
     // The build's core MIDI library folder below "Database".
@@ -103,6 +105,66 @@ public:
     // The progress display's phase of the running user-MIDI job.
     virtual void setProgressPhase(int phase);
     bool isRemovingFolders() const { return removingFolders.load(std::memory_order_acquire); }
+
+    // Rhythm search ------------------------------------------------------------
+    // Ranks the grooves that pass the filter by their rhythm distance to the
+    // query loop (the rhythm engine's search, supplied by the editor).
+    using RhythmRanker = std::function<void(SQLMidiConnection&, const MidiLoop*, const PieceVendor&,
+                                            const MidiContainer*, bool tapped, GrooveQuery,
+                                            std::vector<RhythmMatch>&)>;
+    void setRhythmRanker(RhythmRanker ranker) { rhythmRanker_ = std::move(ranker); }
+    // At most this many grooves are ranked, each nearer than the distance.
+    static constexpr size_t kMaxRankedGrooves = 100;
+    static constexpr float kMaxRankedDistance = 100.0f;
+    // Attempts on the tap loop's busy flag: spinning, then yielding, then
+    // giving up until the next update.
+    static constexpr int kTapLoopSpinLimit = 64;
+    static constexpr int kTapLoopAttemptLimit = 4096;
+    // The grid of a grid code, beats (0: none).
+    static double knockseekGridBeats(int gridCode);
+    // Makes a copy of the container's loop the search pattern (at most two
+    // bars) and searches again; null keeps the current pattern.
+    void startKnockseekSearch(const MidiContainer* container, bool showBrowser, bool recordHistory);
+    // "Search with Knockseek" for a groove loop and its '/'-separated path.
+    void searchKnockseekWithLoop(const MidiLoop* loop, const std::string& path, const std::string& name);
+    void searchKnockseekWithSelection();
+    // The tap recorder's side (its listener).
+    void patternRecorded(MidiLoop* loop, MidiLoop* rawTake, bool quiet) override;
+    void setTapPlayLoop(MidiLoop* loop) override;
+    void tapRecordingChanged(MidiLoop* loop) override;
+    void tapLoopUpdated(MidiLoop* loop) override;
+    double getTapPosition(bool compensate) override;
+    MidiLoop* getPatternLoop() override;
+    MidiLoop* getPatternSecondLoop() override;
+    double getTapGrid() override;
+    void* getTapLoopLock() override;
+    // Copies the raw take into the play loop and quantises it to the grid;
+    // false (nothing changed) while the player keeps the loop busy.
+    bool requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop);
+    void requantizeTapLoop();
+    void setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop);
+    bool isTapLoopExtended() const { return tapLoopExtended; }
+    void setTapLoopExtended(bool extended) { tapLoopExtended = extended; }
+    // The MIDIENTITY id of the groove a song block came from, or empty.
+    static std::string findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection);
+    // The ranking thread running on the calling thread (its stop request
+    // keeps a ranking from being published).
+    static void setRankingThread(const Thread* thread);
+    bool hasKnockseekMatches() const { return knockseekHasMatches.load(std::memory_order_acquire); }
+    void setKnockseekSuspended(bool suspended) { knockseekSuspended.store(suspended, std::memory_order_release); }
+    void setKnockseekQuantizeTaps(bool quantize) { knockseekQuantizeTaps = quantize; }
+    bool isKnockseekFromTaps() const { return knockseekFromTaps; }
+    // Written by the editor while the recorder records, milliseconds.
+    void setTapTimes(int32_t tapEvent, int32_t positionUpdate)
+    {
+        tapEventTime.store(tapEvent, std::memory_order_release);
+        positionUpdateTime.store(positionUpdate, std::memory_order_release);
+    }
+    std::vector<std::string> getKnockseekMatchIds() const
+    {
+        std::lock_guard<std::mutex> guard(incomingLock_);
+        return knockseekMatchIds;
+    }
 
     // MIDI import walks -------------------------------------------------------
     // A header or name rewrite for a factory library: a header equal to
@@ -668,7 +730,7 @@ private:
     RowContext rowContext_;
     // Rows of the running query: filled by the query thread, taken by the
     // idle step.
-    std::mutex incomingLock_;
+    mutable std::mutex incomingLock_;
     std::vector<MidiEntityInfo> incomingResults;   // guarded by incomingLock_
     std::atomic<bool> queryFinished_ {false};
     // The connection the running search was started on.
@@ -694,6 +756,22 @@ private:
     std::mutex userMidiConnectionLock_;
     SQLMidiConnection* userMidiConnection_ = nullptr;
     SQLMidiConnection* userMidiRemoveConnection_ = nullptr;   // guarded by userMidiConnectionLock_
+    void markScoreOrder();
+    std::unique_ptr<MidiContainer> makePatternContainer(const MidiLoop& loop, int numerator, int denominator) const;
+    void cutPatternToTwoBars(MidiContainer& pattern);
+    RhythmRanker rhythmRanker_;
+    std::unique_ptr<MidiLoop> knockseekSecondLoop;
+    std::atomic<bool> knockseekSuspended {false};
+    std::atomic<bool> knockseekHasMatches {false};
+    bool knockseekFromTaps = false;
+    bool knockseekQuantizeTaps = true;
+    bool tapLoopExtended = false;
+    std::atomic<int32_t> tapEventTime {0};
+    std::atomic<int32_t> positionUpdateTime {0};
+    std::vector<std::string> rankedIds;     // guarded by incomingLock_
+    std::vector<float> rankedDistances;     // guarded by incomingLock_
+    MidiLoop* tapPlayLoop_ = nullptr;
+    const MidiLoop* tapRawLoop_ = nullptr;
     std::unique_ptr<SQLMidiConnection> openJobConnection();
     void startUserMidiThread(std::unique_ptr<Thread> thread);
     bool insertUserLibrary(SQLMidiConnection& connection, const std::string& name, const std::string& path);
