@@ -166,6 +166,15 @@ public:
         return knockseekMatchIds;
     }
 
+    // Search with Tags ---------------------------------------------------------
+    // Power-hand candidates count note-ons above this velocity.
+    static constexpr int kPowerHandMinVelocity = 40;
+    // Selects exactly the groove's attributes in the visible filter columns
+    // and searches again. The groove is looked up in the active database
+    // ('\\' or '/' separated path), else derived from its file or from the
+    // fallback loop; false, with the filters untouched, when neither exists.
+    bool searchWithTagsOf(const std::string& path, const MidiLoop* fallbackLoop);
+
     // MIDI import walks -------------------------------------------------------
     // A header or name rewrite for a factory library: a header equal to
     // header becomes newHeader; in names, the number after padWord below 10
@@ -756,6 +765,15 @@ private:
     std::mutex userMidiConnectionLock_;
     SQLMidiConnection* userMidiConnection_ = nullptr;
     SQLMidiConnection* userMidiRemoveConnection_ = nullptr;   // guarded by userMidiConnectionLock_
+    // The ids Search with Tags selects (empty: nothing of that kind).
+    struct GrooveAttributes
+    {
+        std::vector<std::string> tagIds;
+        std::vector<std::string> kitPieceIds;
+        std::string timeSignatureId, powerHandId, libraryId, resolutionId, genreId;
+    };
+    bool grooveAttributesFromDatabase(const std::string& entityId, GrooveAttributes& out);
+    void grooveAttributesFromLoop(const MidiLoop& loop, GrooveAttributes& out);
     void markScoreOrder();
     std::unique_ptr<MidiContainer> makePatternContainer(const MidiLoop& loop, int numerator, int denominator) const;
     void cutPatternToTwoBars(MidiContainer& pattern);
