@@ -369,8 +369,12 @@ public:
     // column count than kRowColumnCount is refused (-1).
     int onRow(int columnCount, const char* const* values, const char* const* names) override;
     int collectRow(void* context, int columnCount, char** values, char** names) override;
+    // The provider takes the user connection's change hook, so the
+    // connection's own insert count is kept from here.
     int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override
     {
+        if (SQLMidiConnection* connection = userConnection.get())
+            connection->onRowChanged(operation, database, table, rowId);
         return onTableChange(operation, database, table, rowId);
     }
     void onExecuteDone() override { onQueryDone(); }
