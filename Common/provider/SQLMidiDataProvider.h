@@ -797,6 +797,8 @@ private:
     std::unique_ptr<SQLMidiConnection> openJobConnection();
     void startUserMidiThread(std::unique_ptr<Thread> thread);
     bool insertUserLibrary(SQLMidiConnection& connection, const std::string& name, const std::string& path);
+    // The next phase of a user-MIDI job; false (no phase) once cancelled.
+    bool enterPhaseUnlessCancelled(int phase);
     // Phases 2 to 5 of an add; false when a cancel came first.
     bool finishUserMidiAdd(SQLMidiConnection& connection, const std::vector<MountInfo>* allMounts);
     std::atomic<bool> removingFolders {false};

@@ -149,22 +149,24 @@ bool SQLMidiDataProvider::importUserMidiFolderJob(const std::string& folder, con
     return finishUserMidiAdd(*c, nullptr);
 }
 
-bool SQLMidiDataProvider::finishUserMidiAdd(SQLMidiConnection& c, const std::vector<MountInfo>* allMounts)
+bool SQLMidiDataProvider::enterPhaseUnlessCancelled(int phase)
 {
     if (isOperationCancelled())
         return false;
-    setProgressPhase(2);
+    setProgressPhase(phase);
+    return true;
+}
+
+bool SQLMidiDataProvider::finishUserMidiAdd(SQLMidiConnection& c, const std::vector<MountInfo>* allMounts)
+{
+    if (!enterPhaseUnlessCancelled(2))
+        return false;
     c.rebuildRelFts();
-    if (isOperationCancelled())
+    if (!enterPhaseUnlessCancelled(3) || !enterPhaseUnlessCancelled(4))
         return false;
-    setProgressPhase(3);
-    if (isOperationCancelled())
-        return false;
-    setProgressPhase(4);
     c.refreshValueRanges();
-    if (isOperationCancelled())
+    if (!enterPhaseUnlessCancelled(5))
         return false;
-    setProgressPhase(5);
     c.release(kUserAddSavepoint);
     userDataChanged.store(true, std::memory_order_release);
     if (allMounts != nullptr && bridge != nullptr)
@@ -275,25 +277,17 @@ bool SQLMidiDataProvider::removeUserMidiFolderJob(const std::string& folder, SQL
     setProgressPhase(0);
     c->savepoint(kRemoveUserSavepoint);
     c->removeLibraryByPath(folder);
-    if (isOperationCancelled())
+    if (!enterPhaseUnlessCancelled(1))
         return false;
-    setProgressPhase(1);
     c->cleanupUnreferencedRows();
     if (isOperationCancelled())
         return false;
     c->rebuildRelFts();
-    if (isOperationCancelled())
-        return false;
-    setProgressPhase(2);
-    if (isOperationCancelled())
-        return false;
-    setProgressPhase(3);
-    if (isOperationCancelled())
+    if (!enterPhaseUnlessCancelled(2) || !enterPhaseUnlessCancelled(3))
         return false;
     c->refreshValueRanges();
-    if (isOperationCancelled())
+    if (!enterPhaseUnlessCancelled(4))
         return false;
-    setProgressPhase(4);
     c->release(kRemoveUserSavepoint);
     if (bridge != nullptr)
         bridge->onUserMidiFolderRemoved(folder);

@@ -262,6 +262,23 @@ TEST_F(MidiImport, TheLibraryWalkImportsFoldersAndContainersWithoutLeavingTheLib
               (std::vector<std::string> {"Boxed", "Lib1"}));
 }
 
+TEST_F(MidiImport, TheLibraryWalkWaitsForAnotherInstanceHoldingTheDatabase)
+{
+    writeText(bridge.midiLibrary + "/Lib1/instrumentgroups", kGroups);
+    copyMma(0, bridge.midiLibrary + "/Lib1/a.mid");
+    bridge.tickedFolders = {"Lib1"};
+    MutexHolder other(bridge.mutexName);
+    ASSERT_TRUE(other.held());
+    ASSERT_TRUE(provider->startBackgroundOperation());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(provider->isBackgroundOperationRunning());
+    EXPECT_TRUE(provider->hasWaitedForOtherInstance());
+    EXPECT_TRUE(grooves().empty());
+    other.letGo();
+    ASSERT_TRUE(waitFor([&] { return !provider->isBackgroundOperationRunning(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(grooves().size(), 1u);
+}
+
 TEST_F(MidiImport, AFolderWithoutAnyMappingIsSkippedWithItsLogLine)
 {
     copyMma(0, bridge.midiLibrary + "/NoGroups/x.mid");
