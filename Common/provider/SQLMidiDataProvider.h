@@ -393,6 +393,17 @@ public:
     void setSelectedRow(int row) { selectedRow = row; }
     void setSelectedEntityId(std::string id) { selectedEntityId = std::move(id); }
     std::vector<int>& getSelectedRows() { return selectedRows; }
+    // A shown row for a change in place (a favourite mark); null out of range.
+    MidiEntityInfo* getResultRow(int row)
+    {
+        return row >= 0 && row < static_cast<int>(results.size()) ? &results[static_cast<size_t>(row)] : nullptr;
+    }
+    // The selected groove's key in the current browser state (the one the
+    // history records), and the rows selected together (the Conveniences
+    // option), replaced by a copy.
+    void setStateSelection(const std::string& key) { currentSnapshot.selectedEntityId = key; }
+    const std::string& getStateSelection() const { return currentSnapshot.selectedEntityId; }
+    void setMultiSelection(const std::vector<int>& rows) { selectedRows = rows; }
     int getPageOffset() const { return pageOffset; }
     bool isSearching() const { return searchFlag.load(std::memory_order_acquire); }
     void setRestoreRowCount(int count) { restoreRowCount = count; }
