@@ -147,6 +147,9 @@ public:
     void setTapLoopExtended(bool extended) { tapLoopExtended = extended; }
     // The MIDIENTITY id of the groove a song block came from, or empty.
     static std::string findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection);
+    // Copies the pattern and the filter the next ranking works on; the
+    // result search calls it before it starts the ranking thread.
+    void prepareRanking();
     // The ranking thread running on the calling thread (its stop request
     // keeps a ranking from being published).
     static void setRankingThread(const Thread* thread);
@@ -793,6 +796,11 @@ private:
     std::unique_ptr<MidiContainer> makePatternContainer(const MidiLoop& loop, int numerator, int denominator) const;
     void cutPatternToTwoBars(MidiContainer& pattern);
     RhythmRanker rhythmRanker_;
+    // What the running ranking reads, copied on the GUI thread before it starts.
+    std::unique_ptr<MidiContainer> rankingPattern_;
+    GrooveQuery rankingQuery_;
+    bool rankingOnlineOnly_ = false;
+    bool rankingFromTaps_ = false;
     std::unique_ptr<MidiLoop> knockseekSecondLoop;
     std::atomic<bool> knockseekSuspended {false};
     std::atomic<bool> knockseekHasMatches {false};

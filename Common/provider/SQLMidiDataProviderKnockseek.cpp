@@ -364,15 +364,35 @@ void SQLMidiDataProvider::setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoo
     tapRawLoop_ = rawLoop;
 }
 
+void SQLMidiDataProvider::prepareRanking()
+{
+    rankingPattern_.reset();
+    if (knockseekPattern && knockseekPattern->getLoop() != nullptr)
+    {
+        const MidiLoop& loop = *knockseekPattern->getLoop();
+        rankingPattern_ = makePatternContainer(loop, loop.numerator, loop.denominator);
+        rankingPattern_->StartTime = knockseekPattern->StartTime;
+        rankingPattern_->EndTime = knockseekPattern->EndTime;
+        rankingPattern_->Offset = knockseekPattern->Offset;
+        rankingPattern_->Name = knockseekPattern->Name;
+        rankingPattern_->browserPathParts = knockseekPattern->browserPathParts;
+    }
+    rankingQuery_ = currentQuery();
+    rankingOnlineOnly_ = onlineSearchMode && searchOnlyOnline;
+    rankingFromTaps_ = knockseekFromTaps;
+}
+
 void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLMidiConnection* onlineCopy,
                                                bool rankOnUser)
 {
     if (knockseekSuspended.exchange(false, std::memory_order_acq_rel))
         return;
-    if (!knockseekPattern || knockseekPattern->getLoop() == nullptr)
+    // The pattern and the filter were copied on the GUI thread when the
+    // ranking started: the GUI may replace its own meanwhile.
+    if (!rankingPattern_ || rankingPattern_->getLoop() == nullptr)
         return;
-    GrooveQuery query = currentQuery();
-    if (onlineSearchMode && searchOnlyOnline && onlineCopy != nullptr && userCopy != nullptr)
+    GrooveQuery query = rankingQuery_;
+    if (rankingOnlineOnly_ && onlineCopy != nullptr && userCopy != nullptr)
     {
         const std::vector<MidiLibraryInfo> online = onlineCopy->getLibraries();
         for (const MidiLibraryInfo& mine : userCopy->getLibraries())
@@ -380,7 +400,7 @@ void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLM
                 if (theirs.name == mine.name)
                     query.excludedLibraryIds.push_back(theirs.id);
     }
-    const MidiContainer& pattern = *knockseekPattern;
+    const MidiContainer& pattern = *rankingPattern_;
     std::unique_ptr<MidiLoop> queryLoop = pattern.getLoop()->copyRange(pattern.StartTime, pattern.EndTime);
     while (reopening.load(std::memory_order_acquire))
     {
@@ -393,7 +413,7 @@ void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLM
     KitPieceProvider* catalogue = bridge != nullptr ? bridge->getKitPieceProvider() : nullptr;
     PieceVendor* vendor = catalogue != nullptr && catalogue->vendorCount() > 0 ? catalogue->getVendor(0) : nullptr;
     if (ranking != nullptr && vendor != nullptr && rhythmRanker_)
-        rhythmRanker_(*ranking, queryLoop.get(), *vendor, &pattern, knockseekFromTaps, query, matches);
+        rhythmRanker_(*ranking, queryLoop.get(), *vendor, &pattern, rankingFromTaps_, query, matches);
     queryLoop.reset();
 
     std::sort(matches.begin(), matches.end(),

@@ -231,6 +231,7 @@ void SQLMidiDataProvider::startSearch(bool newSearch)
             previous = std::move(knockseekExportThread);
         }
         stopAndDelete(previous);
+        prepareRanking();
         auto userCopy = userConnection ? userConnection->cloneConnection(0) : nullptr;
         auto onlineCopy = onlineConnection ? onlineConnection->cloneConnection(0) : nullptr;
         auto thread = std::make_unique<MidiNowExportThread>(*this, std::move(userCopy), std::move(onlineCopy),

@@ -180,6 +180,9 @@ TEST_F(KnockseekSearch, TheFirstHundredNearMatchesAreRankedAndAStoppedRankingPub
     });
     auto loop = take({0.0, 1.0}, 4.0);
     provider->patternRecorded(loop.get(), nullptr, true);
+    provider->prepareRanking();
+    // The GUI's pattern may go while the ranking runs on its copy.
+    provider->setKnockseekPattern(nullptr);
     auto copy = provider->getUserConnection()->cloneConnection(0);
 
     StoppedThread stopped;
