@@ -76,23 +76,30 @@ int UserMIDIThread::run()
     return 1;
 }
 
-UserMIDIRemoveThread::UserMIDIRemoveThread(SQLMidiDataProvider& provider, std::string folder)
-    : provider_(provider), folder_(std::move(folder))
+UserMIDIRemoveThread::UserMIDIRemoveThread(SQLMidiDataProvider& provider,
+                                           std::unique_ptr<SQLMidiConnection> connection, std::string folder)
+    : provider_(provider), connection_(std::move(connection)), folder_(std::move(folder))
 {
+    provider_.publishUserMidiRemoveConnection(connection_.get());
 }
 
 UserMIDIRemoveThread::~UserMIDIRemoveThread()
 {
     stopAndJoin();
+    provider_.withdrawUserMidiRemoveConnection(connection_.get());
+    closeAndDelete(connection_);
 }
 
 int UserMIDIRemoveThread::run()
 {
-    if (!provider_.takeDatabaseMutex(this))
-        return 1;
-    if (!provider_.removeUserMidiFolderJob(folder_))
-        provider_.rollbackUserMidiRemove();
-    provider_.releaseDatabaseMutex();
+    if (connection_ && provider_.takeDatabaseMutex(this))
+    {
+        if (!provider_.removeUserMidiFolderJob(folder_, connection_.get()))
+            provider_.rollbackUserMidiRemove(connection_.get());
+        provider_.releaseDatabaseMutex();
+    }
+    provider_.withdrawUserMidiRemoveConnection(connection_.get());
+    closeAndDelete(connection_);
     return 1;
 }
 
@@ -129,7 +136,9 @@ MidiNowExportThread::~MidiNowExportThread()
 
 int MidiNowExportThread::run()
 {
+    SQLMidiDataProvider::setRankingThread(this);
     provider_.rankKnockseekPattern(userCopy_.get(), onlineCopy_.get(), rankOnUser_);
+    SQLMidiDataProvider::setRankingThread(nullptr);
     closeAndDelete(userCopy_);
     closeAndDelete(onlineCopy_);
     return 1;

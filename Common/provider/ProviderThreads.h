@@ -56,11 +56,12 @@ private:
     std::vector<MountInfo> allMounts_;
 };
 
-// Removes one user MIDI folder's grooves through the user connection.
+// Removes one user MIDI folder's grooves through its own connection.
 class UserMIDIRemoveThread : public Thread
 {
 public:
-    UserMIDIRemoveThread(SQLMidiDataProvider& provider, std::string folder);
+    UserMIDIRemoveThread(SQLMidiDataProvider& provider, std::unique_ptr<SQLMidiConnection> connection,
+                         std::string folder);
     ~UserMIDIRemoveThread() override;
 
 protected:
@@ -68,6 +69,7 @@ protected:
 
 private:
     SQLMidiDataProvider& provider_;
+    std::unique_ptr<SQLMidiConnection> connection_;
     std::string folder_;
 };
 

@@ -436,13 +436,27 @@ void SQLMidiDataProvider::withdrawUserMidiConnection(SQLMidiConnection* connecti
         userMidiConnection_ = nullptr;
 }
 
+void SQLMidiDataProvider::publishUserMidiRemoveConnection(SQLMidiConnection* connection)
+{
+    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
+    userMidiRemoveConnection_ = connection;
+}
+
+void SQLMidiDataProvider::withdrawUserMidiRemoveConnection(SQLMidiConnection* connection)
+{
+    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
+    if (userMidiRemoveConnection_ == connection)
+        userMidiRemoveConnection_ = nullptr;
+}
+
 void SQLMidiDataProvider::prepareUserMidiRemoveStop()
 {
-    if (progressPhase.load(std::memory_order_acquire) <= kLastInterruptibleRemovePhase && userConnection)
-    {
-        setOperationRunning(false);
-        userConnection->interruptAndStopExecute();
-    }
+    if (progressPhase.load(std::memory_order_acquire) > kLastInterruptibleRemovePhase)
+        return;
+    setOperationRunning(false);
+    std::lock_guard<std::mutex> guard(userMidiConnectionLock_);
+    if (userMidiRemoveConnection_ != nullptr)
+        userMidiRemoveConnection_->interruptAndStopExecute();
 }
 
 void SQLMidiDataProvider::stopThreads()
@@ -535,23 +549,8 @@ void SQLMidiDataProvider::cancelUserMidiImport()
         interruptUserMidiConnection();
 }
 
-bool SQLMidiDataProvider::importUserMidiFolderJob(const std::string&, const std::string&, SQLMidiConnection*)
-{
-    return true;
-}
 
-bool SQLMidiDataProvider::syncUserMidiFoldersJob(std::vector<MountInfo>&, const std::vector<MountInfo>&,
-                                                 SQLMidiConnection*)
-{
-    return true;
-}
 
-bool SQLMidiDataProvider::removeUserMidiFolderJob(const std::string&)
-{
-    return true;
-}
-
-void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection*, SQLMidiConnection*, bool) {}
 
 void SQLMidiDataProvider::rollbackUserMidiAdd(SQLMidiConnection& connection)
 {
@@ -561,14 +560,13 @@ void SQLMidiDataProvider::rollbackUserMidiAdd(SQLMidiConnection& connection)
     setOperationRunning(true);
 }
 
-void SQLMidiDataProvider::rollbackUserMidiRemove()
+void SQLMidiDataProvider::rollbackUserMidiRemove(SQLMidiConnection* connection)
 {
-    // The removal works on the user connection itself, which the GUI thread
-    // replaces only after stopping this job.
-    if (userConnection)
+    SQLMidiConnection* c = connection != nullptr ? connection : userConnection.get();
+    if (c != nullptr)
     {
-        userConnection->rollbackTo(kRemoveUserSavepoint);
-        userConnection->release(kRemoveUserSavepoint);
+        c->rollbackTo(kRemoveUserSavepoint);
+        c->release(kRemoveUserSavepoint);
     }
     setOperationRunning(true);
     userDataChanged.store(true, std::memory_order_release);

@@ -5,6 +5,8 @@
 // columns.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "Knockseek.h"
 #include "MidiEntityInfo.h"
 #include "MountInfo.h"
+#include "RhythmMatch.h"
 #include "ResultColumn.h"
 #include "SQLDataProvider.h"
 #include "FilterAvailability.h"
@@ -32,9 +35,10 @@ class TextStream;
 class SQLiteDataBrowser;
 
 class PieceParser;
+class PieceVendor;
 class SQLFavoriteConnection;
 
-class SQLMidiDataProvider : public SQLDataProvider
+class SQLMidiDataProvider : public SQLDataProvider, public KnockseekListener
 {
 public:
     // The build's core MIDI library folder below "Database".
@@ -82,6 +86,140 @@ public:
     void loadInstrumentGroups(const std::string& folder);
     void addKitPieceTree(const PieceParser* piece);
 
+    // User MIDI folders (starters on the GUI thread) ----------------------------
+    // Each job writes through a connection of its own.
+    void addUserMidiFolder(const std::string& folder, const std::string& libraryName);
+    void addDefaultUserMidiFolder();
+    // mounts: the folders that must be in the database; allMounts: the
+    // settings' whole list, handed to the editor when the job succeeds.
+    void syncUserMidiFolders(std::vector<MountInfo> mounts, std::vector<MountInfo> allMounts);
+    void removeUserMidiFolder(const std::string& folder);
+    // Stops a removal in its early phases.
+    void cancelUserMidiRemove();
+    // Removes the grooves below the folders ticked in the folder selector,
+    // then the file names and libraries left without grooves, as one unit;
+    // false (nothing removed) on a failure.
+    bool removeFoldersFromDatabase();
+    void removeGroovesFromDatabase(const std::vector<std::string>& ids);
+    void removeGrooveFromDatabase(const std::string& id);
+    // The progress display's phase of the running user-MIDI job.
+    virtual void setProgressPhase(int phase);
+    bool isRemovingFolders() const { return removingFolders.load(std::memory_order_acquire); }
+
+    // Rhythm search ------------------------------------------------------------
+    // Ranks the grooves that pass the filter by their rhythm distance to the
+    // query loop (the rhythm engine's search, supplied by the editor).
+    using RhythmRanker = std::function<void(SQLMidiConnection&, const MidiLoop*, const PieceVendor&,
+                                            const MidiContainer*, bool tapped, GrooveQuery,
+                                            std::vector<RhythmMatch>&)>;
+    void setRhythmRanker(RhythmRanker ranker) { rhythmRanker_ = std::move(ranker); }
+    // At most this many grooves are ranked, each nearer than the distance.
+    static constexpr size_t kMaxRankedGrooves = 100;
+    static constexpr float kMaxRankedDistance = 100.0f;
+    // Attempts on the tap loop's busy flag: spinning, then yielding, then
+    // giving up until the next update.
+    static constexpr int kTapLoopSpinLimit = 64;
+    static constexpr int kTapLoopAttemptLimit = 4096;
+    // The grid of a grid code, beats (0: none).
+    static double knockseekGridBeats(int gridCode);
+    // Makes a copy of the container's loop the search pattern (at most two
+    // bars) and searches again; null keeps the current pattern.
+    void startKnockseekSearch(const MidiContainer* container, bool showBrowser, bool recordHistory);
+    // "Search with Knockseek" for a groove loop and its '/'-separated path.
+    void searchKnockseekWithLoop(const MidiLoop* loop, const std::string& path, const std::string& name);
+    void searchKnockseekWithSelection();
+    // The tap recorder's side (its listener).
+    void patternRecorded(MidiLoop* loop, MidiLoop* rawTake, bool quiet) override;
+    void setTapPlayLoop(MidiLoop* loop) override;
+    void tapRecordingChanged(MidiLoop* loop) override;
+    void tapLoopUpdated(MidiLoop* loop) override;
+    double getTapPosition(bool compensate) override;
+    MidiLoop* getPatternLoop() override;
+    MidiLoop* getPatternSecondLoop() override;
+    double getTapGrid() override;
+    void* getTapLoopLock() override;
+    // Copies the raw take into the play loop and quantises it to the grid;
+    // false (nothing changed) while the player keeps the loop busy.
+    bool requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop);
+    void requantizeTapLoop();
+    void setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop);
+    bool isTapLoopExtended() const { return tapLoopExtended; }
+    void setTapLoopExtended(bool extended) { tapLoopExtended = extended; }
+    // The MIDIENTITY id of the groove a song block came from, or empty.
+    static std::string findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection);
+    // Copies the pattern and the filter the next ranking works on; the
+    // result search calls it before it starts the ranking thread.
+    void prepareRanking();
+    // The ranking thread running on the calling thread (its stop request
+    // keeps a ranking from being published).
+    static void setRankingThread(const Thread* thread);
+    bool hasKnockseekMatches() const { return knockseekHasMatches.load(std::memory_order_acquire); }
+    void setKnockseekSuspended(bool suspended) { knockseekSuspended.store(suspended, std::memory_order_release); }
+    void setKnockseekQuantizeTaps(bool quantize) { knockseekQuantizeTaps = quantize; }
+    bool isKnockseekFromTaps() const { return knockseekFromTaps; }
+    // Written by the editor while the recorder records, milliseconds.
+    void setTapTimes(int32_t tapEvent, int32_t positionUpdate)
+    {
+        tapEventTime.store(tapEvent, std::memory_order_release);
+        positionUpdateTime.store(positionUpdate, std::memory_order_release);
+    }
+    std::vector<std::string> getKnockseekMatchIds() const
+    {
+        std::lock_guard<std::mutex> guard(incomingLock_);
+        return knockseekMatchIds;
+    }
+
+    // Search with Tags ---------------------------------------------------------
+    // Power-hand candidates count note-ons above this velocity.
+    static constexpr int kPowerHandMinVelocity = 40;
+    // Selects exactly the groove's attributes in the visible filter columns
+    // and searches again. The groove is looked up in the active database
+    // ('\\' or '/' separated path), else derived from its file or from the
+    // fallback loop; false, with the filters untouched, when neither exists.
+    bool searchWithTagsOf(const std::string& path, const MidiLoop* fallbackLoop);
+
+    // MIDI import walks -------------------------------------------------------
+    // A header or name rewrite for a factory library: a header equal to
+    // header becomes newHeader; in names, the number after padWord below 10
+    // is written with a leading 0. An empty library matches every library.
+    struct LibraryFix
+    {
+        std::string library;
+        std::string header;
+        std::string newHeader;
+        std::string padWord;
+    };
+    // The library walk over the folders ticked in the folder selector, on
+    // the background operation's thread. Entries that resolve outside the
+    // MIDI library folder are refused.
+    void importLibraryMidiFolders() override;
+    // The session-wide database mutex, for the walk and its queued run.
+    bool lockBackgroundOperation(const Thread* thread) override { return takeDatabaseMutex(thread); }
+    void unlockBackgroundOperation() override { releaseDatabaseMutex(); }
+    // Walks one library folder or container (inner path: the folder inside
+    // it); vendor: the mapping of the folder above, or null.
+    void importMidiFolder(const std::string& path, const std::string& innerPath, PieceVendor* vendor);
+    // The "instrumentgroups" mapping of the folder (a new reference), or of
+    // a folder above it with searchUpward, up to the MIDI library folder.
+    PieceVendor* findInstrumentGroups(std::string path, bool searchUpward, const std::string& innerPath);
+    // The section title a library's title folders give the file's folder.
+    std::string grooveHeaderOf(const std::string& filePath);
+    // Registers every readable MIDI file below folder as a groove of the
+    // user library libraryPath through connection; true when at least one
+    // was added and the walk was not cancelled.
+    bool importUserMidiFolder(std::string folder, const std::string& libraryPath, const std::string& libraryName,
+                              SQLMidiConnection* connection);
+    // Counts the MIDI files below folder (hidden names and links left out)
+    // into counter, or into countedFileCount; answers the count.
+    int countMidiFiles(std::string folder, std::atomic<int>* counter);
+    // A groove named "Variation …" takes its folder's words.
+    static std::string variationGrooveName(const std::string& displayName, const std::string& relativePath);
+    void setLibraryFixes(std::vector<LibraryFix> fixes);
+    std::string getCurrentImportFolder() const;
+    // The ticked entry as a path below the MIDI library folder ("&" kept for
+    // a container), or empty when it would lead elsewhere.
+    std::string resolveLibraryFolderEntry(const std::string& entry) const;
+
     // Bodies of the worker threads. The provider without user-MIDI import,
     // online catalogue or rhythm ranking has nothing to do in them (true:
     // nothing failed).
@@ -89,14 +227,14 @@ public:
                                          SQLMidiConnection* connection);
     virtual bool syncUserMidiFoldersJob(std::vector<MountInfo>& mounts, const std::vector<MountInfo>& allMounts,
                                         SQLMidiConnection* connection);
-    virtual bool removeUserMidiFolderJob(const std::string& folder);
+    virtual bool removeUserMidiFolderJob(const std::string& folder, SQLMidiConnection* connection);
     virtual void refreshOnlineDatabase() {}
     virtual void rankKnockseekPattern(SQLMidiConnection* userCopy, SQLMidiConnection* onlineCopy, bool rankOnUser);
     // After a failed job: the job's savepoint rolled back and released, the
     // operation no longer cancelled, and the database marked changed, so it
     // stays unusable until it is reopened.
     void rollbackUserMidiAdd(SQLMidiConnection& connection);
-    void rollbackUserMidiRemove();
+    void rollbackUserMidiRemove(SQLMidiConnection* connection);
     // The online refresh ended without a stop.
     void noteCatalogueRefreshed();
     bool isCatalogueReady() const { return catalogueReady.load(std::memory_order_acquire); }
@@ -106,6 +244,9 @@ public:
     // before the import deletes it.
     void publishUserMidiConnection(SQLMidiConnection* connection);
     void withdrawUserMidiConnection(SQLMidiConnection* connection);
+    // The same for the removal job's connection.
+    void publishUserMidiRemoveConnection(SQLMidiConnection* connection);
+    void withdrawUserMidiRemoveConnection(SQLMidiConnection* connection);
 
     // The scoring engine that cleans tapped loops.
     TapLoopCleaner* getTapLoopCleaner() const { return tapLoopCleaner.get(); }
@@ -616,7 +757,7 @@ private:
     RowContext rowContext_;
     // Rows of the running query: filled by the query thread, taken by the
     // idle step.
-    std::mutex incomingLock_;
+    mutable std::mutex incomingLock_;
     std::vector<MidiEntityInfo> incomingResults;   // guarded by incomingLock_
     std::atomic<bool> queryFinished_ {false};
     // The connection the running search was started on.
@@ -641,6 +782,54 @@ private:
     // import cannot delete it meanwhile.
     std::mutex userMidiConnectionLock_;
     SQLMidiConnection* userMidiConnection_ = nullptr;
+    SQLMidiConnection* userMidiRemoveConnection_ = nullptr;   // guarded by userMidiConnectionLock_
+    // The ids Search with Tags selects (empty: nothing of that kind).
+    struct GrooveAttributes
+    {
+        std::vector<std::string> tagIds;
+        std::vector<std::string> kitPieceIds;
+        std::string timeSignatureId, powerHandId, libraryId, resolutionId, genreId;
+    };
+    bool grooveAttributesFromDatabase(const std::string& entityId, GrooveAttributes& out);
+    void grooveAttributesFromLoop(const MidiLoop& loop, GrooveAttributes& out);
+    void markScoreOrder();
+    std::unique_ptr<MidiContainer> makePatternContainer(const MidiLoop& loop, int numerator, int denominator) const;
+    void cutPatternToTwoBars(MidiContainer& pattern);
+    RhythmRanker rhythmRanker_;
+    // What the running ranking reads, copied on the GUI thread before it starts.
+    std::unique_ptr<MidiContainer> rankingPattern_;
+    GrooveQuery rankingQuery_;
+    bool rankingOnlineOnly_ = false;
+    bool rankingFromTaps_ = false;
+    std::unique_ptr<MidiLoop> knockseekSecondLoop;
+    std::atomic<bool> knockseekSuspended {false};
+    std::atomic<bool> knockseekHasMatches {false};
+    bool knockseekFromTaps = false;
+    bool knockseekQuantizeTaps = true;
+    bool tapLoopExtended = false;
+    std::atomic<int32_t> tapEventTime {0};
+    std::atomic<int32_t> positionUpdateTime {0};
+    std::vector<std::string> rankedIds;     // guarded by incomingLock_
+    std::vector<float> rankedDistances;     // guarded by incomingLock_
+    MidiLoop* tapPlayLoop_ = nullptr;
+    const MidiLoop* tapRawLoop_ = nullptr;
+    std::unique_ptr<SQLMidiConnection> openJobConnection();
+    void startUserMidiThread(std::unique_ptr<Thread> thread);
+    bool insertUserLibrary(SQLMidiConnection& connection, const std::string& name, const std::string& path);
+    // The next phase of a user-MIDI job; false (no phase) once cancelled.
+    bool enterPhaseUnlessCancelled(int phase);
+    // Phases 2 to 5 of an add; false when a cancel came first.
+    bool finishUserMidiAdd(SQLMidiConnection& connection, const std::vector<MountInfo>* allMounts);
+    std::atomic<bool> removingFolders {false};
+    void importMidiFolderAt(std::string path, const std::string& innerPath, PieceVendor* vendor, int depth);
+    bool importUserMidiFolderAt(std::string folder, const std::string& libraryPath, const std::string& libraryName,
+                                SQLMidiConnection* connection, int depth);
+    int countMidiFilesAt(std::string folder, std::atomic<int>* counter, int depth);
+    void applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const;
+    void setCurrentImportFolder(std::string folder);
+    // Empty unless set: the fixes of the factory libraries are a setting.
+    std::vector<LibraryFix> libraryFixes;
+    std::string currentImportFolder_;   // guarded by handOverLock_
     void loadInstrumentGroupsBelow(const std::string& folder, int depth);
     // The scan's merge of one library: its favourites kept in the favourites
     // file, then the old copy replaced as one unit; false when the merge failed.

@@ -12,22 +12,6 @@
 
 namespace {
 
-// The grid of a rhythm search grid code, beats; 0 for none.
-double knockseekGridBeats(int code)
-{
-    switch (code)
-    {
-    case 1: return 1.0;
-    case 2: return 0.5;
-    case 3: return 0.25;
-    case 4: return 2.0 / 3.0;
-    case 5: return 1.0 / 3.0;
-    case 6: return 1.0 / 6.0;
-    case 7: return 0.125;
-    default: return 0.0;
-    }
-}
-
 bool sameIds(GrooveQuery::IdList a, GrooveQuery::IdList b)
 {
     std::sort(a.begin(), a.end());
@@ -233,7 +217,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
                 bridge->setKnockseekState(knockseekState);
             if (MidiLoop* loop = knockseekPattern->getLoop())
             {
-                const double grid = knockseekGridBeats(knockseekState);
+                const double grid = SQLMidiDataProvider::knockseekGridBeats(knockseekState);
                 const int denominator = loop->denominator > 0 ? loop->denominator : 4;
                 if (grid > 0.0)
                     loop->quantize(grid, 0, 127, -1, 8.0 * loop->numerator / denominator);

@@ -119,6 +119,7 @@ bool SQLMidiDataProvider::hasUserDataChanged() const
 void SQLMidiDataProvider::setKnockseekRanking(std::vector<std::string> ids, std::vector<float> distances)
 {
     distances.resize(ids.size(), 0.0f);
+    std::lock_guard<std::mutex> guard(incomingLock_);
     knockseekMatchIds = std::move(ids);
     knockseekMatchDistances = std::move(distances);
 }
@@ -157,8 +158,12 @@ GrooveQuery SQLMidiDataProvider::withoutInstalledLibraries(GrooveQuery query)
 
 void SQLMidiDataProvider::prepareRowContext()
 {
-    rowContext_.matchIds = knockseekMatchIds;
-    rowContext_.matchDistances = knockseekMatchDistances;
+    {
+        // The rhythm thread publishes its ranking under the same lock.
+        std::lock_guard<std::mutex> guard(incomingLock_);
+        rowContext_.matchIds = knockseekMatchIds;
+        rowContext_.matchDistances = knockseekMatchDistances;
+    }
     rowContext_.matchDistances.resize(rowContext_.matchIds.size(), 0.0f);
     rowContext_.sortByScore = sortByScore;
     rowContext_.scoreDescending = scoreDescending;
@@ -226,6 +231,7 @@ void SQLMidiDataProvider::startSearch(bool newSearch)
             previous = std::move(knockseekExportThread);
         }
         stopAndDelete(previous);
+        prepareRanking();
         auto userCopy = userConnection ? userConnection->cloneConnection(0) : nullptr;
         auto onlineCopy = onlineConnection ? onlineConnection->cloneConnection(0) : nullptr;
         auto thread = std::make_unique<MidiNowExportThread>(*this, std::move(userCopy), std::move(onlineCopy),

@@ -5,6 +5,9 @@
 #include "GrooveIds.h"
 #include "Log.h"
 
+#include <chrono>
+#include <thread>
+
 // Runs one background job of its provider.
 class BackgroundOperationThread : public Thread
 {
@@ -15,7 +18,7 @@ public:
 protected:
     int run() override
     {
-        owner_.runBackgroundOperation();
+        owner_.runBackgroundOperation(this);
         return 1;
     }
 
@@ -314,15 +317,29 @@ Thread* TagInfoProvider::startJob(uint64_t argument)
     return operationThread_.get();
 }
 
-void TagInfoProvider::runBackgroundOperation()
+void TagInfoProvider::runBackgroundOperation(const Thread* thread)
 {
+    // The job and its queued statements write the shared database file:
+    // they run under the operation lock, whose wait a stop ends.
+    if (!lockBackgroundOperation(thread))
+    {
+        userConnection->setPendingSql(std::string());
+        allowExecution();
+        endBackgroundOperation();
+        return;
+    }
     runJob(jobArgument.load(std::memory_order_acquire));
     // A job that released itself ran to its end; one that ended the job
     // (endBackgroundOperation) gave up like a cancelled one.
     if (!isJobCancelled() && (isJobRunning() || released_.load(std::memory_order_acquire)))
     {
         allowExecution();
-        executePending(true);
+        if (executePending(true) == 0)
+        {
+            // The lock covers the queued run too: wait for its end.
+            while (!isExecuteFinished())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     else
     {
@@ -331,6 +348,7 @@ void TagInfoProvider::runBackgroundOperation()
         userConnection->setPendingSql(std::string());
         allowExecution();
     }
+    unlockBackgroundOperation();
     endBackgroundOperation();
 }
 

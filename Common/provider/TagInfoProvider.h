@@ -155,6 +155,14 @@ public:
     // The walk of the MIDI library folders that the job runs; the base walks
     // nothing.
     virtual void importLibraryMidiFolders() {}
+    // Held around the walk and its queued statements; false (the operation
+    // ends without work) when the wait for it was stopped.
+    virtual bool lockBackgroundOperation(const Thread* thread)
+    {
+        (void)thread;
+        return true;
+    }
+    virtual void unlockBackgroundOperation() {}
 
 protected:
     // Cancels the job (cancelled, walkAborted, the connection interrupted)
@@ -175,7 +183,7 @@ protected:
 
 private:
     friend class BackgroundOperationThread;
-    void runBackgroundOperation();
+    void runBackgroundOperation(const Thread* thread);
 
     TagButtonsView* selectionView = nullptr;
     TagButtonsView* groupView = nullptr;

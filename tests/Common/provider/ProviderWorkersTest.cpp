@@ -33,10 +33,10 @@ public:
         note("sync " + std::to_string(mounts.size()) + " " + std::to_string(allMounts.size()));
         return writeInSavepoint(*connection, kUserAddSavepoint);
     }
-    bool removeUserMidiFolderJob(const std::string& folder) override
+    bool removeUserMidiFolderJob(const std::string& folder, SQLMidiConnection* connection) override
     {
         note("remove " + folder);
-        return writeInSavepoint(*userConnection, kRemoveUserSavepoint);
+        return writeInSavepoint(*connection, kRemoveUserSavepoint);
     }
     void refreshOnlineDatabase() override { note("refresh"); }
     void readTags(SQLMidiConnection* connection) override { note(connection != nullptr ? "readTags" : "readTags null"); }
@@ -162,7 +162,7 @@ const WorkerCase kWorkers[] = {
     {"sync_lists",
      [](ScriptedProvider& p) { return std::make_unique<UserMIDIThread>(p, p.copyOfUserDatabase(), mounts(2), mounts(3)); },
      &ScriptedProvider::userMidiThread, true, "sync 2 3"},
-    {"remove_folder", [](ScriptedProvider& p) { return std::make_unique<UserMIDIRemoveThread>(p, "/music/Funk"); },
+    {"remove_folder", [](ScriptedProvider& p) { return std::make_unique<UserMIDIRemoveThread>(p, p.copyOfUserDatabase(), "/music/Funk"); },
      &ScriptedProvider::userMidiRemoveThread, true, "remove /music/Funk"},
     {"online_refresh", [](ScriptedProvider& p) { return std::make_unique<OnlineDatabaseThread>(p); },
      &ScriptedProvider::onlineDatabaseThread, true, "refresh"},
@@ -236,7 +236,7 @@ TEST_F(ProviderWorkers, AFailedUserMidiJobRollsBackItsSavepointAndMarksTheDataba
         job.jobResult = c.jobResult;
         job.setOperationRunning(false);   // a cancel that failed the job
         if (c.removal)
-            job.runToEnd(std::make_unique<UserMIDIRemoveThread>(job, "/music/Funk"), &ScriptedProvider::userMidiRemoveThread);
+            job.runToEnd(std::make_unique<UserMIDIRemoveThread>(job, job.copyOfUserDatabase(), "/music/Funk"), &ScriptedProvider::userMidiRemoveThread);
         else
             job.runToEnd(std::make_unique<UserMIDIThread>(job, job.copyOfUserDatabase(), "/music/Funk", "Funk"),
                          &ScriptedProvider::userMidiThread);

@@ -1,5 +1,6 @@
 // The groove database provider's reader thread against the GUI thread's
 // polling and stopping.
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -193,5 +194,43 @@ TEST(ProviderConcurrency, RapidFilterChangesHandTheAvailabilityOverWithoutRaces)
     EXPECT_EQ(last.libraries.size(), 4u);   // the one-of group leaves out its own terms
     EXPECT_GT(shown, 0u);
     provider.stopThreads();
+    clearProviderSettings();
+}
+
+TEST(ProviderConcurrency, GuiSearchesWhileUserMidiJobsWriteThroughTheirOwnConnections)
+{
+    clearProviderSettings();
+    FakeBridge bridge;
+    testsupport::TempDir folder;
+    const std::string file = folder.file("grooves.db");
+    makeSearchableDatabase(file, "--grooves 300 --libraries 2 --seed 3");
+    const std::string mine = folder.file("Mine");
+    std::filesystem::create_directories(mine);
+    int n = 0;
+    for (const char* name : {"rock1", "8beat2", "metal1", "16beat2"})
+        for (int copy = 0; copy < 3; ++copy)
+            std::filesystem::copy_file(std::string("/usr/share/mma/lib/pflib/") + name + ".mid",
+                                       mine + "/g" + std::to_string(n++) + ".mid");
+    SearchingProvider provider(&bridge, nullptr);
+    ASSERT_TRUE(provider.useUserDatabase(file));
+    provider.loadKitPieces();
+    size_t rows = 0;
+    const auto searchWhileRunning = [&] {
+        do
+        {
+            // The GUI's own searches on the user connection meanwhile.
+            rows += provider.getUserConnection()->searchGrooveRows({}, 20).size();
+            provider.isDatabaseUsable();
+            provider.getProgressPhase();
+            provider.getImportedFileCount();
+        } while (provider.isUserMidiThreadRunning() || provider.isUserMidiRemoveThreadRunning());
+    };
+    provider.addUserMidiFolder(mine, "Mine");
+    searchWhileRunning();
+    provider.removeUserMidiFolder(mine);
+    searchWhileRunning();
+    provider.stopThreads();
+    EXPECT_GT(rows, 0u);
+    EXPECT_EQ(provider.getImportedFileCount(), 12);
     clearProviderSettings();
 }

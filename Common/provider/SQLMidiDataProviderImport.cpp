@@ -1,0 +1,664 @@
+// The two MIDI import walks of the groove database provider: the library walk
+// over the ticked MIDI library folders (plain folders and containers) and the
+// walk of a user's own MIDI folder, with the header rule both share.
+#include "SQLMidiDataProvider.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <strings.h>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "BufferedFile.h"
+#include "ConfigFile.h"
+#include "DirIterator.h"
+#include "FileInfo.h"
+#include "GFileSystem.h"
+#include "GrooveNames.h"
+#include "KitPieceProvider.h"
+#include "Log.h"
+#include "MidiFile.h"
+#include "PathUtil.h"
+#include "PortableMidiPath.h"
+#include "PieceVendor.h"
+#include "SQLFactoryTagInterface.h"
+#include "SQLMainPageBridge.h"
+#include "StringUtil.h"
+
+namespace
+{
+
+bool endsWithSeparator(const std::string& text)
+{
+    return !text.empty() && (text.back() == '/' || text.back() == '\\');
+}
+
+std::string withoutTrailingSeparator(std::string text)
+{
+    if (endsWithSeparator(text))
+        text.pop_back();
+    return text;
+}
+
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// A disk entry that is a symbolic link: never descended into, so that a link
+// loop cannot keep a walk going.
+bool isLink(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Parses MIDI bytes of a container entry through an anonymous memory file.
+bool parseMidiBytes(const std::vector<uint8_t>& bytes, MidiFile& file)
+{
+    const int fd = ::memfd_create("groove", 0);
+    if (fd < 0)
+        return false;
+    size_t written = 0;
+    while (written < bytes.size())
+    {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0)
+        {
+            ::close(fd);
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+    BufferedFile* in = fileOpen(procPath.c_str(), "rb");
+    ::close(fd);
+    if (in == nullptr)
+        return false;
+    const bool ok = file.parse(in);
+    fileClose(in);
+    return ok;
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}   // namespace
+
+std::string SQLMidiDataProvider::variationGrooveName(const std::string& displayName, const std::string& relativePath)
+{
+    if (displayName.size() < 9 || displayName.compare(0, 9, "Variation") != 0)
+        return displayName;
+    const size_t lastBlank = displayName.rfind(' ');
+    const std::string lastWord = lastBlank == std::string::npos ? std::string() : displayName.substr(lastBlank + 1);
+
+    std::string folder = relativePath;
+    for (char& c : folder)
+    {
+        if (c == '_')
+            c = ' ';
+        else if (c == '\\')
+            c = '/';
+    }
+    folder = withoutTrailingSeparator(folder);
+    const size_t slash = folder.rfind('/');
+    if (slash != std::string::npos)
+        folder = folder.substr(slash + 1);
+    const size_t at = folder.rfind('@');
+    if (at != std::string::npos)
+        folder = folder.substr(at + 1);
+    std::replace(folder.begin(), folder.end(), '#', '/');
+    folder = lowerCase(folder);
+
+    std::string result = folder;
+    const size_t word = folder.find("variation");
+    if (word != std::string::npos)
+    {
+        const std::string before = word == 0 ? std::string() : folder.substr(0, word - 1);
+        const size_t blank = folder.find(' ', word);
+        const std::string after = blank == std::string::npos ? std::string() : folder.substr(blank + 1);
+        result = before + after;
+    }
+    if (result.empty())
+        return displayName;
+    result += ' ';
+    result += lastWord;
+    const size_t first = result.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : result.substr(first);
+}
+
+void SQLMidiDataProvider::applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const
+{
+    for (const LibraryFix& fix : libraryFixes)
+    {
+        const bool libraryMatches = fix.library.empty() || fix.library == library;
+        if (!libraryMatches)
+            continue;
+        if (!fix.header.empty() && header == fix.header)
+        {
+            header = fix.newHeader;
+            continue;
+        }
+        if (fix.padWord.empty())
+            continue;
+        // "Word 7" becomes "Word 07".
+        const std::string key = fix.padWord + " ";
+        const size_t at = name.find(key);
+        if (at == std::string::npos)
+            continue;
+        const size_t digits = at + key.size();
+        size_t end = digits;
+        while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])))
+            ++end;
+        if (end == digits || end - digits > 6)
+            continue;
+        const int number = std::stoi(name.substr(digits, end - digits));
+        if (number < 10)
+            name = name.substr(0, at) + fix.padWord + " 0" + std::to_string(number) + name.substr(end);
+    }
+}
+
+void SQLMidiDataProvider::setLibraryFixes(std::vector<LibraryFix> fixes)
+{
+    libraryFixes = std::move(fixes);
+}
+
+std::string SQLMidiDataProvider::resolveLibraryFolderEntry(const std::string& entry) const
+{
+    const std::string library = withoutTrailingSeparator(forwardSlashes(bridge->getMidiLibraryPath()));
+    const std::string root = library + "/";
+    std::string text = forwardSlashes(entry);
+    const bool container = !text.empty() && text.front() == '&';
+    if (container)
+        text.erase(0, 1);
+    if (text.compare(0, root.size(), root) != 0)
+        text = root + text;
+    // A ticked entry must name a place below the library folder: no ".."
+    // walks out of it, no absolute path elsewhere is joined into it.
+    if (library.empty() || hasDotComponent(text) || !pathStartsWith(text, library) || text.size() <= root.size())
+    {
+        logError("Library import: %s lies outside the MIDI library folder; not walked\n", entry.c_str());
+        return {};
+    }
+    return container ? "&" + text : text;
+}
+
+void SQLMidiDataProvider::importLibraryMidiFolders()
+{
+    if (bridge == nullptr)
+        return;
+    std::vector<std::string> folders;
+    bridge->getMidiLibraryFolders(folders);
+    for (const std::string& entry : folders)
+    {
+        if (walkAborted.load(std::memory_order_acquire))
+            break;
+        const std::string path = resolveLibraryFolderEntry(entry);
+        if (path.empty())
+            continue;
+        importMidiFolder(path, std::string(), nullptr);
+    }
+}
+
+void SQLMidiDataProvider::importMidiFolder(const std::string& path, const std::string& innerPath,
+                                           PieceVendor* vendor)
+{
+    importMidiFolderAt(path, innerPath, vendor, 0);
+}
+
+void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string& innerPath, PieceVendor* vendor,
+                                             int depth)
+{
+    if (cancelled.load(std::memory_order_acquire))
+    {
+        if (userConnection)
+            userConnection->abortRequested.store(true, std::memory_order_release);
+        walkAborted.store(true, std::memory_order_release);
+        endBackgroundOperation();
+        return;
+    }
+    if (depth > kMaxFolderDepth)
+    {
+        logError("Library import: %s lies deeper than %d folders; not walked\n", path.c_str(), kMaxFolderDepth);
+        return;
+    }
+    path = forwardSlashes(std::move(path));
+    const std::string userMidi = forwardSlashes(bridge->getUserMidiPath());
+    const std::string myMidi = forwardSlashes(bridge->getMyMidiFilesPath());
+    const bool belowUser = !userMidi.empty() && path.compare(0, userMidi.size(), userMidi) == 0;
+    const bool belowMy = !myMidi.empty() && path.compare(0, myMidi.size(), myMidi) == 0;
+    const bool libraryFolder = !belowUser && !belowMy;
+    path = withoutTrailingSeparator(path);
+
+    PieceVendor* found = findInstrumentGroups(path, vendor == nullptr, std::string());
+    PieceVendor* mapping = found != nullptr ? found : vendor;
+    if (mapping == nullptr)
+    {
+        logError("ERROR finding instrumentgroup file for %s\n", path.c_str());
+        return;
+    }
+    if (found == nullptr)
+        mapping->retain();
+    // Released however the walk of this folder ends.
+    const std::unique_ptr<PieceVendor, void (*)(PieceVendor*)> hold(mapping, [](PieceVendor* v) { v->release(); });
+
+    KitPieceProvider* catalogue = bridge->getKitPieceProvider();
+    if (catalogue == nullptr)
+        return;
+
+    std::unique_ptr<GFileSystem> fs(openFileSystemAuto(path));
+    if (!fs || !fs->valid() || !fs->enter(innerPath))
+    {
+        logError("Library import: cannot open %s\n", path.c_str());
+        return;
+    }
+    const bool inContainer = fs->kind() == GFileSystem::kContainer;
+    if (inContainer && path.front() != '&')
+        path = "&" + path;
+    GFSNode* folderNode = fs->root();
+    if (folderNode == nullptr || !fs->list(folderNode, "*"))
+    {
+        if (folderNode != nullptr)
+            GFSRef::release(folderNode);
+        return;
+    }
+    GFSRef::release(folderNode);
+
+    // The listing belongs to the file system; a sub-folder's walk opens its
+    // own, so the entries are taken first.
+    struct Entry
+    {
+        std::string name;
+        bool folder;
+    };
+    std::vector<Entry> entries;
+    while (fs->next() != nullptr)
+        entries.push_back({fs->name(), fs->isFolder()});
+
+    const std::string library = withoutTrailingSeparator(forwardSlashes(bridge->getMidiLibraryPath()));
+    const std::string root = libraryFolder ? library : (belowMy ? withoutTrailingSeparator(myMidi)
+                                                                : withoutTrailingSeparator(userMidi));
+    for (const Entry& entry : entries)
+    {
+        if (entry.name == "." || entry.name == ".." || entry.name == ".svn")
+            continue;
+        std::string fsPath = path;
+        std::string inner = innerPath;
+        std::string fileName;
+        if (inContainer)
+        {
+            inner = innerPath.empty() ? entry.name : innerPath + "\\" + entry.name;
+            fileName = inner;
+        }
+        else
+        {
+            fsPath = path + "/" + entry.name;
+            fileName = entry.name;
+        }
+        const std::string display = grooveDisplayName(entry.name);
+
+        if (entry.folder)
+        {
+            if (!inContainer && isLink(fsPath))
+            {
+                logError("Library import: %s is a link; not followed\n", fsPath.c_str());
+                continue;
+            }
+            importMidiFolderAt(inContainer ? path : fsPath, inContainer ? inner : std::string(), mapping, depth + 1);
+            if (walkAborted.load(std::memory_order_acquire))
+                return;
+            continue;
+        }
+        if (!isMidiFileName(fileName) && !isMidiFileName(fsPath))
+            continue;
+
+        std::string header = grooveHeaderOf(fsPath);
+        MidiFile file;
+        std::vector<uint8_t> bytes;
+        const bool read = fs->readFile(inContainer ? inner : entry.name, bytes) && parseMidiBytes(bytes, file);
+        if (!read)
+        {
+            // One broken file costs only itself: the folder's other grooves
+            // are still imported.
+            logError("ERROR opening file %s\n", inContainer ? path.c_str() : fsPath.c_str());
+            continue;
+        }
+
+        std::string relative;
+        const std::string diskPath = inContainer ? path.substr(1) : path;
+        const std::string afterRoot = diskPath.size() >= root.size() ? diskPath.substr(root.size()) : diskPath;
+        if (inContainer)
+            relative = afterRoot + "\\" + innerPath + "\\";
+        else
+            relative = afterRoot + "\\";
+        if (!relative.empty() && isSeparator(relative.front()))
+            relative.erase(0, 1);
+        std::string libraryName = relative;
+        const size_t firstSep = libraryName.find_first_of("/\\");
+        if (firstSep != std::string::npos)
+            libraryName.resize(firstSep);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+
+        std::string name = display;
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".mid") == 0)
+            name.resize(name.size() - 4);
+        name = variationGrooveName(name, relative);
+
+        if (header.empty() && !relative.empty())
+        {
+            std::string last = withoutTrailingSeparator(relative);
+            const size_t slash = last.rfind('/');
+            if (slash != std::string::npos && slash != 0)
+                last = last.substr(slash + 1);
+            header = grooveDisplayName(last);
+        }
+
+        std::string storedPath;
+        if (libraryFolder)
+            storedPath = std::string(kMidiPlaceholder) + relative;
+        else if (belowMy)
+        {
+            storedPath = std::string(kMyMidiFilesPlaceholder) + relative;
+            libraryName = "MY MIDI FILES";
+        }
+        else
+            storedPath = std::string(kFavouritesPlaceholder) + relative;
+
+        applyLibraryFixes(libraryName, header, name);
+
+        const std::string prio = factoryTagInterface != nullptr ? factoryTagInterface->getPrio() : std::string();
+        const std::string genre = factoryTagInterface != nullptr ? factoryTagInterface->getGenreId() : std::string();
+        const bool flag = factoryTagInterface != nullptr && factoryTagInterface->getFlag();
+        if (userConnection)
+            userConnection->addLibraryGroove(name, storedPath, fileName, libraryName, std::string(), header, genre,
+                                             file, *mapping, *catalogue, flag, pendingAddTagIds, pendingRemoveTagIds,
+                                             true, std::string(), prio);
+        importedFileCount.fetch_add(1, std::memory_order_acq_rel);
+        if (factoryTagInterface != nullptr)
+            factoryTagInterface->markChanged();
+    }
+}
+
+PieceVendor* SQLMidiDataProvider::findInstrumentGroups(std::string path, bool searchUpward,
+                                                       const std::string& innerPath)
+{
+    const std::string library = withoutTrailingSeparator(forwardSlashes(bridge->getMidiLibraryPath()));
+    for (int level = 0; level <= kMaxFolderDepth && !path.empty(); ++level)
+    {
+        std::unique_ptr<GFileSystem> fs(openFileSystemAuto(path));
+        if (fs && fs->valid() && fs->enter(innerPath))
+        {
+            const bool container = fs->kind() == GFileSystem::kContainer;
+            std::vector<uint8_t> bytes;
+            bool present = false;
+            if (GFSNode* folder = fs->root())
+            {
+                if (fs->list(folder, "*"))
+                    while (fs->next() != nullptr)
+                        if (fs->isFile() && fs->name() == "instrumentgroups")
+                            present = true;
+                GFSRef::release(folder);
+            }
+            if (present)
+            {
+                std::unique_ptr<ConfigFile> config;
+                if (container)
+                {
+                    const std::string inside =
+                        innerPath.empty() ? std::string("instrumentgroups") : innerPath + "/instrumentgroups";
+                    if (fs->readFile(inside, bytes) && !bytes.empty())
+                        config = std::make_unique<ConfigFile>(
+                            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                            "instrumentgroups");
+                }
+                else
+                {
+                    config = std::make_unique<ConfigFile>();
+                    if (!config->open(path + "/instrumentgroups"))
+                    {
+                        config->close();
+                        config.reset();
+                    }
+                }
+                if (config)
+                {
+                    auto* vendor = new PieceVendor();
+                    vendor->readText(*config);
+                    config->close();
+                    return vendor;
+                }
+            }
+        }
+        const std::string plain = !path.empty() && path.front() == '&' ? path.substr(1) : path;
+        if (!searchUpward || withoutTrailingSeparator(forwardSlashes(plain)) == library)
+            return nullptr;
+        // Outside the library folder the search ends where no parent is left.
+        const size_t cut = path.find_last_of("/\\");
+        if (cut == std::string::npos || cut == 0)
+            return nullptr;
+        path.resize(cut);
+    }
+    return nullptr;
+}
+
+std::string SQLMidiDataProvider::grooveHeaderOf(const std::string& filePath)
+{
+    const std::string file = withoutTrailingSeparator(forwardSlashes(filePath));
+    const std::string ownFolder = parentPath(file);
+    const std::string ownName = fileNameOf(withoutTrailingSeparator(ownFolder));
+    const std::string parent = parentPath(withoutTrailingSeparator(ownFolder));
+    if (parent.empty())
+        return {};
+
+    std::vector<std::string> folders;
+    DirIterator listing(parent, "");
+    while (const char* entry = listing.next())
+    {
+        const std::string name = entry;
+        if (name.empty() || name.front() == '.' || !listing.isFolder())
+            continue;
+        folders.push_back(name);
+    }
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; });
+
+    std::string outer, current, result;
+    bool lastWasTitle = false, nested = false, ownSeen = false, combine = false, stopped = false;
+    int grooveFolders = 0;
+    for (const std::string& folder : folders)
+    {
+        if (folder == ownName)
+        {
+            ownSeen = true;
+            continue;
+        }
+        const std::string d = grooveDisplayName(folder);
+        if (d.empty())
+            continue;
+        if (d.front() != ' ')
+        {
+            result = outer + current;
+            lastWasTitle = false;
+            ++grooveFolders;
+            continue;
+        }
+        if (ownSeen)
+        {
+            if (d.size() > 1 && d[1] != ' ' && !nested)
+                result = current;
+            stopped = true;
+            break;
+        }
+        if (d == " ")
+        {
+            if (grooveFolders == 0 && lastWasTitle)
+                combine = false;
+            outer.clear();
+            current.clear();
+            lastWasTitle = nested = false;
+        }
+        else if (d.size() > 1 && d[1] == ' ')
+        {
+            outer.clear();
+            current = d;
+            lastWasTitle = true;
+            nested = false;
+        }
+        else
+        {
+            if (lastWasTitle)
+            {
+                outer = current;
+                nested = true;
+                if (grooveFolders == 0)
+                    combine = true;
+            }
+            else
+                nested = false;
+            current = d;
+            lastWasTitle = true;
+        }
+    }
+    if (!stopped && !nested)
+        result = current;
+    if (combine)
+        result = outer + current;
+    const size_t first = result.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : result.substr(first);
+}
+
+bool SQLMidiDataProvider::importUserMidiFolder(std::string folder, const std::string& libraryPath,
+                                               const std::string& libraryName, SQLMidiConnection* connection)
+{
+    return importUserMidiFolderAt(std::move(folder), libraryPath, libraryName, connection, 0);
+}
+
+bool SQLMidiDataProvider::importUserMidiFolderAt(std::string folder, const std::string& libraryPath,
+                                                 const std::string& libraryName, SQLMidiConnection* connection,
+                                                 int depth)
+{
+    if (!endsWithSeparator(folder))
+        folder += '/';
+    KitPieceProvider* catalogue = bridge != nullptr ? bridge->getKitPieceProvider() : nullptr;
+    if (catalogue == nullptr || catalogue->vendorCount() == 0 || catalogue->getVendor(0) == nullptr)
+    {
+        logError("ERROR Finding GM Extended Kitpiece file.\n");
+        return false;
+    }
+    if (depth > kMaxFolderDepth)
+    {
+        logError("User MIDI import: %s lies deeper than %d folders; not walked\n", folder.c_str(), kMaxFolderDepth);
+        return false;
+    }
+    const std::string library = withoutTrailingSeparator(forwardSlashes(bridge->getMidiLibraryPath()));
+    bool added = false;
+    DirIterator listing(folder, "");
+    while (const char* entry = listing.next())
+    {
+        if (cancelled.load(std::memory_order_acquire))
+            return false;
+        const std::string name = entry;
+        if (name.empty() || name.front() == '.')
+            continue;
+        const std::string full = folder + name;
+        if (listing.isFolder())
+        {
+            if ((listing.attributes() & kFileAttributeLink) != 0 || isLink(full))
+            {
+                logError("User MIDI import: %s is a link; not followed\n", full.c_str());
+                continue;
+            }
+            setCurrentImportFolder(folder);
+            if (importUserMidiFolderAt(full, libraryPath, libraryName, connection, depth + 1))
+                added = true;
+            continue;
+        }
+        if (!isMidiFileName(name))
+            continue;
+        MidiFile file;
+        if (file.Read(full.c_str()) != 1)
+        {
+            logError("ERROR opening file %s\n", full.c_str());
+            continue;
+        }
+        const std::string slashed = forwardSlashes(folder);
+        const bool inLibrary = !library.empty() && pathStartsWith(slashed, library);
+        std::string grooveName, header;
+        if (inLibrary)
+        {
+            grooveName = capitalizeGrooveName(grooveDisplayName(name), 1);
+            header = capitalizeGrooveName(grooveHeaderOf(full), 1);
+        }
+        else
+        {
+            const size_t dot = name.rfind('.');
+            grooveName = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+        }
+        if (header.empty() && !slashed.empty())
+        {
+            std::string last = withoutTrailingSeparator(slashed);
+            const size_t slash = last.rfind('/');
+            if (slash != std::string::npos)
+                last = last.substr(slash + 1);
+            header = inLibrary ? capitalizeGrooveName(grooveDisplayName(last), 1) : last;
+        }
+        if (registerUserMidiFile(file, full, libraryPath, header, grooveName, false, connection))
+        {
+            added = true;
+            if (connection != nullptr)
+                connection->runPendingSql(false);
+        }
+        importedFileCount.fetch_add(1, std::memory_order_acq_rel);
+    }
+    return added && !cancelled.load(std::memory_order_acquire);
+}
+
+int SQLMidiDataProvider::countMidiFiles(std::string folder, std::atomic<int>* counter)
+{
+    return countMidiFilesAt(std::move(folder), counter != nullptr ? counter : &countedFileCount, 0);
+}
+
+int SQLMidiDataProvider::countMidiFilesAt(std::string folder, std::atomic<int>* counter, int depth)
+{
+    if (depth > kMaxFolderDepth)
+        return counter->load(std::memory_order_acquire);
+    if (!endsWithSeparator(folder))
+        folder += '/';
+    DirIterator listing(folder, "");
+    while (const char* entry = listing.next())
+    {
+        if (isOperationCancelled())
+            break;
+        const std::string name = entry;
+        if (name.empty() || name.front() == '.')
+            continue;
+        if (listing.isFolder())
+        {
+            if ((listing.attributes() & kFileAttributeLink) == 0 && !isLink(folder + name))
+                countMidiFilesAt(folder + name, counter, depth + 1);
+        }
+        else if (isMidiFileName(name))
+            counter->fetch_add(1, std::memory_order_acq_rel);
+    }
+    return counter->load(std::memory_order_acquire);
+}
+
+void SQLMidiDataProvider::setCurrentImportFolder(std::string folder)
+{
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    currentImportFolder_ = std::move(folder);
+}
+
+std::string SQLMidiDataProvider::getCurrentImportFolder() const
+{
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    return currentImportFolder_;
+}

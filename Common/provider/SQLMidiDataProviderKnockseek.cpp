@@ -1,0 +1,463 @@
+// Rhythm search in the groove database provider: the search pattern taken
+// from a groove or a recorded take, the tap recorder's grid and position,
+// the re-quantised tap loop and the ranking on the rhythm thread.
+#include "SQLMidiDataProvider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "KitPieceProvider.h"
+#include "Log.h"
+#include "MidiContainer.h"
+#include "MidiLoop.h"
+#include "SQLMainPageBridge.h"
+#include "SQLiteMidiBrowser.h"
+#include "Thread.h"
+
+namespace
+{
+
+// The ranking thread running on this thread, if any: its stop request keeps
+// a finished ranking from being published.
+thread_local const Thread* tRankingThread = nullptr;
+
+double barBeats(int numerator, int denominator)
+{
+    return denominator > 0 ? numerator * 4.0 / denominator : 4.0;
+}
+
+}   // namespace
+
+void SQLMidiDataProvider::setRankingThread(const Thread* thread)
+{
+    tRankingThread = thread;
+}
+
+double SQLMidiDataProvider::knockseekGridBeats(int gridCode)
+{
+    switch (gridCode)
+    {
+    case 1: return 1.0;
+    case 2: return 0.5;
+    case 3: return 0.25;
+    case 4: return 2.0 / 3.0;
+    case 5: return 1.0 / 3.0;
+    case 6: return 1.0 / 6.0;
+    case 7: return 0.125;
+    default: return 0.0;
+    }
+}
+
+double SQLMidiDataProvider::getTapGrid()
+{
+    return knockseekGridBeats(knockseekState);
+}
+
+double SQLMidiDataProvider::getTapPosition(bool compensate)
+{
+    double position = bridge != nullptr ? bridge->getSongPosition() : 0.0;
+    if (compensate && bridge != nullptr)
+    {
+        const double elapsedMs = static_cast<double>(tapEventTime.load(std::memory_order_acquire)) -
+                                 static_cast<double>(positionUpdateTime.load(std::memory_order_acquire));
+        const double beats = elapsedMs * bridge->getCurrentTempo() / 60000.0;
+        // Beyond a quarter beat the update is stale, not late: no correction.
+        if (beats >= 0.0 && beats <= 0.25)
+            position += beats;
+    }
+    return position;
+}
+
+MidiLoop* SQLMidiDataProvider::getPatternLoop()
+{
+    return knockseekPattern ? knockseekPattern->getLoop() : nullptr;
+}
+
+MidiLoop* SQLMidiDataProvider::getPatternSecondLoop()
+{
+    return knockseekPattern ? knockseekSecondLoop.get() : nullptr;
+}
+
+void SQLMidiDataProvider::setTapPlayLoop(MidiLoop* loop)
+{
+    if (bridge != nullptr)
+        bridge->setTapPlayLoop(loop);
+}
+
+void SQLMidiDataProvider::tapRecordingChanged(MidiLoop* loop)
+{
+    if (bridge != nullptr)
+        bridge->tapRecordingChanged(loop);
+}
+
+void* SQLMidiDataProvider::getTapLoopLock()
+{
+    return bridge != nullptr ? bridge->getTapLoopLock() : nullptr;
+}
+
+void SQLMidiDataProvider::markScoreOrder()
+{
+    sortByScore = true;
+    scoreDescending = true;
+    if (activeConnection != nullptr)
+        activeConnection->setSortOrder(ResultColumn::kScoreSortId, 1);
+    for (const auto& column : allResultColumns)
+    {
+        column->sorted = column->sortId == ResultColumn::kScoreSortId;
+        if (column->sorted)
+            column->direction = 1;
+    }
+}
+
+std::unique_ptr<MidiContainer> SQLMidiDataProvider::makePatternContainer(const MidiLoop& loop, int numerator,
+                                                                        int denominator) const
+{
+    auto* copy = new MidiLoop(numerator, denominator, 24, 8);
+    copy->copyFrom(loop);
+    copy->numerator = numerator;
+    copy->denominator = denominator;
+    return std::make_unique<MidiContainer>(copy);
+}
+
+void SQLMidiDataProvider::cutPatternToTwoBars(MidiContainer& pattern)
+{
+    MidiLoop* loop = pattern.getLoop();
+    if (loop == nullptr)
+        return;
+    const double twoBars = 2.0 * barBeats(loop->numerator, loop->denominator);
+    if (pattern.getLength() <= twoBars)
+        return;
+    pattern.EndTime = pattern.StartTime + twoBars;
+    for (MidiLoop* cut : {loop, knockseekSecondLoop.get()})
+    {
+        if (cut == nullptr)
+            continue;
+        std::unique_ptr<MidiLoop> range = cut->copyRange(pattern.StartTime, pattern.StartTime + twoBars);
+        if (range)
+            cut->copyFrom(*range);
+    }
+    pattern.StartTime = 0.0;
+    pattern.EndTime = twoBars;
+}
+
+void SQLMidiDataProvider::startKnockseekSearch(const MidiContainer* container, bool showBrowser, bool recordHistory)
+{
+    if (bridge != nullptr && bridge->isPatternPreviewing())
+        bridge->stopPatternPreview();
+    searchFlag.store(true, std::memory_order_release);
+    stopKnockseekExport();
+    if (activeConnection != nullptr)
+        activeConnection->abortAndWait();
+    if (userConnection)
+        userConnection->setCancelled(false);
+    selectedRow = -1;
+    if (showBrowser && bridge != nullptr)
+        bridge->showBrowserPage();
+
+    if (container != nullptr && container->getLoop() != nullptr)
+    {
+        knockseekFromTaps = false;
+        const MidiLoop& source = *container->getLoop();
+        knockseekPattern = makePatternContainer(source, source.numerator, source.denominator);
+        knockseekPattern->StartTime = container->StartTime;
+        knockseekPattern->EndTime = container->EndTime > container->StartTime ? container->EndTime : source.length;
+        knockseekPattern->Name = container->Name;
+        knockseekPattern->browserPathParts = container->browserPathParts;
+        knockseekSecondLoop = std::make_unique<MidiLoop>(source.numerator, source.denominator, 24, 8);
+        knockseekSecondLoop->copyFrom(source);
+        cutPatternToTwoBars(*knockseekPattern);
+        if (browser != nullptr)
+            browser->updateKnockseekDropZone(true);
+        markScoreOrder();
+    }
+
+    stopKnockseekExport();
+    if (userConnection)
+    {
+        userConnection->abortAndWait();
+        userConnection->setCancelled(false);
+    }
+    startTagReader();
+    if (recordHistory)
+        pushHistory();
+    refreshResults(false);
+}
+
+void SQLMidiDataProvider::searchKnockseekWithLoop(const MidiLoop* loop, const std::string& path,
+                                                  const std::string& name)
+{
+    if (loop == nullptr || !isDatabaseUsable())
+        return;
+    bool heldHere = false;
+    if (testDatabaseMutex(heldHere) && !heldHere)
+        return;
+    knockseekState = 0;
+    if (bridge != nullptr)
+        bridge->setKnockseekState(0);
+    const StringList parts(path, '/');
+    std::unique_ptr<MidiLoop> copy = loop->copyRange(0.0, 0.0);
+    if (!copy)
+        return;
+    const double length = copy->length;
+    MidiContainer block(copy.release());
+    block.StartTime = 0.0;
+    block.EndTime = length;
+    block.setBrowserPathParts(parts);
+    block.Name = name;
+    startKnockseekSearch(&block, true, true);
+}
+
+void SQLMidiDataProvider::searchKnockseekWithSelection()
+{
+    searchKnockseekWithLoop(fileLoop.get(), selectedPath, selectedName);
+}
+
+void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, bool quiet)
+{
+    if (knockseekSuspended.load(std::memory_order_acquire))
+        return;
+    if (loop != nullptr)
+    {
+        const int numerator = bridge != nullptr ? bridge->getTimeSignatureNumerator() : 4;
+        const int denominator = bridge != nullptr ? bridge->getTimeSignatureDenominator() : 4;
+        const double bar = barBeats(loop->numerator, loop->denominator);
+        if (!loop->events.empty())
+        {
+            // The first event falls into the first bar; the take covers whole bars.
+            const double leading = std::floor(loop->events.front().time / bar) * bar;
+            if (leading > 0.0)
+                loop->shiftTime(-leading);
+            const double last = loop->events.back().time;
+            loop->setLength(std::max(1.0, std::floor(last / bar) + 1.0) * bar);
+        }
+        selectedRow = -1;
+        knockseekFromTaps = true;
+        if (knockseekPattern)
+        {
+            if (bridge != nullptr && bridge->isPatternPreviewing())
+                bridge->stopPatternPreview();
+            stopKnockseekExport();
+            knockseekPattern.reset();
+        }
+        knockseekPattern = makePatternContainer(*loop, numerator, denominator);
+        knockseekSecondLoop = std::make_unique<MidiLoop>(numerator, denominator, 24, 8);
+        knockseekSecondLoop->copyFrom(rawTake != nullptr ? *rawTake : *loop);
+        knockseekPattern->StartTime = 0.0;
+        knockseekPattern->EndTime = loop->length;
+        knockseekPattern->Name = "Knockseek MIDI";
+        double lastNote = -1.0;
+        for (const MidiMessage& event : loop->events)
+            if (event.isNoteEvent())
+                lastNote = std::max(lastNote, event.time);
+        const double songBar = barBeats(numerator, denominator);
+        if (lastNote >= 0.0 && lastNote < songBar)
+            knockseekPattern->EndTime = songBar;
+        if (browser != nullptr)
+            browser->updateKnockseekDropZone(true);
+        markScoreOrder();
+    }
+    else
+    {
+        if (knockseekPattern)
+        {
+            if (bridge != nullptr && bridge->isPatternPreviewing())
+                bridge->stopPatternPreview();
+            stopKnockseekExport();
+            knockseekPattern.reset();
+            knockseekSecondLoop.reset();
+        }
+        sortByScore = false;
+        scoreDescending = true;
+        int column = savedSortColumn.load(std::memory_order_acquire);
+        const int descending = savedSortDescending.load(std::memory_order_acquire);
+        const bool intensity = column == 4 || column == 5;
+        if (intensity)
+        {
+            column = bridge != nullptr && bridge->prefersSecondIntensity() ? 5 : 4;
+            savedSortColumn.store(column, std::memory_order_release);
+        }
+        if (activeConnection != nullptr)
+            activeConnection->setSortOrder(column, descending);
+        for (ResultColumn* c : visibleResultColumns)
+        {
+            c->sorted = intensity ? (c->sortId == 4 || c->sortId == 5) : c->sortId == column;
+            if (c->sorted)
+                c->direction = descending;
+        }
+    }
+    if (browser != nullptr)
+    {
+        browser->resetDropZonePlayer();
+        if (loop == nullptr)
+            browser->updateKnockseekDropZone(false);
+    }
+    if (!quiet)
+    {
+        refreshResults(false);
+        pushHistory();
+        if (loop == nullptr)
+        {
+            knockseekState = kDefaultKnockseekState;
+            if (bridge != nullptr)
+                bridge->setKnockseekState(kDefaultKnockseekState);
+        }
+    }
+}
+
+void SQLMidiDataProvider::tapLoopUpdated(MidiLoop* loop)
+{
+    if (loop == nullptr || loop->events.empty() || knockseekSuspended.load(std::memory_order_acquire))
+        return;
+    if (knockseekQuantizeTaps)
+    {
+        requantizeTapLoop();
+        return;
+    }
+    if (tapLoopCleaner && bridge != nullptr)
+        tapLoopCleaner->cleanTapLoop(activeConnection, *loop, false, bridge->getCurrentTempo(),
+                                     bridge->getCurrentPieceVendor());
+}
+
+bool SQLMidiDataProvider::requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop)
+{
+    // The player holds the loop only for one audio block: a bounded spin,
+    // then yields; the player never waits for this side.
+    for (int attempt = 0; !playLoop.tryAcquireBusy(); ++attempt)
+    {
+        if (attempt >= kTapLoopSpinLimit)
+            std::this_thread::yield();
+        if (attempt >= kTapLoopAttemptLimit)
+        {
+            logError("Tap loop busy; its quantisation is left for the next update\n");
+            return false;
+        }
+    }
+    const double oldLength = playLoop.length;
+    const double grid = getTapGrid();
+    if (rawLoop.length != playLoop.length)
+    {
+        setTapPlayLoop(nullptr);
+        playLoop.copyFrom(rawLoop);
+        setTapPlayLoop(&playLoop);
+    }
+    else
+        playLoop.copyFrom(rawLoop);
+    if (grid > 0.0)
+        playLoop.quantize(grid, 0, 127, -1, 2.0 * barBeats(playLoop.numerator, playLoop.denominator));
+    playLoop.sortEvents();
+    playLoop.removeDuplicateEvents();
+    playLoop.releaseBusy();
+    tapLoopExtended = playLoop.length > oldLength ? false : (playLoop.length < oldLength ? true : tapLoopExtended);
+    return true;
+}
+
+void SQLMidiDataProvider::requantizeTapLoop()
+{
+    if (tapPlayLoop_ != nullptr && tapRawLoop_ != nullptr)
+        requantizeTapLoop(*tapPlayLoop_, *tapRawLoop_);
+}
+
+void SQLMidiDataProvider::setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop)
+{
+    tapPlayLoop_ = playLoop;
+    tapRawLoop_ = rawLoop;
+}
+
+void SQLMidiDataProvider::prepareRanking()
+{
+    rankingPattern_.reset();
+    if (knockseekPattern && knockseekPattern->getLoop() != nullptr)
+    {
+        const MidiLoop& loop = *knockseekPattern->getLoop();
+        rankingPattern_ = makePatternContainer(loop, loop.numerator, loop.denominator);
+        rankingPattern_->StartTime = knockseekPattern->StartTime;
+        rankingPattern_->EndTime = knockseekPattern->EndTime;
+        rankingPattern_->Offset = knockseekPattern->Offset;
+        rankingPattern_->Name = knockseekPattern->Name;
+        rankingPattern_->browserPathParts = knockseekPattern->browserPathParts;
+    }
+    rankingQuery_ = currentQuery();
+    rankingOnlineOnly_ = onlineSearchMode && searchOnlyOnline;
+    rankingFromTaps_ = knockseekFromTaps;
+}
+
+void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLMidiConnection* onlineCopy,
+                                               bool rankOnUser)
+{
+    if (knockseekSuspended.exchange(false, std::memory_order_acq_rel))
+        return;
+    // The pattern and the filter were copied on the GUI thread when the
+    // ranking started: the GUI may replace its own meanwhile.
+    if (!rankingPattern_ || rankingPattern_->getLoop() == nullptr)
+        return;
+    GrooveQuery query = rankingQuery_;
+    if (rankingOnlineOnly_ && onlineCopy != nullptr && userCopy != nullptr)
+    {
+        const std::vector<MidiLibraryInfo> online = onlineCopy->getLibraries();
+        for (const MidiLibraryInfo& mine : userCopy->getLibraries())
+            for (const MidiLibraryInfo& theirs : online)
+                if (theirs.name == mine.name)
+                    query.excludedLibraryIds.push_back(theirs.id);
+    }
+    const MidiContainer& pattern = *rankingPattern_;
+    std::unique_ptr<MidiLoop> queryLoop = pattern.getLoop()->copyRange(pattern.StartTime, pattern.EndTime);
+    while (reopening.load(std::memory_order_acquire))
+    {
+        if (tRankingThread != nullptr && tRankingThread->stopRequested())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    SQLMidiConnection* ranking = rankOnUser ? userCopy : onlineCopy;
+    std::vector<RhythmMatch> matches;
+    KitPieceProvider* catalogue = bridge != nullptr ? bridge->getKitPieceProvider() : nullptr;
+    PieceVendor* vendor = catalogue != nullptr && catalogue->vendorCount() > 0 ? catalogue->getVendor(0) : nullptr;
+    if (ranking != nullptr && vendor != nullptr && rhythmRanker_)
+        rhythmRanker_(*ranking, queryLoop.get(), *vendor, &pattern, rankingFromTaps_, query, matches);
+    queryLoop.reset();
+
+    std::sort(matches.begin(), matches.end(),
+              [](const RhythmMatch& a, const RhythmMatch& b) { return a.distance < b.distance; });
+    std::vector<std::string> ids;
+    std::vector<float> distances;
+    for (size_t i = 0; i < matches.size() && i < kMaxRankedGrooves; ++i)
+    {
+        if (matches[i].distance >= kMaxRankedDistance)
+            continue;
+        ids.push_back(matches[i].entityId);
+        distances.push_back(matches[i].distance);
+    }
+    if (tRankingThread != nullptr && tRankingThread->stopRequested())
+        return;
+    knockseekHasMatches.store(!ids.empty(), std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> guard(incomingLock_);
+        rankedIds = ids;
+        rankedDistances = distances;
+        knockseekMatchIds = ids;
+        knockseekMatchDistances = distances;
+    }
+    if (ranking == nullptr)
+        return;
+    // The rows are scored on this thread with the new ranking.
+    rowContext_.matchIds = ids;
+    rowContext_.matchDistances = distances;
+    rowContext_.sortByScore = true;
+    searchingConnection_.store(ranking, std::memory_order_release);
+    ranking->setCancelled(false);
+    ranking->nextListener = this;
+    ranking->queryRowsForIds(ids, false);
+    if (activeConnection != nullptr)
+        activeConnection->setCancelled(true);
+}
+
+std::string SQLMidiDataProvider::findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection)
+{
+    if (block.browserPathParts.empty())
+        return {};
+    const std::string fileName = block.browserPathParts[block.browserPathParts.size() - 1];
+    std::string folder;
+    for (size_t i = 0; i + 1 < block.browserPathParts.size(); ++i)
+        folder += block.browserPathParts[i] + "/";
+    return connection.findEntityIdByFile(folder, fileName);
+}

@@ -1,0 +1,226 @@
+// Rhythm search in the provider with a scripted recorder and ranker: the
+// pattern of a take or a groove, the restored sort order, the tap grid and
+// position, the tap loop's quantisation and the ranking's hand-over.
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "GrooveScripts.h"
+#include "MidiContainer.h"
+#include "MidiLoop.h"
+#include "ProviderFakes.h"
+#include "ResultColumn.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "Thread.h"
+
+using namespace providertest;
+
+namespace
+{
+
+class RhythmProvider : public SearchingProvider
+{
+public:
+    using SearchingProvider::SearchingProvider;
+    using SQLMidiDataProvider::savedSortColumn;
+    using SQLMidiDataProvider::sortByScore;
+    using SQLMidiDataProvider::knockseekExportThread;
+    ~RhythmProvider() override { stopThreads(); }
+};
+
+// A thread object whose stop was requested, standing in for a stopped ranking.
+class StoppedThread : public Thread
+{
+public:
+    StoppedThread() { requestStop(); }
+
+protected:
+    int run() override { return 0; }
+};
+
+class KnockseekSearch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearProviderSettings();
+        own = dir.file("user.db");
+        groovePython("make_groove_db.py", testsupport::shellQuote(own) + " --grooves 200 --libraries 2 --folders 3 --seed 5");
+        provider = std::make_unique<RhythmProvider>(&bridge, &tags);
+        ASSERT_TRUE(provider->useUserDatabase(own));
+        provider->buildResultColumns();
+    }
+    void TearDown() override
+    {
+        provider.reset();
+        clearProviderSettings();
+    }
+    // Kick and snare hits at the given beats.
+    static std::unique_ptr<MidiLoop> take(std::initializer_list<double> beats, double length)
+    {
+        auto loop = std::make_unique<MidiLoop>(4, 4, 24, 8);
+        int note = 36;
+        for (double beat : beats)
+        {
+            loop->addNote(beat, note, 100, 0.1, 9);
+            note = note == 36 ? 38 : 36;
+        }
+        loop->setLength(length);
+        return loop;
+    }
+    void settle()
+    {
+        ASSERT_TRUE(waitFor(
+            [&] {
+                provider->idle(0, 0);
+                std::lock_guard<std::mutex> guard(lock);
+                return !provider->isSearching();
+            },
+            std::chrono::seconds(30)));
+        provider->stopThreads();
+    }
+
+    std::mutex lock;
+    testsupport::TempDir dir;
+    std::string own;
+    FakeBridge bridge;
+    FakeFactoryTagInterface tags;
+    std::unique_ptr<RhythmProvider> provider;
+};
+
+TEST_F(KnockseekSearch, GridCodesGiveTheirGridsInBeats)
+{
+    const double grids[] = {0.0, 1.0, 0.5, 0.25, 2.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0, 0.125, 0.0, 0.0};
+    for (int code = 0; code < 10; ++code)
+    {
+        provider->setKnockseekState(code == 9 ? -1 : code);
+        EXPECT_DOUBLE_EQ(provider->getTapGrid(), grids[code]) << code;
+    }
+}
+
+TEST_F(KnockseekSearch, TheTapPositionIsCorrectedOnlyForAFreshUpdate)
+{
+    bridge.tempo = 120.0;
+    struct Case
+    {
+        int tap, update;
+        double added;
+    };
+    // 400 ms at 120 BPM is 0.8 beats: stale, no correction.
+    const Case cases[] = {{1400, 1000, 0.0}, {1100, 1000, 0.2}, {1125, 1000, 0.25}, {900, 1000, 0.0}};
+    for (const Case& c : cases)
+    {
+        provider->setTapTimes(c.tap, c.update);
+        EXPECT_DOUBLE_EQ(provider->getTapPosition(true), c.added) << c.tap;
+        EXPECT_DOUBLE_EQ(provider->getTapPosition(false), 0.0);
+    }
+}
+
+TEST_F(KnockseekSearch, ATakeInOneBarGivesAOneBarPatternOrderedByScoreWithAHistoryEntry)
+{
+    // Tapped in the second bar: moved to the first.
+    auto loop = take({4.0, 5.0, 6.0, 6.5}, 8.0);
+    const size_t history = provider->getBackHistory().size();
+    provider->patternRecorded(loop.get(), nullptr, false);
+    MidiContainer* pattern = provider->getKnockseekPattern();
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_DOUBLE_EQ(pattern->getLength(), 4.0);
+    EXPECT_DOUBLE_EQ(pattern->getLoop()->events.front().time, 0.0);
+    EXPECT_EQ(pattern->Name, "Knockseek MIDI");
+    EXPECT_TRUE(provider->isKnockseekFromTaps());
+    EXPECT_TRUE(provider->sortByScore);
+    EXPECT_EQ(provider->getActiveConnection()->sortColumn, ResultColumn::kScoreSortId);
+    EXPECT_EQ(provider->getBackHistory().size() + (provider->getCurrentSnapshot().pattern ? 0 : 1), history + 1);
+    settle();
+}
+
+TEST_F(KnockseekSearch, AClearedTakeRestoresTheFirstIntensityUnlessTheSecondIsPreferred)
+{
+    auto loop = take({0.0, 1.0}, 4.0);
+    provider->patternRecorded(loop.get(), nullptr, true);
+    provider->savedSortColumn.store(5);
+    provider->patternRecorded(nullptr, nullptr, false);
+    EXPECT_EQ(provider->getKnockseekPattern(), nullptr);
+    EXPECT_FALSE(provider->sortByScore);
+    EXPECT_EQ(provider->savedSortColumn.load(), 4);
+    EXPECT_EQ(provider->getActiveConnection()->sortColumn, 4);
+    EXPECT_EQ(provider->getKnockseekState(), SQLMidiDataProvider::kDefaultKnockseekState);
+    EXPECT_TRUE(bridge.called("setKnockseekState 2"));
+    settle();
+}
+
+TEST_F(KnockseekSearch, AFourBarGrooveIsCutToTwoBars)
+{
+    auto groove = take({0.0, 1.0, 2.0, 3.0, 4.0, 6.0, 8.0, 10.0, 12.0, 15.5}, 16.0);
+    provider->searchKnockseekWithLoop(groove.get(), "_MRV2MIDI_Lib/Rock/beat.mid", "beat");
+    MidiContainer* pattern = provider->getKnockseekPattern();
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_DOUBLE_EQ(pattern->getLength(), 8.0);
+    EXPECT_LT(pattern->getLoop()->events.back().time, 8.0 + 1e-9);
+    EXPECT_EQ(provider->getKnockseekState(), 0);
+    EXPECT_EQ(pattern->browserPathParts.join('/'), "_MRV2MIDI_Lib/Rock/beat.mid");
+    settle();
+}
+
+TEST_F(KnockseekSearch, TheFirstHundredNearMatchesAreRankedAndAStoppedRankingPublishesNothing)
+{
+    // 150 grooves below distance 100 and a few beyond, in scrambled order.
+    std::vector<RhythmMatch> scripted;
+    for (int i = 1; i <= 150; ++i)
+        scripted.push_back({static_cast<float>((i * 37) % 150) * 0.5f, std::to_string(i)});
+    scripted.push_back({100.0f, "151"});
+    scripted.push_back({0.1f + 100.0f, "152"});
+    provider->setRhythmRanker([&](SQLMidiConnection&, const MidiLoop* loop, const PieceVendor&, const MidiContainer*,
+                                  bool tapped, GrooveQuery, std::vector<RhythmMatch>& out) {
+        EXPECT_NE(loop, nullptr);
+        EXPECT_TRUE(tapped);
+        out = scripted;
+    });
+    auto loop = take({0.0, 1.0}, 4.0);
+    provider->patternRecorded(loop.get(), nullptr, true);
+    provider->prepareRanking();
+    // The GUI's pattern may go while the ranking runs on its copy.
+    provider->setKnockseekPattern(nullptr);
+    auto copy = provider->getUserConnection()->cloneConnection(0);
+
+    StoppedThread stopped;
+    SQLMidiDataProvider::setRankingThread(&stopped);
+    provider->rankKnockseekPattern(copy.get(), nullptr, true);
+    SQLMidiDataProvider::setRankingThread(nullptr);
+    EXPECT_FALSE(provider->hasKnockseekMatches());
+    EXPECT_TRUE(provider->getKnockseekMatchIds().empty());
+
+    provider->rankKnockseekPattern(copy.get(), nullptr, true);
+    const std::vector<std::string> ids = provider->getKnockseekMatchIds();
+    ASSERT_EQ(ids.size(), 100u);
+    EXPECT_TRUE(provider->hasKnockseekMatches());
+    std::vector<RhythmMatch> sorted = scripted;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const RhythmMatch& a, const RhythmMatch& b) { return a.distance < b.distance; });
+    for (size_t i = 0; i < 100; ++i)
+        EXPECT_EQ(ids[i], sorted[i].entityId) << i;
+    copy->close();
+}
+
+TEST_F(KnockseekSearch, TheTapLoopIsQuantisedOnlyWhenThePlayerLetsGoOfIt)
+{
+    provider->setKnockseekState(3);   // sixteenths
+    auto raw = take({0.1, 1.13, 2.2}, 4.0);
+    MidiLoop play(4, 4, 24, 8);
+    play.setLength(4.0);
+    play.acquireBusy();
+    EXPECT_FALSE(provider->requantizeTapLoop(play, *raw));   // gives up instead of waiting
+    EXPECT_TRUE(play.events.empty());
+    play.releaseBusy();
+    ASSERT_TRUE(provider->requantizeTapLoop(play, *raw));
+    std::vector<double> onsets;
+    for (const MidiMessage& e : play.events)
+        if (e.isNoteOn())
+            onsets.push_back(e.time);
+    EXPECT_EQ(onsets, (std::vector<double> {0.0, 1.25, 2.25}));
+    EXPECT_TRUE(play.tryAcquireBusy());
+}
+
+}  // namespace
