@@ -74,10 +74,12 @@ TEST(OtherProgram, ReadingBesideOurConnectionsLosesNoWrite)
                 second->close();
             }
             EXPECT_EQ(genres(file), c.keepsSecond ? "w1,w2,w3" : "w1,w2");
+            // The other program writes too, as a second instance of ours would.
+            dbtest::sqliteCli(file, "INSERT INTO GENRE(Name) VALUES('w5')");
             ASSERT_EQ(addGenre(connection, "w4"), 0);
             connection.close();
         }
-        EXPECT_EQ(genres(file), c.keepsSecond ? "w1,w2,w3,w4" : "w1,w2,w4");
+        EXPECT_EQ(genres(file), c.keepsSecond ? "w1,w2,w3,w4,w5" : "w1,w2,w4,w5");
         SQLMidiConnection fresh(file, nullptr);
         ASSERT_EQ(fresh.open(0, 0, true), 0);
         EXPECT_EQ(fresh.getSchemaVersion(), SQLConnection::kSchemaVersion);
