@@ -236,6 +236,9 @@ public:
     void setTransportStopsAll(bool on);
     void setMidiInChannel(int32_t channel);
     uint32_t memoryLimitMB() const { return micSet().memoryLimitMB(); }
+    // The sample memory the kit's pads will need once loaded (bytes).
+    uint64_t kitMemoryNeeded();
+    MvMidiPlayer* previewPlayer() const { return groovePlayer; }
 
     // The editor's hook (set while it is open, cleared when it closes).
     IdleHook* idleHook = nullptr;

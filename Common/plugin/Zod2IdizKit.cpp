@@ -562,3 +562,13 @@ void Zod2Idiz::playClick(int32_t key)
     if (auto* n = clickPads.padList().head())
         n->value->noteOn(key == kClickBarKey ? 127 : 64, 1);
 }
+
+uint64_t Zod2Idiz::kitMemoryNeeded()
+{
+    const PadHolder& holder = kitPads();
+    uint64_t bytes = 0;
+    for (int32_t i = 0; i < holder.padCount(); ++i)
+        if (const Pad* pad = holder.padAt(i))
+            bytes += pad->estimateMemory();
+    return bytes;
+}

@@ -11,6 +11,7 @@
 
 #include "EffectEngine.h"
 #include "EngineFactory.h"
+#include "ScopedFlushToZero.h"
 #include "SharedRandom.h"
 #include "SignalBuffer.h"
 
@@ -41,6 +42,22 @@ inline std::unique_ptr<EffectEngine> prepared(int32_t id, int32_t inputs, int32_
     engine->setActiveState(1);
     engine->setSampleRate(rate, inputs, outputs);
     return engine;
+}
+
+// Times the engine's process over the noise blocks, under flush-to-zero as
+// the rack runs it.
+inline void timeBlocks(benchmark::State& state, EffectEngine& engine, int32_t channels)
+{
+    const std::vector<dsp::SignalBuffer> input = noise(channels);
+    dsp::SignalBuffer out[2];
+    dsp::ScopedFlushToZero flush;
+    int b = 0;
+    for (auto _ : state) {
+        engine.process(out, &input[size_t(b * channels)], 0);
+        benchmark::DoNotOptimize(out[0][0]);
+        b = (b + 1) % kInputBlocks;
+    }
+    state.SetLabel("ns per 16-sample block");
 }
 
 // Registers run(state, setup, channels, rate) for every setup, mono and

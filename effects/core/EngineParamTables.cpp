@@ -26,6 +26,7 @@
 #include "params/ReverbParams.h"
 #include "params/RackGlobalParams.h"
 #include "params/RotarySpeakerParams.h"
+#include "params/SamplePlayerParams.h"
 #include "params/StereoEffectParams.h"
 #include "params/TapeConsoleParams.h"
 #include "params/TenBandEqParams.h"
@@ -84,7 +85,9 @@ constexpr EngineParamTable kTables[] = {
     {288, kExciterParams},              // TA_BWEXCITER
     {289, kModFilterParams},            // TA_BWFILTER
     {290, kCabinetIrParams},            // TA_CABIR
+    {291, kTappedDelayParams},          // TA_ADASTD1
     {292, kToneControlPreampParams},    // TA_TCPRE
+    {294, kStereoEchoParams},           // TA_AMSRMX16ECHO
     {295, kNonlinearReverbParams},      // TA_AMSRMX16NONLIN
     {296, kCompanderNoiseReductionParams},  // TA_DBX180A
     {297, kBandSplitNoiseReductionParams},  // TA_DOLBY361, TA_DOLBY361MOD
@@ -98,11 +101,13 @@ constexpr EngineParamTable kTables[] = {
     {315, kBassWidenParams},            // TA_SRSWOW
     {316, kParametricEqParams},         // TA_BRANTWICK_EQ2_MS
     {317, kMatchingEqParams},           // TA_BW_MATCHINGEQ
+    {318, kPolyOctaveParams},           // TA_POG2
     {319, kImpulseReverbParams},        // TA_REVIR
     {320, kLimiter143Params},           // TA_LIMITER143
     {321, kLabSeriesAmpParams},         // TA_LABSERIES5CLEAN
     {322, kLabSeriesAmpParams},         // TA_LABSERIES5DIST
     {323, kTubeAmpParams},              // TA_TWEED_DELUXE
+    {326, kSamplePlayerParams},         // TA_SAMPLE_PLAYER
     {327, kDimensionChorusParams},      // TA_DIMENSIOND
     {328, kStringEnsembleParams},       // TA_SOLINA_MOD
     {329, kTubeDistortionParams},       // TA_CULTURE_VULTURE
@@ -118,6 +123,7 @@ constexpr EngineParamTable kTables[] = {
     {404, kVariMuCompressorParams},     // TA_FAIRCHILD670
     {405, kChannelEqParams},            // stepped channel equaliser
     {406, kFetCompressorParams},        // TA_1176
+    {412, kMultiHeadEchoParams},        // TA_ECHOSON
     {506, kDualPathBassDriveParams},    // TA_ALPHAOMEGA
     {511, kBassPreampDriveParams},      // TA_T21BASSDRIVE
     {10000, kRackGlobalParams},         // TA_GLOBAL: the rack's own parameters

@@ -14,6 +14,9 @@
 #include "amp/TubeBassAmpEngine.h"
 #include "amp/TweedAmpEngine.h"
 #include "delay/EchoEngine.h"
+#include "delay/MultiHeadEchoEngine.h"
+#include "delay/StereoEchoEngine.h"
+#include "delay/TappedDelayEngine.h"
 #include "drive/BassPreampDriveEngine.h"
 #include "drive/BitCrusherEngine.h"
 #include "drive/BlendOverdriveEngine.h"
@@ -52,6 +55,7 @@
 #include "noise/BandSplitNoiseReductionEngine.h"
 #include "noise/CompanderNoiseReductionEngine.h"
 #include "pitch/OctaverEngines.h"
+#include "pitch/PolyOctaveEngine.h"
 #include "reverb/HallReverbEngine.h"
 #include "reverb/ImpulseReverbEngine.h"
 #include "reverb/InverseReverbEngine.h"
@@ -61,6 +65,7 @@
 #include "reverb/SpringReverbEngine.h"
 #include "rotary/DopplerRotarySpeakerEngine.h"
 #include "rotary/RotarySpeakerEngine.h"
+#include "sample/SamplePlayerEngine.h"
 #include "stereo/BassWidenEngine.h"
 #include "stereo/ExciterEngine.h"
 #include "stereo/StereoSpacerEngine.h"
@@ -131,7 +136,9 @@ constexpr EngineCreator kEngineCreators[] = {
     {288, &create<ExciterEngine>},             // TA_BWEXCITER
     {289, &create<ModFilterEngine>},           // TA_BWFILTER
     {290, &create<CabinetIrEngine>},           // TA_CABIR
+    {291, &create<TappedDelayEngine>},         // TA_ADASTD1
     {292, &create<ToneControlPreampEngine>},   // TA_TCPRE
+    {294, &create<StereoEchoEngine>},          // TA_AMSRMX16ECHO
     {295, [](int32_t) { return createNonlinearReverbEngine(); }},  // TA_AMSRMX16NONLIN
     {296, [](int32_t) { return createCompanderNoiseReductionEngine(); }},  // TA_DBX180A
     {297, [](int32_t) { return createBandSplitNoiseReductionEngine(); }},  // TA_DOLBY361, TA_DOLBY361MOD
@@ -145,11 +152,13 @@ constexpr EngineCreator kEngineCreators[] = {
     {315, &create<BassWidenEngine>},           // TA_SRSWOW
     {316, &create<MidSideEqEngine>},           // TA_BRANTWICK_EQ2_MS
     {317, &create<MatchingEqEngine>},          // TA_BW_MATCHINGEQ
+    {318, &create<PolyOctaveEngine>},          // TA_POG2
     {319, [](int32_t) { return createImpulseReverbEngine(); }},     // TA_REVIR
     {320, [](int32_t) { return createLimiter143Engine(); }},        // TA_LIMITER143
     {321, &createLabSeriesAmpEngine},          // TA_LABSERIES5CLEAN
     {322, &createLabSeriesAmpEngine},          // TA_LABSERIES5DIST
     {323, &create<TweedAmpEngine>},            // TA_TWEED_DELUXE
+    {326, &create<SamplePlayerEngine>},        // TA_SAMPLE_PLAYER
     {327, &create<DimensionChorusEngine>},     // TA_DIMENSIOND
     {328, &create<StringEnsembleEngine>},      // TA_SOLINA_MOD
     {329, [](int32_t) { return createTubeDistortionEngine(); }},    // TA_CULTURE_VULTURE
@@ -165,6 +174,7 @@ constexpr EngineCreator kEngineCreators[] = {
     {404, [](int32_t) { return createVariMuCompressorEngine(); }},  // TA_FAIRCHILD670
     {405, &create<ChannelEqEngine>},           // stepped channel equaliser (no key)
     {406, [](int32_t) { return createFetCompressorEngine(); }},     // TA_1176
+    {412, &create<MultiHeadEchoEngine>},       // TA_ECHOSON
     {506, &create<DualPathBassDriveEngine>},   // TA_ALPHAOMEGA
     {511, &create<BassPreampDriveEngine>},     // TA_T21BASSDRIVE
 };

@@ -246,10 +246,12 @@ public:
             disabledBitmap->forget();
     }
 
-    void disable()
+    void disable() { setEnabled(false); }
+    // Takes the mouse only while enabled; the look follows at once.
+    void setEnabled(bool on)
     {
-        enabled = false;
-        this->setMouseEnabled(false);
+        enabled = on;
+        this->setMouseEnabled(on);
         this->setDirty(true);
     }
     bool isEnabled() const { return enabled; }

@@ -72,3 +72,16 @@ const EngineParamSpec kOctaverParams[kOctaverParamCount] = {
     {dsp::kCurveLinearWithOff, -36.0f, 12.0f, 0.0f, "Oct2", "dB"},
     {dsp::kCurveLinear, -36.0f, 0.0f, 0.0f, "Level", "dB"},
 };
+
+const EngineParamSpec kPolyOctaveParams[kPolyOctaveParamCount] = {
+    {dsp::kCurveLinear, 0.0f, 10.0f, 0.0f, "Dry", ""},
+    {dsp::kCurveLinear, 0.0f, 10.0f, 0.0f, "-2 Octave", ""},
+    {dsp::kCurveLinear, 0.0f, 10.0f, 0.0f, "-1 Octave", ""},
+    {dsp::kCurveLinear, 0.0f, 10.0f, 0.0f, "+1 Octave", ""},
+    {dsp::kCurveLinear, 0.0f, 10.0f, 0.0f, "+2 Octave", ""},
+    {dsp::kCurveExponential, 0.03f, 5.0f, 0.0f, "Attack", ""},
+    {dsp::kCurveExponential, 100.0f, 20000.0f, 0.0f, "Cutoff", ""},
+    {dsp::kCurveExponential, 0.3f, 20.0f, 0.0f, "Q", ""},
+    {dsp::kCurveLinear, 0.0f, 10.0f, 0.0f, "Detune", ""},
+    {dsp::kCurveStepped, 0.0f, 1.0f, 0.0f, "DryIntoAttack", ""},
+};

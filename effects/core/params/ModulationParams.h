@@ -22,3 +22,7 @@ inline constexpr int32_t kOctaver2ParamCount = 4;
 extern const EngineParamSpec kOctaver2Params[kOctaver2ParamCount];
 inline constexpr int32_t kOctaverParamCount = 5;
 extern const EngineParamSpec kOctaverParams[kOctaverParamCount];
+
+// TA_POG2 (318): the polyphonic octave generator.
+inline constexpr int32_t kPolyOctaveParamCount = 10;
+extern const EngineParamSpec kPolyOctaveParams[kPolyOctaveParamCount];

@@ -125,12 +125,21 @@ private:
     std::uniform_real_distribution<float> sample_;
 };
 
+// Engines that sound without input in their slot settings: the sample
+// player's free-running voice is a drone by design; gated it waits for input.
+const std::pair<int32_t, std::pair<int32_t, float>> kGatedSettings[] = {
+    {326, {3, 1.0f}},  // "Mode": gated
+};
+
 TEST_F(EngineContract, ResetFollowedBySilenceGivesExactZeros)
 {
     for (int32_t id : registeredIds()) {
         SCOPED_TRACE(id);
         auto engine = configuredEngine(id);
         ASSERT_NE(engine, nullptr);
+        for (const auto& [gatedId, setting] : kGatedSettings)
+            if (gatedId == id)
+                engine->setParameter(setting.first, setting.second, 0);
         record(*engine, 2000, Noise(0.5f));
         engine->reset();
         const Recording r = record(*engine, 1000, [](int, SignalBuffer* in) {
@@ -259,6 +268,7 @@ const NeutralSettings kNeutralSettings[] = {
     {184, {{0, 6.0f}}},  // no quantiser: coarse steps would round the impulse away
     {289, {{0, 20.0f}, {1, 0.707f}, {3, 1.0f}, {6, 0.0f}}},  // a high-pass at 20 Hz, unmodulated
     {330, {{0, 6.0f}}},
+    {326, {{3, 1.0f}, {5, 0.0f}}},  // the sample player gated at 0 dB: no voice, the dry path alone
     // The bass heads' Color low-pass at its highest corner (the defaults put
     // it near 1.4 kHz and 760 Hz, whose group delay moves the peak), the
     // Shape network flat.
@@ -302,8 +312,11 @@ const LatencySwitch kLatencySwitches[] = {
 // offset before its high-passes, and its curve flattens an impulse (its test
 // measures the delay of its inactive path); the blend bass head's Color
 // low-pass and Low/High network add most of a sample at any setting (its
-// test bounds the peak between the figure and one sample later).
-constexpr int32_t kRelativeOnly[] = {4, 9, 40, 158, 159, 290, 329, 336, 405};
+// test bounds the peak between the figure and one sample later); so does the
+// octave generator's output low-pass, a bilinear section whose impulse
+// response peaks a sample late at any cutoff (318; its test measures the
+// aligned paths against the figure).
+constexpr int32_t kRelativeOnly[] = {4, 9, 40, 158, 159, 290, 318, 329, 336, 405};
 
 int32_t measuredDelay(EffectEngine& engine)
 {

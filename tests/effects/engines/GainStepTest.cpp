@@ -51,6 +51,7 @@ const StepCase kCases[] = {
     {506, "dual-path bass drive level 5 to 7", 8, 5.0f, 7.0f, 0.001f},
     {511, "bass preamp drive level 5 to 7", 6, 5.0f, 7.0f, 0.001f},
     {315, "bass widener volume +6 dB", 3, -6.0f, 0.0f, 0.1f},
+    {294, "stereo echo level +6 dB", 13, -6.0f, 0.0f, 0.1f},
     // Not the hall reverb: its swept allpasses spread a tone's spectrum by
     // design (−48 dB around it without any step), which this measure cannot
     // tell from splatter; its levels glide through the same SmoothedGain ramps.
@@ -60,6 +61,11 @@ const StepCase kCases[] = {
     // (13.3 and 15 Hz) are still settling from the tone's start where the
     // measure looks, −59 and −77 dB with or without a step; their masters
     // glide through the same SmoothedGain ramp as the tube head's (335).
+    // Nor the six-tap delay and the multi-head echo (291, 412), whose swept
+    // taps and wow spread the tone by design,
+    // the octave generator (318), whose voices add tones an octave away, or
+    // the sample player (326), whose free-running voice is a tone of its own;
+    // their levels and mixes glide through the same SmoothedGain steps.
     // The amplifiers' rows use a tiny tone: their tubes' own harmonics would
     // otherwise count as splatter.
 };

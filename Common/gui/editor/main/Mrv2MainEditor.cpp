@@ -23,7 +23,16 @@
 #include "Parse.h"
 #include "PathUtil.h"
 #include "MidiProvider.h"
+#include "SongViewContainer.h"
+#include "SongViewEditor.h"
 #include "Zod2Idiz.h"
+#include "EditorDatabase.h"
+#include "EditorParameters.h"
+#include "UserTreeListener.h"
+#include "KitLayout.h"
+#include "KnobActions.h"
+#include "LSScrollbarDrawer.h"
+#include "NamedMutex.h"
 
 using namespace VSTGUI;
 
@@ -47,28 +56,13 @@ constexpr TabRow kTabs[] = {
 };
 
 // The time-signature menu's entries, in id order.
-struct Signature
-{
-    int32_t numerator, denominator;
-    const char* title;
-};
-constexpr Signature kSignatures[] = {
-    {2, 4, "2/4"}, {3, 4, "3/4"}, {4, 4, "4/4"}, {5, 4, "5/4"}, {6, 4, "6/4"},   {7, 4, "7/4"},
-    {5, 8, "5/8"}, {6, 8, "6/8"}, {7, 8, "7/8"}, {9, 8, "9/8"}, {11, 8, "11/8"}, {12, 8, "12/8"},
-};
+constexpr const char* kSignatures[] = {"2/4", "3/4", "4/4", "5/4", "6/4",  "7/4",
+                                       "5/8", "6/8", "7/8", "9/8", "11/8", "12/8"};
 
 // Index in pageTabs for a page (mixer, drums, browser, search), -1 for none.
 int tabIndexOfPage(int32_t page)
 {
     return page >= 0 && page < 4 ? page : -1;
-}
-
-// A two-state image stacked vertically: the size of one state.
-CRect stateRect(CBitmap* image, int left, int top, int states)
-{
-    const int width = image ? image->getWidth() : 0;
-    const int height = image ? image->getHeight() / std::max(1, states) : 0;
-    return CRect(left, top, left + width, top + height);
 }
 
 }  // namespace
@@ -78,7 +72,7 @@ Mrv2Editor* createMrv2Editor(Zod2Idiz* instrument)
     return new (std::nothrow) Mrv2MainEditor(instrument);
 }
 
-Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : EditorBase35(instrument, kDropFrame), instrument(instrument)
+Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : MVSongEditor(instrument), instrument(instrument)
 {
     overlayGrey = kOverlayGrey;
     overlayAlpha = kOverlayAlpha;
@@ -129,6 +123,14 @@ Mrv2MainEditor::~Mrv2MainEditor()
     if (alertSymbol)
         alertSymbol->forget();
     alertSymbol = nullptr;
+    for (CBitmap** image : {&drumOptionImage, &padNotLoadedImage, &drumOptionUnloadedImage})
+        if (*image) {
+            (*image)->forget();
+            *image = nullptr;
+        }
+    delete listScrollbarDrawer;
+    delete scrollbarDrawer;
+    delete horizontalScrollbarDrawer;
 }
 
 bool Mrv2MainEditor::conveniencesOn() const
@@ -136,19 +138,15 @@ bool Mrv2MainEditor::conveniencesOn() const
     return conveniences;
 }
 
-void Mrv2MainEditor::BasicInitialize()
-{
-    logDebug("Editor initialize\n");
-    // The instrument read the same setting just before (its open runs us).
-    if (auto text = instrument ? instrument->getSetting("Conveniences") : std::nullopt)
-        conveniences = parseInt(*text) != 0;
-    loadEditorSettings();
-    userFileTreeRect.bottom = conveniencesOn() ? 173 : 442;
-}
-
 void Mrv2MainEditor::shutdown()
 {
     stopChangerThreads();
+    // The instrument deletes us after its own destruction: a window still
+    // open closes now, and nothing later reaches the instrument.
+    if (frame)
+        close();
+    detachFromInstrument();
+    instrument = nullptr;
 }
 
 // --- settings and tempo --------------------------------------------------------------------
@@ -241,46 +239,17 @@ void Mrv2MainEditor::changeTempoBy(int32_t tag, double delta)
     updateTempoDisplay(false, false);
 }
 
-int32_t Mrv2MainEditor::timeSignatureIndex(int32_t numerator, int32_t denominator)
+int32_t Mrv2MainEditor::timeSignatureCount()
 {
-    for (int32_t id = 0; id < int32_t(std::size(kSignatures)); ++id)
-        if (kSignatures[id].numerator == numerator && kSignatures[id].denominator == denominator)
-            return id;
-    return -1;
+    return int32_t(std::size(kSignatures));
 }
 
-void Mrv2MainEditor::showTimeSignature(int32_t numerator, int32_t denominator)
+const char* Mrv2MainEditor::timeSignatureTitle(int32_t id)
 {
-    const int32_t id = timeSignatureIndex(numerator, denominator);
-    if (id < 0) {
-        logDebug("Time signature %d/%d is not in the menu\n", int(numerator), int(denominator));
-        return;
-    }
-    if (!timeSignatureMenu)
-        return;
-    timeSignatureMenu->setCurrentById(id);
-    timeSignatureMenu->invalid();
+    return id >= 0 && id < timeSignatureCount() ? kSignatures[id] : "";
 }
 
-// --- user MIDI folders ---------------------------------------------------------------------------
-
-namespace {
-
-// The folder's canonical path when it exists, else the text with "/"
-// separators and without trailing ones.
-std::string canonicalFolder(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(std::filesystem::path(path), error);
-    if (!error)
-        return real.string();
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-}  // namespace
+// --- alerts ----------------------------------------------------------------------------------------
 
 void Mrv2MainEditor::showAlert(const char* text)
 {
@@ -308,60 +277,6 @@ void Mrv2MainEditor::showAlert(const char* text)
     openModalPage(new AlertPage(lastAlert, bitmapCache.get("retry_butt.png")));
 }
 
-void Mrv2MainEditor::addUserLibraryPath()
-{
-    const std::vector<std::string> chosen = runFileSelector("Add User Library Path", 3, nullptr, 0, nullptr);
-    if (!chosen.empty())
-        addUserLibraryPath(chosen.front());
-}
-
-bool Mrv2MainEditor::addUserLibraryPath(std::string chosen)
-{
-    if (chosen.empty())
-        return false;
-    std::replace(chosen.begin(), chosen.end(), '\\', '/');
-    if (instrument) {
-        const std::string library = canonicalFolder(instrument->getMidiLibraryPath());
-        const std::string folder = canonicalFolder(chosen);
-        if (!library.empty() && (pathStartsWith(library, folder) || pathStartsWith(folder, library))) {
-            showAlert("Cannot add path.\nBrantwick MIDI packs are located here.");
-            return false;
-        }
-    }
-    if (!addUserFolder(chosen))
-        return false;
-    databaseChanged = true;
-    return true;
-}
-
-bool Mrv2MainEditor::addUserFolder(const std::string& path)
-{
-    const std::string canonical = canonicalFolder(path);
-    const std::string name = pathLastComponent(canonical);
-    if (name.empty()) {
-        showAlert("The folder could not be added.");
-        return false;
-    }
-    if (isMountedPath(path)) {
-        showAlert("The folder is already in the browser.");
-        return false;
-    }
-    int32_t id = 0;
-    for (const MountInfo& mount : mounts)
-        id = std::max(id, mount.id + 1);
-    std::string stored = path;
-    std::replace(stored.begin(), stored.end(), '\\', '/');
-    mounts.push_back({name, stored, "Drums", id});
-    return true;
-}
-
-bool Mrv2MainEditor::isMountedPath(const std::string& path) const
-{
-    const std::string canonical = canonicalFolder(path);
-    return std::any_of(mounts.begin(), mounts.end(),
-                       [&](const MountInfo& mount) { return canonicalFolder(mount.path) == canonical; });
-}
-
 // --- the instrument's calls ------------------------------------------------------------------
 
 void Mrv2MainEditor::refreshKitDisplay()
@@ -369,7 +284,7 @@ void Mrv2MainEditor::refreshKitDisplay()
     // A kit change rewrites the blocks the changer threads work on.
     stopChangerThreads();
     kitMissing = false;
-    EditorBase35::refreshKitDisplay();
+    MVSongEditor::refreshKitDisplay();
 }
 
 void Mrv2MainEditor::showNoKit()
@@ -387,17 +302,6 @@ void Mrv2MainEditor::showPadHit(int32_t key, int32_t flag)
     padHitRing[write % kPadHitRingSize].store(uint32_t(key & 0xffff) | (uint32_t(flag & 0xffff) << 16),
                                               std::memory_order_relaxed);
     padHitWrite.store(write + 1, std::memory_order_release);
-}
-
-void Mrv2MainEditor::midiInputLight(bool on)
-{
-    if (on)
-        midiInEvents.fetch_add(1, std::memory_order_release);
-}
-
-void Mrv2MainEditor::showMidiInput(int32_t /*status*/, int32_t /*data1*/)
-{
-    midiInEvents.fetch_add(1, std::memory_order_release);
 }
 
 void Mrv2MainEditor::setStatusText(const char* text)
@@ -433,25 +337,14 @@ void Mrv2MainEditor::groovePlayerStopped()
     playerStopped.store(true, std::memory_order_release);
 }
 
-void Mrv2MainEditor::recordMidi(int32_t /*status*/, int32_t /*data1*/, int32_t /*data2*/, int32_t /*deltaFrames*/,
-                                bool /*realtime*/, bool fromHost)
-{
-    if (!fromHost)
-        midiInEvents.fetch_add(1, std::memory_order_release);
-}
-
-void Mrv2MainEditor::PlugWorking(bool on)
-{
-    plugWorking.store(on ? 1 : 0, std::memory_order_release);
-}
-
 void Mrv2MainEditor::onInstrumentNotify(int32_t kind)
 {
     switch (kind) {
     case 3: libraryPresetChanged.store(1, std::memory_order_release); break;
     case 4: midiOutActivity.store(true, std::memory_order_release); break;
     case 5: userPresetsChanged = 1; break;
-    default: break;   // 0 (undo and redo) has no views of ours yet
+    case 0: updateUndoRedoButtons(); break;
+    default: break;
     }
 }
 
@@ -462,7 +355,7 @@ void Mrv2MainEditor::close()
     // Views go; threads that would report into them stop first.
     stopChangerThreads();
     saveEditorSettings();
-    EditorBase35::close();
+    MVSongEditor::close();
 }
 
 void Mrv2MainEditor::destroyViews()
@@ -472,124 +365,59 @@ void Mrv2MainEditor::destroyViews()
 
 void Mrv2MainEditor::closeViews()
 {
-    EditorBase35::destroyViews();
+    MVSongEditor::destroyViews();
+    kitLayout.reset();
+    kitPads.clear();
+    releaseRegisteredSubmenus();
+    songArea.forget();
     pages.fill(nullptr);
     pageTabs.fill(nullptr);
-    metronomeButton = followHostButton = midiInLamp = midiOutLamp = nullptr;
+    metronomeButton = followHostButton = midiOutLamp = nullptr;
     versionLabel = nullptr;
-    timeSignatureMenu = nullptr;
-    tempoField = nullptr;
-    tempoSlider = nullptr;
+    mainMenu = libraryPresetMenu = userPresetMenu = kitPresetMenu = nullptr;
+    aboutLibrariesMenu = nullptr;
+    loadingMeter = nullptr;
+    loadingFade = playAnimation = nullptr;
+    loadingMeterCover = presetChangedSign = memoryIcon = topBarPicture = nullptr;
+    presetLabel = nullptr;
+    stopButton = playButton = recordButton = tapTempoButton = audioInactiveButton = nullptr;
+    audioInactiveIcon = nullptr;
+    volumeSlider = nullptr;
+    grooveDragSymbol = kitPieceDragSymbol = nullptr;
+    browserFrame = nullptr;
+    userMidiPanel = nullptr;
+    userMidiToggle = browserOptionsButton = browserTopSlide = grooveBrowserView = nullptr;
     userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
 }
 
-void Mrv2MainEditor::buildViews()
+SongArea::Context Mrv2MainEditor::songAreaContext()
 {
-    if (!frame)
-        return;
-    padHitsShown.clear();
-    loadSharedImages();
-    CBitmap* background = bitmapCache.get("background.png");
-    if (background->getWidth() == 0)
-        background = bitmapCache.get("Background.png");
-    if (background->getWidth() > 0)
-        frame->setBackground(background);
-    buildPages();
-    buildTopBar();
-    buildTransport();
-    showPage(currentPage);
-    finishBuild();
-    refreshFromInstrument();
+    SongArea::Context context;
+    context.frame = frame;
+    context.listener = this;
+    context.images = &bitmapCache;
+    context.windowWidth = windowWidth;
+    context.track = songTrack;
+    context.songEditor = dynamic_cast<SongViewEditor*>(this);
+    context.arrangerRect = arrangerRect;
+    context.arrangerRectClosed = arrangerRectClosed;
+    context.songwrightOpen = songwrightOpen;
+    return context;
 }
 
-void Mrv2MainEditor::buildPages()
+void Mrv2MainEditor::buildSongArea()
 {
-    // Page contents are placed by their own builders; the editor owns the frames.
-    pages[kDrumsPage] = new CViewContainer(CRect(0, 25, kWindowWidth, 690));
-    pages[kMixerPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
-    pages[kBrowserPage] = new CViewContainer(browserExpanded ? browserRectFull : browserRectShort);
-    pages[kSearchPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
-    if (conveniencesOn())
-        pages[kQueryPage] = new CViewContainer(CRect(0, 44, kWindowWidth, 496));
-    for (CViewContainer* page : pages)
-        if (page) {
-            page->setTransparency(true);
-            page->setVisible(false);
-            frame->addView(page);
-        }
-}
-
-void Mrv2MainEditor::buildTopBar()
-{
-    for (const TabRow& row : kTabs) {
-        CBitmap* image = bitmapCache.get(row.image);
-        auto* tab = new COnOffButton(stateRect(image, row.left, row.top, 2), this, row.tag, image);
-        setViewTooltip(tab, row.tooltip);
-        frame->addView(tab);
-        pageTabs[size_t(tabIndexOfPage(row.page))] = tab;
-    }
-}
-
-void Mrv2MainEditor::buildTransport()
-{
-    const bool standalone = instrument && instrument->hostIsStandalone;
-    if (standalone) {
-        CBitmap* image = bitmapCache.get("btn_metronome.png");
-        metronomeButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagMetronome, image);
-        setViewTooltip(metronomeButton, "Set Metronome On/Off");
-        frame->addView(metronomeButton);
-    } else {
-        CBitmap* image = bitmapCache.get("btn_follow_host.png");
-        followHostButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagFollowHost, image);
-        setViewTooltip(followHostButton, "Follow Host Timeline");
-        frame->addView(followHostButton);
-    }
-    timeSignatureMenu = new CIdMenu(CRect(406, 623, 436, 638), this, kTagTimeSignature, nullptr, nullptr, 1024);
-    for (int32_t id = 0; id < int32_t(std::size(kSignatures)); ++id)
-        timeSignatureMenu->addEntry(id, kSignatures[id].title);
-    timeSignatureMenu->setFont(kNormalFont);
-    timeSignatureMenu->setFontColor(MakeCColor(163, 163, 163, 255));
-    timeSignatureMenu->setHoriAlign(kCenterText);
-    timeSignatureMenu->setTransparency(true);
-    frame->addView(timeSignatureMenu);
-    showTimeSignature(4, 4);
-
-    tempoField = new CTextEdit(CRect(453, 623, 486, 638), this, kTagTempoField, "");
-    tempoField->setFont(kNormalFont);
-    tempoField->setFontColor(MakeCColor(163, 163, 163, 255));
-    tempoField->setHoriAlign(kCenterText);
-    tempoField->setTransparency(true);
-    frame->addView(tempoField);
-    CBitmap* handle = bitmapCache.get("tempo_slider_handle.png");
-    tempoSlider = new CHorizontalSlider(CRect(400, 585, 560, 600), this, kTagTempoSlider, CPoint(), 160, handle,
-                                        nullptr);
-    tempoSlider->setVisible(false);   // shown on request from the tempo button
-    frame->addView(tempoSlider);
-    shownTempo = -1.0;
-
-    CBitmap* lampIn = bitmapCache.get("midi_led.png");
-    midiInLamp = new COnOffButton(stateRect(lampIn, 852, 615, 2), nullptr, 0, lampIn);
-    midiInLamp->setTransparency(true);
-    setViewTooltip(midiInLamp, "Indicates MIDI input activity");
-    frame->addView(midiInLamp);
-    CBitmap* lampOut = bitmapCache.get("midi_led_out.png");
-    midiOutLamp = new COnOffButton(stateRect(lampOut, 851, 626, 2), nullptr, 0, lampOut);
-    midiOutLamp->setTransparency(true);
-    setViewTooltip(midiOutLamp, "Indicates MIDI output activity");
-    frame->addView(midiOutLamp);
-
-    const std::string version = std::string(kVersionText) + " (64-bit)";
-    const int right = windowWidth - kVersionRightInset;
-    // Measured in the label's font (Arial 9): the text ends at the right edge.
-    COffscreenContext measure(1, 1);
-    measure.setFont(kNormalFontVerySmall);
-    const int width = measure.getStringWidth(version) + 1;
-    versionLabel = new Label(CRect(right - width, windowHeight - 12, right, windowHeight), version.c_str(),
-                             kRightText);
-    versionLabel->setFont(kNormalFontVerySmall);
-    versionLabel->setTag(kTagVersion);
-    versionLabel->setFontColor(MakeCColor(90, 90, 90, 255));
-    frame->addView(versionLabel);
+    const SongArea::Context context = songAreaContext();
+    songArea.buildEditMenus(context);
+    songArea.buildSongViews(context);
+    songArea.buildTrackLengthDialogViews(context);
+    songArea.buildSongwrightPanel(context);
+    songView = songArea.songView;
+    songMidiTrackView = songArea.songTrackView;
+    undoButton = songArea.undoButton;
+    redoButton = songArea.redoButton;
+    songLengthContainer = songArea.trackLengthDialog;
+    songLengthField = songArea.trackLengthEdit;
 }
 
 void Mrv2MainEditor::refreshFromInstrument()
@@ -598,26 +426,6 @@ void Mrv2MainEditor::refreshFromInstrument()
         return;
     // The follow-host button is on while the song has no tempo of its own.
     updateTempoDisplay(true, false);
-}
-
-void Mrv2MainEditor::showPage(int32_t page)
-{
-    if (page < kMixerPage || page > kQueryPage || (page == kQueryPage && !conveniencesOn())) {
-        logDebug("showPage: no page %d\n", int(page));
-        return;
-    }
-    currentPage = page;
-    if (!frame || !pages[size_t(kDrumsPage)])
-        return;   // shown at the next opening
-    for (size_t i = 0; i < pages.size(); ++i)
-        if (pages[i])
-            pages[i]->setVisible(int32_t(i) == page);
-    for (size_t i = 0; i < pageTabs.size(); ++i)
-        if (pageTabs[i]) {
-            pageTabs[i]->setValue(int32_t(i) == page ? 1.f : 0.f);
-            pageTabs[i]->invalid();
-        }
-    frame->invalid();
 }
 
 CViewContainer* Mrv2MainEditor::getPageView(int32_t page) const
@@ -644,6 +452,7 @@ void Mrv2MainEditor::controlChanged(CControl* control, int32_t id, int32_t /*ind
             }
             return;
         }
+    transportChanged(control, id);
 }
 
 void Mrv2MainEditor::controlEdit(bool begin, CControl* /*control*/, int32_t id, int32_t /*index1*/,
@@ -683,7 +492,7 @@ void Mrv2MainEditor::idle()
 {
     // Thread results are collected whether or not the window is open.
     collectChangerThreads();
-    EditorBase35::idle();
+    MVSongEditor::idle();
 }
 
 void Mrv2MainEditor::periodicUpdate()
@@ -692,9 +501,11 @@ void Mrv2MainEditor::periodicUpdate()
         firstIdle = false;
         audioProcessed.store(false, std::memory_order_relaxed);
     }
+    MVSongEditor::periodicUpdate();
     serveAudioNotices();
     servePadHits();
     updateTempoDisplay(false, false);
+    updatePlayAnimation();
 }
 
 namespace {
@@ -719,9 +530,6 @@ void updateLamp(bool activity, uint32_t now, uint32_t& litAt, bool& lit, COnOffB
 void Mrv2MainEditor::serveAudioNotices()
 {
     const uint32_t now = currentTicks();
-    const uint32_t events = midiInEvents.load(std::memory_order_acquire);
-    updateLamp(events != lastMidiInEvents, now, midiInLitAt, midiInLit, midiInLamp);
-    lastMidiInEvents = events;
     updateLamp(midiOutActivity.exchange(false, std::memory_order_acq_rel), now, midiOutLitAt, midiOutLit,
                midiOutLamp);
     if (!statusBusy.exchange(true, std::memory_order_acquire)) {

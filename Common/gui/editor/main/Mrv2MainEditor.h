@@ -9,26 +9,46 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BitmapCache.h"
 #include "CRect.h"
 #include "ChangerThreads.h"
-#include "EditorBase.h"
+#include "MVSongEditor.h"
+#include "MountInfo.h"
+#include "SongArea.h"
 
 namespace VSTGUI {
+class CAnimKnob;
 class CBitmap;
+class CControl;
 class CHorizontalSlider;
+class CKickButton;
 class COnOffButton;
+class COptionMenu;
 class CTextEdit;
+class CView;
 class CViewContainer;
+class CVuMeter;
 }
 class CIdMenu;
+class DragSymbol;
+class KitLayout;
 class Label;
+class LSScrollbarDrawer;
+class MLParameterBase;
+class ParameterEditor;
+class UserFileSystemProvider;
+class SQLMidiConnection;
 class Zod2Idiz;
+class EditorDatabase;
+class NamedMutex;
+class SongMidiTrack;
+class UserTreeListener;
 
-class Mrv2MainEditor : public EditorBase35, public ChangerWork
+class Mrv2MainEditor : public MVSongEditor, public ChangerWork
 {
 public:
     static constexpr int32_t kWindowWidth = 900;    // px
@@ -67,6 +87,23 @@ public:
         kTagFollowHost = 79,
         kTagMetronome = 88,
         kTagVersion = 145,
+        kTagPlay = 51,
+        kTagRecord = 55,
+        kTagLibraryPresets = 77,
+        kTagMainMenu = 72,
+        kTagLibraryAbout = 75,
+        kTagKitPresets = 106,
+        kTagUserPresets = 41,
+        kTagMasterVolume = 107,
+        kTagPreviousPreset = 134,
+        kTagNextPreset = 135,
+        kTagTapTempo = 146,
+        kTagMemoryIcon = 174,
+        kTagSettingsMenu = 181,
+        kTagSonarMenu = 151,
+        kTagAdvancedMenu = 152,
+        kTagTimeSignatureButton = 91,
+        kTagAudioInactive = 182,
     };
 
     explicit Mrv2MainEditor(Zod2Idiz* instrument);
@@ -79,16 +116,11 @@ public:
     void showNoKit() override;
     // Audio thread or loader: only atomics and the ring are touched.
     void showPadHit(int32_t key, int32_t flag) override;
-    void midiInputLight(bool on) override;
-    void showMidiInput(int32_t status, int32_t data1) override;
     void setStatusText(const char* text) override;
     void showProgress(float fraction) override;
     void notify(int32_t code) override;
     void audioTap(float** outputs, int32_t frames) override;
     void groovePlayerStopped() override;
-    void recordMidi(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool realtime,
-                    bool fromHost) override;
-    void PlugWorking(bool on) override;
 
     // --- lifecycle --------------------------------------------------------------------------
     void close() override;
@@ -123,26 +155,12 @@ public:
     void updateTempoDisplay(bool force, bool whole);
     // A drag of the tempo button (tag 87) by delta beats per minute.
     void changeTempoBy(int32_t tag, double delta);
-    double getShownTempo() const { return shownTempo; }
-    VSTGUI::CTextEdit* getTempoField() const { return tempoField; }
-    VSTGUI::CHorizontalSlider* getTempoSlider() const { return tempoSlider; }
-    static constexpr double kMaxTempo = 320.0;   // beats per minute, the slider's full scale
+    static int32_t timeSignatureCount();
+    static const char* timeSignatureTitle(int32_t id);
+    // The chosen sound library folder becomes the instrument's.
+    void soundLibraryPathChosen(const std::string& path) override { setSoundLibraryFolder(path); }
 
-    // The time-signature menu's entry of a signature ("2/4" ... "12/8"), -1
-    // for one the menu does not offer.
-    static int32_t timeSignatureIndex(int32_t numerator, int32_t denominator);
-    // Chooses the signature's entry; one the menu does not offer leaves it.
-    void showTimeSignature(int32_t numerator, int32_t denominator);
-    CIdMenu* getTimeSignatureMenu() const { return timeSignatureMenu; }
-
-    // --- user MIDI folders ----------------------------------------------------------------
-    struct MountInfo
-    {
-        std::string name;
-        std::string path;   // as chosen, separators "/"
-        std::string type = "Drums";
-        int32_t id = 0;
-    };
+    // --- user MIDI folders and library databases -------------------------------------------
     // The "Add User Library Path" command: the folder chooser, then the
     // chosen folder's checks.
     void addUserLibraryPath();
@@ -151,7 +169,16 @@ public:
     // a symbolic link names the same folder.
     bool addUserFolder(const std::string& path);
     bool isMountedPath(const std::string& path) const;
-    const std::vector<MountInfo>& getMounts() const { return mounts; }
+    const MountInfoList& getMounts() const { return mountList; }
+    // Reads the mount list again from the "Mounts" folder of the writeable
+    // folder; every mount is also a folder of the groove browser.
+    void loadMounts();
+    static std::string mountsFolder();
+    // Writes each library of the MIDI library folder that the user groove
+    // database lists into Database/<folder>/midiDB of the documents folder;
+    // answers how many were written.
+    int exportLibraryDatabases(SQLMidiConnection& userDatabase);
+    bool isLibraryExportRunning() const { return libraryExportRunning; }
     bool isDatabaseChanged() const { return databaseChanged; }
     // A modal alert page while the window is open; always a log line.
     void showAlert(const char* text);
@@ -192,7 +219,6 @@ public:
     uint8_t getOverlayAlpha() const { return overlayAlpha; }
     const std::string& getStatusText() const { return statusText; }
     float getProgress() const { return progressShown; }
-    bool isMidiInLit() const { return midiInLit; }
     bool isMidiOutLit() const { return midiOutLit; }
     // Pad hits the idle pass took from the ring since the window opened.
     const std::vector<uint32_t>& getPadHitsShown() const { return padHitsShown; }
@@ -201,21 +227,145 @@ public:
     VSTGUI::CViewContainer* getPageView(int32_t page) const;
     VSTGUI::COnOffButton* getPageTab(int32_t page) const;
     bool isKitMissing() const { return kitMissing; }
+    const SongArea& getSongArea() const { return songArea; }
     bool isStandaloneHost() const;
     const char* getVersionText() const { return kVersionText; }
 
     static constexpr uint32_t kLampHold = 50;   // ms a MIDI lamp stays lit after the last event
 
+    // --- one-time initialisation (Mrv2MainEditorInit.cpp) --------------------------------
+    static constexpr int32_t kRelayId = 29;          // the host parameters' relay
+    static constexpr int32_t kHostSlots = 10;
+    static constexpr const char* kUserMidiFolderName = "User MIDI";
+    static constexpr const char* kDatabaseMutexName = "MaroviaGrooveDatabase";
+    // The parameter registered under id, or none.
+    MLParameterBase* findParameter(int32_t id) const;
+    const std::array<int32_t, 128>& getLearnedTags() const { return learnedTags; }
+    bool isMemoryWarningShown() const { return memoryIconShown; }
+    bool isAlwaysLoopSelected() const { return alwaysLoopSelected; }
+    const std::string& getUserMidiFolder() const { return userMidiFolder; }
+    UserFileSystemProvider* getUserTreeProvider() const { return userTreeProvider.get(); }
+    EditorDatabase* getDatabase() const { return database.get(); }
+    const std::string& getDatabaseMutexName() const;
+    bool isInitialized() const { return initialized; }
+    // The parameter objects' view of this editor.
+    ParameterEditor* parameterEditor() const { return parameterHost.get(); }
+
+    // --- view construction (Mrv2MainEditorViews.cpp) ----------------------------------------
+    static constexpr int32_t kDrumsPageLeft = 101;        // px a wide background is shifted left
+    static constexpr int32_t kDrumsPageBackTop = 29;      // px, the drums page's part of it
+    static constexpr int32_t kFrameBackTop = 4;           // px, the frame's part of it
+    static constexpr int32_t kLoadingSegments = 186;      // the loading meter's width in px
+    static constexpr int32_t kPlayAnimationFrames = 21;
+    static constexpr const char* kNoKitLayoutLine = "No KitLayout available\n";
+    // The current sound library's folder; empty without one.
+    virtual std::string soundLibraryFolder() const;
+    // The instrument's VST program name of an index (0: marker and count).
+    virtual std::optional<std::string> libraryProgramName(int32_t index);
+    // The title line of a library that requires a newer program, empty when
+    // this version suffices.
+    static std::string requirementTitle(const std::optional<std::string>& required);
+    bool hostIsSonar() const;
+    // The instrument's MIDI output flag: the output lamp's tooltip follows it.
+    void setMidiOutputEnabled(bool on);
+    bool isMidiOutputEnabled() const { return midiOutputEnabled; }
+    int32_t getDatabaseStatusCover() const { return databaseStatusCover; }
+    bool isDatabaseUnavailable() const { return databaseUnavailable; }
+    int32_t getContentWidth() const { return contentWidth; }
+    int32_t getContentHeight() const { return contentHeight; }
+    bool doesBackgroundFitWindow() const { return backgroundFitsWindow; }
+    int32_t getMainMenuBaseCount() const { return mainMenuBaseCount; }
+    int32_t getLibraryPresetCount() const { return libraryPresetCount; }
+    CIdMenu* getMainMenu() const { return mainMenu; }
+    CIdMenu* getLibraryPresetMenu() const { return libraryPresetMenu; }
+    CIdMenu* getKitPresetMenu() const { return kitPresetMenu; }
+    CIdMenu* getUserPresetMenu() const { return userPresetMenu; }
+    VSTGUI::COptionMenu* getAboutLibrariesMenu() const { return aboutLibrariesMenu; }
+    VSTGUI::CVuMeter* getLoadingMeter() const { return loadingMeter; }
+    VSTGUI::CAnimKnob* getLoadingFade() const { return loadingFade; }
+    VSTGUI::CAnimKnob* getPlayAnimation() const { return playAnimation; }
+    VSTGUI::CView* getPresetChangedSign() const { return presetChangedSign; }
+    VSTGUI::CView* getMemoryIcon() const { return memoryIcon; }
+    VSTGUI::CHorizontalSlider* getVolumeSlider() const { return volumeSlider; }
+    VSTGUI::CControl* getTransportButton(int32_t tag) const;
+    const std::vector<VSTGUI::CView*>& getKitPads() const { return kitPads; }
+    LSScrollbarDrawer* getListScrollbarDrawer() const { return listScrollbarDrawer; }
+    LSScrollbarDrawer* getBrowserScrollbarDrawer() const { return scrollbarDrawer; }
+    LSScrollbarDrawer* getHorizontalScrollbarDrawer() const { return horizontalScrollbarDrawer; }
+    VSTGUI::CBitmap* getDrumOptionImage() const { return drumOptionImage; }
+    VSTGUI::CBitmap* getPadNotLoadedImage() const { return padNotLoadedImage; }
+    VSTGUI::CBitmap* getDrumOptionUnloadedImage() const { return drumOptionUnloadedImage; }
+    DragSymbol* getGrooveDragSymbol() const { return grooveDragSymbol; }
+    DragSymbol* getKitPieceDragSymbol() const { return kitPieceDragSymbol; }
+    // The library preset tree from the instrument's program names (index 0
+    // carries the count from its seventh character on).
+    void buildLibraryPresetMenu();
+    // Plays the play button's 21-frame animation while the song plays.
+    void updatePlayAnimation();
+    void setPresetChanged(bool changed);
+    // The transport's buttons and the master volume fader.
+    void transportChanged(VSTGUI::CControl* control, int32_t tag);
+
+    // --- pages and slides (Mrv2MainEditorPages.cpp) ----------------------------------------
+    static constexpr uint32_t kSlideTime = 350;     // ms of a browser slide
+    static constexpr int32_t kShrunkBrowserTop = -447;
+    static constexpr int32_t kBrowserTop = 44;
+    void showMixerPage(bool rebuild);
+    void hideMixerPage(bool remove);
+    void showBrowserPage();
+    void hideBrowserPage();
+    void showSearchPage();
+    void hideSearchPage();
+    void showDrumsPage();
+    void hideDrumsPage();
+    void showQueryPage();
+    void hideQueryPage();
+    void shrinkBrowser();
+    void restoreBrowser();
+    void placeUserMidiPanel(int32_t x);
+    // A shrink or restore of the browser is under way.
+    bool isSliding() const;
+    // Every mixer channel to one output (-2 main); -3 restores the routing
+    // the instrument saved.
+    void setAllChannelOutputs(int32_t output);
+    VSTGUI::CView* getUserMidiToggle() const { return userMidiToggle; }
+    VSTGUI::CView* getBrowserOptionsButton() const { return browserOptionsButton; }
+    VSTGUI::CView* getBrowserTopSlide() const { return browserTopSlide; }
+    VSTGUI::CViewContainer* getUserMidiPanel() const { return userMidiPanel; }
+    VSTGUI::CView* getBrowserFrame() const { return browserFrame; }
+
 private:
     Zod2Idiz* instrument;
     bool conveniencesOn() const;
+    // Init steps.
+    void registerParameters();
+    void installKnobActions();
+    void bindHostSlots();
+    void setUpUserMidiFolder();
+    void setUpDatabase();
+    void checkMemoryWarning();
+    // Construction steps.
+    void resetWindowState();
+    void buildBackground(BitmapCache& cache, const std::string& skinFolder);
+    void buildScrollbarDrawers();
+    void buildBrowserViews(BitmapCache& cache);
+    void buildTopBarViews(BitmapCache& cache);
+    void buildDragSymbols(BitmapCache& cache);
+    void buildTransportViews(BitmapCache& cache);
+    void buildVolumeAndLamps(BitmapCache& cache);
+    void buildKitPads(BitmapCache& cache);
+    void buildVersionLabel();
+    void buildMainMenu();
+    void buildPresetViews(BitmapCache& cache);
+    void finishViews();
+    void updateTabAreas();
+    void releaseRegisteredSubmenus();
     // The images that outlive the window (note images, alert symbol) and the
     // layout rectangles from image sizes: made at the first opening, so a
     // host that never opens the window decodes no image.
     void loadSharedImages();
-    void buildTopBar();
-    void buildTransport();
-    void buildPages();
+    SongArea::Context songAreaContext();
+    void buildSongArea();
     void collectChangerThreads();
     void serveAudioNotices();
     void servePadHits();
@@ -228,7 +378,6 @@ private:
     int32_t windowWidth = kWindowWidth;
     int32_t windowHeight = kWindowHeight;
     int32_t orgTempoPreview = 0;
-    double shownTempo = -1.0;   // beats per minute last written to the field
     bool browserExpanded = true;
     bool resignAfterAmount = false;
     std::atomic<int32_t> libraryPresetChanged {0};   // notify(3) may come from the audio thread
@@ -248,15 +397,14 @@ private:
     std::array<VSTGUI::COnOffButton*, 4> pageTabs {};  // mixer, drums, browser, search
     VSTGUI::COnOffButton* metronomeButton = nullptr;
     VSTGUI::COnOffButton* followHostButton = nullptr;
-    VSTGUI::COnOffButton* midiInLamp = nullptr;
     VSTGUI::COnOffButton* midiOutLamp = nullptr;
     Label* versionLabel = nullptr;
-    CIdMenu* timeSignatureMenu = nullptr;
-    VSTGUI::CTextEdit* tempoField = nullptr;
-    VSTGUI::CHorizontalSlider* tempoSlider = nullptr;
     bool kitMissing = false;
+    SongArea songArea;
+    bool songwrightOpen = false;   // the Songwright panel's open flag (kept with the Songwright model)
     bool conveniences = false;   // the instrument's "Conveniences" setting, read at its open
-    std::vector<MountInfo> mounts;
+    MountInfoList mountList;
+    bool libraryExportRunning = false;   // the export-in-progress mark the browser reads
     bool databaseChanged = false;
     std::string lastAlert;
 
@@ -267,11 +415,9 @@ private:
     int32_t collectedVelocityChanges = 0;
 
     // Raised by the audio thread, the loader or the bounce thread.
-    std::atomic<uint32_t> midiInEvents {0};
     std::atomic<bool> midiOutActivity {false};
     std::atomic<bool> audioProcessed {false};
     std::atomic<bool> playerStopped {false};
-    std::atomic<int32_t> plugWorking {-1};
     std::atomic<float> progress {-1.f};
     std::array<std::atomic<uint32_t>, kPadHitRingSize> padHitRing {};
     std::atomic<uint32_t> padHitWrite {0};
@@ -282,14 +428,76 @@ private:
     char statusBuffer[128] {};
 
     // GUI-side state of the notices.
-    uint32_t lastMidiInEvents = 0;
-    uint32_t midiInLitAt = 0;
     uint32_t midiOutLitAt = 0;
-    bool midiInLit = false;
     bool midiOutLit = false;
     std::string statusText;
     float progressShown = -1.f;
     std::vector<uint32_t> padHitsShown;
+
+    // Init state.
+    bool initialized = false;
+    std::unique_ptr<ParameterEditor> parameterHost;
+    std::array<int32_t, 128> learnedTags {};
+    bool memoryIconShown = false;
+    bool alwaysLoopSelected = false;
+    std::string userMidiFolder;
+    std::unique_ptr<UserTreeListener> userTreeListener;
+    std::unique_ptr<UserFileSystemProvider> userTreeProvider;
+    std::unique_ptr<EditorDatabase> database;
+    std::unique_ptr<NamedMutex> databaseMutex;
+    std::unique_ptr<class PadFlagsSource> padFlagsSource;
+
+    // Made once per editor, reused by every opening.
+    LSScrollbarDrawer* listScrollbarDrawer = nullptr;
+    LSScrollbarDrawer* scrollbarDrawer = nullptr;
+    LSScrollbarDrawer* horizontalScrollbarDrawer = nullptr;
+    VSTGUI::CBitmap* drumOptionImage = nullptr;
+    VSTGUI::CBitmap* padNotLoadedImage = nullptr;
+    VSTGUI::CBitmap* drumOptionUnloadedImage = nullptr;
+
+    // Per opening.
+    int32_t contentWidth = kWindowWidth;
+    int32_t contentHeight = 665;
+    bool backgroundFitsWindow = false;
+    int32_t databaseStatusCover = 0;
+    bool databaseUnavailable = false;
+    bool showSoundName = false;
+    bool midiOutputEnabled = false;
+    bool showOutputsDialog = false;
+    int32_t mainMenuBaseCount = 0;
+    int32_t libraryPresetCount = 0;
+    uint32_t playAnimationStart = 0;
+    std::unique_ptr<KitLayout> kitLayout;
+    std::vector<VSTGUI::CView*> kitPads;
+    std::vector<VSTGUI::COptionMenu*> registeredSubmenus;   // one reference each
+    CIdMenu* mainMenu = nullptr;
+    CIdMenu* libraryPresetMenu = nullptr;
+    CIdMenu* userPresetMenu = nullptr;
+    CIdMenu* kitPresetMenu = nullptr;
+    VSTGUI::COptionMenu* aboutLibrariesMenu = nullptr;
+    VSTGUI::CVuMeter* loadingMeter = nullptr;
+    VSTGUI::CAnimKnob* loadingFade = nullptr;
+    VSTGUI::CView* loadingMeterCover = nullptr;
+    VSTGUI::CView* presetChangedSign = nullptr;
+    VSTGUI::CView* memoryIcon = nullptr;
+    VSTGUI::CView* topBarPicture = nullptr;
+    Label* presetLabel = nullptr;
+    VSTGUI::CControl* stopButton = nullptr;
+    VSTGUI::CControl* playButton = nullptr;
+    VSTGUI::CControl* recordButton = nullptr;
+    VSTGUI::CAnimKnob* playAnimation = nullptr;
+    VSTGUI::CControl* tapTempoButton = nullptr;
+    VSTGUI::CView* audioInactiveIcon = nullptr;
+    VSTGUI::CControl* audioInactiveButton = nullptr;
+    VSTGUI::CHorizontalSlider* volumeSlider = nullptr;
+    DragSymbol* grooveDragSymbol = nullptr;
+    DragSymbol* kitPieceDragSymbol = nullptr;
+    VSTGUI::CView* browserFrame = nullptr;
+    VSTGUI::CViewContainer* userMidiPanel = nullptr;
+    VSTGUI::CView* userMidiToggle = nullptr;
+    VSTGUI::CView* browserOptionsButton = nullptr;
+    VSTGUI::CView* browserTopSlide = nullptr;
+    VSTGUI::CView* grooveBrowserView = nullptr;
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.

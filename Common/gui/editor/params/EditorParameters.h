@@ -85,6 +85,9 @@ public:
     virtual VSTGUI::CControl* micFadeControl(int32_t micChannel) = 0;
     virtual VSTGUI::CControl* relayKnob(int32_t /*slot*/) { return nullptr; }
     virtual VSTGUI::CControl* masterVolumeKnob() { return nullptr; }
+    // The song transport's button of a parameter id (51 play, 52 stop, 54
+    // loop, 55 record), or none.
+    virtual VSTGUI::CControl* transportButton(int32_t /*parameterId*/) { return nullptr; }
 };
 
 // The instrument's parts the parameters write.

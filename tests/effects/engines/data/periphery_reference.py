@@ -113,6 +113,28 @@ def harmonics(args):
     return harmonic_levels(x, float(args[1]), float(args[2]), int(args[3]))
 
 
+def tone_purity(args):
+    """<file> <rate>: the strongest partial's frequency (interpolated) and the
+    level, in dB below it, of the strongest component that is no harmonic of it."""
+    x = load(args[0])
+    rate = float(args[1])
+    n = len(x)
+    w = signal.windows.blackmanharris(n)
+    spec = np.abs(np.fft.rfft(x * w)) + 1e-30
+    k = int(np.argmax(spec[1:])) + 1
+    a, b, c = np.log(spec[k - 1:k + 2])
+    f0 = (k + 0.5 * (a - c) / (a - 2 * b + c)) * rate / n
+    mask = np.ones(len(spec), dtype=bool)
+    mask[:8] = False
+    h = 1
+    while h * f0 < rate / 2 + 8 * rate / n:
+        b0 = int(round(h * f0 * n / rate))
+        mask[max(b0 - 8, 0):b0 + 9] = False
+        h += 1
+    worst = np.max(spec[mask]) if mask.any() else 1e-30
+    return [f0, 20 * np.log10(worst / spec[k])]
+
+
 def exciter(args):
     x = load(args[0])
     rate, tune, harm, threshold, bias = map(float, args[1:6])
@@ -271,6 +293,7 @@ HANDLERS = {
     'polyroots': polyroots,
     'harmonics': harmonics,
     'exciter': exciter,
+    'tone_purity': tone_purity,
     'gated': gated,
     'lag': lag,
 }

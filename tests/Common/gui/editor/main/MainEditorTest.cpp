@@ -20,11 +20,11 @@
 #include "CSlider.h"
 #include "CTextEdit.h"
 #include "Label.h"
+#include "MainEditorTestSupport.h"
 #include "MidiProvider.h"
 #include "Mrv2MainEditor.h"
 #include "PixelProbe.h"
-#include "SkinPainter.h"
-#include "SkinTable.h"
+#include "SongMidiTrack.h"
 #include "TestHost.h"
 #include "TestSupport.h"
 #include "VstOpcodes.h"
@@ -58,19 +58,8 @@ Mrv2Editor* makeGatedEditor(Zod2Idiz* instrument)
     return new GatedEditor(instrument);
 }
 
-AEffect* instrumentEntry(audioMasterCallback host)
-{
-    setEditorFactory(&makeGatedEditor);
-    AudioEffect* effect = createInstrument(host);
-    setEditorFactory(nullptr);
-    return effect ? effect->getAeffect() : nullptr;
-}
-
-CColor skinColour(const char* name, int index)
-{
-    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+constexpr auto instrumentEntry = &maineditortest::entryWithEditor<&makeGatedEditor>;
+using maineditortest::skinColour;
 
 testhost::HostOptions hostNamed(const char* product)
 {
@@ -87,7 +76,7 @@ protected:
     {
         gReleaseAmount = false;
         gAmountSawStop = false;
-        ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(instrumentEntry)) << host.error();
     }
     void TearDown() override { host.unload(); }
 
@@ -252,7 +241,7 @@ TEST_F(MainEditorInHost, MidiFromAnAudioThreadLightsTheLampAtTheNextIdle)
         view->setStatusText("Loaded");
     }).join();
     host.dispatch(effEditIdle);
-    EXPECT_TRUE(editor()->isMidiInLit());
+    EXPECT_TRUE(editor()->isMidiLampLit());
     EXPECT_EQ(editor()->getStatusText(), "Loaded");
     ASSERT_FALSE(editor()->getPadHitsShown().empty());
     EXPECT_EQ(editor()->getPadHitsShown().back(), 38u | (2u << 16));
@@ -300,8 +289,9 @@ TEST_F(MainEditorInHost, DrawsTheTabsAndTheFollowHostButtonInAPlugInHost)
     EXPECT_EQ(version->getViewSize().bottom, 660);
     // The whole text is drawn: its ink starts inside the label and ends by 880.
     const auto picture = window->render();
-    const CColor back = picture->getPixel(300, 300);   // the frame's own colour
-    const CRect ink = probe::inkBounds(*picture, CRect(600, 646, 900, 660), back, 40);
+    // Beside the Songwright button, over the arranger picture that lies under the label.
+    const CColor back = picture->getPixel(690, 655);
+    const CRect ink = probe::inkBounds(*picture, CRect(680, 648, 897, 660), back, 40);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_LE(ink.right, 880);
     EXPECT_GT(ink.left, version->getViewSize().left);
@@ -466,7 +456,7 @@ TEST_F(MainEditorInHost, UserFoldersOverlappingTheMidiLibraryOrAlreadyMountedAre
         EXPECT_NE(editor()->getModalPage(), nullptr);   // shown as a page while the window is open
         editor()->closeModalPage();
     }
-    EXPECT_TRUE(editor()->getMounts().empty());
+    EXPECT_EQ(editor()->getMounts().size(), 0u);
     EXPECT_FALSE(editor()->isDatabaseChanged());
 
     ASSERT_TRUE(editor()->addUserLibraryPath(folder.file("Grooves")));
@@ -496,9 +486,13 @@ TEST_F(MainEditorInHost, TheTimeSignatureMenuShowsOfferedSignaturesAndKeepsItsEn
     {
         int32_t numerator, denominator, id;
     };
-    const Case cases[] = {{4, 4, 2}, {6, 8, 7}, {3, 8, 7}, {12, 8, 11}, {2, 4, 0}, {4, 2, 0}, {11, 8, 10}};
+    // Any denominator other than 8 counts its numerator from 2/x on.
+    const Case cases[] = {{4, 4, 2},  {6, 8, 7},  {3, 8, 7},   {12, 8, 11}, {2, 4, 0},
+                          {4, 2, 2}, {11, 8, 10}, {8, 4, 10}, {7, 16, 5}};
     for (const Case& c : cases) {
-        editor()->showTimeSignature(c.numerator, c.denominator);
+        editor()->songTrack->numerator = c.numerator;
+        editor()->songTrack->denominator = c.denominator;
+        editor()->showTimeSignature();
         EXPECT_EQ(menu->getCurrentId(), c.id) << c.numerator << "/" << c.denominator;
     }
     host.dispatch(effEditClose);
@@ -514,7 +508,7 @@ TEST_F(MainEditorInHost, ConveniencesDecideTheUserFolderTreeAndTheQueryPage)
     };
     for (const Case& c : {Case {"0", 442, false}, Case {"1", 173, true}}) {
         host.unload();
-        ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(instrumentEntry)) << host.error();
         instrument()->setSetting("Conveniences", c.conveniences);
         ASSERT_TRUE(openThroughHost());   // the first opening opens the instrument, which reads the setting
         EXPECT_EQ(editor()->getUserFileTreeRect().bottom, c.treeBottom) << c.conveniences;

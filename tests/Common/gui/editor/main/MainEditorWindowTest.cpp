@@ -9,9 +9,8 @@
 #include <X11/Xlib.h>
 
 #include "CBitmap.h"
+#include "MainEditorTestSupport.h"
 #include "PixelProbe.h"
-#include "SkinPainter.h"
-#include "SkinTable.h"
 #include "TestHost.h"
 #include "TestSupport.h"
 #include "VstOpcodes.h"
@@ -21,11 +20,7 @@ namespace {
 
 using namespace VSTGUI;
 
-CColor skinColour(const char* name, int index)
-{
-    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+using maineditortest::skinColour;
 
 SharedPointer<CBitmap> readPng(const std::string& path)
 {
@@ -72,7 +67,14 @@ TEST(MainEditorWindow, MaroviaOpensItsEditorInAHostWindowAndCloseLeavesNoWindow)
                                     {300 + 46, 9 + 18, skinColour("browser_tab.png", 0), 2, "browser tab"},
                                     {395 + 46, 9 + 18, skinColour("search_tab.png", 0), 2, "search tab"},
                                     {490 + 46, 9 + 18, skinColour("mixer_tab.png", 0), 2, "mixer tab"},
-                                    {500 + 25, 605 + 21, skinColour("btn_follow_host.png", 1), 2, "follow host"}},
+                                    {500 + 25, 605 + 21, skinColour("btn_follow_host.png", 1), 2, "follow host"},
+                                    {233 + 4, 603 + 4, skinColour("loop_button.png", 0), 2, "loop"},
+                                    {271 + 4, 603 + 4, skinColour("stop_button.png", 0), 2, "stop"},
+                                    {309 + 4, 603 + 4, skinColour("play_button.png", 0), 2, "play"},
+                                    {347 + 45, 603 + 40, skinColour("record_button.png", 0), 2, "record"},
+                                    {705 + 70 + 2, 621 + 8, skinColour("vol_fader_small.png", 0), 2,
+                                     "volume handle at 0 dB"},
+                                    {839 + 27, 15 + 9, skinColour("menu_button.png", 0), 2, "main menu"}},
                                    "main-editor-window"));
 
     host.dispatch(effEditClose);

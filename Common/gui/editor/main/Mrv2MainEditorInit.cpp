@@ -1,0 +1,239 @@
+// The editor's one-time initialisation, run when the host opens the
+// instrument and before any window exists: the parameter objects under their
+// fixed ids, the knob-action prototypes, the ten host slots on the relay, and
+// the long-lived services that need no window.
+#include <filesystem>
+#include <thread>
+
+#include "ActionBinding.h"
+#include "CBitmap.h"
+#include "EditorDatabase.h"
+#include "EditorParameters.h"
+#include "FileSystemProvider.h"
+#include "KnobActions.h"
+#include "Log.h"
+#include "MicSet.h"
+#include "Mrv2MainEditor.h"
+#include "NamedMutex.h"
+#include "PathUtil.h"
+#include "Parse.h"
+#include "MVSongMidiTrack.h"
+#include "SongMidiTrack.h"
+#include "SongTransportParams.h"
+#include "TreeData.h"
+#include "UserTreeListener.h"
+#include "Zod2Idiz.h"
+#include "CSlider.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+// The parameters' view of the editor: open state, thread, and the controls
+// that show a value.
+class MainParameterHost : public ParameterEditor
+{
+public:
+    explicit MainParameterHost(Mrv2MainEditor& editor) : editor(editor), guiThread(std::this_thread::get_id()) {}
+    bool isEditorOpen() const override { return editor.isEditorOpen() && editor.isBuilt(); }
+    bool hasMixerView() const override { return false; }   // the mixer page shows no strips yet
+    bool onGuiThread() const override { return std::this_thread::get_id() == guiThread; }
+    CControl* mixerControl(int32_t, int32_t) override { return nullptr; }
+    CControl* micFadeControl(int32_t) override { return nullptr; }
+    CControl* masterVolumeKnob() override { return editor.getVolumeSlider(); }
+    CControl* transportButton(int32_t id) override { return editor.getTransportButton(id); }
+
+private:
+    Mrv2MainEditor& editor;
+    std::thread::id guiThread;
+};
+
+// What a pad action asks of the kit: positions and articulations by index.
+class InstrumentPadFlags : public PadFlagsSource
+{
+public:
+    explicit InstrumentPadFlags(Zod2Idiz& instrument) : instrument(instrument) {}
+    bool hasPosition(int32_t position) const override
+    {
+        return position >= 0 && position < instrument.positionCount();
+    }
+    int32_t articulationFlags(int32_t position, int32_t articulation) const override
+    {
+        const Position* row = hasPosition(position) ? instrument.positionAt(position) : nullptr;
+        if (!row || articulation < 0 || size_t(articulation) >= row->padEntries.size())
+            return -1;
+        return 0;   // the kit model marks no loner classes
+    }
+
+private:
+    Zod2Idiz& instrument;
+};
+
+}  // namespace
+
+void Mrv2MainEditor::BasicInitialize()
+{
+    if (initialized) {
+        logDebug("Editor BasicInitialize: already done\n");
+        return;
+    }
+    initialized = true;
+    logDebug("Editor BasicInitialize\n");
+    loadKnobMode();
+    // The instrument read the same setting just before (its open runs us).
+    if (auto text = instrument ? instrument->getSetting("Conveniences") : std::nullopt)
+        conveniences = parseInt(*text) != 0;
+    parameterHost = std::make_unique<MainParameterHost>(*this);
+    if (instrument) {
+        registerParameters();
+        installKnobActions();
+        bindHostSlots();
+    }
+    learnedTags.fill(0);
+    loadMounts();
+    // Text schemes: the groove list ends above the preset builder with Conveniences.
+    userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
+    setUpUserMidiFolder();
+    setUpDatabase();
+    loadEditorSettings();
+    if (auto text = instrument ? instrument->getSetting("alwaysLoopSelected") : std::nullopt; text && !text->empty())
+        alwaysLoopSelected = (*text)[0] == '1';
+    if (instrument)
+        if (auto* track = dynamic_cast<MVSongMidiTrack*>(instrument->songTrack.get()))
+            track->loopSelectedBlocks = alwaysLoopSelected;
+    checkMemoryWarning();
+}
+
+void Mrv2MainEditor::registerParameters()
+{
+    ParameterTargets targets;
+    targets.mixer = &instrument->getMixer();
+    targets.displayChannels = &instrument->displayChannels;
+    targets.displayChannelCount = &instrument->displayChannelCount;
+    targets.reverseStereo = &instrument->reverseStereo;
+    targets.panLinks = &instrument->samePanMask;
+    targets.knobs = &instrument->knobs;
+    targets.positions = &instrument->kitSetup().positions();
+    ParameterEditor* host = parameterHost.get();
+    Zod2Idiz* plug = instrument;
+    const GrooveParam::TrackSource song = [plug]() { return plug->songTrack.get(); };
+
+    ParameterRegistry& registry = instrument->registry();
+    auto add = [&](int32_t id, std::unique_ptr<MLParameterBase> parameter) {
+        if (!registry.add(id, std::move(parameter)))
+            logError("Editor parameter %d was not registered\n", int(id));
+    };
+    // In the order of creation; the ids are what presets, host slots and
+    // controls look the parameters up by.
+    add(51, std::make_unique<PlayParam>(host, song, "Song Play", "mplay"));
+    add(52, std::make_unique<StopParam>(host, song, "Stop and Rewind", "stop"));
+    add(55, std::make_unique<RecordParam>(host, song, "Song Record", "mrec"));
+    add(54, std::make_unique<LoopSongParam>(host, song, "Loop Song Track", "loop"));
+    add(kParamMixSolo, std::make_unique<MicSoloParam>(host, targets));
+    add(kParamMixMute, std::make_unique<MicMuteParam>(host, targets));
+    add(kParamMixPhase, std::make_unique<MicPhaseParam>(host, targets));
+    add(kParamFade, std::make_unique<MicFadeParam>(host, targets));
+    add(kParamMixVol, std::make_unique<MicVolParam>(host, targets));
+    add(kParamMixPan, std::make_unique<MicPanParam>(host, targets));
+    add(kParamMixPanRight, std::make_unique<MicPanRParam>(host, targets));
+    add(kTagMasterVolume, std::make_unique<MasterVolParam>(host, targets));
+    add(kRelayId, std::make_unique<RelayParam>(host, targets));
+    add(kParamPadPitch, std::make_unique<PadPitchParam>(host, targets));
+    add(kParamPadSwell, std::make_unique<PadSwellParam>(host, targets));
+    add(kParamPadRelease, std::make_unique<PadReleaseParam>(host, targets));
+    add(kParamPadHold, std::make_unique<PadHoldParam>(host, targets));
+    add(kParamPadAttack, std::make_unique<PadAttackParam>(host, targets));
+    add(kParamPadDecay, std::make_unique<PadDecayParam>(host, targets));
+    add(kParamPadSustain, std::make_unique<PadSustainParam>(host, targets));
+    add(kParamPadOffset, std::make_unique<PadOffsetParam>(host, targets));
+    add(kParamPadEnvEnable, std::make_unique<PadEnvEnableParam>(host, targets));
+    add(kParamPadEnvTrig, std::make_unique<PadEnvTrigParam>(host, targets));
+    add(kParamOutVolume, std::make_unique<OCVolParam>(host, targets));
+    add(kParamOutRightVolume, std::make_unique<OCVolRParam>(host, targets));
+    add(kParamOutPan, std::make_unique<OCPanParam>(host, targets));
+    add(kParamOutPanRight, std::make_unique<OCPanRParam>(host, targets));
+    add(kParamMicFade, std::make_unique<PBMicFadeParam>(host, targets));
+    add(kParamMicBleed, std::make_unique<PBMicBleedParam>(host, targets));
+    add(kParamBleed, std::make_unique<BleedParam>(host, targets));
+    add(kParamSend, std::make_unique<PBSendParam>(host, targets));
+    add(kParamSendBleed, std::make_unique<PBSendBleedParam>(host, targets));
+    add(kParamEffect, std::make_unique<EffectParam>(host, targets));
+}
+
+void Mrv2MainEditor::installKnobActions()
+{
+    ActionPrototypes& prototypes = instrument->prototypes();
+    prototypes.add(std::make_unique<ParamAction>());
+    prototypes.add(std::make_unique<MicPAction>());
+    prototypes.add(std::make_unique<MicRelPAction>());
+    padFlagsSource = std::make_unique<InstrumentPadFlags>(*instrument);
+    prototypes.add(std::make_unique<SPadPAction>(padFlagsSource.get()));
+}
+
+void Mrv2MainEditor::bindHostSlots()
+{
+    MLParameterBase* relay = findParameter(kRelayId);
+    for (int32_t slot = 0; slot < kHostSlots; ++slot)
+        instrument->hostBindings.bind(
+            slot, ActionBinding(std::make_unique<ParamAction>(ParamIndex {slot, 0, 0, 0}), relay, kRelayId, 0));
+}
+
+MLParameterBase* Mrv2MainEditor::findParameter(int32_t id) const
+{
+    return instrument ? instrument->registry().findEditorParameterById(id) : nullptr;
+}
+
+void Mrv2MainEditor::setUpUserMidiFolder()
+{
+    if (!instrument)
+        return;
+    userMidiFolder = appendPathComponent(instrument->writeablePath(), kUserMidiFolderName);
+    std::error_code error;
+    if (!std::filesystem::is_directory(userMidiFolder, error))
+        std::filesystem::create_directories(userMidiFolder, error);   // an empty tree when this fails
+    TreeCtrlTextScheme scheme = TreeCtrlTextScheme::editorScheme();
+    scheme.pitch = 19;
+    BitmapCache images;
+    scheme.setImages(nullptr, images.get("tree_selected_back.png"), images.get("tree_root_back.png"),
+                     images.get("tree_root_selected_back.png"));
+    userTreeListener = std::make_unique<UserTreeListener>();
+    userTreeProvider = std::make_unique<UserFileSystemProvider>(userMidiFolder, userTreeListener.get(), scheme, 1);
+}
+
+const std::string& Mrv2MainEditor::getDatabaseMutexName() const
+{
+    static const std::string none;
+    return databaseMutex ? databaseMutex->name() : none;
+}
+
+void Mrv2MainEditor::setUpDatabase()
+{
+    // One mutex for every instance in the user's session; it is taken by
+    // whichever instance opens the database, not here.
+    databaseMutex = std::make_unique<NamedMutex>();
+    databaseMutex->setName(kDatabaseMutexName, false);
+    database = std::make_unique<EditorDatabase>();
+    if (instrument && !EditorDatabase::holdsLibrary(instrument->getMidiLibraryPath()))
+        database->setErrorState(EditorDatabase::kNoLibraryError);
+    database->startReader();
+}
+
+bool EditorDatabase::holdsLibrary(const std::string& midiLibraryFolder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(midiLibraryFolder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "MY MIDIFILES" && name != "." && name != ".." && name != ".svn" && entry.is_directory(error))
+            return true;
+    }
+    return false;
+}
+
+void Mrv2MainEditor::checkMemoryWarning()
+{
+    if (!instrument)
+        return;
+    // The master microphone set carries the instrument's limit (0: none).
+    const MicSet& set = instrument->micSet();
+    memoryIconShown = set.memoryLimitMB() != 0 && set.overMemoryLimit();
+}

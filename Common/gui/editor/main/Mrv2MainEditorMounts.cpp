@@ -1,0 +1,148 @@
+// The main editor's user MIDI folders ("mounts") kept in the writeable
+// folder's "Mounts", and the export of each library's grooves from the user
+// groove database into a database file of its own.
+#include "Mrv2MainEditor.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "Gorvik.h"
+#include "Log.h"
+#include "PathUtil.h"
+#include "SQLMidiConnection.h"
+#include "Zod2Idiz.h"
+
+namespace {
+
+// The folder's canonical path when it exists, else the text with "/"
+// separators and without trailing ones.
+std::string canonicalFolder(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(std::filesystem::path(path), error);
+    if (!error)
+        return real.string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+std::string Mrv2MainEditor::mountsFolder()
+{
+    return appendPathComponent(Gorvik::writeablePath(), "Mounts");
+}
+
+void Mrv2MainEditor::loadMounts()
+{
+    // The browser forgets the mounts it showed, then takes the stored ones.
+    for (size_t i = 0; i < mountList.size(); ++i)
+        folderTree.remove(mountList[i].name);
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                 [this](const Folder& folder) {
+                                     for (size_t i = 0; i < mountList.size(); ++i)
+                                         if (mountList[i].name == folder.name && mountList[i].path == folder.path)
+                                             return true;
+                                     return false;
+                                 }),
+                  folders.end());
+    mountList = MountInfoList();
+    mountList.AddFromPath(mountsFolder());
+    for (size_t i = 0; i < mountList.size(); ++i) {
+        const MountInfo& mount = mountList[i];
+        folders.push_back({mount.name, mount.path});
+        folderTree.insert(mount.name, mount.path.c_str(), const_cast<MountInfo*>(&mount), PathTree::kAmongFolders,
+                          nullptr);
+    }
+}
+
+void Mrv2MainEditor::addUserLibraryPath()
+{
+    const std::vector<std::string> chosen = runFileSelector("Add User Library Path", 3, nullptr, 0, nullptr);
+    if (!chosen.empty())
+        addUserLibraryPath(chosen.front());
+}
+
+bool Mrv2MainEditor::addUserLibraryPath(std::string chosen)
+{
+    if (chosen.empty())
+        return false;
+    std::replace(chosen.begin(), chosen.end(), '\\', '/');
+    if (instrument) {
+        const std::string library = canonicalFolder(instrument->getMidiLibraryPath());
+        const std::string folder = canonicalFolder(chosen);
+        if (!library.empty() && (pathStartsWith(library, folder) || pathStartsWith(folder, library))) {
+            showAlert("Cannot add path.\nBrantwick MIDI packs are located here.");
+            return false;
+        }
+    }
+    if (!addUserFolder(chosen))
+        return false;
+    databaseChanged = true;
+    return true;
+}
+
+bool Mrv2MainEditor::addUserFolder(const std::string& path)
+{
+    // An editor whose instrument has not opened yet reads the stored mounts first.
+    if (mountList.storageFolder().empty())
+        loadMounts();
+    const std::string name = pathLastComponent(canonicalFolder(path));
+    if (name.empty()) {
+        showAlert("The folder could not be added.");
+        return false;
+    }
+    if (isMountedPath(path)) {
+        showAlert("The folder is already in the browser.");
+        return false;
+    }
+    auto mount = std::make_unique<MountInfo>(name, path);
+    MountInfo* added = mount.get();
+    if (!mountList.add(std::move(mount))) {
+        logDebug("The mount of \"%s\" could not be stored\n", path.c_str());
+        mountList.remove(added);
+        return false;
+    }
+    folders.push_back({added->name, added->path});
+    folderTree.insert(added->name, added->path.c_str(), added, PathTree::kAmongFolders, nullptr);
+    return true;
+}
+
+bool Mrv2MainEditor::isMountedPath(const std::string& path) const
+{
+    const std::string canonical = canonicalFolder(path);
+    for (size_t i = 0; i < mountList.size(); ++i)
+        if (canonicalFolder(mountList[i].path) == canonical)
+            return true;
+    return false;
+}
+
+int Mrv2MainEditor::exportLibraryDatabases(SQLMidiConnection& userDatabase)
+{
+    if (!instrument)
+        return 0;
+    std::set<std::string> known;
+    for (const MidiLibraryInfo& library : userDatabase.getLibraries())
+        known.insert(library.path);
+    const std::string databases = appendPathComponent(Gorvik::writeableDocPath(), "Database");
+    int exported = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(instrument->getMidiLibraryPath(), error)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code kind;
+        if (name == "." || name == ".." || !entry.is_directory(kind) || !known.count(name))
+            continue;
+        const std::string folder = appendPathComponent(databases, name);
+        std::filesystem::create_directories(folder, kind);
+        libraryExportRunning = true;
+        const LibraryExportResult result = userDatabase.exportLibraryDatabase(appendPathComponent(folder, "midiDB"), name);
+        libraryExportRunning = false;
+        exported += result.ok;
+    }
+    if (error)
+        logDebug("The MIDI library folder could not be listed: %s\n", error.message().c_str());
+    return exported;
+}

@@ -1,0 +1,295 @@
+// The main window's pages: one of mixer, drums, browser, search (and the
+// query page with Conveniences) in the upper area, the tabs that switch them,
+// the browser's slide out of the window and back, the split between the
+// groove browser and the user MIDI panel, and routing every channel to one
+// output.
+#include <algorithm>
+
+#include "AnimationTargets.h"
+#include "AnimationTimingFunctions.h"
+#include "Animator.h"
+#include "AuxChannel.h"
+#include "CFrame.h"
+#include "COnOffButton.h"
+#include "CViewContainer.h"
+#include "Log.h"
+#include "Mixer.h"
+#include "Mrv2MainEditor.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+constexpr float kSlideCurve = 3.f;   // exponent of the slides' power timing curve
+
+void setTab(COnOffButton* tab, float value)
+{
+    if (tab && tab->getValue() != value) {
+        tab->setValue(value);
+        tab->invalid();
+    }
+}
+
+void showView(CView* view, bool visible)
+{
+    if (!view)
+        return;
+    view->invalid();
+    view->setVisible(visible);
+    view->invalid();
+}
+
+// The three browser views move to the same rectangle together.
+void slide(CFrame* frame, CView* view, const char* name, const CRect& target)
+{
+    if (!frame || !view)
+        return;
+    if (Animation::Animator* animator = frame->getAnimator())
+        animator->addAnimation(view, name, new Animation::ViewSizeAnimation(target, true),
+                               new Animation::PowerTimingFunction(Mrv2MainEditor::kSlideTime, kSlideCurve));
+}
+
+}  // namespace
+
+void Mrv2MainEditor::showPage(int32_t page)
+{
+    if (page < kMixerPage || page > kQueryPage || (page == kQueryPage && !conveniencesOn())) {
+        logDebug("showPage: no page %d\n", int(page));
+        return;
+    }
+    currentPage = page;
+    if (!frame || !pages[size_t(kDrumsPage)])
+        return;   // shown at the next opening
+    switch (page) {
+    case kMixerPage:
+        hideBrowserPage();
+        hideSearchPage();
+        hideDrumsPage();
+        showMixerPage(false);
+        break;
+    case kDrumsPage:
+        hideBrowserPage();
+        hideSearchPage();
+        hideMixerPage(false);
+        showDrumsPage();
+        break;
+    case kBrowserPage:
+        hideDrumsPage();
+        hideMixerPage(false);
+        hideSearchPage();
+        showBrowserPage();
+        break;
+    case kSearchPage:
+        hideDrumsPage();
+        hideMixerPage(false);
+        hideBrowserPage();
+        showSearchPage();
+        break;
+    default: break;
+    }
+    if (conveniencesOn()) {
+        if (currentPage == kQueryPage) {
+            hideMixerPage(false);
+            hideBrowserPage();
+            hideSearchPage();
+            hideDrumsPage();
+            showQueryPage();
+        } else {
+            hideQueryPage();
+        }
+    }
+    updateTabAreas();
+}
+
+void Mrv2MainEditor::updateTabAreas()
+{
+    // The shown page's tab cannot be clicked; the others over their whole area.
+    for (size_t i = 0; i < pageTabs.size(); ++i)
+        if (COnOffButton* tab = pageTabs[i])
+            tab->setMouseableArea(int32_t(i) == currentPage ? CRect() : tab->getViewSize());
+}
+
+void Mrv2MainEditor::showMixerPage(bool /*rebuild*/)
+{
+    CViewContainer* mixer = pages[kMixerPage];
+    if (!mixer)
+        return;
+    mixer->setVisible(true);
+    mixer->invalid();
+    setTab(pageTabs[kMixerPage], 1.f);
+    bringViewToFront(pageTabs[kMixerPage]);
+    currentPage = kMixerPage;
+}
+
+void Mrv2MainEditor::hideMixerPage(bool /*remove*/)
+{
+    // The mixer page's container stays; its strips are built by the mixer itself.
+    showView(pages[kMixerPage], false);
+    setTab(pageTabs[kMixerPage], 0.f);
+}
+
+void Mrv2MainEditor::showBrowserPage()
+{
+    currentPage = kBrowserPage;
+    if (grooveBrowserView)
+        grooveBrowserView->setVisible(true);
+    showView(browserOptionsButton, true);
+    showView(userMidiToggle, true);
+    showView(browserTopSlide, true);
+    setTab(pageTabs[kBrowserPage], 1.f);
+    showView(pages[kBrowserPage], true);
+    showView(browserFrame, true);
+}
+
+void Mrv2MainEditor::hideBrowserPage()
+{
+    if (grooveBrowserView)
+        grooveBrowserView->setVisible(false);
+    showView(browserOptionsButton, false);
+    showView(userMidiToggle, false);
+    showView(browserTopSlide, false);
+    setTab(pageTabs[kBrowserPage], 0.f);
+    showView(pages[kBrowserPage], false);
+    showView(browserFrame, false);
+}
+
+void Mrv2MainEditor::showSearchPage()
+{
+    currentPage = kSearchPage;
+    showView(pages[kSearchPage], true);
+    showView(browserFrame, true);
+    setTab(pageTabs[kSearchPage], 1.f);
+}
+
+void Mrv2MainEditor::hideSearchPage()
+{
+    showView(pages[kSearchPage], false);
+    setTab(pageTabs[kSearchPage], 0.f);
+}
+
+void Mrv2MainEditor::showDrumsPage()
+{
+    currentPage = kDrumsPage;
+    showView(pages[kDrumsPage], true);
+    setTab(pageTabs[kDrumsPage], 1.f);
+}
+
+void Mrv2MainEditor::hideDrumsPage()
+{
+    showView(pages[kDrumsPage], false);
+    setTab(pageTabs[kDrumsPage], 0.f);
+}
+
+void Mrv2MainEditor::showQueryPage()
+{
+    if (CViewContainer* query = pages[kQueryPage]) {
+        showView(query, true);
+        bringViewToFront(query);
+    }
+}
+
+void Mrv2MainEditor::hideQueryPage()
+{
+    showView(pages[kQueryPage], false);
+}
+
+void Mrv2MainEditor::shrinkBrowser()
+{
+    CViewContainer* browser = pages[kBrowserPage];
+    if (!browser || browser->getViewSize().top <= 0 || isSliding())
+        return;   // out of the window, or on its way
+    CRect target = browser->getViewSize();
+    target.offset(0, kShrunkBrowserTop - target.top);
+    slide(frame, browser, "Shrink browser", target);
+    slide(frame, browserFrame, "Shrink browser BG", target);
+    slide(frame, pages[kSearchPage], "Shrink search browser", target);
+    for (int32_t page : {kDrumsPage, kMixerPage, kBrowserPage})
+        showView(pageTabs[size_t(page)], false);
+}
+
+void Mrv2MainEditor::restoreBrowser()
+{
+    CViewContainer* browser = pages[kBrowserPage];
+    if (!browser || browser->getViewSize().top >= 0 || isSliding())
+        return;
+    CRect target = browser->getViewSize();
+    target.offset(0, kBrowserTop - target.top);
+    slide(frame, browser, "Restore browser", target);
+    slide(frame, pages[kSearchPage], "Restore search browser", target);
+    slide(frame, browserFrame, "Restore browser BG", target);
+    for (int32_t page : {kDrumsPage, kMixerPage, kBrowserPage})
+        showView(pageTabs[size_t(page)], true);
+}
+
+bool Mrv2MainEditor::isSliding() const
+{
+    Animation::Animator* animator = frame ? frame->getAnimator() : nullptr;
+    CViewContainer* browser = pages[kBrowserPage];
+    return animator && browser &&
+           (animator->hasAnimation(browser, "Shrink browser") || animator->hasAnimation(browser, "Restore browser"));
+}
+
+void Mrv2MainEditor::placeUserMidiPanel(int32_t x)
+{
+    CViewContainer* browser = pages[kBrowserPage];
+    if (!browser || !userMidiPanel)
+        return;
+    CRect panel = userMidiPanel->getViewSize();
+    panel.moveTo(CPoint(x, panel.top));
+    userMidiPanel->setViewSize(panel);
+    userMidiPanel->setMouseableArea(panel);
+
+    userFileTreeRect.right = x + userFileTreeRect.left - 3;
+    if (grooveBrowserView) {
+        CRect groove = grooveBrowserView->getViewSize();
+        groove.right = userFileTreeRect.right;
+        grooveBrowserView->setViewSize(groove);
+        grooveBrowserView->setMouseableArea(groove);
+    }
+    const int pageRight = int(browser->getViewSize().getWidth()) - 3;
+    if (userMidiToggle) {
+        CRect toggle = userMidiToggle->getViewSize();
+        toggle.moveTo(CPoint(x + 2, toggle.top));
+        if (toggle.right > pageRight)
+            toggle.offset(pageRight - toggle.right, 0);
+        userMidiToggle->setViewSize(toggle);
+        userMidiToggle->setMouseableArea(toggle);
+        if (browserOptionsButton) {
+            CRect options = browserOptionsButton->getViewSize();
+            options.offset(toggle.left - 5 - options.right, 0);
+            browserOptionsButton->setViewSize(options);
+            browserOptionsButton->setMouseableArea(options);
+        }
+        if (browserTopSlide) {
+            CRect top = browserTopSlide->getViewSize();
+            top.moveTo(CPoint(toggle.left - 228, top.top));
+            browserTopSlide->setViewSize(top);
+            browserTopSlide->setMouseableArea(top);
+        }
+    }
+    browser->invalid();
+    if (browserFrame)
+        browserFrame->invalid();
+}
+
+void Mrv2MainEditor::setAllChannelOutputs(int32_t output)
+{
+    if (!instrument)
+        return;
+    if (output == -3) {
+        instrument->applyRoutingSnapshot(nullptr);   // the routing the library gave
+        return;
+    }
+    // Every channel a mixer strip shows: the mixer page's display channels.
+    Mixer& mixer = instrument->getMixer();
+    const int32_t pair = output == -2 ? 0 : output;
+    for (int32_t i = 0; i < instrument->displayChannelCount; ++i) {
+        OutChannel* partner = nullptr;
+        OutChannel* channel = mixer.getAnyChannel(instrument->displayChannels[size_t(i)], &partner);
+        for (OutChannel* each : {channel, partner})
+            if (auto* aux = dynamic_cast<AuxChannel*>(each); aux && !aux->isRightPartner())
+                aux->setPendingRoute(pair);
+    }
+    mixer.prepareOrder();
+}

@@ -1,0 +1,869 @@
+// The main window's view tree, built anew at every opening in a fresh frame:
+// background and drums page, pages, top bar with the loading meter and the
+// menus, transport, kit pads from the library's layout text, and the finish.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "CAnimKnob.h"
+#include "CBitmap.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "CKickButton.h"
+#include "CNinePartTiledBitmap.h"
+#include "COffscreenContext.h"
+#include "COnOffButton.h"
+#include "CSlider.h"
+#include "CTextEdit.h"
+#include "CViewContainer.h"
+#include "CVuMeter.h"
+#include "Buttons.h"
+#include "CDrumPad.h"
+#include "CMixPresetMenu.h"
+#include "EditorDatabase.h"
+#include "KitLayout.h"
+#include "LSScrollbarDrawer.h"
+#include "Label.h"
+#include "Log.h"
+#include "MLParameterBase.h"
+#include "MovableViews.h"
+#include "Mrv2MainEditor.h"
+#include "Parse.h"
+#include "PadListener.h"
+#include "PathUtil.h"
+#include "RightClickControls.h"
+#include "SmallEditorViews.h"
+#include "SongMidiTrack.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+// The size of one state of a multi-state image, at (left, top).
+CRect stateRect(CBitmap* image, int left, int top, int states)
+{
+    const int width = image ? image->getWidth() : 0;
+    const int height = image ? image->getHeight() / std::max(1, states) : 0;
+    return CRect(left, top, left + width, top + height);
+}
+
+// The kit pads report here until the drums page's own handling takes them:
+// a press plays nothing yet, so a click on a pad is logged.
+class KitPadLog : public PadListener
+{
+public:
+    CMouseEventResult padHit(CPad*, int32_t articulation, bool, const CPoint&) override
+    {
+        logDebug("Kit pad pressed, articulation %d\n", int(articulation));
+        return kMouseEventHandled;
+    }
+    void padReleased(CPad*, int32_t) override {}
+    void padSelect(CPad*, bool, bool) override {}
+    void selectAllPlayedPads() override {}
+    void padHovered(CPad*) override {}
+};
+KitPadLog gKitPadLog;
+
+constexpr int32_t kMenuStyle = CIdMenu::kSearched | CIdMenu::kIndependent | CIdMenu::kTracked | 1;
+constexpr const char* kThisVersion = "2.2.1";
+constexpr int32_t kLoadingFadeFrames = 10;
+constexpr uint32_t kPlayFrameTime = 50;        // ms per frame of the play animation
+
+}  // namespace
+
+std::string Mrv2MainEditor::soundLibraryFolder() const
+{
+    if (!instrument)
+        return {};
+    const MVXName* library = instrument->currentLibrary >= 0 ? instrument->libraryAt(instrument->currentLibrary) : nullptr;
+    return library ? library->pathName : instrument->kitSetup().libraryFolder;
+}
+
+std::optional<std::string> Mrv2MainEditor::libraryProgramName(int32_t index)
+{
+    return instrument ? instrument->programName(index) : std::nullopt;
+}
+
+bool Mrv2MainEditor::hostIsSonar() const
+{
+    return instrument && std::strstr(instrument->hostProductString(), "SONAR") != nullptr;
+}
+
+std::string Mrv2MainEditor::requirementTitle(const std::optional<std::string>& required)
+{
+    if (!required || compareVersions(kThisVersion, *required) >= 0)
+        return {};
+    return "-TRequires Marovia " + *required;
+}
+
+void Mrv2MainEditor::buildViews()
+{
+    if (!frame)
+        return;
+    padHitsShown.clear();
+    loadSharedImages();
+    resetWindowState();
+    BitmapCache cache;   // one reference per image for this opening
+    const std::string library = soundLibraryFolder();
+    const std::string skin = library.empty() ? std::string() : appendPathComponent(library, "GraphicsV2");
+    buildBackground(cache, skin);
+    buildScrollbarDrawers();
+    buildBrowserViews(cache);
+    songArea.buildBackground(songAreaContext());   // under the transport
+    buildTransportViews(cache);
+    buildTopBarViews(cache);
+    buildDragSymbols(cache);
+    buildVolumeAndLamps(cache);
+    buildKitPads(cache);
+    buildVersionLabel();
+    buildSongArea();
+    buildMainMenu();
+    buildPresetViews(cache);
+    finishViews();
+}
+
+void Mrv2MainEditor::resetWindowState()
+{
+    contentWidth = kWindowWidth;
+    contentHeight = 665;
+    backgroundFitsWindow = false;
+    mainMenuBaseCount = 0;
+    libraryPresetCount = 0;
+    kitPads.clear();
+    shownTempo = -1.0;
+}
+
+void Mrv2MainEditor::buildBackground(BitmapCache& cache, const std::string& skin)
+{
+    CBitmap* background = nullptr;
+    if (!skin.empty()) {
+        background = cache.get("background.png", skin.c_str());
+        if (background->getWidth() == 0)
+            background = cache.get("Background.png", skin.c_str());
+        frame->setBackground(background);
+    }
+    CViewContainer* drums = nullptr;
+    if (skin.empty()) {
+        drums = new CViewContainer(CRect(0, 0, kWindowWidth, 665));
+        backgroundFitsWindow = true;
+    } else {
+        drums = new CViewContainer(CRect(0, 25, kWindowWidth, 690));
+        if (background->getWidth() > kWindowWidth) {
+            // Both show the same part of the larger picture.
+            drums->setBackground(background);
+            drums->setBackOffset(CPoint(kDrumsPageLeft, kDrumsPageBackTop));
+            frame->setBackOffset(CPoint(kDrumsPageLeft, kFrameBackTop));
+            contentWidth = background->getWidth();
+            contentHeight = background->getHeight();
+        } else {
+            backgroundFitsWindow = true;
+        }
+    }
+    drums->setTransparency(drums->getBackground() == nullptr);
+    drums->setAutosizeFlags(192);
+    drums->setVisible(false);
+    frame->addView(drums);
+    pages[kDrumsPage] = drums;
+}
+
+void Mrv2MainEditor::buildScrollbarDrawers()
+{
+    // Made once per editor; every opening's lists draw with the same ones.
+    if (!listScrollbarDrawer) {
+        listScrollbarDrawer =
+            new LSScrollbarDrawer(bitmapCache.get("VertScrollbarBg.png"), bitmapCache.get("VertScrollbar.png"), 4, 4, 0);
+        scrollbarDrawer = new LSScrollbarDrawer(bitmapCache.get("browser_scrollbox_vertical.png"),
+                                                bitmapCache.get("browser_scroll_vertical.png"), 4, 4, 0);
+    }
+    if (!horizontalScrollbarDrawer)
+        horizontalScrollbarDrawer = new LSScrollbarDrawer(bitmapCache.get("HorizScrollbarBg2.png"),
+                                                          bitmapCache.get("HorizScrollbar.png"), 4, 4, 0);
+}
+
+void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
+{
+    const CRect browserRect = browserExpanded ? browserRectFull : browserRectShort;
+    auto* browser = new CViewContainer(browserRect, cache.get("browser_bg.png"));
+    browser->setVisible(false);
+    frame->addView(browser);
+    pages[kBrowserPage] = browser;
+    // The groove browser's lists and the search page (their contents are the browser's).
+    auto* groove = new CViewContainer(userFileTreeRect);
+    groove->setTransparency(true);
+    browser->addView(groove);
+    grooveBrowserView = groove;
+    auto* search = new CViewContainer(browserRect);
+    search->setTransparency(true);
+    search->setVisible(false);
+    frame->addView(search);
+    pages[kSearchPage] = search;
+    auto* frameOverlay = new CPict(browserRect, cache.get("browser_bg_frame.png"));
+    frameOverlay->setMouseEnabled(false);
+    frameOverlay->setVisible(false);
+    frame->addView(frameOverlay);
+    browserFrame = frameOverlay;
+
+    const int pageWidth = int(browserRect.getWidth());
+    CBitmap* slide = cache.get("browser_top_slide.png");
+    browserTopSlide = new CPict(stateRect(slide, 452, 1, 1), slide);
+    browserTopSlide->setAutosizeFlags(4);
+    browser->addView(browserTopSlide);
+    CBitmap* options = cache.get("user_files_settings_btn.png");
+    auto* optionsButton = new CHoverOnOffButton(stateRect(options, 638, 4, 4), this, 153, options);
+    setViewTooltip(optionsButton, "Browser options");
+    optionsButton->setAutosizeFlags(4);
+    optionsButton->setVisible(false);
+    browser->addView(optionsButton);
+    browserOptionsButton = optionsButton;
+    CBitmap* toggle = cache.get("show_hide_user_files_btn.png");
+    auto* toggleButton = new COnOffButton(stateRect(toggle, kWindowWidth - 219, 4, 6), this, 156, toggle);
+    setViewTooltip(toggleButton, "Show/hide User MIDI");
+    toggleButton->setAutosizeFlags(4);
+    browser->addView(toggleButton);
+    userMidiToggle = toggleButton;
+    auto* panel = new CViewContainer(CRect(kWindowWidth - 222, userFileTreeRect.top + 1, pageWidth - 1,
+                                           userFileTreeRect.bottom + 6));
+    panel->setTransparency(true);
+    panel->setAutosizeFlags(10);
+    browser->addView(panel);
+    userMidiPanel = panel;
+
+    CBitmap* mixerBack = cache.get("mixer_bg.png");
+    auto* mixer = new CViewContainer(
+        CRect(12, 44, 12 + mixerBack->getWidth(), 44 + mixerBack->getHeight()), mixerBack);
+    mixer->setVisible(false);
+    frame->addView(mixer);
+    pages[kMixerPage] = mixer;
+    if (conveniencesOn()) {
+        auto* query = new CViewContainer(CRect(12, 44, 687, 496));
+        query->setTransparency(true);
+        query->setVisible(false);
+        frame->addView(query);
+        pages[kQueryPage] = query;
+    }
+}
+
+void Mrv2MainEditor::buildTransportViews(BitmapCache& cache)
+{
+    const bool standalone = isStandaloneHost();
+    // Time signature menu, its button; the tempo field, its button, slider and tap.
+    const CRect menuRect(406, 623, 436, 638);
+    timeSignatureMenu = new CIdMenu(menuRect, this, kTagTimeSignature, nullptr, nullptr, CIdMenu::kTracked);
+    for (int32_t id = 0; id < timeSignatureCount(); ++id)
+        timeSignatureMenu->addEntry(id, timeSignatureTitle(id));
+    timeSignatureMenu->setFont(getNamedFont("Tahoma", 12, kBoldFace));
+    timeSignatureMenu->setFontColor(MakeCColor(163, 163, 163, 255));
+    timeSignatureMenu->setHoriAlign(kCenterText);
+    timeSignatureMenu->setTransparency(true);
+    timeSignatureMenu->setAutosizeFlags(8);
+    frame->addView(timeSignatureMenu);
+    CBitmap* signBorder = cache.get("hoverBorderSmall_sign.png");
+    auto* signButton = new CHoverOnOffButton(stateRect(signBorder, int(menuRect.left) - 4, int(menuRect.top) - 1, 4),
+                                             this, kTagTimeSignatureButton, signBorder);
+    setViewTooltip(signButton, "Change the time signature of the song track");
+    signButton->setAutosizeFlags(8);
+    frame->addView(signButton);
+    showTimeSignature();
+
+    const CRect fieldRect(menuRect.left + 47, menuRect.top, menuRect.left + 80, menuRect.top + 15);
+    tempoField = new CTextEdit(fieldRect, this, kTagTempoField, "");
+    tempoField->setFont(getNamedFont("Tahoma", 12, kBoldFace));
+    tempoField->setFontColor(MakeCColor(163, 163, 163, 255));
+    tempoField->setBackColor(MakeCColor(255, 255, 255, 255));
+    tempoField->setHoriAlign(kCenterText);
+    tempoField->setTransparency(true);
+    tempoField->setWheelInc(1.f / float(kMaxTempo));
+    tempoField->setAutosizeFlags(8);
+    CBitmap* tempoBorder = cache.get("hoverBorderSmall.png");
+    const CRect tempoButtonRect = stateRect(tempoBorder, int(fieldRect.left) - 1, int(fieldRect.top) - 1, 2);
+    tempoField->setMouseableArea(tempoButtonRect);
+    const bool followsHost = instrument && instrument->songSequencer &&
+                             instrument->songSequencer->getFixedTempo() == 0.0;
+    if (followsHost && !standalone)
+        tempoField->setMouseEnabled(false);
+    frame->addView(tempoField);
+    auto* tempoButton = new CTempoControlButton(tempoButtonRect, this, kTagTempoButton, tempoBorder, nullptr);
+    setViewTooltip(tempoButton, "Adjust the tempo of the song track");
+    tempoButton->setAutosizeFlags(8);
+    frame->addView(tempoButton);
+
+    CBitmap* handle = cache.get("bpm_slider_handle.png");
+    CBitmap* track = cache.get("bpm_slider_bg.png");
+    CRect sliderRect = fieldRect;
+    sliderRect.offset(-65, -17);
+    sliderRect.setWidth(track->getWidth());
+    sliderRect.setHeight(track->getHeight());
+    tempoSlider = new CHorizontalSlider(sliderRect, this, kTagTempoSlider, CPoint(8, 38), 207, handle, track,
+                                        CPoint(), kLeft | kHorizontal);
+    tempoSlider->setWheelInc(1.f / float(kMaxTempo));
+    tempoSlider->setDefaultValue(0.375f);   // 120 beats per minute
+    tempoSlider->setMouseableArea(CRect(sliderRect.left + 8, sliderRect.top + 40, sliderRect.right + 8,
+                                        sliderRect.top + 40 + handle->getHeight()));
+    tempoSlider->setAutosizeFlags(8);
+    tempoSlider->setVisible(false);   // shown by the tempo button
+    frame->addView(tempoSlider);
+    CBitmap* tap = cache.get("btn_tap_tempo.png");
+    auto* tapButton = new CMouseDownKickButton(
+        stateRect(tap, int(sliderRect.right) - 63, int(sliderRect.top) + 4, 2), this, kTagTapTempo, tap);
+    tapButton->setAutosizeFlags(8);
+    tapButton->setVisible(false);
+    frame->addView(tapButton);
+    tapTempoButton = tapButton;
+
+    if (standalone) {
+        CBitmap* image = cache.get("btn_metronome.png");
+        metronomeButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagMetronome, image);
+        uint8_t on = 0;
+        metronomeButton->setValue(instrument->sendToStandalone("metr", &on, 0.f) != 0 ? 1.f : 0.f);
+        setViewTooltip(metronomeButton, "Set Metronome On/Off");
+        metronomeButton->setAutosizeFlags(8);
+        frame->addView(metronomeButton);
+    } else {
+        CBitmap* image = cache.get("btn_follow_host.png");
+        followHostButton = new COnOffButton(stateRect(image, 500, 605, 2), this, kTagFollowHost, image);
+        followHostButton->setValue(followsHost ? 1.f : 0.f);
+        setViewTooltip(followHostButton, "Follow Host Timeline");
+        followHostButton->setAutosizeFlags(8);
+        frame->addView(followHostButton);
+    }
+}
+
+void Mrv2MainEditor::buildTopBarViews(BitmapCache& cache)
+{
+    // Page tabs.
+    struct Tab
+    {
+        int32_t tag;
+        const char* image;
+        int left;
+        const char* tooltip;
+        int32_t page;
+    };
+    static constexpr Tab kTabs[] = {
+        {kTagDrumsTab, "drums_tab.png", 205, "Show the drums", kDrumsPage},
+        {kTagBrowserTab, "browser_tab.png", 300, "Browse MIDI files in folders", kBrowserPage},
+        {kTagSearchTab, "search_tab.png", 395, "Search for MIDI", kSearchPage},
+        {kTagMixerTab, "mixer_tab.png", 490, "Show the mixer", kMixerPage},
+    };
+    for (const Tab& row : kTabs) {
+        CBitmap* image = cache.get(row.image);
+        auto* tab = new COnOffButton(stateRect(image, row.left, 9, 2), this, row.tag, image);
+        tab->setValue(row.page == kDrumsPage ? 1.f : 0.f);
+        setViewTooltip(tab, row.tooltip);
+        tab->setAutosizeFlags(64);
+        frame->addView(tab);
+        pageTabs[size_t(row.page)] = tab;
+    }
+    CBitmap* memory = cache.get("memory_warning_sign.png");
+    memoryIcon = new CHoverKickButton(stateRect(memory, 200, 15, 3), this, kTagMemoryIcon, memory);
+    memoryIcon->setVisible(memoryIconShown);
+    frame->addView(memoryIcon);
+
+    auto* top = new CNinePartTiledBitmap(CResourceDescription(std::string("top.png")), {300, 0, 300, 0});
+    topBarPicture = new CPict(CRect(12, 0, 888, 46), top);
+    top->forget();
+    topBarPicture->setAutosizeFlags(5);
+    frame->addView(topBarPicture);
+
+    // Loading meter, its fade and the cover over both share one rectangle; the
+    // song layer's loading update runs them, the kit's load size its full scale.
+    computeExpectedMemory(true);
+    const CRect meterRect(611, 11, 611 + kLoadingSegments, 41);
+    loadingMeter = new CVuMeter(meterRect, cache.getById(152), nullptr, kLoadingSegments, kHorizontal);
+    loadingMeter->setDecreaseStepValue(1.f);
+    loadingMeter->setValue(0.f);
+    setViewTooltip(loadingMeter, "Loading progress of selected sound library");
+    loadingMeter->setAutosizeFlags(4);
+    frame->addView(loadingMeter);
+    loadingFade = new CAnimKnob(meterRect, nullptr, 0, kLoadingFadeFrames, 30,
+                                cache.get("loading_bar_big_fade_animation.png"));
+    loadingFade->setMouseEnabled(false);
+    loadingFade->setAutosizeFlags(4);
+    frame->addView(loadingFade);
+    // The library was loaded before the window opened: the fade's last frame.
+    loadingMeter->setVisible(false);
+    loadingFade->setValue(1.f);
+    loadingFade->setVisible(true);
+    memoryBar = loadingMeter;
+    loadingAnimationView = loadingFade;
+    loadingMeterCover = new CControlPict(meterRect, this, 0, nullptr);
+    loadingMeterCover->setAutosizeFlags(4);
+    frame->addView(loadingMeterCover);
+    CBitmap* arrow = cache.get("preset_arrow.png");
+    auto* arrowPict = new CPict(stateRect(arrow, 781, 23, 1), arrow);
+    arrowPict->setMouseEnabled(false);
+    frame->addView(arrowPict);
+}
+
+void Mrv2MainEditor::buildDragSymbols(BitmapCache& cache)
+{
+    // The audio engine's inactive notice and, in the standalone program, its button.
+    CBitmap* inactive = cache.get("audioEngineInactive.png");
+    audioInactiveIcon = new CPict(stateRect(inactive, 666, 605, 1), inactive);
+    audioInactiveIcon->setMouseableArea(audioInactiveIcon->getViewSize());
+    audioInactiveIcon->setVisible(false);
+    frame->addView(audioInactiveIcon);
+    if (isStandaloneHost()) {
+        CBitmap* button = cache.get("audioEngineInactiveButt.png");
+        auto* kick = new CKickButton(stateRect(button, 808, 605, 2), this, kTagAudioInactive, button);
+        kick->setVisible(false);
+        frame->addView(kick);
+        audioInactiveButton = kick;
+    }
+    CBitmap* groove = cache.get("drag_n_drop.png");
+    grooveDragSymbol = new DragSymbol(stateRect(groove, 200, 200, 1), frame, groove);
+    grooveDragSymbol->setVisible(false);
+    frame->addView(grooveDragSymbol);
+    CBitmap* piece = cache.get("drag_n_drop_kitpiece.png");
+    kitPieceDragSymbol = new DragSymbol(stateRect(piece, 200, 200, 1), frame, piece);
+    kitPieceDragSymbol->setVisible(false);
+    frame->addView(kitPieceDragSymbol);
+
+    // Transport: each button 38 (stop) or 30 (play) px right of the previous
+    // button's mouse area, which starts 8 px inside the button.
+    CBitmap* loop = cache.get("loop_button.png");
+    auto* loopOnOff = new CRCOnOffButton(stateRect(loop, 233, 603, 2), this, kTagLoop, loop);
+    loopOnOff->rightClick = false;
+    setViewTooltip(loopOnOff, "Enable/disable looping");
+    loopOnOff->setAutosizeFlags(8);
+    if (instrument && instrument->songTrack)
+        loopOnOff->setValue(instrument->songTrack->isLoopActive() ? 1.f : 0.f);
+    frame->addView(loopOnOff);
+    loopButton = loopOnOff;
+
+    // Stop and play: their mouse areas start 8 px inside and end 1 px short.
+    auto placeInChain = [&](CControl* button, int left, const char* tooltip) {
+        button->setMouseableArea(CRect(left + 8, 603, left + 49, 650));
+        setViewTooltip(button, tooltip);
+        button->setAutosizeFlags(8);
+        frame->addView(button);
+        return button;
+    };
+    CBitmap* stop = cache.get("stop_button.png");
+    const int stopLeft = 233 + 38;
+    stopButton = placeInChain(new CRCKickButton(stateRect(stop, stopLeft, 603, 2), this, kTagStop, stop), stopLeft,
+                              "Stop song and browser playback");
+    CBitmap* play = cache.get("play_button.png");
+    const int playLeft = stopLeft + 38;
+    playButton = placeInChain(new CRCOnOffButton(stateRect(play, playLeft, 603, 2), this, kTagPlay, play), playLeft,
+                              "Start or pause song playback");
+    CBitmap* strip = cache.get("play_button_animation.png");
+    const CRect animationRect(playLeft + 6, 609, playLeft + 6 + strip->getWidth(), 609 + 32);
+    playAnimation = new CAnimKnob(animationRect, nullptr, 0, kPlayAnimationFrames, 32, strip);
+    playAnimation->setMouseEnabled(false);
+    playAnimation->setVisible(false);
+    playAnimation->setAutosizeFlags(8);
+    frame->addView(playAnimation);
+    // The next periodic update sets the play button from the song.
+    playAnimationStart = 0;
+
+    CBitmap* record = cache.get("record_button.png");
+    const int recordLeft = int(animationRect.left) + 32;
+    recordButton = placeInChain(new CRCOnOffButton(stateRect(record, recordLeft, 603, 2), this, kTagRecord, record),
+                                recordLeft, "Start/stop recording MIDI");
+}
+
+void Mrv2MainEditor::buildVolumeAndLamps(BitmapCache& cache)
+{
+    CBitmap* handle = cache.get("vol_fader_small.png");
+    auto* volume =
+        new CRCHorizontalSlider(CRect(705, 621, 810, 636), this, kTagMasterVolume, CPoint(0, 0), 105, handle, nullptr,
+                                CPoint(), kLeft | kHorizontal);
+    if (MLParameterBase* master = findParameter(kTagMasterVolume)) {
+        volume->setDefaultValue(master->defaultPosition());
+        volume->setWheelInc(master->function().stepSize());
+        volume->setValue(master->function().toNormalized(master->getValue(ParamIndex {})));
+    }
+    setViewTooltip(volume, "Volume control");
+    volume->setAutosizeFlags(12);
+    volume->setTransparency(true);
+    frame->addView(volume);
+    volumeSlider = volume;
+
+    CBitmap* lampIn = cache.get("midi_led.png");
+    auto* midiInLamp = new COnOffButton(stateRect(lampIn, 852, 615, 2), nullptr, 0, lampIn);
+    midiInLamp->setTransparency(true);
+    midiInLamp->setAutosizeFlags(12);
+    setViewTooltip(midiInLamp, "Indicates MIDI input activity");
+    frame->addView(midiInLamp);
+    midiActivityLed = midiInLamp;
+    CBitmap* lampOut = cache.get("midi_led_out.png");
+    midiOutLamp = new COnOffButton(stateRect(lampOut, 851, 626, 2), nullptr, 0, lampOut);
+    midiOutLamp->setTransparency(true);
+    midiOutLamp->setAutosizeFlags(12);
+    frame->addView(midiOutLamp);
+    setMidiOutputEnabled(midiOutputEnabled);
+}
+
+void Mrv2MainEditor::setMidiOutputEnabled(bool on)
+{
+    midiOutputEnabled = on;
+    if (midiOutLamp)
+        setViewTooltip(midiOutLamp, on ? "Indicates MIDI output activity" : "MIDI output disabled");
+}
+
+void Mrv2MainEditor::buildKitPads(BitmapCache& cache)
+{
+    // The pads' images that outlive the window: loaded once per editor.
+    for (auto [image, name] : {std::pair {&drumOptionImage, "drum_option.png"},
+                               std::pair {&padNotLoadedImage, "pad_not_loaded_flash.png"},
+                               std::pair {&drumOptionUnloadedImage, "drum_option_unloaded.png"}})
+        if (!*image) {
+            *image = bitmapCache.get(name);
+            (*image)->remember();
+        }
+    KitLayout::Setup setup;
+    setup.kitFolder = soundLibraryFolder();
+    setup.conveniences = conveniencesOn();
+    setup.kitPage = pages[kDrumsPage];
+    setup.frame = frame;
+    setup.listener = &gKitPadLog;
+    setup.images = &cache;
+    setup.frameWidth = kWindowWidth;
+    if (instrument)
+        for (int32_t i = 0; i < instrument->positionCount(); ++i)
+            if (const Position* position = instrument->positionAt(i)) {
+                KitLayoutPosition row;
+                row.name = position->name;
+                for (const PadEntry& entry : position->padEntries)
+                    row.articulations.push_back(entry.lookupName());
+                setup.positions.push_back(std::move(row));
+            }
+    kitLayout = std::make_unique<KitLayout>(std::move(setup));
+    kitLayout->load();   // without a layout text: the log line, no pads
+    for (CDrumPad* pad : kitLayout->pads())
+        if (pad)
+            kitPads.push_back(pad);
+}
+
+void Mrv2MainEditor::buildVersionLabel()
+{
+    const std::string version = std::string(kVersionText) + " (64-bit)";
+    const int right = windowWidth - kVersionRightInset;
+    // Measured in the label's font (Arial 9) so the text ends at the right edge.
+    COffscreenContext measure(1, 1);
+    measure.setFont(kNormalFontVerySmall);
+    const int width = measure.getStringWidth(version) + 1;
+    auto* label = new MouseOverLabel(CRect(right - width, windowHeight - 12, right, windowHeight), version.c_str(),
+                                     kRightText, nullptr, nullptr, kTagVersion);
+    label->setFont(kNormalFontVerySmall);
+    label->setTag(kTagVersion);
+    label->setFontColor(MakeCColor(90, 90, 90, 255));
+    label->setHoverColour(MakeCColor(180, 180, 180, 255));
+    label->setAutosizeFlags(12);
+    frame->addView(label);
+    versionLabel = label;
+}
+
+void Mrv2MainEditor::buildMainMenu()
+{
+    CBitmap* button = bitmapCache.get("menu_button.png");
+    CBitmap* pressed = bitmapCache.get("menu_button_down.png");
+    mainMenu = new CIdMenu(CRect(839, 15, 894, 34), this, kTagMainMenu, button, pressed, 3073);
+    setViewTooltip(mainMenu, "Main settings and information");
+    mainMenu->setAutosizeFlags(4);
+    if (conveniencesOn()) {
+        mainMenu->addEntry(1, "Logging");
+        mainMenu->checkEntryById(1, debugLogOpen());
+        mainMenu->addEntry(2, "Show Sound Name");
+        mainMenu->checkEntryById(2, showSoundName);
+    }
+    mainMenuBaseCount = mainMenu->getNbEntries();
+    mainMenu->addEntry(3, "About Marovia");
+
+    // One submenu per installed library: its version, what it needed and its help.
+    aboutLibrariesMenu = new COptionMenu(CRect(), this, 0);
+    if (instrument)
+        for (int32_t k = 0; k < instrument->libraryCount(); ++k) {
+            const MVXName* library = instrument->libraryAt(k);
+            if (!library)
+                continue;
+            auto* entry = new CIdMenu(CRect(), this, makeTag(kTagLibraryAbout, k), nullptr, nullptr, 0);
+            const std::string version = library->versionText.empty() ? "1.0.0" : library->versionText;
+            entry->addEntry(-1, ("-TVersion " + version).c_str());
+            const std::string needed = requirementTitle(library->requiredVersion("MV"));
+            if (!needed.empty())
+                entry->addEntry(-1, needed.c_str());
+            if (!library->helpItems.empty()) {
+                entry->addEntry(-1, "-");
+                for (size_t i = 0; i < library->helpItems.size(); ++i)
+                    entry->addEntry(int32_t(i), library->helpItems[i].name.c_str());
+            }
+            entry->setVisible(false);
+            frame->addView(entry);
+            aboutLibrariesMenu->addEntry(entry, library->displayName().c_str());
+        }
+    aboutLibrariesMenu->setVisible(false);
+    frame->addView(aboutLibrariesMenu);
+    mainMenu->addSubMenu(-99, aboutLibrariesMenu, "About Sound Libraries");
+    mainMenu->addEntry(4, "Operation Manual");
+    mainMenu->addEntry(5, "Online Support");
+    mainMenu->addSeparator();
+    mainMenu->addEntry(6, "Check for Updates");
+    mainMenu->addSeparator();
+    mainMenu->addEntry(93, "Load Project...");
+    mainMenu->addEntry(94, "Save Project...");
+    mainMenu->addEntry(95, "Set as Default Project");
+    mainMenu->addSeparator();
+    auto* settings = new CIdMenu(CRect(), this, kTagSettingsMenu, nullptr, nullptr, 0);
+    for (const char* title : {"General...", "MIDI Libraries...", "MIDI Events...", "E-Drums...", "Sound Engine..."})
+        settings->addEntry(settings->getNbIds(), title);
+    settings->setVisible(false);
+    frame->addView(settings);
+    mainMenu->addSubMenu(-99, settings, "Settings");
+    if (hostIsSonar()) {
+        auto* sonar = new CIdMenu(CRect(), this, kTagSonarMenu, nullptr, nullptr, 3073);
+        sonar->addEntry(0, "Show Number of Outputs Dialog on Startup");
+        sonar->checkEntryById(0, showOutputsDialog);
+        mainMenu->addSubMenu(-99, sonar, "SONAR Options");
+        sonar->forget();
+    }
+    mainMenu->addSeparator();
+    auto* advanced = new CIdMenu(CRect(), this, kTagAdvancedMenu, nullptr, nullptr, 2048);
+    advanced->addEntry(7, "Restore Factory MIDI Database...");
+    advanced->setVisible(false);
+    frame->addView(advanced);
+    mainMenu->addSubMenu(-99, advanced, "Advanced");
+}
+
+void Mrv2MainEditor::buildPresetViews(BitmapCache& cache)
+{
+    auto* previous = new CDelKickButton(stateRect(cache.getById(178), 798, 11, 2), this, kTagPreviousPreset,
+                                        cache.getById(178));
+    setViewTooltip(previous, "Select the previous preset");
+    previous->setAutosizeFlags(4);
+    frame->addView(previous);
+    auto* next = new CDelKickButton(stateRect(cache.getById(177), 798, 26, 2), this, kTagNextPreset,
+                                    cache.getById(177));
+    setViewTooltip(next, "Select the next preset");
+    next->setAutosizeFlags(4);
+    frame->addView(next);
+    frame->addView(mainMenu);
+
+    // Kit presets: a developer tool, hidden without Conveniences.
+    if (instrument) {
+        auto* kits = new CMixPresetMenu(this, nullptr, CRect(250, 0, 420, 24), this, kTagKitPresets, nullptr,
+                                        instrument->kitPresets, CMixPresetMenuBase::kShowsText, std::nullopt,
+                                        "User Kits");
+        kits->setFont(getNamedFont("Arial", 11));
+        kits->setFontColor(MakeCColor(255, 255, 255, 255));
+        if (!conveniencesOn()) {
+            kits->selectCurrent();
+            kits->setVisible(false);
+        }
+        frame->addView(kits);
+        kitPresetMenu = kits;
+    }
+
+    presetLabel = new Label(CRect(619, 12, 788, 27), "", kLeftText);
+    presetLabel->setFont(getNamedFont("Tahoma", 12));
+    presetLabel->setFontColor(MakeCColor(46, 23, 7, 255));
+    if (instrument && instrument->currentLibrary >= 0)
+        presetLabel->setText(instrument->libraryDisplayName(instrument->currentLibrary).c_str());
+    frame->addView(presetLabel);
+    if (instrument) {
+        auto* user = new CMixPresetMenu(this, nullptr, CRect(619, 12, 619, 12), this, kTagUserPresets, nullptr,
+                                        instrument->userPresetHolder(), CMixPresetMenuBase::kNoUserSubMenu, std::nullopt,
+                                        "User Presets");
+        user->selectCurrent();
+        userPresetMenu = user;
+    } else {
+        userPresetMenu = new CIdMenu(CRect(619, 12, 619, 12), this, kTagUserPresets, nullptr, nullptr, kMenuStyle);
+    }
+    buildLibraryPresetMenu();
+    frame->addView(userPresetMenu);
+
+    CBitmap* changed = cache.get("icon_changed_preset.png");
+    presetChangedSign = new CPict(stateRect(changed, 612, 29, 1), changed);
+    presetChangedSign->setVisible(false);
+    frame->addView(presetChangedSign);
+}
+
+void Mrv2MainEditor::buildLibraryPresetMenu()
+{
+    libraryPresetMenu = new CIdMenu(CRect(612, 25, 781, 40), this, kTagLibraryPresets, nullptr, nullptr, kMenuStyle);
+    libraryPresetMenu->setMouseableArea(CRect(612, 15, 796, 40));
+    libraryPresetMenu->setFont(getNamedFont("Tahoma", 12, kBoldFace));
+    libraryPresetMenu->setFontColor(MakeCColor(46, 23, 7, 255));
+    libraryPresetMenu->setHoriAlign(kLeftText);
+    libraryPresetMenu->setTransparency(true);
+
+    // Program name 0: a six-character marker, then the preset count.
+    int32_t count = 0;
+    if (const auto first = libraryProgramName(0); first && first->size() > 6)
+        count = std::max(0, parseInt(first->substr(6)));
+    libraryPresetCount = count + 1;
+
+    struct Level
+    {
+        std::string name;
+        CIdMenu* menu = nullptr;
+    };
+    std::array<Level, 4> levels {};
+    for (int32_t k = 1; k <= count; ++k) {
+        const std::optional<std::string> name = libraryProgramName(k);
+        if (!name)
+            continue;
+        std::string rest = *name;
+        CIdMenu* parent = libraryPresetMenu;
+        for (size_t level = 0; level < levels.size(); ++level) {
+            std::string component;
+            if (level == 0 && rest.rfind("Base/Kit/", 0) == 0) {
+                component = "Base/Kit";
+                rest.erase(0, 9);
+            } else {
+                const size_t slash = rest.find('/');
+                if (slash == std::string::npos)
+                    break;   // the rest is the entry
+                component = rest.substr(0, slash);
+                std::replace(component.begin(), component.end(), '#', '/');
+                rest.erase(0, slash + 1);
+            }
+            Level& cached = levels[level];
+            if (!cached.menu || cached.name != component) {
+                for (size_t deeper = level + 1; deeper < levels.size(); ++deeper)
+                    levels[deeper] = Level {};
+                cached.name = component;
+                cached.menu = new CIdMenu(CRect(), this, kTagLibraryPresets, nullptr, nullptr, kMenuStyle);
+                cached.menu->setParentMenu(parent);
+                parent->addSubMenu(-99, cached.menu, component.c_str());
+                registeredSubmenus.push_back(cached.menu);   // keeps our reference
+            }
+            parent = cached.menu;
+        }
+        parent->addEntry(k, rest.c_str());
+    }
+
+    if (instrument) {
+        bool first = true;
+        for (int32_t i = 0; i < instrument->libraryCount(); ++i) {
+            const MVXName* library = instrument->libraryAt(i);
+            const std::string needed = library ? requirementTitle(library->requiredVersion("MV")) : std::string();
+            if (needed.empty())
+                continue;
+            if (first)
+                libraryPresetMenu->addEntry(CIdMenu::kNoId, "-");
+            first = false;
+            auto* note = new CIdMenu(CRect(), nullptr, 0, nullptr, nullptr, 0);
+            note->addEntry(-1, needed.c_str());
+            libraryPresetMenu->addSubMenu(-99, note, library->displayName().c_str());
+            registeredSubmenus.push_back(note);
+        }
+    }
+    setViewTooltip(libraryPresetMenu, "Select Library Preset");
+    libraryPresetMenu->setAutosizeFlags(4);
+    frame->addView(libraryPresetMenu);
+    if (instrument) {
+        if (const char* title = libraryPresetMenu->setCurrentById(instrument->getProgram()))
+            libraryPresetMenu->setDisplayText(title);
+    }
+    libraryPresetMenu->invalid();
+    libraryPresetMenu->addEntry(CIdMenu::kNoId, "-");
+    libraryPresetMenu->addSubMenu(-99, userPresetMenu, "User Presets");
+}
+
+void Mrv2MainEditor::releaseRegisteredSubmenus()
+{
+    for (COptionMenu* menu : registeredSubmenus)
+        menu->forget();
+    registeredSubmenus.clear();
+}
+
+void Mrv2MainEditor::finishViews()
+{
+    if (database) {
+        int32_t cover = 0;
+        if (database->isUserMidiThreadRunning())
+            cover = 1;
+        else if (database->isUserMidiRemovalRunning())
+            cover = 2;
+        else if (database->isDatabaseLockedElsewhere())
+            cover = 3;
+        databaseStatusCover = cover;
+    }
+    if (browserExpanded)
+        placeUserMidiPanel(int32_t(pages[kBrowserPage]->getViewSize().getWidth()) + 1);
+    else
+        placeUserMidiPanel(windowWidth - 222);
+    showPage(currentPage);
+    if (database) {
+        databaseUnavailable = !database->isDatabaseAvailable();
+        if (!database->isDatabaseLoading())
+            database->refreshViews();
+    }
+    finishBuild();
+    updateUndoRedoButtons();   // reads the built views
+    refreshFromInstrument();
+}
+
+// --- play animation, changed preset ----------------------------------------
+
+void Mrv2MainEditor::updatePlayAnimation()
+{
+    if (!playAnimation || !playButton)
+        return;
+    const bool playing = instrument && instrument->songTrack && instrument->songTrack->isPlaying();
+    if (playButton->getValue() != (playing ? 1.f : 0.f)) {
+        playButton->setValue(playing ? 1.f : 0.f);
+        playButton->invalid();
+    }
+    if (!playing) {
+        if (playAnimation->isVisible()) {
+            playAnimation->setVisible(false);
+            playAnimation->invalid();
+        }
+        playAnimationStart = 0;
+        return;
+    }
+    const uint32_t now = currentTicks();
+    if (!playAnimation->isVisible()) {
+        playAnimation->setVisible(true);
+        playAnimationStart = now;
+    }
+    const uint32_t frameIndex = ((now - playAnimationStart) / kPlayFrameTime) % uint32_t(kPlayAnimationFrames);
+    playAnimation->setValue(float(frameIndex) / float(kPlayAnimationFrames - 1));
+    playAnimation->invalid();
+}
+
+void Mrv2MainEditor::setPresetChanged(bool changed)
+{
+    if (presetChangedSign && presetChangedSign->isVisible() != changed) {
+        presetChangedSign->setVisible(changed);
+        presetChangedSign->invalid();
+    }
+}
+
+CControl* Mrv2MainEditor::getTransportButton(int32_t tag) const
+{
+    switch (tag) {
+    case kTagPlay: return playButton;
+    case kTagStop: return stopButton;
+    case kTagLoop: return loopButton;
+    case kTagRecord: return recordButton;
+    default: return nullptr;
+    }
+}
+
+void Mrv2MainEditor::transportChanged(CControl* control, int32_t tag)
+{
+    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
+    switch (tag) {
+    case kTagMasterVolume:
+    case kTagLoop:
+    case kTagRecord:
+        // Through the parameter, so MIDI learn and host knobs see the change.
+        if (MLParameterBase* parameter = findParameter(tag))
+            parameter->setValue(parameter->function().toValue(control->getValue()), ParamIndex {}, 0);
+        break;
+    case kTagPlay:
+        if (song)
+            song->setPlaying(control->getValue() >= 0.5f);
+        break;
+    case kTagStop:
+        if (song && control->getValue() >= 0.5f)   // on the press
+            song->setPlaying(false);
+        break;
+    default: break;
+    }
+}

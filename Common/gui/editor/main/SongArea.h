@@ -1,0 +1,129 @@
+// The song area at the bottom of the main editor window: the arranger
+// picture, the Songwright button and panel, the song view container with
+// its track view, undo and redo, the arrow and split tools, the track
+// options button with the block and track menu, the MIDI edit menu of block
+// editing and the hidden "Set Length" dialog. The views belong to the frame;
+// these are non-owning pointers, forgotten when the window closes.
+#pragma once
+
+#include <cstdint>
+
+#include "CRect.h"
+
+namespace VSTGUI {
+class CControl;
+class CControlListener;
+class CFrame;
+class CTextEdit;
+class CView;
+class CViewContainer;
+}
+class BitmapCache;
+class CIdMenu;
+class CPict;
+class MidiDrumContainerListener;
+class MRV2SongViewContainer;
+class MVSongMidiTrack;
+class SongMidiTrack;
+class SongViewEditor;
+
+class SongArea
+{
+public:
+    // Command tags of the song area's controls and menus.
+    enum Tag : int32_t
+    {
+        kTagBlockMenu = 73,
+        kTagTrackMenuButton = 74,
+        kTagTrackSubmenu = 92,
+        kTagBlockPaste = 96,
+        kTagNotePaste = 97,
+        kTagRemoveNotes = 98,
+        kTagSongPart = 99,
+        kTagQuantize = 100,
+        kTagChangeTempo = 101,
+        kTagSplitTool = 117,
+        kTagArrowTool = 118,
+        kTagUndo = 120,
+        kTagRedo = 121,
+        kTagMidiEditMenu = 122,
+        kTagNoteQuantize = 123,
+        kTagFind = 125,
+        kTagTrackLengthOk = 131,
+        kTagTrackLengthCancel = 132,
+        kTagTrackLengthEdit = 133,
+        kTagSongwright = 157,
+    };
+    // Ids of the track submenu.
+    enum TrackEntry : int32_t
+    {
+        kExportMidi = 0,
+        kExportWave = 1,
+        kImportMidi = 2,
+        kShowStraight = 3,
+        kShowTriplets = 4,
+        kStartAtBarZero = 5,
+        kSetLength = 6,
+        kAlwaysLoopSelected = 7,
+    };
+    static constexpr int32_t kPasteAll = 7;
+    static constexpr int32_t kNoBlockSelected = 0;
+
+    // What the song area is built with.
+    struct Context
+    {
+        VSTGUI::CFrame* frame = nullptr;
+        VSTGUI::CControlListener* listener = nullptr;
+        BitmapCache* images = nullptr;
+        int32_t windowWidth = 900;
+        SongMidiTrack* track = nullptr;
+        SongViewEditor* songEditor = nullptr;                 // may be none
+        MidiDrumContainerListener* blockListener = nullptr;   // may be none
+        VSTGUI::CRect arrangerRect;
+        VSTGUI::CRect arrangerRectClosed;
+        bool songwrightOpen = false;   // the Songwright panel's open flag
+    };
+
+    // The steps in the window's build order: the picture and the Songwright
+    // button; the paste and MIDI edit menus; the song view, undo, redo and
+    // tools, the dialog and the track menu; the dialog's children; the
+    // Songwright panel. build runs them all in that order.
+    void buildBackground(const Context& context);
+    void buildEditMenus(const Context& context);
+    void buildSongViews(const Context& context);
+    void buildTrackLengthDialogViews(const Context& context);
+    void buildSongwrightPanel(const Context& context);
+    void build(const Context& context);
+    // Appends "Articulation" to the MIDI edit menu once the articulation menu exists.
+    void appendArticulationMenu(CIdMenu* articulationMenu);
+    // The window closed: every pointer goes.
+    void forget();
+
+    CPict* arrangerBackground = nullptr;
+    VSTGUI::CControl* songwrightButton = nullptr;
+    MRV2SongViewContainer* songView = nullptr;
+    VSTGUI::CView* songTrackView = nullptr;
+    VSTGUI::CView* undoPlaceholder = nullptr;
+    VSTGUI::CControl* undoButton = nullptr;
+    VSTGUI::CView* redoPlaceholder = nullptr;
+    VSTGUI::CControl* redoButton = nullptr;
+    VSTGUI::CControl* arrowToolButton = nullptr;
+    VSTGUI::CControl* splitToolButton = nullptr;
+    VSTGUI::CViewContainer* trackLengthDialog = nullptr;
+    VSTGUI::CTextEdit* trackLengthEdit = nullptr;
+    VSTGUI::CControl* trackMenuButton = nullptr;
+    CIdMenu* blockMenu = nullptr;
+    CIdMenu* trackSubmenu = nullptr;
+    CIdMenu* blockPasteMenu = nullptr;
+    CIdMenu* removeNotesMenu = nullptr;
+    CIdMenu* findMenu = nullptr;
+    CIdMenu* songPartMenu = nullptr;
+    CIdMenu* midiEditMenu = nullptr;
+    CIdMenu* notePasteMenu = nullptr;
+    VSTGUI::CViewContainer* songwrightPanel = nullptr;
+
+private:
+    // A hidden popup menu in the frame (the frame takes the reference).
+    CIdMenu* popupMenu(const Context& context, int32_t tag, int32_t style);
+    void buildBlockMenu(const Context& context);
+};

@@ -1,0 +1,97 @@
+// The main editor under ThreadSanitizer: MIDI reaches the instrument through
+// processEvents and processReplacing on an audio thread of its own while the
+// GUI thread opens, idles and closes the window; the MIDI lamp lights at the
+// next idle, and nothing the audio side touches is shared without order.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "AudioEffect.h"
+#include "CControl.h"
+#include "HeadlessBackend.h"
+#include "Mrv2MainEditor.h"
+#include "TestHost.h"
+#include "TestKit.h"
+#include "TestSupport.h"
+#include "VstEvents.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+namespace {
+
+AEffect* instrumentEntry(audioMasterCallback host)
+{
+    setEditorFactory(&createMrv2Editor);
+    AudioEffect* effect = createInstrument(host);
+    setEditorFactory(nullptr);
+    return effect ? effect->getAeffect() : nullptr;
+}
+
+TEST(MainEditorThreads, MidiOnTheAudioThreadWhileTheWindowOpensAndClosesLightsTheLamp)
+{
+    VSTGUI::Headless::Backend backend;
+    // A kit, so that the engine runs and takes the events.
+    testsupport::TempDir root;
+    ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), testkit::KitSpec {}, "MVX2_TestKit", "Test Kit"));
+    testhost::TestHost host;
+    ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+    ASSERT_TRUE(host.start()) << host.error();
+    AEffect* effect = host.effect();
+    auto* instrument = dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(effect->object));
+    ASSERT_NE(instrument, nullptr);
+    auto* editor = dynamic_cast<Mrv2MainEditor*>(instrument->getEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    host.dispatch(effEditClose);
+
+    constexpr int kFrames = 64;
+    std::atomic<bool> running {true};
+    std::thread audio([&] {
+        std::vector<std::vector<float>> buffers(size_t(std::max(effect->numOutputs, effect->numInputs)),
+                                                std::vector<float>(kFrames));
+        std::vector<float*> outs;
+        for (auto& b : buffers)
+            outs.push_back(b.data());
+        VstMidiEvent note {};
+        note.type = kVstMidiType;
+        note.byteSize = sizeof(VstMidiEvent);
+        VstEventsArray<1> events;
+        events.numEvents = 1;
+        events.events[0] = reinterpret_cast<VstEvent*>(&note);
+        int step = 0;
+        while (running.load(std::memory_order_acquire)) {
+            note.midiData[0] = char(step % 2 ? 0x80 : 0x90);
+            note.midiData[1] = 38;
+            note.midiData[2] = 100;
+            effect->dispatcher(effect, effProcessEvents, 0, 0, &events, 0.f);
+            effect->processReplacing(effect, outs.data(), outs.data(), kFrames);
+            ++step;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    for (int round = 0; round < 8; ++round) {
+        ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+        for (int i = 0; i < 5; ++i) {
+            host.dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        host.dispatch(effEditClose);
+    }
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    bool lit = false;
+    for (int i = 0; i < 1000 && !lit; ++i) {
+        host.dispatch(effEditIdle);
+        lit = editor->isMidiLampLit();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    running.store(false, std::memory_order_release);
+    audio.join();
+    EXPECT_TRUE(editor->isBuilt());
+    EXPECT_TRUE(lit);
+    host.dispatch(effEditClose);
+    host.unload();
+}
+
+}  // namespace
