@@ -81,16 +81,32 @@ bool EditorBase35::open(void* parentWindow)
     return true;
 }
 
-void EditorBase35::createFrame(void* parentWindow)
+CRect EditorBase35::frameRect()
 {
     CRect size(rect.left, rect.top, rect.right, rect.bottom);
     size.offset(-size.left, -size.top);
     if (backgroundBitmap) {
         const int width = backgroundBitmap->getWidth();
         const int height = backgroundBitmap->getHeight();
+        logDebug("SetRect %d %d\n", width, height);
         size = CRect(std::min(0, width), std::min(0, height), std::max(0, width), std::max(0, height));
         setRectSize(width, height);
     }
+    return size;
+}
+
+void EditorBase35::installFrame(CFrame* created)
+{
+    if (options == 0)
+        created->setDropActive(false);
+    if (backgroundBitmap)
+        created->setBackground(backgroundBitmap);
+    setFrame(created);
+}
+
+void EditorBase35::createFrame(void* parentWindow)
+{
+    const CRect size = frameRect();
     CFrame* created = nullptr;
     if (options & kDropFrame) {
         auto* dropFrame = new CDropFrame(size, parentWindow, this);
@@ -99,11 +115,7 @@ void EditorBase35::createFrame(void* parentWindow)
     } else {
         created = new CFrame(size, parentWindow, this);
     }
-    if (options == 0)
-        created->setDropActive(false);
-    if (backgroundBitmap)
-        created->setBackground(backgroundBitmap);
-    setFrame(created);
+    installFrame(created);
 }
 
 void EditorBase35::buildViewsIfPending()

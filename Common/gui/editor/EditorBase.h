@@ -22,6 +22,7 @@
 
 namespace VSTGUI {
 class CBitmap;
+class CFrame;
 class CControl;
 class CTextEdit;
 class CView;
@@ -190,6 +191,12 @@ public:
     static int32_t userKnobMode;
 
 protected:
+    // The frame's rectangle: the window's, or the background image's, which
+    // then sizes the window ("SetRect" in the debug log).
+    VSTGUI::CRect frameRect();
+    // Drops off for options 0, the background, and the frame becomes the editor's.
+    void installFrame(VSTGUI::CFrame* created);
+
     Gorvik* plug;
     bool opened = false;
     int built = 0;

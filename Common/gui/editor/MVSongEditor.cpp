@@ -439,8 +439,6 @@ void MVSongEditor::updateMemoryMeter()
     std::snprintf(text, sizeof text, "Loaded %d MB", int((loaded + 512) / 1024));
     if (plugWorking) {
         if (expectedMemory > 0) {
-            if (memoryMeterLabel)
-                setViewTooltip(memoryMeterLabel, text);
             if (memoryBar) {
                 memoryBar->setValue(std::clamp(float(loaded) / float(expectedMemory), 0.f, 1.f));
                 if (!memoryBar->isVisible()) {
@@ -471,7 +469,7 @@ void MVSongEditor::updateMemoryMeter()
         if (memoryBar2 && !addOnLoaded)
             memoryBar2->setVisible(false);
     }
-    if (memoryMeterLabel)
+    if (memoryMeterLabel && memoryMeterLabel->getTooltipText() != text)
         setViewTooltip(memoryMeterLabel, text);
 }
 
@@ -496,23 +494,10 @@ void MVSongEditor::advanceBusyIndicator(uint32_t now, uint32_t last)
 
 void MVSongEditor::createFrame(void* parentWindow)
 {
-    CRect size(rect.left, rect.top, rect.right, rect.bottom);
-    size.offset(-size.left, -size.top);
-    if (backgroundBitmap) {
-        const int width = backgroundBitmap->getWidth();
-        const int height = backgroundBitmap->getHeight();
-        logDebug("SetRect %d %d\n", width, height);
-        size = CRect(0, 0, std::max(0, width), std::max(0, height));
-        setRectSize(width, height);
-    }
-    auto* created = new MvSongFrame(size, parentWindow, this, this);
+    auto* created = new MvSongFrame(frameRect(), parentWindow, this, this);
     created->setDropListener(this);
     created->setPressObserver(this);
-    if (options == 0)
-        created->setDropActive(false);
-    if (backgroundBitmap)
-        created->setBackground(backgroundBitmap);
-    setFrame(created);
+    installFrame(created);
 }
 
 MvSongFrame* MVSongEditor::songFrame() const

@@ -20,6 +20,7 @@
 #include "CSlider.h"
 #include "CTextEdit.h"
 #include "CViewContainer.h"
+#include "EditorHostEntry.h"
 #include "EditorPages.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
@@ -122,20 +123,7 @@ Mrv2Editor* makeLayerEditor(Zod2Idiz* instrument)
     return new LayerEditor(instrument);
 }
 
-AEffect* instrumentEntry(audioMasterCallback host)
-{
-    setEditorFactory(&makeLayerEditor);
-    AudioEffect* effect = createInstrument(host);
-    setEditorFactory(nullptr);
-    return effect ? effect->getAeffect() : nullptr;
-}
-
-testhost::HostOptions hostNamed(const char* product)
-{
-    testhost::HostOptions options;
-    options.product = product;
-    return options;
-}
+using editortest::hostNamed;
 
 class SongLayerInHost : public ::testing::Test
 {
@@ -143,7 +131,7 @@ protected:
     explicit SongLayerInHost(testhost::HostOptions options = {}) : host(options) {}
     void SetUp() override
     {
-        ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(&editortest::instrumentEntryWith<&makeLayerEditor>)) << host.error();
         ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);
         ASSERT_TRUE(editor()->isBuilt());
     }
@@ -153,10 +141,7 @@ protected:
         host.unload();
     }
 
-    Zod2Idiz* instrument() const
-    {
-        return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
-    }
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
     LayerEditor* editor() const { return dynamic_cast<LayerEditor*>(instrument()->getEditor()); }
     MvSongFrame* frame() const { return editor()->songFrame(); }
     template <size_t N>

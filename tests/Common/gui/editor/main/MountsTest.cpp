@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "AudioEffect.h"
+#include "../EditorHostEntry.h"
 #include "Gorvik.h"
 #include "HeadlessBackend.h"
 #include "Mrv2MainEditor.h"
@@ -20,20 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-AEffect* instrumentEntry(audioMasterCallback host)
-{
-    setEditorFactory(&createMrv2Editor);
-    AudioEffect* effect = createInstrument(host);
-    setEditorFactory(nullptr);
-    return effect ? effect->getAeffect() : nullptr;
-}
-
 class MountsOfTheEditor : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(&editortest::instrumentEntryWith<&createMrv2Editor>)) << host.error();
         std::error_code ignored;
         fs::remove_all(Mrv2MainEditor::mountsFolder(), ignored);   // mounts other tests stored
         editor()->loadMounts();
@@ -45,12 +38,8 @@ protected:
         fs::remove_all(Mrv2MainEditor::mountsFolder(), ignored);
     }
 
-    Mrv2MainEditor* editor() const
-    {
-        auto* instrument = dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
-        return dynamic_cast<Mrv2MainEditor*>(instrument->getEditor());
-    }
-    Zod2Idiz* instrument() const { return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object)); }
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
 
     VSTGUI::Headless::Backend backend;
     testhost::TestHost host;

@@ -14,6 +14,7 @@
 #include "COnOffButton.h"
 #include "CTextEdit.h"
 #include "CViewContainer.h"
+#include "../EditorHostEntry.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
 #include "MVSongMidiTrack.h"
@@ -32,24 +33,7 @@ namespace {
 
 using namespace VSTGUI;
 
-Mrv2Editor* makeEditor(Zod2Idiz* instrument)
-{
-    return createMrv2Editor(instrument);
-}
-
-AEffect* instrumentEntry(audioMasterCallback host)
-{
-    setEditorFactory(&makeEditor);
-    AudioEffect* effect = createInstrument(host);
-    setEditorFactory(nullptr);
-    return effect ? effect->getAeffect() : nullptr;
-}
-
-CColor skinColour(const char* name, int index)
-{
-    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+using editortest::skinColour;
 
 // A menu's ids in entry order (separators are CIdMenu::kNoId).
 std::vector<int32_t> idsOf(const CIdMenu& menu)
@@ -82,7 +66,7 @@ class SongAreaInHost : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(&editortest::instrumentEntryWith<&createMrv2Editor>)) << host.error();
         track = std::make_unique<MVSongMidiTrack>(&instrument()->sequencerPlug);
         editor()->songTrack = track.get();
     }
@@ -92,10 +76,7 @@ protected:
         host.unload();
     }
 
-    Zod2Idiz* instrument() const
-    {
-        return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
-    }
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
     Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
     const SongArea& area() const { return editor()->getSongArea(); }
     void open() { ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0); }

@@ -1,0 +1,48 @@
+// What the editor tests that host a whole instrument share: an entry for
+// the test host whose instrument takes its editor from a factory, host
+// options naming the host product, and the colour-coded skin's colours.
+#pragma once
+
+#include "AudioEffect.h"
+#include "CColor.h"
+#include "Mrv2Editor.h"
+#include "SkinPainter.h"
+#include "SkinTable.h"
+#include "TestHost.h"
+#include "Zod2Idiz.h"
+
+namespace editortest {
+
+// The instrument made with the editor of Factory (the factory is installed
+// only while the instrument is made).
+template <Mrv2Editor* (*Factory)(Zod2Idiz*)>
+AEffect* instrumentEntryWith(audioMasterCallback host)
+{
+    setEditorFactory(Factory);
+    AudioEffect* effect = createInstrument(host);
+    setEditorFactory(nullptr);
+    return effect ? effect->getAeffect() : nullptr;
+}
+
+// The instrument the host loaded.
+inline Zod2Idiz* instrumentOf(const testhost::TestHost& host)
+{
+    return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
+}
+
+// "Marovia" makes the instrument see the standalone program as its host.
+inline testhost::HostOptions hostNamed(const char* product)
+{
+    testhost::HostOptions options;
+    options.product = product;
+    return options;
+}
+
+// Look number index of a skin image as the colour-coded skin paints it.
+inline VSTGUI::CColor skinColour(const char* name, int index)
+{
+    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
+    return {c.red, c.green, c.blue, c.alpha};
+}
+
+}  // namespace editortest
