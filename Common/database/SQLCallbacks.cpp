@@ -11,15 +11,23 @@
 #include "SQLConnectionCallbackListener.h"
 #include "StringUtil.h"
 
-int execRowCallback(void* listener, int columnCount, char** values, char** names)
+int sqlRowCallback(void* listener, int columnCount, char** values, char** names)
 {
     auto* target = static_cast<SQLConnectionCallbackListener*>(listener);
-    if (target == nullptr || target->suppressCallbacks.load(std::memory_order_acquire))
+    if (target == nullptr)
         return 0;
+    if (target->suppressCallbacks.load(std::memory_order_acquire))
+        return kCancelledRow;
     return target->collectRow(nullptr, columnCount, values, names);
 }
 
-void rowChangedCallback(void* listener, int operation, const char* database, const char* table, int64_t rowId)
+bool isCancelledRun(const void* listener)
+{
+    const auto* target = static_cast<const SQLConnectionCallbackListener*>(listener);
+    return target != nullptr && target->suppressCallbacks.load(std::memory_order_acquire);
+}
+
+void sqlNotifyCallback(void* listener, int operation, const char* database, const char* table, int64_t rowId)
 {
     auto* target = static_cast<SQLConnectionCallbackListener*>(listener);
     if (target != nullptr && !target->suppressCallbacks.load(std::memory_order_acquire))
@@ -30,7 +38,7 @@ namespace {
 
 void updateHookAdapter(void* listener, int operation, const char* database, const char* table, sqlite3_int64 rowId)
 {
-    rowChangedCallback(listener, operation, database, table, static_cast<int64_t>(rowId));
+    sqlNotifyCallback(listener, operation, database, table, static_cast<int64_t>(rowId));
 }
 
 }  // namespace

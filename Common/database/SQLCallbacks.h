@@ -8,13 +8,21 @@
 struct sqlite3;
 
 // Row callback of sqlite3_exec; the argument is an SQLConnectionCallbackListener.
-// Answers 0 at once while the listener suppresses callbacks, else its collectRow.
-int execRowCallback(void* listener, int columnCount, char** values, char** names);
+// While the listener is cancelled (suppressCallbacks) it answers
+// kCancelledRow, which makes SQLite abort the statement instead of reading
+// the rest of its rows for no one; else the listener's collectRow.
+int sqlRowCallback(void* listener, int columnCount, char** values, char** names);
+constexpr int kCancelledRow = 1;
 
-// Update hook; the argument is an SQLConnectionCallbackListener.
-void rowChangedCallback(void* listener, int operation, const char* database, const char* table, int64_t rowId);
+// Whether an SQLITE_ABORT of a statement run with sqlRowCallback was the
+// listener's cancellation (not an error).
+bool isCancelledRun(const void* listener);
 
-// Installs rowChangedCallback as the handle's update hook with the listener;
+// Update hook; the argument is an SQLConnectionCallbackListener. Nothing
+// reaches a cancelled listener.
+void sqlNotifyCallback(void* listener, int operation, const char* database, const char* table, int64_t rowId);
+
+// Installs sqlNotifyCallback as the handle's update hook with the listener;
 // answers the previous hook's argument.
 void* installRowChangedHook(sqlite3* db, void* listener);
 

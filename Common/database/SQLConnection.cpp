@@ -235,7 +235,7 @@ void SQLConnection::commitBatchTransaction()
     batchOpenedTransaction_ = false;
     sqlite3* h = handle();
     char* error = nullptr;
-    const int code = sqlite3_exec(h, "COMMIT TRANSACTION;", execRowCallback, runListener(), &error);
+    const int code = sqlite3_exec(h, "COMMIT TRANSACTION;", sqlRowCallback, runListener(), &error);
     if (code != 0)
     {
         logError("COMMIT on %s failed (%i): %s\n", path.c_str(), code, error != nullptr ? error : "");
@@ -874,10 +874,10 @@ int SQLConnection::runPlain(const PendingStatement& statement, SQLConnectionCall
     sqlite3* h = handle();
     rowLimitReached_ = false;
     char* error = nullptr;
-    int code = sqlite3_exec(h, statement.sql.c_str(), execRowCallback, target, &error);
-    // collectRow stopped the statement once it held rowLimit rows: that is
-    // the end the caller asked for, not a failure.
-    if (code == SQLITE_ABORT && rowLimitReached_)
+    int code = sqlite3_exec(h, statement.sql.c_str(), sqlRowCallback, target, &error);
+    // collectRow stopped the statement once it held rowLimit rows, or the
+    // listener was cancelled: the end the caller asked for, not a failure.
+    if (code == SQLITE_ABORT && (rowLimitReached_ || isCancelledRun(target)))
         code = SQLITE_OK;
     if (code != SQLITE_OK)
         message = error != nullptr ? error : sqlite3_errmsg(h);
@@ -943,9 +943,9 @@ int SQLConnection::runBound(const PendingStatement& statement, SQLConnectionCall
             values[i] = const_cast<char*>(reinterpret_cast<const char*>(sqlite3_column_text(prepared, i)));
             names[i] = const_cast<char*>(sqlite3_column_name(prepared, i));
         }
-        if (execRowCallback(target, count, values.data(), names.data()) != 0)
+        if (sqlRowCallback(target, count, values.data(), names.data()) != 0)
         {
-            code = rowLimitReached_ ? SQLITE_DONE : SQLITE_ABORT;
+            code = rowLimitReached_ || isCancelledRun(target) ? SQLITE_DONE : SQLITE_ABORT;
             if (code == SQLITE_ABORT)
                 message = sqlite3_errstr(SQLITE_ABORT);
             break;

@@ -192,8 +192,14 @@ int SQLQuery::execute(SQLConnection* connection, std::vector<ResultRow>* rows, S
             while ((code = sqlite3_step(statement)) == SQLITE_ROW)
             {
                 const int count = sqlite3_column_count(statement);
-                // A cancelled search steps on to its end without delivering.
-                if (!wantRows || count < 1 || connection->isCancelled())
+                // A cancelled search ends here: nothing more is delivered,
+                // so nothing more is read.
+                if (connection->isCancelled())
+                {
+                    code = SQLITE_DONE;
+                    break;
+                }
+                if (!wantRows || count < 1)
                     continue;
                 texts.resize(static_cast<size_t>(count));
                 values.resize(static_cast<size_t>(count));

@@ -122,6 +122,7 @@ public:
     double getPlayHeadPosition() const { return playHeadPosition.load(std::memory_order_relaxed); }
     void setPlayHeadPosition(double x) { playHeadPosition.store(x, std::memory_order_relaxed); }
     void setPlaybackSuspended(bool on) { playbackSuspended.store(on ? 1 : 0, std::memory_order_relaxed); }
+    bool isPlaybackSuspended() const { return playbackSuspended.load(std::memory_order_relaxed) != 0; }
     MidiContainer* getCurrentBlock() const { return currentBlock; }
 
     // One level of change of the row: the first waits for the audio thread.

@@ -206,7 +206,7 @@ int MixPresets::scanPresetFolder(std::optional<std::string_view> given)
         const std::string path = appendPathComponent(top, entry.name);
         if (!entry.isFolder)
         {
-            if (!submenus_.empty() && submenus_.back().name != kMainMenu)
+            if (!fixedSubmenu_ && !submenus_.empty() && submenus_.back().name != kMainMenu)
                 putSubmenu(kMainMenu);
             readFolderFile(path);
             continue;
@@ -214,16 +214,30 @@ int MixPresets::scanPresetFolder(std::optional<std::string_view> given)
         const Submenu* own = nullptr;
         for (const FolderEntry& file : listFolder(path, true, nullptr))
         {
-            if (own == nullptr || &submenus_.back() != own)
+            if (!fixedSubmenu_ && (own == nullptr || &submenus_.back() != own))
                 own = &putSubmenu(entry.name);
             readFolderFile(appendPathComponent(path, file.name));
         }
-        if (!submenus_.empty() && submenus_.back().name != kMainMenu)
+        if (!fixedSubmenu_ && !submenus_.empty() && submenus_.back().name != kMainMenu)
             putSubmenu(kMainMenu);
     }
     fileStart = -1;
     scanBase_ = nullptr;
     return entryCount;
+}
+
+int MixPresets::scanPresetFolderAs(std::string_view folder, std::string_view submenu)
+{
+    const int before = totalCount;
+    putSubmenu(submenu);
+    fixedSubmenu_ = true;
+    const int entries = scanPresetFolder(folder);
+    fixedSubmenu_ = false;
+    if (totalCount == before)
+        submenus_.pop_back();   // an empty folder adds no submenu
+    else
+        putSubmenu(kMainMenu);
+    return entries;
 }
 
 int MixPresets::readBlock(ReaderContext& ctx)

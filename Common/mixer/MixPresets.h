@@ -59,6 +59,9 @@ public:
     // given), folders as submenus, in case-insensitive name order. Answers
     // the number of entries the folder listing gave, dot entries included.
     int scanPresetFolder(std::optional<std::string_view> folder = std::nullopt);
+    // As scanPresetFolder, with every preset the folder gives (those of its
+    // folders too) in one submenu of that name; no submenu when it gave none.
+    int scanPresetFolderAs(std::string_view folder, std::string_view submenu);
     // Reads one preset source (a path, or a name inside a container).
     bool readPresetFile(std::string_view path, std::optional<std::string_view> container = std::nullopt);
     // Reads a block of preset text in place (a section of saved state): every
@@ -125,6 +128,7 @@ private:
     const std::string* sourceContainer_ = nullptr;
     bool sourceIsStream_ = false;
     MixPreset* firstOfFile_ = nullptr;
+    bool fixedSubmenu_ = false;   // scanPresetFolderAs: the folder's own submenus are not made
 };
 
 // The file name of a user preset: the name made safe (makeSafeFileName), and

@@ -118,13 +118,19 @@ public:
     // articulations of three kit positions (Zod2IdizPadNotes.cpp).
     bool padNoteOn(int32_t padIndex, int32_t velocity, bool quiet) override;
     bool padNoteOff(int32_t padIndex, int32_t velocity, bool quiet) override;
+    // The pad of an articulation of a kit position; null when either is missing.
+    Pad* positionPad(int32_t position, int32_t articulation);
     // The pad of articulation pad 1 to 3 for an articulation; null when the
     // position or the articulation does not exist.
     Pad* articulationPad(int32_t padIndex, int32_t articulation);
     // The song stopped in the standalone program: the voices of the
     // articulation pads' second and third positions fade out at once.
     void cutArticulationVoices();
+    int32_t voiceCutPendingNow() const { return voiceCutPending.load(std::memory_order_acquire); }
     void requestStopAudition();
+    // The editor stopped the song in the standalone program: the next block
+    // cuts the articulation pads' voices (any thread).
+    void raiseVoiceCut() { voiceCutPending.store(1, std::memory_order_release); }
     void clearAudition();
     static int32_t encodePadVelocity(int32_t velocity, int32_t index, bool on);
     // Answers the velocity; index gets the articulation.
@@ -198,6 +204,7 @@ public:
     int32_t lastProgramKindNow() const { return lastProgramKind; }
     bool lastProgramWasMix() const { return lastProgramIsMix != 0; }
     bool inUserPresetMode() const { return userPresetMode != 0; }
+    void setUserPresetMode(bool on) { userPresetMode = on ? 1 : 0; }
     // The kit's positions as the drum kit preset writes them, and read back
     // (the state code answers; a mix program keeps the drums through them).
     virtual std::string drumKitStateText();

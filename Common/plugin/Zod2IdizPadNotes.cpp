@@ -15,6 +15,14 @@ Pad* Zod2Idiz::articulationPad(int32_t padIndex, int32_t articulation)
     return position->padEntries[size_t(articulation)].pad;
 }
 
+Pad* Zod2Idiz::positionPad(int32_t position, int32_t articulation)
+{
+    const Position* entry = position >= 0 ? kitSetup().positions().at(position) : nullptr;
+    if (entry == nullptr || articulation < 0 || articulation >= int32_t(entry->padEntries.size()))
+        return nullptr;
+    return entry->padEntries[size_t(articulation)].pad;
+}
+
 bool Zod2Idiz::padNoteOn(int32_t padIndex, int32_t velocity, bool quiet)
 {
     lastKey = padIndex;

@@ -149,6 +149,11 @@ void Zod2Idiz::resetPresetSelections()
 
 // --- the lists of a library ---------------------------------------------------------------------------
 
+namespace {
+// The kits that users of the first instrument saved stay loadable under this title.
+constexpr const char* kEarlierUserKitsMenu = "MV1 User Presets";
+}  // namespace
+
 bool Zod2Idiz::setUpPresetLists()
 {
     const MVXName* entry = libraryAt(currentLibrary);
@@ -157,7 +162,7 @@ bool Zod2Idiz::setUpPresetLists()
     logDebug("finished read uberconfig\n");
     MixPresets& kits = kitPresets.presets;
     kits.clear();
-    kits.scanPresetFolder(presetFolderPath() + "/DrumKitPresets/");
+    kits.scanPresetFolderAs(presetFolderPath() + "/DrumKitPresets/", kEarlierUserKitsMenu);
     kits.builtInCount = kits.size();
     kits.builtInDone = true;
     kits.setPresetFolder(presetFolderPath(), "/DrumKitPresets_MV2/");

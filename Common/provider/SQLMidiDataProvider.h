@@ -231,8 +231,12 @@ public:
     // column count than kRowColumnCount is refused (-1).
     int onRow(int columnCount, const char* const* values, const char* const* names) override;
     int collectRow(void* context, int columnCount, char** values, char** names) override;
+    // The provider takes the user connection's change hook, so the
+    // connection's own insert count is kept from here.
     int onRowChanged(int operation, const char* database, const char* table, int64_t rowId) override
     {
+        if (SQLMidiConnection* connection = userConnection.get())
+            connection->onRowChanged(operation, database, table, rowId);
         return onTableChange(operation, database, table, rowId);
     }
     void onExecuteDone() override { onQueryDone(); }
@@ -251,6 +255,17 @@ public:
     void setSelectedRow(int row) { selectedRow = row; }
     void setSelectedEntityId(std::string id) { selectedEntityId = std::move(id); }
     std::vector<int>& getSelectedRows() { return selectedRows; }
+    // A shown row for a change in place (a favourite mark); null out of range.
+    MidiEntityInfo* getResultRow(int row)
+    {
+        return row >= 0 && row < static_cast<int>(results.size()) ? &results[static_cast<size_t>(row)] : nullptr;
+    }
+    // The selected groove's key in the current browser state (the one the
+    // history records), and the rows selected together (the Conveniences
+    // option), replaced by a copy.
+    void setStateSelection(const std::string& key) { currentSnapshot.selectedEntityId = key; }
+    const std::string& getStateSelection() const { return currentSnapshot.selectedEntityId; }
+    void setMultiSelection(const std::vector<int>& rows) { selectedRows = rows; }
     int getPageOffset() const { return pageOffset; }
     bool isSearching() const { return searchFlag.load(std::memory_order_acquire); }
     void setRestoreRowCount(int count) { restoreRowCount = count; }

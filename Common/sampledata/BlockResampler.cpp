@@ -27,7 +27,7 @@ uint32_t halfTaps(int mode) { return mode == BlockResampler::kSinc ? 8 : mode ==
 }  // namespace
 
 BlockResampler::BlockResampler(int qualityMode)
-    : mode_(std::clamp(qualityMode, 0, 2)), half_(halfTaps(mode_)), carry_(kMaxCarry, 0.0f)
+    : mode_(std::clamp(qualityMode, 0, 2)), half_(halfTaps(mode_)), carry_(kMaxCarry + kEdgeFrames, 0.0f)
 {
     if (mode_ == kSinc)
         table_.resize(size_t(kPhases + 1) * 2 * half_);
@@ -107,11 +107,19 @@ void BlockResampler::process(const float* in, uint32_t inFrames, float* out, uin
     const int taps = int(2 * half_);
     float gathered[16];
 
+    // The first input frames go behind the carried ones, so that the windows
+    // across the seam (the first few of every block) read one array too.
+    const int64_t joined = carried + std::min<int64_t>(inFrames, kEdgeFrames);
+    if (joined > carried)
+        std::memcpy(carry_.data() + carried, in, size_t(joined - carried) * sizeof(float));
+
     // Pointer to taps consecutive input frames starting at `from` (which may
     // reach into the carried frames or past the end, read as silence).
     auto window = [&](int64_t from) -> const float* {
         if (from >= carried && from + taps <= total)
             return in + (from - carried);
+        if (from >= 0 && from + taps <= joined)
+            return carry_.data() + from;
         for (int k = 0; k < taps; ++k) {
             const int64_t i = from + k;
             gathered[k] = i < 0 || i >= total ? 0.0f : i < carried ? carry_[size_t(i)] : in[i - carried];

@@ -50,7 +50,9 @@ private:
     double step_ = 1.0;        // input frames per output frame
     double cutoff_ = 0.0;      // of the sinc table, relative to the input Nyquist
     double phase_ = 0.0;       // position of the next output frame in the carry array
-    std::vector<float> carry_; // kMaxCarry frames
+    // Room behind the carried frames for the first input frames of a block.
+    static constexpr uint32_t kEdgeFrames = 16;
+    std::vector<float> carry_; // kMaxCarry + kEdgeFrames frames
     uint32_t carried_ = 0;
     std::vector<float> table_; // (kPhases + 1) rows of 2·half_ taps
 };

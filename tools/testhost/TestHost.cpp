@@ -10,6 +10,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <cstring>
@@ -26,6 +27,24 @@ double threadCpuSeconds()
     timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// What two clock reads in a row add to the interval between them (the end
+// of the first read and the start of the second): a system call each, near a
+// microsecond in a virtual machine, which would otherwise be charged to every
+// block and so weigh most on small ones. The median of a hundred pairs.
+double clockReadSeconds()
+{
+    static const double cost = [] {
+        std::array<double, 101> pairs{};
+        for (double& pair : pairs) {
+            const double first = threadCpuSeconds();
+            pair = threadCpuSeconds() - first;
+        }
+        std::nth_element(pairs.begin(), pairs.begin() + 50, pairs.end());
+        return pairs[50];
+    }();
+    return cost;
 }
 
 // Room past each block buffer, filled with a marker, to see a plug-in writing
@@ -343,9 +362,15 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
         done += size;
         ++blockCount;
     }
+    // The output storage of the last render is kept: a caller rendering a long
+    // piece in chunks would otherwise fault in fresh pages for every chunk.
+    // Every frame of it is written by the blocks below.
+    std::vector<std::vector<float>> outputs = std::move(result.outputs);
     result = RenderResult();
-    result.outputs.assign(static_cast<size_t>(std::max(effect_->numOutputs, 0)),
-                          std::vector<float>(static_cast<size_t>(plan.frames), 0.0f));
+    outputs.resize(static_cast<size_t>(std::max(effect_->numOutputs, 0)));
+    for (std::vector<float>& output : outputs)
+        output.resize(static_cast<size_t>(plan.frames));
+    result.outputs = std::move(outputs);
     result.blocks.reserve(static_cast<size_t>(blockCount));
     result.pluginEvents.reserve(static_cast<size_t>(std::max(options_.maxPluginEvents, 0)));
     driver_.store(std::this_thread::get_id(), std::memory_order_relaxed);
@@ -356,6 +381,7 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
 
     size_t nextEvent = 0;
     int64_t start = 0;
+    const double clockCost = clockReadSeconds();
     const auto began = std::chrono::steady_clock::now();
     // Realtime: when the frames from `frame` on are due, seconds after the start.
     const auto dueAt = [&](int64_t frame) {
@@ -407,7 +433,7 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
             effect_->process(effect_, inputPointers_.data(), outputPointers_.data(), size);
             report.process = AllocationCounter::disarm();
         }
-        result.processSeconds += threadCpuSeconds() - processStart;
+        result.processSeconds += std::max(0.0, threadCpuSeconds() - processStart - clockCost);
         processing_ = false;
         report.late = options_.realtime && std::chrono::steady_clock::now() > dueAt(start + size);
 

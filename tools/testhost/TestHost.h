@@ -125,7 +125,9 @@ struct RenderResult
     std::vector<BlockReport> blocks;
     std::vector<PluginEvent> pluginEvents;
     int64_t droppedPluginEvents = 0;
-    double processSeconds = 0.0;                   // CPU time of the host thread inside effProcessEvents and processing
+    // CPU time of the host thread inside effProcessEvents and processing, less
+    // what reading the clock around each block adds.
+    double processSeconds = 0.0;
 
     AllocationCounts processAllocations(size_t fromBlock = 0) const;
     AllocationCounts eventAllocations(size_t fromBlock = 0) const;

@@ -63,6 +63,33 @@ TEST(MixPresets, FolderScanPutsFoldersFirstAsSubmenus)
     EXPECT_EQ(presets.at(0)->path, "A/x");
 }
 
+TEST(MixPresets, AFolderScannedUnderATitleKeepsAllItsPresetsInThatSubmenu)
+{
+    TempDir dir;
+    makeDirectory(dir.file("old"));
+    makeDirectory(dir.file("old/A"));
+    writeFile(dir.file("old/A/x"), preset("x"));
+    writeFile(dir.file("old/b"), preset("b"));
+    makeDirectory(dir.file("empty"));
+    writeFile(dir.file("new"), preset("n"));
+
+    MixPresets presets;
+    presets.scanPresetFolderAs(dir.file("empty"), "Nothing");
+    presets.scanPresetFolderAs(dir.file("old"), "MV1 User Presets");
+    presets.readPresetFile(dir.file("new"));
+    const std::vector<Entry> got = entries(presets);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].submenu, "MV1 User Presets");
+    EXPECT_EQ(got[1].submenu, "MV1 User Presets");
+    EXPECT_EQ(got[2].name, "n");
+    EXPECT_EQ(got[2].submenu, "");
+    ASSERT_EQ(presets.submenuList().size(), 2u);   // the empty folder made none
+    EXPECT_EQ(presets.submenuList().front().name, "MV1 User Presets");
+    EXPECT_EQ(presets.submenuList().front().start, 0);
+    EXPECT_EQ(presets.submenuList().back().name, MixPresets::kMainMenu);
+    EXPECT_EQ(presets.submenuList().back().start, 2);
+}
+
 TEST(MixPresets, LaterPresetsOfAFileGetKeyTexts)
 {
     TempDir dir;

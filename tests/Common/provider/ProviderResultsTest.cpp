@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sqlite3.h>
 
 #include "MidiContainer.h"
 #include "MidiLoop.h"
@@ -532,6 +533,25 @@ TEST_F(RowCallbacks, TheEditorHearsOfEveryHundredthChangeAndOfTheExpectedCount)
     provider.onTableChange(18, "main", "TAGS", 1);         // another table
     EXPECT_EQ(tags.changes.load(), expected);
     EXPECT_EQ(SQLMidiDataProvider::processChangeCount(), base + 250);
+}
+
+TEST_F(RowCallbacks, InsertsThroughTheUserConnectionReachTheProviderAndTheConnectionsOwnCount)
+{
+    testsupport::TempDir folder;
+    const std::string user = folder.file("user.db");
+    makeGrooveDatabase(user, 4);
+    ASSERT_EQ(provider.openDatabases(user, true), 0);
+    SQLMidiConnection* connection = provider.getUserConnection();
+    const int64_t base = SQLMidiDataProvider::processChangeCount();
+    const int insertedBefore = connection->insertedEntities.load();
+    ASSERT_EQ(sqlite3_exec(connection->handle(),
+                           "INSERT INTO LIBRARY(Name,FormattedName,Version,Path) VALUES('L','L','','L');"
+                           "INSERT INTO MIDIENTITY(Name,LibraryID) SELECT 'a',ID FROM LIBRARY WHERE Path='L';"
+                           "INSERT INTO MIDIENTITY(Name,LibraryID) SELECT 'b',ID FROM LIBRARY WHERE Path='L';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(SQLMidiDataProvider::processChangeCount(), base + 2);
+    EXPECT_EQ(connection->insertedEntities.load(), insertedBefore + 2);
 }
 
 // Result columns ----------------------------------------------------------

@@ -87,14 +87,22 @@ TEST(BlockResampler, BlockSizeDoesNotChangeTheOutput)
     std::vector<float> input(30000);
     for (size_t i = 0; i < input.size(); ++i)
         input[i] = float(std::sin(i * 0.0123) + 0.3 * std::sin(i * 0.91));
+    // Blocks shorter than the sinc's taps read windows that straddle the
+    // carried frames and the new input in every block.
     for (int mode = 0; mode < 3; ++mode) {
-        BlockResampler a(mode), b(mode);
-        a.setRatio(44100.0 / 96000.0);
-        b.setRatio(44100.0 / 96000.0);
-        const auto one = runBlocks(a, input, 10000, 10000);
-        const auto many = runBlocks(b, input, 10000, 64);
-        for (uint32_t i = 0; i < 10000; ++i)
-            ASSERT_NEAR(one[i], many[i], 1e-6) << "mode " << mode << " frame " << i;
+        for (double ratio : {44100.0 / 96000.0, 48000.0 / 44100.0}) {
+            BlockResampler a(mode);
+            a.setRatio(ratio);
+            const auto one = runBlocks(a, input, 10000, 10000);
+            for (uint32_t blockFrames : {1u, 5u, 64u, 333u}) {
+                BlockResampler b(mode);
+                b.setRatio(ratio);
+                const auto many = runBlocks(b, input, 10000, blockFrames);
+                for (uint32_t i = 0; i < 10000; ++i)
+                    ASSERT_NEAR(one[i], many[i], 1e-6)
+                        << "mode " << mode << " ratio " << ratio << " block " << blockFrames << " frame " << i;
+            }
+        }
     }
 }
 

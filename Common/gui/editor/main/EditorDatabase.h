@@ -43,6 +43,9 @@ public:
     virtual bool isDatabaseLoading() const { return state() == State::kLoading; }
     virtual bool isDatabaseLockedElsewhere() const { return state() == State::kLockedElsewhere; }
     virtual bool isDatabaseAvailable() const { return state() == State::kUsable; }
+    // The provider found a database of an older layout: it must be rebuilt.
+    virtual bool mustRebuild() const { return rebuildNeeded.load(std::memory_order_acquire); }
+    void setRebuildNeeded(bool on) { rebuildNeeded.store(on, std::memory_order_release); }
     virtual bool isUserMidiThreadRunning() const { return userMidiImport.load(std::memory_order_acquire); }
     virtual bool isUserMidiRemovalRunning() const { return userMidiRemoval.load(std::memory_order_acquire); }
     void setUserMidiImport(bool on) { userMidiImport.store(on, std::memory_order_release); }
@@ -54,6 +57,7 @@ public:
 private:
     std::atomic<State> current {State::kUsable};
     std::atomic<bool> userMidiImport {false};
+    std::atomic<bool> rebuildNeeded {false};
     std::atomic<bool> userMidiRemoval {false};
     int32_t errorState = 0;
     int32_t refreshCount = 0;

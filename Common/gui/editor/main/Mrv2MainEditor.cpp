@@ -1,4 +1,5 @@
 #include "Mrv2MainEditor.h"
+#include "KitNoteListener.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,13 +296,7 @@ void Mrv2MainEditor::showNoKit()
 
 void Mrv2MainEditor::showPadHit(int32_t key, int32_t flag)
 {
-    // Single producer (the audio thread): a full ring drops the newest hit.
-    const uint32_t write = padHitWrite.load(std::memory_order_relaxed);
-    if (write - padHitRead.load(std::memory_order_acquire) >= uint32_t(kPadHitRingSize))
-        return;
-    padHitRing[write % kPadHitRingSize].store(uint32_t(key & 0xffff) | (uint32_t(flag & 0xffff) << 16),
-                                              std::memory_order_relaxed);
-    padHitWrite.store(write + 1, std::memory_order_release);
+    onPadHitFromInstrument(key, flag);
 }
 
 void Mrv2MainEditor::setStatusText(const char* text)
@@ -330,6 +325,7 @@ void Mrv2MainEditor::notify(int32_t code)
 void Mrv2MainEditor::audioTap(float** /*outputs*/, int32_t /*frames*/)
 {
     audioProcessed.store(true, std::memory_order_release);
+    stampAudioTime();
 }
 
 void Mrv2MainEditor::groovePlayerStopped()
@@ -365,6 +361,7 @@ void Mrv2MainEditor::destroyViews()
 
 void Mrv2MainEditor::closeViews()
 {
+    windowShown.store(false, std::memory_order_release);
     MVSongEditor::destroyViews();
     kitLayout.reset();
     kitPads.clear();
@@ -380,6 +377,7 @@ void Mrv2MainEditor::closeViews()
     loadingFade = playAnimation = nullptr;
     loadingMeterCover = presetChangedSign = memoryIcon = topBarPicture = nullptr;
     presetLabel = nullptr;
+    mixerView = nullptr;
     stopButton = playButton = recordButton = tapTempoButton = audioInactiveButton = nullptr;
     audioInactiveIcon = nullptr;
     volumeSlider = nullptr;
@@ -439,20 +437,24 @@ COnOffButton* Mrv2MainEditor::getPageTab(int32_t page) const
     return index >= 0 ? pageTabs[size_t(index)] : nullptr;
 }
 
-void Mrv2MainEditor::controlChanged(CControl* control, int32_t id, int32_t /*index1*/, int32_t /*index2*/,
-                                    int32_t /*index3*/)
+void Mrv2MainEditor::controlChanged(CControl* control, int32_t id, int32_t index1, int32_t index2, int32_t index3)
+{
+    valueChanged(control, id, index1, index2, index3);
+}
+
+bool Mrv2MainEditor::pageTabCommand(CControl* control, int32_t command)
 {
     for (const TabRow& row : kTabs)
-        if (row.tag == id) {
+        if (row.tag == command) {
             if (row.page == currentPage) {
                 control->setValue(1.f);   // the shown page's tab stays lit
                 control->invalid();
             } else {
                 showPage(row.page);
             }
-            return;
+            return true;
         }
-    transportChanged(control, id);
+    return false;
 }
 
 void Mrv2MainEditor::controlEdit(bool begin, CControl* /*control*/, int32_t id, int32_t /*index1*/,
@@ -495,19 +497,6 @@ void Mrv2MainEditor::idle()
     MVSongEditor::idle();
 }
 
-void Mrv2MainEditor::periodicUpdate()
-{
-    if (firstIdle) {
-        firstIdle = false;
-        audioProcessed.store(false, std::memory_order_relaxed);
-    }
-    MVSongEditor::periodicUpdate();
-    serveAudioNotices();
-    servePadHits();
-    updateTempoDisplay(false, false);
-    updatePlayAnimation();
-}
-
 namespace {
 
 // A lamp lights at activity and goes out after its hold time without any.
@@ -516,7 +505,7 @@ void updateLamp(bool activity, uint32_t now, uint32_t& litAt, bool& lit, COnOffB
     if (activity) {
         litAt = now;
         lit = true;
-    } else if (lit && now - litAt > Mrv2MainEditor::kLampHold) {
+    } else if (lit && now - litAt > Mrv2MainEditor::kMidiOutLampHold) {
         lit = false;
     }
     if (lamp && lamp->getValue() != (lit ? 1.f : 0.f)) {
@@ -539,18 +528,6 @@ void Mrv2MainEditor::serveAudioNotices()
     }
     progressShown = progress.load(std::memory_order_acquire);
     playerStopped.store(false, std::memory_order_relaxed);
-}
-
-void Mrv2MainEditor::servePadHits()
-{
-    const uint32_t write = padHitWrite.load(std::memory_order_acquire);
-    uint32_t read = padHitRead.load(std::memory_order_relaxed);
-    while (read != write) {
-        padHitsShown.push_back(padHitRing[read % kPadHitRingSize].load(std::memory_order_relaxed));
-        ++read;
-    }
-    // The slots are free for the writer only after they were read.
-    padHitRead.store(read, std::memory_order_release);
 }
 
 // --- changer threads -------------------------------------------------------------------------

@@ -8,9 +8,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BitmapCache.h"
@@ -18,6 +20,7 @@
 #include "ChangerThreads.h"
 #include "MVSongEditor.h"
 #include "MountInfo.h"
+#include "PadHitRing.h"
 #include "SongArea.h"
 
 namespace VSTGUI {
@@ -34,6 +37,8 @@ class CViewContainer;
 class CVuMeter;
 }
 class CIdMenu;
+class CMixer;
+class KitNoteListener;
 class DragSymbol;
 class KitLayout;
 class Label;
@@ -220,7 +225,7 @@ public:
     const std::string& getStatusText() const { return statusText; }
     float getProgress() const { return progressShown; }
     bool isMidiOutLit() const { return midiOutLit; }
-    // Pad hits the idle pass took from the ring since the window opened.
+    // Hits the idle pass showed since the window opened (ring entries).
     const std::vector<uint32_t>& getPadHitsShown() const { return padHitsShown; }
     int32_t libraryPresetChangedFlag() const { return libraryPresetChanged.load(std::memory_order_acquire); }
     int32_t userPresetsChangedFlag() const { return userPresetsChanged; }
@@ -334,6 +339,161 @@ public:
     VSTGUI::CViewContainer* getUserMidiPanel() const { return userMidiPanel; }
     VSTGUI::CView* getBrowserFrame() const { return browserFrame; }
 
+
+    // --- command dispatcher (Mrv2MainEditorDispatch.cpp) ------------------------------------
+    // Every control change of the window: command = tag bits 0-10, index
+    // bits 11-17, sub bits 18-24, top the rest (negative for a negative tag).
+    void valueChanged(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub, int32_t top);
+    using MVSongEditor::valueChanged;
+    static constexpr float kAllSoloOff = 0.5f;
+    // The tail of an action whose button popped up a menu: the button goes dark.
+    void resetReportingControl(VSTGUI::CControl* control);   // a solo, mute or phase value that clears every channel
+
+    // --- transport, keys and instrument notifications (Mrv2MainEditorTransport.cpp) ------------
+    // Audio thread: the instrument played a hit (k 1-3 trigger pads, 4 and
+    // above a MIDI key; velocity -2 soundless, 0 release). Only queued.
+    void onPadHitFromInstrument(int32_t key, int32_t velocity);
+    // A hit to flash on a piece (kit positions, then the three percussion pieces).
+    void showPadHit(int32_t piece, int32_t articulation, int32_t velocity);
+    // Any thread: the instrument's program or library changed; the idle pass rebuilds the views.
+    void onProgramChange();
+    void onFileSelectionChanged() { fileSelectionChanged = true; }
+    void setSongPlaying(bool play, bool fromTrack);
+    void applyPlayState(bool play, bool fromTrack);
+    bool stopAndRewind(bool deferDisplay);
+    void stopPlayback();
+    void setMetronomeButton(bool on);
+    bool isMetronomeOn() const;
+    void setEditTool(int32_t tool);
+    int32_t getEditTool() const { return editTool; }
+    // Keys: character and virtual key (7 space, 11-14 arrows); true when handled.
+    bool onKeyDown(int32_t character, int32_t virtualKey);
+    bool onKeyUp(int32_t character, int32_t virtualKey);
+    // Audio thread, once per block.
+    void stampAudioTime();
+    uint32_t lastAudioStamp() const { return audioStamp.load(std::memory_order_acquire); }
+    void setTapRecorderActive(bool on) { tapRecorderActive.store(on, std::memory_order_release); }
+    // Marks a piece audition (the trigger pads' release rule reads it).
+    void markAudition() { auditionFlag = true; }
+    int32_t pieceCount() const;
+    double getSongPositionFraction() const { return songPosition; }
+    double getPlayStartPosition() const { return playStartPosition; }
+
+    // --- transport, tempo and track commands ----------------------------------------------------
+    static constexpr int32_t kTapHistory = 8;
+    static constexpr double kSliderTempoRange = 320.0;   // beats per minute at full scale
+    void transportCommand(VSTGUI::CControl* control, int32_t command, float value);
+    void setSongTempo(double tempo);
+    // One tap at the clock's time; answers the tempo set, 0 when none.
+    int32_t tapTempo();
+    void changeTimeSignature(int32_t id);
+    void trackMenuCommand(VSTGUI::CControl* control, int32_t id, bool checked);
+    // Beats of a track length in bars at the song track's meter.
+    double barsToBeats(double bars) const;
+
+    // --- periodic update (Mrv2MainEditorUpdate.cpp) -------------------------------------------
+    static constexpr uint32_t kAudioCheckPeriod = 2000;    // ms without an audio block before the picture shows
+    static constexpr uint32_t kDeferredDelay = 500;        // ms a drag's deferred action waits
+    static constexpr uint32_t kSongPositionPeriod = 30;    // ms
+    static constexpr uint32_t kPresetCheckPeriod = 1000;   // ms
+    static constexpr uint32_t kMidiOutLampHold = 1000;     // ms
+    static constexpr uint32_t kNotLoadedFlash = 200;       // ms of the not-loaded fade
+    static constexpr size_t kScanTextLimit = 38;           // characters of a scan text shown
+    // The editor's millisecond clock (the frame's ticks unless replaced).
+    virtual uint32_t clock() { return currentTicks(); }
+    // A scan text as the progress page shows it.
+    static std::string scanLine(const std::string& text);
+    // The fraction a piece view gets for layer k of n (a single layer: 1).
+    static float layerFraction(int32_t layers, int32_t layer);
+    bool isAudioInactiveShown() const;
+    void armDeferredAction(int32_t action);
+    void requestMemoryWarning() { memoryWarningRequested = true; }
+    void requestProjectOpen() { projectOpenRequested = true; }
+    void requestFrameRedraw() { frameRedrawRequested = true; }
+    void setPadTriggerTimer(int i, double ms) { padTriggerTimers[size_t(i)] = ms; }
+    bool wasRebuildPromptShown() const { return rebuildPromptShown; }
+    int32_t memoryPageOpenings() const { return memoryPagesOpened; }
+    int32_t programChangesServed() const { return programChangesApplied; }
+    int32_t viewRebuilds() const { return viewRebuildCount; }
+    // A mouse button holds a view or a file drag runs: MIDI program changes wait.
+    virtual bool isUserHoldingView() const;
+
+    // --- mixer, kit and preset commands (Mrv2MainEditorCommands.cpp) -----------------------
+    static constexpr const char* kPercussionUndoName = "Percussion Variation";
+    // One command of the mixer page, the preset menus, the kit presets and
+    // library, the kit pieces and the hi-hat; false for a command of another group.
+    bool mixerKitPresetCommand(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub);
+    // The mixer page's view while it is built (none otherwise).
+    void setMixerView(CMixer* view) { mixerView = view; }
+    CMixer* getMixerView() const { return mixerView; }
+    void refreshMixerView();
+    // Command 38: an output index (to every selected strip when this strip is
+    // selected, else to this strip alone), 100 "Stereo", above 100 "Multichannel".
+    void stripOutputChosen(int32_t strip, int32_t id);
+    // Command 37: the pair channel's gain = the main channel's x the relative field.
+    void applyRelativeVolume(int32_t strip);
+    // Commands 134/135.
+    void stepPreset(int32_t direction);
+    // Names agree up to and including the first "/" of current (whole without one).
+    static bool sameProgramCategory(std::string_view current, std::string_view other);
+    // The neighbouring program of the same category; never program 0.
+    static std::optional<int32_t> neighbourProgram(int32_t current, int32_t direction, int32_t count,
+                                                   const std::function<std::optional<std::string>(int32_t)>& nameOf);
+    void libraryPresetChosen(int32_t program);
+    void userPresetRequested(int32_t index);
+    // Loads a user preset with the audio thread held outside its block;
+    // false (nothing changed) when it did not leave in time.
+    bool loadUserPreset(int32_t index);
+    void userPresetListChanged();
+    // Saves the instrument's state as a new user preset; the saved state is
+    // the new reference (the mix counts as unchanged).
+    bool saveUserPreset(const std::string& name);
+    void updateLibraryLabel();
+    void memoryPageAnswered();
+    // Command 69: one "Percussion Variation" undo step for presses in a row.
+    void percussionSwitched(int32_t index, float value);
+    // Command 147: the slider's open amount auditioned once per played note.
+    static int32_t hiHatAuditionVelocity(float sliderValue);
+    void hiHatSliderMoved(int32_t piece, int32_t articulation, float value);
+    void hiHatNotePlayed() { hiHatAuditioned = false; }
+    uint32_t getPresetChangeTime() const { return presetChangeTime; }
+    bool isMemoryPageRequested() const { return memoryPageRequested; }
+    int32_t getSelectedPiece() const { return selectedPiece; }
+    const std::string& getKitSnapshot() const { return kitSnapshot; }
+
+    // --- kit refresh and project open (Mrv2MainEditorKit.cpp) ------------------------------
+    static constexpr const char* kNoLibraryText = "No MVX Available";
+    static constexpr const char* kOpenProjectTitle = "Open Project";
+    static constexpr const char* kProjectTypeName = "Marovia 2 Project";
+    static constexpr const char* kProjectExtension = "mrvp";
+    // After a kit or library change: the changer threads stopped, the views
+    // rebuilt while the audio thread stays out of its block; false (views
+    // left) when it did not leave in time.
+    bool refreshAfterKitChange();
+    // The standalone program runs its own dialog; elsewhere the file dialog
+    // starts in the last project folder of the process.
+    void openProject();
+    static std::string lastProjectFolder();
+    static void setLastProjectFolder(std::string folder);
+    const Label* getLibraryLabel() const { return presetLabel; }
+    // The MIDI output lamp's hint: active only while the instrument's MIDI
+    // output sends (its state 2 sends nothing).
+    void setMidiOutputHint(bool active);
+    static const char* midiOutputHintText(bool enabled)
+    {
+        return enabled ? "Indicates MIDI output activity" : "MIDI output disabled";
+    }
+    // What the song blocks of the editor's tracks ask about the kit.
+    KitNoteListener& songBlockListener();
+
+    // --- the transport parameters' commands (Mrv2MainEditorCommands.cpp; any thread) -------
+    void transportStartStop(bool start, bool fromAutomation);
+    void transportStopAndRewind(bool fromAutomation);
+    void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
+    bool isArmedWhileStopped() const { return armedWhileStopped.load(std::memory_order_relaxed); }
+    void markSongChanged() { songChangedFlag.store(true, std::memory_order_relaxed); }
+    bool isSongChanged() const { return songChangedFlag.load(std::memory_order_relaxed); }
+
 private:
     Zod2Idiz* instrument;
     bool conveniencesOn() const;
@@ -368,7 +528,51 @@ private:
     void buildSongArea();
     void collectChangerThreads();
     void serveAudioNotices();
-    void servePadHits();
+
+    // Dispatcher, transport and update state.
+    bool idleBusy = false;
+    uint32_t audioCheckTime = 0;
+    bool fileSelectionChanged = false;
+    bool playAnimationActive = false;
+    bool undoStateChanged = false;
+    bool frameRedrawRequested = false;
+    bool projectOpenRequested = false;
+    bool memoryWarningRequested = false;
+    bool memoryWarningShown = false;
+    bool rebuildPromptShown = false;
+    bool failedPromptShown = false;
+    int32_t memoryPagesOpened = 0;
+    uint32_t songPositionTime = 0;
+    uint32_t presetCheckTime = 0;
+    uint32_t midiOutLampTime = 0;
+    double songPosition = 0.0;          // fraction of the loop played
+    double playStartPosition = 0.0;     // beats where the song last started
+    int32_t editTool = 0;               // 0 arrow, 1 split
+    std::array<bool, 5> deferredFlags {};
+    std::array<uint32_t, 5> deferredTimes {};
+    std::array<uint32_t, kTapHistory> tapTimes {};
+    bool auditionFlag = false;
+    bool hihatSliderOnce = false;
+    int32_t lastHihatMember = -1;
+    int32_t programChangesApplied = 0;
+    int32_t viewRebuildCount = 0;
+    std::atomic<bool> programChanged {false};
+    std::atomic<bool> tapRecorderActive {false};
+    std::atomic<uint32_t> audioStamp {0};
+    std::atomic<bool> windowShown {false};   // the views exist (read by the audio thread)
+    bool pageTabCommand(VSTGUI::CControl* control, int32_t command);
+    void serveInstrumentHits();
+    void decodeInstrumentHit(int32_t key, int32_t velocity);
+    void showPadHitsOnPieces();
+    void serveAudioIndicator();
+    void serveDeferredAction(int32_t action, uint32_t ticks);
+    void servePadTriggerTimers();
+    bool servePromptChain();
+    void serveProgramChanges();
+    void serveTransportState();
+    void serveUndoState();
+    void serveExportProgress();
+    void rewindSong(bool deferDisplay);
 
     int32_t currentPage = kDrumsPage;
     bool firstIdle = true;
@@ -419,9 +623,11 @@ private:
     std::atomic<bool> audioProcessed {false};
     std::atomic<bool> playerStopped {false};
     std::atomic<float> progress {-1.f};
-    std::array<std::atomic<uint32_t>, kPadHitRingSize> padHitRing {};
-    std::atomic<uint32_t> padHitWrite {0};
-    std::atomic<uint32_t> padHitRead {0};
+    // The instrument's hits as they were played (key in the low 16 bits,
+    // velocity in the high 16 bits); the idle pass decodes them.
+    PadHitRing instrumentHits;
+    // Hits to show (byte 0 piece, byte 1 articulation, byte 2 velocity).
+    PadHitRing padHitRing;
     // A status text written by a worker: a fixed buffer taken with a try flag.
     std::atomic<bool> statusBusy {false};
     std::atomic<bool> statusPending {false};
@@ -446,6 +652,19 @@ private:
     std::unique_ptr<EditorDatabase> database;
     std::unique_ptr<NamedMutex> databaseMutex;
     std::unique_ptr<class PadFlagsSource> padFlagsSource;
+
+    // Mixer, kit and preset commands.
+    void markPresetChange();
+    CMixer* mixerView = nullptr;
+    uint32_t presetChangeTime = 0;     // ms (currentTicks) of the last preset change
+    int32_t chosenLibrary = -1;        // the library menu's choice until applied
+    bool hiHatAuditioned = false;
+    bool memoryPageRequested = false;
+    int32_t selectedPiece = -1;
+    std::string kitSnapshot;
+    std::atomic<bool> armedWhileStopped {false};
+    std::atomic<bool> songChangedFlag {false};
+    std::unique_ptr<KitNoteListener> kitListener;
 
     // Made once per editor, reused by every opening.
     LSScrollbarDrawer* listScrollbarDrawer = nullptr;

@@ -23,6 +23,7 @@
 #include "TreeData.h"
 #include "UserTreeListener.h"
 #include "Zod2Idiz.h"
+#include "CMixer.h"
 #include "CSlider.h"
 
 using namespace VSTGUI;
@@ -36,12 +37,22 @@ class MainParameterHost : public ParameterEditor
 public:
     explicit MainParameterHost(Mrv2MainEditor& editor) : editor(editor), guiThread(std::this_thread::get_id()) {}
     bool isEditorOpen() const override { return editor.isEditorOpen() && editor.isBuilt(); }
-    bool hasMixerView() const override { return false; }   // the mixer page shows no strips yet
+    bool hasMixerView() const override { return editor.getMixerView() != nullptr; }
     bool onGuiThread() const override { return std::this_thread::get_id() == guiThread; }
-    CControl* mixerControl(int32_t, int32_t) override { return nullptr; }
-    CControl* micFadeControl(int32_t) override { return nullptr; }
+    CControl* mixerControl(int32_t id, int32_t strip) override
+    {
+        return editor.getMixerView() ? editor.getMixerView()->stripControl(id, strip) : nullptr;
+    }
+    CControl* micFadeControl(int32_t mic) override
+    {
+        return editor.getMixerView() ? editor.getMixerView()->fadeControlOf(mic) : nullptr;
+    }
     CControl* masterVolumeKnob() override { return editor.getVolumeSlider(); }
     CControl* transportButton(int32_t id) override { return editor.getTransportButton(id); }
+    void startStopSong(bool start, bool fromAutomation) override { editor.transportStartStop(start, fromAutomation); }
+    void stopAndRewind(bool fromAutomation) override { editor.transportStopAndRewind(fromAutomation); }
+    void setArmedWhileStopped(bool armed) override { editor.setArmedWhileStopped(armed); }
+    void songChanged() override { editor.markSongChanged(); }
 
 private:
     Mrv2MainEditor& editor;

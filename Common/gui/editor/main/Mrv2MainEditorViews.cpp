@@ -102,6 +102,9 @@ void Mrv2MainEditor::buildViews()
     if (!frame)
         return;
     padHitsShown.clear();
+    // Hits played while the window was closed are not shown late.
+    instrumentHits.discard();
+    padHitRing.discard();
     loadSharedImages();
     resetWindowState();
     BitmapCache cache;   // one reference per image for this opening
@@ -121,6 +124,7 @@ void Mrv2MainEditor::buildViews()
     buildMainMenu();
     buildPresetViews(cache);
     finishViews();
+    windowShown.store(true, std::memory_order_release);
 }
 
 void Mrv2MainEditor::resetWindowState()
@@ -500,7 +504,7 @@ void Mrv2MainEditor::setMidiOutputEnabled(bool on)
 {
     midiOutputEnabled = on;
     if (midiOutLamp)
-        setViewTooltip(midiOutLamp, on ? "Indicates MIDI output activity" : "MIDI output disabled");
+        setViewTooltip(midiOutLamp, midiOutputHintText(on));
 }
 
 void Mrv2MainEditor::buildKitPads(BitmapCache& cache)

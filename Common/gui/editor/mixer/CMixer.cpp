@@ -590,6 +590,46 @@ const std::array<uint32_t, 4>& CMixer::selectedStripMask()
     return selection_;
 }
 
+namespace {
+
+std::array<uint32_t, 4> linkedStrips(const std::vector<MixerStrip>& strips, int32_t strip,
+                                     int32_t MixerStrip::*key)
+{
+    std::array<uint32_t, 4> set {};
+    auto add = [&set](int32_t n) {
+        if (n >= 0 && n < 128)
+            set[size_t(n >> 5)] |= 1u << (n & 31);
+    };
+    if (strip < 0 || strip >= int32_t(strips.size()))
+        return set;
+    const MixerStrip& touched = strips[size_t(strip)];
+    if (!touched.nameButton || touched.nameButton->getValue() == 0.0f) {
+        add(touched.*key);
+        return set;
+    }
+    for (const MixerStrip& other : strips)
+        if (other.nameButton && other.nameButton->getValue() != 0.0f)
+            add(other.*key);
+    return set;
+}
+
+}  // namespace
+
+std::array<uint32_t, 4> CMixer::linkedStripsByPosition(int32_t strip) const
+{
+    return linkedStrips(strips_, strip, &MixerStrip::stripIndex);
+}
+
+std::array<uint32_t, 4> CMixer::linkedStripsByChannel(int32_t strip) const
+{
+    return linkedStrips(strips_, strip, &MixerStrip::channelIndex);
+}
+
+int32_t CMixer::channelOfStrip(int32_t strip) const
+{
+    return strip >= 0 && strip < int32_t(strips_.size()) ? strips_[size_t(strip)].channelIndex : -1;
+}
+
 int32_t CMixer::stripIndexOf(const CMixerChannelLabel* label) const
 {
     for (const MixerStrip& strip : strips_)

@@ -179,6 +179,13 @@ public:
     ~CMixer() override;
 
     void refreshStrips();
+    // The strips a change of strip moves: every selected strip when it is
+    // selected itself, else the strip alone; by strip position or by the
+    // channels the strips show.
+    std::array<uint32_t, 4> linkedStripsByPosition(int32_t strip) const;
+    std::array<uint32_t, 4> linkedStripsByChannel(int32_t strip) const;
+    // The first channel a strip shows, -1 for no such strip.
+    int32_t channelOfStrip(int32_t strip) const;
     void updateMeters();
     void highlightAffectedChannels(const std::array<uint32_t, 4>& mask);
     void updateStripBackgrounds();

@@ -88,6 +88,14 @@ public:
     // The song transport's button of a parameter id (51 play, 52 stop, 54
     // loop, 55 record), or none.
     virtual VSTGUI::CControl* transportButton(int32_t /*parameterId*/) { return nullptr; }
+    // The editor's song transport as the transport parameters drive it; any
+    // thread (host automation): only the transport state changes, the
+    // buttons follow in idle.
+    virtual void startStopSong(bool /*start*/, bool /*fromAutomation*/) {}
+    virtual void stopAndRewind(bool /*fromAutomation*/) {}
+    // The record button pressed while the song stands (GUI thread).
+    virtual void setArmedWhileStopped(bool /*armed*/) {}
+    virtual void songChanged() {}
 };
 
 // The instrument's parts the parameters write.

@@ -213,6 +213,7 @@ void CMixPresetMenuBase::buildEntries(std::optional<ChannelMask> only)
     if ((flags & kNoUserSubMenu) && !(flags & kUserHeading)) {
         if (flags & kShowsText)
             showPresetName(-1);
+        entriesBuilt();
         return;
     }
 
@@ -260,6 +261,7 @@ void CMixPresetMenuBase::buildEntries(std::optional<ChannelMask> only)
     enableSaveRange(plainUserPreset);
     if (flags & kShowsText)
         showPresetName(-1);
+    entriesBuilt();
 }
 
 void CMixPresetMenuBase::enableSaveRange(bool on)
@@ -634,4 +636,106 @@ void CMixPresetMenuSuspending::loadPreset(int index)
 void CMixPresetMenuSuspending::currentChanged(int index)
 {
     holder.presets.selected = index;
+}
+
+// --- the kit menu -------------------------------------------------------------------------------
+
+CMixPresetMenuDrumKit::CMixPresetMenuDrumKit(EditorBase35* editor, PresetSelectionSource* selectionSource,
+                                             const CRect& size, CControlListener* listener, int32_t tag,
+                                             CBitmap* background, MixPresetUser& holder, PresetFrontLock* instrument,
+                                             int32_t signalTag, int32_t flags, std::optional<ChannelMask> filter,
+                                             std::string name)
+    : CMixPresetMenu(editor, selectionSource, size, listener, tag, background, holder, flags, filter,
+                     std::move(name))
+    , instrument(instrument)
+    , signal(signalTag)
+{
+}
+
+void CMixPresetMenuDrumKit::loadPreset(int index)
+{
+    if (!instrument) {
+        CMixPresetMenu::loadPreset(index);
+        return;
+    }
+    // A block still running after the wait would read the kit the load changes.
+    if (instrument->lockFront())
+        CMixPresetMenu::loadPreset(index);
+    else
+        logError("The kit preset was not loaded: the audio thread did not leave its block\n");
+    instrument->unlockFront();
+}
+
+void CMixPresetMenuDrumKit::presetsChanged()
+{
+    if (lastCurrent < 0)
+        holder.presets.selected = -1;
+    else
+        signalListener(signalTag());
+}
+
+void CMixPresetMenuDrumKit::presetSaved()
+{
+    signalListener(signalTag());
+}
+
+// --- the callback menu ---------------------------------------------------------------------------
+
+CMixPresetMenuJustCallback::CMixPresetMenuJustCallback(EditorBase35* editor, const CRect& size,
+                                                       CControlListener* listener, int32_t tag, CBitmap* background,
+                                                       MixPresetUser& holder, PresetMenuSettings* settings,
+                                                       SignalTags tags, int32_t flags)
+    : CMixPresetMenu(editor, nullptr, size, listener, tag, background, holder, flags, std::nullopt, kUserPresets)
+    , settings(settings)
+    , tags(tags)
+{
+    setStyle((getStyle() & ~CIdMenu::kIndependent) | CIdMenu::kSeparatorGroups);
+    addOwnEntries();
+}
+
+void CMixPresetMenuJustCallback::addOwnEntries()
+{
+    if (settings && settings->exportOptionOn())
+        addEntry(kExportToG2, "Export to G2", indexOfId(*this, kManage));
+    addSeparator();
+    addEntry(kPresetSetsRouting, "Preset Sets Routing");
+    checkEntryById(kPresetSetsRouting, settings && settings->presetSetsRouting());
+}
+
+void CMixPresetMenuJustCallback::loadPreset(int index)
+{
+    holder.presets.selected = index;
+    signalListener(getMenuTag());
+}
+
+void CMixPresetMenuJustCallback::presetsChanged()
+{
+    if (lastCurrent < 0)
+        holder.presets.selected = -1;
+    signalListener(tagOrOwn(tags.listChanged));
+}
+
+void CMixPresetMenuJustCallback::presetSaved()
+{
+    signalListener(tagOrOwn(tags.saved));
+}
+
+int32_t CMixPresetMenuJustCallback::onMenuChoice(CControl* control)
+{
+    if (control && (control->getTag() & 0x7ff) == kKindMenu) {
+        switch (chosenId(control)) {
+        case kExportToG2:
+            signalListener(tagOrOwn(tags.exported));
+            return 0;
+        case kPresetSetsRouting:
+            if (settings) {
+                settings->setPresetSetsRouting(!settings->presetSetsRouting());
+                checkEntryById(kPresetSetsRouting, settings->presetSetsRouting());
+            }
+            return 0;
+        default:
+            break;
+        }
+    }
+    return CMixPresetMenu::onMenuChoice(control);
 }

@@ -2,7 +2,9 @@
 // presets (with folders and headings), its user presets in a sub-menu and
 // the commands to save, delete, manage and rescan them (CMixPresetMenuBase).
 // CMixPresetMenu asks for names and confirmations with the preset pages;
-// CMixPresetMenuSuspending loads muted, with processing suspended.
+// CMixPresetMenuSuspending loads muted, with processing suspended;
+// CMixPresetMenuDrumKit loads under the instrument's front lock;
+// CMixPresetMenuJustCallback leaves the load to its listener.
 // GUI thread only.
 #pragma once
 
@@ -75,6 +77,8 @@ public:
     virtual ModalPage* createSavePage() { return nullptr; }
     virtual ModalPage* createDeletePage(const std::string& /*name*/) { return nullptr; }
     virtual void showMessage(const char* text);
+    // After every build of the entries (not during construction).
+    virtual void entriesBuilt() {}
 
     // --- the menu's work ----------------------------------------------------------------------
     void buildEntries(std::optional<ChannelMask> filter);
@@ -180,4 +184,91 @@ public:
 
 private:
     PresetLoadSuspension* instrument;
+};
+
+// The instrument's front lock as the kit menu takes it.
+class PresetFrontLock
+{
+public:
+    virtual ~PresetFrontLock() = default;
+    // False when the audio thread did not leave its block in time; the lock
+    // is held either way and must be left.
+    virtual bool lockFront() = 0;
+    virtual void unlockFront() = 0;
+};
+
+// Loads under the instrument's front lock, and tells its listener when the
+// list changed or a preset was saved over.
+class CMixPresetMenuDrumKit : public CMixPresetMenu
+{
+public:
+    // signalTag < 0: the menu's own tag.
+    CMixPresetMenuDrumKit(EditorBase35* editor, PresetSelectionSource* selectionSource, const VSTGUI::CRect& size,
+                          VSTGUI::CControlListener* listener, int32_t tag, VSTGUI::CBitmap* background,
+                          MixPresetUser& holder, PresetFrontLock* instrument, int32_t signalTag, int32_t flags,
+                          std::optional<ChannelMask> filter, std::string name);
+
+    void loadPreset(int index) override;
+    void presetsChanged() override;
+    void presetSaved() override;
+    void currentChanged(int index) override { lastCurrent = index; }
+
+    CLASS_METHODS_NOCOPY(CMixPresetMenuDrumKit, CMixPresetMenu)
+
+private:
+    int32_t signalTag() const { return signal < 0 ? getMenuTag() : signal; }
+
+    PresetFrontLock* instrument;
+    int32_t signal;
+    int lastCurrent = -1;
+};
+
+// What the callback menu reads and keeps of the instrument's settings.
+class PresetMenuSettings
+{
+public:
+    virtual ~PresetMenuSettings() = default;
+    virtual bool exportOptionOn() const = 0;
+    // "UserPresetRouts": loading a preset set also sets the output routing.
+    virtual bool presetSetsRouting() const = 0;
+    virtual void setPresetSetsRouting(bool on) = 0;
+};
+
+// Leaves loading to its listener: a choice only makes the preset current
+// and signals. Adds "Export to G2" (with the instrument's export option) and
+// "Preset Sets Routing".
+class CMixPresetMenuJustCallback : public CMixPresetMenu
+{
+public:
+    static constexpr const char* kUserPresets = "User Presets";
+    static constexpr int32_t kExportToG2 = 1007;
+    static constexpr int32_t kPresetSetsRouting = 1008;
+
+    struct SignalTags
+    {
+        int32_t listChanged = -1;   // negative: the menu's own tag
+        int32_t saved = -1;
+        int32_t exported = -1;
+    };
+
+    CMixPresetMenuJustCallback(EditorBase35* editor, const VSTGUI::CRect& size, VSTGUI::CControlListener* listener,
+                               int32_t tag, VSTGUI::CBitmap* background, MixPresetUser& holder,
+                               PresetMenuSettings* settings, SignalTags tags, int32_t flags);
+
+    void loadPreset(int index) override;
+    void presetsChanged() override;
+    void presetSaved() override;
+    void currentChanged(int index) override { lastCurrent = index; }
+    int32_t onMenuChoice(VSTGUI::CControl* control) override;
+    void entriesBuilt() override { addOwnEntries(); }
+
+    CLASS_METHODS_NOCOPY(CMixPresetMenuJustCallback, CMixPresetMenu)
+
+private:
+    int32_t tagOrOwn(int32_t tag) const { return tag < 0 ? getMenuTag() : tag; }
+    void addOwnEntries();
+
+    PresetMenuSettings* settings;
+    SignalTags tags;
+    int lastCurrent = -1;
 };

@@ -47,3 +47,23 @@ void InstrumentPresetLoad::refreshMixer()
     // Processing is suspended: the routing is rebuilt in place.
     instrument.rebuildWhenInactive();
 }
+
+bool InstrumentPresetLoad::lockFront()
+{
+    return instrument.lockFront();
+}
+
+void InstrumentPresetLoad::unlockFront()
+{
+    instrument.unlockFront();
+}
+
+bool InstrumentPresetLoad::presetSetsRouting() const
+{
+    return instrument.userPresetRoutes != 0;
+}
+
+void InstrumentPresetLoad::setPresetSetsRouting(bool on)
+{
+    instrument.setUserPresetRoutes(on);
+}

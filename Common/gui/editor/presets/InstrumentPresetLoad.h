@@ -1,12 +1,13 @@
-// The instrument as the suspending preset menu needs it: its master volume,
-// its preset-loading mark, the audio thread's hand-over and its mixer.
+// The instrument as the preset menus need it: its master volume, its
+// preset-loading mark, the audio thread's hand-over, its front lock, its
+// mixer and its preset settings.
 #pragma once
 
 #include "CMixPresetMenu.h"
 
 class Zod2Idiz;
 
-class InstrumentPresetLoad : public PresetLoadSuspension
+class InstrumentPresetLoad : public PresetLoadSuspension, public PresetFrontLock, public PresetMenuSettings
 {
 public:
     explicit InstrumentPresetLoad(Zod2Idiz& instrument) : instrument(instrument) {}
@@ -19,6 +20,12 @@ public:
     bool suspendProcessing() override;
     bool resumeProcessing() override;
     void refreshMixer() override;
+    bool lockFront() override;
+    void unlockFront() override;
+    // The instrument has no export of presets to another product.
+    bool exportOptionOn() const override { return false; }
+    bool presetSetsRouting() const override;
+    void setPresetSetsRouting(bool on) override;
 
 private:
     Zod2Idiz& instrument;

@@ -356,6 +356,9 @@ ColumnBrowser::ColumnBrowser(const CRect& rect, CFrame* frame, IColumnBrowser* s
     if (sourceReference)
         sourceReference->remember();
     setTransparency(true);
+    // The base constructor laid out its own sub-views: the content moves
+    // below the header row only with this class's override.
+    recalculateSubViews();
 }
 
 ColumnBrowser::~ColumnBrowser()

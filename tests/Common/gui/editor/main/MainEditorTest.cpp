@@ -243,8 +243,9 @@ TEST_F(MainEditorInHost, MidiFromAnAudioThreadLightsTheLampAtTheNextIdle)
     host.dispatch(effEditIdle);
     EXPECT_TRUE(editor()->isMidiLampLit());
     EXPECT_EQ(editor()->getStatusText(), "Loaded");
-    ASSERT_FALSE(editor()->getPadHitsShown().empty());
-    EXPECT_EQ(editor()->getPadHitsShown().back(), 38u | (2u << 16));
+    // The hits were queued and decoded at idle; without a kit picture no
+    // piece has a view to flash.
+    EXPECT_TRUE(editor()->getPadHitsShown().empty());
 
     auto* window = Headless::Backend::of(editor()->getFrame());
     ASSERT_NE(window, nullptr);
@@ -533,7 +534,7 @@ TEST_F(MainEditorInHost, InstrumentNotificationsOnlyRaiseFlagsForTheIdlePass)
     host.dispatch(effEditIdle);
     EXPECT_TRUE(editor()->isMidiOutLit());
     // The lamp goes out once no output was seen for its hold time.
-    backend.advance(Mrv2MainEditor::kLampHold - 10);
+    backend.advance(Mrv2MainEditor::kMidiOutLampHold - 10);
     host.dispatch(effEditIdle);
     EXPECT_TRUE(editor()->isMidiOutLit());
     backend.advance(20);

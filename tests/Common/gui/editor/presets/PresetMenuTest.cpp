@@ -452,6 +452,94 @@ TEST_F(PresetMenus, TheSuspendingMenuLoadsMutedWithProcessingSuspended)
     EXPECT_EQ(holder.presets.selected, -1);
 }
 
+class RecordingFrontLock : public PresetFrontLock
+{
+public:
+    bool lockFront() override
+    {
+        calls.push_back("lock");
+        return audioLeaves;
+    }
+    void unlockFront() override { calls.push_back("unlock"); }
+    std::vector<std::string> calls;
+    bool audioLeaves = true;
+};
+
+TEST_F(PresetMenus, TheKitMenuLoadsUnderTheFrontLockAndNothingWhenTheAudioThreadStays)
+{
+    RecordingFrontLock lock;
+    auto* menu = new CMixPresetMenuDrumKit(&editor, nullptr, CRect(400, 10, 500, 26), &listener, 31, nullptr, holder,
+                                           &lock, 66, 0, std::nullopt, "User Kits");
+    editor.getFrame()->addView(menu);
+    holder.journal = &lock.calls;
+    choose(menu, indexOf(menu, "Jazz"));
+    EXPECT_EQ(lock.calls, (std::vector<std::string>{"lock", "read", "unlock"}));
+    EXPECT_EQ(holder.value, "jazz");
+    EXPECT_EQ(listener.tags, (std::vector<int32_t>{31}));
+
+    LogCapture log;
+    lock.calls.clear();
+    lock.audioLeaves = false;
+    menu->loadPreset(0);
+    EXPECT_EQ(lock.calls, (std::vector<std::string>{"lock", "unlock"}));
+    EXPECT_EQ(holder.value, "jazz");
+    EXPECT_NE(log.errors().find("kit preset was not loaded"), std::string::npos);
+
+    // A save over a preset and a list change with a current preset signal the kit's tag.
+    listener.tags.clear();
+    menu->presetSaved();
+    menu->currentChanged(6);
+    menu->presetsChanged();
+    EXPECT_EQ(listener.tags, (std::vector<int32_t>{66, 66}));
+    holder.presets.selected = 6;
+    menu->currentChanged(-1);
+    menu->presetsChanged();
+    EXPECT_EQ(holder.presets.selected, -1);
+}
+
+class RecordingSettings : public PresetMenuSettings
+{
+public:
+    bool exportOptionOn() const override { return exportOn; }
+    bool presetSetsRouting() const override { return routing; }
+    void setPresetSetsRouting(bool on) override { routing = on; }
+    bool exportOn = true, routing = true;
+};
+
+TEST_F(PresetMenus, TheCallbackMenuLeavesTheLoadToItsListenerAndKeepsItsOwnEntries)
+{
+    RecordingSettings settings;
+    auto* menu = new CMixPresetMenuJustCallback(&editor, CRect(400, 10, 500, 26), &listener, 42, nullptr, holder,
+                                                &settings, {-1, 43, 44}, 0);
+    editor.getFrame()->addView(menu);
+    const std::vector<std::string> expected{"Init", ">Legacy", "Rock", "Jazz", "-", "User Presets", "-",
+                                            "Save As...", "Save", "Delete", "Export to G2", "Manage in Explorer",
+                                            "Rescan User Presets", "-", "Preset Sets Routing"};
+    EXPECT_EQ(titles(menu), expected);
+    EXPECT_TRUE(menu->getEntry(indexOf(menu, "Preset Sets Routing"))->isChecked());
+    EXPECT_TRUE(menu->getStyle() & CIdMenu::kSeparatorGroups);
+    EXPECT_FALSE(menu->getStyle() & CIdMenu::kIndependent);
+
+    const int reads = holder.reads;
+    choose(menu, indexOf(menu, "Jazz"));
+    EXPECT_EQ(holder.reads, reads);   // the listener loads
+    EXPECT_EQ(holder.presets.selected, 5);
+    EXPECT_EQ(listener.tags, (std::vector<int32_t>{42}));
+
+    choose(menu, indexOf(menu, "Preset Sets Routing"));
+    EXPECT_FALSE(settings.routing);
+    EXPECT_FALSE(menu->getEntry(indexOf(menu, "Preset Sets Routing"))->isChecked());
+    choose(menu, indexOf(menu, "Export to G2"));
+    EXPECT_EQ(listener.tags, (std::vector<int32_t>{42, 44}));
+
+    // A rescan rebuilds the list with both entries and tells the first tag (the menu's own).
+    choose(menu, indexOf(menu, "Rescan User Presets"));
+    EXPECT_EQ(titles(menu), expected);
+    EXPECT_EQ(listener.tags.back(), 42);
+    menu->presetSaved();
+    EXPECT_EQ(listener.tags.back(), 43);
+}
+
 Mrv2Editor* makeTestEditor(Zod2Idiz* instrument)
 {
     return new editortest::TestEditor(instrument);

@@ -1,6 +1,7 @@
 // The main editor under ThreadSanitizer: MIDI reaches the instrument through
 // processEvents and processReplacing on an audio thread of its own while the
-// GUI thread opens, idles and closes the window; the MIDI lamp lights at the
+// GUI thread opens, idles and closes the window and a host thread automates
+// parameters and changes programs; the MIDI lamp lights at the
 // next idle, and nothing the audio side touches is shared without order.
 #include <gtest/gtest.h>
 
@@ -71,6 +72,17 @@ TEST(MainEditorThreads, MidiOnTheAudioThreadWhileTheWindowOpensAndClosesLightsTh
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
+    // Host automation and program changes on a host thread of their own.
+    std::thread automation([&] {
+        int step = 0;
+        while (running.load(std::memory_order_acquire)) {
+            effect->setParameter(effect, step % 10, float(step % 7) / 6.f);
+            if (step % 16 == 0)
+                editor->onProgramChange();
+            ++step;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
     for (int round = 0; round < 8; ++round) {
         ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
         for (int i = 0; i < 5; ++i) {
@@ -88,6 +100,7 @@ TEST(MainEditorThreads, MidiOnTheAudioThreadWhileTheWindowOpensAndClosesLightsTh
     }
     running.store(false, std::memory_order_release);
     audio.join();
+    automation.join();
     EXPECT_TRUE(editor->isBuilt());
     EXPECT_TRUE(lit);
     host.dispatch(effEditClose);

@@ -1,0 +1,12 @@
+#include "BrowserTexts.h"
+
+#include "TextViews.h"
+
+void setDisplayText(CTextDisplay* textView, const char* text)
+{
+    if (textView == nullptr)
+        return;
+    textView->setText(text != nullptr ? text : "");
+    textView->setLayoutNeeded();
+    textView->invalid();
+}

@@ -1,0 +1,22 @@
+// The colours and fonts of the groove browser's columns.
+#pragma once
+
+#include "CColor.h"
+#include "CFontDesc.h"
+
+namespace browsertheme {
+
+inline const VSTGUI::CColor kListBackground = VSTGUI::MakeCColor(38, 40, 44);
+inline const VSTGUI::CColor kText = VSTGUI::MakeCColor(214, 214, 208);
+inline const VSTGUI::CColor kSelectedText = VSTGUI::MakeCColor(255, 196, 64);
+inline const VSTGUI::CColor kDimmedText = VSTGUI::MakeCColor(120, 120, 116);
+inline const VSTGUI::CColor kShadow = VSTGUI::MakeCColor(0, 0, 0);
+inline const VSTGUI::CColor kTitle = VSTGUI::MakeCColor(232, 232, 226);
+inline const VSTGUI::CColor kSortedTitle = VSTGUI::MakeCColor(255, 214, 120);
+inline const VSTGUI::CColor kBadgeText = VSTGUI::MakeCColor(20, 20, 20);
+
+inline VSTGUI::CFontRef headerFont() { return VSTGUI::kNormalFontSmall; }
+inline VSTGUI::CFontRef smallHeaderFont() { return VSTGUI::kNormalFontVerySmall; }
+inline VSTGUI::CFontRef cellFont() { return VSTGUI::kNormalFont; }
+
+}  // namespace browsertheme

@@ -1,0 +1,361 @@
+// The editor's commands of the mixer page, the library and user preset
+// menus, the kit presets and the sound library, the kit pieces and the
+// hi-hat controls. Changes that the audio thread reads go through the
+// mixer's route hand-over or under the instrument's front lock.
+#include "Mrv2MainEditor.h"
+
+#include <algorithm>
+
+#include "AuxChannel.h"
+#include "CIdMenu.h"
+#include "CMixPresetMenu.h"
+#include "CMixer.h"
+#include "Log.h"
+#include "Mixer.h"
+#include "MvMidiPlayer.h"
+#include "SongMidiTrack.h"
+#include "ValueEdits.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+// Menu 38's ids beyond the output indexes.
+constexpr int32_t kStereoId = 100;         // "Stereo": every channel to the main output
+constexpr int32_t kAllMainOutput = -2;     // setAllChannelOutputs: main output
+constexpr int32_t kRestoreRouting = -3;    // setAllChannelOutputs: the saved routing
+
+}  // namespace
+
+bool Mrv2MainEditor::sameProgramCategory(std::string_view current, std::string_view other)
+{
+    const size_t slash = current.find('/');
+    if (slash == std::string_view::npos)
+        return current == other;
+    return other.substr(0, slash + 1) == current.substr(0, slash + 1);
+}
+
+std::optional<int32_t> Mrv2MainEditor::neighbourProgram(int32_t current, int32_t direction, int32_t count,
+                                                        const std::function<std::optional<std::string>(int32_t)>& nameOf)
+{
+    const int32_t next = current + direction;
+    if (next < 1 || next >= count)
+        return std::nullopt;   // program 0 is the marker, never a preset
+    const std::optional<std::string> here = nameOf(current);
+    const std::optional<std::string> there = nameOf(next);
+    if (!here || !there || !sameProgramCategory(*here, *there))
+        return std::nullopt;
+    return next;
+}
+
+int32_t Mrv2MainEditor::hiHatAuditionVelocity(float sliderValue)
+{
+    const float open = std::clamp(sliderValue, 0.0f, 1.0f);
+    return int32_t((1.0f - open) * 127.0f);   // truncated, as the instrument's velocities are
+}
+
+bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, int32_t index, int32_t sub)
+{
+    const float value = control ? control->getValue() : 0.0f;
+    const bool released = value == 0.0f;
+    switch (command) {
+    case 31:
+    case 32:
+    case 40:
+        refreshMixerView();
+        refreshAfterKitChange();
+        return true;
+    case 37:
+        applyRelativeVolume(index);
+        return true;
+    case 38:
+        stripOutputChosen(index, control ? static_cast<CIdMenu*>(control)->getCurrentId() : CIdMenu::kNoId);
+        return true;
+    case 41:
+        userPresetRequested(userPresetMenu ? userPresetMenu->getCurrentId() : -1);
+        return true;
+    case 42:
+        userPresetListChanged();
+        return true;
+    case 43:
+        if (instrument)
+            instrument->markUserPresetReference();
+        refreshMixerView();
+        return true;
+    case 44:
+        if (instrument)
+            instrument->captureKitText(kitSnapshot);
+        return true;
+    case 77:
+        libraryPresetChosen(libraryPresetMenu ? libraryPresetMenu->getCurrentId() : -1);
+        return true;
+    case 134:
+    case 135:
+        if (released)
+            stepPreset(command == 134 ? -1 : 1);
+        return true;
+    case 76:
+        if (index == 0) {
+            chosenLibrary = control ? static_cast<CIdMenu*>(control)->getCurrentId() : -1;
+        } else {
+            if (control)
+                control->setTag(76);
+            if (instrument && chosenLibrary >= 0 && chosenLibrary != instrument->currentLibrary)
+                reloadSoundLibrary(chosenLibrary);
+            chosenLibrary = -1;
+        }
+        return true;
+    case 144:
+        if (released && instrument) {
+            if (MvMidiPlayer* player = instrument->previewPlayer())
+                player->SetMidiLoop(nullptr);
+            reloadSoundLibrary(instrument->currentLibrary);
+            instrument->GoActive();
+        }
+        return true;
+    case 173:
+        memoryPageAnswered();
+        return true;
+    case 174:
+        if (released)
+            memoryPageRequested = true;
+        return true;
+    case 69:
+        percussionSwitched(index, value);
+        return true;
+    case 147:
+        hiHatSliderMoved(index, sub, value);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- mixer -----------------------------------------------------------------------------------------
+
+void Mrv2MainEditor::refreshMixerView()
+{
+    if (mixerView)
+        mixerView->refreshStrips();
+}
+
+void Mrv2MainEditor::applyRelativeVolume(int32_t strip)
+{
+    if (!mixerView || !instrument || strip < 0 || strip >= mixerView->stripCount())
+        return;
+    const MixerStrip& s = mixerView->strips()[size_t(strip)];
+    if (!s.firstChannel || !s.secondChannel || !s.relativeVolumeEdit)
+        return;
+    // The fader gains are read by the audio thread block by block: changed
+    // only while it stays out of the mixer.
+    if (instrument->lockFront())
+        s.secondChannel->volume = s.firstChannel->volume * s.relativeVolumeEdit->getValue();
+    else
+        logError("The pair gain was not changed: the audio thread did not leave its block\n");
+    instrument->unlockFront();
+}
+
+void Mrv2MainEditor::stripOutputChosen(int32_t strip, int32_t id)
+{
+    if (!mixerView || strip < 0 || strip >= mixerView->stripCount() || id < 0)
+        return;
+    if (id == kStereoId) {
+        setAllChannelOutputs(kAllMainOutput);
+    } else if (id > kStereoId) {
+        setAllChannelOutputs(kRestoreRouting);
+    } else {
+        // The page routes through the mixer's hand-over: the audio thread
+        // takes the new routes at its next block.
+        const std::vector<MixerStrip>& strips = mixerView->strips();
+        const auto selected = [&](int32_t i) {
+            const CMixerChannelLabel* name = strips[size_t(i)].nameButton;
+            return name && name->getValue() != 0.0f;
+        };
+        const bool group = selected(strip);
+        for (int32_t i = 0; i < int32_t(strips.size()); ++i)
+            if (group ? selected(i) : i == strip)
+                mixerView->routeStripToOutput(i, id);
+    }
+    if (instrument)
+        instrument->updateMultiOutLevels();
+}
+
+// --- library and user presets -------------------------------------------------------------------------
+
+void Mrv2MainEditor::markPresetChange()
+{
+    presetChangeTime = currentTicks();
+    setPresetChanged(false);
+}
+
+void Mrv2MainEditor::userPresetRequested(int32_t index)
+{
+    if (!instrument)
+        return;
+    instrument->setUserPresetMode(true);
+    loadUserPreset(index);
+    markPresetChange();
+}
+
+bool Mrv2MainEditor::loadUserPreset(int32_t index)
+{
+    if (!instrument)
+        return false;
+    InstrumentPresetHolder& holder = instrument->userPresetHolder();
+    if (index < 0 || index >= holder.presets.size()) {
+        logError("No user preset %d\n", index);
+        return false;
+    }
+    // Mixer, kit and pads change together: processing waits outside its block.
+    const bool nested = instrument->presetLoading != 0;
+    (nested ? instrument->presetLoadingNested : instrument->presetLoading) = 1;
+    bool loaded = false;
+    if (instrument->waitForAudioBlock() && instrument->suspendProcessing()) {
+        loaded = holder.applyPreset(index);
+        if (loaded)
+            holder.presets.selected = index;
+        instrument->resumeProcessing();
+    } else {
+        logError("The user preset was not loaded: the audio thread did not leave its block\n");
+    }
+    (nested ? instrument->presetLoadingNested : instrument->presetLoading) = 0;
+    return loaded;
+}
+
+void Mrv2MainEditor::userPresetListChanged()
+{
+    if (!instrument)
+        return;
+    const int32_t current = instrument->userPresetHolder().presets.selected;
+    if (current < 0) {
+        if (libraryPresetMenu) {
+            libraryPresetMenu->checkSubMenuEntry(userPresetMenu, false);
+            libraryPresetMenu->setCurrentById(instrument->getProgram());
+        }
+    } else {
+        if (libraryPresetMenu)
+            libraryPresetMenu->checkSubMenuEntry(userPresetMenu, true);
+        if (auto* menu = dynamic_cast<CMixPresetMenuBase*>(userPresetMenu))
+            menu->selectCurrent();
+        if (libraryPresetMenu)
+            libraryPresetMenu->setDisplayText(instrument->userPresetHolder().presets.at(current)->name.c_str());
+        instrument->markUserPresetReference();
+        refreshMixerView();
+    }
+    updateLibraryLabel();
+}
+
+bool Mrv2MainEditor::saveUserPreset(const std::string& name)
+{
+    if (!instrument)
+        return false;
+    InstrumentPresetHolder& holder = instrument->userPresetHolder();
+    const int index = holder.storeAs(name);
+    if (index < 0) {
+        logError("The user preset '%s' was not saved\n", name.c_str());
+        return false;
+    }
+    holder.presets.selected = index;
+    // The saved state is the new reference: the mix counts as unchanged.
+    instrument->markUserPresetReference();
+    if (auto* menu = dynamic_cast<CMixPresetMenuBase*>(userPresetMenu))
+        menu->buildEntries(std::nullopt);
+    userPresetListChanged();
+    return true;
+}
+
+void Mrv2MainEditor::libraryPresetChosen(int32_t program)
+{
+    if (!instrument || program < 0)
+        return;
+    instrument->setUserPresetMode(false);
+    instrument->userPresetHolder().presets.selected = -1;
+    if (auto* menu = dynamic_cast<CMixPresetMenuBase*>(userPresetMenu))
+        menu->selectCurrent();
+    instrument->setProgram(program);
+    markPresetChange();
+    updateLibraryLabel();
+}
+
+void Mrv2MainEditor::stepPreset(int32_t direction)
+{
+    if (instrument && instrument->inUserPresetMode()) {
+        const int32_t next = instrument->userPresetHolder().presets.selected + direction;
+        if (next >= 0 && next < instrument->userPresetHolder().presets.size())
+            loadUserPreset(next);
+    } else if (instrument) {
+        const std::optional<int32_t> next =
+            neighbourProgram(instrument->getProgram(), direction, libraryPresetCount,
+                             [this](int32_t i) { return libraryProgramName(i); });
+        if (next) {
+            if (libraryPresetMenu) {
+                libraryPresetMenu->checkOnly(-1);
+                libraryPresetMenu->setCurrentById(*next);
+            }
+            instrument->setProgram(*next);
+        }
+    }
+    markPresetChange();
+    updateLibraryLabel();
+}
+
+// --- memory, kit pieces, hi-hat ----------------------------------------------------------------------------
+
+void Mrv2MainEditor::memoryPageAnswered()
+{
+    if (!instrument || instrument->micSet().overMemoryLimit())
+        return;   // the warning stays while the samples are over the limit
+    if (memoryIcon && memoryIcon->isVisible()) {
+        memoryIcon->invalid();
+        memoryIcon->setVisible(false);
+    }
+    memoryIconShown = false;
+    refreshAfterKitChange();
+}
+
+void Mrv2MainEditor::percussionSwitched(int32_t index, float value)
+{
+    if (!instrument)
+        return;
+    if (SongMidiTrack* track = instrument->songTrack.get();
+        track && track->undoHistory().lastEntryName() != kPercussionUndoName)
+        track->addUndoStep(0, false, kPercussionUndoName);
+    const int32_t piece = index + instrument->positionCount();
+    selectedPiece = piece;
+    startAmountChange(value != 0.0f ? -1.0 : 0.0, piece, false);
+}
+
+void Mrv2MainEditor::hiHatSliderMoved(int32_t piece, int32_t articulation, float value)
+{
+    if (!instrument || hiHatAuditioned)
+        return;
+    Pad* pad = instrument->positionPad(piece, articulation);
+    if (!pad)
+        return;
+    instrument->queuePadAudition(pad, hiHatAuditionVelocity(value));
+    instrument->queuePadAudition(pad, 0);
+    hiHatAuditioned = true;
+}
+
+// --- the transport parameters' commands --------------------------------------------------------------
+
+void Mrv2MainEditor::transportStartStop(bool start, bool)
+{
+    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
+    if (!song)
+        return;
+    song->setPlaying(start);
+    if (!start && isStandaloneHost())
+        instrument->raiseVoiceCut();
+}
+
+void Mrv2MainEditor::transportStopAndRewind(bool fromAutomation)
+{
+    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
+    if (!song)
+        return;
+    transportStartStop(false, fromAutomation);
+    // Stopped already: back to the loop's start, else to the beginning.
+    song->setPlayHeadPosition(song->isLoopActive() ? song->getLoopStart() : 0.0);
+}

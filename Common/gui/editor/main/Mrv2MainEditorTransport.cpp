@@ -1,0 +1,493 @@
+// The main window's song transport (play, stop, rewind, position), its keys,
+// the instrument's pad hits and program changes, and the transport bar's
+// tempo, time signature and track commands. The audio thread only queues
+// pad hits and stamps times; everything else runs on the GUI thread.
+#include "Mrv2MainEditor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "COnOffButton.h"
+#include "CTextEdit.h"
+#include "CViewContainer.h"
+#include "KitLayout.h"
+#include "Log.h"
+#include "MidiProvider.h"
+#include "MvMidiPlayer.h"
+#include "Pad.h"
+#include "Parse.h"
+#include "Position.h"
+#include "SongMidiTrack.h"
+#include "SongTrackView.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+constexpr int32_t kSpaceKey = 7;    // virtual key of the space bar
+constexpr int32_t kLeftKey = 11;
+constexpr int32_t kDownKey = 14;
+
+// Numerator and denominator of the time signature menu's ids.
+constexpr int32_t kMeters[][2] = {{2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4},
+                                  {5, 8}, {6, 8}, {7, 8}, {9, 8}, {11, 8}, {12, 8}};
+
+uint32_t packInstrumentHit(int32_t key, int32_t velocity)
+{
+    return uint32_t(key & 0xffff) | uint32_t(velocity & 0xffff) << 16;
+}
+
+bool positionHasLayers(const Position& position)
+{
+    for (const PadEntry& entry : position.padEntries)
+        if (entry.pad && entry.pad->layerVector().layerCount() > 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// --- pad hits ----------------------------------------------------------------------------------
+
+void Mrv2MainEditor::onPadHitFromInstrument(int32_t key, int32_t velocity)
+{
+    // Audio thread: the pieces, views and kit tables are the GUI's; the hit
+    // is decoded by the idle pass.
+    if (key > 0)
+        instrumentHits.push(packInstrumentHit(key, velocity));
+}
+
+void Mrv2MainEditor::serveInstrumentHits()
+{
+    instrumentHits.drain([this](uint32_t entry) {
+        decodeInstrumentHit(int16_t(entry & 0xffff), int16_t(entry >> 16));
+    });
+}
+
+int32_t Mrv2MainEditor::pieceCount() const
+{
+    if (!instrument)
+        return 0;
+    return instrument->positionCount() + (instrument->xpadCount() > 0 ? 3 : 0);
+}
+
+void Mrv2MainEditor::decodeInstrumentHit(int32_t key, int32_t velocity)
+{
+    if (!instrument || !isBuilt() || !isEditorOpen())
+        return;
+    const int32_t positions = instrument->positionCount();
+    if (key >= 1 && key <= 3) {
+        // The trigger pads behind the kit's positions; a release of a held
+        // trigger fires after as long as it was held.
+        const double now = double(currentTicks());
+        double& timer = padTriggerTimers[size_t(key - 1)];
+        if (velocity != 0 || timer == -1.0 || auditionFlag) {
+            showPadHit(positions + key - 1, 0, velocity);
+        } else {
+            const double armed = -timer;
+            timer = armed > now ? now : now + (now - armed);
+        }
+        auditionFlag = false;
+        return;
+    }
+    const MidiTarget* target = instrument->pads().keyTarget(key);
+    const Pad* pad = target ? const_cast<MidiTarget*>(target)->pad() : nullptr;
+    if (!pad || pad->position < 0 || pad->position >= positions)
+        return;
+    const Position* position = instrument->positionAt(pad->position);
+    if (!position || (!positionHasLayers(*position) && velocity != -2))
+        return;
+    const int index = position->indexOfPad(pad);
+    if (index < 0)
+        return;
+    showPadHit(pad->position, index, velocity);
+}
+
+void Mrv2MainEditor::showPadHit(int32_t piece, int32_t articulation, int32_t velocity)
+{
+    const int32_t n = pieceCount();
+    if (n <= 0)
+        return;
+    if (piece >= n)
+        piece -= n;
+    if (piece >= n || piece < 0)
+        return;
+    if (!isBuilt() || !isEditorOpen())
+        return;
+    CViewContainer* drums = pages[kDrumsPage];
+    if (!drums || !drums->isVisible())
+        return;
+    if (!kitLayout || size_t(piece) >= kitLayout->pads().size() || !kitLayout->pads()[size_t(piece)])
+        return;
+    padHitRing.push(uint32_t(piece & 0xff) | uint32_t(articulation & 0xff) << 8 | uint32_t(velocity & 0xff) << 16);
+}
+
+void Mrv2MainEditor::onProgramChange()
+{
+    // May come from a host thread: the idle pass rebuilds the views.
+    programChanged.store(true, std::memory_order_release);
+}
+
+void Mrv2MainEditor::stampAudioTime()
+{
+    // Audio thread: two flags read, one integer written.
+    if (windowShown.load(std::memory_order_acquire) && tapRecorderActive.load(std::memory_order_acquire))
+        audioStamp.store(currentTicks(), std::memory_order_release);
+}
+
+// --- transport -----------------------------------------------------------------------------------
+
+void Mrv2MainEditor::setSongPlaying(bool play, bool fromTrack)
+{
+    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
+    if (!song)
+        return;
+    if (song->isPlaybackSuspended())
+        play = false;   // the track is being rebuilt
+    activeGrooveSource = kDefaultGrooveSource;
+    fileSelectionChanged = true;
+    if (play)
+        playStartPosition = song->getPlayHeadPosition();
+    if (isStandaloneHost()) {
+        const double end = songEnd();
+        if (play && end >= 0.0 && song->getPlayHeadPosition() >= end && !song->isLoopActive())
+            play = false;
+        // The program owns the transport: 'splp' from the position, or 'stop'.
+        instrument->setSongPlaying(play);
+        applyPlayState(play, fromTrack);
+        if (!play)
+            instrument->raiseVoiceCut();
+    } else {
+        applyPlayState(play, fromTrack);
+    }
+    if (MvMidiPlayer* player = instrument->previewPlayer())
+        player->setPlaying(MvMidiPlayer::kStopped);
+}
+
+void Mrv2MainEditor::applyPlayState(bool play, bool fromTrack)
+{
+    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
+    if (!song)
+        return;
+    song->setPlaying(play);   // a start also takes back a stop still pending
+    if (!play && song->isRecording()) {
+        song->setRecording(false);
+        undoStateChanged = true;
+    } else if (play && song->isRecording()) {
+        undoStateChanged = true;
+    }
+    if (!play)
+        song->setControllerRecorded(false);
+    if (!isEditorOpen() || !isBuilt())
+        return;
+    fileSelectionChanged = true;
+    if (playButton)
+        playButton->setValue(play ? 1.f : 0.f);
+    if (!play && recordButton)
+        recordButton->setValue(0.f);
+    for (CControl* button : {playButton, recordButton})
+        if (button)
+            button->invalid();
+    if (!fromTrack && stopButton) {
+        stopButton->setValue(0.f);
+        stopButton->invalid();
+    }
+    playAnimationActive = false;
+}
+
+void Mrv2MainEditor::rewindSong(bool /*deferDisplay*/)
+{
+    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
+    if (!song)
+        return;
+    // Back to where playback started; standing there, to the loop start or 0.
+    double target = playStartPosition;
+    if (song->getPlayHeadPosition() == playStartPosition)
+        target = song->isLoopActive() ? song->getLoopStart() : 0.0;
+    SongEditorBase::setSongPosition(target);
+    playStartPosition = target;
+}
+
+bool Mrv2MainEditor::stopAndRewind(bool deferDisplay)
+{
+    MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
+    const bool previewPlayed = player && player->getPlayState() != MvMidiPlayer::kStopped;
+    setSongPlaying(false, deferDisplay);
+    if (!isEditorOpen())
+        return false;
+    if (!previewPlayed)
+        rewindSong(deferDisplay);
+    fileSelectionChanged = true;
+    return true;
+}
+
+void Mrv2MainEditor::stopPlayback()
+{
+    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
+    if (song && song->isPlaying()) {
+        if (isStandaloneHost()) {
+            instrument->sendToStandalone("stop", nullptr, 0.f);
+            instrument->raiseVoiceCut();
+        }
+        song->setPlaying(false);
+        if (song->isRecording()) {
+            song->setRecording(false);
+            undoStateChanged = true;
+        }
+        song->setControllerRecorded(false);
+        if (isEditorOpen() && isBuilt()) {
+            fileSelectionChanged = true;
+            for (CControl* button : {playButton, recordButton, stopButton})
+                if (button) {
+                    button->setValue(0.f);
+                    button->invalid();
+                }
+            playAnimationActive = false;
+        }
+    }
+    if (song)
+        song->setPlayHeadPosition(0.0);
+    if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr)
+        player->restartPass();
+    songPosition = 0.0;
+}
+
+void Mrv2MainEditor::setMetronomeButton(bool on)
+{
+    if (!isEditorOpen() || !metronomeButton)
+        return;
+    metronomeButton->setValue(on ? 1.f : 0.f);
+    metronomeButton->invalid();
+}
+
+bool Mrv2MainEditor::isMetronomeOn() const
+{
+    return opened && metronomeButton && metronomeButton->getValue() > 0.f;
+}
+
+void Mrv2MainEditor::setEditTool(int32_t tool)
+{
+    editTool = tool;
+    if (CControl* arrow = songArea.arrowToolButton) {
+        arrow->setValue(tool == 0 ? 1.f : 0.f);
+        arrow->invalid();
+    }
+    if (CControl* split = songArea.splitToolButton) {
+        split->setValue(tool == 1 ? 1.f : 0.f);
+        split->invalid();
+    }
+}
+
+// --- keys ------------------------------------------------------------------------------------------
+
+bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
+{
+    if (frame && dynamic_cast<CTextEdit*>(frame->getFocusView()))
+        return false;   // a text field types the key
+    if (character == ' ' || virtualKey == kSpaceKey) {
+        if (!isStandaloneHost() || getModalPage() || tapRecorderActive.load(std::memory_order_acquire))
+            return false;
+        SongMidiTrack* song = instrument->songTrack.get();
+        if (instrument->songSequencer && instrument->songSequencer->isPlaying()) {
+            if (stopButton) {
+                CPoint where(stopButton->getViewSize().left + 1, stopButton->getViewSize().top + 1);
+                stopButton->onMouseDown(where, CButtonState(2));
+            }
+        } else if (song && !song->isPlaying()) {
+            setSongPlaying(true, false);
+        }
+        return isEditorOpen();
+    }
+    if (virtualKey < kLeftKey || virtualKey > kDownKey)
+        return false;
+    // The browser's lists and the drums page's piece nudging belong to their panels.
+    return false;
+}
+
+bool Mrv2MainEditor::onKeyUp(int32_t character, int32_t virtualKey)
+{
+    if (frame && dynamic_cast<CTextEdit*>(frame->getFocusView()))
+        return false;
+    if ((character == ' ' || virtualKey == kSpaceKey) && isStandaloneHost() && !getModalPage() &&
+        !tapRecorderActive.load(std::memory_order_acquire)) {
+        if (stopButton) {
+            CPoint where(stopButton->getViewSize().left + 1, stopButton->getViewSize().top + 1);
+            stopButton->onMouseUp(where, CButtonState(2));
+        }
+        return true;
+    }
+    return false;
+}
+
+// --- tempo, time signature and track commands ----------------------------------------------------
+
+void Mrv2MainEditor::setSongTempo(double tempo)
+{
+    if (!instrument || !instrument->songSequencer)
+        return;
+    tempo = std::clamp(tempo, 1.0, 999.0);
+    if (isStandaloneHost())
+        instrument->sendToStandalone("temp", nullptr, float(tempo));
+    else
+        instrument->songSequencer->setFixedTempo(tempo);
+    updateTempoDisplay(true, false);
+}
+
+int32_t Mrv2MainEditor::tapTempo()
+{
+    std::rotate(tapTimes.rbegin(), tapTimes.rbegin() + 1, tapTimes.rend());
+    tapTimes[0] = clock();
+    uint32_t sum = 0;
+    uint32_t count = 0;
+    for (size_t i = 0; i + 1 < tapTimes.size(); ++i) {
+        const uint32_t interval = tapTimes[i] - tapTimes[i + 1];
+        if (interval - 11u > 6988u)   // below 11 ms or above 6999 ms ends the series
+            break;
+        sum += interval;
+        ++count;
+    }
+    if (count == 0)
+        return 0;
+    const int32_t tempo = std::clamp(int32_t(60000u / (sum / count)), 1, 999);
+    setSongTempo(tempo);
+    return tempo;
+}
+
+void Mrv2MainEditor::changeTimeSignature(int32_t id)
+{
+    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
+    if (!song)
+        return;
+    song->addUndoStep(3, false, "");
+    if (id >= 0 && id < int32_t(std::size(kMeters))) {
+        song->numerator = kMeters[id][0];
+        song->denominator = kMeters[id][1];
+    }
+    if (isStandaloneHost()) {
+        instrument->sendToStandalone("tsnm", nullptr, float(song->numerator));
+        instrument->sendToStandalone("tsdn", nullptr, float(song->denominator));
+    }
+}
+
+double Mrv2MainEditor::barsToBeats(double bars) const
+{
+    const SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
+    if (!song || song->denominator <= 0)
+        return 0.0;
+    return bars * song->numerator * 4.0 / song->denominator;
+}
+
+void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float value)
+{
+    if (!instrument)
+        return;
+    MVMidiProvider* sequencer = instrument->songSequencer.get();
+    SongMidiTrack* song = instrument->songTrack.get();
+    switch (command) {
+    case 78: setSongTempo(std::max(1.0, std::round(double(value) * kSliderTempoRange))); break;
+    case 86:
+        if (auto* field = dynamic_cast<CTextEdit*>(control)) {
+            // Held as a float, as the field's number always was.
+            const float typed = float(parseDouble(field->getText()));
+            if (typed > 0.f)
+                setSongTempo(double(typed));
+            else
+                logDebug("Tempo \"%s\" ignored\n", field->getText());
+        }
+        break;
+    case 79:   // follow the host's timeline
+        if (!sequencer)
+            break;
+        if (value > 0.f) {
+            sequencer->setFixedTempo(0.0);
+            if (orgTempoPreview == 0)
+                if (MvMidiPlayer* player = instrument->previewPlayer())
+                    player->setFixedTempo(0.0);
+            if (tempoField)
+                tempoField->setMouseEnabled(false);
+        } else {
+            sequencer->setFixedTempo(instrument->getPlaybackTempo());
+            if (tempoField)
+                tempoField->setMouseEnabled(true);
+        }
+        updateTempoDisplay(true, false);
+        break;
+    case 146:
+        if (value != 0.f && (isStandaloneHost() || (sequencer && sequencer->getFixedTempo() != 0.0)))
+            tapTempo();
+        break;
+    case 88: instrument->sendToStandalone("metr", nullptr, value > 0.f ? 1.f : 0.f); break;
+    case 182:
+        if (value != 0.f)
+            instrument->sendToStandalone("aset", nullptr, 1.f);
+        break;
+    case 91:
+        if (value != 0.f) {
+            if (CIdMenu* menu = getTimeSignatureMenu())
+                menu->takeFocus();
+            resetReportingControl(control);
+        }
+        break;
+    case 90:
+        if (auto* menu = dynamic_cast<CIdMenu*>(control))
+            changeTimeSignature(menu->getCurrentId());
+        break;
+    case 92:
+        if (auto* menu = dynamic_cast<CIdMenu*>(control))
+            trackMenuCommand(control, menu->getCurrentId(), menu->isCheckEntry(menu->getCurrentIndex()));
+        break;
+    case 117: setEditTool(1); break;
+    case 118: setEditTool(0); break;
+    case 120:
+    case 121:
+        if (value != 0.f && song && song->editDepthNow() == 0) {
+            if (command == 120)
+                song->undo();
+            else
+                song->redo();
+        }
+        break;
+    case 131:
+        if (songLengthField)
+            if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
+                view->setTrackLength(barsToBeats(parseDouble(songLengthField->getText())));
+        hideSongLengthField();
+        break;
+    case 132: hideSongLengthField(); break;
+    case 157: logDebug("Songwright panel: not part of this window\n"); break;
+    default: break;
+    }
+}
+
+void Mrv2MainEditor::trackMenuCommand(CControl* control, int32_t id, bool checked)
+{
+    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
+    auto* menu = dynamic_cast<CIdMenu*>(control);
+    if (!song)
+        return;
+    switch (id) {
+    case 5: song->startNumber = checked ? 0 : 1; break;
+    case 3: song->gridResolution = 32; break;
+    case 4: song->gridResolution = 24; break;
+    case 6: showSongLengthField(0); break;
+    case 7:
+        alwaysLoopSelected = checked;
+        if (instrument)
+            instrument->setSetting("alwaysLoopSelected", checked ? "1" : "0");
+        break;
+    case 0:
+    case 1:
+    case 2:
+        // The file dialogs of song export and import belong to the song editor layer.
+        if (menu)
+            menu->checkEntry(menu->getCurrentIndex(), false);
+        logDebug("Track menu entry %d\n", int(id));
+        break;
+    default: break;
+    }
+}

@@ -1,0 +1,334 @@
+// The open window's periodic update: everything the instrument, the loader,
+// the audio thread and earlier GUI events left for later is served here, in a
+// fixed order, without blocking. Periods compare unsigned differences, so a
+// stored time ahead of the clock (a wrapped counter) fires too.
+#include "Mrv2MainEditor.h"
+
+#include <cmath>
+
+#include "CBitmap.h"
+#include "CDrumPad.h"
+#include "CFrame.h"
+#include "CViewContainer.h"
+#include "EditorDatabase.h"
+#include "KitLayout.h"
+#include "Log.h"
+#include "MicSet.h"
+#include "MidiLoop.h"
+#include "Position.h"
+#include "Pad.h"
+#include "CMixer.h"
+#include "MidiProvider.h"
+#include "MvMidiPlayer.h"
+#include "SongMidiTrack.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+std::string Mrv2MainEditor::scanLine(const std::string& text)
+{
+    if (text.size() <= kScanTextLimit)
+        return text;
+    return text.substr(0, kScanTextLimit) + "...";
+}
+
+float Mrv2MainEditor::layerFraction(int32_t layers, int32_t layer)
+{
+    // A single layer has no span to place the hit in: it is the top one.
+    if (layers <= 1)
+        return 1.f;
+    return float(layers - layer - 1) / float(layers - 1);
+}
+
+bool Mrv2MainEditor::isAudioInactiveShown() const
+{
+    return audioInactiveIcon && audioInactiveIcon->isVisible();
+}
+
+void Mrv2MainEditor::armDeferredAction(int32_t action)
+{
+    if (action < 0 || action >= int32_t(deferredFlags.size()))
+        return;
+    deferredFlags[size_t(action)] = true;
+    deferredTimes[size_t(action)] = currentTicks();
+}
+
+bool Mrv2MainEditor::isUserHoldingView() const
+{
+    return frame && (frame->getMouseDownView() != nullptr || isDraggingOut());
+}
+
+void Mrv2MainEditor::periodicUpdate()
+{
+    if (idleBusy)
+        return;   // a modal loop inside a step called us again
+    idleBusy = true;
+
+    serveAudioIndicator();
+    // Changer results, then the deferred actions with the trigger timers
+    // between the first and the second.
+    collectChangerThreads();
+    const uint32_t ticks = currentTicks();
+    serveDeferredAction(0, ticks);
+    servePadTriggerTimers();
+    for (int32_t action = 1; action < int32_t(deferredFlags.size()); ++action)
+        serveDeferredAction(action, ticks);
+    if (fileSelectionChanged)
+        fileSelectionChanged = false;   // the groove panels show the play state themselves
+    if (databaseChanged) {
+        databaseChanged = false;
+        if (database)
+            database->refreshViews();
+    }
+    if (!getModalPage())
+        servePromptChain();
+    updateTempoDisplay(false, false);
+    // Song position of the groove player, every 30 ms while it runs.
+    if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
+        player && player->getPlayState() != MvMidiPlayer::kStopped) {
+        const uint32_t now = clock();
+        if (now - songPositionTime > kSongPositionPeriod) {
+            const MidiLoop* loop = player->currentLoop();
+            const double length = loop ? loop->getRoundedLength() : 0.0;
+            double position = player->getPosition();
+            if (position < 0.0)
+                position += length;
+            songPosition = length > 0.0 ? position / length : 0.0;
+            songPositionTime = now;
+        }
+    }
+    MVSongEditor::periodicUpdate();
+    serveAudioNotices();
+    serveInstrumentHits();
+    showPadHitsOnPieces();
+    if (mixerView)
+        mixerView->updateMeters();
+    serveProgramChanges();
+    if (programChanged.exchange(false, std::memory_order_acq_rel) && isBuilt() && isEditorOpen()) {
+        // The instrument's program changed (perhaps on a host thread): the
+        // views follow here, on the GUI thread.
+        ++viewRebuildCount;
+        stopChangerThreads();
+        closeViews();
+        opened = true;
+        buildViews();
+    }
+    serveTransportState();
+    serveUndoState();
+    serveExportProgress();
+    updatePlayAnimation();
+    if (projectOpenRequested) {
+        projectOpenRequested = false;
+        if (instrument)
+            logDebug("Open Project requested\n");
+    }
+    if (frameRedrawRequested) {
+        frameRedrawRequested = false;
+        if (frame)
+            frame->invalid();
+    }
+    idleBusy = false;
+}
+
+void Mrv2MainEditor::serveAudioIndicator()
+{
+    const uint32_t now = clock();
+    if (firstIdle) {
+        firstIdle = false;
+        audioProcessed.store(false, std::memory_order_relaxed);
+        audioCheckTime = now;
+        return;
+    }
+    if (now - audioCheckTime <= kAudioCheckPeriod && !isAudioInactiveShown())
+        return;
+    const bool blocksSeen = audioProcessed.exchange(false, std::memory_order_acq_rel);
+    auto show = [this](CView* view, bool on) {
+        if (!view || view->isVisible() == on)
+            return;
+        view->setVisible(on);
+        if (on)
+            bringViewToFront(view);
+        view->invalid();
+    };
+    if (!blocksSeen) {
+        show(audioInactiveIcon, true);
+        if (isStandaloneHost())
+            show(audioInactiveButton, true);
+    } else {
+        show(audioInactiveIcon, false);
+        show(audioInactiveButton, false);
+    }
+    audioCheckTime = now;
+}
+
+void Mrv2MainEditor::serveDeferredAction(int32_t action, uint32_t ticks)
+{
+    const size_t i = size_t(action);
+    if (!deferredFlags[i] || ticks - deferredTimes[i] <= kDeferredDelay)
+        return;
+    deferredFlags[i] = false;
+    switch (action) {
+    case 1:
+        if (currentPage != kSearchPage)
+            showPage(kSearchPage);
+        break;
+    case 3:
+        if (currentPage != kBrowserPage)
+            showPage(kBrowserPage);
+        break;
+    case 4:
+        if (browserExpanded && userMidiPanel)
+            placeUserMidiPanel(windowWidth - 222);
+        break;
+    default:
+        // 0 (the instrument popup) and 2 (the Songwright panel) open panels
+        // this window does not carry.
+        break;
+    }
+}
+
+void Mrv2MainEditor::servePadTriggerTimers()
+{
+    const double now = double(currentTicks());
+    const int32_t positions = instrument ? instrument->positionCount() : 0;
+    for (size_t i = 0; i < padTriggerTimers.size(); ++i) {
+        double& timer = padTriggerTimers[i];
+        if (timer < 0.0 || timer >= now)
+            continue;
+        showPadHit(positions + int32_t(i), 0, 127);
+        timer = -1.0;
+    }
+}
+
+bool Mrv2MainEditor::servePromptChain()
+{
+    if (database && database->mustRebuild() && !rebuildPromptShown) {
+        showPage(kSearchPage);
+        rebuildPromptShown = true;
+        return true;
+    }
+    if (database && database->hasDatabaseFailed() && !failedPromptShown) {
+        showPage(kSearchPage);
+        failedPromptShown = true;
+        return true;
+    }
+    const uint32_t now = clock();
+    if (now - presetCheckTime > kPresetCheckPeriod) {
+        presetCheckTime = now;
+        return false;
+    }
+    // The sample-memory warning: once, until the memory was under its limit again.
+    const bool over = instrument && instrument->micSet().overMemoryLimit();
+    if (memoryWarningRequested || (over && !memoryWarningShown)) {
+        memoryWarningShown = true;
+        memoryWarningRequested = false;
+        memoryIconShown = true;
+        if (memoryIcon) {
+            memoryIcon->setVisible(true);
+            memoryIcon->invalid();
+        }
+        ++memoryPagesOpened;
+        logDebug("Sample memory over its limit\n");
+        return true;
+    }
+    if (!over)
+        memoryWarningShown = false;
+    return false;
+}
+
+void Mrv2MainEditor::showPadHitsOnPieces()
+{
+    const bool hasPads = kitLayout && !kitLayout->pads().empty();
+    padHitRing.drain([&](uint32_t entry) {
+        if (!hasPads)
+            return;
+        const int32_t piece = int8_t(entry & 0xff);
+        const int32_t articulation = int32_t(entry >> 8 & 0xff);
+        const int32_t velocity = int32_t(entry >> 16 & 0xff);
+        if (piece < 0 || size_t(piece) >= kitLayout->pads().size())
+            return;
+        CDrumPad* view = kitLayout->pads()[size_t(piece)];
+        if (!view)
+            return;
+        padHitsShown.push_back(entry);
+        const Position* position = instrument ? instrument->positionAt(piece) : nullptr;
+        int32_t layers = 0;
+        bool loaded = false;
+        if (position)
+            for (const PadEntry& padEntry : position->padEntries)
+                if (padEntry.pad) {
+                    const int32_t count = padEntry.pad->layerVector().layerCount();
+                    layers = std::max(layers, count);
+                    for (int32_t row = 0; row < padEntry.pad->rowCount() && !loaded; ++row)
+                        loaded = padEntry.pad->matrix().rows[row].isLoaded();
+                }
+        if (position && !loaded) {
+            view->fadeOutUnloaded();
+            return;
+        }
+        if (layers > 0 && view->hitViews().size() > 1) {
+            const int32_t layer = std::min(layers - 1, velocity * layers / 128);
+            view->setPosition(layerFraction(layers, layer));
+        }
+        if (velocity != 0)
+            view->hit(velocity, int32_t(clock()), articulation);
+    });
+}
+
+void Mrv2MainEditor::serveProgramChanges()
+{
+    if (!instrument)
+        return;
+    // Program and bank changes that arrived by MIDI: applied here while the
+    // window is open (the instrument's idle leaves them to us), dropped while
+    // the user holds a view or drags.
+    if (instrument->pendingBankNow() < 0 && instrument->pendingProgramNow() < 0)
+        return;
+    if (isUserHoldingView()) {
+        instrument->cancelRequests();
+        return;
+    }
+    stopChangerThreads();
+    instrument->handleRequests();
+    ++programChangesApplied;
+}
+
+void Mrv2MainEditor::serveTransportState()
+{
+    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
+    if (!song || !song->changePending())
+        return;
+    const bool playing = song->isPlaying();
+    if (playButton && playButton->getValue() != (playing ? 1.f : 0.f)) {
+        playButton->setValue(playing ? 1.f : 0.f);
+        playButton->invalid();
+    }
+    if (!playing && song->isRecording())
+        song->setRecording(false);
+    if (recordButton) {
+        recordButton->setValue(song->isRecording() ? 1.f : 0.f);
+        recordButton->invalid();
+    }
+    playAnimationActive = false;
+}
+
+void Mrv2MainEditor::serveUndoState()
+{
+    if (!undoStateChanged)
+        return;
+    undoStateChanged = false;
+    updateUndoRedoButtons();
+    const bool recording = instrument && instrument->songTrack && instrument->songTrack->isRecording();
+    if (loopButton)
+        loopButton->setMouseEnabled(!recording);
+}
+
+void Mrv2MainEditor::serveExportProgress()
+{
+    if (!instrument)
+        return;
+    if (instrument->exportRunning())
+        setExportProgress(std::min(1.f, instrument->exportProgress()));
+    else if (isExportRunning())
+        runExport(false);
+}

@@ -1,0 +1,395 @@
+// The editor's mixer, preset, kit and hi-hat commands: output routing by
+// strip selection through the mixer's hand-over, preset stepping inside a
+// category, one undo step for percussion presses in a row, the hi-hat
+// audition's velocities, and a saved user preset as the mix's new reference.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <thread>
+
+#include "AudioEffect.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "AuxChannel.h"
+#include "CMixer.h"
+#include "Mixer.h"
+#include "EditorParameters.h"
+#include "HeadlessBackend.h"
+#include "Label.h"
+#include "MainEditorTestSupport.h"
+#include "MixerRig.h"
+#include "Mrv2MainEditor.h"
+#include "ParameterRegistry.h"
+#include "PresetParamUser.h"
+#include "SongMidiTrack.h"
+#include "TestHost.h"
+#include "TestKit.h"
+#include "TestSupport.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+namespace {
+
+using namespace VSTGUI;
+
+TEST(EditorCommands, PresetStepsStayInsideTheCategoryAndNeverReachProgramZero)
+{
+    const std::map<int32_t, std::string> names{{0, "MVX count 6"}, {1, "Rock/Dry"}, {2, "Rock/Wet"},
+                                               {3, "Jazz/Brush"}, {4, "Solo"},      {5, "Solo"}};
+    const auto nameOf = [&](int32_t i) -> std::optional<std::string> {
+        const auto found = names.find(i);
+        return found == names.end() ? std::nullopt : std::optional<std::string>(found->second);
+    };
+    struct Step
+    {
+        int32_t current, direction;
+        std::optional<int32_t> expected;
+    };
+    const Step steps[] = {
+        {1, -1, std::nullopt},   // program 0 is the marker
+        {1, +1, 2},
+        {2, +1, std::nullopt},   // "Jazz/" is another category
+        {3, -1, std::nullopt},
+        {4, +1, 5},              // names without "/" compare whole
+        {5, +1, std::nullopt},   // the last program
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(Mrv2MainEditor::neighbourProgram(step.current, step.direction, 6, nameOf), step.expected)
+            << step.current << " " << step.direction;
+}
+
+TEST(EditorCommands, TheHiHatSlidersOpenAmountBecomesTheAuditionVelocity)
+{
+    EXPECT_EQ(Mrv2MainEditor::hiHatAuditionVelocity(1.0f), 0);
+    EXPECT_EQ(Mrv2MainEditor::hiHatAuditionVelocity(0.0f), 127);
+    EXPECT_EQ(Mrv2MainEditor::hiHatAuditionVelocity(0.5f), 63);   // 63.5 truncated
+    EXPECT_EQ(Mrv2MainEditor::hiHatAuditionVelocity(-2.0f), 127);
+}
+
+// The page's host, as little as the strips need.
+class PageHost : public MixerPageHost, public CControlListener
+{
+public:
+    CControlListener* controlListener() override { return this; }
+    EditorParameterBase* parameter(int32_t) override { return nullptr; }
+    uint32_t ticks() override { return 1000; }
+    CViewContainer* mainContainer() override { return main; }
+    std::array<CRCAnimKnob*, 18>& effectKnobs() override { return knobs; }
+    std::array<Label*, 18>& effectLabels() override { return labels; }
+    void valueChanged(CControl*) override {}
+
+    CViewContainer* main = nullptr;
+    std::array<CRCAnimKnob*, 18> knobs {};
+    std::array<Label*, 18> labels {};
+};
+
+// Eight mono microphones, one strip each.
+class StripRouting : public ::testing::Test
+{
+protected:
+    StripRouting()
+    {
+        for (int i = 0; i < 8; ++i)
+            viewMask.set(i);
+        rig.reroute();
+        frame = new CFrame(CRect(0, 0, 900, 520), nullptr, nullptr);
+        host.main = frame;
+        MixerPageSource source;
+        source.mixer = &rig.mixer;
+        source.viewMask = &viewMask;
+        source.monoBusMask = &monoBuses;
+        source.reverseStereo = &reverse;
+        source.knobs = &knobs;
+        page = new CMixer(host, source, CRect(12, 44, 890, 497), nullptr);
+        frame->addView(page);
+        page->refreshStrips();
+        editor.setMixerView(page);
+    }
+    ~StripRouting() override { frame->forget(); }
+
+    std::vector<int> routes()
+    {
+        std::vector<int> out;
+        for (int i = 0; i < 8; ++i)
+            out.push_back(rig.mic(i).effectiveRoute());
+        return out;
+    }
+
+    Headless::Backend backend;
+    mixertest::MixerRig rig {8};
+    ChannelMask viewMask, monoBuses;
+    uint8_t reverse = 0;
+    ParameterRegistry knobRegistry;
+    ActionPrototypes prototypes;
+    PresetParamUser knobs {knobRegistry, prototypes};
+    PageHost host;
+    CFrame* frame;
+    CMixer* page;
+    Mrv2MainEditor editor {nullptr};
+};
+
+TEST_F(StripRouting, AnOutputChosenInASelectedStripGoesToEverySelectedStrip)
+{
+    ASSERT_EQ(page->stripCount(), 8);
+    for (int strip : {1, 4, 6})   // strips 2, 5 and 7
+        page->strips()[size_t(strip)].nameButton->setValue(1.0f);
+    const std::vector<int> before = routes();
+
+    editor.mixerKitPresetCommand(nullptr, 0, 0, 0);   // not this group's
+    editor.stripOutputChosen(4, 3);
+    std::vector<int> expected = before;
+    for (int strip : {1, 4, 6})
+        expected[size_t(strip)] = 3;
+    EXPECT_EQ(routes(), expected);
+    EXPECT_EQ(rig.mic(4).route, before[4]);   // taken by the audio thread at its next block
+    rig.runBlock({});
+    EXPECT_EQ(rig.mic(4).route, 3);
+    for (int strip = 0; strip < 8; ++strip)
+        EXPECT_EQ(page->strips()[size_t(strip)].outputText, expected[size_t(strip)] == 3 ? "4" : "1") << strip;
+
+    // Strip 1 is not selected: it alone changes.
+    editor.stripOutputChosen(0, 5);
+    expected[0] = 5;
+    EXPECT_EQ(routes(), expected);
+    EXPECT_EQ(page->strips()[0].outputText, "6");
+}
+
+TEST_F(StripRouting, CommandsOfOtherGroupsAndAMissingPageChangeNothing)
+{
+    EXPECT_FALSE(editor.mixerKitPresetCommand(nullptr, 8, 0, 0));
+    EXPECT_FALSE(editor.mixerKitPresetCommand(nullptr, 51, 0, 0));
+    const std::vector<int> before = routes();
+    editor.setMixerView(nullptr);
+    editor.stripOutputChosen(4, 3);
+    EXPECT_EQ(routes(), before);
+}
+
+// The real instrument with the real editor.
+Mrv2Editor* makeEditor(Zod2Idiz* instrument)
+{
+    return new Mrv2MainEditor(instrument);
+}
+
+class CommandsInHost : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(host.loadEntry(&maineditortest::entryWithEditor<&makeEditor>)) << host.error(); }
+    void TearDown() override { host.unload(); }
+    Zod2Idiz* instrument() const
+    {
+        return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
+    }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+
+    Headless::Backend backend;
+    testhost::TestHost host;
+};
+
+TEST_F(CommandsInHost, PercussionPressesInARowMakeOneUndoStep)
+{
+    SongMidiTrack* track = instrument()->songTrack.get();
+    ASSERT_NE(track, nullptr);
+    const size_t before = track->undoHistory().undoCount();
+    editor()->percussionSwitched(0, 1.0f);
+    editor()->percussionSwitched(0, 0.0f);
+    EXPECT_EQ(track->undoHistory().undoCount(), before + 1);
+    EXPECT_EQ(track->undoHistory().lastEntryName(), Mrv2MainEditor::kPercussionUndoName);
+    EXPECT_EQ(editor()->getSelectedPiece(), instrument()->positionCount());   // the first percussion piece
+    editor()->stopChangerThreads();
+}
+
+TEST_F(CommandsInHost, ASavedUserPresetIsTheMixsNewReference)
+{
+    testsupport::TempDir root;
+    ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), testkit::KitSpec{}, "MVX2_TestKit", "Test Kit"));
+    host.unload();
+    ASSERT_TRUE(host.loadEntry(&maineditortest::entryWithEditor<&makeEditor>)) << host.error();
+    ASSERT_TRUE(host.start()) << host.error();   // the instrument opens with the library
+    Zod2Idiz* zod = instrument();
+    zod->markUserPresetReference();
+    Mic* mic = nullptr;
+    for (Mic* each : zod->micChannels().mics())
+        if (each && !mic)
+            mic = each;
+    ASSERT_NE(mic, nullptr);
+    mic->volume *= 0.5f;
+    ASSERT_FALSE(zod->isReferenceUnchanged());
+    ASSERT_TRUE(editor()->saveUserPreset("Half kick"));
+    EXPECT_TRUE(zod->isReferenceUnchanged());
+    const int32_t saved = zod->userPresetHolder().presets.selected;
+    ASSERT_GE(saved, 0);
+    EXPECT_EQ(zod->userPresetHolder().presets.at(saved)->name, "Half kick");
+}
+
+TEST_F(CommandsInHost, PreviousOnTheFirstProgramStaysAndStillMarksThePresetChange)
+{
+    host.dispatch(effEditOpen, 0, 0, nullptr);
+    const int32_t program = instrument()->getProgram();
+    editor()->setPresetChanged(true);
+    ASSERT_TRUE(editor()->getPresetChangedSign()->isVisible());
+    editor()->stepPreset(-1);
+    EXPECT_EQ(instrument()->getProgram(), program);
+    EXPECT_FALSE(editor()->getPresetChangedSign()->isVisible());
+    host.dispatch(effEditClose);
+}
+
+}  // namespace
+
+namespace {
+
+// The transport parameters with the window open, as host automation and
+// MIDI learn set them.
+class TransportParameters : public CommandsInHost
+{
+protected:
+    void SetUp() override
+    {
+        CommandsInHost::SetUp();
+        ASSERT_TRUE(host.start()) << host.error();
+        ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+        song = instrument()->songTrack.get();
+        ASSERT_NE(song, nullptr);
+    }
+    void TearDown() override
+    {
+        host.dispatch(effEditClose);
+        CommandsInHost::TearDown();
+    }
+    void set(int32_t id, float value)
+    {
+        MLParameterBase* parameter = editor()->findParameter(id);
+        ASSERT_NE(parameter, nullptr) << id;
+        parameter->setValue(value, ParamIndex {}, 0);
+    }
+    float button(int32_t tag) const { return editor()->getTransportButton(tag)->getValue(); }
+
+    SongMidiTrack* song = nullptr;
+};
+
+TEST_F(TransportParameters, PlayTogglesOnlyAtExactlyOneAndTheButtonFollows)
+{
+    set(51, 1.0f);
+    EXPECT_TRUE(song->isPlaying());
+    EXPECT_EQ(button(51), 1.0f);
+    set(51, 0.5f);   // only a refresh
+    EXPECT_TRUE(song->isPlaying());
+    EXPECT_EQ(button(51), 1.0f);
+    set(51, 1.0f);   // a stop, which the song track plays out on the audio thread
+    EXPECT_EQ(button(51), 0.0f);
+}
+
+TEST_F(TransportParameters, StopRewindsAlsoWhenTheSongStands)
+{
+    song->setPlayHeadPosition(7.5);
+    set(52, 1.0f);
+    EXPECT_FALSE(song->isPlaying());
+    EXPECT_EQ(song->getPlayHeadPosition(), 0.0);
+    song->setLoopArea(4.0, 8.0);
+    song->setLoopActive(true);
+    song->setPlayHeadPosition(7.5);
+    set(52, 1.0f);
+    EXPECT_EQ(song->getPlayHeadPosition(), 4.0);
+}
+
+TEST_F(TransportParameters, RecordNeedsAShownButtonAndLoopStaysWhileRecording)
+{
+    CControl* record = editor()->getTransportButton(55);
+    record->setVisible(false);
+    set(55, 1.0f);
+    EXPECT_FALSE(song->isRecording());
+    record->setVisible(true);
+    set(55, 1.0f);
+    EXPECT_TRUE(song->isRecording());
+    EXPECT_EQ(button(55), 1.0f);
+    EXPECT_TRUE(editor()->isArmedWhileStopped());   // armed, the song stands
+    EXPECT_TRUE(editor()->isSongChanged());
+
+    const bool looping = song->isLoopActive();
+    const float loopShown = button(54);
+    set(54, looping ? 0.0f : 1.0f);
+    EXPECT_EQ(song->isLoopActive(), looping);
+    EXPECT_EQ(button(54), loopShown);
+
+    set(55, 1.0f);
+    EXPECT_FALSE(song->isRecording());
+    EXPECT_EQ(button(55), 0.0f);
+    song->setLoopArea(0.0, 4.0);
+    set(54, 1.0f);
+    EXPECT_TRUE(song->isLoopActive());
+    EXPECT_EQ(button(54), 1.0f);
+}
+
+TEST_F(TransportParameters, AutomationFromTheHostsThreadMovesTheTransportAndLeavesTheButtonsToIdle)
+{
+    std::thread automation([&] { set(51, 1.0f); });
+    automation.join();
+    EXPECT_TRUE(song->isPlaying());
+    EXPECT_EQ(button(51), 0.0f);   // untouched off the GUI thread
+    auto* play = dynamic_cast<EditorParameterBase*>(editor()->findParameter(51));
+    ASSERT_NE(play, nullptr);
+    EXPECT_TRUE(play->isDirty());
+    play->refreshDirty();
+    EXPECT_EQ(button(51), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandsInHost, WithoutASoundLibraryTheLabelSaysSo)
+{
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    ASSERT_LT(instrument()->currentLibrary, 0);
+    editor()->updateLibraryLabel();
+    ASSERT_NE(editor()->getLibraryLabel(), nullptr);
+    EXPECT_STREQ(editor()->getLibraryLabel()->getText(), "No MVX Available");
+    EXPECT_TRUE(editor()->refreshAfterKitChange());
+    EXPECT_STREQ(editor()->getLibraryLabel()->getText(), "No MVX Available");
+    host.dispatch(effEditClose);
+}
+
+TEST_F(CommandsInHost, TheMidiOutputHintIsOnOnlyWhileTheOutputSends)
+{
+    editor()->setMidiOutputHint(false);
+    EXPECT_FALSE(editor()->isMidiOutputEnabled());
+    EXPECT_STREQ(Mrv2MainEditor::midiOutputHintText(editor()->isMidiOutputEnabled()), "MIDI output disabled");
+    editor()->setMidiOutputHint(true);
+    EXPECT_TRUE(editor()->isMidiOutputEnabled());
+    instrument()->setMidiOutState(2);
+    editor()->setMidiOutputHint(true);
+    EXPECT_FALSE(editor()->isMidiOutputEnabled());
+}
+
+TEST_F(CommandsInHost, TheProjectFolderIsRememberedByEveryEditorOfTheProcess)
+{
+    testsupport::TempDir dir;
+    const std::string project = dir.file("Song.mrvp");
+    Mrv2MainEditor::setLastProjectFolder("");
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    backend.answerFileDialog({project});
+    editor()->openProject();
+    ASSERT_EQ(backend.fileDialogs().size(), 1u);
+    EXPECT_EQ(backend.fileDialogs()[0].title, "Open Project");
+    ASSERT_EQ(backend.fileDialogs()[0].extensions.size(), 1u);
+    EXPECT_EQ(backend.fileDialogs()[0].extensions[0].extension, "mrvp");
+    EXPECT_EQ(backend.fileDialogs()[0].extensions[0].description, "Marovia 2 Project");
+    EXPECT_EQ(Mrv2MainEditor::lastProjectFolder(), dir.path());
+    host.dispatch(effEditClose);
+
+    // Another instrument's editor starts where this one left.
+    testhost::TestHost other;
+    ASSERT_TRUE(other.loadEntry(&maineditortest::entryWithEditor<&makeEditor>)) << other.error();
+    ASSERT_NE(other.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    auto* second = dynamic_cast<Mrv2MainEditor*>(
+        dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(other.effect()->object))->getEditor());
+    backend.cancelFileDialog();
+    second->openProject();
+    ASSERT_EQ(backend.fileDialogs().size(), 2u);
+    EXPECT_EQ(backend.fileDialogs()[1].initialDirectory, dir.path());
+    other.dispatch(effEditClose);
+    other.unload();
+    Mrv2MainEditor::setLastProjectFolder("");
+}
+
+}  // namespace

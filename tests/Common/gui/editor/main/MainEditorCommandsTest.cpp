@@ -1,0 +1,467 @@
+// The main window at work: scripted controls through the command dispatcher
+// (parameter-bound mixer and transport commands, right clicks, ignored
+// commands), tap tempo and time signature on the injected clock, the song
+// transport and keys, and the periodic update's pad hits, audio indicator,
+// prompts and memory warning.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "AudioEffect.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "CTextEdit.h"
+#include "EditorDatabase.h"
+#include "HeadlessBackend.h"
+#include "HeadlessFrame.h"
+#include "MainEditorTestSupport.h"
+#include "MidiProvider.h"
+#include "PixelProbe.h"
+#include "Mrv2MainEditor.h"
+#include "Pad.h"
+#include "Position.h"
+#include "RightClickControls.h"
+#include "SongMidiTrack.h"
+#include "TestHost.h"
+#include "KitGraphics.h"
+#include "TestKit.h"
+#include "TestSupport.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+namespace {
+
+using namespace VSTGUI;
+
+Mrv2Editor* makeEditor(Zod2Idiz* instrument)
+{
+    return createMrv2Editor(instrument);
+}
+
+constexpr auto instrumentEntry = &maineditortest::entryWithEditor<&makeEditor>;
+
+testhost::HostOptions hostNamed(const char* product)
+{
+    testhost::HostOptions options;
+    if (product)
+        options.product = product;
+    return options;
+}
+
+class EditorAtWork : public ::testing::Test
+{
+protected:
+    explicit EditorAtWork(const char* product = nullptr, bool withKit = false)
+        : host(hostNamed(product)), withKit(withKit)
+    {
+    }
+    void SetUp() override
+    {
+        if (withKit) {
+            // Microphones Kick, Snare, OH and Room: four mixer channels.
+            testkit::KitSpec spec;
+            spec.graphics = true;
+            ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
+        }
+        ASSERT_TRUE(host.loadEntry(instrumentEntry)) << host.error();
+        if (withKit) {
+            ASSERT_TRUE(host.start()) << host.error();
+        }
+        ASSERT_TRUE(open());
+    }
+    void TearDown() override
+    {
+        host.dispatch(effEditClose);
+        host.unload();
+    }
+    Zod2Idiz* instrument() const
+    {
+        return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
+    }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+    bool open() { return host.dispatch(effEditOpen, 0, 0, nullptr) != 0; }
+    void idle() { host.dispatch(effEditIdle); }
+    float parameterAt(int32_t id, int32_t channel)
+    {
+        return editor()->findParameter(id)->getNormalized(ParamIndex {channel, 0, 0, 0});
+    }
+    // A right-click-capable control reporting value under tag.
+    template <class Control = CRCOnOffButton>
+    Control* control(int32_t tag, float value, bool rightClick = false)
+    {
+        auto* made = new Control(CRect(10, 10, 30, 30), nullptr, tag, nullptr);
+        editor()->getFrame()->addView(made);
+        made->setValue(value);
+        made->rightClick = rightClick;
+        return made;
+    }
+    void report(CControl* made)
+    {
+        const TagParts parts = splitTag(made->getTag());
+        editor()->valueChanged(made, parts.id, parts.index1, parts.index2, parts.index3);
+    }
+    size_t vendorCalls(const char (&code)[5], float* lastOpt = nullptr) const
+    {
+        size_t count = 0;
+        for (const testhost::RecordedCall& call : host.recordedCalls())
+            if (call.opcode == audioMasterVendorSpecific && call.value == vstFourCC(code)) {
+                ++count;
+                if (lastOpt)
+                    *lastOpt = call.opt;
+            }
+        return count;
+    }
+
+    testsupport::TempDir root;
+    Headless::Backend backend;
+    testhost::TestHost host;
+    bool withKit;
+};
+
+class EditorAtWorkStandalone : public EditorAtWork
+{
+protected:
+    EditorAtWorkStandalone() : EditorAtWork("Marovia") {}
+};
+
+class MixerCommands : public EditorAtWork
+{
+protected:
+    MixerCommands() : EditorAtWork(nullptr, true) {}
+};
+
+// --- dispatcher ------------------------------------------------------------------------------
+
+TEST_F(MixerCommands, RightClickOnSoloOpensTheLearnMenuAndChangesNothing)
+{
+    const float before = parameterAt(2, 1);
+    CRCOnOffButton* solo = control(makeTag(2, 1), 1.f, true);
+    report(solo);
+    EXPECT_EQ(editor()->getLearnTarget().parameterId, 2);
+    ASSERT_NE(editor()->getLearnTarget().action, nullptr);
+    EXPECT_EQ(editor()->getLearnTarget().action->ix1, 1);
+    EXPECT_EQ(parameterAt(2, 1), before);
+    EXPECT_EQ(solo->getValue(), 1.f);
+}
+
+TEST_F(MixerCommands, SoloAtExactlyHalfClearsEveryChannelOtherValuesArePlain)
+{
+    for (int32_t channel : {0, 1, 3})
+        report(control(makeTag(2, channel), 1.f));
+    ASSERT_EQ(parameterAt(2, 3), 1.f);
+    // 0.49 and 0.51 are plain values: the other channels keep their solo.
+    for (float value : {0.49f, 0.51f}) {
+        report(control(makeTag(2, 1), value));
+        EXPECT_EQ(parameterAt(2, 0), 1.f) << value;
+        EXPECT_EQ(parameterAt(2, 3), 1.f) << value;
+    }
+    // Even as a right click, 0.5 clears solo on every channel and opens no menu.
+    report(control(makeTag(2, 1), Mrv2MainEditor::kAllSoloOff, true));
+    EXPECT_EQ(editor()->getLearnTarget().parameterId, 0);
+    for (int32_t channel : {0, 1, 3})
+        EXPECT_EQ(parameterAt(2, channel), 0.f) << channel;
+}
+
+TEST_F(EditorAtWork, StopActsOnItsPressOnlyAndCommandsOfOtherViewsDoNothing)
+{
+    // A right click that reports the release opens no menu.
+    report(control<CRCKickButton>(makeTag(52), 0.f, true));
+    EXPECT_EQ(editor()->getLearnTarget().parameterId, 0);
+    // Command 8 (a pad parameter) reaching the dispatcher changes nothing.
+    const float pitch = parameterAt(8, 0);
+    report(control(makeTag(8, 0), 0.9f));
+    EXPECT_EQ(parameterAt(8, 0), pitch);
+    editor()->valueChanged(nullptr, 2, 0, 0, 0);   // a null control is ignored
+}
+
+TEST_F(MixerCommands, TagOf0x1005SetsTheFadeOfTheThirdStripsChannel)
+{
+    CRCHorizontalSlider* fade = new CRCHorizontalSlider(CRect(0, 0, 40, 10), nullptr, 0x1005, CPoint(0, 0), 40, nullptr, nullptr);
+    editor()->getFrame()->addView(fade);
+    fade->setValue(0.25f);
+    report(fade);
+    EXPECT_NEAR(parameterAt(5, 2), 0.25f, 1e-6);
+    EXPECT_NE(parameterAt(5, 1), 0.25f);
+}
+
+// --- tempo and time signature ------------------------------------------------------------
+
+TEST_F(EditorAtWork, TapTempoAveragesRecentIntervalsOnTheClock)
+{
+    instrument()->songSequencer->setFixedTempo(100.0);
+    struct Tap
+    {
+        uint32_t afterMs;
+        int32_t tempo;   // 0: none set
+    };
+    // 0, 500, 1000, 1500 ms: 120 from the second tap on.
+    for (const Tap& tap : {Tap {0, 0}, Tap {500, 120}, Tap {500, 120}, Tap {500, 120}}) {
+        backend.advance(tap.afterMs);
+        EXPECT_EQ(editor()->tapTempo(), tap.tempo);
+    }
+    EXPECT_EQ(instrument()->songSequencer->getFixedTempo(), 120.0);
+    // After an 8 s pause only the later intervals count (400 ms: 150).
+    backend.advance(8000);
+    EXPECT_EQ(editor()->tapTempo(), 0);
+    backend.advance(400);
+    EXPECT_EQ(editor()->tapTempo(), 150);
+    // Taps 5 ms apart set nothing.
+    backend.advance(8000);
+    editor()->tapTempo();
+    backend.advance(5);
+    EXPECT_EQ(editor()->tapTempo(), 0);
+    EXPECT_EQ(instrument()->songSequencer->getFixedTempo(), 150.0);
+}
+
+TEST_F(EditorAtWork, TimeSignatureGoesToTheTrackWithAnUndoStepAndNoVendorCall)
+{
+    SongMidiTrack* song = instrument()->songTrack.get();
+    editor()->changeTimeSignature(8);   // "7/8"
+    EXPECT_EQ(song->numerator, 7);
+    EXPECT_EQ(song->denominator, 8);
+    EXPECT_EQ(vendorCalls("tsnm"), 0u);
+    editor()->changeTimeSignature(99);   // another id keeps the meter
+    EXPECT_EQ(song->numerator, 7);
+    editor()->changeTimeSignature(7);   // "6/8"
+    EXPECT_DOUBLE_EQ(editor()->barsToBeats(100), 300.0);
+}
+
+TEST_F(EditorAtWorkStandalone, SevenEightSendsNumeratorAndDenominatorToTheProgram)
+{
+    const size_t numerators = vendorCalls("tsnm");
+    const size_t denominators = vendorCalls("tsdn");
+    editor()->changeTimeSignature(8);
+    float numerator = 0.f;
+    float denominator = 0.f;
+    EXPECT_EQ(vendorCalls("tsnm", &numerator), numerators + 1);
+    EXPECT_EQ(vendorCalls("tsdn", &denominator), denominators + 1);
+    EXPECT_EQ(numerator, 7.f);
+    EXPECT_EQ(denominator, 8.f);
+}
+
+TEST_F(EditorAtWork, TempoSliderNeverGoesBelowOne)
+{
+    instrument()->songSequencer->setFixedTempo(100.0);
+    editor()->transportCommand(nullptr, 78, 0.f);
+    EXPECT_EQ(instrument()->songSequencer->getFixedTempo(), 1.0);
+    editor()->transportCommand(nullptr, 78, 0.5f);
+    EXPECT_EQ(instrument()->songSequencer->getFixedTempo(), 160.0);
+}
+
+// --- transport and keys ------------------------------------------------------------------------
+
+TEST_F(EditorAtWork, PlayWhileTheTrackIsBeingRebuiltStops)
+{
+    SongMidiTrack* song = instrument()->songTrack.get();
+    song->setPlaybackSuspended(true);
+    editor()->setSongPlaying(true, false);
+    EXPECT_FALSE(song->isPlaying());
+    song->setPlaybackSuspended(false);
+    editor()->setSongPlaying(true, false);
+    EXPECT_TRUE(song->isPlaying());
+    EXPECT_EQ(editor()->getTransportButton(Mrv2MainEditor::kTagPlay)->getValue(), 1.f);
+    editor()->setSongPlaying(false, false);   // the audio thread plays out the stop
+    EXPECT_EQ(editor()->getTransportButton(Mrv2MainEditor::kTagPlay)->getValue(), 0.f);
+}
+
+TEST_F(EditorAtWork, StopAndRewindTwiceGoesToTheStartThenTheLoopStartOrZero)
+{
+    SongMidiTrack* song = instrument()->songTrack.get();
+    for (bool looping : {false, true}) {
+        song->setLoopArea(4.0, 12.0);
+        song->setLoopActive(looping);
+        song->setPlayHeadPosition(8.0);
+        editor()->setSongPlaying(true, false);
+        song->setPlayHeadPosition(10.0);   // played on
+        EXPECT_TRUE(editor()->stopAndRewind(false));
+        EXPECT_EQ(song->getPlayHeadPosition(), 8.0) << looping;
+        EXPECT_TRUE(editor()->stopAndRewind(false));
+        EXPECT_EQ(song->getPlayHeadPosition(), looping ? 4.0 : 0.0) << looping;
+    }
+}
+
+TEST_F(EditorAtWorkStandalone, SpaceInATextFieldTypesABlankAndElsewhereStartsTheSong)
+{
+    auto* field = new CTextEdit(CRect(0, 0, 50, 20), nullptr, 0, "");
+    editor()->getFrame()->addView(field);
+    editor()->getFrame()->setFocusView(field);
+    EXPECT_FALSE(editor()->onKeyDown(' ', 7));
+    EXPECT_FALSE(instrument()->songTrack->isPlaying());
+    editor()->getFrame()->setFocusView(nullptr);
+    EXPECT_TRUE(editor()->onKeyDown(' ', 7));
+    EXPECT_TRUE(instrument()->songTrack->isPlaying());
+    float position = -1.f;
+    EXPECT_EQ(vendorCalls("splp", &position), 1u);
+}
+
+TEST_F(EditorAtWorkStandalone, StoppingTheSongRaisesTheVoiceCutOfTheNextBlock)
+{
+    editor()->setSongPlaying(true, false);
+    editor()->setSongPlaying(false, false);
+    EXPECT_EQ(vendorCalls("stop"), 1u);
+    EXPECT_EQ(instrument()->voiceCutPendingNow(), 1);
+}
+
+// --- periodic update -----------------------------------------------------------------------------
+
+TEST_F(EditorAtWork, AudioInactivePictureShowsAfterTwoSilentSecondsAndGoesWhenBlocksResume)
+{
+    idle();   // the first update starts the watch
+    backend.advance(1000);
+    idle();
+    EXPECT_FALSE(editor()->isAudioInactiveShown());
+    backend.advance(1100);
+    idle();
+    EXPECT_TRUE(editor()->isAudioInactiveShown());
+    // Checked at every update while shown: the first block hides it.
+    editor()->audioTap(nullptr, 0);
+    backend.advance(10);
+    idle();
+    EXPECT_FALSE(editor()->isAudioInactiveShown());
+}
+
+TEST(EditorUpdateRules, ScanTextsAndLayerFractions)
+{
+    EXPECT_EQ(Mrv2MainEditor::scanLine(std::string(38, 'a')), std::string(38, 'a'));
+    EXPECT_EQ(Mrv2MainEditor::scanLine(std::string(38, 'a') + "b"), std::string(38, 'a') + "...");
+    EXPECT_EQ(Mrv2MainEditor::layerFraction(1, 0), 1.f);   // no division by zero
+    EXPECT_EQ(Mrv2MainEditor::layerFraction(3, 0), 1.f);
+    EXPECT_EQ(Mrv2MainEditor::layerFraction(3, 2), 0.f);
+    EXPECT_EQ(Mrv2MainEditor::layerFraction(5, 1), 0.75f);
+}
+
+TEST_F(EditorAtWork, RebuildPromptSwitchesToTheSearchPageOnce)
+{
+    ASSERT_NE(editor()->getDatabase(), nullptr);
+    editor()->getDatabase()->setRebuildNeeded(true);
+    idle();
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kSearchPage);
+    EXPECT_TRUE(editor()->wasRebuildPromptShown());
+    editor()->showPage(Mrv2MainEditor::kDrumsPage);
+    idle();
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kDrumsPage);
+}
+
+TEST_F(EditorAtWork, MemoryPageOpensOnceUntilRequestedAgain)
+{
+    editor()->requestMemoryWarning();
+    idle();
+    backend.advance(10);
+    idle();
+    EXPECT_EQ(editor()->memoryPageOpenings(), 1);
+    editor()->requestMemoryWarning();
+    backend.advance(10);
+    idle();
+    EXPECT_EQ(editor()->memoryPageOpenings(), 2);
+}
+
+TEST_F(EditorAtWork, AProgramChangeFromAHostThreadRebuildsTheViewsInIdle)
+{
+    std::thread([&] { editor()->onProgramChange(); }).join();
+    EXPECT_EQ(editor()->viewRebuilds(), 0);
+    idle();
+    EXPECT_EQ(editor()->viewRebuilds(), 1);
+    EXPECT_TRUE(editor()->isBuilt());
+}
+
+TEST_F(EditorAtWork, MidiProgramChangesWaitForNoHeldViewAndAreServedWhileTheWindowIsOpen)
+{
+    // While the user holds a view (a groove dragged), the change is dropped.
+    auto* held = new CView(CRect(0, 0, 10, 10));
+    editor()->getFrame()->addView(held);
+    editor()->getFrame()->setMouseDownView(held);
+    instrument()->requestProgram(0);
+    ASSERT_EQ(instrument()->pendingProgramNow(), 0);
+    idle();
+    EXPECT_EQ(instrument()->pendingProgramNow(), -1);
+    EXPECT_EQ(editor()->programChangesServed(), 0);
+    // Otherwise the update carries it out (the instrument's idle leaves it to us).
+    editor()->getFrame()->setMouseDownView(nullptr);
+    instrument()->requestProgram(0);
+    idle();
+    EXPECT_EQ(instrument()->pendingProgramNow(), -1);
+    EXPECT_EQ(editor()->programChangesServed(), 1);
+}
+
+// --- pad hits on the test kit's picture ----------------------------------------------------------
+
+class PadHitsOnKit : public EditorAtWork
+{
+protected:
+    PadHitsOnKit() : EditorAtWork(nullptr, true) {}
+    void SetUp() override
+    {
+        EditorAtWork::SetUp();
+        ASSERT_FALSE(editor()->getKitPads().empty());
+    }
+    int32_t keyOfPiece(int32_t piece) const { return instrument()->positionAt(piece)->padEntries.at(0).pad->key(); }
+};
+
+TEST_F(PadHitsOnKit, SeventyHitsBetweenTwoUpdatesShowTheLastSixtyThree)
+{
+    host.dispatch(effEditIdle);
+    const size_t before = editor()->getPadHitsShown().size();
+    const int32_t key = keyOfPiece(0);
+    Mrv2Editor* hooks = editor();
+    std::thread audio([&] {
+        for (int32_t velocity = 1; velocity <= 70; ++velocity)
+            hooks->showPadHit(key, velocity);
+    });
+    audio.join();
+    host.dispatch(effEditIdle);
+    const std::vector<uint32_t>& shown = editor()->getPadHitsShown();
+    ASSERT_EQ(shown.size() - before, 63u);
+    EXPECT_EQ(shown[before] >> 16 & 0xff, 8u);
+    EXPECT_EQ(shown.back() >> 16 & 0xff, 70u);
+    EXPECT_EQ(shown.back() & 0xff, 0u);   // piece 0
+}
+
+TEST_F(PadHitsOnKit, ARingEntryHoldsTheVelocitysLowEightBits)
+{
+    editor()->showPadHit(1, 2, 0x1ff);
+    host.dispatch(effEditIdle);
+    ASSERT_FALSE(editor()->getPadHitsShown().empty());
+    EXPECT_EQ(editor()->getPadHitsShown().back(), 1u | 2u << 8 | 0xffu << 16);
+}
+
+TEST_F(PadHitsOnKit, AHitShowsThePadsHitAnimationAfterTheNextUpdate)
+{
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    ASSERT_NE(window, nullptr);
+    // The centre of the first pad ("Kick"); the drums page starts 25 px down.
+    const int x = testkit::padLeft(0) + testkit::kPadSide / 2;
+    const int y = 25 + testkit::padTop(0) + testkit::kPadSide / 2;
+    host.dispatch(effEditIdle);
+    const CColor resting = window->render()->getPixel(x, y);
+    Mrv2Editor* hooks = editor();
+    const int32_t key = keyOfPiece(0);
+    std::thread([&] { hooks->showPadHit(key, 127); }).join();
+    host.dispatch(effEditIdle);
+    const auto picture = window->render();
+    Headless::keepIfAsked(*picture, "main_editor_pad_hit");
+    const CColor hit = picture->getPixel(x, y);
+    EXPECT_FALSE(probe::near(hit, resting, 8));
+    // The swing ends within its period and the pad rests again.
+    for (int i = 0; i < 20; ++i) {
+        backend.advance(100);
+        host.dispatch(effEditIdle);
+    }
+    EXPECT_TRUE(probe::near(window->render()->getPixel(x, y), resting, 8));
+}
+
+TEST_F(PadHitsOnKit, TriggerTimersFireOnceTheirTimeHasPassed)
+{
+    // The trigger pads show on the pieces after the kit's positions, which
+    // this kit's picture has no pads for: the timer fires and nothing shows.
+    const size_t before = editor()->getPadHitsShown().size();
+    editor()->setPadTriggerTimer(0, double(backend.now()) + 5.0);
+    host.dispatch(effEditIdle);
+    EXPECT_GE(editor()->getPadTriggerTimer(0), 0.0);   // not yet
+    backend.advance(10);
+    host.dispatch(effEditIdle);
+    EXPECT_EQ(editor()->getPadTriggerTimer(0), -1.0);
+    EXPECT_EQ(editor()->getPadHitsShown().size(), before);
+}
+
+}  // namespace
