@@ -136,14 +136,13 @@ bool fileExists(std::string_view path)
     std::string native;
     if (!toNativePath(path, native))
         return false;
-    // Without waiting: opening a pipe for reading would wait for its writer.
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
+    // Never opened: closing any descriptor of a file drops every POSIX lock
+    // this process holds on it, among them the locks of an open SQLite
+    // database, and another program then takes the database for unused and
+    // removes its write-ahead log under our connections.
     struct stat info;
-    const bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-    ::close(fd);
-    return ok;
+    return ::stat(native.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)
+           && ::faccessat(AT_FDCWD, native.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 bool isDirectory(std::string_view path)

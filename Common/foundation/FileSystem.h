@@ -15,7 +15,7 @@ std::string nativePath(std::string_view path);
 bool toNativePath(std::string_view path, std::string& out);
 
 // True when the path names something that is not a folder and can be opened
-// for reading.
+// for reading. The file is not opened (a database's locks stay intact).
 bool fileExists(std::string_view path);
 
 // True when the path exists and is a folder (a link to a folder counts).

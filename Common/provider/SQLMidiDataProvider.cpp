@@ -1,10 +1,9 @@
 #include "SQLMidiDataProvider.h"
 
-#include <cstdio>
-
 #include "DirIterator.h"
 #include "ConfigFile.h"
 #include "FileInfo.h"
+#include "FileSystem.h"
 #include "KitPieceProvider.h"
 #include "Log.h"
 #include "PieceParser.h"
@@ -31,15 +30,6 @@ std::string withTrailingSlash(std::string path)
     if (path.empty() || path.back() != '/')
         path.push_back('/');
     return path;
-}
-
-bool fileReadable(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    std::fclose(file);
-    return true;
 }
 
 } // namespace
@@ -87,7 +77,7 @@ std::string SQLMidiDataProvider::coreLibraryDatabasePath() const
 int SQLMidiDataProvider::coreLibraryDatabaseVersion()
 {
     const std::string path = coreLibraryDatabasePath();
-    if (!fileReadable(path))
+    if (!fileExists(path))
         return 0;
     SQLMidiConnection connection(path, bridge);
     if (connection.open(1, 0, true) != 0)

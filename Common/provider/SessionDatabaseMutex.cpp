@@ -1,6 +1,7 @@
 #include "SessionDatabaseMutex.h"
 
 #include <thread>
+#include <utility>
 
 SessionDatabaseMutex::SessionDatabaseMutex(std::string_view name)
 {
@@ -41,10 +42,16 @@ void SessionDatabaseMutex::release()
     tested_ = false;
 }
 
+void SessionDatabaseMutex::setClock(Clock clock)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    clock_ = std::move(clock);
+}
+
 bool SessionDatabaseMutex::test(bool& heldHere)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_ ? clock_() : std::chrono::steady_clock::now();
     // steady_clock never runs backwards, so only the age decides.
     if (!tested_ || now - testedAt_ >= kTestCacheTime)
     {

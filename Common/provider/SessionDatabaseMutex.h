@@ -30,9 +30,15 @@ public:
     // instance holds it; recomputed at most every kTestCacheTime.
     bool test(bool& heldHere);
 
+    // The clock that ages test answers; steady_clock::now when empty. Tests
+    // step a clock of their own across the cache window.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void setClock(Clock clock);
+
 private:
     std::mutex lock_;   // guards mutex_ and the cache; held for one operation
     NamedMutex mutex_;
+    Clock clock_;
     std::chrono::steady_clock::time_point testedAt_ {};
     bool tested_ = false;
     bool cachedExists_ = false;

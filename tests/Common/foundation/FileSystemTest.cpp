@@ -6,7 +6,9 @@
 #include <set>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "DirIterator.h"
@@ -48,6 +50,42 @@ TEST(FileSystemTest, FileAndFolderTestsAndSingleOperations)
     EXPECT_EQ(deleteFile(file), 0);
     EXPECT_EQ(deleteFile(file), 1);                        // missing is a failure
     EXPECT_EQ(deleteFile(dir.file("sub")), 1);             // not a file
+}
+
+TEST(FileSystemTest, ExistenceChecksKeepThisProcesssLocksOnTheFile)
+{
+    // Closing any descriptor of a file drops every POSIX lock the process
+    // holds on it: SQLite's locks on an open database among them.
+    testsupport::TempDir dir;
+    const std::string file = dir.file("locked.db");
+    testsupport::writeFile(file, "x");
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
+
+    EXPECT_TRUE(fileExists(file));
+
+    // Another process asks whether it could write-lock that byte.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const int other = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_len = 1;
+        const bool held = other >= 0 && ::fcntl(other, F_GETLK, &probe) == 0 && probe.l_type == F_RDLCK;
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the read lock was dropped";
+    ::close(fd);
 }
 
 TEST(FileSystemTest, MakeDirectoriesCreatesOnlyBeyondThePrefix)

@@ -17,7 +17,6 @@
 #include "GrooveScripts.h"
 #include "ProviderFakes.h"
 #include "SQLMidiConnection.h"
-#include "SQLQuery.h"
 #include "SQLMidiDataProvider.h"
 
 using namespace providertest;
@@ -171,25 +170,9 @@ protected:
         }
         return nullptr;
     }
-    // Through the sqlite3 program while the provider has not opened the file;
-    // afterwards through the provider's own connection (another program's
-    // reads of a database in WAL mode are kept out of the provider's run).
-    std::string value(const std::string& sql)
-    {
-        if (!provider)
-            return sqliteValue(own, sql);
-        SQLMidiConnection* connection = provider->getUserConnection();
-        // A finished search's cancel flag holds rows back.
-        const bool cancelled = connection->isCancelled();
-        connection->setCancelled(false);
-        std::vector<ResultRow> rows;
-        SQLQuery query(sql);
-        const int code = query.execute(connection, &rows, nullptr);
-        connection->setCancelled(cancelled);
-        if (code != 0 || rows.empty() || rows[0].values.empty())
-            return {};
-        return rows[0].values[0];
-    }
+    // Through the sqlite3 program, also while the provider has the file
+    // open: another program's reads must not cost the provider a write.
+    std::string value(const std::string& sql) { return sqliteValue(own, sql); }
 
     static inline testsupport::TempDir* folder = nullptr;
     static inline std::string file;

@@ -1,4 +1,6 @@
 // The session-wide database mutex held by another process.
+#include <chrono>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,12 @@ TEST_F(ProviderMutex, ReaderWaitsForTheOtherInstanceThenOpensWithoutScanning)
 
 TEST_F(ProviderMutex, DatabaseIsUnavailableWhileAnotherInstanceHoldsTheMutex)
 {
+    // The cache window is stepped on a clock of the test's own: a slow fork
+    // on a loaded machine cannot age the cached answer.
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    bridge.mutex.setClock([now] { return *now; });
+    const auto step = [&](std::chrono::milliseconds by) { *now += by; };
+
     SQLMidiDataProvider provider(&bridge, nullptr);
     provider.openAndScan(true);
     ASSERT_TRUE(provider.isDatabaseReady());
@@ -40,22 +48,27 @@ TEST_F(ProviderMutex, DatabaseIsUnavailableWhileAnotherInstanceHoldsTheMutex)
 
     MutexHolder holder(bridge.mutexName, 10000);
     ASSERT_TRUE(holder.held());
-    // Within 50 ms of the last test the cached answer stands...
+    // Up to the end of the cache window the cached answer stands...
+    step(SessionDatabaseMutex::kTestCacheTime - std::chrono::milliseconds(1));
     EXPECT_FALSE(provider.testDatabaseMutex(heldHere));
-    // ...and after it the holder is seen.
-    std::this_thread::sleep_for(SessionDatabaseMutex::kTestCacheTime);
+    EXPECT_FALSE(provider.isDatabaseLockedElsewhere());
+    // ...and from its end the holder is seen.
+    step(std::chrono::milliseconds(1));
     EXPECT_TRUE(provider.isDatabaseLockedElsewhere());
     // isDatabaseAvailable also needs the load finished, which is the idle
     // step's work; the lock alone keeps it false here.
     EXPECT_FALSE(provider.isDatabaseAvailable());
     EXPECT_FALSE(provider.isDatabaseUsable());
 
-    // A holder that dies frees the mutex.
+    // A holder that dies frees the mutex; the cached answer outlives it for
+    // the window.
     holder.kill();
-    std::this_thread::sleep_for(SessionDatabaseMutex::kTestCacheTime);
+    EXPECT_TRUE(provider.isDatabaseLockedElsewhere());
+    step(SessionDatabaseMutex::kTestCacheTime);
     EXPECT_FALSE(provider.isDatabaseLockedElsewhere());
     EXPECT_TRUE(bridge.mutex.take(nullptr, nullptr));
     bridge.mutex.release();
+    bridge.mutex.setClock(nullptr);
 }
 
 TEST_F(ProviderMutex, StopThreadsDuringTheWaitReturnsPromptly)
