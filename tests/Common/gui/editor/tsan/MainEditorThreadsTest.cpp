@@ -73,11 +73,14 @@ TEST(MainEditorThreads, MidiOnTheAudioThreadWhileTheWindowOpensAndClosesLightsTh
         }
     });
     // Host automation and program changes on a host thread of their own.
+    // Each program change rebuilds the views at the next idle, so they come
+    // only while the window opens and closes: the lamp is looked for after.
+    std::atomic<bool> changingPrograms {true};
     std::thread automation([&] {
         int step = 0;
         while (running.load(std::memory_order_acquire)) {
             effect->setParameter(effect, step % 10, float(step % 7) / 6.f);
-            if (step % 16 == 0)
+            if (step % 16 == 0 && changingPrograms.load(std::memory_order_acquire))
                 editor->onProgramChange();
             ++step;
             std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -91,6 +94,7 @@ TEST(MainEditorThreads, MidiOnTheAudioThreadWhileTheWindowOpensAndClosesLightsTh
         }
         host.dispatch(effEditClose);
     }
+    changingPrograms.store(false, std::memory_order_release);
     ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
     bool lit = false;
     for (int i = 0; i < 1000 && !lit; ++i) {
