@@ -1,29 +1,126 @@
 // Base of the groove browser's model: owns the user groove database
-// connection, the cancel flag of long operations and the background
-// operation (the library import walk followed by its queued statements), and
-// forwards the connection's execute and interrupt operations.
+// connection, reads the tag groups and hands them to the tag views column by
+// column, keeps the tags the labels switched on and the tags the tag editor
+// wants assigned or removed, deletes and renames tags and groups, and runs
+// one background job on the connection (the library import walk followed by
+// the statements it queued).
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
-#include <mutex>
+#include <string>
+#include <vector>
 
 #include "Thread.h"
 
 #include "SQLConnectionCallbackListener.h"
 #include "SQLMidiConnection.h"
+#include "TagButtonsView.h"
 
-class TagInfoProvider : public SQLConnectionCallbackListener
+class TagInfoProvider : public SQLConnectionCallbackListener, public TagListener
 {
 public:
+    // One switched-on tag of the browsing labels.
+    struct SelectedTag
+    {
+        std::string tagId;
+        std::string groupId;
+    };
+
     explicit TagInfoProvider(int count) : count_(count) {}
-    // The background operation must have been stopped by the derived class,
-    // whose walk it runs (stopBackgroundOperation).
+    // The background job must have been stopped by the derived class, whose
+    // walk it runs (stopBackgroundOperation).
     ~TagInfoProvider() override;
 
-    SQLMidiConnection* getUserConnection() const { return userConnection.get(); }
+    // Listener operations: rows are the derived provider's business.
+    int onRow(int columnCount, const char* const* values, const char* const* names) override = 0;
+    int collectRow(void*, int, char**, char**) override { return 0; }
+    int onRowChanged(int, const char*, const char*, int64_t) override { return 0; }
+    void onExecuteDone() override {}
 
-    // The forwarders act on userConnection, which must exist.
+    // Creates the connection on path and opens it; when that succeeds this
+    // provider hears its row changes. Answers the open result; the connection
+    // stays in place when opening fails, but no query reaches it.
+    virtual int openDatabase(const std::string& path, bool readOnly);
+    virtual void closeDatabase();
+    virtual SQLMidiConnection* getConnection() const { return userConnection.get(); }
+    SQLMidiConnection* getUserConnection() const { return userConnection.get(); }
+    // A non-null view is handed this provider as its labels' listener.
+    virtual void setSelectionView(TagButtonsView* view);
+    virtual void setGroupView(TagButtonsView* view) { groupView = view; }
+    // Reads the groups again and deals them out to the group view's columns;
+    // without clearSelection the switched-on tags are switched on again.
+    virtual void reloadTags(bool clearSelection);
+    // Called after every change of the selected tags and after every reload.
+    virtual void onSelectedTagsChanged() {}
+    virtual void rebuildSearchIndex();
+    // Hides every label of the selection view, then shows each given group's
+    // label with only the given tags.
+    virtual void showOnlyTags(const std::vector<TagGroupInfo>& groups);
+    virtual void clearTagColumns();
+    virtual void setStoredText(const std::string& text) { storedText = text; }
+    // A flag for the derived provider's use with its connection; nothing in
+    // the tag views reads it.
+    virtual void setConnectionFlag(bool value);
+    bool getConnectionFlag() const { return connectionFlag; }
+    // Deleting refuses (with a log line) an id that is not a decimal integer.
+    virtual void deleteTag(const std::string& tagId);
+    virtual void deleteTagGroup(const std::string& groupId);
+    virtual void renameTag(const std::string& groupId, const std::string& tagId, const std::string& name);
+    virtual void setTagsToAssign(const std::vector<std::string>& tagIds) { tagsToAssign = tagIds; }
+    virtual void setTagsToUnassign(const std::vector<std::string>& tagIds) { tagsToUnassign = tagIds; }
+    // Removes the first equal entry of each given id.
+    virtual void removeTagsToAssign(const std::vector<std::string>& tagIds);
+    virtual int executePending(bool async);
+    virtual int64_t resetConnection();
+    virtual bool isExecutionStopped() const;
+    virtual int getInsertedGrooveCount() const;
+    virtual int getConnectionCount() const;
+    virtual int resetConnectionQuietly();
+    // Starts the job on a thread of its own: runJob(argument), then, unless
+    // the job was cancelled, the statements it left pending in the
+    // background. Null (with a log line) while a job runs, without a
+    // connection, or when the thread could not start. The thread stays the
+    // provider's.
+    virtual Thread* startJob(uint64_t argument);
+    virtual void setJobEnabled(bool enabled) { cancelled.store(!enabled, std::memory_order_release); }
+    virtual void stopBackgroundExecute();
+    virtual bool isJobCancelled() const { return cancelled.load(std::memory_order_acquire); }
+    // Sets the connection's ready flag, so that pending statements run again.
+    virtual void allowExecution();
+    // The job's body; the base runs the library import walk.
+    virtual void runJob(uint64_t argument);
+
+    // TagListener: the browsing labels' reports.
+    void addSelectedTag(const std::string& groupId, const TagInfo& tag) override;
+    void removeSelectedTag(const std::string& groupId, const TagInfo& tag) override;
+    void addSelectedTagName(const std::string& name) override { selectedTagNames.push_back(name); }
+    void removeSelectedTagName(const std::string& name) override;
+
+    // Queues the rename of the TAGS row tagId; runs nothing.
+    static void renameTagRow(SQLMidiConnection* connection, const std::string& tagId, const std::string& name);
+    // Ends the job's bookkeeping (the derived job calls it when it ends its
+    // work by itself): no longer running, not cancelled. Safe on the job
+    // thread; the thread object is joined by the next start or the destructor.
+    void releaseJob();
+
+    const std::vector<SelectedTag>& getSelectedTagList() const { return selectedTags; }
+    const std::vector<std::string>& getSelectedTagNames() const { return selectedTagNames; }
+    const std::vector<std::string>& getTagsToAssign() const { return tagsToAssign; }
+    const std::vector<std::string>& getTagsToUnassign() const { return tagsToUnassign; }
+    const std::string& getStoredText() const { return storedText; }
+    TagButtonsView* getSelectionView() const { return selectionView; }
+    TagButtonsView* getGroupView() const { return groupView; }
+    uint64_t getJobArgument() const { return jobArgument.load(std::memory_order_acquire); }
+    bool isJobRunning() const { return operationRunning_.load(std::memory_order_acquire); }
+    // The column of each group of a reload in order, and the columns' counts
+    // (tags plus one per group): the previous group's column while it still
+    // holds the smallest count, else the lowest column with the smallest count.
+    static std::vector<int> chooseColumns(const std::vector<TagGroupInfo>& groups, int columnCount,
+                                          std::vector<int>* counts = nullptr);
+
+    // Older names of the connection forwarders, used by the groove provider.
     int executePendingSql(bool inBackground) { return userConnection->runPendingSql(inBackground); }
     void interruptQuery() { userConnection->abortAndWait(); }
     bool isExecuteFinished() const { return !userConnection->isExecuting(); }
@@ -34,42 +131,43 @@ public:
         interruptQuery();
         return 0;
     }
-    void stopBackgroundExecute() { userConnection->stopExecute(); }
     void resetExecuteState() { userConnection->idle.store(true, std::memory_order_release); }
 
     // cancelled becomes !running.
-    void setOperationRunning(bool running) { cancelled.store(!running, std::memory_order_release); }
-    bool isOperationCancelled() const { return cancelled.load(std::memory_order_acquire); }
+    void setOperationRunning(bool running) { setJobEnabled(running); }
+    bool isOperationCancelled() const { return isJobCancelled(); }
 
     int count() const { return count_; }
 
-    // Starts the background operation on a thread of its own: the library
-    // walk (importLibraryMidiFolders), then, unless it was cancelled or ended
-    // early, the user connection's queued statements in the background.
-    // Clears cancelled, walkAborted and the connection's interrupt flag
-    // first. False while one runs, without a user connection, or when the
-    // thread could not start.
-    bool startBackgroundOperation();
+    // startJob(0): the library walk in the background. False when it did
+    // not start.
+    bool startBackgroundOperation() { return startJob(0) != nullptr; }
     // Ends the operation at once (the walk does this on cancel): no longer
     // running, cancelled cleared; its queued statements are not run.
     void endBackgroundOperation();
-    bool isBackgroundOperationRunning() const { return operationRunning_.load(std::memory_order_acquire); }
+    bool isBackgroundOperationRunning() const { return isJobRunning(); }
     // Set when a background operation ends; cleared by a search start and by
     // every arriving row, so that it tells whether the results shown predate
     // the last import.
     bool isEndMarkerSet() const { return endMarker.load(std::memory_order_acquire); }
     void clearEndMarker() { endMarker.store(false, std::memory_order_release); }
 
-    // The walk of the MIDI library folders that the background operation
-    // runs; the base walks nothing.
+    // The walk of the MIDI library folders that the job runs; the base walks
+    // nothing.
     virtual void importLibraryMidiFolders() {}
 
 protected:
-    // Cancels the operation (cancelled, walkAborted, the connection
-    // interrupted) and waits for its thread to end.
+    // Cancels the job (cancelled, walkAborted, the connection interrupted)
+    // and waits for its thread to end.
     void stopBackgroundOperation();
+    // True when queries may reach the connection; logs once for a provider
+    // whose connection is missing or did not open.
+    bool connectionUsable();
 
     std::unique_ptr<SQLMidiConnection> userConnection;
+    // The connection in userConnection opened (or was handed over open by a
+    // derived provider, which leaves this set).
+    bool connectionOpen = true;
     std::atomic<bool> cancelled {false};
     // Set to end the library walk early.
     std::atomic<bool> walkAborted {false};
@@ -79,8 +177,19 @@ private:
     friend class BackgroundOperationThread;
     void runBackgroundOperation();
 
+    TagButtonsView* selectionView = nullptr;
+    TagButtonsView* groupView = nullptr;
+    std::vector<SelectedTag> selectedTags;
+    std::vector<std::string> selectedTagNames;
+    std::vector<std::string> tagsToAssign;
+    std::vector<std::string> tagsToUnassign;
+    std::string storedText;
+    bool connectionFlag = false;
     int count_;
+    bool unopenedLogged_ = false;
+    std::atomic<uint64_t> jobArgument {0};
     std::atomic<bool> operationRunning_ {false};
-    // Started and deleted on the GUI thread only.
+    std::atomic<bool> released_ {false};
+    // Started, joined and deleted on the GUI thread only.
     std::unique_ptr<Thread> operationThread_;
 };

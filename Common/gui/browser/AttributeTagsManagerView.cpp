@@ -1,0 +1,160 @@
+#include "AttributeTagsManagerView.h"
+
+#include <cctype>
+#include <cstdint>
+#include <iterator>
+
+#include "CBitmap.h"
+#include "CKickButton.h"
+#include "CResizableScrollView.h"
+#include "CTextEdit.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+// Where the list and the close button sit on "dialog_bg.png" (pixels).
+constexpr int kListLeft = 236;
+constexpr int kListTop = 244;
+constexpr int kListRight = 664;
+constexpr int kListBottom = 436;
+constexpr int kCloseTop = 222;
+constexpr int kListStyle = 28;
+constexpr int kListScrollbarWidth = 12;
+// Row layout: the name field's width, the remove button's left, the gap above
+// the new button.
+constexpr int kNameWidth = 160;
+constexpr int kRemoveLeft = 165;
+constexpr int kNewGap = 5;
+
+CBitmap* loadImage(const char* name)
+{
+    return new CBitmap(CResourceDescription(name));
+}
+
+int imageWidth(CBitmap* image)
+{
+    return image ? static_cast<int>(image->getWidth()) : 0;
+}
+
+// A two-state image is drawn half its height.
+int halfHeight(CBitmap* image)
+{
+    return image ? static_cast<int>(image->getHeight()) / 2 : 0;
+}
+
+}  // namespace
+
+AttributeTagsManagerView::AttributeTagsManagerView(const CPoint& where, CFrame* frame, TagEditListener* owner,
+                                                   int32_t attributeKind)
+    : CViewContainer(CRect(where.x, where.y, where.x, where.y), frame), listener(owner), kind(attributeKind)
+{
+    CBitmap* background = loadImage("dialog_bg.png");
+    setViewSize(CRect(where.x, where.y, where.x + imageWidth(background),
+                      where.y + static_cast<int>(background->getHeight())));
+    setMouseableArea(getViewSize());
+    setBackground(background);
+    background->forget();
+
+    CBitmap* closeImage = loadImage("close_instrument_properties.png");
+    const int closeLeft = kListRight - imageWidth(closeImage);
+    closeButton = new CKickButton(CRect(closeLeft, kCloseTop, closeLeft + imageWidth(closeImage),
+                                        kCloseTop + halfHeight(closeImage)),
+                                  this, kCloseTag, halfHeight(closeImage), closeImage);
+    closeImage->forget();
+    addView(closeButton);
+    roles[closeButton] = {kCloseButton, 0};
+
+    const CRect listSize(kListLeft, kListTop, kListRight, kListBottom);
+    list = new CResizableScrollView(listSize, CRect(0, 0, listSize.width(), listSize.height()), frame, kListStyle,
+                                    kListScrollbarWidth);
+    list->setTransparency(true);
+    addView(list);
+    setVisible(false);
+}
+
+int64_t AttributeTagsManagerView::integerOfId(const std::string& id)
+{
+    int64_t value = 0;
+    for (char c : id)
+    {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            break;
+        if (value > (INT64_MAX - 9) / 10)
+            break;   // longer than any row id: the digits so far
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+void AttributeTagsManagerView::setValues(const std::vector<std::pair<std::string, std::string>>& values)
+{
+    for (auto it = roles.begin(); it != roles.end();)
+        it = it->first == closeButton ? std::next(it) : roles.erase(it);
+    list->removeAll();
+    list->resetScrollOffset();
+
+    CBitmap* removeImage = loadImage("dialog_remove_butt.png");
+    const int rowHeight = halfHeight(removeImage);
+    int y = 0;
+    for (const auto& [idText, name] : values)
+    {
+        const int64_t id = integerOfId(idText);
+        auto* field = new CTextEdit(CRect(0, y, kNameWidth, y + rowHeight), this, static_cast<int32_t>(id),
+                                    name.c_str());
+        field->setFont(kNormalFontSmall);
+        field->setFontColor(kBlackCColor);
+        field->setBackColor(kWhiteCColor);
+        list->addView(field);
+        roles[field] = {kNameField, id};
+
+        auto* remove = new CKickButton(CRect(kRemoveLeft, y, kRemoveLeft + imageWidth(removeImage), y + rowHeight),
+                                       this, static_cast<int32_t>(id + 2048), rowHeight, removeImage);
+        list->addView(remove);
+        roles[remove] = {kRemoveButton, id};
+        y += rowHeight;
+    }
+    removeImage->forget();
+
+    CBitmap* newImage = loadImage("newGenre.png");
+    const int newTop = y + kNewGap;
+    auto* add = new CKickButton(CRect(0, newTop, imageWidth(newImage), newTop + halfHeight(newImage)), this, kNewTag,
+                                halfHeight(newImage), newImage);
+    newImage->forget();
+    list->addView(add);
+    roles[add] = {kNewButton, 0};
+
+    CRect content = list->getContainerSize();
+    content.bottom = content.top + add->getViewSize().bottom;
+    list->setContainerSize(content);
+    list->invalid();
+}
+
+void AttributeTagsManagerView::valueChanged(CControl* control)
+{
+    const auto found = roles.find(control);
+    if (found == roles.end())
+        return;
+    const Role role = found->second;
+    switch (role.control)
+    {
+    case kNameField:
+        if (listener)
+            listener->onRenameAttribute(kind, role.id, static_cast<CTextEdit*>(control)->getText());
+        break;
+    case kRemoveButton:
+        if (listener)
+            listener->onRemoveAttribute(kind, role.id);
+        break;
+    case kNewButton:
+        if (listener)
+            listener->onNewAttribute(kind);
+        break;
+    case kCloseButton:
+        invalid();
+        setVisible(false);
+        if (getParentView())
+            getParentView()->invalid();
+        break;
+    }
+}

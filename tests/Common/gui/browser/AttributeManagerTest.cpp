@@ -1,0 +1,110 @@
+// The attribute manager: rows of name fields and remove buttons with the
+// tags the owner expects, and every call taken from the control's own role,
+// also for ids whose tags collide with other controls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AttributeTagsManagerView.h"
+#include "CResizableScrollView.h"
+#include "CTextEdit.h"
+#include "WidgetFixture.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+class RecordingEditListener : public TagEditListener
+{
+public:
+    void onAssignGroupTags(const std::vector<TagGroupInfo>&) override { calls.push_back("assign"); }
+    void onUnassignGroupTags(const std::vector<TagGroupInfo>&) override { calls.push_back("unassign"); }
+    void onNewTag(const std::string& g, const std::string& n) override { calls.push_back("newTag " + g + " " + n); }
+    void onNewTagGroup(const std::string& n) override { calls.push_back("newGroup " + n); }
+    void onDeleteTag(const TagInfo& t) override { calls.push_back("deleteTag " + t.id); }
+    void onDeleteTagGroup(const std::string& g) override { calls.push_back("deleteGroup " + g); }
+    void onRenameTag(const std::string& g, const TagInfo& t, const std::string& n) override
+    {
+        calls.push_back("renameTag " + g + " " + t.id + " " + n);
+    }
+    void onRenameTagGroup(const std::string& g, const std::string& n) override
+    {
+        calls.push_back("renameGroup " + g + " " + n);
+    }
+    void onEndTagEdit(bool apply) override { calls.push_back(apply ? "ok" : "cancel"); }
+    void onRenameAttribute(int32_t kind, int64_t id, const std::string& name) override
+    {
+        calls.push_back("rename " + std::to_string(kind) + " " + std::to_string(id) + " " + name);
+    }
+    void onRemoveAttribute(int32_t kind, int64_t id) override
+    {
+        calls.push_back("remove " + std::to_string(kind) + " " + std::to_string(id));
+    }
+    void onNewAttribute(int32_t kind) override { calls.push_back("new " + std::to_string(kind)); }
+    std::vector<std::string> calls;
+};
+
+class AttributeManagerTest : public widgettest::WidgetFrame
+{
+protected:
+    AttributeManagerTest()
+    {
+        manager = new AttributeTagsManagerView(CPoint(-60, -217), frame, &owner, 0);
+        frame->addView(manager);
+        manager->setValues({{"3", "Rock"}, {"7", "Jazz"}, {"12x", "Odd"}, {"3000", "Big"}});
+    }
+    CControl* listControl(int index) const
+    {
+        return static_cast<CControl*>(manager->getList()->getScrollContainer()->getView(index));
+    }
+
+    RecordingEditListener owner;
+    AttributeTagsManagerView* manager;
+};
+
+}  // namespace
+
+TEST(AttributeIdTest, TheIdIsTheNumberAtTheStartOfItsText)
+{
+    const std::pair<const char*, int64_t> cases[] = {{"12", 12}, {"12x", 12}, {"abc", 0}, {"", 0}, {"0007", 7}};
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(AttributeTagsManagerView::integerOfId(text), value) << text;
+}
+
+TEST_F(AttributeManagerTest, RowsCarryTheTagsOfTheirIdsAndStackUnderEachOther)
+{
+    EXPECT_FALSE(manager->isVisible());
+    EXPECT_EQ(manager->getViewSize(), CRect(-60, -217, 840, 383));   // "dialog_bg.png" is 900 x 600
+    ASSERT_EQ(manager->getList()->getScrollContainer()->getNbViews(), 9);
+    // Rows are as high as half of "dialog_remove_butt.png" (23 pixels).
+    EXPECT_EQ(listControl(2)->getTag(), 7);
+    EXPECT_EQ(listControl(3)->getTag(), 2055);
+    EXPECT_EQ(listControl(3)->getViewSize(), CRect(165, 23, 241, 46));
+    EXPECT_EQ(listControl(4)->getTag(), 12);
+    EXPECT_STREQ(static_cast<CTextEdit*>(listControl(6))->getText(), "Big");
+    CControl* add = listControl(8);
+    EXPECT_EQ(add->getTag(), AttributeTagsManagerView::kNewTag);
+    EXPECT_EQ(add->getViewSize().top, 4 * 23 + 5);
+    EXPECT_EQ(manager->getList()->getContainerSize().height(), add->getViewSize().bottom);
+
+    manager->setValues({{"1", "Only"}});
+    EXPECT_EQ(manager->getList()->getScrollContainer()->getNbViews(), 3);
+}
+
+TEST_F(AttributeManagerTest, EachControlActsForItsOwnValueEvenBeyondTheTagRange)
+{
+    manager->valueChanged(listControl(3));   // remove of genre 7
+    // Genre 3000's name field has tag 3000, which reads as the remove button
+    // of id 952; it must still rename 3000.
+    static_cast<CTextEdit*>(listControl(6))->setText("Renamed");
+    manager->valueChanged(listControl(6));
+    manager->valueChanged(listControl(7));
+    manager->valueChanged(listControl(8));
+    EXPECT_EQ(owner.calls, (std::vector<std::string> {"remove 0 7", "rename 0 3000 Renamed", "remove 0 3000", "new 0"}));
+
+    manager->setVisible(true);
+    manager->valueChanged(static_cast<CControl*>(manager->getView(0)));   // the close button
+    EXPECT_FALSE(manager->isVisible());
+    EXPECT_EQ(owner.calls.size(), 4u);
+}
