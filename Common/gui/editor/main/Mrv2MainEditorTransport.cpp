@@ -179,7 +179,8 @@ void Mrv2MainEditor::setSongPlaying(bool play, bool fromTrack)
         playStartKnown.store(true, std::memory_order_relaxed);
     }
     if (isStandaloneHost()) {
-        const double end = songEnd();
+        // The track's blocks are the GUI's: the end is checked there only.
+        const double end = gui ? songEnd() : -1.0;
         if (play && end >= 0.0 && song->getPlayHeadPosition() >= end && !song->isLoopActive())
             play = false;
         // The program owns the transport: 'splp' from the position, or 'stop'.
