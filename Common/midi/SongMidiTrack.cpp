@@ -119,6 +119,8 @@ void SongMidiTrack::setContainerEnd(int index, float position)
 void SongMidiTrack::setPlaying(bool on)
 {
     if (on) {
+        // A start takes back a stop the audio thread has not played out yet.
+        rewindPending.exchange(0, std::memory_order_acq_rel);
         lastPlayedPosition.store(-1.0, std::memory_order_relaxed);
         playing.store(1, std::memory_order_relaxed);
     } else if (isPlaying()) {

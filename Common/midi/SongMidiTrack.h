@@ -85,6 +85,8 @@ public:
     void setRecording(bool on);
     void resetRecording(bool on);
     bool isRecording() const { return recording.load(std::memory_order_relaxed) != 0; }
+    // Told to stop while playing; the audio thread has not played the stop out yet.
+    bool isStopPending() const { return rewindPending.load(std::memory_order_acquire) != 0; }
 
     void setControllerRecorded(bool flag);
     void setLoopVelocity(int index, int value);

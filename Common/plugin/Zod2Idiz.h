@@ -123,6 +123,9 @@ public:
     // The pad of articulation pad 1 to 3 for an articulation; null when the
     // position or the articulation does not exist.
     Pad* articulationPad(int32_t padIndex, int32_t articulation);
+    // A note whose layerless pad the editor flashes with every hit (-1: none).
+    int32_t secondHitNote() const { return secondHit.load(std::memory_order_relaxed); }
+    void setSecondHitNote(int32_t note) { secondHit.store(note, std::memory_order_relaxed); }
     // The song stopped in the standalone program: the voices of the
     // articulation pads' second and third positions fade out at once.
     void cutArticulationVoices();
@@ -410,6 +413,7 @@ protected:
     std::atomic<Pad*> lastAuditioned{nullptr};
     std::atomic<int32_t> stopLastRequested{0};
     std::atomic<int32_t> voiceCutPending{0};
+    std::atomic<int32_t> secondHit{-1};   // the editor's second hit note
     BounceState bounceState;
 
     // The stereo-outputs question, asked once per process in hosts of the

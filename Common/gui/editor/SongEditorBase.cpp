@@ -16,7 +16,8 @@ void SongEditorBase::setSongPosition(double beats)
     if (!songPlug || !songTrack)
         return;
     const bool restarting = songPlug->songSequencer && songPlug->songSequencer->restart.load(std::memory_order_relaxed);
-    if (songPlug->hostIsStandalone && songTrack->isPlaying() && !restarting) {
+    // The program plays from the new position, unless the song is on its way to a stop.
+    if (songPlug->hostIsStandalone && songTrack->isPlaying() && !songTrack->isStopPending() && !restarting) {
         songPlug->sendToStandalone("splp", nullptr, float(beats));
         return;
     }

@@ -378,6 +378,8 @@ void Mrv2MainEditor::closeViews()
     loadingMeterCover = presetChangedSign = memoryIcon = topBarPicture = nullptr;
     presetLabel = nullptr;
     mixerView = nullptr;
+    libraryBrowser = userFileSelector = nullptr;
+    lastPressedPieceView = nullptr;
     stopButton = playButton = recordButton = tapTempoButton = audioInactiveButton = nullptr;
     audioInactiveIcon = nullptr;
     volumeSlider = nullptr;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "BitmapCache.h"
@@ -38,6 +39,7 @@ class CVuMeter;
 }
 class CIdMenu;
 class CMixer;
+class FileSelectorBase;
 class KitNoteListener;
 class DragSymbol;
 class KitLayout;
@@ -358,6 +360,9 @@ public:
     // Any thread: the instrument's program or library changed; the idle pass rebuilds the views.
     void onProgramChange();
     void onFileSelectionChanged() { fileSelectionChanged = true; }
+    // Every transport route (buttons, keys, the transport parameters from MIDI learn or host
+    // automation) ends here. Any thread: off the GUI thread only the track changes and the
+    // views follow at the next idle pass.
     void setSongPlaying(bool play, bool fromTrack);
     void applyPlayState(bool play, bool fromTrack);
     bool stopAndRewind(bool deferDisplay);
@@ -369,6 +374,18 @@ public:
     // Keys: character and virtual key (7 space, 11-14 arrows); true when handled.
     bool onKeyDown(int32_t character, int32_t virtualKey);
     bool onKeyUp(int32_t character, int32_t virtualKey);
+    // The browser page's lists, and which was clicked last (1 the groove browser, 2 the user
+    // files): the up and down keys step through it.
+    void setBrowserLists(FileSelectorBase* grooves, FileSelectorBase* userFiles)
+    {
+        libraryBrowser = grooves;
+        userFileSelector = userFiles;
+    }
+    void setLastClickedKind(int32_t kind) { lastClickedKind = kind; }
+    // The piece view pressed last on the drums page; the arrow keys nudge it by a pixel
+    // while "Conveniences" is on.
+    void setLastPressedPieceView(VSTGUI::CView* view) { lastPressedPieceView = view; }
+    void setConveniences(bool on) { conveniences = on; }
     // Audio thread, once per block.
     void stampAudioTime();
     uint32_t lastAudioStamp() const { return audioStamp.load(std::memory_order_acquire); }
@@ -377,7 +394,8 @@ public:
     void markAudition() { auditionFlag = true; }
     int32_t pieceCount() const;
     double getSongPositionFraction() const { return songPosition; }
-    double getPlayStartPosition() const { return playStartPosition; }
+    double getPlayStartPosition() const { return playStartPosition.load(std::memory_order_relaxed); }
+    bool onGuiThread() const { return std::this_thread::get_id() == guiThread.load(std::memory_order_acquire); }
 
     // --- transport, tempo and track commands ----------------------------------------------------
     static constexpr int32_t kTapHistory = 8;
@@ -486,9 +504,7 @@ public:
     // What the song blocks of the editor's tracks ask about the kit.
     KitNoteListener& songBlockListener();
 
-    // --- the transport parameters' commands (Mrv2MainEditorCommands.cpp; any thread) -------
-    void transportStartStop(bool start, bool fromAutomation);
-    void transportStopAndRewind(bool fromAutomation);
+    // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
     bool isArmedWhileStopped() const { return armedWhileStopped.load(std::memory_order_relaxed); }
     void markSongChanged() { songChangedFlag.store(true, std::memory_order_relaxed); }
@@ -546,7 +562,10 @@ private:
     uint32_t presetCheckTime = 0;
     uint32_t midiOutLampTime = 0;
     double songPosition = 0.0;          // fraction of the loop played
-    double playStartPosition = 0.0;     // beats where the song last started
+    std::atomic<double> playStartPosition {0.0};   // beats where the song last started
+    std::atomic<bool> playStartKnown {false};      // cleared once a rewind went back to it
+    std::atomic<bool> transportShownPending {false};   // a transport change off the GUI thread
+    std::atomic<std::thread::id> guiThread {std::this_thread::get_id()};
     int32_t editTool = 0;               // 0 arrow, 1 split
     std::array<bool, 5> deferredFlags {};
     std::array<uint32_t, 5> deferredTimes {};
@@ -607,6 +626,10 @@ private:
     SongArea songArea;
     bool songwrightOpen = false;   // the Songwright panel's open flag (kept with the Songwright model)
     bool conveniences = false;   // the instrument's "Conveniences" setting, read at its open
+    FileSelectorBase* libraryBrowser = nullptr;
+    FileSelectorBase* userFileSelector = nullptr;
+    int32_t lastClickedKind = 0;   // 1 groove browser, 2 user files
+    VSTGUI::CView* lastPressedPieceView = nullptr;
     MountInfoList mountList;
     bool libraryExportRunning = false;   // the export-in-progress mark the browser reads
     bool databaseChanged = false;

@@ -337,25 +337,3 @@ void Mrv2MainEditor::hiHatSliderMoved(int32_t piece, int32_t articulation, float
     instrument->queuePadAudition(pad, 0);
     hiHatAuditioned = true;
 }
-
-// --- the transport parameters' commands --------------------------------------------------------------
-
-void Mrv2MainEditor::transportStartStop(bool start, bool)
-{
-    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
-    if (!song)
-        return;
-    song->setPlaying(start);
-    if (!start && isStandaloneHost())
-        instrument->raiseVoiceCut();
-}
-
-void Mrv2MainEditor::transportStopAndRewind(bool fromAutomation)
-{
-    SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
-    if (!song)
-        return;
-    transportStartStop(false, fromAutomation);
-    // Stopped already: back to the loop's start, else to the beginning.
-    song->setPlayHeadPosition(song->isLoopActive() ? song->getLoopStart() : 0.0);
-}

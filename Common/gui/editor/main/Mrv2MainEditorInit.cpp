@@ -49,8 +49,8 @@ public:
     }
     CControl* masterVolumeKnob() override { return editor.getVolumeSlider(); }
     CControl* transportButton(int32_t id) override { return editor.getTransportButton(id); }
-    void startStopSong(bool start, bool fromAutomation) override { editor.transportStartStop(start, fromAutomation); }
-    void stopAndRewind(bool fromAutomation) override { editor.transportStopAndRewind(fromAutomation); }
+    void startStopSong(bool start, bool) override { editor.setSongPlaying(start, false); }
+    void stopAndRewind(bool) override { editor.stopAndRewind(false); }
     void setArmedWhileStopped(bool armed) override { editor.setArmedWhileStopped(armed); }
     void songChanged() override { editor.markSongChanged(); }
 

@@ -13,6 +13,7 @@
 #include "CIdMenu.h"
 #include "COnOffButton.h"
 #include "CTextEdit.h"
+#include "FileSelector.h"
 #include "CViewContainer.h"
 #include "KitLayout.h"
 #include "Log.h"
@@ -31,6 +32,8 @@ namespace {
 
 constexpr int32_t kSpaceKey = 7;    // virtual key of the space bar
 constexpr int32_t kLeftKey = 11;
+constexpr int32_t kUpKey = 12;
+constexpr int32_t kRightKey = 13;
 constexpr int32_t kDownKey = 14;
 
 // Numerator and denominator of the time signature menu's ids.
@@ -95,17 +98,34 @@ void Mrv2MainEditor::decodeInstrumentHit(int32_t key, int32_t velocity)
         auditionFlag = false;
         return;
     }
-    const MidiTarget* target = instrument->pads().keyTarget(key);
-    const Pad* pad = target ? const_cast<MidiTarget*>(target)->pad() : nullptr;
-    if (!pad || pad->position < 0 || pad->position >= positions)
+    auto padOfKey = [&](int32_t note) -> const Pad* {
+        const MidiTarget* target = note >= 0 && note < 128 ? instrument->pads().keyTarget(note) : nullptr;
+        const Pad* pad = target ? const_cast<MidiTarget*>(target)->pad() : nullptr;
+        return pad && pad->position >= 0 && pad->position < positions ? pad : nullptr;
+    };
+    const Pad* pad = padOfKey(key);
+    if (!pad)
         return;
     const Position* position = instrument->positionAt(pad->position);
-    if (!position || (!positionHasLayers(*position) && velocity != -2))
+    if (position && (positionHasLayers(*position) || velocity == -2)) {
+        const int index = position->indexOfPad(pad);
+        if (index < 0)
+            return;
+        showPadHit(pad->position, index, velocity);
+    }
+    // The second hit note's pad flashes along when its position has nothing to play.
+    const int32_t second = instrument->secondHitNote();
+    if (key == second || velocity == -2)
         return;
-    const int index = position->indexOfPad(pad);
-    if (index < 0)
+    const Pad* secondPad = padOfKey(second);
+    if (!secondPad)
         return;
-    showPadHit(pad->position, index, velocity);
+    const Position* secondPosition = instrument->positionAt(secondPad->position);
+    if (!secondPosition || positionHasLayers(*secondPosition))
+        return;
+    const int secondIndex = secondPosition->indexOfPad(secondPad);
+    if (secondIndex >= 0)
+        showPadHit(secondPad->position, secondIndex, velocity);
 }
 
 void Mrv2MainEditor::showPadHit(int32_t piece, int32_t articulation, int32_t velocity)
@@ -149,12 +169,18 @@ void Mrv2MainEditor::setSongPlaying(bool play, bool fromTrack)
         return;
     if (song->isPlaybackSuspended())
         play = false;   // the track is being rebuilt
-    activeGrooveSource = kDefaultGrooveSource;
-    fileSelectionChanged = true;
-    if (play)
-        playStartPosition = song->getPlayHeadPosition();
+    const bool gui = onGuiThread();
+    if (gui) {
+        activeGrooveSource = kDefaultGrooveSource;
+        fileSelectionChanged = true;
+    }
+    if (play) {
+        playStartPosition.store(song->getPlayHeadPosition(), std::memory_order_relaxed);
+        playStartKnown.store(true, std::memory_order_relaxed);
+    }
     if (isStandaloneHost()) {
-        const double end = songEnd();
+        // The track's blocks are the GUI's: the end is checked there only.
+        const double end = gui ? songEnd() : -1.0;
         if (play && end >= 0.0 && song->getPlayHeadPosition() >= end && !song->isLoopActive())
             play = false;
         // The program owns the transport: 'splp' from the position, or 'stop'.
@@ -165,6 +191,8 @@ void Mrv2MainEditor::setSongPlaying(bool play, bool fromTrack)
     } else {
         applyPlayState(play, fromTrack);
     }
+    if (!gui)
+        return;   // the idle pass stops the groove player with the views
     if (MvMidiPlayer* player = instrument->previewPlayer())
         player->setPlaying(MvMidiPlayer::kStopped);
 }
@@ -175,6 +203,12 @@ void Mrv2MainEditor::applyPlayState(bool play, bool fromTrack)
     if (!song)
         return;
     song->setPlaying(play);   // a start also takes back a stop still pending
+    if (!onGuiThread()) {
+        // Host automation: recording, undo state, buttons and the groove player are the
+        // GUI's; the idle pass brings them in line with the track.
+        transportShownPending.store(true, std::memory_order_release);
+        return;
+    }
     if (!play && song->isRecording()) {
         song->setRecording(false);
         undoStateChanged = true;
@@ -205,12 +239,13 @@ void Mrv2MainEditor::rewindSong(bool /*deferDisplay*/)
     SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
     if (!song)
         return;
-    // Back to where playback started; standing there, to the loop start or 0.
-    double target = playStartPosition;
-    if (song->getPlayHeadPosition() == playStartPosition)
-        target = song->isLoopActive() ? song->getLoopStart() : 0.0;
+    // Back to where playback started; standing there, or once the song has already been
+    // rewound to it, to the loop start or 0.
+    const double start = playStartPosition.load(std::memory_order_relaxed);
+    double target = song->isLoopActive() ? song->getLoopStart() : 0.0;
+    if (playStartKnown.exchange(false, std::memory_order_relaxed) && song->getPlayHeadPosition() != start)
+        target = start;
     SongEditorBase::setSongPosition(target);
-    playStartPosition = target;
 }
 
 bool Mrv2MainEditor::stopAndRewind(bool deferDisplay)
@@ -218,11 +253,12 @@ bool Mrv2MainEditor::stopAndRewind(bool deferDisplay)
     MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
     const bool previewPlayed = player && player->getPlayState() != MvMidiPlayer::kStopped;
     setSongPlaying(false, deferDisplay);
-    if (!isEditorOpen())
+    if (!windowShown.load(std::memory_order_acquire))
         return false;
     if (!previewPlayed)
         rewindSong(deferDisplay);
-    fileSelectionChanged = true;
+    if (onGuiThread())
+        fileSelectionChanged = true;
     return true;
 }
 
@@ -298,14 +334,37 @@ bool Mrv2MainEditor::onKeyDown(int32_t character, int32_t virtualKey)
                 CPoint where(stopButton->getViewSize().left + 1, stopButton->getViewSize().top + 1);
                 stopButton->onMouseDown(where, CButtonState(2));
             }
-        } else if (song && !song->isPlaying()) {
+        } else if (song && (!song->isPlaying() || song->isStopPending())) {
             setSongPlaying(true, false);
         }
         return isEditorOpen();
     }
     if (virtualKey < kLeftKey || virtualKey > kDownKey)
         return false;
-    // The browser's lists and the drums page's piece nudging belong to their panels.
+    if (currentPage == kBrowserPage) {
+        FileSelectorBase* list = lastClickedKind == 1 ? libraryBrowser
+                                 : lastClickedKind == 2 ? userFileSelector
+                                                        : nullptr;
+        if (list && virtualKey == kUpKey)
+            list->selectPrevious();
+        else if (list && virtualKey == kDownKey)
+            list->selectNext();
+        return true;
+    }
+    if (currentPage == kDrumsPage && conveniencesOn() && lastPressedPieceView) {
+        const int dx = virtualKey == kLeftKey ? -1 : virtualKey == kRightKey ? 1 : 0;
+        const int dy = virtualKey == kUpKey ? -1 : virtualKey == kDownKey ? 1 : 0;
+        CView* piece = lastPressedPieceView;
+        piece->invalid();   // the old place
+        CRect size = piece->getViewSize();
+        size.offset(dx, dy);
+        piece->setViewSize(size);
+        CRect mouse = piece->getMouseableArea();
+        mouse.offset(dx, dy);
+        piece->setMouseableArea(mouse);
+        piece->invalid();
+        return true;
+    }
     return false;
 }
 

@@ -296,15 +296,35 @@ void Mrv2MainEditor::serveProgramChanges()
 void Mrv2MainEditor::serveTransportState()
 {
     SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
-    if (!song || !song->changePending())
+    if (!song)
         return;
-    const bool playing = song->isPlaying();
+    if (transportShownPending.exchange(false, std::memory_order_acq_rel)) {
+        // Host automation moved the transport: finish what the GUI owns.
+        const bool playing = song->isPlaying() && !song->isStopPending();
+        activeGrooveSource = kDefaultGrooveSource;
+        fileSelectionChanged = true;
+        if (MvMidiPlayer* player = instrument->previewPlayer())
+            player->setPlaying(MvMidiPlayer::kStopped);
+        if (playing && song->isRecording())
+            undoStateChanged = true;
+        if (!playing)
+            song->setControllerRecorded(false);
+        if (stopButton && stopButton->getValue() != 0.f) {
+            stopButton->setValue(0.f);
+            stopButton->invalid();
+        }
+    } else if (!song->changePending()) {
+        return;
+    }
+    const bool playing = song->isPlaying() && !song->isStopPending();
     if (playButton && playButton->getValue() != (playing ? 1.f : 0.f)) {
         playButton->setValue(playing ? 1.f : 0.f);
         playButton->invalid();
     }
-    if (!playing && song->isRecording())
+    if (!playing && song->isRecording()) {
         song->setRecording(false);
+        undoStateChanged = true;
+    }
     if (recordButton) {
         recordButton->setValue(song->isRecording() ? 1.f : 0.f);
         recordButton->invalid();

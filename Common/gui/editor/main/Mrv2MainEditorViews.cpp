@@ -124,6 +124,7 @@ void Mrv2MainEditor::buildViews()
     buildMainMenu();
     buildPresetViews(cache);
     finishViews();
+    guiThread.store(std::this_thread::get_id(), std::memory_order_release);
     windowShown.store(true, std::memory_order_release);
 }
 
@@ -807,7 +808,8 @@ void Mrv2MainEditor::updatePlayAnimation()
 {
     if (!playAnimation || !playButton)
         return;
-    const bool playing = instrument && instrument->songTrack && instrument->songTrack->isPlaying();
+    const bool playing = instrument && instrument->songTrack && instrument->songTrack->isPlaying() &&
+                         !instrument->songTrack->isStopPending();
     if (playButton->getValue() != (playing ? 1.f : 0.f)) {
         playButton->setValue(playing ? 1.f : 0.f);
         playButton->invalid();

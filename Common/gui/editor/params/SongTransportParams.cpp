@@ -63,14 +63,14 @@ PlayParam::PlayParam(ParameterEditor* editor, TrackSource track, std::string nam
 
 float PlayParam::getTargetValue(const Index&) const
 {
+    // A song on its way to a stop counts as stopped: a press plays it on.
     const SongMidiTrack* song = track();
-    return song && song->isPlaying() ? 1.0f : 0.0f;
+    return song && song->isPlaying() && !song->isStopPending() ? 1.0f : 0.0f;
 }
 
 void PlayParam::perform(float value)
 {
-    const SongMidiTrack* song = track();
-    started = !(song && song->isPlaying());
+    started = getTargetValue(Index {}) == 0.0f;
     if (value == 1.0f && editor)
         editor->startStopSong(started, false);
 }

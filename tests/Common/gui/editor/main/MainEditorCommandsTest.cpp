@@ -13,6 +13,7 @@
 #include "CIdMenu.h"
 #include "CTextEdit.h"
 #include "EditorDatabase.h"
+#include "FileSelector.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
 #include "MainEditorTestSupport.h"
@@ -303,6 +304,116 @@ TEST_F(EditorAtWorkStandalone, StoppingTheSongRaisesTheVoiceCutOfTheNextBlock)
     EXPECT_EQ(instrument()->voiceCutPendingNow(), 1);
 }
 
+// "mplay" and "stop" from MIDI learn or host automation take the buttons' path: the program
+// plays from the position, the stop cuts the voices and rewinds to where playback started.
+TEST_F(EditorAtWorkStandalone, TransportParametersDriveTheProgramLikeTheButtons)
+{
+    SongMidiTrack* song = instrument()->songTrack.get();
+    auto press = [&](int32_t id) { editor()->findParameter(id)->setValue(1.f, ParamIndex {}, 0); };
+    song->setPlayHeadPosition(6.0);
+    press(Mrv2MainEditor::kTagPlay);
+    float position = -1.f;
+    EXPECT_EQ(vendorCalls("splp", &position), 1u);
+    EXPECT_EQ(position, 6.f);
+    EXPECT_TRUE(song->isPlaying());
+    EXPECT_EQ(editor()->getTransportButton(Mrv2MainEditor::kTagPlay)->getValue(), 1.f);
+
+    song->setPlayHeadPosition(9.0);   // played on
+    press(52);
+    EXPECT_EQ(vendorCalls("stop"), 1u);
+    EXPECT_EQ(instrument()->voiceCutPendingNow(), 1);
+    EXPECT_TRUE(song->isStopPending());
+    EXPECT_EQ(song->getPlayHeadPosition(), 6.0);
+    EXPECT_EQ(editor()->getTransportButton(Mrv2MainEditor::kTagPlay)->getValue(), 0.f);
+    press(52);   // standing at the start: to the beginning
+    EXPECT_EQ(song->getPlayHeadPosition(), 0.0);
+}
+
+TEST_F(EditorAtWork, AStopFromTheHostsThreadTakesBackThePlayAndTheButtonsFollowInIdle)
+{
+    SongMidiTrack* song = instrument()->songTrack.get();
+    editor()->setSongPlaying(true, false);
+    song->setRecording(true);
+    std::thread automation([&] { editor()->findParameter(52)->setValue(1.f, ParamIndex {}, 0); });
+    automation.join();
+    EXPECT_TRUE(song->isStopPending());   // the audio thread plays the stop out
+    EXPECT_EQ(editor()->getTransportButton(Mrv2MainEditor::kTagPlay)->getValue(), 1.f);   // left to idle
+    std::thread replay([&] { editor()->findParameter(Mrv2MainEditor::kTagPlay)->setValue(1.f, ParamIndex {}, 0); });
+    replay.join();
+    EXPECT_TRUE(song->isPlaying());   // the play takes the stop back
+    EXPECT_FALSE(song->isStopPending());
+    std::thread stop([&] { editor()->findParameter(Mrv2MainEditor::kTagPlay)->setValue(1.f, ParamIndex {}, 0); });
+    stop.join();
+    idle();
+    EXPECT_EQ(editor()->getTransportButton(Mrv2MainEditor::kTagPlay)->getValue(), 0.f);
+    EXPECT_EQ(editor()->getTransportButton(55)->getValue(), 0.f);
+    EXPECT_FALSE(song->isRecording());
+}
+
+// The browser page's last clicked list steps with up and down; left and right do nothing.
+TEST_F(EditorAtWork, ArrowKeysStepTheLastClickedBrowserList)
+{
+    struct Owner : FSListener {
+        void selectionChanged(int32_t) override {}
+        void fileClicked(int32_t, FileSelectorBase*, int32_t) override {}
+        void dragStarted() override {}
+        void pieceFilterChanged(FileSelectorBase*) override {}
+    } owner;
+    testsupport::TempDir folder;
+    for (const char* name : {"a.mid", "b.mid", "c.mid"})
+        testsupport::writeFile(folder.file(name), "x");
+    FileSelectorStyle style;
+    style.extensions = std::vector<std::string> {"mid"};
+    FileSelector grooves(&owner, 0, folder.path().c_str(), CRect(0, 0, 120, 200), 1, style, nullptr, nullptr, nullptr,
+                         {}, 400);
+    grooves.attachTo(editor()->getFrame());
+    grooves.selectFileByName("b.mid");
+    editor()->setBrowserLists(&grooves, nullptr);
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+
+    editor()->setLastClickedKind(2);   // the user files: none here
+    EXPECT_TRUE(editor()->onKeyDown(0, 14));
+    EXPECT_EQ(grooves.currentFileName(), "b.mid");
+    editor()->setLastClickedKind(1);
+    EXPECT_TRUE(editor()->onKeyDown(0, 14));
+    EXPECT_EQ(grooves.currentFileName(), "c.mid");
+    EXPECT_TRUE(editor()->onKeyDown(0, 12));
+    EXPECT_TRUE(editor()->onKeyDown(0, 12));
+    EXPECT_EQ(grooves.currentFileName(), "a.mid");
+    EXPECT_TRUE(editor()->onKeyDown(0, 13));
+    EXPECT_EQ(grooves.currentFileName(), "a.mid");
+    EXPECT_FALSE(editor()->onKeyDown('x', 0));
+    grooves.detachView();
+    editor()->setBrowserLists(nullptr, nullptr);
+}
+
+// On the drums page, with "Conveniences" on, the arrows nudge the last pressed piece by a pixel.
+TEST_F(EditorAtWork, ArrowKeysNudgeTheLastPressedPieceOnlyWithConveniences)
+{
+    editor()->showPage(Mrv2MainEditor::kDrumsPage);
+    CView piece(CRect(10, 20, 40, 50));
+    piece.setMouseableArea(CRect(12, 22, 38, 48));
+    editor()->setLastPressedPieceView(&piece);
+    editor()->setConveniences(false);
+    EXPECT_FALSE(editor()->onKeyDown(0, 13));
+    EXPECT_EQ(piece.getViewSize(), CRect(10, 20, 40, 50));
+    editor()->setConveniences(true);
+    struct Step {
+        int32_t key;
+        CRect size;
+    };
+    for (const Step& step : {Step {13, CRect(11, 20, 41, 50)}, Step {14, CRect(11, 21, 41, 51)},
+                             Step {11, CRect(10, 21, 40, 51)}, Step {12, CRect(10, 20, 40, 50)}}) {
+        EXPECT_TRUE(editor()->onKeyDown(0, step.key)) << step.key;
+        EXPECT_EQ(piece.getViewSize(), step.size) << step.key;
+    }
+    EXPECT_TRUE(editor()->onKeyDown(0, 13));
+    EXPECT_EQ(piece.getMouseableArea(), CRect(13, 22, 39, 48));
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    EXPECT_FALSE(editor()->onKeyDown(0, 13));
+    editor()->setLastPressedPieceView(nullptr);
+}
+
 // --- periodic update -----------------------------------------------------------------------------
 
 TEST_F(EditorAtWork, AudioInactivePictureShowsAfterTwoSilentSecondsAndGoesWhenBlocksResume)
@@ -448,6 +559,34 @@ TEST_F(PadHitsOnKit, AHitShowsThePadsHitAnimationAfterTheNextUpdate)
         host.dispatch(effEditIdle);
     }
     EXPECT_TRUE(probe::near(window->render()->getPixel(x, y), resting, 8));
+}
+
+TEST_F(PadHitsOnKit, TheSecondHitNoteFlashesItsPadOnlyWhereItsPositionHasNothingToPlay)
+{
+    ASSERT_GE(instrument()->positionCount(), 2);
+    const int32_t kick = keyOfPiece(0);
+    const int32_t snare = keyOfPiece(1);
+    instrument()->setSecondHitNote(snare);
+    Mrv2Editor* hooks = editor();
+    auto hitsAfter = [&](int32_t key, int32_t velocity) {
+        const size_t before = editor()->getPadHitsShown().size();
+        hooks->showPadHit(key, velocity);
+        host.dispatch(effEditIdle);
+        const std::vector<uint32_t>& shown = editor()->getPadHitsShown();
+        std::vector<uint32_t> pieces;
+        for (size_t i = before; i < shown.size(); ++i)
+            pieces.push_back(shown[i] & 0xff);
+        return pieces;
+    };
+    EXPECT_EQ(hitsAfter(kick, 90), (std::vector<uint32_t> {0}));   // the snare has layers
+    for (const PadEntry& entry : instrument()->positionAt(1)->padEntries)
+        if (entry.pad)
+            entry.pad->layerVector().clear();
+    EXPECT_EQ(hitsAfter(kick, 90), (std::vector<uint32_t> {0, 1}));
+    EXPECT_EQ(hitsAfter(kick, -2), (std::vector<uint32_t> {0}));     // a display-only hit
+    EXPECT_EQ(hitsAfter(snare, 90), (std::vector<uint32_t> {}));      // the note itself, layerless
+    instrument()->setSecondHitNote(-1);
+    EXPECT_EQ(hitsAfter(kick, 90), (std::vector<uint32_t> {0}));
 }
 
 TEST_F(PadHitsOnKit, TriggerTimersFireOnceTheirTimeHasPassed)
