@@ -187,6 +187,12 @@ int32_t G2Plug::rebuildRoutingSafely()
 
 // --- loader ----------------------------------------------------------------------------
 
+void G2Plug::close()
+{
+    Gorvik::close();
+    stopLoader();
+}
+
 bool G2Plug::stopLoader()
 {
     logDebug("STOPLOADER\n");

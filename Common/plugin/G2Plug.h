@@ -64,6 +64,9 @@ public:
     virtual void endAbandonLoads() {}
     // Stops the loader thread and waits for it; answers whether it was running.
     virtual bool stopLoader();
+    // The host gives the instrument up: the loader stops while the whole
+    // object still stands, before any destructor runs.
+    void close() override;
 
     void allocBlockBuffers(int32_t frames);
     // rate 0: the host rate.
