@@ -2,7 +2,7 @@
 // and edits, its settings file in a temporary home folder, the files it
 // writes, the picker's window (its picture goes to component-inspector.png in
 // the test's build folder) and the self-checks dialog.
-#include "ComponentInspectorPanel.h"
+#include "ComponentExaminerPanel.h"
 #include "DesktopFolders.h"
 #include "FrameworkGuiUtilities.h"
 #include "MessageBoxes.h"

@@ -1,6 +1,6 @@
 // The component inspector panel, its shared font list and settings, and the
 // picker that opens it.
-#include "ComponentInspectorPanel.h"
+#include "ComponentExaminerPanel.h"
 
 #include "DataFolders.h"
 #include "DesktopFolders.h"
