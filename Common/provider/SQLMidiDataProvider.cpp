@@ -37,12 +37,15 @@ std::string withTrailingSlash(std::string path)
 SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
     : SQLDataProvider(bridge, factoryTags)
 {
-    tapLoopCleaner = std::make_unique<NullTapLoopCleaner>(bridge);
+    midiNow.kitListener = bridge;
+    knockseek = std::make_unique<Knockseek>(*this);
     verifyFiles = bridge != nullptr && bridge->isConveniencesOn();
 }
 
 SQLMidiDataProvider::~SQLMidiDataProvider()
 {
+    // A recording player lets go of the tap loop before anything else goes.
+    knockseek.reset();
     stopThreads();
     closeDatabases();
     if (onlineConnection)

@@ -19,6 +19,7 @@
 #include "GrooveQuery.h"
 #include "Knockseek.h"
 #include "MidiEntityInfo.h"
+#include "MidiNow.h"
 #include "MountInfo.h"
 #include "RhythmMatch.h"
 #include "ResultColumn.h"
@@ -140,7 +141,9 @@ public:
     void* getTapLoopLock() override;
     // Copies the raw take into the play loop and quantises it to the grid;
     // false (nothing changed) while the player keeps the loop busy.
-    bool requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop);
+    // attached: the player runs playLoop, which leaves it while its length
+    // changes. The tap recorder hands over a loop of its own (false).
+    bool requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop, bool attached = true);
     void requantizeTapLoop();
     void setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop);
     bool isTapLoopExtended() const { return tapLoopExtended; }
@@ -248,8 +251,9 @@ public:
     void publishUserMidiRemoveConnection(SQLMidiConnection* connection);
     void withdrawUserMidiRemoveConnection(SQLMidiConnection* connection);
 
-    // The scoring engine that cleans tapped loops.
-    TapLoopCleaner* getTapLoopCleaner() const { return tapLoopCleaner.get(); }
+    // The scoring engine that cleans tapped loops, and the tap recorder.
+    MidiNow& getMidiNow() { return midiNow; }
+    Knockseek* getKnockseek() const { return knockseek.get(); }
     int getBrowserHeight() const { return browserHeight; }
     bool getVerifyFiles() const { return verifyFiles; }
     bool isReopening() const { return reopening.load(std::memory_order_acquire); }
@@ -511,9 +515,8 @@ public:
 
     // The browser is going away: a tap recording and a groove download stop.
     void stopBrowserActivity();
-    // The tap recorder (not owned), and the notice the next rhythm search
-    // reads and clears that the browser ended a recording.
-    void setKnockseekRecorder(Knockseek* recorder) { knockseekRecorder = recorder; }
+    // The notice the next rhythm search reads and clears that the browser
+    // ended a recording.
     bool takeKnockseekRecordingStopped() { return std::exchange(knockseekRecordingStopped, false); }
 
     // Result selection (GUI thread) -------------------------------------------
@@ -627,7 +630,8 @@ protected:
     }
 
     std::unique_ptr<SQLMidiConnection> onlineConnection;
-    std::unique_ptr<TapLoopCleaner> tapLoopCleaner;
+    MidiNow midiNow;
+    std::unique_ptr<Knockseek> knockseek;
     // The workers of the online refresh, the rhythm ranking and the user-MIDI
     // jobs; created by their operations, stopped here.
     std::unique_ptr<Thread> onlineDatabaseThread;
@@ -685,7 +689,6 @@ protected:
     FullTextRefresh pendingIndexRefresh;
     std::unique_ptr<MidiContainer> knockseekPattern;
     int knockseekState = kDefaultKnockseekState;
-    Knockseek* knockseekRecorder = nullptr;
     bool knockseekRecordingStopped = false;
     SQLiteMidiBrowser* browser = nullptr;
     SQLiteDataBrowser* browserListener = nullptr;

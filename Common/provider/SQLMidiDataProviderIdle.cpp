@@ -10,9 +10,11 @@
 
 void SQLMidiDataProvider::idle(int a, int b)
 {
-    // The tap recorder is driven by the rhythm search, which owns it.
+    // The tap recorder's own idle check takes no arguments.
     (void)a;
     (void)b;
+    if (knockseek)
+        knockseek->idle();
 
     if (availabilityReady.exchange(false, std::memory_order_acq_rel))
         applyFilterAvailability();

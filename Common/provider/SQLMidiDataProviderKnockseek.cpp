@@ -311,15 +311,18 @@ void SQLMidiDataProvider::tapLoopUpdated(MidiLoop* loop)
         return;
     if (knockseekQuantizeTaps)
     {
-        requantizeTapLoop();
+        if (tapPlayLoop_ != nullptr)
+            requantizeTapLoop();
+        else if (knockseek && knockseek->getRecordLoop() != nullptr)
+            requantizeTapLoop(*loop, *knockseek->getRecordLoop(), false);
         return;
     }
-    if (tapLoopCleaner && bridge != nullptr)
-        tapLoopCleaner->cleanTapLoop(activeConnection, *loop, false, bridge->getCurrentTempo(),
-                                     bridge->getCurrentPieceVendor());
+    const double tempo = bridge != nullptr ? bridge->getCurrentTempo() : 120.0;
+    midiNow.cleanUpTappedLoop(activeConnection, *loop, static_cast<float>(tempo),
+                              bridge != nullptr ? bridge->getCurrentPieceVendor() : nullptr);
 }
 
-bool SQLMidiDataProvider::requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop)
+bool SQLMidiDataProvider::requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop, bool attached)
 {
     // The player holds the loop only for one audio block: a bounded spin,
     // then yields; the player never waits for this side.
@@ -335,7 +338,7 @@ bool SQLMidiDataProvider::requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& 
     }
     const double oldLength = playLoop.length;
     const double grid = getTapGrid();
-    if (rawLoop.length != playLoop.length)
+    if (attached && rawLoop.length != playLoop.length)
     {
         setTapPlayLoop(nullptr);
         playLoop.copyFrom(rawLoop);

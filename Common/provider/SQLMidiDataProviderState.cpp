@@ -601,10 +601,10 @@ void SQLMidiDataProvider::cancelDownloadState()
 
 void SQLMidiDataProvider::stopBrowserActivity()
 {
-    if (knockseekRecorder != nullptr && knockseekRecorder->isRecording())
+    if (knockseek && knockseek->isTapping())
     {
         knockseekRecordingStopped = true;
-        knockseekRecorder->clear();
+        knockseek->stopTapping();
     }
     if (downloadingGroove)
     {

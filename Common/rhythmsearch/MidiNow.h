@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChunkReader.h"
+#include "MidiNoteInfo.h"
 #include "RhythmNetwork.h"
 #include "RhythmTraining.h"
 
@@ -29,6 +30,42 @@ inline constexpr double kBarStartSnap = 0.02;
 inline constexpr double kEditedBarStartSnap = 0.06;
 // Hit strings and free-position masks cover at most this many positions.
 inline constexpr int kMaxGridPositions = 63;
+
+// Tempo of tapped rhythms: the onset envelope has this many steps per second,
+// and the autocorrelation looks at lags up to 2 s.
+inline constexpr int kEnvelopeStepsPerSecond = 220;
+inline constexpr int kTempoLags = 440;
+// Candidates above this tempo (beats per minute) are not rated by the network
+// and are halved when chosen.
+inline constexpr float kMaxRatedTempo = 180.0f;
+// A tapped pattern is re-timed onto this grid (beats) and each tap lasts this
+// long before the grid is applied (beats).
+inline constexpr double kTappedGrid = 0.125;
+inline constexpr double kTappedNoteLength = 0.1;
+
+// A tempo candidate: first a lag (envelope steps), later a tempo (beats per
+// minute) in value.
+struct TempoCandidate
+{
+    float score = 0.0f;
+    float value = 0.0f;
+};
+using TempoCandidates = std::vector<TempoCandidate>;
+
+// The stages of the tempo estimate of tapped notes, kept for inspection.
+struct TapTempoAnalysis
+{
+    std::vector<float> envelope;          // velocity per 1/220 s
+    std::vector<float> autocorrelation;   // kTempoLags values, the largest 1
+    std::vector<int> peakLags;            // in the order they were found
+    bool triple = false;                  // the triple scores won
+    TempoCandidates candidates;           // tempos, strongest first
+};
+
+// The tempo candidates of note records whose starts and ends are beats at
+// hostTempo (beats per minute, above 0); the records are converted to
+// seconds in place.
+TapTempoAnalysis analyseTapTempo(NoteInfoList& notes, double hostTempo);
 
 // floor((time - barStart + 1/16) x 8).
 int gridPosition(double time, double barStart);
@@ -88,6 +125,23 @@ public:
     // notes, neither the kick's nor the hi-hat pedal's, are struck together.
     void markFreePositions(const MidiLoop& loop, float barStart, const PieceVendor& vendor,
                            std::vector<bool>& mask) const;
+
+    // Tapped rhythm clean-up (the provider's play loop, changed in place):
+    // re-timed to the tempo at which the taps make musical sense, the first
+    // tap at 0, snapped to an eighth of a beat and cut at two bars. A loop
+    // without events stays as it is; a host tempo that is not above 0 counts
+    // as 120. connection and vendor give the network its grid; without them
+    // the strongest autocorrelation candidate wins.
+    void cleanUpTappedLoop(SQLMidiConnection* connection, MidiLoop& loop, double hostTempo, const PieceVendor* vendor);
+    void retimeTappedLoop(SQLMidiConnection* connection, MidiLoop& loop, double hostTempo, const PieceVendor* vendor);
+    // The candidates of the notes (converted to seconds in place), reduced to
+    // the one chosen tempo; empty when the taps give none.
+    TempoCandidates estimateTempoCandidates(SQLMidiConnection* connection, NoteInfoList& notes, const MidiLoop& loop,
+                                            double hostTempo, const PieceVendor* vendor);
+    // Replaces the candidates by the one whose re-timed first bar the network
+    // of the loop's meter rates highest (mean output at the hit cells).
+    void chooseTempo(SQLMidiConnection* connection, TempoCandidates& candidates, const MidiLoop& loop,
+                     const PieceVendor* vendor, double hostTempo);
 
     // One network pass over the grid: one row of positions x 8 values.
     FloatRows reconstructGrid() { return network.reconstruct(gridRows, static_cast<int>(gridRows.size()), kLanes); }

@@ -1,5 +1,6 @@
 // The rhythm engine's costs: one network pass per meter, reading the largest
-// weight set from its text, and the tap-rhythm search over 5000 grooves.
+// weight set from its text, the tap-rhythm search over 5000 grooves, and the
+// clean-up of a tapped two-bar pattern.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -102,6 +103,42 @@ void BM_NetworkPass(benchmark::State& state)
     state.counters["hidden"] = engine.network.hiddenSize;
     vendor->release();
 }
+// 32 taps on two bars of 4/4 at 120, sixteenths with a human wobble: the
+// autocorrelation and one network pass per candidate up to 180 beats per
+// minute. The loop is copied fresh for every round, outside the timing.
+void BM_CleanUpTappedLoop(benchmark::State& state)
+{
+    weights();
+    PieceVendor* vendor = layout(8);
+    SQLMidiConnection connection("", nullptr);
+    MidiLoop taps(4, 4, 24, 8);
+    std::mt19937 random {11};
+    std::uniform_real_distribution<double> wobble(-0.04, 0.04);
+    for (int i = 0; i < 32; ++i)
+        taps.addNote(std::max(0.0, i * 0.25 + wobble(random)), i % 4 == 0 ? 34 : i % 4 == 2 ? 35 : 36, 100, 0.05, 0);
+    taps.length = 8.0;
+    MidiNow engine;
+    size_t candidates = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        MidiLoop loop(4, 4, 24, 8);
+        loop.copyFrom(taps);
+        state.ResumeTiming();
+        engine.cleanUpTappedLoop(&connection, loop, 120.0, vendor);
+        benchmark::DoNotOptimize(loop.events.data());
+    }
+    {
+        MidiNoteModel model;
+        NoteInfoList notes;
+        midiLoopToNoteInfos(model, notes, taps, false, false, -1.0f, true);
+        candidates = analyseTapTempo(notes, 120.0).candidates.size();
+    }
+    state.counters["candidates"] = static_cast<double>(candidates);
+    vendor->release();
+}
+BENCHMARK(BM_CleanUpTappedLoop)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_NetworkPass)
     ->Args({3, 4, 0})
     ->Args({4, 4, 0})

@@ -14,6 +14,7 @@
 #include "ControlAnimations.h"
 #include "EditorPages.h"
 #include "Farray.h"
+#include "Knockseek.h"
 #include "Log.h"
 #include "MVSongMidiTrack.h"
 #include "MidiProvider.h"
@@ -68,6 +69,17 @@ void MVSongEditor::recordMidi(int32_t status, int32_t data1, int32_t data2, int3
     recordLiveEvent(status, data1, data2, deltaFrames, !fromHost, realtime ? 1 : 0);
     if (!fromHost)
         midiEvents.fetch_add(1, std::memory_order_release);
+    // A struck note is a tap while the recorder records over the playing
+    // groove player; the recorder only queues it on this thread.
+    Knockseek* recorder = tapRecorder.load(std::memory_order_acquire);
+    if (fromHost && recorder != nullptr && (status & 0xF0) == 0x90 && data2 > 0 && recorder->isTapping()) {
+        MvMidiPlayer* player = songPlug ? songPlug->previewPlayer() : nullptr;
+        if (player && player->getPlayState() != MvMidiPlayer::kStopped) {
+            const double rate = songPlug->getSampleRate();
+            const double beats = rate > 0.0 ? deltaFrames / rate * songPlug->getPlaybackTempo() / 60.0 : 0.0;
+            recorder->recordTap(data2, data1, false, beats);
+        }
+    }
 }
 
 void MVSongEditor::serveWorkingState()

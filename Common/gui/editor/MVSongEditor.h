@@ -31,6 +31,7 @@ class CView;
 class CViewContainer;
 }
 class CIdMenu;
+class Knockseek;
 class ProgressDialog;
 
 class MVSongEditor : public MidiLearnEditor<MvEditorBase, MVSongTrackPlug>,
@@ -68,6 +69,10 @@ public:
     // Audio thread: the event goes into the recording song track's ring.
     void recordMidi(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool realtime,
                     bool fromHost) override;
+    // The tap recorder that the host's note-ons reach while it records and
+    // the groove player runs (none: no forwarding). Its owner clears it
+    // before the recorder goes.
+    void setTapRecorder(Knockseek* recorder) { tapRecorder.store(recorder, std::memory_order_release); }
     // GUI thread: the loading meter follows a start or stop of the loader.
     void plugWorkingChanged(bool working);
     // GUI thread: MIDI activity on or off (the lamp's 50/950 ms rule).
@@ -200,5 +205,6 @@ private:
     std::atomic<bool> workingNow {false};
     std::atomic<bool> workingStarted {false};
     std::atomic<uint32_t> midiEvents {0};
+    std::atomic<Knockseek*> tapRecorder {nullptr};
     uint32_t midiEventsSeen = 0;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "GrooveScripts.h"
+#include "Knockseek.h"
 #include "MidiContainer.h"
 #include "MidiLoop.h"
 #include "ProviderFakes.h"
@@ -221,6 +222,99 @@ TEST_F(KnockseekSearch, TheTapLoopIsQuantisedOnlyWhenThePlayerLetsGoOfIt)
             onsets.push_back(e.time);
     EXPECT_EQ(onsets, (std::vector<double> {0.0, 1.25, 2.25}));
     EXPECT_TRUE(play.tryAcquireBusy());
+}
+
+// The provider's own tap recorder, driven as the editor and the idle step
+// drive it: one tap a step, applied by the next idle call.
+void tapAt(FakeBridge& bridge, SQLMidiDataProvider& provider, double position, int note)
+{
+    bridge.songPosition.store(position);
+    provider.getKnockseek()->recordTap(100, note, true, 0.0);
+    provider.idle(0, 0);
+}
+
+std::vector<double> noteOnTimes(const MidiLoop& loop)
+{
+    std::vector<double> times;
+    for (const MidiMessage& e : loop.events)
+        if (e.isNoteOn())
+            times.push_back(e.time);
+    return times;
+}
+
+TEST_F(KnockseekSearch, TapsWhileTheLoopPlaysBecomeTheSearchedPatternWhenTappingStops)
+{
+    std::atomic<int> rankings {0};
+    std::atomic<bool> fromTaps {false};
+    provider->setRhythmRanker([&](SQLMidiConnection&, const MidiLoop* loop, const PieceVendor&, const MidiContainer*,
+                                  bool tapped, GrooveQuery, std::vector<RhythmMatch>&) {
+        if (loop != nullptr && !loop->events.empty())
+            rankings.fetch_add(1);
+        fromTaps.store(tapped);
+    });
+    Knockseek& recorder = *provider->getKnockseek();
+    recorder.startTapping();
+    EXPECT_TRUE(bridge.called("tapRecordingChanged"));
+    tapAt(bridge, *provider, 1.0, 36);
+    tapAt(bridge, *provider, 2.0, 38);
+    tapAt(bridge, *provider, 3.5, 36);
+    EXPECT_TRUE(bridge.called("setTapPlayLoop"));
+    EXPECT_EQ(noteOnTimes(*recorder.getPlayLoop()), (std::vector<double> {1.0, 2.0, 3.5}));
+
+    recorder.stopTapping();
+    MidiContainer* pattern = provider->getKnockseekPattern();
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->Name, "Knockseek MIDI");
+    EXPECT_TRUE(provider->isKnockseekFromTaps());
+    EXPECT_EQ(noteOnTimes(*pattern->getLoop()), (std::vector<double> {1.0, 2.0, 3.5}));
+    settle();
+    EXPECT_GE(rankings.load(), 1);
+    EXPECT_TRUE(fromTaps.load());
+}
+
+TEST_F(KnockseekSearch, TheIdleStepHandsEachTappedPassToTheQuantiserOrTheRhythmEngine)
+{
+    struct Case
+    {
+        const char* label;
+        bool quantize;
+        std::vector<double> after;
+    };
+    const std::vector<Case> cases = {
+        // The eighth grid of the default state: 1.3 moves to 1.5.
+        {"quantised to the grid", true, {1.5, 2.5}},
+        // Re-timed from the first tap on, on eighths of a beat.
+        {"cleaned up by the rhythm engine", false, {0.0, 1.0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        provider->setKnockseekQuantizeTaps(c.quantize);
+        Knockseek& recorder = *provider->getKnockseek();
+        recorder.restart();
+        recorder.startTapping();
+        tapAt(bridge, *provider, 1.3, 36);
+        tapAt(bridge, *provider, 2.3, 38);
+        bridge.songPosition.store(7.0);
+        provider->idle(0, 0);
+        EXPECT_EQ(noteOnTimes(*recorder.getPlayLoop()), (std::vector<double> {1.3, 2.3}));
+        bridge.songPosition.store(0.1);   // the loop wrapped
+        provider->idle(0, 0);
+        EXPECT_EQ(noteOnTimes(*recorder.getPlayLoop()), c.after);
+        provider->setKnockseekSuspended(true);   // no pattern, no search
+        recorder.stopTapping();
+        provider->setKnockseekSuspended(false);
+    }
+}
+
+TEST_F(KnockseekSearch, ABrowserGoingAwayStopsTheRecordingAndSaysSo)
+{
+    provider->setKnockseekSuspended(true);
+    provider->getKnockseek()->startTapping();
+    provider->stopBrowserActivity();
+    EXPECT_FALSE(provider->getKnockseek()->isTapping());
+    EXPECT_TRUE(provider->takeKnockseekRecordingStopped());
+    EXPECT_FALSE(provider->takeKnockseekRecordingStopped());
 }
 
 }  // namespace

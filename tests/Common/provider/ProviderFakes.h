@@ -70,7 +70,7 @@ public:
     bool isMidiOutputEnabled() override { return record("isMidiOutputEnabled"), false; }
     void updateMidiOutputIndicator(bool) override { record("updateMidiOutputIndicator"); }
     bool prefersSecondIntensity() override { return record("prefersSecondIntensity"), false; }
-    double getSongPosition() override { return record("getSongPosition"), 0.0; }
+    double getSongPosition() override { return record("getSongPosition"), songPosition.load(); }
     double getPreviewTempoFactor() override { return record("getPreviewTempoFactor"), 1.0; }
     int getTimeSignatureNumerator() override { return record("getTimeSignatureNumerator"), numerator; }
     int getTimeSignatureDenominator() override { return record("getTimeSignatureDenominator"), denominator; }
@@ -113,6 +113,7 @@ public:
     int numerator = 4;
     int denominator = 4;
     double tempo = 120.0;
+    std::atomic<double> songPosition {0.0};
 
     std::vector<std::string> calls() const;
     bool called(const std::string& name) const;

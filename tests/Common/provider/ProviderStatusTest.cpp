@@ -149,9 +149,9 @@ TEST(ProviderLifecycle, StopThreadsWithoutThreadsReturnsAtOnce)
     EXPECT_TRUE(provider.isDatabaseLoading());
     EXPECT_EQ(provider.getBrowserHeight(), 166);
     // The scoring engine asks the editor about the kit.
-    auto* engine = dynamic_cast<NullTapLoopCleaner*>(provider.getTapLoopCleaner());
-    ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(engine->listener(), static_cast<MidiDrumContainerListener*>(&bridge));
+    EXPECT_EQ(provider.getMidiNow().kitListener, static_cast<MidiDrumContainerListener*>(&bridge));
+    ASSERT_NE(provider.getKnockseek(), nullptr);
+    EXPECT_FALSE(provider.getKnockseek()->isTapping());
     const auto start = std::chrono::steady_clock::now();
     provider.stopThreads();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
