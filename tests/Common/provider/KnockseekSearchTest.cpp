@@ -297,7 +297,8 @@ TEST_F(KnockseekSearch, TheIdleStepHandsEachTappedPassToTheQuantiserOrTheRhythmE
         tapAt(bridge, *provider, 2.3, 38);
         bridge.songPosition.store(7.0);
         provider->idle(0, 0);
-        EXPECT_EQ(noteOnTimes(*recorder.getPlayLoop()), (std::vector<double> {1.3, 2.3}));
+        // Tap positions travel as single precision.
+        EXPECT_EQ(noteOnTimes(*recorder.getPlayLoop()), (std::vector<double> {1.3f, 2.3f}));
         bridge.songPosition.store(0.1);   // the loop wrapped
         provider->idle(0, 0);
         EXPECT_EQ(noteOnTimes(*recorder.getPlayLoop()), c.after);
