@@ -18,10 +18,11 @@
 #include "KnockseekListener.h"
 #include "SpscRing.h"
 #include "StretchableRect.h"
+#include "TapInput.h"
 
 class MidiLoop;
 
-class Knockseek : public LoopRectListener
+class Knockseek : public LoopRectListener, public TapInput
 {
 public:
     // Taps waiting for the next idle call, per producer thread.
@@ -56,7 +57,7 @@ public:
     // Processing thread: one tap. exact: the position is taken as it is;
     // otherwise offset (beats, the event's place in the block) is added.
     // Note -1 means 44; velocity 0 is no tap. Ignored while not tapping.
-    void recordTap(int velocity, int note, bool exact, double offset);
+    void recordTap(int velocity, int note, bool exact, double offset) override;
     // GUI thread: a tap on an on-screen pad, through the same path.
     void recordScreenTap(int velocity, int note, bool exact, double offset);
     // GUI thread, from the provider's idle step: applies the queued taps,
@@ -76,7 +77,7 @@ public:
     void release(VSTGUI::CButtonState, const VSTGUI::CRect&, const VSTGUI::CPoint&) override {}
     void move(VSTGUI::CButtonState, const VSTGUI::CPoint&, const VSTGUI::CRect&) override {}
 
-    bool isTapping() const { return tapping.load(std::memory_order_acquire); }
+    bool isTapping() const override { return tapping.load(std::memory_order_acquire); }
     // GUI thread: the loops (the player may be reading the play loop).
     const MidiLoop* getPlayLoop() const { return playLoop; }
     const MidiLoop* getRecordLoop() const { return recordLoop; }

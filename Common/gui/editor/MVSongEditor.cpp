@@ -14,7 +14,6 @@
 #include "ControlAnimations.h"
 #include "EditorPages.h"
 #include "Farray.h"
-#include "Knockseek.h"
 #include "Log.h"
 #include "MVSongMidiTrack.h"
 #include "MidiProvider.h"
@@ -22,6 +21,7 @@
 #include "SampleFile.h"
 #include "SampleMemory.h"
 #include "SongMidiTrack.h"
+#include "TapInput.h"
 #include "Zod2Idiz.h"
 
 using namespace VSTGUI;
@@ -71,7 +71,7 @@ void MVSongEditor::recordMidi(int32_t status, int32_t data1, int32_t data2, int3
         midiEvents.fetch_add(1, std::memory_order_release);
     // A struck note is a tap while the recorder records over the playing
     // groove player; the recorder only queues it on this thread.
-    Knockseek* recorder = tapRecorder.load(std::memory_order_acquire);
+    TapInput* recorder = tapRecorder.load(std::memory_order_acquire);
     if (fromHost && recorder != nullptr && (status & 0xF0) == 0x90 && data2 > 0 && recorder->isTapping()) {
         MvMidiPlayer* player = songPlug ? songPlug->previewPlayer() : nullptr;
         if (player && player->getPlayState() != MvMidiPlayer::kStopped) {

@@ -31,8 +31,8 @@ class CView;
 class CViewContainer;
 }
 class CIdMenu;
-class Knockseek;
 class ProgressDialog;
+class TapInput;
 
 class MVSongEditor : public MidiLearnEditor<MvEditorBase, MVSongTrackPlug>,
                      public VSTGUI::IMouseObserver,
@@ -72,7 +72,7 @@ public:
     // The tap recorder that the host's note-ons reach while it records and
     // the groove player runs (none: no forwarding). Its owner clears it
     // before the recorder goes.
-    void setTapRecorder(Knockseek* recorder) { tapRecorder.store(recorder, std::memory_order_release); }
+    void setTapRecorder(TapInput* recorder) { tapRecorder.store(recorder, std::memory_order_release); }
     // GUI thread: the loading meter follows a start or stop of the loader.
     void plugWorkingChanged(bool working);
     // GUI thread: MIDI activity on or off (the lamp's 50/950 ms rule).
@@ -205,6 +205,6 @@ private:
     std::atomic<bool> workingNow {false};
     std::atomic<bool> workingStarted {false};
     std::atomic<uint32_t> midiEvents {0};
-    std::atomic<Knockseek*> tapRecorder {nullptr};
+    std::atomic<TapInput*> tapRecorder {nullptr};
     uint32_t midiEventsSeen = 0;
 };
