@@ -163,6 +163,7 @@ public:
     virtual void selectProgram(int32_t /*entry*/) {}
     virtual bool selectBank(int32_t bank);
     virtual void setMidiOutEnabled(bool on) { midiOutEnabled.store(on ? 1 : 0, std::memory_order_release); }
+    bool isMidiOutEnabled() const { return midiOutEnabled.load(std::memory_order_acquire) != 0; }
     virtual void restoreOwnDrums() {}
     virtual void initLoadAll() {}
     virtual bool needsMicCleanupAll() { return false; }

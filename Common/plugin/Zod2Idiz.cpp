@@ -176,7 +176,7 @@ Zod2Idiz::~Zod2Idiz()
     retireFromIdle();
     if (Mrv2Editor* view = mrvEditor())
         view->instrumentClosing();
-    idleHook = nullptr;
+    idleHook.store(nullptr, std::memory_order_release);
     stopLoader();
     presetRoot.clear();
     presetFolder.clear();
@@ -271,6 +271,9 @@ void Zod2Idiz::open()
         micSet().setMemoryLimitMB(*v < 0 ? 0u : uint32_t(*v));
 
     hostIsStandalone = std::strcmp(hostProductString(), "Marovia") == 0 ? 1 : 0;
+    tempoFlag = 0;
+    if (auto v = number("SongTempo120"); v && *v != 0 && !hostIsStandalone)
+        tempoFlag = 1;
     songSequencer->setStandalone(hostIsStandalone != 0);
     if (!hostIsStandalone && isMakerHost())
         makerHost = 1;
@@ -348,9 +351,20 @@ int32_t Zod2Idiz::fxIdle()
     reportLosses();
     mixer.followEffectLatencies();   // a switch inside an effect may have moved its latency
     const int32_t answer = MVSongTrackPlug::fxIdle();
-    if (idleHook)
-        idleHook->onIdle();
+    if (IdleHook* hook = idleHook.load(std::memory_order_acquire))
+        hook->onIdle();
     return answer;
+}
+
+void Zod2Idiz::adoptSongTrack(std::unique_ptr<SongMidiTrack> track)
+{
+    if (!track)
+        return;
+    SongMidiTrack* old = songTrack.release();
+    songTrack = std::move(track);
+    songSequencer->setSongTrack(songTrack.get());
+    if (old)
+        retirer.retire(old, [](void* p) { delete static_cast<SongMidiTrack*>(p); });
 }
 
 void Zod2Idiz::reportLosses()
@@ -361,7 +375,8 @@ void Zod2Idiz::reportLosses()
     losses.check(3, droppedMidiOut(), "MIDI output events dropped (the output queue was full)");
     losses.check(4, droppedInjected(), "MIDI events from the editor dropped (their ring was full)");
     losses.check(5, songSequencer->eventBuffer().droppedCount(), "song and groove events dropped (a block held too many)");
-    losses.check(6, songTrack->droppedRecordedEvents(), "recorded events dropped (the recording ring was full)");
+    if (SongMidiTrack* track = songSequencer->getSongTrack())
+        losses.check(6, track->droppedRecordedEvents(), "recorded events dropped (the recording ring was full)");
     losses.check(7, clippedBlocks(), "engine blocks cut to the block buffers (the host's block was longer than announced)");
 }
 

@@ -250,8 +250,20 @@ public:
     uint64_t kitMemoryNeeded();
     MvMidiPlayer* previewPlayer() const { return groovePlayer; }
 
-    // The editor's hook (set while it is open, cleared when it closes).
-    IdleHook* idleHook = nullptr;
+    // GUI thread, under the dispatcher lock (the idle thread holds it while it
+    // idles): the song sequencer plays the new track from its next block. The
+    // old track is retired, and freed only once the audio thread has begun
+    // two blocks since, so a block in progress never loses it.
+    void adoptSongTrack(std::unique_ptr<SongMidiTrack> track);
+    size_t retiredPending() const { return retirer.pending(); }
+
+    // The editor's listener for the instrument's idle: given by the editor's
+    // initialisation, taken back by its shutdown. The idle may run on the
+    // process's idle thread.
+    std::atomic<IdleHook*> idleHook {nullptr};
+    // Set by open in a host other than our own program when the setting
+    // "SongTempo120" is non-zero: the editor starts the song at 120 beats per minute.
+    uint8_t tempoFlag = 0;
 
     uint8_t processedOnce = 0;
     uint8_t userPresetRoutes = 0;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "ChangerSignal.h"
 #include "Thread.h"
 
 // What the changer threads run, implemented by the editor. Both calls run on
@@ -23,6 +24,9 @@ public:
     std::atomic<int32_t> amountResult {0};
     std::atomic<bool> amountDone {false};
     std::atomic<bool> velocityDone {false};
+    // Counts the running changers in: an edit of the song's blocks that must
+    // not overlap one (a paste) waits on it.
+    ChangerSignal running;
 };
 
 class AmountChangerThread : public Thread
@@ -38,7 +42,9 @@ public:
 protected:
     int run() override
     {
+        editor->running.begin();
         const int32_t steps = editor->computeAmountSteps(*this, amount, index, flag);
+        editor->running.end();
         editor->amountResult.store(steps, std::memory_order_relaxed);
         editor->amountDone.store(true, std::memory_order_release);
         return 1;
@@ -63,7 +69,9 @@ public:
 protected:
     int run() override
     {
+        editor->running.begin();
         editor->applyVelocityFactor(*this, float(factor));
+        editor->running.end();
         editor->finishVelocityChange(*this);
         return 1;
     }

@@ -1,28 +1,33 @@
 // The editor's side of the groove database: the state queries the window
-// reads at every opening (failed, loading, available, locked by another
-// instance, a user MIDI import or removal running) and the error state shown
-// in place of results. The connection and its reader thread belong to the
-// database provider; until it is wired in, this object answers from the
-// state it is given, which is also how tests put the window in each state.
+// reads at every opening and in its periodic update (failed, loading,
+// available, locked by another instance, a user MIDI import or removal
+// running), the error state shown in place of results, and the notices the
+// provider's threads leave for the GUI thread. The editor sees the database
+// only through this seam: the real one wraps the groove database provider
+// (ProviderDatabase), tests put in one whose state they set.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
+
+class SQLMidiDataProvider;
 
 class EditorDatabase
 {
 public:
-    enum class State : int32_t
-    {
-        kUsable,
-        kLoading,
-        kFailed,
-        kLockedElsewhere,
-    };
     // Error state 11: the MIDI library folder holds no library.
     static constexpr int32_t kNoLibraryError = 11;
     static constexpr const char* kNoLibraryMessage = "No MIDI library was found.\nContact support for help.";
+
+    // What the provider's threads asked of the window since the last call.
+    enum Notice : uint32_t
+    {
+        kNoticeShowBrowser = 1u << 0,      // a search result wants the browser page
+        kNoticeDatabaseLoaded = 1u << 1,   // the views show the database again
+        kNoticeMountsChanged = 1u << 2,    // a user MIDI sync stored a new mount list
+        kNoticeReaderRestart = 1u << 3,    // the reader starts over: views drop their rows
+        kNoticeDialog = 1u << 4,           // a user MIDI job wants its progress dialog
+    };
 
     virtual ~EditorDatabase() = default;
 
@@ -30,36 +35,36 @@ public:
     // "MY MIDIFILES", ".", ".." and ".svn").
     static bool holdsLibrary(const std::string& midiLibraryFolder);
 
-    virtual void startReader() { readerStarted = true; }
-    bool isReaderStarted() const { return readerStarted; }
-    void setErrorState(int32_t error) { errorState = error; }
-    int32_t getErrorState() const { return errorState; }
+    virtual void startReader() = 0;
+    virtual bool isReaderStarted() const = 0;
+    // Stops every worker; the database answers "loading" afterwards.
+    virtual void stop() = 0;
+    virtual void setErrorState(int32_t error) = 0;
+    virtual int32_t getErrorState() const = 0;
     // The text shown in place of results, empty without an error.
-    const char* errorText() const { return errorState == kNoLibraryError ? kNoLibraryMessage : ""; }
+    virtual std::string errorText() const = 0;
 
-    void setState(State state) { current.store(state, std::memory_order_release); }
-    State state() const { return current.load(std::memory_order_acquire); }
-    virtual bool hasDatabaseFailed() const { return state() == State::kFailed; }
-    virtual bool isDatabaseLoading() const { return state() == State::kLoading; }
-    virtual bool isDatabaseLockedElsewhere() const { return state() == State::kLockedElsewhere; }
-    virtual bool isDatabaseAvailable() const { return state() == State::kUsable; }
-    // The provider found a database of an older layout: it must be rebuilt.
-    virtual bool mustRebuild() const { return rebuildNeeded.load(std::memory_order_acquire); }
-    void setRebuildNeeded(bool on) { rebuildNeeded.store(on, std::memory_order_release); }
-    virtual bool isUserMidiThreadRunning() const { return userMidiImport.load(std::memory_order_acquire); }
-    virtual bool isUserMidiRemovalRunning() const { return userMidiRemoval.load(std::memory_order_acquire); }
-    void setUserMidiImport(bool on) { userMidiImport.store(on, std::memory_order_release); }
-    void setUserMidiRemoval(bool on) { userMidiRemoval.store(on, std::memory_order_release); }
+    virtual bool hasDatabaseFailed() const = 0;
+    virtual bool isDatabaseLoading() const = 0;
+    virtual bool isDatabaseLockedElsewhere() const = 0;
+    virtual bool isDatabaseAvailable() const = 0;
+    // The database is being rebuilt (an older layout, or the user asked).
+    virtual bool mustRebuild() const = 0;
+    virtual bool isUserMidiThreadRunning() const = 0;
+    virtual bool isUserMidiRemovalRunning() const = 0;
     // The window asks its views to show the database again.
-    virtual void refreshViews() { ++refreshCount; }
-    int32_t refreshes() const { return refreshCount; }
-
-private:
-    std::atomic<State> current {State::kUsable};
-    std::atomic<bool> userMidiImport {false};
-    std::atomic<bool> rebuildNeeded {false};
-    std::atomic<bool> userMidiRemoval {false};
-    int32_t errorState = 0;
-    int32_t refreshCount = 0;
-    bool readerStarted = false;
+    virtual void refreshViews() = 0;
+    // The notices raised since the last call (Notice bits), cleared.
+    virtual uint32_t takeNotices() = 0;
+    // The mode of the last dialog notice: 1 user MIDI installation, 2 removal.
+    virtual int32_t dialogMode() const { return 0; }
+    // A meter a search asked the song to take (numerator << 8 | denominator),
+    // cleared; 0 for none.
+    virtual uint32_t takeRequestedMeter() { return 0; }
+    // GUI thread: the MIDI folders changed (a new sound-library folder).
+    virtual void foldersChanged() {}
+    // The name of the session-wide database mutex.
+    virtual const std::string& mutexName() const = 0;
+    // The provider behind this database; none for a stand-in.
+    virtual SQLMidiDataProvider* provider() const { return nullptr; }
 };

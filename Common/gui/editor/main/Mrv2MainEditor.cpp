@@ -33,7 +33,8 @@
 #include "KitLayout.h"
 #include "KnobActions.h"
 #include "LSScrollbarDrawer.h"
-#include "NamedMutex.h"
+#include "MRV2SongMidiTrack.h"
+#include "SongTrackLink.h"
 
 using namespace VSTGUI;
 
@@ -116,8 +117,12 @@ void Mrv2MainEditor::loadSharedImages()
 Mrv2MainEditor::~Mrv2MainEditor()
 {
     // The instrument normally ran shutdown already; an editor deleted
-    // without it must not leave a thread behind either.
+    // without it must not leave a thread behind, nor its idle listener.
     stopChangerThreads();
+    if (instrument) {
+        IdleHook* ours = instrumentIdleHook.get();
+        instrument->idleHook.compare_exchange_strong(ours, nullptr, std::memory_order_acq_rel);
+    }
     if (frame)
         close();
     noteImages.clear();
@@ -142,6 +147,20 @@ bool Mrv2MainEditor::conveniencesOn() const
 void Mrv2MainEditor::shutdown()
 {
     stopChangerThreads();
+    // The instrument's idle no longer reaches us; the provider's workers
+    // stop and go before the instrument does.
+    if (instrument)
+        instrument->idleHook.store(nullptr, std::memory_order_release);
+    if (trackLink)
+        trackLink->detach();
+    if (database)
+        database->stop();
+    std::unique_ptr<EditorDatabase> gone;
+    {
+        std::lock_guard<std::mutex> guard(databaseHandOver);
+        gone = std::move(database);
+    }
+    gone.reset();
     // The instrument deletes us after its own destruction: a window still
     // open closes now, and nothing later reaches the instrument.
     if (frame)
@@ -471,6 +490,13 @@ void Mrv2MainEditor::setSoundLibraryFolder(std::string path)
     if (instrument)
         instrument->setLibraryRoot(path);
     reloadSoundLibrary(-1);
+    if (database && instrument) {
+        database->foldersChanged();
+        // The search starts again (filters kept) once a MIDI library is there.
+        database->setErrorState(EditorDatabase::holdsLibrary(instrument->getMidiLibraryPath())
+                                    ? 0
+                                    : EditorDatabase::kNoLibraryError);
+    }
 }
 
 void Mrv2MainEditor::reloadSoundLibrary(int32_t library)
@@ -496,7 +522,39 @@ void Mrv2MainEditor::idle()
 {
     // Thread results are collected whether or not the window is open.
     collectChangerThreads();
+    serveDatabaseNotices();
+    // The song grew past its end while the host played on.
+    if (trackLink && trackLink->takeRelayout() && songArea.songView)
+        songArea.songView->invalid();
     MVSongEditor::idle();
+}
+
+void Mrv2MainEditor::serveDatabaseNotices()
+{
+    if (!database)
+        return;
+    // The provider's own step first: a finished first load clears its
+    // loading state, with or without a window.
+    database->refreshViews();
+    const uint32_t notices = database->takeNotices();
+    if (notices & EditorDatabase::kNoticeMountsChanged)
+        loadMounts();
+    if (notices & EditorDatabase::kNoticeDialog)
+        logDebug("Database dialog %d\n", int(database->dialogMode()));
+    if (const uint32_t meter = database->takeRequestedMeter()) {
+        const int32_t id = timeSignatureMenuIndex(int32_t(meter >> 8), int32_t(meter & 0xff));
+        if (id >= 0) {
+            changeTimeSignature(id);
+            if (timeSignatureMenu) {
+                timeSignatureMenu->setCurrentById(id);
+                timeSignatureMenu->invalid();
+            }
+        }
+    }
+    if (notices & (EditorDatabase::kNoticeDatabaseLoaded | EditorDatabase::kNoticeReaderRestart))
+        databaseUnavailable = !database->isDatabaseAvailable();
+    if ((notices & EditorDatabase::kNoticeShowBrowser) && !isSliding())
+        showPage(kBrowserPage);
 }
 
 namespace {

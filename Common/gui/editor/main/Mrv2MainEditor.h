@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "MountInfo.h"
 #include "PadHitRing.h"
 #include "SongArea.h"
+#include "SongViewEditor.h"
 
 namespace VSTGUI {
 class CAnimKnob;
@@ -51,11 +53,13 @@ class UserFileSystemProvider;
 class SQLMidiConnection;
 class Zod2Idiz;
 class EditorDatabase;
-class NamedMutex;
+class IdleHook;
+class MRV2SongMidiTrack;
+class SongTrackLink;
 class SongMidiTrack;
 class UserTreeListener;
 
-class Mrv2MainEditor : public MVSongEditor, public ChangerWork
+class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor
 {
 public:
     static constexpr int32_t kWindowWidth = 900;    // px
@@ -200,7 +204,7 @@ public:
     void startAmountChange(double amount, int32_t index, bool flag);
     void startVelocityChange(double factor);
     // Asks running threads to stop and joins them, whatever the editing mode.
-    void stopChangerThreads();
+    void stopChangerThreads() override;
     bool amountChangeRunning() const { return amountThread != nullptr; }
     bool velocityChangeRunning() const { return velocityThread != nullptr; }
     // The worker bodies; a derived editor (and the tests) may put its own in.
@@ -253,8 +257,19 @@ public:
     const std::string& getUserMidiFolder() const { return userMidiFolder; }
     UserFileSystemProvider* getUserTreeProvider() const { return userTreeProvider.get(); }
     EditorDatabase* getDatabase() const { return database.get(); }
+    // What BasicInitialize makes the groove database from; none (the
+    // default) gives the groove database provider. Tests put in a stand-in.
+    using DatabaseFactory = std::function<std::unique_ptr<EditorDatabase>(Mrv2MainEditor&)>;
+    static void setDatabaseFactory(DatabaseFactory factory);
     const std::string& getDatabaseMutexName() const;
     bool isInitialized() const { return initialized; }
+    MRV2SongMidiTrack* getSongwrightTrack() const { return songwrightTrack.get(); }
+    SongTrackLink* getTrackLink() const { return trackLink.get(); }
+    // The instrument's idle (its idle thread or the host's): while no views
+    // exist, whether another instance holds the groove database.
+    void pollDatabaseLock();
+    bool isDatabaseLockedElsewhere() const { return databaseLockedElsewhere.load(std::memory_order_acquire); }
+
     // The parameter objects' view of this editor.
     ParameterEditor* parameterEditor() const { return parameterHost.get(); }
 
@@ -397,6 +412,36 @@ public:
     double getPlayStartPosition() const { return playStartPosition.load(std::memory_order_relaxed); }
     bool onGuiThread() const { return std::this_thread::get_id() == guiThread.load(std::memory_order_acquire); }
 
+    // --- what the song track views ask (Mrv2MainEditorSongViews.cpp) ---------------------------
+    void setSongPosition(double beats) override;
+    void startStopPlayback() override;
+    void updateLoopButton() override;
+    void refreshSelection() override;
+    void selectionChanged(bool byUser) override;
+    void editPlayStyle(int blockIndex) override;
+    void leaveEditMode() override;
+    bool prepareMidiDrag(const VSTGUI::CPoint& framePoint) override;
+    void noExternalDrag() override;
+    void passMouseUp(const VSTGUI::CPoint& framePoint, int32_t buttons) override;
+    std::string browserPath(const std::string& grooveParts) override;
+    bool hasBrowserPath(const MidiDrumContainer& block) override;
+    void previewNote(int note, int velocity) override;
+    void showTrackLengthDialog() override;
+    int32_t milliseconds() override;
+    bool databaseAvailable() override;
+    bool databaseWritable() override;
+    bool scrubOn() override;
+    bool songFollowsHost() override;
+    bool isBlockEditing() override;
+    void fillRemoveNotesMenu(CIdMenu& menu) override;
+    void refreshBlockDisplay() override;
+    void refreshPiecesUsedBySelection() override;
+    void refreshBridge() override;
+    void retargetMidiEditPopUp() override;
+    // The kit pieces (instrument indexes) the selected blocks play.
+    std::vector<int> piecesUsedBySelection();
+    const std::vector<int>& getPiecesInSelection() const { return piecesInSelection; }
+
     // --- transport, tempo and track commands ----------------------------------------------------
     static constexpr int32_t kTapHistory = 8;
     static constexpr double kSliderTempoRange = 320.0;   // beats per minute at full scale
@@ -519,6 +564,11 @@ private:
     void bindHostSlots();
     void setUpUserMidiFolder();
     void setUpDatabase();
+    // The editor's song track handed to the instrument, and the Songwright's.
+    void createSongTracks();
+    std::unique_ptr<EditorDatabase> makeDatabase();
+    // The notices the provider's threads left, served by the periodic update.
+    void serveDatabaseNotices();
     void checkMemoryWarning();
     // Construction steps.
     void resetWindowState();
@@ -673,7 +723,14 @@ private:
     std::unique_ptr<UserTreeListener> userTreeListener;
     std::unique_ptr<UserFileSystemProvider> userTreeProvider;
     std::unique_ptr<EditorDatabase> database;
-    std::unique_ptr<NamedMutex> databaseMutex;
+    std::atomic<bool> databaseLockedElsewhere {false};
+    // Held while the database object is made or dropped, and by the idle
+    // thread's poll while it asks it.
+    std::mutex databaseHandOver;
+    std::unique_ptr<SongTrackLink> trackLink;
+    std::vector<int> piecesInSelection;   // kit pieces the selected blocks play
+    std::unique_ptr<MRV2SongMidiTrack> songwrightTrack;   // the Songwright's own track
+    std::unique_ptr<IdleHook> instrumentIdleHook;
     std::unique_ptr<class PadFlagsSource> padFlagsSource;
 
     // Mixer, kit and preset commands.

@@ -14,10 +14,13 @@
 #include "Log.h"
 #include "MicSet.h"
 #include "Mrv2MainEditor.h"
-#include "NamedMutex.h"
+#include "ProviderDatabase.h"
 #include "PathUtil.h"
 #include "Parse.h"
 #include "MVSongMidiTrack.h"
+#include "MRV2SongMidiTrack.h"
+#include "SongTrackLink.h"
+#include "KitNoteListener.h"
 #include "SongMidiTrack.h"
 #include "SongTransportParams.h"
 #include "TreeData.h"
@@ -80,6 +83,17 @@ private:
     Zod2Idiz& instrument;
 };
 
+// What the instrument's idle calls on the editor.
+class EditorIdleHook : public IdleHook
+{
+public:
+    explicit EditorIdleHook(Mrv2MainEditor& editor) : editor(editor) {}
+    void onIdle() override { editor.pollDatabaseLock(); }
+
+private:
+    Mrv2MainEditor& editor;
+};
+
 }  // namespace
 
 void Mrv2MainEditor::BasicInitialize()
@@ -106,13 +120,49 @@ void Mrv2MainEditor::BasicInitialize()
     userFileTreeRect = CRect(1, 29, 676, conveniencesOn() ? 173 : 442);
     setUpUserMidiFolder();
     setUpDatabase();
+    createSongTracks();
     loadEditorSettings();
     if (auto text = instrument ? instrument->getSetting("alwaysLoopSelected") : std::nullopt; text && !text->empty())
         alwaysLoopSelected = (*text)[0] == '1';
     if (instrument)
         if (auto* track = dynamic_cast<MVSongMidiTrack*>(instrument->songTrack.get()))
             track->loopSelectedBlocks = alwaysLoopSelected;
+    // A host may ask for the song to start from a known tempo.
+    if (instrument && instrument->tempoFlag)
+        instrument->songSequencer->setFixedTempo(120.0);
     checkMemoryWarning();
+    if (instrument) {
+        instrumentIdleHook = std::make_unique<EditorIdleHook>(*this);
+        instrument->idleHook.store(instrumentIdleHook.get(), std::memory_order_release);
+    }
+}
+
+void Mrv2MainEditor::createSongTracks()
+{
+    if (!instrument)
+        return;
+    trackLink = std::make_unique<SongTrackLink>(this, instrument);
+    KitNoteListener& kit = songBlockListener();
+    auto first = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, trackLink.get());
+    // The song's meter and loop settings carry over to the editor's track.
+    if (const SongMidiTrack* old = instrument->songTrack.get()) {
+        first->numerator = old->numerator;
+        first->denominator = old->denominator;
+        first->setLoopActive(old->isLoopActive());
+    }
+    songwrightTrack = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, trackLink.get());
+    songTrack = first.get();
+    instrument->adoptSongTrack(std::move(first));
+}
+
+void Mrv2MainEditor::pollDatabaseLock()
+{
+    // Known once: the periodic update takes over when the window opens.
+    if (windowShown.load(std::memory_order_acquire) || databaseLockedElsewhere.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> guard(databaseHandOver);
+    if (EditorDatabase* db = database.get())
+        databaseLockedElsewhere.store(db->isDatabaseLockedElsewhere(), std::memory_order_release);
 }
 
 void Mrv2MainEditor::registerParameters()
@@ -127,7 +177,9 @@ void Mrv2MainEditor::registerParameters()
     targets.positions = &instrument->kitSetup().positions();
     ParameterEditor* host = parameterHost.get();
     Zod2Idiz* plug = instrument;
-    const GrooveParam::TrackSource song = [plug]() { return plug->songTrack.get(); };
+    // The transport parameters may act on any thread: they read the track the
+    // sequencer plays, which a hand-over replaces atomically.
+    const GrooveParam::TrackSource song = [plug]() { return plug->songSequencer->getSongTrack(); };
 
     ParameterRegistry& registry = instrument->registry();
     auto add = [&](int32_t id, std::unique_ptr<MLParameterBase> parameter) {
@@ -214,16 +266,40 @@ void Mrv2MainEditor::setUpUserMidiFolder()
 const std::string& Mrv2MainEditor::getDatabaseMutexName() const
 {
     static const std::string none;
-    return databaseMutex ? databaseMutex->name() : none;
+    return database ? database->mutexName() : none;
+}
+
+namespace {
+Mrv2MainEditor::DatabaseFactory& databaseFactory()
+{
+    static Mrv2MainEditor::DatabaseFactory factory;
+    return factory;
+}
+}  // namespace
+
+void Mrv2MainEditor::setDatabaseFactory(DatabaseFactory factory)
+{
+    databaseFactory() = std::move(factory);
+}
+
+std::unique_ptr<EditorDatabase> Mrv2MainEditor::makeDatabase()
+{
+    if (const DatabaseFactory& factory = databaseFactory())
+        return factory(*this);
+    // One mutex for every instance in the user's session; the provider takes
+    // it for its database work, never here.
+    return std::make_unique<ProviderDatabase>(instrument, kDatabaseMutexName, conveniencesOn());
 }
 
 void Mrv2MainEditor::setUpDatabase()
 {
-    // One mutex for every instance in the user's session; it is taken by
-    // whichever instance opens the database, not here.
-    databaseMutex = std::make_unique<NamedMutex>();
-    databaseMutex->setName(kDatabaseMutexName, false);
-    database = std::make_unique<EditorDatabase>();
+    std::unique_ptr<EditorDatabase> made = makeDatabase();
+    {
+        std::lock_guard<std::mutex> guard(databaseHandOver);
+        database = std::move(made);
+    }
+    if (!database)
+        return;
     if (instrument && !EditorDatabase::holdsLibrary(instrument->getMidiLibraryPath()))
         database->setErrorState(EditorDatabase::kNoLibraryError);
     database->startReader();

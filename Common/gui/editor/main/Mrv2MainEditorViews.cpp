@@ -498,7 +498,8 @@ void Mrv2MainEditor::buildVolumeAndLamps(BitmapCache& cache)
     midiOutLamp->setTransparency(true);
     midiOutLamp->setAutosizeFlags(12);
     frame->addView(midiOutLamp);
-    setMidiOutputEnabled(midiOutputEnabled);
+    // The hint follows the instrument's output switch as the window opens.
+    setMidiOutputHint(instrument && instrument->isMidiOutEnabled());
 }
 
 void Mrv2MainEditor::setMidiOutputEnabled(bool on)
@@ -766,6 +767,14 @@ void Mrv2MainEditor::buildLibraryPresetMenu()
     libraryPresetMenu->invalid();
     libraryPresetMenu->addEntry(CIdMenu::kNoId, "-");
     libraryPresetMenu->addSubMenu(-99, userPresetMenu, "User Presets");
+    // A chosen user preset names the menu in place of the library preset.
+    if (instrument) {
+        const MixPresets& users = instrument->userPresetHolder().presets;
+        if (users.selected >= 0 && users.selected < users.size()) {
+            libraryPresetMenu->checkSubMenuEntry(userPresetMenu, true);
+            libraryPresetMenu->setDisplayText(users.at(users.selected)->name.c_str());
+        }
+    }
 }
 
 void Mrv2MainEditor::releaseRegisteredSubmenus()

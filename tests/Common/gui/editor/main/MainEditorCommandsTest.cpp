@@ -12,7 +12,7 @@
 #include "CFrame.h"
 #include "CIdMenu.h"
 #include "CTextEdit.h"
-#include "EditorDatabase.h"
+#include "../StateDatabase.h"
 #include "FileSelector.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
@@ -444,8 +444,8 @@ TEST(EditorUpdateRules, ScanTextsAndLayerFractions)
 
 TEST_F(EditorAtWork, RebuildPromptSwitchesToTheSearchPageOnce)
 {
-    ASSERT_NE(editor()->getDatabase(), nullptr);
-    editor()->getDatabase()->setRebuildNeeded(true);
+    ASSERT_NE(stateDatabaseOf(editor()), nullptr);
+    stateDatabaseOf(editor())->setRebuildNeeded(true);
     idle();
     EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kSearchPage);
     EXPECT_TRUE(editor()->wasRebuildPromptShown());

@@ -61,16 +61,18 @@ TEST(MainEditorWindow, MaroviaOpensItsEditorInAHostWindowAndCloseLeavesNoWindow)
     EXPECT_EQ(host.editorWindow()->height(), 660);
     EXPECT_GE(childWindows(host.editorWindow()->xid()), 1);
 
+    // The scratch home holds no groove library: the groove database fails and
+    // the window turns to the search page once, as the startup prompt does.
     ASSERT_TRUE(host.screenshotEditor(folder.file("main.png"))) << host.error();
     EXPECT_TRUE(probe::probePixels(*readPng(folder.file("main.png")),
-                                   {{205 + 46, 9 + 18, skinColour("drums_tab.png", 1), 2, "drums tab lit"},
+                                   {{205 + 46, 9 + 18, skinColour("drums_tab.png", 0), 2, "drums tab"},
                                     {300 + 46, 9 + 18, skinColour("browser_tab.png", 0), 2, "browser tab"},
-                                    {395 + 46, 9 + 18, skinColour("search_tab.png", 0), 2, "search tab"},
+                                    {395 + 46, 9 + 18, skinColour("search_tab.png", 1), 2, "search tab lit"},
                                     {490 + 46, 9 + 18, skinColour("mixer_tab.png", 0), 2, "mixer tab"},
                                     {500 + 25, 605 + 21, skinColour("btn_follow_host.png", 1), 2, "follow host"},
-                                    {233 + 4, 603 + 4, skinColour("loop_button.png", 0), 2, "loop"},
-                                    {271 + 4, 603 + 4, skinColour("stop_button.png", 0), 2, "stop"},
-                                    {309 + 4, 603 + 4, skinColour("play_button.png", 0), 2, "play"},
+                                    {233 + 4, 603 + 12, skinColour("loop_button.png", 0), 2, "loop"},
+                                    {271 + 4, 603 + 12, skinColour("stop_button.png", 0), 2, "stop"},
+                                    {309 + 4, 603 + 12, skinColour("play_button.png", 0), 2, "play"},
                                     {347 + 45, 603 + 40, skinColour("record_button.png", 0), 2, "record"},
                                     {705 + 70 + 2, 621 + 8, skinColour("vol_fader_small.png", 0), 2,
                                      "volume handle at 0 dB"},

@@ -67,6 +67,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(host.loadEntry(&editortest::instrumentEntryWith<&createMrv2Editor>)) << host.error();
+        host.dispatch(effOpen);   // the initialisation hands over the editor's own track first
         track = std::make_unique<MVSongMidiTrack>(&instrument()->sequencerPlug);
         editor()->songTrack = track.get();
     }
@@ -89,6 +90,7 @@ protected:
     Headless::Backend backend;
     testhost::TestHost host;
     std::unique_ptr<MVSongMidiTrack> track;
+    std::unique_ptr<SongMidiTrack> plain;
 };
 
 TEST_F(SongAreaInHost, ViewsStandAtTheirPlacesAndTheSongwrightPanelStartsClosed)
@@ -190,7 +192,8 @@ TEST_F(SongAreaInHost, BlockAndMidiEditMenusCarryTheirIdsAndStartEmpty)
 
 TEST_F(SongAreaInHost, WithoutAnEditorTrackTheAreaIsBuiltWithoutASongView)
 {
-    editor()->songTrack = instrument()->songTrack.get();   // the instrument's plain track
+    plain = std::make_unique<SongMidiTrack>(&instrument()->sequencerPlug);
+    editor()->songTrack = plain.get();   // a plain track, as the instrument makes it
     open();
     EXPECT_EQ(area().songView, nullptr);
     EXPECT_NE(area().undoButton, nullptr);

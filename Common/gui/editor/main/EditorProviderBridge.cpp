@@ -1,0 +1,327 @@
+#include "EditorProviderBridge.h"
+
+#include <filesystem>
+
+#include "EditorDatabase.h"
+#include "Gorvik.h"
+#include "Log.h"
+#include "MidiFile.h"
+#include "MidiLoop.h"
+#include "MidiProvider.h"
+#include "PathUtil.h"
+#include "SQLDataProvider.h"
+#include "Thread.h"
+#include "Zod2Idiz.h"
+
+EditorProviderBridge::EditorProviderBridge(Zod2Idiz* instrument, std::string mutexName, bool conveniences)
+    : instrument(instrument), mutexName_(std::move(mutexName)), conveniences(conveniences), mutex(mutexName_),
+      kit(instrument)
+{
+    refreshFolders();
+}
+
+void EditorProviderBridge::refreshFolders()
+{
+    MidiFolders now;
+    if (instrument)
+        now = {instrument->getMidiLibraryPath(), instrument->getMyMidiFilesPath(), instrument->getUserMidiPath()};
+    std::lock_guard<std::mutex> guard(folderLock);
+    folders = std::move(now);
+}
+
+MidiFolders EditorProviderBridge::currentFolders() const
+{
+    std::lock_guard<std::mutex> guard(folderLock);
+    return folders;
+}
+
+bool EditorProviderBridge::acceptedMeter(int numerator, int denominator)
+{
+    if (denominator == 8)
+        return numerator >= 5 && numerator <= 12 && numerator != 10;
+    if (denominator == 4)
+        return numerator >= 2 && numerator <= 7;
+    return false;
+}
+
+// --- connection helper ---------------------------------------------------------------------
+
+void EditorProviderBridge::decodeLoopVelocities(MidiLoop& loop)
+{
+    for (MidiMessage& event : loop.events)
+        if (event.isNoteOn() && (event.data1 == 0 || event.data1 == 2 || event.data1 == 3))
+            event.data2 = uint8_t(Zod2Idiz::decodePadVelocity(event.data2, true, nullptr));
+}
+
+bool EditorProviderBridge::isCodedArticulationHit(int note, int velocity)
+{
+    return instrument && kit.hasMultipleArticulationVelocities(note, velocity);
+}
+
+// --- files and paths -------------------------------------------------------------------------
+
+MidiLoop* EditorProviderBridge::loadGrooveFile(std::string& path, double* tempo)
+{
+    path = fromPortableMidiPath(path, currentFolders());
+    if (path.empty())
+        return nullptr;
+    MidiFile file;
+    if (file.Read(path.c_str()) != 1 || file.count() == 0) {
+        logDebug("Groove file %s could not be read\n", path.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
+    if (loop && tempo)
+        *tempo = file[0]->tempo;
+    return loop.release();
+}
+
+bool EditorProviderBridge::filePartsExist(const std::vector<std::string>& parts)
+{
+    std::string joined;
+    for (const std::string& part : parts)
+        joined += joined.empty() ? part : "/" + part;
+    const std::string path = fromPortableMidiPath(joined, currentFolders());
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+std::string EditorProviderBridge::getMyMidiFilesPath()
+{
+    return currentFolders().myMidiFiles;
+}
+
+std::string EditorProviderBridge::getUserMidiPath()
+{
+    return currentFolders().userMidi;
+}
+
+std::string EditorProviderBridge::getMidiLibraryPath()
+{
+    return currentFolders().library;
+}
+
+std::string EditorProviderBridge::getWriteablePath()
+{
+    return instrument ? Gorvik::writeablePath() : std::string();
+}
+
+std::string EditorProviderBridge::getWriteableComPath()
+{
+    return instrument ? Gorvik::writeableComPath() : std::string();
+}
+
+std::string EditorProviderBridge::makePortablePath(const std::string& path)
+{
+    return toPortableMidiPath(path, currentFolders());
+}
+
+std::string EditorProviderBridge::getResultPath(const MidiEntityInfo& row)
+{
+    // PATHS.Path is the portable folder of the file.
+    return fromPortableMidiPath(appendPathComponent(row.path, row.fileName), currentFolders());
+}
+
+void EditorProviderBridge::getMidiLibraryFolders(std::vector<std::string>& out)
+{
+    out.clear();
+    const std::string library = getMidiLibraryPath();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(library, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "MY MIDIFILES" && name != ".svn" && entry.is_directory(error))
+            out.push_back(appendPathComponent(library, name));
+    }
+}
+
+// --- preview and groove player ------------------------------------------------------------------
+
+MidiPlayer* EditorProviderBridge::getGroovePlayer()
+{
+    return instrument ? instrument->previewPlayer() : nullptr;
+}
+
+void EditorProviderBridge::stopPreview()
+{
+    if (MidiPlayer* player = getGroovePlayer())
+        player->setPlaying(MvMidiPlayer::kStopped);
+}
+
+void EditorProviderBridge::startPreview(int, int)
+{
+    MidiPlayer* player = getGroovePlayer();
+    if (player && player->currentLoop())
+        player->setPlaying(MvMidiPlayer::kPlaying);
+}
+
+void EditorProviderBridge::restartPreview()
+{
+    MidiPlayer* player = getGroovePlayer();
+    if (player && player->getPlayState() != MvMidiPlayer::kStopped)
+        player->restartPass();
+}
+
+bool EditorProviderBridge::isPreviewRunning()
+{
+    MidiPlayer* player = getGroovePlayer();
+    return player && player->getPlayState() != MvMidiPlayer::kStopped;
+}
+
+bool EditorProviderBridge::isMidiOutputEnabled()
+{
+    // State 2 of the instrument's MIDI output sends nothing.
+    return instrument && instrument->getMidiOutState() != 2 && midiOutputAllowed.load(std::memory_order_acquire);
+}
+
+double EditorProviderBridge::getSongPosition()
+{
+    return instrument && instrument->songTrack ? instrument->songTrack->getPlayHeadPosition() : 0.0;
+}
+
+// --- tempo and meter --------------------------------------------------------------------------
+
+int EditorProviderBridge::getTimeSignatureNumerator()
+{
+    return instrument && instrument->songTrack ? instrument->songTrack->numerator : 4;
+}
+
+int EditorProviderBridge::getTimeSignatureDenominator()
+{
+    return instrument && instrument->songTrack ? instrument->songTrack->denominator : 4;
+}
+
+void EditorProviderBridge::setTimeSignature(int denominator, int numerator)
+{
+    if (!acceptedMeter(numerator, denominator)) {
+        logDebug("Time signature %d/%d not taken\n", numerator, denominator);
+        return;
+    }
+    // The song track changes on the GUI thread, in the periodic update.
+    requestedMeter.store(uint32_t(numerator) << 8 | uint32_t(denominator), std::memory_order_release);
+}
+
+double EditorProviderBridge::getCurrentTempo()
+{
+    return instrument ? instrument->getPlaybackTempo() : 120.0;
+}
+
+// --- session mutex -------------------------------------------------------------------------------
+
+bool EditorProviderBridge::takeDatabaseMutex(SQLDataProvider& waiter, const Thread* caller)
+{
+    return mutex.take([&] { return (caller != nullptr && caller->stopRequested()) || waiter.isStopRequested(); },
+                      [&] { waiter.noteDatabaseMutexWait(); });
+}
+
+// --- notices ----------------------------------------------------------------------------------
+
+void EditorProviderBridge::prepareReaderRestart()
+{
+    raise(EditorDatabase::kNoticeReaderRestart);
+}
+
+void EditorProviderBridge::onUserMidiFolderRemoved(const std::string& folder)
+{
+    logDebug("User MIDI folder removed from the database: %s\n", folder.c_str());
+    raise(EditorDatabase::kNoticeMountsChanged);
+}
+
+void EditorProviderBridge::showBrowserPage()
+{
+    raise(EditorDatabase::kNoticeShowBrowser);
+}
+
+void EditorProviderBridge::onDatabaseLoaded()
+{
+    raise(EditorDatabase::kNoticeDatabaseLoaded);
+}
+
+void EditorProviderBridge::showDatabaseDialog(int mode, bool)
+{
+    dialogModeShown.store(mode, std::memory_order_release);
+    raise(EditorDatabase::kNoticeDialog);
+}
+
+void EditorProviderBridge::applyUserMidiMounts(const std::vector<MountInfo>& mounts)
+{
+    // The job stored the whole list in the "Mounts" folder; the editor reads it again.
+    logDebug("User MIDI sync ended with %d mounts\n", int(mounts.size()));
+    raise(EditorDatabase::kNoticeMountsChanged);
+}
+
+void EditorProviderBridge::markChanged()
+{
+    changes.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// --- the kit's answers ------------------------------------------------------------------------
+
+int EditorProviderBridge::matchingNoteInInstrument(int note, int targetNote)
+{
+    return kit.matchingNoteInInstrument(note, targetNote);
+}
+
+std::string EditorProviderBridge::noteDisplayName(int note, bool useKeyLookup, bool withInstrumentName)
+{
+    return kit.noteDisplayName(note, useKeyLookup, withInstrumentName);
+}
+
+std::string EditorProviderBridge::articulationOfNote(int note)
+{
+    return kit.articulationOfNote(note);
+}
+
+int EditorProviderBridge::noteOfArticulation(int instrumentIndex, const std::string& name)
+{
+    return kit.noteOfArticulation(instrumentIndex, name);
+}
+
+int EditorProviderBridge::instrumentOfNote(int note)
+{
+    return kit.instrumentOfNote(note);
+}
+
+std::vector<bool> EditorProviderBridge::instrumentsPlayedIn(const MidiLoop& loop, float from, float to)
+{
+    return kit.instrumentsPlayedIn(loop, from, to);
+}
+
+void EditorProviderBridge::notesOfInstrument(int instrumentIndex, std::vector<int>& notes, bool all)
+{
+    kit.notesOfInstrument(instrumentIndex, notes, all);
+}
+
+int EditorProviderBridge::noteOfPad(int instrumentIndex, int index)
+{
+    return kit.noteOfPad(instrumentIndex, index);
+}
+
+int EditorProviderBridge::instrumentCount()
+{
+    return kit.instrumentCount();
+}
+
+int EditorProviderBridge::instrumentIndexByName(const std::string& name)
+{
+    return kit.instrumentIndexByName(name);
+}
+
+std::string EditorProviderBridge::instrumentName(int index)
+{
+    return kit.instrumentName(index);
+}
+
+int EditorProviderBridge::adjustVelocity(int delta, int velocity, bool stepped)
+{
+    return kit.adjustVelocity(delta, velocity, stepped);
+}
+
+bool EditorProviderBridge::hasMultipleArticulationVelocities(int note, int velocity)
+{
+    return kit.hasMultipleArticulationVelocities(note, velocity);
+}
+
+bool EditorProviderBridge::pieceSettingUnused(int instrumentIndex, double blockStart)
+{
+    return kit.pieceSettingUnused(instrumentIndex, blockStart);
+}

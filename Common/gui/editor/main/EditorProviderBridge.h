@@ -1,0 +1,149 @@
+// What the editor gives the groove database provider: the instrument's
+// folders and portable paths, the groove player, the song's tempo and meter,
+// the kit's notes for pattern containers, and the session-wide database
+// mutex. The provider calls some of these from its worker threads: those
+// touch only the instrument's own thread-safe answers, the session mutex or
+// this object's atomics; anything that changes a view is left as a notice
+// that the editor's periodic update serves on the GUI thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "KitNoteListener.h"
+#include "PortableMidiPath.h"
+#include "SQLFactoryTagInterface.h"
+#include "SQLMainPageBridge.h"
+#include "SessionDatabaseMutex.h"
+
+class Zod2Idiz;
+
+class EditorProviderBridge : public SQLMainPageBridge, public SQLFactoryTagInterface
+{
+public:
+    // instrument may be none (an editor without instrument): paths are then
+    // empty and the tempo is the default.
+    EditorProviderBridge(Zod2Idiz* instrument, std::string mutexName, bool conveniences);
+
+    // Notices left for the GUI thread (EditorDatabase::Notice bits).
+    uint32_t takeNotices() { return notices.exchange(0, std::memory_order_acq_rel); }
+    int32_t lastDialogMode() const { return dialogModeShown.load(std::memory_order_acquire); }
+    // The time signature a search asked for, packed numerator << 8 | denominator; 0 none.
+    uint32_t takeRequestedMeter() { return requestedMeter.exchange(0, std::memory_order_acq_rel); }
+    int lastKnockseekGrid() const { return knockseekGrid.load(std::memory_order_acquire); }
+    // Whether the editor accepts the meter (x/8 with x in 5..12 but 10, x/4 with x in 2..7).
+    static bool acceptedMeter(int numerator, int denominator);
+    const std::string& mutexName() const { return mutexName_; }
+    // GUI thread: the instrument's MIDI folders are read again (a new
+    // library folder); the workers see only this copy.
+    void refreshFolders();
+    int factoryChanges() const { return changes.load(std::memory_order_acquire); }
+
+    // SQLMidiConnectionHelper
+    void decodeLoopVelocities(MidiLoop& loop) override;
+    bool isCodedArticulationHit(int note, int velocity) override;
+
+    // SQLMainPageBridge: catalogue, files and paths
+    KitPieceProvider* getKitPieceProvider() override { return nullptr; }   // the kit-piece catalogue is not built yet
+    MidiLoop* loadGrooveFile(std::string& path, double* tempo) override;
+    bool isConveniencesOn() override { return conveniences; }
+    // Nothing is ticked in a folder selector: the search is not restricted.
+    std::vector<std::string> getFolderRestriction() override { return {}; }
+    bool filePartsExist(const std::vector<std::string>& parts) override;
+    std::string getMyMidiFilesPath() override;
+    std::string getUserMidiPath() override;
+    std::string getMidiLibraryPath() override;
+    std::string getWriteablePath() override;
+    std::string getWriteableComPath() override;
+    std::string makePortablePath(const std::string& path) override;
+    std::string getResultPath(const MidiEntityInfo& row) override;
+    // Every library folder of the MIDI library folder.
+    void getMidiLibraryFolders(std::vector<std::string>& folders) override;
+    std::vector<MidiLibraryInfo> getLibraryRows() override { return {}; }
+
+    // Preview and groove player
+    void stopPreview() override;
+    void startPreview(int mode, int flags) override;
+    void restartPreview() override;
+    bool isPreviewRunning() override;
+    void stopPatternPreview() override { stopPreview(); }
+    bool isPatternPreviewing() override { return isPreviewRunning(); }
+    MidiPlayer* getGroovePlayer() override;
+    void haltPreview() override { stopPreview(); }
+    void setMidiOutputAllowed(bool allowed) override { midiOutputAllowed.store(allowed, std::memory_order_release); }
+    bool isMidiOutputEnabled() override;
+    void updateMidiOutputIndicator(bool enabled) override { outputIndicator.store(enabled, std::memory_order_release); }
+    bool prefersSecondIntensity() override { return false; }
+    double getSongPosition() override;
+    double getPreviewTempoFactor() override { return 1.0; }
+
+    // Song tempo and meter
+    int getTimeSignatureNumerator() override;
+    int getTimeSignatureDenominator() override;
+    void setTimeSignature(int denominator, int numerator) override;
+    double getCurrentTempo() override;
+    PieceVendor* getCurrentPieceVendor() override { return nullptr; }
+
+    // Session-wide database mutex
+    bool takeDatabaseMutex(SQLDataProvider& waiter, const Thread* caller) override;
+    void releaseDatabaseMutex() override { mutex.release(); }
+    bool testDatabaseMutex(bool& heldHere) override { return mutex.test(heldHere); }
+
+    // Editor views: notices for the periodic update
+    void prepareReaderRestart() override;
+    void onUserMidiFolderRemoved(const std::string& folder) override;
+    void showBrowserPage() override;
+    void onDatabaseLoaded() override;
+    void showDatabaseDialog(int mode, bool flag) override;
+    void applyUserMidiMounts(const std::vector<MountInfo>& mounts) override;
+
+    // Knockseek tap loop: the Knockseek panel is not built; the grid is kept for it.
+    void setTapPlayLoop(MidiLoop*) override {}
+    void tapRecordingChanged(MidiLoop*) override {}
+    void setKnockseekState(int gridCode) override { knockseekGrid.store(gridCode, std::memory_order_release); }
+    void* getTapLoopLock() override { return nullptr; }
+
+    // MidiDrumContainerListener: the kit's answers
+    int matchingNoteInInstrument(int note, int targetNote) override;
+    std::string noteDisplayName(int note, bool useKeyLookup, bool withInstrumentName) override;
+    std::string articulationOfNote(int note) override;
+    int noteOfArticulation(int instrument, const std::string& name) override;
+    int instrumentOfNote(int note) override;
+    std::vector<bool> instrumentsPlayedIn(const MidiLoop& loop, float from, float to) override;
+    void notesOfInstrument(int instrument, std::vector<int>& notes, bool all) override;
+    int noteOfPad(int instrument, int index) override;
+    int instrumentCount() override;
+    int instrumentIndexByName(const std::string& name) override;
+    std::string instrumentName(int index) override;
+    int adjustVelocity(int delta, int velocity, bool stepped) override;
+    bool hasMultipleArticulationVelocities(int note, int velocity) override;
+    bool pieceSettingUnused(int instrument, double blockStart) override;
+
+    // SQLFactoryTagInterface: imports write no factory tag values here.
+    std::string getPrio() override { return {}; }
+    std::string getGenreId() override { return {}; }
+    bool getFlag() override { return false; }
+    void markChanged() override;
+
+private:
+    void raise(uint32_t notice) { notices.fetch_or(notice, std::memory_order_acq_rel); }
+    MidiFolders currentFolders() const;
+
+    Zod2Idiz* instrument;
+    std::string mutexName_;
+    bool conveniences;
+    SessionDatabaseMutex mutex;
+    KitNoteListener kit;
+    mutable std::mutex folderLock;   // guards folders: read by workers, replaced on the GUI thread
+    MidiFolders folders;
+    std::atomic<uint32_t> notices {0};
+    std::atomic<int32_t> dialogModeShown {0};
+    std::atomic<uint32_t> requestedMeter {0};
+    std::atomic<int> knockseekGrid {0};
+    std::atomic<int> changes {0};
+    std::atomic<bool> midiOutputAllowed {true};
+    std::atomic<bool> outputIndicator {false};
+};

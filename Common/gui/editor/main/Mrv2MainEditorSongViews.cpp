@@ -1,0 +1,191 @@
+// What the song track views ask of the main editor (SongViewEditor): the
+// transport and loop, the selection's refreshes, the kit pieces a selection
+// plays, browser paths of dropped grooves, note preview, the clock and the
+// groove database's state. All on the GUI thread.
+#include "Mrv2MainEditor.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "CIdMenu.h"
+#include "EditorDatabase.h"
+#include "KitNoteListener.h"
+#include "Log.h"
+#include "MidiDrumContainer.h"
+#include "MidiLoop.h"
+#include "MidiLoopL.h"
+#include "MidiProvider.h"
+#include "SongMidiTrack.h"
+#include "SongViewContainer.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+void Mrv2MainEditor::setSongPosition(double beats)
+{
+    MVSongEditor::setSongPosition(beats);
+    if (songArea.songView)
+        songArea.songView->invalid();
+}
+
+void Mrv2MainEditor::startStopPlayback()
+{
+    setSongPlaying(!isSongPlaying(), false);
+}
+
+void Mrv2MainEditor::updateLoopButton()
+{
+    showLoopState();
+}
+
+void Mrv2MainEditor::refreshSelection()
+{
+    refreshPiecesUsedBySelection();
+    refreshBlockDisplay();
+}
+
+void Mrv2MainEditor::selectionChanged(bool byUser)
+{
+    // A selection made on the song track makes the song the groove source.
+    if (byUser)
+        activeGrooveSource = kDefaultGrooveSource;
+    refreshSelection();
+}
+
+void Mrv2MainEditor::editPlayStyle(int blockIndex)
+{
+    // Play-style editing of a block belongs to the block editing mode; the
+    // block stays selected for it.
+    logDebug("Edit play style of block %d\n", blockIndex);
+    songBlockListener().blockEditing = blockIndex >= 0;
+    refreshSelection();
+}
+
+void Mrv2MainEditor::leaveEditMode()
+{
+    KitNoteListener& kit = songBlockListener();
+    if (kit.blockEditing) {
+        kit.blockEditing = false;
+        refreshSelection();
+    } else {
+        editPlayStyle(-1);
+    }
+}
+
+bool Mrv2MainEditor::prepareMidiDrag(const CPoint&)
+{
+    // No drag to the host starts here: the view keeps the drag inside the song.
+    return false;
+}
+
+void Mrv2MainEditor::noExternalDrag() {}
+
+void Mrv2MainEditor::passMouseUp(const CPoint&, int32_t) {}
+
+std::string Mrv2MainEditor::browserPath(const std::string& grooveParts)
+{
+    // Blocks keep the portable form, so a song opens on another machine.
+    return instrument ? instrument->toPortablePath(grooveParts) : grooveParts;
+}
+
+bool Mrv2MainEditor::hasBrowserPath(const MidiDrumContainer& block)
+{
+    return block.browserPathParts.size() > 0;
+}
+
+void Mrv2MainEditor::previewNote(int note, int velocity)
+{
+    if (!instrument || note < 0 || note > 127)
+        return;
+    instrument->injectMidiEvent(0x90, note, std::clamp(velocity, 0, 127), 0);
+}
+
+void Mrv2MainEditor::showTrackLengthDialog()
+{
+    showSongLengthField(0);
+}
+
+int32_t Mrv2MainEditor::milliseconds()
+{
+    return int32_t(clock());
+}
+
+bool Mrv2MainEditor::databaseAvailable()
+{
+    return database && database->isDatabaseAvailable();
+}
+
+bool Mrv2MainEditor::databaseWritable()
+{
+    return databaseAvailable() && !database->isUserMidiThreadRunning() && !database->isUserMidiRemovalRunning();
+}
+
+bool Mrv2MainEditor::scrubOn()
+{
+    return false;
+}
+
+bool Mrv2MainEditor::songFollowsHost()
+{
+    return instrument && !instrument->hostIsStandalone && instrument->songSequencer->getFixedTempo() == 0.0;
+}
+
+bool Mrv2MainEditor::isBlockEditing()
+{
+    return songBlockListener().blockEditing;
+}
+
+std::vector<int> Mrv2MainEditor::piecesUsedBySelection()
+{
+    std::vector<int> used;
+    if (!songTrack)
+        return used;
+    std::unique_ptr<MidiLoopL> selection = songTrack->buildTrackLoop(-1, true);
+    if (!selection)
+        return used;
+    const MidiLoop loop(*selection);
+    const std::vector<bool> played =
+        songBlockListener().instrumentsPlayedIn(loop, 0.f, std::numeric_limits<float>::max());
+    for (size_t i = 0; i < played.size(); ++i)
+        if (played[i])
+            used.push_back(int(i));
+    return used;
+}
+
+void Mrv2MainEditor::fillRemoveNotesMenu(CIdMenu& menu)
+{
+    menu.removeAllEntry();
+    const std::vector<int> used = piecesUsedBySelection();
+    if (used.empty()) {
+        menu.addEntry(SongArea::kNoBlockSelected, "No block selected");
+        return;
+    }
+    KitNoteListener& kit = songBlockListener();
+    for (int piece : used)
+        menu.addEntry(piece + 1, kit.instrumentName(piece).c_str());
+}
+
+void Mrv2MainEditor::refreshBlockDisplay()
+{
+    if (songArea.songView)
+        songArea.songView->invalid();
+}
+
+void Mrv2MainEditor::refreshPiecesUsedBySelection()
+{
+    piecesInSelection = piecesUsedBySelection();
+    for (CView* pad : kitPads)
+        if (pad)
+            pad->invalid();
+}
+
+void Mrv2MainEditor::refreshBridge()
+{
+    // A groove dropped while editing blocks: the editing follows the new block.
+    refreshSelection();
+}
+
+void Mrv2MainEditor::retargetMidiEditPopUp()
+{
+    refreshBlockDisplay();
+}

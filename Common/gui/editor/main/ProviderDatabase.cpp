@@ -1,0 +1,86 @@
+#include "ProviderDatabase.h"
+
+#include "DatabaseStatus.h"
+#include "Log.h"
+#include "SQLMidiDataProvider.h"
+
+ProviderDatabase::ProviderDatabase(Zod2Idiz* instrument, const std::string& mutexName, bool conveniences)
+    : bridge(instrument, mutexName, conveniences),
+      dataProvider(std::make_unique<SQLMidiDataProvider>(&bridge, &bridge))
+{
+}
+
+ProviderDatabase::~ProviderDatabase()
+{
+    stop();
+}
+
+void ProviderDatabase::startReader()
+{
+    readerStarted = dataProvider->startDatabaseReader();
+    if (!readerStarted)
+        logError("The groove database reader did not start\n");
+}
+
+void ProviderDatabase::stop()
+{
+    dataProvider->stopThreads();
+}
+
+void ProviderDatabase::setErrorState(int32_t error)
+{
+    const bool searchAgain = error == 0 && dataProvider->getStatus() == kNoLibraryError;
+    dataProvider->setStatus(error);
+    if (searchAgain)
+        dataProvider->refreshResults(false);
+}
+
+int32_t ProviderDatabase::getErrorState() const
+{
+    return dataProvider->getStatus();
+}
+
+std::string ProviderDatabase::errorText() const
+{
+    return dataProvider->getErrorText();
+}
+
+bool ProviderDatabase::hasDatabaseFailed() const
+{
+    return dataProvider->hasDatabaseFailed();
+}
+
+bool ProviderDatabase::isDatabaseLoading() const
+{
+    return dataProvider->isDatabaseLoading();
+}
+
+bool ProviderDatabase::isDatabaseLockedElsewhere() const
+{
+    return dataProvider->isDatabaseLockedElsewhere();
+}
+
+bool ProviderDatabase::isDatabaseAvailable() const
+{
+    return dataProvider->isDatabaseAvailable();
+}
+
+bool ProviderDatabase::mustRebuild() const
+{
+    return dataProvider->isRebuilding();
+}
+
+bool ProviderDatabase::isUserMidiThreadRunning() const
+{
+    return dataProvider->isUserMidiThreadRunning();
+}
+
+bool ProviderDatabase::isUserMidiRemovalRunning() const
+{
+    return dataProvider->isUserMidiRemoveThreadRunning();
+}
+
+void ProviderDatabase::refreshViews()
+{
+    dataProvider->idle(0, 0);
+}

@@ -1,0 +1,50 @@
+#include "SongTrackLink.h"
+
+#include "MidiProvider.h"
+#include "Mrv2MainEditor.h"
+#include "Zod2Idiz.h"
+
+void SongTrackLink::setSongPosition(double position)
+{
+    if (Mrv2MainEditor* target = editor.load(std::memory_order_acquire))
+        target->setSongPosition(position);
+}
+
+void SongTrackLink::stopPlayback()
+{
+    if (Mrv2MainEditor* target = editor.load(std::memory_order_acquire))
+        target->setSongPlaying(false, true);
+}
+
+bool SongTrackLink::songFollowsHost()
+{
+    Zod2Idiz* plug = instrument.load(std::memory_order_acquire);
+    // Our own program owns the transport; elsewhere the song follows the
+    // host unless it runs at a tempo of its own.
+    return plug && !plug->hostIsStandalone && plug->songSequencer->getFixedTempo() == 0.0;
+}
+
+bool SongTrackLink::vetoPlayState(bool)
+{
+    Zod2Idiz* plug = instrument.load(std::memory_order_acquire);
+    // A track being rebuilt neither starts nor stops.
+    return plug && plug->songTrack && plug->songTrack->isPlaybackSuspended();
+}
+
+std::string SongTrackLink::portablePath(const std::string& path)
+{
+    Zod2Idiz* plug = instrument.load(std::memory_order_acquire);
+    return plug ? plug->toPortablePath(path) : path;
+}
+
+ChangerSignal* SongTrackLink::changerSignal()
+{
+    Mrv2MainEditor* target = editor.load(std::memory_order_acquire);
+    return target ? &target->running : nullptr;
+}
+
+void SongTrackLink::detach()
+{
+    editor.store(nullptr, std::memory_order_release);
+    instrument.store(nullptr, std::memory_order_release);
+}

@@ -1,0 +1,250 @@
+// The editor on the real groove database provider: created by the editor's
+// initialisation, its reader opening the databases the instrument's folders
+// name, the core database's failure and the usable database as the window
+// shows them, another instance's hold on the session mutex seen from the
+// instrument's idle, and the provider stopped before the instrument goes.
+// Then the notices a provider leaves for the window, on the state-driven
+// stand-in, and the meters a search may ask the song to take.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "AudioEffect.h"
+#include "../EditorHostEntry.h"
+#include "../StateDatabase.h"
+#include "CIdMenu.h"
+#include "DatabaseStatus.h"
+#include "EditorProviderBridge.h"
+#include "Gorvik.h"
+#include "HeadlessBackend.h"
+#include "MidiProvider.h"
+#include "Mrv2MainEditor.h"
+#include "PathUtil.h"
+#include "SQLConnection.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "SessionDatabaseMutex.h"
+#include "SongMidiTrack.h"
+#include "TestHost.h"
+#include "TestSupport.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+namespace {
+
+using namespace VSTGUI;
+
+Mrv2Editor* makeEditor(Zod2Idiz* instrument)
+{
+    return new Mrv2MainEditor(instrument);
+}
+
+constexpr auto entry = &editortest::instrumentEntryWith<&makeEditor>;
+
+// The answer of the sqlite3 program, trimmed.
+std::string sqlite(const std::string& file, const std::string& sql)
+{
+    const auto result = testsupport::runCommand("sqlite3 " + testsupport::shellQuote(file) + " " +
+                                                testsupport::shellQuote(sql) + " 2>&1");
+    std::string out = result.output;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+class EditorOnProvider : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The session mutex lives in the runtime folder: one of our own, so
+        // that no other test program's instrument shares it.
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        Mrv2MainEditor::setDatabaseFactory(nullptr);
+        ASSERT_TRUE(host.loadEntry(entry)) << host.error();
+    }
+    void TearDown() override
+    {
+        host.unload();
+        useStateDatabase();
+    }
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+    SQLMidiDataProvider* provider() const
+    {
+        return editor() && editor()->getDatabase() ? editor()->getDatabase()->provider() : nullptr;
+    }
+    std::string coreDatabase() const
+    {
+        return appendPathComponent(Gorvik::writeableComPath(),
+                                   std::string("Database/") + SQLMidiDataProvider::kCoreLibraryFolder + "/midiDB");
+    }
+    // A core library database of this build's layout and one MIDI library.
+    void installLibrary()
+    {
+        std::filesystem::create_directories(std::filesystem::path(coreDatabase()).parent_path());
+        {
+            SQLMidiConnection connection(coreDatabase(), nullptr);
+            ASSERT_EQ(connection.open(0, 0, true), 0);
+            connection.close();
+        }
+        sqlite(coreDatabase(), "PRAGMA user_version=" + std::to_string(SQLConnection::kSchemaVersion) + ";");
+        ASSERT_EQ(sqlite(coreDatabase(), "PRAGMA user_version;"), std::to_string(SQLConnection::kSchemaVersion));
+        std::filesystem::create_directories(appendPathComponent(instrument()->getMidiLibraryPath(), "Test Grooves"));
+    }
+    // Idle passes through the host until the condition holds (about five seconds at most).
+    template <class Condition>
+    bool idleUntil(Condition condition)
+    {
+        for (int i = 0; i < 1000 && !condition(); ++i) {
+            host.dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    }
+
+    testsupport::TempDir runtime;
+    Headless::Backend backend;
+    testhost::TestHost host;
+};
+
+TEST_F(EditorOnProvider, WithoutACoreDatabaseTheReaderReportsItMissingAndTheWindowTurnsToTheSearchPage)
+{
+    ASSERT_EQ(provider(), nullptr);   // nothing before the instrument opens
+    host.dispatch(effOpen);
+    ASSERT_NE(provider(), nullptr);
+    EXPECT_TRUE(editor()->getDatabase()->isReaderStarted());
+    EXPECT_EQ(editor()->getDatabaseMutexName(), Mrv2MainEditor::kDatabaseMutexName);
+
+    ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kDrumsPage);
+    ASSERT_TRUE(idleUntil([&] { return editor()->getDatabase()->hasDatabaseFailed(); }));
+    EXPECT_EQ(editor()->getDatabase()->getErrorState(), dbstatus::kCoreDatabaseMissing);
+    EXPECT_FALSE(editor()->getDatabase()->isDatabaseAvailable());
+    // The failed database's prompt shows the search page, once.
+    ASSERT_TRUE(idleUntil([&] { return editor()->getCurrentPage() == Mrv2MainEditor::kSearchPage; }));
+    editor()->showPage(Mrv2MainEditor::kDrumsPage);
+    for (int i = 0; i < 20; ++i)
+        host.dispatch(effEditIdle);
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kDrumsPage);
+    host.dispatch(effEditClose);
+}
+
+TEST_F(EditorOnProvider, ACoreDatabaseWithoutGroovesOpensTheUserDatabaseAndReportsNoneInstalled)
+{
+    installLibrary();
+    host.dispatch(effOpen);
+    ASSERT_NE(provider(), nullptr);
+    // The reader gets past the core check and opens the user database; the
+    // filter columns then find no groove library in it.
+    ASSERT_TRUE(idleUntil([&] { return editor()->getDatabase()->getErrorState() == dbstatus::kNoDatabaseInstalled; }))
+        << "status " << editor()->getDatabase()->getErrorState();
+    const std::string userDatabase = appendPathComponent(Gorvik::writeablePath(), "MidiDB");
+    EXPECT_EQ(sqlite(userDatabase, "PRAGMA quick_check;"), "ok");
+
+    // Closing the instrument stops the reader and its helpers with the editor.
+    host.unload();
+    EXPECT_EQ(sqlite(userDatabase, "PRAGMA quick_check;"), "ok");
+}
+
+TEST_F(EditorOnProvider, AnotherInstanceHoldingTheDatabaseIsSeenFromTheInstrumentsIdleWhileNoWindowShows)
+{
+    SessionDatabaseMutex other(Mrv2MainEditor::kDatabaseMutexName);
+    host.dispatch(effOpen);
+    ASSERT_NE(instrument()->idleHook.load(), nullptr);
+    host.dispatch(effIdle);
+    EXPECT_FALSE(editor()->isDatabaseLockedElsewhere());
+
+    ASSERT_TRUE(other.take([] { return false; }, [] {}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));   // past the mutex test's cached answer
+    host.dispatch(effIdle);
+    EXPECT_TRUE(editor()->isDatabaseLockedElsewhere());
+    EXPECT_TRUE(editor()->getDatabase()->isDatabaseLockedElsewhere());
+    other.release();
+
+    // The instrument going takes its listener back first.
+    Zod2Idiz* plug = instrument();
+    editor()->shutdown();
+    EXPECT_EQ(plug->idleHook.load(), nullptr);
+    EXPECT_EQ(editor()->getDatabase(), nullptr);
+}
+
+// --- notices and meters, on the stand-in ----------------------------------------------------
+
+class EditorNotices : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.loadEntry(entry)) << host.error();
+        ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);
+    }
+    void TearDown() override { host.unload(); }
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+    StateDatabase& database() const { return *stateDatabaseOf(editor()); }
+
+    Headless::Backend backend;
+    testhost::TestHost host;
+};
+
+TEST_F(EditorNotices, ABrowserRequestShowsTheBrowserPageAtTheNextIdle)
+{
+    ASSERT_NE(stateDatabaseOf(editor()), nullptr);
+    ASSERT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kDrumsPage);
+    database().raiseNotices(EditorDatabase::kNoticeShowBrowser);
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kDrumsPage);   // nothing before the idle pass
+    host.dispatch(effEditIdle);
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kBrowserPage);
+}
+
+TEST_F(EditorNotices, AReaderRestartMarksTheDatabaseUnavailableUntilItLoads)
+{
+    database().setState(StateDatabase::State::kLoading);
+    database().raiseNotices(EditorDatabase::kNoticeReaderRestart);
+    host.dispatch(effEditIdle);
+    EXPECT_TRUE(editor()->isDatabaseUnavailable());
+    database().setState(StateDatabase::State::kUsable);
+    database().raiseNotices(EditorDatabase::kNoticeDatabaseLoaded);
+    host.dispatch(effEditIdle);
+    EXPECT_FALSE(editor()->isDatabaseUnavailable());
+}
+
+TEST_F(EditorNotices, AMeterASearchAsksForBecomesTheSongsAndTheMenusChoice)
+{
+    database().requestMeter(6, 8);
+    host.dispatch(effEditIdle);
+    SongMidiTrack* song = instrument()->songTrack.get();
+    EXPECT_EQ(song->numerator, 6);
+    EXPECT_EQ(song->denominator, 8);
+    ASSERT_NE(editor()->getTimeSignatureMenu(), nullptr);
+    EXPECT_EQ(editor()->getTimeSignatureMenu()->getCurrentId(), 7);
+}
+
+TEST(EditorProviderBridgeMeters, OnlyTheMetersOfTheTimeSignatureMenuAreTaken)
+{
+    const struct
+    {
+        int numerator, denominator;
+        bool taken;
+    } cases[] = {{2, 4, true}, {7, 4, true}, {8, 4, false}, {1, 4, false}, {5, 8, true}, {9, 8, true},
+                 {10, 8, false}, {12, 8, true}, {13, 8, false}, {4, 8, false}, {4, 2, false}, {3, 16, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(EditorProviderBridge::acceptedMeter(c.numerator, c.denominator), c.taken)
+            << c.numerator << "/" << c.denominator;
+
+    // Without an instrument a refused meter leaves nothing for the GUI thread.
+    EditorProviderBridge bridge(nullptr, "MaroviaTestBridge", false);
+    bridge.setTimeSignature(8, 10);
+    EXPECT_EQ(bridge.takeRequestedMeter(), 0u);
+    bridge.setTimeSignature(8, 11);
+    EXPECT_EQ(bridge.takeRequestedMeter(), (11u << 8) | 8u);
+    EXPECT_EQ(bridge.takeRequestedMeter(), 0u);
+}
+
+}  // namespace
