@@ -1,0 +1,293 @@
+#include "TagEditContainer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+#include "CBitmap.h"
+#include "CFontDesc.h"
+#include "CTextLabel.h"
+#include "SQLEditLabel.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+// The strip under the columns that holds the buttons, fields and menus
+// (pixels).
+constexpr int kControlStrip = 50;
+constexpr int kRowHeight = 20;
+constexpr int kGenreMenuWidth = 120;
+
+CBitmap* loadImage(const char* name)
+{
+    return new CBitmap(CResourceDescription(name));
+}
+
+// A two-state image: its width and half its height, the off look above the
+// on look.
+CRect buttonRect(CBitmap* image, int left, int top)
+{
+    return CRect(left, top, left + static_cast<int>(image->getWidth()),
+                 top + static_cast<int>(image->getHeight()) / 2);
+}
+
+CKickButton* makeKickButton(const char* imageName, int left, int top, CControlListener* listener, int32_t tag)
+{
+    CBitmap* image = loadImage(imageName);
+    const CRect place = buttonRect(image, left, top);
+    auto* button = new CKickButton(place, listener, tag, static_cast<int>(place.height()), image);
+    image->forget();
+    return button;
+}
+
+}  // namespace
+
+TagEditContainer::TagEditContainer(TagEditListener* owner, int count, const CRect& size, CFrame* frame,
+                                   CBitmap* background)
+    : TagButtonsContainer(count, size, static_cast<int>(size.height()) - kControlStrip, frame, background)
+    , listener(owner)
+{
+    const int width = static_cast<int>(size.width());
+    const int height = static_cast<int>(size.height());
+    const int rowTop = height - kRowHeight;
+
+    okButton = makeKickButton("ok_button.png", width - 40, rowTop, this, kOkTag);
+    addView(okButton);
+    cancelButton = makeKickButton("cancel_button.png", width - 140, rowTop, this, kCancelTag);
+    addView(cancelButton);
+
+    const CFontRef font = getNamedFont("Arial", 11);
+    auto* priorityLabel = new CTextLabel(CRect(5, rowTop, 75, height), "Priority:");
+    priorityLabel->setTransparency(true);
+    addView(priorityLabel);
+    priorityEdit = new CTextEdit(CRect(75, rowTop, 115, height), this, kPriorityTag, "0");
+    priorityEdit->setBackColor(kWhiteCColor);
+    priorityEdit->setFontColor(kBlackCColor);
+    priorityEdit->setFont(font);
+    addView(priorityEdit);
+
+    CBitmap* autoTagImage = loadImage("tag_edit_autotagbutt.png");
+    autoTagButton = new COnOffButton(buttonRect(autoTagImage, 125, rowTop), this, kAutoTagTag, autoTagImage);
+    autoTagImage->forget();
+    autoTagButton->setValue(0.0f);
+    addView(autoTagButton);
+
+    const int afterAutoTag = static_cast<int>(autoTagButton->getViewSize().right);
+    auto* genreLabel = new CTextLabel(CRect(afterAutoTag + 10, rowTop, afterAutoTag + 70, rowTop + kRowHeight),
+                                      "Genre:");
+    genreLabel->setTransparency(true);
+    addView(genreLabel);
+    genreMenu = new CIdMenu(CRect(afterAutoTag + 70, rowTop, afterAutoTag + 70 + kGenreMenuWidth, rowTop + kRowHeight),
+                            this, kGenreMenuTag);
+    genreMenu->setFont(font);
+    genreMenu->setFontColor(kWhiteCColor);
+    genreMenu->setBackColor(kBlackCColor);
+    addView(genreMenu);
+
+    for (int column = 0; column < columnCount; ++column)
+    {
+        CKickButton* button = makeKickButton("new_group_butt.png", 0, 0, this, kNewGroupTag + (column << kColumnShift));
+        columns[static_cast<size_t>(column)]->addView(button);
+        newGroupButtons.push_back(button);
+    }
+
+    attributeManager = new AttributeTagsManagerView(CPoint(-60, -217), frame, listener, 0);
+    addView(attributeManager);
+}
+
+SQLLabel* TagEditContainer::createLabel(const TagGroupInfo& group, int column, const CRect& size, CFrame* frame,
+                                        CBitmap* background)
+{
+    return new SQLEditLabel(group, this, column, size, frame, background);
+}
+
+void TagEditContainer::clearColumn(int column)
+{
+    if (!isColumn(column))
+        return;
+    CKickButton* button = newGroupButtons[static_cast<size_t>(column)];
+    CViewContainer* columnView = columns[static_cast<size_t>(column)];
+    // Taken out with its reference kept, so that clearing the column does
+    // not delete it.
+    columnView->removeView(button, false);
+    TagButtonsContainer::clearColumn(column);
+    CRect place = button->getViewSize();
+    place.offset(-place.left, -place.top);
+    button->setViewSize(place);
+    button->setMouseableArea(place);
+    columnView->addView(button);
+    fitColumn(column, static_cast<int>(place.height()));
+}
+
+void TagEditContainer::addGroupLabel(int column, const TagGroupInfo& group)
+{
+    if (!isColumn(column))
+        return;
+    TagButtonsContainer::addGroupLabel(column, group);
+    newGroupButtons[static_cast<size_t>(column)]->setVisible(false);
+}
+
+void TagEditContainer::relayoutColumn(int column)
+{
+    if (!isColumn(column))
+        return;
+    TagButtonsContainer::relayoutColumn(column);
+    int top = 0;
+    for (SQLLabel* label : labels[static_cast<size_t>(column)])
+        if (label->isVisible())
+            top = std::max(top, static_cast<int>(label->getViewSize().bottom));
+    CKickButton* button = newGroupButtons[static_cast<size_t>(column)];
+    CRect place = button->getViewSize();
+    place.offset(-place.left, top - place.top);
+    button->invalid();
+    button->setViewSize(place);
+    button->setMouseableArea(place);
+    button->invalid();
+    fitColumn(column, static_cast<int>(place.bottom));
+}
+
+void TagEditContainer::valueChanged(CControl* control)
+{
+    switch (control->getTag() & kCommandMask)
+    {
+    case kOkTag:
+        if (control->getValue() != 0.0f && listener)
+            listener->onEndTagEdit(true);
+        break;
+    case kCancelTag:
+        if (control->getValue() != 0.0f && listener)
+            listener->onEndTagEdit(false);
+        break;
+    case kNewGroupTag:
+        if (control->getValue() != 0.0f && listener)
+            listener->onNewTagGroup("New Group");
+        break;
+    case kGenreMenuTag:
+        if (genreMenu->getCurrentId() == kManageId)
+            showManager(attributeManager);
+        break;
+    default:
+        // The priority, the auto-tag switch and the tags are read when the
+        // edit ends.
+        break;
+    }
+}
+
+void TagEditContainer::fillAttributeMenu(CIdMenu* menu, const AttributeValues& values, const char* manageTitle)
+{
+    for (const auto& [id, name] : values)
+        menu->addEntry(static_cast<int32_t>(std::min<int64_t>(AttributeTagsManagerView::integerOfId(id), INT32_MAX)),
+                      name.c_str());
+    menu->addSeparator();
+    menu->addEntry(kManageId, manageTitle);
+    menu->invalid();
+}
+
+void TagEditContainer::showManager(AttributeTagsManagerView* manager)
+{
+    manager->setVisible(true);
+    manager->invalid();
+}
+
+void TagEditContainer::setGenres(const AttributeValues& genres)
+{
+    genreMenu->removeAllEntry();
+    genreMenu->addEntry(kNoChangeId, "Multi. (No change)");
+    fillAttributeMenu(genreMenu, genres, "Manage Genres...");
+    attributeManager->setValues(genres);
+}
+
+std::string TagEditContainer::getGenreId() const
+{
+    const int32_t id = genreMenu->getCurrentId();
+    return id > 0 && id != kManageId ? std::to_string(id) : std::string();
+}
+
+void TagEditContainer::showTagState(const std::vector<std::string>& tagIds)
+{
+    for (const auto& columnLabels : labels)
+        for (SQLLabel* label : columnLabels)
+        {
+            label->clearSelection();
+            for (const std::string& id : tagIds)
+                label->selectTag(id);
+        }
+}
+
+void TagEditContainer::setPriorityText(const std::string& text)
+{
+    initialPriority = text;
+    priorityEdit->setText(text.c_str());
+    priorityEdit->setVisible(true);
+    priorityEdit->invalid();
+}
+
+int32_t TagEditContainer::leadingInteger(const std::string& text, int32_t fallback)
+{
+    size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative || (!text.empty() && text[0] == '+'))
+        at = 1;
+    if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at])))
+        return fallback;
+    int64_t value = 0;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+        value = std::min<int64_t>(value * 10 + (text[at] - '0'), INT32_MAX);
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+void TagEditContainer::selectGenre(const std::string& id)
+{
+    genreMenu->setCurrentById(leadingInteger(id, 0));
+    genreMenu->invalid();
+}
+
+std::string TagEditContainer::getPriorityText() const
+{
+    const std::string text = priorityEdit->getText();
+    return text == initialPriority ? std::string() : text;
+}
+
+bool TagEditContainer::isAutoTagOn() const
+{
+    return autoTagButton->getValue() > 0.5f;
+}
+
+std::vector<std::string> TagEditContainer::tagIdsOf(bool switchedOn) const
+{
+    std::vector<std::string> ids;
+    for (const auto& columnLabels : labels)
+        for (SQLLabel* label : columnLabels)
+            for (const TagInfo& tag : switchedOn ? label->getSwitchedOnTags() : label->getSwitchedOffTags())
+                ids.push_back(tag.id);
+    return ids;
+}
+
+std::vector<std::string> TagEditContainer::getCheckedTagIds() const
+{
+    return tagIdsOf(true);
+}
+
+std::vector<std::string> TagEditContainer::getUncheckedTagIds() const
+{
+    return tagIdsOf(false);
+}
+
+void TagEditContainer::newTagInGroup(const std::string& groupId)
+{
+    if (listener)
+        listener->onNewTag(groupId, "New Tag");
+}
+
+void TagEditContainer::protectAllFactoryTags()
+{
+    for (const auto& columnLabels : labels)
+        for (SQLLabel* label : columnLabels)
+            static_cast<SQLEditLabel*>(label)->setFactoryEditable(false);
+}
+
+SQLEditLabel* TagEditContainer::findEditLabel(const std::string& groupId) const
+{
+    return static_cast<SQLEditLabel*>(findLabel(groupId));
+}

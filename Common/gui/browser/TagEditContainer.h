@@ -1,0 +1,102 @@
+// The tag edit view: one tag group per column with editing labels, a
+// new-group button in every column without a group, the priority, genre and
+// auto-tag controls of the selected grooves, OK and Cancel, and the genre
+// manager. Every change goes to the TagEditListener, the owner, which changes
+// the database and fills the view again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AttributeTagsManagerView.h"
+#include "CIdMenu.h"
+#include "CKickButton.h"
+#include "COnOffButton.h"
+#include "CTextEdit.h"
+#include "TagButtonsContainer.h"
+#include "TagEditListener.h"
+
+class SQLEditLabel;
+
+class TagEditContainer : public TagButtonsContainer
+{
+public:
+    static constexpr int32_t kOkTag = 338;
+    static constexpr int32_t kCancelTag = 339;
+    static constexpr int32_t kNewGroupTag = 343;   // + 2048 x column
+    static constexpr int32_t kPriorityTag = 347;
+    static constexpr int32_t kAutoTagTag = 348;
+    static constexpr int32_t kGenreMenuTag = 349;
+    // The menu entries that are no attribute value.
+    static constexpr int32_t kNoChangeId = -1;
+    static constexpr int32_t kManageId = 666;
+    // The bits of a control's tag that name its command; the bits above
+    // number the column of a new-group button.
+    static constexpr int32_t kCommandMask = 2047;
+    static constexpr int32_t kColumnShift = 11;
+
+    using AttributeValues = std::vector<std::pair<std::string, std::string>>;
+
+    TagEditContainer(TagEditListener* listener, int columnCount, const VSTGUI::CRect& size, VSTGUI::CFrame* frame,
+                     VSTGUI::CBitmap* background);
+
+    void clearColumn(int column) override;
+    void addGroupLabel(int column, const TagGroupInfo& group) override;
+    void relayoutColumn(int column) override;
+    SQLLabel* createLabel(const TagGroupInfo& group, int column, const VSTGUI::CRect& size, VSTGUI::CFrame* frame,
+                          VSTGUI::CBitmap* background) override;
+    void valueChanged(VSTGUI::CControl* control) override;
+
+    virtual void setGenres(const AttributeValues& genres);
+    virtual std::string getGenreId() const;
+
+    // Every label shows exactly these tags switched on.
+    void showTagState(const std::vector<std::string>& tagIds);
+    void setPriorityText(const std::string& text);
+    void selectGenre(const std::string& id);
+    // Empty while the field still shows what the view was filled with.
+    std::string getPriorityText() const;
+    bool isAutoTagOn() const;
+    std::vector<std::string> getCheckedTagIds() const;
+    std::vector<std::string> getUncheckedTagIds() const;
+    void newTagInGroup(const std::string& groupId);
+    void protectAllFactoryTags();
+
+    TagEditListener* getListener() const { return listener; }
+    void setPendingTagId(const std::string& id) { pendingTagId = id; }
+    void setPendingGroupId(const std::string& id) { pendingGroupId = id; }
+    const std::string& getPendingTagId() const { return pendingTagId; }
+    const std::string& getPendingGroupId() const { return pendingGroupId; }
+    VSTGUI::CKickButton* getNewGroupButton(int column) const { return newGroupButtons[static_cast<size_t>(column)]; }
+    VSTGUI::CTextEdit* getPriorityEdit() const { return priorityEdit; }
+    CIdMenu* getGenreMenu() const { return genreMenu; }
+    VSTGUI::COnOffButton* getAutoTagButton() const { return autoTagButton; }
+    AttributeTagsManagerView* getAttributeManager() const { return attributeManager; }
+    VSTGUI::CKickButton* getOkButton() const { return okButton; }
+    VSTGUI::CKickButton* getCancelButton() const { return cancelButton; }
+    SQLEditLabel* findEditLabel(const std::string& groupId) const;
+
+    // The signed decimal number at the start of an id text; fallback when it
+    // starts with none.
+    static int32_t leadingInteger(const std::string& text, int32_t fallback);
+
+protected:
+    // Fills an attribute menu: the values, a separator and the manage entry.
+    static void fillAttributeMenu(CIdMenu* menu, const AttributeValues& values, const char* manageTitle);
+    static void showManager(AttributeTagsManagerView* manager);
+    std::vector<std::string> tagIdsOf(bool switchedOn) const;
+
+    TagEditListener* listener;
+    std::vector<VSTGUI::CKickButton*> newGroupButtons;
+    std::string pendingTagId;
+    std::string pendingGroupId;
+    VSTGUI::CTextEdit* priorityEdit = nullptr;
+    CIdMenu* genreMenu = nullptr;
+    VSTGUI::COnOffButton* autoTagButton = nullptr;
+    std::string initialPriority;
+    AttributeTagsManagerView* attributeManager = nullptr;
+    VSTGUI::CKickButton* okButton = nullptr;
+    VSTGUI::CKickButton* cancelButton = nullptr;
+};

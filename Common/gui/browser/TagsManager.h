@@ -1,0 +1,43 @@
+// The "Copy Tags..." dialog: copies the tags, genres and priorities of the
+// grooves of one MIDI library onto the corresponding grooves of another,
+// on a connection to the groove database of its own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "CDialog.h"
+#include "CIdMenu.h"
+#include "CTextLabel.h"
+#include "SQLMidiConnection.h"
+
+class TagsManager : public CDialog
+{
+public:
+    static constexpr const char* kSameLibraryText = "Error: Same library!";
+    static constexpr const char* kNoMatchText = "Error: Libraries dont match!";
+
+    // connection may be null (it could not be opened): then no copy succeeds.
+    TagsManager(std::unique_ptr<SQLMidiConnection> connection, int32_t okTag, int32_t cancelTag);
+    ~TagsManager() override;
+
+    VSTGUI::CView* createView(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame,
+                              VSTGUI::CControlListener* listener) override;
+    int32_t onControl(VSTGUI::CControl* control) override;
+
+    CIdMenu* getFromMenu() const { return fromMenu; }
+    CIdMenu* getToMenu() const { return toMenu; }
+    VSTGUI::CTextLabel* getStatusLabel() const { return statusLabel; }
+    SQLMidiConnection* getConnection() const { return connection.get(); }
+
+private:
+    static std::string chosenLibraryId(const CIdMenu* menu);
+
+    std::unique_ptr<SQLMidiConnection> connection;
+    int32_t okTag;
+    int32_t cancelTag;
+    CIdMenu* fromMenu = nullptr;
+    CIdMenu* toMenu = nullptr;
+    VSTGUI::CTextLabel* statusLabel = nullptr;
+};
