@@ -46,6 +46,9 @@ public:
     // The provider found a database of an older layout: it must be rebuilt.
     virtual bool mustRebuild() const { return rebuildNeeded.load(std::memory_order_acquire); }
     void setRebuildNeeded(bool on) { rebuildNeeded.store(on, std::memory_order_release); }
+    // The provider learned that its content needs a newer program version.
+    virtual bool requiresNewerProgram() const { return newerProgramNeeded.load(std::memory_order_acquire); }
+    void setNewerProgramNeeded(bool on) { newerProgramNeeded.store(on, std::memory_order_release); }
     virtual bool isUserMidiThreadRunning() const { return userMidiImport.load(std::memory_order_acquire); }
     virtual bool isUserMidiRemovalRunning() const { return userMidiRemoval.load(std::memory_order_acquire); }
     void setUserMidiImport(bool on) { userMidiImport.store(on, std::memory_order_release); }
@@ -58,6 +61,7 @@ private:
     std::atomic<State> current {State::kUsable};
     std::atomic<bool> userMidiImport {false};
     std::atomic<bool> rebuildNeeded {false};
+    std::atomic<bool> newerProgramNeeded {false};
     std::atomic<bool> userMidiRemoval {false};
     int32_t errorState = 0;
     int32_t refreshCount = 0;
