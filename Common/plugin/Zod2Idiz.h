@@ -189,6 +189,13 @@ public:
     int32_t percussionLibraryIndex() const { return percussionLibrary; }
     int32_t programGroupTotal() const { return programGroupCount; }
     bool newerVersionIsNeeded() const { return newerVersionNeeded != 0; }
+    // GUI thread: the editor's prompt takes the mark once it told the user.
+    bool takeNewerVersionMark()
+    {
+        const bool marked = newerVersionNeeded != 0;
+        newerVersionNeeded = 0;
+        return marked;
+    }
     SoundLibrary& getCoreLibrary() { return coreLibrary; }
 
     // --- host programs ---------------------------------------------------------------

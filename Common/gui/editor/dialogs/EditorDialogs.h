@@ -146,6 +146,7 @@ public:
     VSTGUI::CView* createView(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame,
                               VSTGUI::CControlListener* listener) override;
     int32_t onControl(VSTGUI::CControl* control) override;
+    const std::string& getMessage() const { return message; }
 
 private:
     std::string message;

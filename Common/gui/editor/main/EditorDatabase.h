@@ -50,6 +50,8 @@ public:
     virtual bool isDatabaseAvailable() const = 0;
     // The database is being rebuilt (an older layout, or the user asked).
     virtual bool mustRebuild() const = 0;
+    // A library's database needs a newer program than this one.
+    virtual bool requiresNewerProgram() const = 0;
     virtual bool isUserMidiThreadRunning() const = 0;
     virtual bool isUserMidiRemovalRunning() const = 0;
     // The window asks its views to show the database again.

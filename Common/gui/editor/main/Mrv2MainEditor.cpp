@@ -20,6 +20,8 @@
 #include "Label.h"
 #include "CDialog.h"
 #include "CIdMenu.h"
+#include "CMixer.h"
+#include "EditorDialogs.h"
 #include "Log.h"
 #include "Parse.h"
 #include "PathUtil.h"
@@ -397,6 +399,8 @@ void Mrv2MainEditor::closeViews()
     loadingMeterCover = presetChangedSign = memoryIcon = topBarPicture = nullptr;
     presetLabel = nullptr;
     mixerView = nullptr;
+    controllerControls.fill(nullptr);
+    controllerLabels.fill(nullptr);
     libraryBrowser = userFileSelector = nullptr;
     lastPressedPieceView = nullptr;
     stopButton = playButton = recordButton = tapTempoButton = audioInactiveButton = nullptr;

@@ -41,6 +41,9 @@ class CVuMeter;
 }
 class CIdMenu;
 class CMixer;
+class CRCAnimKnob;
+class DialogEditorCalls;
+class MixerPageHost;
 class FileSelectorBase;
 class KitNoteListener;
 class DragSymbol;
@@ -375,6 +378,10 @@ public:
     // Any thread: the instrument's program or library changed; the idle pass rebuilds the views.
     void onProgramChange();
     void onFileSelectionChanged() { fileSelectionChanged = true; }
+    bool isFileSelectionChanged() const { return fileSelectionChanged; }
+    // The groove preview (0 stop, else a play kind; 256 restarts a running
+    // preview): a preview that starts stops the song first.
+    void setPreviewPlaying(int32_t state) override;
     // Every transport route (buttons, keys, the transport parameters from MIDI learn or host
     // automation) ends here. Any thread: off the GUI thread only the track changes and the
     // views follow at the next idle pass.
@@ -471,6 +478,22 @@ public:
     bool isAudioInactiveShown() const;
     void armDeferredAction(int32_t action);
     void requestMemoryWarning() { memoryWarningRequested = true; }
+    // The start-up prompts: the sound-library path question, the "not
+    // working" notice for the current library, the sound-library prompt.
+    void requestSetPathPrompt(std::string chosenPath)
+    {
+        pendingSoundPath = std::move(chosenPath);
+        setPathRequested = true;
+    }
+    // "Use path anyway": the path the question was asked for becomes the library folder.
+    void applyPendingSoundPath();
+    void requestLibraryPrompt() { ++libraryPromptCount; }
+    void requestSoundPrompt() { soundPromptRequested = true; }
+    bool wasUpdatePromptShown() const { return updatePromptShown; }
+    bool isDatabaseHeldElsewhere() const { return databaseLockedElsewhere; }
+    // The alert for the libraries that need a newer program, empty when none does.
+    std::string excludedLibrariesText() const;
+    static constexpr int32_t kMemoryRetryTag = 173;
     void requestProjectOpen() { projectOpenRequested = true; }
     void requestFrameRedraw() { frameRedrawRequested = true; }
     void setPadTriggerTimer(int i, double ms) { padTriggerTimers[size_t(i)] = ms; }
@@ -486,7 +509,8 @@ public:
     // One command of the mixer page, the preset menus, the kit presets and
     // library, the kit pieces and the hi-hat; false for a command of another group.
     bool mixerKitPresetCommand(VSTGUI::CControl* control, int32_t command, int32_t index, int32_t sub);
-    // The mixer page's view while it is built (none otherwise).
+    // The mixer page's view while it is built (none otherwise). The page
+    // makes it at its first showing in an opening; tests may put their own in.
     void setMixerView(CMixer* view) { mixerView = view; }
     CMixer* getMixerView() const { return mixerView; }
     void refreshMixerView();
@@ -518,11 +542,31 @@ public:
     // Command 147: the slider's open amount auditioned once per played note.
     static int32_t hiHatAuditionVelocity(float sliderValue);
     void hiHatSliderMoved(int32_t piece, int32_t articulation, float value);
-    void hiHatNotePlayed() { hiHatAuditioned = false; }
+    // A played note shown on a piece: one on the slider's piece lets the
+    // slider audition again.
+    void hiHatNotePlayed(int32_t piece)
+    {
+        if (piece == hiHatPiece)
+            hiHatAuditioned = false;
+    }
+    bool isHiHatAuditionPending() const { return hiHatAuditioned; }
     uint32_t getPresetChangeTime() const { return presetChangeTime; }
     bool isMemoryPageRequested() const { return memoryPageRequested; }
     int32_t getSelectedPiece() const { return selectedPiece; }
     const std::string& getKitSnapshot() const { return kitSnapshot; }
+
+    // Command 35: the stereo image as the audience hears it (reversed) or as the drummer does.
+    void setAudiencePerspective(bool audience);
+
+    // --- controller slots (Mrv2MainEditorKit.cpp) --------------------------------------------
+    static constexpr int32_t kControllerSlots = 18;
+    // Shows the slots the instrument's knobs enable (10-15 only with
+    // "Conveniences"), with their names as labels and "Control %d: " tooltips.
+    void refreshControllerSlots();
+    // Every slot control takes its knob's default and current value.
+    void readControllerValues();
+    VSTGUI::CControl* controllerControl(int32_t slot) const;
+    const std::string& getControllerTooltip(int32_t slot) const { return controllerTooltips[size_t(slot)]; }
 
     // --- kit refresh and project open (Mrv2MainEditorKit.cpp) ------------------------------
     static constexpr const char* kNoLibraryText = "No MVX Available";
@@ -537,6 +581,10 @@ public:
     // starts in the last project folder of the process.
     void openProject();
     static std::string lastProjectFolder();
+    // A kit position plays another of its drums: switched under the front
+    // lock, then every velocity layer of its pads is marked for the loader.
+    // False for a position or drum the kit does not have.
+    bool choosePositionDrum(int32_t position, int32_t choice);
     static void setLastProjectFolder(std::string folder);
     const Label* getLibraryLabel() const { return presetLabel; }
     // The MIDI output lamp's hint: active only while the instrument's MIDI
@@ -607,6 +655,16 @@ private:
     bool memoryWarningShown = false;
     bool rebuildPromptShown = false;
     bool failedPromptShown = false;
+    bool updatePromptShown = false;
+    bool setPathRequested = false;
+    std::string pendingSoundPath;
+    int32_t libraryPromptCount = 0;
+    bool soundPromptRequested = false;
+    std::unique_ptr<DialogEditorCalls> dialogCalls;   // what the notices ask of this editor
+    void servePresetMenus();
+    void serveDatabaseLock();
+    bool databaseLockedElsewhere = false;   // another instance holds the groove database
+    DialogEditorCalls* notices();
     int32_t memoryPagesOpened = 0;
     uint32_t songPositionTime = 0;
     uint32_t presetCheckTime = 0;
@@ -735,10 +793,17 @@ private:
 
     // Mixer, kit and preset commands.
     void markPresetChange();
+    void createMixerView();
+    void removeMixerView();
     CMixer* mixerView = nullptr;
+    std::unique_ptr<MixerPageHost> mixerHost;   // the page's view of this editor
+    std::array<CRCAnimKnob*, kControllerSlots> controllerControls {};   // owned by the frame
+    std::array<Label*, kControllerSlots> controllerLabels {};
+    std::array<std::string, kControllerSlots> controllerTooltips;
     uint32_t presetChangeTime = 0;     // ms (currentTicks) of the last preset change
     int32_t chosenLibrary = -1;        // the library menu's choice until applied
     bool hiHatAuditioned = false;
+    int32_t hiHatPiece = -1;           // the kit piece the hi-hat slider auditions
     bool memoryPageRequested = false;
     int32_t selectedPiece = -1;
     std::string kitSnapshot;

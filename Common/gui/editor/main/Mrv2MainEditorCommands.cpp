@@ -66,6 +66,9 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         refreshMixerView();
         refreshAfterKitChange();
         return true;
+    case 35:
+        setAudiencePerspective(value != 0.0f);
+        return true;
     case 37:
         applyRelativeVolume(index);
         return true;
@@ -138,6 +141,19 @@ void Mrv2MainEditor::refreshMixerView()
 {
     if (mixerView)
         mixerView->refreshStrips();
+}
+
+void Mrv2MainEditor::setAudiencePerspective(bool audience)
+{
+    if (!instrument)
+        return;
+    // The audio thread swaps the channels by this flag block by block.
+    if (instrument->lockFront())
+        instrument->reverseStereo = audience ? 1 : 0;
+    else
+        logError("The perspective was not changed: the audio thread did not leave its block\n");
+    instrument->unlockFront();
+    refreshMixerView();
 }
 
 void Mrv2MainEditor::applyRelativeVolume(int32_t strip)
@@ -336,4 +352,5 @@ void Mrv2MainEditor::hiHatSliderMoved(int32_t piece, int32_t articulation, float
     instrument->queuePadAudition(pad, hiHatAuditionVelocity(value));
     instrument->queuePadAudition(pad, 0);
     hiHatAuditioned = true;
+    hiHatPiece = piece;
 }

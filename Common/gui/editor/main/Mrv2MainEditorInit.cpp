@@ -50,6 +50,7 @@ public:
     {
         return editor.getMixerView() ? editor.getMixerView()->fadeControlOf(mic) : nullptr;
     }
+    CControl* relayKnob(int32_t slot) override { return editor.controllerControl(slot); }
     CControl* masterVolumeKnob() override { return editor.getVolumeSlider(); }
     CControl* transportButton(int32_t id) override { return editor.getTransportButton(id); }
     void startStopSong(bool start, bool) override { editor.setSongPlaying(start, false); }

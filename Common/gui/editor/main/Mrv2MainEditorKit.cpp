@@ -2,14 +2,21 @@
 // library change, the library label and the project open command.
 #include "Mrv2MainEditor.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 
 #include "CMixPresetMenu.h"
+#include "CMixer.h"
 #include "CView.h"
+#include "EditorParameters.h"
+#include "RightClickControls.h"
 #include "KitNoteListener.h"
 #include "Label.h"
 #include "Log.h"
+#include "MVXName.h"
+#include "Pad.h"
+#include "Position.h"
 #include "VstFileType.h"
 #include "Zod2Idiz.h"
 
@@ -71,10 +78,19 @@ bool Mrv2MainEditor::refreshAfterKitChange()
     (nested ? instrument->presetLoadingNested : instrument->presetLoading) = 1;
     const bool away = instrument->waitForAudioBlock();
     if (away) {
+        // The strips follow the new kit's channels; the page shown stays.
         const int32_t page = currentPage;
-        if (mixerView)
-            refreshMixerView();
+        if (page == kMixerPage) {
+            hideMixerPage(true);
+            showMixerPage(true);
+        } else if (mixerView) {
+            removeMixerView();
+            createMixerView();
+            hideMixerPage(false);
+        }
         currentPage = page;
+        refreshControllerSlots();
+        readControllerValues();
     } else {
         logError("The kit display was not refreshed: the audio thread did not leave its block\n");
     }
@@ -85,6 +101,93 @@ bool Mrv2MainEditor::refreshAfterKitChange()
         getFrame()->invalid();
     updateLibraryLabel();
     return away;
+}
+
+bool Mrv2MainEditor::choosePositionDrum(int32_t position, int32_t choice)
+{
+    // The kit is the instrument's; the editor is the one that switches its drums.
+    auto* row = instrument ? const_cast<Position*>(instrument->positionAt(position)) : nullptr;
+    if (!row || choice < 0 || choice >= int32_t(row->drums.size())) {
+        logError("No drum %d at kit position %d\n", int(choice), int(position));
+        return false;
+    }
+    row->chosenDrum = choice;
+    // The audio thread plays the position's pad entries: they change while it waits.
+    if (instrument->lockFront())
+        row->applyDrumChoice(row->layerLimit);
+    else
+        logError("The drum was not changed: the audio thread did not leave its block\n");
+    instrument->unlockFront();
+    const int32_t library = instrument->currentLibrary;
+    const bool usable = library >= 0 && library < instrument->libraryCount() &&
+                        instrument->libraryUsable(*instrument->libraryAt(library));
+    if (!usable || instrument->constructionInProgress())
+        return true;
+    int32_t marked = 0;
+    for (const PadEntry& entry : row->padEntries)
+        if (entry.pad)
+            marked += entry.pad->enableAllLayers();
+    if (marked > 0) {
+        if (instrument->running())
+            instrument->wake();
+        else
+            instrument->requestReload();
+    }
+    return true;
+}
+
+CControl* Mrv2MainEditor::controllerControl(int32_t slot) const
+{
+    return slot >= 0 && slot < kControllerSlots ? controllerControls[size_t(slot)] : nullptr;
+}
+
+void Mrv2MainEditor::refreshControllerSlots()
+{
+    if (!instrument)
+        return;
+    PresetParamUser& bank = instrument->knobs;
+    for (int32_t i = 0; i < kControllerSlots; ++i) {
+        CRCAnimKnob* knob = controllerControls[size_t(i)];
+        if (!knob)
+            continue;
+        Label* label = controllerLabels[size_t(i)];
+        const bool builderSlot = i >= 10 && i <= 15;
+        const bool enabled = bank.isDefined(i) && (!builderSlot || conveniencesOn());
+        knob->setVisible(enabled);
+        if (label)
+            label->setVisible(enabled);
+        if (!enabled)
+            continue;
+        const std::string& name = bank.knob(i).name;
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "Control %d: ", int(i + 1));
+        // The two piano knobs carry their names alone.
+        controllerTooltips[size_t(i)] = i < 16 ? prefix + name : name;
+        setViewTooltip(knob, controllerTooltips[size_t(i)].c_str());
+        if (label) {
+            label->setText(name.c_str());
+            label->invalid();
+        }
+        knob->invalid();
+    }
+}
+
+void Mrv2MainEditor::readControllerValues()
+{
+    if (!instrument)
+        return;
+    PresetParamUser& bank = instrument->knobs;
+    auto* relay = dynamic_cast<EditorParameterBase*>(findParameter(kRelayId));
+    for (int32_t i = 0; i < kControllerSlots; ++i) {
+        if (conveniencesOn() && relay)
+            relay->refresh(MLParameterBase::Index {i, 0, 0, 0});
+        CRCAnimKnob* knob = controllerControls[size_t(i)];
+        if (!knob || (i >= 10 && i <= 15))
+            continue;
+        knob->setDefaultValue(bank.knob(i).defaultValue);
+        knob->setValue(bank.knobValue(i));
+        knob->invalid();
+    }
 }
 
 void Mrv2MainEditor::openProject()

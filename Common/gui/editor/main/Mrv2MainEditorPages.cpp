@@ -10,9 +10,11 @@
 #include "Animator.h"
 #include "AuxChannel.h"
 #include "CFrame.h"
+#include "CMixer.h"
 #include "COnOffButton.h"
 #include "CViewContainer.h"
 #include "Log.h"
+#include "EditorParameters.h"
 #include "Mixer.h"
 #include "Mrv2MainEditor.h"
 #include "Zod2Idiz.h"
@@ -49,6 +51,32 @@ void slide(CFrame* frame, CView* view, const char* name, const CRect& target)
         animator->addAnimation(view, name, new Animation::ViewSizeAnimation(target, true),
                                new Animation::PowerTimingFunction(Mrv2MainEditor::kSlideTime, kSlideCurve));
 }
+
+// The mixer page's view of the editor: its listener, parameters and clock,
+// and the controller slots' knobs, which the editor keeps.
+class MainMixerHost : public MixerPageHost
+{
+public:
+    MainMixerHost(Mrv2MainEditor& editor, std::array<CRCAnimKnob*, 18>& knobs, std::array<Label*, 18>& labels)
+        : editor(editor), knobs(knobs), labels(labels)
+    {
+    }
+    CControlListener* controlListener() override { return &editor; }
+    EditorParameterBase* parameter(int32_t id) override
+    {
+        return dynamic_cast<EditorParameterBase*>(editor.findParameter(id));
+    }
+    uint32_t ticks() override { return editor.clock(); }
+    CViewContainer* mainContainer() override { return editor.getFrame(); }
+    std::array<CRCAnimKnob*, 18>& effectKnobs() override { return knobs; }
+    std::array<Label*, 18>& effectLabels() override { return labels; }
+    void refreshEffectControls() override { editor.refreshControllerSlots(); }
+
+private:
+    Mrv2MainEditor& editor;
+    std::array<CRCAnimKnob*, 18>& knobs;
+    std::array<Label*, 18>& labels;
+};
 
 }  // namespace
 
@@ -110,21 +138,68 @@ void Mrv2MainEditor::updateTabAreas()
             tab->setMouseableArea(int32_t(i) == currentPage ? CRect() : tab->getViewSize());
 }
 
-void Mrv2MainEditor::showMixerPage(bool /*rebuild*/)
+void Mrv2MainEditor::createMixerView()
+{
+    CViewContainer* page = pages[kMixerPage];
+    if (!page || !instrument || mixerView)
+        return;
+    if (!mixerHost)
+        mixerHost = std::make_unique<MainMixerHost>(*this, controllerControls, controllerLabels);
+    MixerPageSource source;
+    source.mixer = &instrument->getMixer();
+    source.viewMask = &instrument->mixerChannelMask;
+    source.monoBusMask = &instrument->samePanMask;   // bus pairs of equal pan show as one strip
+    source.reverseStereo = &instrument->reverseStereo;
+    source.conveniences = conveniencesOn();
+    source.outputChannels = Zod2Idiz::outputChannels();
+    source.knobs = &instrument->knobs;
+    source.instrument = instrument;
+    // The page container draws "mixer_bg.png"; the strips lie over all of it.
+    const CRect inside(0, 0, page->getViewSize().getWidth(), page->getViewSize().getHeight());
+    auto* view = new CMixer(*mixerHost, source, inside, nullptr);
+    view->setTransparency(true);
+    page->addView(view);
+    mixerView = view;
+    refreshControllerSlots();
+    readControllerValues();
+}
+
+void Mrv2MainEditor::removeMixerView()
+{
+    if (!mixerView)
+        return;
+    CMixer* view = mixerView;
+    mixerView = nullptr;
+    view->releaseEditorKnobs();
+    if (CViewContainer* page = pages[kMixerPage])
+        page->removeView(view);
+    // The slot knobs went with the page's effect row.
+    controllerControls.fill(nullptr);
+    controllerLabels.fill(nullptr);
+    if (frame)
+        frame->invalid();
+}
+
+void Mrv2MainEditor::showMixerPage(bool rebuild)
 {
     CViewContainer* mixer = pages[kMixerPage];
     if (!mixer)
         return;
+    if (!mixerView || rebuild)
+        createMixerView();
     mixer->setVisible(true);
+    if (mixerView)
+        mixerView->refreshStrips();
     mixer->invalid();
     setTab(pageTabs[kMixerPage], 1.f);
     bringViewToFront(pageTabs[kMixerPage]);
     currentPage = kMixerPage;
 }
 
-void Mrv2MainEditor::hideMixerPage(bool /*remove*/)
+void Mrv2MainEditor::hideMixerPage(bool remove)
 {
-    // The mixer page's container stays; its strips are built by the mixer itself.
+    if (remove)
+        removeMixerView();
     showView(pages[kMixerPage], false);
     setTab(pageTabs[kMixerPage], 0.f);
 }

@@ -13,6 +13,7 @@
 #include "CIdMenu.h"
 #include "COnOffButton.h"
 #include "CTextEdit.h"
+#include "EditorDialogs.h"
 #include "FileSelector.h"
 #include "CViewContainer.h"
 #include "KitLayout.h"
@@ -107,25 +108,29 @@ void Mrv2MainEditor::decodeInstrumentHit(int32_t key, int32_t velocity)
     if (!pad)
         return;
     const Position* position = instrument->positionAt(pad->position);
+    int32_t shownPiece = -1;
     if (position && (positionHasLayers(*position) || velocity == -2)) {
         const int index = position->indexOfPad(pad);
         if (index < 0)
             return;
         showPadHit(pad->position, index, velocity);
+        shownPiece = pad->position;
     }
     // The second hit note's pad flashes along when its position has nothing to play.
     const int32_t second = instrument->secondHitNote();
-    if (key == second || velocity == -2)
-        return;
-    const Pad* secondPad = padOfKey(second);
-    if (!secondPad)
-        return;
-    const Position* secondPosition = instrument->positionAt(secondPad->position);
-    if (!secondPosition || positionHasLayers(*secondPosition))
-        return;
-    const int secondIndex = secondPosition->indexOfPad(secondPad);
-    if (secondIndex >= 0)
-        showPadHit(secondPad->position, secondIndex, velocity);
+    if (key != second && velocity != -2) {
+        const Pad* secondPad = padOfKey(second);
+        const Position* secondPosition = secondPad ? instrument->positionAt(secondPad->position) : nullptr;
+        if (secondPosition && !positionHasLayers(*secondPosition)) {
+            const int secondIndex = secondPosition->indexOfPad(secondPad);
+            if (secondIndex < 0)
+                return;
+            showPadHit(secondPad->position, secondIndex, velocity);
+            shownPiece = secondPad->position;
+        }
+    }
+    if (shownPiece >= 0)
+        hiHatNotePlayed(shownPiece);
 }
 
 void Mrv2MainEditor::showPadHit(int32_t piece, int32_t articulation, int32_t velocity)
@@ -260,6 +265,17 @@ bool Mrv2MainEditor::stopAndRewind(bool deferDisplay)
     if (onGuiThread())
         fileSelectionChanged = true;
     return true;
+}
+
+void Mrv2MainEditor::setPreviewPlaying(int32_t state)
+{
+    MidiPlayer* player = previewPlayer();
+    const bool running = player && player->getPlayState() != MvMidiPlayer::kStopped;
+    // The song and a groove never play at once.
+    if (player && state != 0 && !running && (loop || hasOwnPreviewGroove()))
+        stopPlayback();
+    MVSongEditor::setPreviewPlaying(state);
+    onFileSelectionChanged();
 }
 
 void Mrv2MainEditor::stopPlayback()
@@ -539,10 +555,16 @@ void Mrv2MainEditor::trackMenuCommand(CControl* control, int32_t id, bool checke
         if (instrument)
             instrument->setSetting("alwaysLoopSelected", checked ? "1" : "0");
         break;
-    case 0:
     case 1:
+        // The export form; the export it starts is the song export's own.
+        if (menu)
+            menu->checkEntry(menu->getCurrentIndex(), false);
+        if (isEditorOpen() && isBuilt())
+            openModalPage(new ExportWaveDialog(notices()));
+        break;
+    case 0:
     case 2:
-        // The file dialogs of song export and import belong to the song editor layer.
+        // The song's MIDI writer and the song view's loop import are not part of this window yet.
         if (menu)
             menu->checkEntry(menu->getCurrentIndex(), false);
         logDebug("Track menu entry %d\n", int(id));

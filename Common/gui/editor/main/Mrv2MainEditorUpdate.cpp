@@ -9,10 +9,16 @@
 #include "CBitmap.h"
 #include "CDrumPad.h"
 #include "CFrame.h"
+#include "CIdMenu.h"
+#include "CMixPresetMenu.h"
 #include "CViewContainer.h"
+#include "EditorDialogs.h"
+#include "EditorPages.h"
 #include "EditorDatabase.h"
 #include "KitLayout.h"
+#include "LibraryScan.h"
 #include "Log.h"
+#include "MVXName.h"
 #include "MicSet.h"
 #include "MidiLoop.h"
 #include "Position.h"
@@ -24,6 +30,46 @@
 #include "Zod2Idiz.h"
 
 using namespace VSTGUI;
+
+namespace {
+
+// What the notices ask of the main window: the path notice applies the
+// chosen folder, the update notice opens the maker's page.
+class MainDialogCalls : public DialogEditorCalls
+{
+public:
+    explicit MainDialogCalls(Mrv2MainEditor& editor) : editor(editor) {}
+    void applyChosenSoundPath() override { editor.applyPendingSoundPath(); }
+    void startAudioExport(int32_t bits) override
+    {
+        logDebug("Audio export with %d bits asked for\n", int(bits));
+    }
+    void openWebPage(const std::string& address) override { editor.shellOpen(address.c_str(), nullptr); }
+
+private:
+    Mrv2MainEditor& editor;
+};
+
+}  // namespace
+
+std::string Mrv2MainEditor::excludedLibrariesText() const
+{
+    if (!instrument)
+        return {};
+    std::string list;
+    const MVXNameList& libraries = instrument->libraryList();
+    for (size_t i = 0; i < libraries.size(); ++i) {
+        const MVXName* library = libraries.at(int(i));
+        if (!library || !library->requiresNewer(kProductPrefix, kProgramVersion))
+            continue;
+        if (!list.empty())
+            list += ", ";
+        list += library->displayName() + " requires " + library->requiredVersion(kProductPrefix).value_or("");
+    }
+    if (list.empty())
+        return {};
+    return "The following MVX(s) have been excluded since they require\na newer version of Marovia:\n" + list;
+}
 
 std::string Mrv2MainEditor::scanLine(const std::string& text)
 {
@@ -75,6 +121,7 @@ void Mrv2MainEditor::periodicUpdate()
         serveDeferredAction(action, ticks);
     if (fileSelectionChanged)
         fileSelectionChanged = false;   // the groove panels show the play state themselves
+    serveDatabaseLock();
     if (databaseChanged) {
         databaseChanged = false;
         if (database)
@@ -104,6 +151,8 @@ void Mrv2MainEditor::periodicUpdate()
     if (mixerView)
         mixerView->updateMeters();
     serveProgramChanges();
+    if (!getModalPage())
+        servePresetMenus();
     if (programChanged.exchange(false, std::memory_order_acq_rel) && isBuilt() && isEditorOpen()) {
         // The instrument's program changed (perhaps on a host thread): the
         // views follow here, on the GUI thread.
@@ -120,7 +169,7 @@ void Mrv2MainEditor::periodicUpdate()
     if (projectOpenRequested) {
         projectOpenRequested = false;
         if (instrument)
-            logDebug("Open Project requested\n");
+            openProject();
     }
     if (frameRedrawRequested) {
         frameRedrawRequested = false;
@@ -159,6 +208,23 @@ void Mrv2MainEditor::serveAudioIndicator()
         show(audioInactiveButton, false);
     }
     audioCheckTime = now;
+}
+
+void Mrv2MainEditor::serveDatabaseLock()
+{
+    if (!database)
+        return;
+    if (database->isDatabaseLockedElsewhere()) {
+        if (!databaseLockedElsewhere)
+            logDebug("The groove database is held by another instance\n");
+        databaseLockedElsewhere = true;
+        return;
+    }
+    // Free again: what the other instance changed is read afresh.
+    if (databaseLockedElsewhere && !database->isDatabaseLoading()) {
+        databaseLockedElsewhere = false;
+        databaseChanged = true;
+    }
 }
 
 void Mrv2MainEditor::serveDeferredAction(int32_t action, uint32_t ticks)
@@ -212,9 +278,46 @@ bool Mrv2MainEditor::servePromptChain()
         failedPromptShown = true;
         return true;
     }
+    // Any step that applies answers the one-shot requests along with it.
+    auto answered = [this] {
+        libraryPromptCount = 0;
+        soundPromptRequested = false;
+        setPathRequested = false;
+        return true;
+    };
+    if (database && database->requiresNewerProgram() && !updatePromptShown) {
+        updatePromptShown = true;
+        openModalPage(new RequireUpdateDialog(notices()));
+        return answered();
+    }
+    if (setPathRequested) {
+        setPathRequested = false;
+        openModalPage(new ReallySetPathDialog(notices()));
+        return answered();
+    }
+    const bool noLibrary = instrument && instrument->currentLibrary < 0;
+    if (libraryPromptCount > 0 || soundPromptRequested) {
+        if (noLibrary || !instrument) {
+            openModalPage(new SoundPromptPage(this, this));
+        } else {
+            const std::string name = instrument->libraryDisplayName(instrument->currentLibrary);
+            openModalPage(new AlertDialog("The '" + name +
+                                          "' sound library is not working correctly, please install the latest update."));
+        }
+        return answered();
+    }
+    if (instrument && instrument->takeNewerVersionMark()) {
+        const std::string text = excludedLibrariesText();
+        if (!text.empty())
+            openModalPage(new AlertDialog(text));
+        return answered();
+    }
     const uint32_t now = clock();
     if (now - presetCheckTime > kPresetCheckPeriod) {
         presetCheckTime = now;
+        // Without a library there is no preset to differ from.
+        if (instrument && instrument->currentLibrary >= 0)
+            setPresetChanged(!instrument->isReferenceUnchanged());
         return false;
     }
     // The sample-memory warning: once, until the memory was under its limit again.
@@ -228,12 +331,65 @@ bool Mrv2MainEditor::servePromptChain()
             memoryIcon->invalid();
         }
         ++memoryPagesOpened;
-        logDebug("Sample memory over its limit\n");
-        return true;
+        // The page's button reports the retry tag (command 173).
+        openModalPage(new MemLimitPage(kMemoryRetryTag, this));
+        return answered();
     }
     if (!over)
         memoryWarningShown = false;
     return false;
+}
+
+void Mrv2MainEditor::applyPendingSoundPath()
+{
+    if (pendingSoundPath.empty())
+        return;
+    setSoundLibraryFolder(std::move(pendingSoundPath));
+    pendingSoundPath.clear();
+}
+
+DialogEditorCalls* Mrv2MainEditor::notices()
+{
+    if (!dialogCalls)
+        dialogCalls = std::make_unique<MainDialogCalls>(*this);
+    return dialogCalls.get();
+}
+
+void Mrv2MainEditor::servePresetMenus()
+{
+    if (!instrument)
+        return;
+    auto* userMenu = dynamic_cast<CMixPresetMenuBase*>(userPresetMenu);
+    if (userPresetsChanged) {
+        userPresetsChanged = 0;
+        if (userMenu)
+            userMenu->selectCurrent();
+        const int32_t user = instrument->userPresetHolder().presets.selected;
+        if (libraryPresetMenu) {
+            libraryPresetMenu->checkOnly(-1);
+            libraryPresetMenu->checkEntryById(instrument->getProgram(), true);
+            if (user >= 0 && user < instrument->userPresetHolder().presets.size())
+                libraryPresetMenu->setDisplayText(instrument->userPresetHolder().presets.at(user)->name.c_str());
+            libraryPresetMenu->checkSubMenuEntry(userPresetMenu, true);
+            libraryPresetMenu->invalid();
+        }
+        refreshAfterKitChange();
+    }
+    if (libraryPresetChanged.exchange(0, std::memory_order_acq_rel)) {
+        presetMenuLibrary = instrument->currentLibrary;
+        if (libraryPresetMenu) {
+            libraryPresetMenu->checkOnly(-1);
+            if (const char* title = libraryPresetMenu->setCurrentById(instrument->getProgram()))
+                libraryPresetMenu->setDisplayText(title);
+            libraryPresetMenu->checkEntryById(instrument->getProgram(), true);
+            libraryPresetMenu->checkSubMenuEntry(userPresetMenu, false);
+            libraryPresetMenu->invalid();
+        }
+        instrument->userPresetHolder().presets.selected = -1;
+        if (userMenu)
+            userMenu->selectCurrent();
+        refreshAfterKitChange();
+    }
 }
 
 void Mrv2MainEditor::showPadHitsOnPieces()

@@ -70,6 +70,11 @@ bool ProviderDatabase::mustRebuild() const
     return dataProvider->isRebuilding();
 }
 
+bool ProviderDatabase::requiresNewerProgram() const
+{
+    return dataProvider && dataProvider->isLibraryNeedingNewerProgram();
+}
+
 bool ProviderDatabase::isUserMidiThreadRunning() const
 {
     return dataProvider->isUserMidiThreadRunning();

@@ -33,6 +33,7 @@ public:
     bool isDatabaseLockedElsewhere() const override;
     bool isDatabaseAvailable() const override;
     bool mustRebuild() const override;
+    bool requiresNewerProgram() const override;
     bool isUserMidiThreadRunning() const override;
     bool isUserMidiRemovalRunning() const override;
     // The provider's idle step: finished searches, further pages, the

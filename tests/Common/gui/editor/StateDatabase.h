@@ -38,6 +38,8 @@ public:
     bool isDatabaseAvailable() const override { return state() == State::kUsable; }
     bool mustRebuild() const override { return rebuildNeeded.load(std::memory_order_acquire); }
     void setRebuildNeeded(bool on) { rebuildNeeded.store(on, std::memory_order_release); }
+    bool requiresNewerProgram() const override { return newerProgramNeeded.load(std::memory_order_acquire); }
+    void setNewerProgramNeeded(bool on) { newerProgramNeeded.store(on, std::memory_order_release); }
     bool isUserMidiThreadRunning() const override { return userMidiImport.load(std::memory_order_acquire); }
     bool isUserMidiRemovalRunning() const override { return userMidiRemoval.load(std::memory_order_acquire); }
     void setUserMidiImport(bool on) { userMidiImport.store(on, std::memory_order_release); }
@@ -56,6 +58,7 @@ private:
     std::atomic<State> current {State::kUsable};
     std::atomic<bool> userMidiImport {false};
     std::atomic<bool> rebuildNeeded {false};
+    std::atomic<bool> newerProgramNeeded {false};
     std::atomic<bool> userMidiRemoval {false};
     std::atomic<uint32_t> pendingNotices {0};
     std::atomic<uint32_t> meter {0};

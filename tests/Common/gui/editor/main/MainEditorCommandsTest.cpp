@@ -6,17 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "AudioEffect.h"
 #include "CFrame.h"
 #include "CIdMenu.h"
+#include "CMixer.h"
 #include "CTextEdit.h"
 #include "../StateDatabase.h"
+#include "EditorDialogs.h"
+#include "EditorPages.h"
 #include "FileSelector.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
+#include "Label.h"
+#include "LogCapture.h"
 #include "MainEditorTestSupport.h"
+#include "MidiLoop.h"
+#include "MvMidiPlayer.h"
 #include "MidiProvider.h"
 #include "PixelProbe.h"
 #include "Mrv2MainEditor.h"
@@ -184,6 +192,117 @@ TEST_F(MixerCommands, TagOf0x1005SetsTheFadeOfTheThirdStripsChannel)
     report(fade);
     EXPECT_NEAR(parameterAt(5, 2), 0.25f, 1e-6);
     EXPECT_NE(parameterAt(5, 1), 0.25f);
+}
+
+// --- the mixer page and its commands -----------------------------------------------------------
+
+TEST_F(MixerCommands, TheMixerPageIsBuiltAtItsFirstShowingAndKeptAfterwards)
+{
+    EXPECT_EQ(editor()->getMixerView(), nullptr);
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    CMixer* mixer = editor()->getMixerView();
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(mixer->stripCount(), 4);   // Kick, Snare, OH, Room
+    EXPECT_EQ(mixer->getParentView(), editor()->getPageView(Mrv2MainEditor::kMixerPage));
+    editor()->showPage(Mrv2MainEditor::kDrumsPage);
+    EXPECT_FALSE(editor()->getPageView(Mrv2MainEditor::kMixerPage)->isVisible());
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    EXPECT_EQ(editor()->getMixerView(), mixer);
+    // A new opening makes a new page.
+    host.dispatch(effEditClose);
+    EXPECT_EQ(editor()->getMixerView(), nullptr);
+    ASSERT_TRUE(open());
+    EXPECT_NE(editor()->getMixerView(), nullptr);   // the mixer page was the one shown
+}
+
+TEST_F(MixerCommands, ALinkedStripsVolumeMovesEveryLinkedStripByTheSameAmount)
+{
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    CMixer* mixer = editor()->getMixerView();
+    ASSERT_NE(mixer, nullptr);
+    const float start[] = {0.5f, 0.4f, 0.3f, 0.2f};
+    for (int32_t strip = 0; strip < 4; ++strip)
+        editor()->findParameter(1)->setNormalized(start[strip], ParamIndex {strip, 0, 0, 0}, 1);
+    for (int32_t strip : {0, 2})
+        mixer->strips()[size_t(strip)].nameButton->setValue(1.f);
+    report(control(makeTag(1, 0), 0.6f));
+    EXPECT_NEAR(parameterAt(1, 0), 0.6f, 1e-5);
+    EXPECT_NEAR(parameterAt(1, 2), 0.4f, 1e-5);   // linked: +0.1 too
+    EXPECT_NEAR(parameterAt(1, 1), 0.4f, 1e-5);
+    EXPECT_NEAR(parameterAt(1, 3), 0.2f, 1e-5);
+    // A strip that is not linked moves alone.
+    report(control(makeTag(1, 1), 0.1f));
+    EXPECT_NEAR(parameterAt(1, 1), 0.1f, 1e-5);
+    EXPECT_NEAR(parameterAt(1, 0), 0.6f, 1e-5);
+    EXPECT_NEAR(parameterAt(1, 2), 0.4f, 1e-5);
+}
+
+TEST_F(MixerCommands, AKitChangeOnTheSearchPageRebuildsTheMixerHiddenAndKeepsThePage)
+{
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    ASSERT_NE(editor()->getMixerView(), nullptr);
+    editor()->showPage(Mrv2MainEditor::kSearchPage);
+    EXPECT_TRUE(editor()->refreshAfterKitChange());
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kSearchPage);
+    ASSERT_NE(editor()->getMixerView(), nullptr);
+    EXPECT_EQ(editor()->getMixerView()->stripCount(), 4);
+    EXPECT_FALSE(editor()->getPageView(Mrv2MainEditor::kMixerPage)->isVisible());
+    EXPECT_EQ(editor()->getPageTab(Mrv2MainEditor::kMixerPage)->getValue(), 0.f);
+    // On the mixer page the rebuilt page stays shown.
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    EXPECT_TRUE(editor()->refreshAfterKitChange());
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kMixerPage);
+    EXPECT_TRUE(editor()->getPageView(Mrv2MainEditor::kMixerPage)->isVisible());
+}
+
+// A knob with one usable target: a controller slot the instrument enables.
+void defineKnob(Zod2Idiz& instrument, int knob, const char* name)
+{
+    PresetParamUser::PPBox& box = instrument.knobs.knob(knob);
+    box.name = name;
+    box.targets.emplace_back();
+    box.targets.back().parameterId = 1;   // the first strip's volume
+    box.targets.back().action = std::make_unique<ParamAction>(ParamIndex {0, 0, 0, 0});
+    box.targets.back().rangeLow = 0.f;
+    box.targets.back().rangeHigh = 1.f;
+    box.defaultValue = 0.25f;
+}
+
+TEST_F(MixerCommands, ControllerSlotsShowTheEnabledKnobsWithTheirNamesAndBuilderSlotsOnlyWithConveniences)
+{
+    defineKnob(*instrument(), 3, "Drive");
+    defineKnob(*instrument(), 12, "Width");
+    defineKnob(*instrument(), 16, "Pedal");
+    for (bool conveniences : {false, true}) {
+        editor()->setConveniences(conveniences);
+        editor()->showPage(Mrv2MainEditor::kMixerPage);
+        EXPECT_TRUE(editor()->refreshAfterKitChange());
+        CControl* drive = editor()->controllerControl(3);
+        ASSERT_NE(drive, nullptr) << conveniences;
+        EXPECT_TRUE(drive->isVisible());
+        EXPECT_EQ(editor()->getControllerTooltip(3), "Control 4: Drive");
+        EXPECT_EQ(drive->getDefaultValue(), 0.25f);
+        EXPECT_FALSE(editor()->controllerControl(4)->isVisible());   // not enabled
+        CControl* pedal = editor()->controllerControl(16);
+        ASSERT_NE(pedal, nullptr);
+        EXPECT_TRUE(pedal->isVisible());
+        EXPECT_EQ(editor()->getControllerTooltip(16), "Pedal");   // the piano knobs: the name alone
+        CControl* width = editor()->controllerControl(12);
+        EXPECT_EQ(width != nullptr && width->isVisible(), conveniences) << conveniences;
+        if (conveniences) {
+            EXPECT_EQ(editor()->getControllerTooltip(12), "Control 13: Width");
+        }
+    }
+    editor()->setConveniences(false);
+    editor()->hideMixerPage(true);
+}
+
+TEST_F(MixerCommands, TheAudiencePerspectiveCommandReversesTheStereoImage)
+{
+    report(control<CRCOnOffButton>(makeTag(35), 1.f));
+    EXPECT_EQ(instrument()->reverseStereo, 1);
+    report(control<CRCOnOffButton>(makeTag(35), 0.f));
+    EXPECT_EQ(instrument()->reverseStereo, 0);
 }
 
 // --- tempo and time signature ------------------------------------------------------------
@@ -461,10 +580,85 @@ TEST_F(EditorAtWork, MemoryPageOpensOnceUntilRequestedAgain)
     backend.advance(10);
     idle();
     EXPECT_EQ(editor()->memoryPageOpenings(), 1);
+    EXPECT_NE(dynamic_cast<MemLimitPage*>(editor()->getModalPage()), nullptr);
+    // No prompt opens over another page.
     editor()->requestMemoryWarning();
     backend.advance(10);
     idle();
+    EXPECT_EQ(editor()->memoryPageOpenings(), 1);
+    editor()->closeModalPage();
+    backend.advance(10);
+    idle();
     EXPECT_EQ(editor()->memoryPageOpenings(), 2);
+    editor()->closeModalPage();
+}
+
+// Each start-up prompt opens its page at the next update, once.
+TEST_F(EditorAtWork, StartUpPromptsOpenTheirPagesOneAtATime)
+{
+    struct Prompt
+    {
+        const char* name;
+        std::function<void(Mrv2MainEditor&)> raise;
+        std::function<bool(ModalPage*)> isItsPage;
+    };
+    const Prompt prompts[] = {
+        {"newer program", [](Mrv2MainEditor& e) { stateDatabaseOf(&e)->setNewerProgramNeeded(true); },
+         [](ModalPage* p) { return dynamic_cast<RequireUpdateDialog*>(p) != nullptr; }},
+        {"64-bit path", [](Mrv2MainEditor& e) { e.requestSetPathPrompt("/nowhere/Sounds"); },
+         [](ModalPage* p) { return dynamic_cast<ReallySetPathDialog*>(p) != nullptr; }},
+        {"sound library", [](Mrv2MainEditor& e) { e.requestSoundPrompt(); },
+         [](ModalPage* p) { return dynamic_cast<SoundPromptPage*>(p) != nullptr; }},
+        {"library not working, without a library", [](Mrv2MainEditor& e) { e.requestLibraryPrompt(); },
+         [](ModalPage* p) { return dynamic_cast<SoundPromptPage*>(p) != nullptr; }},
+    };
+    idle();
+    ASSERT_EQ(editor()->getModalPage(), nullptr);
+    for (const Prompt& prompt : prompts) {
+        prompt.raise(*editor());
+        idle();
+        EXPECT_TRUE(prompt.isItsPage(editor()->getModalPage())) << prompt.name;
+        editor()->closeModalPage();
+        idle();
+        EXPECT_EQ(editor()->getModalPage(), nullptr) << prompt.name << ": shown twice";
+    }
+    EXPECT_TRUE(editor()->wasUpdatePromptShown());
+}
+
+TEST_F(EditorAtWork, ADatabaseFreedByAnotherInstanceIsReadAfresh)
+{
+    StateDatabase* database = stateDatabaseOf(editor());
+    ASSERT_NE(database, nullptr);
+    idle();
+    const int32_t before = database->refreshes();
+    database->setState(StateDatabase::State::kLockedElsewhere);
+    idle();
+    EXPECT_TRUE(editor()->isDatabaseHeldElsewhere());
+    EXPECT_EQ(database->refreshes(), before);
+    database->setState(StateDatabase::State::kUsable);
+    idle();
+    EXPECT_FALSE(editor()->isDatabaseHeldElsewhere());
+    EXPECT_EQ(database->refreshes(), before + 1);
+    idle();
+    EXPECT_EQ(database->refreshes(), before + 1);
+}
+
+TEST_F(EditorAtWork, TheTrackMenusWaveEntryOpensTheExportForm)
+{
+    editor()->trackMenuCommand(nullptr, 1, true);
+    EXPECT_NE(dynamic_cast<ExportWaveDialog*>(editor()->getModalPage()), nullptr);
+    editor()->closeModalPage();
+}
+
+TEST_F(EditorAtWorkStandalone, AProjectOpenRequestRunsTheProgramsDialogAtTheNextUpdate)
+{
+    const size_t before = vendorCalls("load");
+    editor()->requestProjectOpen();
+    EXPECT_EQ(vendorCalls("load"), before);
+    idle();
+    EXPECT_EQ(vendorCalls("load"), before + 1);
+    idle();
+    EXPECT_EQ(vendorCalls("load"), before + 1);
 }
 
 TEST_F(EditorAtWork, AProgramChangeFromAHostThreadRebuildsTheViewsInIdle)
@@ -587,6 +781,77 @@ TEST_F(PadHitsOnKit, TheSecondHitNoteFlashesItsPadOnlyWhereItsPositionHasNothing
     EXPECT_EQ(hitsAfter(snare, 90), (std::vector<uint32_t> {}));      // the note itself, layerless
     instrument()->setSecondHitNote(-1);
     EXPECT_EQ(hitsAfter(kick, 90), (std::vector<uint32_t> {0}));
+}
+
+TEST_F(PadHitsOnKit, ANotePlayedOnTheHiHatSlidersPieceLetsTheSliderAuditionAgain)
+{
+    editor()->hiHatSliderMoved(0, 0, 0.5f);
+    ASSERT_TRUE(editor()->isHiHatAuditionPending());
+    Mrv2Editor* hooks = editor();
+    hooks->showPadHit(keyOfPiece(1), 100);   // another piece
+    host.dispatch(effEditIdle);
+    EXPECT_TRUE(editor()->isHiHatAuditionPending());
+    hooks->showPadHit(keyOfPiece(0), 100);
+    host.dispatch(effEditIdle);
+    EXPECT_FALSE(editor()->isHiHatAuditionPending());
+}
+
+TEST_F(PadHitsOnKit, ALibraryNotWorkingAlertNamesTheLibrary)
+{
+    host.dispatch(effEditIdle);
+    editor()->closeModalPage();
+    ASSERT_GE(instrument()->currentLibrary, 0);
+    editor()->requestLibraryPrompt();
+    host.dispatch(effEditIdle);
+    auto* alert = dynamic_cast<AlertDialog*>(editor()->getModalPage());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getMessage(), "The '" + instrument()->libraryDisplayName(instrument()->currentLibrary) +
+                                       "' sound library is not working correctly, please install the latest update.");
+    editor()->closeModalPage();
+}
+
+TEST_F(PadHitsOnKit, ALibraryPresetNoticeIsServedOnceWithTheUserPresetCleared)
+{
+    instrument()->userPresetHolder().presets.selected = 0;
+    editor()->onInstrumentNotify(3);
+    EXPECT_EQ(editor()->libraryPresetChangedFlag(), 1);
+    host.dispatch(effEditIdle);
+    EXPECT_EQ(editor()->libraryPresetChangedFlag(), 0);
+    EXPECT_EQ(instrument()->userPresetHolder().presets.selected, -1);
+    EXPECT_EQ(editor()->getPresetMenuLibrary(), instrument()->currentLibrary);
+}
+
+TEST_F(PadHitsOnKit, AGroovePreviewThatStartsStopsTheSong)
+{
+    SongMidiTrack* song = instrument()->songTrack.get();
+    editor()->setSongPlaying(true, false);
+    ASSERT_TRUE(song->isPlaying());
+    host.dispatch(effEditIdle);
+    // Nothing to preview: the song plays on.
+    editor()->setPreviewPlaying(1);
+    EXPECT_TRUE(song->isPlaying());
+    EXPECT_TRUE(editor()->isFileSelectionChanged());
+    editor()->loop = std::make_unique<MidiLoop>();
+    editor()->setPreviewPlaying(1);
+    EXPECT_FALSE(song->isPlaying() && !song->isStopPending());
+    editor()->setPreviewPlaying(0);
+    EXPECT_EQ(instrument()->previewPlayer()->getPlayState(), MvMidiPlayer::kStopped);
+    editor()->loop.reset();
+}
+
+TEST_F(PadHitsOnKit, ChoosingAPositionsDrumKeepsItsArticulationsAndRefusesAMissingDrum)
+{
+    const Position* kick = instrument()->positionAt(0);
+    ASSERT_NE(kick, nullptr);
+    ASSERT_GE(kick->chosenDrum, 0);
+    const size_t articulations = kick->padEntries.size();
+    LogCapture log;
+    EXPECT_FALSE(editor()->choosePositionDrum(0, int32_t(kick->drums.size())));
+    EXPECT_FALSE(editor()->choosePositionDrum(99, 0));
+    EXPECT_NE(log.errors().find("No drum"), std::string::npos);
+    EXPECT_TRUE(editor()->choosePositionDrum(0, kick->chosenDrum));
+    EXPECT_EQ(kick->padEntries.size(), articulations);
+    EXPECT_EQ(instrument()->frontLockDepthNow(), 0);   // the lock was given back
 }
 
 TEST_F(PadHitsOnKit, TriggerTimersFireOnceTheirTimeHasPassed)

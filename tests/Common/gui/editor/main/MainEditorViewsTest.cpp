@@ -16,6 +16,7 @@
 #include "Animator.h"
 #include "CAnimKnob.h"
 #include "CFrame.h"
+#include "CMixer.h"
 #include "CIdMenu.h"
 #include "COnOffButton.h"
 #include "CSlider.h"
@@ -662,6 +663,70 @@ TEST_F(MainEditorViews, TheDrumsPageWindowShowsItsTabsTransportAndVolume)
          {839 + 27, 15 + 9, skinColour("menu_button.png", 0), 0, "main menu button"},
          {852 + 13, 615 + 3, skinColour("midi_led.png", 0), 0, "MIDI in lamp out"}},
         "main_editor_drums_window"));
+    close();
+}
+
+// What the transport and the MIDI input change, as drawn: the play button's
+// playing frame while the song plays, its resting frame after the stop; the
+// MIDI input lamp lit after an event and out once its hold has passed.
+TEST_F(MainEditorViews, ThePlayButtonAndTheMidiLampShowTheirStatesAsDrawn)
+{
+    ASSERT_TRUE(open());
+    auto* window = Headless::Backend::of(frame());
+    ASSERT_NE(window, nullptr);
+    const probe::Expect playing {309 + 4, 603 + 4, skinColour("play_button.png", 1), 0, "play, playing"};
+    const probe::Expect resting {309 + 4, 603 + 4, skinColour("play_button.png", 0), 0, "play, resting"};
+    const probe::Expect lampLit {852 + 13, 615 + 3, skinColour("midi_led.png", 1), 0, "MIDI in lamp lit"};
+    const probe::Expect lampOut {852 + 13, 615 + 3, skinColour("midi_led.png", 0), 0, "MIDI in lamp out"};
+
+    editor()->setSongPlaying(true, false);
+    host.dispatch(effEditIdle);
+    EXPECT_TRUE(probe::probePixels(*window->render(), {playing}, "main_editor_playing"));
+    editor()->setSongPlaying(false, false);
+    instrument()->songTrack->SongTrack::setPlaying(false);   // as the audio thread ends the stop
+    host.dispatch(effEditIdle);
+    EXPECT_TRUE(probe::probePixels(*window->render(), {resting}, "main_editor_stopped"));
+
+    editor()->showMidiInput(0x90, 36);
+    host.dispatch(effEditIdle);
+    EXPECT_TRUE(probe::probePixels(*window->render(), {lampLit}, "main_editor_midi_in"));
+    for (int i = 0; i < 3; ++i) {
+        backend.advance(1100);
+        host.dispatch(effEditIdle);
+    }
+    EXPECT_TRUE(probe::probePixels(*window->render(), {lampOut}, "main_editor_midi_in_out"));
+    close();
+}
+
+// The mixer page as drawn: its strips stand on the page once it is shown.
+TEST_F(MainEditorViews, TheMixerPageDrawsItsStripsWhenShown)
+{
+    testsupport::TempDir root;
+    testkit::KitSpec spec;
+    spec.graphics = true;
+    ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
+    host.unload();
+    ASSERT_TRUE(host.loadEntry(skinnedEntry)) << host.error();
+    ASSERT_TRUE(host.start()) << host.error();
+    ASSERT_TRUE(open());
+    auto* window = Headless::Backend::of(frame());
+    ASSERT_NE(window, nullptr);
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    CMixer* mixer = editor()->getMixerView();
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_EQ(mixer->stripCount(), 4);
+    host.dispatch(effEditIdle);
+    const auto picture = window->render();
+    Headless::keepIfAsked(*picture, "main_editor_mixer_page");
+    // Each strip's container draws its strip background over the page's own picture.
+    for (int32_t strip = 0; strip < mixer->stripCount(); ++strip) {
+        CViewContainer* container = mixer->strips()[size_t(strip)].container;
+        ASSERT_NE(container, nullptr);
+        CPoint where(container->getViewSize().getWidth() / 2, 150);
+        container->localToFrame(where);
+        const CColor drawn = picture->getPixel(int(where.x), int(where.y));
+        EXPECT_FALSE(probe::near(drawn, skinColour("mixer_bg.png", 0), 8)) << "strip " << strip;
+    }
     close();
 }
 
