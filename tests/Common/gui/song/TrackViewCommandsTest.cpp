@@ -221,3 +221,67 @@ TEST_F(TrackViewCommands, RemoveAndSongPartFromTheBlockMenu)
 }
 
 }  // namespace
+
+#include "InstrumentMidiEdits.h"
+
+namespace {
+
+instrumentmidi::Selection selectionOf(std::initializer_list<int> pieces)
+{
+    instrumentmidi::Selection s;
+    s.selected.assign(9, false);
+    for (int p : pieces)
+        s.selected[size_t(p)] = true;
+    s.drumViews = 6;
+    // The instrument's documented pad codes: 21 steps per articulation.
+    s.decodeVelocity = [](int32_t code) {
+        const int32_t step = code % 21;
+        return step == 0 ? 0 : step == 20 ? 127 : int32_t((step - 0.5) * 6.35 + 0.5);
+    };
+    s.encodeFirstArticulation = [](int32_t velocity) {
+        return velocity >= 127 ? 20 : int32_t(velocity / 6.35) + 1;
+    };
+    return s;
+}
+
+TEST_F(TrackViewCommands, CopyKeepsOnlyTheSelectedInstruments)
+{
+    MidiDrumContainer* b = addHits(0.0, {{0.0, 36}, {1.0, 38}, {1.5, 42}});
+    b->addAccent(Accent(1.0, -1, 38, 100));
+    b->setAccentsOn(true);
+    b->rebuildLoop();
+    select({0});
+    instrumentmidi::copySelectedInstrumentsMidi(*view, track, selectionOf({}));
+    ASSERT_EQ(track.clipboard.size(), 1u);
+    EXPECT_TRUE(songtest::noteEvents(*track.clipboard[0]->getPlayingLoop()).empty());
+    instrumentmidi::copySelectedInstrumentsMidi(*view, track, selectionOf({0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_EQ(track.clipboard.size(), 1u);
+    const MidiDrumContainer& held = *track.clipboard[0];
+    EXPECT_EQ(songtest::noteOns(*held.getPlayingLoop()).size(), 3u);
+    EXPECT_TRUE(held.accents.empty());
+    EXPECT_FALSE(held.accentsOn);
+    instrumentmidi::copySelectedInstrumentsMidi(*view, track, selectionOf({Kit::kSnare}));
+    EXPECT_EQ(noteOnTimes(*track.clipboard[0]->getPlayingLoop(), 38), (std::vector<double> {1.0}));
+    EXPECT_TRUE(noteOnTimes(*track.clipboard[0]->getPlayingLoop(), 36).empty());
+}
+
+TEST_F(TrackViewCommands, PasteWritesEveryClipboardHitOntoEachSelectedInstrument)
+{
+    addHits(0.0, {{0.0, 36}, {1.0, 36}, {2.5, 38}});
+    MidiDrumContainer* target = addHits(4.0, {{0.5, 38}, {3.0, 42}});
+    select({0});
+    view->copySelectedBlocks();
+    rectAt(0)->setSelected(false);
+    select({1});
+    instrumentmidi::pasteSelectedInstrumentsMidi(*view, track, selectionOf({Kit::kSnare, Kit::kTom}), -1);
+    EXPECT_EQ(noteOnTimes(*target->getGrooveLoop(), 38), (std::vector<double> {0.0, 1.0, 2.5}));
+    EXPECT_EQ(noteOnTimes(*target->getGrooveLoop(), 45), (std::vector<double> {0.0, 1.0, 2.5}));
+    EXPECT_EQ(noteOnTimes(*target->getGrooveLoop(), 42), (std::vector<double> {3.0}));
+    EXPECT_EQ(track.undoHistory().lastEntryName(), "Paste Loop(s)");
+    // A catalogue filter keeps only that piece's hits (the GM layout's "Kick").
+    const int kickPiece = gm.get()->indexOfPieceByName("Kick");
+    instrumentmidi::pasteSelectedInstrumentsMidi(*view, track, selectionOf({Kit::kSnare}), kickPiece);
+    EXPECT_EQ(noteOnTimes(*target->getGrooveLoop(), 38), (std::vector<double> {0.0, 1.0}));
+}
+
+}  // namespace

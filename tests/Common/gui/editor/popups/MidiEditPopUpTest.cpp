@@ -204,3 +204,92 @@ TEST_F(MidiEditPopUpTest, ClearAmountDrawsCalculatingWithoutAnIdlePassAndAsksFor
 }
 
 }  // namespace
+
+#include "BitmapCache.h"
+#include "CFrame.h"
+#include "HeadlessBackend.h"
+#include "HeadlessFrame.h"
+#include "PixelProbes.h"
+#include "PlayStylePanel.h"
+#include "SkinPainter.h"
+#include "SkinTable.h"
+
+namespace {
+
+CColor testColour(const char* name, int index)
+{
+    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
+    return {c.red, c.green, c.blue, c.alpha};
+}
+
+// The Edit Play Style panel over the drums page, the MIDI edit popup below
+// it and two instrument popups under their signs, drawn on the colour-coded
+// skin.
+TEST_F(MidiEditPopUpTest, DrawnPanelPopupAndInstrumentPopups)
+{
+    Headless::Backend backend;
+    BitmapCache skin;
+    auto* frame = new CFrame(CRect(0, 0, 900, 500), nullptr, nullptr);
+    frame->setBackgroundColor(kWhiteCColor);
+    Headless::HeadlessFrame* window = Headless::Backend::of(frame);
+
+    auto* kitPage = new CViewContainer(CRect(0, 0, 900, 428));
+    kitPage->setBackgroundColor(kWhiteCColor);
+    for (int i = 0; i < 2; ++i) {
+        auto* piece = new CView(CRect(200 + 200 * i, 100, 260 + 200 * i, 160));
+        piece->setBackground(skin.get("pad_color1.png"));
+        kitPage->addView(piece);
+    }
+    frame->addView(kitPage);
+    auto* panel = new CViewContainer(CRect(0, 0, 900, 428));
+    panel->setBackground(skin.get("midi_edit_popup_drums_bg.png"));
+    panel->setVisible(false);
+    frame->addView(panel);
+    PlayStylePanel playStyle(panel, kitPage, nullptr, nullptr);
+    ASSERT_TRUE(playStyle.show(true));
+
+    CBitmap* background = skin.get("midi_edit_popup_bg.png");
+    auto* drawn = new MidiEditPopUp(CRect(0, 428, 900, 499), &skin, background, &host);
+    frame->addView(drawn);
+    host.hits = 0;
+    drawn->setTarget(Kit::kSnare);   // no hits: pinned at the minimum, less hidden
+    drawn->getAmountKnob()->setValue(0.505f);
+
+    // Two instrument popups where their signs put them.
+    const CRect popupSize(0, 0, 107, 60);
+    const CRect powerhand = PlayStylePanel::placeInstrumentPopup(CRect(300, 250, 330, 270), popupSize, false, 900);
+    const CRect accent = PlayStylePanel::placeInstrumentPopup(CRect(860, 200, 890, 220), popupSize, true, 900);
+    for (const CRect& r : {powerhand, accent}) {
+        auto* popupView = new CView(r);
+        popupView->setBackground(skin.get("bg_articulation_list.png"));
+        panel->addView(popupView);
+    }
+    SharedPointer<CBitmap> picture = window->render();
+
+    const CColor strip = testColour("midi_edit_popup_bg.png", 0);
+    const CColor backdrop = testColour("midi_edit_popup_drums_bg.png", 0);
+    const CColor piece = testColour("pad_color1.png", 0);
+    const CColor list = testColour("bg_articulation_list.png", 0);
+    // Half a turn of a hundred-turn knob: frame 50 of its 100.
+    const CColor knobFrame = testColour("midi_edit_amount_knob.png", 50);
+    const std::vector<Headless::PixelExpect> probes = {
+        {5, 430, strip, 1, "popup strip, left"},
+        {450, 497, strip, 1, "popup strip, bottom middle"},
+        {895, 470, strip, 1, "popup strip, right"},
+        {546, 470, knobFrame, 1, "amount knob centre"},
+        {491 + 17, 39 + 428 + 10, strip, 1, "less button hidden at the minimum"},
+        {205, 105, piece, 1, "first piece inside the panel"},
+        {405, 105, piece, 1, "second piece inside the panel"},
+        {100, 50, backdrop, 1, "panel backdrop"},
+        {int(powerhand.left) + 5, int(powerhand.top) + 30, list, 1, "power-hand popup"},
+        {int(accent.left) + 5, int(accent.top) + 30, list, 1, "accent popup at the sign's left"},
+    };
+    const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "midi-edit-popup");
+    EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
+    EXPECT_EQ(accent.left, 860);
+    EXPECT_EQ(kitPage->getNbViews(), 0);
+    Headless::keepIfAsked(*picture, "midi-edit-popup");
+    frame->forget();
+}
+
+}  // namespace
