@@ -10,6 +10,7 @@
 #include "MidiDrumRect.h"
 #include "MidiLoop.h"
 #include "PieceVendor.h"
+#include "SongTrack.h"
 
 namespace instrumentmidi {
 
@@ -153,6 +154,28 @@ void pasteSelectedInstrumentsMidi(DrumSongTrackView& view, DrumSongTrack& track,
         block->setAccentsOn(false);
         block->detectLeadingInstrument(true);
     }
+}
+
+void removeMidiOfSelectedPieces(SongTrack& track, const std::vector<int32_t>& pieces, int32_t drumViews,
+                                const RemoveSteps& steps)
+{
+    track.addUndoStep(0, false, kRemoveUndo);
+    std::vector<int32_t> drums;
+    std::vector<int32_t> percussion;
+    for (const int32_t p : pieces)
+        (p >= drumViews ? percussion : drums).push_back(p);
+    for (const int32_t p : percussion)
+        if (steps.switchPercussionOff)
+            steps.switchPercussionOff(p);
+    if (!drums.empty() && steps.clearDrums)
+        steps.clearDrums(drums);
+    for (const int32_t p : percussion)
+        if (steps.reselect)
+            steps.reselect(p);
+    // The popup's own "Amount" step goes: "Remove MIDI" is what undo shows.
+    if (track.undoHistory().lastEntryName() == kAmountUndo)
+        track.dropLastUndo();
+    track.notifyUndoCounts();
 }
 
 }  // namespace instrumentmidi

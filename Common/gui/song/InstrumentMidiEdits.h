@@ -9,6 +9,7 @@
 #include <vector>
 
 class DrumSongTrack;
+class SongTrack;
 class DrumSongTrackView;
 
 namespace instrumentmidi {
@@ -19,6 +20,8 @@ constexpr int32_t kVelocitySteps = 21;
 // A multi-articulation pair's note-off lands this long after its note-on (beats).
 constexpr double kPairOffGap = 0.06125;
 constexpr const char* kPasteUndo = "Paste Loop(s)";
+constexpr const char* kRemoveUndo = "Remove MIDI";
+constexpr const char* kAmountUndo = "Amount";
 
 struct Selection
 {
@@ -35,5 +38,20 @@ void copySelectedInstrumentsMidi(DrumSongTrackView& view, DrumSongTrack& track, 
 // pieceFilter: -1 every clipboard hit, else only the hits of that kit-piece catalogue index.
 void pasteSelectedInstrumentsMidi(DrumSongTrackView& view, DrumSongTrack& track, const Selection& selection,
                                   int32_t pieceFilter);
+
+// What "Remove MIDI" asks of the editor and its MIDI edit popup.
+struct RemoveSteps
+{
+    // GUI thread, at once: the percussion piece switched off (amount 0), dimmed, its check box off.
+    std::function<void(int32_t piece)> switchPercussionOff;
+    // The popup clears the drums' hits through the amount thread (it records "Amount").
+    std::function<void(const std::vector<int32_t>& drums)> clearDrums;
+    // The percussion piece selected again and made the popup's target.
+    std::function<void(int32_t piece)> reselect;
+};
+
+// Records "Remove MIDI" and keeps it the newest undo entry.
+void removeMidiOfSelectedPieces(SongTrack& track, const std::vector<int32_t>& pieces, int32_t drumViews,
+                                const RemoveSteps& steps);
 
 }  // namespace instrumentmidi

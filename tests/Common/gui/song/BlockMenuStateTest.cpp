@@ -38,7 +38,7 @@ struct BlockMenuTest : songtest::BlockFixture
     BlockMenuTest()
     {
         for (const auto& [name, note] : std::vector<std::pair<const char*, int>> {
-                 {"Kick", 36}, {"Hi-Hat Closed", 42}, {"Hi-Hat Open", 46}, {"Ride", 51}, {"Ride Crash", 59},
+                 {"Kick", 36}, {"Hi-Hat Closed", 42}, {"Hi-Hat Open", 46}, {"Ride", 51}, {"Ride Crash", 53},
                  {"Snare", 38}})
             layout.add(name, {note});
         menus.block = newMenu({{0, "Track"}, {1, "Copy"}, {2, "Paste"}, {3, "Merge"}, {4, "Remove"},
@@ -81,7 +81,7 @@ struct BlockMenuTest : songtest::BlockFixture
 
 TEST_F(BlockMenuTest, HiHatsAndRidesAreOneEntryEach)
 {
-    auto b = block(grooveOf(4.0, {{0.0, 42}, {1.0, 59}, {2.0, 46}}));
+    auto b = block(grooveOf(4.0, {{0.0, 42}, {1.0, 53}, {2.0, 46}}));
     buildRemoveNotesMenu(*menus.removeNotes, {b.get()}, layout.vendor);
     EXPECT_EQ(titles(*menus.removeNotes), (std::vector<std::string> {"Hi-Hat", "Ride"}));
     EXPECT_EQ(menus.removeNotes->getId(0), 1);   // the first hi-hat met

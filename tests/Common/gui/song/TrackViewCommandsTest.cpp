@@ -113,12 +113,12 @@ TEST_F(TrackViewCommands, TrackMenuGridAndFirstBarNumber)
     choose(MRV2SongMidiTrackView::kTagTrackMenu, 0);
     EXPECT_EQ(track.gridResolution, 32);
     // The kit toggles the multiple-check entry before it reports.
-    m->checkEntryById(2, true);
-    choose(MRV2SongMidiTrackView::kTagTrackMenu, 2);
-    EXPECT_EQ(track.startNumber, 0);
-    m->checkEntryById(2, false);
-    choose(MRV2SongMidiTrackView::kTagTrackMenu, 2);
-    EXPECT_EQ(track.startNumber, 1);
+    for (const bool checkedNow : {true, false, true}) {
+        m->setCurrentById(2);
+        m->checkEntryById(2, checkedNow);
+        view->valueChanged(m);
+        EXPECT_EQ(track.startNumber, checkedNow ? 0 : 1);
+    }
 }
 
 TEST_F(TrackViewCommands, MergingTwoBlocksTakesEveryBlockBetween)
@@ -138,7 +138,7 @@ TEST_F(TrackViewCommands, MergingTwoBlocksTakesEveryBlockBetween)
 
 TEST_F(TrackViewCommands, HitCountLeavesTheAccentOutUnlessAsked)
 {
-    MidiDrumContainer* b = addHits(0.0, {{0.0, 49}, {1.0, 38}, {2.0, 38}, {2.01, 38}});
+    MidiDrumContainer* b = addHits(0.0, {{3.0, 49}, {1.0, 38}, {2.0, 38}, {2.01, 38}});
     select({0});
     editor.selectedPieces = {Kit::kSnare, Kit::kCrash};
     EXPECT_EQ(view->countHitsOfSelectedPieces(false), 3);   // two snares in one eighth count once
@@ -282,6 +282,30 @@ TEST_F(TrackViewCommands, PasteWritesEveryClipboardHitOntoEachSelectedInstrument
     const int kickPiece = gm.get()->indexOfPieceByName("Kick");
     instrumentmidi::pasteSelectedInstrumentsMidi(*view, track, selectionOf({Kit::kSnare}), kickPiece);
     EXPECT_EQ(noteOnTimes(*target->getGrooveLoop(), 38), (std::vector<double> {0.0, 1.0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrackViewCommands, RemoveMidiSwitchesPercussionOffAtOnceAndKeepsItsUndoName)
+{
+    std::vector<std::string> order;
+    instrumentmidi::RemoveSteps steps;
+    steps.switchPercussionOff = [&](int32_t p) { order.push_back("off " + std::to_string(p)); };
+    steps.clearDrums = [&](const std::vector<int32_t>& drums) {
+        order.push_back("drums " + std::to_string(drums.size()));
+        track.addUndoStep(0, false, "Amount");   // what the popup records
+    };
+    steps.reselect = [&](int32_t p) { order.push_back("select " + std::to_string(p)); };
+    instrumentmidi::removeMidiOfSelectedPieces(track, {Kit::kShaker}, 6, steps);
+    EXPECT_EQ(order, (std::vector<std::string> {"off 7", "select 7"}));
+    EXPECT_EQ(track.undoHistory().lastEntryName(), "Remove MIDI");
+    order.clear();
+    instrumentmidi::removeMidiOfSelectedPieces(track, {Kit::kKick, Kit::kShaker, Kit::kSnare}, 6, steps);
+    EXPECT_EQ(order, (std::vector<std::string> {"off 7", "drums 2", "select 7"}));
+    EXPECT_EQ(track.undoHistory().lastEntryName(), "Remove MIDI");
+    EXPECT_EQ(track.undoHistory().undoCount(), 2u);
 }
 
 }  // namespace
