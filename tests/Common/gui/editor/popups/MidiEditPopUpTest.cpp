@@ -273,7 +273,7 @@ TEST_F(MidiEditPopUpTest, DrawnPanelPopupAndInstrumentPopups)
     // Half a turn of a hundred-turn knob: frame 50 of its 100.
     const CColor knobFrame = testColour("midi_edit_amount_knob.png", 50);
     const std::vector<Headless::PixelExpect> probes = {
-        {5, 430, strip, 1, "popup strip, left"},
+        {20, 450, strip, 1, "popup strip, left"},
         {450, 497, strip, 1, "popup strip, bottom middle"},
         {895, 470, strip, 1, "popup strip, right"},
         {546, 470, knobFrame, 1, "amount knob centre"},

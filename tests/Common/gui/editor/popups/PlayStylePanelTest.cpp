@@ -42,12 +42,12 @@ TEST_F(PlayStylePanelTest, OpeningTwiceMovesThePiecesOnceAndClosingBringsThemBac
     EXPECT_EQ(kit->getNbViews(), 0);
     ASSERT_EQ(panel->getNbViews(), 4);
     // Same place on screen: the kit container lies 44 px lower than the panel.
-    CView* first = panel->getView(1);
+    CView* first = panel->getView(0);   // the close button was brought to the front (the end)
     EXPECT_EQ(first->getViewSize(), CRect(100, 244, 150, 294));
     EXPECT_TRUE(ps.show(false));
     EXPECT_EQ(kit->getNbViews(), 3);
     EXPECT_EQ(panel->getNbViews(), 1);
-    EXPECT_EQ(panel->getView(0), close);
+    EXPECT_EQ(panel->getView(0), close);   // the only child left
     EXPECT_EQ(kit->getView(0)->getViewSize(), CRect(100, 200, 150, 250));
 }
 
