@@ -3,6 +3,9 @@
 #include "Log.h"
 #include "MidiDrumContainer.h"
 #include "MidiLoop.h"
+#include "SongTrack.h"
+
+#include <optional>
 #include "TextStream.h"
 
 BlockWorkCopies::~BlockWorkCopies()
@@ -52,8 +55,13 @@ void BlockWorkCopies::take(const std::vector<MidiDrumContainer*>& blocks)
     }
 }
 
-int32_t BlockWorkCopies::swapIn(const std::function<bool(const MidiDrumContainer*)>& present)
+int32_t BlockWorkCopies::swapIn(const std::function<bool(const MidiDrumContainer*)>& present, SongTrack* track)
 {
+    // The audio thread reads a block's times and loops while it plays: the
+    // whole block is replaced only while the track's playback stands aside.
+    std::optional<SongTrack::EditLevel> edit;
+    if (track)
+        edit.emplace(*track);
     int32_t swapped = 0;
     for (size_t i = 0; i < originals.size(); ++i) {
         MidiDrumContainer* block = originals[i];

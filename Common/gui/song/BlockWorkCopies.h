@@ -13,6 +13,7 @@
 #include <vector>
 
 class MidiDrumContainer;
+class SongTrack;
 
 class BlockWorkCopies
 {
@@ -28,7 +29,8 @@ public:
     const std::vector<MidiDrumContainer*>& copies() const { return workCopies; }
     // GUI thread: the copy of each original that is still on the track
     // (present) and unedited since take replaces it; answers how many did.
-    int32_t swapIn(const std::function<bool(const MidiDrumContainer*)>& present);
+    // With a track, the swap happens while its playback pass stands aside.
+    int32_t swapIn(const std::function<bool(const MidiDrumContainer*)>& present, SongTrack* track = nullptr);
     void clear();
     bool empty() const { return workCopies.empty(); }
 

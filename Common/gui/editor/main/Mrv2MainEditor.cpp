@@ -613,7 +613,7 @@ void Mrv2MainEditor::swapInChangedBlocks(BlockWorkCopies& copies)
     MVSongMidiTrack* track = view ? view->getTrack() : nullptr;
     changedBlocksTaken += copies.swapIn([track](const MidiDrumContainer* block) {
         return track && track->indexOf(block) >= 0;
-    });
+    }, track);
     if (view) {
         view->updateBlockImages();
         view->invalid();

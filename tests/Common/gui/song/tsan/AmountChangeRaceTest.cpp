@@ -29,7 +29,22 @@ public:
     float getSampleRate() override { return 44100.0f; }
     double getTempo() override { return 120.0; }
     void processMidiEvent(int32_t, int32_t, int32_t, int32_t) override {}
-    bool waitForAudioBlock() override { return true; }
+    // The track's edit waits until the audio thread has finished two more blocks.
+    bool waitForAudioBlock() override
+    {
+        if (!clocked.load(std::memory_order_acquire))
+            return true;
+        const uint64_t seen = blocks.load(std::memory_order_acquire);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (blocks.load(std::memory_order_acquire) < seen + 2) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    std::atomic<uint64_t> blocks {0};
+    std::atomic<bool> clocked {false};
     int32_t canHostDo(const char*) override { return 0; }
     bool isMakerHost() override { return false; }
     int32_t transportSettleCount() override { return 0; }
@@ -66,6 +81,7 @@ TEST(AmountChangeRace, WorkerEditsCopiesWhileTheTrackPlaysAndTheGuiEdits)
     track.setPlaying(true);
 
     std::atomic<bool> done {false};
+    plug.clocked.store(true, std::memory_order_release);
     std::thread audio([&] {
         BlockEventBuffer events;
         double ppq = 0.0;
@@ -82,6 +98,7 @@ TEST(AmountChangeRace, WorkerEditsCopiesWhileTheTrackPlaysAndTheGuiEdits)
             events.beginBlock();
             track.process(&info, kFrames, events, 0);
             ppq = ppq + beats > 16.0 ? 0.0 : ppq + beats;
+            plug.blocks.fetch_add(1, std::memory_order_acq_rel);
             std::this_thread::yield();
         }
     });
@@ -119,7 +136,7 @@ TEST(AmountChangeRace, WorkerEditsCopiesWhileTheTrackPlaysAndTheGuiEdits)
         worker.join();
         // The user changes block 3 before the change is collected.
         blocks[3]->setIntensity(0.3 + round * 0.001, TestKitListener::kHiHat);
-        EXPECT_EQ(copies.swapIn([](const MidiDrumContainer*) { return true; }), 3);
+        EXPECT_EQ(copies.swapIn([](const MidiDrumContainer*) { return true; }, &track), 3);
         EXPECT_EQ(snareHits(*blocks[0]), 8);
         EXPECT_EQ(snareHits(*blocks[3]), 1);
         for (MidiDrumContainer* block : blocks)
