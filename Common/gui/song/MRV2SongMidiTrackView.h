@@ -73,6 +73,27 @@ public:
     void onRectMouseMoved(const VSTGUI::CButtonState& buttons, MidiDrumRect& rect, VSTGUI::CPoint& where) override;
 
     void showContextMenu(const VSTGUI::CPoint& where) override;
+
+    // Menu commands of the track and its blocks (tags above; 1014 the record switch).
+    static constexpr int32_t kTagRecordSwitch = 1014;
+    void valueChanged(VSTGUI::CControl* control) override;
+    // Quantize grid (beats) and length factor of a menu id; 0 for another id.
+    static double quantizeGrid(int32_t id);
+    static double tempoFactor(int32_t id);
+    void quantizeSelection(double grid, bool onlySelectedPieces);
+    void mergeSelection();
+    // Worker thread (the velocity changer): waits for no other changer.
+    void applyVelocityToSelection(double factor);
+    void setAccentsOnSelection(bool on, bool withUndo);
+    bool removeAccentsOfSelectedPieces();
+    int32_t countHitsOfSelectedPieces(bool includeAccent);
+    void setNoteHighlight(bool on);
+    const std::vector<VSTGUI::CBitmap*>& noteHighlightTable() const { return noteHighlights; }
+    bool isNoteTableChanged() const { return noteTableChanged; }
+    void selectAllBlocks();
+    void pasteIntoSelectedBlocks(int32_t entry);
+    // Blocks whose rectangle is selected or that report themselves selected, in track order.
+    std::vector<MidiDrumContainer*> selectedBlocks() const;
     bool dropMarkersShown() const override;
     void onClipboardFilled() override { rebuildPasteMenus(); }
     void rebuildPasteMenus();
@@ -115,6 +136,9 @@ private:
     void finishResize(MidiDrumRect& rect);
     // A neighbour changed by a resize: its loop and rectangle follow.
     void rebuildAndShow(MidiDrumContainer& block);
+    void waitForChanger();
+    void reapplySolo();
+    void quantizeLoop(MidiLoop& loop, double grid);
 
     std::vector<CIdMenu*> menus;   // owned by the view as hidden children
     std::vector<VSTGUI::CBitmap*> noteImages;
@@ -137,4 +161,5 @@ private:
     int32_t dragOffset = 0;
     int32_t pointerImage = 0;
     double accentGrab = 0.0;
+    bool noteTableChanged = false;
 };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CPoint.h"
 
@@ -52,4 +53,18 @@ public:
     virtual void refreshBridge() = 0;
     // The MIDI edit popup takes the editor's current target piece again.
     virtual void retargetMidiEditPopUp() = 0;
+
+    // Block editing's kit-piece selection and the solo of selected pieces.
+    // Instrument numbers of the selected kit-piece views, drums first.
+    virtual std::vector<int> selectedPieceIndices() { return {}; }
+    virtual bool soloSelectedOn() { return false; }
+    virtual void setSoloSelectedInstruments(bool /*on*/) {}
+    // The editor leaves the Edit Play Style mode.
+    virtual void resetBlockEditing() {}
+    // After a selection change in block editing (reselect: pick the pieces again).
+    virtual void refreshBlockEditing(bool /*reselect*/) {}
+    // The MIDI edit popup shows the selected pieces' hit count again.
+    virtual void refreshPopupHits() {}
+    // The song changed (blocks merged or stretched).
+    virtual void songChanged(bool /*byUser*/) {}
 };

@@ -168,6 +168,10 @@ public:
     void setLinearDistance(float pixels) { linearDistance = pixels; }
     // The frame's top in the picture for the current value.
     int frameOffset() const;
+    bool isMouseDown() const { return mouseDown != 0; }
+    bool isResetClick() const { return resetClick != 0; }
+    double getValueMin() const { return valueMin; }
+    double getValueMax() const { return valueMax; }
 
     void draw(VSTGUI::CDrawContext* context) override;
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;

@@ -27,6 +27,10 @@
 #include "PathUtil.h"
 #include "MidiProvider.h"
 #include "SongViewContainer.h"
+#include "MRV2SongMidiTrackView.h"
+#include "MVSongMidiTrack.h"
+#include "MidiDrumContainer.h"
+#include "PieceSelection.h"
 #include "SongViewEditor.h"
 #include "Zod2Idiz.h"
 #include "EditorDatabase.h"
@@ -613,14 +617,38 @@ void startChanger(std::unique_ptr<ChangerThread>& slot, const char* kind, Args..
 
 }  // namespace
 
+std::vector<MidiDrumContainer*> Mrv2MainEditor::selectedSongBlocks() const
+{
+    MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr;
+    return view ? view->selectedBlocks() : std::vector<MidiDrumContainer*>();
+}
+
 void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
 {
+    if (amountThread)
+        return;   // a running or uncollected change drops the request
+    amountCopies.take(selectedSongBlocks());
+    amountContext = BlockAmountChanger::Context();
+    amountContext.engine = &rhythmStandIn;
+    rhythmStandIn.setListener(&songBlockListener());
+    amountContext.drumViews = std::max(pieceCount() - (instrument && instrument->xpadCount() > 0 ? 3 : 0), 0);
+    if (kitPieceSelection)
+        amountContext.selectedPieces = kitPieceSelection->getSelectedPieceIndices();
+    amountContext.referenceAmount = amountReference;
     startChanger(amountThread, "Amount", static_cast<ChangerWork*>(this), amount, index, flag);
+    if (!amountThread)
+        amountCopies.clear();
 }
 
 void Mrv2MainEditor::startVelocityChange(double factor)
 {
+    if (velocityThread)
+        return;
+    velocityCopies.take(selectedSongBlocks());
+    velocityPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : std::vector<int32_t>();
     startChanger(velocityThread, "Velocity", static_cast<ChangerWork*>(this), factor);
+    if (!velocityThread)
+        velocityCopies.clear();
 }
 
 void Mrv2MainEditor::stopChangerThreads()
@@ -633,10 +661,25 @@ void Mrv2MainEditor::stopChangerThreads()
     // Joined threads that were asked to stop report nothing.
     amountThread.reset();
     velocityThread.reset();
+    amountCopies.clear();
+    velocityCopies.clear();
     amountDone.store(false, std::memory_order_relaxed);
     velocityDone.store(false, std::memory_order_relaxed);
     amountResult.store(0, std::memory_order_relaxed);
     resignAfterAmount = false;
+}
+
+void Mrv2MainEditor::swapInChangedBlocks(BlockWorkCopies& copies)
+{
+    MRV2SongMidiTrackView* view = songArea.songView ? songArea.songView->songView() : nullptr;
+    MVSongMidiTrack* track = view ? view->getTrack() : nullptr;
+    changedBlocksTaken += copies.swapIn([track](const MidiDrumContainer* block) {
+        return track && track->indexOf(block) >= 0;
+    }, track);
+    if (view) {
+        view->updateBlockImages();
+        view->invalid();
+    }
 }
 
 void Mrv2MainEditor::collectChangerThreads()
@@ -646,31 +689,64 @@ void Mrv2MainEditor::collectChangerThreads()
         if (velocityThread)
             velocityThread->join();
         velocityThread.reset();
-        if (!stopped)
+        if (!stopped) {
+            swapInChangedBlocks(velocityCopies);
             ++collectedVelocityChanges;
+        }
+        velocityCopies.clear();
     }
     if (amountDone.exchange(false, std::memory_order_acquire)) {
         const bool stopped = amountThread && amountThread->stopRequested();
         if (amountThread)
             amountThread->join();
         amountThread.reset();
-        if (!stopped)
+        if (!stopped) {
+            swapInChangedBlocks(amountCopies);
             collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
+            if (changerSignRefresh && changerFocus >= 0)
+                signPieceIndex = changerFocus;
+        }
+        amountCopies.clear();
+        changerSignRefresh = false;
         resignAfterAmount = false;
         amountResult.store(0, std::memory_order_relaxed);
     }
 }
 
-int32_t Mrv2MainEditor::computeAmountSteps(const Thread& /*thread*/, double amount, int32_t /*index*/,
-                                           bool /*flag*/)
+int32_t Mrv2MainEditor::computeAmountSteps(const Thread& thread, double amount, int32_t index, bool flag)
 {
-    // Whole More/Less steps of the requested amount, the sign kept.
-    return int32_t(amount);
+    BlockAmountChanger::Context context = amountContext;
+    context.aborted = [&thread] { return thread.stopRequested(); };
+    const std::vector<MidiDrumContainer*>& blocks = amountCopies.copies();
+    const std::vector<int32_t> pieces = context.selectedPieces;
+    context.countHits = [&blocks, pieces] {
+        int32_t hits = 0;
+        for (const MidiDrumContainer* block : blocks)
+            for (const MidiMessage& e : block->getPlayingLoop()->events)
+                if (e.isNoteOn() && block->getListener() &&
+                    std::find(pieces.begin(), pieces.end(), block->getListener()->instrumentOfNote(e.data1)) !=
+                        pieces.end())
+                    ++hits;
+        return hits;
+    };
+    BlockAmountChanger changer(context);
+    changer.focusedPiece = changerFocus;
+    const int32_t result = changer.computeAmountChange(blocks, amount, index, flag ? 1 : 0);
+    changerHits = changer.hitCount;
+    changerFocus = changer.focusedPiece;
+    changerSignRefresh = changer.signRefresh;
+    return result;
 }
 
-void Mrv2MainEditor::applyVelocityFactor(const Thread& /*thread*/, float factor)
+void Mrv2MainEditor::applyVelocityFactor(const Thread& thread, float factor)
 {
-    logDebug("Velocity factor %.3f: no blocks are selected\n", double(factor));
+    for (MidiDrumContainer* block : velocityCopies.copies()) {
+        if (thread.stopRequested())
+            return;
+        for (const int32_t piece : velocityPieces)
+            block->setInstrumentVelocity(factor, piece);
+        block->rebuildLoop();
+    }
 }
 
 void Mrv2MainEditor::finishVelocityChange(const Thread& thread)

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "BitmapCache.h"
+#include "BlockAmountChanger.h"
+#include "BlockWorkCopies.h"
+#include "GridRhythmStandIn.h"
 #include "CRect.h"
 #include "ChangerThreads.h"
 #include "MVSongEditor.h"
@@ -214,6 +217,13 @@ public:
     int32_t computeAmountSteps(const Thread& thread, double amount, int32_t index, bool flag) override;
     void applyVelocityFactor(const Thread& thread, float factor) override;
     void finishVelocityChange(const Thread& thread) override;
+    // The kit-piece selection the changers read (not owned; none: no piece).
+    void setKitPieceSelection(class PieceSelection* selection) { kitPieceSelection = selection; }
+    // The MIDI edit popup's settled amount, the reference of the next change.
+    void setAmountReference(double amount) { amountReference = amount; }
+    // Blocks a collected change was swapped into (a block edited meanwhile keeps its edit).
+    int32_t blocksTakenFromChanges() const { return changedBlocksTaken; }
+    int32_t changerHitCount() const { return changerHits; }
     // Results collected by the idle pass (for the MIDI edit popup).
     int32_t lastAmountSteps() const { return collectedAmountSteps; }
     int32_t velocityChangesCollected() const { return collectedVelocityChanges; }
@@ -748,6 +758,22 @@ private:
     std::unique_ptr<VelocityChangerThread> velocityThread;
     int32_t collectedAmountSteps = 0;
     int32_t collectedVelocityChanges = 0;
+    // Each change works on private copies of the selected blocks, taken on the
+    // GUI thread at its start and swapped back in by the collection.
+    BlockWorkCopies amountCopies;
+    BlockWorkCopies velocityCopies;
+    BlockAmountChanger::Context amountContext;
+    std::vector<int32_t> velocityPieces;
+    GridRhythmStandIn rhythmStandIn;
+    class PieceSelection* kitPieceSelection = nullptr;
+    double amountReference = 0.5;
+    int32_t changedBlocksTaken = 0;
+    // Written by the amount worker before its done flag (release), read after it (acquire).
+    int32_t changerHits = 0;
+    int32_t changerFocus = -1;
+    bool changerSignRefresh = false;
+    std::vector<MidiDrumContainer*> selectedSongBlocks() const;
+    void swapInChangedBlocks(BlockWorkCopies& copies);
 
     // Raised by the audio thread, the loader or the bounce thread.
     std::atomic<bool> midiOutActivity {false};

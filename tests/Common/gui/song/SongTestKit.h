@@ -151,6 +151,23 @@ private:
     PieceVendor* vendor = nullptr;
 };
 
+// A layout made in the test (the vendor is reference counted).
+struct OwnedVendor
+{
+    OwnedVendor() = default;
+    OwnedVendor(const OwnedVendor&) = delete;
+    OwnedVendor& operator=(const OwnedVendor&) = delete;
+    ~OwnedVendor() { vendor->release(); }
+    void add(const std::string& name, std::initializer_list<int> notes)
+    {
+        auto piece = std::make_unique<PieceParser>(name);
+        for (int note : notes)
+            piece->addNote(note);
+        vendor->insertPiece(std::move(piece), false);
+    }
+    PieceVendor* vendor = new PieceVendor();
+};
+
 class ScriptedEditor : public DrumSongTrackEditor
 {
 public:

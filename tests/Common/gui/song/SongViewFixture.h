@@ -60,6 +60,11 @@ public:
     void refreshPiecesUsedBySelection() override {}
     void refreshBridge() override {}
     void retargetMidiEditPopUp() override { ++popupRetargets; }
+    std::vector<int> selectedPieceIndices() override { return selectedPieces; }
+    bool soloSelectedOn() override { return soloOn; }
+    void setSoloSelectedInstruments(bool on) override { soloCalls.push_back(on); }
+    void resetBlockEditing() override { ++blockEditingResets; }
+    void refreshBlockEditing(bool reselect) override { blockEditingRefreshes.push_back(reselect); }
 
     std::vector<double> songPositions;
     int startStops = 0;
@@ -81,6 +86,11 @@ public:
     bool followsHost = true;
     int removeNotesFills = 0;
     int popupRetargets = 0;
+    std::vector<int> selectedPieces;
+    bool soloOn = false;
+    std::vector<bool> soloCalls;
+    int blockEditingResets = 0;
+    std::vector<bool> blockEditingRefreshes;
 };
 
 // The container's width that gives a scroll view of `scrollWidth` pixels.

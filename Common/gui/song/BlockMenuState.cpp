@@ -1,0 +1,171 @@
+#include "BlockMenuState.h"
+
+#include <string>
+
+#include "BitmapCache.h"
+#include "CIdMenu.h"
+#include "MidiDrumContainer.h"
+#include "PieceParser.h"
+#include "PieceVendor.h"
+
+using namespace VSTGUI;
+
+namespace blockmenu {
+
+namespace {
+
+constexpr int32_t kSubmenuPositions = 100;    // positions 0..99 of a submenu
+constexpr int32_t kPastePositions = 1000;     // the paste menu's 0..999
+
+int32_t indexOfId(const CIdMenu& menu, int32_t id)
+{
+    for (int32_t i = 0; i < menu.getNbEntries(); ++i)
+        if (menu.getId(i) == id)
+            return i;
+    return -1;
+}
+
+void enableAll(CIdMenu* menu, bool on, int32_t positions = kSubmenuPositions)
+{
+    if (!menu)
+        return;
+    if (on)
+        menu->enableEntries(0, positions);
+    else
+        menu->disableEntries(0, positions);
+}
+
+bool anyEvent(const std::vector<MidiDrumContainer*>& blocks, bool (*matches)(const MidiMessage&))
+{
+    for (const MidiDrumContainer* block : blocks)
+        if (const MidiLoop* loop = block ? block->getPlayingLoop() : nullptr)
+            for (const MidiMessage& e : loop->events)
+                if (matches(e))
+                    return true;
+    return false;
+}
+
+}  // namespace
+
+bool enableEntry(CIdMenu& menu, int32_t id, bool on)
+{
+    const int32_t index = indexOfId(menu, id);
+    CMenuItem* item = index >= 0 ? menu.getEntry(index) : nullptr;
+    if (!item)
+        return false;
+    item->setEnabled(on);
+    return true;
+}
+
+bool isEntryEnabled(const CIdMenu& menu, int32_t id)
+{
+    const int32_t index = indexOfId(menu, id);
+    const CMenuItem* item = index >= 0 ? menu.getEntry(index) : nullptr;
+    return item && item->isEnabled();
+}
+
+void updateBlockMenu(const Menus& menus, const State& state)
+{
+    CIdMenu* block = menus.block;
+    if (!block)
+        return;
+    const int32_t n = int32_t(state.selected.size());
+    const bool some = n >= 1;
+    for (const int32_t id : {kCopy, kRemove, kMute})
+        enableEntry(*block, id, some);
+    enableEntry(*block, kMerge, n > 1);
+    enableAll(menus.removeNotes, some);
+    enableAll(menus.quantize, some);
+    enableAll(menus.tempo, some);
+    if (menus.find) {
+        enableAll(menus.find, n == 1);
+        if (n == 1 && !state.databaseAvailable) {
+            enableEntry(*menus.find, 0, false);
+            enableEntry(*menus.find, 1, false);
+        }
+        if (n == 1 && !state.currentGrooveExists)
+            enableEntry(*menus.find, 2, false);
+    }
+    if (menus.songPart) {
+        enableAll(menus.songPart, some);
+        for (int32_t i = 0; i < menus.songPart->getNbEntries(); ++i)
+            if (CMenuItem* item = menus.songPart->getEntry(i))
+                item->setChecked(some && menus.songPart->getId(i) == state.commonPartType);
+    }
+    enableEntry(*block, kSetLoopArea, some);
+    enableAll(menus.paste, !state.recording, kPastePositions);
+
+    if (state.current) {
+        const int32_t index = indexOfId(*block, kMute);
+        if (CMenuItem* item = index >= 0 ? block->getEntry(index) : nullptr) {
+            item->setTitle(state.current->mute ? "Unmute" : "Mute");
+            if (state.images)
+                item->setIcon(state.images->get(state.current->mute ? "icon_unmute.png" : "icon_mute.png"));
+        }
+    }
+    enableEntry(*block, kUseWithSongwright, n == 1 && state.databaseAvailable);
+    enableEntry(*block, kEditPlayStyle, some && state.databaseAvailable);
+    enableEntry(*block, kAddToUserMidi, some && state.userMidiUsable);
+
+    const bool usable = state.trackHasBlocks && !state.recording;
+    enableEntry(*block, kSelectAll, usable);
+    if (CIdMenu* track = menus.track) {
+        enableEntry(*track, kExportMidi, usable);
+        enableEntry(*track, kExportWave, usable);
+        enableEntry(*track, kImportMidi, !state.recording);
+        enableEntry(*track, kSetLength, !state.recording);
+        const bool triplets = state.gridResolution % 3 == 0;
+        track->checkEntryById(kShowTriplets, triplets);
+        track->checkEntryById(kShowStraight, !triplets);
+        track->checkEntryById(kStartAtBarZero, state.startNumber == 0);
+    }
+    if (menus.removeNotes)
+        buildRemoveNotesMenu(*menus.removeNotes, state.selected, state.vendor);
+}
+
+void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceVendor* vendor)
+{
+    menu.removeAllEntry();
+    if (!selected.empty() && vendor) {
+        const int count = int(vendor->pieceCount());
+        const int hatClosed = vendor->indexOfPieceByName("Hi-Hat Closed");
+        const int hatOpen = vendor->indexOfPieceByName("Hi-Hat Open");
+        const int ride = vendor->indexOfPieceByName("Ride");
+        const int rideCrash = vendor->indexOfPieceByName("Ride Crash");
+        bool hatAdded = false;
+        bool rideAdded = false;
+        for (int i = 0; i < count; ++i) {
+            const PieceParser* piece = vendor->getPiece(i);
+            if (!piece)
+                continue;
+            bool played = false;
+            for (const MidiDrumContainer* block : selected)
+                if (const MidiLoop* loop = block ? block->getPlayingLoop() : nullptr)
+                    played = played || piece->occursIn(*loop, 0.0, -1.0, false);
+            if (!played)
+                continue;
+            // The two hi-hats and the two rides are one entry each.
+            if (i == hatClosed || i == hatOpen) {
+                if (!hatAdded)
+                    menu.addEntry(i, "Hi-Hat");
+                hatAdded = true;
+            } else if (i == ride || i == rideCrash) {
+                if (!rideAdded)
+                    menu.addEntry(i, "Ride");
+                rideAdded = true;
+            } else {
+                menu.addEntry(i, piece->name().c_str());
+            }
+        }
+        if (anyEvent(selected, [](const MidiMessage& e) { return e.kind() == 0xB0; }))
+            menu.addEntry(kControllerEvents, "Controller Events");
+        if (anyEvent(selected, [](const MidiMessage& e) { return e.kind() == 0xA0 || e.kind() == 0xD0; }))
+            menu.addEntry(kAftertouchEvents, "Aftertouch Events");
+    }
+    if (menu.getNbEntries() == 0) {
+        menu.addEntry(0, selected.empty() ? "No block selected" : "Empty block selected");
+        menu.disableEntries(0, kSubmenuPositions);
+    }
+}
+
+}  // namespace blockmenu

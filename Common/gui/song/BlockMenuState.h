@@ -1,0 +1,86 @@
+// The song-block menu brought up to date before it opens: which entries the
+// selection can use, the checked song part, meter and first bar, the mute
+// entry's text, and the "Remove Notes" submenu built from the kit pieces the
+// selected blocks play.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class BitmapCache;
+class CIdMenu;
+class MidiDrumContainer;
+class PieceVendor;
+
+namespace blockmenu {
+
+// Entry ids of the block menu.
+enum Entry : int32_t
+{
+    kTrack = 0,
+    kCopy = 1,
+    kPaste = 2,
+    kMerge = 3,
+    kRemove = 4,
+    kRemoveNotes = 5,
+    kMute = 6,
+    kSelectAll = 7,
+    kQuantize = 8,
+    kChangeTempo = 9,
+    kFind = 10,
+    kSongPart = 11,
+    kSetLoopArea = 12,
+    kUseWithSongwright = 13,
+    kEditPlayStyle = 14,
+    kAddToUserMidi = 15,
+};
+// Track submenu ids.
+enum TrackEntry : int32_t
+{
+    kExportMidi = 0,
+    kExportWave = 1,
+    kImportMidi = 2,
+    kShowStraight = 3,
+    kShowTriplets = 4,
+    kStartAtBarZero = 5,
+    kSetLength = 6,
+};
+constexpr int32_t kControllerEvents = -1;
+constexpr int32_t kAftertouchEvents = -2;
+
+struct Menus
+{
+    CIdMenu* block = nullptr;
+    CIdMenu* track = nullptr;
+    CIdMenu* paste = nullptr;
+    CIdMenu* removeNotes = nullptr;
+    CIdMenu* quantize = nullptr;
+    CIdMenu* tempo = nullptr;
+    CIdMenu* find = nullptr;
+    CIdMenu* songPart = nullptr;
+};
+
+struct State
+{
+    std::vector<MidiDrumContainer*> selected;   // in track order
+    const MidiDrumContainer* current = nullptr;  // the block the menu opened on
+    bool databaseAvailable = false;
+    bool userMidiUsable = false;
+    bool recording = false;
+    bool trackHasBlocks = false;
+    int32_t gridResolution = 16;
+    int32_t startNumber = 1;
+    int32_t commonPartType = -1;        // of the selection, -1 when they differ
+    bool currentGrooveExists = false;   // its browser or favourite path names a groove file
+    const PieceVendor* vendor = nullptr;
+    BitmapCache* images = nullptr;      // may be none
+};
+
+void updateBlockMenu(const Menus& menus, const State& state);
+void buildRemoveNotesMenu(CIdMenu& menu, const std::vector<MidiDrumContainer*>& selected, const PieceVendor* vendor);
+
+// Enables or disables the entry with that id (false when the menu has none).
+bool enableEntry(CIdMenu& menu, int32_t id, bool on);
+bool isEntryEnabled(const CIdMenu& menu, int32_t id);
+
+}  // namespace blockmenu

@@ -1,0 +1,30 @@
+// Stands in for the rhythm engine's instrument change until the rhythm
+// search builds its own: the instrument keeps round(amount x eighths of the
+// block) hits, on the eighth grid from the block's start, played with the
+// seed note; onsets are counted on the eighth-of-a-beat grid. Deterministic,
+// so a change can be checked hit by hit.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "BlockAmountChanger.h"
+
+class GridRhythmStandIn : public BlockRhythmEngine
+{
+public:
+    static constexpr int32_t kVelocity = 90;
+    static constexpr double kHitLength = 0.1;   // beats
+
+    void changeInstrument(MidiDrumContainer& block, int32_t instrument, int32_t seedNote, double amount) override;
+    int32_t overshoot() const override { return overshootSteps.load(std::memory_order_relaxed); }
+    void setOvershoot(int32_t steps) override { overshootSteps.store(steps, std::memory_order_relaxed); }
+    int32_t countGridOnsets(int32_t instrument, const MidiLoop& loop, int32_t minVelocity, double from,
+                            double to) override;
+    // The instrument's listener for countGridOnsets (not owned).
+    void setListener(class MidiDrumContainerListener* kit) { listener = kit; }
+
+private:
+    std::atomic<int32_t> overshootSteps {0};
+    MidiDrumContainerListener* listener = nullptr;
+};
