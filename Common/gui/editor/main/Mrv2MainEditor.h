@@ -500,7 +500,6 @@ public:
     void requestLibraryPrompt() { ++libraryPromptCount; }
     void requestSoundPrompt() { soundPromptRequested = true; }
     bool wasUpdatePromptShown() const { return updatePromptShown; }
-    bool isDatabaseHeldElsewhere() const { return databaseLockedElsewhere; }
     // The alert for the libraries that need a newer program, empty when none does.
     std::string excludedLibrariesText() const;
     static constexpr int32_t kMemoryRetryTag = 173;
@@ -673,7 +672,6 @@ private:
     std::unique_ptr<DialogEditorCalls> dialogCalls;   // what the notices ask of this editor
     void servePresetMenus();
     void serveDatabaseLock();
-    bool databaseLockedElsewhere = false;   // another instance holds the groove database
     DialogEditorCalls* notices();
     int32_t memoryPagesOpened = 0;
     uint32_t songPositionTime = 0;

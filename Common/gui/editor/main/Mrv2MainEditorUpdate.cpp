@@ -214,15 +214,16 @@ void Mrv2MainEditor::serveDatabaseLock()
 {
     if (!database)
         return;
+    const bool wasLocked = databaseLockedElsewhere.load(std::memory_order_acquire);
     if (database->isDatabaseLockedElsewhere()) {
-        if (!databaseLockedElsewhere)
+        if (!wasLocked)
             logDebug("The groove database is held by another instance\n");
-        databaseLockedElsewhere = true;
+        databaseLockedElsewhere.store(true, std::memory_order_release);
         return;
     }
     // Free again: what the other instance changed is read afresh.
-    if (databaseLockedElsewhere && !database->isDatabaseLoading()) {
-        databaseLockedElsewhere = false;
+    if (wasLocked && !database->isDatabaseLoading()) {
+        databaseLockedElsewhere.store(false, std::memory_order_release);
         databaseChanged = true;
     }
 }

@@ -633,11 +633,11 @@ TEST_F(EditorAtWork, ADatabaseFreedByAnotherInstanceIsReadAfresh)
     const int32_t before = database->refreshes();
     database->setState(StateDatabase::State::kLockedElsewhere);
     idle();
-    EXPECT_TRUE(editor()->isDatabaseHeldElsewhere());
+    EXPECT_TRUE(editor()->isDatabaseLockedElsewhere());
     EXPECT_EQ(database->refreshes(), before);
     database->setState(StateDatabase::State::kUsable);
     idle();
-    EXPECT_FALSE(editor()->isDatabaseHeldElsewhere());
+    EXPECT_FALSE(editor()->isDatabaseLockedElsewhere());
     EXPECT_EQ(database->refreshes(), before + 1);
     idle();
     EXPECT_EQ(database->refreshes(), before + 1);
