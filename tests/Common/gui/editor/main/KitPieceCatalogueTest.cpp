@@ -53,9 +53,9 @@ TEST(KitPieceCatalogue, AnOlderLibraryVendorGetsThePadsInFrontOnce)
     testsupport::TempDir library;
     testsupport::writeFile(library.path() + "/instrumentgroups",
                            "Product \"Test Kit\"\n"
+                           "name \"Kick\" {\n note 36\n}\n"
                            "name \"One Shot Pad\" {\n prio 10\n note 1\n note 40\n}\n"
-                           "name \"Shaker Pad\" {\n prio 10\n note 2\n}\n"
-                           "name \"Kick\" {\n note 36\n}\n");
+                           "name \"Shaker Pad\" {\n prio 10\n note 2\n}\n");
     KitPieceCatalogue catalogue;
     catalogue.load({{"Other", ""}, {"Test Kit", library.path()}});
     const auto first = catalogue.check("Test Kit", everyNotePlays);
@@ -65,8 +65,8 @@ TEST(KitPieceCatalogue, AnOlderLibraryVendorGetsThePadsInFrontOnce)
     EXPECT_TRUE(first.adapted);
     using Piece = std::pair<std::string, std::vector<int>>;
     // The emptied "Shaker Pad" is gone; the old one-shot piece keeps note 40 under its new name.
-    const std::vector<Piece> expected {{"One Shot Pad", {1}},   {"Shaker Pad", {2}}, {"Tambourine Pad", {3}},
-                                       {"One Shot (MVX)", {40}}, {"Kick", {36}}};
+    const std::vector<Piece> expected {{"One Shot Pad", {1}}, {"Shaker Pad", {2}}, {"Tambourine Pad", {3}},
+                                       {"Kick", {36}},        {"One Shot (MVX)", {40}}};
     EXPECT_EQ(head(*first.vendor, 10), expected);
     EXPECT_EQ(first.vendor->getPiece(0)->prio(), KitPieceCatalogue::kPadPriority);
     // A second check finds it adapted and changes nothing.

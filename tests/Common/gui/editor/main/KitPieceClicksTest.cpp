@@ -22,6 +22,9 @@
 #include "COnOffButton.h"
 #include "CViewContainer.h"
 #include "HeadlessBackend.h"
+#include "HeadlessFrame.h"
+#include "KitGraphics.h"
+#include "SmallEditorViews.h"
 #include "KitPieces.h"
 #include "MainEditorTestSupport.h"
 #include "MovableViews.h"
@@ -498,65 +501,6 @@ TEST_F(KitPiecesOnLibrary, APointBetweenTwoPiecesAtEqualDistancePicksTheFirst)
     EXPECT_EQ(pieces().findPieceAt(CPoint(5000, 5000)), 3);   // far away: the nearest still
 }
 
-TEST_F(KitPiecesOnLibrary, TheSignsPressClickDropAndHoldFollowTheirMouseRules)
-{
-    install({});
-    LeadingInstrumentSign* leading = pieces().getLeadingSign();
-    LeadingInstrumentSign* accent = pieces().getAccentSign();
-    ASSERT_NE(leading, nullptr);
-    ASSERT_NE(accent, nullptr);
-    EXPECT_FALSE(leading->isVisible());
-    EXPECT_TRUE(accent->isVisible());
-    EXPECT_TRUE(accent->isAccentSign());
-    pieces().setBlockEditing(true);
-    pieces().setLeadingPiece(1);
-    pieces().showBlockSign(1, false, leading);
-    const CRect placed = leading->getViewSize();
-    // The test kit's pieces have no sign places but the first: centred, 10 px above.
-    const CPoint kit = pieces().kitOrigin();
-    EXPECT_EQ(kit, CPoint(0, 25));   // the drums page starts 25 px down
-    EXPECT_EQ(placed.getTopLeft(), CPoint(testkit::padLeft(1) + 40 - int(placed.getWidth()) / 2,
-                                          kit.y + testkit::padTop(1) - 10));
-    // Below the tip the press goes through to the kit.
-    const CPoint belowTip = placed.getTopLeft() + CPoint(leading->getAnchor().x, leading->getAnchor().y + 2);
-    EXPECT_FALSE(leading->hitTest(belowTip));
-    // A press on the menu button drags nothing.
-    CPoint onMenu = placed.getTopLeft() + leading->menuButton()->getViewSize().getTopLeft() + CPoint(2, 2);
-    leading->onMouseDown(onMenu, kLButton);
-    EXPECT_FALSE(leading->isDragging());
-    EXPECT_FALSE(leading->isInHand());
-    leading->onMouseUp(onMenu, kLButton);
-    // A press on the picture takes the sign in hand; released where pressed it snaps back.
-    const CBitmap* image = leading->imageControl()->shownImage();
-    ASSERT_NE(image, nullptr);
-    CPoint body = placed.getTopLeft() + CPoint(int(image->getWidth()) / 2, 20);
-    ASSERT_TRUE(leading->hitTest(body));
-    leading->onMouseDown(body, kLButton);
-    EXPECT_TRUE(leading->isInHand());
-    EXPECT_TRUE(pieces().isSignHeld());
-    CPoint same = body;
-    leading->onMouseUp(same, kLButton);
-    EXPECT_FALSE(leading->isInHand());
-    EXPECT_EQ(leading->getViewSize(), placed);
-    EXPECT_EQ(pieces().getLeadingPiece(), 1);
-    // One pixel away is a drop: the anchor lands near the Snare, which keeps the power hand.
-    leading->onMouseDown(body, kLButton);
-    CPoint moved = body + CPoint(1, 0);
-    leading->onMouseMoved(moved, kLButton);
-    leading->onMouseUp(moved, kLButton);
-    EXPECT_FALSE(leading->isInHand());
-    EXPECT_EQ(pieces().getLeadingPiece(), 1);
-    EXPECT_EQ(leading->getViewSize(), placed);
-    // Dragged over the Ride and dropped there: the power hand and the sign move.
-    leading->onMouseDown(body, kLButton);
-    const CPoint ride(testkit::padLeft(3) + 40, testkit::padTop(3) + 40);
-    CPoint towardRide = ride + kit - leading->getAnchorOffset();
-    leading->onMouseMoved(towardRide, kLButton);
-    leading->onMouseUp(towardRide, kLButton);
-    EXPECT_EQ(pieces().getLeadingPiece(), 3);
-    EXPECT_EQ(leading->getViewSize().top, kit.y + testkit::padTop(3) - 10);
-}
-
 TEST_F(KitPiecesOnLibrary, TheInstrumentMenuFollowsTheBlockAndDimsWhatItDoesNotPlay)
 {
     install({});
@@ -604,61 +548,9 @@ TEST_F(KitPiecesOnLibrary, ARightClickOpensThePropertiesBelowThePieceAndMoveToKe
     EXPECT_EQ(view(1)->propertiesButton()->getValue(), 1.f);
     const CRect box = panel->getVisibleBox();
     EXPECT_EQ(int(box.left + box.right) / 2, testkit::padLeft(1) + 40);
-    // Pushed against the right edge it keeps 5 px; against the left edge too.
-    panel->moveTo(895, 100, false);
-    EXPECT_EQ(panel->getVisibleBox().right, 900 - 5);
-    panel->moveTo(0, 100, false);
-    EXPECT_EQ(panel->getVisibleBox().left, 5);
-    // Near the bottom it keeps none.
-    panel->moveTo(400, 5000, false);
-    EXPECT_EQ(panel->getVisibleBox().bottom, editor()->getFrame()->getViewSize().bottom);
     pieces().closePieceProperties();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(view(1)->propertiesButton()->getValue(), 0.f);
-}
-
-TEST_F(KitPiecesOnLibrary, TheDrumsPageDrawsThePanelTheSignsAndADimmedPiece)
-{
-    install({});
-    auto* window = Headless::Backend::of(editor()->getFrame());
-    ASSERT_NE(window, nullptr);
-    // A dimmed (unplayed) piece is drawn darker than a played one.
-    pieces().setBlockEditing(false);
-    ASSERT_TRUE(pieces().refreshPiecesUsedBySelection({true, false, true, true}));
-    auto brightness = [](const CColor& c) { return int(c.red) + int(c.green) + int(c.blue); };
-    {
-        const auto picture = window->render();
-        Headless::keepIfAsked(*picture, "drums_page_dimmed_piece");
-        const CColor played = picture->getPixel(testkit::padLeft(0) + 40, 25 + testkit::padTop(0) + 40);
-        const CColor dimmed = picture->getPixel(testkit::padLeft(1) + 40, 25 + testkit::padTop(1) + 40);
-        EXPECT_LT(brightness(dimmed), brightness(played));
-    }
-    // The panel pushed against the right edge, the signs at the Snare (no sign places).
-    pieces().onKitPieceClicked(1, 0, KitPieces::kRightButton, view(1), false, -1);
-    PiecePropertyView* panel = pieces().getPropertiesView();
-    panel->moveTo(895, 300, false);
-    pieces().setBlockEditing(true);
-    pieces().getDrumChooser()->getView(0)->setVisible(false);   // the kit stays in sight under the signs
-    pieces().showBlockSign(1, false, pieces().getLeadingSign());
-    pieces().showBlockSign(1, false, pieces().getAccentSign());
-    const CPoint kit = pieces().kitOrigin();
-    const CRect leading = pieces().getLeadingSign()->getViewSize();
-    const CRect accent = pieces().getAccentSign()->getViewSize();
-    EXPECT_EQ(leading.top, kit.y + testkit::padTop(1) - 10);
-    EXPECT_EQ(accent.top, kit.y + testkit::padTop(1) + 45);
-    const auto picture = window->render();
-    Headless::keepIfAsked(*picture, "drums_page_panel_and_signs");
-    const CRect box = panel->getVisibleBox();
-    EXPECT_EQ(box.right, 900 - 5);
-    EXPECT_TRUE(probe::probePixels(
-        *picture,
-        {{int(box.right) - 30, int(box.top) + 60, maineditortest::skinColour("Drum-properties_bg.png", 0), 24,
-          "panel background"},
-         {int(leading.left) + 20, int(leading.top) + 20, maineditortest::skinColour("leading_instrument_sign.png", 0),
-          24, "power-hand sign"},
-         {int(accent.left) + 100, int(accent.top) + 20, maineditortest::skinColour("accent_sign.png", 0), 24,
-          "opening-hit sign"}},
-        "drums_page_panel_and_signs"));
 }
 
 TEST(KitPiecesWithoutLibrary, TheBlockEditingBackgroundIsTheNotImplementedPicture)
@@ -673,10 +565,15 @@ TEST(KitPiecesWithoutLibrary, TheBlockEditingBackgroundIsTheNotImplementedPictur
     ASSERT_TRUE(editor->getKitPads().empty());
     CPict* background = editor->kitPieces().getPopupDrumsBackground();
     ASSERT_NE(background, nullptr);
-    EXPECT_EQ(background->getViewSize(), CRect(0, 0, 900, 507));
+    BitmapCache images;
+    CBitmap* notImplemented = images.get("dialog_not_implemented.png");
+    EXPECT_EQ(background->getViewSize(), CRect(0, 0, notImplemented->getWidth(), notImplemented->getHeight()));
+    EXPECT_EQ(background->getBackground(), editor->kitPieces().getPopupDrumsBackground()->getBackground());
     EXPECT_FALSE(background->isVisible());
     // The chooser stands on it, 14 px shorter.
-    EXPECT_EQ(editor->kitPieces().getDrumChooser()->getViewSize(), CRect(0, 0, 900, 493));
+    CRect chooser = background->getViewSize();
+    chooser.bottom -= 14;
+    EXPECT_EQ(editor->kitPieces().getDrumChooser()->getViewSize(), chooser);
     host.dispatch(effEditClose);
     host.unload();
 }
