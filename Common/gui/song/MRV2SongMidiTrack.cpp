@@ -35,6 +35,11 @@ MRV2SongMidiTrack::MRV2SongMidiTrack(SequencerPlug* plug_, MidiDrumContainerList
 
 MRV2SongMidiTrack::~MRV2SongMidiTrack() = default;
 
+void MRV2SongMidiTrack::renameNewestUndoStep(std::string text)
+{
+    undoHistory().renameLastEntry(text);
+}
+
 MidiDrumContainer* MRV2SongMidiTrack::copyOf(MidiDrumContainer& source)
 {
     MidiDrumContainer* copy = makeBlock();

@@ -3,6 +3,8 @@
 // and the paste of the clipboard with a kit-piece filter.
 #pragma once
 
+#include <string>
+
 #include "DrumSongTrack.h"
 
 class MRV2SongMidiTrack : public DrumSongTrack
@@ -25,6 +27,9 @@ public:
     // Copies of the scratch track's blocks onto the clipboard; answers how
     // many blocks the scratch track holds.
     int copyBlocksToClipboard(DrumSongTrack& other, bool replace);
+    // The newest undo step takes the name (an edit of the MIDI edit popup
+    // names its step once it knows what it did); nothing without a step.
+    void renameNewestUndoStep(std::string text);
 
 private:
     // A fresh block assigned from the source (its GUI link off).

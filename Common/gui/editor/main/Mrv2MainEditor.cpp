@@ -1,4 +1,5 @@
 #include "Mrv2MainEditor.h"
+#include "KitPieces.h"
 #include "KitNoteListener.h"
 
 #include <algorithm>
@@ -90,6 +91,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : MVSongEditor(instrument),
     orgTempoPreview = 0;
 
     userFileTreeRect = CRect(1, 29, 676, 442);
+    pieces = std::make_unique<KitPieces>(*this);
 }
 
 void Mrv2MainEditor::loadSharedImages()
@@ -390,6 +392,7 @@ void Mrv2MainEditor::closeViews()
     MVSongEditor::destroyViews();
     kitLayout.reset();
     kitPads.clear();
+    pieces->forgetViews();
     releaseRegisteredSubmenus();
     songArea.forget();
     pages.fill(nullptr);

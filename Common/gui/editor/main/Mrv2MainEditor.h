@@ -49,6 +49,7 @@ class DialogEditorCalls;
 class MixerPageHost;
 class FileSelectorBase;
 class KitNoteListener;
+class KitPieces;
 class DragSymbol;
 class KitLayout;
 class Label;
@@ -67,6 +68,8 @@ class UserTreeListener;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor
 {
+    friend class KitPieces;
+
 public:
     static constexpr int32_t kWindowWidth = 900;    // px
     static constexpr int32_t kWindowHeight = 660;   // px
@@ -133,6 +136,8 @@ public:
     void showNoKit() override;
     // Audio thread or loader: only atomics and the ring are touched.
     void showPadHit(int32_t key, int32_t flag) override;
+    // Audio thread: the note or controller goes to an atomic the properties panel's idle reads.
+    void showMidiInput(int32_t status, int32_t data1) override;
     void setStatusText(const char* text) override;
     void showProgress(float fraction) override;
     void notify(int32_t code) override;
@@ -605,6 +610,8 @@ public:
     }
     // What the song blocks of the editor's tracks ask about the kit.
     KitNoteListener& songBlockListener();
+    // The drums page's kit pieces: clicks, selection, menus and their views.
+    KitPieces& kitPieces() { return *pieces; }
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
@@ -834,6 +841,7 @@ private:
     std::atomic<bool> armedWhileStopped {false};
     std::atomic<bool> songChangedFlag {false};
     std::unique_ptr<KitNoteListener> kitListener;
+    std::unique_ptr<KitPieces> pieces;
 
     // Made once per editor, reused by every opening.
     LSScrollbarDrawer* listScrollbarDrawer = nullptr;

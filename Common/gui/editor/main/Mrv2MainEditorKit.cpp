@@ -1,6 +1,7 @@
 // The editor in step with the instrument's kit: the refresh after a kit or
 // library change, the library label and the project open command.
 #include "Mrv2MainEditor.h"
+#include "KitPieces.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -95,8 +96,10 @@ bool Mrv2MainEditor::refreshAfterKitChange()
         logError("The kit display was not refreshed: the audio thread did not leave its block\n");
     }
     (nested ? instrument->presetLoadingNested : instrument->presetLoading) = 0;
-    if (away)
+    if (away) {
         refreshKitDisplay();
+        pieces->checkKitPieces();
+    }
     if (getFrame())
         getFrame()->invalid();
     updateLibraryLabel();

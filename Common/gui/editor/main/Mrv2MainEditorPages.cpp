@@ -17,6 +17,7 @@
 #include "EditorParameters.h"
 #include "Mixer.h"
 #include "Mrv2MainEditor.h"
+#include "KitPieces.h"
 #include "Zod2Idiz.h"
 
 using namespace VSTGUI;
@@ -248,6 +249,7 @@ void Mrv2MainEditor::showDrumsPage()
     currentPage = kDrumsPage;
     showView(pages[kDrumsPage], true);
     setTab(pageTabs[kDrumsPage], 1.f);
+    pieces->refreshHihatLevels();
 }
 
 void Mrv2MainEditor::hideDrumsPage()

@@ -3,6 +3,7 @@
 // tempo, time signature and track commands. The audio thread only queues
 // pad hits and stamps times; everything else runs on the GUI thread.
 #include "Mrv2MainEditor.h"
+#include "KitPieces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,16 @@ void Mrv2MainEditor::onPadHitFromInstrument(int32_t key, int32_t velocity)
     // is decoded by the idle pass.
     if (key > 0)
         instrumentHits.push(packInstrumentHit(key, velocity));
+}
+
+void Mrv2MainEditor::showMidiInput(int32_t status, int32_t data1)
+{
+    MVSongEditor::showMidiInput(status, data1);
+    const int32_t kind = status & 0xF0;
+    if (kind == 0x90)
+        pieces->setIncomingNote(data1 & 0x7F);
+    else if (kind == 0xB0)
+        pieces->setIncomingNote(128 + (data1 & 0x7F));
 }
 
 void Mrv2MainEditor::serveInstrumentHits()

@@ -3,6 +3,7 @@
 // fixed order, without blocking. Periods compare unsigned differences, so a
 // stored time ahead of the clock (a wrapped counter) fires too.
 #include "Mrv2MainEditor.h"
+#include "KitPieces.h"
 
 #include <cmath>
 
@@ -129,6 +130,9 @@ void Mrv2MainEditor::periodicUpdate()
     }
     if (!getModalPage())
         servePromptChain();
+    if (!getModalPage())
+        pieces->serveLibraryPrompt();
+    pieces->idleUpdate();
     updateTempoDisplay(false, false);
     // Song position of the groove player, every 30 ms while it runs.
     if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;

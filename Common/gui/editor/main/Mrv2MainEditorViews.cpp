@@ -22,6 +22,7 @@
 #include "CMixPresetMenu.h"
 #include "EditorDatabase.h"
 #include "KitLayout.h"
+#include "KitPieces.h"
 #include "LSScrollbarDrawer.h"
 #include "Label.h"
 #include "Log.h"
@@ -48,22 +49,6 @@ CRect stateRect(CBitmap* image, int left, int top, int states)
     return CRect(left, top, left + width, top + height);
 }
 
-// The kit pads report here until the drums page's own handling takes them:
-// a press plays nothing yet, so a click on a pad is logged.
-class KitPadLog : public PadListener
-{
-public:
-    CMouseEventResult padHit(CPad*, int32_t articulation, bool, const CPoint&) override
-    {
-        logDebug("Kit pad pressed, articulation %d\n", int(articulation));
-        return kMouseEventHandled;
-    }
-    void padReleased(CPad*, int32_t) override {}
-    void padSelect(CPad*, bool, bool) override {}
-    void selectAllPlayedPads() override {}
-    void padHovered(CPad*) override {}
-};
-KitPadLog gKitPadLog;
 
 constexpr int32_t kMenuStyle = CIdMenu::kSearched | CIdMenu::kIndependent | CIdMenu::kTracked | 1;
 constexpr const char* kThisVersion = "2.2.1";
@@ -524,7 +509,7 @@ void Mrv2MainEditor::buildKitPads(BitmapCache& cache)
     setup.conveniences = conveniencesOn();
     setup.kitPage = pages[kDrumsPage];
     setup.frame = frame;
-    setup.listener = &gKitPadLog;
+    setup.listener = pieces.get();
     setup.images = &cache;
     setup.frameWidth = kWindowWidth;
     if (instrument)
@@ -541,6 +526,13 @@ void Mrv2MainEditor::buildKitPads(BitmapCache& cache)
     for (CDrumPad* pad : kitLayout->pads())
         if (pad)
             kitPads.push_back(pad);
+    pieces->wireKitPads(cache, kitLayout->hihatSliderPos());
+    pieces->buildPercussionPads(cache);
+    const std::string library = soundLibraryFolder();
+    pieces->buildBlockEditingViews(cache, library.empty() ? std::string()
+                                                          : appendPathComponent(library, KitLayout::kImageFolder));
+    pieces->buildNotLoadedFlashes();
+    pieces->buildPropertiesView(cache);
 }
 
 void Mrv2MainEditor::buildVersionLabel()
@@ -807,6 +799,7 @@ void Mrv2MainEditor::finishViews()
             database->refreshViews();
     }
     finishBuild();
+    pieces->checkKitPieces();
     updateUndoRedoButtons();   // reads the built views
     refreshFromInstrument();
 }

@@ -1,0 +1,368 @@
+// The instrument properties panel (see PiecePropertyView.h).
+#include "PiecePropertyView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "AnimationTargets.h"
+#include "AnimationTimingFunctions.h"
+#include "Animator.h"
+#include "BitmapCache.h"
+#include "Buttons.h"
+#include "CFrame.h"
+#include "COnOffButton.h"
+#include "ControlAnimations.h"
+#include "FloatControllers.h"
+#include "Label.h"
+#include "MovableViews.h"
+#include "MultiStateButtons.h"
+#include "SmallEditorViews.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+constexpr CColor kTitleColour = MakeCColor(204, 204, 204, 255);
+constexpr CColor kFlashColour = MakeCColor(230, 105, 20, 255);
+constexpr CColor kRestColour = MakeCColor(195, 195, 195, 255);
+constexpr int32_t kTitleLine2Top = 195;
+constexpr int32_t kPercussionShift = 38;   // px the preview and title rise
+constexpr int32_t kVolumeShift = 5;
+constexpr int32_t kPitchShift = 12;
+
+CRect imageRect(CBitmap* image, int32_t left, int32_t top, int32_t states)
+{
+    const int32_t width = image ? image->getWidth() : 0;
+    const int32_t height = image ? image->getHeight() / std::max(1, states) : 0;
+    return CRect(left, top, left + width, top + height);
+}
+
+void moveViewTo(CView* view, int32_t left, int32_t top)
+{
+    if (!view)
+        return;
+    CRect r = view->getViewSize();
+    r.offset(left - r.left, top - r.top);
+    view->setViewSize(r);
+    view->setMouseableArea(r);
+}
+
+}  // namespace
+
+PiecePropertyView::PiecePropertyView(CFrame* parentFrame, PiecePropertyHost* owner, ValueTooltip* tooltips,
+                                     BitmapCache& images)
+    : CViewContainer(CRect()), host(owner), frame(parentFrame)
+{
+    drumBackground = images.get("Drum-properties_bg.png");
+    percussionBackground = images.get("Percussion-properties_bg.png");
+    kitArrow = images.get("drumKitMenu_arrow.png");
+    kitChanged = images.get("btn_kit_selector_changed_preset.png");
+    for (CBitmap* image : {drumBackground, percussionBackground, kitArrow, kitChanged})
+        image->remember();
+    const int32_t width = drumBackground->getWidth();
+    setViewSize(CRect(0, 0, width, drumBackground->getHeight()));
+    setBackground(drumBackground);
+    setTransparency(true);
+
+    addView(new CPict(imageRect(images.get("Drum-properties_bg_mask.png"), 0, 0, 1),
+                      images.get("Drum-properties_bg_mask.png")));
+    nameLabel = new Label(CRect(20, 6, width - 36, 23), "", kLeftText);
+    nameLabel->setFontColor(kWhiteCColor);
+    nameLabel->setMouseEnabled(false);
+    addView(nameLabel);
+
+    CBitmap* forward = images.get("forward_butt.png");
+    nextButton = new CHoverKickButton(imageRect(forward, 7, 195, 3), this, kTagNextDrum, forward);
+    addView(nextButton);
+    CBitmap* back = images.get("back_butt.png");
+    previousButton = new CHoverKickButton(imageRect(back, 7, 174, 3), this, kTagPreviousDrum, back);
+    addView(previousButton);
+
+    CBitmap* knob = images.get("small_knob_special.png");
+    const int32_t knobSide = knob->getWidth();
+    volumeKnob = new CdBKnob(CRect(218, 33, 218 + knobSide, 33 + knobSide), this, kTagVolume, knob, tooltips);
+    addView(volumeKnob);
+    pitchKnob = new CPitchKnob(CRect(218, 97, 218 + knobSide, 97 + knobSide), this, kTagPitch, knob, tooltips);
+    addView(pitchKnob);
+    for (CControl* k : {static_cast<CControl*>(volumeKnob), static_cast<CControl*>(pitchKnob)}) {
+        CRect area = k->getViewSize();
+        area.inset(14, 14);
+        k->setMouseableArea(area);
+        k->setDefaultValue(0.5f);
+        k->setValue(0.5f);
+    }
+
+    kitPresetButton = new COnOffButton(imageRect(kitArrow, 224, 172, 2), this, kTagKitPreset, kitArrow);
+    addView(kitPresetButton);
+    CBitmap* preview = images.get("preview_intrument.png");
+    CBitmap* pressed = images.get("preview_intrument_down.png");
+    previewPicture = new CPict(imageRect(preview, 44, 172, 1), preview);
+    addView(previewPicture);
+    pressedPicture = new CPict(imageRect(pressed, 44, 172, 1), pressed);
+    pressedPicture->setAlphaValue(0.f);
+    addView(pressedPicture);
+    previewPad = new CWideHitPad(imageRect(pressed, 44, 172, 1), this, kTagPreviewPad, nullptr);
+    addView(previewPad);
+
+    const int32_t padRight = int32_t(previewPad->getViewSize().right) - 5;
+    titleLine1 = new Label(CRect(49, kTitleLine2Top - 7, padRight, kTitleLine2Top - 7 + 15), "", kLeftText);
+    titleLine2 = new Label(CRect(49, kTitleLine2Top, padRight, kTitleLine2Top + 15), "", kLeftText);
+    for (Label* line : {titleLine1, titleLine2}) {
+        line->setFontColor(kTitleColour);
+        line->setShadowColor(kBlackCColor);
+        line->setMouseEnabled(false);
+        addView(line);
+    }
+    CBitmap* close = images.get("dialog_close_butt.png");
+    closeButton = new CHoverKickButton(imageRect(close, width - 36, 6, 3), this, kTagClose, close);
+    addView(closeButton);
+    CBitmap* mapping = images.get("view_mapping.png");
+    mappingButton = new COnOffButton(imageRect(mapping, 220, 196, 2), this, kTagMapping, mapping);
+    addView(mappingButton);
+    // The last incoming note (the mapping panel's MIDI-in line).
+    incomingLabel = new Label(CRect(20, 23, 120, 36), "", kLeftText);
+    incomingLabel->setFontColor(kRestColour);
+    incomingLabel->setMouseEnabled(false);
+    addView(incomingLabel);
+    visibleBox = CRect(kMarginLeft, kMarginTop, width - kMarginRight, drumBackground->getHeight() - kMarginBottom);
+}
+
+PiecePropertyView::~PiecePropertyView()
+{
+    for (CBitmap* image : {drumBackground, percussionBackground, kitArrow, kitChanged})
+        if (image)
+            image->forget();
+}
+
+// --- numbers --------------------------------------------------------------------------------------
+
+float PiecePropertyView::volumeGain(float knob)
+{
+    const double dB = 24.0 * knob - 12.0;
+    return float(std::pow(10.0, dB / 20.0));
+}
+
+float PiecePropertyView::pitchRatio(float knob)
+{
+    const double semitones = 24.0 * (double(knob) - 0.5);
+    return float(std::pow(2.0, semitones / 12.0));
+}
+
+float PiecePropertyView::previewAlpha(int32_t velocity)
+{
+    return velocity > 100 ? 1.f : std::max(0.5f, float(velocity) / 127.f);
+}
+
+uint32_t PiecePropertyView::previewFadeTime(int32_t velocity)
+{
+    return uint32_t(std::max(200, velocity * 500 / 127));
+}
+
+std::pair<std::string, std::string> PiecePropertyView::splitTitle(const std::string& text)
+{
+    if (text.size() < kTitleOneLine)
+        return {text, {}};
+    for (int32_t i = std::min<int32_t>(kTitleSplitScan, int32_t(text.size()) - 1); i >= 0; --i)
+        if (text[size_t(i)] == ' ')
+            return {text.substr(0, size_t(i)), text.substr(size_t(i) + 1)};
+    return {text, {}};
+}
+
+// --- the editor's calls -----------------------------------------------------------------------------
+
+void PiecePropertyView::setName(const std::string& text)
+{
+    nameLabel->setText(text.c_str());
+}
+
+void PiecePropertyView::setKnobs(float volume, float pitch)
+{
+    volumeKnob->setValue(volume);
+    pitchKnob->setValue(pitch);
+    invalid();
+}
+
+void PiecePropertyView::placeTitleLine1()
+{
+    const int32_t line2Top = int32_t(titleLine2->getViewSize().top);
+    const bool twoLines = titleLine2->getText() && *titleLine2->getText();
+    moveViewTo(titleLine1, int32_t(titleLine1->getViewSize().left), line2Top - (twoLines ? 12 : 7));
+}
+
+void PiecePropertyView::setTitle(const std::string& text)
+{
+    const auto [first, second] = splitTitle(text);
+    titleLine1->setText(first.c_str());
+    titleLine2->setText(second.c_str());
+    placeTitleLine1();
+    previewPad->invalid();
+    previewPad->setTooltipText(text.c_str());
+}
+
+void PiecePropertyView::setPercussionLayout(bool on)
+{
+    if (on == percussion)
+        return;
+    percussion = on;
+    const int32_t sign = on ? -1 : 1;
+    for (CView* view : {static_cast<CView*>(previewPad), static_cast<CView*>(previewPicture),
+                        static_cast<CView*>(pressedPicture), static_cast<CView*>(titleLine2),
+                        static_cast<CView*>(previousButton), static_cast<CView*>(nextButton),
+                        static_cast<CView*>(mappingButton)}) {
+        const CRect r = view->getViewSize();
+        moveViewTo(view, int32_t(r.left), int32_t(r.top) + sign * kPercussionShift);
+    }
+    moveViewTo(volumeKnob, int32_t(volumeKnob->getViewSize().left),
+               int32_t(volumeKnob->getViewSize().top) + sign * kVolumeShift);
+    moveViewTo(pitchKnob, int32_t(pitchKnob->getViewSize().left),
+               int32_t(pitchKnob->getViewSize().top) + sign * kPitchShift);
+    for (CControl* k : {static_cast<CControl*>(volumeKnob), static_cast<CControl*>(pitchKnob)}) {
+        CRect area = k->getViewSize();
+        area.inset(14, 14);
+        k->setMouseableArea(area);
+    }
+    placeTitleLine1();
+    kitPresetButton->setVisible(!on);
+    CBitmap* background = on ? percussionBackground : drumBackground;
+    setBackground(background);
+    CRect r = getViewSize();
+    r.right = r.left + background->getWidth();
+    r.bottom = r.top + background->getHeight();
+    setViewSize(r);
+    visibleBox = CRect(r.left + kMarginLeft, r.top + kMarginTop, r.right - kMarginRight, r.bottom - kMarginBottom);
+    setMouseableArea(visibleBox);
+    invalid();
+}
+
+void PiecePropertyView::moveTo(int32_t x, int32_t y, bool animate)
+{
+    anchor = CPoint(x, y);
+    CBitmap* background = getBackground();
+    const int32_t width = background ? background->getWidth() : 0;
+    const int32_t height = background ? background->getHeight() : 0;
+    const int32_t boxWidth = width - kMarginRight - kMarginLeft;
+    const int32_t boxHeight = height - kMarginBottom - kMarginTop;
+    CRect box(x - boxWidth / 2, y, x - boxWidth / 2 + boxWidth, y + boxHeight);
+    if (frame) {
+        const CRect bounds = frame->getViewSize();
+        if (box.right > bounds.right - kFrameInset)
+            box.offset(bounds.right - kFrameInset - box.right, 0);
+        else if (box.left < kFrameInset)
+            box.offset(kFrameInset - box.left, 0);
+        if (box.bottom > bounds.bottom)
+            box.offset(0, bounds.bottom - box.bottom);
+    }
+    const CRect target(box.left - kMarginLeft, box.top - kMarginTop, box.right + kMarginRight,
+                       box.bottom + kMarginBottom);
+    invalid();
+    if (animate && frame) {
+        frame->getAnimator()->addAnimation(this, kMoveAnimation, new ViewSizeAnimationWithListener(target, false, this),
+                                           new Animation::LinearTimingFunction(kMoveTime));
+    } else {
+        setViewSize(target);
+        setMouseableArea(box);
+        visibleBox = box;
+    }
+    invalid();
+}
+
+void PiecePropertyView::setIncomingNote(int32_t value)
+{
+    incomingNote.store(value, std::memory_order_release);
+}
+
+void PiecePropertyView::idleUpdate()
+{
+    const int32_t note = incomingNote.exchange(-1, std::memory_order_acq_rel);
+    if (note >= 0) {
+        // A repeated note flashes again: every arrival counts.
+        shownNote = note;
+        const std::string text = note < 128 ? "Note " + std::to_string(note) : "CC" + std::to_string(note - 128);
+        incomingLabel->setText(text.c_str());
+        if (frame)
+            frame->getAnimator()->removeAnimation(incomingLabel, kNoteFlashAnimation);
+        incomingLabel->setFontColor(kFlashColour);
+        incomingLabel->invalid();
+        if (frame)
+            frame->getAnimator()->addAnimation(incomingLabel, kNoteFlashAnimation, new ColorAnimation(kRestColour),
+                                               new Animation::LinearTimingFunction(kNoteFlashTime));
+    }
+    if (!host)
+        return;
+    const uint32_t now = host->ticks();
+    if (!kitCheckDone || now - lastKitCheck > kKitCheckPeriod || now < lastKitCheck) {
+        kitCheckDone = true;
+        lastKitCheck = now;
+        CBitmap* wanted = host->kitMatchesPreset() ? kitArrow : kitChanged;
+        if (kitPresetButton->getBackground() != wanted) {
+            kitPresetButton->setBackground(wanted);
+            kitPresetButton->invalid();
+        }
+    }
+}
+
+// --- VSTGUI callbacks ---------------------------------------------------------------------------------
+
+bool PiecePropertyView::hitTest(const CPoint& where, const CButtonState&) const
+{
+    const CPoint local = where - getViewSize().getTopLeft();
+    const CBitmap* background = getBackground();
+    if (!background)
+        return false;
+    return local.x >= kMarginLeft && local.x < background->getWidth() - kMarginRight && local.y >= kMarginTop &&
+           local.y < background->getHeight() - kMarginBottom;
+}
+
+void PiecePropertyView::valueChanged(CControl* control)
+{
+    if (!control || !host)
+        return;
+    const int32_t tag = control->getTag() & 0x7FF;
+    const float value = control->getValue();
+    switch (tag) {
+    case kTagPreviewPad:
+        if (value != 0.f) {
+            const int32_t velocity = CWideHitPad::velocityOf(value);
+            host->playPiece(pieceIndex, velocity);
+            if (frame)
+                frame->getAnimator()->removeAnimation(pressedPicture, kFadeAnimation);
+            pressedPicture->setAlphaValue(previewAlpha(velocity));
+            if (frame)
+                frame->getAnimator()->addAnimation(pressedPicture, kFadeAnimation,
+                                                   new Animation::AlphaValueAnimation(0.f),
+                                                   new Animation::LinearTimingFunction(previewFadeTime(velocity)));
+        }
+        break;
+    case kTagPreviousDrum:
+    case kTagNextDrum:
+        // Once per click: on the release report.
+        if (value == 0.f)
+            host->stepDrum(pieceIndex, tag == kTagNextDrum ? 1 : -1);
+        break;
+    case kTagVolume:
+        host->setPieceVolume(pieceIndex, volumeGain(value));
+        break;
+    case kTagPitch:
+        host->setPiecePitch(pieceIndex, pitchRatio(value));
+        break;
+    case kTagClose:
+        if (value != 0.f)
+            host->closePieceProperties();
+        break;
+    case kTagKitPreset:
+        if (value != 0.f) {
+            host->showKitPresetMenu(control->getViewSize().getTopLeft() + getViewSize().getTopLeft());
+            control->setValue(0.f);
+            control->invalid();
+        }
+        break;
+    default:
+        break;   // 9 and 12 on are no controls of the panel
+    }
+}
+
+void PiecePropertyView::animationFinished(CView* view, const char* name, bool)
+{
+    if (view == this && name && std::string(name) == kMoveAnimation)
+        moveTo(int32_t(anchor.x), int32_t(anchor.y), false);
+}

@@ -1,0 +1,18 @@
+// Small operations the editor's panels share (see EditorSupport.h).
+#include "EditorSupport.h"
+
+#include "CIdMenu.h"
+#include "SQLMidiConnection.h"
+
+int32_t builderChannelMenuPosition(const CIdMenu& menu, int32_t channel)
+{
+    for (int32_t index = 0; index < menu.getNbEntries(); ++index)
+        if (menu.getId(index) == channel)
+            return index <= 1 ? 0 : index - 1;
+    return 0;
+}
+
+void setLibraryVersion(SQLMidiConnection& connection, std::string identifier, std::string version)
+{
+    connection.buildUpdateStatement("LIBRARY", "Version", std::move(version), "ID", std::move(identifier));
+}

@@ -1,0 +1,252 @@
+// The leading-instrument and accent signs over the kit: where they stand at
+// a piece, which piece lies under a point, and what pressing, dragging and
+// dropping a sign changes in the selected song blocks (one undo step from
+// the press to the drop).
+#include <cmath>
+#include <limits>
+
+#include "AnimationTargets.h"
+#include "AnimationTimingFunctions.h"
+#include "Animator.h"
+#include "CDrumPad.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "DrumSongTrackView.h"
+#include "KitLayout.h"
+#include "KitPieces.h"
+#include "Mrv2MainEditor.h"
+#include "Pad.h"
+#include "Position.h"
+#include "SmallEditorViews.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+CRect KitPieces::signRect(const CRect& piece, const CRect& sign, const CPoint& anchor, bool accent, bool hasFirst,
+                          const CPoint& first, bool hasSecond, const CPoint& second)
+{
+    const int32_t width = int32_t(sign.getWidth());
+    const int32_t half = width / 2;
+    CPoint at;
+    if (hasFirst) {
+        const CPoint& place = accent && hasSecond ? second : first;
+        at.x = piece.left + place.x + anchor.x - half - half;
+        at.y = piece.top + place.y - anchor.y;
+        if (accent && !hasSecond)
+            at.y += kAccentSecondRow;
+    } else {
+        at.x = int32_t(piece.left + piece.right) / 2 - half;
+        at.y = piece.top + (accent ? kAccentBelow : -kLeadingAbove);
+    }
+    return CRect(at.x, at.y, at.x + width, at.y + sign.getHeight());
+}
+
+CPoint KitPieces::kitOrigin() const
+{
+    CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
+    if (!page || !drumChooser)
+        return CPoint();
+    return page->getViewSize().getTopLeft() - drumChooser->getViewSize().getTopLeft();
+}
+
+void KitPieces::showBlockSign(int32_t piece, bool animate, LeadingInstrumentSign* sign)
+{
+    if (piece < 0 || !editor.kitLayout || editor.kitLayout->pads().empty())
+        return;
+    if (!sign)
+        sign = accentSign && accentSign->isInHand() ? accentSign : leadingSign;
+    if (!sign)
+        return;
+    sign->setVisible(true);
+    sign->invalid();
+    const auto& pads = editor.kitLayout->pads();
+    CDrumPad* view = size_t(piece) < pads.size() ? pads[size_t(piece)] : nullptr;
+    if (!view) {
+        sign->setVisible(false);
+        return;
+    }
+    const bool accent = sign == accentSign;
+    CRect pieceRect = view->getViewSize();
+    pieceRect.offset(kitOrigin().x, kitOrigin().y);
+    const CRect target = signRect(pieceRect, sign->getViewSize(), sign->getAnchor(), accent, view->hasSignCoords(),
+                                  view->signCoords(), view->hasSignCoords2(), view->signCoords2());
+    if (animate && editor.frame) {
+        editor.frame->getAnimator()->addAnimation(
+            sign, accent ? "Accent Sign Animation" : "Leading Sign Animation",
+            new Animation::ViewSizeAnimation(target), new Animation::LinearTimingFunction(kSignMoveTime));
+    } else {
+        sign->invalid();
+        sign->setViewSize(target);
+        sign->setMouseableArea(target);
+        sign->invalid();
+    }
+}
+
+int32_t KitPieces::findPieceAt(const CPoint& where) const
+{
+    if (!editor.kitLayout)
+        return -1;
+    std::vector<CDrumPad*> views;
+    for (CDrumPad* pad : editor.kitLayout->pads())
+        if (pad)
+            views.push_back(pad);
+    if (views.empty())
+        return -1;
+    for (CDrumPad* view : views)
+        if (view->isVisible() && view->getMouseEnabled() && view->hitTest(where, -1))
+            return pieceOfView(view);
+    const CDrumPad* nearest = views.front();
+    double best = std::numeric_limits<double>::max();
+    for (const CDrumPad* view : views) {
+        const CRect r = view->getViewSize();
+        const double dx = double(where.x - (r.left + int32_t(r.getWidth()) / 2));
+        const double dy = double(where.y - (r.top + int32_t(r.getHeight()) / 2));
+        const double distance = std::sqrt(dx * dx + dy * dy);
+        if (distance < best) {
+            best = distance;
+            nearest = view;
+        }
+    }
+    return pieceOfView(nearest);
+}
+
+LeadingInstrumentSign* KitPieces::signInHand() const
+{
+    if (accentSign && accentSign->isInHand())
+        return accentSign;
+    if (leadingSign && leadingSign->isInHand())
+        return leadingSign;
+    return nullptr;
+}
+
+void KitPieces::onBlockSignPressed(LeadingInstrumentSign* sign, const CPoint&)
+{
+    const bool accent = sign == accentSign;
+    auto* track = dynamic_cast<DrumSongTrackView*>(editor.songArea.songTrackView);
+    if (track) {
+        track->snapshotSelection();
+        track->recordUndoForSelectedBlocks(accent ? kUndoOpeningHit : kUndoPowerHand,
+                                           accent ? kOpeningHitUndo : kPowerHandUndo);
+    }
+    const int32_t current = accent ? accentPiece : leadingPiece;
+    if (drumChooser)
+        drumChooser->bringToFront(sign);
+    for (int32_t piece = 0; piece < pieceTotal(); ++piece)
+        if (CDrumPad* view = getPieceView(piece); view && view->isSelected())
+            view->setSelected(false);
+    if (current >= 0 && current < pieceTotal() && instrumentMenu) {
+        instrumentMenu->checkOnly(-1);
+        instrumentMenu->setCurrentById(current);
+        instrumentMenu->setDisplayText(nullptr);
+        instrumentMenu->invalid();
+        applyInstrumentMenuSelection();
+    }
+}
+
+void KitPieces::moveSignTo(LeadingInstrumentSign* sign, int32_t piece)
+{
+    const Record record = currentRecord(piece);
+    if (record.articulations.empty() || !record.articulations.front() || !record.articulations.front()->pad)
+        return;
+    const PadEntry& first = *record.articulations.front();
+    const int32_t note = first.pad->key();
+    auto* track = dynamic_cast<DrumSongTrackView*>(editor.songArea.songTrackView);
+    if (sign == accentSign) {
+        if (track)
+            track->setAccentNoteOfSelection(note);
+        accentPiece = piece;
+    } else {
+        leadingPiece = piece;
+        if (track) {
+            // Every move starts again from the blocks as they were at the press.
+            track->restoreSnapshot(-1);
+            track->replaceNoteInSelection(note, 0, false, first.articulation);
+        }
+    }
+}
+
+void KitPieces::onBlockSignDragged(LeadingInstrumentSign* sign, const CPoint& where)
+{
+    const int32_t piece = findPieceAt(where - kitOrigin());
+    if (!signHoldStarted && !(leadingSign && leadingSign->hasDragTarget()) &&
+        !(accentSign && accentSign->hasDragTarget()) && sign && sign->isDragging())
+        startSignHold();
+    if (piece < 0) {
+        setPieceSelection(nullptr, false);
+        return;
+    }
+    CDrumPad* view = getPieceView(piece);
+    if (view && !view->isSelected()) {
+        onKitPieceClicked(piece, 0, kLeftButton, view, false, -1);
+        setPieceSelection(view, false);
+        if (instrumentMenu) {
+            instrumentMenu->checkOnly(-1);
+            instrumentMenu->checkEntryById(piece, true);
+            instrumentMenu->setDisplayText(nullptr);
+        }
+        moveSignTo(sign, piece);
+    }
+}
+
+void KitPieces::onBlockSignDropped(LeadingInstrumentSign* sign, const CPoint& where)
+{
+    signHoldStarted = false;
+    if (positionCount() <= 0)
+        return;
+    int32_t piece = findPieceAt(where - kitOrigin());
+    if (piece < 0)
+        piece = 0;
+    moveSignTo(sign, piece);
+    if (sign == accentSign) {
+        showBlockSign(piece, false, accentSign);
+        accentSign->setOpeningHit(true);
+    } else {
+        showBlockSign(piece, false, leadingSign);
+    }
+    if (instrumentMenu) {
+        instrumentMenu->checkOnly(-1);
+        instrumentMenu->checkEntryById(piece, true);
+        instrumentMenu->setDisplayText(nullptr);
+    }
+}
+
+void KitPieces::onBlockSignClicked(LeadingInstrumentSign* sign)
+{
+    signHoldStarted = false;
+    showBlockSign(sign == accentSign ? accentPiece : leadingPiece, false, sign);
+}
+
+void KitPieces::startSignHold()
+{
+    if (signHoldStarted)
+        return;
+    signHoldStarted = true;
+    signHoldTime = editor.clock();
+}
+
+void KitPieces::onSignMenuButton(LeadingInstrumentSign* sign, bool)
+{
+    const int32_t piece = sign == accentSign ? accentPiece : leadingPiece;
+    setPieceSelection(getPieceView(piece), false);
+    if (instrumentMenu && piece >= 0)
+        instrumentMenu->setCurrentById(piece);
+}
+
+void KitPieces::onSignOpeningHit(LeadingInstrumentSign* sign, bool on)
+{
+    editor.stopChangerThreads();
+    if (!on) {
+        sign->setOpeningHit(false);
+        return;
+    }
+    // Only a piece with a playable note can open the block.
+    const Record record = currentRecord(accentPiece);
+    for (const PadEntry* entry : record.articulations)
+        if (entry && entry->pad && entry->pad->key() > 0) {
+            if (auto* track = dynamic_cast<DrumSongTrackView*>(editor.songArea.songTrackView))
+                track->setAccentNoteOfSelection(entry->pad->key());
+            sign->setOpeningHit(true);
+            return;
+        }
+    sign->setOpeningHit(false);
+}

@@ -1,0 +1,1127 @@
+// The drums page's kit pieces: views beside the layout's pads, clicks,
+// selection and the articulation menu (see KitPieces.h).
+#include "KitPieces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <cstring>
+
+#include "BitmapCache.h"
+#include "Buttons.h"
+#include "CDrumPad.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "COnOffButton.h"
+#include "CViewContainer.h"
+#include "DrumSongTrack.h"
+#include "KitLayout.h"
+#include "KitPieceCatalogue.h"
+#include "MVPFileSelector.h"
+#include "MVXName.h"
+#include "Log.h"
+#include "MidiNow.h"
+#include "MovableViews.h"
+#include "Mrv2MainEditor.h"
+#include "Pad.h"
+#include "Position.h"
+#include "PositionProperties.h"
+#include "SmallControls.h"
+#include "SmallEditorViews.h"
+#include "XPad.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+bool hasWidth(const CBitmap* image)
+{
+    return image && image->getWidth() > 0;
+}
+
+bool padHasLayers(const Pad* pad)
+{
+    return pad && pad->layerVector().layerCount() > 0;
+}
+
+// Texts the articulation menu never offers: sequence and trigger helpers.
+bool isHiddenArticulation(const std::string& text)
+{
+    for (const char* hidden : {"Seq Hard", "Seq Soft", "hatsTrig", "hatsTipTrig", "hatsBellTrig", "Seq Hits"})
+        if (text == hidden)
+            return true;
+    return false;
+}
+
+int32_t indexOfId(const CIdMenu* menu, int32_t id)
+{
+    for (int32_t i = 0; menu && i < menu->getNbEntries(); ++i)
+        if (menu->getId(i) == id)
+            return i;
+    return -1;
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+KitPieces::KitPieces(Mrv2MainEditor& owner) : editor(owner), catalogue(std::make_unique<KitPieceCatalogue>()) {}
+
+KitPieces::~KitPieces() = default;
+
+// --- the kit-piece catalogue ---------------------------------------------------------------------
+
+void KitPieces::loadKitPieceCatalogue()
+{
+    if (catalogue->isLoaded())
+        return;
+    std::vector<KitPieceCatalogue::Library> libraries;
+    if (Zod2Idiz* instrument = editor.instrument)
+        for (size_t i = 0; i < instrument->libraryList().size(); ++i)
+            if (const MVXName* library = instrument->libraryAt(int32_t(i)))
+                libraries.push_back({library->name, library->pathName});
+    catalogue->load(libraries);
+}
+
+bool KitPieces::checkKitPieces()
+{
+    Zod2Idiz* instrument = editor.instrument;
+    if (!instrument || instrument->currentLibrary < 0)
+        return false;
+    const MVXName* library = instrument->libraryAt(instrument->currentLibrary);
+    if (!library)
+        return false;
+    loadKitPieceCatalogue();
+    const KitPieceCatalogue::Check result =
+        catalogue->check(library->name, [this](int note) { return kitIndexOfNote(note); });
+    if (result.noCatalogue)
+        return false;
+    auto* track = dynamic_cast<DrumSongTrack*>(instrument->songTrack.get());
+    if (!result.fits) {
+        libraryPrompt = kLibraryPromptStart + library->name + kLibraryPromptEnd;
+        if (track)
+            track->setPieceVendor(nullptr);
+        return false;
+    }
+    if (track)
+        track->setPieceVendor(result.vendor);
+    if (!editor.isBuilt())
+        return false;
+    if (auto* browser = dynamic_cast<MVPFileSelector*>(editor.libraryBrowser))
+        browser->setPieceVendor(result.vendor);
+    return true;
+}
+
+void KitPieces::serveLibraryPrompt()
+{
+    if (libraryPrompt.empty() || !editor.isBuilt())
+        return;
+    const std::string text = std::move(libraryPrompt);
+    libraryPrompt.clear();
+    editor.showAlert(text.c_str());
+}
+
+// --- piece records ----------------------------------------------------------------------------
+
+int32_t KitPieces::positionCount() const
+{
+    return editor.instrument ? editor.instrument->positionCount() : 0;
+}
+
+bool KitPieces::hasPercussion() const
+{
+    return editor.instrument && editor.instrument->percussionLibraryIndex() >= 0;
+}
+
+int32_t KitPieces::pieceTotal() const
+{
+    return positionCount() + (hasPercussion() ? kPercussionPieces : 0);
+}
+
+KitPieces::Record KitPieces::ownRecord(int32_t piece) const
+{
+    Record record;
+    Zod2Idiz* instrument = editor.instrument;
+    if (!instrument || piece < 0)
+        return record;
+    if (piece < positionCount()) {
+        const Position* position = instrument->positionAt(piece);
+        if (!position)
+            return record;
+        record.exists = true;
+        record.name = position->shownText();
+        record.drum = position->chosen();
+        for (const PadEntry& entry : position->padEntries)
+            record.articulations.push_back(&entry);
+        return record;
+    }
+    return currentRecord(piece);
+}
+
+KitPieces::Record KitPieces::currentRecord(int32_t piece) const
+{
+    Zod2Idiz* instrument = editor.instrument;
+    const int32_t positions = positionCount();
+    if (!instrument || piece < 0)
+        return {};
+    if (piece < positions) {
+        const XPad* slot = instrument->positionUsesXPad(piece) ? instrument->xpadAt(piece) : nullptr;
+        if (!slot || !slot->firstDrum())
+            return ownRecord(piece);
+        Record record;
+        record.exists = record.alternate = true;
+        record.drum = slot->firstDrum();
+        record.name = record.drum->shownText();
+        record.articulations = record.drum->articulations();
+        return record;
+    }
+    if (!hasPercussion() || piece >= positions + kPercussionPieces)
+        return {};
+    // Percussion piece n plays on key n + 1.
+    int32_t pad = -1, position = -1;
+    const Drum* drum = instrument->findPositionForKey(piece - positions + 1, &pad, &position);
+    if (!drum)
+        return {};
+    Record record;
+    record.exists = true;
+    record.drum = drum;
+    record.name = drum->shownText();
+    record.articulations = drum->articulations();
+    return record;
+}
+
+int32_t KitPieces::kitIndexOfNote(int32_t note) const
+{
+    int32_t pad = -1, position = -1;
+    if (!editor.instrument || !editor.instrument->findPositionForKey(note, &pad, &position))
+        return -1;
+    return position;
+}
+
+int32_t KitPieces::findArticulation(const Record& record, const char* name)
+{
+    for (size_t i = 0; i < record.articulations.size(); ++i)
+        if (record.articulations[i] && record.articulations[i]->articulation == name)
+            return int32_t(i);
+    return -1;
+}
+
+CDrumPad* KitPieces::getPieceView(int32_t piece) const
+{
+    const int32_t positions = positionCount();
+    if (piece < 0)
+        return nullptr;
+    if (editor.kitLayout && piece < positions) {
+        const auto& pads = editor.kitLayout->pads();
+        return size_t(piece) < pads.size() ? pads[size_t(piece)] : nullptr;
+    }
+    const int32_t n = piece - positions;
+    return n >= 0 && size_t(n) < percussionViews.size() ? percussionViews[size_t(n)] : nullptr;
+}
+
+int32_t KitPieces::pieceOfView(const CPad* view) const
+{
+    return view ? CPad::positionOf(view->getTag()) : -1;
+}
+
+// --- construction ------------------------------------------------------------------------------
+
+float KitPieces::hihatLevel(int32_t selected, int32_t members)
+{
+    // A single member has no second level to fall to: it shows fully open.
+    if (members < 2)
+        return 1.f;
+    const float level = float(members - selected - 1) / float(members - 1);
+    return std::clamp(level, 0.f, 1.f);
+}
+
+int32_t KitPieces::clickVelocity(int32_t velocity, int32_t layers)
+{
+    if (velocity == -1)
+        velocity = layers - 1;
+    return std::max(1, velocity);
+}
+
+void KitPieces::wireKitPads(BitmapCache& cache, const CPoint& sliderOrigin)
+{
+    if (!editor.kitLayout)
+        return;
+    const auto& pads = editor.kitLayout->pads();
+    for (size_t i = 0; i < pads.size(); ++i) {
+        CDrumPad* view = pads[i];
+        if (!view || view->hitImageCount() < 2)
+            continue;
+        const int32_t piece = int32_t(i);
+        const Record sounding = currentRecord(piece);
+        const Record own = ownRecord(piece);
+        const bool alt = sounding.alternate;
+        view->clearTriggers(false);
+        view->clearTriggers(true);
+        for (const char* trigger : {"hatsTrig", "hatsTipTrig"}) {
+            if (alt) {
+                if (const int32_t a = findArticulation(sounding, trigger); a >= 0)
+                    view->addTrigger(a, true);
+                if (const int32_t a = findArticulation(own, trigger); a >= 0)
+                    view->addTrigger(a, false);
+            } else if (const int32_t a = findArticulation(sounding, trigger); a >= 0) {
+                view->addTrigger(a, false);
+            }
+        }
+        const int32_t control = findArticulation(sounding, "hatsCtrl");
+        const int32_t first = view->triggerCount(alt) > 0 ? view->triggerAt(0, alt) : -1;
+        if (!hihatSlider && control >= 0 && first >= 0) {
+            CBitmap* handle = cache.get("hihat_slider.png");
+            CBitmap* back = cache.get("hihat_slider_bg.png");
+            const CRect padRect = view->getViewSize();
+            // A layout origin of (0, 0) counts as none given.
+            const CPoint origin = sliderOrigin.x != 0 || sliderOrigin.y != 0
+                                      ? sliderOrigin
+                                      : CPoint(padRect.left - kHihatSliderLeft, padRect.top + kHihatSliderTop);
+            const CRect rect(origin.x, origin.y, origin.x + back->getWidth(), origin.y + back->getHeight());
+            hihatSlider = new CHihatSlider(rect, &editor, kTagHihatSlider + piece * 2048 + control * 262144, 0,
+                                           kHihatSliderRange, handle, back);
+            hihatSlider->padIndex = piece;
+            hihatSlider->controllerIndex = control;
+            hihatSlider->setVisible(false);
+            editor.pages[Mrv2MainEditor::kDrumsPage]->addView(hihatSlider);
+            if (kitIndexOfNote(61) == piece && kitIndexOfNote(25) == piece) {
+                hihatDistribution = 0.f;
+                int32_t s = 0, n = 0;
+                const Pad* pad = sounding.articulations[size_t(first)]->pad;
+                if (pad && pad->distributionSelection(&s, &n) && n > 0)
+                    hihatDistribution = (float(s) + 0.5f) / float(n);
+                CBitmap* open = cache.get("btn_open_hihat.png");
+                CBitmap* closed = cache.get("btn_close_hihat.png");
+                const CRect openRect(rect.left, rect.top, rect.left + open->getWidth(),
+                                     rect.top + open->getHeight() / 2);
+                openHihatButton = new COnOffButton(openRect, &editor, kTagOpenHihat, open);
+                openHihatButton->setVisible(false);
+                editor.pages[Mrv2MainEditor::kDrumsPage]->addView(openHihatButton);
+                CRect closedRect(0, 0, closed->getWidth(), closed->getHeight() / 2);
+                closedRect.offset(rect.left, rect.top + kClosedHihatBelow);
+                closedHihatButton = new COnOffButton(closedRect, &editor, kTagClosedHihat, closed);
+                closedHihatButton->setValue(1.f);
+                closedHihatButton->setVisible(false);
+                editor.pages[Mrv2MainEditor::kDrumsPage]->addView(closedHihatButton);
+            }
+        }
+        if (first >= 0 && size_t(first) < sounding.articulations.size()) {
+            int32_t s = 0, n = 0;
+            const Pad* pad = sounding.articulations[size_t(first)]->pad;
+            if (pad)
+                pad->distributionSelection(&s, &n);
+            view->setPosition(hihatLevel(s, n));
+        }
+        refreshPadImages(piece);
+    }
+}
+
+void KitPieces::buildPercussionPads(BitmapCache& cache)
+{
+    percussionViews.clear();
+    percussionSwitches.clear();
+    if (!hasPercussion() || !editor.pages[Mrv2MainEditor::kDrumsPage])
+        return;
+    CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
+    const int32_t positions = positionCount();
+    int32_t top = kPercussionTop;
+    for (int32_t n = 0; n < kPercussionPieces; ++n) {
+        const std::string stem = "perc_" + std::to_string(n + 1);
+        CBitmap* base = cache.get((stem + ".png").c_str());
+        CBitmap* selected = cache.get((stem + "-selected.png").c_str());
+        CBitmap* hilite = cache.get((stem + "-hilite.png").c_str());
+        CBitmap* unloaded = cache.get((stem + "-unloaded.png").c_str());
+        CBitmap* inactive = cache.get((stem + "-inactive.png").c_str());
+        const CRect rect(kPercussionLeft, top, kPercussionLeft + base->getWidth(), top + base->getHeight());
+        top = int32_t(rect.bottom);
+        auto* pad = new CDrumPad(rect, this, &editor.bitmapCache, editor.frame, CPad::tagFor(positions + n), nullptr);
+        pad->setImages(hilite, selected, hasWidth(unloaded) ? unloaded : nullptr);
+        pad->setStillImage(base, 500);
+        pad->setInactiveImage(inactive, 0);
+        pad->setPropertiesButton(editor.drumOptionImage, CPoint(kPercussionIconX, kPercussionIconY));
+        pad->createViews();
+        pad->setAutosizeFlags(4);
+        page->addView(pad);
+        percussionViews.push_back(pad);
+        setupPadView(positions + n);
+
+        CBitmap* check = cache.get("checkbox_percussion.png");
+        CRect switchRect(0, 0, check->getWidth(), check->getHeight() / 2);
+        switchRect.offset(rect.left - kSwitchInset, rect.top - kSwitchInset);
+        auto* onOff = new HitCOnOffButton(switchRect, &editor, kTagPercussionSwitch + n * 2048, check);
+        onOff->setVisible(false);
+        page->addView(onOff);
+        editor.setViewTooltip(onOff, "Turn On/Off Percussion");
+        percussionSwitches.push_back(onOff);
+        refreshPadImages(positions + n);
+    }
+}
+
+void KitPieces::buildBlockEditingViews(BitmapCache& cache, const std::string& skinFolder)
+{
+    CFrame* frame = editor.frame;
+    CBitmap* image = skinFolder.empty() ? nullptr : cache.get("midi_edit_popup_drums_bg.png", skinFolder.c_str());
+    CRect rect;
+    if (hasWidth(image)) {
+        rect = CRect(0, 0, image->getWidth(), image->getHeight());
+    } else if (!editor.kitLayout || editor.kitLayout->padCount() == 0) {
+        image = cache.get("dialog_not_implemented.png");
+        rect = CRect(0, 0, image->getWidth(), image->getHeight());
+    } else {
+        image = nullptr;
+        CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
+        rect = page ? CRect(0, 0, page->getWidth(), page->getHeight()) : CRect();
+    }
+    popupDrumsBackground = new CPict(rect, image);
+    popupDrumsBackground->setTransparency(false);
+    popupDrumsBackground->setVisible(false);
+    popupDrumsBackground->setAutosizeFlags(192);
+    frame->addView(popupDrumsBackground);
+
+    CRect chooserRect = rect;
+    chooserRect.bottom -= kChooserBottomCut;
+    drumChooser = new DrumChooserView(chooserRect, frame, &editor, nullptr);
+    drumChooser->setTransparency(true);
+    drumChooser->setVisible(false);
+    drumChooser->setAutosizeFlags(192);
+    CBitmap* chooserBack = cache.getById(330);
+    drumChooser->addView(new CPict(CRect(0, 0, chooserBack->getWidth(), chooserBack->getHeight()), chooserBack));
+    frame->addView(drumChooser);
+
+    // The signs live in the chooser; the power-hand sign waits hidden.
+    CBitmap* menuImage = cache.get("menu_button_powerhand.png");
+    CBitmap* leadingImage = cache.get("leading_instrument_sign.png");
+    leadingSign = new LeadingInstrumentSign(CRect(26, 568, 26 + leadingImage->getWidth(), 568 + leadingImage->getHeight()),
+                                            drumChooser, leadingImage, nullptr,
+                                            cache.get("leading_instrument_sign_move_me.png"), this, CPoint(101, 4),
+                                            false, menuImage, nullptr);
+    leadingSign->setAnchor(CPoint(kLeadingAnchorX, kLeadingAnchorY));
+    leadingSign->setVisible(false);
+    drumChooser->addView(leadingSign);
+    editor.setViewTooltip(leadingSign->imageControl(), "Drag to change Power Hand");
+    CBitmap* accentImage = cache.get("accent_sign.png");
+    accentSign = new LeadingInstrumentSign(CRect(26, 568, 26 + accentImage->getWidth(), 568 + accentImage->getHeight()),
+                                           drumChooser, accentImage, cache.get("accent_sign_disabled.png"),
+                                           cache.get("accent_sign_move_me.png"), this, CPoint(123, 23), true, menuImage,
+                                           cache.get("opening_hit_power_button.png"));
+    accentSign->setAnchor(CPoint(kAccentAnchorX, kAccentAnchorY));
+    drumChooser->addView(accentSign);
+    editor.setViewTooltip(accentSign->imageControl(), "Drag to change Opening Hit");
+    editor.setViewTooltip(accentSign->openingHitButton(), "Turn Opening Hit on/off");
+
+    CBitmap* close = cache.get("btn_close.png");
+    closePlayStyleButton = new CHoverKickButton(CRect(859, 18, 859 + close->getWidth(), 18 + close->getHeight() / 3),
+                                                &editor, kTagClosePlayStyle, int32_t(close->getHeight() / 3), close);
+    drumChooser->addView(closePlayStyleButton);
+    editor.setViewTooltip(closePlayStyleButton, "Close Edit Play Style");
+
+    accentNoteMenu = new CIdMenu(CRect(10, 20, 80, 30), &editor, kTagAccentNoteMenu, nullptr, nullptr, 1024);
+    accentNoteMenu->setVisible(false);
+    frame->addView(accentNoteMenu);
+
+    CBitmap* popupBack = cache.get("midi_edit_popup_bg.png");
+    midiEditPopup = new CViewContainer(
+        CRect(0, 428, popupBack->getWidth(), 428 + popupBack->getHeight()), popupBack);
+    midiEditPopup->setVisible(false);
+    midiEditPopup->setAutosizeFlags(192);
+    frame->addView(midiEditPopup);
+    CBitmap* dropOff = cache.get("selected_drums_dropdown_off.png");
+    CBitmap* dropOn = cache.get("selected_drums_dropdown_on.png");
+    instrumentMenu = new CIdMenu(CRect(194, 22, 194 + dropOff->getWidth(), 22 + dropOff->getHeight()), &editor,
+                                 kTagInstrumentMenu, dropOff, dropOn, 1025);
+    instrumentMenu->setFont(kNormalFontSmall);
+    instrumentMenu->setHoriAlign(kLeftText);
+    midiEditPopup->addView(instrumentMenu);
+    editor.setViewTooltip(instrumentMenu, "Select instrument(s) to edit");
+    articulationMenu = new CIdMenu(CRect(770, 27, 770 + dropOff->getWidth(), 27 + dropOff->getHeight()), &editor,
+                                   kTagArticulationMenu, dropOff, dropOn, 1024);
+    articulationMenu->setFont(kNormalFontSmall);
+    articulationMenu->setHoriAlign(kLeftText);
+    articulationMenu->setVisible(false);
+    midiEditPopup->addView(articulationMenu);
+}
+
+void KitPieces::buildNotLoadedFlashes()
+{
+    notLoadedFlashes.clear();
+    CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
+    CBitmap* image = editor.padNotLoadedImage;
+    if (!page || !hasWidth(image))
+        return;
+    std::vector<CDrumPad*> views;
+    if (editor.kitLayout)
+        for (CDrumPad* pad : editor.kitLayout->pads())
+            if (pad)
+                views.push_back(pad);
+    views.insert(views.end(), percussionViews.begin(), percussionViews.end());
+    for (CDrumPad* pad : views) {
+        const CPoint at = pad->propertiesPoint() + pad->getViewSize().getTopLeft();
+        auto* flash = new CPict(CRect(at.x, at.y, at.x + image->getWidth(), at.y + image->getHeight()), image);
+        flash->setAlphaValue(0.f);
+        flash->setMouseEnabled(false);
+        page->addView(flash);
+        notLoadedFlashes.push_back(flash);
+    }
+}
+
+void KitPieces::forgetViews()
+{
+    percussionViews.clear();
+    percussionSwitches.clear();
+    notLoadedFlashes.clear();
+    hihatSlider = nullptr;
+    openHihatButton = closedHihatButton = nullptr;
+    popupDrumsBackground = nullptr;
+    drumChooser = nullptr;
+    closePlayStyleButton = nullptr;
+    accentNoteMenu = instrumentMenu = articulationMenu = nullptr;
+    midiEditPopup = nullptr;
+    leadingSign = accentSign = nullptr;
+    signHoldStarted = false;
+    lastPressed = nullptr;
+    propertiesPiece = -1;
+    propertiesView = nullptr;
+    blockEditing = false;
+}
+
+// --- the pad views' calls -------------------------------------------------------------------------
+
+CMouseEventResult KitPieces::padHit(CPad* pad, int32_t articulation, bool contextClick, const CPoint& where)
+{
+    return onPadMenu(pad, articulation, contextClick, where);
+}
+
+void KitPieces::padSelect(CPad* pad, bool toggle, bool contextClick)
+{
+    // A context click asks for the properties: a forced press.
+    onPadPressed(pad, toggle, contextClick);
+}
+
+CMouseEventResult KitPieces::onPadMenu(CPad* view, int32_t articulation, bool menu, const CPoint& where)
+{
+    const int32_t piece = pieceOfView(view);
+    if (!menu) {
+        lastPressed = view;
+        editor.setLastPressedPieceView(view);
+        if (editor.tapRecorderActive.load(std::memory_order_acquire) && hihatSlider && piece == hihatSlider->padIndex) {
+            const Record record = currentRecord(piece);
+            const bool closed = closedHihatButton && closedHihatButton->getValue() != 0.f;
+            const int32_t a = findArticulation(record, closed ? "hatsTrig" : "hatsTipTrig");
+            if (a >= 0)
+                articulation = a;
+        }
+        onKitPieceClicked(piece, articulation, kLeftButton, view, false, -1);
+        return kMouseEventHandled;
+    }
+    // The block's context menu belongs to block editing; outside it a
+    // context press asks for the piece's properties.
+    if (!isBlockEditing())
+        onKitPieceClicked(piece, articulation, kRightButton, view, false, -1);
+    (void)where;
+    return kMouseEventHandled;
+}
+
+void KitPieces::onPadHovered(CPad* hovered)
+{
+    auto show = [&](CDrumPad* view) {
+        if (!view)
+            return;
+        const bool held = view->propertiesButton() && view->propertiesButton()->getValue() != 0.f;
+        view->showPropertiesButton(view == hovered || held);
+    };
+    for (int32_t piece = 0; piece < pieceTotal(); ++piece)
+        show(getPieceView(piece));
+}
+
+void KitPieces::onKitPieceClicked(int32_t piece, int32_t articulation, int32_t buttons, CPad* view, bool,
+                                  int32_t velocity)
+{
+    if (piece < 0)
+        return;
+    editor.stopChangerThreads();
+    Zod2Idiz* instrument = editor.instrument;
+    if (!instrument)
+        return;
+    const int32_t state = buttons & ~kDoubleClick;
+    if ((state == kRightButton || state == (kLeftButton | kMacControl)) &&
+        !editor.tapRecorderActive.load(std::memory_order_acquire)) {
+        if (propertiesPiece == piece && propertiesView && propertiesView->isVisible())
+            return;
+        openPieceProperties(piece, view);
+        return;
+    }
+
+    const Record record = currentRecord(piece);
+    const PadEntry* entry = nullptr;
+    CDrumPad* pieceView = getPieceView(piece);
+    if (articulation < 0 && pieceView && pieceView->hitImageCount() > 1) {
+        const bool alt = record.alternate;
+        const int32_t first = pieceView->triggerCount(alt) > 0 ? pieceView->triggerAt(0, alt) : -1;
+        if (first >= 0 && size_t(first) < record.articulations.size())
+            entry = record.articulations[size_t(first)];
+    }
+    if (!entry) {
+        const size_t index = size_t(std::max(0, articulation));
+        if (index < record.articulations.size())
+            entry = record.articulations[index];
+        // An add-on library plays its first loaded articulation for one whose samples are missing.
+        if (entry && piece < positionCount() && !padHasLayers(entry->pad) && instrument->currentLibrary >= 0 &&
+            instrument->libraryPackKey(instrument->currentLibrary) == "MVX_gorvik") {
+            for (const PadEntry* other : record.articulations) {
+                entry = other;
+                if (padHasLayers(other->pad))
+                    break;
+            }
+        }
+    }
+    if (!entry || !entry->pad)
+        return;
+    Pad* pad = entry->pad;
+    instrument->lockFront();
+    const int32_t played = clickVelocity(velocity, pad->layerVector().layerCount());
+    editor.markAudition();
+    queueAudition(pad, played);
+    queueAudition(pad, 0);
+    instrument->unlockFront();
+}
+
+void KitPieces::queueAudition(Pad* pad, int32_t velocity)
+{
+    // The audio thread plays it at its next block: never into voices from here.
+    editor.instrument->queuePadAudition(pad, velocity);
+    if (auditionObserver)
+        auditionObserver(pad, velocity);
+}
+
+// --- the instrument properties panel -----------------------------------------------------------------
+
+void KitPieces::buildPropertiesView(BitmapCache& cache)
+{
+    propertiesView = new PiecePropertyView(editor.frame, this, &editor, cache);
+    propertiesView->setVisible(false);
+    editor.frame->addView(propertiesView);
+}
+
+void KitPieces::openPieceProperties(int32_t piece, CPad* clicked)
+{
+    propertiesPiece = piece;
+    if (!propertiesView || !editor.frame)
+        return;
+    propertiesView->invalid();
+    propertiesView->setVisible(false);
+    propertiesView->setPercussionLayout(piece >= positionCount());
+    CPoint at;
+    CDrumPad* pieceView = getPieceView(piece);
+    CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
+    const CPoint pageOrigin = page ? page->getViewSize().getTopLeft() : CPoint();
+    if (pieceView) {
+        const CRect r = pieceView->getViewSize();
+        at = CPoint(int32_t(r.left + r.right) / 2, r.top + pieceView->propertiesPoint().y + kPropertiesBelow);
+        at = at + pageOrigin;
+        if (pieceView->propertiesButton()) {
+            pieceView->propertiesButton()->setValue(1.f);
+            pieceView->propertiesButton()->invalid();
+        }
+    } else if (clicked) {
+        const CRect r = clicked->getViewSize();
+        at = CPoint(int32_t(r.left + r.right) / 2, r.bottom) + pageOrigin;
+    }
+    editor.frame->bringToFront(propertiesView);
+    const Record record = ownRecord(piece);
+    propertiesView->setTitle(record.name);
+    propertiesView->setName(record.name);
+    propertiesView->setPieceIndex(piece);
+    float volume = 0.5f, pitch = 0.5f;
+    if (editor.instrument)
+        if (const PositionProperties* row = editor.instrument->positionRow(piece)) {
+            volume = float((20.0 * std::log10(std::max(1e-6f, row->volumeFactor)) + 12.0) / 24.0);
+            pitch = float(12.0 * std::log2(std::max(1e-6f, row->pitchFactor)) / 24.0 + 0.5);
+        }
+    propertiesView->setKnobs(std::clamp(volume, 0.f, 1.f), std::clamp(pitch, 0.f, 1.f));
+    propertiesView->moveTo(int32_t(at.x), int32_t(at.y), false);
+    propertiesView->setVisible(true);
+    propertiesView->invalid();
+}
+
+void KitPieces::idleUpdate()
+{
+    const int32_t note = incomingNote.exchange(-1, std::memory_order_acq_rel);
+    if (!propertiesView)
+        return;
+    if (note >= 0)
+        propertiesView->setIncomingNote(note);
+    if (propertiesView->isVisible())
+        propertiesView->idleUpdate();
+}
+
+void KitPieces::playPiece(int32_t piece, int32_t velocity)
+{
+    onKitPieceClicked(piece, -1, kLeftButton, getPieceView(piece), false, velocity);
+}
+
+void KitPieces::setPieceVolume(int32_t piece, float gain)
+{
+    if (editor.instrument)
+        editor.instrument->setPositionVolume(piece, gain);
+}
+
+void KitPieces::setPiecePitch(int32_t piece, float ratio)
+{
+    if (editor.instrument)
+        editor.instrument->setPositionPitch(piece, ratio);
+}
+
+void KitPieces::stepDrum(int32_t piece, int32_t direction)
+{
+    // The drum list that the steps walk is not part of the panel yet.
+    logDebug("Drum step %d for piece %d\n", int(direction), int(piece));
+}
+
+void KitPieces::showKitPresetMenu(const CPoint& where)
+{
+    logDebug("Kit preset menu at %d,%d\n", int(where.x), int(where.y));
+}
+
+uint32_t KitPieces::ticks()
+{
+    return editor.clock();
+}
+
+// --- selection ---------------------------------------------------------------------------------------
+
+bool KitPieces::isBlockEditing() const
+{
+    return blockEditing && drumChooser && drumChooser->isVisible();
+}
+
+void KitPieces::setBlockEditing(bool on)
+{
+    blockEditing = on;
+    if (drumChooser)
+        drumChooser->setVisible(on);
+    if (midiEditPopup)
+        midiEditPopup->setVisible(on);
+}
+
+std::vector<int32_t> KitPieces::selectedPieces() const
+{
+    std::vector<int32_t> list;
+    for (int32_t piece = 0; piece < pieceTotal(); ++piece)
+        if (const CDrumPad* view = getPieceView(piece); view && view->isSelected())
+            list.push_back(piece);
+    return list;
+}
+
+int32_t KitPieces::firstSelectedPieceIndex() const
+{
+    const std::vector<int32_t> list = selectedPieces();
+    return list.empty() ? -1 : list.front();
+}
+
+int32_t KitPieces::selectedCount() const
+{
+    return int32_t(selectedPieces().size());
+}
+
+void KitPieces::showMultiple()
+{
+    if (instrumentMenu && selectedCount() > 1)
+        instrumentMenu->setDisplayText(kMultipleText);
+}
+
+void KitPieces::closePieceProperties()
+{
+    if (propertiesView) {
+        propertiesView->invalid();
+        propertiesView->setVisible(false);
+    }
+    for (CDrumPad* drum : {dynamic_cast<CDrumPad*>(lastPressed), getPieceView(propertiesPiece)})
+        if (drum && drum->propertiesButton()) {
+            drum->propertiesButton()->setValue(0.f);
+            drum->propertiesButton()->invalid();
+        }
+    propertiesPiece = -1;
+    if (!isBlockEditing())
+        setPieceSelection(nullptr, false);
+}
+
+void KitPieces::onPadPressed(CPad* view, bool additive, bool forced)
+{
+    lastPressed = view;
+    editor.setLastPressedPieceView(view);
+    const int32_t piece = pieceOfView(view);
+    const bool tapping = editor.tapRecorderActive.load(std::memory_order_acquire);
+    if (!forced && !isBlockEditing()) {
+        closePieceProperties();
+        return;
+    }
+    if (tapping) {
+        onKitPieceClicked(piece, 0, kLeftButton, view, false, -1);
+        return;
+    }
+    if (forced && !isBlockEditing()) {
+        onKitPieceClicked(piece, 0, kRightButton, view, false, -1);
+        setPieceSelection(view, additive);
+        return;
+    }
+    if (!isBlockEditing()) {
+        setPieceSelection(view, additive);
+        return;
+    }
+    propertiesPiece = -1;
+    auto* drum = dynamic_cast<CDrumPad*>(view);
+    if (drum && drum->isSelected() && additive && selectedCount() > 1) {
+        drum->setSelected(false);
+        if (instrumentMenu) {
+            instrumentMenu->checkEntryById(piece, false);
+            for (int32_t id : {kAllPlaying, kAllToms, kAllCymbals})
+                instrumentMenu->checkEntryById(id, false);
+        }
+        if (lastPressed == view) {
+            lastPressed = getPieceView(firstSelectedPieceIndex());
+            if (instrumentMenu && lastPressed) {
+                instrumentMenu->setCurrentById(pieceOfView(lastPressed));
+                instrumentMenu->setDisplayText(nullptr);
+            }
+        }
+        showMultiple();
+        return;
+    }
+    setPieceSelection(view, additive || (drum && drum->isSelected() && forced));
+    if (instrumentMenu) {
+        if (!additive)
+            instrumentMenu->checkOnly(-1);
+        instrumentMenu->checkEntryById(piece, true);
+        instrumentMenu->setCurrentById(piece);
+        instrumentMenu->setDisplayText(nullptr);
+        for (int32_t id : {kAllPlaying, kAllToms, kAllCymbals})
+            instrumentMenu->checkEntryById(id, false);
+        showMultiple();
+    }
+}
+
+void KitPieces::setPieceSelection(CPad* view, bool additive)
+{
+    if (view) {
+        if (!additive)
+            for (int32_t piece = 0; piece < pieceTotal(); ++piece)
+                if (CDrumPad* other = getPieceView(piece); other && other != view && other->isSelected())
+                    other->setSelected(false);
+        view->setSelected(true);
+        return;
+    }
+    if (!additive) {
+        for (int32_t piece = 0; piece < pieceTotal(); ++piece)
+            if (CDrumPad* other = getPieceView(piece); other && other->isSelected())
+                other->setSelected(false);
+        if (isBlockEditing())
+            selectPlayingPieces();
+    }
+}
+
+void KitPieces::selectPlayingPieces()
+{
+    if (!isBlockEditing())
+        return;
+    if (instrumentMenu) {
+        instrumentMenu->checkOnly(-1);
+        instrumentMenu->checkEntryById(kAllPlaying, true);
+        instrumentMenu->setDisplayText(nullptr);
+    }
+    if (playingPieces) {
+        const std::vector<bool> playing = playingPieces();
+        for (int32_t piece = 0; piece < pieceTotal(); ++piece)
+            if (CDrumPad* view = getPieceView(piece))
+                view->setSelected(size_t(piece) < playing.size() && playing[size_t(piece)]);
+    }
+    markSelectedInMenu(false);
+}
+
+void KitPieces::markSelectedInMenu(bool exclusive)
+{
+    if (!instrumentMenu)
+        return;
+    for (int32_t piece = 0; piece < positionCount(); ++piece)
+        if (CDrumPad* view = getPieceView(piece)) {
+            if (view->isSelected())
+                instrumentMenu->checkEntryById(piece, true);
+            else if (exclusive)
+                instrumentMenu->checkEntryById(piece, false);
+        }
+}
+
+void KitPieces::applyInstrumentMenuSelection()
+{
+    editor.stopChangerThreads();
+    const int32_t id = instrumentMenu ? instrumentMenu->getCurrentId() : -1;
+    if (id == kAllPlaying) {
+        selectPlayingPieces();
+    } else if (id == kAllToms || id == kAllCymbals) {
+        std::vector<CDrumPad*> matches;
+        for (int32_t piece = 0; piece < pieceTotal(); ++piece) {
+            CDrumPad* view = getPieceView(piece);
+            const Record record = currentRecord(piece);
+            if (!view || record.articulations.empty())
+                continue;
+            // The kit piece that owns the first articulation's note names the piece.
+            std::string name = record.name;
+            if (const Pad* pad = record.articulations.front()->pad; pad && editor.instrument) {
+                int32_t index = -1, position = -1;
+                if (const Drum* drum = editor.instrument->findPositionForKey(pad->key(), &index, &position))
+                    name = position >= 0 && position < positionCount() && editor.instrument->positionAt(position)
+                               ? editor.instrument->positionAt(position)->name
+                               : drum->name;
+            }
+            const std::string lower = lowerCase(name);
+            const bool match =
+                id == kAllToms ? lower.find("toms") != std::string::npos : isCymbalPieceName(lower);
+            if (match)
+                matches.push_back(view);
+        }
+        for (size_t i = 0; i < matches.size(); ++i)
+            setPieceSelection(matches[i], i > 0);
+    } else if (id < 0) {
+        setPieceSelection(nullptr, false);
+    } else if (instrumentMenu) {
+        for (int32_t piece = 0; piece < pieceTotal(); ++piece) {
+            const int32_t index = indexOfId(instrumentMenu, piece);
+            if (CDrumPad* view = getPieceView(piece); view && index >= 0 && instrumentMenu->getEntry(index) &&
+                                                     instrumentMenu->getEntry(index)->isChecked())
+                setPieceSelection(view, true);
+        }
+        instrumentMenu->setDisplayText(nullptr);
+        showMultiple();
+    }
+    markSelectedInMenu(false);
+}
+
+// --- block editing's instrument menu ------------------------------------------------------------------
+
+void KitPieces::updateSelectionLabel(const std::optional<std::vector<bool>>& played)
+{
+    CIdMenu* menu = instrumentMenu;
+    if (!menu)
+        return;
+    std::vector<bool> checks;
+    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+        checks.push_back(menu->getEntry(i) && menu->getEntry(i)->isChecked());
+    const int32_t current = menu->getNbEntries() > 0 ? menu->getCurrentId() : -1;
+    menu->removeAllEntry();
+    iconEntries.clear();
+    if (!played || played->empty()) {
+        menu->invalid();
+        return;
+    }
+    menu->addEntry(kAllPlaying, "All Playing Drums");
+    menu->addEntry(kAllToms, "All Toms");
+    menu->addEntry(kAllCymbals, "All Crashes");
+    menu->addSeparator();
+    CBitmap* icon = editor.bitmapCache.getById(kPlayedIcon);
+    for (int32_t piece = 0; piece < pieceTotal(); ++piece) {
+        const Record record = piece < positionCount() ? ownRecord(piece) : currentRecord(piece);
+        CMenuItem* item = menu->addEntry(piece, record.name.c_str());
+        if (size_t(piece) < played->size() && (*played)[size_t(piece)]) {
+            iconEntries.push_back(piece);
+            if (item && hasWidth(icon))
+                item->setIcon(icon);
+        }
+    }
+    for (int32_t i = 0; i < menu->getNbEntries() && size_t(i) < checks.size(); ++i)
+        if (checks[size_t(i)])
+            menu->checkEntry(i, true);
+    if (current >= 0)
+        menu->setCurrentById(current);
+    const bool group = current == kAllPlaying || current == kAllToms || current == kAllCymbals;
+    menu->setDisplayText(selectedCount() >= 2 && !group ? kMultipleText : nullptr);
+    menu->invalid();
+}
+
+bool KitPieces::refreshPiecesUsedBySelection(const std::vector<bool>& played)
+{
+    // The amount thread reads the selection and rewrites the blocks meanwhile.
+    if (editor.amountChangeRunning())
+        return false;
+    for (int32_t piece = 0; piece < pieceTotal(); ++piece) {
+        const bool plays = size_t(piece) < played.size() && played[size_t(piece)];
+        if (CDrumPad* view = getPieceView(piece))
+            view->setBlackened(!plays);
+        const int32_t n = piece - positionCount();
+        if (n >= 0 && size_t(n) < percussionSwitches.size())
+            percussionSwitches[size_t(n)]->setValue(plays ? 1.f : 0.f);
+    }
+    updateSelectionLabel(played);
+    return true;
+}
+
+bool KitPieces::isPieceDimmed(int32_t piece) const
+{
+    const CDrumPad* view = getPieceView(piece);
+    return view && view->isBlackened();
+}
+
+// --- articulation menu, hi-hat levels and pictures -----------------------------------------------------
+
+void KitPieces::buildArticulationMenu(int32_t piece, int32_t id, CIdMenu* menu)
+{
+    if (!menu)
+        return;
+    menu->removeAllEntry();
+    menu->addEntry(0, kOriginalPlay);
+    Zod2Idiz* instrument = editor.instrument;
+    if (instrument && editor.kitLayout && piece >= 0 && size_t(piece) < editor.kitLayout->pads().size() &&
+        piece < positionCount()) {
+        struct Candidate
+        {
+            const Pad* sounding;
+            std::string text;
+            int32_t id;
+        };
+        std::vector<Candidate> candidates;
+        const Position* own = instrument->positionAt(piece);
+        const Record current = currentRecord(piece);
+        auto textOf = [&](const Pad* resolved) -> std::string {
+            const std::string name = resolved->name();
+            for (const PadEntry* entry : current.articulations)
+                if (entry && entry->lookupName() == name)
+                    return entry->articulation;
+            return {};
+        };
+        if (current.alternate && own) {
+            for (const PositionPadKey& pair : instrument->listPositionPadKeys(piece, true)) {
+                if (!pair.slotPad || pair.slotPad->key() == 0)
+                    continue;
+                Pad* resolved = pair.slotPad->resolveSoundSourcePad();
+                if (!resolved)
+                    continue;
+                const std::string text = textOf(resolved);
+                const int32_t ownIndex = own->indexOfPad(pair.own);
+                if (!text.empty() && ownIndex >= 0)
+                    candidates.push_back({resolved, text, ownIndex + 1});
+            }
+        } else if (own) {
+            for (size_t o = 0; o < own->padEntries.size(); ++o) {
+                Pad* pad = own->padEntries[o].pad;
+                if (!pad || pad->key() == 0)
+                    continue;
+                Pad* resolved = pad->resolveSoundSourcePad();
+                if (!padHasLayers(resolved))
+                    continue;
+                const std::string text = textOf(resolved);
+                if (!text.empty())
+                    candidates.push_back({resolved, text, int32_t(o) + 1});
+            }
+        }
+        std::vector<std::string> taken;
+        std::vector<int32_t> pedals;
+        auto isTaken = [&](const std::string& text) {
+            return std::find(taken.begin(), taken.end(), text) != taken.end();
+        };
+        for (const Candidate& c : candidates) {
+            if (isTaken(c.text) || isHiddenArticulation(c.text))
+                continue;
+            if (c.text.find("Pedal") != std::string::npos) {
+                pedals.push_back(c.id - 1);
+                taken.push_back(c.text);
+                continue;
+            }
+            if (c.text == "Left" || c.sounding->key() > 127)
+                continue;
+            menu->addEntry(c.id, c.text == "Right" ? "Center" : c.text.c_str());
+            taken.push_back(c.text);
+        }
+        for (int32_t index : pedals)
+            if (own && size_t(index) < own->padEntries.size())
+                menu->addEntry(index + 1, own->padEntries[size_t(index)].articulation.c_str());
+    }
+    selectArticulationEntry(id, menu);
+}
+
+void KitPieces::selectArticulationEntry(int32_t id, CIdMenu* menu)
+{
+    if (!menu)
+        return;
+    menu->checkOnly(-1);
+    if (const int32_t index = indexOfId(menu, id); index >= 0) {
+        const char* title = menu->setCurrentById(id);
+        menu->setDisplayText(title);
+        menu->invalid();
+        return;
+    }
+    menu->setCurrentById(0);
+}
+
+void KitPieces::refreshHihatLevels()
+{
+    if (!editor.kitLayout)
+        return;
+    const auto& pads = editor.kitLayout->pads();
+    for (size_t i = 0; i < pads.size(); ++i) {
+        CDrumPad* view = pads[i];
+        if (!view || view->hitImageCount() < 2)
+            continue;
+        const Record record = currentRecord(int32_t(i));
+        const bool alt = record.alternate;
+        if (view->triggerCount(alt) == 0)
+            continue;
+        const int32_t a = view->triggerAt(0, alt);
+        if (a < 0 || size_t(a) >= record.articulations.size())
+            continue;
+        int32_t s = 0, n = 0;
+        if (const Pad* pad = record.articulations[size_t(a)]->pad)
+            pad->distributionSelection(&s, &n);
+        view->setPosition(hihatLevel(s, n));
+    }
+}
+
+void KitPieces::refreshPadImages(int32_t piece)
+{
+    CDrumPad* view = getPieceView(piece);
+    if (!view)
+        return;
+    const Record record = currentRecord(piece);
+    bool loaded = !record.exists;
+    for (const PadEntry* entry : record.articulations)
+        loaded = loaded || (entry && padHasLayers(entry->pad));
+    view->setUnloaded(!loaded);
+    CBitmap* icon = loaded ? editor.drumOptionImage : editor.drumOptionUnloadedImage;
+    if (icon && view->propertiesButton() && view->propertiesButton()->getBackground() != icon) {
+        view->propertiesButton()->setBackground(icon);
+        view->propertiesButton()->invalid();
+    }
+}
+
+std::string KitPieces::percussionPicture(const std::string& shownName, int32_t k)
+{
+    for (const char* kind : {"Snaps", "Cowbell", "Maracas"})
+        if (shownName.find(kind) != std::string::npos)
+            return "perc_" + lowerCase(kind);
+    return "perc_" + std::to_string(k);
+}
+
+void KitPieces::setupPadView(int32_t piece)
+{
+    const int32_t positions = positionCount();
+    const int32_t n = piece - positions;
+    if (n < 0 || size_t(n) >= percussionViews.size())
+        return;
+    const Record record = currentRecord(piece);
+    if (!record.drum)
+        return;
+    BitmapCache& cache = editor.bitmapCache;
+    const std::string base = record.name + "-" + (record.drum->id ? *record.drum->id : record.drum->name);
+    CBitmap* normal = cache.get((base + ".png").c_str());
+    std::string stem = base;
+    if (!hasWidth(normal)) {
+        stem = percussionPicture(record.drum->shownText(), n + 1);
+        normal = cache.get((stem + ".png").c_str());
+    }
+    CDrumPad* view = percussionViews[size_t(n)];
+    view->replaceImages(cache.get((stem + "-hilite.png").c_str()), cache.get((stem + "-inactive.png").c_str()),
+                        cache.get((stem + "-unloaded.png").c_str()), nullptr, normal);
+    pictureStems[size_t(n)] = stem;
+}

@@ -1,0 +1,322 @@
+// The drums page's kit pieces as the editor handles them: the views built
+// beside the kit layout's pads (percussion pads and their switches, the
+// hi-hat slider with the open and closed buttons, the block-editing
+// background with the drum chooser, the instrument, articulation and accent
+// menus, the not-loaded flashes), what a click on a piece does (an audition
+// through the instrument's queue, the selection, the properties request),
+// the instrument menu's selection rules and the articulation menu.
+//
+// Pieces are numbered as the kit shows them: kit positions 0 to n - 1, then
+// the three percussion pieces n to n + 2 when the instrument has them.
+//
+// Selection, for the block editing of the song blocks: every piece view keeps
+// its own selected flag; setPieceSelection(view, additive) changes it,
+// selectedPieces() lists the selected pieces in piece order and
+// firstSelectedPieceIndex() answers the first (-1 when none).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CPoint.h"
+#include "LeadingInstrumentSign.h"
+#include "PadListener.h"
+#include "PiecePropertyView.h"
+
+namespace VSTGUI {
+class CBitmap;
+class CKickButton;
+class COnOffButton;
+class CView;
+class CViewContainer;
+}
+class BitmapCache;
+class CDrumPad;
+class CHihatSlider;
+class CHoverKickButton;
+class CIdMenu;
+class CPict;
+class DrumChooserView;
+class HitCOnOffButton;
+class KitPieceCatalogue;
+class Mrv2MainEditor;
+class Pad;
+struct PadEntry;
+class Drum;
+
+class KitPieces : public PadListener, public SignHost, public PiecePropertyHost
+{
+public:
+    static constexpr int32_t kPercussionPieces = 3;
+    // Tags (commands) of the drums page's own controls.
+    static constexpr int32_t kTagPiece = 68;
+    static constexpr int32_t kTagPercussionSwitch = 69;
+    static constexpr int32_t kTagArticulationMenu = 102;
+    static constexpr int32_t kTagInstrumentMenu = 103;
+    static constexpr int32_t kTagAccentNoteMenu = 104;
+    static constexpr int32_t kTagClosePlayStyle = 105;
+    static constexpr int32_t kTagHihatSlider = 147;
+    static constexpr int32_t kTagClosedHihat = 148;
+    static constexpr int32_t kTagOpenHihat = 149;
+    // The instrument menu's entries beside the pieces.
+    static constexpr int32_t kAllPlaying = 1000;
+    static constexpr int32_t kAllToms = 1001;
+    static constexpr int32_t kAllCymbals = 1002;
+    static constexpr const char* kMultipleText = "Multiple";
+    static constexpr const char* kOriginalPlay = "Original Play";
+    // Mouse button states as the kit reports them.
+    static constexpr int32_t kLeftButton = 2;
+    static constexpr int32_t kRightButton = 8;
+    static constexpr int32_t kShift = 0x10;
+    static constexpr int32_t kControl = 0x20;
+    static constexpr int32_t kMacControl = 0x80;
+    static constexpr int32_t kDoubleClick = 0x400;
+    // Where the views stand (px).
+    static constexpr int32_t kHihatSliderLeft = 68;    // left of the hi-hat pad
+    static constexpr int32_t kHihatSliderTop = 41;     // below the hi-hat pad's top
+    static constexpr int32_t kHihatSliderRange = 57;   // the handle's travel
+    static constexpr int32_t kClosedHihatBelow = 24;   // below the open button
+    static constexpr int32_t kPercussionLeft = 814;
+    static constexpr int32_t kPercussionTop = 22;
+    static constexpr int32_t kSwitchInset = 3;
+    static constexpr int32_t kChooserBottomCut = 14;
+    static constexpr int32_t kPercussionIconX = 4;
+    static constexpr int32_t kPercussionIconY = 40;
+
+    explicit KitPieces(Mrv2MainEditor& editor);
+    KitPieces(const KitPieces&) = delete;
+    KitPieces& operator=(const KitPieces&) = delete;
+    ~KitPieces();
+
+    // --- construction, at every opening ----------------------------------------------------
+    // After the kit layout made its pads: hi-hat trigger lists, the hi-hat
+    // slider and buttons, and the pads' option icons.
+    void wireKitPads(BitmapCache& cache, const VSTGUI::CPoint& sliderOrigin);
+    void buildPercussionPads(BitmapCache& cache);
+    void buildBlockEditingViews(BitmapCache& cache, const std::string& skinFolder);
+    void buildNotLoadedFlashes();
+    // The window closes: every view pointer goes (the frame owns the views).
+    void forgetViews();
+
+    // --- the pad views' calls (PadListener) --------------------------------------------------
+    VSTGUI::CMouseEventResult padHit(CPad* pad, int32_t articulation, bool contextClick,
+                                     const VSTGUI::CPoint& where) override;
+    void padReleased(CPad*, int32_t) override {}
+    void padSelect(CPad* pad, bool toggle, bool contextClick) override;
+    void selectAllPlayedPads() override { selectPlayingPieces(); }
+    void padHovered(CPad* pad) override { onPadHovered(pad); }
+
+    // --- clicks and selection ----------------------------------------------------------------
+    // A left press plays the piece; a context press opens the block's menu.
+    VSTGUI::CMouseEventResult onPadMenu(CPad* view, int32_t articulation, bool menu, const VSTGUI::CPoint& where);
+    void onPadPressed(CPad* view, bool additive, bool forced);
+    void onPadHovered(CPad* view);
+    // Plays (or, with a context button state, opens the properties of) a
+    // piece; velocity -1 plays the loudest layer but one.
+    void onKitPieceClicked(int32_t piece, int32_t articulation, int32_t buttons, CPad* view, bool flag,
+                           int32_t velocity);
+    void setPieceSelection(CPad* view, bool additive);
+    void selectPlayingPieces();
+    void applyInstrumentMenuSelection();
+    CDrumPad* getPieceView(int32_t piece) const;
+    int32_t pieceOfView(const CPad* view) const;
+    std::vector<int32_t> selectedPieces() const;
+    int32_t firstSelectedPieceIndex() const;
+    // Which pieces play in the current block (block editing); the song side
+    // answers it once block editing exists.
+    std::function<std::vector<bool>()> playingPieces;
+
+    // --- block editing's instrument menu ------------------------------------------------------
+    static constexpr int32_t kPlayedIcon = 302;   // the green marker of a played piece
+    // The menu for the current block: empty without a block (none) or
+    // without a playing loop (an empty list); else the three groups, a
+    // separator and every piece, played ones with the marker. Check marks
+    // and the current entry stay by position.
+    void updateSelectionLabel(const std::optional<std::vector<bool>>& played);
+    // Pieces the selected blocks do not play are dimmed (percussion switches
+    // follow); refused (false) while the amount thread runs.
+    bool refreshPiecesUsedBySelection(const std::vector<bool>& played);
+    bool isPieceDimmed(int32_t piece) const;
+    const std::vector<int32_t>& menuIcons() const { return iconEntries; }
+
+    // --- articulation menu, hi-hat levels and pictures ----------------------------------------------
+    void buildArticulationMenu(int32_t piece, int32_t id, CIdMenu* menu);
+    void selectArticulationEntry(int32_t id, CIdMenu* menu);
+    void refreshHihatLevels();
+    void refreshPadImages(int32_t piece);
+    void setupPadView(int32_t piece);
+    // The level a hi-hat pad shows for member s of n: the first member 1,
+    // the last 0; a group of one member (or none) shows 1.
+    static float hihatLevel(int32_t selected, int32_t members);
+    // The picture (without ".png") of a percussion drum without its own: by
+    // its shown name, else the k-th percussion view's default.
+    static std::string percussionPicture(const std::string& shownName, int32_t k);
+    // The velocity a click plays: the given one, else the articulation's
+    // layers - 1; at least 1.
+    static int32_t clickVelocity(int32_t velocity, int32_t layers);
+
+    // --- the leading-instrument and accent signs --------------------------------------------
+    static constexpr int32_t kLeadingAnchorX = 63, kLeadingAnchorY = 52;
+    static constexpr int32_t kAccentAnchorX = 74, kAccentAnchorY = 1;
+    static constexpr int32_t kLeadingAbove = 10;     // px above a piece without sign places
+    static constexpr int32_t kAccentBelow = 45;      // px below its top
+    static constexpr int32_t kAccentSecondRow = 35;  // px below the first sign place
+    static constexpr uint32_t kSignMoveTime = 100;   // ms
+    static constexpr int32_t kUndoPowerHand = 8;
+    static constexpr int32_t kUndoOpeningHit = 9;
+    static constexpr const char* kPowerHandUndo = "Change Powerhand";
+    static constexpr const char* kOpeningHitUndo = "Change Opening Hit Note";
+    // Where a sign of the given size and anchor stands over a piece view.
+    // The half width is taken off twice: the whole width for an even width.
+    static VSTGUI::CRect signRect(const VSTGUI::CRect& piece, const VSTGUI::CRect& sign, const VSTGUI::CPoint& anchor,
+                                  bool accent, bool hasFirst, const VSTGUI::CPoint& first, bool hasSecond,
+                                  const VSTGUI::CPoint& second);
+    void showBlockSign(int32_t piece, bool animate, LeadingInstrumentSign* sign);
+    // The kit piece hit at the point, else the one whose centre is nearest
+    // (the first of equally near ones); -1 without piece views.
+    int32_t findPieceAt(const VSTGUI::CPoint& where) const;
+    // Where the kit's pieces stand in the drum chooser, whose coordinates the signs use.
+    VSTGUI::CPoint kitOrigin() const;
+    LeadingInstrumentSign* getLeadingSign() const { return leadingSign; }
+    LeadingInstrumentSign* getAccentSign() const { return accentSign; }
+    int32_t getLeadingPiece() const { return leadingPiece; }
+    int32_t getAccentPiece() const { return accentPiece; }
+    void setLeadingPiece(int32_t piece) { leadingPiece = piece; }
+    void setAccentPiece(int32_t piece) { accentPiece = piece; }
+    bool isSignHeld() const { return signHoldStarted; }
+    // SignHost.
+    void onBlockSignPressed(LeadingInstrumentSign* sign, const VSTGUI::CPoint& where) override;
+    void onBlockSignDragged(LeadingInstrumentSign* sign, const VSTGUI::CPoint& where) override;
+    void onBlockSignDropped(LeadingInstrumentSign* sign, const VSTGUI::CPoint& where) override;
+    void onBlockSignClicked(LeadingInstrumentSign* sign) override;
+    bool isInstrumentPopupVisible() const override { return false; }
+    void hideInstrumentPopups() override {}
+    void startSignHold() override;
+    void onSignMenuButton(LeadingInstrumentSign* sign, bool pressed) override;
+    void onSignOpeningHit(LeadingInstrumentSign* sign, bool on) override;
+
+    // --- the instrument properties panel ----------------------------------------------------------
+    static constexpr int32_t kPropertiesBelow = 19;   // px below a piece's property point
+    void buildPropertiesView(BitmapCache& cache);
+    PiecePropertyView* getPropertiesView() const { return propertiesView; }
+    // Audio thread: the last incoming note (0-127) or controller (128 + number),
+    // kept in an atomic; the idle pass hands it to the panel.
+    void setIncomingNote(int32_t value) { incomingNote.store(value, std::memory_order_release); }
+    void idleUpdate();
+    // PiecePropertyHost.
+    void playPiece(int32_t piece, int32_t velocity) override;
+    void setPieceVolume(int32_t piece, float gain) override;
+    void setPiecePitch(int32_t piece, float ratio) override;
+    void stepDrum(int32_t piece, int32_t direction) override;
+    void showKitPresetMenu(const VSTGUI::CPoint& where) override;
+    bool kitMatchesPreset() override { return true; }
+    uint32_t ticks() override;
+
+    // --- the kit-piece catalogue -------------------------------------------------------------
+    static constexpr const char* kLibraryPromptStart = "The '";
+    static constexpr const char* kLibraryPromptEnd =
+        "' sound library is not working correctly, please install the latest update.";
+    void loadKitPieceCatalogue();
+    // After a library change: the current library's vendor checked against
+    // the kit, adapted and handed to the song track; false without a current
+    // library, with a vendor note no piece plays, or with the views not built.
+    bool checkKitPieces();
+    KitPieceCatalogue& getCatalogue() { return *catalogue; }
+    // The alert a failed check asks for, shown by the next idle pass.
+    const std::string& pendingLibraryPrompt() const { return libraryPrompt; }
+    void serveLibraryPrompt();
+
+    // --- state -------------------------------------------------------------------------------
+    int32_t positionCount() const;
+    bool hasPercussion() const;
+    int32_t pieceTotal() const;
+    bool isBlockEditing() const;
+    void setBlockEditing(bool on);
+    int32_t getPropertiesPiece() const { return propertiesPiece; }
+    void closePieceProperties() override;
+    CPad* getLastPressedView() const { return lastPressed; }
+    float getHihatDistribution() const { return hihatDistribution; }
+    // Every audition handed to the instrument's queue, also to this observer.
+    std::function<void(Pad*, int32_t)> auditionObserver;
+
+    const std::vector<CDrumPad*>& getPercussionViews() const { return percussionViews; }
+    const std::vector<HitCOnOffButton*>& getPercussionSwitches() const { return percussionSwitches; }
+    CHihatSlider* getHihatSlider() const { return hihatSlider; }
+    VSTGUI::COnOffButton* getOpenHihatButton() const { return openHihatButton; }
+    VSTGUI::COnOffButton* getClosedHihatButton() const { return closedHihatButton; }
+    CPict* getPopupDrumsBackground() const { return popupDrumsBackground; }
+    DrumChooserView* getDrumChooser() const { return drumChooser; }
+    CIdMenu* getInstrumentMenu() const { return instrumentMenu; }
+    CIdMenu* getArticulationMenu() const { return articulationMenu; }
+    CIdMenu* getAccentNoteMenu() const { return accentNoteMenu; }
+    VSTGUI::CViewContainer* getMidiEditPopup() const { return midiEditPopup; }
+    const std::vector<CPict*>& getNotLoadedFlashes() const { return notLoadedFlashes; }
+    // The picture name (without ".png") a percussion piece shows.
+    std::string pictureOf(int32_t piece) const
+    {
+        const int32_t n = piece - positionCount();
+        return n >= 0 && n < kPercussionPieces ? pictureStems[size_t(n)] : std::string();
+    }
+
+private:
+    // What a piece plays now: its articulations, its drum, and whether they
+    // come from another library than the position's own.
+    struct Record
+    {
+        std::vector<const PadEntry*> articulations;
+        const Drum* drum = nullptr;
+        std::string name;
+        bool alternate = false;
+        bool exists = false;
+    };
+    Record currentRecord(int32_t piece) const;
+    Record ownRecord(int32_t piece) const;
+    static int32_t findArticulation(const Record& record, const char* name);
+    int32_t kitIndexOfNote(int32_t note) const;
+    void queueAudition(Pad* pad, int32_t velocity);
+    void markSelectedInMenu(bool exclusive);
+    bool instrumentMenuVisible() const;
+    int32_t selectedCount() const;
+    void showMultiple();
+
+    Mrv2MainEditor& editor;
+    std::vector<CDrumPad*> percussionViews;
+    std::vector<HitCOnOffButton*> percussionSwitches;
+    CHihatSlider* hihatSlider = nullptr;
+    VSTGUI::COnOffButton* openHihatButton = nullptr;
+    VSTGUI::COnOffButton* closedHihatButton = nullptr;
+    CPict* popupDrumsBackground = nullptr;
+    DrumChooserView* drumChooser = nullptr;
+    CHoverKickButton* closePlayStyleButton = nullptr;
+    CIdMenu* accentNoteMenu = nullptr;
+    VSTGUI::CViewContainer* midiEditPopup = nullptr;
+    CIdMenu* instrumentMenu = nullptr;
+    CIdMenu* articulationMenu = nullptr;
+    std::vector<CPict*> notLoadedFlashes;
+    CPad* lastPressed = nullptr;
+    int32_t propertiesPiece = -1;
+    float hihatDistribution = 0.f;
+    bool blockEditing = false;
+    std::array<std::string, kPercussionPieces> pictureStems;
+    std::unique_ptr<KitPieceCatalogue> catalogue;
+    LeadingInstrumentSign* leadingSign = nullptr;
+    LeadingInstrumentSign* accentSign = nullptr;
+    int32_t leadingPiece = -1;
+    int32_t accentPiece = -1;
+    bool signHoldStarted = false;
+    std::vector<int32_t> iconEntries;
+    PiecePropertyView* propertiesView = nullptr;
+    std::atomic<int32_t> incomingNote {-1};
+    void openPieceProperties(int32_t piece, CPad* clicked);   // menu ids that carry the played marker
+    uint32_t signHoldTime = 0;
+    // Changes the power hand or the opening hit to the piece's first articulation.
+    void moveSignTo(LeadingInstrumentSign* sign, int32_t piece);
+    LeadingInstrumentSign* signInHand() const;
+    std::string libraryPrompt;
+};
