@@ -39,17 +39,17 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
 {
     tapLoopCleaner = std::make_unique<NullTapLoopCleaner>(bridge);
     verifyFiles = bridge != nullptr && bridge->isConveniencesOn();
+    createOnlineCatalogue();
 }
 
 SQLMidiDataProvider::~SQLMidiDataProvider()
 {
+    // The catalogue's threads report to this object: they end first.
+    if (onlineCatalogue)
+        onlineCatalogue->stopAll();
     stopThreads();
     closeDatabases();
-    if (onlineConnection)
-    {
-        onlineConnection->close();
-        onlineConnection.reset();
-    }
+    closeOnlineDatabases();
 }
 
 void SQLMidiDataProvider::writeRegistryFlag(const char* name, const char* value)
@@ -162,11 +162,6 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
     if (scanDone)
         writeRegistryFlag(kLastScanValue, "1");
     databaseReady.store(true, std::memory_order_release);
-}
-
-int SQLMidiDataProvider::openOnlineDatabase(const std::string&, bool)
-{
-    return 0;
 }
 
 int SQLMidiDataProvider::openDatabases(const std::string& path, bool skipCheck)
