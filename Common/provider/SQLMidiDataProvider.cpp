@@ -125,7 +125,12 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
         setErrorText(lastOpenError_);
     }
 
+    const bool userCheckFailed = rc == kIntegrityCheckFailed;
     rc = openOnlineDatabase(onlinePath, skipCheck);
+    // The online database's passing check clears the flag; a failed check of
+    // the user database must still be repeated at the next start.
+    if (userCheckFailed)
+        writeRegistryFlag(kIntegrityCheckValue, "1");
     if (rc != 0 && !isDatabaseFailed())
     {
         if (rc == kIntegrityCheckFailed)
