@@ -16,7 +16,7 @@
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
 #include "PixelProbe.h"
-#include "EditorHostEntry.h"
+#include "../EditorHostEntry.h"
 #include "StringCipher.h"
 #include "TextViews.h"
 
@@ -54,10 +54,10 @@ protected:
     {
         return (373 - iconWidth - 7 * static_cast<int>(text.size())) / 2 + 40;
     }
-    CPoint onFrame(const CView* view) const
+    static CPoint onFrame(const CheckForUpdatesDialog& shown, const CView* view)
     {
         const CRect r = view->getViewSize();
-        const CRect panel = dialog.getPanel()->getViewSize();
+        const CRect panel = shown.getPanel()->getViewSize();
         return CPoint(panel.left + (r.left + r.right) / 2, panel.top + (r.top + r.bottom) / 2);
     }
 
@@ -79,7 +79,7 @@ TEST_F(UpdateDialog, TheConnectingRowIsCentredByTheMeasuredText)
     EXPECT_EQ(icon.top, 132);
     EXPECT_EQ(dialog.getStatusLabel()->getViewSize().left, icon.right + 9);
     EXPECT_EQ(dialog.getStatusLabel()->getViewSize().top, 145);
-    const CPoint centre = onFrame(dialog.getStatusIcon());
+    const CPoint centre = onFrame(dialog, dialog.getStatusIcon());
     EXPECT_TRUE(probe::probePixels(*window->render(),
                                    {{static_cast<int>(centre.x), static_cast<int>(centre.y),
                                      skinColour("connecting.png", 0), 0, "connecting icon"}},
@@ -95,7 +95,7 @@ TEST_F(UpdateDialog, UpToDateFailureAndUpdatesEachShowTheirViews)
         const CRect icon = dialog.getStatusIcon()->getViewSize();
         EXPECT_EQ(icon.left, expectedIconLeft(28, "Your Marovia software and libraries are up to date!"));
         EXPECT_EQ(icon.top, 136);
-        const CPoint centre = onFrame(dialog.getStatusIcon());
+        const CPoint centre = onFrame(dialog, dialog.getStatusIcon());
         EXPECT_TRUE(probe::probePixels(*window->render(),
                                        {{static_cast<int>(centre.x), static_cast<int>(centre.y),
                                          skinColour("you_have_the_latest_version.png", 0), 0, "latest icon"}},
@@ -136,7 +136,7 @@ TEST_F(UpdateDialog, UpToDateFailureAndUpdatesEachShowTheirViews)
         EXPECT_EQ(updates.getWebButton()->getViewSize().top, 229);
         // No "url" in the reply: the product page.
         EXPECT_EQ(updates.getWebButton()->getLink(), "https://maker.example/product");
-        const CPoint centre = onFrame(updates.getWebButton());
+        const CPoint centre = onFrame(updates, updates.getWebButton());
         EXPECT_TRUE(probe::probePixels(*window->render(),
                                        {{static_cast<int>(centre.x), static_cast<int>(centre.y),
                                          skinColour("go_to_download_page.png", 0), 0, "download button"}},
