@@ -114,7 +114,9 @@ int OnlineDatabaseThread::run()
 {
     if (!provider_.takeDatabaseMutex(this))
         return 1;
+    SQLMidiDataProvider::setRefreshThread(this);
     provider_.refreshOnlineDatabase();
+    SQLMidiDataProvider::setRefreshThread(nullptr);
     if (!stopRequested())
         provider_.noteCatalogueRefreshed();
     provider_.releaseDatabaseMutex();

@@ -40,19 +40,19 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
     midiNow.kitListener = bridge;
     knockseek = std::make_unique<Knockseek>(*this);
     verifyFiles = bridge != nullptr && bridge->isConveniencesOn();
+    createOnlineCatalogue();
 }
 
 SQLMidiDataProvider::~SQLMidiDataProvider()
 {
     // A recording player lets go of the tap loop before anything else goes.
     knockseek.reset();
+    // The catalogue's threads report to this object: they end next.
+    if (onlineCatalogue)
+        onlineCatalogue->stopAll();
     stopThreads();
     closeDatabases();
-    if (onlineConnection)
-    {
-        onlineConnection->close();
-        onlineConnection.reset();
-    }
+    closeOnlineDatabases();
 }
 
 void SQLMidiDataProvider::writeRegistryFlag(const char* name, const char* value)
@@ -128,7 +128,12 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
         setErrorText(lastOpenError_);
     }
 
+    const bool userCheckFailed = rc == kIntegrityCheckFailed;
     rc = openOnlineDatabase(onlinePath, skipCheck);
+    // The online database's passing check clears the flag; a failed check of
+    // the user database must still be repeated at the next start.
+    if (userCheckFailed)
+        writeRegistryFlag(kIntegrityCheckValue, "1");
     if (rc != 0 && !isDatabaseFailed())
     {
         if (rc == kIntegrityCheckFailed)
@@ -165,11 +170,6 @@ void SQLMidiDataProvider::openAndScan(bool openOnly)
     if (scanDone)
         writeRegistryFlag(kLastScanValue, "1");
     databaseReady.store(true, std::memory_order_release);
-}
-
-int SQLMidiDataProvider::openOnlineDatabase(const std::string&, bool)
-{
-    return 0;
 }
 
 int SQLMidiDataProvider::openDatabases(const std::string& path, bool skipCheck)

@@ -21,6 +21,7 @@
 #include "MidiEntityInfo.h"
 #include "MidiNow.h"
 #include "MountInfo.h"
+#include "OnlineMidiManager.h"
 #include "RhythmMatch.h"
 #include "ResultColumn.h"
 #include "SQLDataProvider.h"
@@ -39,7 +40,7 @@ class PieceParser;
 class PieceVendor;
 class SQLFavoriteConnection;
 
-class SQLMidiDataProvider : public SQLDataProvider, public KnockseekListener
+class SQLMidiDataProvider : public SQLDataProvider, public KnockseekListener, public OnlineMidiListener
 {
 public:
     // The build's core MIDI library folder below "Database".
@@ -231,7 +232,12 @@ public:
     virtual bool syncUserMidiFoldersJob(std::vector<MountInfo>& mounts, const std::vector<MountInfo>& allMounts,
                                         SQLMidiConnection* connection);
     virtual bool removeUserMidiFolderJob(const std::string& folder, SQLMidiConnection* connection);
-    virtual void refreshOnlineDatabase() {}
+    // Body of the OnlineDatabaseThread: brings the online catalogue database
+    // in step with the user database, the libraries and the catalogue's packs.
+    virtual void refreshOnlineDatabase();
+    // The OnlineDatabaseThread running on the calling thread (its stop
+    // request ends the refresh).
+    static void setRefreshThread(const Thread* thread);
     virtual void rankKnockseekPattern(SQLMidiConnection* userCopy, SQLMidiConnection* onlineCopy, bool rankOnUser);
     // After a failed job: the job's savepoint rolled back and released, the
     // operation no longer cancelled, and the database marked changed, so it
@@ -437,7 +443,46 @@ public:
     const std::vector<ResultColumn*>& getVisibleResultColumns() const { return visibleResultColumns; }
     // The online catalogue is the active connection and ready.
     bool isOnlineSearchActive() const;
-    void setOnlineSearchMode(bool online) { onlineSearchMode = online; }
+    // Only the flag, as a restored state or a test sets it; the switch the
+    // browser uses is setOnlineSearchMode.
+    void setOnlineSearchFlag(bool online) { onlineSearchMode = online; }
+
+    // Online search mode (GUI thread) ------------------------------------------
+    // Switches the online search mode on (connecting to the catalogue first,
+    // or refreshing the online database) or off (stopping the work under way).
+    void setOnlineSearchMode(bool on);
+    bool isOnlineCatalogueBusy() const;
+    bool isOnlineDatabaseThreadRunning() const;
+    bool isDownloadingOnlineMidi() const { return downloadingGroove; }
+    // Whether a download failure is to be shown; copies its text when asked.
+    bool getDownloadMessage(std::string* text) const;
+    void cancelOnlineDownload();
+    std::string getOnlineStatusText() const;
+    std::string getCatalogueErrorText() const;
+    bool isCatalogueConnecting() const { return catalogueConnecting.load(std::memory_order_acquire); }
+    bool isCatalogueFailed() const { return catalogueFailed.load(std::memory_order_acquire); }
+    bool isCatalogueUpdating() const { return catalogueUpdating.load(std::memory_order_acquire); }
+    bool isOnlineSearchMode() const { return onlineSearchMode; }
+    OnlineMidiManager* getOnlineCatalogue() const { return onlineCatalogue.get(); }
+    // Starts the OnlineDatabaseThread unless one runs or another instance
+    // holds the database mutex; whether it started.
+    bool startOnlineRefresh();
+
+    // The catalogue's reports (OnlineMidiListener), on its threads.
+    void onCatalogueReceived() override;
+    void onCatalogueError(const std::string& text) override;
+    void onPackDatabasesUpdated() override;
+    void onGrooveDownloaded(std::unique_ptr<MidiLoop> loop) override;
+    void onDownloadError(const std::string& text) override;
+
+    // Online catalogue database (Part of the online refresh) ------------------
+    // Copies the favourite marks of the online database into its favourites file.
+    void saveOnlineFavorites(int schemaVersion);
+    void closeOnlineDatabases();
+    // A new connection on the online database's file.
+    void reopenOnlineDatabase();
+    // Registry value: "0" while a refresh rewrites the online database.
+    static constexpr const char* kLastOnlineScanValue = "LastOnlineScanSuccessful";
 
     void setBrowser(SQLiteMidiBrowser* view);
     void setBrowserHeight(int height);
@@ -668,12 +713,26 @@ protected:
 
     // Online download of a groove of the catalogue; the provider without the
     // online catalogue downloads nothing.
-    virtual bool startGrooveDownload(const std::string& relativePath)
-    {
-        (void)relativePath;
-        return false;
-    }
-    virtual void cancelGrooveDownload() {}
+    virtual bool startGrooveDownload(const std::string& relativePath);
+    virtual void cancelGrooveDownload();
+
+    // The online catalogue (null without a data folder) and its state.
+    std::unique_ptr<OnlineCatalogueBridge> catalogueBridge_;
+    std::unique_ptr<OnlineMidiManager> onlineCatalogue;
+    std::unique_ptr<SQLFavoriteConnection> onlineFavoritesConnection;
+    std::atomic<bool> catalogueConnecting {false};
+    std::atomic<bool> catalogueFailed {false};
+    std::atomic<bool> catalogueUpdating {false};
+    // Slot 2 only asks; the idle step starts the refresh on the GUI thread.
+    std::atomic<bool> onlineRefreshRequested {false};
+    // The browser's marks: a report asks it to redraw its status or results.
+    std::atomic<bool> statusMark {false};
+    std::atomic<bool> resultMark {false};
+    void createOnlineCatalogue();
+    void setOnlineStatusText(std::string text);
+    // Idle steps of the online mode.
+    void idleCatalogueRefreshed();
+    void idleDownloadTaken();
 
     // Result search state.
     int pageSize = kPageSize;
@@ -861,6 +920,19 @@ private:
     void removeKnockseekPattern();
     void stopKnockseekExport();
     void cancelDownloadState();
+    // Texts written by the catalogue threads and read by the GUI.
+    mutable std::mutex onlineTextLock_;
+    std::string onlineStatusText_;       // guarded by onlineTextLock_
+    std::string catalogueErrorText_;     // guarded by onlineTextLock_
+    std::string downloadMessage_;        // guarded by onlineTextLock_
+    std::unique_ptr<MidiLoop> downloadedLoop_;   // guarded by onlineTextLock_
+    // Steps of the online refresh.
+    bool refreshUserMidiFolders(SQLMidiConnection& user, bool& changed);
+    bool mergeLibrariesAndPacks(SQLMidiConnection& user, bool& changed, bool& indexesDropped);
+    bool removePacksGoneFromCatalogue(SQLMidiConnection& user, bool& changed);
+    bool finishOnlineRefresh(SQLMidiConnection& user, bool indexesDropped);
+    void writeLibraryParents();
+    bool onlineRefreshStopped() const;
     // Whether the snapshot describes the search on screen.
     bool sameSearch(const SearchSnapshot& snapshot);
 };

@@ -63,6 +63,11 @@ void SQLMidiDataProvider::idle(int a, int b)
     if (loadPending.load(std::memory_order_acquire) && isDatabaseReady() && !isDatabaseFailed())
         idleFirstLoad();
 
+    // The online catalogue: a finished refresh switches the mode on, a
+    // finished download becomes the selection's loop.
+    idleCatalogueRefreshed();
+    idleDownloadTaken();
+
     // The browser state restored before the columns existed.
     if (isDatabaseReady() && !loadPending.load(std::memory_order_acquire) && !isDatabaseFailed())
         idleApplyBrowserState();

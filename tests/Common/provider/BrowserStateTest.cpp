@@ -429,7 +429,7 @@ TEST_F(BrowserState, AMissingFileStopsThePreviewAndMarksTheRowOrIsDownloaded)
     // Online, for a library not installed here: downloaded, the row stays.
     provider->results = {row("2", "_MRV2MIDI_Lib/Rock/", "online.mid")};
     provider->results[0].libraryInstalled = false;
-    provider->setOnlineSearchMode(true);
+    provider->setOnlineSearchFlag(true);
     provider->selectResult(true);
     EXPECT_EQ(provider->downloads, std::vector<std::string> {"Lib/Rock/online.mid"});
     EXPECT_TRUE(provider->isDownloadingGroove());

@@ -279,7 +279,7 @@ TEST_F(FilterFixture, SwitchingDatabasesCarriesChoicesByNameAndTheOnlineColumn)
     two->selected = true;
     library("Library 3")->excluded = true;
 
-    provider->setOnlineSearchMode(true);
+    provider->setOnlineSearchFlag(true);
     const size_t before = bridge.calls().size();
     provider->reloadFilterColumns(false);
     settle();
@@ -299,7 +299,7 @@ TEST_F(FilterFixture, SwitchingDatabasesCarriesChoicesByNameAndTheOnlineColumn)
     EXPECT_FALSE(library("Library 3")->excluded);
     EXPECT_EQ(provider->currentQuery().libraryIds, std::vector<std::string> {onlineTwo->library.id});
 
-    provider->setOnlineSearchMode(false);
+    provider->setOnlineSearchFlag(false);
     provider->reloadFilterColumns(false);
     settle();
     EXPECT_NE(provider->getVisibleResultColumns().front()->sortId, 13);
@@ -320,7 +320,7 @@ TEST_F(FilterFixture, AColumnTheOtherDatabaseLacksGivesTheDefaultColumns)
     provider->hideFilterColumn("Library", false);
     provider->hideFilterColumn("Genre", false);
     provider->showFilterColumn("Resolution");
-    provider->setOnlineSearchMode(true);
+    provider->setOnlineSearchFlag(true);
     provider->reloadFilterColumns(false);
     settle();
     std::vector<std::string> titles;

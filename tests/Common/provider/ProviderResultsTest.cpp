@@ -504,7 +504,7 @@ TEST_F(RowCallbacks, OnlyOnlineLeavesOutInstalledLibraries)
     }
     // Searched on the catalogue, {"-1"} finds nothing.
     provider.setActiveConnection(true);
-    provider.setOnlineSearchMode(true);
+    provider.setOnlineSearchFlag(true);
     provider.setSearchOnlyOnline(true);
     provider.query.libraryIds = {"11", "12"};
     provider.refreshResults(false);
@@ -596,7 +596,7 @@ TEST_F(Columns, TheDefaultLayoutWithPatternAndOnline)
     for (const Case& c : {Case {false, false, base}, Case {true, false, withMatching}, Case {false, true, online}})
     {
         provider.setKnockseekPattern(c.withPattern ? std::unique_ptr<MidiContainer>(pattern.clone()) : nullptr);
-        provider.setOnlineSearchMode(c.online);
+        provider.setOnlineSearchFlag(c.online);
         provider.buildResultColumns();
         provider.resetResultColumnLayout();
         EXPECT_EQ(provider.visibleTitles(), c.titles);
@@ -651,7 +651,7 @@ TEST_F(Columns, ShowingDuringAnActiveOnlineSearchKeepsBehindThreeFixedColumns)
     ASSERT_EQ(provider.onlineConnection->open(1, 0, true), 0);
     provider.setActiveConnection(true);
     provider.noteCatalogueRefreshed();
-    provider.setOnlineSearchMode(true);
+    provider.setOnlineSearchFlag(true);
     provider.buildResultColumns();
     provider.resetResultColumnLayout();
     ASSERT_TRUE(provider.isOnlineSearchActive());

@@ -1,0 +1,258 @@
+#include "HttpsTransfer.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <mutex>
+#include <unistd.h>
+
+#include "Log.h"
+#include "Parse.h"
+#include "Registry.h"
+
+namespace online {
+
+void initTransfers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            logError("libcurl could not be initialised: online requests will fail\n");
+    });
+}
+
+namespace {
+
+long positiveSetting(const char* name, long fallback)
+{
+    const std::optional<std::string> text = registryReadString(name);
+    if (!text || text->empty())
+        return fallback;
+    const double value = parseDouble(*text);
+    return value >= 1.0 && value <= 1e12 ? static_cast<long>(value) : fallback;
+}
+
+}  // namespace
+
+TransferSettings TransferSettings::fromSettings()
+{
+    TransferSettings s;
+    if (const std::optional<std::string> ca = registryReadString("OnlineCAFile"))
+        s.caFile = *ca;
+    s.connectTimeoutSeconds = positiveSetting("OnlineConnectTimeout", s.connectTimeoutSeconds);
+    s.lowSpeedSeconds = positiveSetting("OnlineLowSpeedTime", s.lowSpeedSeconds);
+    s.packDatabaseLimit = static_cast<size_t>(
+        positiveSetting("OnlinePackDatabaseLimit", static_cast<long>(s.packDatabaseLimit)));
+    s.imageLimit = static_cast<size_t>(positiveSetting("OnlineImageLimit", static_cast<long>(s.imageLimit)));
+    return s;
+}
+
+std::string transferFailureText(const TransferResult& result)
+{
+    if (result.aborted || result.succeeded())
+        return {};
+    if (result.tooLarge)
+        return "Connection error.";
+    switch (result.curlCode)
+    {
+    case CURLE_OK:
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return "Connection failed.";
+    case CURLE_OPERATION_TIMEDOUT:
+        return "Connection timed out.";
+    default:
+        return "Connection error.";
+    }
+    switch (result.httpStatus)
+    {
+    case 404:
+    case 410:
+        return "Server resource missing.";
+    case 500:
+        return "Internal server error.";
+    case 502:
+        return "Connection error: bad gateway.";
+    case 503:
+        return "Server temporarily unavailable.";
+    case 504:
+        return "Gateway timeout error.";
+    default:
+        return "Connection error (" + std::to_string(result.httpStatus) + ").";
+    }
+}
+
+// Where the reply goes: a text, a descriptor, or a file opened at the first
+// block of data.
+struct HttpsTransfer::Sink
+{
+    std::string* text = nullptr;
+    int fd = -1;
+    const std::function<int()>* opener = nullptr;
+    bool openFailed = false;
+    size_t maxBytes = 0;
+    size_t received = 0;
+    bool tooLarge = false;
+    const StopTest* shouldStop = nullptr;
+
+    bool writeAll(const char* data, size_t size)
+    {
+        while (size > 0)
+        {
+            const ssize_t n = ::write(fd, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+};
+
+namespace {
+
+size_t writeReply(char* data, size_t size, size_t count, void* user)
+{
+    auto& sink = *static_cast<HttpsTransfer::Sink*>(user);
+    const size_t bytes = size * count;
+    if (bytes > sink.maxBytes - sink.received)
+    {
+        sink.tooLarge = true;
+        return 0;
+    }
+    sink.received += bytes;
+    if (sink.text != nullptr)
+    {
+        sink.text->append(data, bytes);
+        return bytes;
+    }
+    if (sink.fd < 0 && sink.opener != nullptr && !sink.openFailed)
+    {
+        sink.fd = (*sink.opener)();
+        sink.openFailed = sink.fd < 0;
+    }
+    if (sink.fd < 0)
+        return 0;
+    return sink.writeAll(data, bytes) ? bytes : 0;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& sink = *static_cast<HttpsTransfer::Sink*>(user);
+    return sink.shouldStop != nullptr && *sink.shouldStop && (*sink.shouldStop)() ? 1 : 0;
+}
+
+}  // namespace
+
+HttpsTransfer::HttpsTransfer(StopTest shouldStop)
+    : shouldStop_(std::move(shouldStop)), settings_(TransferSettings::fromSettings())
+{
+    initTransfers();
+    handle_ = curl_easy_init();
+}
+
+HttpsTransfer::~HttpsTransfer()
+{
+    if (handle_ != nullptr)
+        curl_easy_cleanup(static_cast<CURL*>(handle_));
+}
+
+std::optional<std::string> HttpsTransfer::escape(std::string_view value) const
+{
+    if (handle_ == nullptr)
+        return std::nullopt;
+    char* escaped = curl_easy_escape(static_cast<CURL*>(handle_), value.data(), static_cast<int>(value.size()));
+    if (escaped == nullptr)
+        return std::nullopt;
+    std::string out(escaped);
+    curl_free(escaped);
+    return out;
+}
+
+TransferResult HttpsTransfer::post(const std::string& url, const std::string& body, std::string& reply,
+                                   size_t maxBytes)
+{
+    reply.clear();
+    Sink sink;
+    sink.text = &reply;
+    sink.maxBytes = maxBytes;
+    return perform(url, &body, sink, timeLimitSeconds_);
+}
+
+TransferResult HttpsTransfer::postToFile(const std::string& url, const std::string& body, int fd, size_t maxBytes)
+{
+    Sink sink;
+    sink.fd = fd;
+    sink.maxBytes = maxBytes;
+    return perform(url, &body, sink, timeLimitSeconds_);
+}
+
+TransferResult HttpsTransfer::getToFile(const std::string& url, const std::function<int()>& opener, size_t maxBytes,
+                                        long timeLimitSeconds, int& openedFd)
+{
+    Sink sink;
+    sink.opener = &opener;
+    sink.maxBytes = maxBytes;
+    TransferResult result = perform(url, nullptr, sink, timeLimitSeconds);
+    openedFd = sink.fd;
+    return result;
+}
+
+TransferResult HttpsTransfer::perform(const std::string& url, const std::string* body, Sink& sink,
+                                      long timeLimitSeconds)
+{
+    TransferResult result;
+    CURL* curl = static_cast<CURL*>(handle_);
+    if (curl == nullptr)
+        return result;
+    sink.shouldStop = &shouldStop_;
+    curl_easy_reset(curl);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Addresses from replies (box images) must not reach files or plain-text
+    // hosts, so nothing but HTTPS is spoken, also after a redirect.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings_.caFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, settings_.caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings_.connectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, settings_.lowSpeedBytes);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings_.lowSpeedSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeLimitSeconds);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeReply);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    if (body != nullptr)
+    {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    }
+    else
+    {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
+    }
+
+    const CURLcode code = curl_easy_perform(curl);
+    result.curlCode = code;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+    result.aborted = code == CURLE_ABORTED_BY_CALLBACK;
+    result.tooLarge = sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
+    if (code != CURLE_OK && !result.aborted)
+        logError("Online request failed: %s (HTTP %ld)\n", curl_easy_strerror(code), result.httpStatus);
+    return result;
+}
+
+}  // namespace online

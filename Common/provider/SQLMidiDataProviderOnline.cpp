@@ -1,0 +1,303 @@
+// The provider's side of the online search mode: the switch, the catalogue's
+// reports and the idle steps that take over a finished refresh and a
+// downloaded groove. The catalogue threads only leave flags, texts and the
+// loop here; everything that touches the browser or the database runs on the
+// GUI thread.
+#include "Log.h"
+#include "MidiLoop.h"
+#include "MvMidiPlayer.h"
+#include "ProviderThreads.h"
+#include "SQLMainPageBridge.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "SQLiteDataBrowser.h"
+#include "SQLiteMidiBrowser.h"
+
+namespace {
+
+// The editor's services the catalogue needs, through the provider's bridge.
+class ProviderCatalogueBridge : public OnlineCatalogueBridge
+{
+public:
+    explicit ProviderCatalogueBridge(SQLMainPageBridge& bridge) : bridge_(bridge) {}
+    std::vector<MidiLibraryInfo> getLibraryRows() override { return bridge_.getLibraryRows(); }
+    std::string getMidiLibraryPath() override { return bridge_.getMidiLibraryPath(); }
+    std::string getWriteablePath() override { return bridge_.getWriteablePath(); }
+    std::string getWriteableComPath() override { return bridge_.getWriteableComPath(); }
+
+private:
+    SQLMainPageBridge& bridge_;
+};
+
+}  // namespace
+
+void SQLMidiDataProvider::createOnlineCatalogue()
+{
+    if (bridge == nullptr || bridge->getWriteablePath().empty())
+        return;
+    catalogueBridge_ = std::make_unique<ProviderCatalogueBridge>(*bridge);
+    onlineCatalogue = std::make_unique<OnlineMidiManager>(catalogueBridge_.get(), this);
+}
+
+void SQLMidiDataProvider::setOnlineStatusText(std::string text)
+{
+    std::lock_guard<std::mutex> guard(onlineTextLock_);
+    onlineStatusText_ = std::move(text);
+}
+
+std::string SQLMidiDataProvider::getOnlineStatusText() const
+{
+    std::lock_guard<std::mutex> guard(onlineTextLock_);
+    return onlineStatusText_;
+}
+
+std::string SQLMidiDataProvider::getCatalogueErrorText() const
+{
+    std::lock_guard<std::mutex> guard(onlineTextLock_);
+    return catalogueErrorText_;
+}
+
+bool SQLMidiDataProvider::isOnlineDatabaseThreadRunning() const
+{
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    return isRunning(onlineDatabaseThread);
+}
+
+bool SQLMidiDataProvider::isOnlineCatalogueBusy() const
+{
+    return catalogueConnecting.load(std::memory_order_acquire) || catalogueUpdating.load(std::memory_order_acquire)
+           || onlineRefreshRequested.load(std::memory_order_acquire) || isOnlineDatabaseThreadRunning();
+}
+
+bool SQLMidiDataProvider::getDownloadMessage(std::string* text) const
+{
+    if (!downloadMessagePending.load(std::memory_order_acquire))
+        return false;
+    if (text != nullptr)
+    {
+        std::lock_guard<std::mutex> guard(onlineTextLock_);
+        *text = downloadMessage_;
+    }
+    return true;
+}
+
+void SQLMidiDataProvider::cancelOnlineDownload()
+{
+    if (onlineCatalogue)
+        onlineCatalogue->cancelDownload();
+    cancelDownloadState();
+}
+
+bool SQLMidiDataProvider::startGrooveDownload(const std::string& relativePath)
+{
+    {
+        std::lock_guard<std::mutex> guard(onlineTextLock_);
+        downloadedLoop_.reset();
+    }
+    return onlineCatalogue && onlineCatalogue->startDownload(relativePath);
+}
+
+void SQLMidiDataProvider::cancelGrooveDownload()
+{
+    if (onlineCatalogue)
+        onlineCatalogue->cancelDownload();
+}
+
+bool SQLMidiDataProvider::startOnlineRefresh()
+{
+    onlineRefreshRequested.store(false, std::memory_order_release);
+    if (isOnlineDatabaseThreadRunning())
+        return false;
+    bool heldHere = false;
+    if (testDatabaseMutex(heldHere) && !heldHere)
+        return false;
+    if (onlineCatalogue)
+        onlineCatalogue->refreshInstalledLibraries();
+    std::unique_ptr<Thread> previous;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        previous = std::move(onlineDatabaseThread);
+    }
+    stopAndDelete(previous);
+    auto thread = std::make_unique<OnlineDatabaseThread>(*this);
+    thread->setName("OnlineRefresh");
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    onlineDatabaseThread = std::move(thread);
+    return onlineDatabaseThread->start();
+}
+
+void SQLMidiDataProvider::setOnlineSearchMode(bool on)
+{
+    const bool busy = isOnlineCatalogueBusy();
+    if (busy && on)
+        return;
+    if (busy)
+    {
+        cancelOnlineDownload();
+        if (onlineCatalogue)
+            onlineCatalogue->stopAll();
+        onlineRefreshRequested.store(false, std::memory_order_release);
+        std::unique_ptr<Thread> refresh;
+        {
+            std::lock_guard<std::mutex> guard(handOverLock_);
+            refresh = std::move(onlineDatabaseThread);
+        }
+        if (refresh)
+        {
+            refresh->requestStop();
+            if (onlineConnection)
+                onlineConnection->interruptAndStopExecute();
+        }
+        stopAndDelete(refresh);
+        catalogueConnecting.store(false, std::memory_order_release);
+        catalogueUpdating.store(false, std::memory_order_release);
+        setOnlineStatusText({});
+        if (onlineSearchMode)
+        {
+            onlineSearchMode = false;
+            reloadFilterColumns(false);
+        }
+        return;
+    }
+    if (!on)
+    {
+        onlineSearchMode = false;
+        reloadFilterColumns(true);
+        return;
+    }
+    if (isCatalogueReady())
+    {
+        if (!startOnlineRefresh())
+        {
+            onlineSearchMode = true;
+            reloadFilterColumns(true);
+        }
+        return;
+    }
+    catalogueConnecting.store(true, std::memory_order_release);
+    catalogueFailed.store(false, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> guard(onlineTextLock_);
+        catalogueErrorText_.clear();
+        onlineStatusText_ = "Connecting...";
+    }
+    if (onlineCatalogue)
+        onlineCatalogue->startInitialisation();
+    else
+        onCatalogueError("Connection initialization failed.");
+}
+
+void SQLMidiDataProvider::onCatalogueReceived()
+{
+    catalogueConnecting.store(false, std::memory_order_release);
+    catalogueFailed.store(false, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> guard(onlineTextLock_);
+        catalogueErrorText_.clear();
+        onlineStatusText_ = "Checking for updates...";
+    }
+    catalogueUpdating.store(true, std::memory_order_release);
+}
+
+void SQLMidiDataProvider::onCatalogueError(const std::string& text)
+{
+    catalogueConnecting.store(false, std::memory_order_release);
+    catalogueReady.store(false, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> guard(onlineTextLock_);
+        catalogueErrorText_ = text;
+        onlineStatusText_ = text;
+    }
+    catalogueFailed.store(true, std::memory_order_release);
+    // The browser's status mark: it redraws at its next idle call.
+    statusMark.store(true, std::memory_order_release);
+}
+
+void SQLMidiDataProvider::onPackDatabasesUpdated()
+{
+    setOnlineStatusText("Scanning database...");
+    // The refresh thread is created on the GUI thread, in the idle step.
+    onlineRefreshRequested.store(true, std::memory_order_release);
+    catalogueUpdating.store(false, std::memory_order_release);
+}
+
+void SQLMidiDataProvider::onGrooveDownloaded(std::unique_ptr<MidiLoop> loop)
+{
+    {
+        std::lock_guard<std::mutex> guard(onlineTextLock_);
+        downloadedLoop_ = std::move(loop);
+    }
+    downloadMessagePending.store(false, std::memory_order_release);
+    downloadChanged.store(true, std::memory_order_release);
+    resultMark.store(true, std::memory_order_release);
+}
+
+void SQLMidiDataProvider::onDownloadError(const std::string& text)
+{
+    {
+        std::lock_guard<std::mutex> guard(onlineTextLock_);
+        downloadMessage_ = text;
+    }
+    downloadMessagePending.store(true, std::memory_order_release);
+    downloadChanged.store(true, std::memory_order_release);
+    resultMark.store(true, std::memory_order_release);
+}
+
+void SQLMidiDataProvider::idleCatalogueRefreshed()
+{
+    if (onlineRefreshRequested.load(std::memory_order_acquire))
+    {
+        // Another instance holding the database leaves the mode off.
+        if (!startOnlineRefresh())
+        {
+            catalogueConnecting.store(false, std::memory_order_release);
+            setOnlineStatusText({});
+        }
+    }
+    if (statusMark.exchange(false, std::memory_order_acq_rel) && browserListener != nullptr)
+        browserListener->setViewDirty();
+    if (!catalogueRefreshNotice.exchange(false, std::memory_order_acq_rel))
+        return;
+    catalogueConnecting.store(false, std::memory_order_release);
+    setOnlineStatusText({});
+    onlineSearchMode = true;
+    reloadFilterColumns(true);
+}
+
+void SQLMidiDataProvider::idleDownloadTaken()
+{
+    if (resultMark.exchange(false, std::memory_order_acq_rel) && browserListener != nullptr)
+        browserListener->setResultsDirty();
+    if (!downloadChanged.exchange(false, std::memory_order_acq_rel))
+        return;
+    downloadingGroove = false;
+    std::unique_ptr<MidiLoop> loop;
+    {
+        std::lock_guard<std::mutex> guard(onlineTextLock_);
+        loop = std::move(downloadedLoop_);
+    }
+    if (downloadMessagePending.load(std::memory_order_acquire) || !loop)
+        return;
+    // The loop arrived on the download thread; it becomes the selection's
+    // loops here, where the player is told about them.
+    if (MidiPlayer* player = bridge != nullptr ? bridge->getGroovePlayer() : nullptr)
+    {
+        if (player->currentLoop() != nullptr && player->currentLoop() == previousPreviewLoop.get())
+            player->SetMidiLoop(nullptr);
+    }
+    fileLoop = std::move(loop);
+    previousPreviewLoop = std::move(previewLoop);
+    previewLoop = fileLoop->copyRange(0.0, 0.0);
+    const double factor = bridge != nullptr ? bridge->getPreviewTempoFactor() : 1.0;
+    if (factor > 0.0 && factor != 1.0)
+        previewLoop->stretch(factor);
+    if (selectedRow >= 0 && selectedRow < static_cast<int>(results.size()))
+    {
+        MidiEntityInfo& row = results[static_cast<size_t>(selectedRow)];
+        if (!row.loop)
+            row.loop = std::shared_ptr<MidiLoop>(fileLoop->copyRange(0.0, 0.0));
+    }
+    if (previewOnDownload && bridge != nullptr)
+        bridge->startPreview(0, 256);
+    previewOnDownload = true;
+}
