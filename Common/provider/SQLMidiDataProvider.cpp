@@ -39,6 +39,7 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
 {
     tapLoopCleaner = std::make_unique<NullTapLoopCleaner>(bridge);
     verifyFiles = bridge != nullptr && bridge->isConveniencesOn();
+    libraryFixes = parseLibraryFixes(registryRead(kUserScope, kLibraryFixesSetting).value_or(""));
 }
 
 SQLMidiDataProvider::~SQLMidiDataProvider()
