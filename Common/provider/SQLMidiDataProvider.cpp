@@ -40,6 +40,7 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
     midiNow.kitListener = bridge;
     knockseek = std::make_unique<Knockseek>(*this);
     verifyFiles = bridge != nullptr && bridge->isConveniencesOn();
+    libraryFixes = parseLibraryFixes(registryRead(kUserScope, kLibraryFixesSetting).value_or(""));
     createOnlineCatalogue();
 }
 

@@ -130,6 +130,8 @@ public:
     // "Search with Knockseek" for a groove loop and its '/'-separated path.
     void searchKnockseekWithLoop(const MidiLoop* loop, const std::string& path, const std::string& name);
     void searchKnockseekWithSelection();
+    // Stops a running ranking and waits for its thread; nothing without one.
+    void stopKnockseekThread() { stopKnockseekExport(); }
     // The tap recorder's side (its listener).
     void patternRecorded(MidiLoop* loop, MidiLoop* rawTake, bool quiet) override;
     void setTapPlayLoop(MidiLoop* loop) override;
@@ -171,6 +173,11 @@ public:
     {
         std::lock_guard<std::mutex> guard(incomingLock_);
         return knockseekMatchIds;
+    }
+    std::vector<float> getKnockseekMatchDistances() const
+    {
+        std::lock_guard<std::mutex> guard(incomingLock_);
+        return knockseekMatchDistances;
     }
 
     // Search with Tags ---------------------------------------------------------
@@ -219,6 +226,13 @@ public:
     // A groove named "Variation …" takes its folder's words.
     static std::string variationGrooveName(const std::string& displayName, const std::string& relativePath);
     void setLibraryFixes(std::vector<LibraryFix> fixes);
+    // The fix table of the factory libraries, read at construction from this
+    // setting: rows "library|header|new header|word" joined by ';' (an empty
+    // library: every library). Empty unless the setting is given.
+    static constexpr const char* kLibraryFixesSetting = "LibraryFixes";
+    // Rows of a bad shape are logged and left out.
+    static std::vector<LibraryFix> parseLibraryFixes(const std::string& table);
+    const std::vector<LibraryFix>& getLibraryFixes() const { return libraryFixes; }
     std::string getCurrentImportFolder() const;
     // The ticked entry as a path below the MIDI library folder ("&" kept for
     // a container), or empty when it would lead elsewhere.

@@ -171,6 +171,40 @@ void SQLMidiDataProvider::setLibraryFixes(std::vector<LibraryFix> fixes)
     libraryFixes = std::move(fixes);
 }
 
+std::vector<SQLMidiDataProvider::LibraryFix> SQLMidiDataProvider::parseLibraryFixes(const std::string& table)
+{
+    std::vector<LibraryFix> fixes;
+    size_t start = 0;
+    while (start < table.size())
+    {
+        const size_t end = std::min(table.find(';', start), table.size());
+        const std::string row = table.substr(start, end - start);
+        start = end + 1;
+        if (row.empty())
+            continue;
+        std::vector<std::string> fields;
+        size_t from = 0;
+        while (fields.size() < 5)
+        {
+            const size_t bar = std::min(row.find('|', from), row.size());
+            fields.push_back(row.substr(from, bar - from));
+            if (bar == row.size())
+                break;
+            from = bar + 1;
+        }
+        // A row rewrites a header, pads a word's number, or both; one that
+        // does neither would only hide a typing error.
+        if (fields.size() != 4 || (fields[1].empty() && fields[3].empty()))
+        {
+            logError("The setting %s holds a row that is not \"library|header|new header|word\": '%s'\n",
+                     kLibraryFixesSetting, row.c_str());
+            continue;
+        }
+        fixes.push_back({fields[0], fields[1], fields[2], fields[3]});
+    }
+    return fixes;
+}
+
 std::string SQLMidiDataProvider::resolveLibraryFolderEntry(const std::string& entry) const
 {
     const std::string library = withoutTrailingSeparator(forwardSlashes(bridge->getMidiLibraryPath()));

@@ -419,8 +419,10 @@ void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLM
         rhythmRanker_(*ranking, queryLoop.get(), *vendor, &pattern, rankingFromTaps_, query, matches);
     queryLoop.reset();
 
-    std::sort(matches.begin(), matches.end(),
-              [](const RhythmMatch& a, const RhythmMatch& b) { return a.distance < b.distance; });
+    // Stable: the engine orders equal distances by id, and with many equal
+    // distances that order decides which grooves make the first hundred.
+    std::stable_sort(matches.begin(), matches.end(),
+                     [](const RhythmMatch& a, const RhythmMatch& b) { return a.distance < b.distance; });
     std::vector<std::string> ids;
     std::vector<float> distances;
     for (size_t i = 0; i < matches.size() && i < kMaxRankedGrooves; ++i)

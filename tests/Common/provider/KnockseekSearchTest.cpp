@@ -205,6 +205,33 @@ TEST_F(KnockseekSearch, TheFirstHundredNearMatchesAreRankedAndAStoppedRankingPub
     copy->close();
 }
 
+TEST_F(KnockseekSearch, ASongBlockFindsTheGrooveItCameFrom)
+{
+    const std::string id = "42";
+    const std::string folder = sqliteValue(own, "SELECT PATHS.Path FROM MIDIENTITY JOIN PATHS ON PATHS.ID = PathID"
+                                                " WHERE MIDIENTITY.ID = " + id);
+    const std::string file = sqliteValue(own, "SELECT FILENAMES.Name FROM MIDIENTITY JOIN FILENAMES ON"
+                                              " FILENAMES.ID = FilenameID WHERE MIDIENTITY.ID = " + id);
+    ASSERT_FALSE(folder.empty());
+    ASSERT_EQ(folder.back(), '/');
+    const struct
+    {
+        std::string path;
+        std::string found;
+    } cases[] = {
+        {folder + file, id},
+        {folder + "no such groove.mid", ""},
+        {"", ""},   // a block without a browser path
+    };
+    for (const auto& c : cases)
+    {
+        MidiContainer block(new MidiLoop(4, 4, 24, 8));
+        if (!c.path.empty())
+            block.setBrowserPathParts(StringList(c.path, '/'));
+        EXPECT_EQ(SQLMidiDataProvider::findGrooveIdOfBlock(block, *provider->getUserConnection()), c.found) << c.path;
+    }
+}
+
 TEST_F(KnockseekSearch, TheTapLoopIsQuantisedOnlyWhenThePlayerLetsGoOfIt)
 {
     provider->setKnockseekState(3);   // sixteenths

@@ -14,6 +14,7 @@
 #include "Log.h"
 #include "PortableMidiPath.h"
 #include "ProviderFakes.h"
+#include "Registry.h"
 #include "SQLFavoriteConnection.h"
 #include "SQLMidiConnection.h"
 #include "SQLMidiDataProvider.h"
@@ -260,6 +261,32 @@ TEST_F(MidiImport, TheLibraryWalkImportsFoldersAndContainersWithoutLeavingTheLib
     EXPECT_EQ(found, expected);
     EXPECT_EQ(column("SELECT DISTINCT LIBRARY.Name FROM LIBRARY JOIN MIDIENTITY ON MIDIENTITY.LibraryID = LIBRARY.ID"),
               (std::vector<std::string> {"Boxed", "Lib1"}));
+}
+
+TEST_F(MidiImport, TheFixTableOfTheSettingRewritesHeadersAndPadsNumbers)
+{
+    EXPECT_TRUE(provider->getLibraryFixes().empty());   // no rows unless the setting has them
+    // A header row for every library, a padded word in one library, and two
+    // rows of a bad shape that are left out.
+    ASSERT_TRUE(registryWrite(1, SQLMidiDataProvider::kLibraryFixesSetting,
+                              "|Fills|Fill Ins|;Lib1|||Beat;;Lib1|Fills;Lib1|||"));
+    start();
+    ASSERT_EQ(provider->getLibraryFixes().size(), 2u);
+
+    for (const char* lib : {"Lib1", "Lib2"})
+    {
+        const std::string root = bridge.midiLibrary + "/" + lib;
+        writeText(root + "/instrumentgroups", kGroups);
+        copyMma(0, root + "/Fills/Beat 7.mid");
+        copyMma(1, root + "/Fills/Beat 12.mid");
+        copyMma(2, root + "/Grooves/Beat 3.mid");
+    }
+    bridge.tickedFolders = {"Lib1", "Lib2"};
+    runLibraryWalk();
+    EXPECT_EQ(column("SELECT LIBRARY.Name, MIDIENTITY.Name, HEADER.Name FROM MIDIENTITY JOIN HEADER ON HEADER.ID ="
+                     " MIDIENTITY.HeaderID JOIN LIBRARY ON LIBRARY.ID = MIDIENTITY.LibraryID"),
+              (std::vector<std::string> {"Lib1|Beat 03|Grooves", "Lib1|Beat 07|Fill Ins", "Lib1|Beat 12|Fill Ins",
+                                         "Lib2|Beat 12|Fill Ins", "Lib2|Beat 3|Grooves", "Lib2|Beat 7|Fill Ins"}));
 }
 
 TEST_F(MidiImport, TheLibraryWalkWaitsForAnotherInstanceHoldingTheDatabase)

@@ -157,6 +157,7 @@ void clearProviderSettings()
 {
     registryWrite(1, "IntegrityCheck", nullptr);
     registryWrite(1, "LastScanSuccessful", nullptr);
+    registryWrite(1, SQLMidiDataProvider::kLibraryFixesSetting, nullptr);
 }
 
 MutexHolder::MutexHolder(const std::string& name, int holdMs)

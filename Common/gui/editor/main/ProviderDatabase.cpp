@@ -2,12 +2,15 @@
 
 #include "DatabaseStatus.h"
 #include "Log.h"
+#include "ProviderRhythmRanker.h"
 #include "SQLMidiDataProvider.h"
 
 ProviderDatabase::ProviderDatabase(Zod2Idiz* instrument, const std::string& mutexName, bool conveniences)
     : bridge(instrument, mutexName, conveniences),
       dataProvider(std::make_unique<SQLMidiDataProvider>(&bridge, &bridge))
 {
+    // Knockseek searches rank grooves with the rhythm engine.
+    useRhythmSearchForRanking(*dataProvider);
 }
 
 ProviderDatabase::~ProviderDatabase()
