@@ -114,7 +114,15 @@ SoakReport runSoak(FakeAaxHost& host, const std::string& effectID, const SoakOpt
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<int> openTicks(batch.size(), 0);
     std::vector<char> data;
-    while (!done.load(std::memory_order_acquire)) {
+    // On a loaded machine the audio may end before the editors have cycled:
+    // the GUI side then goes on alone until the editors have opened often
+    // enough, within a minute.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto moreEditorsWanted = [&] {
+        return options.editors && report.editorOpens < options.minEditorOpens && report.editorFailures == 0
+            && std::chrono::steady_clock::now() < giveUp;
+    };
+    while (!done.load(std::memory_order_acquire) || moreEditorsWanted()) {
         const size_t i = size_t(report.rounds % int64_t(batch.size()));
         FakeInstance* instance = batch[i];
 

@@ -27,6 +27,7 @@ struct SoakOptions
     uint8_t notes[2] = {36, 38};        // keys played in turn
     bool editors = true;                // open and close editors (needs an X display)
     int editorMs = 90;                  // how long an editor stays open, in TimerWakeup ticks of its own
+    int minEditorOpens = 0;             // the GUI side goes on after the audio until this many opened (60 s at most)
     int settleMs = 0;                   // wait after creating the instances (background loading)
     uint32_t seed = 1;                  // of the parameter moves
 };

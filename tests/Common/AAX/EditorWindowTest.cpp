@@ -235,6 +235,7 @@ TEST(AaxEditorWindow, AShortSoakWithEditorsAllocatesNothingInRenderAndRestoresEv
     ASSERT_TRUE(xvfb.ok()) << xvfb.error();
     fakeaax::SoakOptions options;
     options.seconds = 4.0;
+    options.minEditorOpens = 4;
     const fakeaax::SoakReport report = soakWithKit(MAROVIA_AAX_BUNDLE, options);
     ASSERT_TRUE(report.ok) << report.error;
     EXPECT_EQ(report.frames, 176400);

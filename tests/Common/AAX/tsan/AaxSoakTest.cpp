@@ -17,6 +17,7 @@ TEST(AaxSoak, FourInstancesRenderWhileTheirEditorsParametersAndChunksChange)
     fakeaax::SoakOptions options;
     options.instances = 4;
     options.seconds = 30.0;
+    options.minEditorOpens = 8;
     const fakeaax::SoakReport report = soakWithKit(MAROVIA_AAX_TSAN_LIBRARY, options);
     ASSERT_TRUE(report.ok) << report.error;
     std::printf("soak: %lld render calls, peak %.3f, %lld editor openings, %lld draws, %lld timer wakeups, "
