@@ -56,6 +56,8 @@ public:
     virtual bool isUserMidiRemovalRunning() const = 0;
     // The window asks its views to show the database again.
     virtual void refreshViews() = 0;
+    // The database's own periodic step, at every idle of the editor.
+    virtual void idleStep() = 0;
     // The notices raised since the last call (Notice bits), cleared.
     virtual uint32_t takeNotices() = 0;
     // The mode of the last dialog notice: 1 user MIDI installation, 2 removal.

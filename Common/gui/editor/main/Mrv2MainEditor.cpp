@@ -546,7 +546,7 @@ void Mrv2MainEditor::serveDatabaseNotices()
         return;
     // The provider's own step first: a finished first load clears its
     // loading state, with or without a window.
-    database->refreshViews();
+    database->idleStep();
     const uint32_t notices = database->takeNotices();
     if (notices & EditorDatabase::kNoticeMountsChanged)
         loadMounts();

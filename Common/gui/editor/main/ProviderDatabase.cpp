@@ -92,3 +92,8 @@ void ProviderDatabase::refreshViews()
 {
     dataProvider->idle(0, 0);
 }
+
+void ProviderDatabase::idleStep()
+{
+    dataProvider->idle(0, 0);
+}

@@ -39,6 +39,7 @@ public:
     // The provider's idle step: finished searches, further pages, the
     // columns after the first load.
     void refreshViews() override;
+    void idleStep() override;
     uint32_t takeNotices() override { return bridge.takeNotices(); }
     int32_t dialogMode() const override { return bridge.lastDialogMode(); }
     uint32_t takeRequestedMeter() override { return bridge.takeRequestedMeter(); }

@@ -45,6 +45,7 @@ public:
     void setUserMidiImport(bool on) { userMidiImport.store(on, std::memory_order_release); }
     void setUserMidiRemoval(bool on) { userMidiRemoval.store(on, std::memory_order_release); }
     void refreshViews() override { ++refreshCount; }
+    void idleStep() override {}
     int32_t refreshes() const { return refreshCount; }
     uint32_t takeNotices() override { return pendingNotices.exchange(0); }
     void raiseNotices(uint32_t notices) { pendingNotices.fetch_or(notices); }
