@@ -107,4 +107,11 @@ public:
     virtual void setKnockseekState(int gridCode) = 0;
     // The container that plays the tap loop (its lock guards loop changes).
     virtual void* getTapLoopLock() = 0;
+
+    // The rhythm engine's questions, passed on by the provider unchanged.
+    // Without an editor behind them: never stopped, no instruments.
+    virtual bool midiNowStopRequested() { return false; }
+    virtual void midiNowMarkBusy(bool) {}
+    virtual int midiNowInstrumentOfNote(int) { return -1; }
+    virtual int midiNowMainNoteOfInstrument(int) { return -1; }
 };

@@ -20,6 +20,7 @@
 #include "Knockseek.h"
 #include "MidiEntityInfo.h"
 #include "MidiNow.h"
+#include "MidiNowListener.h"
 #include "MountInfo.h"
 #include "OnlineMidiManager.h"
 #include "RhythmMatch.h"
@@ -40,7 +41,10 @@ class PieceParser;
 class PieceVendor;
 class SQLFavoriteConnection;
 
-class SQLMidiDataProvider : public SQLDataProvider, public KnockseekListener, public OnlineMidiListener
+class SQLMidiDataProvider : public SQLDataProvider,
+                            public MidiNowListener,
+                            public KnockseekListener,
+                            public OnlineMidiListener
 {
 public:
     // The build's core MIDI library folder below "Database".
@@ -132,6 +136,14 @@ public:
     void searchKnockseekWithSelection();
     // Stops a running ranking and waits for its thread; nothing without one.
     void stopKnockseekThread() { stopKnockseekExport(); }
+    // The meter of the empty tap loop the recorder starts when there is no
+    // pattern to take over.
+    void setKnockseekDefaultMeter(int numerator, int denominator);
+    // The rhythm engine's side (its listener): the editor answers.
+    bool stopRequested() override;
+    void markBusy(bool value) override;
+    int instrumentOfNote(int note) override;
+    int mainNoteOfInstrument(int instrument) override;
     // The tap recorder's side (its listener).
     void patternRecorded(MidiLoop* loop, MidiLoop* rawTake, bool quiet) override;
     void setTapPlayLoop(MidiLoop* loop) override;

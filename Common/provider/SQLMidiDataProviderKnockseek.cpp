@@ -96,6 +96,33 @@ void* SQLMidiDataProvider::getTapLoopLock()
     return bridge != nullptr ? bridge->getTapLoopLock() : nullptr;
 }
 
+void SQLMidiDataProvider::setKnockseekDefaultMeter(int numerator, int denominator)
+{
+    if (knockseek)
+        knockseek->setDefaultMeter(numerator, denominator);
+}
+
+bool SQLMidiDataProvider::stopRequested()
+{
+    return bridge != nullptr && bridge->midiNowStopRequested();
+}
+
+void SQLMidiDataProvider::markBusy(bool value)
+{
+    if (bridge != nullptr)
+        bridge->midiNowMarkBusy(value);
+}
+
+int SQLMidiDataProvider::instrumentOfNote(int note)
+{
+    return bridge != nullptr ? bridge->midiNowInstrumentOfNote(note) : -1;
+}
+
+int SQLMidiDataProvider::mainNoteOfInstrument(int instrument)
+{
+    return bridge != nullptr ? bridge->midiNowMainNoteOfInstrument(instrument) : -1;
+}
+
 void SQLMidiDataProvider::markScoreOrder()
 {
     sortByScore = true;

@@ -342,10 +342,10 @@ bool SQLMidiDataProvider::restartDatabaseReader(bool rebuild, bool openOnly)
     }
     if (previous)
     {
-        stopRequested.store(true, std::memory_order_release);
+        SQLDataProvider::stopRequested.store(true, std::memory_order_release);
         stopAndDelete(previous);
     }
-    stopRequested.store(false, std::memory_order_release);
+    SQLDataProvider::stopRequested.store(false, std::memory_order_release);
     if (userConnection)
         userConnection->abortRequested.store(false, std::memory_order_release);
     loadPending.store(true, std::memory_order_release);

@@ -2,6 +2,7 @@
 // pattern of a take or a groove, the restored sort order, the tap grid and
 // position, the tap loop's quantisation and the ranking's hand-over.
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "Knockseek.h"
 #include "MidiContainer.h"
 #include "MidiLoop.h"
+#include "MidiNowListener.h"
 #include "ProviderFakes.h"
 #include "ResultColumn.h"
 #include "SQLMidiConnection.h"
@@ -346,3 +348,60 @@ TEST_F(KnockseekSearch, ABrowserGoingAwayStopsTheRecordingAndSaysSo)
 }
 
 }  // namespace
+
+TEST_F(KnockseekSearch, TheRhythmEnginesQuestionsReachTheEditorUnchanged)
+{
+    MidiNowListener& engineSide = *provider;
+    struct Case
+    {
+        std::function<int()> call;
+        std::string bridgeCall;
+        int answer;
+    };
+    const std::vector<Case> cases = {
+        {[&] { return engineSide.instrumentOfNote(38); }, "midiNowInstrumentOfNote 38", 1038},
+        {[&] { return engineSide.instrumentOfNote(-5); }, "midiNowInstrumentOfNote -5", 995},
+        {[&] { return engineSide.mainNoteOfInstrument(7); }, "midiNowMainNoteOfInstrument 7", 2007},
+        {[&] { return engineSide.stopRequested() ? 1 : 0; }, "midiNowStopRequested", 0},
+        {[&] {
+             bridge.engineStop = true;
+             return engineSide.stopRequested() ? 1 : 0;
+         },
+         "midiNowStopRequested", 1},
+        {[&] { return engineSide.markBusy(true), 0; }, "midiNowMarkBusy 1", 0},
+        {[&] { return engineSide.markBusy(false), 0; }, "midiNowMarkBusy 0", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bridgeCall);
+        EXPECT_EQ(c.call(), c.answer);
+        const std::vector<std::string> calls = bridge.calls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), c.bridgeCall);
+    }
+}
+
+TEST_F(KnockseekSearch, TheDefaultMeterShapesANewEmptyTapLoop)
+{
+    Knockseek& recorder = *provider->getKnockseek();
+    for (auto [numerator, denominator] : {std::pair {3, 4}, std::pair {6, 8}})
+    {
+        SCOPED_TRACE(std::to_string(numerator) + "/" + std::to_string(denominator));
+        provider->setKnockseekDefaultMeter(numerator, denominator);
+        recorder.restart();
+        EXPECT_EQ(recorder.getNumerator(), numerator);
+        EXPECT_EQ(recorder.getDenominator(), denominator);
+        ASSERT_NE(recorder.getRecordLoop(), nullptr);
+        EXPECT_EQ(recorder.getRecordLoop()->numerator, numerator);
+        EXPECT_EQ(recorder.getRecordLoop()->denominator, denominator);
+        // Two bars of the meter with nothing but the end marker.
+        EXPECT_DOUBLE_EQ(recorder.getRecordLoop()->length, 8.0 * numerator / denominator);
+        for (const auto& event : recorder.getRecordLoop()->events)
+            EXPECT_FALSE(event.isNoteOn());
+    }
+    // A meter the recorder refuses leaves the last one in place.
+    provider->setKnockseekDefaultMeter(0, 4);
+    recorder.restart();
+    EXPECT_EQ(recorder.getNumerator(), 6);
+    EXPECT_EQ(recorder.getDenominator(), 8);
+}

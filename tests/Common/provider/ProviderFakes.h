@@ -90,6 +90,16 @@ public:
     void tapRecordingChanged(MidiLoop*) override { record("tapRecordingChanged"); }
     void setKnockseekState(int gridCode) override { record("setKnockseekState " + std::to_string(gridCode)); }
     void* getTapLoopLock() override { return record("getTapLoopLock"), nullptr; }
+    bool midiNowStopRequested() override { return record("midiNowStopRequested"), engineStop; }
+    void midiNowMarkBusy(bool value) override { record(std::string("midiNowMarkBusy ") + (value ? "1" : "0")); }
+    int midiNowInstrumentOfNote(int note) override
+    {
+        return record("midiNowInstrumentOfNote " + std::to_string(note)), note + 1000;
+    }
+    int midiNowMainNoteOfInstrument(int instrument) override
+    {
+        return record("midiNowMainNoteOfInstrument " + std::to_string(instrument)), instrument + 2000;
+    }
 
     // The piece-mapping listener: no kit is loaded.
     int matchingNoteInInstrument(int note, int) override { return note; }
@@ -113,6 +123,8 @@ public:
     int numerator = 4;
     int denominator = 4;
     double tempo = 120.0;
+    // The editor's answer to the rhythm engine's stop question.
+    bool engineStop = false;
     std::atomic<double> songPosition {0.0};
 
     std::vector<std::string> calls() const;
