@@ -152,11 +152,14 @@ TEST(AaxEditorWindow, MaroviasEditorShowsDrawsAndTakesClicksInsideTheHostsWindow
                 << describe(screen.at(p.x, p.y)) << " for " << describe(skin(p.image, p.state));
     };
     // Tabs at x 205, 300, 395, 490, y 9; 92 x 36 each; the follow-host button at (500, 605).
-    check(shown, {{205 + 46, 9 + 18, "drums_tab.png", 1},
+    // The scratch home holds no groove library: the groove database fails and
+    // the window turns to the search page once, as the startup prompt does.
+    check(shown, {{205 + 46, 9 + 18, "drums_tab.png", 0},
+                  {395 + 46, 9 + 18, "search_tab.png", 1},
                   {490 + 46, 9 + 18, "mixer_tab.png", 0},
                   {500 + 25, 605 + 21, "btn_follow_host.png", 1}});
 
-    // The mixer tab, clicked: the mixer page's tab lights, the drums tab goes out.
+    // The mixer tab, clicked: the mixer page's tab lights, the others stay out.
     ASSERT_TRUE(click(*editor, 490 + 46, 9 + 18));
     editor->run(300);
     check(capture(*editor), {{205 + 46, 9 + 18, "drums_tab.png", 0}, {490 + 46, 9 + 18, "mixer_tab.png", 1}});

@@ -699,6 +699,10 @@ protected:
     {
         EditorAtWork::SetUp();
         ASSERT_FALSE(editor()->getKitPads().empty());
+        // The test kit does not fit the kit-piece catalogue: its alert comes
+        // up at the first update and is put away here.
+        host.dispatch(effEditIdle);
+        editor()->closeModalPage();
     }
     int32_t keyOfPiece(int32_t piece) const { return instrument()->positionAt(piece)->padEntries.at(0).pad->key(); }
 };

@@ -667,15 +667,16 @@ TEST_F(MainEditorViews, TheDrumsPageWindowShowsItsTabsTransportAndVolume)
 }
 
 // What the transport and the MIDI input change, as drawn: the play button's
-// playing frame while the song plays, its resting frame after the stop; the
+// playing frame while the song plays (probed below the song view, which
+// overlaps the buttons' top edge), its resting frame after the stop; the
 // MIDI input lamp lit after an event and out once its hold has passed.
 TEST_F(MainEditorViews, ThePlayButtonAndTheMidiLampShowTheirStatesAsDrawn)
 {
     ASSERT_TRUE(open());
     auto* window = Headless::Backend::of(frame());
     ASSERT_NE(window, nullptr);
-    const probe::Expect playing {309 + 4, 603 + 4, skinColour("play_button.png", 1), 0, "play, playing"};
-    const probe::Expect resting {309 + 4, 603 + 4, skinColour("play_button.png", 0), 0, "play, resting"};
+    const probe::Expect playing {309 + 4, 603 + 12, skinColour("play_button.png", 1), 0, "play, playing"};
+    const probe::Expect resting {309 + 4, 603 + 12, skinColour("play_button.png", 0), 0, "play, resting"};
     const probe::Expect lampLit {852 + 13, 615 + 3, skinColour("midi_led.png", 1), 0, "MIDI in lamp lit"};
     const probe::Expect lampOut {852 + 13, 615 + 3, skinColour("midi_led.png", 0), 0, "MIDI in lamp out"};
 
