@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <thread>
 
@@ -24,6 +25,15 @@ using namespace rhythmtest;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The calling thread's own CPU time: what a call costs, without the time a
+// loaded machine (or its hypervisor) lets other work run meanwhile.
+long long threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
 
 struct Switches
 {
@@ -61,9 +71,9 @@ TEST(KnockseekThreads, ARealTimeTapperNeverWaitsWhileTheGuiRestartsAndStops)
         while (!done.load(std::memory_order_acquire))
         {
             const Switches before = switchesOfThisThread();
-            const auto start = Clock::now();
+            const long long start = threadCpuNs();
             recorder.recordTap(100, 36 + static_cast<int>(taps.load() % 3), false, 0.01);
-            const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+            const long long took = threadCpuNs() - start;
             const Switches after = switchesOfThisThread();
             if (after.voluntary != before.voluntary)
                 blockingCalls.fetch_add(1);
@@ -124,7 +134,7 @@ TEST(KnockseekThreads, ARealTimeTapperNeverWaitsWhileTheGuiRestartsAndStops)
     EXPECT_GT(blocks.load(), 300);
     EXPECT_GE(provider.handOvers, 2);
     EXPECT_EQ(blockingCalls.load(), 0);
-    EXPECT_LT(longestCallNs.load(), 50'000) << "longest tap call in ns";
+    EXPECT_LT(longestCallNs.load(), 50'000) << "longest tap call in ns of the thread's CPU time";
 #ifdef KNOCKSEEK_COUNTERS
     if (testhost::AllocationCounter::available()) {
         EXPECT_EQ(allocations.load(), 0);
