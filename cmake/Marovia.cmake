@@ -99,11 +99,11 @@ endfunction()
 
 # marovia_test(<name> [DEPS <targets>...] [PROPERTIES <test properties>...])
 # One GoogleTest program per test folder: every .cpp below the calling folder.
-# Test cases are found when ctest runs, so building stays cheap.
+# ctest runs each program once, all its cases in one process: starting a
+# sanitized program per case cost more than most cases themselves.
 function(marovia_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
   find_package(GTest REQUIRED)
-  include(GoogleTest)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   # A subfolder with a CMakeLists.txt of its own (a test plug-in, for example)
   # builds its own target: its sources stay out of the test program.
@@ -127,10 +127,8 @@ function(marovia_test name)
   target_compile_definitions(${name} PRIVATE
     MAROVIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MAROVIA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "MAROVIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_PROPERTIES})
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "MAROVIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_PROPERTIES})
 endfunction()
 
 # marovia_test_compile_options(<target>)

@@ -131,14 +131,12 @@ function(marovia_tsan_test name)
     set(ARG_TSAN_OPTIONS "halt_on_error=1:abort_on_error=1")
   endif()
   find_package(GTest REQUIRED)
-  include(GoogleTest)
   add_executable(${name} ${ARG_SOURCES})
   list(TRANSFORM ARG_DEPS APPEND _tsan OUTPUT_VARIABLE deps)
   target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES
     COMPILE_OPTIONS "-Wall;-Wextra;${MAROVIA_TSAN_OPTIONS}"
     LINK_OPTIONS "-fsanitize=thread")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TSAN_OPTIONS=${ARG_TSAN_OPTIONS}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "TSAN_OPTIONS=${ARG_TSAN_OPTIONS}")
 endfunction()

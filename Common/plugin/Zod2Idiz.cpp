@@ -190,7 +190,11 @@ Zod2Idiz::~Zod2Idiz()
     if (liveInstances() == 1) {
         sFavouritesRoot.clear();
         if (gPageCache) {
+            // The library keeps its configuration across a shutdown: the page
+            // cache is taken back from it before its memory goes, or the next
+            // database opened in the process would start on freed pages.
             sqlite3_shutdown();
+            sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
             std::free(gPageCache);
             gPageCache = nullptr;
         }

@@ -30,9 +30,12 @@ testhost::HostOptions options(const std::string& entry = "", intptr_t version = 
 
 // Runs body in a fresh process (the legacy-host flag lives as long as the
 // library stays loaded) and expects it to exit with 0.
+// The "threadsafe" style starts the test program anew rather than forking
+// this one, which may have loaded the library already.
 template <typename Body>
 void inFreshProcess(Body body)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             const int failures = body();

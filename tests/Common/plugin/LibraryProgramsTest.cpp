@@ -11,6 +11,7 @@
 #include "Zod2Idiz.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -382,4 +383,13 @@ TEST(InstrumentSettings, TheDatabaseCacheLivesFromTheFirstInstanceToTheLast)
     EXPECT_TRUE(Zod2Idiz::databaseCacheConfigured());
     second.reset();
     EXPECT_FALSE(Zod2Idiz::databaseCacheConfigured());
+
+    // A database opened once every instance has gone (by the host, another
+    // plug-in, or an instance to come) gets fresh memory, not the freed cache.
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &database), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(database, "CREATE TABLE t(x BLOB); INSERT INTO t VALUES (zeroblob(200000));",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(database);
 }
