@@ -12,6 +12,7 @@ function(marovia_library name)
     "${CMAKE_CURRENT_SOURCE_DIR}/*.c"
     "${CMAKE_CURRENT_SOURCE_DIR}/*.S")
   add_library(${name} STATIC ${sources})
+  _marovia_unity_skip_c(${name})
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -20,6 +21,16 @@ function(marovia_library name)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _marovia_library_pch [[${name}]])")
   endif()
   marovia_tsan_twin(${name})
+endfunction()
+
+# With CMAKE_UNITY_BUILD a target's C++ files are compiled in batches, one
+# file each; its C files stay apart (they read no precompiled header).
+function(_marovia_unity_skip_c name)
+  get_target_property(sources ${name} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.[cS]$")
+  if(sources)
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
 endfunction()
 
 # The standard library's headers most of our files read: several tenths of a
