@@ -44,6 +44,10 @@ inline int32_t engineChannels(int32_t channels)
     return channels < 2 ? 1 : 2;
 }
 
+// The share of the remaining way that most engines' followed values take
+// per block.
+inline constexpr float kFollowShare = 0.04f;
+
 // One block's step of a value that follows its target: 4 % (k) of the
 // remaining way, exactly 0 below 1e-6 in magnitude.
 inline void followTarget(float& current, float target, float k)
@@ -80,4 +84,22 @@ inline float applyThroughNormalized(EffectEngine& engine, const EngineParamSpec*
     if (convertOnly == 0)
         engine.setParameterNormalized(index, position, 0);
     return position;
+}
+
+// The gain of a level in dB.
+inline float dbToGain(float dB)
+{
+    return std::pow(10.0f, dB / 20.0f);
+}
+
+// A stepped control's value as the step it selects (rounded to nearest).
+inline int32_t wholeNumber(float v)
+{
+    return int32_t(std::lround(v));
+}
+
+// Conversion toward zero, as the designs' fixed-point arithmetic does it.
+inline int32_t truncateToInt(float x)
+{
+    return static_cast<int32_t>(x);
 }

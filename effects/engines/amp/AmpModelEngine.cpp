@@ -29,11 +29,6 @@ constexpr float kExpThreshDb = -32.0f;
 constexpr float kGateRatio = 0.4f;
 constexpr float kGateReleaseSeconds = 0.3f;
 
-int32_t wholeNumber(float v)
-{
-    return int32_t(std::lround(v));
-}
-
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace amp {
 
 namespace {
 
-using E = AmpModelEngine;
+using ModelEngine = AmpModelEngine;
 
 // The engine's designs as the voicing tables name them.
 struct Designs
@@ -89,7 +89,7 @@ struct Designs
     int32_t mode1() const { return e.mode(0); }
 };
 
-LoadedTriodeCircuit circuit(double rk, double ra, double ck, double supply, double rl)
+LoadedTriodeCircuit loadedCircuit(double rk, double ra, double ck, double supply, double rl)
 {
     LoadedTriodeCircuit c;
     c.init(float(rk), float(ra), float(ck), float(supply), float(rl));
@@ -105,16 +105,16 @@ double taper30(double x)
 // Voicings 29 and 30 share the preamp tone stack and the drive network.
 void stack29(Designs& v, int32_t bi, int32_t fi)
 {
-    const double t = 245000 * v.control(E::kTrebleControl) + 2500;
+    const double t = 245000 * v.control(ModelEngine::kTrebleControl) + 2500;
     v.stack(bi, fi, 42000, 250000 - t, 2.5e-10, 150000, t, 1e-7,
-            taper30(v.control(E::kBassControl)) * 8448.276 + 2500, 4.7e-8,
-            9800 * v.control(E::kMidControl) + 100, 1e6);
+            taper30(v.control(ModelEngine::kBassControl)) * 8448.276 + 2500, 4.7e-8,
+            9800 * v.control(ModelEngine::kMidControl) + 100, 1e6);
 }
 
 // The drive pot's upper part a (ohms) and the network into biquad bi.
 double drive29(Designs& v, int32_t bi)
 {
-    const double a = taper30(v.control(E::kDriveControl)) * 33793.105 + 10000;
+    const double a = taper30(v.control(ModelEngine::kDriveControl)) * 33793.105 + 10000;
     const double c = 1e6 - a;
     v.BF(bi, 0, 1.2e-4 * c, 1e6, 52000 * 7.2e-21 * c * a,
          3.12e-6 * a + 52000 * 1.2e-10 * c + 1.8e-10 * c * a, c + 52000 + a);
@@ -125,9 +125,9 @@ double drive29(Designs& v, int32_t bi)
 // into B6; answers the volume pot's resistance v.
 double presence29(Designs& v, bool lead)
 {
-    const double vol = taper30(v.control(E::kVolumeControl)) * 8448.276 + 2500;
+    const double vol = taper30(v.control(ModelEngine::kVolumeControl)) * 8448.276 + 2500;
     const double d = 250000 - vol;
-    const double b = taper30(v.control(E::kPresenceControl));
+    const double b = taper30(v.control(ModelEngine::kPresenceControl));
     const double e = 247500 - 8448.276 * b;
     const double f = e * b;
     const double l = 5.068966 * f + 1.5 * e;
@@ -168,20 +168,20 @@ public:
         engine->setEqualiserOn(true);
         v.power(1.8, 0.5555556);
         v.FA(3, 162, 600000, 1770, 2500000);
-        const LoadedTriodeCircuit c1 = circuit(1500, 100000, 3.3e-6, 240, 500000);
+        const LoadedTriodeCircuit c1 = loadedCircuit(1500, 100000, 3.3e-6, 240, 500000);
         c1.designCathodeFilter(v.F(1));
         stageGain_ = c1.gain;
-        const LoadedTriodeCircuit c2 = circuit(1500, 100000, 4.7e-7, 240, 475000);
+        const LoadedTriodeCircuit c2 = loadedCircuit(1500, 100000, 4.7e-7, 240, 475000);
         c2.designCathodeFilter(v.F(2));
         stageGain_ *= c2.gain;
         v.OP(0, c2);
         v.NET(0, 1000, c2.gain, 2.2e-8, 980000);
         v.F(9).setLowPassMatched(5800.0f);
-        const LoadedTriodeCircuit c3 = circuit(1500, 100000, 1.5e-5, 240, 330000);
+        const LoadedTriodeCircuit c3 = loadedCircuit(1500, 100000, 1.5e-5, 240, 330000);
         c3.designCathodeFilter(v.F(8));
-        const LoadedTriodeCircuit c4 = circuit(1500, 220000, 4.7e-7, 240, 120000);
+        const LoadedTriodeCircuit c4 = loadedCircuit(1500, 220000, 4.7e-7, 240, 120000);
         c4.designCathodeFilter(v.F(7));
-        v.gain(E::kGmid, 0.0177 * double(c3.gain) * double(c4.gain));
+        v.gain(ModelEngine::kGmid, 0.0177 * double(c3.gain) * double(c4.gain));
         v.OP(1, c4);
         v.NET(1, 1000, c4.gain, 2.2e-8, 980000);
     }
@@ -194,13 +194,13 @@ public:
     {
         Designs v{*engine};
         const double a = drive29(v, 1);
-        v.gain(E::kGin, 3e-7 * a * stageGain_);
+        v.gain(ModelEngine::kGin, 3e-7 * a * stageGain_);
     }
     void applyVolume() override { applyPresence(); }
     void applyPresence() override
     {
         Designs v{*engine};
-        v.gain(E::kGpa, 4e-7 * presence29(v, false));
+        v.gain(ModelEngine::kGpa, 4e-7 * presence29(v, false));
     }
 };
 
@@ -216,21 +216,21 @@ public:
         v.split4(0, 1,
                  Designs::poly({4.62e14, 6.0731897e12, 1.19116e10, 69014.734, 2.1154532}), Designs::one(),
                  Designs::poly({8.775e15, 1.9640288e13, 1.211708e10, 2187316.8, 69.33985}));
-        const LoadedTriodeCircuit c1 = circuit(1500, 100000, 3.3e-6, 240, 500000);
+        const LoadedTriodeCircuit c1 = loadedCircuit(1500, 100000, 3.3e-6, 240, 500000);
         c1.designCathodeFilter(v.F(1));
-        v.gain(E::kGin, 3.0 * c1.gain);
+        v.gain(ModelEngine::kGin, 3.0 * c1.gain);
         v.OP(0, c1);
         v.NET(0, 1000, c1.gain, 2.2e-8, 980000);
-        const LoadedTriodeCircuit c2 = circuit(1500, 100000, 4.7e-7, 240, 475000);
+        const LoadedTriodeCircuit c2 = loadedCircuit(1500, 100000, 4.7e-7, 240, 475000);
         c2.designCathodeFilter(v.F(7));
         stageGain_ = c2.gain;
         v.F(9).setLowPassMatched(5800.0f);
-        const LoadedTriodeCircuit c3 = circuit(1500, 100000, 1.5e-5, 240, 330000);
+        const LoadedTriodeCircuit c3 = loadedCircuit(1500, 100000, 1.5e-5, 240, 330000);
         c3.designCathodeFilter(v.F(8));
         stageGain_ *= c3.gain;
         v.OP(1, c3, 1.0, 1.0, 0.8);
         v.NET(1, 1000, c3.gain, 2.2e-8, 980000);
-        const LoadedTriodeCircuit c4 = circuit(1500, 220000, 4.7e-7, 240, 120000);
+        const LoadedTriodeCircuit c4 = loadedCircuit(1500, 220000, 4.7e-7, 240, 120000);
         c4.designCathodeFilter(v.F(10));
     }
     void applyToneStack() override
@@ -242,20 +242,20 @@ public:
     {
         Designs v{*engine};
         const double a = drive29(v, 3);
-        v.gain(E::kGmid, 1e-6 * a * stageGain_);
+        v.gain(ModelEngine::kGmid, 1e-6 * a * stageGain_);
     }
     void applyVolume() override { applyPresence(); }
     void applyPresence() override
     {
         Designs v{*engine};
-        v.gain(E::kGpa, 4e-7 * presence29(v, true));
+        v.gain(ModelEngine::kGpa, 4e-7 * presence29(v, true));
     }
 };
 
 // Presence of voicings 33, 34, 37 and 38: up to +7.5 dB at 2600 Hz.
 void presencePeak(Designs& v, int32_t bi)
 {
-    v.peak(bi, 7.5 * v.control(E::kPresenceControl), 2600, 0.5);
+    v.peak(bi, 7.5 * v.control(ModelEngine::kPresenceControl), 2600, 0.5);
 }
 
 class Voicing33 final : public AmpModelVoicing
@@ -267,28 +267,28 @@ public:
         Designs v{*engine};
         engine->setEqualiserOn(false);
         v.power(1, 1);
-        const LoadedTriodeCircuit c1 = circuit(2700, 100000, 4.7e-7, 270, 500000);
+        const LoadedTriodeCircuit c1 = loadedCircuit(2700, 100000, 4.7e-7, 270, 500000);
         c1.designCathodeFilter(v.F(1));
         stageGain_ = c1.gain;
-        const LoadedTriodeCircuit c2 = circuit(10000, 150000, -1, 270, 470000);
-        v.gain(E::kGin, double(c2.gain) * stageGain_);
+        const LoadedTriodeCircuit c2 = loadedCircuit(10000, 150000, -1, 270, 470000);
+        v.gain(ModelEngine::kGin, double(c2.gain) * stageGain_);
         v.OP(0, c2);
         v.NET(0, 1000, c2.gain, 2.2e-8, 470000);
-        const LoadedTriodeCircuit c3 = circuit(1500, 100000, -1, 270, 220000);
-        v.gain(E::kGmid, c3.gain);
+        const LoadedTriodeCircuit c3 = loadedCircuit(1500, 100000, -1, 270, 220000);
+        v.gain(ModelEngine::kGmid, c3.gain);
         v.OP(1, c3);
         v.NET(1, 1000, c3.gain, 2.2e-8, 250000);
         v.HP(11, 30);
-        v.gain(E::kGpa, 0.01);
+        v.gain(ModelEngine::kGpa, 0.01);
     }
     void applyToneStack() override
     {
         Designs v{*engine};
         // Mid is not part of this network.
-        const double a = taper30(v.control(E::kBassControl)) * 0.033793103 + 0.01;
+        const double a = taper30(v.control(ModelEngine::kBassControl)) * 0.033793103 + 0.01;
         const double c = 1 - a;
         const double d = 1e6 * a + 100000;
-        const double e = taper30(v.control(E::kTrebleControl)) * 0.033793103 + 0.01;
+        const double e = taper30(v.control(ModelEngine::kTrebleControl)) * 0.033793103 + 0.01;
         const double f = 1 - e;
         const double g = f * d, h = e * d, l = c * d, m = f * h, o = f * l, t = e * l, u = f * t, w = e * c;
         const dsp::AnalogPolynomial n = Designs::poly({
@@ -315,18 +315,18 @@ public:
     void applyDrive() override
     {
         Designs v{*engine};
-        const double a = taper30(v.control(E::kDriveControl)) * 33793.105 + 10000;
+        const double a = taper30(v.control(ModelEngine::kDriveControl)) * 33793.105 + 10000;
         const double b = 1e6 - a;
         v.FA(4, 1e-10 * a * b, a, (1e-10 * a + 3e-5) * b, b + 300000 + a);
     }
     void applyVolume() override
     {
         Designs v{*engine};
-        const double x = taper30(v.control(E::kVolumeControl));
+        const double x = taper30(v.control(ModelEngine::kVolumeControl));
         v.split3(6, 10, Designs::poly({1e11, 1.2247e9, 57340}),
                  Designs::poly({9.95207e9 * x + 7.7489e10, 147143920 * x + 9.55067e8,
                                 7275.2495 * x + 27623.56, 0.083724044 * x + 0.04884165}));
-        v.gain(E::kGpa, 0.0006758621 * x + 2e-4);
+        v.gain(ModelEngine::kGpa, 0.0006758621 * x + 2e-4);
     }
     void applyPresence() override
     {
@@ -344,7 +344,7 @@ public:
         Designs v{*engine};
         engine->setEqualiserOn(false);
         v.power(1, 1);
-        const LoadedTriodeCircuit c1 = circuit(2700, 100000, 4.7e-7, 270, 500000);
+        const LoadedTriodeCircuit c1 = loadedCircuit(2700, 100000, 4.7e-7, 270, 500000);
         c1.designCathodeFilter(v.F(1));
         stageGain_ = float(74.13104 * double(c1.gain));
         v.OP(0, 12, 58, 223);
@@ -359,11 +359,11 @@ public:
     void applyToneStack() override
     {
         Designs v{*engine};
-        const double treble = v.control(E::kTrebleControl);
+        const double treble = v.control(ModelEngine::kTrebleControl);
         const double c = (0.98 * treble + 0.01) * 220000;  // treble pot
         const double d = 220000 - c;
-        const double e = taper30(v.control(E::kBassControl)) * 33793.105 + 14700;
-        const double f = taper30(v.control(E::kMidControl));
+        const double e = taper30(v.control(ModelEngine::kBassControl)) * 33793.105 + 14700;
+        const double f = taper30(v.control(ModelEngine::kMidControl));
         const double h = f * e;
         const double g = 3.494207e-8 * f + 1.0339999e-8;
         const double n0 = 4.7e-4 * c + 0.02247 * e;
@@ -396,19 +396,19 @@ public:
     void applyDrive() override
     {
         Designs v{*engine};
-        const double a = taper30(v.control(E::kDriveControl));
+        const double a = taper30(v.control(ModelEngine::kDriveControl));
         const double b = 0.99 - 0.033793103 * a;
         const double c = 3.1765517e-6 * a * b + 2.162e-5 * b + 3.2336e-6 + 1.1435586e-6 * a;
         const double k = 0.033793103 * a + 0.01;
         v.BA(1, 2.068e-5, 0, 0, c, 0.002 * b + 0.01111 + 0.0016558621 * a, 1);
         v.HS(4, 200, 0.794328213);
-        v.gain(E::kGin, k * stageGain_);
-        v.gain(E::kGmid, 0.96153843 * k);
+        v.gain(ModelEngine::kGin, k * stageGain_);
+        v.gain(ModelEngine::kGmid, 0.96153843 * k);
     }
     void applyVolume() override
     {
         Designs v{*engine};
-        v.gain(E::kGpa, 0.050689656 * taper30(v.control(E::kVolumeControl)) + 0.015);
+        v.gain(ModelEngine::kGpa, 0.050689656 * taper30(v.control(ModelEngine::kVolumeControl)) + 0.015);
     }
     void applyPresence() override
     {
@@ -432,16 +432,16 @@ struct Drive37
 
 void stack37(Designs& v, double c1)
 {
-    const double t = 245000 * v.control(E::kTrebleControl) + 2500;
+    const double t = 245000 * v.control(ModelEngine::kTrebleControl) + 2500;
     v.stack(2, 8, 1000, 250000 - t, c1, 39000, t, 2.2e-8,
-            taper30(v.control(E::kBassControl)) * 33793.105 + 10000, 2.2e-8,
-            24500 * v.control(E::kMidControl) + 5250, 1e6);
+            taper30(v.control(ModelEngine::kBassControl)) * 33793.105 + 10000, 2.2e-8,
+            24500 * v.control(ModelEngine::kMidControl) + 5250, 1e6);
 }
 
 // The first triode stage of voicings 37 and 38; multiplies stageGain.
 void firstStage37(Designs& v, float& stageGain)
 {
-    const LoadedTriodeCircuit c = circuit(820, 100000, -1, 270, 1e6);
+    const LoadedTriodeCircuit c = loadedCircuit(820, 100000, -1, 270, 1e6);
     stageGain *= c.gain;
     v.OP(0, c, 1.09, 0.9174312);
     v.NET(0, 0, c.gain, 2.2e-8, 1e6);
@@ -466,7 +466,7 @@ public:
         firstStage37(v, stageGain_);
         secondStage37(v);
         v.HP(11, 30);
-        v.gain(E::kGpa, 0.7);
+        v.gain(ModelEngine::kGpa, 0.7);
     }
     void applyToneStack() override
     {
@@ -476,16 +476,16 @@ public:
     void applyDrive() override
     {
         Designs v{*engine};
-        const Drive37 t(v.control(E::kDriveControl));
+        const Drive37 t(v.control(ModelEngine::kDriveControl));
         const double first = (v.mode1() != 0 ? 157.45 : 47.0) * t.p / t.k;
         v.FA(4, first, 670000 * t.p / t.k, (2.35e-4 * t.p + 157.45) * t.q + 157.45 * t.p,
              1140000 * (t.q + t.p) + t.q * t.p);
-        v.gain(E::kGin, t.k * stageGain_);
+        v.gain(ModelEngine::kGin, t.k * stageGain_);
     }
     void applyVolume() override
     {
         Designs v{*engine};
-        v.gain(E::kGmid, 0.006758621 * taper30(v.control(E::kVolumeControl)) + 0.002);
+        v.gain(ModelEngine::kGmid, 0.006758621 * taper30(v.control(ModelEngine::kVolumeControl)) + 0.002);
     }
     void applyPresence() override
     {
@@ -506,7 +506,7 @@ public:
         v.power(2, 0.5);
         secondStage37(v);
         v.HP(11, 30);
-        v.gain(E::kGpa, 0.7);
+        v.gain(ModelEngine::kGpa, 0.7);
     }
     // The first triode stage is set up here: selection runs applyMode after
     // configure, so it is always set while the voicing plays.
@@ -514,7 +514,7 @@ public:
     {
         Designs v{*engine};
         if (v.mode1() != 0) {
-            const LoadedTriodeCircuit c = circuit(2700, 100000, 6.8e-7, 270, 800000);
+            const LoadedTriodeCircuit c = loadedCircuit(2700, 100000, 6.8e-7, 270, 800000);
             stageGain_ = c.gain;
             c.designCathodeFilter(v.F(1));
         } else {
@@ -532,7 +532,7 @@ public:
     void applyDrive() override
     {
         Designs v{*engine};
-        const Drive37 t(v.control(E::kDriveControl));
+        const Drive37 t(v.control(ModelEngine::kDriveControl));
         const double p = t.p, q = t.q, k = t.k;
         if (v.mode1() != 0) {
             v.F(4).setPassThrough();
@@ -544,12 +544,12 @@ public:
                  1140000 * (q + p) + q * p);
             v.B(1).setPassThrough();
         }
-        v.gain(E::kGin, k * stageGain_);
+        v.gain(ModelEngine::kGin, k * stageGain_);
     }
     void applyVolume() override
     {
         Designs v{*engine};
-        v.gain(E::kGmid, 0.004055172 * taper30(v.control(E::kVolumeControl)) + 0.0012);
+        v.gain(ModelEngine::kGmid, 0.004055172 * taper30(v.control(ModelEngine::kVolumeControl)) + 0.0012);
     }
     void applyPresence() override
     {

@@ -24,11 +24,6 @@ constexpr int32_t kVoicedModels[7] = {0, 1, 2, 3, 5, 12, 13};
 // Listener lanes: F0–F11 are 0–11, B0–B4 are 12–16.
 constexpr int32_t kBiquadLane = 12;
 
-int32_t wholeNumber(float v)
-{
-    return int32_t(std::lround(v));
-}
-
 }  // namespace
 
 int32_t AmpMorphEngine::modelFor(int32_t amp, int32_t channel)

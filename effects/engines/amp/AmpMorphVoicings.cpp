@@ -11,7 +11,7 @@ namespace amp {
 
 namespace {
 
-using E = AmpMorphEngine;
+using MorphEngine = AmpMorphEngine;
 
 // One slot's designs of the engine, written as the voicing tables name them.
 struct Slot
@@ -90,7 +90,7 @@ struct Slot
     int32_t mode() const { return e.mode(s); }
 };
 
-TriodeCircuit circuit(double rk, double ra, double ck, double supply)
+TriodeCircuit triodeCircuit(double rk, double ra, double ck, double supply)
 {
     TriodeCircuit c;
     c.init(float(rk), float(ra), float(ck), float(supply));
@@ -104,33 +104,33 @@ public:
     void configure(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.gain(E::kGdrive, 3.0);
-        stageGain_ = circuit(1500, 100000, 25e-6, 410).gain;
-        kept_ = circuit(1640, 100000, 25e-6, 410);
+        v.gain(MorphEngine::kGdrive, 3.0);
+        stageGain_ = triodeCircuit(1500, 100000, 25e-6, 410).gain;
+        kept_ = triodeCircuit(1640, 100000, 25e-6, 410);
         stageGain_ *= kept_.gain;
         v.OP(0, kept_);
         v.TM(0, 0, 4.7e-8, 220000);
-        v.gain(E::kGmid, 0.53);
+        v.gain(MorphEngine::kGmid, 0.53);
         v.OP(1, -5.5, 0, 5.5);
         v.DM(1, 4700, 2.2e-7, 2.2e-7, 100000);
         v.HP(6, 72);
-        v.gain(E::kGpa, 0.06666667);
+        v.gain(MorphEngine::kGpa, 0.06666667);
         v.HP(10, 22);
     }
     void applyMode(int32_t slot) override { applyVolume(slot); }
     void applyToneStack(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const double t = (std::pow(15.0, v.control(E::kHighControl)) - 1.0) * 17500 + 2500;
+        const double t = (std::pow(15.0, v.control(MorphEngine::kHighControl)) - 1.0) * 17500 + 2500;
         v.stack(0, 3, 52000, 250000 - t, 2.5e-10, 100000, t, 1e-7,
-                (std::pow(15.0, v.control(E::kBassControl)) - 1.0) * 17500 + 2500, 4.7e-8,
-                v.control(E::kMidControl) * 9800 + 100, 1e6);
+                (std::pow(15.0, v.control(MorphEngine::kBassControl)) - 1.0) * 17500 + 2500, 4.7e-8,
+                v.control(MorphEngine::kMidControl) * 9800 + 100, 1e6);
     }
     void applyVolume(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const double volume = v.control(E::kVolumeControl);
-        v.gain(E::kGin, ((std::pow(6.0, volume) - 1.0) * 0.112 + 0.008) * stageGain_);
+        const double volume = v.control(MorphEngine::kVolumeControl);
+        v.gain(MorphEngine::kGin, ((std::pow(6.0, volume) - 1.0) * 0.112 + 0.008) * stageGain_);
         const double c = v.mode() != 0 ? 1.2e-10 : 1.2e-11;  // the bright capacitor
         const double b = volume * 980000 + 10000;
         const double e = 1e6 - b;
@@ -146,33 +146,33 @@ public:
     void configure(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.gain(E::kGdrive, 3.5);
-        stageGain_ = circuit(3000, 220000, 25e-6, 290).gain;
-        const TriodeCircuit second = circuit(1500, 100000, -1, 310);
+        v.gain(MorphEngine::kGdrive, 3.5);
+        stageGain_ = triodeCircuit(3000, 220000, 25e-6, 290).gain;
+        const TriodeCircuit second = triodeCircuit(1500, 100000, -1, 310);
         stageGain_ *= second.gain;
         v.OP(0, second);
         v.TM(0, 0, 2.2e-7, 100000);
         v.FM(7, 116.325, 3525000, 32.01, 4270000);
-        v.gain(E::kGmid, 1.0);
+        v.gain(MorphEngine::kGmid, 1.0);
         v.OP(1, -1.1, 0, 1.1);
         v.DM(1, 4700, 2.2e-7, 2.2e-7, 100000);
         v.HP(10, 40);
-        v.gain(E::kGpa, 0.33333334);
+        v.gain(MorphEngine::kGpa, 0.33333334);
     }
     void applyMode(int32_t slot) override { applyVolume(slot); }
     void applyToneStack(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const double h = (std::pow(15.0, v.control(E::kHighControl)) - 1.0) * 70000 + 10000;
-        const double b = (std::pow(15.0, v.control(E::kBassControl)) - 1.0) * 70000 + 10000;
+        const double h = (std::pow(15.0, v.control(MorphEngine::kHighControl)) - 1.0) * 70000 + 10000;
+        const double b = (std::pow(15.0, v.control(MorphEngine::kBassControl)) - 1.0) * 70000 + 10000;
         v.stack(2, 8, 1000, 1e6 - h, 5e-11, 100000, h, 2.2e-8, b, 2.2e-8, b * 10000 / (b + 10000), 470000);
     }
     void applyVolume(int32_t slot) override
     {
         Slot v{*engine, slot};
         v.HP(4, 720.5054);
-        v.gain(E::kGin, 0.67 * stageGain_);
-        const double a = (std::pow(6.0, v.control(E::kVolumeControl)) - 1.0) * 65800 + 4700;
+        v.gain(MorphEngine::kGin, 0.67 * stageGain_);
+        const double a = (std::pow(6.0, v.control(MorphEngine::kVolumeControl)) - 1.0) * 65800 + 4700;
         const double b = 470000 - a;
         v.BF(1, 0, b * 1e-10 * a, a, b * 52000 * a * 5.2e-21,
              a * 2.704e-6 + b * 52000 * 1e-10 + b * a * 1.52e-10, b + 52000 + a);
@@ -180,7 +180,7 @@ public:
     void applyPresence(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const double x = 1.0 - v.control(E::kPresenceControl);
+        const double x = 1.0 - v.control(MorphEngine::kPresenceControl);
         const double x3 = x * x * x;
         v.FA(9, 517 * x3, 440000, 693.25 * x3 + 310.2, 590000);
     }
@@ -193,43 +193,43 @@ public:
     void configure(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.gain(E::kGdrive, 3.5);
-        stageGain_ = circuit(1640, 100000, 2.5e-4, 325).gain;
-        kept_ = circuit(820, 100000, -1, 325);
+        v.gain(MorphEngine::kGdrive, 3.5);
+        stageGain_ = triodeCircuit(1640, 100000, 2.5e-4, 325).gain;
+        kept_ = triodeCircuit(820, 100000, -1, 325);
         stageGain_ *= kept_.gain;
         v.OP(0, kept_);
         v.TM(0, 270000, 2.2e-7, 100000);
-        v.gain(E::kGmid, 0.8);
+        v.gain(MorphEngine::kGmid, 0.8);
         v.OP(1, -9, 0, 9);
         v.DM(1, 4700, 2.2e-7, 2.2e-7, 100000);
-        v.gain(E::kGpa, 0.055555556);
+        v.gain(MorphEngine::kGpa, 0.055555556);
         v.HP(10, 40);
     }
     void applyToneStack(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const double t = v.control(E::kHighControl) * 250000;
-        const double mid = v.control(E::kMidControl);
+        const double t = v.control(MorphEngine::kHighControl) * 250000;
+        const double mid = v.control(MorphEngine::kMidControl);
         v.stack(2, 6, 1000, 250000 - t, 2.5e-10, 56000, t, 2e-8,
-                (std::pow(70.0, v.control(E::kBassControl)) - 1.0) * 14202.898 + 10000 + (1 - mid) * 25000,
+                (std::pow(70.0, v.control(MorphEngine::kBassControl)) - 1.0) * 14202.898 + 10000 + (1 - mid) * 25000,
                 2e-8, mid * 24750 + 250, 1e6);
     }
     void applyVolume(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const double a = std::pow(6.0, v.control(E::kVolumeControl)) - 1.0;
+        const double a = std::pow(6.0, v.control(MorphEngine::kVolumeControl)) - 1.0;
         const double b = 140000 * a;
         const double c = 990000 - b;
         const double r = (1.12e11 * a + 8e9) / (b + 810000);
         const double d = c * r;
         v.BA(1, d * 2e-18, r * 2e-8, 0, (r + 70000) * c * 2e-18, (r + 70000 + c) * 2e-8 + c * 1e-10, 1);
-        v.gain(E::kGin, 0.5 * stageGain_);
+        v.gain(MorphEngine::kGin, 0.5 * stageGain_);
         kept_.designMillerFilter(v.F(9), float(d / (c + r) + 270000));
     }
     void applyPresence(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.HS(11, 2000, std::pow(10.0, 0.225 * v.control(E::kPresenceControl)));
+        v.HS(11, 2000, std::pow(10.0, 0.225 * v.control(MorphEngine::kPresenceControl)));
     }
 };
 
@@ -240,39 +240,39 @@ public:
     void configure(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.gain(E::kGdrive, 1.0);
-        const TriodeCircuit first = circuit(2700, 100000, 6.8e-7, 256);
+        v.gain(MorphEngine::kGdrive, 1.0);
+        const TriodeCircuit first = triodeCircuit(2700, 100000, 6.8e-7, 256);
         stageGain_ = first.gain;
         first.designCathodeFilter(v.F(1));
         v.HP(0, 10);
-        const TriodeCircuit second = circuit(10000, 100000, -1, 256);
+        const TriodeCircuit second = triodeCircuit(10000, 100000, -1, 256);
         stageGain_ *= second.gain;
         v.OP(0, second);
         v.TM(0, 200000, 2.2e-7, 100000);
-        v.gain(E::kGin, stageGain_);
+        v.gain(MorphEngine::kGin, stageGain_);
         v.FM(8, 0, 87962, 1, 87962);  // low-pass at 14 kHz
         v.HP(6, 10);
-        const TriodeCircuit third = circuit(820, 100000, -1, 264);
+        const TriodeCircuit third = triodeCircuit(820, 100000, -1, 264);
         stageGain_ = third.gain;
         float lo, q, hi;
         third.getOperatingPoint(lo, q, hi);
         v.OP(1, lo * 1.09, q, hi * 0.9174312);
         v.TM(1, 200000, 2.2e-7, 100000);
-        v.gain(E::kGmid, stageGain_);
+        v.gain(MorphEngine::kGmid, stageGain_);
     }
     void applyToneStack(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const double t = v.control(E::kHighControl) * 245000 + 2500;
-        const double mid = v.control(E::kMidControl);
+        const double t = v.control(MorphEngine::kHighControl) * 245000 + 2500;
+        const double mid = v.control(MorphEngine::kMidControl);
         v.stack(3, 10, 1000, 250000 - t, 4.7e-10, 33000, t, 2.2e-8,
-                (std::pow(70.0, v.control(E::kBassControl)) - 1.0) * 14202.898 + 10000 + (1 - mid) * 22000,
+                (std::pow(70.0, v.control(MorphEngine::kBassControl)) - 1.0) * 14202.898 + 10000 + (1 - mid) * 22000,
                 2.2e-8, mid * 21780 + 220, 800000);
     }
     void applyDrive(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const double b = (std::pow(70.0, v.control(E::kDriveControl)) - 1.0) * 14202.898 + 10000;
+        const double b = (std::pow(70.0, v.control(MorphEngine::kDriveControl)) - 1.0) * 14202.898 + 10000;
         const double c = 2.209e-4 * b;
         const double d = 1e6 - b;
         const double e = d * b * 1e-9;
@@ -282,12 +282,12 @@ public:
     void applyVolume(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.gainDb(E::kGpa, (v.control(E::kVolumeControl) - 1.0) * 28 - 42);
+        v.gainDb(MorphEngine::kGpa, (v.control(MorphEngine::kVolumeControl) - 1.0) * 28 - 42);
     }
     void applyPresence(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.HS(11, 2000, std::pow(10.0, 0.225 * v.control(E::kPresenceControl)));
+        v.HS(11, 2000, std::pow(10.0, 0.225 * v.control(MorphEngine::kPresenceControl)));
     }
 };
 
@@ -298,7 +298,7 @@ public:
     void configure(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.gain(E::kGdrive, 1.0);
+        v.gain(MorphEngine::kGdrive, 1.0);
         v.FM(0, 0.0002209, 0, 0.0002209, 1);  // high-pass at 720.5 Hz
         v.FM(4, 0, 1, 4.7e-5, 1);             // low-pass at 3386 Hz
         v.stack(0, 3, 4700, 10000, 4.7e-9, 4700, 10000, 2.2e-7, 100000, 2.2e-7, 4700, 100000);
@@ -308,29 +308,29 @@ public:
     void applyToneStack(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const double t = v.control(E::kHighControl) * 220000;
-        const double mid = v.control(E::kMidControl);
+        const double t = v.control(MorphEngine::kHighControl) * 220000;
+        const double mid = v.control(MorphEngine::kMidControl);
         v.stack(3, 10, 1000, 220000 - t, 4.7e-10, 33000, t, 2.2e-8,
-                (std::pow(70.0, v.control(E::kBassControl)) - 1.0) * 14202.898 + 10000 + (1 - mid) * 22000,
+                (std::pow(70.0, v.control(MorphEngine::kBassControl)) - 1.0) * 14202.898 + 10000 + (1 - mid) * 22000,
                 2.2e-8, mid * 22000, 940000);
     }
     void applyDrive(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const double x = std::pow(100.0, v.control(E::kDriveControl));
-        v.gain(E::kGin, 45 * x);
+        const double x = std::pow(100.0, v.control(MorphEngine::kDriveControl));
+        v.gain(MorphEngine::kGin, 45 * x);
         const double y = 2.2e-6 * x;
         v.BA(1, 0, 0.0022, 0, 0.0022 * y, y + 0.0022, 1);
     }
     void applyVolume(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.gainDb(E::kGpa, (v.control(E::kVolumeControl) - 1.0) * 28 - 8.7);
+        v.gainDb(MorphEngine::kGpa, (v.control(MorphEngine::kVolumeControl) - 1.0) * 28 - 8.7);
     }
     void applyPresence(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const double x = 10000 * (1.0 - std::sqrt(v.control(E::kPresenceControl)));
+        const double x = 10000 * (1.0 - std::sqrt(v.control(MorphEngine::kPresenceControl)));
         v.FA(11, (x + 2670) * 0.07656, 348000, 0.042592 * x + 20.01824 + 0.0297 * (x + 2670), 328600);
     }
 };
@@ -342,60 +342,60 @@ public:
     void configure(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.gain(E::kGdrive, 1.0);
-        const TriodeCircuit first = circuit(1800, 220000, 1e-6, 450);
+        v.gain(MorphEngine::kGdrive, 1.0);
+        const TriodeCircuit first = triodeCircuit(1800, 220000, 1e-6, 450);
         stageGain_ = first.gain;
         first.designCathodeFilter(v.F(1));
-        const TriodeCircuit second = circuit(1800, 100000, 1e-6, 450);
+        const TriodeCircuit second = triodeCircuit(1800, 100000, 1e-6, 450);
         stageGain_ *= second.gain;
         second.designCathodeFilter(v.F(2));
         second.designMillerFilter(v.F(5), 470000);
         v.HP(0, 20);
-        const TriodeCircuit third = circuit(39000, 100000, -1, 450);
+        const TriodeCircuit third = triodeCircuit(39000, 100000, -1, 450);
         stageGain_ *= third.gain;
         v.OP(0, third);
         v.TM(0, 0, 2.2e-8, 330000);
         v.HP(6, 23);
         v.FA(8, 0, 330000, 17.16, 382000);
-        const TriodeCircuit fourth = circuit(1800, 220000, 1e-6, 450);
+        const TriodeCircuit fourth = triodeCircuit(1800, 220000, 1e-6, 450);
         fourth.designCathodeFilter(v.F(7));
         fourth.designMillerFilter(v.F(9), 220000);
-        const TriodeCircuit fifth = circuit(2200, 220000, -1, 450);
+        const TriodeCircuit fifth = triodeCircuit(2200, 220000, -1, 450);
         v.OP(1, fifth);
         v.TM(1, 0, 2.2e-7, 100000);
-        v.gain(E::kGmid, double(fifth.gain) * fourth.gain * 0.08680555);
+        v.gain(MorphEngine::kGmid, double(fifth.gain) * fourth.gain * 0.08680555);
         v.BP(4, 232.65, 495000, 391.51, 503000, 1.8612, 120000, 1.8612, 410400);
     }
     void applyToneStack(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const double t = v.control(E::kHighControl) * 245000 + 2500;
-        const double mid = v.control(E::kMidControl);
+        const double t = v.control(MorphEngine::kHighControl) * 245000 + 2500;
+        const double mid = v.control(MorphEngine::kMidControl);
         v.stack(3, 10, 522000, 250000 - t, 5.7e-10, 47000, t, 2.2e-8,
-                (std::pow(15.0, v.control(E::kBassControl)) - 1.0) * 70000 + 10000 + (1 - mid) * 50000,
+                (std::pow(15.0, v.control(MorphEngine::kBassControl)) - 1.0) * 70000 + 10000 + (1 - mid) * 50000,
                 2.2e-8, mid * 49500 + 500, 500000);
     }
     void applyDrive(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const double a = std::pow(15.0, v.control(E::kDriveControl)) - 1.0;
+        const double a = std::pow(15.0, v.control(MorphEngine::kDriveControl)) - 1.0;
         const double b = (9.9e11 - 7e10 * a) / (1990000 - 70000 * a);
         const double d2 = (0.07614376 * a + 0.06464568) * b;
         const double d1 = (470000 + 1e6 + 52000) * b * (7e-5 * a + 1e-5) + 76143760 * a + 64645680
                           + 1609.768 * b;
         const double d0 = 1.0654e11 * a + 5.3722e11 + (470000 + 52000 + 1e6) * b;
         v.BA(1, 1.034 * b, 1000 * b + 1.034e9, 1e12, d2, d1, d0);
-        v.gain(E::kGin, (0.022996059 * a + 0.003285151) * stageGain_);
+        v.gain(MorphEngine::kGin, (0.022996059 * a + 0.003285151) * stageGain_);
     }
     void applyVolume(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.gainDb(E::kGpa, (v.control(E::kVolumeControl) - 1.0) * 30 - 17);
+        v.gainDb(MorphEngine::kGpa, (v.control(MorphEngine::kVolumeControl) - 1.0) * 30 - 17);
     }
     void applyPresence(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.HS(11, 1000, std::pow(10.0, 0.225 * v.control(E::kPresenceControl)));
+        v.HS(11, 1000, std::pow(10.0, 0.225 * v.control(MorphEngine::kPresenceControl)));
     }
 };
 
@@ -406,22 +406,22 @@ public:
     void configure(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.gain(E::kGdrive, 1.0);
-        const TriodeCircuit first = circuit(1800, 220000, 1e-6, 413);
+        v.gain(MorphEngine::kGdrive, 1.0);
+        const TriodeCircuit first = triodeCircuit(1800, 220000, 1e-6, 413);
         stageGain_ = first.gain;
         first.designCathodeFilter(v.F(1));
-        const TriodeCircuit second = circuit(1800, 100000, 1e-6, 394);
+        const TriodeCircuit second = triodeCircuit(1800, 100000, 1e-6, 394);
         stageGain_ *= second.gain;
         second.designCathodeFilter(v.F(2));
         second.designMillerFilter(v.F(5), 475000);
         v.HP(0, 5.2);
-        const TriodeCircuit third = circuit(39000, 100000, -1, 394);
+        const TriodeCircuit third = triodeCircuit(39000, 100000, -1, 394);
         stageGain_ *= third.gain;
         v.OP(0, third);
         v.TM(0, 0, 2e-8, 330000);
         engine->lowPass().setCorner(slot, 2500.0f);
-        const TriodeCircuit fourth = circuit(1800, 220000, 1e-6, 435);
-        v.gain(E::kGmid, 0.85 * fourth.gain);
+        const TriodeCircuit fourth = triodeCircuit(1800, 220000, 1e-6, 435);
+        v.gain(MorphEngine::kGmid, 0.85 * fourth.gain);
         fourth.designCathodeFilter(v.F(7));
         fourth.designMillerFilter(v.F(9), 255000);
         float lo, q, hi;
@@ -443,10 +443,10 @@ public:
     void applyToneStack(int32_t slot) override
     {
         Slot v{*engine, slot};
-        const FourKnobNetwork n = model13Network(float(v.control(E::kBassControl)),
-                                                 float(v.control(E::kMidControl)),
-                                                 float(v.control(E::kHighControl)),
-                                                 float(v.control(E::kPresenceControl)), v.mode());
+        const FourKnobNetwork n = model13Network(float(v.control(MorphEngine::kBassControl)),
+                                                 float(v.control(MorphEngine::kMidControl)),
+                                                 float(v.control(MorphEngine::kHighControl)),
+                                                 float(v.control(MorphEngine::kPresenceControl)), v.mode());
         dsp::AnalogPolynomial n1, n2, d, one;
         n1.count = n2.count = 3;
         d.count = 5;
@@ -463,7 +463,7 @@ public:
     {
         Slot v{*engine, slot};
         const bool bright = v.mode() != 0;
-        const double b = (std::pow(15.0, v.control(E::kDriveControl)) - 1.0) * 17500 + 2500;
+        const double b = (std::pow(15.0, v.control(MorphEngine::kDriveControl)) - 1.0) * 17500 + 2500;
         const double c = 250000 - b;
         const double d = (c + b) / b;
         const double e = d * b * 2200000;
@@ -474,12 +474,12 @@ public:
              (2250000 * c * f + 1.1e11 * f + 2200000 * b * f + 50000 * (c * 1e-9 + b * f) + 0.0022 * c) * g
                  + 0.0022 * c * 50000 + 0.00225 * b * c,
              2250000 * g + 1.1e11 + 50000 * (c + b) + 2200000 * b + 2200000 * c);
-        v.gain(E::kGin, 0.65 * stageGain_ / d);
+        v.gain(MorphEngine::kGin, 0.65 * stageGain_ / d);
     }
     void applyVolume(int32_t slot) override
     {
         Slot v{*engine, slot};
-        v.gain(E::kGpa, (std::pow(15.0, v.control(E::kVolumeControl)) - 1.0) * 4.9e-4 + 7e-5);
+        v.gain(MorphEngine::kGpa, (std::pow(15.0, v.control(MorphEngine::kVolumeControl)) - 1.0) * 4.9e-4 + 7e-5);
     }
     void applyPresence(int32_t slot) override { applyToneStack(slot); }
 };

@@ -8,8 +8,6 @@
 
 namespace {
 
-enum Row : int32_t { kGain, kUltraLo, kUltraHi, kBass, kMidrange, kMidFreq, kTreble, kMaster };
-
 constexpr int32_t kAmplifierGroup = 0;
 constexpr float kBassCorner = 40.0f;         // Hz, the bass shelf
 constexpr float kTrebleCentre = 250.0f;      // Hz: the treble corner is 250·c or 250/c
@@ -31,7 +29,7 @@ constexpr MidBand kMidBands[5] = {
     {250.0f, 0.83333f}, {520.0f, 1.73f}, {920.0f, 1.52f}, {1600.0f, 2.38f}, {2800.0f, 1.64f}};
 constexpr float kWidestQ = 0.3f;   // at the knob's centre
 
-float smoothTowards(float current, float target)
+float bassAmpSmoothTowards(float current, float target)
 {
     current += (target - current) * kGainSmoothing;
     return std::fabs(current) < kGainSnap ? 0.0f : current;
@@ -197,8 +195,8 @@ void BassAmpEngine::applyUltraLo()
 
 void BassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    inputGain_ = smoothTowards(inputGain_, inputTarget_);
-    outputGain_ = smoothTowards(outputGain_, outputTarget_);
+    inputGain_ = bassAmpSmoothTowards(inputGain_, inputTarget_);
+    outputGain_ = bassAmpSmoothTowards(outputGain_, outputTarget_);
     for (int32_t i = 0; i < inputs_; ++i) {
         Channel& c = channels_[static_cast<size_t>(i)];
         float* block = out[i].samples();

@@ -20,6 +20,7 @@ class BassAmpEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 157;
+    enum Row : int32_t { kGain, kUltraLo, kUltraHi, kBass, kMidrange, kMidFreq, kTreble, kMaster };
     static constexpr int32_t kLatencySamples = 2 * dsp::SimdBiquadCascade::kLatencySamples;
 
     BassAmpEngine();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "params/AmpParams.h"
 #include "EngineSupport.h"
@@ -9,12 +10,11 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // PK(g, f, q): (s² + A·(w/q)·s + w²)/(s² + (w/q)·s + w²), w = 2π·f, A = 10^(g/20).
 void setPeak(dsp::Biquad& section, float gainDb, float freq, float q)
 {
-    const float w = float(2.0 * kPi * double(freq));
+    const float w = float(2.0 * std::numbers::pi * double(freq));
     const float a = std::pow(10.0f, gainDb / 20.0f);
     section.setFromAnalog(1.0f, a * w / q, w * w, 1.0f, w / q, w * w);
 }
@@ -102,7 +102,7 @@ float BassCabinetEngine::setParameter(int32_t index, float value, int32_t conver
 
 float BassCabinetEngine::warped(float x) const
 {
-    return float(double(sampleRate_) * std::tan(double(x) / double(sampleRate_)) / kPi);
+    return float(double(sampleRate_) * std::tan(double(x) / double(sampleRate_)) / std::numbers::pi);
 }
 
 void BassCabinetEngine::design()

@@ -15,11 +15,11 @@ constexpr double kBandC1[GraphicBassAmpEngine::kBands] = {4.7e-7, 2.53e-7, 1.22e
 constexpr double kBandC2[GraphicBassAmpEngine::kBands] = {1e-7, 4.7e-8, 1e-8, 4.7e-9, 2.2e-9, 1e-9, 4.7e-10};
 
 constexpr float kInputPole = GraphicBassAmpEngine::kInputPole;
-constexpr float kHighPassHz = 15.0f;
-constexpr float kHighPassDamping = 1.7f;
+constexpr float kBassAmpHighPassHz = 15.0f;
+constexpr float kBassAmpHighPassDamping = 1.7f;
 
 
-void copyCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
+void copyBassFilterCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
 {
     to.b0 = from.b0;
     to.b1 = from.b1;
@@ -89,10 +89,10 @@ void GraphicBassAmpEngine::setSampleRate(float sampleRate, int32_t inputChannels
             b.sampleRate = sampleRate;
     }
     inputLowPass_[0].setFromFirstOrderPair(0.0f, kInputPole, 1.0f, kInputPole, 0.0f, kInputPole, 1.0f, kInputPole);
-    copyCoefficients(inputLowPass_[1], inputLowPass_[0]);
+    copyBassFilterCoefficients(inputLowPass_[1], inputLowPass_[0]);
     dsp::Biquad highPass;
     highPass.sampleRate = sampleRate;
-    highPass.setHighPass(kHighPassHz, kHighPassDamping);
+    highPass.setHighPass(kBassAmpHighPassHz, kBassAmpHighPassDamping);
     for (int c = 0; c < 2; ++c)
         cascade_[c].setSection(0, highPass.coefficients());
     clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, 20.0f, -10.0f, 9.0f, -4.5f);
@@ -166,7 +166,7 @@ void GraphicBassAmpEngine::applyBand(int32_t band)
     double n[3], d[3];
     bandSection(band, bandPositions_[band], n, d);
     bands_[0][band].setFromAnalog(float(n[0]), float(n[1]), float(n[2]), float(d[0]), float(d[1]), float(d[2]));
-    copyCoefficients(bands_[1][band], bands_[0][band]);
+    copyBassFilterCoefficients(bands_[1][band], bands_[0][band]);
 }
 
 void GraphicBassAmpEngine::applyColor()

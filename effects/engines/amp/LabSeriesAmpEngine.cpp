@@ -34,7 +34,7 @@ constexpr float kLimiterLevel = 1.0f;  // 0 dB
 
 
 template <class Filter>
-void copyDesign(Filter& to, const Filter& from)
+void copyFilterDesign(Filter& to, const Filter& from)
 {
     const float rate = to.sampleRate;
     const float x1 = to.x1, y1 = to.y1;
@@ -287,9 +287,9 @@ void LabSeriesAmpEngine::applyInputStage()
     // The bright capacitor across the pot's upper part; a tenth of it when off.
     const double g = (bright_ != 0 ? 1.0 : 0.1) * c * (e - f) * f;
     ch.volume.setFromAnalogMatched(float(g), float(f), float(g), float(e));
-    copyDesign(channel_[1].highPass, ch.highPass);
-    copyDesign(channel_[1].lowPass, ch.lowPass);
-    copyDesign(channel_[1].volume, ch.volume);
+    copyFilterDesign(channel_[1].highPass, ch.highPass);
+    copyFilterDesign(channel_[1].lowPass, ch.lowPass);
+    copyFilterDesign(channel_[1].volume, ch.volume);
     if (variant_ == kClean)
         targets_[kGainA] = loHi_ != 0 ? 59.92f : 13.16f;
     else

@@ -11,7 +11,6 @@ constexpr int32_t kTriodeShift[32] = {47, 53, 55, 57, 58, 59, 59, 60, 61, 61, 62
                                       65, 66, 66, 67, 67, 68, 69, 69, 70, 71, 71, 72, 73, 74, 76, 76};
 constexpr int32_t kDeviceShift[32] = {31, 45, 53, 56, 57, 58, 59, 60, 61, 61, 62, 62, 63, 63, 64, 64,
                                       65, 66, 66, 67, 67, 68, 68, 69, 70, 71, 72, 73, 76, 84, 98, 98};
-constexpr float kRowWidth = 0.115f;  // 1/8.695652 units of u
 
 }  // namespace
 
@@ -90,7 +89,7 @@ void MorphTriodeStage::setMorph(float x)
     int32_t n = int32_t(32.0f * (swing - headroom) / swing);
     n = n < 0 ? 0 : (n > 31 ? 31 : n);
     shift_ = shiftTable_[n] - 65;
-    const float g = kRowWidth * float(shift_);
+    const float g = TriodeStage::kRowWidth * float(shift_);
 
     Curve& table = tables_[buildIndex_];
     const Curve& base = *curve_;

@@ -15,7 +15,6 @@ namespace {
 // the table shift is the entry minus 65.
 constexpr int32_t kBiasShift[32] = {47, 53, 55, 57, 58, 59, 59, 60, 61, 61, 62, 62, 63, 63, 64, 65,
                                     65, 66, 66, 67, 67, 68, 69, 69, 70, 71, 71, 72, 73, 74, 76, 76};
-constexpr float kRowWidth = 0.115f;  // 1/8.695652 units of u
 
 TriodeStage::Curve loadCurve()
 {

@@ -20,6 +20,7 @@ class TriodeStage
 public:
     static constexpr int32_t kRows = 128;
     static constexpr float kRowsPerUnit = 8.695652f;  // table rows per unit of u
+    static constexpr float kRowWidth = 0.115f;        // 1/8.695652 units of u
     static constexpr float kBiasThreshold = 150.0f;   // plate volts above which grid current flows
 
     struct Row

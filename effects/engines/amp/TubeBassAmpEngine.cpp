@@ -17,7 +17,7 @@ double logPot200k(double n)
     return 2000.0 + 6758.6206 * (std::pow(30.0, n) - 1.0);
 }
 
-amp::LoadedTriodeCircuit circuit(float rk, float ra, float ck, float supply, float rl)
+amp::LoadedTriodeCircuit bassStageCircuit(float rk, float ra, float ck, float supply, float rl)
 {
     amp::LoadedTriodeCircuit c;
     c.init(rk, ra, ck, supply, rl);
@@ -234,11 +234,11 @@ void TubeBassAmpEngine::applyCircuits()
 {
     dsp::OnePoleFilter section;
     section.sampleRate = sampleRate_;
-    const amp::LoadedTriodeCircuit a = circuit(2200, 47000, 3.3e-8f, 300, 350000);
+    const amp::LoadedTriodeCircuit a = bassStageCircuit(2200, 47000, 3.3e-8f, 300, 350000);
     a.designPartialBypassFilter(section, 2200);
     for (int c = 0; c < 2; ++c)
         preamp_[c].setSectionFirstOrder(0, firstOrderOf(section));
-    const amp::LoadedTriodeCircuit b = circuit(1800, 100000, 3.3e-5f, 300, 2200000);
+    const amp::LoadedTriodeCircuit b = bassStageCircuit(1800, 100000, 3.3e-5f, 300, 2200000);
     b.designPartialBypassFilter(section, 100);
     for (int c = 0; c < 2; ++c)
         preamp_[c].setSectionFirstOrder(1, firstOrderOf(section));
@@ -246,8 +246,8 @@ void TubeBassAmpEngine::applyCircuits()
     preampStage_.setOperatingPoint(b.vLow, b.vQuiescent, b.vHigh);
     preampStage_.setNetwork(0.0f, b.gain, 2.2e-8f, 1e6f);
 
-    const amp::LoadedTriodeCircuit c = circuit(2200, 100000, -1, 300, 150000);
-    const amp::LoadedTriodeCircuit d = circuit(1800, 100000, -1, 300, 5000000);
+    const amp::LoadedTriodeCircuit c = bassStageCircuit(2200, 100000, -1, 300, 150000);
+    const amp::LoadedTriodeCircuit d = bassStageCircuit(1800, 100000, -1, 300, 5000000);
     driverGain_ = c.gain * d.gain;
     driverStage_.setOperatingPoint(1.09f * d.vLow, d.vQuiescent, 0.9174312f * d.vHigh);
     driverStage_.setNetwork(0.0f, d.gain, 2.2e-8f, 1e6f);

@@ -12,36 +12,6 @@
 
 namespace {
 
-enum Row : int32_t {
-    kInLevel = 0,
-    kMix = 1,
-    kOutLevel = 2,
-    kTime = 3,
-    kSyncSpeed = 4,
-    kSyncOnOff = 5,
-    kFeedbackTop = 6,
-    kSelectorTop = 7,
-    kPlayTop = 8,  // 8..11
-    kRecTop = 12,  // 12..15
-    kTimeMult = 16,
-    kFeedbackBot = 17,
-    kSelectorBot = 18,
-    kPlayBot = 19,  // 19..22
-    kRecBot = 23,   // 23..26
-    kTone = 27,
-    kStereoMode = 28,
-    kWow = 29,
-    kEqOn = 30,
-    kEq1Gain = 31,
-    kEq1Freq = 32,
-    kEq1Q = 33,
-    kEq2Gain = 34,
-    kEq2Freq = 35,
-    kEq2Q = 36,
-    kStereoShow = 37,
-    kNoise = 38,
-};
-
 constexpr float kWetTrim = 0.89f;
 constexpr float kMeterOff = -1000.0f;
 
@@ -397,34 +367,34 @@ float SwellEchoEngine::setParameter(int32_t index, float value, int32_t convertO
         return n;
     switch (index) {
     case kSwell:
-        inner_.setParameter(kFeedbackTop, value, 0);
+        inner_.setParameter(MultiHeadEchoEngine::kFeedbackTop, value, 0);
         break;
     case kSwellTime:
-        inner_.setParameter(kTime, value, 0);
+        inner_.setParameter(MultiHeadEchoEngine::kTime, value, 0);
         break;
     case kSwellSyncSpeed:
-        inner_.setParameter(kSyncSpeed, value, 0);
+        inner_.setParameter(MultiHeadEchoEngine::kSyncSpeed, value, 0);
         break;
     case kSwellSyncOnOff:
-        inner_.setParameter(kSyncOnOff, value, 0);
+        inner_.setParameter(MultiHeadEchoEngine::kSyncOnOff, value, 0);
         break;
     case kSelector:
-        inner_.setParameter(kSelectorTop, value, 0);
+        inner_.setParameter(MultiHeadEchoEngine::kSelectorTop, value, 0);
         break;
     case kSwitch: {
         const uint8_t heads = kHeadPatterns[std::clamp(int32_t(value), 0, 11)];
         for (int k = 0; k < 4; ++k) {
             const float on = (heads >> k & 1) != 0 ? 1.0f : 0.0f;
-            inner_.setParameter(kPlayTop + k, on, 0);
-            inner_.setParameter(kRecTop + k, on, 0);
+            inner_.setParameter(MultiHeadEchoEngine::kPlayTop + k, on, 0);
+            inner_.setParameter(MultiHeadEchoEngine::kRecTop + k, on, 0);
         }
         break;
     }
     case kSwellMix:
-        inner_.setParameter(kMix, value, 0);
+        inner_.setParameter(MultiHeadEchoEngine::kMix, value, 0);
         break;
     case kSwellOutLevel:
-        inner_.setParameter(kOutLevel, value, 0);
+        inner_.setParameter(MultiHeadEchoEngine::kOutLevel, value, 0);
         break;
     default:
         break;

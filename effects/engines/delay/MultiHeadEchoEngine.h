@@ -18,6 +18,36 @@ class MultiHeadEchoEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 412;
+    enum Row : int32_t {
+        kInLevel = 0,
+        kMix = 1,
+        kOutLevel = 2,
+        kTime = 3,
+        kSyncSpeed = 4,
+        kSyncOnOff = 5,
+        kFeedbackTop = 6,
+        kSelectorTop = 7,
+        kPlayTop = 8,  // 8..11
+        kRecTop = 12,  // 12..15
+        kTimeMult = 16,
+        kFeedbackBot = 17,
+        kSelectorBot = 18,
+        kPlayBot = 19,  // 19..22
+        kRecBot = 23,   // 23..26
+        kTone = 27,
+        kStereoMode = 28,
+        kWow = 29,
+        kEqOn = 30,
+        kEq1Gain = 31,
+        kEq1Freq = 32,
+        kEq1Q = 33,
+        kEq2Gain = 34,
+        kEq2Freq = 35,
+        kEq2Q = 36,
+        kStereoShow = 37,
+        kNoise = 38,
+    };
+
     enum Unit : int32_t { kTop1 = 0, kTop2 = 1, kBottom = 2 };
     // Whole notes of "sync_speed" 0..10.
     static const float kSyncNotes[11];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Log.h"
+#include "ModulationRegisters.h"
 #include "Resources.h"
 #include "eq/AnalogBandPrototype.h"
 #include "SignalBuffer.h"
@@ -22,8 +23,6 @@ constexpr float kHeadGain[MultiHeadEchoUnit::kHeads] = {0.95f, 0.97f, 1.02f, 1.0
 constexpr float kHeadWow[MultiHeadEchoUnit::kHeads] = {0.006f, 0.0045f, 0.0038f, 0.003f};
 constexpr float kMeterInput = 0.19952624f;  // −14 dB
 constexpr float kHissStep = 3.0517578e-5f;  // 2^-15: one int16 step
-constexpr int32_t kLfoRestartPhase = int32_t(0x80008000u);
-constexpr float kLinearOne = 8192.0f;       // the line's 19.13 read registers
 constexpr int32_t kHissWorkMax = 92;
 
 std::vector<float> loadHiss()

@@ -12,24 +12,7 @@
 
 namespace {
 
-enum Row : int32_t {
-    kDry = 0,
-    kWet = 1,
-    kDelayL = 2,
-    kDecayL = 3,
-    kDelayR = 4,
-    kDecayR = 5,
-    kBass = 6,
-    kHigh = 7,
-    kReverse = 8,
-    kDelayLSync = 9,
-    kDelayLBpm = 10,
-    kDelayRSync = 11,
-    kDelayRBpm = 12,
-    kLevel = 13,
-};
-
-constexpr int32_t kEchoGroup = 4;
+constexpr int32_t kStereoEchoGroup = 4;
 // High-cut corners of "High" −9 .. 0 in steps of 1, Hz.
 constexpr float kHighCut[10] = {1000.0f, 1500.0f, 2000.0f, 3500.0f, 5000.0f,
                                 6500.0f, 8000.0f, 10000.0f, 15000.0f, 18000.0f};
@@ -214,7 +197,7 @@ const EngineParamSpec* StereoEchoEngine::getParamInfo(EngineInfo& info)
     info.widensToStereo = true;
     info.latency = 0;
     info.reserved += kMemoryBytes;
-    return describeEngine(info, kStereoEchoParams, kStereoEchoParamCount, kEchoGroup);
+    return describeEngine(info, kStereoEchoParams, kStereoEchoParamCount, kStereoEchoGroup);
 }
 
 float StereoEchoEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)

@@ -81,6 +81,23 @@ class StereoEchoEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 294;
+    enum Row : int32_t {
+        kDry = 0,
+        kWet = 1,
+        kDelayL = 2,
+        kDecayL = 3,
+        kDelayR = 4,
+        kDecayR = 5,
+        kBass = 6,
+        kHigh = 7,
+        kReverse = 8,
+        kDelayLSync = 9,
+        kDelayLBpm = 10,
+        kDelayRSync = 11,
+        kDelayRBpm = 12,
+        kLevel = 13,
+    };
+
     static constexpr int32_t kMemoryBytes = 2097152;
 
     StereoEchoEngine();

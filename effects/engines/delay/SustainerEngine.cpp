@@ -8,20 +8,13 @@
 
 namespace {
 
-enum Row : int32_t {
-    kSustain = 0,
-    kRelease = 1,
-    kRatio = 2,
-    kLevel = 3,
-};
+constexpr float kSustainerThreshold = 0.3548134f;  // −9 dB
+constexpr float kSustainerThresholdDb = -9.0f;
+constexpr float kSustainerE = 2.718f;              // the release law's base
 
-constexpr float kThreshold = 0.3548134f;  // −9 dB
-constexpr float kThresholdDb = -9.0f;
-constexpr float kE = 2.718f;              // the release law's base
-
-float releaseCoefficient(float seconds, float rate)
+float sustainReleaseCoefficient(float seconds, float rate)
 {
-    return std::pow(kE, -1.0f / (seconds * rate));
+    return std::pow(kSustainerE, -1.0f / (seconds * rate));
 }
 
 }  // namespace
@@ -39,8 +32,8 @@ void SustainerEngine::setSampleRate(float sampleRate, int32_t inputChannels, int
     if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate))
         return;
     core_.setSampleRate(sampleRate, engineChannels(inputChannels));
-    core_.threshold = kThreshold;
-    core_.thresholdDb = kThresholdDb;
+    core_.threshold = kSustainerThreshold;
+    core_.thresholdDb = kSustainerThresholdDb;
     core_.attackFactor = std::pow(10.0f, -100.0f / sampleRate);
     core_.gainSmoother.setLowPass(157.00002f);
     core_.setSidechainFrequency(200.0f);
@@ -50,7 +43,7 @@ void SustainerEngine::setSampleRate(float sampleRate, int32_t inputChannels, int
         f.setDualShelf(100.0f, 0.85f, 18000.0f, 0.85f);
     }
     if (releaseSeconds_ > 0.0f)
-        core_.releaseCoefficient = releaseCoefficient(releaseSeconds_, sampleRate);
+        core_.releaseCoefficient = sustainReleaseCoefficient(releaseSeconds_, sampleRate);
 }
 
 const EngineParamSpec* SustainerEngine::getParamInfo(EngineInfo& info)
@@ -74,7 +67,7 @@ float SustainerEngine::setParameter(int32_t index, float value, int32_t convertO
         break;
     case kRelease:
         releaseSeconds_ = value;
-        core_.releaseCoefficient = releaseCoefficient(value, core_.sampleRate);
+        core_.releaseCoefficient = sustainReleaseCoefficient(value, core_.sampleRate);
         break;
     case kRatio:
         core_.slope = -1.0f - 4.0f * position;

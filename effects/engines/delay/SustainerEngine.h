@@ -11,6 +11,13 @@
 class SustainerEngine : public EffectEngine
 {
 public:
+    enum Row : int32_t {
+        kSustain = 0,
+        kRelease = 1,
+        kRatio = 2,
+        kLevel = 3,
+    };
+
     SustainerEngine();
 
     // The core's reset.

@@ -9,10 +9,10 @@ namespace {
 
 using dsp::kBlockSize;
 
-constexpr float kInputHighPassHz = 240.0f;   // the level detector listens above it
+constexpr float kTapeDetectorHighPassHz = 240.0f;   // the level detector listens above it
 constexpr float kDelaySmootherHz = 2.0f;     // at the block rate
 constexpr float kEmphasisCorner = 18000.0f;  // Hz
-constexpr float kEnvelopeFloor = 1e-6f;
+constexpr float kTapeEchoEnvelopeFloor = 1e-6f;
 constexpr int32_t kStartDelay = 1600;        // samples, the lines' starting read delay
 constexpr int32_t kCombFractionBits = 12;    // the lines' modulated delay register, 20.12
 constexpr int32_t kSmootherFloor = 1024;     // samples
@@ -82,7 +82,7 @@ void TapeEchoCore::setSampleRate(float rate, int32_t inputChannels, int32_t outp
     setEmphasis(emphasisDb_);
     setLowCut(lowCutHz_);
     inputHighPass_.sampleRate = rate;
-    inputHighPass_.setHighPass(kInputHighPassHz);
+    inputHighPass_.setHighPass(kTapeDetectorHighPassHz);
     // The weight of old energy falls to 1 % in half a second.
     envelopeCoefficient_ = std::pow(0.01f, 32.0f / rate);
     for (dsp::OnePoleFilter& s : smoothers_) {
@@ -279,7 +279,7 @@ void TapeEchoCore::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in)
     if (!std::isfinite(energy))
         energy = 0.0f;
     const float c = envelopeCoefficient_;
-    envelope_ = std::max((1.0f - c) * energy + c * envelope_, kEnvelopeFloor);
+    envelope_ = std::max((1.0f - c) * energy + c * envelope_, kTapeEchoEnvelopeFloor);
     const float env = envelope_;
 
     // 2–3: the LFO and the swept low-pass, kept between 100 Hz and 0.45·rate.

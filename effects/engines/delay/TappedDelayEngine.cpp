@@ -6,30 +6,14 @@
 
 #include "EngineSupport.h"
 #include "FiniteInput.h"
+#include "ModulationRegisters.h"
 #include "eq/AnalogBandPrototype.h"
 #include "SignalBuffer.h"
 #include "params/EchoParams.h"
 
 namespace {
 
-enum Row : int32_t {
-    kMixA = 0,
-    kMixB = 1,
-    kLevel = 2,
-    kRegeneration = 3,
-    kRegenLevel = 4,
-    kRegenHiCut = 5,
-    kRegenTap = 6,
-    kTap0Assign = 7,  // 7..12
-    kDelayFixed = 13,
-    kDelayCvMix = 14,
-    kDelaySweep = 15,
-    kDelayMod = 16,
-};
-
-constexpr int32_t kEchoGroup = 1;
-constexpr float kLinearOne = 8192.0f;  // the line's 19.13 read registers
-constexpr int32_t kLfoRestartPhase = int32_t(0x80008000u);
+constexpr int32_t kTappedDelayGroup = 1;
 constexpr int32_t kRegenTaps[3] = {0, 2, 5};
 
 // One step of a first-order smoother run once per block.
@@ -160,7 +144,7 @@ const EngineParamSpec* TappedDelayEngine::getParamInfo(EngineInfo& info)
     info.widensToStereo = true;
     info.latency = 0;
     info.reserved += kMemoryBytes;
-    return describeEngine(info, kTappedDelayParams, kTappedDelayParamCount, kEchoGroup);
+    return describeEngine(info, kTappedDelayParams, kTappedDelayParamCount, kTappedDelayGroup);
 }
 
 float TappedDelayEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)

@@ -18,6 +18,21 @@ class TappedDelayEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 291;
+    enum Row : int32_t {
+        kMixA = 0,
+        kMixB = 1,
+        kLevel = 2,
+        kRegeneration = 3,
+        kRegenLevel = 4,
+        kRegenHiCut = 5,
+        kRegenTap = 6,
+        kTap0Assign = 7,  // 7..12
+        kDelayFixed = 13,
+        kDelayCvMix = 14,
+        kDelaySweep = 15,
+        kDelayMod = 16,
+    };
+
     static constexpr int32_t kTaps = 6;
     static constexpr int32_t kLineLength = 32768;   // samples
     static constexpr int32_t kMemoryBytes = 131072;

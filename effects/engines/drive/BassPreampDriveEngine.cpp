@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr float kFeedbackOhms = 330000.0f;
-constexpr float kLevelTaper = 0.03448276f;  // 1/29
-constexpr float kWetScale = 0.6666667f;
+constexpr float kPreampFeedbackOhms = 330000.0f;
+constexpr float kPreampLevelTaper = 0.03448276f;  // 1/29
+constexpr float kPreampWetScale = 0.6666667f;
 
 }  // namespace
 
@@ -61,9 +61,9 @@ void BassPreampDriveEngine::designFixed()
 void BassPreampDriveEngine::designDrive()
 {
     const float r = driveResistance(drive_n_);
-    stageGain_ = (r + kFeedbackOhms) / r;  // 4.19 to 101, at once
+    stageGain_ = (r + kPreampFeedbackOhms) / r;  // 4.19 to 101, at once
     // Gain 1 at low and 1/G at high frequencies.
-    channels_[0].firstOrder[kDriveShelf].setFromAnalog(7.26e-5f * r, r + kFeedbackOhms, 7.26e-5f * r * stageGain_,
+    channels_[0].firstOrder[kDriveShelf].setFromAnalog(7.26e-5f * r, r + kPreampFeedbackOhms, 7.26e-5f * r * stageGain_,
                                                        r * stageGain_);
 }
 
@@ -148,7 +148,7 @@ float BassPreampDriveEngine::setParameter(int32_t index, float value, int32_t co
         blend_.setValue(n);
         break;
     case kLevel:
-        level_.setValue(2.0f * (std::pow(30.0f, n) - 1.0f) * kLevelTaper);  // 0 to 2
+        level_.setValue(2.0f * (std::pow(30.0f, n) - 1.0f) * kPreampLevelTaper);  // 0 to 2
         break;
     case kGainCalibration:
         calibration_ = std::pow(10.0f, value / 20.0f);
@@ -190,7 +190,7 @@ void BassPreampDriveEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuf
     level_.ramp(level);
     blend_.ramp(blend);
     for (int n = 0; n < dsp::kBlockSize; ++n) {
-        wet[n] = blend[n] * level[n] * kWetScale;
+        wet[n] = blend[n] * level[n] * kPreampWetScale;
         dry[n] = (1.0f - blend[n]) * level[n];
     }
     const float inputGain = 3.0f * stageGain_ * calibration_;

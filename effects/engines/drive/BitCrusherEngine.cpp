@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "AntiDenormalNoise.h"
 #include "params/DriveParams.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int32_t kCrusher2Id = 330;
 constexpr int32_t kUtilityKind = 6;
-constexpr double kPi = 3.14159265358979323846;
 
 // Rows 0–6 are the whole table of 184; 330 keeps them at the same indices and
 // adds the other powers of two, so presets of either id sound the same.
@@ -113,7 +113,7 @@ void BitCrusherEngine::updateFilter()
     // pre-warped corner would pass π/2.
     const float fN = std::min(halfRate_, kMaxHalfRate * sampleRate_);
     // 0.92·π: the digital corner lands at 0.92·fN.
-    const double corner = double(sampleRate_) / kPi * std::tan(0.92 * kPi * double(fN) / double(sampleRate_));
+    const double corner = double(sampleRate_) / std::numbers::pi * std::tan(0.92 * std::numbers::pi * double(fN) / double(sampleRate_));
     dsp::Biquad design;
     design.sampleRate = sampleRate_;
     design.setLowPass(float(corner), 1.41f);

@@ -16,7 +16,7 @@
 
 namespace {
 
-dsp::AnalogPolynomial polynomial(std::initializer_list<double> ascending)
+dsp::AnalogPolynomial overdrivePolynomial(std::initializer_list<double> ascending)
 {
     dsp::AnalogPolynomial p;
     p.count = 0;
@@ -26,7 +26,7 @@ dsp::AnalogPolynomial polynomial(std::initializer_list<double> ascending)
     return p;
 }
 
-const dsp::AnalogPolynomial kOne = polynomial({1.0});
+const dsp::AnalogPolynomial kOne = overdrivePolynomial({1.0});
 
 }  // namespace
 
@@ -65,21 +65,21 @@ void BlendOverdriveEngine::designDrive()
     const double U = 102000.0 - R;
     const double L = 100000.0 - R;
     // H1: the gain stage, third order.
-    dsp::designCascadeFromFactors(a0_, a1_, polynomial({0.0, 1.0}), polynomial({1e-7 * R, 2.18e-10 * R, 1.02e-13 * R}),
-                                  polynomial({1.0, 1.1e-6 * R + 0.01318, 8.98e-10 * R + 2.52e-6, 1.02e-13 * R}), kOne,
+    dsp::designCascadeFromFactors(a0_, a1_, overdrivePolynomial({0.0, 1.0}), overdrivePolynomial({1e-7 * R, 2.18e-10 * R, 1.02e-13 * R}),
+                                  overdrivePolynomial({1.0, 1.1e-6 * R + 0.01318, 8.98e-10 * R + 2.52e-6, 1.02e-13 * R}), kOne,
                                   false);
     drive_.setValue(kDriveGain);
     a2_.setFromAnalog(float(2.024334e-7 * U), float(0.00139458 * U + 521.5287), float(U + 437000.0),
                       float(2.024334e-7 * U), float(0.00139458 * U + 2.4687), float(U + 15000.0));
     // H2: after the clipper, fourth order.
-    const dsp::AnalogPolynomial c = polynomial({
+    const dsp::AnalogPolynomial c = overdrivePolynomial({
         -8.09676e22 - 7.28532e19 * L - 6.98544e19 * R - 2.5872e15 * R * L,
         -3.0183912e19 - 3.537065e16 * L - 3.1578397e16 * R - 3.4768353e12 * R * L,
         -1.281461e15 - 3.708376e12 * L - 3.1698395e12 * R - 7.239715e8 * R * L,
         -4.9518358e8 - 8.82712e7 * L - 8.806174e7 * R - 37010.65 * R * L,
         -33.672485 * L - 33.672485 * R - 0.01424278 * R * L,
     });
-    const dsp::AnalogPolynomial d = polynomial({
+    const dsp::AnalogPolynomial d = overdrivePolynomial({
         (3.171102e14 * R + 8.9295347e18) * L + 9.924107e21 + 8.5619757e18 * R,
         (3.9404503e11 * R + 4.316552e15) * L + 3.7209653e18 + 3.8889544e15 * R,
         (52370332 * R + 4.2276776e11) * L + 1.639953e14 + 3.9596147e11 * R,
@@ -89,14 +89,14 @@ void BlendOverdriveEngine::designDrive()
     dsp::designBiquadPairFromOrderedFactors(channels_[0].m1, channels_[0].m2, c, kOne, d, kOne);
     cleanBlend_ = float(L * 1e-5);  // 0.99 at Drive 0, 0.01 at Drive 10
     // H3: the clean path, fourth order.
-    const dsp::AnalogPolynomial e = polynomial({
+    const dsp::AnalogPolynomial e = overdrivePolynomial({
         (6600 * R + 1.8585e8) * L + 2.0655e11 + 1.782e8 * R,
         (8.869477 * R + 108657.125) * L + 9.835705e7 + 98983.016 * R,
         (0.0018468661 * R + 16.897938) * L + 10197.118 + 15.52412 * R,
         (9.4414915e-8 * R + 0.0007013184) * L + 0.003961928 + 0.0007007841 * R,
         3.6333624e-14 * R * L + 2.694111e-10 * (L + R),
     });
-    dsp::designBiquadPairFromOrderedFactors(b0_, b1_, polynomial({-5.88e13, -9.474973e10, -3.634686e7, -3666.1558,
+    dsp::designBiquadPairFromOrderedFactors(b0_, b1_, overdrivePolynomial({-5.88e13, -9.474973e10, -3.634686e7, -3666.1558,
                                                                   -0.001424278}),
                                             kOne, e, kOne);
     b2_.setFromAnalog(6e-5f, 1.0f, 8e-5f, 1.0f);

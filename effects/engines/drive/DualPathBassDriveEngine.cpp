@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kLevelTaper = 0.12068965f;  // 3.5/29: Level 0 … 3.5 on a 30^n taper
+constexpr float kDualPathLevelTaper = 0.12068965f;  // 3.5/29: Level 0 … 3.5 on a 30^n taper
 
 }  // namespace
 
@@ -149,7 +149,7 @@ float DualPathBassDriveEngine::setParameter(int32_t index, float value, int32_t 
         eq::copyCoefficients(channels_[1].biquads[kE2], channels_[0].biquads[kE2]);
         break;
     case kLevel:
-        level_.setValue((std::pow(30.0f, n) - 1.0f) * kLevelTaper);
+        level_.setValue((std::pow(30.0f, n) - 1.0f) * kDualPathLevelTaper);
         break;
     case kGainCalibration:
         calibration_ = std::pow(10.0f, value / 20.0f);  // at once, no glide

@@ -53,7 +53,7 @@ void glide(dsp::SmoothedGain& g, float k)
         g.current = 0.0f;
 }
 
-void copySection(dsp::Biquad& to, const dsp::Biquad& from)
+void copyTubeSection(dsp::Biquad& to, const dsp::Biquad& from)
 {
     to.b0 = from.b0;
     to.b1 = from.b1;
@@ -157,9 +157,9 @@ void TubeDistortionEngine::setSampleRate(float sampleRate, int32_t inputChannels
 
 void TubeDistortionEngine::copyToSecondChannel()
 {
-    copySection(channels_[1].typePeak, channels_[0].typePeak);
-    copySection(channels_[1].highPassChoice, channels_[0].highPassChoice);
-    copySection(channels_[1].treble, channels_[0].treble);
+    copyTubeSection(channels_[1].typePeak, channels_[0].typePeak);
+    copyTubeSection(channels_[1].highPassChoice, channels_[0].highPassChoice);
+    copyTubeSection(channels_[1].treble, channels_[0].treble);
 }
 
 void TubeDistortionEngine::updateFilters()
@@ -225,7 +225,7 @@ void TubeDistortionEngine::updateType()
         channels_[0].typePeak.setPeak(k.peakDb, k.peakHz, k.peakQ);
     else
         channels_[0].typePeak.setPassThrough();
-    copySection(channels_[1].typePeak, channels_[0].typePeak);
+    copyTubeSection(channels_[1].typePeak, channels_[0].typePeak);
 }
 
 const EngineParamSpec* TubeDistortionEngine::getParamInfo(EngineInfo& info)

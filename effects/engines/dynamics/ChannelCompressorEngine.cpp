@@ -13,16 +13,6 @@ namespace {
 constexpr float kCoreThreshold = 0.3548134f;
 constexpr float kCoreThresholdDb = -9.0f;
 
-enum Row : int32_t {
-    kThreshold = 0,
-    kAttack = 1,
-    kRelease = 2,
-    kRatio = 3,
-    kMakeup = 4,
-    kSidechain = 5,
-    kMix = 6,
-    kOutputLevel = 7,
-};
 
 }  // namespace
 

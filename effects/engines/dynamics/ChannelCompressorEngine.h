@@ -18,6 +18,16 @@ class ChannelCompressorEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 182;
+    enum Row : int32_t {
+        kThreshold = 0,
+        kAttack = 1,
+        kRelease = 2,
+        kRatio = 3,
+        kMakeup = 4,
+        kSidechain = 5,
+        kMix = 6,
+        kOutputLevel = 7,
+    };
 
     // inner: the engine is a branch of the mid/side twin, which mixes dry and
     // wet itself, so this engine's dry/wet stage is skipped.

@@ -8,18 +8,6 @@
 #include "TransferCurve.h"
 #include "params/DynamicsParams.h"
 
-namespace {
-
-enum Row : int32_t {
-    kCeiling = 0,
-    kThreshold = 1,
-    kRelease = 2,
-    kAutoEq = 3,
-    kLevel = 4,
-};
-
-}  // namespace
-
 ChannelLimiterEngine::ChannelLimiterEngine(bool branch) : branch_(branch)
 {
     clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, 1.0f, -1.0f, 0.75f, -0.75f);

@@ -20,6 +20,13 @@ class ChannelLimiterEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 188;
+    enum Row : int32_t {
+        kCeiling = 0,
+        kThreshold = 1,
+        kRelease = 2,
+        kAutoEq = 3,
+        kLevel = 4,
+    };
 
     // branch: the engine is a branch of the mid/side twin, which owns the
     // ceiling clipper and the output level, so both stages are skipped here.

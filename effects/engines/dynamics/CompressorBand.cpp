@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr float kThresholdDb = -10.0f;
-constexpr float kThreshold = 0.31622776f;     // 10^(−10/20)
+constexpr float kBandThresholdDb = -10.0f;
+constexpr float kBandThreshold = 0.31622776f;     // 10^(−10/20)
 constexpr float kOutputGain = 0.39810717f;    // −8 dB
 constexpr float kInputGainOffset = 0.4f;      // +8 dB, in tenths of a decade
 constexpr float kSidechainHz = 200.0f;
@@ -18,8 +18,8 @@ CompressorBand::CompressorBand()
 {
     core.setSidechainFrequency(kSidechainHz);
     core.setLinearMode(0);
-    core.threshold = kThreshold;
-    core.thresholdDb = kThresholdDb;
+    core.threshold = kBandThreshold;
+    core.thresholdDb = kBandThresholdDb;
     core.outputGain.setValue(kOutputGain);
     core.outputGain.current = kOutputGain;
     for (dsp::Biquad& f : core.outputFilter)

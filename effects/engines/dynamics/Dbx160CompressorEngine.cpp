@@ -13,12 +13,6 @@
 
 namespace {
 
-enum Row : int32_t {
-    kThreshold = 0,
-    kRatio = 1,
-    kMakeup = 2,
-};
-
 // Keeps the log of a silent detector finite: a silent envelope rests at
 // ln 0.0002.
 constexpr float kDetectorFloor = 0.0002f;
@@ -35,7 +29,7 @@ constexpr float kNegativeSlopeRatio = 20.0f;
 constexpr float kNegativeSlopePerRatio = -0.03f;
 
 constexpr float kOutputHighPassHz = 12.0f;
-constexpr float kPeakFloor = 1e-5f;
+constexpr float kDbx160PeakFloor = 1e-5f;
 
 }  // namespace
 
@@ -149,7 +143,7 @@ void Dbx160CompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBu
     }
     gain_ = gain;
     gainMeter_ = gain;
-    peak_ = peak < kPeakFloor ? 0.0f : peak;
+    peak_ = peak < kDbx160PeakFloor ? 0.0f : peak;
     if (!dsp::allFinite(envelope_, gain_, peak_)) {
         // A NaN or an infinity reached the detector: it starts again from rest.
         envelope_ = std::log(kDetectorFloor);

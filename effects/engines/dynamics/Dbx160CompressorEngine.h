@@ -19,6 +19,11 @@ class Dbx160CompressorEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 299;
+    enum Row : int32_t {
+        kThreshold = 0,
+        kRatio = 1,
+        kMakeup = 2,
+    };
 
     Dbx160CompressorEngine();
 

@@ -9,14 +9,6 @@
 
 namespace {
 
-enum Row : int32_t {
-    kMode = 0,
-    kThreshold = 1,
-    kFrequency = 2,
-    kSidechain = 3,
-    kSolo = 4,
-};
-
 // The Threshold row is 18 dB above the gain law's threshold: −40 … 0 dB on
 // the control is −58 … −18 dB on the detector.
 constexpr float kThresholdOffsetDb = 18.0f;

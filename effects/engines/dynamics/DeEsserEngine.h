@@ -15,6 +15,13 @@ class DeEsserEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 283;
+    enum Row : int32_t {
+        kMode = 0,
+        kThreshold = 1,
+        kFrequency = 2,
+        kSidechain = 3,
+        kSolo = 4,
+    };
 
     DeEsserEngine();
 

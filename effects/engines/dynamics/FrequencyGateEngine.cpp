@@ -10,17 +10,6 @@
 
 namespace {
 
-enum Row : int32_t {
-    kGateThreshold = 0,
-    kExpanderThreshold = 1,
-    kAttack = 2,
-    kHold = 3,
-    kRelease = 4,
-    kRatio = 5,
-    kLowCut = 6,
-    kHighCut = 7,
-};
-
 // Damping (1/Q) of both detector filters.
 constexpr float kDetectorDamping = 2.0f;
 

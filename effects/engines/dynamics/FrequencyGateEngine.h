@@ -17,6 +17,16 @@ class FrequencyGateEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 187;
+    enum Row : int32_t {
+        kGateThreshold = 0,
+        kExpanderThreshold = 1,
+        kAttack = 2,
+        kHold = 3,
+        kRelease = 4,
+        kRatio = 5,
+        kLowCut = 6,
+        kHighCut = 7,
+    };
 
     FrequencyGateEngine();
 

@@ -9,14 +9,6 @@
 
 namespace {
 
-enum Row : int32_t {
-    kSensitivity = 0,
-    kAttack = 1,
-    kRelease = 2,
-    kLevel = 3,
-    kStereoLink = 4,
-};
-
 // The Level row is applied 9.6 dB lower than it reads (0.48 = 9.6/20).
 constexpr float kLevelOffset = -0.48f;
 

@@ -17,6 +17,13 @@ class Limiter143Engine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 320;
+    enum Row : int32_t {
+        kSensitivity = 0,
+        kAttack = 1,
+        kRelease = 2,
+        kLevel = 3,
+        kStereoLink = 4,
+    };
 
     Limiter143Engine();
 

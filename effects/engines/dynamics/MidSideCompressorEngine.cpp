@@ -8,16 +8,6 @@
 #include "MidSideCoding.h"
 #include "params/DynamicsParams.h"
 
-namespace {
-
-enum Row : int32_t {
-    kFirstSideRow = 6,
-    kMix = 12,
-    kOutputLevel = 13,
-};
-
-}  // namespace
-
 MidSideCompressorEngine::MidSideCompressorEngine()
 {
     // The branches are mono from the start: a block processed before the

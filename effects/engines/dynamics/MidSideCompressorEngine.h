@@ -18,6 +18,11 @@ class MidSideCompressorEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 311;
+    enum Row : int32_t {
+        kFirstSideRow = 6,
+        kMix = 12,
+        kOutputLevel = 13,
+    };
 
     MidSideCompressorEngine();
 

@@ -10,13 +10,6 @@
 
 namespace {
 
-enum Row : int32_t {
-    kCeiling = 0,
-    kFirstMidRow = 1,
-    kFirstSideRow = 4,
-    kLevel = 7,
-};
-
 // Threshold, Release and AutoEQ of a branch.
 constexpr int32_t kBranchRows = 3;
 

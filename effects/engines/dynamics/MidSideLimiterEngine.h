@@ -17,6 +17,12 @@ class MidSideLimiterEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 312;
+    enum Row : int32_t {
+        kCeiling = 0,
+        kFirstMidRow = 1,
+        kFirstSideRow = 4,
+        kLevel = 7,
+    };
 
     MidSideLimiterEngine();
 

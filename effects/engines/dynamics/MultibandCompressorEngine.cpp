@@ -15,16 +15,11 @@ constexpr int32_t kMasterGainRow = 3;
 constexpr int32_t kMasterLevelRow = 4;
 constexpr int32_t kFirstBandRow = 5;
 constexpr int32_t kRowsPerBand = 5;
-constexpr int32_t kFirstSoloRow = 25;
+constexpr int32_t kMultibandFirstSoloRow = 25;
 constexpr int32_t kSidechainRow = 29;
 constexpr int32_t kMixRow = 30;
 
-float dbToGain(float dB)
-{
-    return std::pow(10.0f, dB / 20.0f);
-}
-
-void copyDesign(dsp::Biquad& to, const dsp::Biquad& from)
+void copyCrossoverDesign(dsp::Biquad& to, const dsp::Biquad& from)
 {
     to.sampleRate = from.sampleRate;
     to.b0 = from.b0;
@@ -34,7 +29,7 @@ void copyDesign(dsp::Biquad& to, const dsp::Biquad& from)
     to.a2 = from.a2;
 }
 
-void copyDesign(dsp::OnePoleFilter& to, const dsp::OnePoleFilter& from)
+void copyCrossoverDesign(dsp::OnePoleFilter& to, const dsp::OnePoleFilter& from)
 {
     to.sampleRate = from.sampleRate;
     to.b0 = from.b0;
@@ -140,7 +135,7 @@ float MultibandCompressorEngine::setParameter(int32_t index, float value, int32_
         recomputeBandGains();
     } else if (index == kMasterLevelRow) {
         masterLevel_.setValue(dbToGain(value));
-    } else if (index < kFirstSoloRow) {
+    } else if (index < kMultibandFirstSoloRow) {
         const int32_t k = (index - kFirstBandRow) / kRowsPerBand;
         CompressorBand& band = bands_[k];
         switch ((index - kFirstBandRow) % kRowsPerBand) {
@@ -163,7 +158,7 @@ float MultibandCompressorEngine::setParameter(int32_t index, float value, int32_
             break;
         }
     } else if (index < kSidechainRow) {
-        solo_[index - kFirstSoloRow] = value > 0.5f ? 1 : 0;
+        solo_[index - kMultibandFirstSoloRow] = value > 0.5f ? 1 : 0;
         anySolo_ = 0;
         for (uint8_t s : solo_)
             anySolo_ |= s;
@@ -188,11 +183,11 @@ void MultibandCompressorEngine::updateCrossover()
     highPass_[0].setFromAnalog(1.0f, 0.0f, 0.0f, 1.0f, sum, product);
     firstOrderLow_[0].setFromAnalog(0.0f, w0_, 1.0f, w0_);
     firstOrderHigh_[0].setFromAnalog(1.0f, 0.0f, 1.0f, w0_);
-    copyDesign(lowPass_[1], lowPass_[0]);
-    copyDesign(bandPass_[1], bandPass_[0]);
-    copyDesign(highPass_[1], highPass_[0]);
-    copyDesign(firstOrderLow_[1], firstOrderLow_[0]);
-    copyDesign(firstOrderHigh_[1], firstOrderHigh_[0]);
+    copyCrossoverDesign(lowPass_[1], lowPass_[0]);
+    copyCrossoverDesign(bandPass_[1], bandPass_[0]);
+    copyCrossoverDesign(highPass_[1], highPass_[0]);
+    copyCrossoverDesign(firstOrderLow_[1], firstOrderLow_[0]);
+    copyCrossoverDesign(firstOrderHigh_[1], firstOrderHigh_[0]);
 }
 
 void MultibandCompressorEngine::recomputeBandGains()

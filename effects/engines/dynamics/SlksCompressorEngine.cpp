@@ -11,15 +11,6 @@
 
 namespace {
 
-enum Row : int32_t {
-    kThreshold = 0,
-    kRatio = 1,
-    kAttack = 2,
-    kRelease = 3,
-    kMakeup = 4,
-    kAutoMakeup = 5,
-};
-
 // Ratio settings above 10 limit.
 constexpr float kHighestRatio = 10.0f;
 constexpr float kLimitingRatio = 1000.0f;
@@ -28,7 +19,7 @@ constexpr float kLimitingRatio = 1000.0f;
 constexpr float kAttackStretch = 1.05f;
 
 // A held peak below this is dropped at the end of a block.
-constexpr float kPeakFloor = 1e-5f;
+constexpr float kSlksPeakFloor = 1e-5f;
 
 }  // namespace
 
@@ -145,7 +136,7 @@ void SlksCompressorEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
     }
     gain_ = gain;
     gainMeter_ = gain;
-    peak_ = peak < kPeakFloor ? 0.0f : peak;
+    peak_ = peak < kSlksPeakFloor ? 0.0f : peak;
 
     for (int32_t c = 0; c < channels_; ++c)
         dsp::blockProduct(out[c].samples(), in[c].samples(), d);

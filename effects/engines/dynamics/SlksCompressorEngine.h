@@ -17,6 +17,14 @@ class SlksCompressorEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 333;
+    enum Row : int32_t {
+        kThreshold = 0,
+        kRatio = 1,
+        kAttack = 2,
+        kRelease = 3,
+        kMakeup = 4,
+        kAutoMakeup = 5,
+    };
 
     SlksCompressorEngine();
 

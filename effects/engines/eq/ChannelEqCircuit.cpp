@@ -28,7 +28,7 @@ constexpr double kMidQ[3][6] = {
 constexpr double kMidFreq[11] = {90909, 63758, 45346, 32000, 23000, 16200,
                                  11500, 8060,  5620,  3830,  2870};
 // Mid Gain resistor v (ohms): cuts 0–4, boosts 6–10 (5 is flat).
-constexpr double kMidGain[11] = {2210, 3010, 4640, 7500, 17800, 0,
+constexpr double kCircuitMidGain[11] = {2210, 3010, 4640, 7500, 17800, 0,
                                  17800, 7500, 4640, 3010, 2210};
 
 // High band (f, e) by High Freq, (l, h) in ohms by High Gain.
@@ -77,7 +77,7 @@ AnalogBandPrototype midBand(int32_t freqSwitch, int32_t gainSwitch, int32_t qSwi
     const double* k = kMidQ[clampSwitch(qSwitch, 2)];
     const double g = k[0], f = k[1], e = k[2], d = k[3], c = k[4], b = k[5];
     const double h = kMidFreq[clampSwitch(freqSwitch, 10)];
-    const double v = kMidGain[gainStep];
+    const double v = kCircuitMidGain[gainStep];
     const double m = (e + 0.007188885) * h * h;
     const double u = m * v + d * h * h;
     const double t = g * v + b;

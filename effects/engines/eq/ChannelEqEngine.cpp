@@ -5,6 +5,7 @@
 #include "AnalogBandPrototype.h"
 #include "BlockMath.h"
 #include "ChannelEqCircuit.h"
+#include "EngineSupport.h"
 #include "EqSupport.h"
 #include "ResponseCorrection.h"
 #include "params/ChannelEqParams.h"
@@ -12,18 +13,12 @@
 namespace {
 
 // The group the channel strips report (that of most engines).
-constexpr int32_t kEngineGroup = 6;
-constexpr float kDcBlockerHz = 30.0f;
+constexpr float kChannelDcBlockerHz = 30.0f;
 // The colour path's low-pass before the squarer: Hz at twice the rate, Hz
 // at the base rate, and its damping.
-constexpr float kColourCornerOversampled = 8500.0f;
-constexpr float kColourCorner = 5000.0f;
-constexpr float kColourDamping = 1.42f;
-
-float dbToGain(float db)
-{
-    return std::pow(10.0f, db / 20.0f);
-}
+constexpr float kChannelColourCornerOversampled = 8500.0f;
+constexpr float kChannelColourCorner = 5000.0f;
+constexpr float kChannelColourDamping = 1.42f;
 
 }  // namespace
 
@@ -39,7 +34,7 @@ void ChannelEqEngine::designAll()
     designInputStage();
     for (dsp::OnePoleFilter& blocker : dcBlocker_) {
         blocker.sampleRate = sampleRate_;
-        blocker.setHighPass(kDcBlockerHz);
+        blocker.setHighPass(kChannelDcBlockerHz);
     }
     designLow();
     designMid();
@@ -78,7 +73,7 @@ void ChannelEqEngine::setSampleRate(float sampleRate, int32_t inputChannels, int
 
 const EngineParamSpec* ChannelEqEngine::getParamInfo(EngineInfo& info)
 {
-    return eq::describe(info, kChannelEqParams, kChannelEqParamCount, kEngineGroup,
+    return eq::describe(info, kChannelEqParams, kChannelEqParamCount, kDynamicsEngineGroup,
                         oversampling_ ? dsp::Oversampler::kLatency2x : 0);
 }
 
@@ -159,7 +154,7 @@ void ChannelEqEngine::designColour()
 {
     dsp::Biquad& section = colourLowPass_[0];
     section.sampleRate = sampleRate_ * (oversampling_ ? 2.0f : 1.0f);
-    section.setLowPass(oversampling_ ? kColourCornerOversampled : kColourCorner, kColourDamping);
+    section.setLowPass(oversampling_ ? kChannelColourCornerOversampled : kChannelColourCorner, kChannelColourDamping);
     eq::copyCoefficients(colourLowPass_[1], section);
 }
 

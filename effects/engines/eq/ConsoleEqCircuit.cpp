@@ -31,7 +31,7 @@ double position(float v)
     return std::clamp(double(v), 0.0, 1.0);
 }
 
-dsp::AnalogPolynomial polynomial(std::initializer_list<double> ascending)
+dsp::AnalogPolynomial consolePolynomial(std::initializer_list<double> ascending)
 {
     dsp::AnalogPolynomial p;
     p.count = 0;
@@ -59,11 +59,11 @@ ThirdOrder lowBand(float gain, float freq, bool cue)
     const double f = (8.36256e11 * d + 55051.273) * d * a * e + 263546080.0 * d * (e + a);
     const double g = 263546080.0 * d * d * a * e;
     ThirdOrder band;
-    band.numerator = polynomial({1.3488e8 * e + 8.36256e11,
+    band.numerator = consolePolynomial({1.3488e8 * e + 8.36256e11,
                                  8.36256e11 * d * (e + a) + h + 263546080.0
                                      + (2.0232 * a + 30368.232) * e + 24683.04 * a,
                                  f, g});
-    band.denominator = polynomial({1.3488e8 * a + 8.36256e11,
+    band.denominator = consolePolynomial({1.3488e8 * a + 8.36256e11,
                                    4.18128e16 * d + h + 263546080.0
                                        + (2.0232 * a + 24683.04) * e + 30368.232 * a,
                                    f, g});
@@ -131,8 +131,8 @@ ThirdOrder lowPass(float freq)
     case 3: d = 0.16 + 0.04 * s.t; c = 4.7e-9 + 2.1e-9 * s.t; break;
     default: d = 0.2; c = 6.8e-9; break;
     }
-    return {polynomial({6900.0}),
-            polynomial({6900.0, 1.836e7 * c + d, 6900.0 * c * d, 9.18e6 * c * c * d})};
+    return {consolePolynomial({6900.0}),
+            consolePolynomial({6900.0, 1.836e7 * c + d, 6900.0 * c * d, 9.18e6 * c * c * d})};
 }
 
 ThirdOrder highPass(float freq)
@@ -147,8 +147,8 @@ ThirdOrder highPass(float freq)
     }
     const double e = 6900.0 * c;
     const double f = e * c * d;
-    return {polynomial({0.0, 0.0, 0.0, f}),
-            polynomial({1.0, e, 2.0 * c * d + 9.18e6 * c * c, f})};
+    return {consolePolynomial({0.0, 0.0, 0.0, f}),
+            consolePolynomial({1.0, e, 2.0 * c * d + 9.18e6 * c * c, f})};
 }
 
 }  // namespace eq::console

@@ -6,6 +6,7 @@
 #include "AnalogBandPrototype.h"
 #include "BlockMath.h"
 #include "ConsoleEqCircuit.h"
+#include "EngineSupport.h"
 #include "EqSupport.h"
 #include "FactoredAnalogDesign.h"
 #include "ResponseCorrection.h"
@@ -13,14 +14,13 @@
 
 namespace {
 
-constexpr int32_t kEngineGroup = 6;
-constexpr float kDcBlockerHz = 11.0f;
+constexpr float kConsoleDcBlockerHz = 11.0f;
 constexpr float kMutedHighPassHz = 7.23f;
 // The colour stages' low-pass before the squarer, Hz at twice the rate and at
 // the base rate, and its damping.
-constexpr float kColourCornerOversampled = 6500.0f;
-constexpr float kColourCorner = 5000.0f;
-constexpr float kColourDamping = 1.42f;
+constexpr float kConsoleColourCornerOversampled = 6500.0f;
+constexpr float kConsoleColourCorner = 5000.0f;
+constexpr float kConsoleColourDamping = 1.42f;
 constexpr float kColourAmount = 0.2f;
 // splitAnalogDesign's flag: the biquad with response matching.
 constexpr int32_t kMatched = 1;
@@ -30,7 +30,7 @@ constexpr int32_t kMatched = 1;
 constexpr float kGainZoneTop = 0.4f;
 constexpr float kColourZone = 0.6f;
 
-bool switchOn(float v)
+bool consoleSwitchOn(float v)
 {
     return v >= 0.5f;
 }
@@ -53,7 +53,7 @@ void ConsoleEqEngine::designAll()
     for (auto& stage : dcBlockers_)
         for (dsp::OnePoleFilter& blocker : stage) {
             blocker.sampleRate = sampleRate_;
-            blocker.setHighPass(kDcBlockerHz);
+            blocker.setHighPass(kConsoleDcBlockerHz);
         }
     designLow();
     designMid(0);
@@ -97,7 +97,7 @@ void ConsoleEqEngine::setSampleRate(float sampleRate, int32_t inputChannels, int
 
 const EngineParamSpec* ConsoleEqEngine::getParamInfo(EngineInfo& info)
 {
-    return eq::describe(info, kConsoleEqParams, kConsoleEqParamCount, kEngineGroup, latency());
+    return eq::describe(info, kConsoleEqParams, kConsoleEqParamCount, kDynamicsEngineGroup, latency());
 }
 
 float ConsoleEqEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
@@ -131,14 +131,14 @@ float ConsoleEqEngine::setParameter(int32_t index, float value, int32_t convertO
     case 0: setInputGain(value); break;
     case 1: highFreq_ = value; designHigh(); break;
     case 2: highGain_ = value; designHigh(); break;
-    case 3: highOff_ = !switchOn(value); designHigh(); break;
+    case 3: highOff_ = !consoleSwitchOn(value); designHigh(); break;
     case 4: case 8: midFreq_[index / 8] = value; designMid(index / 8); break;
     case 5: case 9: midGain_[index / 8] = value; designMid(index / 8); break;
     case 6: case 10: midQ_[index / 8] = value; designMid(index / 8); break;
-    case 7: case 11: midOff_[index / 8] = !switchOn(value); designMid(index / 8); break;
+    case 7: case 11: midOff_[index / 8] = !consoleSwitchOn(value); designMid(index / 8); break;
     case 12: lowFreq_.setTarget(value); break;
     case 13: lowGain_.setTarget(value); break;
-    case 14: lowOff_ = !switchOn(value); designLow(); break;
+    case 14: lowOff_ = !consoleSwitchOn(value); designLow(); break;
     case 15: highPassFreq_ = value; designHighPass(); break;
     case 16: highPassMuted_ = value > 0.5f; designHighPass(); break;
     case 17: lowPassFreq_ = value; designLowPass(); break;
@@ -151,10 +151,10 @@ float ConsoleEqEngine::setParameter(int32_t index, float value, int32_t convertO
         designLow();
         break;
     case 20:
-        inputGain_.scaleB = switchOn(value) ? -1.0f : 1.0f;
+        inputGain_.scaleB = consoleSwitchOn(value) ? -1.0f : 1.0f;
         inputGain_.setValue(inputGain_.value);
         break;
-    case 21: eqBypass_ = !switchOn(value); break;
+    case 21: eqBypass_ = !consoleSwitchOn(value); break;
     case 22: outputLevel_.setValue(std::pow(10.0f, value / 20.0f)); break;
     default:
         oversampling_ = value > 0.5f;
@@ -239,10 +239,10 @@ void ConsoleEqEngine::designLowPass()
 void ConsoleEqEngine::designColour()
 {
     const float rate = sampleRate_ * (oversampling_ ? 2.0f : 1.0f);
-    const float corner = oversampling_ ? kColourCornerOversampled : kColourCorner;
+    const float corner = oversampling_ ? kConsoleColourCornerOversampled : kConsoleColourCorner;
     for (dsp::Biquad* section : {&preampLowPass_[0], &outputLowPass_[0]}) {
         section->sampleRate = rate;
-        section->setLowPass(corner, kColourDamping);
+        section->setLowPass(corner, kConsoleColourDamping);
     }
     eq::copyCoefficients(preampLowPass_[1], preampLowPass_[0]);
     eq::copyCoefficients(outputLowPass_[1], outputLowPass_[0]);
@@ -364,7 +364,7 @@ void Eq84Engine::setSampleRate(float sampleRate, int32_t inputChannels, int32_t 
 
 const EngineParamSpec* Eq84Engine::getParamInfo(EngineInfo& info)
 {
-    return eq::describe(info, kEq84Params, kEq84ParamCount, kEngineGroup, 0);
+    return eq::describe(info, kEq84Params, kEq84ParamCount, kDynamicsEngineGroup, 0);
 }
 
 float Eq84Engine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)

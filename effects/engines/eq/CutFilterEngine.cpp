@@ -7,19 +7,19 @@
 
 namespace {
 
-constexpr int32_t kFirstSideRow = 4;
+constexpr int32_t kCutFirstSideRow = 4;
 constexpr int32_t kFirstSwitchRow = 8;
 
 // The output clipper: quadratic knees from ±0.2 to the limits ±6.
-constexpr float kClipLimit = 6.0f;
-constexpr float kClipKnee = 0.2f;
+constexpr float kCutClipLimit = 6.0f;
+constexpr float kCutClipKnee = 0.2f;
 
 }  // namespace
 
 CutFilterEngine::CutFilterEngine()
 {
-    clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, kClipLimit, -kClipLimit, kClipKnee,
-                      -kClipKnee);
+    clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, kCutClipLimit, -kCutClipLimit, kCutClipKnee,
+                      -kCutClipKnee);
     redesign();
     for (dsp::SimdBiquadCascade& cascade : cascades_)
         cascade.reset();
@@ -192,10 +192,10 @@ float MidSideCutFilterEngine::setParameterNormalized(int32_t index, float normal
 {
     if (index < 0 || index >= kCutFilterParamCount)
         return kNoParameterValue;
-    if (index < kFirstSideRow)
+    if (index < kCutFirstSideRow)
         return branches_[0].setParameterNormalized(index, normalized, convertOnly);
     if (index < kFirstSwitchRow)
-        return branches_[1].setParameterNormalized(index - kFirstSideRow, normalized, convertOnly);
+        return branches_[1].setParameterNormalized(index - kCutFirstSideRow, normalized, convertOnly);
     branches_[0].setParameterNormalized(index, normalized, convertOnly);
     return branches_[1].setParameterNormalized(index, normalized, convertOnly);
 }
@@ -204,10 +204,10 @@ float MidSideCutFilterEngine::setParameter(int32_t index, float value, int32_t c
 {
     if (index < 0 || index >= kCutFilterParamCount)
         return kNoParameterPosition;
-    if (index < kFirstSideRow)
+    if (index < kCutFirstSideRow)
         return branches_[0].setParameter(index, value, convertOnly);
     if (index < kFirstSwitchRow)
-        return branches_[1].setParameter(index - kFirstSideRow, value, convertOnly);
+        return branches_[1].setParameter(index - kCutFirstSideRow, value, convertOnly);
     branches_[0].setParameter(index, value, convertOnly);
     return branches_[1].setParameter(index, value, convertOnly);
 }

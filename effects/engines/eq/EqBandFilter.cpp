@@ -38,7 +38,7 @@ bool stepLinear(ParamGlide& glide, float amount)
     return true;
 }
 
-void copyCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
+void copyBandCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
 {
     to.sampleRate = from.sampleRate;
     to.b0 = from.b0;
@@ -48,7 +48,7 @@ void copyCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
     to.a2 = from.a2;
 }
 
-void copyCoefficients(dsp::OnePoleFilter& to, const dsp::OnePoleFilter& from)
+void copyBandCoefficients(dsp::OnePoleFilter& to, const dsp::OnePoleFilter& from)
 {
     to.sampleRate = from.sampleRate;
     to.b0 = from.b0;
@@ -205,7 +205,7 @@ void EqBandFilter::design(float gainDb, float freq, float q, Set set)
         soloFilter_[0].setBandPass(eq::prewarpedFrequency(frequency_.target, sampleRate_),
                                    kSoloDamping);
         soloFilter_[0].applyGainDb(kSoloGainDb);
-        copyCoefficients(soloFilter_[1], soloFilter_[0]);
+        copyBandCoefficients(soloFilter_[1], soloFilter_[0]);
         return;
     }
 
@@ -363,8 +363,8 @@ void EqBandFilter::design(float gainDb, float freq, float q, Set set)
 
     if (running) {
         for (int32_t k = 0; k < kSectionsPerChannel; ++k)
-            copyCoefficients(sections_[kSectionsPerChannel + k], sections_[k]);
-        copyCoefficients(firstOrder_[1], firstOrder_[0]);
+            copyBandCoefficients(sections_[kSectionsPerChannel + k], sections_[k]);
+        copyBandCoefficients(firstOrder_[1], firstOrder_[0]);
     }
 }
 

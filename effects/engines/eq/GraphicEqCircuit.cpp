@@ -23,7 +23,7 @@ struct CircuitModel
 
 // Bands 0–4 of model 0 resonate at 1/(2π·√(L·C)): 88 Hz, 371 Hz, 724 Hz,
 // 1.57 kHz, 4.82 kHz.
-constexpr CircuitModel kModels[kGraphicEqModelCount] = {
+constexpr CircuitModel kGraphicEqModels[kGraphicEqModelCount] = {
     {50000.0f, 0.35f, 5,
      {{470, 1.0f, 3.3e-6f}, {470, 0.39f, 4.7e-7f}, {470, 0.22f, 2.2e-7f},
       {1000, 0.068f, 1.5e-7f}, {1000, 0.033f, 3.3e-8f}}},
@@ -39,13 +39,13 @@ constexpr CircuitModel kModels[kGraphicEqModelCount] = {
 
 // The resistors of the boost/cut stage (Ω) and the constant of the
 // second-order networks.
-constexpr double kFeedbackOhms = 3300.0;
+constexpr double kGraphicFeedbackOhms = 3300.0;
 constexpr double kInputOhms = 330.0;
 constexpr double kNetworkConstant = 3300000.0;
 
 const CircuitModel& modelOf(int32_t model)
 {
-    return kModels[model >= 0 && model < kGraphicEqModelCount ? model : 0];
+    return kGraphicEqModels[model >= 0 && model < kGraphicEqModelCount ? model : 0];
 }
 
 }  // namespace
@@ -73,25 +73,25 @@ GraphicEqBandPolynomials graphicEqBand(int32_t model, int32_t band, float wiper)
     if (model == 0) {
         const double l = k.lc, c = k.c;
         p.d2 = rp * l * c;
-        p.d1 = c * (y * (x + kFeedbackOhms) + rp * r);
+        p.d1 = c * (y * (x + kGraphicFeedbackOhms) + rp * r);
         p.d0 = rp;
-        p.b1 = kFeedbackOhms * c * (x - y);
+        p.b1 = kGraphicFeedbackOhms * c * (x - y);
         return p;
     }
     const double c2 = k.c;
     if (band == 6) {
         p.firstOrder = true;
-        p.d1 = c2 * (y * (x + kFeedbackOhms) + rp * r);
+        p.d1 = c2 * (y * (x + kGraphicFeedbackOhms) + rp * r);
         p.d0 = rp;
-        p.b1 = kFeedbackOhms * c2 * (x - y);
+        p.b1 = kGraphicFeedbackOhms * c2 * (x - y);
         return p;
     }
     const double c1 = k.lc;
-    p.d2 = c1 * c2 * (kInputOhms * y * (x + kFeedbackOhms) + kNetworkConstant * r);
-    p.d1 = c1 * y * (x + kFeedbackOhms) + kNetworkConstant * (c1 + c2);
+    p.d2 = c1 * c2 * (kInputOhms * y * (x + kGraphicFeedbackOhms) + kNetworkConstant * r);
+    p.d1 = c1 * y * (x + kGraphicFeedbackOhms) + kNetworkConstant * (c1 + c2);
     p.d0 = rp;
-    p.b2 = kFeedbackOhms * c1 * (x - y) * kInputOhms * c2;
-    p.b1 = kFeedbackOhms * c1 * (x - y);
+    p.b2 = kGraphicFeedbackOhms * c1 * (x - y) * kInputOhms * c2;
+    p.b1 = kGraphicFeedbackOhms * c1 * (x - y);
     return p;
 }
 

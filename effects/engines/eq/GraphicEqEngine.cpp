@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kEngineSections = 7;  // per channel
 
 // Copies channel 0's design of a band into channel 1's section.
-void copyDesign(dsp::Biquad& to, const dsp::Biquad& from)
+void copyGraphicBandDesign(dsp::Biquad& to, const dsp::Biquad& from)
 {
     to.sampleRate = from.sampleRate;
     to.b0 = from.b0;
@@ -126,7 +126,7 @@ void GraphicEqEngine::designBand(int32_t band)
         section.setFromAnalog(float(p.d2 + p.b2), float(p.d1 + p.b1), float(p.d0), float(p.d2),
                               float(p.d1), float(p.d0));
     }
-    copyDesign(sections_[kEngineSections + band], section);
+    copyGraphicBandDesign(sections_[kEngineSections + band], section);
 }
 
 void GraphicEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
@@ -227,7 +227,7 @@ void GraphicEqBank::designBand(int32_t slot)
                                   float(p.d0));
         }
     }
-    copyDesign(sections_[kSlots + slot], section);
+    copyGraphicBandDesign(sections_[kSlots + slot], section);
 }
 
 void GraphicEqBank::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

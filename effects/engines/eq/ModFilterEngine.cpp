@@ -83,27 +83,27 @@ constexpr StageSet kAnalog[4][4] = {
 // Pre-warped angular frequency and its square, as the filter was tuned:
 // ω = 1.999941·A and W = 3.9997637·A² with A = rate·tan(π·f/rate).
 constexpr double kOmegaScale = 1.999941;
-constexpr double kOmegaSquaredScale = 3.9997637;
+constexpr double kModFilterOmegaSquaredScale = 3.9997637;
 
 // The cutoff range after modulation, Hz.
-constexpr float kLowestCutoff = 20.0f;
+constexpr float kModFilterLowestCutoff = 20.0f;
 constexpr float kHighestCutoff = 20000.0f;
 // Octaves of sweep at full depth for the LFOs and sequences, and the scale
 // of the envelope (an RMS of 0.1 at full depth is 8 octaves).
-constexpr float kSweepOctaves = 6.0f;
+constexpr float kModFilterSweepOctaves = 6.0f;
 constexpr float kEnvelopeOctaves = 80.0f;
 
 constexpr float kDetectorHz = 400.0f;
 constexpr float kShelfHz = 7000.0f;
 constexpr float kShelfGain = 0.7f;
-constexpr float kClipLimit = 4.0f;
-constexpr float kClipKnee = 0.2f;
+constexpr float kModClipLimit = 4.0f;
+constexpr float kModClipKnee = 0.2f;
 
 // Where a cycle starts: the phase at which the saw reads −1, the position
 // that the song position gives at the start of a bar.
 constexpr int32_t kCycleStart = -2147450880;  // −kLfoCycle/2
 
-float releaseCoefficient(float seconds, float rate)
+float envelopeReleaseCoefficient(float seconds, float rate)
 {
     return std::pow(0.01f, float(dsp::kBlockSize) / (seconds * rate));
 }
@@ -140,9 +140,9 @@ ModFilterEngine::ModFilterEngine()
     }
 
     detector_.setHighPass(kDetectorHz);
-    releaseCoefficient_ = releaseCoefficient(envelopeRelease_, sampleRate_);
-    clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, kClipLimit, -kClipLimit, kClipKnee,
-                      -kClipKnee);
+    releaseCoefficient_ = envelopeReleaseCoefficient(envelopeRelease_, sampleRate_);
+    clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, kModClipLimit, -kModClipLimit, kModClipKnee,
+                      -kModClipKnee);
     for (dsp::OnePoleFilter& shelf : highShelves_)
         shelf.setHighShelf(kShelfHz, kShelfGain);
     designStages(frequency_.current);
@@ -185,7 +185,7 @@ void ModFilterEngine::setSampleRate(float sampleRate, int32_t inputChannels, int
         stage.sampleRate = sampleRate;
     detector_.sampleRate = sampleRate;
     detector_.setHighPass(kDetectorHz);
-    releaseCoefficient_ = releaseCoefficient(envelopeRelease_, sampleRate);
+    releaseCoefficient_ = envelopeReleaseCoefficient(envelopeRelease_, sampleRate);
     // The sequence clocks follow the rate too, so that their speeds in
     // seconds and bars hold at every rate.
     for (dsp::Lfo* clock : {&lfo1_, &lfo2_, &sequenceClock1_, &sequenceClock2_})
@@ -246,7 +246,7 @@ float ModFilterEngine::setParameter(int32_t index, float value, int32_t convertO
     case 11: lfo2_.setNoteLength(kSyncLengths[std::clamp(whole, 0, kSyncLengthCount - 1)]); break;
     case 12:
         envelopeRelease_ = value;
-        releaseCoefficient_ = releaseCoefficient(value, sampleRate_);
+        releaseCoefficient_ = envelopeReleaseCoefficient(value, sampleRate_);
         break;
     case 13: sequence_ = std::clamp(whole, 0, kSequenceCount - 1); break;
     case 14: sequenceClock1_.setRate(1.0f / value); break;
@@ -291,16 +291,16 @@ float ModFilterEngine::modulationOctaves()
     const float depth = depth_.step();
     switch (modulationType_) {
     case kLfoModulation:
-        return depth * polarity_ * (lfo1_.tick() + 1.0f) * 0.5f * kSweepOctaves;
+        return depth * polarity_ * (lfo1_.tick() + 1.0f) * 0.5f * kModFilterSweepOctaves;
     case kEnvelopeModulation:
         return polarity_ * envelope_ * depth * kEnvelopeOctaves;
     case kSequenceModulation:
     case kSyncedSequenceModulation: {
         dsp::Lfo& clock = syncedSequence_ != 0 ? sequenceClock2_ : sequenceClock1_;
-        return sequenceValue(clock.tick()) * depth * polarity_ * kSweepOctaves;
+        return sequenceValue(clock.tick()) * depth * polarity_ * kModFilterSweepOctaves;
     }
     case kSyncedLfoModulation:
-        return depth * polarity_ * (lfo2_.tick() + 1.0f) * 0.5f * kSweepOctaves;
+        return depth * polarity_ * (lfo2_.tick() + 1.0f) * 0.5f * kModFilterSweepOctaves;
     default:
         return 0.0f;
     }
@@ -313,7 +313,7 @@ void ModFilterEngine::designStages(float cutoff)
     const double f = eq::clampedDesignFrequency(cutoff, sampleRate_);
     const double a = rate * std::tan(3.14159265358979323846 * f / rate);
     const float omega = static_cast<float>(kOmegaScale * a);
-    const float bigW = static_cast<float>(kOmegaSquaredScale * a * a);
+    const float bigW = static_cast<float>(kModFilterOmegaSquaredScale * a * a);
     const float qOmega = q * omega;
 
     const int32_t p = std::clamp(poles_, 0, 3);
@@ -360,7 +360,7 @@ void ModFilterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* i
 
     const float f0 = frequency_.step();
     const float octaves = modulationOctaves();
-    const float cutoff = std::clamp(f0 * std::exp2(octaves), kLowestCutoff, kHighestCutoff);
+    const float cutoff = std::clamp(f0 * std::exp2(octaves), kModFilterLowestCutoff, kHighestCutoff);
     designStages(cutoff);
 
     alignas(16) float gain[dsp::kBlockSize];

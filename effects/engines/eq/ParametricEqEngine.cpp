@@ -13,9 +13,9 @@ namespace {
 constexpr int32_t kLowModeRow = 0;
 constexpr int32_t kHighModeRow = 13;
 constexpr int32_t kLevelRow = 17;
-constexpr int32_t kFirstSideRow = 18;
+constexpr int32_t kParametricFirstSideRow = 18;
 constexpr int32_t kFirstOnOffRow = 35;
-constexpr int32_t kFirstSoloRow = 40;
+constexpr int32_t kParametricFirstSoloRow = 40;
 
 constexpr int32_t kLowBand = 0;
 constexpr int32_t kHighBand = 4;
@@ -23,7 +23,7 @@ constexpr int32_t kHighBand = 4;
 // The low shelf is given half the band's gain, the high shelf all of it;
 // both shelves use 0.6 × Q for numerator and denominator.
 constexpr float kLowShelfGainShare = 0.5f;
-constexpr float kShelfQShare = 0.6f;
+constexpr float kParametricShelfQShare = 0.6f;
 
 float glideValue(const ParamGlide& g, bool running)
 {
@@ -112,12 +112,12 @@ void ParametricEqEngine::applyParameter(int32_t index, float value)
         output_.setValue(std::pow(10.0f, value / 20.0f));
     } else if (index < kFirstOnOffRow) {
         // The twin's side rows: nothing here.
-    } else if (index < kFirstSoloRow) {
+    } else if (index < kParametricFirstSoloRow) {
         switches_.setOff(index - kFirstOnOffRow, !(value >= 0.5f));
         switches_.update();
         recomputeBands(true);
     } else {
-        switches_.setSolo(index - kFirstSoloRow, value > 0.5f);
+        switches_.setSolo(index - kParametricFirstSoloRow, value > 0.5f);
         switches_.update();
         recomputeBands(true);
     }
@@ -132,7 +132,7 @@ void ParametricEqEngine::designLow(dsp::Biquad& section, bool running) const
     if (!switches_.enabled(kLowBand))
         section.setPassThrough();
     else if (lowMode_ == kShelf)
-        section.setLowShelf(gain * kLowShelfGainShare, freq, q * kShelfQShare, q * kShelfQShare);
+        section.setLowShelf(gain * kLowShelfGainShare, freq, q * kParametricShelfQShare, q * kParametricShelfQShare);
     else if (lowMode_ == kCut)
         section.setHighPass(freq, 1.0f / q);
     else
@@ -160,7 +160,7 @@ void ParametricEqEngine::designHigh(dsp::Biquad& section, bool running) const
     if (!switches_.enabled(kHighBand))
         section.setPassThrough();
     else if (highMode_ == kShelf)
-        section.setHighShelf(gain, freq, q * kShelfQShare, q * kShelfQShare);
+        section.setHighShelf(gain, freq, q * kParametricShelfQShare, q * kParametricShelfQShare);
     else if (highMode_ == kCut)
         section.setLowPass(freq, 1.0f / q);
     else
@@ -294,7 +294,7 @@ float MidSideEqEngine::setParameterNormalized(int32_t index, float normalized, i
     if (index <= kLastMidRow)
         return branches_[0].setParameterNormalized(index, normalized, convertOnly);
     if (index > kLevelRow && index <= kLastSideRow)
-        return branches_[1].setParameterNormalized(index - kFirstSideRow, normalized, convertOnly);
+        return branches_[1].setParameterNormalized(index - kParametricFirstSideRow, normalized, convertOnly);
     branches_[0].setParameterNormalized(index, normalized, convertOnly);
     return branches_[1].setParameterNormalized(index, normalized, convertOnly);
 }
@@ -306,7 +306,7 @@ float MidSideEqEngine::setParameter(int32_t index, float value, int32_t convertO
     if (index <= kLastMidRow)
         return branches_[0].setParameter(index, value, convertOnly);
     if (index > kLevelRow && index <= kLastSideRow)
-        return branches_[1].setParameter(index - kFirstSideRow, value, convertOnly);
+        return branches_[1].setParameter(index - kParametricFirstSideRow, value, convertOnly);
     branches_[0].setParameter(index, value, convertOnly);
     return branches_[1].setParameter(index, value, convertOnly);
 }

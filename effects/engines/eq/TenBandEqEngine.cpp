@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "EngineSupport.h"
 #include "EqSupport.h"
 #include "params/TenBandEqParams.h"
 
@@ -27,9 +28,8 @@ enum BandRow : int32_t {
 };
 
 // The engine group of "most other engines" (the rack does not read it).
-constexpr int32_t kEngineGroup = 6;
 
-bool switchOn(float value)
+bool tenBandSwitchOn(float value)
 {
     return value > 0.5f;
 }
@@ -68,7 +68,7 @@ void TenBandEqEngine::setSampleRate(float sampleRate, int32_t inputChannels, int
 
 const EngineParamSpec* TenBandEqEngine::getParamInfo(EngineInfo& info)
 {
-    return eq::describe(info, kTenBandEqParams, kTenBandEqParamCount, kEngineGroup, 0);
+    return eq::describe(info, kTenBandEqParams, kTenBandEqParamCount, kDynamicsEngineGroup, 0);
 }
 
 float TenBandEqEngine::setParameterNormalized(int32_t index, float normalized, int32_t convertOnly)
@@ -106,13 +106,13 @@ void TenBandEqEngine::applyParameter(int32_t index, float value)
     case kSideQ: side.setTargetQ(value); break;
     case kSideSlope: side.setSlope(static_cast<int32_t>(value)); break;
     case kMidSide:
-        midSide_[b] = switchOn(value) ? 1 : 0;
+        midSide_[b] = tenBandSwitchOn(value) ? 1 : 0;
         updateBandChannels(b);
         break;
     case kSolo:
         // Only the main filter is ever soloed; the side filter of a soloed
         // mid/side band keeps filtering the side signal.
-        solo_[b] = switchOn(value) ? 1 : 0;
+        solo_[b] = tenBandSwitchOn(value) ? 1 : 0;
         main.setSoloed(solo_[b] != 0);
         soloBand_ = -1;
         for (int32_t k = 0; k < kBandCount; ++k) {
@@ -122,7 +122,7 @@ void TenBandEqEngine::applyParameter(int32_t index, float value)
             }
         }
         break;
-    case kBypass: bypass_[b] = switchOn(value) ? 1 : 0; break;
+    case kBypass: bypass_[b] = tenBandSwitchOn(value) ? 1 : 0; break;
     }
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr float kShelfGainShare = 0.5f;
-constexpr float kShelfQShare = 0.6f;
+constexpr float kThreeBandShelfQShare = 0.6f;
 
 }  // namespace
 
@@ -77,8 +77,8 @@ float ThreeBandEqEngine::setParameter(int32_t index, float value, int32_t conver
 void ThreeBandEqEngine::redesign()
 {
     if (lowMode_ != kPeak)
-        designer_.setLowShelf(lowGain_ * kShelfGainShare, lowFreq_, lowQ_ * kShelfQShare,
-                              lowQ_ * kShelfQShare);
+        designer_.setLowShelf(lowGain_ * kShelfGainShare, lowFreq_, lowQ_ * kThreeBandShelfQShare,
+                              lowQ_ * kThreeBandShelfQShare);
     else
         designer_.setPeak(lowGain_, lowFreq_, lowQ_);
     sections_[0] = designer_.coefficients();
@@ -88,8 +88,8 @@ void ThreeBandEqEngine::redesign()
 
     const float highFreq = eq::prewarpedFrequency(highFreq_, sampleRate_);
     if (highMode_ != kPeak)
-        designer_.setHighShelf(highGain_ * kShelfGainShare, highFreq, highQ_ * kShelfQShare,
-                               highQ_ * kShelfQShare);
+        designer_.setHighShelf(highGain_ * kShelfGainShare, highFreq, highQ_ * kThreeBandShelfQShare,
+                               highQ_ * kThreeBandShelfQShare);
     else
         designer_.setPeak(highGain_, highFreq, highQ_);
     sections_[2] = designer_.coefficients();

@@ -11,23 +11,9 @@
 
 namespace {
 
-enum Row : int32_t {
-    kGain = 0,  // Threshold in the threshold variant
-    kAttack = 1,
-    kRelease = 2,
-    kSoftKnee = 3,
-    kEnhance = 4,
-    kMasterLevel = 5,
-};
-
 constexpr float kLookAheadSeconds = 0.001f;
 constexpr float kMeterFloor = 1e-5f;
 constexpr float kMeterFloorDb = -1000.0f;
-
-float dbToGain(float dB)
-{
-    return std::pow(10.0f, dB / 20.0f);
-}
 
 }  // namespace
 

@@ -30,6 +30,15 @@ class MasterLimiterEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 287;
+    enum Row : int32_t {
+        kGain = 0,  // Threshold in the threshold variant
+        kAttack = 1,
+        kRelease = 2,
+        kSoftKnee = 3,
+        kEnhance = 4,
+        kMasterLevel = 5,
+    };
+
     static constexpr int32_t kThresholdEffectId = 314;
     static constexpr int32_t kDelayLength = 512;  // samples of look-ahead memory
 

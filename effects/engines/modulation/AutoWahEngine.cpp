@@ -14,10 +14,10 @@
 namespace {
 
 constexpr double kLowestOmega = 1884.9;        // rad/s: 300 Hz at the bottom of the sweep
-constexpr double kOmegaSquaredScale = 3552848;  // 1884.9², the denominator's constant per l²
-constexpr double kSweepOctaves = 2.3;           // about 1477 Hz at the top
+constexpr double kWahOmegaSquaredScale = 3552848;  // 1884.9², the denominator's constant per l²
+constexpr double kWahSweepOctaves = 2.3;           // about 1477 Hz at the top
 
-float releaseCoefficient(float seconds, float rate)
+float wahReleaseCoefficient(float seconds, float rate)
 {
     return std::pow(0.01f, 16.0f / (seconds * rate));  // −40 dB after `seconds`
 }
@@ -35,7 +35,7 @@ AutoWahEngine::AutoWahEngine()
         f.sampleRate = sampleRate_;
     detector_.sampleRate = sampleRate_;
     detector_.setHighPass(kDetectorHighPassHz);
-    releaseCoef_ = releaseCoefficient(release_, sampleRate_);
+    releaseCoef_ = wahReleaseCoefficient(release_, sampleRate_);
     const Prototype p = prototype(mode_, 0.0f);
     filters_[0].setFromAnalog(float(p.n2), float(p.n1), float(p.n0), 1.0f, float(p.d1), float(p.d0));
     eq::copyCoefficients(filters_[1], filters_[0]);
@@ -43,10 +43,10 @@ AutoWahEngine::AutoWahEngine()
 
 AutoWahEngine::Prototype AutoWahEngine::prototype(int32_t mode, float x)
 {
-    const double l = std::pow(2.0, kSweepOctaves * double(x));
+    const double l = std::pow(2.0, kWahSweepOctaves * double(x));
     const double w = kLowestOmega * l;
     const double r = 1.0 / (2.5 * double(x) + 4.0);  // 1/Q
-    const double d0 = kOmegaSquaredScale * l * l;
+    const double d0 = kWahOmegaSquaredScale * l * l;
     switch (mode) {
     case kBandPass:
         return {0.0, (2.1 * double(x) + 2.975) * r * w, 0.0, 1.4 * r * w, d0};
@@ -79,7 +79,7 @@ void AutoWahEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32
         f.sampleRate = sampleRate;
     detector_.sampleRate = sampleRate;
     lfo_.setSampleRate(sampleRate);
-    releaseCoef_ = releaseCoefficient(release_, sampleRate_);
+    releaseCoef_ = wahReleaseCoefficient(release_, sampleRate_);
     detector_.setHighPass(kDetectorHighPassHz);
 }
 
@@ -114,7 +114,7 @@ float AutoWahEngine::setParameter(int32_t index, float value, int32_t convertOnl
         break;
     case kRelease:
         release_ = value;
-        releaseCoef_ = releaseCoefficient(release_, sampleRate_);
+        releaseCoef_ = wahReleaseCoefficient(release_, sampleRate_);
         break;
     case kMode:
         mode_ = std::clamp(int32_t(value), 0, 2);

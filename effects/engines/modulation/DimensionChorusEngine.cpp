@@ -12,24 +12,24 @@
 
 namespace {
 
-struct Mode
+struct SweepMode
 {
     float rateHz;
     float baseDelay;  // seconds
     float sweep;      // seconds
 };
 
-constexpr Mode kWideMode = {0.515f, 0.0041f, 0.00298f};  // switch 3 or 4, or none
-constexpr Mode kMode2 = {0.268f, 0.003265f, 0.004807f};
-constexpr Mode kMode1 = {0.238f, 0.006576f, 0.003356f};
+constexpr SweepMode kWideMode = {0.515f, 0.0041f, 0.00298f};  // switch 3 or 4, or none
+constexpr SweepMode kMode2 = {0.268f, 0.003265f, 0.004807f};
+constexpr SweepMode kMode1 = {0.238f, 0.006576f, 0.003356f};
 
-constexpr float kHighPassHz = 110.0f;
-constexpr float kHighPassDamping = 3.3f;
+constexpr float kDimensionHighPassHz = 110.0f;
+constexpr float kDimensionHighPassDamping = 3.3f;
 constexpr float kLowPassDamping = 1.25f;
 // 8000 π and 8300 π rad/s: the two low-passes' corners before prewarping.
-constexpr float kLowPass1Omega = 25132.742f;
-constexpr float kLowPass2Omega = 26075.22f;
-constexpr float kInvPi = 0.31830987f;
+constexpr float kDimensionLowPass1Omega = 25132.742f;
+constexpr float kDimensionLowPass2Omega = 26075.22f;
+constexpr float kDimensionInvPi = 0.31830987f;
 
 }  // namespace
 
@@ -47,7 +47,7 @@ DimensionChorusEngine::DimensionChorusEngine()
 
 void DimensionChorusEngine::updateMode()
 {
-    const Mode& m = (switches_[3] != 0 || switches_[2] != 0) ? kWideMode
+    const SweepMode& m = (switches_[3] != 0 || switches_[2] != 0) ? kWideMode
                     : switches_[1] != 0                      ? kMode2
                     : switches_[0] != 0                      ? kMode1
                                                              : kWideMode;
@@ -62,9 +62,9 @@ void DimensionChorusEngine::designFilters()
     dsp::Biquad* path = filters_[0];
     for (int k = 0; k < 3; ++k)
         path[k].sampleRate = sampleRate_;
-    path[0].setHighPass(kHighPassHz, kHighPassDamping);
-    path[1].setLowPass(std::tan(kLowPass1Omega / sampleRate_) * sampleRate_ * kInvPi, kLowPassDamping);
-    path[2].setLowPass(std::tan(kLowPass2Omega / sampleRate_) * sampleRate_ * kInvPi, kLowPassDamping);
+    path[0].setHighPass(kDimensionHighPassHz, kDimensionHighPassDamping);
+    path[1].setLowPass(std::tan(kDimensionLowPass1Omega / sampleRate_) * sampleRate_ * kDimensionInvPi, kLowPassDamping);
+    path[2].setLowPass(std::tan(kDimensionLowPass2Omega / sampleRate_) * sampleRate_ * kDimensionInvPi, kLowPassDamping);
     for (int k = 0; k < 3; ++k)
         eq::copyCoefficients(filters_[1][k], path[k]);
 }

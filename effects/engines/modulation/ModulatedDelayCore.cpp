@@ -12,8 +12,8 @@ using dsp::kBlockSize;
 
 constexpr float kDetectorHighPassHz = 240.0f;
 constexpr float kStereoDetectorScale = 0.6f;
-constexpr float kEnvelopeFloor = 1e-6f;
-constexpr float kLowestCutoff = 100.0f;  // Hz, of the swept voice low-pass
+constexpr float kModDelayEnvelopeFloor = 1e-6f;
+constexpr float kModDelayLowestCutoff = 100.0f;  // Hz, of the swept voice low-pass
 
 void startSmoothed(dsp::SmoothedGain& g, float value)
 {
@@ -157,7 +157,7 @@ void ModulatedDelayCore::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
         energy = 0.0f;
         detectorFilter_.reset();
     }
-    envelope = std::max((1.0f - envelopeCoef) * energy + envelopeCoef * envelope, kEnvelopeFloor);
+    envelope = std::max((1.0f - envelopeCoef) * energy + envelopeCoef * envelope, kModDelayEnvelopeFloor);
 
     // The wet and output gains glide sample by sample, so that a jump of a
     // level never steps inside a sound.
@@ -179,7 +179,7 @@ void ModulatedDelayCore::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
         const float v = (sharedLfo != 0 || i == 0) ? m1 : m2;
         const float* x = input[i < inputChannels_ ? i : 0].samples();
         dsp::DelayLine& voice = voice_[i];
-        voice.combFilter.setLowPass(std::max(kLowestCutoff, filterBase * std::exp2(v * filterSweepOctaves)),
+        voice.combFilter.setLowPass(std::max(kModDelayLowestCutoff, filterBase * std::exp2(v * filterSweepOctaves)),
                                     filterDamping);
         lastDelay_[i] = voiceDelay(h, push, v);
         float* y = out[i].samples();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "DspConstants.h"
 #include "EngineSupport.h"
 #include "ModulatedDelayCore.h"
 #include "RelaxedAccess.h"
@@ -15,7 +16,6 @@ namespace {
 
 using dsp::kBlockSize;
 
-constexpr float kTwoPi = 6.283f;  // the design's own 2π
 
 }  // namespace
 
@@ -110,7 +110,7 @@ void PhaserEngine::setSampleRate(float sampleRate, int32_t inputChannels, int32_
         lfo.setSampleRate(sampleRate);
     for (PhaserStage& s : stages_)
         s.setSampleRate(sampleRate);
-    const float w = kTwoPi * kToneHz;
+    const float w = dsp::kTwoPiShort * kToneHz;
     for (dsp::OnePoleFilter& t : tone_) {
         t.sampleRate = sampleRate;
         t.setFromAnalogMatched(0.0f, w, 1.0f, w);

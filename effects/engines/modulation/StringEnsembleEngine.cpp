@@ -14,7 +14,7 @@
 
 namespace {
 
-dsp::AnalogPolynomial polynomial(std::initializer_list<float> ascending)
+dsp::AnalogPolynomial ensemblePolynomial(std::initializer_list<float> ascending)
 {
     dsp::AnalogPolynomial p;
     p.count = 0;
@@ -50,9 +50,9 @@ constexpr float kShapers[3][4] = {
 };
 
 // 10000 π and 6500 π rad/s before prewarping: 12124 and 7008 Hz at 44.1 kHz.
-constexpr float kLowPass1Omega = 31415.928f;
-constexpr float kLowPass2Omega = 20420.354f;
-constexpr float kInvPi = 0.31830987f;
+constexpr float kEnsembleLowPass1Omega = 31415.928f;
+constexpr float kEnsembleLowPass2Omega = 20420.354f;
+constexpr float kEnsembleInvPi = 0.31830987f;
 
 }  // namespace
 
@@ -86,13 +86,13 @@ void StringEnsembleEngine::designModulation()
         shapers_[k].sampleRate = controlRate;
         shapers_[k].setFromAnalog(kShapers[k][0], kShapers[k][1], kShapers[k][2], kShapers[k][3]);
     }
-    dsp::designCascade(sectionBiquad_[0], sectionFirst_[0], polynomial({4.624e9f}),
-                       polynomial({16902080512.0f, 483375936.0f, 11562750.0f, 150335.9375f}), false);
-    dsp::designCascade(sectionBiquad_[1], sectionFirst_[1], polynomial({6.8e9f}),
-                       polynomial({30055759872.0f, 6012936192.0f, 1448047488.0f, 68798800.0f}), false);
+    dsp::designCascade(sectionBiquad_[0], sectionFirst_[0], ensemblePolynomial({4.624e9f}),
+                       ensemblePolynomial({16902080512.0f, 483375936.0f, 11562750.0f, 150335.9375f}), false);
+    dsp::designCascade(sectionBiquad_[1], sectionFirst_[1], ensemblePolynomial({6.8e9f}),
+                       ensemblePolynomial({30055759872.0f, 6012936192.0f, 1448047488.0f, 68798800.0f}), false);
     dsp::designCascade(sectionBiquad_[2], sectionFirst_[2],
-                       polynomial({309758336.0f, 194270624.0f, 18401608.0f, 472991.75f}),
-                       polynomial({867860096.0f, 173623536.0f, 41812372.0f, 1986565.375f}), false);
+                       ensemblePolynomial({309758336.0f, 194270624.0f, 18401608.0f, 472991.75f}),
+                       ensemblePolynomial({867860096.0f, 173623536.0f, 41812372.0f, 1986565.375f}), false);
 }
 
 void StringEnsembleEngine::designOutputFilters()
@@ -100,8 +100,8 @@ void StringEnsembleEngine::designOutputFilters()
     dsp::Biquad* f = outputFilters_[0];
     for (int k = 0; k < 3; ++k)
         f[k].sampleRate = sampleRate_;
-    f[0].setLowPass(std::tan(kLowPass1Omega / sampleRate_) * sampleRate_ * kInvPi, 0.5f);
-    f[1].setLowPass(std::tan(kLowPass2Omega / sampleRate_) * sampleRate_ * kInvPi, 0.8f);
+    f[0].setLowPass(std::tan(kEnsembleLowPass1Omega / sampleRate_) * sampleRate_ * kEnsembleInvPi, 0.5f);
+    f[1].setLowPass(std::tan(kEnsembleLowPass2Omega / sampleRate_) * sampleRate_ * kEnsembleInvPi, 0.8f);
     f[2].setPeak(3.0f, 80.0f, 1.0f);
     for (int k = 0; k < 3; ++k)
         eq::copyCoefficients(outputFilters_[1][k], f[k]);

@@ -126,7 +126,7 @@ namespace {
 constexpr float kBassShelfLowHz = 70.0f;
 constexpr float kBassShelfLowGain = 3.981072f;  // +12 dB
 constexpr float kBassShelfHighHz = 5000.0f;
-constexpr float kBassLowPassHz = 7000.0f;
+constexpr float kChorusBassLowPassHz = 7000.0f;
 
 }  // namespace
 
@@ -197,7 +197,7 @@ void BassChorusEngine::designFilters()
     for (int c = 0; c < 2; ++c)
         highPass_[c].sampleRate = shelf_[c].sampleRate = lowPass_[c].sampleRate = sampleRate_;
     designSweptFilters();
-    lowPass_[0].setLowPass(kBassLowPassHz, 0.707f);
+    lowPass_[0].setLowPass(kChorusBassLowPassHz, 0.707f);
     eq::copyCoefficients(lowPass_[1], lowPass_[0]);
 }
 

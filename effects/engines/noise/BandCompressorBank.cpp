@@ -8,7 +8,7 @@ namespace noise {
 
 namespace {
 
-float coefficient(float seconds, float rate)
+float bandCoefficient(float seconds, float rate)
 {
     return 1.0f - std::pow(dsp::kMeterE, -1.0f / (seconds * rate));
 }
@@ -28,8 +28,8 @@ BandCompressor::BandCompressor(bool fast) : fast_(fast)
 
 void BandCompressor::setSampleRate(float rate)
 {
-    attack_ = coefficient(fast_ ? 0.01f : 0.02f, rate);
-    release_ = coefficient(fast_ ? 0.06f : 0.12f, rate);
+    attack_ = bandCoefficient(fast_ ? 0.01f : 0.02f, rate);
+    release_ = bandCoefficient(fast_ ? 0.06f : 0.12f, rate);
 }
 
 void BandCompressor::processInPlace(float* band)

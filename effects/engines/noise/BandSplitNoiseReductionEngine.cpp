@@ -9,15 +9,6 @@
 
 namespace {
 
-enum Row : int32_t {
-    kDry = 0,
-    kVocalMod = 1,
-    kCompression = 2,
-    kWet = 3,
-    kLevel = 4,
-};
-
-constexpr float kGlide = 0.04f;
 
 }  // namespace
 
@@ -88,9 +79,9 @@ float BandSplitNoiseReductionEngine::setParameter(int32_t index, float value, in
 void BandSplitNoiseReductionEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                                             int32_t)
 {
-    followTarget(level_, levelTarget_, kGlide);
-    followTarget(dry_, dryTarget_, kGlide);
-    followTarget(wet_, wetTarget_, kGlide);
+    followTarget(level_, levelTarget_, kFollowShare);
+    followTarget(dry_, dryTarget_, kFollowShare);
+    followTarget(wet_, wetTarget_, kFollowShare);
     const float wetGain = level_ * wet_ * 0.5f * sidechainGain_;
     const float dryGain = dry_ * level_;
     for (int32_t c = 0; c < outputChannels_; ++c) {

@@ -12,6 +12,13 @@ class BandSplitNoiseReductionEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 297;
+    enum Row : int32_t {
+        kDry = 0,
+        kVocalMod = 1,
+        kCompression = 2,
+        kWet = 3,
+        kLevel = 4,
+    };
 
     BandSplitNoiseReductionEngine();
 

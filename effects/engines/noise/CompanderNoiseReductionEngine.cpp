@@ -9,14 +9,6 @@
 
 namespace {
 
-enum Row : int32_t {
-    kDry = 0,
-    kWet = 1,
-    kCompression = 2,
-    kLevel = 3,
-};
-
-constexpr float kGlide = 0.04f;  // of the way to a target per block
 
 }  // namespace
 
@@ -92,9 +84,9 @@ float CompanderNoiseReductionEngine::setParameter(int32_t index, float value, in
 void CompanderNoiseReductionEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                                             int32_t)
 {
-    followTarget(level_, levelTarget_, kGlide);
-    followTarget(dry_, dryTarget_, kGlide);
-    followTarget(wet_, wetTarget_, kGlide);
+    followTarget(level_, levelTarget_, kFollowShare);
+    followTarget(dry_, dryTarget_, kFollowShare);
+    followTarget(wet_, wetTarget_, kFollowShare);
 
     if (activeState == 0) {
         meter_.decayOneBlock();

@@ -13,6 +13,12 @@ class CompanderNoiseReductionEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 296;
+    enum Row : int32_t {
+        kDry = 0,
+        kWet = 1,
+        kCompression = 2,
+        kLevel = 3,
+    };
 
     CompanderNoiseReductionEngine();
 

@@ -8,20 +8,10 @@
 
 namespace {
 
-enum Row : int32_t {
-    kModel = 0,
-    kDry = 1,
-    kWet = 2,
-    kVocalMod = 3,
-    kCompression = 4,
-    kLevel = 5,
-};
-
 // The members' rows.
 constexpr int32_t kBandDry = 0, kBandVocalMod = 1, kBandCompression = 2, kBandWet = 3;
 constexpr int32_t kCompanderDry = 0, kCompanderWet = 1;
 
-constexpr float kGlide = 0.04f;
 
 // The band-split wet share: the square law, scaled up with compression from
 // 0.3 to 0.9 so that its louder side chain keeps its balance with the dry.
@@ -119,7 +109,7 @@ void NoiseReductionModelEngine::process(dsp::SignalBuffer* out, const dsp::Signa
             out[c] = in[c];
         return;
     }
-    followTarget(level_, levelTarget_, kGlide);
+    followTarget(level_, levelTarget_, kFollowShare);
     if (model_ == 1)
         compander_.process(out, in, sidechainChannels);
     else

@@ -12,6 +12,15 @@
 class NoiseReductionModelEngine : public EffectEngine
 {
 public:
+    enum Row : int32_t {
+        kModel = 0,
+        kDry = 1,
+        kWet = 2,
+        kVocalMod = 3,
+        kCompression = 4,
+        kLevel = 5,
+    };
+
     NoiseReductionModelEngine();
 
     int32_t reset() override;

@@ -7,7 +7,7 @@ namespace noise {
 namespace {
 
 // The meters' and followers' single-precision e.
-constexpr float kE = 2.7185f;
+constexpr float kCompanderE = 2.7185f;
 
 // One sample through a section (a1, a2 stored with the sign that adds).
 inline float tick(dsp::Biquad& f, float x)
@@ -42,8 +42,8 @@ void RmsCompander::setSampleRate(float rate)
     // high-pass at 314.15 rad/s (50 Hz).
     weighting_.setFromFirstOrderPair(0.0396f, 400.0f, 0.0396f, 3400.0f, 1.0f, 0.0f, 1.0f, 314.15f);
 
-    attack_ = 1.0f - std::pow(kE, -66.6666718f / rate);   // 15 ms
-    release_ = 1.0f - std::pow(kE, -6.66666651f / rate);  // 150 ms
+    attack_ = 1.0f - std::pow(kCompanderE, -66.6666718f / rate);   // 15 ms
+    release_ = 1.0f - std::pow(kCompanderE, -6.66666651f / rate);  // 150 ms
 }
 
 void RmsCompander::reset()

@@ -17,7 +17,7 @@ inline double parallel(double x, double y)
 constexpr double kOpenResistance = 1000000.0;    // ohms: a wheel with no contact
 constexpr double kGeneratorLoad = 10000000.0;    // ohms: the generator with no wheel load
 constexpr double kContactLoad = 1.5;             // ohms across a contact's output
-constexpr float kSmoothing = 0.3f;               // amplitude and harmonic glide per block
+constexpr float kOrganSmoothing = 0.3f;               // amplitude and harmonic glide per block
 constexpr float kPercussionSmoothing = 0.25f;
 constexpr float kBlendGlide = 0.04f;
 constexpr float kFastDecay = 88.888885f;  // envelope fall per block, times 1/rate
@@ -277,8 +277,8 @@ void ToneWheelOrganCore::renderBlock(float* out)
     const float percussionScale = sag_ * keyAttenuation_;
     for (int32_t w = 0; w < kWheels; ++w) {
         const size_t i = size_t(w);
-        amplitude_[i] += kSmoothing * (amplitudeTarget_[i] - amplitude_[i]);
-        harmonic_[i] += kSmoothing * (harmonicTarget_[i] - harmonic_[i]);
+        amplitude_[i] += kOrganSmoothing * (amplitudeTarget_[i] - amplitude_[i]);
+        harmonic_[i] += kOrganSmoothing * (harmonicTarget_[i] - harmonic_[i]);
         percussionAmplitude_[i] += kPercussionSmoothing * (percussionTarget_[i] - percussionAmplitude_[i]);
         float* s = wheelBlock_.data();
         wheels_[i].render(s, harmonic_[i], random_);

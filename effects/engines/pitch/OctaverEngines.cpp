@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr float kGlide = 0.04f;
 // What the octave and dry paths keep at their minimum: −80 dB.
 constexpr float kLeak = 0.0001f;
 // The trigger re-arms once the upper tracker exceeds this.
@@ -30,7 +29,7 @@ float dbGain(float dB)
     return std::pow(10.0f, dB / 20.0f);
 }
 
-void copySection(dsp::Biquad& to, const dsp::Biquad& from)
+void copyOctaverSection(dsp::Biquad& to, const dsp::Biquad& from)
 {
     to.b0 = from.b0;
     to.b1 = from.b1;
@@ -80,10 +79,10 @@ void Octaver2Engine::designTone()
     v.oct1Tone.setFromFirstOrderPair(1.0f, 0.0f, 1.0f, 94.245f, 0.0f, a, 1.0f, a);
     v.oct2LowPass.setFromAnalog(0.0f, 0.0f, 1.0f, 1.1276e-6f, 7.1743e-4f, 1.0f);  // about 150 Hz
     v.oct2Tone.setFromFirstOrderPair(1.0f, 0.0f, 1.0f, 62.83f, 0.0f, b, 1.0f, b);
-    copySection(voices_[1].oct1LowPass, v.oct1LowPass);
-    copySection(voices_[1].oct1Tone, v.oct1Tone);
-    copySection(voices_[1].oct2LowPass, v.oct2LowPass);
-    copySection(voices_[1].oct2Tone, v.oct2Tone);
+    copyOctaverSection(voices_[1].oct1LowPass, v.oct1LowPass);
+    copyOctaverSection(voices_[1].oct1Tone, v.oct1Tone);
+    copyOctaverSection(voices_[1].oct2LowPass, v.oct2LowPass);
+    copyOctaverSection(voices_[1].oct2Tone, v.oct2Tone);
 }
 
 int32_t Octaver2Engine::reset()
@@ -182,9 +181,9 @@ void Octaver2Engine::runVoice(Voice& v, float* y, const float* x)
         z[i] *= y[i];
     runSections(z, v.oct2LowPass, v.oct2Tone);
 
-    followTarget(v.oct1, v.oct1Target, kGlide);
-    followTarget(v.oct2, v.oct2Target, kGlide);
-    followTarget(v.dry, v.dryTarget, kGlide);
+    followTarget(v.oct1, v.oct1Target, kFollowShare);
+    followTarget(v.oct2, v.oct2Target, kFollowShare);
+    followTarget(v.dry, v.dryTarget, kFollowShare);
     const float g1 = v.oct1 + kLeak, g2 = v.oct2 + kLeak, gd = v.dry + kLeak;
     for (int i = 0; i < dsp::kBlockSize; ++i)
         y[i] = g1 * y[i] + g2 * z[i] + gd * x[i];
@@ -331,11 +330,11 @@ void OctaverEngine::runVoice(Voice& v, float* y, const float* x)
     v.negative = q;
 
     const float c = std::pow(v.envelope, exponent_) * scale_;
-    followTarget(v.oct1, v.oct1Target, kGlide);
+    followTarget(v.oct1, v.oct1Target, kFollowShare);
     for (int i = 0; i < dsp::kBlockSize; ++i)
         y[i] *= v.oct1 * c;
     v.oct1Tone.processInPlace(y);
-    followTarget(v.oct2, v.oct2Target, kGlide);
+    followTarget(v.oct2, v.oct2Target, kFollowShare);
     for (int i = 0; i < dsp::kBlockSize; ++i)
         z[i] *= v.oct2 * c;
     v.oct2Tone.processInPlace(z);
@@ -343,7 +342,7 @@ void OctaverEngine::runVoice(Voice& v, float* y, const float* x)
         y[i] += z[i];
     v.outputHighPass.processInPlace(y);
     v.outputLowPass.processInPlace(y);
-    followTarget(v.level, v.levelTarget, kGlide);
+    followTarget(v.level, v.levelTarget, kFollowShare);
     for (int i = 0; i < dsp::kBlockSize; ++i)
         y[i] = v.level * (x[i] + y[i]);
 }

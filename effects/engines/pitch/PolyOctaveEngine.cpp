@@ -7,23 +7,13 @@
 
 #include "EngineSupport.h"
 #include "LevelMeter.h"
+#include "ModulationRegisters.h"
 #include "eq/AnalogBandPrototype.h"
 #include "SignalBuffer.h"
 #include "params/ModulationParams.h"
 
 namespace {
 
-enum Row : int32_t {
-    kDry = 0,
-    kVoiceFirst = 1,  // 1..4: −2, −1, +1, +2 octaves
-    kAttack = 5,
-    kCutoff = 6,
-    kQ = 7,
-    kDetune = 8,
-    kDryIntoAttack = 9,
-};
-
-constexpr int32_t kLfoRestartPhase = int32_t(0x80008000u);
 constexpr int32_t kPhasorRenormalise = 1000000;  // samples between snaps back to exactly (1, 0)
 constexpr double kTwoPi = 6.283185307179586;
 

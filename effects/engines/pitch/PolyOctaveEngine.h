@@ -99,6 +99,15 @@ class PolyOctaveEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 318;
+    enum Row : int32_t {
+        kDry = 0,
+        kVoiceFirst = 1,  // 1..4: −2, −1, +1, +2 octaves
+        kAttack = 5,
+        kCutoff = 6,
+        kQ = 7,
+        kDetune = 8,
+        kDryIntoAttack = 9,
+    };
 
     PolyOctaveEngine();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "DspConstants.h"
 #include "EngineSupport.h"
 #include "SignalBuffer.h"
 #include "eq/AnalogBandPrototype.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr float kCombSeconds[AmbienceReverbEngine::kCombs] = {0.024f, 0.028f, 0.039f, 0.0422f, 0.051f, 0.0617f};
 constexpr float kAllpassSeconds[2] = {0.005f, 0.0017f};
 constexpr float kToneDamping = 1.4f;
-constexpr float kPi = 3.14159265f;
 
 }  // namespace
 
@@ -59,9 +59,9 @@ void AmbienceReverbEngine::updateAllpasses()
 void AmbienceReverbEngine::updateFilters()
 {
     toneLowPass_[0].sampleRate = sampleRate_;
-    toneLowPass_[0].setLowPass(std::tan(kToneLowPassOmega / sampleRate_) * sampleRate_ / kPi, kToneDamping);
+    toneLowPass_[0].setLowPass(std::tan(kToneLowPassOmega / sampleRate_) * sampleRate_ / dsp::kPi, kToneDamping);
     colorHighPass_[0].sampleRate = sampleRate_;
-    colorHighPass_[0].setHighPass(std::tan(kPi * colorHz_ / sampleRate_) * sampleRate_ / kPi);
+    colorHighPass_[0].setHighPass(std::tan(dsp::kPi * colorHz_ / sampleRate_) * sampleRate_ / dsp::kPi);
     eq::copyCoefficients(toneLowPass_[1], toneLowPass_[0]);
     eq::copyCoefficients(colorHighPass_[1], colorHighPass_[0]);
 }

@@ -5,33 +5,27 @@
 
 #include "AntiDenormalNoise.h"
 #include "BlockMath.h"
+#include "DspConstants.h"
 #include "EngineSupport.h"
 #include "PanLaw.h"
 #include "params/ReverbParams.h"
 
 namespace {
 
-constexpr ReverbFrame::SharedRows kSharedRows = {
+constexpr ReverbFrame::SharedRows kHallSharedRows = {
     HallReverbEngine::kWet, HallReverbEngine::kDry, HallReverbEngine::kMixOffset,
     HallReverbEngine::kPredelay, HallReverbEngine::kPredelaySync, HallReverbEngine::kPredelayBpm};
 
 using dsp::kBlockSize;
 
-constexpr float kFadeFloor = 0.0001f;     // the fade-out ends below it
-constexpr float kWetScale = 0.5f;
+constexpr float kHallFadeFloor = 0.0001f;     // the fade-out ends below it
+constexpr float kHallWetScale = 0.5f;
 constexpr float kDiffuserScale = -0.8f;   // diffuser coefficient per unit of Diffusion
 constexpr float kTankCoefficient = 0.56f;
-constexpr float kPredelayFeedbackScale = 0.85f;
+constexpr float kHallPredelayFeedbackScale = 0.85f;
 constexpr float kSpreadATapGain = 0.118f;
 constexpr float kSpreadBTapScale = 3.2f;  // times B
-constexpr float kDampingBypassHz = 17999.0f;
-constexpr float kTwoPi = 6.283f;          // the design's own 2π
-constexpr float kPi = 3.14159265f;
-
-int32_t trunc(float x)
-{
-    return static_cast<int32_t>(x);
-}
+constexpr float kHallDampingBypassHz = 17999.0f;
 
 // The decay length for a Time position: 1.8 + 7.9·t^0.4.
 float decayLengthFor(float t)
@@ -41,7 +35,7 @@ float decayLengthFor(float t)
 
 }  // namespace
 
-HallReverbEngine::HallReverbEngine(int32_t mixMode) : frame_(mixMode, kFadeFloor)
+HallReverbEngine::HallReverbEngine(int32_t mixMode) : frame_(mixMode, kHallFadeFloor)
 {
     frame_.predelaySeconds = 0.002f;
     for (dsp::DelayLine* line : {&predelayLeft_, &predelayRight_})
@@ -114,7 +108,7 @@ float HallReverbEngine::setParameter(int32_t index, float value, int32_t convert
     const float n = clampToRow(kHallReverbParams, kHallReverbParamCount, index, value);
     if (n < 0.0f || convertOnly != 0)
         return n;
-    if (const int32_t shared = frame_.applySharedRow(kSharedRows, index, value, n); shared >= 0) {
+    if (const int32_t shared = frame_.applySharedRow(kHallSharedRows, index, value, n); shared >= 0) {
         if (shared == 1)
             updatePredelay();
         return n;
@@ -148,10 +142,10 @@ float HallReverbEngine::setParameter(int32_t index, float value, int32_t convert
         updateDelays();
         break;
     case kFbLeft:
-        predelayLeft_.coefficient = kPredelayFeedbackScale * n;
+        predelayLeft_.coefficient = kHallPredelayFeedbackScale * n;
         break;
     case kFbRight:
-        predelayRight_.coefficient = kPredelayFeedbackScale * n;
+        predelayRight_.coefficient = kHallPredelayFeedbackScale * n;
         break;
     case kDamping:
         dampingHz_ = value;
@@ -220,56 +214,56 @@ void HallReverbEngine::updateDelays()
     const float s = (spreadN_ + 0.01f) * rate / 44100.0f;
     auto spread = [](int32_t d) { return std::min(d, kLongestSpread); };
 
-    diffuser1_.setDelay(trunc(38.0f * c));
-    diffuser2_.setDelay(trunc(89.0f * c));
-    diffuser3_.setDelay(trunc(45.0f * c));
-    diffuser4_.setDelay(trunc(74.0f * c));
-    spreadLeftA_.setDelay(spread(trunc(8154.0f * s)));
-    spreadLeftB_.setDelay(spread(trunc(2400.0f * s) + trunc(14054.0f * s)));
-    spreadRightA_.setDelay(spread(trunc(880.0f * s) + trunc(12610.0f * s)));
-    spreadRightB_.setDelay(spread(trunc(4496.0f * s) + trunc(16240.0f * s)));
-    tankLeftAllpass_.setDelay(trunc(428.0f * c));
-    tankLeftDelay1_.setDelay(trunc(423.0f * c));
-    tankLeftModAllpass_.setDelay(trunc(129.0f * c));
-    tankLeftDelay2_.setDelay(trunc(761.0f * c));
-    tankLeftDecayAllpass_.setDelay(trunc(228.0f * c));
-    tankLeftDelay3_.setDelay(2 + trunc(581.0f * c));
-    tankRightAllpass_.setDelay(trunc(285.0f * c));
-    tankRightDelay1_.setDelay(trunc(443.0f * c) - 1);
-    tankRightModAllpass_.setDelay(trunc(269.0f * c));
-    tankRightDelay2_.setDelay(trunc(837.0f * c));
-    tankRightDecayAllpass_.setDelay(trunc(226.0f * c));
-    tankRightDelay3_.setDelay(trunc(547.0f * c) - 16);
+    diffuser1_.setDelay(truncateToInt(38.0f * c));
+    diffuser2_.setDelay(truncateToInt(89.0f * c));
+    diffuser3_.setDelay(truncateToInt(45.0f * c));
+    diffuser4_.setDelay(truncateToInt(74.0f * c));
+    spreadLeftA_.setDelay(spread(truncateToInt(8154.0f * s)));
+    spreadLeftB_.setDelay(spread(truncateToInt(2400.0f * s) + truncateToInt(14054.0f * s)));
+    spreadRightA_.setDelay(spread(truncateToInt(880.0f * s) + truncateToInt(12610.0f * s)));
+    spreadRightB_.setDelay(spread(truncateToInt(4496.0f * s) + truncateToInt(16240.0f * s)));
+    tankLeftAllpass_.setDelay(truncateToInt(428.0f * c));
+    tankLeftDelay1_.setDelay(truncateToInt(423.0f * c));
+    tankLeftModAllpass_.setDelay(truncateToInt(129.0f * c));
+    tankLeftDelay2_.setDelay(truncateToInt(761.0f * c));
+    tankLeftDecayAllpass_.setDelay(truncateToInt(228.0f * c));
+    tankLeftDelay3_.setDelay(2 + truncateToInt(581.0f * c));
+    tankRightAllpass_.setDelay(truncateToInt(285.0f * c));
+    tankRightDelay1_.setDelay(truncateToInt(443.0f * c) - 1);
+    tankRightModAllpass_.setDelay(truncateToInt(269.0f * c));
+    tankRightDelay2_.setDelay(truncateToInt(837.0f * c));
+    tankRightDecayAllpass_.setDelay(truncateToInt(226.0f * c));
+    tankRightDelay3_.setDelay(truncateToInt(547.0f * c) - 16);
 
     Taps& t = taps_;
-    t.c15 = trunc(15.0f * c);
-    t.c4 = trunc(4.0f * c);
-    t.c4c279 = t.c4 + trunc(279.0f * c);
-    t.c160 = trunc(160.0f * c);
-    t.c160c433 = t.c160 + trunc(433.0f * c);
-    t.c42 = trunc(42.0f * c);
-    t.c42c432 = t.c42 + trunc(432.0f * c);
-    t.c431 = trunc(431.0f * c);
-    t.c91 = trunc(91.0f * c);
-    t.c192 = trunc(192.0f * c);
-    t.c25 = trunc(25.0f * c);
-    t.c25c183 = t.c25 + trunc(183.0f * c);
-    t.c25c183c175 = t.c25c183 + trunc(175.0f * c);
-    t.c61 = trunc(61.0f * c);
-    t.c61c237 = t.c61 + trunc(237.0f * c);
-    t.c356 = trunc(356.0f * c);
-    t.c356c398 = t.c356 + trunc(398.0f * c);
-    t.c166 = trunc(166.0f * c);
-    t.c166c374 = t.c166 + trunc(374.0f * c);
-    t.c126 = trunc(126.0f * c);
-    t.c265 = trunc(265.0f * c);
-    t.s2400 = trunc(2400.0f * s);
-    t.s880 = trunc(880.0f * s);
-    t.s4496 = trunc(4496.0f * s);
+    t.c15 = truncateToInt(15.0f * c);
+    t.c4 = truncateToInt(4.0f * c);
+    t.c4c279 = t.c4 + truncateToInt(279.0f * c);
+    t.c160 = truncateToInt(160.0f * c);
+    t.c160c433 = t.c160 + truncateToInt(433.0f * c);
+    t.c42 = truncateToInt(42.0f * c);
+    t.c42c432 = t.c42 + truncateToInt(432.0f * c);
+    t.c431 = truncateToInt(431.0f * c);
+    t.c91 = truncateToInt(91.0f * c);
+    t.c192 = truncateToInt(192.0f * c);
+    t.c25 = truncateToInt(25.0f * c);
+    t.c25c183 = t.c25 + truncateToInt(183.0f * c);
+    t.c25c183c175 = t.c25c183 + truncateToInt(175.0f * c);
+    t.c61 = truncateToInt(61.0f * c);
+    t.c61c237 = t.c61 + truncateToInt(237.0f * c);
+    t.c356 = truncateToInt(356.0f * c);
+    t.c356c398 = t.c356 + truncateToInt(398.0f * c);
+    t.c166 = truncateToInt(166.0f * c);
+    t.c166c374 = t.c166 + truncateToInt(374.0f * c);
+    t.c126 = truncateToInt(126.0f * c);
+    t.c265 = truncateToInt(265.0f * c);
+    t.s2400 = truncateToInt(2400.0f * s);
+    t.s880 = truncateToInt(880.0f * s);
+    t.s4496 = truncateToInt(4496.0f * s);
 
     // Shape balances the early taps (e) against the late ones (d) on the
     // constant-power table: e² + d² = 2.
-    shapeRow_ = std::clamp(trunc(shapeN_ * 127.0f), 0, 127);
+    shapeRow_ = std::clamp(truncateToInt(shapeN_ * 127.0f), 0, 127);
     early_ = dsp::panLawRows()[shapeRow_].a;
     late_ = dsp::panLawRows()[shapeRow_].b;
 }
@@ -284,10 +278,10 @@ void HallReverbEngine::updateDecay()
 
 void HallReverbEngine::updateFilters()
 {
-    if (dampingHz_ >= kDampingBypassHz) {
+    if (dampingHz_ >= kHallDampingBypassHz) {
         dampingLeft_.setPassThrough();
     } else {
-        const float w = kTwoPi * dampingHz_;
+        const float w = dsp::kTwoPiShort * dampingHz_;
         dampingLeft_.setFromAnalogMatched(0.0f, w, 1.0f, w);
     }
     dampingRight_.b0 = dampingLeft_.b0;
@@ -299,8 +293,8 @@ void HallReverbEngine::updateFilters()
     const float lowLength = decayLengthFor(timeN_ + lowN_ - 0.5f);
     const float highLength = decayLengthFor(timeN_ + highN_ - 0.5f);
     const float rate = frame_.sampleRate;
-    const float lowCorner = std::tan(kPi * lowFreq_ / rate) * rate / kPi;
-    const float highCorner = std::tan(kPi * std::min(highFreq_, 0.49f * rate) / rate) * rate / kPi;
+    const float lowCorner = std::tan(dsp::kPi * lowFreq_ / rate) * rate / dsp::kPi;
+    const float highCorner = std::tan(dsp::kPi * std::min(highFreq_, 0.49f * rate) / rate) * rate / dsp::kPi;
     shelfLeft_.setDualShelf(lowCorner, lowLength / decayLength_, highCorner, highLength / decayLength_);
     shelfRight_.b0 = shelfLeft_.b0;
     shelfRight_.b1 = shelfLeft_.b1;
@@ -319,7 +313,7 @@ void HallReverbEngine::updatePredelay()
 void HallReverbEngine::updateModulation()
 {
     const float r = 0.1f * std::pow(20.0f, spinN_);  // Hz, 0.1 to 2
-    modDepth_ = std::min(trunc(wander_ * 16.0f / r), 64);
+    modDepth_ = std::min(truncateToInt(wander_ * 16.0f / r), 64);
     tankLeftModAllpass_.configure(float(modDepth_), 0.95f * r);
     tankRightModAllpass_.configure(float(modDepth_), 1.05f * r);
 }
@@ -462,7 +456,7 @@ void HallReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* 
         lowCutRight_.processInPlace(out[1].samples());
 
     alignas(16) float wet[kBlockSize], dry[kBlockSize];
-    frame_.mixGains(kWetScale, wet, dry);
+    frame_.mixGains(kHallWetScale, wet, dry);
     dsp::blockBlend(out[0].samples(), input[0].samples(), wet, dry);
     if (stereo)
         dsp::blockBlend(out[1].samples(), input[1].samples(), wet, dry);

@@ -11,22 +11,24 @@
 
 namespace {
 
-constexpr ReverbFrame::SharedRows kSharedRows = {
+constexpr ReverbFrame::SharedRows kInverseSharedRows = {
     InverseReverbEngine::kWet, InverseReverbEngine::kDry, InverseReverbEngine::kMixOffset,
     InverseReverbEngine::kPredelay, InverseReverbEngine::kPredelaySync, InverseReverbEngine::kPredelayBpm};
 
 using dsp::kBlockSize;
 using reverb::EarlyTap;
 
-constexpr float kWetScale = 0.4f;
-constexpr float kFadeFloor = 0.0f;
-constexpr float kLfoLeftHz = 0.21f, kLfoRightHz = 0.18f;
+constexpr float kInverseWetScale = 0.4f;
+constexpr float kInverseFadeFloor = 0.0f;
+constexpr float kInverseLfoLeftHz = 0.21f, kInverseLfoRightHz = 0.18f;
 constexpr float kShortestSeconds = 0.1f, kLongestSeconds = 1.5f;
 constexpr float kOneOverLn15 = 0.36926937f;  // 0.1 s maps to 0, 1.5 s to 1
 
 // Time BPM: note lengths in whole notes.
 constexpr float kTimeNotes[12] = {0.0416667f, 0.0625f, 0.09375f, 0.0833333f, 0.125f, 0.1875f,
                                   0.166667f, 0.25f, 0.375f, 0.333333f, 0.5f, 0.75f};
+
+namespace inverse_early {
 
 constexpr EarlyTap F(int32_t n, float g) { return {n, g, EarlyTap::kFixed}; }
 constexpr EarlyTap WL(int32_t n, float g) { return {n, g, EarlyTap::kPlusLeft}; }
@@ -48,6 +50,7 @@ constexpr EarlyTap kRightToLeft[] = {WL(121, 0.14910889f), WR(1991, 0.14910889f)
 constexpr EarlyTap kRightToRight[] = {ML(811, -0.23925781f), F(1003, -0.2392578f), F(1219, 0.2390442f),
                                       F(1321, -0.3189392f), F(1903, 0.3187256f), F(2245, -0.3947754f),
                                       F(4565, 0.3327942f), F(5460, -0.6377563f), F(5510, 0.6471558f)};
+
 constexpr int32_t kLongestEarly = 5510;
 
 // Swell taps; the first of each output's group overwrites its sum. The tap
@@ -64,22 +67,19 @@ constexpr EarlyTap kSwellLeftToRight[] = {F(14990, 1.0f), F(2704, 0.11f), F(4636
 constexpr EarlyTap kSwellRightToRight[] = {F(2540, 0.12f), F(4174, 0.15f), F(6034, 0.18f), F(7700, 0.22f),
                                            F(9566, 0.26f), F(11428, 0.333f), F(13137, 0.4444f),
                                            F(14990, 1.0f)};
-constexpr int32_t kLongestSwell = 14990;
 
-int32_t trunc(float v)
-{
-    return static_cast<int32_t>(v);
-}
+}  // namespace inverse_early
+constexpr int32_t kLongestSwell = 14990;
 
 }  // namespace
 
-InverseReverbEngine::InverseReverbEngine(int32_t mixMode) : frame_(mixMode, kFadeFloor)
+InverseReverbEngine::InverseReverbEngine(int32_t mixMode) : frame_(mixMode, kInverseFadeFloor)
 {
     frame_.predelaySeconds = 0.05f;
     for (dsp::Lfo& lfo : lfo_)
         modulation::startLfo(lfo, dsp::Lfo::kSine);
-    lfo_[0].configure(dsp::Lfo::kSine, kLfoLeftHz, 0.5f);
-    lfo_[1].configure(dsp::Lfo::kSine, kLfoRightHz, 0.5f);
+    lfo_[0].configure(dsp::Lfo::kSine, kInverseLfoLeftHz, 0.5f);
+    lfo_[1].configure(dsp::Lfo::kSine, kInverseLfoRightHz, 0.5f);
     setSampleRate(44100.0f, 2, 2);
     reset();
 }
@@ -129,7 +129,7 @@ float InverseReverbEngine::setParameter(int32_t index, float value, int32_t conv
     const float n = clampToRow(kInverseReverbParams, kInverseReverbParamCount, index, value);
     if (n < 0.0f || convertOnly != 0)
         return n;
-    if (const int32_t shared = frame_.applySharedRow(kSharedRows, index, value, n); shared >= 0) {
+    if (const int32_t shared = frame_.applySharedRow(kInverseSharedRows, index, value, n); shared >= 0) {
         if (shared == 1)
             updatePredelay();
         return n;
@@ -223,14 +223,14 @@ void InverseReverbEngine::setDiffusion()
 void InverseReverbEngine::updateDelays()
 {
     x_ = (4.0816325e-5f * tn_ + 4.5351476e-6f) * frame_.sampleRate;
-    diffuser1_.setDelay(trunc(224.0f * x_));
-    diffuser2_.setDelay(trunc(369.0f * x_));
-    diffuser3_.setDelay(trunc(194.0f * x_));
-    diffuser4_.setDelay(trunc(304.0f * x_));
-    earlyLeft_.setDelay(trunc(7400.0f * x_));
-    earlyRight_.setDelay(trunc(7400.0f * x_));
-    swellLeft_.setDelay(trunc(15000.0f * x_));
-    swellRight_.setDelay(trunc(15000.0f * x_));
+    diffuser1_.setDelay(truncateToInt(224.0f * x_));
+    diffuser2_.setDelay(truncateToInt(369.0f * x_));
+    diffuser3_.setDelay(truncateToInt(194.0f * x_));
+    diffuser4_.setDelay(truncateToInt(304.0f * x_));
+    earlyLeft_.setDelay(truncateToInt(7400.0f * x_));
+    earlyRight_.setDelay(truncateToInt(7400.0f * x_));
+    swellLeft_.setDelay(truncateToInt(15000.0f * x_));
+    swellRight_.setDelay(truncateToInt(15000.0f * x_));
 }
 
 void InverseReverbEngine::updateFilters()
@@ -241,7 +241,7 @@ void InverseReverbEngine::updateFilters()
 void InverseReverbEngine::updateModulation()
 {
     const float r = 0.1f * std::pow(20.0f, spinN_);
-    depth_ = std::min(trunc(wander_ * 16.0f / r), 64);
+    depth_ = std::min(truncateToInt(wander_ * 16.0f / r), 64);
     lfo_[0].setRate(0.9f * r);
     lfo_[1].setRate(1.1f * r);
 }
@@ -260,7 +260,7 @@ void InverseReverbEngine::updateMix()
 
 int32_t InverseReverbEngine::longestEarlyTap() const
 {
-    return reverb::tapDelay(earlyRight_, kLongestEarly, x_, 0);
+    return reverb::tapDelay(earlyRight_, inverse_early::kLongestEarly, x_, 0);
 }
 
 int32_t InverseReverbEngine::longestSwellTap() const
@@ -282,8 +282,8 @@ void InverseReverbEngine::runNetwork(const float* inLeft, const float* inRight, 
     earlyLeft_.write16(u);
     const float vL = lfo_[0].tick();
     const float vR = lfo_[1].tick();
-    reverb::readTapGroup(earlyLeft_, {kLeftToLeft, 10, true}, SL, x, 0, depth, vL, vR, wanderOffsets_);
-    reverb::readTapGroup(earlyLeft_, {kLeftToRight, 10, true}, SR, x, 0, depth, vL, vR, wanderOffsets_ + 2);
+    reverb::readTapGroup(earlyLeft_, {inverse_early::kLeftToLeft, 10, true}, SL, x, 0, depth, vL, vR, wanderOffsets_);
+    reverb::readTapGroup(earlyLeft_, {inverse_early::kLeftToRight, 10, true}, SR, x, 0, depth, vL, vR, wanderOffsets_ + 2);
 
     alignas(16) float w[kBlockSize];
     dsp::blockCopyScaled(w, inRight, F);
@@ -291,18 +291,18 @@ void InverseReverbEngine::runNetwork(const float* inLeft, const float* inRight, 
     diffuser3_.processAllpass(u, u);
     diffuser4_.processAllpass(u, u);
     earlyRight_.write16(u);
-    reverb::readTapGroup(earlyRight_, {kRightToLeft, 10, false}, SL, x, 0, depth, vL, vR, wanderOffsets_ + 3);
-    reverb::readTapGroup(earlyRight_, {kRightToRight, 9, false}, SR, x, 0, depth, vL, vR, wanderOffsets_ + 5);
+    reverb::readTapGroup(earlyRight_, {inverse_early::kRightToLeft, 10, false}, SL, x, 0, depth, vL, vR, wanderOffsets_ + 3);
+    reverb::readTapGroup(earlyRight_, {inverse_early::kRightToRight, 9, false}, SR, x, 0, depth, vL, vR, wanderOffsets_ + 5);
 
     bandPass_[0].processInPlace(SL);
     swellLeft_.write16(SL);
     bandPass_[1].processInPlace(SR);
     swellRight_.write16(SR);
 
-    reverb::readTapGroup(swellLeft_, {kSwellLeftToLeft, 9, true}, OL, x, 0, 0.0f, 0.0f, 0.0f, nullptr);
-    reverb::readTapGroup(swellRight_, {kSwellRightToLeft, 8, false}, OL, x, 0, 0.0f, 0.0f, 0.0f, nullptr);
-    reverb::readTapGroup(swellLeft_, {kSwellLeftToRight, 9, true}, OR, x, 0, 0.0f, 0.0f, 0.0f, nullptr);
-    reverb::readTapGroup(swellRight_, {kSwellRightToRight, 8, false}, OR, x, 0, 0.0f, 0.0f, 0.0f, nullptr);
+    reverb::readTapGroup(swellLeft_, {inverse_early::kSwellLeftToLeft, 9, true}, OL, x, 0, 0.0f, 0.0f, 0.0f, nullptr);
+    reverb::readTapGroup(swellRight_, {inverse_early::kSwellRightToLeft, 8, false}, OL, x, 0, 0.0f, 0.0f, 0.0f, nullptr);
+    reverb::readTapGroup(swellLeft_, {inverse_early::kSwellLeftToRight, 9, true}, OR, x, 0, 0.0f, 0.0f, 0.0f, nullptr);
+    reverb::readTapGroup(swellRight_, {inverse_early::kSwellRightToRight, 8, false}, OR, x, 0, 0.0f, 0.0f, 0.0f, nullptr);
 }
 
 void InverseReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
@@ -321,7 +321,7 @@ void InverseReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffe
     }
 
     alignas(16) float wet[kBlockSize], dry[kBlockSize];
-    frame_.mixGains(kWetScale, wet, dry);
+    frame_.mixGains(kInverseWetScale, wet, dry);
     float* left = out[0].samples();
     std::copy(OL, OL + kBlockSize, left);
     dsp::blockBlend(left, input[0].samples(), wet, dry);

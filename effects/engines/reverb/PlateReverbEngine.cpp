@@ -4,28 +4,27 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "DspConstants.h"
 #include "EngineSupport.h"
 #include "eq/AnalogBandPrototype.h"
 #include "params/ReverbParams.h"
 
 namespace {
 
-constexpr ReverbFrame::SharedRows kSharedRows = {
+constexpr ReverbFrame::SharedRows kPlateSharedRows = {
     PlateReverbEngine::kWet, PlateReverbEngine::kDry, PlateReverbEngine::kMixOffset,
     PlateReverbEngine::kPredelay, PlateReverbEngine::kPredelaySync, PlateReverbEngine::kPredelayBpm};
 
 using dsp::kBlockSize;
 
-constexpr float kWetScale = 0.5f;
-constexpr float kFadeFloor = 0.0f;  // the fade-out ends below 0
-constexpr float kPredelayFeedbackScale = 0.85f;
+constexpr float kPlateWetScale = 0.5f;
+constexpr float kPlateFadeFloor = 0.0f;  // the fade-out ends below 0
+constexpr float kPlatePredelayFeedbackScale = 0.85f;
 constexpr float kModAllpassCoefficient = 0.7f;
 constexpr float kTankAllpassCoefficient = -0.5f;
-constexpr float kInputHighPassHz = 80.0f;
-constexpr float kDampingBypassHz = 17999.0f;
-constexpr float kTwoPi = 6.283f;  // the design's own 2π
-constexpr float kPi = 3.14159265f;
-constexpr float kLongestTime = 20.0f;  // seconds
+constexpr float kPlateInputHighPassHz = 80.0f;
+constexpr float kPlateDampingBypassHz = 17999.0f;
+constexpr float kPlateLongestTime = 20.0f;  // seconds
 
 // Lengths as fractions of the tank's reference rate, 29800 Hz (N/29800).
 constexpr float kDiffuser[4] = {0.004765101f, 0.003590604f, 0.012718121f, 0.009295302f};
@@ -42,14 +41,9 @@ constexpr float kTapLeft[7] = {0.008926175f, 0.09979866f, 0.064194635f, 0.066979
 constexpr float kTapRight[7] = {0.011845638f, 0.12171141f, 0.041208055f, 0.08969799f,
                                 0.07083893f, 0.011241611f, 0.0040604025f};
 
-int32_t trunc(float x)
-{
-    return static_cast<int32_t>(x);
-}
-
 }  // namespace
 
-PlateReverbEngine::PlateReverbEngine(int32_t mixMode) : frame_(mixMode, kFadeFloor)
+PlateReverbEngine::PlateReverbEngine(int32_t mixMode) : frame_(mixMode, kPlateFadeFloor)
 {
     predelay_.coefficient = 0.0f;
     tankAModAllpass_.coefficient = kModAllpassCoefficient;
@@ -112,7 +106,7 @@ float PlateReverbEngine::setParameter(int32_t index, float value, int32_t conver
     const float n = clampToRow(kPlateReverbParams, kPlateReverbParamCount, index, value);
     if (n < 0.0f || convertOnly != 0)
         return n;
-    if (const int32_t shared = frame_.applySharedRow(kSharedRows, index, value, n); shared >= 0) {
+    if (const int32_t shared = frame_.applySharedRow(kPlateSharedRows, index, value, n); shared >= 0) {
         if (shared == 1)
             updatePredelay();
         return n;
@@ -161,7 +155,7 @@ float PlateReverbEngine::setParameter(int32_t index, float value, int32_t conver
         updateModulation();
         break;
     case kRegen:
-        predelay_.coefficient = kPredelayFeedbackScale * n;
+        predelay_.coefficient = kPlatePredelayFeedbackScale * n;
         break;
     default:
         break;
@@ -194,18 +188,18 @@ void PlateReverbEngine::updateDelays()
     const float x = size_ * frame_.sampleRate;
     dsp::DelayLine* diffusers[4] = {&diffuser1_, &diffuser2_, &diffuser3_, &diffuser4_};
     for (int i = 0; i < 4; ++i)
-        diffusers[i]->setDelay(trunc(x * kDiffuser[i]));
-    tankAModAllpass_.setDelay(trunc(x * kTankAModAllpass));
-    tankADelay1_.setDelay(trunc(x * kTankADelay1));
-    tankAAllpass_.setDelay(trunc(x * kTankAAllpass));
-    tankADelay2_.setDelay(trunc(x * kTankADelay2));
-    tankBModAllpass_.setDelay(trunc(x * kTankBModAllpass));
-    tankBDelay1_.setDelay(trunc(x * kTankBDelay1));
-    tankBAllpass_.setDelay(trunc(x * kTankBAllpass));
-    tankBDelay2_.setDelay(trunc(x * kTankBDelay2));
+        diffusers[i]->setDelay(truncateToInt(x * kDiffuser[i]));
+    tankAModAllpass_.setDelay(truncateToInt(x * kTankAModAllpass));
+    tankADelay1_.setDelay(truncateToInt(x * kTankADelay1));
+    tankAAllpass_.setDelay(truncateToInt(x * kTankAAllpass));
+    tankADelay2_.setDelay(truncateToInt(x * kTankADelay2));
+    tankBModAllpass_.setDelay(truncateToInt(x * kTankBModAllpass));
+    tankBDelay1_.setDelay(truncateToInt(x * kTankBDelay1));
+    tankBAllpass_.setDelay(truncateToInt(x * kTankBAllpass));
+    tankBDelay2_.setDelay(truncateToInt(x * kTankBDelay2));
     for (int i = 0; i < 7; ++i) {
-        tapsLeft_[i] = trunc(x * kTapLeft[i]);
-        tapsRight_[i] = trunc(x * kTapRight[i]);
+        tapsLeft_[i] = truncateToInt(x * kTapLeft[i]);
+        tapsRight_[i] = truncateToInt(x * kTapRight[i]);
     }
     // The decay time is per second, the tank length per Size: g follows.
     updateDecay();
@@ -213,23 +207,23 @@ void PlateReverbEngine::updateDelays()
 
 void PlateReverbEngine::updateDecay()
 {
-    const float tPrime = std::min(timeSeconds_, kLongestTime) * 0.8f / size_;
+    const float tPrime = std::min(timeSeconds_, kPlateLongestTime) * 0.8f / size_;
     g_ = std::pow(0.001f, 0.3f / tPrime);
     gLow_ = std::pow(0.001f, 0.3f / (tPrime * low_)) / g_;
     gHigh_ = std::pow(0.001f, 0.3f / (tPrime * high_)) / g_;
 
     const float rate = frame_.sampleRate;
-    const float lowCorner = std::tan(kPi * lowFreq_ / rate) * rate / kPi;
+    const float lowCorner = std::tan(dsp::kPi * lowFreq_ / rate) * rate / dsp::kPi;
     // Below 36.7 kHz the top corner would pass Nyquist: it stays just under.
-    const float highCorner = std::tan(kPi * std::min(highFreq_, 0.49f * rate) / rate) * rate / kPi;
+    const float highCorner = std::tan(dsp::kPi * std::min(highFreq_, 0.49f * rate) / rate) * rate / dsp::kPi;
     shelfA_.setDualShelf(lowCorner, gLow_, highCorner, gHigh_);
     eq::copyCoefficients(shelfB_, shelfA_);
 
-    inputHighPass_.setHighPass(kInputHighPassHz);
-    if (rtHcHz_ >= kDampingBypassHz) {
+    inputHighPass_.setHighPass(kPlateInputHighPassHz);
+    if (rtHcHz_ >= kPlateDampingBypassHz) {
         dampingA_.setPassThrough();
     } else {
-        const float w = kTwoPi * rtHcHz_;
+        const float w = dsp::kTwoPiShort * rtHcHz_;
         dampingA_.setFromAnalogMatched(0.0f, w, 1.0f, w);
     }
     eq::copyCoefficients(dampingB_, dampingA_);
@@ -252,8 +246,8 @@ void PlateReverbEngine::updateDiffusion()
 void PlateReverbEngine::updateModulation()
 {
     const float m = 0.7f * motionN_ + 0.3f;
-    tankAModAllpass_.configure(float(trunc(16.0f * m)), 1.2f * m);
-    tankBModAllpass_.configure(float(trunc(20.0f * m)), m);
+    tankAModAllpass_.configure(float(truncateToInt(16.0f * m)), 1.2f * m);
+    tankBModAllpass_.configure(float(truncateToInt(20.0f * m)), m);
 }
 
 void PlateReverbEngine::updatePredelay()
@@ -351,7 +345,7 @@ void PlateReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer*
     }
 
     alignas(16) float wet[kBlockSize], dry[kBlockSize];
-    frame_.mixGains(kWetScale, wet, dry);
+    frame_.mixGains(kPlateWetScale, wet, dry);
     dsp::blockBlend(left, input[0].samples(), wet, dry);
     if (stereo)
         dsp::blockBlend(right, input[1].samples(), wet, dry);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "DspConstants.h"
 #include "EarlyTaps.h"
 #include "EngineSupport.h"
 #include "eq/AnalogBandPrototype.h"
@@ -12,20 +13,21 @@
 
 namespace {
 
-constexpr ReverbFrame::SharedRows kSharedRows = {
+constexpr ReverbFrame::SharedRows kRoomSharedRows = {
     RoomReverbEngine::kWet, RoomReverbEngine::kDry, RoomReverbEngine::kMixOffset,
     RoomReverbEngine::kPredelay, RoomReverbEngine::kPredelaySync, RoomReverbEngine::kPredelayBpm};
 
 using dsp::kBlockSize;
 using reverb::EarlyTap;
 
-constexpr float kWetScale = 0.5f;
-constexpr float kFadeFloor = 0.0f;
+constexpr float kRoomWetScale = 0.5f;
+constexpr float kRoomFadeFloor = 0.0f;
 constexpr int32_t kEarlyOffset = 65;  // samples before every early tap
 constexpr int32_t kFeedbackTap = 12000;
-constexpr float kLongestTime = 5.0f;  // seconds
-constexpr float kTwoPi = 6.283f;
-constexpr float kLfoLeftHz = 0.21f, kLfoRightHz = 0.18f;
+constexpr float kRoomLongestTime = 5.0f;  // seconds
+constexpr float kRoomLfoLeftHz = 0.21f, kRoomLfoRightHz = 0.18f;
+
+namespace room_early {
 
 constexpr EarlyTap F(int32_t n, float g) { return {n, g, EarlyTap::kFixed}; }
 constexpr EarlyTap WL(int32_t n, float g) { return {n, g, EarlyTap::kPlusLeft}; }
@@ -47,6 +49,8 @@ constexpr EarlyTap kRightToLeft[] = {WL(771, -0.45526123f), WR(801, 0.39935303f)
 constexpr EarlyTap kRightToRight[] = {ML(1, 0.64715576f), F(51, -0.6377563f), F(946, 0.3327942f),
                                       F(3266, -0.3947754f), F(3608, 0.3187256f), F(4190, -0.3189392f),
                                       F(4292, 0.2390442f), F(4508, -0.2392578f), F(4700, -0.2392578f)};
+
+}  // namespace room_early
 
 // Late taps: (n, gain) per line and side.
 struct LateTap
@@ -70,20 +74,15 @@ void addLateTaps(const dsp::DelayLine& line, const LateTap (&taps)[N], float* su
         line.readIntAdd(sum, reverb::tapDelay(line, t.n, x, 0), t.gain * level);
 }
 
-int32_t trunc(float v)
-{
-    return static_cast<int32_t>(v);
-}
-
 }  // namespace
 
-RoomReverbEngine::RoomReverbEngine(int32_t mixMode) : frame_(mixMode, kFadeFloor)
+RoomReverbEngine::RoomReverbEngine(int32_t mixMode) : frame_(mixMode, kRoomFadeFloor)
 {
     frame_.predelaySeconds = 0.05f;
     for (dsp::Lfo& lfo : lfo_)
         modulation::startLfo(lfo, dsp::Lfo::kSine);
-    lfo_[0].configure(dsp::Lfo::kSine, kLfoLeftHz, 0.5f);
-    lfo_[1].configure(dsp::Lfo::kSine, kLfoRightHz, 0.5f);
+    lfo_[0].configure(dsp::Lfo::kSine, kRoomLfoLeftHz, 0.5f);
+    lfo_[1].configure(dsp::Lfo::kSine, kRoomLfoRightHz, 0.5f);
     setSampleRate(44100.0f, 2, 2);
     reset();
 }
@@ -137,7 +136,7 @@ float RoomReverbEngine::setParameter(int32_t index, float value, int32_t convert
     const float n = clampToRow(kRoomReverbParams, kRoomReverbParamCount, index, value);
     if (n < 0.0f || convertOnly != 0)
         return n;
-    if (const int32_t shared = frame_.applySharedRow(kSharedRows, index, value, n); shared >= 0) {
+    if (const int32_t shared = frame_.applySharedRow(kRoomSharedRows, index, value, n); shared >= 0) {
         if (shared == 1)
             updatePredelay();
         return n;
@@ -216,25 +215,25 @@ void RoomReverbEngine::updateDelays()
 {
     // (0.2 + 1.8·Size) × rate / 44100.
     x_ = (4.0816325e-5f * sizeN_ + 4.5351476e-6f) * frame_.sampleRate;
-    diffuser1_.setDelay(trunc(224.0f * x_));
-    diffuser2_.setDelay(trunc(369.0f * x_));
-    diffuser3_.setDelay(trunc(194.0f * x_));
-    diffuser4_.setDelay(trunc(304.0f * x_));
-    earlyLeft_.setDelay(trunc(7400.0f * x_));
-    earlyRight_.setDelay(trunc(7400.0f * x_));
-    lateLeft_.setDelay(trunc(16383.0f * x_));
-    lateRight_.setDelay(trunc(16383.0f * x_));
+    diffuser1_.setDelay(truncateToInt(224.0f * x_));
+    diffuser2_.setDelay(truncateToInt(369.0f * x_));
+    diffuser3_.setDelay(truncateToInt(194.0f * x_));
+    diffuser4_.setDelay(truncateToInt(304.0f * x_));
+    earlyLeft_.setDelay(truncateToInt(7400.0f * x_));
+    earlyRight_.setDelay(truncateToInt(7400.0f * x_));
+    lateLeft_.setDelay(truncateToInt(16383.0f * x_));
+    lateRight_.setDelay(truncateToInt(16383.0f * x_));
     feedbackTap_ = reverb::tapDelay(lateLeft_, kFeedbackTap, x_, 0);
     // −40 dB after Time seconds of recirculation.
     fb_ = timeSeconds_ > 0.0f
-              ? std::pow(0.01f, float(feedbackTap_) / (std::min(timeSeconds_, kLongestTime) * frame_.sampleRate))
+              ? std::pow(0.01f, float(feedbackTap_) / (std::min(timeSeconds_, kRoomLongestTime) * frame_.sampleRate))
               : 0.0f;
 }
 
 void RoomReverbEngine::updateFilters()
 {
     reverb::designBandPass(bandPass_[0], bandPass_[1], frame_.sampleRate, highHz_, lowHz_);
-    const float w = kTwoPi * dampingHz_;
+    const float w = dsp::kTwoPiShort * dampingHz_;
     damping_[0].setFromAnalogMatched(0.0f, w, 1.0f, w);
     eq::copyCoefficients(damping_[1], damping_[0]);
 }
@@ -242,7 +241,7 @@ void RoomReverbEngine::updateFilters()
 void RoomReverbEngine::updateModulation()
 {
     spinHz_ = 0.1f * std::pow(20.0f, spinN_);
-    depth_ = std::min(trunc(wanderN_ * 16.0f / spinHz_), 64);
+    depth_ = std::min(truncateToInt(wanderN_ * 16.0f / spinHz_), 64);
     lfo_[0].setRate(0.9f * spinHz_);
     lfo_[1].setRate(1.1f * spinHz_);
 }
@@ -280,9 +279,9 @@ void RoomReverbEngine::runNetwork(const float* inLeft, const float* inRight, flo
 
     const float vL = lfo_[0].tick();
     const float vR = lfo_[1].tick();
-    reverb::readTapGroup(earlyLeft_, {kLeftToLeft, 10, true}, SL, x, kEarlyOffset, depth, vL, vR,
+    reverb::readTapGroup(earlyLeft_, {room_early::kLeftToLeft, 10, true}, SL, x, kEarlyOffset, depth, vL, vR,
                          wanderOffsets_);
-    reverb::readTapGroup(earlyLeft_, {kLeftToRight, 10, true}, SR, x, kEarlyOffset, depth, vL, vR,
+    reverb::readTapGroup(earlyLeft_, {room_early::kLeftToRight, 10, true}, SR, x, kEarlyOffset, depth, vL, vR,
                          wanderOffsets_ + 2);
 
     dsp::blockCopyScaled(a, inRight, F);
@@ -291,9 +290,9 @@ void RoomReverbEngine::runNetwork(const float* inLeft, const float* inRight, flo
     diffuser3_.processAllpass(u, a);
     diffuser4_.processAllpass(u, u);
     earlyRight_.write16(u);
-    reverb::readTapGroup(earlyRight_, {kRightToLeft, 10, false}, SL, x, kEarlyOffset, depth, vL, vR,
+    reverb::readTapGroup(earlyRight_, {room_early::kRightToLeft, 10, false}, SL, x, kEarlyOffset, depth, vL, vR,
                          wanderOffsets_ + 3);
-    reverb::readTapGroup(earlyRight_, {kRightToRight, 9, false}, SR, x, kEarlyOffset, depth, vL, vR,
+    reverb::readTapGroup(earlyRight_, {room_early::kRightToRight, 9, false}, SR, x, kEarlyOffset, depth, vL, vR,
                          wanderOffsets_ + 5);
 
     // The late pair, cross-coupled through the feedback taps.
@@ -338,7 +337,7 @@ void RoomReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* 
     }
 
     alignas(16) float wet[kBlockSize], dry[kBlockSize];
-    frame_.mixGains(kWetScale, wet, dry);
+    frame_.mixGains(kRoomWetScale, wet, dry);
     float* left = out[0].samples();
     std::copy(SL, SL + kBlockSize, left);
     dsp::blockBlend(left, input[0].samples(), wet, dry);

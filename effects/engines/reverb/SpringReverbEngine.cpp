@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kWetScale = 0.15f;
+constexpr float kSpringWetScale = 0.15f;
 // The model crossfade moves 441/rate per block: 100 blocks at 44.1 kHz.
 constexpr float kModelFadeRate = 441.0f;
 // Drive 0 … 100 % is 0 … +14 dB of input gain.
@@ -322,7 +322,7 @@ void SpringReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
     const float dry = dry_.step();
     const float level = level_.step();
     const float c = std::clamp(mix + mixOffset_, 0.0f, 1.0f);
-    float wet = drive > 0.0f ? c * kWetScale / std::sqrt(drive) : 0.0f;
+    float wet = drive > 0.0f ? c * kSpringWetScale / std::sqrt(drive) : 0.0f;
 
     const float step = kModelFadeRate / sampleRate_;
     if (modelFadeState_ == 1) {

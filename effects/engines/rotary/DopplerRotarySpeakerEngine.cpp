@@ -6,6 +6,7 @@
 
 #include "BlockMath.h"
 #include "DopplerImpulses.h"
+#include "DspConstants.h"
 #include "EngineSupport.h"
 #include "RotarySpeaker.h"
 #include "params/RotarySpeakerParams.h"
@@ -16,13 +17,12 @@ namespace {
 
 using dsp::kBlockSize;
 
-constexpr float kTwoPi = 6.28318530718f;
-constexpr float kSecondOutputAngle = 1.8849555f;  // 0.6π: the right side's view of the drum
-constexpr float kHighPassHz = 20.0f;              // after the clipper
-constexpr float kHornGain = 0.07f;
+constexpr float kDopplerSecondOutputAngle = 1.8849555f;  // 0.6π: the right side's view of the drum
+constexpr float kDopplerHighPassHz = 20.0f;              // after the clipper
+constexpr float kDopplerHornGain = 0.07f;
 constexpr float kDrumGain = 0.007f;
 
-void convolve(dsp::ConvolutionPartition& partition, float* out, const float* in)
+void dopplerConvolve(dsp::ConvolutionPartition& partition, float* out, const float* in)
 {
     if (partition.isSetUp())
         partition.process(out, in);
@@ -83,7 +83,7 @@ void RotarySpeakerEngine::setSampleRate(float sampleRate, int32_t inputChannels,
     sampleRate_ = sampleRate;
     controlRate_ = sampleRate / float(kBlockSize);
     inputHighPass_.sampleRate = sampleRate;
-    inputHighPass_.setHighPass(kHighPassHz);
+    inputHighPass_.setHighPass(kDopplerHighPassHz);
     recomputeRotors();
     if (room_ != nullptr)
         room_->setSampleRate(sampleRate, outputChannels_, outputChannels_);
@@ -197,12 +197,12 @@ void RotarySpeakerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffe
     float* r = roomOut_[0].samples();  // scratch until the room writes it
 
     // Horn.
-    const float f = e * kHornGain * d;
+    const float f = e * kDopplerHornGain * d;
     const float h = hornTriangle(treble_.phase);
     float delays[6];
     hornDelays(h, sampleRate_, delays);
     int32_t* state = readStates_.data();
-    convolve(hornImpulse_, r, work);
+    dopplerConvolve(hornImpulse_, r, work);
     delayA_.write16(r);
     state[0] = delayA_.readCubicAdd(r, state[0], delays[0], 0.75f);
     state[1] = delayA_.readCubicAdd(r, state[1], delays[1], 0.68f);
@@ -229,13 +229,13 @@ void RotarySpeakerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffe
 
     // Drum: the cabinet steadily, the baffle turning.
     const float M = k * kDrumGain * d;
-    const float N = std::sin(-kTwoPi * bass_.phase);
-    const float O = std::sin(kSecondOutputAngle - kTwoPi * bass_.phase);
+    const float N = std::sin(-dsp::kTwoPi * bass_.phase);
+    const float O = std::sin(kDopplerSecondOutputAngle - dsp::kTwoPi * bass_.phase);
     drumImpulseA_.process(r, work);
     dsp::blockAddScaled(o0, r, M);
     if (stereo)
         dsp::blockAddScaled(o1, r, M);
-    convolve(drumImpulseB_, r, work);
+    dopplerConvolve(drumImpulseB_, r, work);
     dsp::blockAddScaled(o0, r, (0.55f - 0.45f * N) * M);
     if (stereo)
         dsp::blockAddScaled(o1, r, (0.55f - 0.45f * O) * M);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "BlockMath.h"
+#include "DspConstants.h"
 #include "EngineSupport.h"
 #include "RotaryImpulses.h"
 #include "RotarySpeaker.h"
@@ -12,19 +13,14 @@
 
 namespace {
 
-enum Row : int32_t {
-    kSpeed, kDistortion, kRoom, kBalance, kFirstRotorRow, kLevel = 12, kNewMonoMode
-};
-
 constexpr int32_t kSpeakerGroup = 2;
-constexpr float kTwoPi = 6.28318530718f;
-constexpr float kSecondOutputAngle = 1.8849555f;  // 108 degrees, radians
-constexpr float kSmoothing = 0.04f;               // of the distance per block
+constexpr float kRotarySecondOutputAngle = 1.8849555f;  // 108 degrees, radians
+constexpr float kRotarySmoothing = 0.04f;               // of the distance per block
 constexpr float kSnap = 1e-6f;
 constexpr float kHighPassFrequency = 20.0f;       // Hz, after the drive clipper
 constexpr int32_t kHornDelayLength = 2048;        // samples
 constexpr float kHornSweep = 0.000375f;           // seconds of delay per unit of sin
-constexpr float kHornGain = 0.07f;
+constexpr float kRotaryHornGain = 0.07f;
 constexpr float kDipDepth = 0.36f;
 constexpr float kBassGain = 0.007f;
 
@@ -32,7 +28,7 @@ constexpr float kBassGain = 0.007f;
 constexpr float kRotorDefaults[8] = {0.4f, 3.8f, 0.5f, 4.5f, 3.5f, 2.0f, 1.5f, 1.5f};
 
 // A partition that could not be set up (no memory) stays silent.
-void convolve(dsp::ConvolutionPartition& partition, float* out, const float* in)
+void rotaryConvolve(dsp::ConvolutionPartition& partition, float* out, const float* in)
 {
     if (partition.isSetUp())
         partition.process(out, in);
@@ -40,9 +36,9 @@ void convolve(dsp::ConvolutionPartition& partition, float* out, const float* in)
         std::fill(out, out + dsp::kBlockSize, 0.0f);
 }
 
-float smoothTowards(float current, float target)
+float rotarySmoothTowards(float current, float target)
 {
-    current += (target - current) * kSmoothing;
+    current += (target - current) * kRotarySmoothing;
     return std::fabs(current) < kSnap ? 0.0f : current;
 }
 
@@ -191,7 +187,7 @@ void RotarySpeakerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffe
     treble_.step(selector_);
 
     // The mono drive signal.
-    drive_ = smoothTowards(drive_, driveTarget_);
+    drive_ = rotarySmoothTowards(drive_, driveTarget_);
     float* work = work_.samples();
     if (inputs_ == 1 || oldMono_) {
         dsp::blockCopyScaled(work, in[0].samples(), drive_);
@@ -205,9 +201,9 @@ void RotarySpeakerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffe
     driveClipper_.process(work, dsp::kBlockSize);
     highPass_.processInPlace(work);
 
-    level_ = smoothTowards(level_, levelTarget_);
-    trebleBalance_ = smoothTowards(trebleBalance_, trebleBalanceTarget_);
-    bassBalance_ = smoothTowards(bassBalance_, bassBalanceTarget_);
+    level_ = rotarySmoothTowards(level_, levelTarget_);
+    trebleBalance_ = rotarySmoothTowards(trebleBalance_, trebleBalanceTarget_);
+    bassBalance_ = rotarySmoothTowards(bassBalance_, bassBalanceTarget_);
     const bool stereo = outputs_ > 1;
     float* o0 = out[0].samples();
     float* o1 = stereo ? out[1].samples() : nullptr;
@@ -215,10 +211,10 @@ void RotarySpeakerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffe
 
     // Treble horn: the delay swings with the horn's distance (Doppler), and
     // the dip filter's share follows the horn's direction.
-    const float theta = kTwoPi * treble_.phase;
-    const float sines[2] = {std::sin(theta), std::sin(theta + kSecondOutputAngle)};
-    const float hornGain = trebleBalance_ * kHornGain * level_;
-    convolve(hornConvolution_, r, work);
+    const float theta = dsp::kTwoPi * treble_.phase;
+    const float sines[2] = {std::sin(theta), std::sin(theta + kRotarySecondOutputAngle)};
+    const float hornGain = trebleBalance_ * kRotaryHornGain * level_;
+    rotaryConvolve(hornConvolution_, r, work);
     hornDelay_.write16(r);
     for (int32_t o = 0; o < (stereo ? 2 : 1); ++o) {
         float* block = o == 0 ? o0 : o1;
@@ -230,16 +226,16 @@ void RotarySpeakerEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffe
     }
 
     // Bass rotor: the cabinet steadily, the baffle swelling as it turns.
-    const float phi = kTwoPi * bass_.phase;
+    const float phi = dsp::kTwoPi * bass_.phase;
     const float bassGain = bassBalance_ * kBassGain * level_;
     cabinetConvolution_.process(r, work);
     dsp::blockAddScaled(o0, r, bassGain);
     if (stereo)
         dsp::blockAddScaled(o1, r, bassGain);
-    convolve(rotorConvolution_, r, work);
+    rotaryConvolve(rotorConvolution_, r, work);
     dsp::blockAddScaled(o0, r, (0.55f - 0.45f * std::sin(-phi)) * bassGain);
     if (stereo)
-        dsp::blockAddScaled(o1, r, (0.55f - 0.45f * std::sin(kSecondOutputAngle - phi)) * bassGain);
+        dsp::blockAddScaled(o1, r, (0.55f - 0.45f * std::sin(kRotarySecondOutputAngle - phi)) * bassGain);
 
     // The room (none when the heap refused it: the speaker plays dry).
     if (room_ == nullptr)

@@ -23,6 +23,10 @@ class RotarySpeakerEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 158;
+    enum Row : int32_t {
+        kSpeed, kDistortion, kRoom, kBalance, kFirstRotorRow, kLevel = 12, kNewMonoMode
+    };
+
     // The room: a plate reverb (TA_REVPLATE) of its own in mix mode 0, whose
     // dry path stays at full level whatever "Room" sets its wet level to.
     static constexpr int32_t kRoomEffectId = 125;

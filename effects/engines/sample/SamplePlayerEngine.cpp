@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <numbers>
 
 #include "CodedAudio.h"
 #include "EngineSupport.h"
@@ -15,24 +16,6 @@
 
 namespace {
 
-enum Row : int32_t {
-    kWaveform = 0,
-    kMidiNote = 1,
-    kDetune = 2,
-    kMode = 3,
-    kRandom = 4,
-    kNoteOnThreshold = 5,
-    kPolarity = 6,
-    kAttack = 7,
-    kDecay = 8,
-    kSustain = 9,
-    kRelease = 10,
-    kSampleLevel = 11,
-    kMix = 12,
-    kNoteOffThreshold = 13,
-};
-
-constexpr double kPi = 3.14159265358979323846;
 constexpr float kResamplerStartPhase = 0.3f;
 constexpr float kEndlessRelease = 10000.0f;  // seconds: "Release" at its top never ends
 constexpr float kSilentGain = 1e-4f;         // −80 dB: the voice counts as ended
@@ -377,7 +360,7 @@ void SamplePlayerEngine::renderOscillator(float* w)
     if (waveform_ == kSine || harmonics_ <= 2) {
         for (int i = 0; i < n; ++i) {
             phase_ += step;
-            w[i] = float(std::sin(2.0 * kPi * phase_));
+            w[i] = float(std::sin(2.0 * std::numbers::pi * phase_));
         }
         if (waveform_ != kSine)
             integrator_.processInPlace(w);
@@ -388,8 +371,8 @@ void SamplePlayerEngine::renderOscillator(float* w)
         for (int i = 0; i < n; ++i) {
             phase_ += step;
             const double p = phase_ - std::floor(phase_);
-            const double a = dirichlet(h, std::sin(kPi * p), double(h) * kPi * p);
-            const double b = dirichlet(h, std::cos(kPi * p), double(h) * kPi * (p + 0.5));
+            const double a = dirichlet(h, std::sin(std::numbers::pi * p), double(h) * std::numbers::pi * p);
+            const double b = dirichlet(h, std::cos(std::numbers::pi * p), double(h) * std::numbers::pi * (p + 0.5));
             w[i] = float((a - b) * double(squareGain_));
         }
         integrator_.processInPlace(w);

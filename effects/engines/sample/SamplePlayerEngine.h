@@ -17,6 +17,23 @@ class SamplePlayerEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 326;
+    enum Row : int32_t {
+        kWaveform = 0,
+        kMidiNote = 1,
+        kDetune = 2,
+        kMode = 3,
+        kRandom = 4,
+        kNoteOnThreshold = 5,
+        kPolarity = 6,
+        kAttack = 7,
+        kDecay = 8,
+        kSustain = 9,
+        kRelease = 10,
+        kSampleLevel = 11,
+        kMix = 12,
+        kNoteOffThreshold = 13,
+    };
+
     enum Waveform : int32_t { kSine = 0, kSquare = 1, kNoise = 2, kSample = 3 };
     enum Mode : int32_t { kFreeRunning = 0, kGated = 1, kOneShot = 2 };
     // The longest sample a preset may carry: 10 minutes at 192 kHz.

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr float kBassLowPassHz = 285.0f;
+constexpr float kWidenBassLowPassHz = 285.0f;
 constexpr float kBassLowPassDamping = 1.8f;
 constexpr float kHarmonicScale = 1.37f;  // the band's share against its squared copy
-constexpr float kMidGain = 0.5376f;
-constexpr float kSideGain = 1.9655999f;
+constexpr float kWidenMidGain = 0.5376f;
+constexpr float kWidenSideGain = 1.9655999f;
 constexpr float kRisePerSecond = 100.0f;  // the follower rises ten times faster than it falls
 constexpr float kFallPerSecond = 10.0f;
 
@@ -69,7 +69,7 @@ void BassWidenEngine::designFilters()
     one.coefficients[0] = 1.0f;
     dsp::designCascadeFromFactors(sideSection_, sideFirstOrder_, numA, numB, den, one, false);
     bassLowPass_.sampleRate = sampleRate_;
-    bassLowPass_.setLowPass(kBassLowPassHz, kBassLowPassDamping);
+    bassLowPass_.setLowPass(kWidenBassLowPassHz, kBassLowPassDamping);
     designResonators();
     riseCoef_ = 1.0f - kRisePerSecond / sampleRate_;
     fallCoef_ = 1.0f - kFallPerSecond / sampleRate_;
@@ -190,7 +190,7 @@ void BassWidenEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* i
     }
     for (int n = 0; n < dsp::kBlockSize; ++n) {
         const float g = 1.0f - 0.3f * c[n];
-        yl[n] = yl[n] * g + kMidGain * c[n] * mid[n] + kSideGain * c[n] * side[n];
-        yr[n] = yr[n] * g + kMidGain * c[n] * mid[n] - kSideGain * c[n] * side[n];
+        yl[n] = yl[n] * g + kWidenMidGain * c[n] * mid[n] + kWidenSideGain * c[n] * side[n];
+        yr[n] = yr[n] * g + kWidenMidGain * c[n] * mid[n] - kWidenSideGain * c[n] * side[n];
     }
 }

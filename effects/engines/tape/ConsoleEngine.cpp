@@ -5,6 +5,7 @@
 #include <new>
 
 #include "BlockMath.h"
+#include "DspConstants.h"
 #include "EngineSupport.h"
 #include "FiniteState.h"
 #include "InverseSection.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 // Corner of the tolerance shelf before the tolerance, Hz.
 constexpr float kToleranceCorner = 19500.0f;
 // The shelf's corner stays below this share of the rate: its pre-warp
@@ -37,16 +37,11 @@ struct ModelConstants
 };
 
 // −72/−54 dB, −60/−36 dB and −54/−30 dB of crosstalk (channel/bus).
-constexpr ModelConstants kModels[3] = {
+constexpr ModelConstants kConsoleModels[3] = {
     {4.0f, 0.0f, 1.0f, 3.4f, 1.52f, 8.0f, 1.82f, 100.0f, 0.0002511887f, 0.001995262f},
     {1.0f, 2700.0f, 2.0f, 2.4f, 1.42f, 12.0f, 1.42f, 4000.0f, 0.001f, 0.015848933f},
     {8.0f, 3700.0f, 1.3f, 2.8f, 1.42f, 8.0f, 1.42f, 1500.0f, 0.001995262f, 0.031622775f},
 };
-
-float dbToGain(float dB)
-{
-    return std::pow(10.0f, dB / 20.0f);
-}
 
 }  // namespace
 
@@ -198,7 +193,7 @@ float ConsoleEngine::setParameter(int32_t index, float value, int32_t convertOnl
 void ConsoleEngine::updateModel(int32_t model)
 {
     model_ = std::clamp(model, 0, 2);
-    const ModelConstants& k = kModels[model_];
+    const ModelConstants& k = kConsoleModels[model_];
     for (int32_t c = 0; c < 2; ++c)
         tolerance_[c] = toleranceOn_ ? kToleranceRows[instance_ + c] : kToleranceRows[0];
     const float mixFactor = dbToGain(mixDb_);                       // c
@@ -237,7 +232,7 @@ void ConsoleEngine::updateModel(int32_t model)
 
         float K = 80.0f * mixFactor * (q[1] - 1.0f);  // dB
         const float corner = std::min(kToleranceCorner * q[2], kHighestCornerShare * sampleRate_);
-        const float F = sampleRate_ / kPi * std::tan(kPi * corner / sampleRate_);
+        const float F = sampleRate_ / dsp::kPi * std::tan(dsp::kPi * corner / sampleRate_);
         if (q[0] >= 1.0f) {
             if (K < 0.0f)
                 K *= 2.5f;

@@ -9,13 +9,6 @@
 
 namespace {
 
-enum Row : int32_t {
-    kConsolePower, kConsoleModel, kInputTrim, kMicPre, kMixLevel, kTolerance, kInstance,
-    kMeterInput, kMeterOutput, kTapePower, kRecLevel, kPlaybackLevel, kTapeSpeed, kBias,
-    kWowFlutter, kMeterTape, kMeterTapeInOut, kMeterCalibration, kMeterFullScale, kOversampling,
-};
-
-constexpr float kGlide = 0.04f;
 constexpr float kStripTrim = 1.02f;  // the strip's fixed make-up after the tape
 
 float dbOf(float linear)
@@ -180,7 +173,7 @@ void ConsoleTapeStripEngine::setActiveState(int32_t state)
 
 void ConsoleTapeStripEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels)
 {
-    followTarget(gain_, gainTarget_, kGlide);
+    followTarget(gain_, gainTarget_, kFollowShare);
     const float g = kStripTrim * (consolePowerInEffect_ ? gain_ : 1.0f);
     lastGain_ = g;
 

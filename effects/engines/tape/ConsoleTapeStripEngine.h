@@ -13,6 +13,12 @@
 class ConsoleTapeStripEngine : public EffectEngine
 {
 public:
+    enum Row : int32_t {
+        kConsolePower, kConsoleModel, kInputTrim, kMicPre, kMixLevel, kTolerance, kInstance,
+        kMeterInput, kMeterOutput, kTapePower, kRecLevel, kPlaybackLevel, kTapeSpeed, kBias,
+        kWowFlutter, kMeterTape, kMeterTapeInOut, kMeterCalibration, kMeterFullScale, kOversampling,
+    };
+
     ConsoleTapeStripEngine();
 
     int32_t reset() override;

@@ -20,7 +20,7 @@ constexpr float kNoiseThreshold = 0.01f; // "Noise Level" at or below it: no his
 // 2π · 59.998 Hz.
 constexpr double kHumOmega = 376.98;
 constexpr int32_t kHumCounterLimit = 1000000;
-constexpr float kMeterOffsetDb = 1.5f;
+constexpr float kTapeMeterOffsetDb = 1.5f;
 
 struct SpeedConstants
 {
@@ -35,11 +35,6 @@ constexpr SpeedConstants kSpeeds[3] = {
     {9500.0f, {19.0f, 26.0f}, 20.0f, 13508.45f},   // 2150 Hz
     {22000.0f, {36.0f, 39.5f}, 16.0f, 24503.7f},   // 3900 Hz
 };
-
-float dbToGain(float dB)
-{
-    return std::pow(10.0f, dB / 20.0f);
-}
 
 }  // namespace
 
@@ -215,7 +210,7 @@ float TapeMachineEngine::setParameter(int32_t index, float value, int32_t conver
         break;
     case kMeterFullScale:
         for (Channel& ch : ch_)
-            ch.meter.inputGain = dbToGain(value + kMeterOffsetDb);
+            ch.meter.inputGain = dbToGain(value + kTapeMeterOffsetDb);
         break;
     case kOversampling: {
         const bool on = value > 0.5f;
@@ -352,7 +347,7 @@ float TapeMachineEngine::getMeterValue(int32_t kind, const void*, int32_t)
     if (kind != 0 && kind != 1)
         return 0.0f;
     const dsp::LevelMeter& m = ch_[kind == 1 && channels_ >= 2 ? 1 : 0].meter;
-    return m.value >= 1e-4f ? 20.0f * std::log10(m.value) - kMeterOffsetDb : -10000.0f - kMeterOffsetDb;
+    return m.value >= 1e-4f ? 20.0f * std::log10(m.value) - kTapeMeterOffsetDb : -10000.0f - kTapeMeterOffsetDb;
 }
 
 void TapeMachineEngine::decayMeters(int32_t elapsedMs)

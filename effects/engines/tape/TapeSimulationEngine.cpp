@@ -8,16 +8,6 @@
 
 namespace {
 
-enum Row : int32_t {
-    kDrive = 0,
-    kBias = 1,
-    kSpeed = 2,
-    kNoise = 3,
-    kWow = 4,
-    kLevel = 5,
-};
-
-constexpr float kGlide = 0.04f;
 
 template <typename Filter>
 void copyFirstOrder(Filter& to, const Filter& from)
@@ -139,9 +129,9 @@ void TapeSimulationEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
     hissFilter_[1].a1 = hissFilter_[0].a1;
     hissFilter_[1].a2 = hissFilter_[0].a2;
 
-    followTarget(level_, levelTarget_, kGlide);
-    followTarget(hiss_, hissTarget_, kGlide);
-    followTarget(drive_, driveTarget_, kGlide);
+    followTarget(level_, levelTarget_, kFollowShare);
+    followTarget(hiss_, hissTarget_, kFollowShare);
+    followTarget(drive_, driveTarget_, kFollowShare);
 
     const float slow = 1.5f - speed_;
     hissAmount_ = slow * slow * hiss_;

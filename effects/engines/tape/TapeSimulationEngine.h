@@ -15,6 +15,15 @@ class TapeSimulationEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 189;
+    enum Row : int32_t {
+        kDrive = 0,
+        kBias = 1,
+        kSpeed = 2,
+        kNoise = 3,
+        kWow = 4,
+        kLevel = 5,
+    };
+
     static constexpr float kEmphasisHz = 2700.0f;
 
     TapeSimulationEngine();

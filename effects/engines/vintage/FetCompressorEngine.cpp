@@ -11,46 +11,15 @@
 
 namespace {
 
-enum Row : int32_t {
-    kInput = 0,
-    kOutput,
-    kAttack,
-    kRelease,
-    kRatio,
-    kSideInput,
-    kSideOutput,
-    kSideAttack,
-    kSideRelease,
-    kSideRatio,
-    kMode,
-    kParallel,
-    kMeterCalibration,
-    kMeterCeiling,
-    kMidSolo,
-    kSideSolo,
-    kRevision,
-    kMasterInLevel,
-    kMasterOutput,
-    kHarmonics,
-    kLfSens,
-    kOversampling,
-    kOutLevelPostParallel,
-};
-
 // The gain element is driven this much above the Input control.
 constexpr float kInputOffsetDb = 24.0f;
 // The input meters read 2 dB below the signal entering the gain element.
-constexpr float kMeterOffsetDb = -2.0f;
+constexpr float kFetMeterOffsetDb = -2.0f;
 // The side channel runs 6 dB hotter and returns 6 dB lower.
 constexpr float kSideOffsetDb = 6.0f;
-constexpr float kLevelFloorDb = -1000.0f;
+constexpr float kFetLevelFloorDb = -1000.0f;
 
-float dbToGain(float dB)
-{
-    return std::pow(10.0f, dB / 20.0f);
-}
-
-void setMute(dsp::SmoothedGain& g, float mute)
+void fetSetMute(dsp::SmoothedGain& g, float mute)
 {
     g.scaleA = mute;
     g.target = g.value * g.scaleA * g.scaleB;
@@ -125,8 +94,8 @@ float FetCompressorEngine::setParameterNormalized(int32_t index, float normalize
 
 void FetCompressorEngine::updateSoloMutes()
 {
-    setMute(mid_.outputGain, sideSolo_ && !midSolo_ ? 0.0f : 1.0f);
-    setMute(side_.outputGain, midSolo_ && !sideSolo_ ? 0.0f : 1.0f);
+    fetSetMute(mid_.outputGain, sideSolo_ && !midSolo_ ? 0.0f : 1.0f);
+    fetSetMute(side_.outputGain, midSolo_ && !sideSolo_ ? 0.0f : 1.0f);
 }
 
 float FetCompressorEngine::setParameter(int32_t index, float value, int32_t convertOnly)
@@ -139,7 +108,7 @@ float FetCompressorEngine::setParameter(int32_t index, float value, int32_t conv
         inputDb_ = value + kInputOffsetDb;
         main_.inputGain.setValue(dbToGain(inputDb_));
         mid_.inputGain.setValue(dbToGain(inputDb_));
-        meters_[0].inputGain = dbToGain(inputDb_ + kMeterOffsetDb);
+        meters_[0].inputGain = dbToGain(inputDb_ + kFetMeterOffsetDb);
         break;
     case kOutput:
         outputLevel_ = dbToGain(value);
@@ -164,7 +133,7 @@ float FetCompressorEngine::setParameter(int32_t index, float value, int32_t conv
     case kSideInput:
         sideInputDb_ = value + kInputOffsetDb;
         side_.inputGain.setValue(dbToGain(sideInputDb_ + kSideOffsetDb));
-        meters_[1].inputGain = dbToGain(sideInputDb_ + kMeterOffsetDb);
+        meters_[1].inputGain = dbToGain(sideInputDb_ + kFetMeterOffsetDb);
         break;
     case kSideOutput:
         side_.outputGain.setValue(dbToGain(value - kSideOffsetDb));
@@ -334,7 +303,7 @@ float FetCompressorEngine::levelDb(int32_t first) const
         return meters_[first].valueDb();
     if (channelCount_ == 2)
         return std::max(meters_[first].valueDb(), meters_[first + 1].valueDb());
-    return std::max(meters_[first].valueDb(), kLevelFloorDb);
+    return std::max(meters_[first].valueDb(), kFetLevelFloorDb);
 }
 
 float FetCompressorEngine::getMeterValue(int32_t kind, const void*, int32_t)

@@ -17,6 +17,31 @@ class FetCompressorEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 406;
+    enum Row : int32_t {
+        kInput = 0,
+        kOutput,
+        kAttack,
+        kRelease,
+        kRatio,
+        kSideInput,
+        kSideOutput,
+        kSideAttack,
+        kSideRelease,
+        kSideRatio,
+        kMode,
+        kParallel,
+        kMeterCalibration,
+        kMeterCeiling,
+        kMidSolo,
+        kSideSolo,
+        kRevision,
+        kMasterInLevel,
+        kMasterOutput,
+        kHarmonics,
+        kLfSens,
+        kOversampling,
+        kOutLevelPostParallel,
+    };
 
     FetCompressorEngine();
 

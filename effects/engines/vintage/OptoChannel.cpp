@@ -16,7 +16,7 @@ constexpr float kColourReadFloor = 1e-5f;
 constexpr float kColourReadFloorDb = -1000.0f;
 
 // 1 − 10^(−2/(T·fs)): the state covers 99 % of a step in T seconds.
-double coefficient(double seconds, double rate)
+double optoCoefficient(double seconds, double rate)
 {
     return 1.0 - std::pow(10.0, -2.0 / (seconds * rate));
 }
@@ -46,7 +46,7 @@ void OptoChannel::setSampleRate(float rate, int32_t signals)
 
     const float blockRate = rate * 0.0625f;
     displayFallStep = 40.0f / blockRate;  // 40 dB per second
-    displayRise = float(coefficient(1.5, blockRate));
+    displayRise = float(optoCoefficient(1.5, blockRate));
     colourLowPass.setLowPass(5000.0f, 1.42f);
     setUpModel();
     updateSidechainFilters();
@@ -71,9 +71,9 @@ void OptoChannel::computeTimeConstants()
     const double fs = sampleRate;
     const double ts = timeScale;
     const double attackSeconds = model == 1 ? 0.06 : 0.12;
-    attackCoefficient = coefficient(attackSeconds / ts, fs);
-    fastReleaseCoefficient = coefficient(ts, fs);
-    slowReleaseCoefficient = coefficient(10.0 * ts, fs);
+    attackCoefficient = optoCoefficient(attackSeconds / ts, fs);
+    fastReleaseCoefficient = optoCoefficient(ts, fs);
+    slowReleaseCoefficient = optoCoefficient(10.0 * ts, fs);
     colourHighPass.setHighPass(16.0f);
 }
 
@@ -161,7 +161,7 @@ void OptoChannel::process(float* const* out, const float* const* in, int32_t sid
         else if (l > 0.57)
             m = fastReleaseCoefficient;
         else if (l > 0.47)
-            m = coefficient(std::pow(10.0, (0.57 - l) * 10.0), fs);
+            m = optoCoefficient(std::pow(10.0, (0.57 - l) * 10.0), fs);
         else
             m = slowReleaseCoefficient;
         l += m * e;

@@ -11,36 +11,14 @@
 
 namespace {
 
-enum Row : int32_t {
-    kGain = 0,
-    kPeakReduction,
-    kCompLimit,
-    kSideGain,
-    kSidePeakReduction,
-    kSideCompLimit,
-    kModel,
-    kInLevel,
-    kMidSideMode,
-    kSidechain,
-    kParallel,
-    kOutput,
-    kMeterCalibration,
-    kMeterCeiling,
-    kHarmonics,
-    kMidSolo,
-    kSideSolo,
-    kOversampling,
-    kTimeConstantModifier,
-};
+constexpr float kOptoLevelFloorDb = -1000.0f;
 
-constexpr float kLevelFloorDb = -1000.0f;
-
-void jumpTo(dsp::SmoothedGain& g, float v)
+void optoJumpTo(dsp::SmoothedGain& g, float v)
 {
     g.value = g.target = g.current = v;
 }
 
-void setMute(dsp::SmoothedGain& g, float mute)
+void optoSetMute(dsp::SmoothedGain& g, float mute)
 {
     g.scaleA = mute;
     g.target = g.value * g.scaleA * g.scaleB;
@@ -50,9 +28,9 @@ void setMute(dsp::SmoothedGain& g, float mute)
 
 OptoCompressorEngine::OptoCompressorEngine()
 {
-    jumpTo(inLevel_, 1.0f);
-    jumpTo(parallel_, 0.0f);
-    jumpTo(output_, 0.0f);
+    optoJumpTo(inLevel_, 1.0f);
+    optoJumpTo(parallel_, 0.0f);
+    optoJumpTo(output_, 0.0f);
     for (dsp::Oversampler& os : oversamplers_) {
         os.clearInterpolators();
         os.setFactor(2);
@@ -108,8 +86,8 @@ float OptoCompressorEngine::setParameterNormalized(int32_t index, float normaliz
 
 void OptoCompressorEngine::updateSoloMutes()
 {
-    setMute(mid_.outputGain, sideSolo_ && !midSolo_ ? 0.0f : 1.0f);
-    setMute(side_.outputGain, midSolo_ && !sideSolo_ ? 0.0f : 1.0f);
+    optoSetMute(mid_.outputGain, sideSolo_ && !midSolo_ ? 0.0f : 1.0f);
+    optoSetMute(side_.outputGain, midSolo_ && !sideSolo_ ? 0.0f : 1.0f);
 }
 
 float OptoCompressorEngine::setParameter(int32_t index, float value, int32_t convertOnly)
@@ -145,7 +123,7 @@ float OptoCompressorEngine::setParameter(int32_t index, float value, int32_t con
         }
         break;
     case kInLevel:
-        jumpTo(inLevel_, std::pow(10.0f, value / 20.0f));
+        optoJumpTo(inLevel_, std::pow(10.0f, value / 20.0f));
         break;
     case kMidSideMode:
         midSide_ = value > 0.5f;
@@ -157,10 +135,10 @@ float OptoCompressorEngine::setParameter(int32_t index, float value, int32_t con
         }
         break;
     case kParallel:
-        jumpTo(parallel_, n);
+        optoJumpTo(parallel_, n);
         break;
     case kOutput:
-        jumpTo(output_, std::pow(10.0f, value / 20.0f));
+        optoJumpTo(output_, std::pow(10.0f, value / 20.0f));
         break;
     case kMeterCalibration:
         for (dsp::LevelMeter& m : meters_)
@@ -297,7 +275,7 @@ float OptoCompressorEngine::getMeterValue(int32_t kind, const void*, int32_t)
             return meters_[first].valueDb();
         if (channelCount_ == 2)
             return std::max(meters_[first].valueDb(), meters_[first + 1].valueDb());
-        return std::max(meters_[first].valueDb(), kLevelFloorDb);
+        return std::max(meters_[first].valueDb(), kOptoLevelFloorDb);
     };
     switch (kind) {
     case 0:

@@ -19,6 +19,28 @@
 class OptoCompressorEngine : public EffectEngine
 {
 public:
+    enum Row : int32_t {
+        kGain = 0,
+        kPeakReduction,
+        kCompLimit,
+        kSideGain,
+        kSidePeakReduction,
+        kSideCompLimit,
+        kModel,
+        kInLevel,
+        kMidSideMode,
+        kSidechain,
+        kParallel,
+        kOutput,
+        kMeterCalibration,
+        kMeterCeiling,
+        kHarmonics,
+        kMidSolo,
+        kSideSolo,
+        kOversampling,
+        kTimeConstantModifier,
+    };
+
     OptoCompressorEngine();
 
     int32_t reset() override;

@@ -9,16 +9,7 @@
 
 namespace {
 
-enum Row : int32_t {
-    kGain = 0,
-    kPeakReduction,
-    kCompLimit,
-    kSidechain,
-    kParallel,
-    kOutLevel,
-};
-
-void jumpTo(dsp::SmoothedGain& g, float v)
+void levelerJumpTo(dsp::SmoothedGain& g, float v)
 {
     g.value = g.target = g.current = v;
 }
@@ -28,8 +19,8 @@ void jumpTo(dsp::SmoothedGain& g, float v)
 OptoLevelerEngine::OptoLevelerEngine()
 {
     channel_.setSampleRate(44100.0f, 2);
-    jumpTo(parallel_, 0.0f);
-    jumpTo(outLevel_, 0.0f);
+    levelerJumpTo(parallel_, 0.0f);
+    levelerJumpTo(outLevel_, 0.0f);
     channel_.reset();
 }
 
@@ -79,10 +70,10 @@ float OptoLevelerEngine::setParameter(int32_t index, float value, int32_t conver
         channel_.updateSidechainFilters();
         break;
     case kParallel:
-        jumpTo(parallel_, n);
+        levelerJumpTo(parallel_, n);
         break;
     case kOutLevel:
-        jumpTo(outLevel_, std::pow(10.0f, value / 20.0f));
+        levelerJumpTo(outLevel_, std::pow(10.0f, value / 20.0f));
         break;
     default:
         break;

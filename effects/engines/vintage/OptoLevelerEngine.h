@@ -14,6 +14,14 @@ class OptoLevelerEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 298;
+    enum Row : int32_t {
+        kGain = 0,
+        kPeakReduction,
+        kCompLimit,
+        kSidechain,
+        kParallel,
+        kOutLevel,
+    };
 
     OptoLevelerEngine();
 

@@ -10,7 +10,7 @@ namespace {
 
 // The gain never falls below −60 dB.
 constexpr float kGainFloor = 0.001f;
-constexpr float kLevelFloor = 1e-8f;
+constexpr float kVariMuChannelLevelFloor = 1e-8f;
 
 struct TimeConstant
 {
@@ -193,7 +193,7 @@ void VariMuChannel::processColour(float* block, float x)
     colourEnd.processInPlace(block);
     outputMeter.processBlock(block);
     harmonicsLevel = (dsp::blockPeak(work_) * 0.8f + harmonicsLevel) * (sampleRate <= 48000.0f ? 0.994f : 0.997f);
-    if (harmonicsLevel < kLevelFloor)
+    if (harmonicsLevel < kVariMuChannelLevelFloor)
         harmonicsLevel = 0.0f;
 }
 

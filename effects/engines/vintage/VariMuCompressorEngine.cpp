@@ -11,30 +11,6 @@
 
 namespace {
 
-enum Row : int32_t {
-    kRightGain = 0,
-    kRightThreshold,
-    kRightDcThreshold,
-    kRightMode,
-    kLeftGain,
-    kLeftThreshold,
-    kLeftDcThreshold,
-    kLeftMode,
-    kParallelMix,
-    kLevel,
-    kLatVert,
-    kSidechainRight,
-    kSidechainLeft,
-    kRightLevel,
-    kLeftLevel,
-    kModel,
-    kMeterCalibration,
-    kMeterCeiling,
-    kOversampling,
-    kStereoLink,
-    kHarmonics,
-};
-
 // Work buffers.
 enum Work : int32_t {
     kDry0 = 0,
@@ -46,17 +22,12 @@ enum Work : int32_t {
 };
 
 // A harmonics level of 0 reads this instead of log10(0).
-constexpr float kLevelFloor = 1e-5f;
-constexpr float kLevelFloorDb = -1000.0f;
-
-float dbToGain(float dB)
-{
-    return std::pow(10.0f, dB / 20.0f);
-}
+constexpr float kVariMuLevelFloor = 1e-5f;
+constexpr float kVariMuLevelFloorDb = -1000.0f;
 
 float harmonicsDb(float level)
 {
-    return level < kLevelFloor ? kLevelFloorDb : 7.0f * std::log10(level);
+    return level < kVariMuLevelFloor ? kVariMuLevelFloorDb : 7.0f * std::log10(level);
 }
 
 }  // namespace

@@ -16,6 +16,29 @@ class VariMuCompressorEngine : public EffectEngine
 {
 public:
     static constexpr int32_t kEffectId = 404;
+    enum Row : int32_t {
+        kRightGain = 0,
+        kRightThreshold,
+        kRightDcThreshold,
+        kRightMode,
+        kLeftGain,
+        kLeftThreshold,
+        kLeftDcThreshold,
+        kLeftMode,
+        kParallelMix,
+        kLevel,
+        kLatVert,
+        kSidechainRight,
+        kSidechainLeft,
+        kRightLevel,
+        kLeftLevel,
+        kModel,
+        kMeterCalibration,
+        kMeterCeiling,
+        kOversampling,
+        kStereoLink,
+        kHarmonics,
+    };
 
     VariMuCompressorEngine();
 
