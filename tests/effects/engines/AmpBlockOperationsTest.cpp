@@ -17,6 +17,8 @@
 #include "amp/TriodeStage.h"
 #include "amp/VoicingFilterBank.h"
 
+namespace amp_block_operations_test {
+
 namespace {
 
 using enginetest::constant;
@@ -298,3 +300,5 @@ TEST(VoicingFilterBank, LevelScaleAndOutOfRangeSelectors)
 }
 
 }  // namespace
+
+}  // namespace amp_block_operations_test

@@ -24,6 +24,8 @@
 #include "amp/AmpMorphVoicings.h"
 #include "amp/GuitarAmpEngine.h"
 
+namespace amp_model_engine_test {
+
 namespace {
 
 using testsupport::referenceNumber;
@@ -440,3 +442,5 @@ TEST(GuitarAmpEngine, NoSideChainReachesTheInnerEngines)
 }
 
 }  // namespace
+
+}  // namespace amp_model_engine_test

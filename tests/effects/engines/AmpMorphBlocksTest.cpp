@@ -26,6 +26,8 @@
 #include "amp/RiseFallLowPass.h"
 #include "amp/ToneStack.h"
 
+namespace amp_morph_blocks_test {
+
 namespace {
 
 using dsp::AnalogPolynomial;
@@ -640,3 +642,5 @@ TEST(MorphTriodeStage, HalfwaySwitchesCurveKindAtOnceWhileThePointMovesSmoothly)
 }
 
 }  // namespace
+
+}  // namespace amp_morph_blocks_test

@@ -18,6 +18,8 @@
 #include "amp/AmpMorphEngine.h"
 #include "amp/AmpMorphVoicings.h"
 
+namespace amp_morph_engine_test {
+
 namespace {
 
 using testsupport::referenceNumber;
@@ -340,3 +342,5 @@ TEST(AmpMorphVoicings, DesignsGainsAndStagesMatchAnIndependentTranscription)
 }
 
 }  // namespace
+
+}  // namespace amp_morph_engine_test

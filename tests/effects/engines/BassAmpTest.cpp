@@ -13,6 +13,8 @@
 #include "TestSupport.h"
 #include "amp/BassAmpEngine.h"
 
+namespace bass_amp_test {
+
 namespace {
 
 using enginetest::makeEngine;
@@ -187,3 +189,5 @@ TEST(BassAmp, SineSweepsMatchTheModelAndTheTrebleCornerSitsNear1985Hz)
 }
 
 }  // namespace
+
+}  // namespace bass_amp_test

@@ -23,6 +23,8 @@
 #include "amp/LabSeriesAmpEngine.h"
 #include "amp/TubeBassAmpEngine.h"
 
+namespace bass_heads_test {
+
 namespace {
 
 using testsupport::referenceNumber;
@@ -552,3 +554,5 @@ TEST(LabSeriesAmp, FadesInOver78MsAfterResetFromExactSilence)
 }
 
 }  // namespace
+
+}  // namespace bass_heads_test

@@ -18,6 +18,8 @@
 #include "amp/CabinetIrEngine.h"
 #include "amp/TappedDelayLine.h"
 
+namespace cabinet_engines_test {
+
 namespace {
 
 using enginetest::makeEngine;
@@ -432,3 +434,5 @@ TEST(CabinetIr, NormalizedImpulsesAreResampledCutAndScaled)
 }
 
 }  // namespace
+
+}  // namespace cabinet_engines_test

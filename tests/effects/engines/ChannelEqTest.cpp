@@ -15,6 +15,8 @@
 #include "EqTestSupport.h"
 #include "eq/ChannelEqCircuit.h"
 
+namespace channel_eq_test {
+
 namespace {
 
 using eq::AnalogBandPrototype;
@@ -238,3 +240,5 @@ TEST(ChannelEqTest, BothChannelsSoundAlikeAndGainsGlide)
 }
 
 }  // namespace
+
+}  // namespace channel_eq_test

@@ -20,6 +20,8 @@
 #include "modulation/StringEnsembleEngine.h"
 #include "modulation/VibratoChorusEngines.h"
 
+namespace chorus_ensemble_test {
+
 namespace {
 
 using enginetest::noiseBlock;
@@ -378,3 +380,5 @@ TEST(AutoWahEngine, EnvelopeFromChannelZeroPushesOrClosesTheFilter)
 }
 
 }  // namespace
+
+}  // namespace chorus_ensemble_test

@@ -8,6 +8,8 @@
 #include "dynamics/ChannelCompressorEngine.h"
 #include "dynamics/MidSideCompressorEngine.h"
 
+namespace compressor_engines_test {
+
 namespace {
 
 using enginetest::constant;
@@ -176,3 +178,5 @@ TEST(MidSideCompressorTest, MixAndOutputAreTheTwinsOwn)
 }
 
 }  // namespace
+
+}  // namespace compressor_engines_test

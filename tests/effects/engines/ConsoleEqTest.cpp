@@ -17,6 +17,8 @@
 #include "FactoredAnalogDesign.h"
 #include "eq/ConsoleEqCircuit.h"
 
+namespace console_eq_test {
+
 namespace {
 
 namespace console = eq::console;
@@ -354,3 +356,5 @@ TEST(ConsoleEqTest, OversamplingReportsAndAddsSixSamples)
 }
 
 }  // namespace
+
+}  // namespace console_eq_test

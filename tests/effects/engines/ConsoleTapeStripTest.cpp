@@ -13,6 +13,8 @@
 #include "TestSupport.h"
 #include "tape/ConsoleTapeStripEngine.h"
 
+namespace console_tape_strip_test {
+
 namespace {
 
 constexpr float kRate = 44100.0f;
@@ -120,3 +122,5 @@ TEST(ConsoleTapeStrip, KindOneFollowsMeterTapeInOut)
     EXPECT_EQ(e.getMeterValue(1, nullptr, 0), e.getMeterValue(4, nullptr, 0));
     EXPECT_NE(e.getMeterValue(3, nullptr, 0), e.getMeterValue(4, nullptr, 0));
 }
+
+}  // namespace console_tape_strip_test

@@ -14,6 +14,8 @@
 #include "tape/ConsoleEngine.h"
 #include "tape/TapeMachineEngine.h"
 
+namespace console_test {
+
 namespace {
 
 using Row = ConsoleEngine::Row;
@@ -265,3 +267,5 @@ TEST(NeedleMeters, DecayMetersFallsByOneOverEIn670MillisecondsAndStopsAtTheFloor
             EXPECT_LE(c.engine->getMeterValue(k, nullptr, 0), -10000.0f) << k;  // at the 1e-6 floor
     }
 }
+
+}  // namespace console_test

@@ -12,6 +12,8 @@
 
 #include "EqTestSupport.h"
 
+namespace cut_filter_test {
+
 namespace {
 
 using eqtest::num;
@@ -239,3 +241,5 @@ TEST(MidSideCutFilterTest, StereoIsCodedAsMidAndSideAndMonoUsesTheMid)
 }
 
 }  // namespace
+
+}  // namespace cut_filter_test

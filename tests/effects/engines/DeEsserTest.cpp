@@ -7,6 +7,8 @@
 #include "EngineTestSupport.h"
 #include "dynamics/DeEsserEngine.h"
 
+namespace de_esser_test {
+
 namespace {
 
 using enginetest::prepare;
@@ -209,3 +211,5 @@ TEST(DeEsserTest, TheDetectorListensWhereFreqSays)
 }
 
 }  // namespace
+
+}  // namespace de_esser_test

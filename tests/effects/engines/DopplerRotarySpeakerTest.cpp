@@ -16,6 +16,8 @@
 #include "rotary/DopplerImpulses.h"
 #include "rotary/DopplerRotarySpeakerEngine.h"
 
+namespace doppler_rotary_speaker_test {
+
 namespace {
 
 using doppler::RotarySpeakerEngine;
@@ -248,3 +250,5 @@ TEST(DopplerRotarySpeaker, TheHornSwingsInPitchAsItsDelaysPredict)
 }
 
 }  // namespace
+
+}  // namespace doppler_rotary_speaker_test

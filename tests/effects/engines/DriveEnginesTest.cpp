@@ -19,6 +19,8 @@
 #include "drive/PedalDriveEngine.h"
 #include "params/DriveParams.h"
 
+namespace drive_engines_test {
+
 namespace {
 
 using enginetest::makeEngine;
@@ -346,3 +348,5 @@ TEST(BitCrusher, AntialiasCascadeIsMinus3dBAt92PercentOfTheHalfRate)
 }
 
 }  // namespace
+
+}  // namespace drive_engines_test

@@ -21,6 +21,8 @@
 #include "EngineTestSupport.h"
 #include "SharedRandom.h"
 
+namespace dynamics_engines_test {
+
 namespace {
 
 using enginetest::kDynamicsIds;
@@ -234,3 +236,5 @@ TEST(DynamicsEnginesTest, ResetClearsTheSignalState)
 }
 
 }  // namespace
+
+}  // namespace dynamics_engines_test

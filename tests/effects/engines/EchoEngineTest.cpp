@@ -22,6 +22,8 @@
 #include "SharedRes.h"
 #include "delay/EchoEngine.h"
 
+namespace echo_engine_test {
+
 namespace {
 
 using enginetest::prepare;
@@ -433,3 +435,5 @@ TEST(EchoEngine, APresetAndACrossfaderReachTheSyncRowsThroughTheCatalog)
 }
 
 }  // namespace
+
+}  // namespace echo_engine_test

@@ -15,6 +15,8 @@
 #include "EqTestSupport.h"
 #include "eq/ParametricEqEngine.h"
 
+namespace engine_block_adapter_test {
+
 namespace {
 
 // Passes its main inputs through and keeps the last blocks it was given.
@@ -239,3 +241,5 @@ TEST(BlockAdapterTest, SixtyFourRunsFourBlocksTenKeepsSix)
 }
 
 }  // namespace
+
+}  // namespace engine_block_adapter_test

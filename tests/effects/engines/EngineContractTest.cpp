@@ -24,6 +24,8 @@
 #include "Preset.h"
 #include "SharedRes.h"
 
+namespace engine_contract_test {
+
 namespace {
 
 using dsp::SignalBuffer;
@@ -457,3 +459,5 @@ TEST_F(EngineContract, ParameterRowsMatchTheCatalog)
 }
 
 }  // namespace
+
+}  // namespace engine_contract_test

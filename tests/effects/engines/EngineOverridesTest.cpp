@@ -13,6 +13,8 @@
 #include "vintage/OptoChannel.h"
 #include "vintage/VariMuChannel.h"
 
+namespace engine_overrides_test {
+
 namespace {
 
 TEST(EngineOverrides, SoftKneeCoefficientsJoinBothLines)
@@ -98,3 +100,5 @@ TEST(EngineOverrides, NeedleMetersFallByTheirReleaseTime)
 }
 
 }  // namespace
+
+}  // namespace engine_overrides_test

@@ -13,6 +13,8 @@
 #include "EngineTestSupport.h"
 #include "SignalBuffer.h"
 
+namespace engine_registration_test {
+
 namespace {
 
 // Every engine the library registers is built by createEngine as itself, and
@@ -89,3 +91,5 @@ TEST(EngineRegistrationTest, ConvertingChangesNoEngineAndClampsAtTheTop)
 }
 
 }  // namespace
+
+}  // namespace engine_registration_test

@@ -18,6 +18,8 @@
 #include "dynamics/Limiter143Engine.h"
 #include "dynamics/SlksCompressorEngine.h"
 
+namespace engines_reference_test {
+
 namespace {
 
 using enginetest::constant;
@@ -325,3 +327,5 @@ TEST_F(EnginesReferenceTest, DisplayCurvesMatchTheirFormulas)
 }
 
 }  // namespace
+
+}  // namespace engines_reference_test

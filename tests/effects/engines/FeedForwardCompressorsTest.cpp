@@ -7,6 +7,8 @@
 #include "dynamics/Dbx160CompressorEngine.h"
 #include "dynamics/SlksCompressorEngine.h"
 
+namespace feed_forward_compressors_test {
+
 namespace {
 
 using enginetest::constant;
@@ -202,3 +204,5 @@ TEST(FeedForwardCompressorsTest, TwoSideChainChannelsAloneDriveTheGain)
 }
 
 }  // namespace
+
+}  // namespace feed_forward_compressors_test

@@ -10,6 +10,8 @@
 #include "EngineTestSupport.h"
 #include "vintage/FetCompressorEngine.h"
 
+namespace fet_compressor_test {
+
 namespace {
 
 using enginetest::prepare;
@@ -284,3 +286,5 @@ TEST(FetCompressorTest, ActivationKeepsStateAndMetersDecay)
 }
 
 }  // namespace
+
+}  // namespace fet_compressor_test

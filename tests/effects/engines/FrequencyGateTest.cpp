@@ -6,6 +6,8 @@
 #include "EngineTestSupport.h"
 #include "dynamics/FrequencyGateEngine.h"
 
+namespace frequency_gate_test {
+
 namespace {
 
 using enginetest::constant;
@@ -132,3 +134,5 @@ TEST(FrequencyGateTest, AHighCutAboveHalfTheRateStaysStable)
 }
 
 }  // namespace
+
+}  // namespace frequency_gate_test

@@ -17,6 +17,8 @@
 #include "SharedRes.h"
 #include "TestSupport.h"
 
+namespace gain_step_test {
+
 namespace {
 
 constexpr float kRate = 44100.0f;
@@ -118,3 +120,5 @@ TEST(GainStepTest, AJumpOfAControlGlidesWithoutSplatter)
 }
 
 }  // namespace
+
+}  // namespace gain_step_test

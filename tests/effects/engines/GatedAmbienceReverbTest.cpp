@@ -20,6 +20,8 @@
 #include "reverb/AmbienceReverbEngine.h"
 #include "reverb/NonlinearReverbEngine.h"
 
+namespace gated_ambience_reverb_test {
+
 namespace {
 
 using enginetest::prepare;
@@ -228,3 +230,5 @@ TEST(AmbienceReverb, DescribesItselfAndPlaysFromConstruction)
 }
 
 }  // namespace
+
+}  // namespace gated_ambience_reverb_test

@@ -15,6 +15,8 @@
 #include "SmoothedGain.h"
 #include "eq/GraphicEqCircuit.h"
 
+namespace graphic_eq_test {
+
 namespace {
 
 using eqtest::num;
@@ -323,3 +325,5 @@ TEST(GraphicEqBankTest, ModelChangesBringBandsInAndOutAndReTaper)
 }
 
 }  // namespace
+
+}  // namespace graphic_eq_test

@@ -18,6 +18,8 @@
 #include "TestSupport.h"
 #include "reverb/HallReverbEngine.h"
 
+namespace hall_reverb_test {
+
 namespace {
 
 using enginetest::makeEngine;
@@ -308,3 +310,5 @@ TEST(HallReverb, LowCutMatchesAFirstOrderHighPass)
 }
 
 }  // namespace
+
+}  // namespace hall_reverb_test

@@ -12,6 +12,8 @@
 #include "TestSupport.h"
 #include "reverb/ImpulseReverbEngine.h"
 
+namespace impulse_reverb_test {
+
 namespace {
 
 using Row = ImpulseReverbEngine::Row;
@@ -218,3 +220,5 @@ TEST(ImpulseReverb, RefusedStreamsKeepThePreviousResponse)
     engine->idle();                   // logs the refusals
     EXPECT_EQ(engine->responseFrames(), 1500);
 }
+
+}  // namespace impulse_reverb_test

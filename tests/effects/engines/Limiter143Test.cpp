@@ -6,6 +6,8 @@
 #include "EngineTestSupport.h"
 #include "dynamics/Limiter143Engine.h"
 
+namespace limiter143_test {
+
 namespace {
 
 using enginetest::constant;
@@ -131,3 +133,5 @@ TEST(Limiter143Test, LevelRowIsAppliedNineAndAHalfDecibelsDown)
 }
 
 }  // namespace
+
+}  // namespace limiter143_test

@@ -7,6 +7,8 @@
 #include "dynamics/ChannelLimiterEngine.h"
 #include "dynamics/MidSideLimiterEngine.h"
 
+namespace limiter_engines_test {
+
 namespace {
 
 using enginetest::constant;
@@ -160,3 +162,5 @@ TEST(MidSideLimiterTest, MonoUsesTheMidBranchAndMetersClearWhenRead)
 }
 
 }  // namespace
+
+}  // namespace limiter_engines_test

@@ -17,6 +17,8 @@
 #include "TestSupport.h"
 #include "master/MasterLimiterEngine.h"
 
+namespace master_limiter_test {
+
 namespace {
 
 using enginetest::prepare;
@@ -335,3 +337,5 @@ TEST(MasterLimiterTest, ADrumLoopDrivenTwelveDecibelsStaysAtTheCeiling)
 }
 
 }  // namespace
+
+}  // namespace master_limiter_test

@@ -17,6 +17,8 @@
 #include "PythonReference.h"
 #include "TestSupport.h"
 
+namespace matching_eq_test {
+
 namespace {
 
 using matching::kBins;
@@ -485,3 +487,5 @@ TEST(MatchingEqTest, SwapWordBytesReversesEachWord)
 }
 
 }  // namespace
+
+}  // namespace matching_eq_test

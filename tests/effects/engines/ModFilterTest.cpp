@@ -12,6 +12,8 @@
 
 #include "EqTestSupport.h"
 
+namespace mod_filter_test {
+
 namespace {
 
 using eqtest::num;
@@ -318,3 +320,5 @@ TEST(ModFilterTest, OutputLevelAndResetAndRefusedRows)
 }
 
 }  // namespace
+
+}  // namespace mod_filter_test

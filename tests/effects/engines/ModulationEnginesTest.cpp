@@ -23,6 +23,8 @@
 #include "modulation/PhaserEngine.h"
 #include "modulation/TremoloEngine.h"
 
+namespace modulation_engines_test {
+
 namespace {
 
 const std::string kScript = "/tests/effects/engines/data/modulation_reference.py";
@@ -393,3 +395,5 @@ TEST(Tremolo, GainSpeedPanningAndTheCellsRecovery)
 }
 
 }  // namespace
+
+}  // namespace modulation_engines_test

@@ -11,6 +11,8 @@
 #include "delay/MultiHeadEchoEngine.h"
 #include "delay/MultiHeadEchoUnit.h"
 
+namespace multi_head_echo_test {
+
 namespace {
 
 enum Row : int32_t {
@@ -312,3 +314,5 @@ TEST(SwellEcho, SwitchSetsTheSameHeadsForPlayAndFeedback)
     s.getParamInfo(info);
     EXPECT_EQ(info.paramCount, 8);
 }
+
+}  // namespace multi_head_echo_test

@@ -13,6 +13,8 @@
 #include "EqTestSupport.h"
 #include "BlockMath.h"
 
+namespace multiband_compressor_test {
+
 namespace {
 
 using eqtest::num;
@@ -233,3 +235,5 @@ TEST(MultibandCompressorTest, BandRowsReachTheCoresAtEveryRate)
 }
 
 }  // namespace
+
+}  // namespace multiband_compressor_test

@@ -19,6 +19,8 @@
 #include "noise/CompanderNoiseReductionEngine.h"
 #include "noise/NoiseReductionModelEngine.h"
 
+namespace noise_reduction_test {
+
 namespace {
 
 constexpr float kRate = 44100.0f;
@@ -443,3 +445,5 @@ TEST(NoiseReductionModel, InactiveCopiesTheInputAndOnlyTheCompanderHearsTheState
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(out[c][i], in[c][i]);
 }
+
+}  // namespace noise_reduction_test

@@ -9,6 +9,8 @@
 #include "EngineTestSupport.h"
 #include "pitch/OctaverEngines.h"
 
+namespace octaver_test {
+
 namespace {
 
 constexpr float kRate = 44100.0f;
@@ -149,3 +151,5 @@ TEST(Octaver, AtDynamicZeroTheOctaveLevelFollowsTheInputRms)
     }
     EXPECT_NEAR(20.0 * std::log10(level[1] / level[0]), 20.0 * std::log10(4.0), 0.5);
 }
+
+}  // namespace octaver_test

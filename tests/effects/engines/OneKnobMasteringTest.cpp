@@ -9,6 +9,8 @@
 #include "PythonReference.h"
 #include "master/OneKnobMasteringEngine.h"
 
+namespace one_knob_mastering_test {
+
 namespace {
 
 constexpr float kRate = 44100.0f;
@@ -109,3 +111,5 @@ TEST(OneKnobMastering, SideChainDrivesTheDetectorAndTheCurveIsDrawn)
         EXPECT_GT(v, -1000.0f);
     EXPECT_LT(curve[1], curve[239]);  // output rises with input
 }
+
+}  // namespace one_knob_mastering_test

@@ -12,6 +12,8 @@
 #include "vintage/OptoCompressorEngine.h"
 #include "vintage/OptoLevelerEngine.h"
 
+namespace opto_engines_test {
+
 namespace {
 
 using enginetest::prepare;
@@ -319,3 +321,5 @@ TEST(OptoCompressorTest, SideChainChannelsAreIgnored)
 }
 
 }  // namespace
+
+}  // namespace opto_engines_test

@@ -16,6 +16,8 @@
 #include "TestSupport.h"
 #include "utility/OutputEngine.h"
 
+namespace output_engine_test {
+
 namespace {
 
 using enginetest::makeEngine;
@@ -158,3 +160,5 @@ TEST(OutputEngine, EveryPresetRackEndsInTheOutputStage)
 }
 
 }  // namespace
+
+}  // namespace output_engine_test

@@ -5,6 +5,8 @@
 
 #include "eq/ParamGlide.h"
 
+namespace param_glide_test {
+
 namespace {
 
 TEST(ParamGlide, StepsLinearlyOrByFactorsAndLandsOnTheTarget)
@@ -39,3 +41,5 @@ TEST(ParamGlide, StepsLinearlyOrByFactorsAndLandsOnTheTarget)
 }
 
 }  // namespace
+
+}  // namespace param_glide_test

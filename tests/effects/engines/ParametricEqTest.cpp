@@ -13,6 +13,8 @@
 #include "EqTestSupport.h"
 #include "SmoothedGain.h"
 
+namespace parametric_eq_test {
+
 namespace {
 
 using eqtest::num;
@@ -364,3 +366,5 @@ TEST(MidSideEqTest, RowsAreRoutedToTheirBranches)
 }
 
 }  // namespace
+
+}  // namespace parametric_eq_test

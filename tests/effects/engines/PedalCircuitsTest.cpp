@@ -15,6 +15,8 @@
 #include "EngineTestSupport.h"
 #include "drive/PedalDriveEngine.h"
 
+namespace pedal_circuits_test {
+
 namespace {
 
 using enginetest::prepare;
@@ -256,3 +258,5 @@ TEST(PedalCircuits, KnobLawsEqualAnIndependentTranscription)
 }
 
 }  // namespace
+
+}  // namespace pedal_circuits_test

@@ -14,6 +14,8 @@
 #include "TestSupport.h"
 #include "pitch/PolyOctaveEngine.h"
 
+namespace poly_octave_test {
+
 namespace {
 
 enum Row : int32_t { kDry = 0, kVoice = 1, kAttack = 5, kCutoff = 6, kQ = 7, kDetune = 8, kDryIntoAttack = 9 };
@@ -191,3 +193,5 @@ TEST(PolyOctave, AttackAndDetuneSettings)
     EXPECT_FLOAT_EQ(e->core(0).detuneDepth(), 0.03f);
     EXPECT_FLOAT_EQ(e->core(0).lfoRate(3), 6.5f);
 }
+
+}  // namespace poly_octave_test

@@ -19,6 +19,8 @@
 #include "drive/BlendOverdriveEngine.h"
 #include "drive/DualPathBassDriveEngine.h"
 
+namespace preamp_drive_test {
+
 namespace {
 
 using enginetest::prepare;
@@ -466,3 +468,5 @@ TEST(TrebleToneOverdrive, ToneMovesTheTrebleShelfThatTheBlendOverdriveFixes)
 }
 
 }  // namespace
+
+}  // namespace preamp_drive_test

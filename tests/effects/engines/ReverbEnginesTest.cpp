@@ -20,6 +20,8 @@
 #include "reverb/PlateReverbEngine.h"
 #include "reverb/RoomReverbEngine.h"
 
+namespace reverb_engines_test {
+
 namespace {
 
 using Channels = std::vector<std::vector<float>>;
@@ -370,3 +372,5 @@ TEST(InverseReverb, ATimeChangeFadesOutAndIn)
 }
 
 }  // namespace
+
+}  // namespace reverb_engines_test

@@ -19,6 +19,8 @@
 #include "TestSupport.h"
 #include "rotary/RotarySpeakerEngine.h"
 
+namespace rotary_speaker_test {
+
 namespace {
 
 using enginetest::makeEngine;
@@ -340,3 +342,5 @@ TEST(RotarySpeaker, TheRotorsSwellAtTheirFastSpeeds)
 }
 
 }  // namespace
+
+}  // namespace rotary_speaker_test

@@ -13,6 +13,8 @@
 #include "TestSupport.h"
 #include "sample/SamplePlayerEngine.h"
 
+namespace sample_player_test {
+
 namespace {
 
 enum Row : int32_t {
@@ -245,3 +247,5 @@ TEST(SamplePlayer, AOneShotSamplePlaysOnceAndClearsTheGate)
     EXPECT_FALSE(e->gate());
     EXPECT_LT(peak(y, y.size() - 160, y.size()), 1e-4f);
 }
+
+}  // namespace sample_player_test

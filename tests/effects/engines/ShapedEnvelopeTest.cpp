@@ -7,6 +7,8 @@
 
 #include "sample/ShapedEnvelope.h"
 
+namespace shaped_envelope_test {
+
 namespace {
 
 std::vector<float> ticks(ShapedEnvelope& envelope, int count)
@@ -133,3 +135,5 @@ TEST(ShapedEnvelope, CurvesShapeTheSegments)
 }
 
 }  // namespace
+
+}  // namespace shaped_envelope_test

@@ -16,6 +16,8 @@
 #include "TestSupport.h"
 #include "reverb/SpringReverbEngine.h"
 
+namespace spring_reverb_test {
+
 namespace {
 
 using Row = SpringReverbEngine::Row;
@@ -194,3 +196,5 @@ TEST(SpringReverb, LevelAndLevelPercSetOneTargetAndTheLaterWins)
     engine->setParameter(Row::kLevel, -15.0f, 0);
     EXPECT_NEAR(engine->levelTarget(), 0.1778f, 1e-4f);
 }
+
+}  // namespace spring_reverb_test

@@ -9,6 +9,8 @@
 #include "EngineTestSupport.h"
 #include "delay/StereoEchoEngine.h"
 
+namespace stereo_echo_test {
+
 namespace {
 
 enum Row : int32_t {
@@ -177,3 +179,5 @@ TEST(StereoEcho, WithOneOutputOnlyTheLeftChannelRuns)
     EXPECT_EQ(s->channel(1).delaySamples(), int32_t(0.3f * kRate));
     EXPECT_EQ(s->channel(0).delaySamples(), int32_t(0.1f * kRate));
 }
+
+}  // namespace stereo_echo_test

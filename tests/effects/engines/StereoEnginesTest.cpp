@@ -16,6 +16,8 @@
 #include "stereo/ExciterEngine.h"
 #include "stereo/StereoSpacerEngine.h"
 
+namespace stereo_engines_test {
+
 namespace {
 
 using enginetest::noiseBlock;
@@ -265,3 +267,5 @@ TEST(BassWiden, ResonatorsAndFollowerAsDescribed)
 }
 
 }  // namespace
+
+}  // namespace stereo_engines_test

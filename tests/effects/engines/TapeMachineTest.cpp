@@ -12,6 +12,8 @@
 #include "TestSupport.h"
 #include "tape/TapeMachineEngine.h"
 
+namespace tape_machine_test {
+
 namespace {
 
 using Row = TapeMachineEngine::Row;
@@ -207,3 +209,5 @@ TEST(TapeMachine, WowDelayStaysAtLeastOneSampleAndOversamplingReportsItsLatency)
     EXPECT_EQ(on.latency, 4);
     EXPECT_EQ(peakAt(impulseResponse(*tape, 0.01f, 256)) - plain, on.latency);
 }
+
+}  // namespace tape_machine_test

@@ -9,6 +9,8 @@
 #include "PythonReference.h"
 #include "tape/TapeSimulationEngine.h"
 
+namespace tape_simulation_test {
+
 namespace {
 
 enum Row : int32_t { kDrive = 0, kBias = 1, kSpeed = 2, kNoise = 3, kWow = 4, kLevel = 5 };
@@ -144,3 +146,5 @@ TEST(TapeSimulation, FullWowSwingsTheCornerByAThousandHertzAtTwelveHertzAtAnyRat
         ASSERT_EQ(e->deEmphasisHz(), e->speedFactor() * 2700.0f);
     }
 }
+
+}  // namespace tape_simulation_test

@@ -11,6 +11,8 @@
 #include "PythonReference.h"
 #include "delay/TappedDelayEngine.h"
 
+namespace tapped_delay_test {
+
 namespace {
 
 enum Row : int32_t {
@@ -184,3 +186,5 @@ TEST(TappedDelay, EachAnaloguePrototypeMatchesScipyFreqs)
     for (size_t j = 0; j < freqs.size(); ++j)
         EXPECT_NEAR(20.0 * std::log10(e.lineFilter3().magnitudeAt(float(freqs[j]))), line3[j], 0.05);
 }
+
+}  // namespace tapped_delay_test

@@ -21,6 +21,8 @@
 #include "TestSupport.h"
 #include "params/TenBandEqParams.h"
 
+namespace ten_band_eq_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -608,3 +610,5 @@ TEST(TenBandEqTest, ResetClearsTheMemoriesAndKeepsTheDesign)
 }
 
 }  // namespace
+
+}  // namespace ten_band_eq_test

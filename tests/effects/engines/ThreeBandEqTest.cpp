@@ -10,6 +10,8 @@
 
 #include "EqTestSupport.h"
 
+namespace three_band_eq_test {
+
 namespace {
 
 using eqtest::num;
@@ -119,3 +121,5 @@ TEST(ThreeBandEqTest, ChangesActInTheNextBlock)
 }
 
 }  // namespace
+
+}  // namespace three_band_eq_test

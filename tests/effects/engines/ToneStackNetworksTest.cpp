@@ -17,6 +17,8 @@
 #include "amp/SectionPairDesign.h"
 #include "amp/ToneStack.h"
 
+namespace tone_stack_networks_test {
+
 namespace {
 
 using cd = std::complex<double>;
@@ -301,3 +303,5 @@ TEST(ExtendedToneStacks, ExpansionChecksAndTheVolumeGain)
 }
 
 }  // namespace
+
+}  // namespace tone_stack_networks_test

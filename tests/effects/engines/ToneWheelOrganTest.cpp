@@ -21,6 +21,8 @@
 #include "WavFile.h"
 #include "organ/ToneWheelOrgan.h"
 
+namespace tone_wheel_organ_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -657,3 +659,5 @@ TEST(ToneWheelOrgan, ParametersAndRateAreStoredAndChecked)
 }
 
 }  // namespace
+
+}  // namespace tone_wheel_organ_test

@@ -8,6 +8,8 @@
 #include "SharedRandom.h"
 #include "dynamics/TransientDesignerEngine.h"
 
+namespace transient_designer_test {
+
 namespace {
 
 using enginetest::constant;
@@ -224,3 +226,5 @@ TEST(TransientDesignerTest, RowsReachBothDesigns)
 }
 
 }  // namespace
+
+}  // namespace transient_designer_test

@@ -18,6 +18,8 @@
 #include "amp/TriodeCircuit.h"
 #include "amp/TriodeStage.h"
 
+namespace triode_stage_test {
+
 namespace {
 
 using amp::LoadedTriodeCircuit;
@@ -252,3 +254,5 @@ TEST(TriodeCircuit, CathodeFilterDcGainAgreesWithScipy)
 }
 
 }  // namespace
+
+}  // namespace triode_stage_test

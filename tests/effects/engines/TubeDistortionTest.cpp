@@ -13,6 +13,8 @@
 #include "TestSupport.h"
 #include "drive/TubeDistortionEngine.h"
 
+namespace tube_distortion_test {
+
 namespace {
 
 using Row = TubeDistortionEngine::Row;
@@ -208,3 +210,5 @@ TEST(TubeDistortion, ANewEngineIsAudibleAndItsMeterReadsTheOutput)
     render(*engine, sine(500.0f, 0.3f, 3000));
     EXPECT_LT(engine->getMeterValue(0, nullptr, 0), db - 10.0f);
 }
+
+}  // namespace tube_distortion_test

@@ -17,6 +17,8 @@
 #include "amp/TubeAmpEngineBase.h"
 #include "amp/TweedAmpEngine.h"
 
+namespace tweed_amp_test {
+
 namespace {
 
 using enginetest::makeEngine;
@@ -191,3 +193,5 @@ TEST(TubeAmpFrame, PowerStageSagFollowsANumpyModel)
 }
 
 }  // namespace
+
+}  // namespace tweed_amp_test

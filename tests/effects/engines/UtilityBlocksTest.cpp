@@ -19,6 +19,8 @@
 #include "utility/FractionalPicker.h"
 #include "utility/VolumeEngine.h"
 
+namespace utility_blocks_test {
+
 namespace {
 
 using enginetest::constant;
@@ -401,3 +403,5 @@ TEST(DeEsserDetector, ANewDetectorReducesNothingAndReRatesItsCoefficients)
 }
 
 }  // namespace
+
+}  // namespace utility_blocks_test

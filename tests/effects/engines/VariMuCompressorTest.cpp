@@ -10,6 +10,8 @@
 #include "EngineTestSupport.h"
 #include "vintage/VariMuCompressorEngine.h"
 
+namespace vari_mu_compressor_test {
+
 namespace {
 
 using enginetest::prepare;
@@ -217,3 +219,5 @@ TEST(VariMuCompressorTest, ModelSetsBothChannelsAndTheirVariants)
 }
 
 }  // namespace
+
+}  // namespace vari_mu_compressor_test

@@ -15,6 +15,8 @@
 #include "vintage/OptoChannel.h"
 #include "vintage/VariMuChannel.h"
 
+namespace vintage_reference_test {
+
 namespace {
 
 using testsupport::referenceNumber;
@@ -261,3 +263,5 @@ TEST(VintageReferenceTest, OpticalGainTracesMatchTheModel)
 }
 
 }  // namespace
+
+}  // namespace vintage_reference_test
