@@ -47,7 +47,8 @@ constexpr double kNumeratorFloor = double(1e-8f);
 }  // namespace
 
 AnalogFilterDesign::AnalogFilterDesign(int32_t orderN, int32_t stateLengthM)
-    : order(clampAnalogOrder(orderN)), stateLength(stateLengthM < 0 ? clampAnalogOrder(orderN) : clampAnalogOrder(stateLengthM))
+    : order(clampAnalogOrder(orderN)),
+      stateLength(stateLengthM < 0 ? clampAnalogOrder(orderN) : clampAnalogOrder(stateLengthM))
 {
 }
 

@@ -43,8 +43,8 @@ std::vector<float> ramp(size_t count, float offset)
 // Feeds the input through the adapter in host buffers of the given lengths
 // (cycled) and returns each channel's output.
 std::vector<std::vector<float>> feedAdapter(SteppedBlockAdapter& adapter, Accumulator& engine,
-                                     const std::vector<std::vector<float>>& input,
-                                     const std::vector<int32_t>& lengths)
+                                            const std::vector<std::vector<float>>& input,
+                                            const std::vector<int32_t>& lengths)
 {
     const int32_t channels = int32_t(input.size());
     const size_t total = input[0].size();

@@ -22,7 +22,7 @@ using dsp::SignalBuffer;
 
 // Runs a channel pair over the inputs (left, right) block by block.
 std::vector<std::vector<float>> runPair(Convolver& conv, const std::vector<float>& left,
-                                    const std::vector<float>& right, size_t total)
+                                        const std::vector<float>& right, size_t total)
 {
     std::vector<std::vector<float>> out(2, std::vector<float>(total, 0.0f));
     SignalBuffer in[2], o[2];

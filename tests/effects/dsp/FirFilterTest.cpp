@@ -30,7 +30,7 @@ enum class Form { Stored, PerBlock, CrossfadeSame };
 
 // Runs x (whole blocks) through the filter in one of its forms.
 std::vector<float> runFir(FirFilter& fir, const std::vector<float>& x, Form form,
-                       const std::vector<float>& taps)
+                          const std::vector<float>& taps)
 {
     std::vector<float> y;
     std::vector<float> stored(taps.rbegin(), taps.rend());
