@@ -6,13 +6,16 @@
 #include "ParamPath.h"
 #include "Parameter.h"
 #include "PluginCatalog.h"
+#include "PresetHelpers.h"
 #include "SharedRes.h"
 
 namespace {
 
+using preset_helpers::joined;
+using preset_helpers::kAuxSendNames;
+
 const char* const kReservedTagNames[] = {"Instrument", "Type", "Producer", "Genre"};
 const char* const kChannelNames[] = {"in", "aux1", "aux2", "out"};
-const char* const kAuxSendNames[] = {"in_aux1", "in_aux2", "aux1_aux2"};
 
 constexpr float kDefaultRate = 44100.0f;   // Hz
 constexpr float kDefaultTempo = 120.0f;    // beats per minute
@@ -26,15 +29,6 @@ std::unique_ptr<qz::Effect> catalogEffect(const juce::String& key)
         return effect;
     logError("Preset: the effect catalog has no entry %s\n", key.toRawUTF8());
     return std::make_unique<qz::Effect>(key, key, SharedRes::kUnknownKeyId, juce::String(), 0.0f);
-}
-
-juce::String joined(const juce::String& a, const juce::String& b, const juce::String& c)
-{
-    qz::ParamPath path(",");
-    path.append(a);
-    path.append(b);
-    path.append(c);
-    return path.toString();
 }
 
 const juce::NamedValueSet& noProperties()

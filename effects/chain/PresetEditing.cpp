@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "Parameter.h"
 #include "PluginCatalog.h"
+#include "PresetHelpers.h"
 #include "SharedRes.h"
 
 #include <cmath>
@@ -17,11 +18,8 @@ namespace {
 // active state.
 constexpr int kPowerIndex = EffectRack::kIndexActive;
 
-// Floats that differ count as a change, and so does a NaN on either side.
-bool floatChanged(float before, float after)
-{
-    return !(before == after);
-}
+using preset_helpers::floatChanged;
+using preset_helpers::kProfilesBytes;
 
 bool acceptsKind(int kind, std::initializer_list<int> kinds)
 {
@@ -63,9 +61,6 @@ bool acceptableStream(const juce::MemoryBlock& data, int64_t maxFrames)
     return static_cast<int64_t>(data.getSize()) <= maxStreamBytes(frames);
 }
 
-// The matching equaliser's state block: two rates and two spectra of 4097
-// bins, as 32-bit floats.
-constexpr size_t kProfilesBytes = 32784;
 // Loop points of a sample: pairs of 32-bit floats.
 constexpr size_t kMaxLoopPairs = 4096;
 

@@ -5,6 +5,7 @@
 #include "Effect.h"
 #include "EffectRack.h"
 #include "Parameter.h"
+#include "PresetHelpers.h"
 
 #include <cstring>
 #include <vector>
@@ -13,9 +14,7 @@ namespace {
 
 const char* const kChannelPrefixes[] = {"IN", "AUX1", "AUX2", "OUT"};
 
-// Bytes of the matching equaliser's captured profiles: two rates, then two
-// spectra of 4097 bins, as 32-bit floats.
-constexpr size_t kProfilesBytes = 32784;
+using preset_helpers::kProfilesBytes;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "ParamAddress.h"
 #include "ParamPath.h"
+#include "PresetHelpers.h"
 #include "XmlAccess.h"
 
 #include <array>
@@ -14,27 +15,15 @@ namespace {
 using qz::childElements;
 using qz::childrenNamed;
 using qz::firstChildNamed;
+using preset_helpers::floatAttribute;
+using preset_helpers::joined;
+using preset_helpers::kAuxSendNames;
 
-const char* const kChannelNames[] = {"in", "aux1", "aux2"};
-const char* const kAuxSendNames[] = {"in_aux1", "in_aux2", "aux1_aux2"};
-
-juce::String joined(const juce::String& a, const juce::String& b, const juce::String& c)
-{
-    qz::ParamPath path(",");
-    path.append(a);
-    path.append(b);
-    path.append(c);
-    return path.toString();
-}
+const char* const kOldFormatChannelNames[] = {"in", "aux1", "aux2"};
 
 int formatVersion(const juce::XmlElement& root)
 {
     return root.getIntAttribute("format_version", 0);
-}
-
-float floatAttribute(const juce::XmlElement& element, const char* name, float fallback)
-{
-    return static_cast<float>(element.getDoubleAttribute(name, fallback));
 }
 
 // Reads an attribute and removes it.
@@ -305,7 +294,7 @@ void toVersion4(juce::XmlElement& root)
         for (size_t i = 0; i < 3; ++i)
         {
             const ChannelSettings& s = settings[i];
-            const juce::String channel = kChannelNames[i];
+            const juce::String channel = kOldFormatChannelNames[i];
             appendParameter(*parameters, joined("ch", channel, "mute"))->setAttribute("user_value", s.muted ? 1 : 0);
             appendParameter(*parameters, joined("ch", channel, "solo"))->setAttribute("user_value", s.solo ? 1 : 0);
             appendParameter(*parameters, joined("ch", channel, "phase"))

@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "PluginCatalog.h"
 #include "Preset.h"
+#include "PresetHelpers.h"
 #include "SharedRes.h"
 #include "XmlAccess.h"
 #include "XmlImport.h"
@@ -14,6 +15,7 @@ namespace {
 using qz::childElements;
 using qz::childrenNamed;
 using qz::firstChildNamed;
+using preset_helpers::floatAttribute;
 
 juce::XmlElement* tagListXml(const std::vector<PresetTag>& tags, const char* name)
 {
@@ -25,11 +27,6 @@ juce::XmlElement* tagListXml(const std::vector<PresetTag>& tags, const char* nam
         element->setAttribute("value", tag.value);
     }
     return list;
-}
-
-float floatAttribute(const juce::XmlElement& element, const char* name, float fallback)
-{
-    return static_cast<float>(element.getDoubleAttribute(name, fallback));
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 #include "Xfader.h"
 
+#include "PresetHelpers.h"
+
 #include <cmath>
 
 namespace {
 
-// Floats that differ count as a change, and so does a NaN on either side.
-bool floatChanged(float before, float after)
-{
-    return !(before == after);
-}
+using preset_helpers::floatChanged;
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float kSilentGain = 0.00001f;
+constexpr float kSilentBalanceGain = 0.00001f;
 constexpr double kTwoPi = 6.283;            // the crossover's own constant
 constexpr double kTwoPiSquared = 39.47609;  // its square, as the design uses it
 
@@ -126,11 +126,11 @@ void CrossoverSplitter::process(dsp::SignalBuffer* pathA, dsp::SignalBuffer* pat
             toA.process(pathA[c].samples(), input[c].samples());
             toB.process(pathB[c].samples(), input[c].samples());
         }
-        if (a < kSilentGain)
+        if (a < kSilentBalanceGain)
             pathA[c].clear();
         else
             dsp::blockScale(pathA[c].samples(), a);
-        if (b < kSilentGain)
+        if (b < kSilentBalanceGain)
             pathB[c].clear();
         else
             dsp::blockScale(pathB[c].samples(), b);

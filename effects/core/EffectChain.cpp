@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "BlockMath.h"
+#include "ChannelBlocks.h"
 #include "EffectEngine.h"
 #include "EffectTypeTable.h"
 #include "EngineFactory.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr float kPeakFloor = 0.0001f;
-
 int32_t engineLatency(EffectEngine* engine)
 {
     if (engine == nullptr)
@@ -23,12 +22,6 @@ int32_t engineLatency(EffectEngine* engine)
     EngineInfo info;
     engine->getParamInfo(info);
     return info.latency;
-}
-
-void copyChannels(dsp::SignalBuffer* to, const dsp::SignalBuffer* from, int32_t channels)
-{
-    for (int32_t c = 0; c < channels; ++c)
-        to[c].copyFrom(from[c]);
 }
 
 bool outputIsFinite(const dsp::SignalBuffer* blocks, int32_t channels)
@@ -109,11 +102,11 @@ void EffectChain::processWithTaps(dsp::SignalBuffer* out, dsp::SignalBuffer* tap
         sidechainChannels = 0;
 
     if (count == 0) {
-        copyChannels(out, in, inChannels);
+        channel_blocks::copyChannels(out, in, inChannels);
         if (outChannels > inChannels)
             out[1].copyFrom(in[0]);
     } else {
-        copyChannels(scratch, in, inChannels);
+        channel_blocks::copyChannels(scratch, in, inChannels);
         dsp::SignalBuffer* current = scratch;
         dsp::SignalBuffer* other = out;
         for (int32_t i = 0; i < count; ++i) {
@@ -184,7 +177,7 @@ void EffectChain::processWithTaps(dsp::SignalBuffer* out, dsp::SignalBuffer* tap
             }
         }
         if (current != out)
-            copyChannels(out, current, outChannels);
+            channel_blocks::copyChannels(out, current, outChannels);
     }
 
     // Taps at or beyond the last slot take the chain's output (an empty chain
@@ -192,7 +185,7 @@ void EffectChain::processWithTaps(dsp::SignalBuffer* out, dsp::SignalBuffer* tap
     for (dsp::SignalBuffer* tap : {tapA, tapB}) {
         const int32_t index = tap == tapA ? tapAIndex : tapBIndex;
         if (tap != nullptr && index >= count)
-            copyChannels(tap, out, outChannels);
+            channel_blocks::copyChannels(tap, out, outChannels);
     }
 }
 
@@ -262,7 +255,7 @@ float EffectChain::readPeakDb(int32_t index)
     if (!relaxedLoad(s.metering))
         return kMeterOffDb;
     const float peak = relaxedExchange(s.heldPeak, 0.0f);
-    return peak < kPeakFloor ? kSilentDb : 20.0f * std::log10(peak);
+    return peak < channel_blocks::kPeakFloor ? kSilentDb : 20.0f * std::log10(peak);
 }
 
 int32_t EffectChain::totalLatency() const

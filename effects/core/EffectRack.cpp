@@ -10,6 +10,7 @@
 #include "AlignedAlloc.h"
 #include "AntiDenormalNoise.h"
 #include "BlockMath.h"
+#include "ChannelBlocks.h"
 #include "EffectEngine.h"
 #include "InputAnalyzerEstimator.h"
 #include "LatencyBypass.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr float kSilentGain = 0.00001f;  // a send or gate gain at or below this leaves the noise floor
-constexpr float kPeakFloor = 0.0001f;
 constexpr float kSilentDb = -10000.0f;
 
 // Global parameter kinds.
@@ -71,7 +71,7 @@ float dbToGain(float dB)
 
 float peakToDb(float peak)
 {
-    return peak < kPeakFloor ? kSilentDb : 20.0f * std::log10(peak);
+    return peak < channel_blocks::kPeakFloor ? kSilentDb : 20.0f * std::log10(peak);
 }
 
 uint64_t packTarget(const EffectRack::LfoTarget& t)
@@ -105,12 +105,6 @@ float rampChannels(dsp::SignalBuffer* bus, int32_t channels, GainRamp& ramp)
     for (int32_t c = 0; c < channels; ++c)
         dsp::blockMultiply(bus[c].samples(), gains);
     return end;
-}
-
-void copyChannels(dsp::SignalBuffer* to, const dsp::SignalBuffer* from, int32_t channels)
-{
-    for (int32_t c = 0; c < channels; ++c)
-        to[c].copyFrom(from[c]);
 }
 
 }  // namespace
@@ -377,9 +371,9 @@ void EffectRack::runBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
 
     rampChannels(out, busChannels, ramps[kRampInRail]);
     if (layout.split1 >= EffectChain::kTapAfterLevel)
-        copyChannels(aux1Bus, out, busChannels);
+        channel_blocks::copyChannels(aux1Bus, out, busChannels);
     if (layout.split2 >= EffectChain::kTapAfterLevel)
-        copyChannels(aux2Bus, out, busChannels);
+        channel_blocks::copyChannels(aux2Bus, out, busChannels);
 
     if (std::fabs(rampChannels(aux1Bus, busChannels, ramps[kRampAux1Send])) <= kSilentGain)
         fillNoiseFloor(aux1Bus, 2);
@@ -390,7 +384,7 @@ void EffectRack::runBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                               layout.split3, -1);
     rampChannels(mainBus, aux1Chain.outChannels, ramps[kRampAux1Level]);
     if (layout.split3 >= EffectChain::kTapAfterLevel)
-        copyChannels(aux1Tap, mainBus, aux1Chain.outChannels);
+        channel_blocks::copyChannels(aux1Tap, mainBus, aux1Chain.outChannels);
     raisePeak(4, mainBus[0]);
     raisePeak(5, mainBus[aux1Chain.outChannels > 1 ? 1 : 0]);
 
@@ -407,7 +401,7 @@ void EffectRack::runBlock(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
     raisePeak(6, aux1Bus[0]);
     raisePeak(7, aux1Bus[aux2Chain.outChannels > 1 ? 1 : 0]);
 
-    copyChannels(aux2Bus, out, busChannels);
+    channel_blocks::copyChannels(aux2Bus, out, busChannels);
     mixer.mix(aux2Bus, aux2Bus, mainBus, aux1Bus);
 
     if (outMono != 0 && outputChain.inChannels == 2)

@@ -9,9 +9,6 @@ namespace dsp {
 
 namespace {
 
-// A peak or shelf within this many dB of flat becomes an exact wire.
-constexpr float kFlatDb = 0.01f;
-
 // The analog terms both matched shelves are built from: amplitude a (the
 // square root of the linear gain), its square, and the corner in rad/s and squared.
 struct ShelfTerms

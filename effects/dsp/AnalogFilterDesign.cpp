@@ -11,7 +11,7 @@ namespace dsp {
 
 namespace {
 
-int32_t clampOrder(int32_t order)
+int32_t clampAnalogOrder(int32_t order)
 {
     return std::clamp(order, int32_t{0}, kMaxAnalogOrder);
 }
@@ -47,7 +47,8 @@ constexpr double kNumeratorFloor = double(1e-8f);
 }  // namespace
 
 AnalogFilterDesign::AnalogFilterDesign(int32_t orderN, int32_t stateLengthM)
-    : order(clampOrder(orderN)), stateLength(stateLengthM < 0 ? clampOrder(orderN) : clampOrder(stateLengthM))
+    : order(clampAnalogOrder(orderN)),
+      stateLength(stateLengthM < 0 ? clampAnalogOrder(orderN) : clampAnalogOrder(stateLengthM))
 {
 }
 

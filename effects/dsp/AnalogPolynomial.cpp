@@ -7,7 +7,7 @@ namespace dsp {
 
 namespace {
 
-bool isZero(float c)
+bool isZeroCoefficient(float c)
 {
     return c == 0.0f || std::isnan(c);
 }
@@ -16,7 +16,7 @@ bool isZero(float c)
 // that is not zero, and at least 1.
 int32_t trimmedCount(const float* c, int32_t count)
 {
-    while (count > 1 && isZero(c[count - 1]))
+    while (count > 1 && isZeroCoefficient(c[count - 1]))
         --count;
     return std::max(count, int32_t{1});
 }

@@ -12,11 +12,6 @@ namespace dsp {
 
 namespace {
 
-// A shelf, peak or tilt within this many dB of flat becomes an exact wire.
-constexpr float kFlatDb = 0.01f;
-// Linear gains of the dual shelf within this much of 1 count as flat.
-constexpr float kUnityTolerance = 0.01f;
-
 double omega(float freq)
 {
     return double(kTwoPi) * freq;

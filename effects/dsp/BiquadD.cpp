@@ -10,7 +10,7 @@ namespace dsp {
 namespace {
 
 template <class Out, class In>
-void runSecondOrder(BiquadD& f, Out* out, const In* in)
+void runSecondOrderD(BiquadD& f, Out* out, const In* in)
 {
     double xPrev1 = f.x1, xPrev2 = f.x2;
     double yPrev1 = f.y1, yPrev2 = f.y2;
@@ -82,17 +82,17 @@ double BiquadD::magnitudeAt(double freq) const
 
 void BiquadD::processInPlace(double* block)
 {
-    runSecondOrder(*this, block, block);
+    runSecondOrderD(*this, block, block);
 }
 
 void BiquadD::process(double* out, const float* in)
 {
-    runSecondOrder(*this, out, in);
+    runSecondOrderD(*this, out, in);
 }
 
 void BiquadD::processToFloat(float* out, const double* in)
 {
-    runSecondOrder(*this, out, in);
+    runSecondOrderD(*this, out, in);
 }
 
 }  // namespace dsp

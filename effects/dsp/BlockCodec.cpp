@@ -79,7 +79,7 @@ int32_t blockBits(const int32_t* e)
     return bits;
 }
 
-int32_t clampTo(int32_t v, int32_t low, int32_t high)
+int32_t clampCode(int32_t v, int32_t low, int32_t high)
 {
     return std::min(std::max(v, low), high);
 }
@@ -262,8 +262,8 @@ void BlockEncoder::chooseCoefficients(const int32_t* block)
         b = bestB;
         c = bestC;
     }
-    b_ = clampTo(b, kMinB, kMaxB);
-    c_ = clampTo(c, kMinC, kMaxC);
+    b_ = clampCode(b, kMinB, kMaxB);
+    c_ = clampCode(c, kMinC, kMaxC);
 }
 
 int32_t BlockEncoder::encode(uint32_t* words, const int32_t* input)
@@ -272,7 +272,7 @@ int32_t BlockEncoder::encode(uint32_t* words, const int32_t* input)
     // could overflow the prediction: clamp them.
     bool clipped = false;
     for (int32_t n = 0; n < kCodecBlockSamples; ++n) {
-        clamped_[n] = clampTo(input[n], kMin24, kMax24);
+        clamped_[n] = clampCode(input[n], kMin24, kMax24);
         clipped |= clamped_[n] != input[n];
     }
     if (clipped && !reportedClamp_) {
@@ -339,8 +339,8 @@ int32_t StereoBlockEncoder::encodeStereo(uint32_t* words, const int32_t* left, c
     int32_t* sum = work_;
     int32_t* difference = work_ + kCodecBlockSamples;
     for (int32_t n = 0; n < kCodecBlockSamples; ++n) {
-        const int32_t l = clampTo(left[n], kMin23, kMax23);
-        const int32_t r = clampTo(right[n], kMin23, kMax23);
+        const int32_t l = clampCode(left[n], kMin23, kMax23);
+        const int32_t r = clampCode(right[n], kMin23, kMax23);
         sum[n] = l + r;
         difference[n] = (l - r) >> 1;
     }

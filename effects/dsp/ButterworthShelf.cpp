@@ -5,12 +5,13 @@
 #include <complex>
 #include <numbers>
 
+#include "DspConstants.h"
+
 namespace dsp {
 
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kPi = std::numbers::pi;
 
 // The analog low-shelf prototype: pairs[i] stands for the conjugate pair
 // (pole, conj(pole)) with zeros (zero, conj(zero)); an odd order adds the real
@@ -36,7 +37,7 @@ AnalogPrototype lowShelfPrototype(int32_t order, double gainDb, double angleFact
     const double zeroRadius = g;
     proto.pairCount = order / 2;
     for (int32_t i = 1; i <= proto.pairCount; ++i) {
-        double theta = kPi * (0.5 - (2.0 * i - 1.0) / n2);
+        double theta = kPiDouble * (0.5 - (2.0 * i - 1.0) / n2);
         if (i == 1)
             theta *= angleFactor;
         const Complex direction = -std::polar(1.0, theta);
@@ -93,13 +94,13 @@ Complex bilinear(Complex c, double f)
 DigitalLayout lowPassTransform(const AnalogPrototype& proto, double fc)
 {
     DigitalLayout digital;
-    const double f = std::tan(kPi * fc);
+    const double f = std::tan(kPiDouble * fc);
     for (int32_t i = 0; i < proto.pairCount; ++i)
         digital.addConjugatePairs(bilinear(proto.pairPoles[i], f), bilinear(proto.pairZeros[i], f));
     if (proto.hasReal)
         digital.addSingle(bilinear(proto.realPole, f), bilinear(proto.realZero, f));
     // The shelf is flat (gain 1) at Nyquist.
-    digital.normalW = kPi;
+    digital.normalW = kPiDouble;
     digital.normalGain = 1.0;
     return digital;
 }
@@ -107,7 +108,7 @@ DigitalLayout lowPassTransform(const AnalogPrototype& proto, double fc)
 DigitalLayout highPassTransform(const AnalogPrototype& proto, double fc)
 {
     DigitalLayout digital;
-    const double f = 1.0 / std::tan(kPi * fc);
+    const double f = 1.0 / std::tan(kPiDouble * fc);
     for (int32_t i = 0; i < proto.pairCount; ++i)
         digital.addConjugatePairs(-bilinear(proto.pairPoles[i], f),
                                   -bilinear(proto.pairZeros[i], f));
@@ -129,12 +130,12 @@ class BandPassTransform
 public:
     BandPassTransform(double fc, double fw)
     {
-        const double ww = 2.0 * kPi * fw;
-        wl_ = 2.0 * kPi * fc - ww / 2.0;
+        const double ww = 2.0 * kPiDouble * fw;
+        wl_ = 2.0 * kPiDouble * fc - ww / 2.0;
         wh_ = wl_ + ww;
         // Keep both edges strictly inside (0, π).
         wl_ = std::max(wl_, 1e-8);
-        wh_ = std::min(wh_, kPi - 1e-8);
+        wh_ = std::min(wh_, kPiDouble - 1e-8);
         const double a = std::cos((wh_ + wl_) * 0.5) / std::cos((wh_ - wl_) * 0.5);
         b_ = 1.0 / std::tan((wh_ - wl_) * 0.5);
         a2b2_ = b_ * b_ * (a * a - 1.0);
@@ -205,7 +206,7 @@ int32_t layOut(const DigitalLayout& digital, DigitalSecondOrder* stages)
     return digital.count;
 }
 
-int32_t clampOrder(int32_t order)
+int32_t clampShelfOrder(int32_t order)
 {
     return std::clamp(order, 1, ButterworthShelf::kMaxOrder);
 }
@@ -216,7 +217,7 @@ int32_t ButterworthShelf::designLowShelf(DigitalSecondOrder* stages, int32_t ord
                                          double sampleRate, double cutoff, double gainDb,
                                          double angleFactor)
 {
-    const AnalogPrototype proto = lowShelfPrototype(clampOrder(order), gainDb, angleFactor);
+    const AnalogPrototype proto = lowShelfPrototype(clampShelfOrder(order), gainDb, angleFactor);
     return layOut(lowPassTransform(proto, cutoff / sampleRate), stages);
 }
 
@@ -224,7 +225,7 @@ int32_t ButterworthShelf::designHighShelf(DigitalSecondOrder* stages, int32_t or
                                           double sampleRate, double cutoff, double gainDb,
                                           double angleFactor)
 {
-    const AnalogPrototype proto = lowShelfPrototype(clampOrder(order), gainDb, angleFactor);
+    const AnalogPrototype proto = lowShelfPrototype(clampShelfOrder(order), gainDb, angleFactor);
     return layOut(highPassTransform(proto, cutoff / sampleRate), stages);
 }
 
@@ -232,7 +233,7 @@ int32_t ButterworthShelf::designBandShelf(DigitalSecondOrder* stages, int32_t or
                                           double sampleRate, double centre, double width,
                                           double gainDb)
 {
-    order = std::min(clampOrder(order), kMaxStages);
+    order = std::min(clampShelfOrder(order), kMaxStages);
     const AnalogPrototype proto = lowShelfPrototype(order, gainDb, 1.0);
     const double fc = centre / sampleRate;
     const BandPassTransform bp(fc, width / sampleRate);
@@ -252,7 +253,7 @@ int32_t ButterworthShelf::designBandShelf(DigitalSecondOrder* stages, int32_t or
         digital.addTwo(p1, p2, z1, z2);
     }
     // Flat at whichever end lies farther from the band.
-    digital.normalW = fc < 0.25 ? kPi : 0.0;
+    digital.normalW = fc < 0.25 ? kPiDouble : 0.0;
     digital.normalGain = 1.0;
     return layOut(digital, stages);
 }
@@ -260,7 +261,7 @@ int32_t ButterworthShelf::designBandShelf(DigitalSecondOrder* stages, int32_t or
 double ButterworthShelf::magnitude(const DigitalSecondOrder* stages, int32_t count, double freq,
                                    double sampleRate)
 {
-    return std::abs(cascadeResponse(stages, count, 2.0 * kPi * freq / sampleRate));
+    return std::abs(cascadeResponse(stages, count, 2.0 * kPiDouble * freq / sampleRate));
 }
 
 }  // namespace dsp

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "DspConstants.h"
 #include "KaiserWindow.h"
 #include "Log.h"
 
@@ -11,7 +12,6 @@ namespace dsp {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kAttenuationDb = 100.0;
 constexpr double kHighestPassEdge = 20000.0;  // Hz
 constexpr double kPassShare = 0.4535;         // of the lower rate: 20 kHz at 44.1 kHz
@@ -30,7 +30,7 @@ Design designFor(double fromRate, double toRate)
     const double passEdge = std::min(kHighestPassEdge, kPassShare * lower);
     const double stopEdge = lower / 2.0;
     // Kaiser's estimate of the filter's length, in seconds.
-    const double span = (kAttenuationDb - 7.95) / (2.285 * 2.0 * kPi * (stopEdge - passEdge));
+    const double span = (kAttenuationDb - 7.95) / (2.285 * 2.0 * kPiDouble * (stopEdge - passEdge));
     return {passEdge, (passEdge + stopEdge) / 2.0, span / 2.0};
 }
 
@@ -98,7 +98,7 @@ std::vector<float> resampleBandLimited(const float* samples, int32_t length, dou
         for (int64_t n = first; n <= last; ++n) {
             const double t = (double(n) - centre) / fromRate;   // seconds
             const double x = 2.0 * cutoff * t;
-            const double sinc = x == 0.0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
+            const double sinc = x == 0.0 ? 1.0 : std::sin(kPiDouble * x) / (kPiDouble * x);
             sum += double(samples[n]) * sinc * taper(t / halfWidth);
         }
         out[size_t(m)] = float(sum * gain);

@@ -23,7 +23,7 @@ bool usable(float x)
 }
 
 // 1 − E^(−1/(seconds·rate))
-float meterCoefficient(float seconds, float rate)
+float ballisticCoefficient(float seconds, float rate)
 {
     return 1.0f - std::pow(kMeterE, -1.0f / (seconds * rate));
 }
@@ -38,8 +38,8 @@ float modeCoefficient(float perSecond, float rate)
 
 LevelMeter::LevelMeter()
 {
-    attackCoefficient = meterCoefficient(integrationTime, sampleRate);
-    releaseCoefficient = meterCoefficient(releaseTime, sampleRate);
+    attackCoefficient = ballisticCoefficient(integrationTime, sampleRate);
+    releaseCoefficient = ballisticCoefficient(releaseTime, sampleRate);
     setSmoothing(kSmoothingOmegaTimesTime / integrationTime);
 }
 
@@ -57,7 +57,7 @@ void LevelMeter::setSampleRate(float rate)
     sampleRate = rate;
     blockRate = rate * 0.0625f;
     setIntegrationTime(integrationTime);
-    releaseCoefficient = meterCoefficient(releaseTime, sampleRate);
+    releaseCoefficient = ballisticCoefficient(releaseTime, sampleRate);
 }
 
 void LevelMeter::setIntegrationTime(float seconds)
@@ -65,7 +65,7 @@ void LevelMeter::setIntegrationTime(float seconds)
     if (!usable(seconds))
         return;
     integrationTime = seconds;
-    attackCoefficient = meterCoefficient(seconds, sampleRate);
+    attackCoefficient = ballisticCoefficient(seconds, sampleRate);
     setSmoothing(kSmoothingOmegaTimesTime / seconds);
 }
 
@@ -90,7 +90,7 @@ void LevelMeter::setReleaseTime(float seconds)
     if (!usable(seconds))
         return;
     releaseTime = seconds;
-    releaseCoefficient = meterCoefficient(seconds, sampleRate);
+    releaseCoefficient = ballisticCoefficient(seconds, sampleRate);
 }
 
 void LevelMeter::setCalibration(float dB)

@@ -5,13 +5,9 @@
 #include <cstdint>
 
 #include "SignalBuffer.h"
+#include "TimeConstants.h"
 
 namespace dsp {
-
-// The single-precision constant (bit pattern 0x402DFBE7) that the meter
-// ballistics raise to powers: 2.7185, a little above Euler's number. Every
-// exponential coefficient of the meters and envelope followers uses it.
-inline constexpr float kMeterE = 2.7185f;
 
 // A plain value object that an engine embeds, one per displayed channel (input
 // and output, left and right). The audio thread feeds it one 16-sample block

@@ -14,7 +14,7 @@ constexpr float kPhaseToUnit = 0x1p-31f;
 // Half a cycle, kLfoCycle/2: the skew threshold of a shape of 1.
 constexpr float kHalfCycle = 2147450880.0f;
 // 16 · kLfoCycle: one oscillator cycle per block-rate tick, per Hz of sample rate.
-constexpr float kBlockCycle = 68718428160.0f;
+constexpr float kLfoBlockCycle = 68718428160.0f;
 constexpr float kOneOver240 = 0.004166667f;
 
 int32_t addPhase(int32_t phase, int32_t step)
@@ -165,7 +165,7 @@ void Lfo::setSampleRate(float rate)
 {
     sampleRate = rate * 0.0625f;
     period = 16.0f / rate;
-    const float cyclePerHz = kBlockCycle / rate;
+    const float cyclePerHz = kLfoBlockCycle / rate;
     if (tempoSync != 0)
         increment = lfoTruncate(kOneOver240 / noteLength * tempo * cyclePerHz);
     else

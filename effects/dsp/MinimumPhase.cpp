@@ -16,7 +16,6 @@ namespace {
 constexpr float kMagnitudeFloor = 1e-9f;  // −180 dB
 constexpr float kSmoothFeedForward = 0.8769048f;
 constexpr float kSmoothFeedback = 0.7538096f;
-constexpr float kFadePi = 3.1415f;  // the fade's own constant, not π
 
 }  // namespace
 

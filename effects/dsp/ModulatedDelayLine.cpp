@@ -9,7 +9,7 @@ namespace dsp {
 namespace {
 
 constexpr float kDefaultBlockRate = 44100.0f / 16.0f;  // Hz
-constexpr float kDefaultRate = 0.015f;                 // Hz
+constexpr float kDefaultSweepRate = 0.015f;            // Hz
 constexpr float kFixedOne = 65536.0f;  // 16.16
 constexpr int32_t kFractionBits = 16;
 constexpr int32_t kFractionMask = 0xFFFF;
@@ -23,7 +23,7 @@ ModulatedDelayLine::ModulatedDelayLine(int32_t length) : DelayLine(length, false
     lfo.tempo = 120.0f;
     lfo.noteLength = 1.0f;
     lfo.tempoSync = 0;
-    lfo.configure(Lfo::kTriangle, kDefaultRate, 0.5f);
+    lfo.configure(Lfo::kTriangle, kDefaultSweepRate, 0.5f);
     lfo.phase = lfoTruncate(-0.5f * kLfoCycle);
 }
 

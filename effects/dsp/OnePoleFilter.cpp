@@ -9,13 +9,6 @@
 
 namespace dsp {
 
-namespace {
-
-// A shelf or tilt within this much of unity gain becomes an exact wire.
-constexpr float kUnityTolerance = 0.01f;
-
-}  // namespace
-
 void OnePoleFilter::setPassThrough()
 {
     setCoefficients(kFirstOrderPassThrough);

@@ -21,7 +21,7 @@ inline float cubic(const float* p, float a)
            + p[1];
 }
 
-inline float linear(const float* p, float a)
+inline float linearTap(const float* p, float a)
 {
     return p[1] + (p[2] - p[1]) * a;
 }
@@ -64,7 +64,7 @@ int32_t runKernel(float& phase, float ratio, float* out, const float* in, int32_
                 ++p;
             }
         } else {
-            out[i] = kKernel == 1 ? linear(p, a) : threeTap<0>(p, a);
+            out[i] = kKernel == 1 ? linearTap(p, a) : threeTap<0>(p, a);
             a += ratio - 1.0f;
             if (a >= 1.0f) {
                 a -= 1.0f;

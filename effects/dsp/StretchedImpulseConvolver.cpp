@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DspConstants.h"
 #include "Resampler.h"
 
 namespace dsp {
@@ -11,7 +12,6 @@ namespace dsp {
 namespace {
 
 constexpr float kStoredRate = 44100.0f;  // Hz
-constexpr float kFadePi = 3.1415f;       // the fade's own constant
 // Samples a resampling kernel may read past the input position of its last
 // output (p[3], one more after a decimating step).
 constexpr int32_t kKernelLookAhead = 5;

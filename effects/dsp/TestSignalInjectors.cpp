@@ -8,9 +8,9 @@ namespace dsp {
 
 namespace {
 
-constexpr float kSwitchOnAbove = 1e-5f;
+constexpr float kNoiseSwitchOnAbove = 1e-5f;
 
-void writeClick(float* samples)
+void writeInjectedClick(float* samples)
 {
     for (int i = 0; i < 16; ++i)
         samples[i] = i < 8 ? 0.5f : -0.5f;
@@ -27,7 +27,7 @@ void NoiseInjector::set(float rate, int32_t channelCount)
 void NoiseInjector::process(float* channel0, float* channel1, int32_t count)
 {
     const float noiseSwitch = kNoiseSwitchA + kNoiseSwitchB + 0.25f;
-    if (std::fabs(noiseSwitch) > kSwitchOnAbove) {
+    if (std::fabs(noiseSwitch) > kNoiseSwitchOnAbove) {
         for (int32_t i = 0; i < count; ++i)
             channel0[i] *= lcgSample(nextSharedRandom());
         if (channels > 1) {
@@ -40,9 +40,9 @@ void NoiseInjector::process(float* channel0, float* channel1, int32_t count)
         return;
     if (countdown < -1000)
         countdown = static_cast<int32_t>(sampleRate * 0.8f);
-    writeClick(channel0);
+    writeInjectedClick(channel0);
     if (channels > 1)
-        writeClick(channel1);
+        writeInjectedClick(channel1);
 }
 
 RampInjector::RampInjector(uint32_t flag) : rampSwitch(static_cast<float>(flag & 1u)) {}

@@ -8,10 +8,10 @@ namespace dsp {
 
 namespace {
 
-constexpr float kSwitchOnAbove = 1e-5f;
+constexpr float kTickSwitchOnAbove = 1e-5f;
 
 // 8 samples of +level, then 8 of −level.
-void writeClick(float* block, float level)
+void writeTickClick(float* block, float level)
 {
     for (int i = 0; i < kBlockSize; ++i)
         block[i] = i < kBlockSize / 2 ? level : -level;
@@ -38,7 +38,7 @@ void TickCounter::injectClick(SignalBuffer* channelBuffers)
 
 void TickCounter::injectClickSwitched(SignalBuffer* channelBuffers, float switchA, float switchB)
 {
-    if (std::fabs(switchA + switchB) <= kSwitchOnAbove)
+    if (std::fabs(switchA + switchB) <= kTickSwitchOnAbove)
         return;
     countdown -= kBlockSize;
     if (countdown > 0)
@@ -46,9 +46,9 @@ void TickCounter::injectClickSwitched(SignalBuffer* channelBuffers, float switch
     if (countdown < -1000)
         countdown = static_cast<int32_t>(sampleRate * 0.15f);
     const float level = std::fabs(switchA) < 0.2f ? 0.2f : switchA;
-    writeClick(channelBuffers[0].samples(), level);
+    writeTickClick(channelBuffers[0].samples(), level);
     if (channels > 1)
-        writeClick(channelBuffers[1].samples(), level);
+        writeTickClick(channelBuffers[1].samples(), level);
 }
 
 }  // namespace dsp

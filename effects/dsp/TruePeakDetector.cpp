@@ -7,13 +7,13 @@
 #include <cstring>
 #include <iterator>
 
+#include "DspConstants.h"
 #include "KaiserWindow.h"
 
 namespace dsp {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Kaiser window shape: side lobes near −80 dB, enough for a peak reading
 // within a few hundredths of a dB up to 0.9 of the Nyquist frequency.
 constexpr double kBeta = 8.0;
@@ -29,7 +29,7 @@ TruePeakDetector::TruePeakDetector()
             // Tap k weighs the sample at offset k − (kHalfTaps − 1) from the
             // sample before the point; the point lies phase/4 after it.
             const double t = double(k - (kHalfTaps - 1)) - phase / 4.0;
-            const double sinc = std::sin(kPi * t) / (kPi * t);
+            const double sinc = std::sin(kPiDouble * t) / (kPiDouble * t);
             const double window = kaiserWindow(t / (kHalfTaps + 0.25), kBeta);
             h[k] = float(sinc * window);
             sum += sinc * window;

@@ -11,8 +11,8 @@ namespace {
 
 constexpr float kDetectorHighPassHz = 400.0f;
 // 2^36: 2^32 phase steps per cycle, 16 samples per block.
-constexpr float kBlockCycle = 68719476736.0f;
-constexpr float kDefaultRate = 44100.0f;
+constexpr float kWahBlockCycle = 68719476736.0f;
+constexpr float kDefaultSampleRate = 44100.0f;
 constexpr float kDefaultTempo = 120.0f;  // beats per minute
 
 }  // namespace
@@ -25,10 +25,10 @@ const float WahControl::kSyncNoteLengths[kSyncDivisions] = {
 
 WahControl::WahControl()
 {
-    detectorHighPass_.sampleRate = kDefaultRate;
+    detectorHighPass_.sampleRate = kDefaultSampleRate;
     detectorHighPass_.setHighPass(kDetectorHighPassHz);
-    oscillator_.sampleRate = kDefaultRate / kBlockSize;
-    oscillator_.period = kBlockSize / kDefaultRate;
+    oscillator_.sampleRate = kDefaultSampleRate / kBlockSize;
+    oscillator_.period = kBlockSize / kDefaultSampleRate;
     oscillator_.tempo = kDefaultTempo;
     oscillator_.tempoSync = 0;
     oscillator_.tick();
@@ -49,10 +49,10 @@ void WahControl::setSampleRate(float rate)
     oscillator_.sampleRate = rate / kBlockSize;
     oscillator_.period = kBlockSize / rate;
     if (oscillator_.tempoSync != 0)
-        oscillator_.increment = lfoTruncate(kBlockCycle / rate * (1.0f / 240.0f)
+        oscillator_.increment = lfoTruncate(kWahBlockCycle / rate * (1.0f / 240.0f)
                                             / oscillator_.noteLength * oscillator_.tempo);
     else
-        oscillator_.increment = lfoTruncate(kBlockCycle / rate * oscillator_.rate);
+        oscillator_.increment = lfoTruncate(kWahBlockCycle / rate * oscillator_.rate);
     updateDetector();
     detectorHighPass_.sampleRate = rate;
     detectorHighPass_.setHighPass(kDetectorHighPassHz);

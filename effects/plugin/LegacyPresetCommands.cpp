@@ -16,8 +16,8 @@ namespace {
 // The processor's own changes, as opposed to the host's (2).
 constexpr int kPanelSource = 1;
 
-const char* const kBankExtension = ".sxb";
-const char* const kPresetExtension = ".sxp";
+const char* const kLegacyBankExtension = ".sxb";
+const char* const kLegacyPresetExtension = ".sxp";
 
 }  // namespace
 
@@ -105,7 +105,7 @@ juce::File PresetManagerComponentBase::chooseOneToOpen(bool banks)
     juce::File chosen = files.getFirst();
     setFileChooserLocation(chosen.getParentDirectory());
     if (chosen.getFileExtension().isEmpty())
-        chosen = chosen.withFileExtension(banks ? kBankExtension : kPresetExtension);
+        chosen = chosen.withFileExtension(banks ? kLegacyBankExtension : kLegacyPresetExtension);
     return chosen;
 }
 
@@ -116,7 +116,7 @@ juce::File PresetManagerComponentBase::chooseToSave(bool banks)
         return {};
     setFileChooserLocation(chosen.getParentDirectory());
     if (chosen.getFileExtension().isEmpty())
-        chosen = chosen.withFileExtension(banks ? kBankExtension : kPresetExtension);
+        chosen = chosen.withFileExtension(banks ? kLegacyBankExtension : kLegacyPresetExtension);
     if (chosen.exists() && !confirm("Replace file", "The file " + chosen.getFileName() + " already exists. Replace it?"))
         return {};
     return chosen;
@@ -267,7 +267,7 @@ void PresetManagerComponentBase::importPresetsAsNewBank(int index)
     {
         setFileChooserLocation(file.getParentDirectory());
         if (file.getFileExtension().isEmpty())
-            file = file.withFileExtension(kPresetExtension);
+            file = file.withFileExtension(kLegacyPresetExtension);
         const auto element = readXmlFileBounded(file);
         // Without fixed slots the new bank has no slot to fill: each preset
         // is inserted after the last.

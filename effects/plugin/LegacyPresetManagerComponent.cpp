@@ -19,7 +19,7 @@ juce::String rememberedPresetKey(int bank)
     return kRememberedPresetPrefix + juce::String(bank);
 }
 
-juce::Button* makeButton(bool drawable, const juce::String& name)
+juce::Button* makeLegacyButton(bool drawable, const juce::String& name)
 {
     if (drawable)
         return new juce::DrawableButton(name, juce::DrawableButton::ImageOnButtonBackground);
@@ -56,12 +56,12 @@ PresetManagerComponentBase::PresetManagerComponentBase(const juce::String& compo
     bankList = new juce::ListBox("bankListBox", bankModel.get());
     add(bankList, "banklist");
     juce::Button* buttons[] = {
-        makeButton((buttonStyles & drawableAddBankButton) != 0, "addBankButton"),
-        makeButton((buttonStyles & drawableRemoveBankButton) != 0, "removeBankButton"),
+        makeLegacyButton((buttonStyles & drawableAddBankButton) != 0, "addBankButton"),
+        makeLegacyButton((buttonStyles & drawableRemoveBankButton) != 0, "removeBankButton"),
         nullptr,
         new juce::TextButton("loadPresetButton"),
         new juce::TextButton("savePresetButton"),
-        makeButton((buttonStyles & drawableClearButton) != 0, "clearPresetButton"),
+        makeLegacyButton((buttonStyles & drawableClearButton) != 0, "clearPresetButton"),
     };
     add(buttons[0], "addbank");
     add(buttons[1], "removebank");

@@ -1,10 +1,7 @@
 #include "AmpModelParams.h"
+#include "ParamCurves.h"
 
-namespace {
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kExp = dsp::kCurveExponential;
-constexpr uint32_t kStep = dsp::kCurveStepped;
-}  // namespace
+using namespace param_curves;
 
 const EngineParamSpec kAmpModelParams[kAmpModelParamCount] = {
     {kStep, 0.0f, 10.0f, 0.0f, "Amp Model", ""},

@@ -1,9 +1,7 @@
 #include "AmpMorphParams.h"
+#include "ParamCurves.h"
 
-namespace {
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kStep = dsp::kCurveStepped;
-}  // namespace
+using namespace param_curves;
 
 const EngineParamSpec kAmpMorphParams[kAmpMorphParamCount] = {
     {kStep, 0.0f, 22.0f, 0.0f, "ModelA", ""},

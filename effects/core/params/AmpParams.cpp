@@ -1,9 +1,7 @@
 #include "AmpParams.h"
+#include "ParamCurves.h"
 
-namespace {
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kStep = dsp::kCurveStepped;
-}  // namespace
+using namespace param_curves;
 
 const EngineParamSpec kBassCabinetParams[kBassCabinetParamCount] = {
     {kStep, 0.0f, 1.0f, 0.0f, "Xpos", ""},

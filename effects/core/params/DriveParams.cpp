@@ -1,10 +1,7 @@
 #include "DriveParams.h"
+#include "ParamCurves.h"
 
-namespace {
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kStep = dsp::kCurveStepped;
-constexpr uint32_t kExp = dsp::kCurveExponential;
-}  // namespace
+using namespace param_curves;
 
 const EngineParamSpec kPedalDriveParams[kPedalDriveParamCount] = {
     {kLin, 0.0f, 10.0f, 0.0f, "Drive", ""},

@@ -1,12 +1,7 @@
 #include "DynamicsParams.h"
+#include "ParamCurves.h"
 
-namespace {
-
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kExp = dsp::kCurveExponential;
-constexpr uint32_t kInt = dsp::kCurveStepped;
-
-}  // namespace
+using namespace param_curves;
 
 const EngineParamSpec kChannelCompressorParams[kChannelCompressorParamCount] = {
     {kLin, -40.0f, 10.0f, 0.0f, "Threshold", "dB"},

@@ -1,14 +1,9 @@
 #include "EchoParams.h"
 
 #include "ParamCurve.h"
+#include "ParamCurves.h"
 
-namespace {
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kExp = dsp::kCurveExponential;
-constexpr uint32_t kInt = dsp::kCurveStepped;
-constexpr uint32_t kOff = dsp::kCurveLinearWithOff;
-constexpr uint32_t kExpEnds = dsp::kCurveExponentialWithEnds;
-}  // namespace
+using namespace param_curves;
 
 const EngineParamSpec kTapeEchoParams[kTapeEchoParamCount] = {
     {kExp, 0.05f, 2.7f, 0.0f, "Time", "S"},

@@ -1,11 +1,7 @@
 #include "MasterLimiterParams.h"
+#include "ParamCurves.h"
 
-namespace {
-
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kExp = dsp::kCurveExponential;
-
-}  // namespace
+using namespace param_curves;
 
 // Attack is how long, in milliseconds, the gain takes to reach a peak's level:
 // never longer than the look-ahead, so that it arrives in time.

@@ -1,14 +1,9 @@
 #include "NoiseReductionParams.h"
 
 #include "ParamCurve.h"
+#include "ParamCurves.h"
 
-namespace {
-
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kExp = dsp::kCurveExponential;
-constexpr uint32_t kInt = dsp::kCurveStepped;
-
-}  // namespace
+using namespace param_curves;
 
 const EngineParamSpec kCompanderNoiseReductionParams[kCompanderNoiseReductionParamCount] = {
     {kLin, 0.0f, 100.0f, 0.0f, "Dry", "%"},

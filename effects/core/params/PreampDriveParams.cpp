@@ -1,11 +1,9 @@
 #include "PreampDriveParams.h"
 
 #include "ParamCurve.h"
+#include "ParamCurves.h"
 
-namespace {
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kInt = dsp::kCurveStepped;
-}  // namespace
+using namespace param_curves;
 
 const EngineParamSpec kBlendOverdriveParams[kBlendOverdriveParamCount] = {
     {kLin, 0.0f, 10.0f, 0.0f, "Drive", ""},

@@ -1,12 +1,9 @@
 #include "ReverbParams.h"
 
 #include "ParamCurve.h"
+#include "ParamCurves.h"
 
-namespace {
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kExp = dsp::kCurveExponential;
-constexpr uint32_t kInt = dsp::kCurveStepped;
-}  // namespace
+using namespace param_curves;
 
 // "Predelay BPM" picks a note length from 1/32 to 1/2 (0..8).
 const EngineParamSpec kHallReverbParams[kHallReverbParamCount] = {

@@ -1,13 +1,9 @@
 #include "SamplePlayerParams.h"
 
 #include "ParamCurve.h"
+#include "ParamCurves.h"
 
-namespace {
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kExp = dsp::kCurveExponential;
-constexpr uint32_t kInt = dsp::kCurveStepped;
-constexpr uint32_t kTwoSlope = dsp::kCurveTwoSlopeWithOff;
-}  // namespace
+using namespace param_curves;
 
 const EngineParamSpec kSamplePlayerParams[kSamplePlayerParamCount] = {
     {kInt, 0.0f, 3.0f, 0.0f, "Waveform", ""},

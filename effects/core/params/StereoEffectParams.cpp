@@ -1,13 +1,9 @@
 #include "StereoEffectParams.h"
 
 #include "ParamCurve.h"
+#include "ParamCurves.h"
 
-namespace {
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kExp = dsp::kCurveExponential;
-constexpr uint32_t kInt = dsp::kCurveStepped;
-constexpr uint32_t kOff = dsp::kCurveLinearWithOff;
-}  // namespace
+using namespace param_curves;
 
 // Each pair of "sync_speed" rows is the synced note (a table index) and then
 // the sync switch.

@@ -1,11 +1,9 @@
 #include "TapeConsoleParams.h"
 
 #include "ParamCurve.h"
+#include "ParamCurves.h"
 
-namespace {
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kStep = dsp::kCurveStepped;
-}  // namespace
+using namespace param_curves;
 
 // "Fondo scala meter" is the meters' full-scale gain, the name presets keep.
 const EngineParamSpec kConsoleParams[kConsoleParamCount] = {

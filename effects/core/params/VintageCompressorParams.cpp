@@ -1,12 +1,7 @@
 #include "VintageCompressorParams.h"
+#include "ParamCurves.h"
 
-namespace {
-
-constexpr uint32_t kLin = dsp::kCurveLinear;
-constexpr uint32_t kInt = dsp::kCurveStepped;
-constexpr uint32_t kLinOff = dsp::kCurveLinearWithOff;
-
-}  // namespace
+using namespace param_curves;
 
 const EngineParamSpec kFetCompressorParams[kFetCompressorParamCount] = {
     {kLinOff, -48.0f, 0.0f, 0.0f, "Input", "dB"},

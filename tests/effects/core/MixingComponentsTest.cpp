@@ -7,10 +7,11 @@
 #include "CrossoverSplitter.h"
 #include "LevelEngines.h"
 #include "PathMixer.h"
+#include "RackTestSupport.h"
 
 namespace {
 
-const float kRoot2 = std::sqrt(2.0f);
+using racktest::kRoot2;
 
 // Runs `blocks` blocks of constant A and B through the mixer; answers the last
 // output pair.

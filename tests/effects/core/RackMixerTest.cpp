@@ -1,4 +1,5 @@
 #include "RackMixer.h"
+#include "RackTestSupport.h"
 #include "SmoothedGain.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 
 namespace {
 
-const float kRoot2 = std::sqrt(2.0f);
+using racktest::kRoot2;
 
 TEST(RackMixerTest, PanLawIsConstantPower)
 {

@@ -1,6 +1,7 @@
 // Building and driving effect racks in tests.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "TestEngines.h"
 
 namespace racktest {
+
+// The constant-power pan law's gain at the sides.
+inline const float kRoot2 = std::sqrt(2.0f);
 
 // Ids of the type table lent to delay engines: twenty ids, twenty latencies.
 struct LatencyId

@@ -10,7 +10,7 @@ namespace {
 
 using dsp::AnalogPolynomial;
 
-AnalogPolynomial make(std::vector<float> ascending)
+AnalogPolynomial polynomialFromFloats(std::vector<float> ascending)
 {
     AnalogPolynomial p;
     p.count = static_cast<int32_t>(ascending.size());
@@ -42,7 +42,7 @@ TEST(AnalogPolynomialTest, TrimOrderDropsZeroTopCoefficients)
         {{1, 2, 3, 4}, 4},
     };
     for (const Case& c : cases) {
-        AnalogPolynomial p = make(c.in);
+        AnalogPolynomial p = polynomialFromFloats(c.in);
         p.trimOrder();
         EXPECT_EQ(p.count, c.count);
     }
@@ -50,50 +50,50 @@ TEST(AnalogPolynomialTest, TrimOrderDropsZeroTopCoefficients)
 
 TEST(AnalogPolynomialTest, MakeMonicDividesByTheLeadingCoefficient)
 {
-    AnalogPolynomial p = make({1, 2, 4});
+    AnalogPolynomial p = polynomialFromFloats({1, 2, 4});
     EXPECT_EQ(p.makeMonic(), 4.0f);
     expectPolynomial(p, {0.25f, 0.5f, 1.0f});
 
     // Nothing to divide by: unchanged, and 0 says so.
-    AnalogPolynomial zero = make({1, 2, 0});
+    AnalogPolynomial zero = polynomialFromFloats({1, 2, 0});
     EXPECT_EQ(zero.makeMonic(), 0.0f);
     expectPolynomial(zero, {1, 2, 0});
 }
 
 TEST(AnalogPolynomialTest, ArithmeticKeepsCountsAndTrims)
 {
-    AnalogPolynomial a = make({3, 0, 1});
-    a.subtract(make({1, 0, 1}));
+    AnalogPolynomial a = polynomialFromFloats({3, 0, 1});
+    a.subtract(polynomialFromFloats({1, 0, 1}));
     expectPolynomial(a, {2});
 
-    AnalogPolynomial s = make({0, 1});
-    s.subtract(make({0, 1}));
+    AnalogPolynomial s = polynomialFromFloats({0, 1});
+    s.subtract(polynomialFromFloats({0, 1}));
     expectPolynomial(s, {0});
 
-    AnalogPolynomial one = make({1});
-    one.subtract(make({0, 0, 1}));
+    AnalogPolynomial one = polynomialFromFloats({1});
+    one.subtract(polynomialFromFloats({0, 0, 1}));
     expectPolynomial(one, {1, -0.0f, -1});
 
-    AnalogPolynomial shorter = make({1, 1});
-    shorter.add(make({1, 1, 5}));
+    AnalogPolynomial shorter = polynomialFromFloats({1, 1});
+    shorter.add(polynomialFromFloats({1, 1, 5}));
     expectPolynomial(shorter, {2, 2, 5});
 
-    expectPolynomial(make({1, 1}).product(make({1, -1})), {1, 0, -1});
-    expectPolynomial(make({1, 1, 1, 1, 1}).product(make({1, 1, 1, 1, 1})), {0});
-    expectPolynomial(make({0, 1}).sum(make({0, -1})), {0});
-    expectPolynomial(make({1, 2, 3}).difference(make({1})), {0, 2, 3});
-    expectPolynomial(make({1}).difference(make({1, 2, 3})), {0, -2, -3});
+    expectPolynomial(polynomialFromFloats({1, 1}).product(polynomialFromFloats({1, -1})), {1, 0, -1});
+    expectPolynomial(polynomialFromFloats({1, 1, 1, 1, 1}).product(polynomialFromFloats({1, 1, 1, 1, 1})), {0});
+    expectPolynomial(polynomialFromFloats({0, 1}).sum(polynomialFromFloats({0, -1})), {0});
+    expectPolynomial(polynomialFromFloats({1, 2, 3}).difference(polynomialFromFloats({1})), {0, 2, 3});
+    expectPolynomial(polynomialFromFloats({1}).difference(polynomialFromFloats({1, 2, 3})), {0, -2, -3});
 }
 
 TEST(AnalogPolynomialTest, GarbageCountsStayInsideTheRecord)
 {
-    AnalogPolynomial p = make({1, 2});
+    AnalogPolynomial p = polynomialFromFloats({1, 2});
     p.count = 1000;
     p.trimOrder();
     EXPECT_LE(p.count, AnalogPolynomial::kMaxCoefficients);
-    AnalogPolynomial q = make({1});
+    AnalogPolynomial q = polynomialFromFloats({1});
     q.count = -5;
-    q.subtract(make({1, 1}));
+    q.subtract(polynomialFromFloats({1, 1}));
     expectPolynomial(q, {-1, -1});
 }
 

@@ -42,9 +42,9 @@ std::vector<float> ramp(size_t count, float offset)
 
 // Feeds the input through the adapter in host buffers of the given lengths
 // (cycled) and returns each channel's output.
-std::vector<std::vector<float>> feed(SteppedBlockAdapter& adapter, Accumulator& engine,
-                                     const std::vector<std::vector<float>>& input,
-                                     const std::vector<int32_t>& lengths)
+std::vector<std::vector<float>> feedAdapter(SteppedBlockAdapter& adapter, Accumulator& engine,
+                                            const std::vector<std::vector<float>>& input,
+                                            const std::vector<int32_t>& lengths)
 {
     const int32_t channels = int32_t(input.size());
     const size_t total = input[0].size();
@@ -113,7 +113,7 @@ TEST(SteppedBlockAdapterTest, AnyHostLengthsGiveTheSameSignal)
         SteppedBlockAdapter adapter(2);
         adapter.setChannels(2, 2);
         Accumulator engine;
-        const auto output = feed(adapter, engine, input, c.lengths);
+        const auto output = feedAdapter(adapter, engine, input, c.lengths);
         const auto expected = reference(input, c.delay);
         for (size_t ch = 0; ch < 2; ++ch)
             for (size_t n = 0; n < output[ch].size(); ++n)

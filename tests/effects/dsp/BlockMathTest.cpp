@@ -14,7 +14,7 @@ namespace {
 
 using dsp::SignalBuffer;
 
-SignalBuffer noise(uint32_t seed, float scale)
+SignalBuffer noiseBlock(uint32_t seed, float scale)
 {
     SignalBuffer b;
     for (int i = 0; i < 16; ++i) {
@@ -66,8 +66,8 @@ TEST(BlockMathTest, ElementWiseFunctionsFollowTheirScalarFormulas)
         {"blockAbs", [](float* d, const float*, const float*) { dsp::blockAbs(d); },
          [](float a, float) { return std::fabs(a); }},
     };
-    const SignalBuffer a = noise(7, 2.0f);
-    const SignalBuffer b = noise(99, 3.0f);
+    const SignalBuffer a = noiseBlock(7, 2.0f);
+    const SignalBuffer b = noiseBlock(99, 3.0f);
     for (const ElementCase& c : cases) {
         SignalBuffer dst = a;
         c.run(dst.samples(), a.samples(), b.samples());
@@ -78,7 +78,7 @@ TEST(BlockMathTest, ElementWiseFunctionsFollowTheirScalarFormulas)
 
 TEST(BlockMathTest, OperandsMayBeTheDestination)
 {
-    SignalBuffer a = noise(5, 1.0f);
+    SignalBuffer a = noiseBlock(5, 1.0f);
     const SignalBuffer original = a;
     dsp::blockSum(a.samples(), a.samples(), a.samples());
     for (int i = 0; i < 16; ++i)
@@ -133,7 +133,7 @@ TEST(BlockMathTest, ClampStopsJustBelowFullScale)
 
 TEST(BlockMathTest, SumOfSquaresAddsFourGroups)
 {
-    const SignalBuffer b = noise(3, 1.0f);
+    const SignalBuffer b = noiseBlock(3, 1.0f);
     float groups[4] = {};
     for (int i = 0; i < 16; ++i)
         groups[i / 4] += b[i] * b[i];
@@ -178,7 +178,7 @@ TEST(BlockMathTest, NonFiniteSamplesAreFoundInEveryLaneAndReplacedAlone)
     for (const auto& value : values) {
         for (int at = 0; at < 32; ++at) {
             SCOPED_TRACE(testing::Message() << value.bad << " at " << at);
-            SignalBuffer two[2] = {noise(1, 0.5f), noise(2, 0.5f)};
+            SignalBuffer two[2] = {noiseBlock(1, 0.5f), noiseBlock(2, 0.5f)};
             two[at / 16][at % 16] = value.bad;
             if (!value.finite) {
                 EXPECT_FALSE(dsp::blocksAreFinite(two[0].samples(), 2));
@@ -191,7 +191,7 @@ TEST(BlockMathTest, NonFiniteSamplesAreFoundInEveryLaneAndReplacedAlone)
                 EXPECT_EQ(two[at / 16][i], i == at % 16 && !value.finite ? 0.0f : before[i]) << i;
         }
     }
-    SignalBuffer clean[2] = {noise(3, 1.0f), noise(4, 1.0f)};
+    SignalBuffer clean[2] = {noiseBlock(3, 1.0f), noiseBlock(4, 1.0f)};
     EXPECT_TRUE(dsp::blocksAreFinite(clean[0].samples(), 2));
     EXPECT_TRUE(dsp::blockIsFinite(clean[1].samples()));
 }

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "ButterworthShelf.h"
+#include "DspTestSupport.h"
 
 namespace {
 
 using dsp::ButterworthShelf;
 using dsp::DigitalSecondOrder;
 
-constexpr double kPi = std::numbers::pi;
+using dsptest::kPi;
 
 double shelfPowerDb(double gainDb, int order, double omega)
 {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kStep = 1.0 / 1048576.0;  // 2^-20
 
-std::vector<float> noise(int32_t n, uint32_t seed, float amplitude = 0.5f)
+std::vector<float> uniformNoise(int32_t n, uint32_t seed, float amplitude = 0.5f)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> u(-amplitude, amplitude);
@@ -44,7 +44,7 @@ double fixedPoint(float x)
 
 TEST(CodedAudio, MonoRoundTripIsTheTruncatedFixedPointAndFillsBothChannels)
 {
-    const std::vector<float> x = noise(513, 1);
+    const std::vector<float> x = uniformNoise(513, 1);
     const std::vector<uint32_t> words = encodeSample(x, x, 1);
     ASSERT_GE(words.size(), 5u);
     EXPECT_EQ(words[0], 1u);
@@ -63,7 +63,7 @@ TEST(CodedAudio, MonoRoundTripIsTheTruncatedFixedPointAndFillsBothChannels)
 
 TEST(CodedAudio, StereoIsExactButForLeftOneStepLowWhereTheDifferenceIsOdd)
 {
-    const std::vector<float> l = noise(1000, 2), r = noise(1000, 3);
+    const std::vector<float> l = uniformNoise(1000, 2), r = uniformNoise(1000, 3);
     for (uint32_t channelWord : {2u, 7u}) {
         std::vector<uint32_t> words = encodeSample(l, r, 2);
         words[0] = channelWord;  // any value but 1 is two channels
@@ -85,7 +85,7 @@ TEST(CodedAudio, StereoIsExactButForLeftOneStepLowWhereTheDifferenceIsOdd)
 TEST(CodedAudio, ImpulseWriterResamplesTo44100AndStoresItsLevel)
 {
     // 48000 frames at 48 kHz: m = 44100 − 4.
-    const std::vector<float> x = noise(48000, 4, 0.01f);
+    const std::vector<float> x = uniformNoise(48000, 4, 0.01f);
     std::vector<uint32_t> words(size_t(dsp::codedAudioMaxWords(1, 48000)));
     const int32_t used = dsp::encodeCodedImpulse(words.data(), x.data(), nullptr, 48000.0f, 1, 48000);
     EXPECT_EQ(int32_t(words[1]), 44096);
@@ -110,7 +110,7 @@ TEST(CodedAudio, ImpulseWriterResamplesTo44100AndStoresItsLevel)
 
 TEST(CodedAudio, MalformedStreamsAreRefusedWithoutReadingPastThemOrWritingTheArrays)
 {
-    const std::vector<float> x = noise(1100, 5);
+    const std::vector<float> x = uniformNoise(1100, 5);
     const std::vector<uint32_t> good = encodeSample(x, x, 2);
     struct Case
     {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "DspTestSupport.h"
 #include "TimeConstants.h"
 
 namespace {
@@ -13,13 +14,7 @@ namespace {
 using dsp::CompressorCore;
 using dsp::SignalBuffer;
 
-SignalBuffer constant(float v)
-{
-    SignalBuffer b;
-    for (int n = 0; n < dsp::kBlockSize; ++n)
-        b[n] = v;
-    return b;
-}
+using dsptest::constantBlock;
 
 CompressorCore compressingCore(int32_t channels)
 {
@@ -37,7 +32,7 @@ CompressorCore compressingCore(int32_t channels)
 TEST(CompressorCoreTest, SilentLogarithmicCoreRestsAtTheAttenuationFloor)
 {
     CompressorCore core = compressingCore(1);
-    SignalBuffer loud = constant(1.0f), silent, out;
+    SignalBuffer loud = constantBlock(1.0f), silent, out;
     for (int b = 0; b < 200; ++b)
         core.process(&out, &loud, 0);
     EXPECT_LT(core.gainReductionDb(), -3.0f);
@@ -60,7 +55,7 @@ TEST(CompressorCoreTest, DetectorSources)
         int32_t channels;
         int32_t keys;
     };
-    const SignalBuffer quiet = constant(0.01f), loud = constant(0.9f);
+    const SignalBuffer quiet = constantBlock(0.01f), loud = constantBlock(0.9f);
     for (const Case& c : {Case{"mono keyed", 1, 1}, Case{"stereo one key", 2, 1},
                           Case{"stereo two keys", 2, 2}}) {
         CompressorCore core = compressingCore(c.channels);
@@ -76,8 +71,8 @@ TEST(CompressorCoreTest, DetectorSources)
         }
     }
     CompressorCore one = compressingCore(2), two = compressingCore(2);
-    SignalBuffer inOne[3] = {quiet, constant(0.02f), loud};
-    SignalBuffer inTwo[4] = {quiet, constant(0.02f), loud, loud};
+    SignalBuffer inOne[3] = {quiet, constantBlock(0.02f), loud};
+    SignalBuffer inTwo[4] = {quiet, constantBlock(0.02f), loud, loud};
     SignalBuffer outOne[2], outTwo[2];
     for (int b = 0; b < 50; ++b) {
         one.process(outOne, inOne, 1);
@@ -102,7 +97,7 @@ TEST(CompressorCoreTest, InputGainThatGlidesBelowOneMillionthBecomesSilence)
     CompressorCore core = compressingCore(2);
     core.inputGain.setValue(0.0f);
     core.inputGain.current = 1.01e-6f;  // the fourth step of the glide passes 1e-6
-    SignalBuffer in[2] = {constant(1.0f), constant(-1.0f)}, out[2];
+    SignalBuffer in[2] = {constantBlock(1.0f), constantBlock(-1.0f)}, out[2];
     core.process(out, in, 0);
     EXPECT_EQ(core.inputGain.current, 0.0f);
     int silentFrom = -1;
@@ -161,7 +156,7 @@ TEST(CompressorCoreTest, FreshCoreProcessesWithDefinedSettings)
     // Nothing set but the constructor's values: finite output, a gentle gain.
     CompressorCore core;
     core.reset();
-    SignalBuffer in[2] = {constant(0.5f), constant(0.5f)}, out[2];
+    SignalBuffer in[2] = {constantBlock(0.5f), constantBlock(0.5f)}, out[2];
     for (int b = 0; b < 100; ++b)
         core.process(out, in, 0);
     EXPECT_TRUE(std::isfinite(out[0][15]));
@@ -175,7 +170,7 @@ TEST(CompressorCoreTest, OutputUsesTheGainFromBeforeTheSamplesDetectorUpdate)
 {
     // From rest, the first sample of a loud step leaves at the resting gain.
     CompressorCore core = compressingCore(1);
-    SignalBuffer in = constant(1.0f), out;
+    SignalBuffer in = constantBlock(1.0f), out;
     core.process(&out, &in, 0);
     EXPECT_FLOAT_EQ(out[0], 1.0f);  // exp(−0)·1
     EXPECT_LT(out[15], out[0]);

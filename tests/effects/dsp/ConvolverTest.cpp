@@ -21,8 +21,8 @@ using dsp::Convolver;
 using dsp::SignalBuffer;
 
 // Runs a channel pair over the inputs (left, right) block by block.
-std::vector<std::vector<float>> run(Convolver& conv, const std::vector<float>& left,
-                                    const std::vector<float>& right, size_t total)
+std::vector<std::vector<float>> runPair(Convolver& conv, const std::vector<float>& left,
+                                        const std::vector<float>& right, size_t total)
 {
     std::vector<std::vector<float>> out(2, std::vector<float>(total, 0.0f));
     SignalBuffer in[2], o[2];
@@ -40,7 +40,7 @@ std::vector<std::vector<float>> run(Convolver& conv, const std::vector<float>& l
 }
 
 // One block of constant input; answers the first output sample of channel 0.
-float constantBlock(Convolver& conv, float value = 1.0f)
+float constantBlockResponse(Convolver& conv, float value = 1.0f)
 {
     SignalBuffer in[2], out[2];
     for (int i = 0; i < 16; ++i)
@@ -62,7 +62,7 @@ TEST(ConvolverTest, PassesTheInputBeforeAnyImpulse)
     conv.setSampleRate(44100.0f, 2);
     EXPECT_EQ(conv.state(), Convolver::kNoImpulse);
     const std::vector<float> l = numpyref::noise(256, 1), r = numpyref::noise(256, 2);
-    const auto out = run(conv, l, r, 256);
+    const auto out = runPair(conv, l, r, 256);
     EXPECT_EQ(out[0], l);
     EXPECT_EQ(out[1], r);
 }
@@ -75,7 +75,7 @@ TEST(ConvolverTest, UnitImpulseAtTheEngineBlockAddsNoLatency)
     ASSERT_TRUE(conv.setImpulse(h.data(), nullptr, 16, 44100.0f, false));
     EXPECT_EQ(conv.state(), Convolver::kSteady);
     const std::vector<float> l = numpyref::noise(512, 3), r = numpyref::noise(512, 4);
-    const auto out = run(conv, l, r, 512);
+    const auto out = runPair(conv, l, r, 512);
     for (size_t i = 0; i < 512; ++i) {
         ASSERT_NEAR(out[0][i], l[i], 1e-6f) << i;
         ASSERT_NEAR(out[1][i], r[i], 1e-6f) << i;
@@ -91,19 +91,19 @@ TEST(ConvolverTest, CrossfadesLastTheirBlockCounts)
         conv.setSampleRate(row.rate, 1);
         const std::vector<float> a = scaledUnit(1.0f), b = scaledUnit(2.0f);
         conv.setImpulse(a.data(), nullptr, 16, row.rate, false);
-        constantBlock(conv);
+        constantBlockResponse(conv);
         conv.setImpulse(b.data(), nullptr, 16, row.rate, false);
         EXPECT_EQ(conv.state(), Convolver::kCrossfading);
         int blocks = 0;
         float last = 0.0f;
         while (conv.state() == Convolver::kCrossfading && blocks < 10000) {
-            const float y = constantBlock(conv);
+            const float y = constantBlockResponse(conv);
             EXPECT_GE(y, last - 1e-6f);  // rises from 1 to 2
             last = y;
             ++blocks;
         }
         EXPECT_EQ(blocks, row.blocks);
-        EXPECT_NEAR(constantBlock(conv), 2.0f, 1e-6f);
+        EXPECT_NEAR(constantBlockResponse(conv), 2.0f, 1e-6f);
     }
 }
 
@@ -116,26 +116,26 @@ TEST(ConvolverTest, PendingImpulseWaitsAndTheLatestReplacesIt)
     const std::vector<float> a = scaledUnit(1.0f), b = scaledUnit(2.0f), c = scaledUnit(3.0f),
                              d = scaledUnit(4.0f);
     conv.setImpulse(a.data(), nullptr, 16, 44100.0f, false);
-    constantBlock(conv);
+    constantBlockResponse(conv);
     conv.setImpulse(b.data(), nullptr, 16, 44100.0f, false);
     for (int i = 0; i < 100; ++i)
-        constantBlock(conv);
+        constantBlockResponse(conv);
     conv.setImpulse(c.data(), nullptr, 16, 44100.0f, false);
     EXPECT_TRUE(conv.hasPending());
     conv.setImpulse(d.data(), nullptr, 16, 44100.0f, false);
     EXPECT_TRUE(conv.hasPending());
     EXPECT_EQ(conv.retiredCount(), 2);  // the third pair
     for (int i = 100; i < 552; ++i)
-        constantBlock(conv);
+        constantBlockResponse(conv);
     // The first crossfade ended: B is active, D incoming, nothing pending.
     EXPECT_EQ(conv.state(), Convolver::kCrossfading);
     EXPECT_FALSE(conv.hasPending());
-    EXPECT_NEAR(constantBlock(conv), 2.0f, 1e-5f);
+    EXPECT_NEAR(constantBlockResponse(conv), 2.0f, 1e-5f);
     int blocks = 1;
     while (conv.state() == Convolver::kCrossfading)
-        constantBlock(conv), ++blocks;
+        constantBlockResponse(conv), ++blocks;
     EXPECT_EQ(blocks, 552);
-    EXPECT_NEAR(constantBlock(conv), 4.0f, 1e-5f);
+    EXPECT_NEAR(constantBlockResponse(conv), 4.0f, 1e-5f);
     conv.collectRetired();
     EXPECT_EQ(conv.retiredCount(), 0);
 }
@@ -146,14 +146,14 @@ TEST(ConvolverTest, ImmediateInstallationSwitchesAtTheNextBlock)
     conv.setSampleRate(44100.0f, 1);
     const std::vector<float> a = scaledUnit(1.0f), b = scaledUnit(2.0f), c = scaledUnit(5.0f);
     conv.setImpulse(a.data(), nullptr, 16, 44100.0f, false);
-    constantBlock(conv);
+    constantBlockResponse(conv);
     conv.setImpulse(b.data(), nullptr, 16, 44100.0f, false);
     for (int i = 0; i < 50; ++i)
-        constantBlock(conv);
+        constantBlockResponse(conv);
     conv.setImpulse(c.data(), nullptr, 16, 44100.0f, true);
     EXPECT_EQ(conv.state(), Convolver::kSteady);
     // The new unit starts from silence: its first block holds only this input.
-    EXPECT_NEAR(constantBlock(conv), 5.0f, 1e-5f);
+    EXPECT_NEAR(constantBlockResponse(conv), 5.0f, 1e-5f);
     // The active and incoming pairs the audio thread held are freed once it
     // has moved on.
     EXPECT_EQ(conv.retiredCount(), 4);
@@ -190,7 +190,7 @@ TEST(ConvolverTest, HalfRateModeAndResampledImpulses)
         std::vector<float> sine(9600);
         for (size_t i = 0; i < sine.size(); ++i)
             sine[i] = static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * double(i) / 96000.0));
-        const auto out = run(conv, sine, sine, sine.size());
+        const auto out = runPair(conv, sine, sine, sine.size());
         double in2 = 0.0, out2 = 0.0;
         for (size_t i = 4800; i < sine.size(); ++i) {
             in2 += double(sine[i]) * sine[i];
@@ -209,7 +209,7 @@ double toneGainDb(Convolver& conv, float rate, double hz, size_t settle)
     std::vector<float> sine(length);
     for (size_t i = 0; i < length; ++i)
         sine[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * double(i) / rate));
-    const auto out = run(conv, sine, sine, length);
+    const auto out = runPair(conv, sine, sine, length);
     double in2 = 0.0, out2 = 0.0;
     for (size_t i = settle; i < length; ++i) {
         in2 += double(sine[i]) * sine[i];
@@ -276,7 +276,7 @@ TEST(ConvolverTest, ImpulsesOfEveryRateKeepTheirResponseAtEveryRate)
             conv.reset();
             std::vector<float> click(4096, 0.0f);
             click[1000] = 1.0f;
-            const auto out = run(conv, click, click, click.size());
+            const auto out = runPair(conv, click, click, click.size());
             size_t peak = 0;
             for (size_t i = 0; i < out[0].size(); ++i)
                 if (std::fabs(out[0][i]) > std::fabs(out[0][peak]))
@@ -314,7 +314,7 @@ TEST(ConvolverTest, NothingFoldsBackAndNoImageRises)
         Convolver conv;
         conv.setSampleRate(rate, 1);
         ASSERT_TRUE(conv.setImpulse(ring.data(), nullptr, int32_t(ring.size()), 96000.0f, true));
-        const auto out = run(conv, noise, noise, noise.size());
+        const auto out = runPair(conv, noise, noise, noise.size());
         double in2 = 0.0, out2 = 0.0;
         for (size_t i = 4096; i < noise.size(); ++i) {
             in2 += double(noise[i]) * noise[i];
@@ -335,7 +335,7 @@ TEST(ConvolverTest, NothingFoldsBackAndNoImageRises)
         std::vector<float> sine(40000);
         for (size_t i = 0; i < sine.size(); ++i)
             sine[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * tone * double(i) / 96000.0));
-        const auto out = run(conv, sine, sine, sine.size());
+        const auto out = runPair(conv, sine, sine, sine.size());
         const std::string name = "tone" + std::to_string(int(tone));
         x.put(name, std::vector<float>(out[0].begin() + 4096, out[0].begin() + 4096 + 32768));
         commands += "spur " + name + " 96000 " + std::to_string(int(tone)) + " " + name + ".db\n";
@@ -372,7 +372,7 @@ TEST(ConvolverTest, ShortImpulsesAreZeroPadded)
     const std::vector<float> h = {0.5f, -0.25f, 0.125f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     conv.setImpulse(h.data(), nullptr, 10, 44100.0f, false);
     const std::vector<float> x = numpyref::noise(160, 7);
-    const auto out = run(conv, x, x, 160);
+    const auto out = runPair(conv, x, x, 160);
     for (size_t n = 0; n < 160; ++n) {
         double direct = 0.0;
         for (size_t k = 0; k < h.size() && k <= n; ++k)
@@ -388,9 +388,9 @@ TEST(ConvolverTest, ResetStartsFromSilenceAndKeepsTheImpulse)
     const std::vector<float> h = numpyref::noise(2000, 8);
     conv.setImpulse(h.data(), nullptr, 2000, 44100.0f, false);
     const std::vector<float> x = numpyref::noise(800, 9);
-    const auto first = run(conv, x, x, 4000);
+    const auto first = runPair(conv, x, x, 4000);
     conv.reset();
-    const auto again = run(conv, x, x, 4000);
+    const auto again = runPair(conv, x, x, 4000);
     EXPECT_EQ(first[0], again[0]);
 }
 
@@ -419,7 +419,7 @@ TEST(ConvolverTest, MatchesNumpyConvolveForImpulsesUpTo500000Taps)
         conv.setSampleRate(44100.0f, 1);
         ASSERT_TRUE(conv.setImpulse(h.data(), nullptr, n, 44100.0f, false));
         const std::vector<double> reference = exchange.get("y" + std::to_string(n));
-        const auto out = run(conv, x, x, (reference.size() + 15) / 16 * 16);
+        const auto out = runPair(conv, x, x, (reference.size() + 15) / 16 * 16);
         double peak = 0.0, worst = 0.0;
         for (size_t i = 0; i < reference.size(); ++i) {
             peak = std::max(peak, std::fabs(reference[i]));
@@ -436,7 +436,7 @@ TEST(ConvolverTest, StereoImpulsesConvolveTheirOwnChannels)
     const std::vector<float> l = scaledUnit(1.0f, 40), r = scaledUnit(-0.5f, 40);
     conv.setImpulse(l.data(), r.data(), 40, 44100.0f, false);
     const std::vector<float> x = numpyref::noise(320, 10);
-    const auto out = run(conv, x, x, 320);
+    const auto out = runPair(conv, x, x, 320);
     for (size_t i = 0; i < 320; ++i) {
         ASSERT_NEAR(out[0][i], x[i], 1e-6f);
         ASSERT_NEAR(out[1][i], -0.5f * x[i], 1e-6f);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AlignedAlloc.h"
+#include "DspTestSupport.h"
 #include "ModulatedDelayLine.h"
 #include "OnePoleFilter.h"
 #include "SignalBuffer.h"
@@ -21,13 +22,7 @@ using dsp::DelayLine;
 using dsp::ModulatedDelayLine;
 using dsp::SignalBuffer;
 
-SignalBuffer constantBlock(float v)
-{
-    SignalBuffer b;
-    for (int i = 0; i < 16; ++i)
-        b[i] = v;
-    return b;
-}
+using dsptest::constantBlock;
 
 // Zeros among all positions of the ring, read as integer delays behind the
 // latest block.

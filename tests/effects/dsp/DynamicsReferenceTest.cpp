@@ -27,7 +27,7 @@ float dbToGain(float db)
 }
 
 // A case: the request for the script and our own answer.
-struct Case
+struct ReferenceCase
 {
     std::string key;
     std::string request;  // kind and parameters, without the key
@@ -36,7 +36,7 @@ struct Case
     bool curve = false;
 };
 
-std::string join(const std::vector<double>& values)
+std::string joinValues(const std::vector<double>& values)
 {
     std::string text;
     for (double v : values)
@@ -84,14 +84,14 @@ dsp::CompressorCore makeCore(bool linear, float inputGain, float slope, float ou
     return core;
 }
 
-std::vector<Case> buildCases()
+std::vector<ReferenceCase> buildCases()
 {
-    std::vector<Case> cases;
+    std::vector<ReferenceCase> cases;
     auto add = [&](std::string kind, std::vector<double> params, std::vector<float> ours,
                    double toleranceDb, bool curve) {
-        Case c;
+        ReferenceCase c;
         c.key = kind + "#" + std::to_string(cases.size());
-        c.request = kind + join(params);
+        c.request = kind + joinValues(params);
         c.ours = std::move(ours);
         c.toleranceDb = toleranceDb;
         c.curve = curve;
@@ -222,7 +222,7 @@ protected:
         }
         cases = buildCases();
         std::string requests;
-        for (const Case& c : cases) {
+        for (const ReferenceCase& c : cases) {
             const size_t space = c.request.find(' ');
             requests += c.request.substr(0, space) + ' ' + c.key + c.request.substr(space) + '\n';
         }
@@ -240,7 +240,7 @@ protected:
     static void compare(const std::string& kindPrefix, bool curves)
     {
         int compared = 0;
-        for (const Case& c : cases) {
+        for (const ReferenceCase& c : cases) {
             if (c.request.rfind(kindPrefix, 0) != 0 || c.curve != curves)
                 continue;
             const std::vector<double>& want = answers.at(c.key);
@@ -262,7 +262,7 @@ protected:
     }
 
     static inline std::string skipReason;
-    static inline std::vector<Case> cases;
+    static inline std::vector<ReferenceCase> cases;
     static inline testsupport::ReferenceAnswers answers;
 };
 

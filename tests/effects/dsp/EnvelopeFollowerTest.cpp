@@ -1,5 +1,6 @@
 // The envelope follower: coefficients, attack 0, monotone approach, stereo
 // mean, block-rate follower with its smoothing.
+#include "DspTestSupport.h"
 #include "EnvelopeFollower.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,7 @@ namespace {
 using dsp::EnvelopeFollower;
 using dsp::SignalBuffer;
 
-SignalBuffer constant(float v)
-{
-    SignalBuffer b;
-    for (int n = 0; n < dsp::kBlockSize; ++n)
-        b[n] = v;
-    return b;
-}
+using dsptest::constantBlock;
 
 // The single-precision stand-in for e that meters use.
 constexpr double kE = 2.7185;
@@ -81,7 +76,7 @@ TEST(EnvelopeFollowerTest, ConstantInputIsApproachedWithoutOvershoot)
         EnvelopeFollower f;
         f.setAttack(0.003f);
         f.setRelease(0.05f);
-        const SignalBuffer startBlock = constant(start), target = constant(0.4f);
+        const SignalBuffer startBlock = constantBlock(start), target = constantBlock(0.4f);
         float out[dsp::kBlockSize];
         for (int b = 0; b < 400; ++b)
             f.process(out, &startBlock);
@@ -110,7 +105,7 @@ TEST(EnvelopeFollowerTest, TwoChannelsFollowTheMeanMagnitude)
     f.setAttack(0.0f);
     f.setSampleRate(48000.0f, 2);
     EXPECT_FLOAT_EQ(f.blockRate(), 3000.0f);
-    SignalBuffer pair[2] = {constant(0.6f), constant(-0.2f)};
+    SignalBuffer pair[2] = {constantBlock(0.6f), constantBlock(-0.2f)};
     float out[dsp::kBlockSize];
     f.process(out, pair);
     EXPECT_FLOAT_EQ(out[0], 0.4f);
@@ -126,7 +121,7 @@ TEST(EnvelopeFollowerTest, BlockPeakFollowerAndItsSmoothing)
     f.setAttack(0.01f);
     f.setRelease(0.2f);
     f.setSampleRate(44100.0f, 2);
-    SignalBuffer pair[2] = {constant(0.0f), constant(0.0f)};
+    SignalBuffer pair[2] = {constantBlock(0.0f), constantBlock(0.0f)};
     pair[0][5] = -0.8f;
     pair[1][7] = 0.4f;
     // Mirror of the block-rate recursion.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AnalogReference.h"
+#include "DspTestSupport.h"
 #include "FactoredAnalogDesign.h"
 
 namespace {
@@ -19,7 +20,7 @@ using dsp::OnePoleFilter;
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-AnalogPolynomial make(std::vector<double> ascending)
+AnalogPolynomial polynomialFromDoubles(std::vector<double> ascending)
 {
     AnalogPolynomial p;
     p.count = int32_t(ascending.size());
@@ -28,16 +29,13 @@ AnalogPolynomial make(std::vector<double> ascending)
     return p;
 }
 
-std::vector<double> ascending(const AnalogPolynomial& p)
-{
-    return std::vector<double>(p.coefficients, p.coefficients + p.count);
-}
+using dsptest::ascending;
 
 // s² + 2ζω·s + ω²
 AnalogPolynomial pair(double hz, double zeta)
 {
     const double w = kTwoPi * hz;
-    return make({w * w, 2.0 * zeta * w, 1.0});
+    return polynomialFromDoubles({w * w, 2.0 * zeta * w, 1.0});
 }
 
 struct Split
@@ -51,27 +49,27 @@ struct Split
 // (s + a)(s + b)(s + c) in ascending powers.
 AnalogPolynomial realCubic(double a, double b, double c, double lead = 1.0)
 {
-    return make({lead * a * b * c, lead * (a * b + a * c + b * c), lead * (a + b + c), lead});
+    return polynomialFromDoubles({lead * a * b * c, lead * (a * b + a * c + b * c), lead * (a + b + c), lead});
 }
 
 TEST(FactoredAnalogDesignTest, ThirdOrderCascadesFollowTheAnalogResponse)
 {
     const double w = kTwoPi * 1000.0;
     // (ω/(s + ω))·ω²/(s² + ωs + ω²) written out: a third-order Butterworth.
-    const AnalogPolynomial butterworth = make({w * w * w, 2.0 * w * w, 2.0 * w, 1.0});
+    const AnalogPolynomial butterworth = polynomialFromDoubles({w * w * w, 2.0 * w * w, 2.0 * w, 1.0});
     const std::vector<Split> cases = {
-        {"lowpass", make({w * w * w}), butterworth, 48000.0f, 0.6},
-        {"highpass", make({0, 0, 0, 1}), butterworth, 48000.0f, 0.2},
+        {"lowpass", polynomialFromDoubles({w * w * w}), butterworth, 48000.0f, 0.6},
+        {"highpass", polynomialFromDoubles({0, 0, 0, 1}), butterworth, 48000.0f, 0.2},
         // The first-order section's rule holds its real pole's level at DC
         // and at the Nyquist frequency, not the slope between: up to about
         // 0.9 dB off near 0.45·rate.
-        {"onezero", make({w * w * 2.0, w * w / 1000.0}), butterworth, 44100.0f, 1.0},
-        {"twozeros", make({w * w * w, 0.0, w}), butterworth, 44100.0f, 1.0},
+        {"onezero", polynomialFromDoubles({w * w * 2.0, w * w / 1000.0}), butterworth, 44100.0f, 1.0},
+        {"twozeros", polynomialFromDoubles({w * w * w, 0.0, w}), butterworth, 44100.0f, 1.0},
         // A tone-stack-like band-pass: a zero at DC, zeros at 200 Hz and
         // 3 kHz, real poles at 40 Hz, 600 Hz and 9 kHz.
         {"realpoles", realCubic(0.0, kTwoPi * 200, kTwoPi * 3000, 0.5),
          realCubic(kTwoPi * 40, kTwoPi * 600, kTwoPi * 9000), 44100.0f, 0.6},
-        {"resonant", make({1.0, 0.0, 0.0, 0.0}), make({1.0, 1e-4 * 3.0, 1e-8 * 2.0, 1e-12 * 1.5}),
+        {"resonant", polynomialFromDoubles({1.0, 0.0, 0.0, 0.0}), polynomialFromDoubles({1.0, 1e-4 * 3.0, 1e-8 * 2.0, 1e-12 * 1.5}),
          96000.0f, 0.6},
     };
     std::string requests;
@@ -110,12 +108,12 @@ TEST(FactoredAnalogDesignTest, ThirdOrderSplitPutsTheRootsWhereTheRulesSay)
     // Three real poles at −100, −2000, −30000 rad/s: the first root the cubic
     // solver finds (the one nearest −30 by Newton) goes to the first-order
     // section, the other two to the biquad.
-    const AnalogPolynomial den = make({100.0 * 2000.0 * 30000.0, 100.0 * 2000.0 + 100.0 * 30000.0 + 2000.0 * 30000.0,
+    const AnalogPolynomial den = polynomialFromDoubles({100.0 * 2000.0 * 30000.0, 100.0 * 2000.0 + 100.0 * 30000.0 + 2000.0 * 30000.0,
                                        32100.0, 1.0});
     Biquad b;
     OnePoleFilter f;
     b.sampleRate = f.sampleRate = rate;
-    ASSERT_TRUE(dsp::splitAnalogDesign(b, f, make({6e9}), den, 0));
+    ASSERT_TRUE(dsp::splitAnalogDesign(b, f, polynomialFromDoubles({6e9}), den, 0));
     OnePoleFilter expected;
     expected.sampleRate = rate;
     expected.setFromAnalogMatched(0.0f, 100.0f, 1.0f, 100.0f);
@@ -139,19 +137,19 @@ TEST(FactoredAnalogDesignTest, LowerOrdersGoWholeToOneSectionAndImproperOnesAreR
     OnePoleFilter f;
     b.sampleRate = f.sampleRate = rate;
     // Second order: the biquad alone.
-    ASSERT_TRUE(dsp::splitAnalogDesign(b, f, make({4e6}), make({4e6, 2e3, 1.0, 0.0}), 1));
+    ASSERT_TRUE(dsp::splitAnalogDesign(b, f, polynomialFromDoubles({4e6}), polynomialFromDoubles({4e6, 2e3, 1.0, 0.0}), 1));
     EXPECT_EQ(f.b0, 1.0f);
     EXPECT_EQ(f.a1, 0.0f);
     EXPECT_NEAR(analogtest::sectionDb({&b}, {}, 0.0, rate), 0.0, 1e-3);
     // First order: the first-order section alone.
-    ASSERT_TRUE(dsp::splitAnalogDesign(b, f, make({0.0, 1.0}), make({6283.0, 1.0}), 1));
+    ASSERT_TRUE(dsp::splitAnalogDesign(b, f, polynomialFromDoubles({0.0, 1.0}), polynomialFromDoubles({6283.0, 1.0}), 1));
     EXPECT_EQ(b.b0, 1.0f);
     EXPECT_EQ(b.a2, 0.0f);
     EXPECT_EQ(f.b0 + f.b1, 0.0f);  // a zero at DC
     // More zeros than poles, and a zero denominator: refused, nothing changes.
     const Biquad before = b;
-    EXPECT_FALSE(dsp::splitAnalogDesign(b, f, make({1, 1, 1}), make({1, 1}), 1));
-    EXPECT_FALSE(dsp::splitAnalogDesign(b, f, make({1}), make({0, 0}), 1));
+    EXPECT_FALSE(dsp::splitAnalogDesign(b, f, polynomialFromDoubles({1, 1, 1}), polynomialFromDoubles({1, 1}), 1));
+    EXPECT_FALSE(dsp::splitAnalogDesign(b, f, polynomialFromDoubles({1}), polynomialFromDoubles({0, 0}), 1));
     EXPECT_EQ(b.b0, before.b0);
     EXPECT_EQ(b.a1, before.a1);
 }
@@ -165,7 +163,7 @@ TEST(FactoredAnalogDesignTest, FourthOrderPairSortsThePolesAndGivesTheGainToTheS
     const AnalogPolynomial highPair = pair(3000.0, 0.9);
     Biquad first, second;
     first.sampleRate = second.sampleRate = rate;
-    ASSERT_TRUE(dsp::designBiquadPairFromFactors(first, second, make({2.0}), make({3.0}), lowPair,
+    ASSERT_TRUE(dsp::designBiquadPairFromFactors(first, second, polynomialFromDoubles({2.0}), polynomialFromDoubles({3.0}), lowPair,
                                                  highPair));
     // The first section holds the 3 kHz pair with gain 1: DC level 1/ω².
     const double wHigh = kTwoPi * 3000.0;
@@ -197,11 +195,11 @@ TEST(FactoredAnalogDesignTest, FourthOrderPairRefusesWhatItCannotPair)
     first.b0 = 0.5f;
     second.b0 = 0.25f;
     // A third-order denominator.
-    EXPECT_FALSE(dsp::designBiquadPairFromFactors(first, second, make({1.0}), make({1.0}),
-                                                  pair(100.0, 0.5), make({10.0, 1.0})));
+    EXPECT_FALSE(dsp::designBiquadPairFromFactors(first, second, polynomialFromDoubles({1.0}), polynomialFromDoubles({1.0}),
+                                                  pair(100.0, 0.5), polynomialFromDoubles({10.0, 1.0})));
     // A numerator whose real root (the leftmost) has no real partner.
-    const AnalogPolynomial realThenPair = make({5000.0, 1.0}).product(pair(200.0, 0.3));
-    EXPECT_FALSE(dsp::designBiquadPairFromFactors(first, second, realThenPair, make({1.0}),
+    const AnalogPolynomial realThenPair = polynomialFromDoubles({5000.0, 1.0}).product(pair(200.0, 0.3));
+    EXPECT_FALSE(dsp::designBiquadPairFromFactors(first, second, realThenPair, polynomialFromDoubles({1.0}),
                                                   pair(100.0, 0.5), pair(1000.0, 0.5)));
     EXPECT_EQ(first.b0, 0.5f);
     EXPECT_EQ(second.b0, 0.25f);

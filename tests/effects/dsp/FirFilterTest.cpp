@@ -16,7 +16,7 @@ using dsp::FirFilter;
 using dsp::SignalBuffer;
 using testsupport::referenceNumber;
 
-std::vector<float> noise(uint32_t seed, size_t count, float peak)
+std::vector<float> lcgNoise(uint32_t seed, size_t count, float peak)
 {
     std::vector<float> v(count);
     for (float& x : v) {
@@ -29,8 +29,8 @@ std::vector<float> noise(uint32_t seed, size_t count, float peak)
 enum class Form { Stored, PerBlock, CrossfadeSame };
 
 // Runs x (whole blocks) through the filter in one of its forms.
-std::vector<float> run(FirFilter& fir, const std::vector<float>& x, Form form,
-                       const std::vector<float>& taps)
+std::vector<float> runFir(FirFilter& fir, const std::vector<float>& x, Form form,
+                          const std::vector<float>& taps)
 {
     std::vector<float> y;
     std::vector<float> stored(taps.rbegin(), taps.rend());
@@ -79,9 +79,9 @@ TEST(FirFilterTest, OutputEqualsNumpyConvolveAcrossBlocks)
     };
     std::string requests;
     std::vector<std::vector<float>> outputs;
-    const std::vector<float> x = noise(7, 40 * dsp::kBlockSize, 0.8f);
+    const std::vector<float> x = lcgNoise(7, 40 * dsp::kBlockSize, 0.8f);
     for (const Case& c : cases) {
-        std::vector<float> h = noise(uint32_t(c.length * 31 + 1), size_t(c.length), 0.5f);
+        std::vector<float> h = lcgNoise(uint32_t(c.length * 31 + 1), size_t(c.length), 0.5f);
         FirFilter fir;
         ASSERT_TRUE(fir.setCoefficients(c.length, h.data()));
         if (c.form == Form::PerBlock) {
@@ -89,7 +89,7 @@ TEST(FirFilterTest, OutputEqualsNumpyConvolveAcrossBlocks)
             std::vector<float> other(h.size(), 0.25f);
             fir.setCoefficients(c.length, other.data());
         }
-        std::vector<float> y = run(fir, x, c.form, h);
+        std::vector<float> y = runFir(fir, x, c.form, h);
         if (c.form == Form::CrossfadeSame) {
             // Identical sets: the windowed filter.
             for (int j = 0; j < c.length; ++j)
@@ -111,13 +111,13 @@ TEST(FirFilterTest, OutputEqualsNumpyConvolveAcrossBlocks)
 
 TEST(FirFilterTest, UnitAndDelayedUnitResponsesPassTheInput)
 {
-    const std::vector<float> x = noise(3, 8 * dsp::kBlockSize, 1.0f);
+    const std::vector<float> x = lcgNoise(3, 8 * dsp::kBlockSize, 1.0f);
     for (int delay : {0, 1, 17}) {
         std::vector<float> h(24, 0.0f);
         h[size_t(delay)] = 1.0f;
         FirFilter fir;
         fir.setCoefficients(24, h.data());
-        const std::vector<float> y = run(fir, x, Form::Stored, h);
+        const std::vector<float> y = runFir(fir, x, Form::Stored, h);
         for (size_t n = 0; n < x.size(); ++n)
             EXPECT_EQ(y[n], n >= size_t(delay) ? x[n - size_t(delay)] : 0.0f) << delay << " " << n;
     }
@@ -125,15 +125,15 @@ TEST(FirFilterTest, UnitAndDelayedUnitResponsesPassTheInput)
 
 TEST(FirFilterTest, ResetForgetsThePastInput)
 {
-    const std::vector<float> h = noise(11, 50, 0.5f);
-    const std::vector<float> loud = noise(5, 4 * dsp::kBlockSize, 1.0f);
-    const std::vector<float> quiet = noise(9, 4 * dsp::kBlockSize, 0.01f);
+    const std::vector<float> h = lcgNoise(11, 50, 0.5f);
+    const std::vector<float> loud = lcgNoise(5, 4 * dsp::kBlockSize, 1.0f);
+    const std::vector<float> quiet = lcgNoise(9, 4 * dsp::kBlockSize, 0.01f);
     FirFilter fresh, used;
     fresh.setCoefficients(50, h.data());
     used.setCoefficients(50, h.data());
-    run(used, loud, Form::Stored, h);
+    runFir(used, loud, Form::Stored, h);
     used.reset();
-    EXPECT_EQ(run(used, quiet, Form::Stored, h), run(fresh, quiet, Form::Stored, h));
+    EXPECT_EQ(runFir(used, quiet, Form::Stored, h), runFir(fresh, quiet, Form::Stored, h));
 }
 
 TEST(FirFilterTest, WindowTapersTheFirstAndLastQuarter)
@@ -154,9 +154,9 @@ TEST(FirFilterTest, WindowTapersTheFirstAndLastQuarter)
 TEST(FirFilterTest, CrossfadeMovesLinearlyBetweenTheTwoSets)
 {
     const int length = 32;
-    const std::vector<float> a = noise(21, length, 0.5f);
-    const std::vector<float> b = noise(22, length, 0.5f);
-    const std::vector<float> x = noise(23, 6 * dsp::kBlockSize, 1.0f);
+    const std::vector<float> a = lcgNoise(21, length, 0.5f);
+    const std::vector<float> b = lcgNoise(22, length, 0.5f);
+    const std::vector<float> x = lcgNoise(23, 6 * dsp::kBlockSize, 1.0f);
     FirFilter mixed, onlyA, onlyB;
     for (FirFilter* f : {&mixed, &onlyA, &onlyB})
         f->setCoefficients(length, a.data());
@@ -183,8 +183,8 @@ TEST(FirFilterTest, UnusableLengthsChangeNothing)
     EXPECT_FALSE(fir.setCoefficients(-4, h.data()));
     EXPECT_FALSE(fir.setCoefficients(8, nullptr));
     EXPECT_EQ(fir.length(), 2);
-    const std::vector<float> x = noise(1, 2 * dsp::kBlockSize, 1.0f);
-    const std::vector<float> y = run(fir, x, Form::Stored, h);
+    const std::vector<float> x = lcgNoise(1, 2 * dsp::kBlockSize, 1.0f);
+    const std::vector<float> y = runFir(fir, x, Form::Stored, h);
     EXPECT_EQ(y[5], x[4]);
 }
 

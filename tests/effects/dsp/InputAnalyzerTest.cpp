@@ -14,7 +14,7 @@ using dsp::SignalBuffer;
 
 // Feeds `blocks` blocks of a waveform; answers the last estimate.
 template <class Wave>
-float feed(InputAnalyzer& analyzer, float rate, int blocks, Wave wave, int64_t& n)
+float feedAnalyzer(InputAnalyzer& analyzer, float rate, int blocks, Wave wave, int64_t& n)
 {
     float result = -1.0f;
     SignalBuffer block;
@@ -51,9 +51,9 @@ TEST(InputAnalyzerTest, SilenceGivesNoEstimate)
     InputAnalyzer analyzer;
     analyzer.setup(44100.0f, 4, 25.0f, 0.4f);
     int64_t n = 0;
-    EXPECT_EQ(feed(analyzer, 44100.0f, 600, [](double) { return 0.0f; }, n), -1.0f);
+    EXPECT_EQ(feedAnalyzer(analyzer, 44100.0f, 600, [](double) { return 0.0f; }, n), -1.0f);
     // A faint tone whose sums stay below the floor reads nothing either.
-    EXPECT_EQ(feed(analyzer, 44100.0f, 600,
+    EXPECT_EQ(feedAnalyzer(analyzer, 44100.0f, 600,
                    [](double t) { return 0.0005f * static_cast<float>(std::sin(2 * M_PI * 220 * t)); }, n),
               -1.0f);
 }
@@ -75,7 +75,7 @@ TEST(InputAnalyzerTest, SyntheticTonesAreFound)
             const double w = 2 * M_PI * row.hz * t;
             return static_cast<float>(0.5 * std::sin(w) + 0.25 * std::sin(2 * w) + 0.12 * std::sin(3 * w));
         };
-        const float hz = feed(analyzer, row.rate, static_cast<int>(row.rate / 16 * 0.3), tone, n);
+        const float hz = feedAnalyzer(analyzer, row.rate, static_cast<int>(row.rate / 16 * 0.3), tone, n);
         EXPECT_NEAR(hz, row.hz, row.hz * 0.01f);
     }
 }
@@ -88,7 +88,7 @@ TEST(InputAnalyzerTest, CleanSineAt220HzAfterTheRingHasFilled)
     auto sine = [](double t) { return 0.7f * static_cast<float>(std::sin(2 * M_PI * 220 * t)); };
     // 2·Lmax − 1 decimated samples fill the window: about 3,600 input samples.
     const int fill = (2 * analyzer.lag(analyzer.lagCount() - 1) - 1) * 4 / 16 + 2;
-    const float hz = feed(analyzer, 44100.0f, fill, sine, n);
+    const float hz = feedAnalyzer(analyzer, 44100.0f, fill, sine, n);
     EXPECT_NEAR(hz, 220.0f, 1.0f);
     // The estimate of an evaluating call is repeated by the updating call.
     SignalBuffer block;
@@ -109,11 +109,11 @@ TEST(InputAnalyzerTest, InputBeyondFullScaleIsClipped)
     InputAnalyzer analyzer;
     analyzer.setup(44100.0f, 4, 25.0f, 0.4f);
     int64_t n = 0;
-    const float hz = feed(analyzer, 44100.0f, 600,
+    const float hz = feedAnalyzer(analyzer, 44100.0f, 600,
                           [](double t) { return 40.0f * static_cast<float>(std::sin(2 * M_PI * 147 * t)); }, n);
     EXPECT_NEAR(hz, 147.0f, 1.5f);
     // Non-numbers count as silence in the ring.
-    const float none = feed(analyzer, 44100.0f, 600, [](double) { return NAN; }, n);
+    const float none = feedAnalyzer(analyzer, 44100.0f, 600, [](double) { return NAN; }, n);
     EXPECT_EQ(none, -1.0f);
 }
 
@@ -122,7 +122,7 @@ TEST(InputAnalyzerTest, ResetForgetsTheTone)
     InputAnalyzer analyzer;
     analyzer.setup(44100.0f, 4, 25.0f, 0.4f);
     int64_t n = 0;
-    feed(analyzer, 44100.0f, 400, [](double t) { return 0.5f * static_cast<float>(std::sin(2 * M_PI * 300 * t)); }, n);
+    feedAnalyzer(analyzer, 44100.0f, 400, [](double t) { return 0.5f * static_cast<float>(std::sin(2 * M_PI * 300 * t)); }, n);
     analyzer.reset();
     SignalBuffer silent;
     EXPECT_EQ(analyzer.process(silent), -1.0f);

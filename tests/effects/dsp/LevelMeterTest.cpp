@@ -1,5 +1,6 @@
 // Meter ballistics: floors, ceiling, release branch, rate changes, decay
 // without audio, and block-by-block values against a float64 model.
+#include "DspTestSupport.h"
 #include "LevelMeter.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,7 @@ namespace {
 using dsp::LevelMeter;
 using dsp::SignalBuffer;
 
-std::string script()
-{
-    return std::string(MAROVIA_TEST_DATA_DIR) + "/blocks_reference.py";
-}
+using dsptest::blocksReferenceScript;
 
 float feedConstant(LevelMeter& m, float x, int blocks)
 {
@@ -170,7 +168,7 @@ TEST(LevelMeterTest, BallisticsMatchTheFloat64Model)
             requests += " " + testsupport::referenceNumber(v);
         requests += "\n";
     }
-    const auto answers = testsupport::runPythonReference(script(), requests);
+    const auto answers = testsupport::runPythonReference(blocksReferenceScript(), requests);
     ASSERT_TRUE(answers.ok()) << answers.error;
 
     for (int ppm = 0; ppm < 2; ++ppm) {

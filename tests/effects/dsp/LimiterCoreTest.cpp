@@ -1,5 +1,6 @@
 // The limiter gain core: drive and its output gain, detector choice, reset,
 // rate changes that keep the states.
+#include "DspTestSupport.h"
 #include "LimiterCore.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,7 @@ namespace {
 using dsp::LimiterCore;
 using dsp::SignalBuffer;
 
-SignalBuffer constant(float v)
-{
-    SignalBuffer b;
-    for (int n = 0; n < dsp::kBlockSize; ++n)
-        b[n] = v;
-    return b;
-}
+using dsptest::constantBlock;
 
 TEST(LimiterCoreTest, BelowTheThresholdAtUnityDriveTheSignalPassesUnchanged)
 {
@@ -25,7 +20,7 @@ TEST(LimiterCoreTest, BelowTheThresholdAtUnityDriveTheSignalPassesUnchanged)
     core.setSampleRate(44100.0f, 2);
     core.setDrive(1.0f);
     core.reset();
-    SignalBuffer in[2] = {constant(0.79f), constant(-0.5f)}, out[2];
+    SignalBuffer in[2] = {constantBlock(0.79f), constantBlock(-0.5f)}, out[2];
     for (int b = 0; b < 100; ++b) {
         core.process(out, in, 0);
         for (int n = 0; n < dsp::kBlockSize; ++n) {
@@ -48,7 +43,7 @@ TEST(LimiterCoreTest, DriveAndItsOutputGain)
     // differ by more than the glide's share of the way.
     core.setSampleRate(44100.0f, 1);
     core.reset();
-    SignalBuffer in = constant(0.01f), out;
+    SignalBuffer in = constantBlock(0.01f), out;
     float previous = 0.01f;
     for (int b = 0; b < 600; ++b) {
         core.process(&out, &in, 0);
@@ -70,8 +65,8 @@ TEST(LimiterCoreTest, StereoDetectorUsesTheLargerMagnitude)
         c->setDrive(2.0f);
         c->reset();
     }
-    SignalBuffer stereoIn[4] = {constant(0.1f), constant(0.1f), constant(0.5f), constant(-0.9f)};
-    SignalBuffer monoIn[2] = {constant(0.1f), constant(0.9f)};
+    SignalBuffer stereoIn[4] = {constantBlock(0.1f), constantBlock(0.1f), constantBlock(0.5f), constantBlock(-0.9f)};
+    SignalBuffer monoIn[2] = {constantBlock(0.1f), constantBlock(0.9f)};
     SignalBuffer stereoOut[2], monoOut;
     for (int b = 0; b < 200; ++b) {
         stereo.process(stereoOut, stereoIn, 2);
@@ -90,7 +85,7 @@ TEST(LimiterCoreTest, LongLimitingChargesTheSlowStatesAndLengthensTheRelease)
         core.setSampleRate(44100.0f, 1);
         core.setDrive(4.0f);
         core.reset();
-        SignalBuffer loud = constant(0.9f), quiet = constant(0.01f), out;
+        SignalBuffer loud = constantBlock(0.9f), quiet = constantBlock(0.01f), out;
         for (int b = 0; b < loudBlocks; ++b)
             core.process(&out, &loud, 0);
         const float start = core.attenuation();
@@ -112,7 +107,7 @@ TEST(LimiterCoreTest, RateChangesRewriteTheConstantsAndKeepTheStates)
     core.setSampleRate(44100.0f, 1);
     core.setDrive(4.0f);
     core.reset();
-    SignalBuffer in = constant(0.9f), out;
+    SignalBuffer in = constantBlock(0.9f), out;
     for (int b = 0; b < 100; ++b)
         core.process(&out, &in, 0);
     const float s = core.attenuation();

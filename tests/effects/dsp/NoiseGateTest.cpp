@@ -1,5 +1,6 @@
 // The gate cores: hold counting, the open threshold, the floor, the closed
 // reading, the counter that never wraps, and the plain gate's differences.
+#include "DspTestSupport.h"
 #include "NoiseGate.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,7 @@ using dsp::NoiseGate;
 using dsp::PlainNoiseGate;
 using dsp::SignalBuffer;
 
-SignalBuffer constant(float v)
-{
-    SignalBuffer b;
-    for (int n = 0; n < dsp::kBlockSize; ++n)
-        b[n] = v;
-    return b;
-}
+using dsptest::constantBlock;
 
 TEST(NoiseGateTest, InitialTimesGiveTheirCoefficients)
 {
@@ -37,7 +32,7 @@ TEST(NoiseGateTest, TheHundredAndThirtyEighthQuietBlockIsTheFirstToClose)
     NoiseGate gate;
     gate.setSampleRate(44100.0f);
     gate.reset();
-    const SignalBuffer loud = constant(0.5f), quiet = constant(0.0f);
+    const SignalBuffer loud = constantBlock(0.5f), quiet = constantBlock(0.0f);
     SignalBuffer gains;
     for (int b = 0; b < 50; ++b)
         gate.process(gains.samples(), loud.samples());
@@ -59,7 +54,7 @@ TEST(NoiseGateTest, APeakEqualToTheOpenThresholdDoesNotOpen)
     NoiseGate gate;
     gate.setSampleRate(44100.0f);
     gate.reset();
-    const SignalBuffer atThreshold = constant(gate.openThreshold);
+    const SignalBuffer atThreshold = constantBlock(gate.openThreshold);
     SignalBuffer gains;
     gate.process(gains.samples(), atThreshold.samples());
     EXPECT_EQ(gate.holdCounter(), 2205 + 16);
@@ -76,7 +71,7 @@ TEST(NoiseGateTest, UnderTheFloorTheGateClosesToExactlyZero)
     gate.setHold(0.0f);
     gate.reset();
     SignalBuffer gains;
-    const SignalBuffer loud = constant(0.5f), underFloor = constant(0.0005f);
+    const SignalBuffer loud = constantBlock(0.5f), underFloor = constantBlock(0.0005f);
     for (int b = 0; b < 50; ++b)
         gate.process(gains.samples(), loud.samples());
     EXPECT_GT(gate.gainDb(), -0.01f);
@@ -115,7 +110,7 @@ TEST(PlainNoiseGateTest, AResetGateOpensForTheHoldLengthThenClosesToTheExpansion
     gate.reset();
     EXPECT_EQ(gate.holdCounter(), 0);
     const float p = gate.openThreshold * 0.5f;
-    const SignalBuffer quiet = constant(p);
+    const SignalBuffer quiet = constantBlock(p);
     SignalBuffer gains;
     for (int b = 1; b <= 8; ++b) {
         const float before = gate.gain();

@@ -1,6 +1,7 @@
 // Half-band filters, interpolators and the oversampler: magnitudes from the
 // FFT of our impulse responses against the float64 models, DC gain, the
 // exact latencies of the chains, the delay and the bypass.
+#include "DspTestSupport.h"
 #include "Oversampler.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,7 @@ using dsp::Oversampler;
 
 constexpr int kResponseLength = 1024;  // samples; every response has died out by then
 
-std::string script()
-{
-    return std::string(MAROVIA_TEST_DATA_DIR) + "/blocks_reference.py";
-}
+using dsptest::blocksReferenceScript;
 
 // Base-rate impulse response of up- then down-sampling at `factor`.
 std::vector<float> chainResponse(int factor, int blocks)
@@ -121,7 +119,7 @@ TEST(OversamplerTest, MagnitudesMatchTheFloat64Models)
             requests += " " + testsupport::referenceNumber(v);
         requests += "\n";
     }
-    const auto answers = testsupport::runPythonReference(script(), requests);
+    const auto answers = testsupport::runPythonReference(blocksReferenceScript(), requests);
     ASSERT_TRUE(answers.ok()) << answers.error;
     for (const Case& c : cases) {
         const auto& r = answers.at(c.kind);

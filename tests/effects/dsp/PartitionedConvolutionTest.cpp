@@ -19,7 +19,7 @@ using dsp::PartitionedConvolution;
 // Runs any convolver with `process(out, in)` over the input in host blocks,
 // then over zeros, for `total` output samples.
 template <class Conv>
-std::vector<float> run(Conv& conv, const std::vector<float>& input, size_t total, int32_t hostBlock)
+std::vector<float> runHostBlocks(Conv& conv, const std::vector<float>& input, size_t total, int32_t hostBlock)
 {
     std::vector<float> out(total + static_cast<size_t>(hostBlock), 0.0f);
     std::vector<float> in(static_cast<size_t>(hostBlock));
@@ -43,7 +43,7 @@ TEST(PartitionedConvolutionTest, WholeBlockPartitionPassesAUnitImpulseWithoutDel
     h[0] = 1.0f;
     ASSERT_TRUE(p.loadImpulse(h.data()));
     const std::vector<float> x = numpyref::noise(1024, 3);
-    const std::vector<float> y = run(p, x, 1024, 16);
+    const std::vector<float> y = runHostBlocks(p, x, 1024, 16);
     for (size_t i = 0; i < y.size(); ++i)
         ASSERT_NEAR(y[i], x[i], 1e-6f) << i;
 }
@@ -58,7 +58,7 @@ TEST(PartitionedConvolutionTest, LargerBlocksDelayByTwoBlocks)
     h[0] = 1.0f;
     p.loadImpulse(h.data());
     const std::vector<float> x = numpyref::noise(512, 4);
-    const std::vector<float> y = run(p, x, 640, 16);
+    const std::vector<float> y = runHostBlocks(p, x, 640, 16);
     for (size_t i = 0; i < 128; ++i)
         ASSERT_EQ(y[i], 0.0f) << i;
     for (size_t i = 128; i < y.size(); ++i)
@@ -146,7 +146,7 @@ TEST(PartitionedConvolutionTest, ChainsFollowTheirPlans)
         h[size_t(length) - 1] = 0.5f;
         ASSERT_TRUE(chain.loadImpulse(h.data()));
         std::vector<float> click(1, 1.0f);
-        const std::vector<float> out = run(chain, click, size_t(length) + 64, 16);
+        const std::vector<float> out = runHostBlocks(chain, click, size_t(length) + 64, 16);
         EXPECT_NEAR(out[size_t(length) - 1], 0.5f, 1e-6f) << length;
     }
     {
@@ -175,7 +175,7 @@ TEST(PartitionedConvolutionTest, LayoutsThePartitionsCannotRunAreRefused)
     EXPECT_EQ(out[0], 0.0f);
 }
 
-struct Case
+struct PartitionCase
 {
     const char* name;
     int32_t firstBlock;
@@ -190,7 +190,7 @@ TEST(PartitionedConvolutionTest, OutputMatchesNumpyConvolve)
 {
     if (!numpyref::haveNumpy())
         GTEST_SKIP() << "numpy is not available to /usr/bin/python3";
-    const Case cases[] = {
+    const PartitionCase cases[] = {
         {"whole16", 16, {}, 700, 16},
         {"spread64", 64, {}, 700, 16},
         {"staged2048", 2048, {}, 28672, 16},
@@ -202,14 +202,14 @@ TEST(PartitionedConvolutionTest, OutputMatchesNumpyConvolve)
     std::string commands;
     const std::vector<float> x = numpyref::noise(6000, 11);
     exchange.put("x", x);
-    for (const Case& c : cases) {
+    for (const PartitionCase& c : cases) {
         exchange.put(std::string("h_") + c.name, numpyref::noise(static_cast<size_t>(c.length), 12));
         commands += std::string("convolve x h_") + c.name + " y_" + c.name + '\n';
     }
     const std::string failure = exchange.run(commands);
     ASSERT_TRUE(failure.empty()) << failure;
 
-    for (const Case& c : cases) {
+    for (const PartitionCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<float> h = numpyref::noise(static_cast<size_t>(c.length), 12);
         const std::vector<double> reference = exchange.get(std::string("y_") + c.name);
@@ -220,14 +220,14 @@ TEST(PartitionedConvolutionTest, OutputMatchesNumpyConvolve)
             ASSERT_TRUE(p.setup(c.firstBlock, c.length, c.hostBlock));
             ASSERT_TRUE(p.loadImpulse(h.data()));
             latency = p.latency();
-            y = run(p, x, reference.size() + static_cast<size_t>(latency), c.hostBlock);
+            y = runHostBlocks(p, x, reference.size() + static_cast<size_t>(latency), c.hostBlock);
         } else {
             PartitionedConvolution chain;
             ASSERT_TRUE(chain.setup(c.firstBlock, static_cast<int32_t>(c.growth.size()), c.growth.data(),
                                     c.length, c.hostBlock));
             ASSERT_TRUE(chain.loadImpulse(h.data()));
             latency = chain.latency();
-            y = run(chain, x, reference.size() + static_cast<size_t>(latency), c.hostBlock);
+            y = runHostBlocks(chain, x, reference.size() + static_cast<size_t>(latency), c.hostBlock);
         }
         double peak = 0.0, worst = 0.0;
         for (size_t i = 0; i < reference.size(); ++i) {
@@ -284,11 +284,11 @@ TEST(PartitionedConvolutionTest, CopiedImpulseConvolvesLikeTheOriginal)
     a.loadImpulse(h.data());
     ASSERT_TRUE(b.copyImpulse(a));
     const std::vector<float> x = numpyref::noise(1000, 9);
-    const std::vector<float> ya = run(a, x, 1600, 16);
-    const std::vector<float> yb = run(b, x, 1600, 16);
+    const std::vector<float> ya = runHostBlocks(a, x, 1600, 16);
+    const std::vector<float> yb = runHostBlocks(b, x, 1600, 16);
     EXPECT_EQ(ya, yb);
     a.clear();
-    const std::vector<float> again = run(a, x, 1600, 16);
+    const std::vector<float> again = runHostBlocks(a, x, 1600, 16);
     EXPECT_EQ(again, ya);  // clear keeps the impulse and starts from silence
 }
 

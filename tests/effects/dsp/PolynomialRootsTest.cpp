@@ -10,6 +10,7 @@
 
 #include "AnalogPolynomial.h"
 #include "AnalogReference.h"
+#include "DspTestSupport.h"
 #include "Eispack.h"
 #include "PolynomialRoots.h"
 
@@ -42,7 +43,7 @@ std::vector<Root> conjugatePair(double re, double im)
     return {{re, im}, {re, -im}};
 }
 
-std::vector<Root> join(std::initializer_list<std::vector<Root>> parts)
+std::vector<Root> joinRoots(std::initializer_list<std::vector<Root>> parts)
 {
     std::vector<Root> all;
     for (const auto& p : parts)
@@ -63,10 +64,7 @@ std::vector<Root> ourRoots(const AnalogPolynomial& p, bool* ok = nullptr)
     return roots;
 }
 
-std::vector<double> ascending(const AnalogPolynomial& p)
-{
-    return std::vector<double>(p.coefficients, p.coefficients + p.count);
-}
+using dsptest::ascending;
 
 struct RootCase
 {
@@ -82,30 +80,30 @@ std::vector<RootCase> rootCases()
         {"deg1", fromRoots({-3.0}), 1e-7},
         {"deg2real", fromRoots({-1.0, -40.0}), 1e-6},
         {"deg2complex", fromRoots(conjugatePair(-0.3, 2.0)), 1e-6},
-        {"deg3newton", fromRoots(join({{-30.5}, conjugatePair(-1.0, 2.0)})), 1e-6},
-        {"deg3closed", fromRoots(join({{-w * 100.0}, conjugatePair(-w * 700.0, w * 900.0)})), 1e-5},
+        {"deg3newton", fromRoots(joinRoots({{-30.5}, conjugatePair(-1.0, 2.0)})), 1e-6},
+        {"deg3closed", fromRoots(joinRoots({{-w * 100.0}, conjugatePair(-w * 700.0, w * 900.0)})), 1e-5},
         {"deg3tiny", fromRoots({-0.001, -0.002, -0.003}), 1e-4},
         {"deg3near", fromRoots({0.99, 1.0, 1.01}), 2e-3},
         {"deg3triple", fromRoots({-2.0, -2.0, -2.0}), 5e-3},
         {"deg4butterworth",
-         fromRoots(join({conjugatePair(-0.38268343 * 1e3, 0.92387953 * 1e3),
+         fromRoots(joinRoots({conjugatePair(-0.38268343 * 1e3, 0.92387953 * 1e3),
                          conjugatePair(-0.92387953 * 1e3, 0.38268343 * 1e3)})),
          1e-5},
         {"deg4quadruple", fromRoots({-1.0, -1.0, -1.0, -1.0}), 2e-2},
         {"deg5butterworth",
-         fromRoots(join({{-1.0}, conjugatePair(-0.30901699, 0.95105652),
+         fromRoots(joinRoots({{-1.0}, conjugatePair(-0.30901699, 0.95105652),
                          conjugatePair(-0.80901699, 0.58778525)})),
          1e-5},
         {"deg5spread",
-         fromRoots(join({{-w * 20.0}, conjugatePair(-w * 300.0, w * 2000.0),
+         fromRoots(joinRoots({{-w * 20.0}, conjugatePair(-w * 300.0, w * 2000.0),
                          conjugatePair(-w * 4000.0, w * 100.0)})),
          1e-4},
-        {"deg6mixed", fromRoots(join({{-0.5, -2.0}, conjugatePair(-1.0, 1.0), conjugatePair(0.2, 3.0)})),
+        {"deg6mixed", fromRoots(joinRoots({{-0.5, -2.0}, conjugatePair(-1.0, 1.0), conjugatePair(0.2, 3.0)})),
          1e-5},
         {"deg6clustered",
-         fromRoots(join({conjugatePair(-1.0, 1.0), conjugatePair(-1.0, 1.001), {-3.0, -3.001}})),
+         fromRoots(joinRoots({conjugatePair(-1.0, 1.0), conjugatePair(-1.0, 1.001), {-3.0, -3.001}})),
          2e-2},
-        {"deg7", fromRoots(join({{-1.0, -2.0, -3.0}, conjugatePair(-0.5, 4.0), conjugatePair(-2.5, 0.5)})),
+        {"deg7", fromRoots(joinRoots({{-1.0, -2.0, -3.0}, conjugatePair(-0.5, 4.0), conjugatePair(-2.5, 0.5)})),
          1e-5},
     };
 }

@@ -1,5 +1,6 @@
 // Resampler kernels: selection by ratio for both entry points, the weight
 // sums, delay at ratio 1, and outputs against a float64 model.
+#include "DspTestSupport.h"
 #include "Resampler.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,9 @@ namespace {
 
 using dsp::Resampler;
 
-std::string script()
-{
-    return std::string(MAROVIA_TEST_DATA_DIR) + "/blocks_reference.py";
-}
+using dsptest::blocksReferenceScript;
 
-std::vector<float> noise(int count, uint32_t seed)
+std::vector<float> integerLcgNoise(int count, uint32_t seed)
 {
     std::vector<float> x(static_cast<size_t>(count));
     for (float& v : x) {
@@ -33,7 +31,7 @@ std::vector<float> noise(int count, uint32_t seed)
 TEST(ResamplerTest, RatioOneIsTheInputDelayedByOneSample)
 {
     Resampler r;
-    const std::vector<float> x = noise(40, 3);
+    const std::vector<float> x = integerLcgNoise(40, 3);
     std::vector<float> out(32);
     r.process(out.data(), x.data(), 32);
     EXPECT_EQ(r.consumed, 32);
@@ -46,7 +44,7 @@ TEST(ResamplerTest, RatioTwoDecimatesWithTheThreeTapKernel)
 {
     Resampler r;
     r.ratio = 2.0f;
-    const std::vector<float> x = noise(40, 5);
+    const std::vector<float> x = integerLcgNoise(40, 5);
     std::vector<float> out(16);
     r.process(out.data(), x.data(), 16);
     EXPECT_EQ(r.consumed, 32);
@@ -92,7 +90,7 @@ TEST(ResamplerTest, KernelChoiceFollowsEachEntryPoint)
         {1.3f, "linear", "smooth"},  {1.5f, "linear", "smooth"}, {1.9f, "smooth", "smooth"},
         {2.0f, "decimate", "decimate"}, {3.5f, "decimate", "decimate"},
     };
-    const std::vector<float> x = noise(128, 11);
+    const std::vector<float> x = integerLcgNoise(128, 11);
     auto byKernel = [&](const char* kernel, float ratio, float* out, const float* in) {
         Resampler r;
         r.ratio = ratio;
@@ -145,7 +143,7 @@ TEST(ResamplerTest, OutputsMatchTheFloat64Model)
         {"history", 1.1f, 0.0f, 16, 12},   {"history", 1.6f, 0.0f, 16, 12},
         {"history", 2.2f, 0.0f, 16, 12},   {"history", 1.3f, 0.0f, 7, 20},
     };
-    const std::vector<float> x = noise(600, 17);
+    const std::vector<float> x = integerLcgNoise(600, 17);
     std::string requests;
     for (size_t c = 0; c < std::size(cases); ++c) {
         const Case& k = cases[c];
@@ -156,7 +154,7 @@ TEST(ResamplerTest, OutputsMatchTheFloat64Model)
             requests += " " + testsupport::referenceNumber(v);
         requests += "\n";
     }
-    const auto answers = testsupport::runPythonReference(script(), requests);
+    const auto answers = testsupport::runPythonReference(blocksReferenceScript(), requests);
     ASSERT_TRUE(answers.ok()) << answers.error;
 
     for (size_t c = 0; c < std::size(cases); ++c) {

@@ -12,6 +12,7 @@
 #include "AnalogFilterDesign.h"
 #include "AnalogReference.h"
 #include "Biquad.h"
+#include "DspTestSupport.h"
 #include "ResponseCorrection.h"
 #include "Resources.h"
 
@@ -20,7 +21,7 @@ namespace {
 using dsp::AnalogSectionKind;
 using dsp::Biquad;
 
-constexpr double kPi = std::numbers::pi;
+using dsptest::kPi;
 
 // (n2, n1, n0) / (d2, d1, d0)
 struct Prototype

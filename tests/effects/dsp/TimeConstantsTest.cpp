@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CompressorCore.h"
+#include "DspTestSupport.h"
 #include "EnvelopeFollower.h"
 #include "NoiseGate.h"
 #include "TimeConstants.h"
@@ -16,13 +17,7 @@ namespace {
 
 using dsp::SignalBuffer;
 
-SignalBuffer constant(float v)
-{
-    SignalBuffer b;
-    for (int n = 0; n < dsp::kBlockSize; ++n)
-        b[n] = v;
-    return b;
-}
+using dsptest::constantBlock;
 
 // A recorded step response sampled per sample: the share of the step covered
 // after n samples.
@@ -43,7 +38,7 @@ std::vector<double> gateSteps(float rate, float attack, float release, bool clos
     gate.setRelease(release);
     gate.setHold(0.0f);
     gate.reset();
-    const SignalBuffer open = constant(0.5f), below = constant(0.0f);
+    const SignalBuffer open = constantBlock(0.5f), below = constantBlock(0.0f);
     SignalBuffer gains;
     std::vector<double> covered;
     if (closing) {
@@ -69,7 +64,7 @@ std::vector<double> compressorRelease(float rate, float release, int samples)
     core.threshold = 0.1f;
     core.slope = -5.0f;
     core.reset();
-    const SignalBuffer loud = constant(1.0f), silent;
+    const SignalBuffer loud = constantBlock(1.0f), silent;
     SignalBuffer out;
     for (int b = 0; b < 2000; ++b)
         core.process(&out, &loud, 0);
@@ -91,7 +86,7 @@ std::vector<double> followerSteps(float rate, float attack, float release, bool 
     f.setAttack(attack);
     f.setRelease(release);
     f.reset();
-    const SignalBuffer high = constant(1.0f), low = constant(0.0f);
+    const SignalBuffer high = constantBlock(1.0f), low = constantBlock(0.0f);
     float out[dsp::kBlockSize];
     if (falling) {
         for (int b = 0; b < 400; ++b)

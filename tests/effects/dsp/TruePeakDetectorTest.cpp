@@ -1,3 +1,4 @@
+#include "DspTestSupport.h"
 #include "TruePeakDetector.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using dsptest::kPi;
 
 // The readings of a whole signal, in the stream's time (the detector's delay
 // taken off).

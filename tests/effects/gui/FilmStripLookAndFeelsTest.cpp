@@ -18,7 +18,7 @@ using qz::legacy::FilmStripButtonLookAndFeel;
 using qz::legacy::FilmStripSliderLookAndFeel;
 
 // Frame i is a 4 x 4 square whose red level names it.
-juce::Colour frameColour(int index)
+juce::Colour filmFrameColour(int index)
 {
     return juce::Colour(static_cast<juce::uint8>(20 * index + 10), 200, 0);
 }
@@ -33,7 +33,7 @@ int frameAt(const juce::Image& image, int x, int y)
 {
     const auto pixel = image.getPixelAt(x, y);
     for (int i = 0; i < 10; ++i)
-        if (pixel == frameColour(i))
+        if (pixel == filmFrameColour(i))
             return i;
     return -1;
 }
@@ -64,7 +64,7 @@ TEST_F(FilmStrips, TheSliderPositionPicksTheFrameByTruncation)
 {
     FilmStripSliderLookAndFeel strip(10);
     for (int i = 0; i < 10; ++i)
-        strip.setFrame(i, square(frameColour(i)), {});
+        strip.setFrame(i, square(filmFrameColour(i)), {});
     juce::Slider slider;
     const struct
     {
@@ -84,7 +84,7 @@ TEST_F(FilmStrips, TheSliderPositionPicksTheFrameByTruncation)
 TEST_F(FilmStrips, TheSliderFrameLandsAtTheDrawingPositionPlusItsOffset)
 {
     FilmStripSliderLookAndFeel strip(2);
-    strip.setFrame(0, square(frameColour(0), 6), {3, -2});
+    strip.setFrame(0, square(filmFrameColour(0), 6), {3, -2});
     juce::Slider slider;
     const auto drawn = drawSlider(strip, slider, 0.2f, 12, 7);
     fixtures::keepPicture(drawn, "film-strip-offset");
@@ -134,7 +134,7 @@ TEST_F(FilmStrips, AButtonFallsBackToTheFramesItHas)
     {
         FilmStripButtonLookAndFeel lookAndFeel;
         for (const int frame : c.frames)
-            lookAndFeel.setFrame(frame, square(frameColour(frame)), {2, 3});
+            lookAndFeel.setFrame(frame, square(filmFrameColour(frame)), {2, 3});
         juce::ToggleButton button;
         button.setToggleState(c.on, juce::dontSendNotification);
         button.setEnabled(c.enabled);

@@ -34,10 +34,10 @@ protected:
 };
 
 // A drawable that reports its deletion.
-struct WatchedDrawable : juce::DrawableImage
+struct WatchedImageDrawable : juce::DrawableImage
 {
-    explicit WatchedDrawable(bool& deletedFlag) : deleted(deletedFlag) {}
-    ~WatchedDrawable() override { deleted = true; }
+    explicit WatchedImageDrawable(bool& deletedFlag) : deleted(deletedFlag) {}
+    ~WatchedImageDrawable() override { deleted = true; }
     bool& deleted;
 };
 
@@ -67,14 +67,14 @@ TEST_F(LegacyWidgets, AnImagePanelFitsItsPictureCentredAtItsOpacity)
 TEST_F(LegacyWidgets, AnImagePanelDeletesOnlyTheDrawablesItOwns)
 {
     bool ownedDeleted = false, borrowedDeleted = false, lastDeleted = false;
-    WatchedDrawable borrowed(borrowedDeleted);
+    WatchedImageDrawable borrowed(borrowedDeleted);
     {
         ImagePanel panel("panel", false);
-        panel.setDrawable(new WatchedDrawable(ownedDeleted), true, {});
+        panel.setDrawable(new WatchedImageDrawable(ownedDeleted), true, {});
         EXPECT_FALSE(ownedDeleted);
         panel.setDrawable(&borrowed, false, {});
         EXPECT_TRUE(ownedDeleted);
-        panel.setDrawable(new WatchedDrawable(lastDeleted), true, {});
+        panel.setDrawable(new WatchedImageDrawable(lastDeleted), true, {});
         EXPECT_FALSE(borrowedDeleted);
         // Setting the owned one again keeps it.
         panel.setDrawable(panel.getDrawable(), true, {});
@@ -114,7 +114,7 @@ TEST_F(LegacyWidgets, AnImagePanelRefusesDrawablesFromARealtimeThread)
 {
     ImagePanel panel("panel", false);
     bool deleted = false;
-    auto* drawable = new WatchedDrawable(deleted);
+    auto* drawable = new WatchedImageDrawable(deleted);
     clearErrorLog();
     bool stored = true, storedImage = true;
     std::thread audio([&] {

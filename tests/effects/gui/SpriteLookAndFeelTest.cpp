@@ -19,7 +19,7 @@ namespace {
 constexpr int kSize = 8;
 
 // Frame i is a kSize square of its own colour.
-juce::Colour frameColour(int i)
+juce::Colour spriteFrameColour(int i)
 {
     return juce::Colour(static_cast<juce::uint8>(20 + 25 * i), static_cast<juce::uint8>(200 - 20 * i), 90);
 }
@@ -27,7 +27,7 @@ juce::Colour frameColour(int i)
 qz::ScaledImage framePicture(int i)
 {
     juce::Image picture(juce::Image::ARGB, kSize, kSize, true);
-    picture.clear(picture.getBounds(), frameColour(i));
+    picture.clear(picture.getBounds(), spriteFrameColour(i));
     return qz::ScaledImage::fromImage(picture, 1);
 }
 
@@ -45,8 +45,8 @@ Drawn identify(const juce::Image& image)
     if (pixel.getAlpha() == 0)
         return {-1, 0};
     for (int i = 0; i < 8; ++i)
-        if (std::abs(pixel.getRed() - frameColour(i).getRed()) <= 3
-            && std::abs(pixel.getGreen() - frameColour(i).getGreen()) <= 3)
+        if (std::abs(pixel.getRed() - spriteFrameColour(i).getRed()) <= 3
+            && std::abs(pixel.getGreen() - spriteFrameColour(i).getGreen()) <= 3)
             return {i, pixel.getAlpha()};
     return {-2, pixel.getAlpha()};
 }

@@ -118,11 +118,11 @@ TEST_F(SpriteWidgets, TallyButtonsCountRoundTheirFrames)
 }
 
 // Tells when it is deleted.
-class WatchedDrawable : public juce::DrawableRectangle
+class WatchedRectangleDrawable : public juce::DrawableRectangle
 {
 public:
-    explicit WatchedDrawable(bool& deletedFlag) : deleted(deletedFlag) {}
-    ~WatchedDrawable() override { deleted = true; }
+    explicit WatchedRectangleDrawable(bool& deletedFlag) : deleted(deletedFlag) {}
+    ~WatchedRectangleDrawable() override { deleted = true; }
 
 private:
     bool& deleted;
@@ -131,18 +131,18 @@ private:
 TEST_F(SpriteWidgets, ReplacingADrawableDeletesItOnlyWhenOwned)
 {
     bool ownedGone = false, borrowedGone = false, lastGone = false;
-    WatchedDrawable borrowed(borrowedGone);
+    WatchedRectangleDrawable borrowed(borrowedGone);
     {
         qz::DrawableSpriteComponent sprite("sprite", 2, 0);
-        sprite.setFrameDrawable(0, new WatchedDrawable(ownedGone), true, {}, 1.0f);
+        sprite.setFrameDrawable(0, new WatchedRectangleDrawable(ownedGone), true, {}, 1.0f);
         sprite.setFrameDrawable(0, &borrowed, false, {}, 1.0f);
         EXPECT_TRUE(ownedGone);
-        sprite.setFrameDrawable(0, new WatchedDrawable(lastGone), true, {}, 1.0f);
+        sprite.setFrameDrawable(0, new WatchedRectangleDrawable(lastGone), true, {}, 1.0f);
         EXPECT_FALSE(borrowedGone);
         sprite.setFrameDrawable(1, &borrowed, false, {}, 1.0f);
         // An index outside the frames takes nothing in.
         bool strayGone = false;
-        sprite.setFrameDrawable(2, new WatchedDrawable(strayGone), true, {}, 1.0f);
+        sprite.setFrameDrawable(2, new WatchedRectangleDrawable(strayGone), true, {}, 1.0f);
         EXPECT_TRUE(strayGone);
         EXPECT_FALSE(lastGone);
     }

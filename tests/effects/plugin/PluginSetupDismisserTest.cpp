@@ -17,8 +17,8 @@ using testplugin::stereoLayout;
 using testplugin::TestSetup;
 using testplugin::ThreadMarks;
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 480;
+using testplugin::kBlock;
+using testplugin::kRate;
 
 class DismisserTest : public MessageLoopTest
 {

@@ -17,8 +17,8 @@ using testplugin::stereoLayout;
 using testplugin::TestSetup;
 using testplugin::ThreadMarks;
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 480;
+using testplugin::kBlock;
+using testplugin::kRate;
 
 // Runs `work` on a thread marked as the audio thread, and waits for it.
 void onAudioThread(const std::function<void()>& work)

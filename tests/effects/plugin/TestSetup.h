@@ -14,6 +14,10 @@
 
 namespace testplugin {
 
+// The rate (Hz) and host block (frames) the setup tests play at.
+inline constexpr double kRate = 48000.0;
+inline constexpr int kBlock = 480;
+
 // Destructors report here when they run on the thread marked as the audio thread.
 struct ThreadMarks
 {

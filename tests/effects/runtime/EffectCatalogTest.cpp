@@ -52,7 +52,7 @@ std::unique_ptr<qz::PluginCatalog> makeCatalog()
     return qz::PluginCatalog::createFromXml(*root, &lookup);
 }
 
-std::unique_ptr<juce::XmlElement> xml(const char* text)
+std::unique_ptr<juce::XmlElement> catalogXml(const char* text)
 {
     return juce::parseXML(juce::String(text));
 }
@@ -192,14 +192,14 @@ TEST(EffectState, RestoreRulesAndMessages)
     const auto catalog = makeCatalog();
     auto effect = catalog->createEffect("FX_A");
 
-    auto result = effect->restoreState(*xml(R"(<effect id="FX_B"><parameters/></effect>)"), 2);
+    auto result = effect->restoreState(*catalogXml(R"(<effect id="FX_B"><parameters/></effect>)"), 2);
     EXPECT_EQ(result.getErrorMessage(), "Mismatching class id: \"FX_A\" expected, got \"FX_B\" instead ");
-    result = effect->restoreState(*xml(R"(<effect><parameters/></effect>)"), 2);
+    result = effect->restoreState(*catalogXml(R"(<effect><parameters/></effect>)"), 2);
     EXPECT_EQ(result.getErrorMessage(), "Mismatching class id: \"FX_A\" expected, got \"\" instead ");
 
     // A name it does not have is skipped; an unnamed element stops the restore,
     // after the parameters before it have their new values.
-    result = effect->restoreState(*xml(R"(<effect id="FX_A"><parameters>
+    result = effect->restoreState(*catalogXml(R"(<effect id="FX_A"><parameters>
         <parameter name="nothing" user_value="1"/>
         <parameter name="gain" user_value="0.5"/>
         <parameter user_value="1"/>
@@ -211,17 +211,17 @@ TEST(EffectState, RestoreRulesAndMessages)
     EXPECT_FALSE(effect->getParameter("switch")->getBoolValue());
 
     // A parameter's own failure is passed on.
-    result = effect->restoreState(*xml(R"(<effect id="FX_A"><parameters><parameter name="gain"/></parameters></effect>)"), 2);
+    result = effect->restoreState(*catalogXml(R"(<effect id="FX_A"><parameters><parameter name="gain"/></parameters></effect>)"), 2);
     EXPECT_EQ(result.getErrorMessage(), "missing \"user_value\" attribute");
 
     // No "parameters": nothing to do.
-    EXPECT_TRUE(effect->restoreState(*xml(R"(<effect id="FX_A"/>)"), 2).wasOk());
+    EXPECT_TRUE(effect->restoreState(*catalogXml(R"(<effect id="FX_A"/>)"), 2).wasOk());
 }
 
 TEST(EffectState, FlagsKeepRetainableAndRestoreConstants)
 {
     const auto catalog = makeCatalog();
-    const auto state = xml(R"(<effect id="FX_A"><parameters>
+    const auto state = catalogXml(R"(<effect id="FX_A"><parameters>
         <parameter name="switch" user_value="1"/>
         <parameter name="master" user_value="1"/>
         <parameter name="model" user_value="9"/>
@@ -244,11 +244,11 @@ TEST(EffectState, FlagsKeepRetainableAndRestoreConstants)
 
 TEST(EffectState, TheNewLooperAcceptsTheOldLoopersStateWithoutReading)
 {
-    const auto root = xml(R"(<catalog><entry id="TA_NEWLOOPER">
+    const auto root = catalogXml(R"(<catalog><entry id="TA_NEWLOOPER">
         <param type="float" name="level" default="1"/></entry></catalog>)");
     const auto catalog = qz::PluginCatalog::createFromXml(*root, &lookup);
     auto looper = catalog->createEffect("TA_NEWLOOPER");
-    const auto state = xml(R"(<effect id="TA_LOOPER"><parameters><parameter name="level" user_value="0"/></parameters></effect>)");
+    const auto state = catalogXml(R"(<effect id="TA_LOOPER"><parameters><parameter name="level" user_value="0"/></parameters></effect>)");
     EXPECT_TRUE(looper->restoreState(*state, 2).wasOk());
     EXPECT_FLOAT_EQ(looper->getParameter("level")->getUserValue(), 1.0f);
 }
@@ -256,7 +256,7 @@ TEST(EffectState, TheNewLooperAcceptsTheOldLoopersStateWithoutReading)
 TEST(PluginCatalog, DuplicateKeysAndUndeclaredCategoriesAreLogged)
 {
     clearErrorLog();
-    const auto root = xml(R"(<catalog><category name="EQ" label="EQ"/>
+    const auto root = catalogXml(R"(<catalog><category name="EQ" label="EQ"/>
         <entry id="X" label="first" category="EQ"/>
         <entry id="X" label="second" category="Nowhere"/></catalog>)");
     const auto catalog = qz::PluginCatalog::createFromXml(*root, &lookup);

@@ -18,7 +18,7 @@ std::unique_ptr<qz::Parameter> fromXml(const char* text)
     return definition != nullptr ? qz::createParameterFromXml(*definition) : nullptr;
 }
 
-std::unique_ptr<juce::XmlElement> xml(const char* text)
+std::unique_ptr<juce::XmlElement> parameterXml(const char* text)
 {
     return juce::parseXML(juce::String(text));
 }
@@ -232,7 +232,7 @@ TEST(ParameterState, RestoreChecksAndTheirTexts)
     {
         auto p = fromXml(c.definition);
         const float before = p->getUserValue();
-        const auto result = p->restoreStateFromXml(*xml(c.state));
+        const auto result = p->restoreStateFromXml(*parameterXml(c.state));
         SCOPED_TRACE(c.state);
         EXPECT_EQ(result.getErrorMessage(), c.error);
         EXPECT_EQ(result.wasOk(), juce::String(c.error).isEmpty());
@@ -243,11 +243,11 @@ TEST(ParameterState, RestoreChecksAndTheirTexts)
     }
     // A constant keeps its value although the state restores.
     auto constant = fromXml(R"(<param type="constant" name="c" default="7"/>)");
-    EXPECT_TRUE(constant->restoreStateFromXml(*xml(R"(<parameter name="c" user_value="3"/>)")).wasOk());
+    EXPECT_TRUE(constant->restoreStateFromXml(*parameterXml(R"(<parameter name="c" user_value="3"/>)")).wasOk());
     EXPECT_FLOAT_EQ(constant->getUserValue(), 7.0f);
     // A bool switches at 0.5.
     auto on = fromXml(R"(<param type="bool" name="on" default="1"/>)");
-    on->restoreStateFromXml(*xml(R"(<parameter name="on" user_value="0.49"/>)"));
+    on->restoreStateFromXml(*parameterXml(R"(<parameter name="on" user_value="0.49"/>)"));
     EXPECT_FALSE(on->getBoolValue());
 }
 
