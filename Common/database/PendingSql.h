@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct PendingStatement
@@ -21,6 +22,20 @@ struct PendingStatement
     // (its text must be a decimal id).
     uint64_t integerValues = 0;
 };
+
+// integerValues masks for the first and the second bound value.
+constexpr uint64_t kFirstValueInteger = 1u;
+constexpr uint64_t kSecondValueInteger = 2u;
+
+inline PendingStatement plainStatement(std::string sql)
+{
+    return {std::move(sql), {}, false, 0, 0};
+}
+
+inline PendingStatement boundStatement(std::string sql, std::vector<std::string> values)
+{
+    return {std::move(sql), std::move(values), true, 0, 0};
+}
 
 class PendingSql
 {

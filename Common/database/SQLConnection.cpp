@@ -21,7 +21,7 @@ constexpr int kLookasideSlotBytes = 1000;
 constexpr int kLookasideSlots = 500;
 
 // Poll interval of abortAndWait (milliseconds).
-constexpr int kPollMs = 10;
+constexpr int kAbortPollMs = 10;
 
 // Savepoint of a pending run: opens the transaction, or nests inside one a
 // caller has open.
@@ -272,7 +272,7 @@ int SQLConnection::abortAndWait()
     {
         abortRequested.store(true, std::memory_order_release);
         sqlite3_interrupt(h);
-        sleepMs(kPollMs);
+        sleepMs(kAbortPollMs);
     }
     waitForQueries();
     stopExecute();

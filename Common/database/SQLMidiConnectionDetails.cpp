@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint64_t kFirstValue = 1u;
 
 int64_t decimalValue(const std::string& text)
 {
@@ -155,7 +154,7 @@ std::vector<MidiEntityInfo> SQLMidiConnection::getCandidatesByIntensity(std::str
                             " and substr(PATHS.Path, 1, length(?4)) = ?4"
                             " order by intDiff, MIDIENTITY.ID"
                           + limitClause();
-    const int code = runForeground(sql, {entityId, intensity, matchText, parentFolder}, kFirstValue);
+    const int code = runForeground(sql, {entityId, intensity, matchText, parentFolder}, kFirstValueInteger);
     if (code != 0)
         return {};
     return rowsToEntityInfos();
@@ -190,7 +189,7 @@ std::vector<FavoriteEntry> SQLMidiConnection::favoriteEntries(const char* librar
             logError("Not a library id: '%s'\n", libraryId.c_str());
             return {};
         }
-        code = runForeground(sql + " and MIDIENTITY.LibraryID = ?", {libraryId}, kFirstValue);
+        code = runForeground(sql + " and MIDIENTITY.LibraryID = ?", {libraryId}, kFirstValueInteger);
     }
     std::vector<FavoriteEntry> entries;
     for (const ResultRow& row : rowsAfter(code))

@@ -26,7 +26,7 @@ std::string ofGrooves(const char* column)
 
 // The statements that write the library: the emptied default rows of the new
 // file first, then every referenced row before the rows that refer to it.
-std::vector<PendingStatement> exportStatements(const std::string& libraryPath)
+std::vector<PendingStatement> grooveExportStatements(const std::string& libraryPath)
 {
     std::vector<PendingStatement> statements;
     for (const char* table : {"PATHS", "TAGGROUP", "FILENAMES", "LIBRARY", "KITPIECES", "TIMESIGS", "HEADER", "GENRE",
@@ -128,7 +128,7 @@ LibraryExportResult SQLMidiConnection::exportLibraryDatabase(const std::string& 
         target.close();
         return std::string();
     };
-    plan.statements = exportStatements(libraryPath);
+    plan.statements = grooveExportStatements(libraryPath);
     plan.countSql = "select count(*) from B.MIDIENTITY";
     plan.expectedCount = count;
     plan.rowKind = "grooves";

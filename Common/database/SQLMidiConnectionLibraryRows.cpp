@@ -11,7 +11,6 @@
 namespace {
 
 // Bit masks of PendingStatement::integerValues.
-constexpr uint64_t kSecondValue = 2u;
 constexpr uint64_t kFirstTwoValues = 3u;
 constexpr uint64_t kFirstThreeValues = 7u;
 
@@ -228,5 +227,5 @@ void SQLMidiConnection::buildUpdateStatement(std::string table, std::string colu
     }
     // The value is parameter 1 (a text), the id parameter 2 (an integer).
     appendPendingStatement("UPDATE " + table + " set " + column + "=? where " + keyColumn + "=?;",
-                           {std::move(value), std::move(keyValue)}, kSecondValue);
+                           {std::move(value), std::move(keyValue)}, kSecondValueInteger);
 }

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint64_t kFirstValue = 1u;
-constexpr uint64_t kSecondValue = 2u;
 constexpr const char* kAnyGenre = "Any";
 
 std::string forwardSlashes(std::string path)
@@ -177,7 +175,7 @@ void SQLMidiConnection::queueSetPriority(std::string entityId, std::string prior
         return;
     }
     appendPendingStatement("UPDATE MIDIENTITY set Prio = ? where ID = ?;", {std::move(priority), std::move(entityId)},
-                           kSecondValue);
+                           kSecondValueInteger);
 }
 
 void SQLMidiConnection::queueSetGenre(std::string entityId, std::string genreId)
@@ -188,7 +186,7 @@ void SQLMidiConnection::queueSetGenre(std::string entityId, std::string genreId)
         return;
     }
     appendPendingStatement("UPDATE MIDIENTITY set GenreID = ? where ID = ?;", {std::move(genreId), std::move(entityId)},
-                           kFirstValue | kSecondValue);
+                           kFirstValueInteger | kSecondValueInteger);
 }
 
 int SQLMidiConnection::addGenre(std::string name)
@@ -208,7 +206,7 @@ bool SQLMidiConnection::renameGenre(std::string genreId, std::string name)
         logError("Cannot rename genre '%s' to '%s'\n", genreId.c_str(), name.c_str());
         return false;
     }
-    const int code = runForeground("UPDATE GENRE set Name = ? where ID = ?", {name, genreId}, kSecondValue);
+    const int code = runForeground("UPDATE GENRE set Name = ? where ID = ?", {name, genreId}, kSecondValueInteger);
     // The name's ON CONFLICT IGNORE skips a rename onto another genre's name
     // without an error: only the count of changed rows shows it.
     if (code != SQLITE_OK || sqlite3_changes(handle()) != 1)
@@ -236,7 +234,7 @@ bool SQLMidiConnection::deleteGenre(std::string genreId)
     std::vector<int64_t> grooves;
     for (const std::string& id :
          groovedb::firstColumn(rowsAfter(runForeground("SELECT ID from MIDIENTITY where GenreID = ?", {genreId},
-                                                       kFirstValue))))
+                                                       kFirstValueInteger))))
     {
         int64_t value = 0;
         if (groovedb::parseDecimalId(id, value))
@@ -250,8 +248,8 @@ bool SQLMidiConnection::deleteGenre(std::string genreId)
         return false;
     setPendingStatement("INSERT INTO GENRE(Name) values(?);", {kAnyGenre});
     appendPendingStatement("UPDATE MIDIENTITY set GenreID = (select ID from GENRE where Name = ?) where GenreID = ?;",
-                           {kAnyGenre, genreId}, kSecondValue);
-    appendPendingStatement("DELETE FROM GENRE where ID = ?;", {genreId}, kFirstValue);
+                           {kAnyGenre, genreId}, kSecondValueInteger);
+    appendPendingStatement("DELETE FROM GENRE where ID = ?;", {genreId}, kFirstValueInteger);
     code = runPendingSql(false);
     const int deleted = code == SQLITE_OK ? sqlite3_changes(handle()) : 0;
     if (code == SQLITE_OK && deleted == 1 && !grooves.empty())

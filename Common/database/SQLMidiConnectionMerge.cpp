@@ -15,16 +15,6 @@
 
 namespace {
 
-PendingStatement plain(const std::string& sql)
-{
-    return {sql, {}, false, 0, 0};
-}
-
-PendingStatement bound(const std::string& sql, std::vector<std::string> values)
-{
-    return {sql, std::move(values), true, 0, 0};
-}
-
 // The rules of a groove database from outside.
 const SQLConnection::MergeRules kGrooveRules {"Groove database", groovedb::checkLibraryDatabase,
                                               groovedb::inspectGrooveSchema};
@@ -41,7 +31,7 @@ bool SQLMidiConnection::mergeLibraryDatabase(const char* sourcePath)
         return false;
     std::vector<PendingStatement> statements;
     for (const std::string& sql : groovedb::wholeMergeStatements())
-        statements.push_back(plain(sql));
+        statements.push_back(plainStatement(sql));
     return finishMerge(readSource(statements));
 }
 
@@ -60,7 +50,7 @@ bool SQLMidiConnection::copyLibraryFrom(std::string libraryPath, const SQLMidiCo
         return false;
     std::vector<PendingStatement> statements;
     for (const std::string& sql : groovedb::libraryCopyStatements())
-        statements.push_back(bound(sql, {libraryPath}));
+        statements.push_back(boundStatement(sql, {libraryPath}));
     return finishMerge(readSource(statements));
 }
 
@@ -81,8 +71,8 @@ bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePa
     // trigger take their rows and documents along).
     std::vector<PendingStatement> merge;
     for (const std::string& sql : groovedb::wholeMergeStatements())
-        merge.push_back(plain(sql));
-    const bool ok = runMergeStatements({bound("DELETE FROM main.LIBRARY where Path=?;", {libraryPath})})
+        merge.push_back(plainStatement(sql));
+    const bool ok = runMergeStatements({boundStatement("DELETE FROM main.LIBRARY where Path=?;", {libraryPath})})
                     && readSource(merge)
                     && runMergeStatements(libraryUpsertStatements(libraryPath, sourceLibraries.front().version));
     return finishMerge(ok);

@@ -22,7 +22,7 @@ constexpr int32_t kSkipResolutions = 5;
 constexpr int32_t kSkipPowerHands = 6;
 
 // The expression of a sort column; null outside the table (-1 has none).
-const char* sortExpression(int sortColumn)
+const char* grooveSortExpression(int sortColumn)
 {
     switch (sortColumn)
     {
@@ -89,7 +89,7 @@ std::string SQLMidiConnection::orderByClause(bool withRanking)
 {
     if (!withRanking && sortColumn == -1)
         return {};
-    const char* expression = sortExpression(sortColumn);
+    const char* expression = grooveSortExpression(sortColumn);
     if (expression == nullptr)
         return {};
     std::string text = std::string(" order by ") + expression;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint64_t kFirstValue = 1u;
 
 // One tagged groove of the source library.
 struct CopyTagsGroove
@@ -91,7 +90,7 @@ bool SQLMidiConnection::copyLibraryTags(std::string sourceLibraryId, std::string
         " join filenames on(filenames.id = midientity.filenameid)"
         " join rel_ent_tags on(rel_ent_tags.entid = midientity.id) join tags on(tags.id = rel_ent_tags.tagid)"
         " where midientity.libraryid = ? order by paths.path, filenames.name, midientity.id, rel_ent_tags.rowid",
-        {sourceLibraryId}, kFirstValue));
+        {sourceLibraryId}, kFirstValueInteger));
     if (sourceRows.empty())
         return refuse("no groove of the source library has tags");
 
@@ -120,7 +119,7 @@ bool SQLMidiConnection::copyLibraryTags(std::string sourceLibraryId, std::string
         "select midientity.id, paths.path, filenames.id from midientity"
         " join paths on(paths.id = midientity.pathid) join filenames on(filenames.id = midientity.filenameid)"
         " where midientity.libraryid = ? order by paths.path, filenames.name",
-        {targetLibraryId}, kFirstValue));
+        {targetLibraryId}, kFirstValueInteger));
 
     std::string tagPairs = "[";      // [target groove, tag]
     std::string valueRows = "[";     // [target groove, genre or null, priority or null]
@@ -163,7 +162,7 @@ bool SQLMidiConnection::copyLibraryTags(std::string sourceLibraryId, std::string
         return refuse("no transaction could be opened");
     setPendingStatement("delete from rel_ent_tags where entid in(select midientity.id from midientity"
                         " where libraryid = ?);",
-                        {targetLibraryId}, kFirstValue);
+                        {targetLibraryId}, kFirstValueInteger);
     appendPendingStatement("insert into REL_ENT_TAGS(EntID, TagID, IsFactory) select json_extract(value, '$[0]'),"
                            " json_extract(value, '$[1]'), 1 from json_each(?);",
                            {tagPairs});

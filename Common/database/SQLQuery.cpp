@@ -14,7 +14,7 @@
 namespace {
 
 // Poll interval of waitUntilDone (milliseconds).
-constexpr int kPollMs = 10;
+constexpr int kWaitPollMs = 10;
 
 // One column as text, the way rows reach listeners: integers in decimal (all
 // 64 bits), floats like "%g" (six significant digits) but never through the C
@@ -257,5 +257,5 @@ bool SQLQuery::isRunning() const
 void SQLQuery::waitUntilDone() const
 {
     while (isRunning())
-        sleepMs(kPollMs);
+        sleepMs(kWaitPollMs);
 }

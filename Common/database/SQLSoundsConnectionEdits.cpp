@@ -18,11 +18,6 @@ namespace {
 const SQLConnection::MergeRules kSoundsRules {"Sounds database", soundsschema::checkSoundsDatabase,
                                               soundsschema::inspectSoundsSchema};
 
-PendingStatement plain(const std::string& sql)
-{
-    return {sql, {}, false, 0, 0};
-}
-
 // The statements of a merge, in order: libraries (by LibID), the four
 // lookup tables (by Name), the sounds, then optionally tag groups (by
 // Name), tags (by name and group name) and tag links.
@@ -32,69 +27,69 @@ std::vector<PendingStatement> mergeStatements(bool withoutTags)
         // Finds a sound by its natural key for the two statements that look
         // one up (without it each source row scans every sound); dropped at
         // the end, so the file's schema stays as it was.
-        plain("CREATE INDEX main.merge_sound_key ON SOUNDENTITY(LibraryID, PosIx, DrumIx, ToolIx, SnareOn);"),
-        plain("INSERT into LIBRARY(LibID,FormattedName,Version) select LibID,FormattedName, Version from B.LIBRARY;"),
-        plain("INSERT into GENRE(Name) select Name from B.GENRE;"),
-        plain("INSERT into KITPIECES(Name) select Name from B.KITPIECES;"),
-        plain("INSERT into TOOLS(Name) select Name from B.TOOLS;"),
-        plain("INSERT into MANUFACTURER(Name) select Name from B.MANUFACTURER;"),
+        plainStatement("CREATE INDEX main.merge_sound_key ON SOUNDENTITY(LibraryID, PosIx, DrumIx, ToolIx, SnareOn);"),
+        plainStatement("INSERT into LIBRARY(LibID,FormattedName,Version) select LibID,FormattedName, Version from B.LIBRARY;"),
+        plainStatement("INSERT into GENRE(Name) select Name from B.GENRE;"),
+        plainStatement("INSERT into KITPIECES(Name) select Name from B.KITPIECES;"),
+        plainStatement("INSERT into TOOLS(Name) select Name from B.TOOLS;"),
+        plainStatement("INSERT into MANUFACTURER(Name) select Name from B.MANUFACTURER;"),
         // A sound is known by its library, position, drum, tool and snare
         // setting: one the database holds already is not inserted again
         // (the unique key holds NULL file and folder ids, which never
         // collide).
-        plain("INSERT into SOUNDENTITY(Name, LibraryID, KitpieceID, PosIx, DrumIx, ToolIx, SnareOn, Intensity, Length,"
-              " Height, Width, NrArticulations, ExtraInfo, Prio, GenreID, ToolID, ManufacturerID)"
-              " select B.SOUNDENTITY.Name, t3.id, t5.id, B.SOUNDENTITY.PosIx, B.SOUNDENTITY.DrumIx,"
-              " B.SOUNDENTITY.ToolIx, B.SOUNDENTITY.SnareOn, B.SOUNDENTITY.intensity, B.SOUNDENTITY.length,"
-              " B.SOUNDENTITY.Height, B.SOUNDENTITY.Width, B.SOUNDENTITY.NrArticulations, B.SOUNDENTITY.extrainfo,"
-              " B.SOUNDENTITY.Prio, t8.id, t9.id, t10.id"
-              " from B.SOUNDENTITY"
-              " join B.LIBRARY on(B.SOUNDENTITY.LibraryID=B.LIBRARY.ID)"
-              " join (select * from main.LIBRARY) as T3 on(T3.LibId=B.LIBRARY.LibId)"
-              " join B.KITPIECES on(B.SOUNDENTITY.KitpieceID=B.KITPIECES.ID)"
-              " join (select * from main.KITPIECES) as T5 on(T5.Name=B.KITPIECES.Name)"
-              " join B.GENRE on(B.GENRE.ID = B.SOUNDENTITY.GenreID)"
-              " join (select * from main.GENRE) as T8 on(T8.Name=B.GENRE.Name)"
-              " join B.TOOLS on(B.TOOLS.ID = B.SOUNDENTITY.ToolID)"
-              " join (select * from main.TOOLS) as T9 on(T9.Name=B.TOOLS.Name)"
-              " join B.MANUFACTURER on(B.MANUFACTURER.ID = B.SOUNDENTITY.ManufacturerID)"
-              " join (select * from main.MANUFACTURER) as T10 on(T10.Name=B.MANUFACTURER.Name)"
-              " where not exists(select 1 from main.SOUNDENTITY S where S.LibraryID = T3.ID"
-              " and S.PosIx is B.SOUNDENTITY.PosIx and S.DrumIx is B.SOUNDENTITY.DrumIx"
-              " and S.ToolIx is B.SOUNDENTITY.ToolIx and S.SnareOn is B.SOUNDENTITY.SnareOn)"
-              " order by B.SOUNDENTITY.ID;"),
+        plainStatement("INSERT into SOUNDENTITY(Name, LibraryID, KitpieceID, PosIx, DrumIx, ToolIx, SnareOn, Intensity, Length,"
+                       " Height, Width, NrArticulations, ExtraInfo, Prio, GenreID, ToolID, ManufacturerID)"
+                       " select B.SOUNDENTITY.Name, t3.id, t5.id, B.SOUNDENTITY.PosIx, B.SOUNDENTITY.DrumIx,"
+                       " B.SOUNDENTITY.ToolIx, B.SOUNDENTITY.SnareOn, B.SOUNDENTITY.intensity, B.SOUNDENTITY.length,"
+                       " B.SOUNDENTITY.Height, B.SOUNDENTITY.Width, B.SOUNDENTITY.NrArticulations, B.SOUNDENTITY.extrainfo,"
+                       " B.SOUNDENTITY.Prio, t8.id, t9.id, t10.id"
+                       " from B.SOUNDENTITY"
+                       " join B.LIBRARY on(B.SOUNDENTITY.LibraryID=B.LIBRARY.ID)"
+                       " join (select * from main.LIBRARY) as T3 on(T3.LibId=B.LIBRARY.LibId)"
+                       " join B.KITPIECES on(B.SOUNDENTITY.KitpieceID=B.KITPIECES.ID)"
+                       " join (select * from main.KITPIECES) as T5 on(T5.Name=B.KITPIECES.Name)"
+                       " join B.GENRE on(B.GENRE.ID = B.SOUNDENTITY.GenreID)"
+                       " join (select * from main.GENRE) as T8 on(T8.Name=B.GENRE.Name)"
+                       " join B.TOOLS on(B.TOOLS.ID = B.SOUNDENTITY.ToolID)"
+                       " join (select * from main.TOOLS) as T9 on(T9.Name=B.TOOLS.Name)"
+                       " join B.MANUFACTURER on(B.MANUFACTURER.ID = B.SOUNDENTITY.ManufacturerID)"
+                       " join (select * from main.MANUFACTURER) as T10 on(T10.Name=B.MANUFACTURER.Name)"
+                       " where not exists(select 1 from main.SOUNDENTITY S where S.LibraryID = T3.ID"
+                       " and S.PosIx is B.SOUNDENTITY.PosIx and S.DrumIx is B.SOUNDENTITY.DrumIx"
+                       " and S.ToolIx is B.SOUNDENTITY.ToolIx and S.SnareOn is B.SOUNDENTITY.SnareOn)"
+                       " order by B.SOUNDENTITY.ID;"),
     };
-    const PendingStatement dropIndex = plain("DROP INDEX main.merge_sound_key;");
+    const PendingStatement dropIndex = plainStatement("DROP INDEX main.merge_sound_key;");
     if (withoutTags)
     {
         statements.push_back(dropIndex);
         return statements;
     }
-    statements.push_back(plain("INSERT into TAGGROUP(Name, IsFactory) select Name,IsFactory from B.TAGGROUP;"));
-    statements.push_back(plain("INSERT into TAGS(Name, GroupID, IsFactory)"
-                               " select B.TAGS.Name, t.id, B.TAGS.IsFactory"
-                               " from b.tags"
-                               " join b.taggroup on(b.tags.groupid=b.taggroup.id)"
-                               " join(select * from main.taggroup) as t on(t.name = b.taggroup.name);"));
+    statements.push_back(plainStatement("INSERT into TAGGROUP(Name, IsFactory) select Name,IsFactory from B.TAGGROUP;"));
+    statements.push_back(plainStatement("INSERT into TAGS(Name, GroupID, IsFactory)"
+                                        " select B.TAGS.Name, t.id, B.TAGS.IsFactory"
+                                        " from b.tags"
+                                        " join b.taggroup on(b.tags.groupid=b.taggroup.id)"
+                                        " join(select * from main.taggroup) as t on(t.name = b.taggroup.name);"));
     // The sound of a link is the one of the same library: a library's tags
     // never land on another library's sound at the same position.
-    statements.push_back(plain("INSERT into REL_ENT_TAGS(EntID,TagID, IsFactory)"
-                               " select main.SOUNDENTITY.ID, main.TAGS.ID, f from"
-                               " (select B.REL_ENT_TAGS.IsFactory as f, B.TAGS.Name as n1, B.TAGGROUP.Name as n2,"
-                               " B.LIBRARY.LibID as LibrID, B.SOUNDENTITY.PosIx as Position,"
-                               " B.SOUNDENTITY.DrumIx as Drum, B.SOUNDENTITY.ToolIx as Tool,"
-                               " B.SOUNDENTITY.SnareOn as Snare"
-                               " from B.REL_ENT_TAGS"
-                               " join B.TAGS on(B.TAGS.ID=B.REL_ENT_TAGS.TagID)"
-                               " join B.TAGGROUP on(B.TAGGROUP.ID=B.TAGS.GroupID)"
-                               " join B.SOUNDENTITY on(B.REL_ENT_TAGS.EntID=B.SOUNDENTITY.ID)"
-                               " join B.LIBRARY on(B.LIBRARY.ID=B.SOUNDENTITY.LibraryID))"
-                               " join main.TAGS on(main.TAGS.Name=n1)"
-                               " join main.TAGGROUP on(main.TAGGROUP.ID = main.TAGS.GroupID and main.TAGGROUP.Name=n2)"
-                               " join main.LIBRARY on(main.LIBRARY.LibID=LibrID)"
-                               " join main.SOUNDENTITY on(main.SOUNDENTITY.LibraryID = main.LIBRARY.ID"
-                               " and main.SOUNDENTITY.PosIx=Position and main.SOUNDENTITY.DrumIx=Drum"
-                               " and main.SOUNDENTITY.ToolIx=Tool and main.SOUNDENTITY.SnareOn=Snare);"));
+    statements.push_back(plainStatement("INSERT into REL_ENT_TAGS(EntID,TagID, IsFactory)"
+                                        " select main.SOUNDENTITY.ID, main.TAGS.ID, f from"
+                                        " (select B.REL_ENT_TAGS.IsFactory as f, B.TAGS.Name as n1, B.TAGGROUP.Name as n2,"
+                                        " B.LIBRARY.LibID as LibrID, B.SOUNDENTITY.PosIx as Position,"
+                                        " B.SOUNDENTITY.DrumIx as Drum, B.SOUNDENTITY.ToolIx as Tool,"
+                                        " B.SOUNDENTITY.SnareOn as Snare"
+                                        " from B.REL_ENT_TAGS"
+                                        " join B.TAGS on(B.TAGS.ID=B.REL_ENT_TAGS.TagID)"
+                                        " join B.TAGGROUP on(B.TAGGROUP.ID=B.TAGS.GroupID)"
+                                        " join B.SOUNDENTITY on(B.REL_ENT_TAGS.EntID=B.SOUNDENTITY.ID)"
+                                        " join B.LIBRARY on(B.LIBRARY.ID=B.SOUNDENTITY.LibraryID))"
+                                        " join main.TAGS on(main.TAGS.Name=n1)"
+                                        " join main.TAGGROUP on(main.TAGGROUP.ID = main.TAGS.GroupID and main.TAGGROUP.Name=n2)"
+                                        " join main.LIBRARY on(main.LIBRARY.LibID=LibrID)"
+                                        " join main.SOUNDENTITY on(main.SOUNDENTITY.LibraryID = main.LIBRARY.ID"
+                                        " and main.SOUNDENTITY.PosIx=Position and main.SOUNDENTITY.DrumIx=Drum"
+                                        " and main.SOUNDENTITY.ToolIx=Tool and main.SOUNDENTITY.SnareOn=Snare);"));
     statements.push_back(dropIndex);
     return statements;
 }
@@ -403,7 +398,7 @@ namespace {
 
 // The library's rows, ?1 its LibID: kit pieces, the library row, genres,
 // tools, manufacturers, sounds, tag groups, tags, tag links. Ids are kept.
-const std::vector<std::string>& exportStatements()
+const std::vector<std::string>& soundsExportStatements()
 {
     static const std::vector<std::string> statements = {
         "insert into B.KITPIECES(ID,Name)"
@@ -478,8 +473,8 @@ SoundExportResult SQLSoundsConnection::exportLibrary(const std::string& targetPa
     };
     for (const char* table : {"PATHS", "TAGGROUP", "FILENAMES", "LIBRARY", "KITPIECES", "TOOLS", "MANUFACTURER",
                               "GENRE"})
-        plan.statements.push_back(plain(std::string("DELETE from B.") + table + ";"));
-    for (const std::string& sql : exportStatements())
+        plan.statements.push_back(plainStatement(std::string("DELETE from B.") + table + ";"));
+    for (const std::string& sql : soundsExportStatements())
         plan.statements.push_back({sql, {libId}, true, 0, 0});
     plan.countSql = "select count(*) from B.SOUNDENTITY";
     plan.expectedCount = count;

@@ -33,7 +33,7 @@ bool sortsInside(int column)
     }
 }
 
-const char* sortExpression(int column)
+const char* soundSortExpression(int column)
 {
     switch (column)
     {
@@ -153,7 +153,7 @@ std::string SQLSoundsConnection::orderByClause(bool withPriority)
 {
     if (!withPriority && sortColumn == -1)
         return {};
-    const char* expression = sortExpression(sortColumn);
+    const char* expression = soundSortExpression(sortColumn);
     if (sortColumn != -1 && expression == nullptr)
         return {};
     std::string clause = " order by ";

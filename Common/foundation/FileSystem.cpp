@@ -19,7 +19,7 @@ bool isSeparator(char c)
     return c == '/' || c == '\\';
 }
 
-bool writeAll(int fd, const char* data, size_t size)
+bool writeFileBytes(int fd, const char* data, size_t size)
 {
     while (size > 0)
     {
@@ -51,7 +51,7 @@ bool copyContents(int from, int to)
                 continue;
             return false;
         }
-        if (!writeAll(to, block, static_cast<size_t>(n)))
+        if (!writeFileBytes(to, block, static_cast<size_t>(n)))
             return false;
     }
     return ::fsync(to) == 0;
@@ -330,7 +330,7 @@ bool replaceFile(std::string_view path, std::string_view bytes)
     const int fd = createTempBeside(target, temp);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    bool ok = writeFileBytes(fd, bytes.data(), bytes.size());
     int reason = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

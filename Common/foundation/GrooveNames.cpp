@@ -25,17 +25,12 @@ bool isLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // A mark that ends a word inside a blank-separated piece; letters, digits,
 // apostrophes and bytes of non-ASCII characters continue it.
 bool endsWord(char c)
 {
     const unsigned char u = static_cast<unsigned char>(c);
-    return u < 0x80 && !isLetter(c) && !isDigit(c) && c != '\'';
+    return u < 0x80 && !isLetter(c) && !isAsciiDigit(c) && c != '\'';
 }
 
 bool isNumber(std::string_view word)
@@ -44,10 +39,10 @@ bool isNumber(std::string_view word)
         return false;
     for (char c : word)
     {
-        if (!isDigit(c) && c != '.' && c != ',')
+        if (!isAsciiDigit(c) && c != '.' && c != ',')
             return false;
     }
-    return isDigit(word[0]);
+    return isAsciiDigit(word[0]);
 }
 
 template <size_t N>

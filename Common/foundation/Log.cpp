@@ -65,7 +65,7 @@ std::string folderLocked(LogState& s)
 }
 
 // One write() per text, so that lines of threads and processes never mix.
-void writeAll(int fd, const std::string& text)
+void writeLogText(int fd, const std::string& text)
 {
     size_t done = 0;
     while (done < text.size())
@@ -89,9 +89,9 @@ void logDebug(const char* fmt, ...)
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     if (s.debugFd >= 0)
-        writeAll(s.debugFd, text);
+        writeLogText(s.debugFd, text);
     else if (s.console)
-        writeAll(STDOUT_FILENO, text);
+        writeLogText(STDOUT_FILENO, text);
 }
 
 void logError(const char* fmt, ...)
@@ -117,7 +117,7 @@ void logError(const char* fmt, ...)
     }
     if (s.console)
     {
-        writeAll(STDOUT_FILENO, text);
+        writeLogText(STDOUT_FILENO, text);
         return;
     }
     const std::string folder = folderLocked(s);
@@ -125,7 +125,7 @@ void logError(const char* fmt, ...)
     const int fd = ::open((folder + "/errlog.doc").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
-    writeAll(fd, text);
+    writeLogText(fd, text);
     ::close(fd);
 }
 

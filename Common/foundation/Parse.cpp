@@ -6,18 +6,15 @@
 #include <limits>
 #include <system_error>
 
-namespace {
+#include "StringUtil.h"
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+namespace {
 
 // Digits from pos on, saturating at limit; pos moves past every digit.
 int64_t readDigits(std::string_view text, size_t& pos, int64_t limit)
 {
     int64_t value = 0;
-    while (pos < text.size() && isDigit(text[pos]))
+    while (pos < text.size() && isAsciiDigit(text[pos]))
     {
         value = value * 10 + (text[pos] - '0');
         if (value > limit)
@@ -51,14 +48,14 @@ size_t numberLength(std::string_view text)
     size_t pos = 0;
     if (pos < text.size() && text[pos] == '-')
         ++pos;
-    if (pos >= text.size() || !isDigit(text[pos]))
+    if (pos >= text.size() || !isAsciiDigit(text[pos]))
         return 0;
-    while (pos < text.size() && isDigit(text[pos]))
+    while (pos < text.size() && isAsciiDigit(text[pos]))
         ++pos;
     if (pos < text.size() && text[pos] == '.')
     {
         ++pos;
-        while (pos < text.size() && isDigit(text[pos]))
+        while (pos < text.size() && isAsciiDigit(text[pos]))
             ++pos;
     }
     if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E'))
@@ -66,10 +63,10 @@ size_t numberLength(std::string_view text)
         size_t exponent = pos + 1;
         if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-'))
             ++exponent;
-        if (exponent < text.size() && isDigit(text[exponent]))
+        if (exponent < text.size() && isAsciiDigit(text[exponent]))
         {
             pos = exponent;
-            while (pos < text.size() && isDigit(text[pos]))
+            while (pos < text.size() && isAsciiDigit(text[pos]))
                 ++pos;
         }
     }
@@ -146,7 +143,7 @@ int compareVersions(std::string_view a, std::string_view b)
 
         explicit Cursor(std::string_view t) : text(t)
         {
-            while (pos < text.size() && !isDigit(text[pos]))
+            while (pos < text.size() && !isAsciiDigit(text[pos]))
                 ++pos;
             ended = pos >= text.size();
         }

@@ -14,7 +14,7 @@ struct EndpointTable
     std::map<std::string, std::string, std::less<>> entries;
 };
 
-EndpointTable& table()
+EndpointTable& endpointTable()
 {
     static EndpointTable t;
     return t;
@@ -42,7 +42,7 @@ bool decryptToString(const uint8_t* data, size_t length, std::string& out)
         return false;
     const std::string_view id(reinterpret_cast<const char*>(data), length);
     {
-        EndpointTable& t = table();
+        EndpointTable& t = endpointTable();
         std::lock_guard lock(t.mutex);
         if (const auto it = t.entries.find(id); it != t.entries.end())
         {
@@ -58,14 +58,14 @@ bool decryptToString(const uint8_t* data, size_t length, std::string& out)
 
 void setEndpoint(std::string_view id, std::string_view value)
 {
-    EndpointTable& t = table();
+    EndpointTable& t = endpointTable();
     std::lock_guard lock(t.mutex);
     t.entries.insert_or_assign(std::string(id), std::string(value));
 }
 
 void clearEndpoints()
 {
-    EndpointTable& t = table();
+    EndpointTable& t = endpointTable();
     std::lock_guard lock(t.mutex);
     t.entries.clear();
 }

@@ -43,11 +43,6 @@ std::string escapeQuotes(std::string_view text)
 
 namespace {
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 int compareIgnoreCase(std::string_view a, std::string_view b)
 {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -74,7 +69,7 @@ int naturalCompare(std::string_view a, std::string_view b)
     size_t ib = 0;
     while (ia < a.size() && ib < b.size())
     {
-        if (isDigit(a[ia]) && isDigit(b[ib]))
+        if (isAsciiDigit(a[ia]) && isAsciiDigit(b[ib]))
         {
             // Compare the runs by value without converting them, so that runs
             // of any length work: skip leading zeros, then the longer run is
@@ -85,9 +80,9 @@ int naturalCompare(std::string_view a, std::string_view b)
                 ++ib;
             size_t ea = ia;
             size_t eb = ib;
-            while (ea < a.size() && isDigit(a[ea]))
+            while (ea < a.size() && isAsciiDigit(a[ea]))
                 ++ea;
-            while (eb < b.size() && isDigit(b[eb]))
+            while (eb < b.size() && isAsciiDigit(b[eb]))
                 ++eb;
             if (ea - ia != eb - ib)
                 return (ea - ia) < (eb - ib) ? -1 : 1;

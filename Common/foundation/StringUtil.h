@@ -46,6 +46,10 @@ std::string noteName(int note, bool withOctave, bool sharpNames);
 bool isValidUtf8(std::string_view text, size_t* firstBad = nullptr);
 
 // ASCII case helpers (never the C locale).
+inline bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 char asciiLower(char c);
 char asciiUpper(char c);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);

@@ -13,7 +13,7 @@
 
 namespace {
 
-HelpTarget refuse(const MVXName& library, const std::string& target, const char* why)
+HelpTarget refuseTarget(const MVXName& library, const std::string& target, const char* why)
 {
     logError("Help target '%s' of library '%s' refused: %s\n", target.c_str(), library.identifier().c_str(), why);
     return {};
@@ -53,25 +53,25 @@ HelpTarget helpTargetToOpen(const MVXName& library, int item)
     if (isSecureWebAddress(target))
     {
         if (holdsBlanksOrControls(target))
-            return refuse(library, target, "the address holds blanks or control characters");
+            return refuseTarget(library, target, "the address holds blanks or control characters");
         return {HelpTarget::Kind::webPage, target, {}};
     }
     if (target.find("://") != std::string::npos)
-        return refuse(library, target, "only https addresses are opened");
+        return refuseTarget(library, target, "only https addresses are opened");
     if (!isLibraryRelativePath(target))
-        return refuse(library, target, "not a file of the library folder");
+        return refuseTarget(library, target, "not a file of the library folder");
 
     const std::string folder = realPath(library.pathName);
     const std::string file = realPath(appendPathComponent(library.pathName, target));
     if (folder.empty() || file.empty())
-        return refuse(library, target, "no such file");
+        return refuseTarget(library, target, "no such file");
     // Links inside the library must not lead out of it.
     if (!pathStartsWith(file, folder) || file == folder)
-        return refuse(library, target, "the file lies outside the library folder");
+        return refuseTarget(library, target, "the file lies outside the library folder");
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return refuse(library, target, "not a regular file");
+        return refuseTarget(library, target, "not a regular file");
     if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
-        return refuse(library, target, "the file is executable");
+        return refuseTarget(library, target, "the file is executable");
     return {HelpTarget::Kind::libraryFile, file, folder};
 }

@@ -134,7 +134,7 @@ std::string nodeText(GFileSystem& fs, const char* path, size_t limit, bool& pres
     return std::string(bytes.begin(), bytes.end());
 }
 
-bool refuse(const std::string& folder, const char* reason)
+bool refuseLibrary(const std::string& folder, const char* reason)
 {
     logError("Library '%s' not listed: %s\n", folder.c_str(), reason);
     return false;
@@ -165,22 +165,22 @@ bool loadLibraryManifest(const std::string& folder, std::string_view expectedId,
 {
     OFileSystem fs(folder);
     if (!fs.valid())
-        return refuse(folder, "the folder cannot be read");
+        return refuseLibrary(folder, "the folder cannot be read");
 
     bool present = false;
     bool tooLarge = false;
     const std::string manifest = nodeText(fs, kManifestFileName, kMaxManifestBytes, present, tooLarge);
     if (!present)
-        return refuse(folder, "no library.manifest");
+        return refuseLibrary(folder, "no library.manifest");
     if (tooLarge || manifest.empty())
-        return refuse(folder, "library.manifest is empty or too large");
+        return refuseLibrary(folder, "library.manifest is empty or too large");
 
     const std::string signature =
         nodeText(fs, kManifestSignatureFileName, librarysig::kMaxSignatureBytes, present, tooLarge);
     if (!present)
     {
         if (!librarysig::unsignedLibrariesAdmitted())
-            return refuse(folder, "the manifest is not signed");
+            return refuseLibrary(folder, "the manifest is not signed");
         logDebug("Library '%s' is not signed; admitted by the development setting\n", folder.c_str());
     }
     else
@@ -190,15 +190,15 @@ bool loadLibraryManifest(const std::string& folder, std::string_view expectedId,
         const auto* signatureBytes = reinterpret_cast<const uint8_t*>(signature.data());
         if (tooLarge || !librarysig::verifyDetached({messageBytes, manifest.size()},
                                                     {signatureBytes, signature.size()}, &why))
-            return refuse(folder, tooLarge ? "signature has an impossible size" : why.c_str());
+            return refuseLibrary(folder, tooLarge ? "signature has an impossible size" : why.c_str());
     }
 
     if (!parseLibraryManifest(manifest, folder + "/" + kManifestFileName, out))
-        return refuse(folder, "the manifest is incomplete or names something outside the library");
+        return refuseLibrary(folder, "the manifest is incomplete or names something outside the library");
     if (out.id != expectedId)
     {
         const std::string reason = "the manifest is that of '" + out.id + "'";
-        return refuse(folder, reason.c_str());
+        return refuseLibrary(folder, reason.c_str());
     }
     return true;
 }

@@ -8,13 +8,11 @@
 #include "BlockEvent.h"
 #include "Log.h"
 #include "MidiContainer.h"
+#include "MidiMessage.h"
 #include "SequencerPlug.h"
 #include "StringUtil.h"
 
 namespace {
-
-constexpr uint8_t kAllNotesOff = 123;
-constexpr uint8_t kSustainPedal = 64;
 
 size_t firstEventAtOrAfter(const MidiLoop& loop, double time)
 {

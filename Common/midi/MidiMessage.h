@@ -24,6 +24,10 @@ struct MidiMessage
     bool isController() const { return kind() == 0xB0; }
 };
 
+// Controller numbers (data1 of a 0xBn event) the players send and read.
+inline constexpr uint8_t kSustainPedal = 64;
+inline constexpr uint8_t kAllNotesOff = 123;
+
 // The meta record a list-form event can carry (text, tempo, time signature).
 struct MidiMetaEvent
 {

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "MidiLoop.h"
+#include "MidiMessage.h"
 
 namespace {
 
-constexpr int kSustainPedal = 64;
 constexpr uint8_t kRecordStatus = 0x90;
 // Margins of the range operations, kept in single precision as the editors
 // compute them.

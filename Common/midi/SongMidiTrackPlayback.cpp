@@ -4,15 +4,9 @@
 
 #include "BlockEvent.h"
 #include "MidiContainer.h"
+#include "MidiMessage.h"
 #include "SequencerPlug.h"
 #include "SongMidiTrack.h"
-
-namespace {
-
-constexpr uint8_t kAllNotesOff = 123;
-constexpr int kSustainPedal = 64;
-
-}  // namespace
 
 void SongMidiTrack::allNotesOffIfChanged(BlockEventBuffer& events, int32_t offset)
 {

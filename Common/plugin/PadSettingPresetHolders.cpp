@@ -20,7 +20,7 @@ void forEachPositionPad(InstrumentSetup& setup, const Position& position, const 
                 visit(*entry.pad);
 }
 
-const Pad* firstPad(const Position& position)
+const Pad* firstPadOfPosition(const Position& position)
 {
     if (const Drum* drum = position.chosen())
         for (const PadEntry& entry : drum->pads)
@@ -98,7 +98,7 @@ PosAnyPresetHolder::PosAnyPresetHolder(std::string displayName, InstrumentSetup&
           std::move(displayName),
           [&setup, aspect](TextStream& out) {
               for (const Position* position : setup.positions().items()) {
-                  const Pad* pad = firstPad(*position);
+                  const Pad* pad = firstPadOfPosition(*position);
                   if (!pad)
                       continue;
                   out << '"' << escapeQuotes(position->name) << "\" {\n";

@@ -19,7 +19,7 @@ void forEachPad(const Drum& drum, Visit visit)
             visit(*entry.pad);
 }
 
-const Pad* firstPad(const Drum& drum)
+const Pad* firstPadOfDrum(const Drum& drum)
 {
     for (const PadEntry& entry : drum.pads)
         if (entry.pad)
@@ -250,7 +250,7 @@ void EnvelopePosPreset::writeToPad(Pad& pad) const
 void UsagePosPreset::capture(const Drum& drum)
 {
     usage_.clear();
-    const Pad* pad = firstPad(drum);
+    const Pad* pad = firstPadOfDrum(drum);
     if (!pad)
         return;
     usage_.assign(size_t(pad->micCount()), 0);
@@ -287,7 +287,7 @@ void BleedPosPreset::capture(const Drum& drum)
 {
     phase_.clear();
     level_.clear();
-    const Pad* pad = firstPad(drum);
+    const Pad* pad = firstPadOfDrum(drum);
     if (!pad)
         return;
     phase_.assign(size_t(pad->micCount()), 0);

@@ -16,7 +16,6 @@ namespace {
 // Registry values of the current user's program key.
 constexpr int kUserScope = 1;
 constexpr const char* kIntegrityCheckValue = "IntegrityCheck";
-constexpr const char* kLastScanValue = "LastScanSuccessful";
 
 bool registryValueStartsWith(const char* name, char first)
 {

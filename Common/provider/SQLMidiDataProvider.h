@@ -58,6 +58,11 @@ public:
     // Savepoints of the user-MIDI add and removal jobs.
     static constexpr const char* kUserAddSavepoint = "USER_ADD";
     static constexpr const char* kRemoveUserSavepoint = "REMOVE_USER";
+    // The kit mapping's name for notes that match no instrument; never playable.
+    static constexpr const char* kNoMatchPiece = "(nomatch)";
+    // Registry value of the user's program key: "0" while a library scan
+    // runs, "1" once one has finished.
+    static constexpr const char* kLastScanValue = "LastScanSuccessful";
 
     // Opens nothing; the editor then starts the reader.
     SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags);

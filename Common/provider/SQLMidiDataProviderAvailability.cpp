@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kNoMatchPiece = "(nomatch)";
 // The online catalogue's result column.
 constexpr int kOnlineColumnSortId = 13;
 

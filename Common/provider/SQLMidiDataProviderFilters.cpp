@@ -30,7 +30,6 @@ const std::vector<std::string> kResolutionOrder = {"1/4",         "1/8",        
 constexpr const char* kFrontGenre = "Base/Kit/Country";
 constexpr const char* kFrontPlayStyle = "Standard";
 constexpr const char* kUserMidiLibrary = "User MIDI";
-constexpr const char* kNoMatchPiece = "(nomatch)";
 
 // Letters compared without case (ASCII), independent of the C locale.
 bool lessIgnoringCase(const std::string& a, const std::string& b)

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* kLastScanValue = "LastScanSuccessful";
 // Folders of the MIDI library folder that are never libraries.
 constexpr const char* kNotLibraries[] = {"MY MIDIFILES", ".", "..", ".svn"};
 

@@ -51,7 +51,7 @@ double snappedTime(const MidiMessage& e, double barStart, double window)
 }
 
 // The last piece whose name holds either spelling; -1 when none.
-int lastPieceNamed(const PieceVendor& vendor, std::string_view a, std::string_view b)
+int lastPieceNamedEither(const PieceVendor& vendor, std::string_view a, std::string_view b)
 {
     int found = -1;
     for (size_t i = 0; i < vendor.pieceCount(); ++i)
@@ -341,8 +341,8 @@ void MidiNow::markFreePositions(const MidiLoop& loop, float barStart, const Piec
 {
     std::fill(mask.begin(), mask.end(), true);
     const int limit = std::min(static_cast<int>(mask.size()), kMaxGridPositions);
-    const PieceParser* pedal = vendor.getPiece(lastPieceNamed(vendor, "Pedal", "pedal"));
-    const PieceParser* kick = vendor.getPiece(lastPieceNamed(vendor, "Kick", "kick"));
+    const PieceParser* pedal = vendor.getPiece(lastPieceNamedEither(vendor, "Pedal", "pedal"));
+    const PieceParser* kick = vendor.getPiece(lastPieceNamedEither(vendor, "Kick", "kick"));
     const double s = barStart;
 
     int position = -1;

@@ -12,7 +12,7 @@ namespace {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-bool fail(std::string& reason, std::string text)
+bool failWithReason(std::string& reason, std::string text)
 {
     reason = std::move(text);
     return false;
@@ -63,33 +63,33 @@ bool ContainerDirectory::read(const ByteSource& source, std::string& reason)
     const uint64_t fileSize = source.size();
     uint8_t header[kHeaderBytes];
     if (!source.readAt(0, header, sizeof header) || !le::tagIs(header, "bwfs"))
-        return fail(reason, "not a bwfs container");
+        return failWithReason(reason, "not a bwfs container");
     if (le::u16(header + 4) != 1)
-        return fail(reason, "unknown version " + std::to_string(le::u16(header + 4)));
+        return failWithReason(reason, "unknown version " + std::to_string(le::u16(header + 4)));
     if (le::u16(header + 6) != 0)
-        return fail(reason, "unknown flags");
+        return failWithReason(reason, "unknown flags");
     const uint32_t userBytes = le::u32(header + 8);
     const uint32_t count = le::u32(header + 12);
     const uint64_t directory = le::u64(header + 16);
     if (userBytes > kMaxUserHeader || kHeaderBytes + uint64_t(userBytes) > fileSize)
-        return fail(reason, "user header of " + std::to_string(userBytes) + " bytes does not fit");
+        return failWithReason(reason, "user header of " + std::to_string(userBytes) + " bytes does not fit");
     const uint64_t dataStart = kHeaderBytes + uint64_t(userBytes);
     if (count < 1 || count > kMaxEntries)
-        return fail(reason, "entry count " + std::to_string(count) + " out of range");
+        return failWithReason(reason, "entry count " + std::to_string(count) + " out of range");
     if (directory < dataStart || directory > fileSize)
-        return fail(reason, "directory offset outside the file");
+        return failWithReason(reason, "directory offset outside the file");
     // The smallest record is 28 bytes (a one-byte name): a count the file
     // cannot hold is refused before anything is allocated for it.
     if (uint64_t(count - 1) * 28 + 26 > fileSize - directory)
-        return fail(reason, "entry count " + std::to_string(count) + " beyond the file");
+        return failWithReason(reason, "entry count " + std::to_string(count) + " beyond the file");
 
     std::vector<uint8_t> user(userBytes);
     if (userBytes > 0 && !source.readAt(kHeaderBytes, user.data(), userBytes))
-        return fail(reason, "user header unreadable");
+        return failWithReason(reason, "user header unreadable");
 
     std::vector<uint8_t> records(fileSize - directory);
     if (!records.empty() && !source.readAt(directory, records.data(), records.size()))
-        return fail(reason, "directory unreadable");
+        return failWithReason(reason, "directory unreadable");
 
     std::vector<ContainerEntry> entries(count);
     std::unordered_map<std::string, uint32_t> seen;   // (parent, lower-case name) of every entry
@@ -98,16 +98,16 @@ bool ContainerDirectory::read(const ByteSource& source, std::string& reason)
     for (uint32_t i = 0; i < count; ++i) {
         const std::string where = "entry " + std::to_string(i) + ": ";
         if (records.size() - at < 8)
-            return fail(reason, where + "record cut short");
+            return failWithReason(reason, where + "record cut short");
         const uint8_t* r = records.data() + at;
         ContainerEntry& e = entries[i];
         e.parent = le::u32(r);
         const uint8_t kind = r[4];
         const uint16_t nameBytes = le::u16(r + 6);
         if (kind > 1 || r[5] != 0)
-            return fail(reason, where + "unknown kind");
+            return failWithReason(reason, where + "unknown kind");
         if (records.size() - at - 8 < uint64_t(nameBytes) + 20)
-            return fail(reason, where + "record cut short");
+            return failWithReason(reason, where + "record cut short");
         e.folder = kind == 1;
         e.name.assign(reinterpret_cast<const char*>(r + 8), nameBytes);
         const uint8_t* tail = r + 8 + nameBytes;
@@ -118,23 +118,24 @@ bool ContainerDirectory::read(const ByteSource& source, std::string& reason)
 
         if (i == 0) {
             if (e.parent != ContainerEntry::kNoParent || !e.folder || !e.name.empty())
-                return fail(reason, "entry 0 is not the root folder");
+                return failWithReason(reason, "entry 0 is not the root folder");
             continue;
         }
         if (e.parent >= i)
-            return fail(reason, where + "parent " + std::to_string(e.parent) + " does not come before it (cycle)");
+            return failWithReason(reason,
+                                  where + "parent " + std::to_string(e.parent) + " does not come before it (cycle)");
         if (!entries[e.parent].folder)
-            return fail(reason, where + "parent is a file");
+            return failWithReason(reason, where + "parent is a file");
         if (!isValidName(e.name))
-            return fail(reason, where + "invalid name '" + std::string(e.name.c_str()) + "'");
+            return failWithReason(reason, where + "invalid name '" + std::string(e.name.c_str()) + "'");
         if (e.folder) {
             if (e.offset != 0 || e.size != 0)
-                return fail(reason, where + "folder with data");
+                return failWithReason(reason, where + "folder with data");
         } else if (e.offset < dataStart || e.offset > directory || e.size > directory - e.offset) {
-            return fail(reason, where + "data outside the data area");
+            return failWithReason(reason, where + "data outside the data area");
         }
         if (!seen.emplace(lowerKey(e.parent, e.name), i).second)
-            return fail(reason, where + "duplicate name '" + e.name + "'");
+            return failWithReason(reason, where + "duplicate name '" + e.name + "'");
         entries[e.parent].children.push_back(i);
     }
     entries_ = std::move(entries);

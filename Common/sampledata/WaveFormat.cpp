@@ -14,7 +14,7 @@ namespace {
 constexpr uint8_t kSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                         0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
 
-bool fail(const std::string& name, const char* why)
+bool failSample(const std::string& name, const char* why)
 {
     logError("Cannot read sample '%s': %s\n", name.c_str(), why);
     return false;
@@ -31,7 +31,7 @@ bool parseWave(std::span<const uint8_t> bytes, WaveInfo& info, const std::string
 {
     info = WaveInfo{};
     if (bytes.size() < 12 || !le::tagIs(bytes.data(), "RIFF") || !le::tagIs(bytes.data() + 8, "WAVE"))
-        return fail(name, "not a RIFF WAVE file");
+        return failSample(name, "not a RIFF WAVE file");
     // A RIFF size beyond the file is tolerated for the chunks that are whole.
     const size_t end = std::min<uint64_t>(bytes.size(), uint64_t(le::u32(bytes.data() + 4)) + 8);
     bool haveFormat = false;
@@ -47,7 +47,7 @@ bool parseWave(std::span<const uint8_t> bytes, WaveInfo& info, const std::string
         const bool whole = uint64_t(body) + size <= bytes.size();
         if (le::tagIs(chunk, "fmt ")) {
             if (!whole || size < 16)
-                return fail(name, "format chunk cut short");
+                return failSample(name, "format chunk cut short");
             const uint8_t* f = chunk + 8;
             info.formatTag = le::u16(f);
             info.channels = le::u16(f + 2);
@@ -56,18 +56,18 @@ bool parseWave(std::span<const uint8_t> bytes, WaveInfo& info, const std::string
             info.bits = le::u16(f + 14);
             if (info.formatTag == 0xFFFE) {
                 if (size < 40 || le::u16(f + 16) < 22)
-                    return fail(name, "extensible format chunk cut short");
+                    return failSample(name, "extensible format chunk cut short");
                 const uint8_t* guid = f + 24;
                 if (std::memcmp(guid + 2, kSubformatTail, sizeof kSubformatTail) != 0)
-                    return fail(name, "unknown extensible subformat");
+                    return failSample(name, "unknown extensible subformat");
                 info.formatTag = le::u16(guid);
             }
             haveFormat = true;
         } else if (le::tagIs(chunk, "data")) {
             if (!haveFormat)
-                return fail(name, "data before the format chunk");
+                return failSample(name, "data before the format chunk");
             if (!whole)
-                return fail(name, "data chunk is truncated");
+                return failSample(name, "data chunk is truncated");
             info.dataOffset = body;
             dataBytes = size;
             haveData = true;
@@ -81,24 +81,24 @@ bool parseWave(std::span<const uint8_t> bytes, WaveInfo& info, const std::string
     }
 
     if (!haveFormat)
-        return fail(name, "no format chunk");
+        return failSample(name, "no format chunk");
     if (!haveData)
-        return fail(name, "no data chunk");
+        return failSample(name, "no data chunk");
     const bool pcm = info.formatTag == 1 && (info.bits == 8 || info.bits == 16 || info.bits == 24 || info.bits == 32);
     const bool flt = info.formatTag == 3 && (info.bits == 32 || info.bits == 64);
     if (!pcm && !flt)
-        return fail(name, "unsupported sample format");
+        return failSample(name, "unsupported sample format");
     if (info.channels < 1 || info.channels > 64)
-        return fail(name, "unsupported channel count");
+        return failSample(name, "unsupported channel count");
     if (info.sampleRate == 0)
-        return fail(name, "sample rate 0");
+        return failSample(name, "sample rate 0");
     if (info.sampleRate > kMaxSampleRate)
-        return fail(name, "sample rate out of range");
+        return failSample(name, "sample rate out of range");
     if (info.blockAlign != info.channels * (info.bits / 8))
-        return fail(name, "frame size does not match the format");
+        return failSample(name, "frame size does not match the format");
     info.frames = dataBytes / uint32_t(info.blockAlign);
     if (info.frames == 0)
-        return fail(name, "no frames");
+        return failSample(name, "no frames");
 
     if (smpl != nullptr && smplSize >= 36) {
         const int note = int(le::u32(smpl + 12));

@@ -5,19 +5,9 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<JournalCall> keyDowns(const std::vector<JournalCall>& calls)
 {
@@ -141,7 +131,7 @@ TEST_F(Marovia64Test, ClosingWithUnsavedChangesAsksOnceAndCancelKeepsTheProgram)
 
     requestClose(window);
     const Window prompt = waitForWindow("Marovia", 5000);
-    ASSERT_NE(prompt, None) << readAll(traceFile_);
+    ASSERT_NE(prompt, None) << testsupport::readFile(traceFile_);
     requestClose(window);   // a second close while the prompt shows
     settle();
     const std::vector<std::string> lines = trace();
@@ -161,7 +151,7 @@ TEST_F(Marovia64Test, ThePlugInsExitClosesAtTheNextIdleAndCancelKeepsTheProgram)
     focus(window);
     ASSERT_TRUE(xtest::xdotool({"key", "Tab"}));   // the synth takes it (a change) and sends 'exit'
     const Window prompt = waitForWindow("Marovia", 5000);
-    ASSERT_NE(prompt, None) << "the close asks about the unsaved change\n" << readAll(traceFile_);
+    ASSERT_NE(prompt, None) << "the close asks about the unsaved change\n" << testsupport::readFile(traceFile_);
     focus(prompt);
     ASSERT_TRUE(xtest::xdotool({"key", "Escape"}));   // cancel
     settle();

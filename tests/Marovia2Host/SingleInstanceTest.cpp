@@ -15,17 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST_F(Marovia64Test, ASecondStartHandsItsProjectToTheFirstAndEnds)
 {
@@ -33,7 +24,7 @@ TEST_F(Marovia64Test, ASecondStartHandsItsProjectToTheFirstAndEnds)
     std::ofstream(project, std::ios::binary) << "mrvpV 1 1\ntempo 133\nsize 5\nabcd" << '\0';
     const pid_t first = start({});
     const Window window = waitForWindow("Untitled - Marovia");
-    ASSERT_NE(window, None) << readAll(traceFile_);
+    ASSERT_NE(window, None) << testsupport::readFile(traceFile_);
 
     const std::string socket = dir_.path() + "/run/Marovia-4242";
     struct stat info;
@@ -46,11 +37,11 @@ TEST_F(Marovia64Test, ASecondStartHandsItsProjectToTheFirstAndEnds)
     const Exit handedOver = waitExit(second);
     ASSERT_TRUE(handedOver.exited);
     EXPECT_NE(handedOver.code, 0) << "a second instance never runs";
-    EXPECT_NE(waitForWindow("groove song.mrvp - Marovia"), None) << readAll(traceFile_);
+    EXPECT_NE(waitForWindow("groove song.mrvp - Marovia"), None) << testsupport::readFile(traceFile_);
     EXPECT_EQ(standardError(second).find("already running"), std::string::npos) << "nothing is logged without -log";
     const pid_t third = start({});
     EXPECT_TRUE(waitExit(third).exited);
-    EXPECT_TRUE(waitForTrace("host: shown for a hand-over")) << readAll(traceFile_);
+    EXPECT_TRUE(waitForTrace("host: shown for a hand-over")) << testsupport::readFile(traceFile_);
 
     // Data that is not a project path is ignored by the running instance.
     {
@@ -78,10 +69,10 @@ TEST_F(Marovia64Test, ASecondStartHandsItsProjectToTheFirstAndEnds)
         usleep(50 * 1000);
     }
     const std::vector<std::string> lines = trace();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "host: hand-over ignored"), 4) << readAll(traceFile_);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "host: hand-over ignored"), 4) << testsupport::readFile(traceFile_);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "host: shown for a hand-over"), 1) << "only the third start's";
     EXPECT_NE(waitForWindow("groove song.mrvp - Marovia", 500), None) << "the title stays the project's";
-    EXPECT_EQ(readAll(traceFile_).find("host: title registry.txt"), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(traceFile_).find("host: title registry.txt"), std::string::npos);
 
     // Another user cannot reach the socket.
     if (geteuid() == 0) {
@@ -106,8 +97,8 @@ TEST_F(Marovia64Test, ASecondStartHandsItsProjectToTheFirstAndEnds)
     waitExit(first);
     std::remove(traceFile_.c_str());
     const pid_t next = start({project});
-    EXPECT_NE(waitForWindow("groove song.mrvp - Marovia"), None) << readAll(traceFile_);
-    EXPECT_TRUE(waitForTrace("host: audio settings")) << readAll(traceFile_);
+    EXPECT_NE(waitForWindow("groove song.mrvp - Marovia"), None) << testsupport::readFile(traceFile_);
+    EXPECT_TRUE(waitForTrace("host: audio settings")) << testsupport::readFile(traceFile_);
     const pid_t handOver = start({});
     EXPECT_TRUE(waitExit(handOver).exited);
     EXPECT_TRUE(waitForTrace("host: shown for a hand-over")) << "the new instance serves";

@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int countOf(const std::vector<JournalCall>& calls, int opcode)
 {
     return int(std::count_if(calls.begin(), calls.end(), [&](const JournalCall& c) { return c.opcode == opcode; }));
@@ -48,7 +40,7 @@ TEST_F(Marovia64Test, TheCommandLineRefusesWhatItCannotRunBeforeAnyWindow)
         EXPECT_NE(exit.code, 0) << row.what;
         EXPECT_NE(standardError(pid).find(row.standardError), std::string::npos)
             << row.what << ": " << standardError(pid);
-        EXPECT_EQ(readAll(traceFile_).find("host: locate"), std::string::npos) << row.what << ": got as far as a window";
+        EXPECT_EQ(testsupport::readFile(traceFile_).find("host: locate"), std::string::npos) << row.what << ": got as far as a window";
     }
 }
 
@@ -62,8 +54,8 @@ TEST_F(Marovia64Test, StartsInOrderShowsTheEditorAndSavesAtClose)
     writeUserPreference("ClickOnPlay", "0");
     const pid_t pid = start({"-log", log});
     const Window window = waitForWindow("Untitled - Marovia");
-    ASSERT_NE(window, None) << readAll(traceFile_);
-    ASSERT_TRUE(waitForTrace("host: audio settings loaded")) << readAll(traceFile_);
+    ASSERT_NE(window, None) << testsupport::readFile(traceFile_);
+    ASSERT_TRUE(waitForTrace("host: audio settings loaded")) << testsupport::readFile(traceFile_);
 
     // Start-up order: the program's steps with the plug-in's calls between them.
     const std::vector<std::string> order = {
@@ -77,13 +69,13 @@ TEST_F(Marovia64Test, StartsInOrderShowsTheEditorAndSavesAtClose)
         "plug: 13 0 0 0",                  // effEditGetRect
         "host: client size 320x240", "host: centred at", "host: title Untitled - Marovia",
         "host: shown, display scale 1", "host: idle timer 50 ms", "host: audio settings loaded"};
-    EXPECT_EQ(firstMissingInOrder(trace(), order), "") << readAll(traceFile_);
+    EXPECT_EQ(firstMissingInOrder(trace(), order), "") << testsupport::readFile(traceFile_);
 
     // The JACK dummy runs at 48 kHz: the plug-in hears it with processing off around it.
     EXPECT_EQ(firstMissingInOrder(trace(), {"host: idle timer", "plug: 12 0 0 0", "plug: 10 0 0 48000",
                                             "plug: 12 0 1 0"}),
               "")
-        << readAll(traceFile_);
+        << testsupport::readFile(traceFile_);
 
     // About 20 idle calls a second.
     const int idleBefore = countOf(journal(), kOpEditIdle);
@@ -125,7 +117,7 @@ TEST_F(Marovia64Test, StartsInOrderShowsTheEditorAndSavesAtClose)
                                             "host: saved audio settings", "host: saved MIDI settings",
                                             "plug: 15 0 0 0", "host: plug-in closed", "host: OnExit"}),
               "")
-        << readAll(traceFile_);
+        << testsupport::readFile(traceFile_);
     const std::string user = hive("user");
     EXPECT_NE(user.find("HostPosX"), std::string::npos) << user;
     EXPECT_NE(user.find("HostPosY"), std::string::npos);
@@ -133,7 +125,7 @@ TEST_F(Marovia64Test, StartsInOrderShowsTheEditorAndSavesAtClose)
     EXPECT_NE(user.find("BufferSize"), std::string::npos);
 
     // The log file was emptied and holds the run's lines in order.
-    const std::string text = readAll(log);
+    const std::string text = testsupport::readFile(log);
     EXPECT_EQ(text.find("earlier run"), std::string::npos);
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -164,9 +156,9 @@ TEST_F(Marovia64Test, AMissingPlugInEndsTheStartAndLeavesThePreferencesAlone)
     const Exit exit = waitExit(pid);
     ASSERT_TRUE(exit.exited);
     EXPECT_NE(exit.code, 0);
-    EXPECT_NE(readAll(log).find("Frame was not created"), std::string::npos) << readAll(log);
+    EXPECT_NE(testsupport::readFile(log).find("Frame was not created"), std::string::npos) << testsupport::readFile(log);
     EXPECT_EQ(hive("user"), before);
-    EXPECT_EQ(readAll(traceFile_).find("host: OnExit"), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(traceFile_).find("host: OnExit"), std::string::npos);
 }
 
 TEST_F(Marovia64Test, StoredCoordinatesOnADisplayThatIsGoneCentreTheWindow)
@@ -187,7 +179,7 @@ TEST_F(Marovia64Test, StoredCoordinatesOnADisplayThatIsGoneCentreTheWindow)
         const pid_t pid = start({});
         const Window window = waitForWindow("Untitled - Marovia");
         ASSERT_NE(window, None);
-        EXPECT_TRUE(waitForTrace(row.placed, 2000)) << row.x << "," << row.y << "\n" << readAll(traceFile_);
+        EXPECT_TRUE(waitForTrace(row.placed, 2000)) << row.x << "," << row.y << "\n" << testsupport::readFile(traceFile_);
         kill(pid, SIGTERM);
         waitExit(pid);
     }
@@ -198,8 +190,8 @@ TEST_F(Marovia64Test, TheDisplayScaleFollowsGdkScale)
     for (const char* scale : {"1", "2"}) {
         std::remove(traceFile_.c_str());
         const pid_t pid = start({}, {std::string("GDK_SCALE=") + scale});
-        ASSERT_TRUE(waitForTrace("host: shown")) << readAll(traceFile_);
-        EXPECT_TRUE(waitForTrace(std::string("display scale ") + scale, 100)) << readAll(traceFile_);
+        ASSERT_TRUE(waitForTrace("host: shown")) << testsupport::readFile(traceFile_);
+        EXPECT_TRUE(waitForTrace(std::string("display scale ") + scale, 100)) << testsupport::readFile(traceFile_);
         kill(pid, SIGTERM);
         waitExit(pid);
     }
@@ -213,8 +205,8 @@ TEST_F(Marovia64Test, AFaultInTheMainLoopLeavesACrashReportAndNoOrderlyExit)
         const Exit exit = waitExit(pid);
         ASSERT_TRUE(exit.exited) << fault;
         EXPECT_NE(exit.code, 0) << fault;
-        EXPECT_TRUE(waitForTrace(std::string("injected fault ") + fault, 100)) << readAll(traceFile_);
-        EXPECT_EQ(readAll(traceFile_).find("host: OnExit"), std::string::npos) << fault;
+        EXPECT_TRUE(waitForTrace(std::string("injected fault ") + fault, 100)) << testsupport::readFile(traceFile_);
+        EXPECT_EQ(testsupport::readFile(traceFile_).find("host: OnExit"), std::string::npos) << fault;
         EXPECT_NE(standardError(pid).find(".dmp"), std::string::npos) << fault << ": " << standardError(pid);
     }
 }

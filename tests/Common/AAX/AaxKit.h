@@ -2,6 +2,7 @@
 // an unsigned add-on library, and the measures they take of its sound.
 #pragma once
 
+#include "AAX.h"
 #include "FakeAaxHost.h"
 #include "Soak.h"
 #include "TestKit.h"
@@ -12,6 +13,10 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+// The product bundle's stereo instrument and the chunk that carries its state.
+inline constexpr const char* kMaroviaStereo = "com.brantwick.GvkE.stereo";
+inline constexpr AAX_CTypeID kMaroviaChunk = aaxFourCC("vstc");
 
 inline testkit::KitSpec aaxKit()
 {
@@ -65,5 +70,5 @@ inline fakeaax::SoakReport soakWithKit(const std::string& bundle, const fakeaax:
         report.error = "the bundle was not described: " + host.error();
         return report;
     }
-    return fakeaax::runSoak(host, "com.brantwick.GvkE.stereo", options);
+    return fakeaax::runSoak(host, kMaroviaStereo, options);
 }

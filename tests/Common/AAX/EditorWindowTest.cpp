@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr const char* kStereo = "com.brantwick.GvkE.stereo";
-constexpr AAX_CTypeID kChunk = aaxFourCC("vstc");
-
 struct Pixels
 {
     std::vector<uint8_t> rgb;
@@ -110,7 +107,7 @@ TEST(AaxEditorWindow, MaroviasEditorShowsDrawsAndTakesClicksInsideTheHostsWindow
     fakeaax::FakeAaxHost host;
     ASSERT_TRUE(host.load(MAROVIA_AAX_BUNDLE)) << host.error();
     ASSERT_EQ(host.describe(), AAX_SUCCESS);
-    fakeaax::FakeInstance* instance = host.createInstance(kStereo);
+    fakeaax::FakeInstance* instance = host.createInstance(kMaroviaStereo);
     ASSERT_NE(instance, nullptr) << host.error();
 
     std::string error;
@@ -176,7 +173,7 @@ TEST_F(AaxWindowEditor, AClickOnTheEditorChangesTheInstrumentsStateSeenInItsNext
 {
     ASSERT_EQ(rig.instance->setParameter("pm00", 0.0), AAX_SUCCESS);
     std::vector<char> before;
-    ASSERT_EQ(rig.instance->saveChunk(before, kChunk), AAX_SUCCESS);
+    ASSERT_EQ(rig.instance->saveChunk(before, kMaroviaChunk), AAX_SUCCESS);
     EXPECT_EQ(std::string(before.data(), 9), "0.000000 ");
 
     editor->run(200);
@@ -188,7 +185,7 @@ TEST_F(AaxWindowEditor, AClickOnTheEditorChangesTheInstrumentsStateSeenInItsNext
     EXPECT_TRUE(near(capture(*editor).at(100, 50), on));
 
     std::vector<char> after;
-    ASSERT_EQ(rig.instance->saveChunk(after, kChunk), AAX_SUCCESS);
+    ASSERT_EQ(rig.instance->saveChunk(after, kMaroviaChunk), AAX_SUCCESS);
     EXPECT_EQ(std::string(after.data(), 9), "1.000000 ");
     EXPECT_EQ(std::string(after.begin() + 9, after.end()), std::string(before.begin() + 9, before.end()))
         << "only the clicked parameter changed";

@@ -267,7 +267,7 @@ TEST(AaxHostCallback, TheHostIsProToolsByAvidAndAnswersNothingElse)
 
 namespace {
 
-class RecordingContainer final : public AAX_IViewContainer
+class SizeRecorder final : public AAX_IViewContainer
 {
 public:
     int32_t GetType() override { return 1; }
@@ -286,7 +286,7 @@ TEST(AaxHostCallback, WindowSizesGoToTheEditorsViewContainerWhileTheEditorIsOpen
 {
     RichRig rig;
     ASSERT_NE(rig.instrument, nullptr);
-    RecordingContainer container;
+    SizeRecorder container;
     AAX_CEffectGUI gui;
     gui.Initialize(rig.wrapper);
     gui.SetViewContainer(&container);

@@ -23,9 +23,6 @@ namespace {
 using testsupport::TempDir;
 using Kind = fakeaax::FieldDescription::Kind;
 
-constexpr const char* kStereo = "com.brantwick.GvkE.stereo";
-constexpr AAX_CTypeID kChunk = aaxFourCC("vstc");
-
 fakeaax::RenderPlan plainRender(int64_t frames)
 {
     fakeaax::RenderPlan plan;
@@ -67,7 +64,7 @@ TEST(AaxMaroviaBundle, AHostFindsOneStereoSoftwareInstrument)
     const auto effects = host.collection().effects();
     ASSERT_EQ(effects.size(), 1u);
     const fakeaax::EffectDescription& effect = *effects[0];
-    EXPECT_EQ(effect.identifier, kStereo);
+    EXPECT_EQ(effect.identifier, kMaroviaStereo);
     EXPECT_EQ(effect.names, (std::vector<std::string>{"Marovia", "MRV"}));
     EXPECT_EQ(effect.categories, std::vector<uint32_t>{0x800});
     ASSERT_EQ(effect.resources.size(), 1u);
@@ -123,7 +120,7 @@ TEST(AaxMaroviaBundle, ThePageTableNamesExactlyTheInstancesParameters)
     fakeaax::FakeAaxHost host;
     ASSERT_TRUE(host.load(MAROVIA_AAX_BUNDLE)) << host.error();
     ASSERT_EQ(host.describe(), AAX_SUCCESS);
-    fakeaax::FakeInstance* instance = host.createInstance(kStereo);
+    fakeaax::FakeInstance* instance = host.createInstance(kMaroviaStereo);
     ASSERT_NE(instance, nullptr) << host.error();
     ASSERT_EQ(instance->initResult(), AAX_SUCCESS);
     const AAX_CEffectParameters& parameters = *instance->parameters();
@@ -168,8 +165,8 @@ TEST(AaxMaroviaBundle, InstancesPlayTheirNotesAtTheirFramesWithoutAllocating)
     fakeaax::FakeAaxHost host;
     ASSERT_TRUE(host.load(MAROVIA_AAX_BUNDLE)) << host.error();
     ASSERT_EQ(host.describe(), AAX_SUCCESS);
-    fakeaax::FakeInstance* a = host.createInstance(kStereo);
-    fakeaax::FakeInstance* b = host.createInstance(kStereo);
+    fakeaax::FakeInstance* a = host.createInstance(kMaroviaStereo);
+    fakeaax::FakeInstance* b = host.createInstance(kMaroviaStereo);
     ASSERT_TRUE(a && b) << host.error();
     ASSERT_TRUE(warmUp(host, *a, 36)) << "the kick never sounded";
     ASSERT_TRUE(warmUp(host, *b, 38)) << "the snare never sounded";
@@ -220,14 +217,14 @@ TEST(AaxMaroviaBundle, AStateSavedFromOneInstancePlaysTheSameInANewOne)
 
     // Each instance plays the kit until it has loaded, then takes the state,
     // which starts its voices afresh: the two histories are the same from there.
-    fakeaax::FakeInstance* a = host.createInstance(kStereo);
-    fakeaax::FakeInstance* b = host.createInstance(kStereo);
+    fakeaax::FakeInstance* a = host.createInstance(kMaroviaStereo);
+    fakeaax::FakeInstance* b = host.createInstance(kMaroviaStereo);
     ASSERT_TRUE(a && b) << host.error();
     for (fakeaax::FakeInstance* instance : {a, b})
         for (uint8_t key : {36, 38})
             ASSERT_TRUE(warmUp(host, *instance, key)) << int(key);
     std::vector<char> chunk;
-    ASSERT_EQ(a->saveChunk(chunk, kChunk), AAX_SUCCESS);
+    ASSERT_EQ(a->saveChunk(chunk, kMaroviaChunk), AAX_SUCCESS);
     std::string text = chunkText(chunk);
     ASSERT_NE(text.find("MVX \"MVX2_AaxKit\""), std::string::npos) << text;
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"humanize 2", "humanize 0"},
@@ -236,16 +233,16 @@ TEST(AaxMaroviaBundle, AStateSavedFromOneInstancePlaysTheSameInANewOne)
         ASSERT_NE(at, std::string::npos) << from << " in\n" << text;
         text.replace(at, from.size(), to);
     }
-    ASSERT_EQ(a->restoreChunk(std::vector<char>(text.c_str(), text.c_str() + text.size() + 1), kChunk), AAX_SUCCESS);
-    ASSERT_EQ(a->saveChunk(chunk, kChunk), AAX_SUCCESS);
+    ASSERT_EQ(a->restoreChunk(std::vector<char>(text.c_str(), text.c_str() + text.size() + 1), kMaroviaChunk), AAX_SUCCESS);
+    ASSERT_EQ(a->saveChunk(chunk, kMaroviaChunk), AAX_SUCCESS);
     EXPECT_NE(chunkText(chunk).find("mastervol 0.5\n"), std::string::npos);
     groove(*a);
     ASSERT_TRUE(host.render({a}, plainRender(12000)));
     const auto before = a->rendered();
 
-    ASSERT_EQ(b->restoreChunk(chunk, kChunk), AAX_SUCCESS);
+    ASSERT_EQ(b->restoreChunk(chunk, kMaroviaChunk), AAX_SUCCESS);
     bool equal = false;
-    ASSERT_EQ(b->compareChunk(chunk, kChunk, equal), AAX_SUCCESS);
+    ASSERT_EQ(b->compareChunk(chunk, kMaroviaChunk, equal), AAX_SUCCESS);
     EXPECT_TRUE(equal) << "right after the restore";
     groove(*b);
     ASSERT_TRUE(host.render({b}, plainRender(12000)));

@@ -59,12 +59,13 @@ protected:
 
 // Look-alike folders of the one removed: other case, LIKE wildcards as
 // letters, a quote, and the same name inside another library's folder.
-const std::vector<std::string> kFolders = {"/Midi/Rock/", "/Midi/Rock/Fills/", "/Midi/Rockabilly/", "/Midi/rock/",
-                                           "/Midi/Ro_k/", "/Midi/100%/", "/Midi/It's Rock/", "/Other/Midi/Rock/"};
+const std::vector<std::string> kLookAlikeFolders = {"/Midi/Rock/", "/Midi/Rock/Fills/", "/Midi/Rockabilly/",
+                                                    "/Midi/rock/", "/Midi/Ro_k/", "/Midi/100%/", "/Midi/It's Rock/",
+                                                    "/Other/Midi/Rock/"};
 
 TEST_F(GrooveMaintenance, FolderRemovalTakesTheFolderAndWhatLiesBelowItOnly)
 {
-    addGrooves("/Midi", kFolders, "H");
+    addGrooves("/Midi", kLookAlikeFolders, "H");
     const struct
     {
         const char* removed;

@@ -17,7 +17,7 @@ namespace {
 
 // One library with a groove in each of these folders (file "g.mid"); grooves
 // 1 to 7 in this order.
-const char* const kFolders[] = {"Rock/", "Rock/Verse/", "Rockabilly/", "rock/", "Other/Rock/", "Ro_k/", "Ro%/"};
+const char* const kGrooveFolders[] = {"Rock/", "Rock/Verse/", "Rockabilly/", "rock/", "Other/Rock/", "Ro_k/", "Ro%/"};
 
 class LibraryRows : public ::testing::Test
 {
@@ -30,7 +30,7 @@ protected:
         std::string sql = "INSERT INTO LIBRARY(Name, Path, Version) VALUES('Lib', 'Lib', '1');"
                           "INSERT INTO HEADER(Name) VALUES('H'); INSERT INTO KITPIECES(Name) VALUES('Ride');"
                           "INSERT INTO FILENAMES(Name) VALUES('g.mid');";
-        for (const char* folder : kFolders)
+        for (const char* folder : kGrooveFolders)
         {
             sql += std::string("INSERT INTO PATHS(Path) VALUES('") + folder + "');"
                    "INSERT INTO MIDIENTITY(Name, FilenameID, PathID, LibraryID, HeaderID, PowerHandID, TimeSigID,"

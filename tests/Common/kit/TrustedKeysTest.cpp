@@ -15,9 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../foundation/LogCapture.h"
+#include "KitTestSupport.h"
 #include "TestSupport.h"
 
+using kittest::LogCapture;
 using testsupport::TempDir;
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MidiLoop.h"
+#include "MidiLoopL.h"
 #include "MidiMessage.h"
 
 // Exact comparison: every value in these tests is a binary fraction or was
@@ -62,4 +63,13 @@ inline std::unique_ptr<MidiLoop> makeLoop(std::initializer_list<MidiMessage> eve
 inline std::vector<MidiMessage> eventsOf(std::initializer_list<MidiMessage> events)
 {
     return std::vector<MidiMessage>(events);
+}
+
+// The events of a loop in list form, in list order.
+inline std::vector<MidiMessage> listEvents(const MidiLoopL& list)
+{
+    std::vector<MidiMessage> out;
+    for (const MidiMessageL& e : list)
+        out.push_back(e);
+    return out;
 }

@@ -16,9 +16,9 @@
 namespace {
 
 // 120 beats per minute at 48 kHz: 24000 frames per beat.
-constexpr double kTempo = 120.0;
-constexpr float kRate = 48000.0f;
-constexpr int32_t kFramesPerBeat = 24000;
+constexpr double kRenderTempo = 120.0;
+constexpr float kRenderRate = 48000.0f;
+constexpr int32_t kRenderFramesPerBeat = 24000;
 
 MidiContainer* blockOver(std::initializer_list<MidiMessage> events, double length)
 {
@@ -30,7 +30,7 @@ std::vector<BlockEvent> render(MidiContainer& block, double position, int32_t fr
 {
     BlockEventBuffer buffer;
     buffer.beginBlock();
-    block.renderEvents(position, frames, kTempo, channel, 0, kRate, buffer, frameOffset, emit);
+    block.renderEvents(position, frames, kRenderTempo, channel, 0, kRenderRate, buffer, frameOffset, emit);
     return {buffer.events, buffer.events + buffer.count};
 }
 
@@ -61,14 +61,14 @@ TEST(MidiContainerRender, EventsAtTheBlockEdgesFollowTheirKind)
     // The block covers beats [0, 1): frame 24000 is the first of the next block.
     const Case cases[] = {
         {"note-on at the block end plays next block", on(1.0, 36), -1},
-        {"note-off at the block end goes on the last frame", off(1.0, 36), kFramesPerBeat - 1},
-        {"controller at the block end goes on the last frame", cc(1.0, 4, 90), kFramesPerBeat - 1},
-        {"note-on inside rounds to the nearest frame", on(0.5 + 0.4 / kFramesPerBeat, 36), kFramesPerBeat / 2},
+        {"note-off at the block end goes on the last frame", off(1.0, 36), kRenderFramesPerBeat - 1},
+        {"controller at the block end goes on the last frame", cc(1.0, 4, 90), kRenderFramesPerBeat - 1},
+        {"note-on inside rounds to the nearest frame", on(0.5 + 0.4 / kRenderFramesPerBeat, 36), kRenderFramesPerBeat / 2},
         {"note-on past the block waits", on(1.5, 36), -1},
     };
     for (const Case& c : cases) {
         std::unique_ptr<MidiContainer> block(blockOver({c.event}, 4.0));
-        const auto events = render(*block, 0.0, kFramesPerBeat);
+        const auto events = render(*block, 0.0, kRenderFramesPerBeat);
         if (c.expectedFrame < 0) {
             EXPECT_TRUE(events.empty()) << c.name;
             EXPECT_EQ(block->cursor, 0u) << c.name;
@@ -85,13 +85,13 @@ TEST(MidiContainerRender, TheVisibleEndReleasesNotesButStartsNone)
     ASSERT_TRUE(block->resizeEnd(1.0));
     // The note-on at the end comes before the note-off in the array: it must
     // not hold the note-off back.
-    const auto events = render(*block, 0.0, 2 * kFramesPerBeat);
+    const auto events = render(*block, 0.0, 2 * kRenderFramesPerBeat);
     ASSERT_EQ(events.size(), 3u);   // note 38 never starts; its note-off is harmless
     EXPECT_EQ(events[0].message.status, 0x90);
     EXPECT_EQ(events[0].message.data1, 36);
     EXPECT_EQ(events[1].message.status, 0x80);
     EXPECT_EQ(events[1].message.data1, 36);
-    EXPECT_EQ(events[1].frame, kFramesPerBeat);
+    EXPECT_EQ(events[1].frame, kRenderFramesPerBeat);
     EXPECT_EQ(events[2].message.status, 0x80);
 }
 
@@ -99,14 +99,14 @@ TEST(MidiContainerRender, BlocksOutsideTheContainerLeaveTheCursor)
 {
     std::unique_ptr<MidiContainer> block(blockOver({on(0.0, 36), off(0.5, 36)}, 2.0));
     block->setOffset(4.0);
-    EXPECT_TRUE(render(*block, 0.0, kFramesPerBeat).empty());   // ends before the block starts
-    EXPECT_TRUE(render(*block, 6.5, kFramesPerBeat).empty());   // starts after the block ends
+    EXPECT_TRUE(render(*block, 0.0, kRenderFramesPerBeat).empty());   // ends before the block starts
+    EXPECT_TRUE(render(*block, 6.5, kRenderFramesPerBeat).empty());   // starts after the block ends
     EXPECT_EQ(block->cursor, 0u);
     // A block that starts behind an event skips it for good.
-    const auto late = render(*block, 4.25, kFramesPerBeat);
+    const auto late = render(*block, 4.25, kRenderFramesPerBeat);
     ASSERT_EQ(late.size(), 1u);
     EXPECT_EQ(late[0].message.status, 0x80);
-    EXPECT_EQ(late[0].frame, kFramesPerBeat / 4);
+    EXPECT_EQ(late[0].frame, kRenderFramesPerBeat / 4);
 }
 
 TEST(MidiContainerRender, ChannelVelocityAndTranspositionAsPlayed)
@@ -115,7 +115,7 @@ TEST(MidiContainerRender, ChannelVelocityAndTranspositionAsPlayed)
         blockOver({on(0.0, 36, 120), zeroOn(0.25, 36), ev(0.3, 0xFF, 6), cc(0.4, 4, 10)}, 4.0));
     block->Velocity = 20;
     block->Transpose = 2;
-    auto events = render(*block, 0.0, kFramesPerBeat, 3);
+    auto events = render(*block, 0.0, kRenderFramesPerBeat, 3);
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].message.status, 0x93);
     EXPECT_EQ(events[0].message.data1, 38);
@@ -127,7 +127,7 @@ TEST(MidiContainerRender, ChannelVelocityAndTranspositionAsPlayed)
 
     block->rewind();
     block->Velocity = -130;
-    events = render(*block, 0.0, kFramesPerBeat, -1);
+    events = render(*block, 0.0, kRenderFramesPerBeat, -1);
     EXPECT_EQ(events[0].message.data2, 1);
     EXPECT_EQ(events[0].message.status, 0x90);
 }
@@ -136,7 +136,7 @@ TEST(MidiContainerRender, KeysTransposedOffTheKeyboardAreNeverPlayed)
 {
     std::unique_ptr<MidiContainer> block(blockOver({on(0.0, 120), off(0.5, 120), on(0.6, 100), off(0.7, 100)}, 4.0));
     block->setTranspose(10);
-    const auto events = render(*block, 0.0, kFramesPerBeat);
+    const auto events = render(*block, 0.0, kRenderFramesPerBeat);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].message.data1, 110);
     EXPECT_EQ(events[1].message.data1, 110);
@@ -146,11 +146,11 @@ TEST(MidiContainerRender, KeysTransposedOffTheKeyboardAreNeverPlayed)
 TEST(MidiContainerRender, EmitFalseAndRecordedControllersAdvanceWithoutWriting)
 {
     std::unique_ptr<MidiContainer> block(blockOver({cc(0.0, 4, 10), on(0.1, 36), off(0.2, 36)}, 4.0));
-    EXPECT_TRUE(render(*block, 0.0, kFramesPerBeat, -1, false).empty());
+    EXPECT_TRUE(render(*block, 0.0, kRenderFramesPerBeat, -1, false).empty());
     EXPECT_EQ(block->cursor, 3u);
     block->rewind();
     block->controllerRecorded = true;
-    const auto events = render(*block, 0.0, kFramesPerBeat);
+    const auto events = render(*block, 0.0, kRenderFramesPerBeat);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].message.status, 0x90);
 }
@@ -159,12 +159,12 @@ TEST(MidiContainerRender, ABusyLoopOrLockOrMuteSkipsTheBlock)
 {
     std::unique_ptr<MidiContainer> block(blockOver({on(0.0, 36)}, 4.0));
     block->getLoop()->acquireBusy();
-    EXPECT_TRUE(render(*block, 0.0, kFramesPerBeat).empty());
+    EXPECT_TRUE(render(*block, 0.0, kRenderFramesPerBeat).empty());
     block->getLoop()->releaseBusy();
     block->mute = true;
-    EXPECT_TRUE(render(*block, 0.0, kFramesPerBeat).empty());
+    EXPECT_TRUE(render(*block, 0.0, kRenderFramesPerBeat).empty());
     block->mute = false;
-    EXPECT_EQ(render(*block, 0.0, kFramesPerBeat).size(), 1u);
+    EXPECT_EQ(render(*block, 0.0, kRenderFramesPerBeat).size(), 1u);
 }
 
 TEST(MidiContainerRender, AFullBlockCarriesTheRestIntoTheNextBlock)
@@ -178,7 +178,7 @@ TEST(MidiContainerRender, AFullBlockCarriesTheRestIntoTheNextBlock)
     MidiContainer block(loop.release());
     BlockEventBuffer buffer;
     buffer.beginBlock();
-    block.renderEvents(0.0, kFramesPerBeat, kTempo, -1, 0, kRate, buffer, 0, true);
+    block.renderEvents(0.0, kRenderFramesPerBeat, kRenderTempo, -1, 0, kRenderRate, buffer, 0, true);
     EXPECT_EQ(buffer.count, BlockEventBuffer::kCapacity);
     EXPECT_EQ(buffer.carriedCount(), 200);
     int offs = 0;
@@ -357,6 +357,6 @@ TEST(MidiContainerChunk, AFileThatYieldsNoLoopKeepsTheBlockUsable)
 
     EXPECT_FALSE(block.loadMidiFile(empty));
     EXPECT_EQ(block.getLoop(), nullptr);
-    EXPECT_TRUE(render(block, 0.0, kFramesPerBeat).empty());
+    EXPECT_TRUE(render(block, 0.0, kRenderFramesPerBeat).empty());
     EXPECT_EQ(block.copySection(0.0, 1.0), nullptr);
 }

@@ -154,14 +154,6 @@ std::vector<MidiMessage> loopEventsOf(const std::vector<ToolView::Event>& events
     return out;
 }
 
-std::vector<MidiMessage> listEvents(const MidiLoopL& list)
-{
-    std::vector<MidiMessage> out;
-    for (const MidiMessageL& e : list)
-        out.push_back(e);
-    return out;
-}
-
 // Checks every track and the merged loop of our reading against a tool's view.
 void expectSameAsTool(const std::string& path, const ToolView& view, const std::string& label)
 {

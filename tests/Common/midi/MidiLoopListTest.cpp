@@ -7,14 +7,6 @@
 
 namespace {
 
-std::vector<MidiMessage> listEvents(const MidiLoopL& list)
-{
-    std::vector<MidiMessage> out;
-    for (const MidiMessageL& e : list)
-        out.push_back(e);
-    return out;
-}
-
 std::unique_ptr<MidiLoopL> makeList(std::initializer_list<MidiMessage> events, double length,
                                     int numerator = 4, int denominator = 4)
 {

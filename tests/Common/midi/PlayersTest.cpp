@@ -14,8 +14,8 @@
 namespace {
 
 // 120 beats per minute at 48 kHz: 24000 frames per beat.
-constexpr double kTempo = 120.0;
-constexpr double kFramesPerBeat = 24000.0;
+constexpr double kPlayerTempo = 120.0;
+constexpr double kPlayerFramesPerBeat = 24000.0;
 
 MidiLoop* beatLoop(int beats, int note = 36)
 {
@@ -45,7 +45,7 @@ struct LoopPlayerFixture
     LoopPlayerFixture()
     {
         plug.sampleRate = 48000.0f;
-        plug.host = ScriptedPlug::hostAt(0.0, kTempo);
+        plug.host = ScriptedPlug::hostAt(0.0, kPlayerTempo);
         player.setLoop(beatLoop(4));
     }
     std::vector<BlockEvent> play(double ppq, int32_t frames)
@@ -68,7 +68,7 @@ struct GrooveFixture
     GrooveFixture()
     {
         plug.sampleRate = 48000.0f;
-        VstTimeInfo clock = ScriptedPlug::hostAt(0.0, kTempo);
+        VstTimeInfo clock = ScriptedPlug::hostAt(0.0, kPlayerTempo);
         clock.flags |= kVstBarsValid;
         plug.host = clock;
     }
@@ -88,7 +88,7 @@ struct GrooveFixture
 
 double beatOf(const PlayedEvent& e, double blockStart)
 {
-    return blockStart + e.frame / kFramesPerBeat;
+    return blockStart + e.frame / kPlayerFramesPerBeat;
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ TEST(LoopPlayer, ABlockAcrossTheLoopEndContinuesFromTheStart)
 {
     LoopPlayerFixture f;
     f.player.start(true);
-    const auto events = f.play(4.0 - 100.0 / kFramesPerBeat, 512);
+    const auto events = f.play(4.0 - 100.0 / kPlayerFramesPerBeat, 512);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].frame, 100);   // beat 0 of the next pass
     EXPECT_EQ(events[0].message.status, 0x90);
@@ -118,7 +118,7 @@ TEST(LoopPlayer, ABlockAcrossTheLoopEndContinuesFromTheStart)
 
     ASSERT_TRUE(f.player.setRange(1.0, 2.0));
     EXPECT_FALSE(f.player.setRange(2.0, 2.0));   // an empty range is refused
-    const auto ranged = f.play(2.0 - 50.0 / kFramesPerBeat, 512);
+    const auto ranged = f.play(2.0 - 50.0 / kPlayerFramesPerBeat, 512);
     ASSERT_FALSE(ranged.empty());
     EXPECT_EQ(ranged.back().frame, 50);          // the range's start again
     EXPECT_EQ(ranged.back().message.status, 0x90);
@@ -129,7 +129,7 @@ TEST(LoopPlayer, ASinglePassEndsAfterOneLoopWithAllNotesOff)
     LoopPlayerFixture f;
     f.player.start(false);
     double ppq = 6.0;
-    const double step = 512.0 / kFramesPerBeat;
+    const double step = 512.0 / kPlayerFramesPerBeat;
     f.play(ppq, 512);
     EXPECT_DOUBLE_EQ(f.player.getStartOffset(), 2.0);
     std::vector<BlockEvent> last;
@@ -177,12 +177,12 @@ TEST(GroovePlayer, PassesAlignToTheBarsOfTheClock)
     std::unique_ptr<MidiLoop> loop(beatLoop(8));   // two bars
     f.player.SetMidiLoop(loop.get());
     f.player.setPlaying(MvMidiPlayer::kPlaying);
-    f.block(5.3 - 512.0 / kFramesPerBeat);
+    f.block(5.3 - 512.0 / kPlayerFramesPerBeat);
     const double start = 5.3;
     const auto events = f.block(start, 24000);
     ASSERT_FALSE(events.empty());
     EXPECT_DOUBLE_EQ(loop->playStart, 4.0);
-    EXPECT_NEAR(beatOf(events[0], start), 5.5, 1.0 / kFramesPerBeat);   // the note-off of loop beat 1
+    EXPECT_NEAR(beatOf(events[0], start), 5.5, 1.0 / kPlayerFramesPerBeat);   // the note-off of loop beat 1
     double ppq = start;
     double secondPass = -1.0;
     for (int b = 0; b < 40 && secondPass < 0; ++b) {

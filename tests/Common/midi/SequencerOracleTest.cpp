@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr double kTempo = 97.0;
-constexpr double kRate = 44100.0;
+constexpr double kOracleTempo = 97.0;
+constexpr double kOracleRate = 44100.0;
 constexpr int32_t kBlock = 512;
 constexpr double kCycleStart = 16.0;
 constexpr double kCycleEnd = 32.0;
-const double kFramesPerBeat = kRate * 60.0 / kTempo;
+const double kOracleFramesPerBeat = kOracleRate * 60.0 / kOracleTempo;
 
 // The song track of the editor follows the host: it stops with it.
 class FollowingTrack : public SongMidiTrack
@@ -61,7 +61,7 @@ TEST(SequencerOracle, AGrooveFollowsTheHostCycleToTheFrame)
     ASSERT_GT(groove->getRoundedLength(), kCycleEnd);
 
     ScriptedPlug plug;
-    plug.sampleRate = static_cast<float>(kRate);
+    plug.sampleRate = static_cast<float>(kOracleRate);
     MVMidiProvider sequencer(&plug);
     plug.sequencer = &sequencer;
     FollowingTrack track(&plug);
@@ -72,14 +72,14 @@ TEST(SequencerOracle, AGrooveFollowsTheHostCycleToTheFrame)
     // The transport starts where the first cycle end falls 100 frames into
     // block 1704.
     const int64_t firstWrapFrame = 1704 * int64_t{kBlock} + 100;
-    const double start = kCycleEnd - firstWrapFrame / kFramesPerBeat;
+    const double start = kCycleEnd - firstWrapFrame / kOracleFramesPerBeat;
     const int64_t blocks = 4200;   // three passes through the cycle
-    VstTimeInfo host = ScriptedPlug::hostAt(start, kTempo);
+    VstTimeInfo host = ScriptedPlug::hostAt(start, kOracleTempo);
     host.flags |= kVstTransportCycleActive | kVstCyclePosValid;
     host.cycleStartPos = kCycleStart;
     host.cycleEndPos = kCycleEnd;
     for (int64_t b = 0; b < blocks; ++b) {
-        double unfolded = start + b * kBlock / kFramesPerBeat;
+        double unfolded = start + b * kBlock / kOracleFramesPerBeat;
         if (unfolded >= kCycleEnd)
             unfolded = kCycleStart + std::fmod(unfolded - kCycleStart, kCycleEnd - kCycleStart);
         host.ppqPos = unfolded;
@@ -98,7 +98,7 @@ TEST(SequencerOracle, AGrooveFollowsTheHostCycleToTheFrame)
     }
     ASSERT_EQ(allNotesOff.size(), 3u);
     EXPECT_EQ(allNotesOff[0], firstWrapFrame - 1);
-    const double cycleFrames = (kCycleEnd - kCycleStart) * kFramesPerBeat;
+    const double cycleFrames = (kCycleEnd - kCycleStart) * kOracleFramesPerBeat;
     EXPECT_NEAR(static_cast<double>(allNotesOff[1]), firstWrapFrame - 1 + cycleFrames, 1.0);
     EXPECT_NEAR(static_cast<double>(allNotesOff[2]), firstWrapFrame - 1 + 2 * cycleFrames, 1.0);
     for (const PlayedEvent& e : plug.played) {

@@ -15,15 +15,15 @@
 namespace {
 
 // 120 beats per minute at 48 kHz: 24000 frames per beat, 512-frame blocks.
-constexpr double kTempo = 120.0;
-constexpr int32_t kFramesPerBeat = 24000;
+constexpr double kSongTempo = 120.0;
+constexpr int32_t kSongFramesPerBeat = 24000;
 
 struct Fixture
 {
     Fixture()
     {
         plug.sampleRate = 48000.0f;
-        plug.host = ScriptedPlug::hostAt(0.0, kTempo);
+        plug.host = ScriptedPlug::hostAt(0.0, kSongTempo);
     }
     // Plays one block from a host position; answers its events.
     std::vector<BlockEvent> play(double ppq, int32_t frames, int32_t offset = 0)
@@ -130,7 +130,7 @@ TEST(SongPlayback, ALoopEndInsideTheBlockRestartsAtTheLoopStart)
     f.addBeatBlock(0.0, 8.0);
     f.track.setLoopArea(0.0, 4.0);
     f.track.setPlaying(true);
-    const double start = 4.0 - 100.0 / kFramesPerBeat;   // the loop end lies 100 frames in
+    const double start = 4.0 - 100.0 / kSongFramesPerBeat;   // the loop end lies 100 frames in
     const auto events = f.play(start, 512);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].frame, 99);   // controller 123: a block was sounding
@@ -169,8 +169,8 @@ TEST(SongPlayback, AStopPositionEndsPlayback)
     Fixture f;
     f.addBeatBlock(0.0, 8.0);
     f.track.setStopPosition(2.0);
-    EXPECT_FALSE(f.play(1.0, kFramesPerBeat / 2).empty());
-    EXPECT_TRUE(f.play(1.9, kFramesPerBeat / 2).empty());
+    EXPECT_FALSE(f.play(1.0, kSongFramesPerBeat / 2).empty());
+    EXPECT_TRUE(f.play(1.9, kSongFramesPerBeat / 2).empty());
     EXPECT_FALSE(f.track.isPlaying());
 }
 
@@ -201,7 +201,7 @@ TEST(SongRecording, APassBecomesATakeAndStoppingAddsItAsABlock)
         if (block == 100)
             f.track.recordMidiInput(0x99, 42, 80, 0, true, true);
         f.track.recordingIdle();
-        ppq += 512.0 / kFramesPerBeat;
+        ppq += 512.0 / kSongFramesPerBeat;
     }
     f.play(4.0 + (ppq - 8.0), 512);   // wrapped: the pass is committed
     f.track.recordingIdle();
@@ -209,7 +209,7 @@ TEST(SongRecording, APassBecomesATakeAndStoppingAddsItAsABlock)
     ASSERT_EQ(take->getLoop()->events.size(), 4u);
     EXPECT_GT(take->EndTime, 0.0);
     const double firstHit = take->getLoop()->events[0].time;
-    EXPECT_NEAR(firstHit, 4.0 + 20 * 512.0 / kFramesPerBeat, 1e-9);
+    EXPECT_NEAR(firstHit, 4.0 + 20 * 512.0 / kSongFramesPerBeat, 1e-9);
 
     f.track.setRecording(false);
     ASSERT_EQ(f.track.containerCount(), 1);

@@ -15,19 +15,19 @@ namespace {
 
 using paramtest::TestParameter;
 
-struct Hit
+struct ProbeHit
 {
     int32_t key, value;
-    bool operator==(const Hit&) const = default;
+    bool operator==(const ProbeHit&) const = default;
 };
-using Hits = std::vector<Hit>;
+using ProbeHits = std::vector<ProbeHit>;
 
 class Instrument;
 
-class KeyProbe : public MidiTarget
+class ParameterKeyProbe : public MidiTarget
 {
 public:
-    explicit KeyProbe(Instrument& owner) : owner_(owner) {}
+    explicit ParameterKeyProbe(Instrument& owner) : owner_(owner) {}
     const char* name() const override { return "probe"; }
     Pad* noteOn(int32_t velocity, int32_t) override;
     Pad* noteOff(int32_t velocity) override;
@@ -37,10 +37,10 @@ private:
 };
 
 // The editor's knob parameter: ix1 selects a knob, the value is its position.
-class KnobParameter : public MLParameterBase
+class InstrumentKnobParameter : public MLParameterBase
 {
 public:
-    explicit KnobParameter(PresetParamUser& knobs) : MLParameterBase("Knob", nullptr), knobs_(knobs) {}
+    explicit InstrumentKnobParameter(PresetParamUser& knobs) : MLParameterBase("Knob", nullptr), knobs_(knobs) {}
     void setValue(float value, const ParamIndex& index, int32_t flags) override
     {
         knobs_.setKnob(index.ix1, value, flags);
@@ -61,7 +61,7 @@ public:
         volume->onSet = [this](float, const ParamIndex&) { setFrames.push_back(currentFrame()); };
         volumeParam = volume.get();
         registry().add(20, std::move(volume));
-        registry().add(29, std::make_unique<KnobParameter>(knobs));
+        registry().add(29, std::make_unique<InstrumentKnobParameter>(knobs));
     }
 
     bool hasPads() override { return true; }
@@ -110,19 +110,19 @@ public:
 
     TestParameter* volumeParam = nullptr;
     std::vector<int32_t> setFrames;
-    KeyProbe probe{*this};
-    Hits hits;
+    ParameterKeyProbe probe{*this};
+    ProbeHits hits;
     std::vector<float> buffers[32];
     float* pointers[32] = {};
 };
 
-Pad* KeyProbe::noteOn(int32_t velocity, int32_t)
+Pad* ParameterKeyProbe::noteOn(int32_t velocity, int32_t)
 {
     owner_.hits.push_back({owner_.lastKey, velocity});
     return nullptr;
 }
 
-Pad* KeyProbe::noteOff(int32_t velocity)
+Pad* ParameterKeyProbe::noteOff(int32_t velocity)
 {
     owner_.hits.push_back({owner_.lastKey, -1 - velocity});
     return nullptr;
@@ -209,7 +209,7 @@ TEST(InstrumentParameters, EDrumMappingsAreLoadedAndMapIncomingNotes)
 
     instrument.events({{0x90, 12, 100, 0}});
     instrument.block();
-    EXPECT_EQ(instrument.hits, (Hits{{12, 100}}));   // no mapping selected
+    EXPECT_EQ(instrument.hits, (ProbeHits{{12, 100}}));   // no mapping selected
     instrument.hits.clear();
 
     instrument.selectMapping(instrument.eDrumTables.mappings.findIndex("Generic (CC Hi-Hat)") + 1);
@@ -218,7 +218,7 @@ TEST(InstrumentParameters, EDrumMappingsAreLoadedAndMapIncomingNotes)
     instrument.events({{0x90, 12, 100, 0}, {0x90, 100, 90, 1}, {0xB0, 1, 80, 2}, {0xB0, 1, 20, 3}});
     instrument.block();
     // Controller 1 arrives as the pedal, bent by the curve: 80 to 37, 20 to 0 (a release).
-    EXPECT_EQ(instrument.hits, (Hits{{8, 100}, {7, 90}, {132, 37}, {132, -1}}));
+    EXPECT_EQ(instrument.hits, (ProbeHits{{8, 100}, {7, 90}, {132, 37}, {132, -1}}));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ using testsupport::TempDir;
 
 namespace {
 
-testkit::KitSpec kitSpec(std::vector<std::string> pads)
+testkit::KitSpec stateKitSpec(std::vector<std::string> pads)
 {
     testkit::KitSpec spec;
     spec.pads = std::move(pads);
@@ -42,22 +42,22 @@ testkit::KitSpec kitSpec(std::vector<std::string> pads)
     return spec;
 }
 
-const testkit::KitSpec kAlpha = kitSpec({"Kick", "Snare", "Tom1"});
-const std::vector<KitPad> kAlphaPads{{"Kick", "Kick", "Hit", 36}, {"Snare", "Snare", "Hit", 38}, {"Tom1", "Tom 1", "Hit", 48}};
-const testkit::KitSpec kBeta = kitSpec({"Kick", "Snare"});
-const std::vector<KitPad> kBetaPads{{"Kick", "Kick", "Hit", 36}, {"Snare", "Snare", "Hit", 38}};
+const testkit::KitSpec kStateAlpha = stateKitSpec({"Kick", "Snare", "Tom1"});
+const std::vector<KitPad> kStateAlphaPads{{"Kick", "Kick", "Hit", 36}, {"Snare", "Snare", "Hit", 38}, {"Tom1", "Tom 1", "Hit", 48}};
+const testkit::KitSpec kStateBeta = stateKitSpec({"Kick", "Snare"});
+const std::vector<KitPad> kStateBetaPads{{"Kick", "Kick", "Hit", 36}, {"Snare", "Snare", "Hit", 38}};
 
-struct Installation
+struct StateInstallation
 {
     TempDir root;
-    Installation()
+    StateInstallation()
     {
-        const std::string a = makeKitLibrary(root.path(), "MVX2_Alpha", "Alpha", kAlpha, kAlphaPads, "A");
+        const std::string a = makeKitLibrary(root.path(), "MVX2_Alpha", "Alpha", kStateAlpha, kStateAlphaPads, "A");
         libfixture::putFile(a + "/samplerpresetconf", "\"Rock\" {\npreset\n}\n\"Raw Tweaks\" {\npreset\n}\n");
         libfixture::putFile(a + "/compoundpresetconf",
                             "\"Quiet Snare\" {\nversion 4\nmixer {\n\"Snare\" {\nvolume 0.125\n}\n}\n}\n");
         libfixture::putFile(a + "/mixpresetconf", "\"Loud\" {\n\"Kick\" {\nvolume 2\n}\n}\n");
-        makeKitLibrary(root.path(), "MVX2_Beta", "Beta", kBeta, kBetaPads, "B");
+        makeKitLibrary(root.path(), "MVX2_Beta", "Beta", kStateBeta, kStateBetaPads, "B");
     }
 };
 
@@ -179,7 +179,7 @@ const std::vector<std::pair<int32_t, int>> kNotes{{100, 36}, {3000, 38}, {6000, 
 TEST(InstrumentState, AReadStateWritesTheSameTextAndPlaysTheSameSamples)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
 
     StateInstrument first;
@@ -208,7 +208,7 @@ TEST(InstrumentState, AReadStateWritesTheSameTextAndPlaysTheSameSamples)
 TEST(InstrumentState, GoldenTextsOfBothVersions)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
 
     // A fresh instrument writes version 1 as it always has.
@@ -230,7 +230,7 @@ TEST(InstrumentState, GoldenTextsOfBothVersions)
 TEST(InstrumentState, TextsCutShortOrBrokenAreRefusedWhole)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
@@ -256,7 +256,7 @@ TEST(InstrumentState, TextsCutShortOrBrokenAreRefusedWhole)
 TEST(InstrumentState, AMissingLibraryKeepsItsNameAndKitForTheNextSave)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
@@ -288,7 +288,7 @@ TEST(InstrumentState, AProjectWithoutAnyUsableLibraryIsSavedAsItCame)
     std::string text;
     std::vector<float> played;
     {
-        Installation installation;
+        StateInstallation installation;
         Setting source("SourcePath", installation.root.path().c_str());
         StateInstrument instrument;
         instrument.start();
@@ -312,7 +312,7 @@ TEST(InstrumentState, AProjectWithoutAnyUsableLibraryIsSavedAsItCame)
         EXPECT_EQ(testsupport::readFile(second), testsupport::readFile(first));
     }
     // The library is back: the saved project holds everything.
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument restored;
     restored.start();
@@ -325,7 +325,7 @@ TEST(InstrumentState, AProjectWithoutAnyUsableLibraryIsSavedAsItCame)
 TEST(InstrumentState, UnknownSectionsAndBadValuesAreReportedAndTheRestApplies)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
@@ -346,7 +346,7 @@ TEST(InstrumentState, UnknownSectionsAndBadValuesAreReportedAndTheRestApplies)
 TEST(InstrumentState, AVersion1MixerBlockWithoutASamplerBlockIsNotLost)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
@@ -357,7 +357,7 @@ TEST(InstrumentState, AVersion1MixerBlockWithoutASamplerBlockIsNotLost)
 TEST(InstrumentPresets, PresetsOfEveryKindAreSavedListedAndApplied)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
@@ -414,7 +414,7 @@ TEST(InstrumentPresets, PresetsOfEveryKindAreSavedListedAndApplied)
 TEST(InstrumentPresets, UnknownLinesInPresetsAreReported)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
@@ -449,7 +449,7 @@ TEST(InstrumentProject, FilesAndTheDefaultProject)
         EXPECT_FALSE(bare.saveProject(dir.file("no/such/folder/x.mrvp")));
         EXPECT_NE(log.errorText().find("not saved"), std::string::npos);
     }
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
@@ -538,7 +538,7 @@ TEST(InstrumentVendorCodes, HostTextsAreBoundedAndTheChannelIsChecked)
 TEST(InstrumentDrumProperties, OtherLibrariesDrumsAndTheLimitsOfTheLines)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
@@ -572,7 +572,7 @@ TEST(InstrumentDrumProperties, OtherLibrariesDrumsAndTheLimitsOfTheLines)
 TEST(InstrumentVendorCodes, ResetToTheEmptyState)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
@@ -607,7 +607,7 @@ TEST(InstrumentMixerSection, BusNamesAreClassifiedByTheirFirst31Characters)
 TEST(InstrumentState, AMicRoutedOnlyToABusIsSavedToo)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
@@ -628,7 +628,7 @@ TEST(InstrumentState, AMicRoutedOnlyToABusIsSavedToo)
 TEST(InstrumentPresets, ALibraryBringsItsPresetLists)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
@@ -658,7 +658,7 @@ TEST(InstrumentPresets, ALibraryBringsItsPresetLists)
 TEST(InstrumentMixerSection, TheUsersOutputRoutingFollowsTheSoundIntoAnotherLibrary)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
@@ -682,7 +682,7 @@ TEST(InstrumentMixerSection, TheUsersOutputRoutingFollowsTheSoundIntoAnotherLibr
 TEST(InstrumentMixerSection, AProgramChangeKeepsTheUsersOutputRouting)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
@@ -711,7 +711,7 @@ TEST(InstrumentMixerSection, AProgramChangeKeepsTheUsersOutputRouting)
 TEST(InstrumentState, APositionWithoutADrumStaysSoOnReopen)
 {
     FakeHost host;
-    Installation installation;
+    StateInstallation installation;
     Setting source("SourcePath", installation.root.path().c_str());
     StateInstrument instrument;
     instrument.start();
