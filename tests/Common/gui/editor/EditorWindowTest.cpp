@@ -20,11 +20,7 @@ namespace {
 
 using namespace VSTGUI;
 
-CColor skinColour(const std::string& name, int index)
-{
-    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+using editortest::skinColour;
 
 SharedPointer<CBitmap> readPng(const std::string& path)
 {

@@ -28,11 +28,7 @@ namespace {
 
 using namespace VSTGUI;
 
-CColor skinColour(const std::string& fileName, int index = 0)
-{
-    const skingen::Rgba c = skingen::testColour(skingen::resourceName(fileName), index);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+using editortest::skinColour;
 
 // The editor as the page and its parameters see it.
 class StandInEditor : public MixerPageHost, public ParameterEditor, public CControlListener

@@ -7,6 +7,7 @@
 #include "CMixPresetMenu.h"
 #include "CTextEdit.h"
 #include "ConfigFile.h"
+#include "../EditorHostEntry.h"
 #include "FileSystem.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
@@ -540,24 +541,11 @@ TEST_F(PresetMenus, TheCallbackMenuLeavesTheLoadToItsListenerAndKeepsItsOwnEntri
     EXPECT_EQ(listener.tags.back(), 43);
 }
 
-Mrv2Editor* makeTestEditor(Zod2Idiz* instrument)
-{
-    return new editortest::TestEditor(instrument);
-}
-
-AEffect* instrumentEntry(audioMasterCallback host)
-{
-    setEditorFactory(&makeTestEditor);
-    AudioEffect* effect = createInstrument(host);
-    setEditorFactory(nullptr);
-    return effect ? effect->getAeffect() : nullptr;
-}
-
 TEST(InstrumentPresetLoad, AMixLoadsOnTheInstrumentAndLeavesVolumeMarkAndProcessingAsTheyWere)
 {
     Headless::Backend backend;
     testhost::TestHost host;
-    ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+    ASSERT_TRUE(host.loadEntry(editortest::testEditorEntry)) << host.error();
     auto* instrument = dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
     ASSERT_NE(instrument, nullptr);
     Mixer& mixer = instrument->getMixer();
