@@ -1,12 +1,15 @@
 // What the editor tests that host a whole instrument share: an entry for
 // the test host whose instrument takes its editor from a factory, the entries
 // with the main editor and with the test editor, host options naming the host
-// product, and the colour-coded skin's colours.
+// product, the colour-coded skin's colours, and reading back a picture of the
+// host's window.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "AudioEffect.h"
+#include "CBitmap.h"
 #include "CColor.h"
 #include "Mrv2Editor.h"
 #include "Mrv2MainEditor.h"
@@ -61,6 +64,13 @@ inline VSTGUI::CColor skinColour(const std::string& name, int index = 0)
 {
     const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
     return {c.red, c.green, c.blue, c.alpha};
+}
+
+inline VSTGUI::SharedPointer<VSTGUI::CBitmap> readPng(const std::string& path)
+{
+    const std::filesystem::path p(path);
+    return VSTGUI::owned(
+        new VSTGUI::CBitmap(VSTGUI::CResourceDescription(p.filename().string()), p.parent_path().c_str()));
 }
 
 }  // namespace editortest

@@ -6,6 +6,7 @@
 #include "BitmapCache.h"
 #include "Buttons.h"
 #include "CTextEdit.h"
+#include "EditorHostEntry.h"
 #include "CVuMeter.h"
 #include "EditorPages.h"
 #include "HeadlessBackend.h"

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "CBitmap.h"
+#include "EditorHostEntry.h"
 #include "PixelProbe.h"
 #include "SkinPainter.h"
 #include "SkinTable.h"
@@ -22,11 +23,7 @@ using namespace VSTGUI;
 
 using editortest::skinColour;
 
-SharedPointer<CBitmap> readPng(const std::string& path)
-{
-    const std::filesystem::path p(path);
-    return owned(new CBitmap(CResourceDescription(p.filename().string()), p.parent_path().c_str()));
-}
+using editortest::readPng;
 
 TEST(EditorWindow, TheEditorOpensInAHostWindowShowsADialogAndClosesIt)
 {

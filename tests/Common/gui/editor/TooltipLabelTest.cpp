@@ -5,6 +5,7 @@
 
 #include "CBitmap.h"
 #include "CDropFrame.h"
+#include "EditorHostEntry.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
 #include "Label.h"

@@ -10,6 +10,7 @@
 #include "CFrame.h"
 #include "CIdMenu.h"
 #include "CMixer.h"
+#include "../EditorHostEntry.h"
 #include "CResizableScrollView.h"
 #include "EditorParameters.h"
 #include "HeadlessBackend.h"

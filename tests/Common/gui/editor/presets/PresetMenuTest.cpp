@@ -127,7 +127,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class Listener : public CControlListener
+class TagRecorder : public CControlListener
 {
 public:
     void valueChanged(CControl* control) override { tags.push_back(control->getTag()); }
@@ -201,7 +201,7 @@ protected:
     Headless::Backend backend;
     editortest::TestEditor editor;
     Headless::HeadlessFrame* window;
-    Listener listener;
+    TagRecorder listener;
 };
 
 TEST_F(PresetMenus, BuiltInPresetsFoldersUserPresetsAndCommandsInOrder)
@@ -552,7 +552,7 @@ TEST(InstrumentPresetLoad, AMixLoadsOnTheInstrumentAndLeavesVolumeMarkAndProcess
     const int snapshot = mixer.storeCurrent("Snapshot");
     instrument->setMasterVolume(0.7f);
     InstrumentPresetLoad load(*instrument);
-    Listener listener;
+    TagRecorder listener;
     {
         CMixPresetMenuSuspending menu(nullptr, CRect(0, 0, 100, 16), &listener, 31, nullptr, mixer, &load, 0);
         instrument->presetLoading = 1;   // inside another load: the nested mark
