@@ -50,7 +50,7 @@ bool isHiddenArticulation(const std::string& text)
     return false;
 }
 
-int32_t indexOfId(const CIdMenu* menu, int32_t id)
+int32_t indexOfMenuId(const CIdMenu* menu, int32_t id)
 {
     for (int32_t i = 0; menu && i < menu->getNbEntries(); ++i)
         if (menu->getId(i) == id)
@@ -885,7 +885,7 @@ void KitPieces::applyInstrumentMenuSelection()
         setPieceSelection(nullptr, false);
     } else if (instrumentMenu) {
         for (int32_t piece = 0; piece < pieceTotal(); ++piece) {
-            const int32_t index = indexOfId(instrumentMenu, piece);
+            const int32_t index = indexOfMenuId(instrumentMenu, piece);
             if (CDrumPad* view = getPieceView(piece); view && index >= 0 && instrumentMenu->getEntry(index) &&
                                                      instrumentMenu->getEntry(index)->isChecked())
                 setPieceSelection(view, true);
@@ -1042,7 +1042,7 @@ void KitPieces::selectArticulationEntry(int32_t id, CIdMenu* menu)
     if (!menu)
         return;
     menu->checkOnly(-1);
-    if (const int32_t index = indexOfId(menu, id); index >= 0) {
+    if (const int32_t index = indexOfMenuId(menu, id); index >= 0) {
         const char* title = menu->setCurrentById(id);
         menu->setDisplayText(title);
         menu->invalid();
