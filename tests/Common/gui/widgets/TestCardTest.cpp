@@ -20,7 +20,7 @@ using namespace VSTGUI;
 
 namespace {
 
-constexpr CColor kPaper = {230, 230, 230, 255};
+constexpr CColor kCardPaper = {230, 230, 230, 255};
 constexpr CColor kCardWhite = {255, 255, 255, 255};
 constexpr CColor kCardBlack = {0, 0, 0, 255};
 constexpr CColor kCardRed = {200, 30, 30, 255};
@@ -87,7 +87,7 @@ TEST(TestCard, RenderedPngShowsEveryPieceWhereItWasDrawn)
 {
     ensureFonts();
     BitmapCache skin;
-    COffscreenContext card(360, 180, kPaper);
+    COffscreenContext card(360, 180, kCardPaper);
     drawTestCard(card, skin);
 
     // Through the PNG file and back, decoded by libpng.
@@ -102,13 +102,13 @@ TEST(TestCard, RenderedPngShowsEveryPieceWhereItWasDrawn)
         {10, 10, kCardRed, 0, "fill top-left"},
         {69, 49, kCardRed, 0, "fill bottom-right"},
         {40, 30, kCardRed, 0, "fill centre"},
-        {70, 30, kPaper, 0, "right of the fill"},
-        {40, 50, kPaper, 0, "below the fill"},
+        {70, 30, kCardPaper, 0, "right of the fill"},
+        {40, 50, kCardPaper, 0, "below the fill"},
         {80, 30, kCardBlue, 0, "frame outer column"},
         {81, 30, kCardBlue, 0, "frame second column"},
         {82, 30, kYellow, 0, "fill inside the frame"},
         {139, 30, kCardBlue, 0, "frame right column"},
-        {140, 30, kPaper, 0, "right of the frame"},
+        {140, 30, kCardPaper, 0, "right of the frame"},
         {110, 10, kCardBlue, 0, "frame top row"},
         {110, 49, kCardBlue, 0, "frame bottom row"},
         // The squeezed bar: 15 px wide, so margins 8 and 7.
@@ -116,7 +116,7 @@ TEST(TestCard, RenderedPngShowsEveryPieceWhereItWasDrawn)
         {227, 95, nine(3), 0, "squeezed left part's last column"},
         {228, 95, nine(5), 0, "squeezed right part's first column"},
         {234, 109, nine(8), 0, "squeezed bottom-right"},
-        {235, 95, kPaper, 0, "right of the squeezed bar"},
+        {235, 95, kCardPaper, 0, "right of the squeezed bar"},
         // The wide bar: corners, edges and the repeated centre.
         {10, 80, nine(0), 0, "bar top-left"},
         {19, 87, nine(0), 0, "bar top-left's inner pixel"},
@@ -134,17 +134,17 @@ TEST(TestCard, RenderedPngShowsEveryPieceWhereItWasDrawn)
         // Generated frames.
         {80, 140, skinColour("kit_test_frames.png", 2), 0, "stacked frame 2 centre"},
         {130, 140, skinColour("kit_test_alpha.png", 0), 0, "alpha shape centre"},
-        {110, 120, kPaper, 0, "alpha shape's transparent corner"},
+        {110, 120, kCardPaper, 0, "alpha shape's transparent corner"},
         {184, 134, skinColour("kit_test_tile.png", 0), 0, "last tile, cut"},
-        {185, 134, kPaper, 0, "right of the tiles"},
+        {185, 134, kCardPaper, 0, "right of the tiles"},
         {202, 134, skinColour("kit_test_bar.png", 3), 0, "bar frame 1 left piece"},
         {215, 134, skinColour("kit_test_bar.png", 4), 0, "bar frame 1 middle"},
         {225, 134, skinColour("kit_test_bar.png", 5), 0, "bar frame 1 right piece"},
     };
     for (int x = 10; x < 20; ++x)
-        probes.push_back({x, 60, x % 2 ? kPaper : kCardBlack, 0, "1/1 dash cell " + std::to_string(x)});
+        probes.push_back({x, 60, x % 2 ? kCardPaper : kCardBlack, 0, "1/1 dash cell " + std::to_string(x)});
     for (int x = 10; x < 20; ++x)
-        probes.push_back({x, 64, (x - 10) % 5 < 3 ? kCardBlack : kPaper, 0, "3/2 dash cell " + std::to_string(x)});
+        probes.push_back({x, 64, (x - 10) % 5 < 3 ? kCardBlack : kCardPaper, 0, "3/2 dash cell " + std::to_string(x)});
     EXPECT_TRUE(probe::probePixels(png, probes, "testcard"));
 
     // Text: ink only inside its rectangle, as wide as its measured width.
@@ -162,7 +162,7 @@ TEST(TestCard, RenderedPngShowsEveryPieceWhereItWasDrawn)
         SCOPED_TRACE(t.text);
         CRect around = t.rect;
         around.extend(4, 3);
-        const CRect ink = probe::inkBounds(png, around, kPaper);
+        const CRect ink = probe::inkBounds(png, around, kCardPaper);
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_GE(ink.left, t.rect.left);
         EXPECT_GE(ink.top, t.rect.top);
@@ -185,8 +185,8 @@ TEST(TestCard, DrawsTheSamePixelsEveryTime)
 {
     ensureFonts();
     BitmapCache skin;
-    COffscreenContext first(360, 180, kPaper);
-    COffscreenContext second(360, 180, kPaper);
+    COffscreenContext first(360, 180, kCardPaper);
+    COffscreenContext second(360, 180, kCardPaper);
     drawTestCard(first, skin);
     resetInstalledFontsForTesting();
     BitmapCache otherSkin;
