@@ -11,12 +11,6 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-constexpr int32_t kBrwk = vstFourCC("brwk");
-
-}  // namespace
-
 HostFrame::HostFrame(solohost* engine, HostAppInfo info, HostDialogs& dialogs, MidiInputOptions midiOptions)
     : engine_(engine), info_(std::move(info)), dialogs_(dialogs),
       midiIn_(std::make_unique<CMidiInDevice>(std::move(midiOptions)))
@@ -49,7 +43,7 @@ intptr_t HostFrame::sendVendorSpecific(int32_t code, void* ptr, float opt)
 {
     if (effect_ == nullptr)
         return 0;
-    return effect_->dispatcher(effect_, effVendorSpecific, kBrwk, code, ptr, opt);
+    return effect_->dispatcher(effect_, effVendorSpecific, kBrwkVendorIndex, code, ptr, opt);
 }
 
 void HostFrame::sendMouseWheel(int rotation)

@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+// The index of the vendor-specific calls between the program and its plug-in,
+// both ways.
+inline constexpr int32_t kBrwkVendorIndex = vstFourCC("brwk");
+
 class HostFrameLink
 {
 public:

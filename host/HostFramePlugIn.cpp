@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kMachineHive = 0;
 
-bool isRegularFile(const std::string& path)
+bool plugInFileExists(const std::string& path)
 {
     struct stat info{};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -30,7 +30,7 @@ std::string HostFrame::candidateIn(const std::string& folder)
     if (path.empty() || path.back() != '/')
         path += '/';
     path += getPlugFileName();
-    return isRegularFile(path) ? path : std::string();
+    return plugInFileExists(path) ? path : std::string();
 }
 
 bool HostFrame::loadPlugIn()

@@ -25,7 +25,7 @@
 
 namespace {
 
-bool isRegularFile(const std::string& path)
+bool projectFileExists(const std::string& path)
 {
     struct stat info;
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -258,7 +258,7 @@ bool HostFrame::open(const std::string& requested)
         request.filter = projectFilter();
         path = dialogs_.chooseFile(request);
     }
-    if (!isRegularFile(path))
+    if (!projectFileExists(path))
         return false;
     bool read = false;
     bool completed = false;

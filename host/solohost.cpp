@@ -29,7 +29,6 @@ thread_local bool insideBlock = false;
 // True while this thread calls a plug-in's effEditIdle for audioMasterIdle.
 thread_local bool insideIdle = false;
 
-constexpr int32_t kBrwk = vstFourCC("brwk");
 constexpr int32_t kVendorTextBound = 1024;   // bytes of a project name from the plug-in
 // Far below one sample at any tempo and rate (1e-9 quarter notes at 120 bpm
 // and 48 kHz is 2.4e-5 samples), far above the rounding of the summed position.
@@ -207,7 +206,7 @@ void solohost::setChannelMask(int32_t mask, int32_t index)
 void solohost::sendToPlug(int32_t code, float opt)
 {
     withSlot([code, opt](PlugSlot* slot) {
-        return slot != nullptr ? slot->dispatch(effVendorSpecific, kBrwk, code, nullptr, opt) : 0;
+        return slot != nullptr ? slot->dispatch(effVendorSpecific, kBrwkVendorIndex, code, nullptr, opt) : 0;
     });
 }
 
@@ -576,7 +575,7 @@ intptr_t solohost::handleVendorSpecific(AEffect* effect, int32_t index, intptr_t
 {
     HostFrameLink* frame = frame_.load(std::memory_order_acquire);
     intptr_t answer = 0;
-    if (index == kBrwk) {
+    if (index == kBrwkVendorIndex) {
         int32_t number = 0;
         if (isCode(value, "aset")) {
             if (frame != nullptr)
@@ -946,8 +945,9 @@ std::string solohost::getOutputName(int32_t output)
 {
     char name[64] = {};
     withSlot([&name, output](PlugSlot* slot) {
-        return slot != nullptr ? slot->dispatch(effVendorSpecific, kBrwk, vstFourCC("opnm"), name, float(output))
-                               : 0;
+        return slot != nullptr
+                   ? slot->dispatch(effVendorSpecific, kBrwkVendorIndex, vstFourCC("opnm"), name, float(output))
+                   : 0;
     });
     name[sizeof(name) - 1] = '\0';   // the plug-in may have filled all 64 bytes
     if (name[0] != '\0')

@@ -11,17 +11,14 @@
 
 namespace {
 
-// Room for whatever a virtual writes before the text is cut to its limit.
-constexpr size_t kTextScratch = 256;
-
 // Lets fill write a text into scratch room, then hands the host at most
 // maxLen characters of it.
 template <typename Fill>
-void writeTextOut(void* ptr, size_t maxLen, Fill fill)
+void copyFilledText(void* ptr, size_t maxLen, Fill fill)
 {
-    char text[kTextScratch] = {};
+    char text[kVstTextScratch] = {};
     fill(text);
-    text[kTextScratch - 1] = 0;
+    text[kVstTextScratch - 1] = 0;
     vstStrncpy(static_cast<char*>(ptr), text, maxLen);
 }
 
@@ -92,7 +89,7 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
     case effGetProgramName:
         if (!ptr)
             return 0;
-        writeTextOut(ptr, kVstMaxProgNameLen, [this](char* text) { getProgramName(text); });
+        copyFilledText(ptr, kVstMaxProgNameLen, [this](char* text) { getProgramName(text); });
         return 1;
     case effGetParamLabel:
     case effGetParamDisplay:
@@ -103,7 +100,7 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             *static_cast<char*>(ptr) = 0;
             return 0;
         }
-        writeTextOut(ptr, kVstMaxParamStrLen, [this, opcode, index](char* text) {
+        copyFilledText(ptr, kVstMaxParamStrLen, [this, opcode, index](char* text) {
             if (opcode == effGetParamLabel)
                 getParameterLabel(index, text);
             else if (opcode == effGetParamDisplay)

@@ -9,16 +9,14 @@
 
 namespace {
 
-constexpr size_t kTextScratch = 256;
-
 // Room for whatever a virtual writes before the text is cut to its limit;
 // answers what fill answers.
 template <typename Fill>
 bool writeTextOut(void* ptr, size_t maxLen, Fill fill)
 {
-    char text[kTextScratch] = {};
+    char text[kVstTextScratch] = {};
     bool answer = fill(text);
-    text[kTextScratch - 1] = 0;
+    text[kVstTextScratch - 1] = 0;
     vstStrncpy(static_cast<char*>(ptr), text, maxLen);
     return answer;
 }
@@ -26,8 +24,8 @@ bool writeTextOut(void* ptr, size_t maxLen, Fill fill)
 // A host text, terminated within our own room whatever the host passed.
 struct BoundedText
 {
-    explicit BoundedText(const void* ptr) { vstStrncpy(text, static_cast<const char*>(ptr), kTextScratch - 1); }
-    char text[kTextScratch];
+    explicit BoundedText(const void* ptr) { vstStrncpy(text, static_cast<const char*>(ptr), kVstTextScratch - 1); }
+    char text[kVstTextScratch];
 };
 
 unsigned char keyByte(intptr_t value)
@@ -394,9 +392,9 @@ bool AudioEffectX::readHostText(int32_t opcode, char* text, size_t maxLen)
 {
     if (!text)
         return false;
-    char scratch[kTextScratch] = {};
+    char scratch[kVstTextScratch] = {};
     bool answered = callHost(opcode, 0, 0, scratch) != 0;
-    scratch[kTextScratch - 1] = 0;
+    scratch[kVstTextScratch - 1] = 0;
     vstStrncpy(text, scratch, maxLen);
     return answered;
 }

@@ -14,6 +14,10 @@ inline constexpr size_t kVstMaxNameLen = 64;
 inline constexpr size_t kVstMaxLabelLen = 64;
 inline constexpr size_t kVstMaxShortLabelLen = 8;
 
+// Bytes of room for whatever a plug-in's virtual writes before the text is cut
+// to its limit.
+inline constexpr size_t kVstTextScratch = 256;
+
 // Copies at most maxLen characters of source and always terminates destination,
 // which must hold maxLen + 1 bytes. A null source gives the empty text; a null
 // destination is left alone. Answers destination.

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kRate = 48000;
-constexpr int kBlock = 256;
+constexpr int kDeviceRate = 48000;
+constexpr int kDeviceBlock = 256;
 
 struct RealInstrument : ::testing::Test
 {
@@ -32,17 +32,17 @@ struct RealInstrument : ::testing::Test
     solohost engine{HostIdentity{"Marovia", Marovia2Frame::kRegistryKey, ""}};
     ScriptedDialogs dialogs;
     TestFrame frame{&engine, dialogs};
-    EngineOutputs outputs{kBlock};
+    EngineOutputs outputs{kDeviceBlock};
 
     void SetUp() override
     {
         ASSERT_TRUE(
-            testkit::installAddOnLibrary(folder.file("kits"), snareKitSpec(kRate), "MVX2_TestKit", "Test Kit"));
+            testkit::installAddOnLibrary(folder.file("kits"), snareKitSpec(kDeviceRate), "MVX2_TestKit", "Test Kit"));
         ScopedHives::writeMachine(Marovia2Frame::kRegistryKey, "PlugPath64",
                                   std::filesystem::path(MAROVIA_PLUGIN).parent_path().string());
 
         engine.setFrame(&frame);
-        frame.sampleRateChanged(kRate);
+        frame.sampleRateChanged(kDeviceRate);
         ASSERT_TRUE(frame.loadPlugIn()) << dialogs.sequence();
         frame.openPlug(frame.getEffect());
         ASSERT_TRUE(frame.openPlugEditor());
@@ -59,8 +59,8 @@ struct RealInstrument : ::testing::Test
     {
         float peak = 0.0f;
         for (int b = 0; b < blocks; ++b) {
-            engine.process(outputs.data(), nullptr, kBlock);
-            for (int j = 0; j < kBlock; ++j)
+            engine.process(outputs.data(), nullptr, kDeviceBlock);
+            for (int j = 0; j < kDeviceBlock; ++j)
                 peak = std::max(peak, std::fabs(outputs.buffers[0][size_t(j)]));
         }
         return peak;
@@ -70,9 +70,9 @@ struct RealInstrument : ::testing::Test
     {
         const auto status = uint8_t(0x90 | (channel - 1));
         engine.pushMidiInput(MidiInputMessage{packMidiMessage(status, 36, 120), 0});
-        const float peak = play(kRate / 10 / kBlock);
+        const float peak = play(kDeviceRate / 10 / kDeviceBlock);
         engine.pushMidiInput(MidiInputMessage{packMidiMessage(uint8_t(0x80 | (channel - 1)), 36, 0), 0});
-        play(kRate / 10 / kBlock);   // the sound dies away
+        play(kDeviceRate / 10 / kDeviceBlock);   // the sound dies away
         return peak;
     }
 };
@@ -104,7 +104,7 @@ TEST_F(RealInstrument, ItDrivesTheProgramsTransportThroughTheVendorMessages)
     play(10);
     time = engine.getTimeInfo();
     EXPECT_NE(time.flags & kVstTransportPlaying, 0);
-    EXPECT_NEAR(time.ppqPos, 10.0 * kBlock * 97.5 / (kRate * 60.0), 1e-9) << "from the song's start, at its tempo";
+    EXPECT_NEAR(time.ppqPos, 10.0 * kDeviceBlock * 97.5 / (kDeviceRate * 60.0), 1e-9) << "from the song's start, at its tempo";
     frame.sendVendorSpecific(vstFourCC("stop"), nullptr, 0.0f);
     time = engine.getTimeInfo();
     EXPECT_EQ(time.flags & kVstTransportPlaying, 0);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "BrowserLook.h"
 #include "CBitmap.h"
 #include "CKickButton.h"
 #include "CResizableScrollView.h"
@@ -19,18 +20,11 @@ constexpr int kListTop = 244;
 constexpr int kListRight = 664;
 constexpr int kListBottom = 436;
 constexpr int kCloseTop = 222;
-constexpr int kListStyle = 28;
-constexpr int kListScrollbarWidth = 12;
 // Row layout: the name field's width, the remove button's left, the gap above
 // the new button.
-constexpr int kNameWidth = 160;
+constexpr int kTagNameWidth = 160;
 constexpr int kRemoveLeft = 165;
 constexpr int kNewGap = 5;
-
-CBitmap* loadImage(const char* name)
-{
-    return new CBitmap(CResourceDescription(name));
-}
 
 int imageWidth(CBitmap* image)
 {
@@ -49,14 +43,14 @@ AttributeTagsManagerView::AttributeTagsManagerView(const CPoint& where, CFrame* 
                                                    int32_t attributeKind)
     : CViewContainer(CRect(where.x, where.y, where.x, where.y), frame), listener(owner), kind(attributeKind)
 {
-    CBitmap* background = loadImage("dialog_bg.png");
+    CBitmap* background = browserlook::loadImage("dialog_bg.png");
     setViewSize(CRect(where.x, where.y, where.x + imageWidth(background),
                       where.y + static_cast<int>(background->getHeight())));
     setMouseableArea(getViewSize());
     setBackground(background);
     background->forget();
 
-    CBitmap* closeImage = loadImage("close_instrument_properties.png");
+    CBitmap* closeImage = browserlook::loadImage("close_instrument_properties.png");
     const int closeLeft = kListRight - imageWidth(closeImage);
     closeButton = new CKickButton(CRect(closeLeft, kCloseTop, closeLeft + imageWidth(closeImage),
                                         kCloseTop + halfHeight(closeImage)),
@@ -66,8 +60,8 @@ AttributeTagsManagerView::AttributeTagsManagerView(const CPoint& where, CFrame* 
     roles[closeButton] = {kCloseButton, 0};
 
     const CRect listSize(kListLeft, kListTop, kListRight, kListBottom);
-    list = new CResizableScrollView(listSize, CRect(0, 0, listSize.width(), listSize.height()), frame, kListStyle,
-                                    kListScrollbarWidth);
+    list = new CResizableScrollView(listSize, CRect(0, 0, listSize.width(), listSize.height()), frame,
+                                    browserlook::kListStyle, browserlook::kListScrollbarWidth);
     list->setTransparency(true);
     addView(list);
     setVisible(false);
@@ -94,13 +88,13 @@ void AttributeTagsManagerView::setValues(const std::vector<std::pair<std::string
     list->removeAll();
     list->resetScrollOffset();
 
-    CBitmap* removeImage = loadImage("dialog_remove_butt.png");
+    CBitmap* removeImage = browserlook::loadImage("dialog_remove_butt.png");
     const int rowHeight = halfHeight(removeImage);
     int y = 0;
     for (const auto& [idText, name] : values)
     {
         const int64_t id = integerOfId(idText);
-        auto* field = new CTextEdit(CRect(0, y, kNameWidth, y + rowHeight), this, static_cast<int32_t>(id),
+        auto* field = new CTextEdit(CRect(0, y, kTagNameWidth, y + rowHeight), this, static_cast<int32_t>(id),
                                     name.c_str());
         field->setFont(kNormalFontSmall);
         field->setFontColor(kBlackCColor);
@@ -116,7 +110,7 @@ void AttributeTagsManagerView::setValues(const std::vector<std::pair<std::string
     }
     removeImage->forget();
 
-    CBitmap* newImage = loadImage("newGenre.png");
+    CBitmap* newImage = browserlook::loadImage("newGenre.png");
     const int newTop = y + kNewGap;
     auto* add = new CKickButton(CRect(0, newTop, imageWidth(newImage), newTop + halfHeight(newImage)), this, kNewTag,
                                 halfHeight(newImage), newImage);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "BrowserLook.h"
 #include "Buttons.h"
 #include "CBitmap.h"
 #include "CFontDesc.h"
@@ -20,17 +21,10 @@ constexpr int kContentLeft = 240;
 constexpr int kContentTop = 240;
 constexpr int kContentRight = 660;
 constexpr int kContentBottom = 435;
-constexpr int kListStyle = 28;
-constexpr int kListScrollbarWidth = 12;
 // Row layout: the name's width, the version field's left and right.
-constexpr int kNameWidth = 250;
+constexpr int kLibraryNameWidth = 250;
 constexpr int kVersionLeft = 255;
 constexpr int kVersionRight = 315;
-
-CFontRef dialogFont()
-{
-    return getNamedFont("Tahoma", 11);
-}
 
 bool isDecimalId(const std::string& id)
 {
@@ -104,7 +98,7 @@ CView* LibraryManager::createView(const CRect& rect, CFrame* frame, CControlList
 
     const CRect area(kContentLeft, kContentTop, kContentRight, kContentBottom);
     auto* list = new CResizableScrollView(area, CRect(0, 0, kContentRight - kContentLeft, area.height()), frame,
-                                          kListStyle, kListScrollbarWidth);
+                                          browserlook::kListStyle, browserlook::kListScrollbarWidth);
     list->setTransparency(true);
 
     const std::vector<MidiLibraryInfo> noLibraries;
@@ -112,8 +106,8 @@ CView* LibraryManager::createView(const CRect& rect, CFrame* frame, CControlList
     int y = 0;
     for (const MidiLibraryInfo& library : libraries)
     {
-        auto* name = new CTextLabel(CRect(0, y, kNameWidth, y + kRowHeight), library.formattedName.c_str());
-        name->setFont(dialogFont());
+        auto* name = new CTextLabel(CRect(0, y, kLibraryNameWidth, y + kRowHeight), library.formattedName.c_str());
+        name->setFont(browserlook::dialogFont());
         name->setFontColor(kBlackCColor);
         name->setBackColor(kWhiteCColor);
         name->setHoriAlign(kLeftText);
@@ -125,7 +119,7 @@ CView* LibraryManager::createView(const CRect& rect, CFrame* frame, CControlList
                                               + static_cast<uint32_t>(kIdStep) * leadingNumber(library.id));
         auto* field = new CTextEdit(CRect(kVersionLeft, y, kVersionRight, y + kRowHeight), listener, tag,
                                     library.version.c_str());
-        field->setFont(dialogFont());
+        field->setFont(browserlook::dialogFont());
         field->setFontColor(kBlackCColor);
         field->setBackColor(kWhiteCColor);
         list->addView(field);

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BrowserLook.h"
 #include "CBitmap.h"
 #include "TagButtonsContainer.h"
 
 using namespace VSTGUI;
 
 namespace {
-
-CBitmap* loadImage(const char* name)
-{
-    return new CBitmap(CResourceDescription(name));
-}
 
 // The two-state images hold the off picture above the on picture.
 CRect halfOf(CBitmap* image, int left, int top)
@@ -35,7 +31,7 @@ SQLLabel::SQLLabel(const TagGroupInfo& group, TagButtonsContainer* owner, int la
     , column(labelColumn)
     , container(owner)
 {
-    CBitmap* arrowImage = loadImage("icon_arrow_black.png");
+    CBitmap* arrowImage = browserlook::loadImage("icon_arrow_black.png");
     arrow = new COnOffButton(halfOf(arrowImage, 0, 0), this, kArrowTag, arrowImage);
     arrowImage->forget();
     addView(arrow);
@@ -60,7 +56,7 @@ SQLLabel::SQLLabel(const TagGroupInfo& group, TagButtonsContainer* owner, int la
 
     total = static_cast<int>(tags.size());
     expandedHeight = static_cast<int>(header->getViewSize().bottom);
-    CBitmap* buttonImage = loadImage("tagButton.png");
+    CBitmap* buttonImage = browserlook::loadImage("tagButton.png");
     for (const TagInfo& tag : tags)
     {
         auto* button = new SQLTagButton(halfOf(buttonImage, 0, expandedHeight), this, kTagButtonTag, tag,
@@ -150,7 +146,7 @@ void SQLLabel::addTagButton(const std::string& tagId, const std::string& name)
     ++total;
     const int top = buttons.empty() ? static_cast<int>(header->getViewSize().bottom)
                                     : static_cast<int>(buttons.back()->getViewSize().bottom);
-    CBitmap* buttonImage = loadImage("tagButton.png");
+    CBitmap* buttonImage = browserlook::loadImage("tagButton.png");
     // Tags made in the tag editor are stored as factory tags.
     auto* button = new SQLTagButton(halfOf(buttonImage, 0, top), this, kTagButtonTag, TagInfo {tagId, name, true},
                                     buttonImage);

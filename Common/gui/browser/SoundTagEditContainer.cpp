@@ -7,7 +7,7 @@ using namespace VSTGUI;
 
 namespace {
 
-constexpr int kRowHeight = 20;
+constexpr int kFieldRowHeight = 20;
 
 }  // namespace
 
@@ -17,12 +17,13 @@ SoundTagEditContainer::SoundTagEditContainer(TagEditListener* owner, int count, 
 {
     const int height = static_cast<int>(size.height());
     const int upperRow = height - 50;
-    const int lowerRow = height - kRowHeight;
-    kitpieceMenu = addMenu("Kitpiece:", CRect(115, upperRow, 195, upperRow + kRowHeight), 195, 315, kKitpieceMenuTag);
+    const int lowerRow = height - kFieldRowHeight;
+    kitpieceMenu =
+        addMenu("Kitpiece:", CRect(115, upperRow, 195, upperRow + kFieldRowHeight), 195, 315, kKitpieceMenuTag);
     manufacturerMenu = addMenu("Manufacturer:", CRect(350, lowerRow, 450, height), 450, 570, kManufacturerMenuTag);
-    toolMenu = addMenu("Tools:", CRect(350, upperRow, 450, upperRow + kRowHeight), 450, 570, kToolMenuTag);
+    toolMenu = addMenu("Tools:", CRect(350, upperRow, 450, upperRow + kFieldRowHeight), 450, 570, kToolMenuTag);
 
-    auto* sizeLabel = new CTextLabel(CRect(5, upperRow, 65, upperRow + kRowHeight), "Size (HxW):");
+    auto* sizeLabel = new CTextLabel(CRect(5, upperRow, 65, upperRow + kFieldRowHeight), "Size (HxW):");
     sizeLabel->setTransparency(true);
     addView(sizeLabel);
     heightEdit = addSizeField(65, 95, upperRow, kHeightTag);
@@ -53,7 +54,7 @@ CIdMenu* SoundTagEditContainer::addMenu(const char* title, const CRect& labelPla
 
 CTextEdit* SoundTagEditContainer::addSizeField(int left, int right, int top, int32_t tag)
 {
-    auto* field = new CTextEdit(CRect(left, top, right, top + kRowHeight), this, tag, "0");
+    auto* field = new CTextEdit(CRect(left, top, right, top + kFieldRowHeight), this, tag, "0");
     field->setBackColor(kWhiteCColor);
     field->setFontColor(kBlackCColor);
     field->setFont(getNamedFont("Arial", 11));

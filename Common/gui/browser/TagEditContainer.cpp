@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 
+#include "BrowserLook.h"
 #include "CBitmap.h"
 #include "CFontDesc.h"
 #include "CTextLabel.h"
@@ -16,13 +17,8 @@ namespace {
 // The strip under the columns that holds the buttons, fields and menus
 // (pixels).
 constexpr int kControlStrip = 50;
-constexpr int kRowHeight = 20;
+constexpr int kStripRowHeight = 20;
 constexpr int kGenreMenuWidth = 120;
-
-CBitmap* loadImage(const char* name)
-{
-    return new CBitmap(CResourceDescription(name));
-}
 
 // A two-state image: its width and half its height, the off look above the
 // on look.
@@ -34,7 +30,7 @@ CRect buttonRect(CBitmap* image, int left, int top)
 
 CKickButton* makeKickButton(const char* imageName, int left, int top, CControlListener* listener, int32_t tag)
 {
-    CBitmap* image = loadImage(imageName);
+    CBitmap* image = browserlook::loadImage(imageName);
     const CRect place = buttonRect(image, left, top);
     auto* button = new CKickButton(place, listener, tag, static_cast<int>(place.height()), image);
     image->forget();
@@ -50,7 +46,7 @@ TagEditContainer::TagEditContainer(TagEditListener* owner, int count, const CRec
 {
     const int width = static_cast<int>(size.width());
     const int height = static_cast<int>(size.height());
-    const int rowTop = height - kRowHeight;
+    const int rowTop = height - kStripRowHeight;
 
     okButton = makeKickButton("ok_button.png", width - 40, rowTop, this, kOkTag);
     addView(okButton);
@@ -67,19 +63,20 @@ TagEditContainer::TagEditContainer(TagEditListener* owner, int count, const CRec
     priorityEdit->setFont(font);
     addView(priorityEdit);
 
-    CBitmap* autoTagImage = loadImage("tag_edit_autotagbutt.png");
+    CBitmap* autoTagImage = browserlook::loadImage("tag_edit_autotagbutt.png");
     autoTagButton = new COnOffButton(buttonRect(autoTagImage, 125, rowTop), this, kAutoTagTag, autoTagImage);
     autoTagImage->forget();
     autoTagButton->setValue(0.0f);
     addView(autoTagButton);
 
     const int afterAutoTag = static_cast<int>(autoTagButton->getViewSize().right);
-    auto* genreLabel = new CTextLabel(CRect(afterAutoTag + 10, rowTop, afterAutoTag + 70, rowTop + kRowHeight),
+    auto* genreLabel = new CTextLabel(CRect(afterAutoTag + 10, rowTop, afterAutoTag + 70, rowTop + kStripRowHeight),
                                       "Genre:");
     genreLabel->setTransparency(true);
     addView(genreLabel);
-    genreMenu = new CIdMenu(CRect(afterAutoTag + 70, rowTop, afterAutoTag + 70 + kGenreMenuWidth, rowTop + kRowHeight),
-                            this, kGenreMenuTag);
+    genreMenu = new CIdMenu(
+        CRect(afterAutoTag + 70, rowTop, afterAutoTag + 70 + kGenreMenuWidth, rowTop + kStripRowHeight), this,
+        kGenreMenuTag);
     genreMenu->setFont(font);
     genreMenu->setFontColor(kWhiteCColor);
     genreMenu->setBackColor(kBlackCColor);

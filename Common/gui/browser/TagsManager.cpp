@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "BrowserLook.h"
 #include "CBitmap.h"
 #include "CFontDesc.h"
 #include "CViewContainer.h"
@@ -20,15 +21,10 @@ constexpr int kTitleTop = 280;
 constexpr int kMenuTop = 298;
 constexpr int kLineHeight = 14;
 
-CFontRef dialogFont()
-{
-    return getNamedFont("Tahoma", 11);
-}
-
 CTextLabel* makeText(const CRect& place, const char* text)
 {
     auto* label = new CTextLabel(place, text);
-    label->setFont(dialogFont());
+    label->setFont(browserlook::dialogFont());
     label->setFontColor(kBlackCColor);
     label->setBackColor(kWhiteCColor);
     return label;
@@ -37,7 +33,7 @@ CTextLabel* makeText(const CRect& place, const char* text)
 CIdMenu* makeLibraryMenu(const CRect& place)
 {
     auto* menu = new CIdMenu(place, nullptr, 0);
-    menu->setFont(dialogFont());
+    menu->setFont(browserlook::dialogFont());
     menu->setFontColor(kBlackCColor);
     menu->setBackColor(kWhiteCColor);
     return menu;

@@ -15,7 +15,7 @@ using namespace VSTGUI;
 
 namespace {
 
-BitmapCache& skin()
+BitmapCache& pageSkin()
 {
     static BitmapCache cache;
     return cache;
@@ -27,18 +27,18 @@ BitmapCache& skin()
 
 CView* ProgressDialog::createView(const CRect& rect, CFrame*, CControlListener* listener)
 {
-    makeContainer(rect, skin().get("export_background.png"));
+    makeContainer(rect, pageSkin().get("export_background.png"));
     bottomInset = 38;
     centreOffset = 0;
     nextButtonRight = container->getWidth() - rightInset;
-    CBitmap* bar = skin().get("export_bar.png");
+    CBitmap* bar = pageSkin().get("export_bar.png");
     const int left = (container->getWidth() - bar->getWidth()) / 2 + 2 + centreOffset;
     const int bottom = container->getHeight() - bottomInset - 36;
     progressBar = new CVuMeter(CRect(left, bottom - bar->getHeight(), left + bar->getWidth(), bottom), bar, nullptr,
                                bar->getWidth(), kHorizontal);
     progressBar->setValue(0.f);
     container->addView(progressBar);
-    addCentredButton(skin().get("dialog_cancel_butt.png"), kCancelTag, listener);
+    addCentredButton(pageSkin().get("dialog_cancel_butt.png"), kCancelTag, listener);
     return container;
 }
 
@@ -62,13 +62,13 @@ void ProgressDialog::setExportProgress(float fraction)
 
 CView* SoundPromptPage::createView(const CRect& rect, CFrame*, CControlListener* listener)
 {
-    CBitmap* image = skin().getById(kBackgroundId);
+    CBitmap* image = pageSkin().getById(kBackgroundId);
     const int width = image->getWidth();
     const int height = image->getHeight();
     const int left = (rect.left + rect.right) / 2 - width / 2;
     const int top = (rect.top + rect.bottom) / 2 - height / 2;
     auto* container = new CViewContainer(CRect(left, top, left + width, top + height), image);
-    CBitmap* browse = skin().get("btn_browse.png");
+    CBitmap* browse = pageSkin().get("btn_browse.png");
     const int buttonLeft = width / 2 - browse->getWidth() / 2;
     const int buttonTop = height / 2 - browse->getHeight() / 4 - 5;
     const int state = browse->getHeight() / 2;
@@ -99,7 +99,7 @@ MemLimitPage::MemLimitPage(int32_t retryTag, SongEditorCalls* plug) : retryTag(r
 
 CView* MemLimitPage::createView(const CRect& rect, CFrame*, CControlListener* listener)
 {
-    makeContainer(rect, skin().get("dialog_bg.png"));
+    makeContainer(rect, pageSkin().get("dialog_bg.png"));
     auto* title = new Label(CRect(0, textTop - 1, container->getWidth(), textTop + 17), "Not enough memory!");
     title->setAntialias(true);
     title->setFont(getNamedFont("Arial", 14, kBoldFace));
@@ -120,17 +120,17 @@ CView* MemLimitPage::createView(const CRect& rect, CFrame*, CControlListener* li
                      "Marovia and try again.");
     container->addView(message);
 
-    CBitmap* sign = skin().get("exclamation_symbol.png");
+    CBitmap* sign = pageSkin().get("exclamation_symbol.png");
     auto* signView = new CView(CRect(300, 227, 300 + sign->getWidth(), 227 + sign->getHeight()));
     signView->setBackground(sign);
     signView->setMouseEnabled(false);
     container->addView(signView);
 
-    CBitmap* close = skin().get("btn_close.png");
+    CBitmap* close = pageSkin().get("btn_close.png");
     const int third = close->getHeight() / 3;
     container->addView(new CDelHoverKickButton(CRect(630, 225, 630 + close->getWidth(), 225 + third), listener,
                                                kCloseTag, third, close));
-    addCentredButton(skin().get("retry_butt.png"), retryTag, listener);
+    addCentredButton(pageSkin().get("retry_butt.png"), retryTag, listener);
     return container;
 }
 

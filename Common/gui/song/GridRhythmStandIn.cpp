@@ -9,7 +9,7 @@
 #include "MidiLoop.h"
 
 namespace {
-constexpr double kEighth = 0.5;          // beats between the hits it places
+constexpr double kHitSpacing = 0.5;          // beats between the hits it places
 constexpr double kCell = 0.125;          // onset cell: an eighth of a beat
 }
 
@@ -21,10 +21,10 @@ void GridRhythmStandIn::changeInstrument(MidiDrumContainer& block, int32_t instr
     if (!groove || !kit || instrument < 0)
         return;
     groove->removePieceEvents(instrument, 0.0, block.RealEndTime, *kit);
-    const int slots = int(block.RealEndTime / kEighth);
+    const int slots = int(block.RealEndTime / kHitSpacing);
     const int wanted = int(std::clamp(amount, 0.0, 1.0) * slots + 0.5);
     for (int i = 0; i < wanted && seedNote >= 0; ++i)
-        groove->addNote(i * kEighth, seedNote, kVelocity, kHitLength, 0);
+        groove->addNote(i * kHitSpacing, seedNote, kVelocity, kHitLength, 0);
     groove->sortEvents();
     // Every step asked for was placed.
     overshootSteps.store(0, std::memory_order_relaxed);

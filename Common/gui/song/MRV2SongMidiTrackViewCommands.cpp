@@ -26,7 +26,7 @@ constexpr uint32_t kWholeTrack = 0;
 constexpr int32_t kAccentNote = 49;        // a new accent starts as a crash
 constexpr int32_t kAccentVelocity = 100;
 constexpr double kRecordLoopBeats = 4.0;   // the empty loop a recording starts with
-constexpr double kEighth = 0.125;          // hit-count grid (beats): an eighth of a beat
+constexpr double kHitCountCell = 0.125;          // hit-count grid (beats): an eighth of a beat
 
 // Notes 2 and 3 carry two hits (on and its articulation partner) that must
 // keep their distance through a quantize: the pair is spread out first and
@@ -404,7 +404,7 @@ int32_t MRV2SongMidiTrackView::countHitsOfSelectedPieces(bool includeAccent)
             for (const MidiMessage& e : playing.events)
                 if (e.isNoteOn() && e.time >= block->StartTime && e.time < block->EndTime &&
                     blockListener->instrumentOfNote(e.data1) == piece)
-                    cells.insert(int64_t(std::floor((e.time - block->StartTime + kEighth / 2) / kEighth)));
+                    cells.insert(int64_t(std::floor((e.time - block->StartTime + kHitCountCell / 2) / kHitCountCell)));
             total += int32_t(cells.size());
         }
         if (!includeAccent && block->accentsOn && !block->accents.empty()) {

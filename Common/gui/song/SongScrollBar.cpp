@@ -19,7 +19,7 @@ const char* const kMiniImages[8] = {"mini_midi_intro.png",  "mini_midi_verse.png
                                     "mini_midi_prechorus.png", "mini_midi_chorus.png", "mini_midi_outro.png",
                                     "mini_midi_fill.png",   "mini_midi_endings.png"};
 
-CBitmap* kept(BitmapCache* images, const char* name)
+CBitmap* keptSkinImage(BitmapCache* images, const char* name)
 {
     if (!images)
         return nullptr;
@@ -75,7 +75,7 @@ SongScrollBar::SongScrollBar(const CRect& rect, MVSongMidiTrackView* trackView, 
 {
     setTransparency(true);
     for (int i = 0; i < 8; ++i)
-        miniImages[i] = kept(images, kMiniImages[i]);
+        miniImages[i] = keptSkinImage(images, kMiniImages[i]);
     CBitmap* start = images ? images->get("mvkScrollhandleStart.png") : nullptr;
     CBitmap* middle = images ? images->get("mvkScrollhandleMiddle.png") : nullptr;
     CBitmap* end = images ? images->get("mvkScrollhandleEnd.png") : nullptr;

@@ -20,7 +20,7 @@ constexpr int32_t kGridLineImage = 205;
 constexpr int32_t kRulerLineImage = 206;
 constexpr int32_t kLoopMiddle = 207;
 
-CBitmap* kept(CBitmap* image)
+CBitmap* keptIfLoaded(CBitmap* image)
 {
     if (image && image->getWidth() > 0)
     {
@@ -46,8 +46,8 @@ Background::Background(const CRect& rect, double ppb, int32_t offset, BitmapCach
 {
     if (images)
     {
-        rulerLineImage = kept(images->getById(kRulerLineImage));
-        gridLineImage = kept(images->getById(kGridLineImage));
+        rulerLineImage = keptIfLoaded(images->getById(kRulerLineImage));
+        gridLineImage = keptIfLoaded(images->getById(kGridLineImage));
     }
 }
 
@@ -69,9 +69,9 @@ TimeBar::TimeBar(const CRect& rect, double ppb, TimeBarListener* owner, int32_t 
 {
     if (images)
     {
-        loopLeft = kept(images->getById(kLoopLeftCap));
-        loopRight = kept(images->getById(kLoopRightCap));
-        loopMiddle = kept(images->getById(kLoopMiddle));
+        loopLeft = keptIfLoaded(images->getById(kLoopLeftCap));
+        loopRight = keptIfLoaded(images->getById(kLoopRightCap));
+        loopMiddle = keptIfLoaded(images->getById(kLoopMiddle));
     }
     if (loopMiddle)
     {
@@ -95,7 +95,7 @@ CBitmap* TimeBar::replaceImage(CBitmap* old, const char* name)
 {
     if (!name || !*name || !images)
         return old;
-    CBitmap* image = kept(images->get(name));
+    CBitmap* image = keptIfLoaded(images->get(name));
     if (old)
         old->forget();
     return image;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BitmapRefs.h"
 #include "CBitmap.h"
 #include "CDrawContext.h"
 #include "COffscreenContext.h"
@@ -12,12 +13,6 @@
 using namespace VSTGUI;
 
 namespace {
-
-void retain(CBitmap* image)
-{
-    if (image)
-        image->remember();
-}
 
 void release(CBitmap* image)
 {
@@ -31,10 +26,10 @@ StretchableRect::StretchableRect(const CRect& size, CBitmap* left, CBitmap* midd
     : CControl(size, nullptr, 0, nullptr), leftImage(left), middleImage(middle), rightImage(right),
       overlayImage(selection)
 {
-    retain(leftImage);
-    retain(middleImage);
-    retain(rightImage);
-    retain(overlayImage);
+    bitmaprefs::retain(leftImage);
+    bitmaprefs::retain(middleImage);
+    bitmaprefs::retain(rightImage);
+    bitmaprefs::retain(overlayImage);
     if (!middleImage || !rightImage)
         marginLeft = marginRight = 5;
 }
@@ -45,10 +40,10 @@ StretchableRect::StretchableRect(const StretchableRect& other)
       marginLeft(other.marginLeft), marginTop(other.marginTop), marginRight(other.marginRight),
       marginBottom(other.marginBottom), gap(other.gap)
 {
-    retain(leftImage);
-    retain(middleImage);
-    retain(rightImage);
-    retain(overlayImage);
+    bitmaprefs::retain(leftImage);
+    bitmaprefs::retain(middleImage);
+    bitmaprefs::retain(rightImage);
+    bitmaprefs::retain(overlayImage);
 }
 
 StretchableRect::~StretchableRect()
@@ -224,8 +219,8 @@ DoubleSlider::DoubleSlider(const CRect& size, CControlListener* listener, int32_
     : CHorizontalSlider(size, listener, tag, CPoint(), rangeHandle, handle, background), secondHandle(secondHandle),
       bar(bar), handleWidth(handle ? handle->getWidth() : 0), pixelRange(std::max(1, size.width() - handleWidth))
 {
-    retain(secondHandle);
-    retain(bar);
+    bitmaprefs::retain(secondHandle);
+    bitmaprefs::retain(bar);
     value = 0.f;
 }
 
@@ -233,8 +228,8 @@ DoubleSlider::DoubleSlider(const DoubleSlider& other)
     : CHorizontalSlider(other), highValue(other.highValue), secondHandle(other.secondHandle), bar(other.bar),
       handleWidth(other.handleWidth), pixelRange(other.pixelRange), anywhere(other.anywhere)
 {
-    retain(secondHandle);
-    retain(bar);
+    bitmaprefs::retain(secondHandle);
+    bitmaprefs::retain(bar);
 }
 
 DoubleSlider::~DoubleSlider()

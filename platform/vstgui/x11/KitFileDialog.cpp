@@ -15,6 +15,7 @@
 #include "Log.h"
 #include "X11Connection.h"
 #include "X11Frame.h"
+#include "X11Palette.h"
 #include "VstKeyCodes.h"
 
 namespace fs = std::filesystem;
@@ -24,10 +25,7 @@ namespace VSTGUI::X11 {
 namespace {
 
 constexpr CColor kPanel = {236, 236, 236, 255};
-constexpr CColor kEdge = {110, 110, 110, 255};
 constexpr CColor kWhite = {255, 255, 255, 255};
-constexpr CColor kInk = {0, 0, 0, 255};
-constexpr CColor kLit = {52, 101, 164, 255};
 constexpr CColor kButtonFace = {250, 250, 250, 255};
 constexpr CColor kButtonPressed = {200, 200, 200, 255};
 constexpr CColor kStatusInk = {160, 30, 30, 255};
@@ -64,7 +62,7 @@ CTextLabel* makeLabel(const CRect& size, const char* text, CFontRef font = kNorm
 {
     auto* label = new CTextLabel(size, text, nullptr, kNoFrame);
     label->setFont(font);
-    label->setFontColor(kInk);
+    label->setFontColor(palette::kInk);
     label->setTransparency(true);
     label->setHoriAlign(kLeftText);
     return label;
@@ -85,10 +83,10 @@ public:
         context->setFillColor(pressed ? kButtonPressed : kButtonFace);
         context->fillRect(size);
         context->setLineWidth(1);
-        context->setFrameColor(kEdge);
+        context->setFrameColor(palette::kEdge);
         context->drawRect(size);
         context->setFont(kNormalFont);
-        context->setFontColor(kInk);
+        context->setFontColor(palette::kInk);
         context->drawString(title, size, kCenterText);
         setDirty(false);
     }
@@ -202,10 +200,10 @@ public:
             const CRect r = rowRect(i);
             const bool lit = selected[static_cast<size_t>(i)];
             if (lit) {
-                context->setFillColor(kLit);
+                context->setFillColor(palette::kLit);
                 context->fillRect(r);
             }
-            context->setFontColor(lit ? kWhite : kInk);
+            context->setFontColor(lit ? kWhite : palette::kInk);
             const Entry& entry = entries[static_cast<size_t>(i)];
             CRect text = r;
             text.left += 6;
@@ -281,9 +279,9 @@ KitFileDialog::KitFileDialog(const CRect& frameSize, const CFileSelector& select
         addView(makeLabel(CRect(kMargin, H - 94, 60, H - 76), "Name:"));
         nameField = new NameField(CRect(64, H - 94, W - kMargin, H - 76), this);
         nameField->setFont(kNormalFont);
-        nameField->setFontColor(kInk);
+        nameField->setFontColor(palette::kInk);
         nameField->setBackColor(kWhite);
-        nameField->setFrameColor(kEdge);
+        nameField->setFrameColor(palette::kEdge);
         nameField->setHoriAlign(kLeftText);
         if (style == CFileSelector::kSelectSaveFile)
             nameField->setText(selector.getDefaultSaveName());
@@ -291,9 +289,9 @@ KitFileDialog::KitFileDialog(const CRect& frameSize, const CFileSelector& select
         addView(makeLabel(CRect(kMargin, H - 70, 60, H - 52), "Type:"));
         typeMenu = new COptionMenu(CRect(64, H - 70, W - kMargin, H - 52), this, kTagType);
         typeMenu->setFont(kNormalFont);
-        typeMenu->setFontColor(kInk);
+        typeMenu->setFontColor(palette::kInk);
         typeMenu->setBackColor(kWhite);
-        typeMenu->setFrameColor(kEdge);
+        typeMenu->setFrameColor(palette::kEdge);
         typeMenu->setHoriAlign(kLeftText);
         int current = static_cast<int>(extensions.size());
         for (size_t i = 0; i < extensions.size(); ++i) {
@@ -333,7 +331,7 @@ void KitFileDialog::drawBackgroundRect(CDrawContext* context, const CRect& updat
 {
     CViewContainer::drawBackgroundRect(context, updateRect);
     context->setLineWidth(1);
-    context->setFrameColor(kEdge);
+    context->setFrameColor(palette::kEdge);
     context->drawRect(size);
 }
 

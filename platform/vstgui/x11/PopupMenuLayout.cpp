@@ -7,16 +7,14 @@
 #include "CFontDesc.h"
 #include "COptionMenu.h"
 #include "FontRegistry.h"
+#include "X11Palette.h"
 
 namespace VSTGUI::X11 {
 
 namespace {
 constexpr CColor kPaper = {242, 242, 242, 255};
-constexpr CColor kEdge = {110, 110, 110, 255};
-constexpr CColor kInk = {0, 0, 0, 255};
 constexpr CColor kGreyInk = {150, 150, 150, 255};
 constexpr CColor kTitleInk = {90, 90, 90, 255};
-constexpr CColor kLit = {52, 101, 164, 255};
 constexpr CColor kLitInk = {255, 255, 255, 255};
 constexpr CColor kRule = {190, 190, 190, 255};
 }  // namespace
@@ -64,7 +62,7 @@ void PopupMenuLayout::draw(CDrawContext& context, const COptionMenu& menu, int h
     context.setFillColor(kPaper);
     context.fillRect(all);
     context.setLineWidth(1);
-    context.setFrameColor(kEdge);
+    context.setFrameColor(palette::kEdge);
     context.drawRect(all);
     for (int i = 0; i < rowCount(); ++i) {
         const CMenuItem* item = menu.getEntry(i);
@@ -77,10 +75,10 @@ void PopupMenuLayout::draw(CDrawContext& context, const COptionMenu& menu, int h
         }
         const bool lit = i == highlighted && isHighlightable(menu, i);
         if (lit) {
-            context.setFillColor(kLit);
+            context.setFillColor(palette::kLit);
             context.fillRect(r);
         }
-        const CColor ink = lit ? kLitInk : !item->isEnabled() ? kGreyInk : item->isTitle() ? kTitleInk : kInk;
+        const CColor ink = lit ? kLitInk : !item->isEnabled() ? kGreyInk : item->isTitle() ? kTitleInk : palette::kInk;
         int x = r.left;
         if (menu.isCheckEntry(i)) {
             // A tick: down from the left, up to the right.

@@ -4,6 +4,7 @@
 #include "CBitmap.h"
 #include "CDrawContext.h"
 #include "CFrame.h"
+#include "EditorViewSupport.h"
 #include "CViewContainer.h"
 
 using namespace VSTGUI;
@@ -11,12 +12,6 @@ using namespace VSTGUI;
 namespace {
 
 constexpr CViewAttributeID kKeyHeldAttribute = viewAttributeID("keyH");
-
-void setCursorOf(CView* view, CCursorType type)
-{
-    if (CFrame* frame = view->getFrame())
-        frame->setCursor(type);
-}
 
 }  // namespace
 
@@ -142,20 +137,20 @@ CHSizeHotspot::CHSizeHotspot(const CRect& rect, CPreviewKeyboard* keyboard) : CV
 CMouseEventResult CHSizeHotspot::onMouseEntered(CPoint&, const CButtonState& buttons)
 {
     shiftHeld = (buttons & kShift) != 0;
-    setCursorOf(this, shiftHeld ? kCursorHSize : kCursorDefault);
+    editorviews::setFrameCursor(this, shiftHeld ? kCursorHSize : kCursorDefault);
     return kMouseEventHandled;
 }
 
 CMouseEventResult CHSizeHotspot::onMouseMoved(CPoint&, const CButtonState&)
 {
     if (shiftHeld)
-        setCursorOf(this, kCursorHSize);
+        editorviews::setFrameCursor(this, kCursorHSize);
     return kMouseEventHandled;
 }
 
 CMouseEventResult CHSizeHotspot::onMouseExited(CPoint&, const CButtonState&)
 {
-    setCursorOf(this, kCursorDefault);
+    editorviews::setFrameCursor(this, kCursorDefault);
     shiftHeld = false;
     return kMouseEventHandled;
 }

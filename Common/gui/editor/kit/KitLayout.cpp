@@ -11,6 +11,7 @@
 #include "CDrumPad.h"
 #include "CViewContainer.h"
 #include "ConfigFileReader.h"
+#include "EditorViewSupport.h"
 #include "EditorReaders.h"
 #include "Log.h"
 #include "RawConfigFile.h"
@@ -24,11 +25,6 @@ namespace {
 bool hasHeight(const CBitmap* image)
 {
     return image && image->getHeight() > 0;
-}
-
-bool hasWidth(const CBitmap* image)
-{
-    return image && image->getWidth() > 0;
 }
 
 // Releases our reference on a picture when the scope ends.
@@ -205,11 +201,11 @@ int KitLayout::readPosition(ReaderContext& ctx)
     Held highlight {load(folder, name + "-hilite.png")};
     Held unloaded {load(folder, name + "-unloaded.png")};
     Held inactive {load(folder, name + "-inactive.png")};
-    if (!hasWidth(unloaded.get())) {
+    if (!editorviews::hasWidth(unloaded.get())) {
         unloaded.get()->forget();
         unloaded.image = load(folder, name + "-grey.png");
     }
-    if (!hasWidth(inactive.get())) {
+    if (!editorviews::hasWidth(inactive.get())) {
         inactive.get()->forget();
         inactive.image = load(folder, name + "-black.png");
     }
@@ -235,7 +231,8 @@ int KitLayout::readPosition(ReaderContext& ctx)
     CRect rect(0, 0, highlight.get()->getWidth(), highlight.get()->getHeight());
     rect.offset(x, y);
     auto* drumPad = new CDrumPad(rect, setup.listener, setup.images, setup.frame, CPad::tagFor(index), nullptr);
-    drumPad->setImages(highlight.get(), selection.get(), hasWidth(unloaded.get()) ? unloaded.get() : nullptr);
+    drumPad->setImages(highlight.get(), selection.get(),
+                       editorviews::hasWidth(unloaded.get()) ? unloaded.get() : nullptr);
     drumPad->setStillImage(normal.get(), duration);
     drumPad->setInactiveImage(inactive.get(), 0);
     if (setup.images)

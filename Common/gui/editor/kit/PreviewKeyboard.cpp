@@ -6,6 +6,7 @@
 #include "BitmapCache.h"
 #include "CBitmap.h"
 #include "CFrame.h"
+#include "EditorViewSupport.h"
 #include "KeyButtons.h"
 
 using namespace VSTGUI;
@@ -26,12 +27,6 @@ CBitmap* kept(BitmapCache* images, const char* name)
     if (images)
         image->remember();
     return image;
-}
-
-void setCursorOf(CView* view, CCursorType type)
-{
-    if (CFrame* frame = view->getFrame())
-        frame->setCursor(type);
 }
 
 }  // namespace
@@ -290,7 +285,7 @@ CMouseEventResult CPreviewKeyboard::onMouseDown(CPoint& where, const CButtonStat
         draggingLeft = std::abs(p.x - left) <= kEdgeGrab;
         draggingRight = !draggingLeft && std::abs(p.x - right) <= kEdgeGrab;
         if (draggingLeft || draggingRight) {
-            setCursorOf(this, kCursorHSize);
+            editorviews::setFrameCursor(this, kCursorHSize);
             return kMouseEventHandled;
         }
     }
@@ -333,7 +328,7 @@ CMouseEventResult CPreviewKeyboard::onMouseMoved(CPoint& where, const CButtonSta
 void CPreviewKeyboard::finishEdgeDrag()
 {
     draggingLeft = draggingRight = false;
-    setCursorOf(this, kCursorDefault);
+    editorviews::setFrameCursor(this, kCursorDefault);
     if (owner && currentRange)
         owner->rangeChanged(currentRange->extended ? kExtendedAnchor : anchorKey + firstNote(),
                             selectionFirst + firstNote(), selectionLast + firstNote(), 0);

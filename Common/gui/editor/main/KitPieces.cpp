@@ -15,6 +15,7 @@
 #include "COnOffButton.h"
 #include "CViewContainer.h"
 #include "DrumSongTrack.h"
+#include "EditorViewSupport.h"
 #include "KitLayout.h"
 #include "KitPieceCatalogue.h"
 #include "MVPFileSelector.h"
@@ -35,11 +36,6 @@ using namespace VSTGUI;
 
 namespace {
 
-bool hasWidth(const CBitmap* image)
-{
-    return image && image->getWidth() > 0;
-}
-
 bool padHasLayers(const Pad* pad)
 {
     return pad && pad->layerVector().layerCount() > 0;
@@ -54,7 +50,7 @@ bool isHiddenArticulation(const std::string& text)
     return false;
 }
 
-int32_t indexOfId(const CIdMenu* menu, int32_t id)
+int32_t indexOfMenuId(const CIdMenu* menu, int32_t id)
 {
     for (int32_t i = 0; menu && i < menu->getNbEntries(); ++i)
         if (menu->getId(i) == id)
@@ -340,7 +336,7 @@ void KitPieces::buildPercussionPads(BitmapCache& cache)
         const CRect rect(kPercussionLeft, top, kPercussionLeft + base->getWidth(), top + base->getHeight());
         top = int32_t(rect.bottom);
         auto* pad = new CDrumPad(rect, this, &editor.bitmapCache, editor.frame, CPad::tagFor(positions + n), nullptr);
-        pad->setImages(hilite, selected, hasWidth(unloaded) ? unloaded : nullptr);
+        pad->setImages(hilite, selected, editorviews::hasWidth(unloaded) ? unloaded : nullptr);
         pad->setStillImage(base, 500);
         pad->setInactiveImage(inactive, 0);
         pad->setPropertiesButton(editor.drumOptionImage, CPoint(kPercussionIconX, kPercussionIconY));
@@ -367,7 +363,7 @@ void KitPieces::buildBlockEditingViews(BitmapCache& cache, const std::string& sk
     CFrame* frame = editor.frame;
     CBitmap* image = skinFolder.empty() ? nullptr : cache.get("midi_edit_popup_drums_bg.png", skinFolder.c_str());
     CRect rect;
-    if (hasWidth(image)) {
+    if (editorviews::hasWidth(image)) {
         rect = CRect(0, 0, image->getWidth(), image->getHeight());
     } else if (!editor.kitLayout || editor.kitLayout->padCount() == 0) {
         image = cache.get("dialog_not_implemented.png");
@@ -451,7 +447,7 @@ void KitPieces::buildNotLoadedFlashes()
     notLoadedFlashes.clear();
     CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
     CBitmap* image = editor.padNotLoadedImage;
-    if (!page || !hasWidth(image))
+    if (!page || !editorviews::hasWidth(image))
         return;
     std::vector<CDrumPad*> views;
     if (editor.kitLayout)
@@ -889,7 +885,7 @@ void KitPieces::applyInstrumentMenuSelection()
         setPieceSelection(nullptr, false);
     } else if (instrumentMenu) {
         for (int32_t piece = 0; piece < pieceTotal(); ++piece) {
-            const int32_t index = indexOfId(instrumentMenu, piece);
+            const int32_t index = indexOfMenuId(instrumentMenu, piece);
             if (CDrumPad* view = getPieceView(piece); view && index >= 0 && instrumentMenu->getEntry(index) &&
                                                      instrumentMenu->getEntry(index)->isChecked())
                 setPieceSelection(view, true);
@@ -927,7 +923,7 @@ void KitPieces::updateSelectionLabel(const std::optional<std::vector<bool>>& pla
         CMenuItem* item = menu->addEntry(piece, record.name.c_str());
         if (size_t(piece) < played->size() && (*played)[size_t(piece)]) {
             iconEntries.push_back(piece);
-            if (item && hasWidth(icon))
+            if (item && editorviews::hasWidth(icon))
                 item->setIcon(icon);
         }
     }
@@ -1046,7 +1042,7 @@ void KitPieces::selectArticulationEntry(int32_t id, CIdMenu* menu)
     if (!menu)
         return;
     menu->checkOnly(-1);
-    if (const int32_t index = indexOfId(menu, id); index >= 0) {
+    if (const int32_t index = indexOfMenuId(menu, id); index >= 0) {
         const char* title = menu->setCurrentById(id);
         menu->setDisplayText(title);
         menu->invalid();
@@ -1116,7 +1112,7 @@ void KitPieces::setupPadView(int32_t piece)
     const std::string base = record.name + "-" + (record.drum->id ? *record.drum->id : record.drum->name);
     CBitmap* normal = cache.get((base + ".png").c_str());
     std::string stem = base;
-    if (!hasWidth(normal)) {
+    if (!editorviews::hasWidth(normal)) {
         stem = percussionPicture(record.drum->shownText(), n + 1);
         normal = cache.get((stem + ".png").c_str());
     }

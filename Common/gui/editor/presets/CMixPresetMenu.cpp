@@ -37,7 +37,7 @@ int32_t chosenId(CControl* control)
 }
 
 // The entry index of an id in the menu, -1 when none has it.
-int32_t indexOfId(const CIdMenu& menu, int32_t id)
+int32_t indexOfEntryId(const CIdMenu& menu, int32_t id)
 {
     for (int32_t i = 0; i < menu.getNbEntries(); ++i)
         if (menu.getId(i) == id && !menu.getEntry(i)->isSeparator())
@@ -245,8 +245,8 @@ void CMixPresetMenuBase::buildEntries(std::optional<ChannelMask> only)
     saveStart = getNbEntries();
     addEntry(kSave, "Save");
     addEntry(kDelete, "Delete");
-    if ((flags & kNoUserSubMenu) && indexOfId(*this, kNextLoadSelectedOnly) >= 0)
-        saveStart = indexOfId(*this, kNextLoadSelectedOnly);
+    if ((flags & kNoUserSubMenu) && indexOfEntryId(*this, kNextLoadSelectedOnly) >= 0)
+        saveStart = indexOfEntryId(*this, kNextLoadSelectedOnly);
     saveEnd = getNbEntries();
     const std::string& folder = holder.presets.folder();
     if (!(flags & kNoManageEntries) && !folder.empty()) {
@@ -696,7 +696,7 @@ CMixPresetMenuJustCallback::CMixPresetMenuJustCallback(EditorBase35* editor, con
 void CMixPresetMenuJustCallback::addOwnEntries()
 {
     if (settings && settings->exportOptionOn())
-        addEntry(kExportToG2, "Export to G2", indexOfId(*this, kManage));
+        addEntry(kExportToG2, "Export to G2", indexOfEntryId(*this, kManage));
     addSeparator();
     addEntry(kPresetSetsRouting, "Preset Sets Routing");
     checkEntryById(kPresetSetsRouting, settings && settings->presetSetsRouting());

@@ -14,7 +14,7 @@ using namespace VSTGUI;
 
 namespace {
 
-BitmapCache& skin()
+BitmapCache& presetSkin()
 {
     static BitmapCache cache;
     return cache;
@@ -44,7 +44,7 @@ PresetPopUpBase::PresetPopUpBase(PresetMenuCalls* menu) : menu(menu), font(kNorm
 
 CView* PresetPopUpBase::createView(const CRect& rect, CFrame*, CControlListener* listener)
 {
-    CBitmap* image = backgroundId ? skin().getById(backgroundId) : nullptr;
+    CBitmap* image = backgroundId ? presetSkin().getById(backgroundId) : nullptr;
     const int width = image ? image->getWidth() : 337;
     const int height = image ? image->getHeight() : 192;
     const int left = (rect.left + rect.right) / 2 - width / 2;
@@ -61,7 +61,7 @@ void PresetPopUpBase::createButtons(CViewContainer* box, CControlListener* liste
 {
     buttonRowY = kButtonRowY;
     auto place = [&](const ButtonPlace& where, int32_t tag, const CRect& area) {
-        CBitmap* image = skin().get(where.image);
+        CBitmap* image = presetSkin().get(where.image);
         if (image && image->getWidth() > 0) {
             const int h = image->getHeight() / 2;
             box->addView(new CDelKickButton(CRect(where.x, where.y, where.x + image->getWidth(), where.y + h),

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "BitmapRefs.h"
 #include "Buttons.h"
 #include "CBitmap.h"
 #include "CPosView.h"
@@ -27,12 +28,6 @@ constexpr FixedLibrary kFirstLibraries[] = {
     {"01@_MRV_POP_ROCK", "Pop and Rock Grooves"},
     {"02@_MRV_JAZZ_BRUSHES", "Jazz and Brushes Grooves"},
 };
-
-void retain(CBitmap* image)
-{
-    if (image)
-        image->remember();
-}
 
 void releaseImage(CBitmap*& image)
 {
@@ -62,9 +57,9 @@ MRV2lsEntry::MRV2lsEntry(const char* text, const FileSelectorStyle* style, CBitm
     : MVPLSEntry(text, style, rowImage, dragListener, draggable), playImage(play), arrowImage(arrow),
       flashImage(flashImg)
 {
-    retain(playImage);
-    retain(arrowImage);
-    retain(flashImage);
+    bitmaprefs::retain(playImage);
+    bitmaprefs::retain(arrowImage);
+    bitmaprefs::retain(flashImage);
 }
 
 MRV2lsEntry::~MRV2lsEntry()
@@ -185,12 +180,12 @@ MRV2FileSelector::MRV2FileSelector(FSListener* listener, int32_t id, const char*
                       secondVendor, fileSystem, widthLeft, false),
       allowedPrefixes(std::move(prefixes)), images(imgs), rawNames(raw)
 {
-    retain(images.folder);
-    retain(images.linkedFolder);
-    retain(images.play);
-    retain(images.file);
-    retain(images.arrow);
-    retain(images.flash);
+    bitmaprefs::retain(images.folder);
+    bitmaprefs::retain(images.linkedFolder);
+    bitmaprefs::retain(images.play);
+    bitmaprefs::retain(images.file);
+    bitmaprefs::retain(images.arrow);
+    bitmaprefs::retain(images.flash);
     missingLinkImage = new CBitmap(CResourceDescription(std::string(kMissingLinkImage)));
     readFolder(folder);
     bool allHidden = true;

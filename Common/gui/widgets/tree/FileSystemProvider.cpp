@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "BitmapRefs.h"
 #include "DirIterator.h"
 #include "FileSystem.h"
 #include "Log.h"
@@ -15,11 +16,6 @@
 using namespace VSTGUI;
 
 namespace {
-
-CBitmap* loadImage(const char* name)
-{
-    return new CBitmap(CResourceDescription(std::string(name)));
-}
 
 bool hasDotDot(const std::string& path)
 {
@@ -49,8 +45,8 @@ FileSystemProvider::FileSystemProvider(std::vector<std::string> roots, BrowserLi
                                        const TreeCtrlTextScheme& scheme, int32_t providerId)
     : roots(std::move(roots)), listener(listener), scheme(scheme), providerId(providerId)
 {
-    darkIcon = loadImage(kDarkFolderIcon);
-    lightIcon = loadImage(kLightFolderIcon);
+    darkIcon = bitmaprefs::loadImage(kDarkFolderIcon);
+    lightIcon = bitmaprefs::loadImage(kLightFolderIcon);
 }
 
 FileSystemProvider::~FileSystemProvider()

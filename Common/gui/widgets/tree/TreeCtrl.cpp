@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "BitmapRefs.h"
 #include "Buttons.h"
 #include "CDrawContext.h"
 #include "CFrame.h"
@@ -18,11 +19,6 @@
 using namespace VSTGUI;
 
 namespace {
-
-CBitmap* loadImage(const char* name)
-{
-    return new CBitmap(CResourceDescription(std::string(name)));
-}
 
 bool isRightClick(CButtonState buttons)
 {
@@ -352,13 +348,13 @@ TreeCtrl::TreeCtrl(const CRect& size, CFrame* frame, DataProvider* provider, int
     setTransparency(true);
     const int w = static_cast<int>(size.getWidth());
     const int h = static_cast<int>(size.getHeight());
-    lightArrow = loadImage("icon_arrow_white.png");
-    darkArrow = loadImage("icon_arrow_black.png");
-    checkBoxImage = loadImage("tree_check_box.png");
-    defaultFileIcon = loadImage("tree_file_back.png");
-    defaultFolderIcon = loadImage("tree_folder_back.png");
-    hoverImage = loadImage("tree_hover_pic.png");
-    menuImage = loadImage("tree_menu_pic.png");
+    lightArrow = bitmaprefs::loadImage("icon_arrow_white.png");
+    darkArrow = bitmaprefs::loadImage("icon_arrow_black.png");
+    checkBoxImage = bitmaprefs::loadImage("tree_check_box.png");
+    defaultFileIcon = bitmaprefs::loadImage("tree_file_back.png");
+    defaultFolderIcon = bitmaprefs::loadImage("tree_folder_back.png");
+    hoverImage = bitmaprefs::loadImage("tree_hover_pic.png");
+    menuImage = bitmaprefs::loadImage("tree_menu_pic.png");
     if (mode == 1 || mode == 2) {
         const CRect barRect(2, 0, w - 3, 0);
         pathBar = mode == 1 ? new TreeCtrlPathBar(this, barRect, nullptr, false)
@@ -372,8 +368,8 @@ TreeCtrl::TreeCtrl(const CRect& size, CFrame* frame, DataProvider* provider, int
     scrollView->setTransparency(true);
     scrollView->setScrollListener(this);
     auto makeDrawer = [](const char* track, const char* thumb) {
-        CBitmap* trackImage = loadImage(track);
-        CBitmap* thumbImage = loadImage(thumb);
+        CBitmap* trackImage = bitmaprefs::loadImage(track);
+        CBitmap* thumbImage = bitmaprefs::loadImage(thumb);
         auto drawer = std::make_unique<LSScrollbarDrawer>(trackImage, thumbImage, 4, 8, 0);
         trackImage->forget();   // the drawer keeps its own references
         thumbImage->forget();

@@ -37,7 +37,7 @@ constexpr int kButton = 14;
 constexpr int kNewTag = 14;
 constexpr int kNewGroup = 16;
 
-TagGroupInfo groupOf(const std::string& id, const std::string& name, int tagCount, bool factory = false)
+TagGroupInfo editGroup(const std::string& id, const std::string& name, int tagCount, bool factory = false)
 {
     TagGroupInfo group;
     group.id = id;
@@ -100,8 +100,8 @@ using SoundTagEditViewTest = EditViewFrame<SoundTagEditContainer>;
 
 TEST_F(TagEditViewTest, ThreeGroupsFillThreeColumnsAndTheOthersKeepTheirNewGroupButtons)
 {
-    fill({groupOf("4", "Genre", 3), groupOf("5", "Style", 1), groupOf("6", "Feel", 2)});
-    view->addGroupLabel(10, groupOf("7", "Eleventh", 1));   // beyond the columns: not shown
+    fill({editGroup("4", "Genre", 3), editGroup("5", "Style", 1), editGroup("6", "Feel", 2)});
+    view->addGroupLabel(10, editGroup("7", "Eleventh", 1));   // beyond the columns: not shown
     EXPECT_EQ(view->findLabel("7"), nullptr);
     for (int column = 0; column < 10; ++column)
     {
@@ -121,7 +121,7 @@ TEST_F(TagEditViewTest, ThreeGroupsFillThreeColumnsAndTheOthersKeepTheirNewGroup
 
     // A refill keeps the buttons (they are taken out before the column is
     // cleared); a column's button keeps the visibility it had.
-    fill({groupOf("4", "Genre", 3)});
+    fill({editGroup("4", "Genre", 3)});
     for (int column = 0; column < 10; ++column)
         EXPECT_EQ(view->getNewGroupButton(column)->getParentView(), view->getColumnView(column)) << column;
     EXPECT_TRUE(view->getLabels(1).empty());
@@ -130,8 +130,8 @@ TEST_F(TagEditViewTest, ThreeGroupsFillThreeColumnsAndTheOthersKeepTheirNewGroup
 TEST_F(TagEditViewTest, CollapsingAndRelayoutMoveTheNewGroupButtonUnderTheLowestVisibleLabel)
 {
     view->clearColumn(0);
-    view->addGroupLabel(0, groupOf("4", "Genre", 3));
-    view->addGroupLabel(0, groupOf("5", "Style", 2));
+    view->addGroupLabel(0, editGroup("4", "Genre", 3));
+    view->addGroupLabel(0, editGroup("5", "Style", 2));
     SQLEditLabel* upper = static_cast<SQLEditLabel*>(view->getLabels(0)[0]);
     SQLEditLabel* lower = static_cast<SQLEditLabel*>(view->getLabels(0)[1]);
     const int upperHeight = kHeader + 3 * kButton + kNewTag;
@@ -227,7 +227,7 @@ TEST_F(TagEditViewTest, PriorityAndAutoTagAreReadWhenTheEditEnds)
 
 TEST_F(TagEditViewTest, SwitchedTagsAreCountedAndListedButReportedToNoOne)
 {
-    fill({groupOf("4", "Genre", 7), groupOf("5", "Style", 2)});
+    fill({editGroup("4", "Genre", 7), editGroup("5", "Style", 2)});
     view->showTagState({"401", "500", "401", "999"});
     SQLEditLabel* genre = label(0);
     EXPECT_EQ(genre->getHeaderText(), "Genre (1 / 7)");
@@ -255,7 +255,7 @@ TEST_F(TagEditViewTest, SwitchedTagsAreCountedAndListedButReportedToNoOne)
 
 TEST_F(TagEditViewTest, AGroupRenameCommitsOnceWhenTheEditorLosesTheKeyboard)
 {
-    fill({groupOf("4", "Genre", 2)});
+    fill({editGroup("4", "Genre", 2)});
     SQLEditLabel* genre = label(0);
     backend.answerPopup(0);   // "Rename Group"
     window->click(inLabel(genre, 60, 5), kRButton);
@@ -289,7 +289,7 @@ TEST_F(TagEditViewTest, AGroupRenameCommitsOnceWhenTheEditorLosesTheKeyboard)
 
 TEST_F(TagEditViewTest, TagAndGroupMenusRenameAndDeleteThroughTheOwner)
 {
-    fill({groupOf("4", "Genre", 3), groupOf("5", "Style", 1)});
+    fill({editGroup("4", "Genre", 3), editGroup("5", "Style", 1)});
     SQLEditLabel* genre = label(0);
     SQLTagButton* second = genre->getButtons()[1];
 
@@ -323,7 +323,7 @@ TEST_F(TagEditViewTest, TagAndGroupMenusRenameAndDeleteThroughTheOwner)
 
 TEST_F(TagEditViewTest, FactoryGroupsAndTagsOpenNoMenuWhenProtected)
 {
-    fill({groupOf("4", "Factory", 2, true), groupOf("5", "Mine", 2, false)});
+    fill({editGroup("4", "Factory", 2, true), editGroup("5", "Mine", 2, false)});
     view->protectAllFactoryTags();
     EXPECT_TRUE(label(0)->isFactoryProtected());
     window->click(inLabel(label(0), 60, 5), kRButton);
@@ -346,7 +346,7 @@ TEST_F(TagEditViewTest, FactoryGroupsAndTagsOpenNoMenuWhenProtected)
 
 TEST_F(TagEditViewTest, TheDrawnViewShowsItsControlsGroupsAndSwitchedTags)
 {
-    fill({groupOf("4", "Genre", 3), groupOf("5", "Style", 2), groupOf("6", "Feel", 1)});
+    fill({editGroup("4", "Genre", 3), editGroup("5", "Style", 2), editGroup("6", "Feel", 1)});
     view->setGenres({{"1", "Rock"}});
     view->showTagState({"401"});
     const int tagX = 100;   // right of the tag's caption

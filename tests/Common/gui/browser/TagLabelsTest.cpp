@@ -28,7 +28,7 @@ public:
     std::vector<std::string> calls;
 };
 
-TagGroupInfo groupOf(const std::string& id, const std::string& name, int tagCount)
+TagGroupInfo labelGroup(const std::string& id, const std::string& name, int tagCount)
 {
     TagGroupInfo group;
     group.id = id;
@@ -40,8 +40,8 @@ TagGroupInfo groupOf(const std::string& id, const std::string& name, int tagCoun
 
 // Header 12 pixels (the label's first height), tag buttons 14 (half of
 // "tagButton.png").
-constexpr int kHeader = 12;
-constexpr int kButton = 14;
+constexpr int kHeaderHeight = 12;
+constexpr int kButtonHeight = 14;
 
 class TagLabelsTest : public widgettest::WidgetFrame
 {
@@ -73,10 +73,10 @@ protected:
 
 TEST_F(TagLabelsTest, HeaderCountsSwitchesFromOffToOnAndReportsThem)
 {
-    SQLLabel* genre = add(0, groupOf("4", "Genre", 7));
+    SQLLabel* genre = add(0, labelGroup("4", "Genre", 7));
     EXPECT_EQ(genre->getHeaderText(), "Genre (0 / 7)");
-    EXPECT_EQ(genre->getExpandedHeight(), kHeader + 7 * kButton);
-    EXPECT_EQ(genre->getButtons()[2]->getViewSize().top, kHeader + 2 * kButton);
+    EXPECT_EQ(genre->getExpandedHeight(), kHeaderHeight + 7 * kButtonHeight);
+    EXPECT_EQ(genre->getButtons()[2]->getViewSize().top, kHeaderHeight + 2 * kButtonHeight);
 
     click(genre->getButtons()[1]);
     click(genre->getButtons()[3]);
@@ -103,9 +103,9 @@ TEST_F(TagLabelsTest, HeaderCountsSwitchesFromOffToOnAndReportsThem)
 
 TEST_F(TagLabelsTest, LabelsKeepTheirMenusAndEditTheirButtons)
 {
-    SQLLabel* empty = add(0, groupOf("9", "Empty", 0));
-    EXPECT_EQ(empty->getExpandedHeight(), kHeader);
-    EXPECT_EQ(empty->getViewSize().height(), kHeader);
+    SQLLabel* empty = add(0, labelGroup("9", "Empty", 0));
+    EXPECT_EQ(empty->getExpandedHeight(), kHeaderHeight);
+    EXPECT_EQ(empty->getViewSize().height(), kHeaderHeight);
     EXPECT_EQ(empty->getHeaderText(), "Empty (0 / 0)");
     EXPECT_FALSE(empty->getGroupMenu()->isVisible());
     EXPECT_EQ(empty->getGroupMenu()->getTag(), SQLLabel::kGroupMenuTag);
@@ -115,7 +115,7 @@ TEST_F(TagLabelsTest, LabelsKeepTheirMenusAndEditTheirButtons)
     view->addTagToGroup("9", "90", "New");
     view->addTagToGroup("9", "90", "Again");   // id present: nothing
     EXPECT_EQ(empty->getHeaderText(), "Empty (0 / 1)");
-    EXPECT_EQ(empty->getViewSize().height(), kHeader + kButton);
+    EXPECT_EQ(empty->getViewSize().height(), kHeaderHeight + kButtonHeight);
     view->renameTagInGroup("9", "90", "Renamed");
     EXPECT_EQ(empty->getButtons()[0]->getText(), "Renamed");
     view->renameGroupLabel("9", "Full");
@@ -128,60 +128,60 @@ TEST_F(TagLabelsTest, LabelsKeepTheirMenusAndEditTheirButtons)
 
 TEST_F(TagLabelsTest, CollapsingLeavesTheHeaderAndPullsLowerLabelsUp)
 {
-    SQLLabel* first = add(0, groupOf("1", "A", 3));
-    SQLLabel* second = add(0, groupOf("2", "B", 2));
-    ASSERT_EQ(second->getViewSize().top, kHeader + 3 * kButton);
+    SQLLabel* first = add(0, labelGroup("1", "A", 3));
+    SQLLabel* second = add(0, labelGroup("2", "B", 2));
+    ASSERT_EQ(second->getViewSize().top, kHeaderHeight + 3 * kButtonHeight);
 
     click(first->getArrow());
-    EXPECT_EQ(first->getViewSize().height(), kHeader);
-    EXPECT_EQ(second->getViewSize().top, kHeader);
-    EXPECT_EQ(view->getColumnView(0)->getViewSize().height(), 2 * kHeader + 2 * kButton);
+    EXPECT_EQ(first->getViewSize().height(), kHeaderHeight);
+    EXPECT_EQ(second->getViewSize().top, kHeaderHeight);
+    EXPECT_EQ(view->getColumnView(0)->getViewSize().height(), 2 * kHeaderHeight + 2 * kButtonHeight);
 
     click(first->getArrow());
-    EXPECT_EQ(first->getViewSize().height(), kHeader + 3 * kButton);
-    EXPECT_EQ(second->getViewSize().top, kHeader + 3 * kButton);
+    EXPECT_EQ(first->getViewSize().height(), kHeaderHeight + 3 * kButtonHeight);
+    EXPECT_EQ(second->getViewSize().top, kHeaderHeight + 3 * kButtonHeight);
 }
 
 TEST_F(TagLabelsTest, ShowOnlyTagsKeepsTheOrderDirectlyUnderTheHeader)
 {
-    SQLLabel* label = add(1, groupOf("5", "Five", 5));
+    SQLLabel* label = add(1, labelGroup("5", "Five", 5));
     label->showOnlyTags({{"53", "", false}, {"51", "", false}});
     const auto& buttons = label->getButtons();
     EXPECT_TRUE(buttons[1]->isVisible());
     EXPECT_TRUE(buttons[3]->isVisible());
     EXPECT_FALSE(buttons[0]->isVisible());
-    EXPECT_EQ(buttons[1]->getViewSize().top, kHeader);
-    EXPECT_EQ(buttons[3]->getViewSize().top, kHeader + kButton);
-    EXPECT_EQ(label->getViewSize().height(), kHeader + 2 * kButton);
+    EXPECT_EQ(buttons[1]->getViewSize().top, kHeaderHeight);
+    EXPECT_EQ(buttons[3]->getViewSize().top, kHeaderHeight + kButtonHeight);
+    EXPECT_EQ(label->getViewSize().height(), kHeaderHeight + 2 * kButtonHeight);
 
     view->hideAllLabels();
     EXPECT_FALSE(label->isVisible());
     view->showGroupTags("5", {{"50", "", false}});
     EXPECT_TRUE(label->isVisible());
-    EXPECT_EQ(label->getViewSize().height(), kHeader + kButton);
+    EXPECT_EQ(label->getViewSize().height(), kHeaderHeight + kButtonHeight);
 }
 
 TEST_F(TagLabelsTest, RelayoutSkipsHiddenLabelsAndTheContentNeverShrinks)
 {
-    SQLLabel* a = add(2, groupOf("1", "A", 1));
-    SQLLabel* b = add(2, groupOf("2", "B", 2));
-    SQLLabel* c = add(2, groupOf("3", "C", 1));
+    SQLLabel* a = add(2, labelGroup("1", "A", 1));
+    SQLLabel* b = add(2, labelGroup("2", "B", 2));
+    SQLLabel* c = add(2, labelGroup("3", "C", 1));
     b->setVisible(false);
     view->relayoutColumn(2);
     EXPECT_EQ(a->getViewSize().top, 0);
-    EXPECT_EQ(c->getViewSize().top, kHeader + kButton);
-    EXPECT_EQ(view->getColumnView(2)->getViewSize().height(), 2 * (kHeader + kButton));
+    EXPECT_EQ(c->getViewSize().top, kHeaderHeight + kButtonHeight);
+    EXPECT_EQ(view->getColumnView(2)->getViewSize().height(), 2 * (kHeaderHeight + kButtonHeight));
     EXPECT_EQ(view->getScrollView()->getContainerSize().height(), 200);
 
     // 20 labels of 26 pixels outgrow the 200 pixels of the scroll view.
     for (int i = 0; i < 20; ++i)
-        add(1, groupOf(std::to_string(100 + i), "G", 1));
-    EXPECT_EQ(view->getScrollView()->getContainerSize().height(), 20 * (kHeader + kButton));
+        add(1, labelGroup(std::to_string(100 + i), "G", 1));
+    EXPECT_EQ(view->getScrollView()->getContainerSize().height(), 20 * (kHeaderHeight + kButtonHeight));
     view->clearColumn(1);
     EXPECT_TRUE(view->getLabels(1).empty());
-    EXPECT_EQ(view->getScrollView()->getContainerSize().height(), 20 * (kHeader + kButton));
+    EXPECT_EQ(view->getScrollView()->getContainerSize().height(), 20 * (kHeaderHeight + kButtonHeight));
     view->clearColumn(7);   // no such column
-    view->addGroupLabel(-1, groupOf("x", "X", 1));
+    view->addGroupLabel(-1, labelGroup("x", "X", 1));
     EXPECT_EQ(view->findLabel("x"), nullptr);
 }
 
@@ -222,23 +222,23 @@ TEST_F(TagLabelsTest, AReloadWithoutClearingSwitchesTheSameTagsOnAndCountsThem)
 TEST_F(TagLabelsTest, TheDrawnViewShowsHeadersAndTheOnPictureOfSwitchedTags)
 {
     frame->setBackgroundColor(kBlackCColor);
-    SQLLabel* label = add(0, groupOf("4", "Genre", 3));
-    add(1, groupOf("5", "Style", 2));
+    SQLLabel* label = add(0, labelGroup("4", "Genre", 3));
+    add(1, labelGroup("5", "Style", 2));
     click(label->getButtons()[1]);
     auto rendered = window->render();
     const CBitmap& picture = *rendered;
     Headless::keepIfAsked(picture, "tag-labels");
 
     // The white header text lies in the header row right of the arrow.
-    const CRect headerInk = Headless::inkBounds(picture, CRect(10, 0, 120, kHeader), kBlackCColor, 40);
+    const CRect headerInk = Headless::inkBounds(picture, CRect(10, 0, 120, kHeaderHeight), kBlackCColor, 40);
     EXPECT_FALSE(headerInk.isEmpty());
     // The second column's label starts at x 120.
-    EXPECT_FALSE(Headless::inkBounds(picture, CRect(130, 0, 240, kHeader), kBlackCColor, 40).isEmpty());
+    EXPECT_FALSE(Headless::inkBounds(picture, CRect(130, 0, 240, kHeaderHeight), kBlackCColor, 40).isEmpty());
     // The switched-on button shows the lower half of its image: the same
     // place on an off button and on the on button differs.
     const int x = 115;
-    const CColor off = picture.getPixel(x, kHeader + kButton / 2);
-    const CColor on = picture.getPixel(x, kHeader + kButton + kButton / 2);
+    const CColor off = picture.getPixel(x, kHeaderHeight + kButtonHeight / 2);
+    const CColor on = picture.getPixel(x, kHeaderHeight + kButtonHeight + kButtonHeight / 2);
     EXPECT_FALSE(Headless::near(off, on, 8)) << Headless::describe(off) << " " << Headless::describe(on);
-    EXPECT_TRUE(Headless::near(off, picture.getPixel(x, kHeader + 2 * kButton + kButton / 2), 8));
+    EXPECT_TRUE(Headless::near(off, picture.getPixel(x, kHeaderHeight + 2 * kButtonHeight + kButtonHeight / 2), 8));
 }

@@ -7,6 +7,7 @@
 #include "AudioEffect.h"
 #include "CDragContainer.h"
 #include "CDropFrame.h"
+#include "EditorHostEntry.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
 #include "OttTextLabel.h"
@@ -22,24 +23,11 @@ using namespace VSTGUI;
 using editortest::ScriptedPage;
 using editortest::TestEditor;
 
-Mrv2Editor* makeTestEditor(Zod2Idiz* instrument)
-{
-    return new TestEditor(instrument);
-}
-
-AEffect* instrumentEntry(audioMasterCallback host)
-{
-    setEditorFactory(&makeTestEditor);
-    AudioEffect* effect = createInstrument(host);
-    setEditorFactory(nullptr);
-    return effect ? effect->getAeffect() : nullptr;
-}
-
 // One instrument with the test editor in the test host, not yet started.
 class EditorInHost : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error(); }
+    void SetUp() override { ASSERT_TRUE(host.loadEntry(editortest::testEditorEntry)) << host.error(); }
     void TearDown() override { host.unload(); }
 
     Zod2Idiz* instrument() const

@@ -1,13 +1,21 @@
 // What the editor tests that host a whole instrument share: an entry for
-// the test host whose instrument takes its editor from a factory, host
-// options naming the host product, and the colour-coded skin's colours.
+// the test host whose instrument takes its editor from a factory, the entries
+// with the main editor and with the test editor, host options naming the host
+// product, the colour-coded skin's colours, and reading back a picture of the
+// host's window.
 #pragma once
 
+#include <filesystem>
+#include <string>
+
 #include "AudioEffect.h"
+#include "CBitmap.h"
 #include "CColor.h"
 #include "Mrv2Editor.h"
+#include "Mrv2MainEditor.h"
 #include "SkinPainter.h"
 #include "SkinTable.h"
+#include "TestEditor.h"
 #include "TestHost.h"
 #include "Zod2Idiz.h"
 
@@ -24,6 +32,19 @@ AEffect* instrumentEntryWith(audioMasterCallback host)
     return effect ? effect->getAeffect() : nullptr;
 }
 
+inline Mrv2Editor* makeMainEditor(Zod2Idiz* instrument)
+{
+    return new Mrv2MainEditor(instrument);
+}
+
+inline Mrv2Editor* makeTestEditor(Zod2Idiz* instrument)
+{
+    return new TestEditor(instrument);
+}
+
+inline constexpr auto mainEditorEntry = &instrumentEntryWith<&makeMainEditor>;
+inline constexpr auto testEditorEntry = &instrumentEntryWith<&makeTestEditor>;
+
 // The instrument the host loaded.
 inline Zod2Idiz* instrumentOf(const testhost::TestHost& host)
 {
@@ -39,10 +60,17 @@ inline testhost::HostOptions hostNamed(const char* product)
 }
 
 // Look number index of a skin image as the colour-coded skin paints it.
-inline VSTGUI::CColor skinColour(const char* name, int index)
+inline VSTGUI::CColor skinColour(const std::string& name, int index = 0)
 {
     const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
     return {c.red, c.green, c.blue, c.alpha};
+}
+
+inline VSTGUI::SharedPointer<VSTGUI::CBitmap> readPng(const std::string& path)
+{
+    const std::filesystem::path p(path);
+    return VSTGUI::owned(
+        new VSTGUI::CBitmap(VSTGUI::CResourceDescription(p.filename().string()), p.parent_path().c_str()));
 }
 
 }  // namespace editortest

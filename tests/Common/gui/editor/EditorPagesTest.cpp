@@ -6,6 +6,7 @@
 #include "BitmapCache.h"
 #include "Buttons.h"
 #include "CTextEdit.h"
+#include "EditorHostEntry.h"
 #include "CVuMeter.h"
 #include "EditorPages.h"
 #include "HeadlessBackend.h"
@@ -40,11 +41,7 @@ using editortest::RecordingSongEditor;
 using editortest::TestEditor;
 using editortest::TitledDialog;
 
-CColor skinColour(const std::string& name, int index)
-{
-    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+using editortest::skinColour;
 
 const CColor kFrameBack = editortest::kEditorBack;
 

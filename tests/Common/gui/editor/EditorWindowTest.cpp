@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "CBitmap.h"
+#include "EditorHostEntry.h"
 #include "PixelProbe.h"
 #include "SkinPainter.h"
 #include "SkinTable.h"
@@ -20,17 +21,9 @@ namespace {
 
 using namespace VSTGUI;
 
-CColor skinColour(const std::string& name, int index)
-{
-    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+using editortest::skinColour;
 
-SharedPointer<CBitmap> readPng(const std::string& path)
-{
-    const std::filesystem::path p(path);
-    return owned(new CBitmap(CResourceDescription(p.filename().string()), p.parent_path().c_str()));
-}
+using editortest::readPng;
 
 TEST(EditorWindow, TheEditorOpensInAHostWindowShowsADialogAndClosesIt)
 {

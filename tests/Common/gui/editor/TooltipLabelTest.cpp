@@ -5,6 +5,7 @@
 
 #include "CBitmap.h"
 #include "CDropFrame.h"
+#include "EditorHostEntry.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
 #include "Label.h"
@@ -18,11 +19,7 @@ namespace {
 using namespace VSTGUI;
 using editortest::TestEditor;
 
-CColor skinColour(const std::string& name, int index)
-{
-    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+using editortest::skinColour;
 
 class EditorFrame : public ::testing::Test
 {

@@ -98,7 +98,7 @@ TEST(DrumTimingFunctions, AKickPedalSwingsBetweenZeroAndItsDecayingAmplitude)
     EXPECT_NEAR(runs[1].front(), 0.4f * std::pow(1.f - 150.f / 396.f, 4.f), 1e-5f);
 }
 
-class Listener : public IAnimationTargetListener
+class AnimationRecorder : public IAnimationTargetListener
 {
 public:
     void animationStarted(CView*, const char* name) override { events.push_back(std::string("started ") + name); }
@@ -131,7 +131,7 @@ protected:
     CControl* control;
     CTextLabel* label;
     CView* plain;
-    Listener listener;
+    AnimationRecorder listener;
 };
 
 TEST_F(Targets, ACancelledControlValueAnimationStaysAtItsLastTickAndTellsNoOne)

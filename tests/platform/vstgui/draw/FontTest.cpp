@@ -21,8 +21,8 @@ using namespace VSTGUI;
 
 namespace {
 
-constexpr CColor kWhite = {255, 255, 255, 255};
-constexpr CColor kBlack = {0, 0, 0, 255};
+constexpr CColor kPaper = {255, 255, 255, 255};
+constexpr CColor kInk = {0, 0, 0, 255};
 const std::string kSentence = "The quick brown fox jumps over the lazy dog";
 
 // The instrument's font seam takes an installer of exactly this shape.
@@ -48,16 +48,16 @@ struct Ink
 Ink drawnInk(const CFontDesc& font, const std::string& text, const CRect& rect, CHoriTxtAlign align,
              const std::string& name)
 {
-    COffscreenContext context(120, 40, kWhite);
+    COffscreenContext context(120, 40, kPaper);
     context.setFont(&font);
-    context.setFontColor(kBlack);
+    context.setFontColor(kInk);
     context.drawString(text, rect, align);
     probe::keepIfAsked(*context.getBitmap(), name);
     Ink ink;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 120; ++x)
-            ink.pixels += context.getBitmap()->getPixel(x, y) != kWhite;
-    ink.bounds = probe::inkBounds(*context.getBitmap(), CRect(0, 0, 120, 40), kWhite);
+            ink.pixels += context.getBitmap()->getPixel(x, y) != kPaper;
+    ink.bounds = probe::inkBounds(*context.getBitmap(), CRect(0, 0, 120, 40), kPaper);
     return ink;
 }
 
@@ -211,9 +211,9 @@ TEST(Fonts, TextLandsWhereItsRectangleAndAlignmentPutIt)
 TEST(Fonts, EllipsisModeCutsTheEndAndKeepsTheInkInside)
 {
     installBuiltInFontsThroughTheInstaller();
-    COffscreenContext context(120, 40, kWhite);
+    COffscreenContext context(120, 40, kPaper);
     context.setFont(kNormalFont);
-    context.setFontColor(kBlack);
+    context.setFontColor(kInk);
     const std::string longName = "Vintage Funk Kit Brushes Room";
     const CRect rect(5, 5, 65, 25);
     const std::string shown = context.fitString(longName, rect.width());
@@ -224,7 +224,7 @@ TEST(Fonts, EllipsisModeCutsTheEndAndKeepsTheInkInside)
 
     context.setEllipsisMode(true);
     context.drawString(longName, rect, kLeftText);
-    const CRect ink = probe::inkBounds(*context.getBitmap(), CRect(0, 0, 120, 40), kWhite);
+    const CRect ink = probe::inkBounds(*context.getBitmap(), CRect(0, 0, 120, 40), kPaper);
     probe::keepIfAsked(*context.getBitmap(), "ellipsis");
     EXPECT_GE(ink.left, rect.left);
     EXPECT_LE(ink.right, rect.right);

@@ -17,12 +17,6 @@ namespace {
 
 using testsupport::TempDir;
 
-AEffect* instrumentEntry(audioMasterCallback host)
-{
-    AudioEffect* effect = createInstrument(host);
-    return effect ? effect->getAeffect() : nullptr;
-}
-
 TEST(BounceExport, EditedSamplesAreWrittenBackWithTheirRange)
 {
     TempDir home, target;
@@ -34,7 +28,7 @@ TEST(BounceExport, EditedSamplesAreWrittenBackWithTheirRange)
     options.blockSize = 512;
     options.offline = true;
     testhost::TestHost host(options);
-    ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+    ASSERT_TRUE(host.loadEntry(&bouncetest::instrumentEntry)) << host.error();
     ASSERT_TRUE(host.start()) << host.error();
     testhost::RenderPlan plan;
     plan.frames = 512;

@@ -1,15 +1,25 @@
-// The synthetic kit the bounce tests install as a library.
+// The synthetic kit the bounce tests install as a library, and the entry of
+// the instrument that plays it.
 #pragma once
 
 #include <string>
 
+#include "AudioEffect.h"
 #include "Registry.h"
 #include "TestKit.h"
 #include "TestSupport.h"
+#include "Zod2Idiz.h"
 
 #include <gtest/gtest.h>
 
 namespace bouncetest {
+
+// The instrument as the plug-in's entry makes it.
+inline AEffect* instrumentEntry(audioMasterCallback host)
+{
+    AudioEffect* effect = createInstrument(host);
+    return effect ? effect->getAeffect() : nullptr;
+}
 
 // Pads Kick and Snare, two layers of two takes. The close mics go to outputs
 // 1 and 2 and hear the other pad as bleed; the Room mic goes to output 3 and

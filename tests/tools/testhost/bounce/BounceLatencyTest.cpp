@@ -22,12 +22,6 @@ namespace {
 
 using testsupport::TempDir;
 
-AEffect* instrumentEntry(audioMasterCallback host)
-{
-    AudioEffect* effect = createInstrument(host);
-    return effect ? effect->getAeffect() : nullptr;
-}
-
 EffectCore* standInCore(float sampleRate)
 {
     return new StandInEffectCore(sampleRate);
@@ -42,7 +36,7 @@ int bounceKick(double rate, int latency, const std::string& folder)
     options.blockSize = 512;
     options.offline = true;
     testhost::TestHost host(options);
-    EXPECT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+    EXPECT_TRUE(host.loadEntry(&bouncetest::instrumentEntry)) << host.error();
     EXPECT_TRUE(host.start()) << host.error();
     testhost::RenderPlan plan;
     plan.frames = 512;

@@ -60,7 +60,7 @@ public:
 };
 
 // Counts the presses that reach the kit page's background.
-class Background : public CView
+class CountingBackground : public CView
 {
 public:
     using CView::CView;
@@ -88,7 +88,7 @@ protected:
         window = Headless::Backend::of(frame);
         page = new CViewContainer(CRect(0, 0, 500, 300));
         page->setBackgroundColor(kPageColour);
-        background = new Background(CRect(0, 0, 500, 300));
+        background = new CountingBackground(CRect(0, 0, 500, 300));
         background->setTransparency(true);
         page->addView(background);
         frame->addView(page);
@@ -141,7 +141,7 @@ protected:
     CFrame* frame;
     Headless::HeadlessFrame* window;
     CViewContainer* page;
-    Background* background;
+    CountingBackground* background;
     RecordingPadListener listener;
     std::unique_ptr<KitLayout> layout;
 };

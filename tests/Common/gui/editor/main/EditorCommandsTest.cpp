@@ -166,15 +166,10 @@ TEST_F(StripRouting, CommandsOfOtherGroupsAndAMissingPageChangeNothing)
 }
 
 // The real instrument with the real editor.
-Mrv2Editor* makeEditor(Zod2Idiz* instrument)
-{
-    return new Mrv2MainEditor(instrument);
-}
-
 class CommandsInHost : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.loadEntry(&maineditortest::entryWithEditor<&makeEditor>)) << host.error(); }
+    void SetUp() override { ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error(); }
     void TearDown() override { host.unload(); }
     Zod2Idiz* instrument() const
     {
@@ -204,7 +199,7 @@ TEST_F(CommandsInHost, ASavedUserPresetIsTheMixsNewReference)
     testsupport::TempDir root;
     ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), testkit::KitSpec{}, "MVX2_TestKit", "Test Kit"));
     host.unload();
-    ASSERT_TRUE(host.loadEntry(&maineditortest::entryWithEditor<&makeEditor>)) << host.error();
+    ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
     ASSERT_TRUE(host.start()) << host.error();   // the instrument opens with the library
     Zod2Idiz* zod = instrument();
     zod->markUserPresetReference();
@@ -379,7 +374,7 @@ TEST_F(CommandsInHost, TheProjectFolderIsRememberedByEveryEditorOfTheProcess)
 
     // Another instrument's editor starts where this one left.
     testhost::TestHost other;
-    ASSERT_TRUE(other.loadEntry(&maineditortest::entryWithEditor<&makeEditor>)) << other.error();
+    ASSERT_TRUE(other.loadEntry(editortest::mainEditorEntry)) << other.error();
     ASSERT_NE(other.dispatch(effEditOpen, 0, 0, nullptr), 0);
     auto* second = dynamic_cast<Mrv2MainEditor*>(
         dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(other.effect()->object))->getEditor());

@@ -37,13 +37,6 @@ namespace {
 
 using namespace VSTGUI;
 
-Mrv2Editor* makeEditor(Zod2Idiz* instrument)
-{
-    return new Mrv2MainEditor(instrument);
-}
-
-constexpr auto entry = &editortest::instrumentEntryWith<&makeEditor>;
-
 // The answer of the sqlite3 program, trimmed.
 std::string sqlite(const std::string& file, const std::string& sql)
 {
@@ -66,7 +59,7 @@ protected:
         std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace);
         Mrv2MainEditor::setDatabaseFactory(nullptr);
-        ASSERT_TRUE(host.loadEntry(entry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
     }
     void TearDown() override
     {
@@ -181,7 +174,7 @@ class EditorNotices : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(host.loadEntry(entry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
         ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);
     }
     void TearDown() override { host.unload(); }

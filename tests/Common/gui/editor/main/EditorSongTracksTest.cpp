@@ -28,18 +28,11 @@ namespace {
 
 using namespace VSTGUI;
 
-Mrv2Editor* makeEditor(Zod2Idiz* instrument)
-{
-    return new Mrv2MainEditor(instrument);
-}
-
-constexpr auto entry = &editortest::instrumentEntryWith<&makeEditor>;
-
 class EditorSongTracks : public ::testing::Test
 {
 protected:
     explicit EditorSongTracks(testhost::HostOptions options = {}) : host(options) {}
-    void SetUp() override { ASSERT_TRUE(host.loadEntry(entry)) << host.error(); }
+    void SetUp() override { ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error(); }
     void TearDown() override { host.unload(); }
     Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
     Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
@@ -96,14 +89,14 @@ TEST_F(EditorSongTracks, APluginHostWithTheTempoSettingStartsTheSongAt120)
 {
     instrument()->setSetting("SongTempo120", "1");   // settings outlive the instrument
     host.unload();
-    ASSERT_TRUE(host.loadEntry(entry)) << host.error();
+    ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
     host.dispatch(effOpen);
     EXPECT_EQ(instrument()->tempoFlag, 1);
     EXPECT_DOUBLE_EQ(instrument()->songSequencer->getFixedTempo(), 120.0);
 
     instrument()->setSetting("SongTempo120", "0");
     host.unload();
-    ASSERT_TRUE(host.loadEntry(entry)) << host.error();
+    ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
     host.dispatch(effOpen);
     EXPECT_EQ(instrument()->tempoFlag, 0);
     EXPECT_DOUBLE_EQ(instrument()->songSequencer->getFixedTempo(), 0.0);
@@ -119,7 +112,7 @@ TEST_F(EditorSongTracksInStandalone, OurOwnProgramIgnoresTheTempoSetting)
 {
     instrument()->setSetting("SongTempo120", "1");
     host.unload();
-    ASSERT_TRUE(host.loadEntry(entry)) << host.error();
+    ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
     host.dispatch(effOpen);
     EXPECT_EQ(instrument()->tempoFlag, 0);
     EXPECT_DOUBLE_EQ(instrument()->songSequencer->getFixedTempo(), 0.0);

@@ -82,11 +82,6 @@ TEST(KitNoteListener, PlayedInCountsNoteOnsFromTheStartUpToButNotTheEnd)
               (std::vector<bool>{false, true, false, false}));
 }
 
-Mrv2Editor* makeEditor(Zod2Idiz* instrument)
-{
-    return new Mrv2MainEditor(instrument);
-}
-
 TEST(KitNoteListener, AnswersFromTheLoadedKit)
 {
     testsupport::TempDir root;
@@ -94,7 +89,7 @@ TEST(KitNoteListener, AnswersFromTheLoadedKit)
     ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
     VSTGUI::Headless::Backend backend;
     testhost::TestHost host;
-    ASSERT_TRUE(host.loadEntry(&maineditortest::entryWithEditor<&makeEditor>)) << host.error();
+    ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
     ASSERT_TRUE(host.start()) << host.error();
     auto* zod = dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
     KitNoteListener listener(zod);

@@ -43,12 +43,6 @@ namespace {
 
 using namespace VSTGUI;
 
-Mrv2Editor* makeEditor(Zod2Idiz* instrument)
-{
-    return new Mrv2MainEditor(instrument);
-}
-constexpr auto editorEntry = &maineditortest::entryWithEditor<&makeEditor>;
-
 // --- rules without a kit ------------------------------------------------------------------------
 
 TEST(KitPieceRules, HihatLevelsFallFromTheFirstMemberToTheLastAndOneMemberShowsOpen)
@@ -270,7 +264,7 @@ protected:
             layout.replace(at, 24, "HihatSliderCoords " + text.sliderCoords);
             testsupport::writeFile(layoutPath, layout);
         }
-        ASSERT_TRUE(host.loadEntry(editorEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
         instrument()->setSetting("Conveniences", "0");
         ASSERT_TRUE(host.start()) << host.error();
         ASSERT_TRUE(open());
@@ -557,7 +551,7 @@ TEST(KitPiecesWithoutLibrary, TheBlockEditingBackgroundIsTheNotImplementedPictur
 {
     Headless::Backend backend;
     testhost::TestHost host;
-    ASSERT_TRUE(host.loadEntry(editorEntry)) << host.error();
+    ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
     auto* zod = dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
     zod->setSetting("Conveniences", "0");
     ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);

@@ -43,14 +43,15 @@ namespace {
 
 using namespace VSTGUI;
 
-Mrv2Editor* makeEditor(Zod2Idiz* instrument)
+Mrv2Editor* makeFactoryEditor(Zod2Idiz* instrument)
 {
     return createMrv2Editor(instrument);
 }
 
-constexpr auto instrumentEntry = &maineditortest::entryWithEditor<&makeEditor>;
+constexpr auto factoryEditorEntry = &maineditortest::entryWithEditor<&makeFactoryEditor>;
 
-testhost::HostOptions hostNamed(const char* product)
+// No product leaves the host's own.
+testhost::HostOptions hostOptionsFor(const char* product)
 {
     testhost::HostOptions options;
     if (product)
@@ -62,7 +63,7 @@ class EditorAtWork : public ::testing::Test
 {
 protected:
     explicit EditorAtWork(const char* product = nullptr, bool withKit = false)
-        : host(hostNamed(product)), withKit(withKit)
+        : host(hostOptionsFor(product)), withKit(withKit)
     {
     }
     void SetUp() override
@@ -73,7 +74,7 @@ protected:
             spec.graphics = true;
             ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
         }
-        ASSERT_TRUE(host.loadEntry(instrumentEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(factoryEditorEntry)) << host.error();
         if (withKit) {
             ASSERT_TRUE(host.start()) << host.error();
         }

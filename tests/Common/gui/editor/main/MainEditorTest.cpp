@@ -58,15 +58,9 @@ Mrv2Editor* makeGatedEditor(Zod2Idiz* instrument)
     return new GatedEditor(instrument);
 }
 
-constexpr auto instrumentEntry = &maineditortest::entryWithEditor<&makeGatedEditor>;
+constexpr auto gatedEditorEntry = &maineditortest::entryWithEditor<&makeGatedEditor>;
 using maineditortest::skinColour;
-
-testhost::HostOptions hostNamed(const char* product)
-{
-    testhost::HostOptions options;
-    options.product = product;
-    return options;
-}
+using editortest::hostNamed;
 
 class MainEditorInHost : public ::testing::Test
 {
@@ -76,7 +70,7 @@ protected:
     {
         gReleaseAmount = false;
         gAmountSawStop = false;
-        ASSERT_TRUE(host.loadEntry(instrumentEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(gatedEditorEntry)) << host.error();
     }
     void TearDown() override { host.unload(); }
 
@@ -509,7 +503,7 @@ TEST_F(MainEditorInHost, ConveniencesDecideTheUserFolderTreeAndTheQueryPage)
     };
     for (const Case& c : {Case {"0", 442, false}, Case {"1", 173, true}}) {
         host.unload();
-        ASSERT_TRUE(host.loadEntry(instrumentEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(gatedEditorEntry)) << host.error();
         instrument()->setSetting("Conveniences", c.conveniences);
         ASSERT_TRUE(openThroughHost());   // the first opening opens the instrument, which reads the setting
         EXPECT_EQ(editor()->getUserFileTreeRect().bottom, c.treeBottom) << c.conveniences;

@@ -3,20 +3,14 @@
 // with a chosen editor class.
 #pragma once
 
+#include "../EditorHostEntry.h"
 #include "AudioEffect.h"
-#include "CColor.h"
 #include "Mrv2Editor.h"
-#include "SkinPainter.h"
-#include "SkinTable.h"
 #include "Zod2Idiz.h"
 
 namespace maineditortest {
 
-inline VSTGUI::CColor skinColour(const char* name, int index)
-{
-    const skingen::Rgba c = skingen::testColour(skingen::resourceName(name), index);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+using editortest::skinColour;
 
 // The plug-in entry with the editor factory in force only while the
 // instrument is made.

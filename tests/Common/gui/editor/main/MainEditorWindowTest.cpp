@@ -22,11 +22,7 @@ using namespace VSTGUI;
 
 using maineditortest::skinColour;
 
-SharedPointer<CBitmap> readPng(const std::string& path)
-{
-    const std::filesystem::path p(path);
-    return owned(new CBitmap(CResourceDescription(p.filename().string()), p.parent_path().c_str()));
-}
+using editortest::readPng;
 
 // Child windows of the host's window, asked over a connection of our own.
 int childWindows(unsigned long parent)

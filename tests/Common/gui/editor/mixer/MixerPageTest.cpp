@@ -10,6 +10,7 @@
 #include "CFrame.h"
 #include "CIdMenu.h"
 #include "CMixer.h"
+#include "../EditorHostEntry.h"
 #include "CResizableScrollView.h"
 #include "EditorParameters.h"
 #include "HeadlessBackend.h"
@@ -28,11 +29,7 @@ namespace {
 
 using namespace VSTGUI;
 
-CColor skinColour(const std::string& fileName, int index = 0)
-{
-    const skingen::Rgba c = skingen::testColour(skingen::resourceName(fileName), index);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+using editortest::skinColour;
 
 // The editor as the page and its parameters see it.
 class StandInEditor : public MixerPageHost, public ParameterEditor, public CControlListener

@@ -124,7 +124,7 @@ public:
 };
 
 // Articulation 1 of every position is of loner class 1; position 5 does not exist.
-class Kit : public PadFlagsSource
+class FlagsKit : public PadFlagsSource
 {
 public:
     bool hasPosition(int32_t position) const override { return position < 5; }
@@ -133,7 +133,7 @@ public:
 
 TEST(PadKnobAction, TogetherSetsEveryArticulationOfTheSelectedPositionsButTheLoners)
 {
-    Kit kit;
+    FlagsKit kit;
     RecordingPadParameter pitch;
     SPadPAction action(&kit, ParamIndex{4, 0, 2});
     action.together = 1;
@@ -159,7 +159,7 @@ TEST(PadKnobAction, TogetherSetsEveryArticulationOfTheSelectedPositionsButTheLon
 
 TEST(PadKnobAction, TextRoundTripAndClone)
 {
-    Kit kit;
+    FlagsKit kit;
     SPadPAction action(&kit, ParamIndex{2, 1, 0});
     action.together = 1;
     action.loner = 2;

@@ -7,6 +7,7 @@
 #include "CMixPresetMenu.h"
 #include "CTextEdit.h"
 #include "ConfigFile.h"
+#include "../EditorHostEntry.h"
 #include "FileSystem.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
@@ -126,7 +127,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class Listener : public CControlListener
+class TagRecorder : public CControlListener
 {
 public:
     void valueChanged(CControl* control) override { tags.push_back(control->getTag()); }
@@ -200,7 +201,7 @@ protected:
     Headless::Backend backend;
     editortest::TestEditor editor;
     Headless::HeadlessFrame* window;
-    Listener listener;
+    TagRecorder listener;
 };
 
 TEST_F(PresetMenus, BuiltInPresetsFoldersUserPresetsAndCommandsInOrder)
@@ -540,31 +541,18 @@ TEST_F(PresetMenus, TheCallbackMenuLeavesTheLoadToItsListenerAndKeepsItsOwnEntri
     EXPECT_EQ(listener.tags.back(), 43);
 }
 
-Mrv2Editor* makeTestEditor(Zod2Idiz* instrument)
-{
-    return new editortest::TestEditor(instrument);
-}
-
-AEffect* instrumentEntry(audioMasterCallback host)
-{
-    setEditorFactory(&makeTestEditor);
-    AudioEffect* effect = createInstrument(host);
-    setEditorFactory(nullptr);
-    return effect ? effect->getAeffect() : nullptr;
-}
-
 TEST(InstrumentPresetLoad, AMixLoadsOnTheInstrumentAndLeavesVolumeMarkAndProcessingAsTheyWere)
 {
     Headless::Backend backend;
     testhost::TestHost host;
-    ASSERT_TRUE(host.loadEntry(&instrumentEntry)) << host.error();
+    ASSERT_TRUE(host.loadEntry(editortest::testEditorEntry)) << host.error();
     auto* instrument = dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
     ASSERT_NE(instrument, nullptr);
     Mixer& mixer = instrument->getMixer();
     const int snapshot = mixer.storeCurrent("Snapshot");
     instrument->setMasterVolume(0.7f);
     InstrumentPresetLoad load(*instrument);
-    Listener listener;
+    TagRecorder listener;
     {
         CMixPresetMenuSuspending menu(nullptr, CRect(0, 0, 100, 16), &listener, 31, nullptr, mixer, &load, 0);
         instrument->presetLoading = 1;   // inside another load: the nested mark

@@ -17,7 +17,7 @@ using namespace widgettest;
 
 namespace {
 
-class Owner : public FSListener
+class QuietOwner : public FSListener
 {
 public:
     void selectionChanged(int32_t) override {}
@@ -27,13 +27,13 @@ public:
     void pieceFilterChanged(FileSelectorBase*) override {}
 };
 
-constexpr int kColumn = 120;   // pixels
+constexpr int kPictureColumn = 120;   // pixels
 constexpr int kRow = 20;       // pixels
 
 TEST_F(WidgetFrame, ThreeGrooveColumnsShowFolderAndFileRowsAndThePlayingRow)
 {
     groovelib::Library lib;
-    Owner owner;
+    QuietOwner owner;
     FileSelectorStyle style;
     style.list.rowHeight = kRow;
     style.extensions = std::vector<std::string>{"mid"};
@@ -47,8 +47,8 @@ TEST_F(WidgetFrame, ThreeGrooveColumnsShowFolderAndFileRowsAndThePlayingRow)
     images.file = image("midi_file_back.png");
     images.arrow = image("browser_drop_down_arrow.png");
     images.flash = image("browser_flash.png");
-    MRV2FileSelector column(&owner, 1, lib.root.c_str(), CRect(0, 0, kColumn, 280), kColumn, style, &lib.links,
-                            nullptr, images, {}, nullptr, nullptr, nullptr, nullptr, 3 * kColumn);
+    MRV2FileSelector column(&owner, 1, lib.root.c_str(), CRect(0, 0, kPictureColumn, 280), kPictureColumn, style,
+                            &lib.links, nullptr, images, {}, nullptr, nullptr, nullptr, nullptr, 3 * kPictureColumn);
     column.attachTo(frame);
     ASSERT_TRUE(column.selectPath("10@FUNK_KIT/Chorus.mid"));
     ASSERT_EQ(column.columnCount(), 3);
@@ -65,27 +65,28 @@ TEST_F(WidgetFrame, ThreeGrooveColumnsShowFolderAndFileRowsAndThePlayingRow)
     const CColor playOn = skinColour("browser_play2.png", 3);
     const CColor flash = skinColour("browser_flash.png", 0);
     const int mid = kRow / 2 + 4;   // below the frame digits, away from the text
-    const int nearRight = kColumn - 30;
+    const int nearRight = kPictureColumn - 30;
     // Column 1: Marovia Libraries (a header: no picture), Archive Pack, Funk Kit, Gone Pack, Jazz Set, Linked Pack.
     // Column 2: Toms (a header), Fills, Chorus, Verse 1, Verse 2.
     std::vector<PixelExpect> probes = {
         {nearRight, 2 * kRow + mid, folderLook, 1, "Funk Kit, a folder row"},
         {nearRight, 5 * kRow + mid, linkedLook, 1, "Linked Pack, a linked folder"},
-        {kColumn - 2, 2 * kRow + mid, folderLook, 1, "the first column's right edge"},
-        {kColumn + 2, 1 * kRow + mid, folderLook, 1, "Fills, the second column's left edge"},
-        {kColumn + nearRight, 3 * kRow + mid, fileLook, 1, "Verse 1, a file row"},
+        {kPictureColumn - 2, 2 * kRow + mid, folderLook, 1, "the first column's right edge"},
+        {kPictureColumn + 2, 1 * kRow + mid, folderLook, 1, "Fills, the second column's left edge"},
+        {kPictureColumn + nearRight, 3 * kRow + mid, fileLook, 1, "Verse 1, a file row"},
     };
     // The playing row (Chorus): its play button in the "on" look and the flash over the row.
     const FSEntry* chorus = files->currentEntry();
     ASSERT_NE(chorus, nullptr);
     const CRect row = chorus->getLabel()->getViewSize();
     const int rowTop = static_cast<int>(row.top);
-    const ProbeReport play = checkPixels(*playing, {{kColumn + 8, rowTop + 8, playOn, 1, "the play button, on"}},
+    const ProbeReport play = checkPixels(*playing, {{kPictureColumn + 8, rowTop + 8, playOn, 1, "the play button, on"}},
                                          "groove-columns-playing");
     EXPECT_TRUE(play.passed) << play.failures << play.keptPicture;
-    probes.push_back({kColumn + kColumn / 2, rowTop + mid - 4, flash, 1, "the flash over the playing row"});
+    probes.push_back(
+        {kPictureColumn + kPictureColumn / 2, rowTop + mid - 4, flash, 1, "the flash over the playing row"});
     // Nothing is drawn in the empty third column.
-    probes.push_back({2 * kColumn + 40, kRow + mid, kPaper, 1, "the empty third column"});
+    probes.push_back({2 * kPictureColumn + 40, kRow + mid, kPaper, 1, "the empty third column"});
     const ProbeReport report = checkPixels(*picture, probes, "groove-columns");
     EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
     column.detachView();

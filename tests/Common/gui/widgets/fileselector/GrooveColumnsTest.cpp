@@ -22,7 +22,7 @@ using namespace widgettest;
 
 namespace {
 
-class Owner : public FSListener
+class GrooveOwner : public FSListener
 {
 public:
     void selectionChanged(int32_t id) override { calls.push_back("selection " + std::to_string(id)); }
@@ -97,7 +97,7 @@ protected:
         return nullptr;
     }
 
-    Owner owner;
+    GrooveOwner owner;
 };
 
 TEST_F(GrooveColumns, TheRootTableListsLibrariesLinksAndTheUserFolderWhenItHoldsSomething)

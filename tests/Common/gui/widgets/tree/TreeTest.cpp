@@ -21,7 +21,7 @@ using namespace widgettest;
 
 namespace {
 
-class Listener : public UserFileSystemListener
+class TreeEventListener : public UserFileSystemListener
 {
 public:
     bool onItemEvent(int32_t, int32_t code, void*, int32_t buttons) override
@@ -76,7 +76,7 @@ protected:
 
     testsupport::TempDir dir;
     std::string root;
-    Listener listener;
+    TreeEventListener listener;
 };
 
 TEST_F(UserTree, ChildrenAreFoldersInNaturalOrderWithoutHiddenOnesOrExpandersOnEmptyFolders)
