@@ -135,7 +135,7 @@ function(marovia_tsan_test name)
   list(TRANSFORM ARG_DEPS APPEND _tsan OUTPUT_VARIABLE deps)
   target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES
-    COMPILE_OPTIONS "-Wall;-Wextra;${MAROVIA_TSAN_OPTIONS}"
+    COMPILE_OPTIONS "-Wall;-Wextra;$<$<BOOL:${CMAKE_UNITY_BUILD}>:-Wno-subobject-linkage>;${MAROVIA_TSAN_OPTIONS}"
     LINK_OPTIONS "-fsanitize=thread")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "TSAN_OPTIONS=${ARG_TSAN_OPTIONS}")

@@ -3,12 +3,46 @@
 // writes the user's real files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "TestSupport.h"
 
 namespace {
+
+int threadCount()
+{
+    std::error_code error;
+    int count = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error))
+        ++count;
+    return count;
+}
+
+// Threads that tests started and let go may still be on their way out when
+// the program ends, and LeakSanitizer's exit check stops every thread: one
+// that vanishes under it can crash the check. Give them a moment to finish;
+// threads meant to live on (the count no longer falls) are not waited for.
+void letFinishingThreadsEnd()
+{
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 1s;
+    int last = threadCount();
+    auto lastChange = std::chrono::steady_clock::now();
+    while (last > 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+        const int now = threadCount();
+        if (now != last) {
+            last = now;
+            lastChange = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - lastChange > 100ms) {
+            break;
+        }
+    }
+}
 
 class IsolatedEnvironment : public ::testing::Environment
 {
@@ -29,7 +63,11 @@ public:
         if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == 0)
             setenv("DISPLAY", ":65535", 1);   // no server answers there
     }
-    void TearDown() override { dir_.reset(); }
+    void TearDown() override
+    {
+        letFinishingThreadsEnd();
+        dir_.reset();
+    }
 
 private:
     std::unique_ptr<testsupport::TempDir> dir_;
