@@ -23,14 +23,20 @@ function(marovia_library name)
   marovia_tsan_twin(${name})
 endfunction()
 
+# _marovia_mark_sources(<target> <file regex> <source property>)
+# Sets a source property ON for the target's files whose names match.
+function(_marovia_mark_sources name pattern property)
+  get_target_property(sources ${name} SOURCES)
+  list(FILTER sources INCLUDE REGEX "${pattern}")
+  if(sources)
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${name} PROPERTIES ${property} ON)
+  endif()
+endfunction()
+
 # With CMAKE_UNITY_BUILD a target's C++ files are compiled in batches, one
 # file each; its C files stay apart (they read no precompiled header).
 function(_marovia_unity_skip_c name)
-  get_target_property(sources ${name} SOURCES)
-  list(FILTER sources INCLUDE REGEX "\\.[cS]$")
-  if(sources)
-    set_source_files_properties(${sources} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
+  _marovia_mark_sources(${name} "\\.[cS]$" SKIP_UNITY_BUILD_INCLUSION)
 endfunction()
 
 # The standard library's headers most of our files read: several tenths of a
@@ -101,11 +107,7 @@ function(_marovia_read_shared_pch name owner)
   target_compile_options(${name} PRIVATE
     "$<${optimised}:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-restrict>")
   # The shared headers are C++ only: a C file reads none.
-  get_target_property(sources ${name} SOURCES)
-  list(FILTER sources INCLUDE REGEX "\\.c$")
-  if(sources)
-    set_source_files_properties(${sources} TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  endif()
+  _marovia_mark_sources(${name} "\\.c$" SKIP_PRECOMPILE_HEADERS)
 endfunction()
 
 # marovia_test(<name> [DEPS <targets>...] [PROPERTIES <test properties>...])
