@@ -44,6 +44,7 @@ enum TrackEntry : int32_t
     kShowTriplets = 4,
     kStartAtBarZero = 5,
     kSetLength = 6,
+    kAlwaysLoopSelected = 7,
 };
 constexpr int32_t kControllerEvents = -1;
 constexpr int32_t kAftertouchEvents = -2;

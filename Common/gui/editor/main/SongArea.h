@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "BlockMenuState.h"
 #include "CRect.h"
 
 namespace VSTGUI {
@@ -54,18 +55,9 @@ public:
         kTagTrackLengthEdit = 133,
         kTagSongwright = 157,
     };
-    // Ids of the track submenu.
-    enum TrackEntry : int32_t
-    {
-        kExportMidi = 0,
-        kExportWave = 1,
-        kImportMidi = 2,
-        kShowStraight = 3,
-        kShowTriplets = 4,
-        kStartAtBarZero = 5,
-        kSetLength = 6,
-        kAlwaysLoopSelected = 7,
-    };
+    // Ids of the track submenu: the song views' own.
+    using TrackEntry = blockmenu::TrackEntry;
+    using enum blockmenu::TrackEntry;
     static constexpr int32_t kPasteAll = 7;
     static constexpr int32_t kNoBlockSelected = 0;
 
