@@ -127,7 +127,8 @@ bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOn
     if (!writeText((partial / "library.manifest").string(), manifestText())
         || !writeText((partial / "uberconfig").string(), setupText())
         || !writeText((partial / "micconf").string(), micConfText())
-        || !writeText((partial / "pads").string(), padConfigText()))
+        || !writeText((partial / "pads").string(), padConfigText())
+        || !writeText((partial / "instrumentgroups").string(), instrumentGroupsText()))
         return fail("cannot write the library's texts in " + partial.string());
     fs::remove_all(final, ec);
     fs::rename(partial, final, ec);

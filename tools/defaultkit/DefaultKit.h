@@ -46,9 +46,10 @@ const std::vector<Microphone>& microphones();
 
 // Builds the library into addOnFolder/<kLibraryId> from the recordings in
 // hydrogenFolder: packed samples (lossless) in the library's product folder,
-// the manifest, the setup, microphone and pad configurations. The folder is
-// built beside its final place and moved there whole. False, with the reason
-// in *error, when a recording is missing or a file cannot be written.
+// the manifest, the setup, microphone and pad configurations and the kit-piece
+// layout. The folder is built beside its final place and moved there whole.
+// False, with the reason in *error, when a recording is missing or a file
+// cannot be written.
 bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOnFolder, std::string* error);
 
 // The texts of the library (exposed for tests).
@@ -56,5 +57,8 @@ std::string manifestText();
 std::string setupText();
 std::string micConfText();
 std::string padConfigText();
+// The library's kit-piece layout ("instrumentgroups"), under the library's
+// identifier as its product name.
+std::string instrumentGroupsText();
 
 }  // namespace defaultkit

@@ -79,4 +79,35 @@ const std::vector<Articulation>& mappingTable()
     return table;
 }
 
+std::string instrumentGroupsText()
+{
+    // The General MIDI layout's pieces that this kit plays, each with the
+    // keys the mapping table gives it: grooves are named, coloured and
+    // filtered as with any General MIDI kit, and the editor finds every
+    // piece's keys on the kit.
+    return std::string("# Kit pieces of the default kit: the General MIDI layout's pieces it plays.\n") +
+           "Product \"" + kLibraryId + "\"\n"
+           "name \"(nomatch)\" {\n  prio 10\n  note 0\n}\n"
+           "name \"Kick\" {\n  prio 1\n  note 36 35\n}\n"
+           "name \"Snare\" {\n  prio 1\n  note 38 40\n  group \"Strike\" {\n    \"Center\" 0\n    \"Rimshot\" 100\n  }\n}\n"
+           "name \"Sidestick\" {\n  prio 1\n  note 37\n}\n"
+           "name \"Claps\" {\n  prio 1\n  note 39\n}\n"
+           "name \"Hi-Hat Closed\" {\n  note 42\n}\n"
+           "name \"Hi-Hat Open\" {\n  note 46\n}\n"
+           "name \"Hi-Hat Pedal\" {\n  prio 1\n  note 44\n}\n"
+           "name \"Toms\" {\n  prio 1\n  mainkey 45\n"
+           "  name \"Tom 1\" {\n    note 50\n  }\n"
+           "  name \"Tom 2\" {\n    note 48\n  }\n"
+           "  name \"Tom 3\" {\n    note 47\n  }\n"
+           "  name \"Tom 4\" {\n    note 45\n  }\n"
+           "  name \"Floortom 1\" {\n    note 43\n  }\n"
+           "  name \"Floortom 2\" {\n    note 41\n  }\n"
+           "}\n"
+           "name \"Ride\" {\n  note 51 59\n  group \"Strike\" {\n    \"Bow\" 0\n    \"Bell\" 100\n  }\n}\n"
+           "name \"Ride Bell\" {\n  note 53\n}\n"
+           "name \"Crash\" {\n  prio 1\n  note 49 57\n}\n"
+           "name \"Splash\" {\n  prio 1\n  note 55\n}\n"
+           "name \"Cowbell\" {\n  note 56\n}\n";
+}
+
 }  // namespace defaultkit

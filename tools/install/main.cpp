@@ -118,7 +118,8 @@ int main(int argc, char** argv)
 
     // 2. The default kit.
     fs::create_directories(data, ec);
-    if (rebuildKit || !fs::exists(kit / kManifestFileName, ec)) {
+    // A kit from an earlier install without its kit-piece layout is built anew.
+    if (rebuildKit || !fs::exists(kit / kManifestFileName, ec) || !fs::exists(kit / "instrumentgroups", ec)) {
         std::printf("Building the default kit into %s ...\n", kit.c_str());
         std::string error;
         if (!defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, data.string(), &error))

@@ -6,9 +6,12 @@
 // and on no other.
 #include "DefaultKit.h"
 #include "FakeHost.h"
+#include "KitPieceProvider.h"
 #include "Mic.h"
 #include "MicAdapter.h"
 #include "MicChannel.h"
+#include "PieceParser.h"
+#include "PieceVendor.h"
 #include "Registry.h"
 #include "TestSupport.h"
 #include "WavWriter.h"
@@ -18,7 +21,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,4 +178,41 @@ TEST(DefaultKit, EveryMappedKeySoundsItsRecordingOnItsFrameAndOnItsMicrophone)
     EXPECT_GT(peak, 0.05f);
     registryWrite(1, "SourcePath", nullptr);
     registryWrite(1, "AllowUnsignedLibraries", nullptr);
+}
+
+// The kit brings its own kit-piece layout: the library's name finds it among
+// the built-in ones, every key it names is a key of the kit (so the editor's
+// check accepts the kit), and every key of the kit is named.
+TEST(DefaultKit, ItsKitPieceLayoutNamesExactlyTheKeysItPlays)
+{
+    if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
+        GTEST_SKIP() << "hydrogen-data is not installed";
+    TempDir root;
+    std::string error;
+    ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
+
+    KitPieceProvider provider;
+    ASSERT_TRUE(provider.readVendorList("kitpieces"));
+    const std::string kit = root.path() + "/" + defaultkit::kLibraryId;
+    ASSERT_TRUE(provider.addVendorFromConfig("instrumentgroups", kit));
+    const PieceVendor* vendor = provider.findVendor(defaultkit::kLibraryId);
+    ASSERT_NE(vendor, nullptr);
+    EXPECT_NE(provider.findVendor("GM Extended"), nullptr);   // the built-in layouts stay
+
+    std::set<int> played;
+    for (const defaultkit::Articulation& a : defaultkit::mappingTable())
+        for (int key : a.keys)
+            if (key != 0)
+                played.insert(key);
+    std::set<int> named;
+    std::function<void(const PieceParser&)> collect = [&](const PieceParser& piece) {
+        for (int note : piece.notes())
+            if (note > 0)
+                named.insert(note);
+        for (size_t i = 0; i < piece.childCount(); ++i)
+            collect(*piece.child(i));
+    };
+    for (size_t i = 0; i < vendor->pieceCount(); ++i)
+        collect(*vendor->getPiece(int64_t(i)));
+    EXPECT_EQ(named, played);
 }
