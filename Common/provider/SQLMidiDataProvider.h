@@ -760,7 +760,8 @@ protected:
     std::atomic<bool> statusMark {false};
     std::atomic<bool> resultMark {false};
     void createOnlineCatalogue();
-    void setOnlineStatusText(std::string text);
+    // Worker threads and the GUI thread; the GUI reads it behind the same lock.
+    virtual void setOnlineStatusText(std::string text);
     // Idle steps of the online mode.
     void idleCatalogueRefreshed();
     void idleDownloadTaken();
