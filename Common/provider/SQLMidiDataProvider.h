@@ -756,6 +756,9 @@ protected:
     std::atomic<bool> catalogueUpdating {false};
     // Slot 2 only asks; the idle step starts the refresh on the GUI thread.
     std::atomic<bool> onlineRefreshRequested {false};
+    // GUI thread: the running refresh was started by the first load after a
+    // rescan and does not switch the search mode on.
+    bool refreshKeepsMode_ = false;
     // The browser's marks: a report asks it to redraw its status or results.
     std::atomic<bool> statusMark {false};
     std::atomic<bool> resultMark {false};
