@@ -1,11 +1,16 @@
 // What the main editor's tests share: the colour a skin image is drawn in
-// by the skin generator, and an instrument entry that builds the instrument
-// with a chosen editor class.
+// by the skin generator, an instrument entry that builds the instrument
+// with a chosen editor class, and a background picture in three zones.
 #pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 #include "../EditorHostEntry.h"
 #include "AudioEffect.h"
 #include "Mrv2Editor.h"
+#include "TestSupport.h"
 #include "Zod2Idiz.h"
 
 namespace maineditortest {
@@ -21,6 +26,30 @@ AEffect* entryWithEditor(audioMasterCallback host)
     AudioEffect* effect = createInstrument(host);
     setEditorFactory(nullptr);
     return effect ? effect->getAeffect() : nullptr;
+}
+
+// The colours of writeZonedBackground's zones.
+inline const VSTGUI::CColor kZoneShown {40, 40, 120, 255};     // right of column 101, below row 29
+inline const VSTGUI::CColor kZoneLeft {200, 40, 120, 255};     // the left 101 columns
+inline const VSTGUI::CColor kZoneTop {40, 200, 120, 255};      // the top 29 rows
+
+// A PNG of width x height (written by python, not by our drawing code) whose
+// left 101 columns and top 29 rows differ, so the part a view shows gives
+// away its offset.
+inline void writeZonedBackground(const std::string& path, int width, int height)
+{
+    const std::string script =
+        "import struct,sys,zlib\n"
+        "w,h=" + std::to_string(width) + "," + std::to_string(height) + "\n"
+        "rows=b''.join(b'\\0'+bytes(v for x in range(w) for v in ((200 if x<101 else 40),(200 if y<29 else 40),120))"
+        " for y in range(h))\n"
+        "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
+        "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,h,8,2,0,0,0))"
+        "+chunk(b'IDAT',zlib.compress(rows))+chunk(b'IEND',b''))\n";
+    testsupport::writeFile(path + ".py", script);
+    const auto result = testsupport::runCommand("/usr/bin/python3 " + testsupport::shellQuote(path + ".py") + " " +
+                                                testsupport::shellQuote(path));
+    ASSERT_EQ(result.exitCode, 0) << result.output;
 }
 
 }  // namespace maineditortest

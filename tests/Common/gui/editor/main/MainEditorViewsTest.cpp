@@ -114,24 +114,6 @@ CView* viewWithTag(CFrame* frame, int32_t tag)
     return nullptr;
 }
 
-// A PNG of width x height whose left 101 columns and top 29 rows differ, so
-// the part a view shows gives away its offset.
-void writeBackground(const std::string& path, int width, int height)
-{
-    const std::string script =
-        "import struct,sys,zlib\n"
-        "w,h=" + std::to_string(width) + "," + std::to_string(height) + "\n"
-        "rows=b''.join(b'\\0'+bytes(v for x in range(w) for v in ((200 if x<101 else 40),(200 if y<29 else 40),120))"
-        " for y in range(h))\n"
-        "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
-        "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,h,8,2,0,0,0))"
-        "+chunk(b'IDAT',zlib.compress(rows))+chunk(b'IEND',b''))\n";
-    testsupport::writeFile(path + ".py", script);
-    const auto result = testsupport::runCommand("/usr/bin/python3 " + testsupport::shellQuote(path + ".py") + " " +
-                                                testsupport::shellQuote(path));
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-}
-
 class MainEditorViews : public ::testing::Test
 {
 protected:
@@ -321,7 +303,7 @@ TEST_F(MainEditorViews, ABackgroundWiderThanTheWindowIsSharedByTheFrameAndTheDru
 {
     testsupport::TempDir library;
     std::filesystem::create_directories(library.file("GraphicsV2"));
-    writeBackground(library.file("GraphicsV2/background.png"), 1002, 700);
+    maineditortest::writeZonedBackground(library.file("GraphicsV2/background.png"), 1002, 700);
     gLibraryFolder = library.path();
     ASSERT_TRUE(open());
     CViewContainer* drums = editor()->getPageView(Mrv2MainEditor::kDrumsPage);
