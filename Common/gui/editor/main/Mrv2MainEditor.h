@@ -43,6 +43,7 @@ class CViewContainer;
 class CVuMeter;
 }
 class CIdMenu;
+class CDrumPad;
 class CMixer;
 class CRCAnimKnob;
 class DialogEditorCalls;
@@ -491,6 +492,9 @@ public:
     // The fraction a piece view gets for layer k of n (a single layer: 1).
     static float layerFraction(int32_t layers, int32_t layer);
     bool isAudioInactiveShown() const;
+    // A hit on a piece whose samples are not loaded: its not-loaded picture
+    // shows and fades out over kNotLoadedFlash.
+    void flashNotLoaded(CDrumPad* view);
     void armDeferredAction(int32_t action);
     void requestMemoryWarning() { memoryWarningRequested = true; }
     // The start-up prompts: the sound-library path question, the "not

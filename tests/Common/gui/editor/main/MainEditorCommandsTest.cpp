@@ -20,12 +20,14 @@
 #include "FileSelector.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
+#include "KitPieces.h"
 #include "Label.h"
 #include "LogCapture.h"
 #include "MainEditorTestSupport.h"
 #include "MidiLoop.h"
 #include "MvMidiPlayer.h"
 #include "MidiProvider.h"
+#include "MovableViews.h"
 #include "PixelProbe.h"
 #include "Mrv2MainEditor.h"
 #include "Pad.h"
@@ -758,6 +760,47 @@ TEST_F(PadHitsOnKit, AHitShowsThePadsHitAnimationAfterTheNextUpdate)
         host.dispatch(effEditIdle);
     }
     EXPECT_TRUE(probe::near(window->render()->getPixel(x, y), resting, 8));
+}
+
+// The snare's samples unloaded: a hit shows the not-loaded picture over it,
+// which fades out within 200 ms; the kick, loaded, shows none.
+TEST_F(PadHitsOnKit, AHitOnAnUnloadedPieceFlashesItsNotLoadedPictureFor200Milliseconds)
+{
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    ASSERT_NE(window, nullptr);
+    for (const PadEntry& entry : instrument()->positionAt(1)->padEntries)
+        if (entry.pad)
+            entry.pad->unloadAll();
+    CPict* snareFlash = editor()->kitPieces().notLoadedFlashOf(editor()->kitPieces().getPieceView(1));
+    CPict* kickFlash = editor()->kitPieces().notLoadedFlashOf(editor()->kitPieces().getPieceView(0));
+    ASSERT_NE(snareFlash, nullptr);
+    ASSERT_NE(kickFlash, nullptr);
+    auto centreOf = [](CView* view) {
+        CPoint at = view->getViewSize().getCenter();
+        return view->localToFrame(at);
+    };
+    const CPoint snare = centreOf(snareFlash), kick = centreOf(kickFlash);
+    const CColor flash = maineditortest::skinColour("pad_not_loaded_flash.png");
+    auto shows = [&](const CPoint& at) { return probe::near(window->render()->getPixel(int(at.x), int(at.y)), flash, 4); };
+    host.dispatch(effEditIdle);
+    ASSERT_FALSE(shows(snare));
+
+    Mrv2Editor* hooks = editor();
+    std::thread([&] {
+        hooks->showPadHit(keyOfPiece(1), 100);
+        hooks->showPadHit(keyOfPiece(0), 100);
+    }).join();
+    host.dispatch(effEditIdle);
+    Headless::keepIfAsked(*window->render(), "main_editor_not_loaded_flash");
+    EXPECT_TRUE(shows(snare));
+    EXPECT_FALSE(shows(kick));
+    backend.advance(100);
+    host.dispatch(effEditIdle);
+    EXPECT_GT(snareFlash->getOpacity(), 0.f);
+    backend.advance(150);
+    host.dispatch(effEditIdle);
+    EXPECT_EQ(snareFlash->getOpacity(), 0.f);
+    EXPECT_FALSE(shows(snare));
 }
 
 TEST_F(PadHitsOnKit, TheSecondHitNoteFlashesItsPadOnlyWhereItsPositionHasNothingToPlay)
