@@ -555,6 +555,12 @@ public:
     bool saveUserPreset(const std::string& name);
     void updateLibraryLabel();
     void memoryPageAnswered();
+    // Command 106: the "User Kits" menu loaded a kit preset.
+    void kitPresetApplied();
+    // Command 124: the pads' places as a "KitLayout" text in the writeable folder.
+    bool saveKitLayout();
+    // Commands 148 and 149: the closed and open hi-hat buttons, one of them on.
+    void hiHatButtonChosen(bool open);
     // Command 69: one "Percussion Variation" undo step for presses in a row.
     void percussionSwitched(int32_t index, float value);
     // Command 147: the slider's open amount auditioned once per played note.
@@ -681,6 +687,7 @@ private:
     int32_t libraryPromptCount = 0;
     bool soundPromptRequested = false;
     std::unique_ptr<DialogEditorCalls> dialogCalls;   // what the notices ask of this editor
+    std::unique_ptr<class PresetFrontLock> kitMenuLock;   // the "User Kits" menu loads under it
     void servePresetMenus();
     void serveDatabaseLock();
     DialogEditorCalls* notices();
