@@ -474,6 +474,12 @@ public:
     int32_t tapTempo();
     void changeTimeSignature(int32_t id);
     void trackMenuCommand(VSTGUI::CControl* control, int32_t id, bool checked);
+    // "Import MIDI File...": the chosen file's first track as a block at the play head.
+    bool importSongMidi();
+    // The folder the song file dialogs start in, one for the process: the
+    // documents folder until a file was chosen.
+    static std::string lastSongFolder();
+    static void setLastSongFolder(std::string folder);
     // Beats of a track length in bars at the song track's meter.
     double barsToBeats(double bars) const;
 

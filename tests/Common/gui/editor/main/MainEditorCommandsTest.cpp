@@ -24,6 +24,7 @@
 #include "Label.h"
 #include "LogCapture.h"
 #include "MainEditorTestSupport.h"
+#include "MVSongMidiTrack.h"
 #include "MidiLoop.h"
 #include "MvMidiPlayer.h"
 #include "MidiProvider.h"
@@ -33,6 +34,7 @@
 #include "Pad.h"
 #include "Position.h"
 #include "RightClickControls.h"
+#include "SongArea.h"
 #include "SongMidiTrack.h"
 #include "TestHost.h"
 #include "KitGraphics.h"
@@ -801,6 +803,90 @@ TEST_F(PadHitsOnKit, AHitOnAnUnloadedPieceFlashesItsNotLoadedPictureFor200Millis
     host.dispatch(effEditIdle);
     EXPECT_EQ(snareFlash->getOpacity(), 0.f);
     EXPECT_FALSE(shows(snare));
+}
+
+// --- the track menu on the test kit ------------------------------------------------------------
+
+class TrackMenuOnKit : public PadHitsOnKit
+{
+protected:
+    CIdMenu& trackMenu() const { return *editor()->getSongArea().trackSubmenu; }
+    bool isChecked(int32_t id) const
+    {
+        for (int32_t i = 0; i < trackMenu().getNbEntries(); ++i)
+            if (trackMenu().getId(i) == id)
+                return trackMenu().getEntry(i)->isChecked();
+        return false;
+    }
+    void choose(int32_t id, bool checked = false) { editor()->trackMenuCommand(&trackMenu(), id, checked); }
+};
+
+TEST_F(TrackMenuOnKit, ImportMidiPlacesTheFilesFirstTrackOnTheSongAndRemembersItsFolder)
+{
+    // The file is written by mido, not by our MIDI code: kick and snare on
+    // the drum channel, 480 ticks per beat.
+    testsupport::TempDir files;
+    const std::string groove = files.file("Half Time.mid");
+    const auto written = testsupport::runCommand(
+        "/usr/bin/python3 -c \"import mido,sys\nf=mido.MidiFile(ticks_per_beat=480)\nt=mido.MidiTrack()\n"
+        "f.tracks.append(t)\nfor n in (36,38,36,38):\n t.append(mido.Message('note_on',channel=9,note=n,velocity=100,time=0))\n"
+        " t.append(mido.Message('note_off',channel=9,note=n,velocity=0,time=480))\nf.save(sys.argv[1])\" " +
+        testsupport::shellQuote(groove));
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    testsupport::writeFile(files.file("notes.txt"), "not a groove");
+    SongMidiTrack* song = instrument()->songTrack.get();
+    const int blocks = song->containerCount();
+    const std::string startFolder = Mrv2MainEditor::lastSongFolder();
+
+    backend.cancelFileDialog();
+    choose(SongArea::kImportMidi);
+    ASSERT_FALSE(backend.fileDialogs().empty());
+    const auto& dialog = backend.fileDialogs().back();
+    EXPECT_EQ(dialog.title, "Import MIDI");
+    ASSERT_EQ(dialog.extensions.size(), 3u);
+    EXPECT_EQ(dialog.extensions[0].extension, "mid");
+    EXPECT_EQ(dialog.extensions[1].extension, "midi");
+    EXPECT_EQ(dialog.extensions[2].description, "SMF file");
+    EXPECT_EQ(dialog.initialDirectory, startFolder);
+    backend.answerFileDialog({files.file("notes.txt")});
+    choose(SongArea::kImportMidi);
+    EXPECT_EQ(song->containerCount(), blocks);
+    EXPECT_EQ(Mrv2MainEditor::lastSongFolder(), startFolder);   // neither changed the folder
+
+    backend.answerFileDialog({groove});
+    choose(SongArea::kImportMidi);
+    ASSERT_EQ(song->containerCount(), blocks + 1);
+    EXPECT_EQ(Mrv2MainEditor::lastSongFolder(), files.path());
+    backend.answerFileDialog({groove});
+    choose(SongArea::kImportMidi);
+    EXPECT_EQ(backend.fileDialogs().back().initialDirectory, files.path());
+    Mrv2MainEditor::setLastSongFolder("");
+}
+
+TEST_F(TrackMenuOnKit, GridFirstBarAndLoopSelectedGoThroughTheSongView)
+{
+    SongMidiTrack* song = instrument()->songTrack.get();
+    choose(SongArea::kShowTriplets);
+    EXPECT_EQ(song->gridResolution, 24);
+    EXPECT_TRUE(isChecked(SongArea::kShowTriplets));
+    EXPECT_FALSE(isChecked(SongArea::kShowStraight));
+    choose(SongArea::kShowStraight);
+    EXPECT_EQ(song->gridResolution, 32);
+    EXPECT_TRUE(isChecked(SongArea::kShowStraight));
+    EXPECT_FALSE(isChecked(SongArea::kShowTriplets));
+    choose(SongArea::kStartAtBarZero, true);
+    EXPECT_EQ(song->startNumber, 0);
+    choose(SongArea::kStartAtBarZero, false);
+    EXPECT_EQ(song->startNumber, 1);
+    choose(SongArea::kAlwaysLoopSelected, true);
+    EXPECT_TRUE(editor()->isAlwaysLoopSelected());
+    EXPECT_EQ(instrument()->getSetting("alwaysLoopSelected").value_or(""), "1");
+    auto* own = dynamic_cast<MVSongMidiTrack*>(song);
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->loopSelectedBlocks);
+    choose(SongArea::kAlwaysLoopSelected, false);
+    EXPECT_FALSE(own->loopSelectedBlocks);
+    EXPECT_EQ(instrument()->getSetting("alwaysLoopSelected").value_or(""), "0");
 }
 
 TEST_F(PadHitsOnKit, TheSecondHitNoteFlashesItsPadOnlyWhereItsPositionHasNothingToPlay)
