@@ -32,6 +32,7 @@
 #include "MidiProvider.h"
 #include "MvMidiPlayer.h"
 #include "SongMidiTrack.h"
+#include "SongTrackView.h"
 #include "Zod2Idiz.h"
 
 using namespace VSTGUI;
@@ -498,6 +499,10 @@ void Mrv2MainEditor::serveTransportState()
     }
     if (!playing && song->isRecording()) {
         song->setRecording(false);
+        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView)) {
+            view->hideInsertMarkers();
+            view->invalid();
+        }
         undoStateChanged = true;
     }
     if (recordButton) {
