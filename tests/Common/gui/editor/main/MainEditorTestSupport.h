@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../EditorHostEntry.h"
 #include "AudioEffect.h"
 #include "Mrv2Editor.h"
+#include "PixelProbes.h"
 #include "TestSupport.h"
 #include "Zod2Idiz.h"
 
@@ -26,6 +28,25 @@ AEffect* entryWithEditor(audioMasterCallback host)
     AudioEffect* effect = createInstrument(host);
     setEditorFactory(nullptr);
     return effect ? effect->getAeffect() : nullptr;
+}
+
+// What the window shows on the drums page around the content: the page
+// tabs with the drums tab lit, the follow-host button at (500, 605), loop,
+// stop, play and record at rest, and the main menu button.
+inline std::vector<VSTGUI::Headless::PixelExpect> drumsPageFrameProbes(int tolerance)
+{
+    return {
+        {205 + 46, 9 + 18, skinColour("drums_tab.png", 1), tolerance, "drums tab lit"},
+        {300 + 46, 9 + 18, skinColour("browser_tab.png", 0), tolerance, "browser tab"},
+        {395 + 46, 9 + 18, skinColour("search_tab.png", 0), tolerance, "search tab"},
+        {490 + 46, 9 + 18, skinColour("mixer_tab.png", 0), tolerance, "mixer tab"},
+        {500 + 25, 605 + 21, skinColour("btn_follow_host.png", 1), tolerance, "follow host at (500, 605)"},
+        {233 + 4, 603 + 12, skinColour("loop_button.png", 0), tolerance, "loop"},
+        {271 + 4, 603 + 12, skinColour("stop_button.png", 0), tolerance, "stop"},
+        {309 + 4, 603 + 12, skinColour("play_button.png", 0), tolerance, "play"},
+        {347 + 45, 603 + 40, skinColour("record_button.png", 0), tolerance, "record"},
+        {839 + 27, 15 + 9, skinColour("menu_button.png", 0), tolerance, "main menu"},
+    };
 }
 
 // The colours of writeZonedBackground's zones.

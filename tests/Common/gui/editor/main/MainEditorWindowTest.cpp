@@ -81,17 +81,9 @@ std::vector<probe::Expect> drumsWindowProbes(const testkit::KitSpec& spec)
         {3, 300, kZoneShown, 2, "drums page background at the left edge"},
         {596, kDrumsPageTop + 5, kZoneShown, 2, "drums page background below the top bar"},
         {50, 10, maineditortest::kZoneTop, 2, "frame background, shifted by (101, 4)"},
-        {205 + 46, 9 + 18, skinColour("drums_tab.png", 1), 2, "drums tab lit"},
-        {300 + 46, 9 + 18, skinColour("browser_tab.png", 0), 2, "browser tab"},
-        {395 + 46, 9 + 18, skinColour("search_tab.png", 0), 2, "search tab"},
-        {490 + 46, 9 + 18, skinColour("mixer_tab.png", 0), 2, "mixer tab"},
-        {500 + 25, 605 + 21, skinColour("btn_follow_host.png", 1), 2, "follow host at (500, 605)"},
-        {233 + 4, 603 + 12, skinColour("loop_button.png", 0), 2, "loop"},
-        {271 + 4, 603 + 12, skinColour("stop_button.png", 0), 2, "stop"},
-        {309 + 4, 603 + 12, skinColour("play_button.png", 0), 2, "play"},
-        {347 + 45, 603 + 40, skinColour("record_button.png", 0), 2, "record"},
-        {839 + 27, 15 + 9, skinColour("menu_button.png", 0), 2, "main menu"},
     };
+    for (const probe::Expect& around : maineditortest::drumsPageFrameProbes(2))
+        probes.push_back(around);
     // Each pad at its KitLayout place: at its centre the resting frame of
     // its picture strip (the first position is a pedal and rests on the
     // first frame, the others on the middle one; the hit areas' 1 %
