@@ -288,6 +288,27 @@ TEST_F(KitCommandsInHost, AKitPresetAndTheMemoryRetryLoadTheSamplesTheKitNeeds)
     EXPECT_TRUE(kickLoadsAgain());
 }
 
+// Kit presets saved by the first instrument, in "/DrumKitPresets/", come
+// back under "MV1 User Presets" in the window's "User Kits" menu.
+TEST_F(KitCommandsInHost, EarlierUserKitsAppearInTheirOwnSubmenuOfTheKitMenu)
+{
+    const std::string folder = instrument()->presetFolderPath() + "/DrumKitPresets";
+    std::filesystem::create_directories(folder);
+    testsupport::writeFile(folder + "/Old Rock", "\"Old Rock\" {\nvalue 1\n}\n");
+    ASSERT_TRUE(instrument()->setUpPresetLists());
+    host.dispatch(effEditClose);
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);   // the menu is built at the opening
+    auto* kits = dynamic_cast<CMixPresetMenuBase*>(editor()->getKitPresetMenu());
+    ASSERT_NE(kits, nullptr);
+    COptionMenu* earlier = nullptr;
+    for (int32_t i = 0; i < kits->getNbEntries() && !earlier; ++i)
+        if (kits->getEntry(i)->getTitle() == std::string("MV1 User Presets"))
+            earlier = kits->getSubMenu(i);
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_GE(earlier->getNbEntries(), 1);
+    EXPECT_EQ(earlier->getEntry(0)->getTitle(), std::string("Old Rock"));
+}
+
 // Command 124 on its press: the pads' places, one moved by a pixel, as a
 // "KitLayout" text in the writeable folder; the library's own stays.
 TEST_F(KitCommandsInHost, SaveKitLayoutWritesThePadsPlacesIntoTheWriteableFolder)
