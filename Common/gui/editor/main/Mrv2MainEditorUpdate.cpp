@@ -465,7 +465,11 @@ void Mrv2MainEditor::serveProgramChanges()
         return;
     }
     stopChangerThreads();
+    pieces->closePieceProperties();
     instrument->handleRequests();
+    // The percussion pieces behind the kit positions show the new kit's drums.
+    for (int32_t k = 0; k < KitPieces::kPercussionPieces; ++k)
+        pieces->setupPadView(instrument->positionCount() + k);
     ++programChangesApplied;
 }
 
