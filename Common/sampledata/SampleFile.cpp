@@ -276,6 +276,28 @@ Farray* loadSampleData(std::span<const uint8_t> bytes, const std::string& name, 
     return first;
 }
 
+bool readSampleFacts(std::span<const uint8_t> bytes, const std::string& name, SampleFacts& facts)
+{
+    facts = SampleFacts{};
+    WaveInfo info;
+    if (isPackedWave(bytes)) {
+        PackedWaveInfo packed;
+        if (!parsePackedWave(bytes, packed, name))
+            return false;
+        info = packed.format;
+    } else if (!parseWave(bytes, info, name)) {
+        return false;
+    }
+    facts.frames = info.frames;
+    facts.channels = info.channels;
+    facts.sampleRate = info.sampleRate;
+    if (info.hasLoop) {
+        facts.loopStart = info.loopStart;
+        facts.loopEnd = info.loopEnd;
+    }
+    return true;
+}
+
 Farray* decodePackedWave(const uint8_t* data, size_t length, int flags)
 {
     (void)flags;
