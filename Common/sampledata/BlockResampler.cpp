@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -128,7 +131,47 @@ void BlockResampler::process(const float* in, uint32_t inFrames, float* out, uin
     };
 
     double phase = phase_;
-    for (uint32_t j = 0; j < outFrames; ++j, phase += step_) {
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    if (mode_ == kSinc && taps == 16) {
+        // The instrument's resampler, with what the loop below works out
+        // for every frame kept out of it: the same arithmetic lane for lane,
+        // so the same bits, at about half the instructions.
+        const bool unitOnSamples = cutoff_ == 1.0;
+        const float* table = table_.data();
+        const int64_t inside = total - 16;   // the last window start inside the block's input
+        for (; j < outFrames; ++j, phase += step_) {
+            int64_t i = int64_t(phase);      // floor: truncation, one down below 0
+            if (double(i) > phase)
+                --i;
+            const float frac = float(phase - double(i));
+            const int64_t from = i - 7;
+            const float* x = from >= carried && from <= inside ? in + (from - carried) : window(from);
+            if (frac == 0.0f && unitOnSamples) {
+                out[j] = x[7];
+                continue;
+            }
+            const float rowPos = frac * kPhases;
+            const int row = std::min(int(rowPos), kPhases - 1);
+            const __m128 b = _mm_set1_ps(rowPos - float(row));
+            const float* c0 = table + size_t(row) * 16;
+            const float* c1 = c0 + 16;
+            auto tap4 = [&](int k) {
+                const __m128 a0 = _mm_loadu_ps(c0 + k);
+                const __m128 coeff = _mm_add_ps(a0, _mm_mul_ps(b, _mm_sub_ps(_mm_loadu_ps(c1 + k), a0)));
+                return _mm_mul_ps(_mm_loadu_ps(x + k), coeff);
+            };
+            __m128 acc = _mm_add_ps(_mm_setzero_ps(), tap4(0));
+            acc = _mm_add_ps(acc, tap4(4));
+            acc = _mm_add_ps(acc, tap4(8));
+            acc = _mm_add_ps(acc, tap4(12));
+            // (lane 0 + lane 1) + (lane 2 + lane 3), as below.
+            const __m128 pairs = _mm_add_ps(acc, _mm_shuffle_ps(acc, acc, _MM_SHUFFLE(2, 3, 0, 1)));
+            out[j] = _mm_cvtss_f32(_mm_add_ss(pairs, _mm_movehl_ps(pairs, pairs)));
+        }
+    }
+#endif
+    for (; j < outFrames; ++j, phase += step_) {
         const double floorPos = std::floor(phase);
         const int64_t i = int64_t(floorPos);
         const float frac = float(phase - floorPos);
