@@ -393,6 +393,18 @@ bool VoicePart::waveformSnippet(float* values, int count, float x) const
 
 // --- rendering --------------------------------------------------------------------------
 
+void VoicePart::prefetch(int frames) const
+{
+    const float* data = sample != nullptr ? sample->data() : nullptr;
+    if (data == nullptr || finished || position < 0 || position >= cellFrames)
+        return;
+    // The frames the next chunk reads at the part's rate, and the one after
+    // them that the interpolation takes.
+    const float span = float(frames) * (pitch * inversePitch) + 2.0f;
+    const int32_t count = span < float(cellFrames - position) ? int32_t(span) : cellFrames - position;
+    prefetchFrames(data, position, count);
+}
+
 bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate, float chunkGain)
 {
     float* out = isBleed ? bleed : direct;
@@ -418,7 +430,6 @@ bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chu
         mixkernels::addScaled(out, data + position, frames, g);
         position += frames;
         elapsed += frames;
-        prefetchFrames(data, position, std::min(frames, cellFrames - position));
         if (position >= cellFrames)
             finished = 1;
         return finished != 0;
@@ -498,8 +509,6 @@ bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chu
                 position += n;
                 elapsed += n;
                 i += n;
-                if (!packed)
-                    prefetchFrames(data, position, std::min(frames, cellFrames - position));
                 wrapOrFinish();
                 continue;
             }
