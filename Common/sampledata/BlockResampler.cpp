@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -55,6 +57,28 @@ void BlockResampler::setRatio(double outPerIn)
 void BlockResampler::buildTable(double cutoff)
 {
     cutoff_ = cutoff;
+    // Every resampler of a cut-off has the same table: the instrument makes
+    // one per output (32) and more for re-pitching, so each table is worked
+    // out once per process and copied.
+    static std::mutex cacheLock;
+    static std::vector<std::pair<double, std::vector<float>>> cache;
+    constexpr size_t kCachedTables = 16;
+    {
+        std::lock_guard<std::mutex> guard(cacheLock);
+        for (const auto& [known, table] : cache)
+            if (known == cutoff && table.size() == table_.size()) {
+                std::copy(table.begin(), table.end(), table_.begin());
+                return;
+            }
+    }
+    computeTable(cutoff);
+    std::lock_guard<std::mutex> guard(cacheLock);
+    if (cache.size() < kCachedTables)
+        cache.emplace_back(cutoff, table_);
+}
+
+void BlockResampler::computeTable(double cutoff)
+{
     const int taps = int(2 * half_);
     for (int row = 0; row <= kPhases; ++row) {
         const double frac = double(row) / kPhases;

@@ -43,6 +43,7 @@ public:
 
 private:
     void buildTable(double cutoff);
+    void computeTable(double cutoff);
 
     int mode_;
     uint32_t half_;            // taps on each side of the read position

@@ -143,3 +143,37 @@ TEST(BlockResampler, CopiedPositionConsumesTheSameInputAsTheOriginal)
     }
     EXPECT_NEAR(out[60], 0.25f, 1e-3);   // b has left its silent start behind
 }
+
+// Resamplers share the windowed-sinc tables of one cut-off: a table made for
+// one cut-off never serves another. A 21 kHz tone at 44.1 kHz goes through
+// upsampling to 48 kHz; downsampling to 32 kHz (cut-off below 16 kHz) takes it
+// out, whichever resamplers were made before and whatever ratio they had.
+TEST(BlockResampler, EachCutOffKeepsItsOwnTable)
+{
+    std::vector<float> input(20000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = float(0.5 * std::sin(2 * M_PI * 21000.0 * double(i) / 44100.0));
+    auto rms = [](const std::vector<float>& v) {
+        double sum = 0.0;
+        for (size_t j = 1000; j < v.size(); ++j)
+            sum += double(v[j]) * v[j];
+        return std::sqrt(sum / double(v.size() - 1000));
+    };
+    BlockResampler down(2);
+    down.setRatio(32000.0 / 44100.0);
+    const auto removed = runBlocks(down, input, 12000, 256);
+    BlockResampler up(2);
+    up.setRatio(48000.0 / 44100.0);
+    const auto kept = runBlocks(up, input, 12000, 256);
+    EXPECT_LT(rms(removed), 0.05);
+    EXPECT_GT(rms(kept), 0.2);   // near the input Nyquist frequency: a little lower
+
+    BlockResampler turned(2);   // made with cut-off 1, then turned down
+    turned.setRatio(48000.0 / 44100.0);
+    turned.setRatio(32000.0 / 44100.0);
+    EXPECT_EQ(runBlocks(turned, input, 12000, 256), removed);
+    BlockResampler back(2);     // and a later one at 48 kHz again
+    back.setRatio(32000.0 / 44100.0);
+    back.setRatio(48000.0 / 44100.0);
+    EXPECT_EQ(runBlocks(back, input, 12000, 256), kept);
+}
