@@ -385,6 +385,9 @@ def main():
         our_plug = med("ours", "stress", block, lambda r: r[2].get("process_s", 0.0))
         print("| stress at block %d: ns per voice-sample net of loading (inside processReplacing) | — | %.2f (%.2f) | |"
               % (block, 1e9 * our_cpu / vs, 1e9 * our_plug / vs))
+    allocations = max(r[2].get("process_allocations", 0.0) for k, runs in results.items() if k[0] == "ours"
+                      for r in runs)
+    print("| heap allocations and frees inside processReplacing, most of any render | — | %d | |" % allocations)
     rock_seconds = wav_frames(os.path.join(out, "play.wav")) / 44100.0
     p = statistics.median(play_cpu)
     print("| marovia-play rock1 (%.0f s), whole process CPU s (real-time factor) | — | %.2f (%.0f) | |"
