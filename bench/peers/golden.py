@@ -21,7 +21,6 @@ import subprocess
 import sys
 import tempfile
 
-import mido
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -34,8 +33,6 @@ def sweep_groove(path, keys):
     """Every key at velocities 1..127 in steps of 7, single hits and flams
     (a second hit 15 ms later), eighth notes at 120 BPM."""
     tpb = 480
-    track = mido.MidiTrack()
-    track.append(mido.MetaMessage("set_tempo", tempo=mido.bpm2tempo(120)))
     events = []
     tick = 0
     for velocity in range(1, 128, 7):
@@ -44,18 +41,7 @@ def sweep_groove(path, keys):
             if velocity % 2:
                 events.append((tick + 14, key, min(127, velocity + 20)))
             tick += tpb // 2
-    messages = []
-    for t, key, vel in events:
-        messages.append((t, 1, mido.Message("note_on", channel=9, note=key, velocity=vel)))
-        messages.append((t + tpb // 8, 0, mido.Message("note_off", channel=9, note=key, velocity=0)))
-    messages.sort(key=lambda m: (m[0], m[1]))
-    last = 0
-    for t, _, msg in messages:
-        track.append(msg.copy(time=t - last))
-        last = t
-    mid = mido.MidiFile(ticks_per_beat=tpb)
-    mid.tracks.append(track)
-    mid.save(path)
+    peers.save_drum_hits(path, events, tpb, 120, tpb // 8)
 
 
 def read_wav(path):
