@@ -188,11 +188,14 @@ public:
 class SettingsFixture : public ::testing::Test
 {
 protected:
+    // The key the instrument reads its folders from.
+    static constexpr const char* kInstrumentKey = "SOFTWARE/Brantwick/Grandelle/Marovia";
+
     void SetUp() override
     {
         midiFolder = place.file("Midi");
         std::filesystem::create_directories(midiFolder);
-        registryWrite(1, "MidiPath", midiFolder.c_str());
+        registryWrite(1, "MidiPath", midiFolder.c_str(), kInstrumentKey);
         ASSERT_TRUE(host.loadEntry(settingsInstrumentEntry)) << host.error();
         instrument = dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
         ASSERT_NE(instrument, nullptr);
@@ -205,8 +208,10 @@ protected:
     {
         frame->forget();
         provider.stopJob();
+        // The instrument sets up the database library: its files close first.
+        provider.closeDatabases();
         host.unload();
-        registryWrite(1, "MidiPath", nullptr);
+        registryWrite(1, "MidiPath", nullptr, kInstrumentKey);
     }
     // A control event as the kit reports a click: the value, then the listener.
     static void report(CControl* control, float value)
