@@ -68,6 +68,9 @@ public:
         heldHere = false;
         return false;
     }
+    // No other instance: the jobs hold the session's database at once.
+    bool takeDatabaseMutex(const Thread*) override { return true; }
+    void releaseDatabaseMutex() override {}
     // A fresh user database at path with the libraries (path, version: empty
     // for a user folder).
     bool useDatabase(const std::string& path, const std::vector<std::pair<std::string, std::string>>& libraries)
