@@ -39,6 +39,7 @@ class MidiContainer;
 class MidiDrumRect;
 class MidiLoop;
 class SQLiteDataBrowserHelper;
+class SQLMidiDataProvider;
 class VerticalDivider;
 class WebshopPopup;
 
