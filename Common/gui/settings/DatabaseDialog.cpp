@@ -113,55 +113,42 @@ std::string DatabaseDialog::finishedText(int32_t kind, int32_t step, int32_t pac
 
 DatabaseDialog::ErrorView DatabaseDialog::fullErrorView(int32_t status)
 {
-    ErrorView view;
-    view.known = true;
-    switch (status)
+    struct Row
     {
-    case 1:
-    case 2:
-        view.title = "MIDI Database Error";
-        view.message = "The database containing search MIDI information is corrupt.";
-        view.hint = kRestoreHint;
+        int32_t statuses[3];   // 0 ends the list
+        const char* title;
+        const char* message;
+        const char* hint;      // empty: the hint keeps its text
+        bool hintShown, rebuildShown, wider, supportInHintPlace;
+    };
+    static const Row kRows[] = {
+        {{1, 2, 0}, "MIDI Database Error", "The database containing search MIDI information is corrupt.", kRestoreHint,
+         true, true, false, false},
+        {{3, 9, 10}, "Unexpected Error",
+         "Please close all instances of Marovia running on your computer and try again.", "", false, false, false, true},
+        {{4, 0, 0}, "MIDI Database Error", "This Marovia is not the latest installed on this system.", "", true, false,
+         true, false},
+        {{5, 6, 0}, "MIDI Database Error", "Installation files are missing or unreadable.",
+         "Try reinstalling the latest update of Marovia 2.", true, false, true, false},
+        {{7, 8, 0}, "MIDI Database Error", "Mismatch of versions between database and plugin.",
+         "Make sure that you are using the latest installed plugin", true, false, true, false},
+        {{11, 0, 0}, "MIDI Files Error", "The folder containing Marovia 2 MIDI cannot be found.",
+         "Try reinstalling Marovia 2.", true, false, true, false},
+    };
+    ErrorView view;
+    for (const Row& row : kRows)
+    {
+        if (status == 0 || std::find(std::begin(row.statuses), std::end(row.statuses), status) == std::end(row.statuses))
+            continue;
+        view.known = true;
+        view.title = row.title;
+        view.message = row.message;
+        view.hint = row.hint;
+        view.hintShown = row.hintShown;
+        view.rebuildShown = row.rebuildShown;
+        view.wider = row.wider;
+        view.supportInHintPlace = row.supportInHintPlace;
         break;
-    case 3:
-    case 9:
-    case 10:
-        view.title = "Unexpected Error";
-        view.message = "Please close all instances of Marovia running on your computer and try again.";
-        view.hintShown = false;
-        view.rebuildShown = false;
-        view.supportInHintPlace = true;
-        break;
-    case 4:
-        view.title = "MIDI Database Error";
-        view.message = "This Marovia is not the latest installed on this system.";
-        view.rebuildShown = false;
-        view.wider = true;
-        break;
-    case 5:
-    case 6:
-        view.title = "MIDI Database Error";
-        view.message = "Installation files are missing or unreadable.";
-        view.hint = "Try reinstalling the latest update of Marovia 2.";
-        view.rebuildShown = false;
-        view.wider = true;
-        break;
-    case 7:
-    case 8:
-        view.title = "MIDI Database Error";
-        view.message = "Mismatch of versions between database and plugin.";
-        view.hint = "Make sure that you are using the latest installed plugin";
-        view.rebuildShown = false;
-        view.wider = true;
-        break;
-    case 11:
-        view.title = "MIDI Files Error";
-        view.message = "The folder containing Marovia 2 MIDI cannot be found.";
-        view.hint = "Try reinstalling Marovia 2.";
-        view.rebuildShown = false;
-        view.wider = true;
-        break;
-    default: view.known = false; break;
     }
     return view;
 }
