@@ -343,3 +343,40 @@ TEST_F(SettingsWindowTest, TheDrawnWindowShowsEachTabWithItsPageAndButtons)
         EXPECT_TRUE(report.passed) << tab << report.failures << report.keptPicture;
     }
 }
+
+TEST_F(SettingsWindowTest, TheDatabasePageOffersRestartWhileIdleAndRebuildWhenPossible)
+{
+    provider.useDatabase(place.file("user.db"), {});
+    struct Case
+    {
+        bool job;      // a user-MIDI job runs
+        int status;
+        bool restart, rebuild;
+    };
+    for (const Case& c : {Case {false, 0, true, true}, Case {true, 0, false, false}, Case {true, 1, false, true}})
+    {
+        if (c.job)
+            provider.startJob(1);
+        provider.setStatusCode(c.status);
+        SearchSettingsView search(&editor, instrument, CRect(0, 24, 500, 295), frame, nullptr);
+        EXPECT_EQ(search.getRestartButton() != nullptr, c.restart) << c.job << " " << c.status;
+        EXPECT_EQ(search.getRebuildButton() != nullptr, c.rebuild) << c.job << " " << c.status;
+        if (search.getRestartButton() != nullptr)
+        {
+            EXPECT_EQ(search.getRestartButton()->getViewSize().getTopLeft(), CPoint(15, 50));
+            report(search.getRestartButton(), 1.f);
+            EXPECT_EQ(editor.restarts, 0) << "acts on the release";
+            report(search.getRestartButton(), 0.f);
+            EXPECT_EQ(editor.restarts, 1);
+            editor.restarts = 0;
+        }
+        if (search.getRebuildButton() != nullptr)
+        {
+            EXPECT_EQ(search.getRebuildButton()->getViewSize().getTopLeft(), CPoint(15, 140));
+            report(search.getRebuildButton(), 0.f);
+            EXPECT_EQ(editor.rebuildQuestions, 1);
+            editor.rebuildQuestions = 0;
+        }
+        provider.stopJob();
+    }
+}
