@@ -341,7 +341,6 @@ void SQLiteMidiBrowserView::buildResultArea(CFrame* frame)
 
 void SQLiteMidiBrowserView::buildMenus()
 {
-    const int width = getViewSize().getWidth();
     excludeMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kExcludeMenuTag);
     excludeMenu->addEntry(-1, "Exclude");
     excludeMenu->setVisible(false);
@@ -382,12 +381,10 @@ void SQLiteMidiBrowserView::buildMenus()
     dropZoneMenu->addEntry(kDropZoneSongwright, "Use with Songwright")->setIcon(image("icon_use_in_songwright.png"));
     dropZoneMenu->setVisible(false);
     addView(dropZoneMenu);
-    (void)width;
 }
 
 void SQLiteMidiBrowserView::buildStatusViews()
 {
-    const int width = getViewSize().getWidth();
     LabelStyle statusStyle;
     statusStyle.sizeIndex = 2;
     statusStyle.alignment = 0;
@@ -448,7 +445,6 @@ void SQLiteMidiBrowserView::buildStatusViews()
         webshopPopup->setVisible(false);
         frame->addView(webshopPopup);
     }
-    (void)width;
 }
 
 // --- layout ------------------------------------------------------------------------------------------
@@ -709,11 +705,10 @@ void SQLiteMidiBrowserView::hideDragSymbols()
 
 void SQLiteMidiBrowserView::redrawResultCell(int row, int column)
 {
+    // The list redraws whole rows.
     if (row < 0 || column < 0)
         return;
-    CRect cell = resultBrowser->getCellRect(row, column);
     resultBrowser->invalidRow(row);
-    (void)cell;
 }
 
 void SQLiteMidiBrowserView::selectResultRow(int row, bool scroll)

@@ -268,7 +268,7 @@ int32_t EditorGrooveServices::getHostKnobMode()
 
 bool EditorGrooveServices::setKnobMode(int32_t mode)
 {
-    return editor.MVSongEditor::setKnobMode(mode);
+    return editor.setKnobMode(mode);
 }
 
 void EditorGrooveServices::saveKnobMode()
