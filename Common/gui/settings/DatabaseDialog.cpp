@@ -510,14 +510,22 @@ void DatabaseDialog::showError()
         showShortError();
 }
 
-void DatabaseDialog::showFullError()
+int32_t DatabaseDialog::beginErrorView()
 {
     const int32_t status = provider != nullptr ? provider->getStatus() : 0;
     if (status == 0)
-        return;
+        return 0;
     setStepsVisible(false);
     setShown(cancelButton, false);
     setShown(warning, true);
+    return status;
+}
+
+void DatabaseDialog::showFullError()
+{
+    const int32_t status = beginErrorView();
+    if (status == 0)
+        return;
     const ErrorView view = fullErrorView(status);
     bool hintShown = true;
     if (view.known)
@@ -553,12 +561,9 @@ void DatabaseDialog::showFullError()
 
 void DatabaseDialog::showShortError()
 {
-    const int32_t status = provider != nullptr ? provider->getStatus() : 0;
+    const int32_t status = beginErrorView();
     if (status == 0)
         return;
-    setStepsVisible(false);
-    setShown(cancelButton, false);
-    setShown(warning, true);
     setTitle(shortErrorTitle(status));
     setDisplayText(message, "See Search tab for more info.");
     setShown(message, true);

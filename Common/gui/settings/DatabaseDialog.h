@@ -119,6 +119,8 @@ protected:
                    int32_t rebuildTag, const Layout& layout);
     void setTitle(const std::string& text);
     void showShortError();
+    // The provider's status; unless 0, the steps give way to the warning.
+    int32_t beginErrorView();
     void showFullError();
     bool hasSteps() const { return !stepTexts.empty(); }
     void placeAnimationOn(size_t icon);
