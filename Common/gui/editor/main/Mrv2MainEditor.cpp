@@ -24,8 +24,10 @@
 #include "CIdMenu.h"
 #include "CMixer.h"
 #include "EditorDialogs.h"
+#include "EditorGrooveServices.h"
 #include "Log.h"
 #include "Parse.h"
+#include "SQLiteDataBrowserHelper.h"
 #include "PathUtil.h"
 #include "MidiProvider.h"
 #include "SongViewContainer.h"
@@ -390,6 +392,7 @@ void Mrv2MainEditor::destroyViews()
 void Mrv2MainEditor::closeViews()
 {
     windowShown.store(false, std::memory_order_release);
+    forgetGrooveViews();
     MVSongEditor::destroyViews();
     kitLayout.reset();
     kitPads.clear();
@@ -535,6 +538,8 @@ void Mrv2MainEditor::idle()
     // Thread results are collected whether or not the window is open.
     collectChangerThreads();
     serveDatabaseNotices();
+    updateGroovePanel();
+    serveSettingsWindow();
     // The song grew past its end while the host played on.
     if (trackLink && trackLink->takeRelayout() && songArea.songView)
         songArea.songView->invalid();

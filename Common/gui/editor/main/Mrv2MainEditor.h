@@ -62,6 +62,10 @@ class SQLMidiConnection;
 class Zod2Idiz;
 class EditorDatabase;
 class IdleHook;
+class EditorGrooveServices;
+class MRV2SettingsView;
+class SQLiteDataBrowserHelper;
+class SQLiteMidiBrowserView;
 class MRV2SongMidiTrack;
 class SongTrackLink;
 class SongMidiTrack;
@@ -911,6 +915,28 @@ private:
     VSTGUI::CView* browserOptionsButton = nullptr;
     VSTGUI::CView* browserTopSlide = nullptr;
     VSTGUI::CView* grooveBrowserView = nullptr;
+
+    // --- the groove browser panel and the settings window (EditorGrooveViews.cpp) ---
+public:
+    SQLiteMidiBrowserView* getGroovePanel() const { return groovePanel; }
+    MRV2SettingsView* getSettingsWindow() const { return settingsWindow; }
+    // The settings window opens on the tab at the next idle cycle.
+    void requestSettings(int32_t tab);
+
+private:
+    friend class EditorGrooveServices;
+    void buildGroovePanel();
+    void updateGroovePanel();
+    // The settings menu (181) and the window's OK (46) and Cancel (45).
+    bool settingsCommand(VSTGUI::CControl* control, int32_t command);
+    void serveSettingsWindow();
+    void forgetGrooveViews();
+    std::unique_ptr<EditorGrooveServices> grooveServices;
+    std::unique_ptr<SQLiteDataBrowserHelper> grooveDataSource;
+    SQLiteMidiBrowserView* groovePanel = nullptr;
+    MRV2SettingsView* settingsWindow = nullptr;
+    int32_t settingsTab = 0;
+    bool settingsRequested = false;
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.

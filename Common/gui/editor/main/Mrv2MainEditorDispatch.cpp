@@ -218,7 +218,10 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     switch (groupOf(command)) {
     case CommandGroup::kMixerKitPresets: mixerKitPresetCommand(control, command, index, sub); break;
     case CommandGroup::kTransport: transportCommand(control, command, value); break;
-    case CommandGroup::kMainMenu: pageTabCommand(control, command); break;
+    case CommandGroup::kMainMenu:
+        if (!pageTabCommand(control, command))
+            settingsCommand(control, command);
+        break;
     case CommandGroup::kSongBlocks:
     case CommandGroup::kBrowser:
     case CommandGroup::kKnockseek:

@@ -110,6 +110,7 @@ void Mrv2MainEditor::buildViews()
     buildBackground(cache, skin);
     buildScrollbarDrawers();
     buildBrowserViews(cache);
+    buildGroovePanel();
     songArea.buildBackground(songAreaContext());   // under the transport
     buildTransportViews(cache);
     buildTopBarViews(cache);
