@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "BlockEditing.h"
 #include "CControl.h"
 #include "CMixer.h"
 #include "CViewContainer.h"
@@ -219,7 +220,7 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     case CommandGroup::kMixerKitPresets: mixerKitPresetCommand(control, command, index, sub); break;
     case CommandGroup::kTransport: transportCommand(control, command, value); break;
     case CommandGroup::kMainMenu: pageTabCommand(control, command); break;
-    case CommandGroup::kSongBlocks:
+    case CommandGroup::kSongBlocks: blockEdits->command(control, command); break;
     case CommandGroup::kBrowser:
     case CommandGroup::kKnockseek:
         // Song blocks, the groove browser and Knockseek act through their own panels.
