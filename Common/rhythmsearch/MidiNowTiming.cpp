@@ -66,7 +66,9 @@ std::vector<int32_t> trackBeats(const std::vector<float>& envelope, const TempoC
         }
         std::vector<float> score(envelope);
         std::vector<int32_t> backlink(envelope.size(), -1);
-        for (int j = -firstOffset; j < frames; ++j) {
+        // Frames before two periods link back too, as far as the envelope
+        // reaches, so a chain can run down to a first beat at frame 0.
+        for (int j = -endOffset + 1; j < frames; ++j) {
             double best = -std::numeric_limits<double>::infinity();
             int link = -1;
             for (int k = firstOffset; k < endOffset; ++k) {
