@@ -22,6 +22,7 @@
 #include "Mrv2MainEditor.h"
 #include "MvMidiPlayer.h"
 #include "Pad.h"
+#include "RhythmEngineLink.h"
 #include "PadEntry.h"
 #include "Position.h"
 #include "SmallEditorViews.h"
@@ -221,6 +222,7 @@ void BlockEditing::openBlockEditing()
     }
     if (editPopup && editPopup->isVisible() && view && view->currentBlock()) {
         view->setNoteHighlight(true);
+        editor.roomRhythm().loadFor(*view->currentBlock());
         if (MidiDrumRect* rect = view->MVSongMidiTrackView::currentBlockRect())
             rect->invalid();
         // The solo follows the popup's solo switch.
@@ -1132,10 +1134,10 @@ void BlockEditing::refreshNoteHighlight()
         view->setNoteHighlight(isBlockEditing());
 }
 
-bool BlockEditing::blockIsSaturated(MidiDrumContainer&, int32_t)
+bool BlockEditing::blockIsSaturated(MidiDrumContainer& block, int32_t instrument)
 {
-    // The rhythm engine's room test; the stand-in engine always has room.
-    return false;
+    // The rhythm engine's room test (without a network for the meter: room).
+    return editor.roomRhythm().isFull(block, instrument);
 }
 
 bool BlockEditing::removeAccentsOfSelectedPieces()

@@ -2,6 +2,7 @@
 #include "KitPieces.h"
 #include "KitNoteListener.h"
 #include "BlockEditing.h"
+#include "RhythmEngineLink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -631,11 +632,30 @@ std::vector<MidiDrumContainer*> Mrv2MainEditor::selectedSongBlocks() const
     return view ? view->selectedBlocks() : std::vector<MidiDrumContainer*>();
 }
 
+RhythmEngineLink& Mrv2MainEditor::amountRhythm()
+{
+    if (!amountEngine)
+        amountEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
+    return *amountEngine;
+}
+
+RhythmEngineLink& Mrv2MainEditor::roomRhythm()
+{
+    if (!roomEngine)
+        roomEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
+    return *roomEngine;
+}
+
 BlockAmountChanger::Context Mrv2MainEditor::amountChangerContext()
 {
     BlockAmountChanger::Context context;
     context.engine = &rhythmStandIn;
     rhythmStandIn.setListener(&songBlockListener());
+    // The rhythm network of the blocks' meter when there is one (loaded here,
+    // on the GUI thread, before the amount thread starts); else the stand-in.
+    const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
+    if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(*blocks.front()))
+        context.engine = amountEngine.get();
     context.percussion = blockEdits->percussionVariations();
     context.drumViews = std::max(pieceCount() - (instrument && instrument->xpadCount() > 0 ? 3 : 0), 0);
     context.selectedPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
@@ -733,6 +753,9 @@ int32_t Mrv2MainEditor::computeAmountSteps(const Thread& thread, double amount, 
 {
     BlockAmountChanger::Context context = amountContext;
     context.aborted = [&thread] { return thread.stopRequested(); };
+    // The engine stops at the next bar or hit when the change is asked to.
+    if (amountEngine && context.engine == amountEngine.get())
+        amountEngine->aborted = context.aborted;
     const std::vector<MidiDrumContainer*>& blocks = amountCopies.copies();
     const std::vector<int32_t> pieces = context.selectedPieces;
     context.countHits = [&blocks, pieces, engine = context.engine] {

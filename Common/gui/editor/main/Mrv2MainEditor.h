@@ -60,6 +60,7 @@ class UserFileSystemProvider;
 class SQLMidiConnection;
 class Zod2Idiz;
 class BlockEditing;
+class RhythmEngineLink;
 class EditorDatabase;
 class IdleHook;
 class MRV2SongMidiTrack;
@@ -793,6 +794,11 @@ private:
     // What a More/Less change is computed with (engine, pieces, reference, variations).
     BlockAmountChanger::Context amountChangerContext();
     std::unique_ptr<BlockEditing> blockEdits;
+    // The rhythm engines: the amount thread's, and the GUI's for the room test.
+    RhythmEngineLink& amountRhythm();
+    RhythmEngineLink& roomRhythm();
+    std::unique_ptr<RhythmEngineLink> amountEngine;
+    std::unique_ptr<RhythmEngineLink> roomEngine;
 
     // Raised by the audio thread, the loader or the bounce thread.
     std::atomic<bool> midiOutActivity {false};

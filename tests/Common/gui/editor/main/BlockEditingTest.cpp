@@ -326,14 +326,14 @@ TEST_F(BlockEditingInEditor, TheAmountKnobChangesTheSelectedPieceOnTheAmountThre
     MidiEditPopUp* popup = editing().popup();
     popup->setTarget(2);
     ASSERT_EQ(hitsOf(*block, kHat), 8);
-    popup->getAmountKnob()->setValue(0.75f);
+    popup->getAmountKnob()->setValue(0.504f);
     popup->amountChanged(false);
     EXPECT_EQ(lastUndo(), "Amount");
     ASSERT_TRUE(idleUntil([&] { return !editor()->amountChangeRunning(); }));
-    // The stand-in engine keeps 0.75 of the block's eight eighths.
-    EXPECT_EQ(hitsOf(*block, kHat), 6);
+    // The 4/4 network's engine: four more hits in the block's one bar.
+    EXPECT_EQ(hitsOf(*block, kHat), 12);
     EXPECT_EQ(hitsOf(*block, kKick), 4);
-    EXPECT_DOUBLE_EQ(popup->getLastAmount(), 0.75);
+    EXPECT_DOUBLE_EQ(popup->getLastAmount(), 0.504);
 
     pick(editor()->getSongArea().midiEditMenu, 2);   // "Remove MIDI"
     ASSERT_TRUE(idleUntil([&] { return !editor()->amountChangeRunning(); }));
