@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
 #include "MidiLoop.h"
 #include "MidiNow.h"
-#include "MidiNowListener.h"
 #include "RhythmTestSupport.h"
+#include "TableInstruments.h"
 
 using namespace rhythmtest;
 
@@ -45,47 +44,12 @@ constexpr const char* kLayoutText = "Product \"Test Kit\"\n"
                                     "name \"Crash\" {\n note 49\n}\n"
                                     "name \"Tom\" {\n note 45\n}\n";
 
-// Both sides of the kit the engine asks: the block's and the engine's.
-class KitOfSeven : public MidiDrumContainerListener, public MidiNowListener
+// The kit of the fixture; the stop request answers true after a number of questions.
+class KitOfSeven : public TableInstruments
 {
 public:
-    int instrumentOfNote(int note) override
-    {
-        for (int i = 0; i < kInstruments; ++i)
-            if (kNotes[size_t(i)] == note)
-                return i;
-        return -1;
-    }
-    int mainNoteOfInstrument(int instrument) override
-    {
-        return instrument >= 0 && instrument < kInstruments ? kNotes[size_t(instrument)] : -1;
-    }
+    KitOfSeven() : TableInstruments(std::vector<int>(kNotes.begin(), kNotes.end())) {}
     bool stopRequested() override { return stopAfter >= 0 && ++asked > stopAfter; }
-    void markBusy(bool) override {}
-    int matchingNoteInInstrument(int, int) override { return -1; }
-    std::string noteDisplayName(int, bool, bool) override { return " -"; }
-    std::string articulationOfNote(int) override { return {}; }
-    int noteOfArticulation(int, const std::string&) override { return -1; }
-    std::vector<bool> instrumentsPlayedIn(const MidiLoop& loop, float from, float to) override
-    {
-        std::vector<bool> played(kInstruments, false);
-        for (const MidiMessage& e : loop.events)
-            if (e.isNoteOn() && e.time >= from && e.time < to && instrumentOfNote(e.data1) >= 0)
-                played[size_t(instrumentOfNote(e.data1))] = true;
-        return played;
-    }
-    void notesOfInstrument(int instrument, std::vector<int>& notes, bool) override
-    {
-        notes = {mainNoteOfInstrument(instrument)};
-    }
-    int noteOfPad(int instrument, int) override { return mainNoteOfInstrument(instrument); }
-    int instrumentCount() override { return kInstruments; }
-    int percussionLoopCount() override { return 0; }
-    int instrumentIndexByName(const std::string&) override { return -1; }
-    std::string instrumentName(int) override { return {}; }
-    int adjustVelocity(int delta, int velocity, bool) override { return velocity + delta; }
-    bool hasMultipleArticulationVelocities(int, int) override { return false; }
-    bool pieceSettingUnused(int, double) override { return false; }
 
     int stopAfter = -1;   // stop requests answered true after this many questions
     int asked = 0;

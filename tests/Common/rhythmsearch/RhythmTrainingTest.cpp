@@ -445,55 +445,8 @@ TEST_F(ShippedRhythmQuality, ToolRunsAreReproducibleAndRefuseTooLittleMaterial)
 }
 
 #include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
 #include "MidiFile.h"
-#include "MidiNowListener.h"
-
-namespace {
-
-// The layout's pieces as the instruments of a block: instrument i plays piece i.
-class HeldOutInstruments : public MidiDrumContainerListener, public MidiNowListener
-{
-public:
-    explicit HeldOutInstruments(const PieceVendor& vendor) : vendor(vendor) {}
-    int instrumentOfNote(int note) override { return vendor.indexOfPieceByNote(note); }
-    int mainNoteOfInstrument(int instrument) override
-    {
-        const PieceParser* piece = vendor.getPiece(instrument);
-        return piece ? piece->mainKey() : -1;
-    }
-    bool stopRequested() override { return false; }
-    void markBusy(bool) override {}
-    int matchingNoteInInstrument(int, int) override { return -1; }
-    std::string noteDisplayName(int, bool, bool) override { return " -"; }
-    std::string articulationOfNote(int) override { return {}; }
-    int noteOfArticulation(int, const std::string&) override { return -1; }
-    std::vector<bool> instrumentsPlayedIn(const MidiLoop& loop, float from, float to) override
-    {
-        std::vector<bool> played(vendor.pieceCount(), false);
-        for (const MidiMessage& e : loop.events)
-            if (e.isNoteOn() && e.time >= from && e.time < to && instrumentOfNote(e.data1) >= 0)
-                played[static_cast<size_t>(instrumentOfNote(e.data1))] = true;
-        return played;
-    }
-    void notesOfInstrument(int instrument, std::vector<int>& notes, bool) override
-    {
-        notes = {mainNoteOfInstrument(instrument)};
-    }
-    int noteOfPad(int instrument, int) override { return mainNoteOfInstrument(instrument); }
-    int instrumentCount() override { return static_cast<int>(vendor.pieceCount()); }
-    int percussionLoopCount() override { return 0; }
-    int instrumentIndexByName(const std::string&) override { return -1; }
-    std::string instrumentName(int) override { return {}; }
-    int adjustVelocity(int delta, int velocity, bool) override { return velocity + delta; }
-    bool hasMultipleArticulationVelocities(int, int) override { return false; }
-    bool pieceSettingUnused(int, double) override { return false; }
-
-private:
-    const PieceVendor& vendor;
-};
-
-}  // namespace
+#include "TableInstruments.h"
 
 // More/Less editing with the shipped 4/4 set on held-out grooves of its
 // material: every bar meets its target or the shortfall says so; a second
@@ -506,7 +459,7 @@ TEST_F(ShippedRhythmQuality, MoreLessOnHeldOutGroovesMeetsItsBarTargets)
     KitPieceProvider pieces;
     ASSERT_TRUE(pieces.readVendorList());
     PieceVendor& vendor = *pieces.getVendor(0);
-    HeldOutInstruments kit(vendor);
+    TableInstruments kit(vendor);   // the layout's pieces are the block's instruments
     std::vector<std::string> files = testsupport::listFolder(material->file("44"));
     std::sort(files.begin(), files.end());
     int bars = 0, met = 0, reported = 0, calls = 0;

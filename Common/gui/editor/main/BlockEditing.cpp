@@ -617,7 +617,9 @@ void BlockEditing::updatePlayingHeader()
     KitPieces& kit = editor.kitPieces();
     DrumChooserView* chooser = kit.getDrumChooser();
     MidiContainer* playing = song ? song->findContainerAt(song->getPlayHeadPosition()) : nullptr;
-    const bool editedAndPlaying = playing && playing->isSelected() && hasPieceViews() && song->isPlaying() && view;
+    // A stop asked for counts as stopped (the audio thread ends the pass later).
+    const bool songPlays = song && song->isPlaying() && !song->isStopPending();
+    const bool editedAndPlaying = playing && playing->isSelected() && hasPieceViews() && songPlays && view;
     if (editedAndPlaying) {
         const int32_t image = PlayStylePanel::headerImageOfPart(playing->type);
         if (image >= 0 && image != headerImage && chooser && chooser->getNbViews() > 0) {

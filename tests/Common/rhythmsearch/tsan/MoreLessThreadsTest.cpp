@@ -12,55 +12,13 @@
 
 #include "BlockEvent.h"
 #include "MidiDrumContainer.h"
-#include "MidiDrumContainerListener.h"
 #include "MidiLoop.h"
 #include "MidiNow.h"
-#include "MidiNowListener.h"
+#include "TableInstruments.h"
 #include "KitPieceProvider.h"
 #include "PieceVendor.h"
 
 namespace {
-
-constexpr int kKitNotes[] = {36, 38, 42};
-
-class ThreeDrums : public MidiDrumContainerListener, public MidiNowListener
-{
-public:
-    int instrumentOfNote(int note) override
-    {
-        for (int i = 0; i < 3; ++i)
-            if (kKitNotes[i] == note)
-                return i;
-        return -1;
-    }
-    int mainNoteOfInstrument(int instrument) override { return instrument >= 0 && instrument < 3 ? kKitNotes[instrument] : -1; }
-    bool stopRequested() override { return false; }
-    void markBusy(bool) override {}
-    int matchingNoteInInstrument(int, int) override { return -1; }
-    std::string noteDisplayName(int, bool, bool) override { return " -"; }
-    std::string articulationOfNote(int) override { return {}; }
-    int noteOfArticulation(int, const std::string&) override { return -1; }
-    std::vector<bool> instrumentsPlayedIn(const MidiLoop& loop, float from, float to) override
-    {
-        std::vector<bool> played(3, false);
-        for (const MidiMessage& e : loop.events)
-            if (e.isNoteOn() && e.time >= from && e.time < to && instrumentOfNote(e.data1) >= 0)
-                played[size_t(instrumentOfNote(e.data1))] = true;
-        return played;
-    }
-    void notesOfInstrument(int instrument, std::vector<int>& notes, bool) override
-    {
-        notes = {mainNoteOfInstrument(instrument)};
-    }
-    int noteOfPad(int instrument, int) override { return mainNoteOfInstrument(instrument); }
-    int instrumentCount() override { return 3; }
-    int percussionLoopCount() override { return 0; }
-    int instrumentIndexByName(const std::string&) override { return -1; }
-    std::string instrumentName(int) override { return {}; }
-    int adjustVelocity(int delta, int velocity, bool) override { return velocity + delta; }
-    bool hasMultipleArticulationVelocities(int, int) override { return false; }
-    bool pieceSettingUnused(int, double) override { return false; }
-};
 
 TEST(MoreLessThreads, TheWorkerRewritesTheHiHatWhileTheBlockIsRenderedAndDrawn)
 {
@@ -68,7 +26,7 @@ TEST(MoreLessThreads, TheWorkerRewritesTheHiHatWhileTheBlockIsRenderedAndDrawn)
     ASSERT_TRUE(layouts.readVendorList());
     PieceVendor* layout = layouts.getVendor(0);   // the General MIDI layout
     ASSERT_NE(layout, nullptr);
-    ThreeDrums kit;
+    rhythmtest::TableInstruments kit({36, 38, 42});
     auto* groove = new MidiLoop(4, 4);
     for (int beat = 0; beat < 8; ++beat) {
         groove->addNote(beat, beat % 2 == 0 ? 36 : 38, 110, 0.1, 9);

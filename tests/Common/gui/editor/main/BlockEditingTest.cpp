@@ -32,6 +32,7 @@
 #include "Mrv2MainEditor.h"
 #include "PixelProbe.h"
 #include "SmallEditorViews.h"
+#include "SongMidiTrack.h"
 #include "SongTestKit.h"
 #include "SongViewContainer.h"
 #include "TestHost.h"
@@ -69,22 +70,25 @@ protected:
         spec.graphics = true;
         ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
         const std::string library = root.path() + "/MVX2_TestKit";
-        std::string setup = "name \"Test Kit\"\npadconfig \"pads\"\n";
+        // Kick, snare and hi-hat with one pad each, the ride with a tip and a bell.
+        testsupport::writeFile(library + "/uberconfig",
+                               "name \"Test Kit\"\npadconfig \"pads\"\n"
+                               "position \"Kick\" {\n drum \"Kick\" {\n  pad \"Hit\" \"Kick\"\n }\n}\n"
+                               "position \"Snare\" {\n drum \"Snare\" {\n  pad \"Hit\" \"Snare\"\n }\n}\n"
+                               "position \"Hihat\" {\n drum \"Hihat\" {\n  pad \"Hit\" \"Hihat\"\n }\n}\n"
+                               "position \"Ride\" {\n drum \"Ride\" {\n  pad \"Tip\" \"RTip\"\n  pad \"Bell\" \"RBell\"\n }\n}\n");
+        const struct
+        {
+            const char* pad;
+            const char* samples;
+            int key;
+        } table[] = {{"Kick", "Kick", kKick}, {"Snare", "Snare", kSnare}, {"Hihat", "Hihat", kHat},
+                     {"RTip", "Ride", kRideTip}, {"RBell", "Ride", 53}};
         std::string pads;
-        auto pad = [&](const std::string& name, const std::string& samples, int key) {
-            pads += "pad {\n name \"" + name + "\"\n filename \"" + samples + "\"\n key " + std::to_string(key) +
-                    "\n usemic \"" + samples + "\"\n closemic \"" + samples + "\"\n}\n";
-        };
-        for (const char* drum : {"Kick", "Snare", "Hihat"})
-            setup += std::string("position \"") + drum + "\" {\n drum \"" + drum + "\" {\n  pad \"Hit\" \"" + drum +
-                     "\"\n }\n}\n";
-        setup += "position \"Ride\" {\n drum \"Ride\" {\n  pad \"Tip\" \"RTip\"\n  pad \"Bell\" \"RBell\"\n }\n}\n";
-        pad("Kick", "Kick", kKick);
-        pad("Snare", "Snare", kSnare);
-        pad("Hihat", "Hihat", kHat);
-        pad("RTip", "Ride", kRideTip);
-        pad("RBell", "Ride", 53);
-        testsupport::writeFile(library + "/uberconfig", setup);
+        for (const auto& row : table)
+            pads += std::string("pad {\n name \"") + row.pad + "\"\n filename \"" + row.samples + "\"\n key " +
+                    std::to_string(row.key) + "\n usemic \"" + row.samples + "\"\n closemic \"" + row.samples +
+                    "\"\n}\n";
         testsupport::writeFile(library + "/pads", pads);
         ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
         instrument()->setSetting("Conveniences", "0");
@@ -340,6 +344,22 @@ TEST_F(BlockEditingInEditor, TheAmountKnobChangesTheSelectedPieceOnTheAmountThre
     EXPECT_EQ(hitsOf(*block, kHat), 0);
     EXPECT_EQ(hitsOf(*block, kKick), 4);
     EXPECT_EQ(lastUndo(), "Remove MIDI");
+}
+
+TEST_F(BlockEditingInEditor, TheHeaderMarksThePartOfTheEditedBlockThatPlays)
+{
+    MidiDrumContainer* block = addBlock(0.0);
+    block->type = 4;   // a chorus
+    select(0);
+    editor()->editPlayStyle(0);
+    SongMidiTrack* song = editor()->songTrack;
+    song->setPlayHeadPosition(1.0);
+    song->setPlaying(true);
+    editing().updatePlayingHeader();
+    EXPECT_EQ(editing().shownHeaderImage(), 332);
+    song->setPlaying(false);
+    editing().updatePlayingHeader();
+    EXPECT_EQ(editing().shownHeaderImage(), -1);
 }
 
 TEST_F(BlockEditingInEditor, TheModeDrawnOverTheDrumsPage)
