@@ -756,11 +756,15 @@ protected:
     std::atomic<bool> catalogueUpdating {false};
     // Slot 2 only asks; the idle step starts the refresh on the GUI thread.
     std::atomic<bool> onlineRefreshRequested {false};
+    // GUI thread: the running refresh was started by the first load after a
+    // rescan and does not switch the search mode on.
+    bool refreshKeepsMode_ = false;
     // The browser's marks: a report asks it to redraw its status or results.
     std::atomic<bool> statusMark {false};
     std::atomic<bool> resultMark {false};
     void createOnlineCatalogue();
-    void setOnlineStatusText(std::string text);
+    // Worker threads and the GUI thread; the GUI reads it behind the same lock.
+    virtual void setOnlineStatusText(std::string text);
     // Idle steps of the online mode.
     void idleCatalogueRefreshed();
     void idleDownloadTaken();

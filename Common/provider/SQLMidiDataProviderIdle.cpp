@@ -144,10 +144,11 @@ void SQLMidiDataProvider::idleFirstLoad()
         resetResultColumnLayout();
     }
     if (onlineRefreshAfterLoad.exchange(false, std::memory_order_acq_rel) && !isDatabaseNewer() && !isDatabaseFailed()
-        && onlineConnection)
+        && onlineConnection && onlineCatalogue && onlineCatalogue->getState() > OnlineMidiManager::kRequesting)
     {
-        // The refresh a rescan asked for runs; the search mode stays as the
-        // user left it.
+        // The refresh a rescan asked for runs once the catalogue's pack list
+        // is known; the search mode stays as the user left it.
+        refreshKeepsMode_ = true;
         onlineConnection->abortAndWait();
         std::unique_ptr<Thread> previous;
         {

@@ -3,6 +3,8 @@
 // downloaded groove. The catalogue threads only leave flags, texts and the
 // loop here; everything that touches the browser or the database runs on the
 // GUI thread.
+#include <utility>
+
 #include "Log.h"
 #include "MidiLoop.h"
 #include "MvMidiPlayer.h"
@@ -108,6 +110,8 @@ bool SQLMidiDataProvider::startOnlineRefresh()
     onlineRefreshRequested.store(false, std::memory_order_release);
     if (isOnlineDatabaseThreadRunning())
         return false;
+    // The user's refresh enters the mode when it ends.
+    refreshKeepsMode_ = false;
     bool heldHere = false;
     if (testDatabaseMutex(heldHere) && !heldHere)
         return false;
@@ -260,6 +264,9 @@ void SQLMidiDataProvider::idleCatalogueRefreshed()
         return;
     catalogueConnecting.store(false, std::memory_order_release);
     setOnlineStatusText({});
+    // A refresh after a rescan leaves the mode off when it was off.
+    if (std::exchange(refreshKeepsMode_, false) && !onlineSearchMode)
+        return;
     onlineSearchMode = true;
     reloadFilterColumns(true);
 }

@@ -3,7 +3,10 @@
 // database refresh, and a downloaded groove taken over by the idle step.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -30,6 +33,31 @@ public:
     using SQLMidiDataProvider::onlineSearchMode;
     using SQLMidiDataProvider::openOnlineDatabase;
     using SQLMidiDataProvider::results;
+
+    // Every status text the refresh shows, in order (the GUI only ever sees
+    // the latest).
+    void setOnlineStatusText(std::string text) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(textsLock);
+            texts.push_back(text);
+        }
+        SQLMidiDataProvider::setOnlineStatusText(std::move(text));
+    }
+    std::vector<std::string> takeTexts()
+    {
+        std::lock_guard<std::mutex> guard(textsLock);
+        return std::exchange(texts, {});
+    }
+    bool showed(const std::string& text)
+    {
+        std::lock_guard<std::mutex> guard(textsLock);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+private:
+    std::mutex textsLock;
+    std::vector<std::string> texts;
 };
 
 std::string sql(const std::string& file, const std::string& statement)
@@ -103,6 +131,14 @@ protected:
                 return done();
             },
             milliseconds);
+    }
+    // Off, and on again with a fresh catalogue request: a second refresh.
+    void refreshAgain()
+    {
+        provider->setOnlineSearchMode(false);
+        provider->catalogueReady.store(false);
+        provider->setOnlineSearchMode(true);
+        ASSERT_TRUE(idleUntil([&] { return provider->isOnlineSearchMode(); }));
     }
     static std::string catalogue(const std::string& packs)
     {
@@ -190,15 +226,26 @@ TEST_F(OnlineMode, WithTheCatalogueReadyAndAnotherInstanceHoldingTheDatabaseTheM
 
 TEST_F(OnlineMode, ARefreshUpdatesMergesAndRemovesPacks)
 {
-    // First run: two packs, one the catalogue keeps, one it drops later.
+    // First run: two packs, one the catalogue keeps, one it drops later,
+    // and one the user owns through the product that contains it.
     server->setRoutes({{"/catalogue", {.body = catalogue("<pack key=\"Funk Pack\" name=\"Funk\" version=\"1.0\"/>"
-                                                         "<pack key=\"Gone Pack\" name=\"Gone\" version=\"1.0\"/>")}},
+                                                         "<pack key=\"Gone Pack\" name=\"Gone\" version=\"1.0\"/>"
+                                                         "<pack key=\"Child Pack\" name=\"Child\" version=\"1.0\""
+                                                         " parents=\"Big Bundle\"/>")}},
                        {"/pack", {.status = 404}}});
     makePack("Funk Pack", "1.0");
     makePack("Gone Pack", "1.0");
+    makePack("Child Pack", "1.0");
+    MidiLibraryInfo bundle;
+    bundle.name = "Big Bundle";
+    bridge.libraryRows = {bundle};
     provider->setOnlineSearchMode(true);
     ASSERT_TRUE(idleUntil([&] { return provider->isOnlineSearchMode(); }));
     ASSERT_EQ(sql(onlineDb(), "SELECT COUNT(*) FROM LIBRARY WHERE Path IN ('Funk Pack', 'Gone Pack')"), "2");
+    EXPECT_TRUE(provider->showed("Adding Funk Pack Pack"));
+    // Installed only through its product, and not in the user database: not merged.
+    EXPECT_EQ(sql(onlineDb(), "SELECT COUNT(*) FROM LIBRARY WHERE Path = 'Child Pack'"), "0");
+    EXPECT_FALSE(provider->showed("Adding Child Pack Pack"));
     // A favourite of the pack that will be updated.
     sql(onlineDb(), "UPDATE MIDIENTITY SET Favorite = 1 WHERE ID = (SELECT MIN(MIDIENTITY.ID) FROM MIDIENTITY "
                     "JOIN LIBRARY ON LIBRARY.ID = MIDIENTITY.LibraryID WHERE LIBRARY.Path = 'Funk Pack')");
@@ -212,11 +259,12 @@ TEST_F(OnlineMode, ARefreshUpdatesMergesAndRemovesPacks)
     makePack("Funk Pack", "1.1");
     server->setRoutes({{"/catalogue", {.body = catalogue("<pack key=\"Funk Pack\" name=\"Funk\" version=\"1.1\"/>")}},
                        {"/pack", {.status = 404}}});
-    provider->setOnlineSearchMode(false);
-    provider->catalogueReady.store(false);
-    provider->setOnlineSearchMode(true);
-    ASSERT_TRUE(idleUntil([&] { return provider->isOnlineSearchMode(); }));
+    provider->takeTexts();
+    refreshAgain();
     EXPECT_EQ(sql(onlineDb(), "SELECT Version FROM LIBRARY WHERE Path = 'Funk Pack'"), "1.1");
+    EXPECT_TRUE(
+        provider->showed("Updating " + sql(onlineDb(), "SELECT FormattedName FROM LIBRARY WHERE Path = 'Funk Pack'")));
+    EXPECT_EQ(sql(onlineDb(), "SELECT COUNT(*) FROM LIBRARY WHERE Path = 'Child Pack'"), "0");
     EXPECT_EQ(sql(onlineDb(), "SELECT COUNT(*) FROM LIBRARY WHERE Path = 'Gone Pack'"), "0");
     EXPECT_FALSE(std::filesystem::exists(packDir("Gone Pack")));
     EXPECT_EQ(testsupport::readFile(outside + "/keep.txt"), "keep");
@@ -224,6 +272,109 @@ TEST_F(OnlineMode, ARefreshUpdatesMergesAndRemovesPacks)
                               "WHERE LIBRARY.Path = 'Funk Pack' AND Favorite = 1"),
               "1");
     EXPECT_EQ(sql(onlineDb(), "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(OnlineMode, TheFirstRefreshCopiesWhatAnotherConnectionKeepsWritingIntoTheUserDatabase)
+{
+    server->setRoutes({{"/catalogue", {.body = catalogue("")}}, {"/pack", {.status = 404}}});
+    // Another connection writes the user database and never checkpoints:
+    // its rows are only in the write-ahead log when the copy is made.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(userDb.c_str(), &writer), SQLITE_OK);
+    sqlite3_busy_timeout(writer, 5000);
+    const auto exec = [&](const char* statement) { return sqlite3_exec(writer, statement, nullptr, nullptr, nullptr); };
+    ASSERT_EQ(exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"), SQLITE_OK);
+    ASSERT_EQ(exec("INSERT INTO LIBRARY(Name, FormattedName, Version, Path) VALUES('Written', 'Written', '1', 'Written');"
+                   "INSERT INTO MIDIENTITY(Name, FilenameID, PathID, LibraryID, HeaderID, PowerHandID, Tempo, Intensity,"
+                   " Intensity2, TimeSigID, Length, ExtraInfo, Favorite, Prio, ResolutionID, GenreID)"
+                   " SELECT Name, FilenameID, PathID, (SELECT ID FROM LIBRARY WHERE Path = 'Written'), HeaderID,"
+                   " PowerHandID, Tempo, Intensity, Intensity2, TimeSigID, Length, ExtraInfo, Favorite, Prio,"
+                   " ResolutionID, GenreID FROM MIDIENTITY ORDER BY ID LIMIT 10;"),
+              SQLITE_OK);
+    ASSERT_GT(std::filesystem::file_size(userDb + "-wal"), 0u);
+    std::atomic<bool> done {false};
+    std::atomic<int> writes {0};
+    std::thread keepWriting([&] {
+        while (!done.load())
+        {
+            if (exec("UPDATE MIDIENTITY SET Favorite = 1 - Favorite WHERE ID = (SELECT MAX(ID) FROM MIDIENTITY)")
+                == SQLITE_OK)
+                writes.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    provider->setOnlineSearchMode(true);
+    const bool entered = idleUntil([&] { return provider->isOnlineSearchMode(); });
+    done.store(true);
+    keepWriting.join();
+    ASSERT_TRUE(entered);
+    EXPECT_GT(writes.load(), 0);
+    EXPECT_EQ(sql(onlineDb(), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(sql(onlineDb(), "SELECT COUNT(*) FROM MIDIENTITY JOIN LIBRARY ON LIBRARY.ID = LibraryID"
+                              " WHERE Path = 'Written'"),
+              "10");
+    sqlite3_close(writer);
+}
+
+TEST_F(OnlineMode, UserMidiFoldersAreCopiedAgainOnlyWhenTheirCountsDifferAndGoWhenRemoved)
+{
+    server->setRoutes({{"/catalogue", {.body = catalogue("")}}, {"/pack", {.status = 404}}});
+    // Three user MIDI folders (no version) of five, five and three grooves.
+    sql(userDb, "INSERT INTO LIBRARY(Name, FormattedName, Version, Path) VALUES('Mine', 'Mine', NULL, 'User/Mine'),"
+                "('Yours', 'Yours', NULL, 'User/Yours'), ('Gone', 'Gone', NULL, 'User/Gone');"
+                "UPDATE MIDIENTITY SET LibraryID = (SELECT ID FROM LIBRARY WHERE Path = 'User/Mine')"
+                " WHERE ID IN (SELECT ID FROM MIDIENTITY ORDER BY ID LIMIT 5);"
+                "UPDATE MIDIENTITY SET LibraryID = (SELECT ID FROM LIBRARY WHERE Path = 'User/Yours')"
+                " WHERE ID IN (SELECT ID FROM MIDIENTITY ORDER BY ID LIMIT 5 OFFSET 5);"
+                "UPDATE MIDIENTITY SET LibraryID = (SELECT ID FROM LIBRARY WHERE Path = 'User/Gone')"
+                " WHERE ID IN (SELECT ID FROM MIDIENTITY ORDER BY ID LIMIT 3 OFFSET 10);");
+    const auto grooves = [&](const char* path) {
+        return sql(onlineDb(), std::string("SELECT COUNT(*) FROM MIDIENTITY JOIN LIBRARY ON LIBRARY.ID = LibraryID"
+                                           " WHERE Path = '") + path + "'");
+    };
+    provider->setOnlineSearchMode(true);
+    ASSERT_TRUE(idleUntil([&] { return provider->isOnlineSearchMode(); }));
+    ASSERT_EQ(grooves("User/Mine"), "5");
+    ASSERT_EQ(grooves("User/Gone"), "3");
+
+    // "Mine" gains a groove; "Yours" keeps its count, so a mark made on its
+    // online copy stays; "Gone" leaves the user database.
+    sql(userDb, "UPDATE MIDIENTITY SET LibraryID = (SELECT ID FROM LIBRARY WHERE Path = 'User/Mine')"
+                " WHERE ID = (SELECT MAX(ID) FROM MIDIENTITY);"
+                "UPDATE MIDIENTITY SET LibraryID = 1 WHERE LibraryID = (SELECT ID FROM LIBRARY WHERE Path = 'User/Gone');"
+                "DELETE FROM LIBRARY WHERE Path = 'User/Gone';");
+    sql(onlineDb(), "UPDATE MIDIENTITY SET Name = 'marked' WHERE LibraryID = (SELECT ID FROM LIBRARY"
+                    " WHERE Path = 'User/Yours')");
+    provider->takeTexts();
+    refreshAgain();
+    EXPECT_TRUE(provider->showed("Synchronizing user MIDI..."));
+    EXPECT_EQ(grooves("User/Mine"), "6");
+    EXPECT_EQ(sql(onlineDb(), "SELECT COUNT(*) FROM MIDIENTITY JOIN LIBRARY ON LIBRARY.ID = LibraryID"
+                              " WHERE Path = 'User/Yours' AND MIDIENTITY.Name = 'marked'"),
+              "5");
+    EXPECT_EQ(sql(onlineDb(), "SELECT COUNT(*) FROM LIBRARY WHERE Path = 'User/Gone'"), "0");
+    EXPECT_EQ(grooves("User/Gone"), "0");
+}
+
+TEST_F(OnlineMode, AnUnfinishedLastRefreshMakesTheNextOneFinishWithoutAnyChange)
+{
+    server->setRoutes({{"/catalogue", {.body = catalogue("<pack key=\"Funk Pack\" name=\"Funk\" version=\"1.0\"/>")}},
+                       {"/pack", {.status = 404}}});
+    makePack("Funk Pack", "1.0");
+    provider->setOnlineSearchMode(true);
+    ASSERT_TRUE(idleUntil([&] { return provider->isOnlineSearchMode(); }));
+    EXPECT_TRUE(provider->showed("Optimizing..."));
+    // Nothing changed and the last refresh finished: no finishing steps.
+    provider->takeTexts();
+    refreshAgain();
+    EXPECT_FALSE(provider->showed("Optimizing..."));
+    EXPECT_EQ(registryRead(1, "LastOnlineScanSuccessful").value_or(""), "1");
+    // The last refresh stopped while it rewrote the database.
+    registryWrite(1, "LastOnlineScanSuccessful", "0");
+    refreshAgain();
+    EXPECT_TRUE(provider->showed("Optimizing..."));
+    EXPECT_TRUE(provider->showed("Analyzing..."));
+    EXPECT_EQ(registryRead(1, "LastOnlineScanSuccessful").value_or(""), "1");
 }
 
 TEST_F(OnlineMode, ADownloadedGrooveBecomesTheSelectedRowsLoop)

@@ -54,7 +54,7 @@ public:
         record("getMidiLibraryFolders");
         folders = tickedFolders;
     }
-    std::vector<MidiLibraryInfo> getLibraryRows() override { return record("getLibraryRows"), std::vector<MidiLibraryInfo>(); }
+    std::vector<MidiLibraryInfo> getLibraryRows() override { return record("getLibraryRows"), libraryRows; }
     void stopPreview() override { record("stopPreview"); }
     void startPreview(int mode, int flags) override
     {
@@ -120,6 +120,8 @@ public:
     // Scripted answers.
     std::vector<std::string> restriction;
     std::vector<std::string> tickedFolders;
+    // The instrument's installed libraries (the catalogue's installed packs).
+    std::vector<MidiLibraryInfo> libraryRows;
     int numerator = 4;
     int denominator = 4;
     double tempo = 120.0;

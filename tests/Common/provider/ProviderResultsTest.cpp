@@ -14,6 +14,7 @@
 
 #include "MidiContainer.h"
 #include "MidiLoop.h"
+#include "OnlineMidiManager.h"
 #include "GrooveScripts.h"
 #include "ProviderFakes.h"
 #include "ProviderThreads.h"
@@ -77,6 +78,7 @@ public:
     }
     void refreshOnlineDatabase() override
     {
+        refreshes.fetch_add(1);
         while (holdRefresh.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -95,8 +97,11 @@ public:
         return titles;
     }
 
+    using SQLMidiDataProvider::onlineRefreshAfterLoad;
+
     std::vector<std::string> order;
     std::atomic<bool> holdRefresh {false};
+    std::atomic<int> refreshes {0};
 };
 
 std::vector<std::string> idsOf(const std::vector<MidiEntityInfo>& rows)
@@ -297,6 +302,51 @@ TEST_F(GeneratedResults, AReopenWaitsForTheCatalogueRefresh)
         provider->idle(0, 0);
         return !provider->isReopenPending();
     }));
+}
+
+TEST_F(GeneratedResults, TheFirstLoadAfterARescanRefreshesTheCatalogueAndLeavesTheModeAsItWas)
+{
+    testsupport::TempDir own;
+    const std::string online = own.file("online.db");
+    std::filesystem::copy_file(file, online);
+    provider->onlineConnection = std::make_unique<SQLMidiConnection>(online, &bridge);
+    ASSERT_EQ(provider->onlineConnection->open(1, 0, true), 0);
+    provider->onlineConnection->libraries = provider->onlineConnection->getLibraries();
+    ASSERT_NE(provider->getOnlineCatalogue(), nullptr);
+    struct Case
+    {
+        const char* label;
+        int catalogueState;
+        bool modeBefore;
+        int refreshes;
+    };
+    const Case cases[] = {
+        {"pack list not known yet", OnlineMidiManager::kRequesting, false, 0},
+        {"mode off", OnlineMidiManager::kPackListKnown, false, 1},
+        {"mode on", OnlineMidiManager::kPackListKnown, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        provider->refreshes.store(0);
+        provider->getOnlineCatalogue()->setState(c.catalogueState);
+        provider->setOnlineSearchFlag(c.modeBefore);
+        provider->onlineRefreshAfterLoad.store(true);
+        provider->loadPending.store(true);
+        provider->idle(0, 0);
+        EXPECT_FALSE(provider->isOnlineRefreshAfterLoad());
+        ASSERT_TRUE(waitFor([&] {
+            provider->idle(0, 0);
+            return !provider->isOnlineDatabaseThreadRunning();
+        }));
+        provider->idle(0, 0);
+        EXPECT_EQ(provider->refreshes.load(), c.refreshes);
+        EXPECT_EQ(provider->isOnlineSearchMode(), c.modeBefore);
+        ASSERT_TRUE(idleUntilDone(*provider));
+    }
+    provider->setOnlineSearchFlag(false);
+    provider->onlineConnection->close();
+    provider->onlineConnection.reset();
 }
 
 TEST_F(GeneratedResults, MissingFilesAreListedFromAWorker)

@@ -136,12 +136,15 @@ TEST(KnockseekThreads, ARealTimeTapperNeverWaitsWhileTheGuiRestartsAndStops)
     EXPECT_GT(taps.load(), 300);
     EXPECT_GT(blocks.load(), 300);
     EXPECT_GE(provider.handOvers, 2);
-    EXPECT_EQ(blockingCalls.load(), 0);
-    // Never waiting is proven by the switch count above (and, in the counting
-    // build, by its allocation and lock counters); the call's time is a
-    // figure for the log, not a bound, as sanitizers and load decide it.
+    // The call's time is a figure for the log, not a bound, as sanitizers and
+    // load decide it.
     std::printf("longest tap call: %lld ns of the tapping thread's CPU time\n", longestCallNs.load());
 #ifdef KNOCKSEEK_COUNTERS
+    // Never waiting is proven in the counting build: no voluntary switch, no
+    // allocation and no lock inside a call. Under ThreadSanitizer the runtime's
+    // own internal locks may put a call to sleep, so the switch count proves
+    // nothing there; that build fails on any report instead.
+    EXPECT_EQ(blockingCalls.load(), 0);
     if (testhost::AllocationCounter::available()) {
         EXPECT_EQ(allocations.load(), 0);
     }
