@@ -542,6 +542,7 @@ bool BlockEditing::applyArticulationChoice(bool recordUndo)
     MRV2SongMidiTrackView* view = trackView();
     if (!view)
         return false;
+    stopAndWaitForChangers();
     LeadingInstrumentSign* accent = kit.getAccentSign();
     if ((accent && accent->isVisible()) || accentMode) {
         if (recordUndo)
@@ -669,6 +670,7 @@ void BlockEditing::command(CControl* control, int32_t commandTag)
     case kTagBlockPaste:
         if (!track || !view)
             return;
+        stopAndWaitForChangers();
         track->addUndoStep(kWholeTrack, false, kPasteUndo);
         track->pasteClipboard(view->currentPlayHead(), 1, id == kPasteAllId ? -1 : id, -1.0);
         view->createBlockViews(-1, true);
@@ -683,12 +685,15 @@ void BlockEditing::command(CControl* control, int32_t commandTag)
             refreshBlockEditing(true);
         return;
     case kTagSongPart:
-        if (view && id >= 0 && id < MRV2SongMidiTrackView::kPartTypes)
+        if (view && id >= 0 && id < MRV2SongMidiTrackView::kPartTypes) {
+            stopAndWaitForChangers();
             view->setPartTypeOfSelection(id);
+        }
         return;
     case kTagQuantize: {
         if (!view || !track)
             return;
+        stopAndWaitForChangers();
         track->addUndoStep(kWholeTrack, false, kQuantizeUndo);
         const std::vector<int32_t> saved = selectedPieces();
         view->quantizeSelection(MRV2SongMidiTrackView::quantizeGrid(id), false);
@@ -741,6 +746,7 @@ void BlockEditing::command(CControl* control, int32_t commandTag)
     case kTagNoteQuantize: {
         if (!view || !track)
             return;
+        stopAndWaitForChangers();
         track->addUndoStep(kWholeTrack, false, kQuantizeUndo);
         const std::vector<int32_t> saved = selectedPieces();
         setSoloSelectedInstruments(false);
@@ -860,6 +866,7 @@ void BlockEditing::articulationCommand(int32_t t)
     const int32_t shown = editPopup ? editPopup->getTarget() : first;
     if (!view || first < 0)
         return;
+    stopAndWaitForChangers();
     if (shown == first) {
         const int32_t note = t > 0 ? listener.noteOfPad(first, t - 1) : listener.noteOfPad(first, 0);
         const bool wholePiece = t == 0;
@@ -881,6 +888,7 @@ void BlockEditing::accentNoteCommand(int32_t id)
     MidiDrumContainer* block = view ? view->currentBlock() : nullptr;
     if (!block || !block->accentsOn || block->accents.empty())
         return;
+    stopAndWaitForChangers();
     KitNoteListener& listener = editor.songBlockListener();
     const int32_t piece = listener.instrumentOfNote(block->accents.front().note);
     const int32_t note = piece >= 0 ? listener.noteOfPad(piece, id) : -1;
@@ -943,6 +951,7 @@ void BlockEditing::pasteSelectedInstrumentsMidi(int32_t pieceFilter)
     DrumSongTrack* track = view ? view->drumTrack() : nullptr;
     if (!view || !track)
         return;
+    stopAndWaitForChangers();
     setSoloSelectedInstruments(false);
     instrumentmidi::pasteSelectedInstrumentsMidi(
         *view, *track, pieceSelectionOf(editor.songBlockListener(), selectedPieces(), pieceViewCount()), pieceFilter);
@@ -957,11 +966,14 @@ void BlockEditing::removeMidiOfSelectedPieces()
         return;
     KitPieces& kit = editor.kitPieces();
     const std::vector<int32_t> pieces = selectedPieces();
+    // The blocks change on this thread too: no change may run meanwhile.
+    editor.stopChangerThreads();
     instrumentmidi::RemoveSteps steps;
     steps.switchPercussionOff = [&](int32_t piece) {
         kit.setPieceSelection(kit.getPieceView(piece), false);
-        editor.amountContext.selectedPieces = {piece};
-        BlockAmountChanger changer(editor.amountContext);
+        BlockAmountChanger::Context context = editor.amountChangerContext();
+        context.selectedPieces = {piece};
+        BlockAmountChanger changer(context);
         MRV2SongMidiTrackView* view = trackView();
         if (view)
             changer.computeAmountChange(view->selectedBlocks(), 0.0, piece, 0);
