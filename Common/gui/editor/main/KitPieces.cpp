@@ -1,6 +1,7 @@
 // The drums page's kit pieces: views beside the layout's pads, clicks,
 // selection and the articulation menu (see KitPieces.h).
 #include "KitPieces.h"
+#include "BlockEditing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -421,8 +422,8 @@ void KitPieces::buildBlockEditingViews(BitmapCache& cache, const std::string& sk
     frame->addView(accentNoteMenu);
 
     CBitmap* popupBack = cache.get("midi_edit_popup_bg.png");
-    midiEditPopup = new CViewContainer(
-        CRect(0, 428, popupBack->getWidth(), 428 + popupBack->getHeight()), popupBack);
+    midiEditPopup = editor.blockEditing().makePopup(
+        CRect(0, 428, popupBack->getWidth(), 428 + popupBack->getHeight()), &cache, popupBack);
     midiEditPopup->setVisible(false);
     midiEditPopup->setAutosizeFlags(192);
     frame->addView(midiEditPopup);

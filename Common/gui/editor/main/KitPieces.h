@@ -195,8 +195,8 @@ public:
     void onBlockSignDragged(LeadingInstrumentSign* sign, const VSTGUI::CPoint& where) override;
     void onBlockSignDropped(LeadingInstrumentSign* sign, const VSTGUI::CPoint& where) override;
     void onBlockSignClicked(LeadingInstrumentSign* sign) override;
-    bool isInstrumentPopupVisible() const override { return false; }
-    void hideInstrumentPopups() override {}
+    bool isInstrumentPopupVisible() const override;
+    void hideInstrumentPopups() override;
     void startSignHold() override;
     void onSignMenuButton(LeadingInstrumentSign* sign, bool pressed) override;
     void onSignOpeningHit(LeadingInstrumentSign* sign, bool on) override;

@@ -1,6 +1,8 @@
 #include "Mrv2MainEditor.h"
 #include "KitPieces.h"
 #include "KitNoteListener.h"
+#include "BlockEditing.h"
+#include "RhythmEngineLink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +97,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : MVSongEditor(instrument),
 
     userFileTreeRect = CRect(1, 29, 676, 442);
     pieces = std::make_unique<KitPieces>(*this);
+    blockEdits = std::make_unique<BlockEditing>(*this);
 }
 
 void Mrv2MainEditor::loadSharedImages()
@@ -397,6 +400,7 @@ void Mrv2MainEditor::closeViews()
     kitLayout.reset();
     kitPads.clear();
     pieces->forgetViews();
+    blockEdits->forgetViews();
     releaseRegisteredSubmenus();
     songArea.forget();
     pages.fill(nullptr);
@@ -433,6 +437,8 @@ SongArea::Context Mrv2MainEditor::songAreaContext()
     context.windowWidth = windowWidth;
     context.track = songTrack;
     context.songEditor = dynamic_cast<SongViewEditor*>(this);
+    // The track view's block edits map notes to kit pieces through the kit.
+    context.blockListener = &songBlockListener();
     context.arrangerRect = arrangerRect;
     context.arrangerRectClosed = arrangerRectClosed;
     context.songwrightOpen = songwrightOpen;
@@ -632,18 +638,43 @@ std::vector<MidiDrumContainer*> Mrv2MainEditor::selectedSongBlocks() const
     return view ? view->selectedBlocks() : std::vector<MidiDrumContainer*>();
 }
 
+RhythmEngineLink& Mrv2MainEditor::amountRhythm()
+{
+    if (!amountEngine)
+        amountEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
+    return *amountEngine;
+}
+
+RhythmEngineLink& Mrv2MainEditor::roomRhythm()
+{
+    if (!roomEngine)
+        roomEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
+    return *roomEngine;
+}
+
+BlockAmountChanger::Context Mrv2MainEditor::amountChangerContext()
+{
+    BlockAmountChanger::Context context;
+    context.engine = &rhythmStandIn;
+    rhythmStandIn.setListener(&songBlockListener());
+    // The rhythm network of the blocks' meter when there is one (loaded here,
+    // on the GUI thread, before the amount thread starts); else the stand-in.
+    const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
+    if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(*blocks.front()))
+        context.engine = amountEngine.get();
+    context.percussion = blockEdits->percussionVariations();
+    context.drumViews = std::max(pieceCount() - (instrument && instrument->xpadCount() > 0 ? 3 : 0), 0);
+    context.selectedPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
+    context.referenceAmount = amountReference;
+    return context;
+}
+
 void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
 {
     if (amountThread)
         return;   // a running or uncollected change drops the request
     amountCopies.take(selectedSongBlocks());
-    amountContext = BlockAmountChanger::Context();
-    amountContext.engine = &rhythmStandIn;
-    rhythmStandIn.setListener(&songBlockListener());
-    amountContext.drumViews = std::max(pieceCount() - (instrument && instrument->xpadCount() > 0 ? 3 : 0), 0);
-    if (kitPieceSelection)
-        amountContext.selectedPieces = kitPieceSelection->getSelectedPieceIndices();
-    amountContext.referenceAmount = amountReference;
+    amountContext = amountChangerContext();
     startChanger(amountThread, "Amount", static_cast<ChangerWork*>(this), amount, index, flag);
     if (!amountThread)
         amountCopies.clear();
@@ -654,7 +685,7 @@ void Mrv2MainEditor::startVelocityChange(double factor)
     if (velocityThread)
         return;
     velocityCopies.take(selectedSongBlocks());
-    velocityPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : std::vector<int32_t>();
+    velocityPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
     startChanger(velocityThread, "Velocity", static_cast<ChangerWork*>(this), factor);
     if (!velocityThread)
         velocityCopies.clear();
@@ -701,6 +732,7 @@ void Mrv2MainEditor::collectChangerThreads()
         if (!stopped) {
             swapInChangedBlocks(velocityCopies);
             ++collectedVelocityChanges;
+            blockEdits->velocityCollected();
         }
         velocityCopies.clear();
     }
@@ -714,6 +746,7 @@ void Mrv2MainEditor::collectChangerThreads()
             collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
             if (changerSignRefresh && changerFocus >= 0)
                 signPieceIndex = changerFocus;
+            blockEdits->amountCollected(collectedAmountSteps, changerSignRefresh, changerFocus);
         }
         amountCopies.clear();
         changerSignRefresh = false;
@@ -726,16 +759,25 @@ int32_t Mrv2MainEditor::computeAmountSteps(const Thread& thread, double amount, 
 {
     BlockAmountChanger::Context context = amountContext;
     context.aborted = [&thread] { return thread.stopRequested(); };
+    // The engine stops at the next bar or hit when the change is asked to.
+    if (amountEngine && context.engine == amountEngine.get())
+        amountEngine->aborted = context.aborted;
     const std::vector<MidiDrumContainer*>& blocks = amountCopies.copies();
     const std::vector<int32_t> pieces = context.selectedPieces;
-    context.countHits = [&blocks, pieces] {
+    context.countHits = [&blocks, pieces, engine = context.engine] {
+        // Distinct eighth-of-a-beat positions, as the track view counts them.
         int32_t hits = 0;
         for (const MidiDrumContainer* block : blocks)
-            for (const MidiMessage& e : block->getPlayingLoop()->events)
-                if (e.isNoteOn() && block->getListener() &&
-                    std::find(pieces.begin(), pieces.end(), block->getListener()->instrumentOfNote(e.data1)) !=
-                        pieces.end())
-                    ++hits;
+            for (const int32_t piece : pieces)
+                if (engine && block->getPlayingLoop())
+                    hits += engine->countGridOnsets(piece, *block->getPlayingLoop(), 0, block->StartTime,
+                                                    block->EndTime);
+        // The accent's hit is left out.
+        for (const MidiDrumContainer* block : blocks)
+            if (block->accentsOn && !block->accents.empty() && block->getListener() &&
+                std::find(pieces.begin(), pieces.end(),
+                          block->getListener()->instrumentOfNote(block->accents.front().note)) != pieces.end())
+                --hits;
         return hits;
     };
     BlockAmountChanger changer(context);

@@ -60,6 +60,8 @@ class ParameterEditor;
 class UserFileSystemProvider;
 class SQLMidiConnection;
 class Zod2Idiz;
+class BlockEditing;
+class RhythmEngineLink;
 class EditorDatabase;
 class IdleHook;
 class EditorGrooveServices;
@@ -74,6 +76,7 @@ class UserTreeListener;
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor
 {
     friend class KitPieces;
+    friend class BlockEditing;
 
 public:
     static constexpr int32_t kWindowWidth = 900;    // px
@@ -465,6 +468,15 @@ public:
     void refreshPiecesUsedBySelection() override;
     void refreshBridge() override;
     void retargetMidiEditPopUp() override;
+    // Block editing (BlockEditing.cpp): the Edit Play Style mode, the
+    // song-block commands and the MIDI edit popup.
+    void resetBlockEditing() override;
+    void refreshBlockEditing(bool reselect) override;
+    std::vector<int> selectedPieceIndices() override;
+    bool soloSelectedOn() override;
+    void setSoloSelectedInstruments(bool on) override;
+    void refreshPopupHits() override;
+    BlockEditing& blockEditing() { return *blockEdits; }
     // The kit pieces (instrument indexes) the selected blocks play.
     std::vector<int> piecesUsedBySelection();
     const std::vector<int>& getPiecesInSelection() const { return piecesInSelection; }
@@ -800,6 +812,14 @@ private:
     bool changerSignRefresh = false;
     std::vector<MidiDrumContainer*> selectedSongBlocks() const;
     void swapInChangedBlocks(BlockWorkCopies& copies);
+    // What a More/Less change is computed with (engine, pieces, reference, variations).
+    BlockAmountChanger::Context amountChangerContext();
+    std::unique_ptr<BlockEditing> blockEdits;
+    // The rhythm engines: the amount thread's, and the GUI's for the room test.
+    RhythmEngineLink& amountRhythm();
+    RhythmEngineLink& roomRhythm();
+    std::unique_ptr<RhythmEngineLink> amountEngine;
+    std::unique_ptr<RhythmEngineLink> roomEngine;
 
     // Raised by the audio thread, the loader or the bounce thread.
     std::atomic<bool> midiOutActivity {false};

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "BlockEditing.h"
 #include "CControl.h"
 #include "CMixer.h"
 #include "CViewContainer.h"
@@ -222,10 +223,10 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
         if (!pageTabCommand(control, command))
             settingsCommand(control, command);
         break;
-    case CommandGroup::kSongBlocks:
+    case CommandGroup::kSongBlocks: blockEdits->command(control, command); break;
     case CommandGroup::kBrowser:
     case CommandGroup::kKnockseek:
-        // Song blocks, the groove browser and Knockseek act through their own panels.
+        // The groove browser and Knockseek act through their own panels.
         logDebug("Command %d: its panel is not part of this window\n", int(command));
         break;
     case CommandGroup::kNone: break;

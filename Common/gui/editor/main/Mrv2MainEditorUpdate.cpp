@@ -3,6 +3,7 @@
 // fixed order, without blocking. Periods compare unsigned differences, so a
 // stored time ahead of the clock (a wrapped counter) fires too.
 #include "Mrv2MainEditor.h"
+#include "BlockEditing.h"
 #include "KitPieces.h"
 
 #include <cmath>
@@ -120,6 +121,7 @@ void Mrv2MainEditor::periodicUpdate()
     // Changer results, then the deferred actions with the trigger timers
     // between the first and the second.
     collectChangerThreads();
+    blockEdits->idle(clock());
     const uint32_t ticks = currentTicks();
     serveDeferredAction(0, ticks);
     servePadTriggerTimers();

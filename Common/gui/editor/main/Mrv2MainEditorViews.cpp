@@ -29,6 +29,7 @@
 #include "MLParameterBase.h"
 #include "MovableViews.h"
 #include "Mrv2MainEditor.h"
+#include "BlockEditing.h"
 #include "Parse.h"
 #include "PadListener.h"
 #include "PathUtil.h"
@@ -546,6 +547,7 @@ void Mrv2MainEditor::buildKitPads(BitmapCache& cache)
                                                           : appendPathComponent(library, KitLayout::kImageFolder));
     pieces->buildNotLoadedFlashes();
     pieces->buildPropertiesView(cache);
+    blockEdits->buildViews(cache);
 }
 
 void Mrv2MainEditor::buildVersionLabel()
