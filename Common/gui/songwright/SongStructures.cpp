@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ConfigFile.h"
+#include "DirIterator.h"
 #include "FileSystem.h"
 #include "Log.h"
 #include "MVSongMidiTrack.h"
