@@ -9,6 +9,7 @@
 #include "MidiDrumContainer.h"
 #include "MidiLoop.h"
 #include "PathUtil.h"
+#include "SongwrightLoops.h"
 #include "PieceParser.h"
 #include "PieceVendor.h"
 
@@ -21,15 +22,6 @@ constexpr int kFillList = 5;
 constexpr int kEndingList = 6;
 constexpr int kCrashNote = 49;
 
-std::unique_ptr<MidiLoop> copyOverRoundedLength(const MidiLoop& loop)
-{
-    std::unique_ptr<MidiLoop> copy = loop.copyRange(0.0, loop.getRoundedLength());
-    if (!copy) {
-        copy = std::make_unique<MidiLoop>(loop.numerator, loop.denominator);
-        copy->copyFrom(loop);
-    }
-    return copy;
-}
 
 void reanchor(MidiDrumContainer& block)
 {
