@@ -65,6 +65,18 @@ struct FillFixture : ::testing::Test
         };
     }
     int fillTarget();
+    // Intro (8 beats), Fill (4), Chorus (8) with a Verse source; t: the fill's target intensity.
+    MidiDrumContainer* fillBetweenIntroAndChorus(int& t)
+    {
+        source->type = 1;
+        candidate(0, "I/i1.mid", "Intro 1", 10, 8.0);
+        candidate(3, "C/c1.mid", "Chorus 1", 20, 8.0);
+        t = fillTarget();
+        addBlock(0.0, 8.0, 0);
+        MidiDrumContainer* fill = addBlock(8.0, 4.0, 6);
+        addBlock(12.0, 8.0, 4);
+        return fill;
+    }
     MidiDrumContainer* addBlock(double at, double beats, int type) { return addBlockTo(track, at, beats, type); }
     MidiDrumContainer* addBlockTo(MRV2SongMidiTrack& target, double at, double beats, int type)
     {
@@ -140,13 +152,8 @@ int FillFixture::fillTarget()
 
 TEST_F(FillFixture, FillAimsBetweenItsNeighboursAndEndingTakesItsOwnLength)
 {
-    source->type = 1;
-    candidate(0, "I/i1.mid", "Intro 1", 10, 8.0);
-    candidate(3, "C/c1.mid", "Chorus 1", 20, 8.0);
-    const int t = fillTarget();
-    addBlock(0.0, 8.0, 0);
-    MidiDrumContainer* fill = addBlock(8.0, 4.0, 6);
-    addBlock(12.0, 8.0, 4);
+    int t = 0;
+    MidiDrumContainer* fill = fillBetweenIntroAndChorus(t);
     MidiDrumContainer* ending = addBlock(20.0, 4.0, 7);
     candidate(5, "F/low.mid", "Fill 1", t - 7, 4.0);
     candidate(5, "F/aim.mid", "Fill 2", t, 4.0);
@@ -165,13 +172,8 @@ TEST_F(FillFixture, FillAimsBetweenItsNeighboursAndEndingTakesItsOwnLength)
 
 TEST_F(FillFixture, RandomSourceDecidesBetweenCloseFills)
 {
-    source->type = 1;
-    candidate(0, "I/i1.mid", "Intro 1", 10, 8.0);
-    candidate(3, "C/c1.mid", "Chorus 1", 20, 8.0);
-    const int t = fillTarget();
-    addBlock(0.0, 8.0, 0);
-    MidiDrumContainer* fill = addBlock(8.0, 4.0, 6);
-    addBlock(12.0, 8.0, 4);
+    int t = 0;
+    MidiDrumContainer* fill = fillBetweenIntroAndChorus(t);
     candidate(5, "F/below.mid", "Fill 1", t - 1, 4.0);
     candidate(5, "F/above.mid", "Fill 2", t + 1, 4.0);   // as close: taken only by chance
 
