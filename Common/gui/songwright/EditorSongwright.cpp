@@ -522,32 +522,33 @@ void EditorSongwright::dropSongwrightItem(const CPoint& framePoint)
     endDrop();
 }
 
-void EditorSongwright::dropSuggestion(const CPoint& framePoint)
+bool EditorSongwright::dropOnSong(const CPoint& framePoint, const MidiLoop& loop, const std::string& name,
+                                  const std::string& path, int type)
 {
-    const MidiLoop* preview = model.getPreviewLoop();
-    if (!preview || !panel)
-        return;
-    std::string path = panel->getSelectedEntryPath();
-    if (path.empty() && model.getSourceBlock())
-        path = model.getSourceBlock()->browserPathParts.join('/');
-    path = toPortable(path);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    const std::string name = panel->getSelectedEntryName();
-    CPoint at = framePoint;
     const CRect box = containerRect();
+    CPoint at = framePoint;
     if (!box.isEmpty() && at.x < box.left)
         at.x = box.left;
-    if (!box.isEmpty() && box.pointInside(at) && !songViewDragsOwnBlocks()) {
-        MRV2SongViewContainer* container = songContainer();
-        CPoint local(at.x - box.left + container->getViewSize().left, at.y - box.top + container->getViewSize().top);
-        container->dropLoopAt(local, roundedCopyOf(*preview).release(), fileNameOf(path), name,
-                              StringList(path, '/'), true, panel->getSelectedKindType());
+    if (box.isEmpty() || !box.pointInside(at) || songViewDragsOwnBlocks())
+        return false;
+    MRV2SongViewContainer* container = songContainer();
+    const CPoint local(at.x - box.left + container->getViewSize().left, at.y - box.top + container->getViewSize().top);
+    container->dropLoopAt(local, roundedCopyOf(loop).release(), fileNameOf(path), name, StringList(path, '/'), true,
+                          type);
+    return true;
+}
+
+void EditorSongwright::dropSuggestion(const CPoint& framePoint)
+{
+    HeldGroove held;
+    if (!heldGroove(held) || !held.loop || !panel)
         return;
-    }
-    if (dropOnOtherPanels(at, *preview, name, path))
+    if (dropOnSong(framePoint, *held.loop, held.name, held.path, panel->getSelectedKindType()))
         return;
-    if (panel->isOverDropArea(at))
-        model.setPendingSourceFile(fromPortable(path), name);
+    if (dropOnOtherPanels(framePoint, *held.loop, held.name, held.path))
+        return;
+    if (panel->isOverDropArea(framePoint))
+        model.setPendingSourceFile(fromPortable(held.path), held.name);
 }
 
 void EditorSongwright::dropStructure(const CPoint& framePoint)
@@ -592,4 +593,140 @@ void EditorSongwright::dropStructure(const CPoint& framePoint)
             joined += (i ? "/" : "") + parts[i];
         model.setSourceGroove(first->getPlayingLoop(), hostTempo(), joined, first->FileName, true);
     }
+}
+
+// --- held grooves, preview sources and groove commands ---------------------------------------
+
+bool EditorSongwright::heldGroove(HeldGroove& out)
+{
+    MidiDrumContainer* source = model.getSourceBlock();
+    if (panel && panel->isSuggestionHeld() && dragKind >= 0 && dragKind < SongwrightModel::kKindCount) {
+        std::string path = panel->getSelectedEntryPath();
+        if (path.empty() && source)
+            path = source->browserPathParts.join('/');
+        path = toPortable(path);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        out.path = path;
+        out.browserPath = path;
+        out.name = panel->getSelectedEntryName();
+        out.loop = model.getPreviewLoop() ? roundedCopyOf(*model.getPreviewLoop()) : nullptr;
+        out.tempo = hostTempo();
+        return true;
+    }
+    if (sourceHeld && source) {
+        out.name = source->Name;
+        out.path = source->browserPathParts.join('/');
+        out.browserPath = out.path;
+        out.loop = source->getPlayingLoop() ? roundedCopyOf(*source->getPlayingLoop()) : nullptr;
+        out.tempo = hostTempo();
+        return true;
+    }
+    out.tempo = hostTempo();
+    return false;
+}
+
+void EditorSongwright::previewSourceChanged(int32_t source)
+{
+    if (!panel || source == kSourceSongParts || source == kSourceSongwrightGroove)
+        return;
+    panel->resetSourcePlay();
+    panel->clearPlayStates();
+}
+
+void EditorSongwright::followPreviewPosition(double fraction)
+{
+    const int32_t source = activeSource();
+    if (panel && (source == kSourceSongParts || source == kSourceSongwrightGroove))
+        panel->setPlayPosition(static_cast<float>(fraction));
+}
+
+void EditorSongwright::searchFromBlock(int kind, MidiDrumContainer& block)
+{
+    const StringList& parts = block.favoritePathParts.empty() ? block.browserPathParts : block.favoritePathParts;
+    const std::string path = parts.join('/');
+    switch (kind) {
+    case 0: {
+        showSearchPage();
+        const int intensity = block.getPlayingLoop() ? static_cast<int>(block.getPlayingLoop()->computeIntensity()) : 0;
+        searchWithTagsOf(path, block.getPlayingLoop(), static_cast<int>(intensity * 0.8),
+                         static_cast<int>(intensity * 1.3));
+        break;
+    }
+    case 1: {
+        cancelKnockseekSearch();
+        const MidiLoop* playing = block.getPlayingLoop();
+        if (!playing)
+            break;
+        std::unique_ptr<MidiLoop> shown = playing->copyRange(block.StartTime, block.EndTime);
+        if (shown)
+            searchKnockseekWithLoop(*shown, path, block.Name);
+        break;
+    }
+    case 2: {
+        StringList browser = block.browserPathParts;
+        if (browser.empty() && !block.FileName.empty())
+            browser = StringList(block.FileName, '\\');
+        if (!browser.empty())
+            showInBrowser(browser, block.FileName);
+        if (!block.favoritePathParts.empty())
+            showInBrowser(block.favoritePathParts, std::string());
+        break;
+    }
+    default: break;
+    }
+}
+
+bool EditorSongwright::dropKnockseekPattern(const CPoint& framePoint, const MidiLoop& loop, const std::string& name,
+                                            const StringList& pathParts)
+{
+    const std::string shown = name.empty() ? std::string(kKnockseekName) : name;
+    const std::string path = pathParts.join('/');
+    if (dropOnSong(framePoint, loop, shown, path, 1))
+        return true;
+    if (panel && panel->isOverDropArea(framePoint)) {
+        model.setSourceGroove(&loop, hostTempo(), path, shown, true);
+        return true;
+    }
+    return dropOnOtherPanels(framePoint, loop, shown, path);
+}
+
+// --- the source block's drag rectangle -------------------------------------------------------
+
+void EditorSongwright::dragRectMouseDown(const CPoint& where, const CButtonState& buttons, int32_t)
+{
+    if (panel)
+        panel->sourceBlockMouseDown(where, buttons);
+}
+
+void EditorSongwright::dragRectMouseMoved(const CPoint& where, const CButtonState&, int32_t)
+{
+    if (!model.getSourceBlock())
+        return;
+    sourceHeld = true;
+    if (insideWindow(where)) {
+        showDragFeedback(where);
+        return;
+    }
+    if (panel)
+        panel->sourceDragEnded();
+    dragGrooveToHost(true);
+    sourceHeld = false;
+}
+
+void EditorSongwright::dragRectMouseUp(const CPoint& where, const CButtonState&, int32_t)
+{
+    if (!sourceHeld) {
+        if (panel && insideWindow(where) && activeSource() == kSourceSongwrightGroove)
+            panel->sourceBlockClicked(where);
+        return;
+    }
+    HeldGroove held;
+    if (model.getSourceBlock() && heldGroove(held) && held.loop) {
+        if (!dropOnSong(where, *held.loop, held.name, held.path, model.getSourceBlock()->type) &&
+            !dropOnOtherPanels(where, *held.loop, held.name, held.path) && !insideWindow(where))
+            dragGrooveToHost(true);
+    }
+    sourceHeld = false;
+    if (panel)
+        panel->sourceDragEnded();
 }

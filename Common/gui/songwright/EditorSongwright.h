@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CRect.h"
+#include "MidiDragRect.h"
 #include "SongStructures.h"
 #include "SongwrightBridge.h"
 #include "SongwrightModel.h"
@@ -26,7 +27,7 @@ class MRV2SongMidiTrack;
 class MRV2SongViewContainer;
 class SongwrightGUI;
 
-class EditorSongwright : public SongwrightBridge
+class EditorSongwright : public SongwrightBridge, public MidiDragRectListener
 {
 public:
     // The preview sources of the editor (the panel that owns a preview).
@@ -34,6 +35,20 @@ public:
     static constexpr int32_t kSourceSongwrightGroove = 3;
     static constexpr int32_t kNoSource = 7;
     static constexpr const char* kAddLoopsUndo = "Add Loops";
+    static constexpr const char* kKnockseekName = "Knockseek MIDI";
+    // The drag rectangles of the Songwright source and the Knockseek pattern.
+    static constexpr int32_t kSourceRectKind = 8;
+    static constexpr int32_t kPatternRectKind = 14;
+
+    // A groove a drag or a context action carries.
+    struct HeldGroove
+    {
+        std::string path;          // portable, '/'
+        std::string name;
+        std::string browserPath;   // the path parts joined with '/'
+        std::unique_ptr<MidiLoop> loop;   // a copy the caller owns
+        double tempo = 120.0;
+    };
 
     // writeablePath: the instrument's writeable folder (user structures go
     // below it); factoryFolder: the core library's "Songs" folder.
@@ -59,9 +74,36 @@ public:
     // database, else the source loop's. False without a source.
     bool sourceMeter(int& numerator, int& denominator);
 
+    // --- held grooves and preview sources ------------------------------------------------------
+    // The Songwright's part of the editor's held groove: a held suggestion
+    // (its preview loop), else the source groove while it is dragged; false
+    // when neither is held. The tempo is the host's.
+    bool heldGroove(HeldGroove& out);
+    // Another panel took the preview: the Songwright's play states go.
+    void previewSourceChanged(int32_t source);
+    // The preview's play position (0 to 1) for the Songwright's own sources.
+    void followPreviewPosition(double fraction);
+
+    // --- groove commands -----------------------------------------------------------------------
+    // The song block commands: 0 "Search with Tags", 1 "Search with
+    // Knockseek" (the block's shown part), 2 "Show in Browser".
+    void searchFromBlock(int kind, MidiDrumContainer& block);
+    // A Knockseek pattern dropped at a frame point: on the song track a new
+    // block ("Knockseek MIDI" when it has no name), on the Songwright's drop
+    // area the new source groove. False when no target took it.
+    bool dropKnockseekPattern(const VSTGUI::CPoint& framePoint, const MidiLoop& loop, const std::string& name,
+                              const StringList& pathParts);
+
     // --- drags --------------------------------------------------------------------------------
     int32_t getDragKind() const { return dragKind; }
     bool isDragging() const { return dragging; }
+    bool isSourceHeld() const { return sourceHeld; }
+
+    // The source block's drag rectangle (kind 8).
+    MidiDragRectListener* dragRectListener() override { return this; }
+    void dragRectMouseDown(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons, int32_t tag) override;
+    void dragRectMouseMoved(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons, int32_t tag) override;
+    void dragRectMouseUp(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons, int32_t tag) override;
 
     // SongwrightServices
     PieceVendor* currentPieceVendor() override { return kitVendor(); }
@@ -143,6 +185,11 @@ protected:
         return false;
     }
     virtual void endDrop() {}
+    // "Search with Knockseek" for a loop (the provider's).
+    virtual void searchKnockseekWithLoop(const MidiLoop& /*loop*/, const std::string& /*path*/,
+                                         const std::string& /*name*/)
+    {
+    }
     // The song track view marks a drag of its own blocks.
     virtual bool songViewDragsOwnBlocks() { return false; }
 
@@ -152,6 +199,9 @@ private:
     void fillSongStructure();
     void dropStructure(const VSTGUI::CPoint& framePoint);
     void dropSuggestion(const VSTGUI::CPoint& framePoint);
+    // A new block of the loop on the song track at the frame point; false when the point is elsewhere.
+    bool dropOnSong(const VSTGUI::CPoint& framePoint, const MidiLoop& loop, const std::string& name,
+                    const std::string& path, int type);
     VSTGUI::CRect containerRect() const;
 
     SongwrightModel model {*this};
@@ -161,4 +211,5 @@ private:
     std::mt19937 generator;
     int32_t dragKind = -1;
     bool dragging = false;
+    bool sourceHeld = false;   // the source block's rectangle is dragged
 };

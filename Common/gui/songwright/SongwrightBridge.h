@@ -87,8 +87,9 @@ public:
     virtual bool filePartsExist(const StringList& parts) = 0;
     virtual void showInBrowser(const StringList& parts, const std::string& path) = 0;
     virtual void showSearchPage() = 0;
-    // "Search with Tags" for the groove at path, intensities low to high.
-    virtual void searchWithTagsOf(const std::string& path, int low, int high) = 0;
+    // "Search with Tags" for the groove at path (loop: the groove itself,
+    // for a groove the database does not know), intensities low to high.
+    virtual void searchWithTagsOf(const std::string& path, const MidiLoop* loop, int low, int high) = 0;
     virtual void cancelKnockseekSearch() = 0;
     virtual void startKnockseekSearch(MidiDrumContainer& block) = 0;
     // Adds the held groove (the panel's selected suggestion) to the user MIDI.

@@ -502,6 +502,8 @@ void SongwrightGUI::selectionChanged(CView* chosen)
             list->deselectRows();
     if (structures != chosen)
         structures->deselectRows();
+    if (auto* part = dynamic_cast<SongPartView*>(chosen))
+        selectedList = part->getKind();
     if (auto* list = dynamic_cast<SongwrightListView*>(chosen))
         list->showSelectedPlaying(bridge.isPreviewingSongParts());
 }
@@ -688,7 +690,7 @@ void SongwrightGUI::suggestionChosen(int32_t id)
     case kSearchWithTags: {
         const int intensity = intensityOf(preview);
         bridge.showSearchPage();
-        bridge.searchWithTagsOf(path, static_cast<int>(intensity * 0.8), static_cast<int>(intensity * 1.3));
+        bridge.searchWithTagsOf(path, preview, static_cast<int>(intensity * 0.8), static_cast<int>(intensity * 1.3));
         break;
     }
     case kSearchWithKnockseek: {
@@ -747,8 +749,8 @@ void SongwrightGUI::sourceMenuChosen(int32_t id)
         if (source) {
             const int intensity = intensityOf(source->getPlayingLoop());
             bridge.showSearchPage();
-            bridge.searchWithTagsOf(source->browserPathParts.join('/'), static_cast<int>(intensity * 0.8),
-                                    static_cast<int>(intensity * 1.3));
+            bridge.searchWithTagsOf(source->browserPathParts.join('/'), source->getPlayingLoop(),
+                                    static_cast<int>(intensity * 0.8), static_cast<int>(intensity * 1.3));
         }
         break;
     case kSourceSearchWithKnockseek:

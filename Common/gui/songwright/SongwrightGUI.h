@@ -147,6 +147,7 @@ public:
     CPict* dropHovered() const { return hoverPicture; }
     CPosView* playMarker() const { return marker; }
     VSTGUI::CVuMeter* progressBar() const { return progress; }
+    VSTGUI::CKickButton* hideButton() const { return closeButton; }
     CIdMenu* suggestionMenu() const { return entryMenu; }
     CIdMenu* sourceMenu() const { return sourceBlockMenu; }
     CIdMenu* structuresMenu() const { return structureMenu; }

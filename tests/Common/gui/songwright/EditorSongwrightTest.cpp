@@ -8,6 +8,9 @@
 #include <filesystem>
 
 #include "CDialog.h"
+#include "COnOffButton.h"
+#include "CPosView.h"
+#include "MultiStateButtons.h"
 #include "EditorSongwright.h"
 #include "MvMidiPlayer.h"
 #include "SongViewFixture.h"
@@ -62,9 +65,15 @@ public:
     bool isDatabaseReady() override { return true; }
     bool canTakeUserMidi() override { return true; }
     bool filePartsExist(const StringList&) override { return true; }
-    void showInBrowser(const StringList&, const std::string&) override {}
+    void showInBrowser(const StringList& parts, const std::string& file) override
+    {
+        shown.push_back(parts.join('/') + "|" + file);
+    }
     void showSearchPage() override {}
-    void searchWithTagsOf(const std::string&, int, int) override {}
+    void searchWithTagsOf(const std::string& path, const MidiLoop*, int low, int high) override
+    {
+        tagSearches.push_back(path + " " + std::to_string(low) + "-" + std::to_string(high));
+    }
     void cancelKnockseekSearch() override {}
     void startKnockseekSearch(MidiDrumContainer&) override {}
     void addHeldGrooveToUserMidi() override {}
@@ -80,6 +89,16 @@ public:
     int songStops = 0;
     bool areaShown = false;
     std::vector<std::string> reads;
+    std::vector<std::string> tagSearches;
+    std::vector<std::string> shown;
+    struct Searched
+    {
+        double length;
+        std::vector<double> onsets;
+        std::string path;
+        std::string name;
+    };
+    std::vector<Searched> knockseek;
 
 protected:
     PieceVendor* kitVendor() override { return vendor; }
@@ -109,6 +128,14 @@ protected:
     bool insideWindow(const CPoint&) override { return inside; }
     void showDragFeedback(const CPoint&) override {}
     void dragGrooveToHost(bool) override { ++hostDrags; }
+    void searchKnockseekWithLoop(const MidiLoop& loop, const std::string& path, const std::string& name) override
+    {
+        Searched s {loop.length, {}, path, name};
+        for (const MidiMessage& e : loop.events)
+            if (e.isNoteOn())
+                s.onsets.push_back(e.time);
+        knockseek.push_back(s);
+    }
 
 private:
     MRV2SongMidiTrack& songTrack;
@@ -313,6 +340,95 @@ TEST_F(EditorSongwrightTest, ASuggestionDraggedOutOfTheWindowGoesToTheHostAndEnd
     EXPECT_EQ(songwright.hostDrags, 1);
     EXPECT_FALSE(songwright.isDragging());
     EXPECT_EQ(songwright.getDragKind(), -1);
+}
+
+TEST_F(EditorSongwrightTest, BlockSearchesUseTheFavouritePathAndTheShownPartOfTheGroove)
+{
+    // A 16-beat groove with a kick on every beat, showing beats 4 to 12 (bars 2 and 3).
+    MidiDrumContainer* block = addBlock(0, 16, 1);
+    block->StartTime = 4;
+    block->EndTime = 12;
+    block->setBrowserPathParts(StringList("Lib/Rock/a.mid", '/'));
+    songwright.searchFromBlock(1, *block);
+    ASSERT_EQ(songwright.knockseek.size(), 1u);
+    EXPECT_DOUBLE_EQ(songwright.knockseek[0].length, 8.0);
+    EXPECT_EQ(songwright.knockseek[0].onsets, (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(songwright.knockseek[0].path, "Lib/Rock/a.mid");
+
+    block->setFavoritePathParts(StringList("MRV2_FAVORITES/Mine/a.mid", '/'));
+    songwright.searchFromBlock(0, *block);
+    ASSERT_EQ(songwright.tagSearches.size(), 1u);
+    EXPECT_EQ(songwright.tagSearches[0].substr(0, 25), "MRV2_FAVORITES/Mine/a.mid");
+
+    // "Show in Browser": the browser parts with the file name, then the favourite parts.
+    block->setFileName("a.mid");
+    songwright.searchFromBlock(2, *block);
+    EXPECT_EQ(songwright.shown, (std::vector<std::string>{"Lib/Rock/a.mid|a.mid", "MRV2_FAVORITES/Mine/a.mid|"}));
+    // Neither parts nor file name: nothing to show but the favourites.
+    songwright.shown.clear();
+    block->setBrowserPathParts(StringList());
+    block->setFileName("");
+    block->setFavoritePathParts(StringList());
+    songwright.searchFromBlock(2, *block);
+    EXPECT_TRUE(songwright.shown.empty());
+}
+
+TEST_F(EditorSongwrightTest, AnUnnamedKnockseekPatternDroppedOnTheTrackIsNamedKnockseekMidi)
+{
+    std::unique_ptr<MidiLoop> pattern(songtest::grooveOf(8.0, {{0.0, 36}, {2.0, 38}}));
+    const CPoint onTrack(view->getViewSize().left + 40, box->getViewSize().top + 50);
+    ASSERT_TRUE(songwright.dropKnockseekPattern(onTrack, *pattern, "", StringList()));
+    ASSERT_EQ(track.containerCount(), 1);
+    EXPECT_EQ(track.containerAt(0)->Name, EditorSongwright::kKnockseekName);
+    // Far from every target nothing takes it.
+    EXPECT_FALSE(songwright.dropKnockseekPattern(CPoint(2, 2), *pattern, "Taps", StringList()));
+}
+
+TEST_F(EditorSongwrightTest, HeldGroovesAndPlayStatesFollowTheSongwrightsOwnSources)
+{
+    EditorSongwright::HeldGroove none;
+    EXPECT_FALSE(songwright.heldGroove(none));
+    EXPECT_EQ(none.loop, nullptr);
+    EXPECT_DOUBLE_EQ(none.tempo, 120.0);
+
+    BitmapCache images;
+    auto* panel = new SongwrightGUI(CRect(6, 0, 882, 114), frame, songwright, songwright.getModel(), images, true);
+    frame->addView(panel);
+    songwright.setPanel(panel);
+    ASSERT_TRUE(setSource());
+    panel->partList(SongwrightModel::kVerse)->fill({"Steady"}, {"/lib/S/VERSE/steady.mid"},
+                                                   {StringList("S/VERSE/steady.mid", '/')});
+    SongPartView* verses = panel->partList(SongwrightModel::kVerse);
+    verses->list().selectByIndex(0);
+    verses->entrySelected(verses->list().entryAt(0));
+    ASSERT_NE(songwright.getModel().getPreviewLoop(), nullptr);
+
+    // A suggestion dragged inside the window is the held groove.
+    songwright.dragSongwrightItem(CPoint(100, 100), SongwrightModel::kVerse, kLButton);
+    EditorSongwright::HeldGroove held;
+    ASSERT_TRUE(songwright.heldGroove(held));
+    EXPECT_EQ(held.path, "S/VERSE/steady.mid");
+    EXPECT_EQ(held.name, "Steady");
+    ASSERT_NE(held.loop, nullptr);
+    EXPECT_NE(held.loop.get(), songwright.getModel().getPreviewLoop()) << "a copy for the caller";
+    EXPECT_EQ(panel->getSelectedKindType(), 1);
+    songwright.dropSongwrightItem(CPoint(2, 2));
+    EXPECT_FALSE(panel->isSuggestionHeld());
+
+    // Playing states: a suggestion and the source; another source clears both.
+    songwright.previewSongPart(true);
+    verses->showSelectedPlaying(true);
+    panel->showPlayState(true, true);
+    songwright.followPreviewPosition(0.5);
+    EXPECT_FLOAT_EQ(panel->playMarker()->getValue(), 0.5f);
+    songwright.previewSourceChanged(EditorSongwright::kSourceSongwrightGroove);
+    EXPECT_TRUE(verses->selectedLabel()->playButton->isOn());
+    songwright.previewSourceChanged(EditorSongwright::kNoSource);
+    EXPECT_FALSE(verses->selectedLabel()->playButton->isOn());
+    EXPECT_FALSE(panel->playMarker()->isVisible());
+    EXPECT_EQ(panel->sourcePlayButton()->getValue(), 0.f);
+    frame->removeView(panel, true);
+    songwright.setPanel(nullptr);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ public:
         shownInBrowser.push_back(parts.join('/') + "|" + path);
     }
     void showSearchPage() override { ++searchPages; }
-    void searchWithTagsOf(const std::string& path, int low, int high) override
+    void searchWithTagsOf(const std::string& path, const MidiLoop*, int low, int high) override
     {
         tagSearches.push_back({path, low, high});
     }
