@@ -27,6 +27,7 @@
 #include "CMixer.h"
 #include "EditorDialogs.h"
 #include "EditorGrooveServices.h"
+#include "EditorSongwrightLink.h"
 #include "Log.h"
 #include "Parse.h"
 #include "SQLiteDataBrowserHelper.h"
@@ -161,6 +162,8 @@ bool Mrv2MainEditor::conveniencesOn() const
 void Mrv2MainEditor::shutdown()
 {
     stopChangerThreads();
+    if (songwright)
+        songwright->shutdown();   // its loader joins before the database goes
     // The instrument's idle no longer reaches us; the provider's workers
     // stop and go before the instrument does.
     if (instrument)
@@ -396,6 +399,8 @@ void Mrv2MainEditor::closeViews()
 {
     windowShown.store(false, std::memory_order_release);
     forgetGrooveViews();
+    if (songwright)
+        songwright->setPanel(nullptr);   // the panel goes with the frame
     MVSongEditor::destroyViews();
     kitLayout.reset();
     kitPads.clear();
@@ -442,6 +447,9 @@ SongArea::Context Mrv2MainEditor::songAreaContext()
     context.arrangerRect = arrangerRect;
     context.arrangerRectClosed = arrangerRectClosed;
     context.songwrightOpen = songwrightOpen;
+    context.makeSongwrightPanel = [this](const CRect& place, bool open) -> CViewContainer* {
+        return songwright ? songwright->buildPanel(place, frame, open) : nullptr;
+    };
     return context;
 }
 

@@ -69,6 +69,7 @@ class MRV2SettingsView;
 class SQLiteDataBrowserHelper;
 class SQLiteMidiBrowserView;
 class MRV2SongMidiTrack;
+class Mrv2Songwright;
 class SongTrackLink;
 class SongMidiTrack;
 class UserTreeListener;
@@ -77,6 +78,7 @@ class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewE
 {
     friend class KitPieces;
     friend class BlockEditing;
+    friend class Mrv2Songwright;
 
 public:
     static constexpr int32_t kWindowWidth = 900;    // px
@@ -290,6 +292,11 @@ public:
     const std::string& getDatabaseMutexName() const;
     bool isInitialized() const { return initialized; }
     MRV2SongMidiTrack* getSongwrightTrack() const { return songwrightTrack.get(); }
+    // The Songwright (made with the song tracks; Mrv2MainEditorSongwright.cpp).
+    Mrv2Songwright* getSongwright() const { return songwright.get(); }
+    // Opens or closes the Songwright area of the song area (the Songwright button 157).
+    void showSongwrightArea(bool show);
+    bool isSongwrightOpen() const { return songwrightOpen; }
     SongTrackLink* getTrackLink() const { return trackLink.get(); }
     // The instrument's idle (its idle thread or the host's): while no views
     // exist, whether another instance holds the groove database.
@@ -860,6 +867,7 @@ private:
     std::unique_ptr<SongTrackLink> trackLink;
     std::vector<int> piecesInSelection;   // kit pieces the selected blocks play
     std::unique_ptr<MRV2SongMidiTrack> songwrightTrack;   // the Songwright's own track
+    std::unique_ptr<Mrv2Songwright> songwright;           // after the tracks it reads
     std::unique_ptr<IdleHook> instrumentIdleHook;
     std::unique_ptr<class PadFlagsSource> padFlagsSource;
 

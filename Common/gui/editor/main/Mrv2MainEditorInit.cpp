@@ -9,6 +9,7 @@
 #include "CBitmap.h"
 #include "EditorDatabase.h"
 #include "EditorParameters.h"
+#include "EditorSongwrightLink.h"
 #include "FileSystemProvider.h"
 #include "KnobActions.h"
 #include "Log.h"
@@ -152,6 +153,7 @@ void Mrv2MainEditor::createSongTracks()
         first->setLoopActive(old->isLoopActive());
     }
     songwrightTrack = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, trackLink.get());
+    songwright = std::make_unique<Mrv2Songwright>(*this);
     songTrack = first.get();
     instrument->adoptSongTrack(std::move(first));
 }

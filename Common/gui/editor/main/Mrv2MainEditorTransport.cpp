@@ -556,7 +556,7 @@ void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float 
         hideSongLengthField();
         break;
     case 132: hideSongLengthField(); break;
-    case 157: logDebug("Songwright panel: not part of this window\n"); break;
+    case 157: showSongwrightArea(value != 0.f); break;
     default: break;
     }
 }

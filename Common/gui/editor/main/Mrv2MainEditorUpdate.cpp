@@ -12,6 +12,7 @@
 #include "CDrumPad.h"
 #include "CFrame.h"
 #include "CIdMenu.h"
+#include "EditorSongwrightLink.h"
 #include "CMixPresetMenu.h"
 #include "CViewContainer.h"
 #include "EditorDialogs.h"
@@ -140,6 +141,8 @@ void Mrv2MainEditor::periodicUpdate()
     if (!getModalPage())
         pieces->serveLibraryPrompt();
     pieces->idleUpdate();
+    if (songwright)
+        songwright->update();
     updateTempoDisplay(false, false);
     // Song position of the groove player, every 30 ms while it runs.
     if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
