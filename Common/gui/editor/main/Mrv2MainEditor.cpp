@@ -42,6 +42,7 @@
 #include "LSScrollbarDrawer.h"
 #include "MRV2SongMidiTrack.h"
 #include "SongTrackLink.h"
+#include "TransferState.h"
 
 using namespace VSTGUI;
 
@@ -92,6 +93,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : MVSongEditor(instrument),
 
     userFileTreeRect = CRect(1, 29, 676, 442);
     pieces = std::make_unique<KitPieces>(*this);
+    transfer = std::make_unique<TransferState>();
 }
 
 void Mrv2MainEditor::loadSharedImages()
@@ -127,6 +129,7 @@ Mrv2MainEditor::~Mrv2MainEditor()
     // The instrument normally ran shutdown already; an editor deleted
     // without it must not leave a thread behind, nor its idle listener.
     stopChangerThreads();
+    finishTransfers();
     if (instrument) {
         IdleHook* ours = instrumentIdleHook.get();
         instrument->idleHook.compare_exchange_strong(ours, nullptr, std::memory_order_acq_rel);
@@ -155,6 +158,7 @@ bool Mrv2MainEditor::conveniencesOn() const
 void Mrv2MainEditor::shutdown()
 {
     stopChangerThreads();
+    finishTransfers();
     // The instrument's idle no longer reaches us; the provider's workers
     // stop and go before the instrument does.
     if (instrument)

@@ -28,6 +28,7 @@
 #include "PadHitRing.h"
 #include "SongArea.h"
 #include "SongViewEditor.h"
+#include "GrooveTransfer.h"
 
 namespace VSTGUI {
 class CAnimKnob;
@@ -65,6 +66,7 @@ class MRV2SongMidiTrack;
 class SongTrackLink;
 class SongMidiTrack;
 class UserTreeListener;
+struct TransferState;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor
 {
@@ -613,6 +615,59 @@ public:
     // The drums page's kit pieces: clicks, selection, menus and their views.
     KitPieces& kitPieces() { return *pieces; }
 
+    // --- groove transfers (Mrv2MainEditorDrag.cpp, Mrv2MainEditorExport.cpp,
+    // Mrv2MainEditorUserMidi.cpp, Mrv2MainEditorDrops.cpp, GroovePaths.cpp) -------------------
+    // The panels and the user database the transfers reach (stand-ins until
+    // those exist; the editor owns what it is given).
+    void setGroovePeers(std::unique_ptr<GroovePeers> peers);
+    void setUserMidiRows(std::unique_ptr<UserMidiRows> rows);
+    GroovePeers& groovePeers();
+    UserMidiRows& userMidiRows();
+    TransferState& transferState() { return *transfer; }
+    // The groove of the active panel, with a copy of its loop.
+    CurrentGroove getCurrentGroove();
+    // A portable groove path as the browser shows it ("/"-joined display names).
+    std::string browserPathForFile(const std::string& portablePath);
+    static std::string browserPathOf(const std::string& portablePath, const std::string& libraryFolder);
+    // A folder of the MIDI library other than "MY MIDIFILES" (and ".svn").
+    bool userMidiFolderHasSubfolders();
+    // The mount of that name leaves the list; the browser is rebuilt.
+    void removeUserMount(const std::string& name);
+    // Drags: inside the window the song area previews; outside, the groove
+    // is written as a new MIDI file and handed to the system's file drag.
+    bool onBlockDragMove(const VSTGUI::CPoint& framePoint);
+    void onInternalDragMove(const VSTGUI::CPoint& framePoint);
+    bool dragLoop() override { return dragGrooveToHost(); }
+    bool dragGrooveToHost();
+    bool dragSongBlocksToHost();
+    bool dragKnockseekToHost();
+    bool dragSongwrightToHost(bool sourceBlock);
+    void clearDragFeedback(bool withTrackMarkers);
+    bool isFileDragInProgress() const;
+    // Exports.
+    void exportSongAsWave(int32_t bits);
+    bool writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase);
+    static std::string& lastExportFolderText();
+    // The export has ended (or could not start): the routing the export found comes back.
+    void restoreExportRouting();
+    // User MIDI files and their track information.
+    std::string writeLoopAsMidi(const std::string& name, std::string folder, const std::string& browserPath,
+                                const MidiLoop* loop, float tempo, const std::vector<std::string>& pathParts);
+    std::string writeSelectionAsMidi(const std::string& folder);
+    void addGrooveToUserMidi(const std::string& name, const std::vector<std::string>& pathParts,
+                             const std::string& browserPath, const MidiLoop* loop, float tempo);
+    bool copyMidiFileWithTrackInfo(const std::string& source, const std::string& folder, const std::string& name);
+    bool readTrackInfo(const std::string& midiPath);
+    static constexpr int kMaxNameSuffix = 127;            // "(1)" … "(127)"
+    static constexpr size_t kTrackInfoLimit = 8u << 20;   // bytes of a track information file read
+    static constexpr int kMaxTrackInfoBlocks = 4096;
+    // folder + name + ".mid", else the first free "(n)" name; empty when all are taken.
+    static std::string uniqueMidiPath(const std::string& folder, const std::string& name);
+    // The whole text is well formed: balanced blocks, top-level blocks numbered 0, 1, …
+    static bool isTrackInfoText(const std::string& text);
+    // Shutdown: the drag files this editor made go.
+    void finishTransfers();
+
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
     bool isArmedWhileStopped() const { return armedWhileStopped.load(std::memory_order_relaxed); }
@@ -842,6 +897,7 @@ private:
     std::atomic<bool> songChangedFlag {false};
     std::unique_ptr<KitNoteListener> kitListener;
     std::unique_ptr<KitPieces> pieces;
+    std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files
 
     // Made once per editor, reused by every opening.
     LSScrollbarDrawer* listScrollbarDrawer = nullptr;

@@ -41,10 +41,7 @@ class MainDialogCalls : public DialogEditorCalls
 public:
     explicit MainDialogCalls(Mrv2MainEditor& editor) : editor(editor) {}
     void applyChosenSoundPath() override { editor.applyPendingSoundPath(); }
-    void startAudioExport(int32_t bits) override
-    {
-        logDebug("Audio export with %d bits asked for\n", int(bits));
-    }
+    void startAudioExport(int32_t bits) override { editor.exportSongAsWave(bits); }
     void openWebPage(const std::string& address) override { editor.shellOpen(address.c_str(), nullptr); }
 
 private:
@@ -510,6 +507,6 @@ void Mrv2MainEditor::serveExportProgress()
         return;
     if (instrument->exportRunning())
         setExportProgress(std::min(1.f, instrument->exportProgress()));
-    else if (isExportRunning())
-        runExport(false);
+    else if (isExportRunning() && runExport(false))
+        restoreExportRouting();
 }

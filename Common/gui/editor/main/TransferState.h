@@ -1,0 +1,51 @@
+// The editor's state of its groove transfers: the drag files it made, the
+// file drag under way, the peers and the user database rows, the routing kept
+// around a WAVE export, the transfer track's changed flag, the groove of an
+// external drag, and the user MIDI panel's list state. Owned by the editor;
+// every field is used on the GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DragFiles.h"
+#include "GrooveTransfer.h"
+#include "MidiLoop.h"
+
+struct TransferState
+{
+    DragFiles dragFiles;
+    int32_t fileDragInProgress = 0;
+    std::unique_ptr<GroovePeers> peers = std::make_unique<GroovePeers>();
+    std::unique_ptr<UserMidiRows> rows = std::make_unique<UserMidiRows>();
+    // Set by the panels when their drag starts: the browser's preview groove.
+    bool previewGrooveDragging = false;
+    bool kitPieceDragging = false;
+
+    // WAVE export: the mixer was routed to the main output; the instrument
+    // keeps the routing it had in its routing snapshot meanwhile.
+    bool outputsRerouted = false;
+
+    // The transfer track's content changed since an operation filled it.
+    bool transferTrackChanged = false;
+
+    // The groove of an external drag (the first readable MIDI file of it).
+    std::unique_ptr<MidiLoop> externalDragLoop;
+    bool frameRedrawRequested = false;
+    // A mount went: the browser's folders are built again.
+    bool browserRebuildPending = false;
+
+    // User MIDI panel.
+    std::string fileToSelect;
+    std::string folderToReopen;
+    bool userFilesChanged = false;
+    bool userMidiRootRequested = false;
+    bool renameRequested = false;
+    bool addFolderRequested = false;
+    bool dragFromUserFiles = false;
+    int32_t treeHeight = 100;
+    std::vector<std::string> userFolderPaths;
+    std::string lastCopiedPath;   // where copyMidiFileWithTrackInfo put its file
+};
