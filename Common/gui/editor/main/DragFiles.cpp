@@ -47,6 +47,8 @@ std::string withSuffix(const std::string& fileName, int32_t n)
 std::string DragFiles::processFolder()
 {
     std::string temp = tempFolderPath();
+    if (temp.empty())
+        temp = specialFolder(SpecialFolderKind::Temp);
     while (temp.size() > 1 && (temp.back() == '/' || temp.back() == '\\'))
         temp.pop_back();
     return temp + "/marovia-drags-" + std::to_string(::getpid());

@@ -100,6 +100,9 @@ void Mrv2MainEditor::finishTransfers()
     }
     restoreExportRouting();
     transfer->dragFiles.removeAll();
+    // The panels and the database they stand for go with the instrument.
+    transfer->peers = std::make_unique<GroovePeers>();
+    transfer->rows = std::make_unique<UserMidiRows>();
 }
 
 CurrentGroove Mrv2MainEditor::getCurrentGroove()
