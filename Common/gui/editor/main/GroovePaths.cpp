@@ -11,15 +11,24 @@
 #include "FileSystem.h"
 #include "GrooveNames.h"
 #include "MountInfo.h"
+#include "PortableMidiPath.h"
 #include "TransferState.h"
 #include "Log.h"
 #include "Zod2Idiz.h"
 
 namespace {
 
-constexpr std::string_view kLibraryMark = "_MRV2MIDI_";
-constexpr std::string_view kMyMidiMark = "_MRV2MYMIDIFILES_";
-constexpr std::string_view kFavoritesMark = "MRV2_FAVORITES";
+// The placeholder and the separator after it become the shown folder name.
+bool replaceMark(std::string& path, std::string_view mark, const char* shown)
+{
+    if (path.rfind(mark, 0) != 0)
+        return false;
+    size_t end = mark.size();
+    if (end < path.size() && (path[end] == '/' || path[end] == '\\'))
+        ++end;
+    path.replace(0, end, shown);
+    return true;
+}
 
 std::vector<std::string> splitKeepingEmpty(const std::string& text)
 {
@@ -73,13 +82,11 @@ std::string Mrv2MainEditor::browserPathOf(const std::string& portablePath, const
 {
     std::string path = portablePath;
     bool libraryPath = false;
-    if (path.rfind(kLibraryMark, 0) == 0) {
+    if (path.rfind(kMidiPlaceholder, 0) == 0) {
         libraryPath = true;
-        path.erase(0, kLibraryMark.size());
-    } else if (path.rfind(kMyMidiMark, 0) == 0) {
-        path.replace(0, kMyMidiMark.size(), "My MIDI Files/");
-    } else if (path.rfind(kFavoritesMark, 0) == 0) {
-        path.replace(0, kFavoritesMark.size(), "User MIDI/");
+        path.erase(0, kMidiPlaceholder.size());
+    } else if (!replaceMark(path, kMyMidiFilesPlaceholder, "My MIDI Files/")) {
+        replaceMark(path, kFavouritesPlaceholder, "User MIDI/");
     }
     std::replace(path.begin(), path.end(), '\\', '/');
     std::string library = libraryFolder;

@@ -21,6 +21,7 @@
 #include "MovableViews.h"
 #include "MvSongFrame.h"
 #include "PathUtil.h"
+#include "PortableMidiPath.h"
 #include "SongViewContainer.h"
 #include "StringUtil.h"
 #include "TransferState.h"
@@ -29,8 +30,6 @@
 using namespace VSTGUI;
 
 namespace {
-
-constexpr const char* kLibraryPlaceholder = "_MRV2MIDI_";
 
 std::string slashesForward(std::string text)
 {
@@ -45,7 +44,7 @@ std::string grooveDragName(const CurrentGroove& groove)
     if (!groove.name.empty())
         return makeSafeFileName(groove.name);
     std::string base = fileBaseName(groove.portablePath);
-    if (groove.portablePath.rfind(kLibraryPlaceholder, 0) == 0)
+    if (groove.portablePath.rfind(kMidiPlaceholder, 0) == 0)
         base = grooveFolderDisplayName(base, false);
     return makeSafeFileName(base);
 }

@@ -36,7 +36,7 @@ bool anyChannelOnOwnOutput(Zod2Idiz& instrument)
     Mixer& mixer = instrument.getMixer();
     for (int32_t i = 0; i < instrument.displayChannelCount; ++i)
         if (auto* channel = dynamic_cast<AuxChannel*>(mixer.getChannel(instrument.displayChannels[size_t(i)])))
-            if (channel->route != 0)
+            if (channel->effectiveRoute() != 0)
                 return true;
     return false;
 }
@@ -135,5 +135,15 @@ void Mrv2MainEditor::restoreExportRouting()
         return;
     state.outputsRerouted = false;
     instrument->applyRoutingSnapshot(nullptr);   // the snapshot taken as the export began
-    instrument->getMixer().prepareOrder();
+    // The export's "main output" waits as a pending route of each channel
+    // until the audio thread takes it: the snapshot's route replaces it.
+    Mixer& mixer = instrument->getMixer();
+    for (int32_t i = 0; i < instrument->displayChannelCount; ++i) {
+        OutChannel* partner = nullptr;
+        OutChannel* channel = mixer.getAnyChannel(instrument->displayChannels[size_t(i)], &partner);
+        for (OutChannel* each : {channel, partner})
+            if (auto* aux = dynamic_cast<AuxChannel*>(each))
+                aux->setPendingRoute(aux->route);
+    }
+    mixer.prepareOrder();
 }

@@ -507,6 +507,9 @@ void Mrv2MainEditor::serveExportProgress()
         return;
     if (instrument->exportRunning())
         setExportProgress(std::min(1.f, instrument->exportProgress()));
-    else if (isExportRunning() && runExport(false))
+    else if (isExportRunning())
+        runExport(false);
+    // Once the export has ended, however it ended, the routing comes back.
+    if (!isExportRunning())
         restoreExportRouting();
 }

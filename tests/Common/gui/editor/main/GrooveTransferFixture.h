@@ -27,6 +27,7 @@
 #include "Mrv2MainEditor.h"
 #include "SpecialFolder.h"
 #include "TestHost.h"
+#include "TestKit.h"
 #include "TestSupport.h"
 #include "VstOpcodes.h"
 #include "Zod2Idiz.h"
@@ -157,12 +158,24 @@ public:
 class TransferEditor : public ::testing::Test
 {
 protected:
-    explicit TransferEditor(testhost::HostOptions options = {}) : host(std::move(options)) {}
+    explicit TransferEditor(testhost::HostOptions options = {}, bool withKit = false)
+        : host(std::move(options)), withKit(withKit)
+    {
+    }
     void SetUp() override
     {
         setTempFolderPath(temp.path());
+        if (withKit) {
+            // Microphones Kick, Snare, OH and Room: four mixer channels.
+            testkit::KitSpec spec;
+            ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
+        }
         ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
-        host.dispatch(effOpen);
+        if (withKit) {
+            ASSERT_TRUE(host.start()) << host.error();
+        } else {
+            host.dispatch(effOpen);
+        }
         ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);
         auto recording = std::make_unique<RecordingPeers>();
         peers = recording.get();
@@ -203,10 +216,12 @@ protected:
         return block;
     }
     testsupport::TempDir temp;
+    testsupport::TempDir root;
     VSTGUI::Headless::Backend backend;
     testhost::TestHost host;
     RecordingPeers* peers = nullptr;
     SqliteRows* rows = nullptr;
+    bool withKit = false;
 };
 
 // A MIDI file read back: division, first track's name, tempo, meter and note-ons.
