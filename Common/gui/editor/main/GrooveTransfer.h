@@ -97,6 +97,15 @@ public:
     {
         return false;
     }
+    // A user file's row follows its file (a move or a rename).
+    virtual bool moveUserFile(const std::string& /*oldFolder*/, const std::string& /*newFolder*/,
+                              const std::string& /*oldName*/, const std::string& /*newName*/)
+    {
+        return false;
+    }
+    virtual bool deleteUserFile(const std::string& /*folder*/, const std::string& /*name*/) { return false; }
+    // Every row below the old folder moves below the new one.
+    virtual bool renameUserFolder(const std::string& /*oldFolder*/, const std::string& /*newFolder*/) { return false; }
     // One statement with its values bound to ?1, ?2 …; SQLite's result code (0 done).
     virtual int execute(const std::string& /*sql*/, const std::vector<std::string>& /*values*/) { return 1; }
     // The search results are asked again.

@@ -667,6 +667,32 @@ public:
     static bool isTrackInfoText(const std::string& text);
     // Shutdown: the drag files this editor made go.
     void finishTransfers();
+    // The user MIDI folders (Mrv2MainEditorUserFolders.cpp). Files are named
+    // by their real file names; nothing outside the user MIDI root is touched.
+    static constexpr int32_t kTreeHeightMin = 100;   // px of the tree above the divider
+    static constexpr int32_t kTreeHeightMax = 280;
+    static constexpr int32_t kTagUserFolderDivider = 166;
+    static constexpr int32_t kUserFilesSource = 6;   // activeGrooveSource of the user file list
+    static bool isPlainFileName(const std::string& name);
+    bool isInsideUserMidi(const std::string& folder) const;
+    // A folder in portable form with "/" separators, ending with "/".
+    std::string portableFolder(const std::string& folder);
+    // The LIKE pattern of a folder and everything below it ('%', '_' and '\' escaped).
+    static std::string likeFolderPattern(const std::string& folder);
+    std::vector<std::string> selectedUserFileNames() const;
+    std::string openUserFolder() const;
+    int removeUserFiles(const std::string& folder, const std::vector<std::string>& names);
+    int removeSelectedUserFiles();
+    int moveUserFiles(const std::string& source, const std::string& target, const std::vector<std::string>& names);
+    bool addToFolder(int32_t tag, const std::string& folder, const std::string& sourcePath);
+    void folderRenamed(const std::string& oldPath, const std::string& newPath);
+    bool removeUserFolder(const std::string& folder);
+    // The rename field's text as a file name: no separators, quotes or "@", no
+    // trailing blanks, no extension.
+    static std::string cleanRenameText(const std::string& text);
+    bool renameUserFile(const std::string& folder, const std::string& oldName, const std::string& text);
+    static int32_t dividerTop(int32_t y);
+    int32_t onDividerMoved(int32_t tag, int32_t y);
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }

@@ -120,6 +120,27 @@ public:
         return code == SQLITE_DONE ? 0 : code;
     }
     void requery() override { ++requeries; }
+    bool moveUserFile(const std::string& oldFolder, const std::string& newFolder, const std::string& oldName,
+                      const std::string& newName) override
+    {
+        return execute("UPDATE FILES SET Folder = ?3, Name = ?4 WHERE Folder = ?1 AND Name = ?2",
+                       {oldFolder, oldName, newFolder, newName}) == 0;
+    }
+    bool deleteUserFile(const std::string& folder, const std::string& name) override
+    {
+        return execute("DELETE FROM FILES WHERE Folder = ?1 AND Name = ?2", {folder, name}) == 0;
+    }
+    bool renameUserFolder(const std::string& oldFolder, const std::string& newFolder) override
+    {
+        return execute("UPDATE FILES SET Folder = ?2 || substr(Folder, length(?1) + 1) "
+                       "WHERE substr(Folder, 1, length(?1)) = ?1",
+                       {oldFolder, newFolder}) == 0;
+    }
+    void addFile(const std::string& folder, const std::string& name)
+    {
+        execute("INSERT INTO FILES VALUES (?1, ?2)", {folder, name});
+        statements.pop_back();
+    }
 
     void addPath(const std::string& path)
     {
