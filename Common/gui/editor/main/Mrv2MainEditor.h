@@ -67,6 +67,8 @@ class SongTrackLink;
 class SongMidiTrack;
 class UserTreeListener;
 struct TransferState;
+class DropItemList;
+class MidiLoop;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor
 {
@@ -644,6 +646,11 @@ public:
     bool dragSongwrightToHost(bool sourceBlock);
     void clearDragFeedback(bool withTrackMarkers);
     bool isFileDragInProgress() const;
+    // A view's rectangle in the frame's coordinates (empty without the view or the frame).
+    VSTGUI::CRect frameRectOf(VSTGUI::CView* view) const
+    {
+        return view && frame ? getViewRectIn(view, frame) : VSTGUI::CRect();
+    }
     // Exports.
     void exportSongAsWave(int32_t bits);
     bool writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase);
@@ -693,6 +700,21 @@ public:
     bool renameUserFile(const std::string& folder, const std::string& oldName, const std::string& text);
     static int32_t dividerTop(int32_t y);
     int32_t onDividerMoved(int32_t tag, int32_t y);
+    // Drops onto the window (Mrv2MainEditorDrops.cpp).
+    static constexpr size_t kDroppedMidiLimit = 16u << 20;   // bytes of a dropped MIDI file read
+    bool onGlobalDrop(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
+    void onGlobalDragMove(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
+    void onGlobalDragEnter(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
+    // The items of one external drop, in list order; true when one was a MIDI file.
+    bool dropItems(const VSTGUI::CPoint& where, const DropItemList& items);
+    virtual bool dropMidiFile(const VSTGUI::CPoint& where, const std::string& path, bool temporary);
+    bool dropFileOnUserTree(const std::string& folder, const std::string& path);
+    void dropGrooveAt(const VSTGUI::CPoint& where, CurrentGroove& groove);
+    void setSongTimeSignature(int32_t denominator, int32_t numerator);
+    std::string hostProductName();
+    static bool readDroppedGroove(const std::string& path, std::unique_ptr<MidiLoop>& groove, double& tempo);
+    void prepareDropFeedback();
+    bool dropsRefused();
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }

@@ -49,17 +49,6 @@ std::string grooveDragName(const CurrentGroove& groove)
     return makeSafeFileName(base);
 }
 
-// The point of a frame child's rectangle in frame coordinates.
-CRect frameRectOf(CView* view)
-{
-    if (!view)
-        return CRect();
-    CRect r = view->getViewSize();
-    CPoint origin;
-    view->localToFrame(origin);
-    r.offset(origin.x - r.left, origin.y - r.top);
-    return r;
-}
 
 }  // namespace
 

@@ -160,7 +160,7 @@ std::string Mrv2MainEditor::writeLoopAsMidi(const std::string& name, std::string
     block->setBrowserPathParts(parts);
     block->setName(safe);
     if (songwrightTrack) {
-        songwrightTrack->clear();
+        songwrightTrack->clearAll();
         songwrightTrack->insertBlock(block, 0);
         transfer->transferTrackChanged = false;
         std::string text;
