@@ -213,10 +213,36 @@ public:
     void playPiece(int32_t piece, int32_t velocity) override;
     void setPieceVolume(int32_t piece, float gain) override;
     void setPiecePitch(int32_t piece, float ratio) override;
-    void stepDrum(int32_t piece, int32_t direction) override;
     void showKitPresetMenu(const VSTGUI::CPoint& where) override;
     bool kitMatchesPreset() override { return true; }
     uint32_t ticks() override;
+    // The drum sources and the mapping panel (KitPieceSources.cpp).
+    std::string libraryLocation() override;
+    std::vector<std::string> libraryNames() override;
+    int32_t percussionLibrary() override;
+    int32_t selectedLibrary() override;
+    int32_t kitPositionCount() override { return positionCount(); }
+    std::optional<std::vector<DrumOffer>> libraryDrums(int32_t library) override;
+    SlotChoice pieceSlot(int32_t piece) override;
+    SlotChoice previewSlot() override;
+    int32_t positionVariant(int32_t piece) override;
+    std::string playingDrumText(int32_t piece) override;
+    bool setPreviewDrum(int32_t piece, int32_t library, int32_t drum) override;
+    void setPreviewSlotVariant(int32_t variant) override;
+    // The preview slot's drum plays the variant (its layer for the velocity
+    // loaded), the panel commits it, and with audition the piece sounds.
+    void applyPreviewVariant(bool changed, int32_t variant, bool audition) override;
+    void assignPieceSource(int32_t piece, int32_t library, int32_t drum, int32_t variant) override;
+    void refreshPieceView(bool fromPreview) override;
+    std::vector<MappingCandidate> mappingCandidates(int32_t piece) override;
+    std::optional<TransformedNote> transformNote(int32_t note) override;
+    void playArticulation(int32_t piece, int32_t articulation, int32_t velocity) override;
+    // The preview auditions at the loudest layer but one (1 for one layer).
+    static int32_t previewVelocity(int32_t layers);
+    // The preview slot: taken when the panel opens for a piece, ended at the next opening.
+    void takePreviewSlot();
+    void clearPreviewSlot();
+    bool isPreviewSlotTaken() const { return previewSlotTaken; }
 
     // --- the kit-piece catalogue -------------------------------------------------------------
     static constexpr const char* kLibraryPromptStart = "The '";
@@ -319,4 +345,5 @@ private:
     void moveSignTo(LeadingInstrumentSign* sign, int32_t piece);
     LeadingInstrumentSign* signInHand() const;
     std::string libraryPrompt;
+    bool previewSlotTaken = false;
 };

@@ -158,47 +158,39 @@ public:
     void playPiece(int32_t piece, int32_t velocity) override { plays.push_back({piece, velocity}); }
     void setPieceVolume(int32_t, float gain) override { volume = gain; }
     void setPiecePitch(int32_t, float ratio) override { pitch = ratio; }
-    void stepDrum(int32_t, int32_t direction) override { steps.push_back(direction); }
     void closePieceProperties() override { ++closes; }
     void showKitPresetMenu(const CPoint&) override {}
     bool kitMatchesPreset() override { return true; }
     uint32_t ticks() override { return now; }
 
     std::vector<std::pair<int32_t, int32_t>> plays;
-    std::vector<int32_t> steps;
     float volume = 0.f, pitch = 0.f;
     int closes = 0;
     uint32_t now = 0;
 };
 
-TEST(PiecePropertyPanel, DrumStepsActOnTheReleaseAndIncomingNotesFlashAtTheNextIdle)
+TEST(PiecePropertyPanel, TheVolumeKnobSetsDecibelsAndIncomingNotesFlashAtTheNextIdle)
 {
     Headless::Backend backend;
     BitmapCache images;
     RecordingHost host;
     PiecePropertyView panel(nullptr, &host, nullptr, images);
     panel.setPieceIndex(2);
-    CKickButton next(CRect(0, 0, 10, 10), nullptr, PiecePropertyView::kTagNextDrum, nullptr);
-    next.setValue(1.f);
-    panel.valueChanged(&next);
-    EXPECT_TRUE(host.steps.empty());
-    next.setValue(0.f);
-    panel.valueChanged(&next);
-    EXPECT_EQ(host.steps, std::vector<int32_t>({1}));
     CKickButton knob(CRect(0, 0, 10, 10), nullptr, PiecePropertyView::kTagVolume, nullptr);
     knob.setValue(1.f);
     panel.valueChanged(&knob);
     EXPECT_NEAR(host.volume, std::pow(10.0, 0.6), 1e-5);
     // A note from another thread lands in an atomic; the idle pass shows it, and again when repeated.
+    panel.showMapping(true, false);
     std::thread audio([&] { panel.setIncomingNote(38); });
     audio.join();
     EXPECT_EQ(panel.getShownNote(), -1);
     panel.idleUpdate();
     EXPECT_EQ(panel.getShownNote(), 38);
-    EXPECT_STREQ(panel.getIncomingLabel()->getText(), "Note 38");
+    EXPECT_STREQ(panel.getMidiInResult()->getText(), "D1");   // key names until the key button is on
     panel.setIncomingNote(132);
     panel.idleUpdate();
-    EXPECT_STREQ(panel.getIncomingLabel()->getText(), "CC4");
+    EXPECT_STREQ(panel.getMidiInResult()->getText(), "CC4");
 }
 
 // --- on a test library ------------------------------------------------------------------------------
