@@ -656,6 +656,7 @@ void KitPieces::openPieceProperties(int32_t piece, CPad* clicked)
 
 void KitPieces::idleUpdate()
 {
+    serveSignHold();
     const int32_t note = incomingNote.exchange(-1, std::memory_order_acq_rel);
     if (!propertiesView)
         return;
@@ -706,6 +707,7 @@ void KitPieces::setBlockEditing(bool on)
         drumChooser->setVisible(on);
     if (midiEditPopup)
         midiEditPopup->setVisible(on);
+    placeAccentSign(on);
 }
 
 std::vector<int32_t> KitPieces::selectedPieces() const

@@ -49,6 +49,7 @@ class Mrv2MainEditor;
 class Pad;
 struct PadEntry;
 class Drum;
+class MidiDrumContainer;
 
 class KitPieces : public PadListener, public SignHost, public PiecePropertyHost
 {
@@ -190,13 +191,23 @@ public:
     void setLeadingPiece(int32_t piece) { leadingPiece = piece; }
     void setAccentPiece(int32_t piece) { accentPiece = piece; }
     bool isSignHeld() const { return signHoldStarted; }
+    static constexpr uint32_t kSignHoldTime = 500;   // ms a held sign waits before the popup opens
+    // The accent sign for the current block (KitPieceAccent.cpp): over the
+    // piece of its opening hit, else over the crash; it glides while the
+    // Edit Play Style panel is shown and jumps otherwise.
+    void placeAccentSign(bool show);
+    // The accent's piece for a block, its articulation and whether the opening hit is on.
+    int32_t accentInstrumentOf(const MidiDrumContainer* block, int32_t& articulation, bool& openingHit) const;
+    // The periodic update: a sign held long enough opens the instrument popup.
+    void serveSignHold();
+    int32_t getPopupPiece() const { return popupPiece; }
     // SignHost.
     void onBlockSignPressed(LeadingInstrumentSign* sign, const VSTGUI::CPoint& where) override;
     void onBlockSignDragged(LeadingInstrumentSign* sign, const VSTGUI::CPoint& where) override;
     void onBlockSignDropped(LeadingInstrumentSign* sign, const VSTGUI::CPoint& where) override;
     void onBlockSignClicked(LeadingInstrumentSign* sign) override;
-    bool isInstrumentPopupVisible() const override { return false; }
-    void hideInstrumentPopups() override {}
+    bool isInstrumentPopupVisible() const override { return instrumentPopupShown; }
+    void hideInstrumentPopups() override;
     void startSignHold() override;
     void onSignMenuButton(LeadingInstrumentSign* sign, bool pressed) override;
     void onSignOpeningHit(LeadingInstrumentSign* sign, bool on) override;
@@ -346,4 +357,6 @@ private:
     LeadingInstrumentSign* signInHand() const;
     std::string libraryPrompt;
     bool previewSlotTaken = false;
+    bool instrumentPopupShown = false;
+    int32_t popupPiece = -1;
 };

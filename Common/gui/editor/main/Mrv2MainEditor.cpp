@@ -433,6 +433,8 @@ SongArea::Context Mrv2MainEditor::songAreaContext()
     context.windowWidth = windowWidth;
     context.track = songTrack;
     context.songEditor = dynamic_cast<SongViewEditor*>(this);
+    // The song view's edits of the blocks (power hand, accents) ask the kit.
+    context.blockListener = &songBlockListener();
     context.arrangerRect = arrangerRect;
     context.arrangerRectClosed = arrangerRectClosed;
     context.songwrightOpen = songwrightOpen;
