@@ -67,8 +67,10 @@ PiecePropertyView::PiecePropertyView(CFrame* parentFrame, PiecePropertyHost* own
         image->remember();
     // Wide enough for the mapping panel, which slides out to the right.
     setViewSize(CRect(0, 0, width + panelWidthExtra(), drumBackground->getHeight()));
+    // The background image is drawn; the rest of the (wider) view stays clear.
     setBackground(drumBackground);
-    setTransparency(true);
+    setBackgroundColor(kTransparentCColor);
+    setTransparency(false);
     groups.load(host ? host->libraryLocation() : std::string());
     buildMappingPanel(images);
 

@@ -699,6 +699,53 @@ TEST_F(KitPiecesOnLibrary, DraggingThePowerHandSignAcrossThreePiecesMovesItToThe
     EXPECT_EQ(notesOf(*restored, 38), snaresBefore);
 }
 
+TEST_F(KitPiecesOnLibrary, TheDrumsPageShowsThePanelAtItsPlaceTheSignsAtTheirPieceAndDimsWhatTheBlockDoesNotPlay)
+{
+    install({});
+    pieces().setBlockEditing(true);
+    MidiDrumContainer* block = addGrooveBlock(*editor());
+    block->addAccent(Accent(0.0, -1, 40, 100));
+    block->setAccentsOn(true);
+    pieces().getMidiEditPopup()->setVisible(false);
+    pieces().placeAccentSign(true);
+    pieces().showBlockSign(2, false, pieces().getLeadingSign());
+    ASSERT_TRUE(pieces().refreshPiecesUsedBySelection({true, false, true, true}));
+    // The properties panel pushed against the right edge: 5 px stay free.
+    pieces().onKitPieceClicked(3, 0, KitPieces::kRightButton, view(3), false, -1);
+    PiecePropertyView* panel = pieces().getPropertiesView();
+    panel->moveTo(890, 300, false);
+    const CRect box = editor()->frameRectOf(panel);
+    EXPECT_EQ(panel->getVisibleBox().right, 900 - PiecePropertyView::kFrameInset);
+
+    const CRect hihat = editor()->frameRectOf(view(2));
+    const CRect leading = editor()->frameRectOf(pieces().getLeadingSign());
+    const CRect accent = editor()->frameRectOf(pieces().getAccentSign());
+    EXPECT_EQ(leading.top, hihat.top - KitPieces::kLeadingAbove);
+    EXPECT_EQ(accent.top, hihat.top + KitPieces::kAccentBelow);
+    const CRect kick = editor()->frameRectOf(view(0));
+    const CRect snare = editor()->frameRectOf(view(1));
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    const auto picture = window->render();
+    EXPECT_TRUE(probe::probePixels(
+        *picture,
+        {{int(panel->getVisibleBox().left) + 3, int(panel->getVisibleBox().top) + 2, maineditortest::skinColour("Drum-properties_bg.png"), 2,
+          "properties panel background"},
+         {int(leading.left) + 30, int(leading.top) + 20, maineditortest::skinColour("leading_instrument_sign.png"), 2, "leading sign"},
+         {int(accent.left) + 40, int(accent.top) + 40, maineditortest::skinColour("accent_sign.png"), 2, "accent sign"}},
+        "drums_page_panel_and_signs"));
+    // Outside block editing the kit shows: the piece the block does not play is dimmed.
+    pieces().setBlockEditing(false);
+    pieces().closePieceProperties();
+    const auto kit = window->render();
+    const CColor played = kit->getPixel(int(kick.left) + 40, int(kick.top) + 40);
+    const CColor dimmed = kit->getPixel(int(snare.left) + 40, int(snare.top) + 40);
+    EXPECT_TRUE(probe::probePixels(*kit, {{int(snare.left) + 40, int(snare.top) + 40,
+                                           maineditortest::skinColour("Snare-black.png"), 2, "dimmed snare"}},
+                                   "drums_page_dimmed_piece"));
+    EXPECT_LT(int(dimmed.red) + dimmed.green + dimmed.blue, int(played.red) + played.green + played.blue);
+    (void)box;
+}
+
 TEST(KitPiecesWithoutLibrary, TheBlockEditingBackgroundIsTheNotImplementedPicture)
 {
     Headless::Backend backend;
