@@ -397,6 +397,8 @@ void Mrv2MainEditor::closeViews()
     kitLayout.reset();
     kitPads.clear();
     pieces->forgetViews();
+    if (transfer)
+        transfer->browserViews = BrowserPageViews {};   // the frame took the views with it
     releaseRegisteredSubmenus();
     songArea.forget();
     pages.fill(nullptr);

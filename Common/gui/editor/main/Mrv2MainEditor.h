@@ -715,6 +715,42 @@ public:
     static bool readDroppedGroove(const std::string& path, std::unique_ptr<MidiLoop>& groove, double& tempo);
     void prepareDropFeedback();
     bool dropsRefused();
+    // The browser page's row, history, info bar, user MIDI panel and menus
+    // (Mrv2MainEditorBrowserPage.cpp), and their commands.
+    enum BrowserTag : int32_t
+    {
+        kTagHistoryBack = 61,
+        kTagHistoryForward = 62,
+        kTagOriginalTempo = 80,
+        kTagStretchMenu = 81,
+        kTagStretchButton = 82,
+        kTagVelocitySlider = 83,
+        kTagInfoReset = 84,
+        kTagUserMidiToggle = 156,
+    };
+    static int32_t wholeColumnWidth(int32_t area, int32_t column);
+    // The stretch menu's entry of a length factor (any other factor: "2x (Double Tempo)").
+    static int32_t stretchMenuId(double factor);
+    static double stretchFactorOfId(int32_t id);
+    static int32_t velocityOffsetOf(float sliderValue);
+    static float velocitySliderValueOf(int32_t offset);
+    // Button state 8 or 130, with or without the double-click bit.
+    static bool isContextPress(int32_t buttons);
+    void buildBrowserPageViews(BitmapCache& cache);
+    void buildUserMidiPanelViews(BitmapCache& cache);
+    void buildBrowserMenus();
+    // The divider moved (or the tree's height changed): the tree, the file list, the corner and the hover mark follow.
+    void placeUserMidiPanelViews();
+    void browserCommand(VSTGUI::CControl* control, int32_t command, float value);
+    void slideUserMidiPanel(bool minimize);
+    void userFolderMenuChosen(int32_t id);
+    std::string currentBrowserFolder() const;
+    void noteBrowserFolderChange(bool keepCurrent);
+    void openBrowserFolder(const std::string& folder);
+    void browserHistoryBack();
+    void browserHistoryForward();
+    void updateHistoryButtons();
+    double previewTempoFactor = 1.0;   // the preview's length factor (1/2, 2/3, 1, 3/2, 2)
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }

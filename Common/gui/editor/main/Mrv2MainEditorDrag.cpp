@@ -180,10 +180,14 @@ void Mrv2MainEditor::onInternalDragMove(const CPoint& given)
         if (!preview && peers.songwrightSourceDragging())
             preview = peers.songwrightPreviewLoop(true);
         if (preview) {
-            // The container takes its own copy for the preview.
-            auto copy = std::make_unique<MidiLoop>();
-            copy->copyFrom(*preview);
-            songView->dragMidiLoop(local, copy.release(), true);
+            // The view keeps pointing at the loop it previews: a copy of our
+            // own that lives until another groove is dragged.
+            if (transfer->dragPreviewSource != preview || !transfer->dragPreviewLoop) {
+                transfer->dragPreviewLoop = std::make_unique<MidiLoop>();
+                transfer->dragPreviewLoop->copyFrom(*preview);
+                transfer->dragPreviewSource = preview;
+            }
+            songView->dragMidiLoop(local, transfer->dragPreviewLoop.get(), true);
         } else {
             moveSymbol();
             if (trackView)

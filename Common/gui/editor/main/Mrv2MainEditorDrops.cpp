@@ -113,6 +113,9 @@ bool Mrv2MainEditor::dropItems(const CPoint& where, const DropItemList& items)
 
 void Mrv2MainEditor::onGlobalDragEnter(CDragContainer*, const CPoint&)
 {
+    // The track view lets go of the earlier drag's groove before it goes.
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+        view->setDraggedLoop(nullptr);
     transfer->externalDragLoop.reset();
 }
 
@@ -141,9 +144,7 @@ void Mrv2MainEditor::onGlobalDragMove(CDragContainer* drag, const CPoint& where)
                 return;
         }
         const CPoint local(where.x - songRect.left, where.y - songRect.top);
-        auto copy = std::make_unique<MidiLoop>();
-        copy->copyFrom(*transfer->externalDragLoop);
-        songArea.songView->dragMidiLoop(local, copy.release(), true);
+        songArea.songView->dragMidiLoop(local, transfer->externalDragLoop.get(), true);
         return;
     }
     if (view)

@@ -29,6 +29,7 @@
 #include "MLParameterBase.h"
 #include "MovableViews.h"
 #include "Mrv2MainEditor.h"
+#include "TransferState.h"
 #include "Parse.h"
 #include "PadListener.h"
 #include "PathUtil.h"
@@ -218,6 +219,7 @@ void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
     panel->setAutosizeFlags(10);
     browser->addView(panel);
     userMidiPanel = panel;
+    buildBrowserPageViews(cache);
 
     CBitmap* mixerBack = cache.get("mixer_bg.png");
     auto* mixer = new CViewContainer(

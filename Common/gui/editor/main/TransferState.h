@@ -10,9 +10,61 @@
 #include <string>
 #include <vector>
 
+#include "BrowserHistory.h"
 #include "DragFiles.h"
 #include "GrooveTransfer.h"
 #include "MidiLoop.h"
+#include "TextViews.h"
+
+namespace VSTGUI {
+class CAnimKnob;
+class COnOffButton;
+class CViewContainer;
+}
+class CHoverKickButton;
+class CIdMenu;
+class CPict;
+class Label;
+class StretchableRect;
+class TreeCtrl;
+class VelocitySlider;
+
+// The browser page's views this part of the editor builds (owned by the frame).
+struct BrowserPageViews
+{
+    VSTGUI::COnOffButton* originalTempo = nullptr;
+    CPict* factorPicture = nullptr;
+    VSTGUI::COnOffButton* factorButton = nullptr;
+    CIdMenu* factorMenu = nullptr;
+    VelocitySlider* velocity = nullptr;
+    CHoverKickButton* historyBack = nullptr;
+    CHoverKickButton* historyForward = nullptr;
+    VSTGUI::CViewContainer* infoBar = nullptr;
+    Label* infoLabel = nullptr;
+    VSTGUI::CAnimKnob* loading = nullptr;
+    TreeCtrl* tree = nullptr;
+    CDivider* divider = nullptr;
+    CPict* corner = nullptr;
+    VSTGUI::CViewContainer* files = nullptr;
+    StretchableRect* hover = nullptr;
+    CIdMenu* grooveMenu = nullptr;
+    CIdMenu* databaseMenu = nullptr;
+    CIdMenu* userFolderMenu = nullptr;
+    CIdMenu* libraryFolderMenu = nullptr;
+    CIdMenu* treeMenu = nullptr;
+    CIdMenu* fileMenu = nullptr;
+};
+
+// The divider's moves reach the editor through this.
+class DividerRelay : public DividerListener
+{
+public:
+    explicit DividerRelay(class Mrv2MainEditor& editor) : editor(editor) {}
+    void dividerMoved(CDivider* divider, int32_t id, const VSTGUI::CPoint& topLeft) override;
+
+private:
+    class Mrv2MainEditor& editor;
+};
 
 struct TransferState
 {
@@ -33,6 +85,9 @@ struct TransferState
 
     // The groove of an external drag (the first readable MIDI file of it).
     std::unique_ptr<MidiLoop> externalDragLoop;
+    // What the song area previews during an internal drag, and the loop it was copied from.
+    std::unique_ptr<MidiLoop> dragPreviewLoop;
+    const MidiLoop* dragPreviewSource = nullptr;
     bool frameRedrawRequested = false;
     // A mount went: the browser's folders are built again.
     bool browserRebuildPending = false;
@@ -48,4 +103,12 @@ struct TransferState
     int32_t treeHeight = 100;
     std::vector<std::string> userFolderPaths;
     std::string lastCopiedPath;   // where copyMidiFileWithTrackInfo put its file
+    bool removeFolderRequested = false;
+    int32_t settingsPageRequested = 0;
+    int32_t lastFolderMenuId = -1;
+
+    // The browser page.
+    BrowserPageViews browserViews;
+    BrowserHistory history;
+    std::unique_ptr<DividerRelay> dividerRelay;
 };
