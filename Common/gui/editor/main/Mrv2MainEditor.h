@@ -644,6 +644,9 @@ public:
     bool dragSongBlocksToHost();
     bool dragKnockseekToHost();
     bool dragSongwrightToHost(bool sourceBlock);
+    // A numbered drag file: written by write, handed to the system's drag, afterDrag run once it ended.
+    bool dragNumberedFileToHost(const std::function<bool(const std::string&)>& write,
+                                const std::function<void()>& afterDrag);
     void clearDragFeedback(bool withTrackMarkers);
     bool isFileDragInProgress() const;
     // A view's rectangle in the frame's coordinates (empty without the view or the frame).

@@ -19,6 +19,7 @@
 #include "CIdMenu.h"
 #include "COnOffButton.h"
 #include "EditorDatabase.h"
+#include "EditorViewSupport.h"
 #include "FileSelector.h"
 #include "FileSystemProvider.h"
 #include "Label.h"
@@ -36,12 +37,7 @@ using namespace VSTGUI;
 
 namespace {
 
-CRect imageBox(CBitmap* image, int32_t left, int32_t top, int32_t states)
-{
-    const int32_t w = image ? image->getWidth() : 0;
-    const int32_t h = image ? image->getHeight() / std::max(1, states) : 0;
-    return CRect(left, top, left + w, top + h);
-}
+using editorviews::stateRect;
 
 // The stretch menu's ids and the length factors they stand for.
 constexpr std::pair<int32_t, double> kFactors[] = {{4, 2.0}, {2, 1.0}, {0, 0.5}, {3, 1.5}, {1, 2.0 / 3.0}};
@@ -98,16 +94,16 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     v = BrowserPageViews {};
     // The preview row.
     CBitmap* original = cache.get("preview_original_tempo.png");
-    v.originalTempo = new COnOffButton(imageBox(original, 66, 4, 2), this, kTagOriginalTempo, original);
+    v.originalTempo = new COnOffButton(stateRect(original, 66, 4, 2), this, kTagOriginalTempo, original);
     v.originalTempo->setValue(orgTempoPreview ? 1.f : 0.f);
     setViewTooltip(v.originalTempo, "Play the MIDI file in its original tempo");
     page->addView(v.originalTempo);
     CBitmap* factorPicture = cache.get("tempo_1-2x.png");
-    v.factorPicture = new CPict(imageBox(factorPicture, 246, 4, 1), factorPicture);
+    v.factorPicture = new CPict(stateRect(factorPicture, 246, 4, 1), factorPicture);
     page->addView(v.factorPicture);
     CBitmap* dropdown = cache.get("tempo_dropdown.png");
     const int32_t pictureRight = int32_t(v.factorPicture->getViewSize().right);
-    v.factorButton = new COnOffButton(imageBox(dropdown, pictureRight, 4, 2), this, kTagStretchButton, dropdown);
+    v.factorButton = new COnOffButton(stateRect(dropdown, pictureRight, 4, 2), this, kTagStretchButton, dropdown);
     v.factorButton->setMouseableArea(CRect(246, 4, v.factorButton->getViewSize().right, 28));
     setViewTooltip(v.factorButton, "Select a tempo stretch factor");
     page->addView(v.factorButton);
@@ -123,7 +119,7 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     page->addView(v.factorMenu);
     CBitmap* velocityBack = cache.get("velocity_bg.png");
     const int32_t velocityLeft = int32_t(v.factorButton->getViewSize().right) + 46;
-    v.velocity = new VelocitySlider(imageBox(velocityBack, velocityLeft, 7, 1), this, kTagVelocitySlider, CPoint(4, 10),
+    v.velocity = new VelocitySlider(stateRect(velocityBack, velocityLeft, 7, 1), this, kTagVelocitySlider, CPoint(4, 10),
                                     91, cache.get("velocity_handle.png"), velocityBack, cache.get("vel_value_left.png"),
                                     cache.get("vel_value_right.png"));
     MidiPlayer* player = previewPlayer();
@@ -133,12 +129,12 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     page->addView(v.velocity);
     // History.
     CBitmap* back = cache.get("history_back_butt.png");
-    v.historyBack = new CHoverKickButton(imageBox(back, 4, 4, 3), this, kTagHistoryBack, back);
+    v.historyBack = new CHoverKickButton(stateRect(back, 4, 4, 3), this, kTagHistoryBack, back);
     setViewTooltip(v.historyBack, "Go back to previous browser state");
     v.historyBack->setVisible(false);
     page->addView(v.historyBack);
     CBitmap* forward = cache.get("history_forward_butt.png");
-    v.historyForward = new CHoverKickButton(imageBox(forward, 30, 4, 3), this, kTagHistoryForward, forward);
+    v.historyForward = new CHoverKickButton(stateRect(forward, 30, 4, 3), this, kTagHistoryForward, forward);
     setViewTooltip(v.historyForward, "Go forward to next browser state");
     v.historyForward->setVisible(false);
     page->addView(v.historyForward);
@@ -151,9 +147,9 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     v.infoLabel->setFontColor(kBlackCColor);
     v.infoBar->addView(v.infoLabel);
     CBitmap* reset = cache.get("browser_info_reset_butt.png");
-    v.infoBar->addView(new CKickButton(imageBox(reset, 312, 2, 2), this, kTagInfoReset, reset));
+    v.infoBar->addView(new CKickButton(stateRect(reset, 312, 2, 2), this, kTagInfoReset, reset));
     CBitmap* end = cache.get("browser_info_bg_small.png");
-    v.infoBar->addView(new CPict(imageBox(end, windowWidth - 225, 0, 1), end));
+    v.infoBar->addView(new CPict(stateRect(end, windowWidth - 225, 0, 1), end));
     // The loading animation (created, never shown).
     CBitmap* loading = cache.get("loading_animation.png");
     v.loading = new CAnimKnob(CRect(430, 220, 470, 260), nullptr, 0, loading);
@@ -180,14 +176,14 @@ void Mrv2MainEditor::buildUserMidiPanelViews(BitmapCache& cache)
     v.tree->rebuild();
     CBitmap* divider = cache.get("fav_resizer.png");
     transfer->dividerRelay = std::make_unique<DividerRelay>(*this);
-    v.divider = new CDivider(imageBox(divider, 0, treeHeight, 1), transfer->dividerRelay.get(), kTagUserFolderDivider,
+    v.divider = new CDivider(stateRect(divider, 0, treeHeight, 1), transfer->dividerRelay.get(), kTagUserFolderDivider,
                              divider);
     v.divider->setOrientation(1);
     const CRect d = v.divider->getViewSize();
     v.divider->setMouseableArea(CRect(d.left, d.bottom - 8, d.right, d.bottom));
     userMidiPanel->addView(v.divider);
     CBitmap* corner = cache.get("favorites_extra.png");
-    v.corner = new CPict(imageBox(corner, -1, treeHeight - 10, 1), corner);
+    v.corner = new CPict(stateRect(corner, -1, treeHeight - 10, 1), corner);
     userMidiPanel->addView(v.corner);
     // The file list below the divider.
     const CRect files(0, d.bottom, width, height);

@@ -247,20 +247,21 @@ bool Mrv2MainEditor::dragGrooveToHost()
     return true;
 }
 
-bool Mrv2MainEditor::dragSongBlocksToHost()
+bool Mrv2MainEditor::dragNumberedFileToHost(const std::function<bool(const std::string&)>& write,
+                                            const std::function<void()>& afterDrag)
 {
     clearDragFeedback(true);
     DragFiles& files = transfer->dragFiles;
     const std::string path = files.createNumbered();
     bool written = false;
     if (!path.empty()) {
-        written = writeSongMidi(path, true, false);
+        written = write(path);
         if (written) {
             transfer->fileDragInProgress = 1;
             tempDragFile = path;
             dragFileOut(path);
-            transfer->previewGrooveDragging = false;
-            groovePeers().clearSearchListDrag();
+            if (afterDrag)
+                afterDrag();
             transfer->fileDragInProgress = 0;
         } else {
             files.discard(path);
@@ -272,32 +273,23 @@ bool Mrv2MainEditor::dragSongBlocksToHost()
     return written;
 }
 
+bool Mrv2MainEditor::dragSongBlocksToHost()
+{
+    return dragNumberedFileToHost([this](const std::string& path) { return writeSongMidi(path, true, false); },
+                                  [this] {
+                                      transfer->previewGrooveDragging = false;
+                                      groovePeers().clearSearchListDrag();
+                                  });
+}
+
 bool Mrv2MainEditor::dragKnockseekToHost()
 {
-    clearDragFeedback(true);
-    DragFiles& files = transfer->dragFiles;
-    const std::string path = files.createNumbered();
-    bool written = false;
-    if (!path.empty()) {
-        written = groovePeers().writeKnockseekMidi(path);
-        if (written) {
-            transfer->fileDragInProgress = 1;
-            tempDragFile = path;
-            dragFileOut(path);
-            groovePeers().clearKnockseekDrag();
-            transfer->fileDragInProgress = 0;
-        } else {
-            files.discard(path);
-        }
-    }
-    if (auto* songFrame = dynamic_cast<MvSongFrame*>(frame))
-        songFrame->endPress();
-    return written;
+    return dragNumberedFileToHost([this](const std::string& path) { return groovePeers().writeKnockseekMidi(path); },
+                                  [this] { groovePeers().clearKnockseekDrag(); });
 }
 
 bool Mrv2MainEditor::dragSongwrightToHost(bool sourceBlock)
 {
-    clearDragFeedback(true);
     GroovePeers& peers = groovePeers();
     std::string groovePath = peers.songwrightSelectedEntryPath();
     if (groovePath.empty()) {
@@ -309,21 +301,6 @@ bool Mrv2MainEditor::dragSongwrightToHost(bool sourceBlock)
     if (instrument)
         groovePath = instrument->toPortablePath(groovePath);
     const std::string trackName = browserPathForFile(slashesForward(groovePath));
-    DragFiles& files = transfer->dragFiles;
-    const std::string path = files.createNumbered();
-    bool written = false;
-    if (!path.empty()) {
-        written = peers.writeSongwrightDragMidi(path, trackName, sourceBlock);
-        if (written) {
-            transfer->fileDragInProgress = 1;
-            tempDragFile = path;
-            dragFileOut(path);
-            transfer->fileDragInProgress = 0;
-        } else {
-            files.discard(path);
-        }
-    }
-    if (auto* songFrame = dynamic_cast<MvSongFrame*>(frame))
-        songFrame->endPress();
-    return written;
+    return dragNumberedFileToHost(
+        [&](const std::string& path) { return peers.writeSongwrightDragMidi(path, trackName, sourceBlock); }, nullptr);
 }

@@ -29,6 +29,7 @@
 #include "MLParameterBase.h"
 #include "MovableViews.h"
 #include "Mrv2MainEditor.h"
+#include "EditorViewSupport.h"
 #include "TransferState.h"
 #include "Parse.h"
 #include "PadListener.h"
@@ -42,13 +43,7 @@ using namespace VSTGUI;
 
 namespace {
 
-// The size of one state of a multi-state image, at (left, top).
-CRect stateRect(CBitmap* image, int left, int top, int states)
-{
-    const int width = image ? image->getWidth() : 0;
-    const int height = image ? image->getHeight() / std::max(1, states) : 0;
-    return CRect(left, top, left + width, top + height);
-}
+using editorviews::stateRect;
 
 
 constexpr int32_t kMenuStyle = CIdMenu::kSearched | CIdMenu::kIndependent | CIdMenu::kTracked | 1;

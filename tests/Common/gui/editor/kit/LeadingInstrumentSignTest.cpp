@@ -12,6 +12,7 @@
 #include "CFrame.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
+#include "KitPictureFixture.h"
 #include "LeadingInstrumentSign.h"
 
 namespace {
@@ -40,18 +41,8 @@ public:
     std::vector<std::string> calls;
 };
 
-// The view under the sign: counts the presses that reach it.
-class Underneath : public CView
-{
-public:
-    using CView::CView;
-    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override
-    {
-        ++presses;
-        return kMouseEventHandled;
-    }
-    int presses = 0;
-};
+// The view under the sign counts the presses that reach it.
+using Underneath = kittest::CountingBackground;
 
 class SignFrame : public ::testing::Test
 {
