@@ -754,6 +754,15 @@ public:
     void browserHistoryForward();
     void updateHistoryButtons();
     double previewTempoFactor = 1.0;   // the preview's length factor (1/2, 2/3, 1, 3/2, 2)
+    // A groove of the editor's own panels dragged and dropped inside the window
+    // (Mrv2MainEditorGrooveDrop.cpp); the scratch drop track gathers several files.
+    void moveGrooveDrag(const VSTGUI::CPoint& where, int32_t buttons);
+    bool dropGroove(const VSTGUI::CPoint& where, int32_t buttons);
+    bool dropGrooveOnSong(const VSTGUI::CPoint& where, CurrentGroove& groove);
+    void addHeldGrooveToUserMidi();
+    MRV2SongMidiTrack* dropTrack();
+    bool fillDropTrack(const std::string& folder, const std::vector<std::string>& names);
+    bool insertDropTrackAt(const VSTGUI::CPoint& where);
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }

@@ -88,6 +88,7 @@ void Mrv2MainEditor::finishTransfers()
     }
     restoreExportRouting();
     transfer->dragFiles.removeAll();
+    transfer->dropTrack.reset();   // it plays through the instrument's sequencer
     // The panels and the database they stand for go with the instrument.
     transfer->peers = std::make_unique<GroovePeers>();
     transfer->rows = std::make_unique<UserMidiRows>();

@@ -13,6 +13,7 @@
 #include "BrowserHistory.h"
 #include "DragFiles.h"
 #include "GrooveTransfer.h"
+#include "MRV2SongMidiTrack.h"
 #include "MidiLoop.h"
 #include "TextViews.h"
 
@@ -106,6 +107,9 @@ struct TransferState
     bool removeFolderRequested = false;
     int32_t settingsPageRequested = 0;
     int32_t lastFolderMenuId = -1;
+
+    // The scratch track of a drop of several grooves.
+    std::unique_ptr<MRV2SongMidiTrack> dropTrack;
 
     // The browser page.
     BrowserPageViews browserViews;

@@ -7,6 +7,10 @@
 
 #include "CFrame.h"
 #include "DropItems.h"
+#include "FileSelector.h"
+#include "LabelSelector.h"
+
+#include <unistd.h>
 #include "FileSystem.h"
 #include "GrooveTransferFixture.h"
 #include "MRV2SongMidiTrackView.h"
@@ -135,6 +139,61 @@ TEST_F(Drops, ADropOnAUserFolderWritesANewFileEachTimeAndTheKnockseekZoneSearche
     ASSERT_EQ(peers->knockseekSearches.size(), 1u);
     EXPECT_EQ(peers->knockseekSearches[0].first, temp.file("Funk.mid"));
     EXPECT_EQ(peers->knockseekSearches[0].second, 8);   // four hits and their releases
+}
+
+TEST_F(Drops, ThreeSelectedUserFilesLandOneAfterAnotherAsOneAddLoopsStepAndStaySelected)
+{
+    const std::string root = editor()->getUserMidiFolder();
+    const std::string stem = "drop-" + std::to_string(::getpid()) + "-";
+    for (const char* name : {"A", "B", "C"})
+        writeGrooveFile(root + "/" + stem + name + ".mid", 4, 36);
+    FileSelector list(editor(), 0, nullptr, CRect(0, 0, 200, 100), 2, FileSelectorStyle(), nullptr, nullptr, nullptr,
+                      "");
+    list.setMulti(true);
+    list.setClearAllOnSelect(false);
+    std::vector<FSEntry*> rows;
+    for (const char* name : {"A", "B", "C"}) {
+        std::unique_ptr<FSEntry> entry = list.createEntry(name);
+        entry->setFileName((stem + name + ".mid").c_str());
+        rows.push_back(static_cast<FSEntry*>(list.addEntry(std::move(entry))));
+    }
+    list.attachView(editor()->getFrame(), CRect(0, 0, 200, 100));
+    list.select(rows[0]);
+    list.rowClicked(rows[1]->getLabel(), true, kLButton | kControl);
+    list.rowClicked(rows[2]->getLabel(), true, kLButton | kControl);
+    editor()->setBrowserLists(nullptr, &list);
+    editor()->current.path = root + "/" + stem + "A.mid";
+    editor()->loop = beatGroove(4.0);
+    editor()->transferState().dragFromUserFiles = true;
+
+    const size_t stepsBefore = song().undoHistory().undoCount();
+    EXPECT_TRUE(editor()->dropGroove(onSongTrack(), kLButton));
+    ASSERT_EQ(song().containerCount(), 3);
+    EXPECT_EQ(blockNames(), std::vector<std::string>({stem + "A", stem + "B", stem + "C"}));
+    const double start = song().containerAt(0)->getStartPosition();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(song().containerAt(i)->getStartPosition(), start + 4.0 * i);
+        EXPECT_TRUE(song().containerAt(i)->isSelected());
+    }
+    EXPECT_EQ(song().undoHistory().undoCount(), stepsBefore + 1);
+    EXPECT_EQ(song().undoHistory().lastEntryName(), "Add Loops");
+
+    editor()->setBrowserLists(nullptr, nullptr);
+    list.removeView();
+    for (const char* name : {"A", "B", "C"})
+        deleteFile(root + "/" + stem + name + ".mid");
+}
+
+TEST_F(Drops, AGrooveDroppedLeftOfTheSongAreaLandsAtItsLeftEdge)
+{
+    editor()->loop = beatGroove(4.0);
+    editor()->current.name = "Left";
+    const CRect songRect = editor()->frameRectOf(editor()->getSongArea().songView);
+    CPoint at = onSongTrack();
+    at.x = songRect.left - 40;
+    EXPECT_TRUE(editor()->dropGroove(at, kLButton));
+    ASSERT_EQ(song().containerCount(), 1);
+    EXPECT_DOUBLE_EQ(song().containerAt(0)->getStartPosition(), 0.0);
 }
 
 class DropsStandalone : public Drops
