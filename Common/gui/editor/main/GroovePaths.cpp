@@ -126,11 +126,9 @@ std::string Mrv2MainEditor::browserPathForFile(const std::string& portablePath)
     return browserPathOf(portablePath, instrument ? instrument->getMidiLibraryPath() : std::string());
 }
 
-bool Mrv2MainEditor::userMidiFolderHasSubfolders()
+bool Mrv2MainEditor::hasLibrarySubfolders(const std::string& midiLibraryFolder)
 {
-    if (!instrument)
-        return false;
-    DirIterator it(instrument->getMidiLibraryPath(), "");
+    DirIterator it(midiLibraryFolder, "");
     while (const char* entry = it.next()) {
         const std::string name = entry;
         if (name == "MY MIDIFILES" || name == "." || name == ".." || name == ".svn")
@@ -139,6 +137,11 @@ bool Mrv2MainEditor::userMidiFolderHasSubfolders()
             return true;
     }
     return false;
+}
+
+bool Mrv2MainEditor::userMidiFolderHasSubfolders()
+{
+    return instrument && hasLibrarySubfolders(instrument->getMidiLibraryPath());
 }
 
 void Mrv2MainEditor::removeUserMount(const std::string& name)

@@ -633,6 +633,7 @@ public:
     static std::string browserPathOf(const std::string& portablePath, const std::string& libraryFolder);
     // A folder of the MIDI library other than "MY MIDIFILES" (and ".svn").
     bool userMidiFolderHasSubfolders();
+    static bool hasLibrarySubfolders(const std::string& midiLibraryFolder);
     // The mount of that name leaves the list; the browser is rebuilt.
     void removeUserMount(const std::string& name);
     // Drags: inside the window the song area previews; outside, the groove

@@ -145,4 +145,15 @@ TEST(GroovePaths, StoredPathsShowAsTheBrowserNamesThem)
         EXPECT_EQ(Mrv2MainEditor::browserPathOf(c.stored, library.path()), c.shown) << c.stored;
 }
 
+TEST(GroovePaths, OnlyAFolderNamedExactlySvnIsPassedOver)
+{
+    testsupport::TempDir library;
+    ASSERT_EQ(makeDirectories(library.file("MY MIDIFILES"), 0, 1), 0);
+    ASSERT_EQ(makeDirectories(library.file(".svn"), 0, 1), 0);
+    testsupport::writeFile(library.file("loose.mid"), "x");
+    EXPECT_FALSE(Mrv2MainEditor::hasLibrarySubfolders(library.path()));
+    ASSERT_EQ(makeDirectories(library.file(".svnx"), 0, 1), 0);
+    EXPECT_TRUE(Mrv2MainEditor::hasLibrarySubfolders(library.path()));
+}
+
 }  // namespace
