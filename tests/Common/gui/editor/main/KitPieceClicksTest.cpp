@@ -20,6 +20,7 @@
 #include "DrumSongTrackView.h"
 #include "Accent.h"
 #include "CDrumPad.h"
+#include "EditorDialogs.h"
 #include "CFrame.h"
 #include "BitmapCache.h"
 #include "CIdMenu.h"
@@ -552,6 +553,22 @@ TEST_F(KitPiecesOnLibrary, ARightClickOpensThePropertiesBelowThePieceAndMoveToKe
     pieces().closePieceProperties();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(view(1)->propertiesButton()->getValue(), 0.f);
+}
+
+TEST_F(KitPiecesOnLibrary, AVendorNoteWithoutAKitPieceFailsTheCheckAndTheNextUpdateNamesTheLibrary)
+{
+    install({});
+    host.dispatch(effEditIdle);
+    editor()->closeModalPage();
+    // The kit's own layout names the pads 1 to 3, which this kit does not have.
+    EXPECT_FALSE(pieces().checkKitPieces());
+    EXPECT_EQ(dynamic_cast<DrumSongTrack*>(editor()->songTrack)->getPieceVendor(), nullptr);
+    // The next update shows the alert, naming the library.
+    ASSERT_FALSE(pieces().pendingLibraryPrompt().empty());
+    backend.advance(50);
+    EXPECT_EQ(editor()->getLastAlert(), "The 'MVX2_TestKit' sound library is not working correctly, please install "
+                                        "the latest update.");
+    EXPECT_TRUE(pieces().pendingLibraryPrompt().empty());
 }
 
 // --- signs over the kit ---------------------------------------------------------------------------
