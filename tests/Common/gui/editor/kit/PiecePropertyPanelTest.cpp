@@ -15,23 +15,16 @@
 #include "Label.h"
 #include "MovableViews.h"
 #include "PiecePropertyView.h"
+#include "QuietPanelHost.h"
 #include "StretchableRect.h"
 
 namespace {
 
 using namespace VSTGUI;
 
-class ScriptedHost : public PiecePropertyHost
+class ScriptedHost : public paneltest::QuietPanelHost
 {
 public:
-    void playPiece(int32_t, int32_t) override {}
-    void setPieceVolume(int32_t, float) override {}
-    void setPiecePitch(int32_t, float) override {}
-    void closePieceProperties() override {}
-    void showKitPresetMenu(const CPoint&) override {}
-    bool kitMatchesPreset() override { return true; }
-    uint32_t ticks() override { return 0; }
-
     std::vector<std::string> libraryNames() override { return {"Kit", "Percussion", "Vintage"}; }
     int32_t percussionLibrary() override { return 1; }
     int32_t selectedLibrary() override { return 0; }

@@ -10,22 +10,13 @@
 #include "HeadlessBackend.h"
 #include "Label.h"
 #include "PiecePropertyView.h"
+#include "../kit/QuietPanelHost.h"
 
 namespace {
 
 using namespace VSTGUI;
 
-class QuietHost : public PiecePropertyHost
-{
-public:
-    void playPiece(int32_t, int32_t) override {}
-    void setPieceVolume(int32_t, float) override {}
-    void setPiecePitch(int32_t, float) override {}
-    void closePieceProperties() override {}
-    void showKitPresetMenu(const CPoint&) override {}
-    bool kitMatchesPreset() override { return true; }
-    uint32_t ticks() override { return 0; }
-};
+using QuietHost = paneltest::QuietPanelHost;
 
 TEST(PiecePanelThreads, NotesFromTheAudioThreadFlashAtTheNextIdleWithoutARace)
 {
