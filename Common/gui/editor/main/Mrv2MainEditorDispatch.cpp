@@ -224,9 +224,9 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
             settingsCommand(control, command);
         break;
     case CommandGroup::kSongBlocks: blockEdits->command(control, command); break;
-    case CommandGroup::kBrowser:
+    case CommandGroup::kBrowser: browserCommand(control, command, value); break;
     case CommandGroup::kKnockseek:
-        // The groove browser and Knockseek act through their own panels.
+        // Knockseek acts through its own panel.
         logDebug("Command %d: its panel is not part of this window\n", int(command));
         break;
     case CommandGroup::kNone: break;
