@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "BlockEditing.h"
 #include "Accent.h"
 #include "AnimationTargets.h"
 #include "AnimationTimingFunctions.h"
