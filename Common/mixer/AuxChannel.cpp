@@ -312,11 +312,14 @@ void AuxChannel::sendToBuses(int frames, int bank, int mode)
         return;
     // The sends of this mode first, in one pass: most channels have none.
     uint32_t wanted = 0;
-    for (int i = 0; i < kBankSize; ++i)
-    {
-        const AuxSend& send = sends[bank * kBankSize + i];
-        wanted |= uint32_t(send.active != 0 && send.mode == mode) << i;
-    }
+    if (sendsPicked_ && bank >= 0 && bank < 2 && mode >= 0 && mode <= AuxSend::kPostFader)
+        wanted = pickedSends_[bank][mode];
+    else
+        for (int i = 0; i < kBankSize; ++i)
+        {
+            const AuxSend& send = sends[bank * kBankSize + i];
+            wanted |= uint32_t(send.active != 0 && send.mode == mode) << i;
+        }
     if (wanted == 0)
         return;
     AuxChannel* right = rightAux();
@@ -361,6 +364,19 @@ void AuxChannel::sendToBuses(int frames, int bank, int mode)
             target->releaseClaim(claim);
         }
     }
+}
+
+void AuxChannel::pickSends()
+{
+    uint16_t picked[2][3] = {};
+    for (int i = 0; i < kSends; ++i)
+    {
+        const AuxSend& send = sends[i];
+        if (send.active != 0 && send.mode <= AuxSend::kPostFader)
+            picked[i / kBankSize][send.mode] |= static_cast<uint16_t>(1u << (i % kBankSize));
+    }
+    std::copy(&picked[0][0], &picked[0][0] + 6, &pickedSends_[0][0]);
+    sendsPicked_ = true;
 }
 
 void AuxChannel::sumIntoRoute(int frames)
@@ -409,8 +425,17 @@ void AuxChannel::sumIntoRoute(int frames)
 void AuxChannel::process(int frames)
 {
     framesDone = 0;
-    if (!hasSignal && !hasSources && !alwaysActive())
-        return;
+    if (hasSignal || hasSources || alwaysActive())
+    {
+        if (!sendsPicked_ && !isRightPartner())
+            pickSends();
+        mixBlock(frames);
+    }
+    sendsPicked_ = false;
+}
+
+void AuxChannel::mixBlock(int frames)
+{
     mergeScratch(frames);
     if (rightPartner != nullptr)
         rightPartner->mergeScratch(frames);

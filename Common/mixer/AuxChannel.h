@@ -66,6 +66,11 @@ public:
     // Sums every switched-on send of the bank and mode into its bus pair;
     // a busy target is retried after the others.
     void sendToBuses(int frames, int bank, int mode);
+    // Picks the switched-on sends of every bank and mode for the block, so
+    // that the sends of a mode are not looked through at each tap. The
+    // channel's first step of a block picks them (sends switch between
+    // blocks); its block ends forget them.
+    void pickSends();
     // The output pair the channel finally reaches (-1: none); direct is 1
     // when its own route leads there.
     int resolveOutput(int* direct) const;
@@ -97,6 +102,8 @@ public:
 
 protected:
     AuxChannel* rightAux() const { return static_cast<AuxChannel*>(rightPartner); }
+    // The block's steps after the skip of an idle channel (process).
+    void mixBlock(int frames);
     // Sums this channel (and its pair) into the route target.
     void sumIntoRoute(int frames);
     // Writes the newest samples of the main buffers into a history of this
@@ -104,4 +111,9 @@ protected:
     void recordHistory(CircularFloatBuffer AuxChannel::*history, int frames);
     // The bus pair fed by send index i (any bank), or null.
     OutChannel* sendTarget(int i) const;
+
+    // Bits 0-15: the switched-on sends of a bank (first index) and mode
+    // (second), while sendsPicked_.
+    uint16_t pickedSends_[2][3] = {};
+    bool sendsPicked_ = false;
 };

@@ -34,6 +34,7 @@ void MixChannel::endBlock(int frames)
 {
     bleed.endBlock(frames);
     hasSignal = 1;
+    sendsPicked_ = false;
     AuxChannel::endBlock(frames);
 }
 
@@ -146,6 +147,8 @@ void MixChannel::preSendsAndBleed(int frames)
     if (data == nullptr || bleed.data == nullptr)
         return;
     frames = std::min(frames, size);
+    if (!isRightPartner())
+        pickSends();
     const bool silenced = isSilenced();
     if (!silenced)
         sendToBuses(frames, 0, AuxSend::kPre);

@@ -316,17 +316,6 @@ void OutChannel::setSolo(bool on)
     solo = state;
 }
 
-bool OutChannel::isSilenced() const
-{
-    if (soloCounter == nullptr)
-        return mute && !solo;
-    if (solo)
-        return false;
-    if (mute)
-        return true;
-    return *soloCounter != 0;
-}
-
 OutChannel::Claim OutChannel::claimBuffer(int frames, bool wantsRight)
 {
     // A counter is taken when the increment finds it at 0; any other finding

@@ -96,7 +96,15 @@ public:
     virtual void write(TextStream& out) const;
 
     void setSolo(bool on);
-    bool isSilenced() const;
+    // Muted without solo, or another channel of the domain soloed.
+    bool isSilenced() const
+    {
+        if (solo)
+            return false;
+        if (mute)
+            return true;
+        return soloCounter != nullptr && *soloCounter != 0;
+    }
     // Claims this channel's buffer for summing: the main buffer when free,
     // else the scratch (zeroed on its first use in the block), else nothing
     // (the caller retries). wantsRight adds the right partner's buffer.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "FadeCurve.h"
 #include "PackedArray.h"
 #include "QueuedVoicePart.h"
 
@@ -77,7 +78,7 @@ public:
     bool waveformSnippet(float* values, int count, float span) const;
 
     // Derived values.
-    float currentRate() const;
+    float currentRate() const { return playbackRate(pitch, inversePitch); }
     int32_t loopStartFrame() const;     // output frame at which the loop start is reached
     int32_t loopEnd() const;            // sample frame
     int32_t loopLength() const;         // sample frames
@@ -97,6 +98,7 @@ public:
     // What the part plays, taken from the cell when it starts (the cell may be
     // rebuilt while the part sounds; what the part holds stays until it ends).
     const Farray* sample = nullptr;
+    const float* plainFrames = nullptr;         // the sample's float frames; null for packed storage
     const SampleEnvelope* envelope = nullptr;   // the cell's envelope analysis, or null
     int32_t cellStart = 0;              // loop region, sample frames
     int32_t cellEnd = -1;
@@ -134,5 +136,6 @@ public:
 
 private:
     void wrapOrFinish();
+    // Every chunk that is not one plain scaled sum (render takes those).
     bool renderFrames(float* out, int frames, float outputRate, float gain);
 };
