@@ -312,8 +312,12 @@ void AuxChannel::sendToBuses(int frames, int bank, int mode)
         return;
     // The sends of this mode first, in one pass: most channels have none.
     uint32_t wanted = 0;
-    if (sendsPicked_ && bank >= 0 && bank < 2 && mode >= 0 && mode <= AuxSend::kPostFader)
+    if (bank >= 0 && bank < 2 && mode >= 0 && mode <= AuxSend::kPostFader)
+    {
+        if (!sendsPicked_)
+            pickSends();
         wanted = pickedSends_[bank][mode];
+    }
     else
         for (int i = 0; i < kBankSize; ++i)
         {
@@ -426,11 +430,7 @@ void AuxChannel::process(int frames)
 {
     framesDone = 0;
     if (hasSignal || hasSources || alwaysActive())
-    {
-        if (!sendsPicked_ && !isRightPartner())
-            pickSends();
         mixBlock(frames);
-    }
     sendsPicked_ = false;
 }
 
@@ -439,7 +439,10 @@ void AuxChannel::mixBlock(int frames)
     mergeScratch(frames);
     if (rightPartner != nullptr)
         rightPartner->mergeScratch(frames);
-    if (!(muteBlocksFlag != nullptr && *muteBlocksFlag && isSilenced()))
+    if (quiet_ < 0 && data != nullptr)
+        decideQuiet(frames);
+    const bool quiet = quiet_ > 0;
+    if (!quiet && !(muteBlocksFlag != nullptr && *muteBlocksFlag && isSilenced()))
         preSends(frames);
     // Mic channels record their pre-effects history in their pre-fader step,
     // where their pre-fader sends read it.
@@ -447,11 +450,16 @@ void AuxChannel::mixBlock(int frames)
         recordHistory(&AuxChannel::preHistory, std::min(frames, size));
 
     const bool faded = processStages(frames, false);
-    if (isRightPartner() || !faded)
+    if (isRightPartner() || !faded || quiet)
         return;
     sumIntoRoute(frames);
     if (!isSilenced())
         postFaderSends(frames);
+}
+
+bool AuxChannel::holdsNoSignal(int frames) const
+{
+    return preHistory.size == 0 && postFxHistory.size == 0 && OutChannel::holdsNoSignal(frames);
 }
 
 void AuxChannel::finishOutput(int) {}

@@ -68,8 +68,8 @@ public:
     void sendToBuses(int frames, int bank, int mode);
     // Picks the switched-on sends of every bank and mode for the block, so
     // that the sends of a mode are not looked through at each tap. The
-    // channel's first step of a block picks them (sends switch between
-    // blocks); its block ends forget them.
+    // channel's first send of a block picks them (sends switch between
+    // blocks); the end of its block forgets them.
     void pickSends();
     // The output pair the channel finally reaches (-1: none); direct is 1
     // when its own route leads there.
@@ -104,6 +104,7 @@ protected:
     AuxChannel* rightAux() const { return static_cast<AuxChannel*>(rightPartner); }
     // The block's steps after the skip of an idle channel (process).
     void mixBlock(int frames);
+    bool holdsNoSignal(int frames) const override;
     // Sums this channel (and its pair) into the route target.
     void sumIntoRoute(int frames);
     // Writes the newest samples of the main buffers into a history of this

@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "Silence.h"
+
 namespace {
 
 constexpr int kPhases = 256;          // sinc table rows per input frame
@@ -154,6 +156,21 @@ void BlockResampler::run(BlockResampler* other, const float* in, const float* ot
                          float* otherOut, uint32_t outFrames)
 {
     const int64_t carried = carried_;
+    if (silentSamples(carry_.data(), carried) && silentSamples(in, inFrames)
+        && (other == nullptr || (silentSamples(other->carry_.data(), carried) && silentSamples(otherIn, inFrames)))) {
+        // Silence in and silence carried: silence out, and the position moves
+        // on as the loops below move it.
+        double phase = phase_;
+        for (uint32_t j = 0; j < outFrames; ++j)
+            phase += step_;
+        std::memset(out, 0, size_t(outFrames) * sizeof(float));
+        keepTail(in, inFrames, phase);
+        if (other != nullptr) {
+            std::memset(otherOut, 0, size_t(outFrames) * sizeof(float));
+            other->keepTail(otherIn, inFrames, phase);
+        }
+        return;
+    }
     const int64_t total = carried + inFrames;
     const int taps = int(2 * half_);
     float gathered[16];
