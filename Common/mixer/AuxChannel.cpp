@@ -197,6 +197,7 @@ void AuxChannel::applyPending()
         route = pending;
     for (AuxSend& send : sends)
         send.applyPending();
+    sendsChanged();
     OutChannel::applyPending();
 }
 
@@ -431,7 +432,6 @@ void AuxChannel::process(int frames)
     framesDone = 0;
     if (hasSignal || hasSources || alwaysActive())
         mixBlock(frames);
-    sendsPicked_ = false;
 }
 
 void AuxChannel::mixBlock(int frames)
@@ -467,6 +467,7 @@ void AuxChannel::finishOutput(int) {}
 void AuxChannel::resetDefaults()
 {
     OutChannel::resetDefaults();
+    sendsChanged();
     setSoloOut(false);
     if (!(loadFlags & kLoadKeepRoute))
         route = kNoRoute;
@@ -511,8 +512,10 @@ void AuxChannel::copySend(int index, const AuxChannel& other, int otherIndex)
     if (index < 0 || index >= kSends || otherIndex < 0 || otherIndex >= kSends)
         return;
     sends[index] = other.sends[otherIndex];
+    sendsChanged();
     if (AuxChannel* right = rightAux())
     {
+        right->sendsChanged();
         if (const auto* otherRight = static_cast<const AuxChannel*>(other.rightPartner))
             right->sends[index] = otherRight->sends[otherIndex];
         else
@@ -590,6 +593,7 @@ int AuxChannel::readEntry(ReaderContext& ctx)
             ctx.skipBlock();
         else
             sends[n].readBlock(ctx);
+        sendsChanged();
         return 1;
     }
     else if (key == "soloout")

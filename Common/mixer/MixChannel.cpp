@@ -37,7 +37,6 @@ void MixChannel::endBlock(int frames)
     if (!wasQuiet_)
         bleed.endBlock(frames);
     hasSignal = wasQuiet_ ? 0 : 1;
-    sendsPicked_ = false;
     AuxChannel::endBlock(frames);
 }
 
@@ -156,7 +155,6 @@ void MixChannel::preSendsAndBleed(int frames)
     if (data == nullptr || bleed.data == nullptr)
         return;
     frames = std::min(frames, size);
-    sendsPicked_ = false;   // the first send of the block picks them
     // Mic channels are always processed: a block in which no voice sounded
     // on the mic (or its pair) is quiet and sends nothing.
     decideQuiet(frames);

@@ -94,8 +94,8 @@ void giveMemory(void* memory, bool inSlot)
 
 void unlinkUnpinned(PageCache& cache, CachedPage* p)
 {
-    (p->newer != nullptr ? p->newer->older : cache.oldestUnpinned) = p->older;
-    (p->older != nullptr ? p->older->newer : cache.newestUnpinned) = p->newer;
+    (p->newer != nullptr ? p->newer->older : cache.newestUnpinned) = p->older;
+    (p->older != nullptr ? p->older->newer : cache.oldestUnpinned) = p->newer;
     p->newer = p->older = nullptr;
 }
 

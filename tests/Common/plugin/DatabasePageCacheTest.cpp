@@ -1,7 +1,7 @@
 // The process's database page cache under real SQLite work: a file database
-// written, read, changed and rolled back with a small cache (pages recycled
-// and spilled) and a large one (more pages than slots), and an in-memory
-// database; sqlite3 itself then checks the file. Only the slots used are
+// written, read, changed, rolled back, shrunk (pages renumbered) and
+// vacuumed with a small cache (pages recycled and spilled), read with a large
+// one, and an in-memory database; sqlite3 itself then checks the file. Only the slots used are
 // touched, and closing every connection gives every page back.
 #include "DatabasePageCache.h"
 
@@ -49,7 +49,7 @@ class PageCacheRun
 public:
     explicit PageCacheRun(int slots) : slots_(slots)
     {
-        block_ = std::aligned_alloc(4096, size_t(slots) * kSlotBytes);
+        block_ = std::aligned_alloc(4096, (size_t(slots) * kSlotBytes + 4095) / 4096 * 4096);
         sqlite3_shutdown();
         installed_ = block_ != nullptr && DatabasePageCache::install(block_, kSlotBytes, slots);
     }
@@ -96,6 +96,7 @@ TEST(DatabasePageCache, SqliteWorkRunsOnTheSlotsAndTouchesOnlyThoseUsed)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
     execute(db, "PRAGMA cache_size = 30");   // pages: recycled and spilled all the time
+    execute(db, "PRAGMA auto_vacuum = FULL");  // deletes move pages to new numbers
     execute(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, b BLOB)");
     execute(db, "BEGIN");
     execute(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
@@ -108,6 +109,7 @@ TEST(DatabasePageCache, SqliteWorkRunsOnTheSlotsAndTouchesOnlyThoseUsed)
     execute(db, "ROLLBACK");
     execute(db, "DELETE FROM t WHERE id % 3 = 0");
     EXPECT_EQ(single(db, "SELECT count(*) FROM t"), 2000);
+    execute(db, "VACUUM");
 
     // A second connection with a cache larger than the slots that are left
     // free of the first one's pages reads the whole file.
