@@ -39,7 +39,7 @@ struct PageCache
 };
 
 // The block of slots and what has been handed out of it.
-struct Slots
+struct PageSlots
 {
     char* block = nullptr;
     size_t slotBytes = 0;
@@ -50,46 +50,46 @@ struct Slots
     int allocated = 0;          // pages in allocated memory
 };
 
-std::mutex gMutex;
-Slots gSlots;
-sqlite3_pcache_methods2 gBuiltIn{};
-bool gInstalled = false;
+std::mutex gPageCacheMutex;
+PageSlots gPageSlots;
+sqlite3_pcache_methods2 gBuiltInPageCache{};
+bool gPageCacheInstalled = false;
 
 // The memory of one page: its content and its extra bytes, from a slot
 // when they fit and one is free.
-void* takeMemory(size_t bytes, bool& inSlot)
+void* takePageMemory(size_t bytes, bool& inSlot)
 {
     inSlot = false;
-    if (bytes <= gSlots.slotBytes) {
+    if (bytes <= gPageSlots.slotBytes) {
         void* slot = nullptr;
-        if (gSlots.freeList != nullptr) {
-            slot = gSlots.freeList;
-            std::memcpy(&gSlots.freeList, slot, sizeof(void*));
-        } else if (gSlots.touched < gSlots.count) {
-            slot = gSlots.block + size_t(gSlots.touched++) * gSlots.slotBytes;
+        if (gPageSlots.freeList != nullptr) {
+            slot = gPageSlots.freeList;
+            std::memcpy(&gPageSlots.freeList, slot, sizeof(void*));
+        } else if (gPageSlots.touched < gPageSlots.count) {
+            slot = gPageSlots.block + size_t(gPageSlots.touched++) * gPageSlots.slotBytes;
         }
         if (slot != nullptr) {
-            ++gSlots.inUse;
+            ++gPageSlots.inUse;
             inSlot = true;
             return slot;
         }
     }
     void* memory = std::malloc(bytes);
     if (memory != nullptr)
-        ++gSlots.allocated;
+        ++gPageSlots.allocated;
     return memory;
 }
 
-void giveMemory(void* memory, bool inSlot)
+void givePageMemory(void* memory, bool inSlot)
 {
     if (!inSlot) {
         std::free(memory);
-        --gSlots.allocated;
+        --gPageSlots.allocated;
         return;
     }
-    std::memcpy(memory, &gSlots.freeList, sizeof(void*));
-    gSlots.freeList = memory;
-    --gSlots.inUse;
+    std::memcpy(memory, &gPageSlots.freeList, sizeof(void*));
+    gPageSlots.freeList = memory;
+    --gPageSlots.inUse;
 }
 
 void unlinkUnpinned(PageCache& cache, CachedPage* p)
@@ -110,12 +110,12 @@ void linkUnpinned(PageCache& cache, CachedPage* p)
         cache.oldestUnpinned = p;
 }
 
-CachedPage* newPage(PageCache& cache)
+CachedPage* newCachedPage(PageCache& cache)
 {
     auto* p = new (std::nothrow) CachedPage;
     if (p == nullptr)
         return nullptr;
-    void* memory = takeMemory(size_t(cache.pageBytes) + size_t(cache.extraBytes), p->inSlot);
+    void* memory = takePageMemory(size_t(cache.pageBytes) + size_t(cache.extraBytes), p->inSlot);
     if (memory == nullptr) {
         delete p;
         return nullptr;
@@ -126,21 +126,21 @@ CachedPage* newPage(PageCache& cache)
 }
 
 // Out of the cache for good (unlinked from the unpinned list first).
-void dropPage(PageCache& cache, CachedPage* p)
+void dropCachedPage(PageCache& cache, CachedPage* p)
 {
     if (!p->pinned)
         unlinkUnpinned(cache, p);
     cache.pages.erase(p->key);
-    giveMemory(p->page.pBuf, p->inSlot);
+    givePageMemory(p->page.pBuf, p->inSlot);
     delete p;
 }
 
 // A purgeable cache beyond its size lets its least recently used unpinned
 // pages go.
-void trim(PageCache& cache, size_t keep)
+void trimUnpinned(PageCache& cache, size_t keep)
 {
     while (cache.pages.size() > keep && cache.oldestUnpinned != nullptr)
-        dropPage(cache, cache.oldestUnpinned);
+        dropCachedPage(cache, cache.oldestUnpinned);
 }
 
 int cacheInit(void*)
@@ -163,22 +163,22 @@ sqlite3_pcache* cacheCreate(int pageBytes, int extraBytes, int purgeable)
 
 void cacheSize(sqlite3_pcache* handle, int pages)
 {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gPageCacheMutex);
     auto& cache = *reinterpret_cast<PageCache*>(handle);
     cache.suggestedPages = pages;
     if (cache.purgeable)
-        trim(cache, cache.limit());
+        trimUnpinned(cache, cache.limit());
 }
 
 int cachePageCount(sqlite3_pcache* handle)
 {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gPageCacheMutex);
     return int(reinterpret_cast<PageCache*>(handle)->pages.size());
 }
 
 sqlite3_pcache_page* cacheFetch(sqlite3_pcache* handle, unsigned key, int createFlag)
 {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gPageCacheMutex);
     auto& cache = *reinterpret_cast<PageCache*>(handle);
     if (const auto found = cache.pages.find(key); found != cache.pages.end()) {
         CachedPage* p = found->second;
@@ -200,7 +200,7 @@ sqlite3_pcache_page* cacheFetch(sqlite3_pcache* handle, unsigned key, int create
     } else if (full && createFlag == 1) {
         return nullptr;   // the library spills pinned pages and asks again
     } else {
-        p = newPage(cache);
+        p = newCachedPage(cache);
         if (p == nullptr && cache.oldestUnpinned != nullptr) {
             p = cache.oldestUnpinned;
             unlinkUnpinned(cache, p);
@@ -217,7 +217,7 @@ sqlite3_pcache_page* cacheFetch(sqlite3_pcache* handle, unsigned key, int create
     try {
         cache.pages.emplace(key, p);
     } catch (const std::bad_alloc&) {
-        giveMemory(p->page.pBuf, p->inSlot);
+        givePageMemory(p->page.pBuf, p->inSlot);
         delete p;
         return nullptr;
     }
@@ -226,30 +226,30 @@ sqlite3_pcache_page* cacheFetch(sqlite3_pcache* handle, unsigned key, int create
 
 void cacheUnpin(sqlite3_pcache* handle, sqlite3_pcache_page* page, int discard)
 {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gPageCacheMutex);
     auto& cache = *reinterpret_cast<PageCache*>(handle);
     auto* p = reinterpret_cast<CachedPage*>(page);
     if (discard || !cache.purgeable) {
-        dropPage(cache, p);
+        dropCachedPage(cache, p);
         return;
     }
     if (p->pinned) {
         p->pinned = false;
         linkUnpinned(cache, p);
     }
-    trim(cache, cache.limit());
+    trimUnpinned(cache, cache.limit());
 }
 
 void cacheRekey(sqlite3_pcache* handle, sqlite3_pcache_page* page, unsigned oldKey, unsigned newKey)
 {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gPageCacheMutex);
     auto& cache = *reinterpret_cast<PageCache*>(handle);
     auto* p = reinterpret_cast<CachedPage*>(page);
     if (oldKey == newKey)
         return;
     // A page under the new key is unpinned, the library promises: it goes.
     if (const auto other = cache.pages.find(newKey); other != cache.pages.end() && other->second != p)
-        dropPage(cache, other->second);
+        dropCachedPage(cache, other->second);
     cache.pages.erase(oldKey);
     p->key = newKey;
     try {
@@ -261,82 +261,82 @@ void cacheRekey(sqlite3_pcache* handle, sqlite3_pcache_page* page, unsigned oldK
 
 void cacheTruncate(sqlite3_pcache* handle, unsigned limit)
 {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gPageCacheMutex);
     auto& cache = *reinterpret_cast<PageCache*>(handle);
     for (auto it = cache.pages.begin(); it != cache.pages.end();) {
         CachedPage* p = it->second;
         ++it;
         if (p->key >= limit)
-            dropPage(cache, p);
+            dropCachedPage(cache, p);
     }
 }
 
 void cacheDestroy(sqlite3_pcache* handle)
 {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gPageCacheMutex);
     auto* cache = reinterpret_cast<PageCache*>(handle);
     while (!cache->pages.empty())
-        dropPage(*cache, cache->pages.begin()->second);
+        dropCachedPage(*cache, cache->pages.begin()->second);
     delete cache;
 }
 
 void cacheShrink(sqlite3_pcache* handle)
 {
-    std::lock_guard<std::mutex> lock(gMutex);
-    trim(*reinterpret_cast<PageCache*>(handle), 0);
+    std::lock_guard<std::mutex> lock(gPageCacheMutex);
+    trimUnpinned(*reinterpret_cast<PageCache*>(handle), 0);
 }
 
 }  // namespace
 
 bool DatabasePageCache::install(void* block, int slotBytes, int slots)
 {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gPageCacheMutex);
     if (block == nullptr || slotBytes < int(sizeof(void*)) || slots <= 0)
         return false;
     sqlite3_pcache_methods2 builtIn{};
-    if (!gInstalled && sqlite3_config(SQLITE_CONFIG_GETPCACHE2, &builtIn) != SQLITE_OK)
+    if (!gPageCacheInstalled && sqlite3_config(SQLITE_CONFIG_GETPCACHE2, &builtIn) != SQLITE_OK)
         return false;
     const sqlite3_pcache_methods2 methods{1,          nullptr,     &cacheInit,   &cacheShutdown, &cacheCreate,
                                           &cacheSize, &cachePageCount, &cacheFetch, &cacheUnpin,  &cacheRekey,
                                           &cacheTruncate, &cacheDestroy, &cacheShrink};
     if (sqlite3_config(SQLITE_CONFIG_PCACHE2, &methods) != SQLITE_OK)
         return false;
-    if (!gInstalled)
-        gBuiltIn = builtIn;
-    gInstalled = true;
+    if (!gPageCacheInstalled)
+        gBuiltInPageCache = builtIn;
+    gPageCacheInstalled = true;
     // A slot keeps the address of the next free one in its first bytes.
-    gSlots = Slots{};
-    gSlots.block = static_cast<char*>(block);
-    gSlots.slotBytes = size_t(slotBytes) / alignof(std::max_align_t) * alignof(std::max_align_t);
-    gSlots.count = slots;
+    gPageSlots = PageSlots{};
+    gPageSlots.block = static_cast<char*>(block);
+    gPageSlots.slotBytes = size_t(slotBytes) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    gPageSlots.count = slots;
     return true;
 }
 
 void DatabasePageCache::remove()
 {
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (!gInstalled)
+    std::lock_guard<std::mutex> lock(gPageCacheMutex);
+    if (!gPageCacheInstalled)
         return;
-    if (sqlite3_config(SQLITE_CONFIG_PCACHE2, &gBuiltIn) != SQLITE_OK)
+    if (sqlite3_config(SQLITE_CONFIG_PCACHE2, &gBuiltInPageCache) != SQLITE_OK)
         return;   // the library is running: it keeps the cache and the block
-    gInstalled = false;
-    gSlots = Slots{};
+    gPageCacheInstalled = false;
+    gPageSlots = PageSlots{};
 }
 
 int DatabasePageCache::slotsTouched()
 {
-    std::lock_guard<std::mutex> lock(gMutex);
-    return gSlots.touched;
+    std::lock_guard<std::mutex> lock(gPageCacheMutex);
+    return gPageSlots.touched;
 }
 
 int DatabasePageCache::slotsInUse()
 {
-    std::lock_guard<std::mutex> lock(gMutex);
-    return gSlots.inUse;
+    std::lock_guard<std::mutex> lock(gPageCacheMutex);
+    return gPageSlots.inUse;
 }
 
 int DatabasePageCache::allocatedPages()
 {
-    std::lock_guard<std::mutex> lock(gMutex);
-    return gSlots.allocated;
+    std::lock_guard<std::mutex> lock(gPageCacheMutex);
+    return gPageSlots.allocated;
 }

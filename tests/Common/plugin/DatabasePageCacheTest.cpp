@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kSlotBytes = 40000;
 
-int execute(sqlite3* db, const std::string& sql)
+int runSql(sqlite3* db, const std::string& sql)
 {
     char* error = nullptr;
     const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
@@ -31,7 +31,7 @@ int execute(sqlite3* db, const std::string& sql)
     return code;
 }
 
-int64_t single(sqlite3* db, const std::string& sql)
+int64_t sqlInteger(sqlite3* db, const std::string& sql)
 {
     sqlite3_stmt* statement = nullptr;
     int64_t value = -1;
@@ -95,28 +95,28 @@ TEST(DatabasePageCache, SqliteWorkRunsOnTheSlotsAndTouchesOnlyThoseUsed)
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
-    execute(db, "PRAGMA cache_size = 30");   // pages: recycled and spilled all the time
-    execute(db, "PRAGMA auto_vacuum = FULL");  // deletes move pages to new numbers
-    execute(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, b BLOB)");
-    execute(db, "BEGIN");
-    execute(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+    runSql(db, "PRAGMA cache_size = 30");   // pages: recycled and spilled all the time
+    runSql(db, "PRAGMA auto_vacuum = FULL");  // deletes move pages to new numbers
+    runSql(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, b BLOB)");
+    runSql(db, "BEGIN");
+    runSql(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                 "INSERT INTO t SELECT i, zeroblob(900 + i % 300) FROM n");
-    execute(db, "COMMIT");
+    runSql(db, "COMMIT");
     // Changed and rolled back: the pages read again must be the old ones.
-    execute(db, "BEGIN");
-    execute(db, "UPDATE t SET b = zeroblob(10) WHERE id % 2 = 0");
-    execute(db, "DELETE FROM t WHERE id > 2000");
-    execute(db, "ROLLBACK");
-    execute(db, "DELETE FROM t WHERE id % 3 = 0");
-    EXPECT_EQ(single(db, "SELECT count(*) FROM t"), 2000);
-    execute(db, "VACUUM");
+    runSql(db, "BEGIN");
+    runSql(db, "UPDATE t SET b = zeroblob(10) WHERE id % 2 = 0");
+    runSql(db, "DELETE FROM t WHERE id > 2000");
+    runSql(db, "ROLLBACK");
+    runSql(db, "DELETE FROM t WHERE id % 3 = 0");
+    EXPECT_EQ(sqlInteger(db, "SELECT count(*) FROM t"), 2000);
+    runSql(db, "VACUUM");
 
     // A second connection with a cache larger than the slots that are left
     // free of the first one's pages reads the whole file.
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    execute(reader, "PRAGMA cache_size = 5000");
-    EXPECT_EQ(single(reader, "SELECT sum(length(b)) FROM t"), single(db, "SELECT sum(length(b)) FROM t"));
+    runSql(reader, "PRAGMA cache_size = 5000");
+    EXPECT_EQ(sqlInteger(reader, "SELECT sum(length(b)) FROM t"), sqlInteger(db, "SELECT sum(length(b)) FROM t"));
     const int touched = DatabasePageCache::slotsTouched();
     EXPECT_GT(touched, 100);
     EXPECT_LT(touched, kSlots);
@@ -125,10 +125,10 @@ TEST(DatabasePageCache, SqliteWorkRunsOnTheSlotsAndTouchesOnlyThoseUsed)
     // An in-memory database: a cache that never lets pages go.
     sqlite3* memory = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &memory), SQLITE_OK);
-    execute(memory, "CREATE TABLE m(x)");
-    execute(memory, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+    runSql(memory, "CREATE TABLE m(x)");
+    runSql(memory, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                     "INSERT INTO m SELECT i FROM n");
-    EXPECT_EQ(single(memory, "SELECT sum(x) FROM m"), 20000LL * 20001 / 2);
+    EXPECT_EQ(sqlInteger(memory, "SELECT sum(x) FROM m"), 20000LL * 20001 / 2);
 
     sqlite3_close(memory);
     sqlite3_close(reader);
@@ -156,11 +156,11 @@ TEST(DatabasePageCache, PagesBeyondTheSlotsAreAllocated)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(dir.file("many.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
               SQLITE_OK);
-    execute(db, "PRAGMA cache_size = 1000");
-    execute(db, "CREATE TABLE t(b BLOB)");
-    execute(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+    runSql(db, "PRAGMA cache_size = 1000");
+    runSql(db, "CREATE TABLE t(b BLOB)");
+    runSql(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
                 "INSERT INTO t SELECT zeroblob(2000) FROM n");
-    EXPECT_EQ(single(db, "SELECT count(*) FROM t"), 200);
+    EXPECT_EQ(sqlInteger(db, "SELECT count(*) FROM t"), 200);
     EXPECT_EQ(DatabasePageCache::slotsTouched(), 16);
     EXPECT_GT(DatabasePageCache::allocatedPages(), 50);
     sqlite3_close(db);
