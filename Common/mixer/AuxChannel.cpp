@@ -197,6 +197,7 @@ void AuxChannel::applyPending()
         route = pending;
     for (AuxSend& send : sends)
         send.applyPending();
+    sendsChanged();
     OutChannel::applyPending();
 }
 
@@ -312,11 +313,18 @@ void AuxChannel::sendToBuses(int frames, int bank, int mode)
         return;
     // The sends of this mode first, in one pass: most channels have none.
     uint32_t wanted = 0;
-    for (int i = 0; i < kBankSize; ++i)
+    if (bank >= 0 && bank < 2 && mode >= 0 && mode <= AuxSend::kPostFader)
     {
-        const AuxSend& send = sends[bank * kBankSize + i];
-        wanted |= uint32_t(send.active != 0 && send.mode == mode) << i;
+        if (!sendsPicked_)
+            pickSends();
+        wanted = pickedSends_[bank][mode];
     }
+    else
+        for (int i = 0; i < kBankSize; ++i)
+        {
+            const AuxSend& send = sends[bank * kBankSize + i];
+            wanted |= uint32_t(send.active != 0 && send.mode == mode) << i;
+        }
     if (wanted == 0)
         return;
     AuxChannel* right = rightAux();
@@ -361,6 +369,19 @@ void AuxChannel::sendToBuses(int frames, int bank, int mode)
             target->releaseClaim(claim);
         }
     }
+}
+
+void AuxChannel::pickSends()
+{
+    uint16_t picked[2][3] = {};
+    for (int i = 0; i < kSends; ++i)
+    {
+        const AuxSend& send = sends[i];
+        if (send.active != 0 && send.mode <= AuxSend::kPostFader)
+            picked[i / kBankSize][send.mode] |= static_cast<uint16_t>(1u << (i % kBankSize));
+    }
+    std::copy(&picked[0][0], &picked[0][0] + 6, &pickedSends_[0][0]);
+    sendsPicked_ = true;
 }
 
 void AuxChannel::sumIntoRoute(int frames)
@@ -409,12 +430,19 @@ void AuxChannel::sumIntoRoute(int frames)
 void AuxChannel::process(int frames)
 {
     framesDone = 0;
-    if (!hasSignal && !hasSources && !alwaysActive())
-        return;
+    if (hasSignal || hasSources || alwaysActive())
+        mixBlock(frames);
+}
+
+void AuxChannel::mixBlock(int frames)
+{
     mergeScratch(frames);
     if (rightPartner != nullptr)
         rightPartner->mergeScratch(frames);
-    if (!(muteBlocksFlag != nullptr && *muteBlocksFlag && isSilenced()))
+    if (quiet_ < 0 && data != nullptr)
+        decideQuiet(frames);
+    const bool quiet = quiet_ > 0;
+    if (!quiet && !(muteBlocksFlag != nullptr && *muteBlocksFlag && isSilenced()))
         preSends(frames);
     // Mic channels record their pre-effects history in their pre-fader step,
     // where their pre-fader sends read it.
@@ -422,11 +450,16 @@ void AuxChannel::process(int frames)
         recordHistory(&AuxChannel::preHistory, std::min(frames, size));
 
     const bool faded = processStages(frames, false);
-    if (isRightPartner() || !faded)
+    if (isRightPartner() || !faded || quiet)
         return;
     sumIntoRoute(frames);
     if (!isSilenced())
         postFaderSends(frames);
+}
+
+bool AuxChannel::holdsNoSignal(int frames) const
+{
+    return preHistory.size == 0 && postFxHistory.size == 0 && OutChannel::holdsNoSignal(frames);
 }
 
 void AuxChannel::finishOutput(int) {}
@@ -434,6 +467,7 @@ void AuxChannel::finishOutput(int) {}
 void AuxChannel::resetDefaults()
 {
     OutChannel::resetDefaults();
+    sendsChanged();
     setSoloOut(false);
     if (!(loadFlags & kLoadKeepRoute))
         route = kNoRoute;
@@ -478,8 +512,10 @@ void AuxChannel::copySend(int index, const AuxChannel& other, int otherIndex)
     if (index < 0 || index >= kSends || otherIndex < 0 || otherIndex >= kSends)
         return;
     sends[index] = other.sends[otherIndex];
+    sendsChanged();
     if (AuxChannel* right = rightAux())
     {
+        right->sendsChanged();
         if (const auto* otherRight = static_cast<const AuxChannel*>(other.rightPartner))
             right->sends[index] = otherRight->sends[otherIndex];
         else
@@ -557,6 +593,7 @@ int AuxChannel::readEntry(ReaderContext& ctx)
             ctx.skipBlock();
         else
             sends[n].readBlock(ctx);
+        sendsChanged();
         return 1;
     }
     else if (key == "soloout")

@@ -66,6 +66,14 @@ public:
     // Sums every switched-on send of the bank and mode into its bus pair;
     // a busy target is retried after the others.
     void sendToBuses(int frames, int bank, int mode);
+    // Picks the switched-on sends of every bank and mode, so that a block's
+    // taps do not look through all 32 sends each time. The first send after
+    // a change picks them. Sends switch when an order or new delays are put
+    // in force (the pending switches) and when the channel reads its text or
+    // is reset; whoever writes a send's switch or mode straight calls
+    // sendsChanged, or puts a new order in force.
+    void pickSends();
+    void sendsChanged() { sendsPicked_ = false; }
     // The output pair the channel finally reaches (-1: none); direct is 1
     // when its own route leads there.
     int resolveOutput(int* direct) const;
@@ -97,6 +105,9 @@ public:
 
 protected:
     AuxChannel* rightAux() const { return static_cast<AuxChannel*>(rightPartner); }
+    // The block's steps after the skip of an idle channel (process).
+    void mixBlock(int frames);
+    bool holdsNoSignal(int frames) const override;
     // Sums this channel (and its pair) into the route target.
     void sumIntoRoute(int frames);
     // Writes the newest samples of the main buffers into a history of this
@@ -104,4 +115,9 @@ protected:
     void recordHistory(CircularFloatBuffer AuxChannel::*history, int frames);
     // The bus pair fed by send index i (any bank), or null.
     OutChannel* sendTarget(int i) const;
+
+    // Bits 0-15: the switched-on sends of a bank (first index) and mode
+    // (second), while sendsPicked_ (see pickSends).
+    uint16_t pickedSends_[2][3] = {};
+    bool sendsPicked_ = false;
 };

@@ -40,10 +40,8 @@ void FloatBuffer::swapStorage(FloatBuffer& other)
     std::swap(size, other.size);
 }
 
-void CircularFloatBuffer::write(int count, const float* source)
+void CircularFloatBuffer::writeWrapped(int count, const float* source)
 {
-    if (size <= 0 || count <= 0)
-        return;
     count = std::min(count, size);
     const int first = std::min(count, size - writePos);
     std::memcpy(data + writePos, source, sizeof(float) * static_cast<size_t>(first));

@@ -29,7 +29,11 @@ class CircularFloatBuffer : public FloatBuffer
 {
 public:
     // Copies count samples (count <= size) at writePos, wrapping.
-    void write(int count, const float* source);
+    void write(int count, const float* source)
+    {
+        if (size > 0 && count > 0)
+            writeWrapped(count, source);
+    }
     // Copies count samples that start offset samples before writePos (offset
     // is 0 or negative), wrapping, into destination.
     void readBack(int offset, int count, float* destination) const;
@@ -42,4 +46,7 @@ public:
     void clear();
 
     int writePos = 0;
+
+private:
+    void writeWrapped(int count, const float* source);
 };

@@ -137,10 +137,11 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain)
     int visited = 0;
     // Parts further down the queue fetch what they read while the ones in
     // front render: each waits on memory less when its turn comes.
-    constexpr int kPrefetchAhead = 8;
     QueuedVoicePart* ahead = voices;
     for (int k = 0; k < kPrefetchAhead && ahead != nullptr; ++k, ahead = ahead->nextOnMic)
-        ahead->prefetch(frames);
+        if (!voicesPrefetched_)
+            ahead->prefetch(frames);
+    voicesPrefetched_ = false;
     QueuedVoicePart** at = &voices;
     while (*at != nullptr)
     {
@@ -163,6 +164,14 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain)
         }
     }
     return visited;
+}
+
+void Mic::prefetchVoices(int frames) const
+{
+    const QueuedVoicePart* part = voices;
+    for (int k = 0; k < kPrefetchAhead && part != nullptr; ++k, part = part->nextOnMic)
+        part->prefetch(frames);
+    voicesPrefetched_ = true;
 }
 
 void Mic::stopVoices()

@@ -58,6 +58,12 @@ public:
     // buffer; finished parts are unlinked and handed back. Answers the
     // number of parts visited.
     int renderVoices(int offset, int frames, float rate, float gain);
+    // Asks the first parts of the queue to prefetch what their next chunk of
+    // frames reads (the renderer asks the next mic while this one renders: a
+    // queue walk asks the parts ahead of it, so only its first ones would
+    // wait on memory).
+    void prefetchVoices(int frames) const;
+    static constexpr int kPrefetchAhead = 8;   // parts
     // Stops the mic and hands every queued part back.
     void stopVoices();
     bool isStopped() const;
@@ -85,4 +91,8 @@ public:
     int offsetSamples = 0;   // samples
     float roomTime = 0.0f;   // seconds
     QueuedVoicePart* voices = nullptr;   // newest first
+
+private:
+    // prefetchVoices asked the first parts of this block's walk already.
+    mutable bool voicesPrefetched_ = false;
 };

@@ -1,5 +1,7 @@
 #include "MicAdapter.h"
 
+#include <typeinfo>
+
 #include <atomic>
 
 #include "Mic.h"
@@ -32,8 +34,12 @@ MicAdapter::~MicAdapter()
 
 Mic* MicAdapter::micOf(const MicChannel* channel)
 {
-    const auto* adapter = channel != nullptr ? dynamic_cast<const MicAdapter*>(channel->renderChannel()) : nullptr;
-    return adapter != nullptr ? adapter->mic_.get() : nullptr;
+    // The voice renderer asks for every mic at every block: the class is
+    // final, so its type alone tells (no search through the hierarchy).
+    const MicChannel* render = channel != nullptr ? channel->renderChannel() : nullptr;
+    if (render == nullptr || typeid(*render) != typeid(MicAdapter))
+        return nullptr;
+    return static_cast<const MicAdapter*>(render)->mic_.get();
 }
 
 const std::string& MicAdapter::getName() const

@@ -8,7 +8,7 @@
 
 class Mic;
 
-class MicAdapter : public MicChannel
+class MicAdapter final : public MicChannel
 {
 public:
     explicit MicAdapter(std::unique_ptr<Mic> mic);

@@ -29,6 +29,7 @@ public:
     const float* signalBuffer(int bank) override;
     bool isBus() const override;
     void preSends(int frames) override;
+    bool holdsNoSignal(int frames) const override;
     int readEntry(ReaderContext& ctx) override;
 
     virtual int getNoBleed() const;

@@ -96,7 +96,15 @@ public:
     virtual void write(TextStream& out) const;
 
     void setSolo(bool on);
-    bool isSilenced() const;
+    // Muted without solo, or another channel of the domain soloed.
+    bool isSilenced() const
+    {
+        if (solo)
+            return false;
+        if (mute)
+            return true;
+        return soloCounter != nullptr && *soloCounter != 0;
+    }
     // Claims this channel's buffer for summing: the main buffer when free,
     // else the scratch (zeroed on its first use in the block), else nothing
     // (the caller retries). wantsRight adds the right partner's buffer.
@@ -186,6 +194,18 @@ protected:
     bool processStages(int frames, bool skipWhenIdle);
     // A silenced block: the buffer is cleared and the meter drops to 0.
     void silenceBlock(int frames);
+    // This channel's own share of a quiet block: its main buffer holds only
+    // zeros for the block and none of its histories holds samples (a delayed
+    // tap of it is silence too).
+    virtual bool holdsNoSignal(int frames) const;
+    // No effect of the channel runs this block (switched off, or none in force).
+    bool effectsIdle();
+    // Decides quiet_ for the block: the channel (and its right partner, which
+    // its fader stage writes) holds no signal and runs no effect, so whatever
+    // it sends, sums or meters is silence. Its sends and sums are then left
+    // out (they would add zeros) and its fader stage only moves the ramps and
+    // the meters as silence moves them.
+    void decideQuiet(int frames);
     void runEffects(int frames);
     // The fader gain of this channel (linear).
     float faderGain() const { return *gainB * *gainA * volume * phaseSign; }
@@ -208,4 +228,6 @@ protected:
         kSilenced,   // muted, or another channel of the domain soloed
     };
     BlockState blockState_ = BlockState::kIdle;
+    int8_t quiet_ = -1;      // this block: -1 not decided yet, 0 no, 1 quiet
+    bool wasQuiet_ = false;  // the last block was quiet and left the buffers silent (read by endBlock)
 };

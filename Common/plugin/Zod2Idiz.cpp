@@ -1,6 +1,7 @@
 #include "Zod2Idiz.h"
 
 #include "ConfigFile.h"
+#include "DatabasePageCache.h"
 #include "Farray.h"
 #include "KitPieceMatching.h"
 #include "Log.h"
@@ -30,7 +31,8 @@ namespace {
 // A click text of the built-in resources, decoded; null when it is missing or
 // does not decode.
 // The groove databases share one page cache per process: 2500 pages of
-// 40000 bytes (100 million bytes, reserved, not touched until used).
+// 40000 bytes (100 million bytes, reserved, not touched until used: the
+// cache hands slots out as pages need them, see DatabasePageCache).
 constexpr int kCachePages = 2500;
 void* gPageCache = nullptr;
 constexpr int kCachePageBytes = 40000;
@@ -43,11 +45,12 @@ void configureDatabaseLibrary()
         return;
     }
     if (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK
-        || sqlite3_config(SQLITE_CONFIG_PAGECACHE, cache, kCachePageBytes, kCachePages) != SQLITE_OK
+        || !DatabasePageCache::install(cache, kCachePageBytes, kCachePages)
         || sqlite3_config(SQLITE_CONFIG_URI, 1) != SQLITE_OK) {
         // The library was started before (by another user in the process):
         // it keeps its own configuration.
         logError("The database library could not be configured\n");
+        DatabasePageCache::remove();
         std::free(cache);
         return;
     }
@@ -194,7 +197,7 @@ Zod2Idiz::~Zod2Idiz()
             // cache is taken back from it before its memory goes, or the next
             // database opened in the process would start on freed pages.
             sqlite3_shutdown();
-            sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+            DatabasePageCache::remove();
             std::free(gPageCache);
             gPageCache = nullptr;
         }

@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "Silence.h"
+
 namespace {
 
 constexpr int kPhases = 256;          // sinc table rows per input frame
@@ -34,8 +36,6 @@ uint32_t halfTaps(int mode) { return mode == BlockResampler::kSinc ? 8 : mode ==
 BlockResampler::BlockResampler(int qualityMode)
     : mode_(std::clamp(qualityMode, 0, 2)), half_(halfTaps(mode_)), carry_(kMaxCarry + kEdgeFrames, 0.0f)
 {
-    if (mode_ == kSinc)
-        table_.resize(size_t(kPhases + 1) * 2 * half_);
     setRatio(1.0);
     reset();
 }
@@ -59,30 +59,33 @@ void BlockResampler::buildTable(double cutoff)
     cutoff_ = cutoff;
     // Every resampler of a cut-off has the same table: the instrument makes
     // one per output (32) and more for re-pitching, so each table is worked
-    // out once per process and copied.
+    // out once per process and shared (16 kB each).
     static std::mutex cacheLock;
-    static std::vector<std::pair<double, std::vector<float>>> cache;
+    static std::vector<std::pair<double, std::shared_ptr<const std::vector<float>>>> cache;
     constexpr size_t kCachedTables = 16;
+    const size_t size = size_t(kPhases + 1) * 2 * half_;
     {
         std::lock_guard<std::mutex> guard(cacheLock);
         for (const auto& [known, table] : cache)
-            if (known == cutoff && table.size() == table_.size()) {
-                std::copy(table.begin(), table.end(), table_.begin());
+            if (known == cutoff && table->size() == size) {
+                table_ = table;
                 return;
             }
     }
-    computeTable(cutoff);
+    auto table = std::make_shared<std::vector<float>>(size);
+    computeTable(cutoff, *table);
+    table_ = std::move(table);
     std::lock_guard<std::mutex> guard(cacheLock);
     if (cache.size() < kCachedTables)
         cache.emplace_back(cutoff, table_);
 }
 
-void BlockResampler::computeTable(double cutoff)
+void BlockResampler::computeTable(double cutoff, std::vector<float>& table) const
 {
     const int taps = int(2 * half_);
     for (int row = 0; row <= kPhases; ++row) {
         const double frac = double(row) / kPhases;
-        float* coeffs = &table_[size_t(row) * taps];
+        float* coeffs = &table[size_t(row) * taps];
         double sum = 0.0;
         for (int k = 0; k < taps; ++k) {
             const double x = double(k - int(half_) + 1) - frac;   // tap distance from the read position
@@ -154,6 +157,21 @@ void BlockResampler::run(BlockResampler* other, const float* in, const float* ot
                          float* otherOut, uint32_t outFrames)
 {
     const int64_t carried = carried_;
+    if (silentSamples(carry_.data(), carried) && silentSamples(in, inFrames)
+        && (other == nullptr || (silentSamples(other->carry_.data(), carried) && silentSamples(otherIn, inFrames)))) {
+        // Silence in and silence carried: silence out, and the position moves
+        // on as the loops below move it.
+        double phase = phase_;
+        for (uint32_t j = 0; j < outFrames; ++j)
+            phase += step_;
+        std::memset(out, 0, size_t(outFrames) * sizeof(float));
+        keepTail(in, inFrames, phase);
+        if (other != nullptr) {
+            std::memset(otherOut, 0, size_t(outFrames) * sizeof(float));
+            other->keepTail(otherIn, inFrames, phase);
+        }
+        return;
+    }
     const int64_t total = carried + inFrames;
     const int taps = int(2 * half_);
     float gathered[16];
@@ -192,7 +210,7 @@ void BlockResampler::run(BlockResampler* other, const float* in, const float* ot
         // so the same bits, at about half the instructions. A pair of
         // channels in step shares the read position and the coefficients.
         const bool unitOnSamples = cutoff_ == 1.0;
-        const float* table = table_.data();
+        const float* table = table_->data();
         const int64_t inside = total - 16;   // the last window start inside the block's input
         for (; j < outFrames; ++j, phase += step_) {
             int64_t i = int64_t(phase);      // floor: truncation, one down below 0
@@ -263,7 +281,7 @@ void BlockResampler::run(BlockResampler* other, const float* in, const float* ot
             const float rowPos = frac * kPhases;
             const int row = std::min(int(rowPos), kPhases - 1);
             const float blend = rowPos - float(row);
-            const float* c0 = &table_[size_t(row) * taps];
+            const float* c0 = table_->data() + size_t(row) * taps;
             const float* c1 = c0 + taps;
             // Four running sums (taps is a multiple of 4): independent lanes
             // the compiler keeps in one vector register, instead of one chain

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class BlockResampler
@@ -56,7 +57,7 @@ private:
     // ended.
     void keepTail(const float* in, uint32_t inFrames, double phase);
     void buildTable(double cutoff);
-    void computeTable(double cutoff);
+    void computeTable(double cutoff, std::vector<float>& table) const;
 
     int mode_;
     uint32_t half_;            // taps on each side of the read position
@@ -68,7 +69,9 @@ private:
     static constexpr uint32_t kEdgeFrames = 16;
     std::vector<float> carry_; // kMaxCarry + kEdgeFrames frames
     uint32_t carried_ = 0;
-    std::vector<float> table_; // (kPhases + 1) rows of 2·half_ taps
+    // (kPhases + 1) rows of 2·half_ taps, shared by every resampler of the
+    // cut-off in the process (mode 2; null otherwise).
+    std::shared_ptr<const std::vector<float>> table_;
 };
 
 // The instrument's output resamplers are the same class.

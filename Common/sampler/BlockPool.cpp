@@ -6,8 +6,10 @@
 
 namespace {
 
-// Objects are laid out behind the block header at the strictest alignment.
-constexpr size_t kAlign = alignof(std::max_align_t);
+// Objects are laid out behind the block header on cache lines: the audio
+// thread walks many of them every block, and one that straddles a line more
+// than it needs costs a miss each time.
+constexpr size_t kAlign = 64;
 
 size_t roundUp(size_t size)
 {
@@ -36,7 +38,7 @@ BlockPool::~BlockPool()
 
 BlockPool::Block* BlockPool::allocateBlock(size_t objectSize, int32_t count)
 {
-    void* memory = std::malloc(roundUp(sizeof(Block)) + objectSize * size_t(count));
+    void* memory = std::aligned_alloc(kAlign, roundUp(sizeof(Block)) + objectSize * size_t(count));
     if (!memory)
         return nullptr;
     auto* block = new (memory) Block{nullptr, count};
@@ -50,21 +52,35 @@ void BlockPool::adopt(Block* block)
     block->next = blocks_;
     blocks_ = block;
     blockCount_.fetch_add(1, std::memory_order_relaxed);
-    char* objects = reinterpret_cast<char*>(block) + roundUp(sizeof(Block));
-    for (int32_t i = block->count - 1; i >= 0; --i)
-        give(objects + size_t(i) * objectSize_);
+    // What is left of the previous block's untouched objects joins the free
+    // list; the new block's objects are handed out in address order as they
+    // are first needed, so the memory of those never taken is never touched.
+    // (They are counted as free already.)
+    while (fresh_ < freshEnd_) {
+        auto* node = reinterpret_cast<FreeNode*>(fresh_);
+        node->next = freeHead_;
+        freeHead_ = node;
+        fresh_ += objectSize_;
+    }
+    fresh_ = reinterpret_cast<char*>(block) + roundUp(sizeof(Block));
+    freshEnd_ = fresh_ + size_t(block->count) * objectSize_;
+    free_.fetch_add(block->count, std::memory_order_relaxed);
 }
 
 void* BlockPool::take()
 {
-    FreeNode* node = freeHead_;
-    if (!node) {
+    void* object = freeHead_;
+    if (freeHead_) {
+        freeHead_ = freeHead_->next;
+    } else if (fresh_ < freshEnd_) {
+        object = fresh_;
+        fresh_ += objectSize_;
+    } else {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
-    freeHead_ = node->next;
     free_.fetch_sub(1, std::memory_order_relaxed);
-    return node;
+    return object;
 }
 
 void BlockPool::give(void* object)

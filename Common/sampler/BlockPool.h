@@ -54,6 +54,8 @@ private:
     size_t objectSize_;
     int32_t refillSize_;
     FreeNode* freeHead_ = nullptr;        // audio thread
+    char* fresh_ = nullptr;               // audio thread: the newest block's objects never taken yet
+    char* freshEnd_ = nullptr;
     Block* blocks_ = nullptr;             // audio thread (adopt), destructor
     std::atomic<int32_t> free_{0};
     std::atomic<int32_t> wanted_{0};      // objects asked for, 0 none

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-KeyEventQueue::KeyEventQueue()
-    : entries_(size_t(kChunkEntries) * kChunks), scratch_(size_t(kChunkEntries) * kChunks)
+KeyEventQueue::KeyEventQueue() : entries_(new Entry[kCapacity]), scratch_(new Entry[kCapacity])
 {
+    entries_[0] = {0, 0};   // what front() shows of an empty queue
 }
 
 bool KeyEventQueue::push(uint32_t time, uint32_t event)
 {
-    const int capacity = int(entries_.size());
+    const int capacity = kCapacity;
     if (count_ == capacity) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return false;
@@ -26,7 +26,7 @@ void KeyEventQueue::sortPending()
     if (!unordered_)
         return;
     unordered_ = false;
-    const int capacity = int(entries_.size());
+    const int capacity = kCapacity;
     // The live entries, from the oldest on, into the scratch buffer.
     for (int i = 0; i < count_; ++i)
         scratch_[size_t(i)] = entries_[size_t((head_ + i) % capacity)];
@@ -34,8 +34,8 @@ void KeyEventQueue::sortPending()
     // differences (they wrap). Taking from the left run on equal times keeps
     // the order in which entries came.
     auto later = [](const Entry& a, const Entry& b) { return int32_t(a.time - b.time) > 0; };
-    Entry* from = scratch_.data();
-    Entry* to = entries_.data();
+    Entry* from = scratch_.get();
+    Entry* to = entries_.get();
     for (int width = 1; width < count_; width *= 2) {
         for (int lo = 0; lo < count_; lo += 2 * width) {
             const int mid = std::min(lo + width, count_), hi = std::min(lo + 2 * width, count_);
@@ -49,8 +49,8 @@ void KeyEventQueue::sortPending()
         }
         std::swap(from, to);
     }
-    if (from != entries_.data())
-        std::copy(from, from + count_, entries_.data());
+    if (from != entries_.get())
+        std::copy(from, from + count_, entries_.get());
     head_ = 0;
 }
 
@@ -58,7 +58,7 @@ void KeyEventQueue::pop()
 {
     if (count_ == 0)
         return;
-    head_ = (head_ + 1) % int(entries_.size());
+    head_ = (head_ + 1) % kCapacity;
     --count_;
 }
 

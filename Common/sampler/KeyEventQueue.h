@@ -9,7 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 // key (16 bits), value (8 bits, signed: 1-127 note-on velocity, 0 release,
 // -2 choke), MIDI channel (8 bits).
@@ -56,12 +56,15 @@ public:
     void pop();
     // Back to one empty chunk.
     void clear();
-    int capacity() const { return int(entries_.size()); }
+    int capacity() const { return kCapacity; }
     uint32_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
 private:
-    std::vector<Entry> entries_;
-    std::vector<Entry> scratch_;   // the sort's second buffer
+    static constexpr int kCapacity = kChunkEntries * kChunks;
+    // Left unfilled: an entry is written before it is read, so the memory of
+    // entries a session never holds is never touched.
+    std::unique_ptr<Entry[]> entries_;
+    std::unique_ptr<Entry[]> scratch_;   // the sort's second buffer
     int head_ = 0;
     int count_ = 0;
     bool unordered_ = false;       // an entry was appended before a later one

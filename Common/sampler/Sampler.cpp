@@ -396,13 +396,31 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
         const int32_t chunk = frames - done < kChunkFrames ? frames - done : kChunkFrames;
         visited = 0;
         const int32_t mics = masterMicSet.createdMicCount();
-        for (int32_t i = 0; i < mics; ++i) {
-            MicChannel* mic = masterMicSet.mic(i);
-            if (!mic)
-                continue;
-            const int kind = mic->micKind();
-            if (kind == MicChannel::kNormal || (kind & MicChannel::kPreview))
-                visited += renderMicVoices(*mic, *offset, chunk, rate, gain);
+        // The mics that render, one ahead: while one renders, the first parts
+        // of the next are asked to prefetch what they read.
+        int32_t at = 0;
+        auto nextRendered = [&]() -> MicChannel* {
+            while (at < mics) {
+                MicChannel* mic = masterMicSet.mic(at++);
+                if (!mic)
+                    continue;
+                const int kind = mic->micKind();
+                if (kind == MicChannel::kNormal || (kind & MicChannel::kPreview))
+                    return mic;
+            }
+            return nullptr;
+        };
+        MicChannel* mic = nextRendered();
+        if (mic != nullptr)
+            if (const Mic* first = MicAdapter::micOf(mic))
+                first->prefetchVoices(chunk);
+        while (mic != nullptr) {
+            MicChannel* following = nextRendered();
+            if (following != nullptr)
+                if (const Mic* next = MicAdapter::micOf(following))
+                    next->prefetchVoices(chunk);
+            visited += renderMicVoices(*mic, *offset, chunk, rate, gain);
+            mic = following;
         }
         *offset += chunk;
         done += chunk;

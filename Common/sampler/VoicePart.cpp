@@ -37,6 +37,7 @@ VoicePart::VoicePart(const MatrixCell* c) : cell(c)
     if (c != nullptr) {
         // The sample first (acquire): what is read after it describes it.
         sample = c->loadedSample();
+        plainFrames = sample != nullptr ? sample->data() : nullptr;
         envelope = c->envelopeAnalysis();
         cellStart = c->startFrame();
         cellEnd = c->endFrame();
@@ -67,11 +68,6 @@ void VoicePart::handBack()
 }
 
 // --- derived values --------------------------------------------------------------
-
-float VoicePart::currentRate() const
-{
-    return playbackRate(pitch, inversePitch);
-}
 
 int32_t VoicePart::loopStartFrame() const
 {
@@ -395,7 +391,7 @@ bool VoicePart::waveformSnippet(float* values, int count, float x) const
 
 void VoicePart::prefetch(int frames) const
 {
-    const float* data = sample != nullptr ? sample->data() : nullptr;
+    const float* data = plainFrames;
     if (data == nullptr || finished || position < 0 || position >= cellFrames)
         return;
     // The frames the next chunk reads at the part's rate, and the one after
@@ -407,33 +403,28 @@ void VoicePart::prefetch(int frames) const
 
 bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate, float chunkGain)
 {
-    float* out = isBleed ? bleed : direct;
-    if (out == nullptr)
-        out = direct;
+    float* out = isBleed && bleed != nullptr ? bleed : direct;
+    // Most chunks of most parts: a sample of plain frames at its own rate,
+    // the start envelope, the start fade and the pitch nodes behind it, no
+    // loop, and neither the release nor the sample's end within the chunk.
+    // That is one scaled sum, the same one the steady stretch of renderFrames
+    // makes, without its checks frame range by frame range.
+    if (const float* data = plainFrames;
+        data != nullptr && frames > 0 && (finished | looping) == 0 && fraction == 0.0f && fadeLevel == 1.0f
+        && position >= 0 && frames <= cellFrames - position && elapsed >= holdFrames && elapsed >= attackFrames
+        && elapsed >= decayFrames && (releaseLength <= 0 || int64_t(releaseAt) - elapsed >= frames)
+        && !pitchNodesActive() && currentRate() == 1.0f) {
+        mixkernels::addScaled(out, data + position, frames, gain * chunkGain * levelFactor * sustainLevel);
+        position += frames;
+        elapsed += frames;
+        finished = position >= cellFrames ? 1 : 0;
+        return finished != 0;
+    }
     return renderFrames(out, frames, outputRate, chunkGain);
 }
 
 bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chunkGain)
 {
-    // Most chunks of most parts: a sample of plain frames at its own rate,
-    // the start envelope, the start fade and the pitch nodes behind it, no
-    // loop, and neither the release nor the sample's end within the chunk.
-    // That is one scaled sum, the same one the steady stretch below makes,
-    // without its checks frame range by frame range.
-    if (const float* data = sample != nullptr ? sample->data() : nullptr;
-        data != nullptr && frames > 0 && !finished && !looping && fraction == 0.0f && fadeLevel == 1.0f
-        && position >= 0 && frames <= cellFrames - position && elapsed >= holdFrames && elapsed >= attackFrames
-        && elapsed >= decayFrames && (releaseLength <= 0 || int64_t(releaseAt) - elapsed >= frames)
-        && !pitchNodesActive() && currentRate() == 1.0f) {
-        const float partGain = gain * chunkGain;
-        const float g = partGain * levelFactor * sustainLevel;
-        mixkernels::addScaled(out, data + position, frames, g);
-        position += frames;
-        elapsed += frames;
-        if (position >= cellFrames)
-            finished = 1;
-        return finished != 0;
-    }
     if (sample == nullptr || cellFrames <= 0)
         finished = 1;
     const float* data = sample != nullptr ? sample->data() : nullptr;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "FadeCurve.h"
 #include "PackedArray.h"
 #include "QueuedVoicePart.h"
 
@@ -77,7 +78,7 @@ public:
     bool waveformSnippet(float* values, int count, float span) const;
 
     // Derived values.
-    float currentRate() const;
+    float currentRate() const { return playbackRate(pitch, inversePitch); }
     int32_t loopStartFrame() const;     // output frame at which the loop start is reached
     int32_t loopEnd() const;            // sample frame
     int32_t loopLength() const;         // sample frames
@@ -88,6 +89,28 @@ public:
     float nodeRatioAt(int32_t frame) const;
     bool pitchNodesActive() const { return pitchNodes[0].frame > 0 || (pitchNodes[0].frame == 0 && pitchNodes[1].frame > 0); }
 
+    // What every chunk reads, together at the front: a block of many parts
+    // then touches two cache lines of each (the pool aligns parts to lines).
+    const float* plainFrames = nullptr;   // the sample's float frames; null for packed storage
+    int32_t position = 0;
+    int32_t cellFrames = 0;
+    int32_t elapsed = 0;
+    int32_t holdFrames = 0;
+    int32_t attackFrames = 0;
+    int32_t decayFrames = 0;
+    int32_t releaseAt = kNoRelease;
+    int32_t releaseLength = 0;
+    float fraction = 0.0f;
+    float fadeLevel = 1.0f;
+    float levelFactor = 1.0f;
+    float sustainLevel = 1.0f;
+    float pitch = 1.0f;
+    float inversePitch = 1.0f;
+    uint8_t isBleed = 0;
+    uint8_t finished = 0;
+    uint8_t looping = 0;
+    PitchNode pitchNodes[kPitchNodes] = {};
+
     VoicePart* next = nullptr;          // the voice's list of parts
     VoiceOwner* owner = nullptr;
     Mic* queuedAt = nullptr;            // the mic whose queue walk it was handed to
@@ -96,43 +119,27 @@ public:
     const MatrixCell* cell = nullptr;
     // What the part plays, taken from the cell when it starts (the cell may be
     // rebuilt while the part sounds; what the part holds stays until it ends).
+    // Its float frames are plainFrames above.
     const Farray* sample = nullptr;
     const SampleEnvelope* envelope = nullptr;   // the cell's envelope analysis, or null
     int32_t cellStart = 0;              // loop region, sample frames
     int32_t cellEnd = -1;
-    int32_t cellFrames = 0;
-    float inversePitch = 1.0f;
     uint8_t reversed = 0;
 
-    int32_t holdFrames = 0;
     float envelopeStart = 0.0f;
     int32_t offsetFrames = 0;
-    int32_t attackFrames = 0;
-    int32_t decayFrames = 0;
-    float sustainLevel = 1.0f;
-    int32_t elapsed = 0;
-    int32_t releaseAt = kNoRelease;
-    int32_t releaseLength = 0;
-    uint8_t isBleed = 0;
     int32_t fadeTarget = -1;
     int32_t decayTime = 0;
-    float fadeLevel = 1.0f;
     float fadeStep = 0.0f;              // per frame, while a short fade runs
     float fadeTime = 0.003f;            // seconds
-    float pitch = 1.0f;
-    float levelFactor = 1.0f;
-    PitchNode pitchNodes[kPitchNodes] = {};
     float rate = 1.0f;
-    int32_t position = 0;
-    float fraction = 0.0f;
     DecodePos decoderPosition;
-    uint8_t finished = 0;
-    uint8_t looping = 0;
     uint8_t loopFadePending = 0;
     int32_t loopFadeLength = 0;
     int32_t loopFadeDecay = 0;
 
 private:
     void wrapOrFinish();
+    // Every chunk that is not one plain scaled sum (render takes those).
     bool renderFrames(float* out, int frames, float outputRate, float gain);
 };

@@ -1,4 +1,5 @@
 #include "BlockResampler.h"
+#include "Silence.h"
 
 #include <gtest/gtest.h>
 
@@ -230,5 +231,73 @@ TEST(BlockResampler, PairsGiveWhatTwoResamplersGive)
             EXPECT_EQ(opb, ob) << "ratio " << ratio << (inStep ? " in step" : " out of step");
             EXPECT_EQ(pa.inStepWith(pb), inStep && a.inStepWith(b));
         }
+    }
+}
+
+// Silence between two stretches of signal: blocks that find only silence
+// (in their input and in what they carried) give silence and move the read
+// position on as the full loop does, so the signal after them lands where one
+// long block puts it; a pair gives what two resamplers give.
+TEST(BlockResampler, SilenceBetweenSignalsResamplesAsOneLongBlock)
+{
+    std::vector<float> input(12000, 0.0f), other(12000, 0.0f);
+    for (size_t i = 0; i < input.size(); ++i) {
+        const bool sounding = i < 2000 || i >= 7000;
+        input[i] = sounding ? float(std::sin(i * 0.05) + 0.3 * std::sin(i * 0.77)) : 0.0f;
+        other[i] = i < 4000 || i >= 9000 ? float(0.5 * std::cos(i * 0.031)) : 0.0f;
+    }
+    for (double ratio : {48000.0 / 44100.0, 44100.0 / 96000.0}) {
+        BlockResampler one(2), blocks(2);
+        one.setRatio(ratio);
+        blocks.setRatio(ratio);
+        const uint32_t outFrames = uint32_t(10000 * ratio);
+        const auto whole = runBlocks(one, input, outFrames, outFrames);
+        const auto cut = runBlocks(blocks, input, outFrames, 64);
+        for (uint32_t i = 0; i < outFrames; ++i)
+            ASSERT_NEAR(cut[i], whole[i], 1e-6) << "ratio " << ratio << " frame " << i;
+        // Well inside the silence: exactly silent.
+        for (uint32_t i = uint32_t(2100 * ratio); i < uint32_t(6900 * ratio); ++i)
+            ASSERT_EQ(cut[i], 0.0f) << "ratio " << ratio << " frame " << i;
+
+        BlockResampler a(2), b(2), pa(2), pb(2);
+        for (BlockResampler* r : {&a, &b, &pa, &pb})
+            r->setRatio(ratio);
+        size_t consumed = 0;
+        for (uint32_t done = 0; done < outFrames; done += 64) {
+            const uint32_t m = a.inputFramesFor(64);
+            std::vector<float> inA(m + 1, 0.0f), inB(m + 1, 0.0f);
+            for (uint32_t k = 0; k < m && consumed + k < input.size(); ++k) {
+                inA[k] = input[consumed + k];
+                inB[k] = other[consumed + k];
+            }
+            std::vector<float> outA(64), outB(64), outPA(64), outPB(64);
+            a.process(inA.data(), m, outA.data(), 64);
+            b.process(inB.data(), m, outB.data(), 64);
+            pa.processPair(pb, inA.data(), inB.data(), m, outPA.data(), outPB.data(), 64);
+            ASSERT_EQ(outPA, outA) << "ratio " << ratio << " block at " << done;
+            ASSERT_EQ(outPB, outB) << "ratio " << ratio << " block at " << done;
+            consumed += m;
+        }
+        EXPECT_TRUE(pa.inStepWith(pb));
+    }
+}
+
+// Only zeros (of either sign) are silence, wherever the first other value
+// stands: inside the sixteen-sample steps or in the rest after them.
+TEST(Silence, OnlyZerosOfEitherSignAreSilent)
+{
+    EXPECT_TRUE(silentSamples(nullptr, 0));
+    for (int frames = 1; frames <= 40; ++frames) {
+        std::vector<float> block(size_t(frames), 0.0f);
+        EXPECT_TRUE(silentSamples(block.data(), frames)) << frames;
+        block[size_t(frames) / 2] = -0.0f;
+        EXPECT_TRUE(silentSamples(block.data(), frames)) << frames;
+        for (int at = 0; at < frames; ++at)
+            for (float value : {1e-40f, -0.25f, std::nanf("")}) {
+                std::vector<float> sounding(size_t(frames), 0.0f);
+                sounding[size_t(at)] = value;
+                ASSERT_FALSE(silentSamples(sounding.data(), frames)) << value << " at " << at << " of " << frames;
+                ASSERT_TRUE(silentSamples(sounding.data(), at)) << "before " << at;
+            }
     }
 }

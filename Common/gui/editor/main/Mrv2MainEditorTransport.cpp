@@ -34,6 +34,7 @@
 #include "Position.h"
 #include "SongMidiTrack.h"
 #include "SongTrackView.h"
+#include "VstFileType.h"
 #include "Zod2Idiz.h"
 
 using namespace VSTGUI;
