@@ -439,10 +439,7 @@ void AuxChannel::mixBlock(int frames)
     mergeScratch(frames);
     if (rightPartner != nullptr)
         rightPartner->mergeScratch(frames);
-    if (quiet_ < 0 && data != nullptr)
-        decideQuiet(frames);
-    const bool quiet = quiet_ > 0;
-    if (!quiet && !(muteBlocksFlag != nullptr && *muteBlocksFlag && isSilenced()))
+    if (!(muteBlocksFlag != nullptr && *muteBlocksFlag && isSilenced()))
         preSends(frames);
     // Mic channels record their pre-effects history in their pre-fader step,
     // where their pre-fader sends read it.
@@ -450,16 +447,11 @@ void AuxChannel::mixBlock(int frames)
         recordHistory(&AuxChannel::preHistory, std::min(frames, size));
 
     const bool faded = processStages(frames, false);
-    if (isRightPartner() || !faded || quiet)
+    if (isRightPartner() || !faded)
         return;
     sumIntoRoute(frames);
     if (!isSilenced())
         postFaderSends(frames);
-}
-
-bool AuxChannel::holdsNoSignal(int frames) const
-{
-    return preHistory.size == 0 && postFxHistory.size == 0 && OutChannel::holdsNoSignal(frames);
 }
 
 void AuxChannel::finishOutput(int) {}

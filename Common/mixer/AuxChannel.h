@@ -107,7 +107,6 @@ protected:
     AuxChannel* rightAux() const { return static_cast<AuxChannel*>(rightPartner); }
     // The block's steps after the skip of an idle channel (process).
     void mixBlock(int frames);
-    bool holdsNoSignal(int frames) const override;
     // Sums this channel (and its pair) into the route target.
     void sumIntoRoute(int frames);
     // Writes the newest samples of the main buffers into a history of this

@@ -56,28 +56,6 @@ void rampGain(float gain, float* samples, int frames, float* state)
     *state = limited ? g : gain;
 }
 
-void advanceRamp(float gain, int frames, float* state)
-{
-    if (gain == 0.0f && *state == 0.0f)
-        return;
-    if (*state == kNoRamp)
-        *state = gain;
-    if (gain == *state)
-        return;
-    bool limited = false;
-    const float step = rampStep(gain, *state, frames, limited);
-    if (!limited)
-    {
-        *state = gain;
-        return;
-    }
-    // A limited ramp ends where its steps got to, summed as rampGain sums them.
-    float g = *state;
-    for (int i = 0; i < frames; ++i)
-        g += step;
-    *state = g;
-}
-
 void PanLaw::set(float newPan)
 {
     if (newPan == pan)
@@ -187,35 +165,6 @@ void panMonoToStereo(float gain, const PanLaw& law, const float* __restrict inpu
         *leftState = limited ? gl : leftGain;
         *rightState = limited ? gr : rightGain;
     }
-}
-
-void advancePanRamps(float gain, const PanLaw& law, int frames, float* leftState, float* rightState)
-{
-    const float leftGain = law.left * gain;
-    const float rightGain = law.right * gain;
-    if (gain == 0.0f && *leftState == 0.0f && *rightState == 0.0f)
-        return;
-    if (*leftState == kNoRamp)
-        *leftState = leftGain;
-    if (*rightState == kNoRamp)
-        *rightState = rightGain;
-    float gl = *leftState;
-    float gr = *rightState;
-    float stepLeft = 0.0f;
-    float stepRight = 0.0f;
-    bool limited = false;
-    if (leftGain != gl)
-        stepLeft = rampStep(leftGain, gl, frames, limited);
-    if (rightGain != gr)
-        stepRight = rampStep(rightGain, gr, frames, limited);
-    if (limited && (stepLeft != 0.0f || stepRight != 0.0f))
-        for (int i = 0; i < frames; ++i)
-        {
-            gl += stepLeft;
-            gr += stepRight;
-        }
-    *leftState = limited ? gl : leftGain;
-    *rightState = limited ? gr : rightGain;
 }
 
 void panAdd(float gain, float pan, const float* input, float* left, float* right, int frames)

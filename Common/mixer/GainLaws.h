@@ -11,10 +11,6 @@ inline constexpr float kNoRamp = -999.0f;
 // sample and a limited ramp ends where it got to (it goes on next block).
 void rampGain(float gain, float* samples, int frames, float* state);
 
-// The state rampGain leaves after frames samples, without the samples: what
-// a block of silence needs (it stays silence at any gain).
-void advanceRamp(float gain, int frames, float* state);
-
 // A mono signal into a stereo pair: left gain cos(pan × π/2) × gain, right
 // gain sin(pan × π/2) × gain, written (or added) into left and right. With
 // both states given each gain ramps as in rampGain, with one shared limit
@@ -46,7 +42,4 @@ struct PanLaw
 // As above, with the pan law given.
 void panMonoToStereo(float gain, const PanLaw& law, const float* input, float* left, float* right, int frames,
                      bool add, float* leftState, float* rightState);
-// The states the ramped panMonoToStereo leaves after frames samples, without
-// the samples.
-void advancePanRamps(float gain, const PanLaw& law, int frames, float* leftState, float* rightState);
 void panAdd(float gain, const PanLaw& law, const float* input, float* left, float* right, int frames);

@@ -5,7 +5,6 @@
 
 #include "FloatText.h"
 #include "ReaderContext.h"
-#include "Silence.h"
 #include "TextStream.h"
 
 MixChannel::MixChannel(int* soloCounter, TargetVector* targets, int* soloOutCounter, int* muteBlocksFlag)
@@ -33,10 +32,8 @@ void MixChannel::allocate(int frames)
 
 void MixChannel::endBlock(int frames)
 {
-    // A quiet block wrote nothing into either buffer: they are silent still.
-    if (!wasQuiet_)
-        bleed.endBlock(frames);
-    hasSignal = wasQuiet_ ? 0 : 1;
+    bleed.endBlock(frames);
+    hasSignal = 1;
     AuxChannel::endBlock(frames);
 }
 
@@ -137,12 +134,6 @@ const float* MixChannel::signalBuffer(int bank)
     return bank == 1 ? bleed.data : data;
 }
 
-bool MixChannel::holdsNoSignal(int frames) const
-{
-    return bleedHistory.size == 0 && frames <= bleed.size && bleed.data != nullptr && silentSamples(bleed.data, frames)
-           && AuxChannel::holdsNoSignal(frames);
-}
-
 bool MixChannel::isBus() const
 {
     return false;
@@ -155,18 +146,14 @@ void MixChannel::preSendsAndBleed(int frames)
     if (data == nullptr || bleed.data == nullptr)
         return;
     frames = std::min(frames, size);
-    // Mic channels are always processed: a block in which no voice sounded
-    // on the mic (or its pair) is quiet and sends nothing.
-    decideQuiet(frames);
-    const bool quiet = quiet_ > 0;
     const bool silenced = isSilenced();
-    if (!silenced && !quiet)
+    if (!silenced)
         sendToBuses(frames, 0, AuxSend::kPre);
     // The pre-effects history holds what the pre-fader sends read: the direct
     // signal, before the bleed is mixed in.
     if (!isRightPartner())
         recordHistory(&AuxChannel::preHistory, frames);
-    if (!silenced && noBleed == 0 && !quiet)
+    if (!silenced && noBleed == 0)
     {
         sendToBuses(frames, 1, AuxSend::kPre);
         if (leakVol != 0.0f)

@@ -29,7 +29,6 @@ public:
     const float* signalBuffer(int bank) override;
     bool isBus() const override;
     void preSends(int frames) override;
-    bool holdsNoSignal(int frames) const override;
     int readEntry(ReaderContext& ctx) override;
 
     virtual int getNoBleed() const;

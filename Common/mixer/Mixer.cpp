@@ -263,51 +263,21 @@ void Mixer::allocateBuffers(int frames)
     for (FloatBuffer& buffer : workBuffers)
         buffer.allocate(frames);
     forEachChannel([&](OutChannel& channel) { channel.allocate(frames); });
-    sweepAll_ = true;
 }
 
 void Mixer::clearAll(int frames)
 {
     forEachChannel([&](OutChannel& channel) { channel.silence(frames); });
-    sweepAll_ = true;
 }
 
 void Mixer::endBlock(int frames)
 {
     frames = std::min(frames, blockSize);
-    if (sweepAll_)
-    {
-        for (OutChannel* out : outputs)
-            out->endBlock(frames);
-        for (AuxChannel* bus : buses)
-            bus->endBlock(frames);
-        sweepAll_ = false;
-    }
-    else
-    {
-        for (OutChannel* out : activeLive_.outputs)
-            out->endBlock(frames);
-        for (OutChannel* bus : activeLive_.buses)
-            bus->endBlock(frames);
-    }
-    forEachMic([&](Mic& mic) { mic.endBlock(frames); });
-}
-
-Mixer::LiveChannels Mixer::liveChannels(std::span<OutChannel* const> order) const
-{
-    LiveChannels live;
-    auto carriesSignal = [](const OutChannel* channel) { return !channel->sources.empty() || channel->alwaysActive(); };
-    for (OutChannel* channel : order)
-        if (carriesSignal(channel))
-        {
-            live.order.push_back(channel);
-            if (std::find(buses.begin(), buses.end(), channel) != buses.end())
-                live.buses.push_back(channel);
-        }
     for (OutChannel* out : outputs)
-        if (carriesSignal(out))
-            live.outputs.push_back(out);
-    return live;
+        out->endBlock(frames);
+    for (AuxChannel* bus : buses)
+        bus->endBlock(frames);
+    forEachMic([&](Mic& mic) { mic.endBlock(frames); });
 }
 
 void Mixer::process(int frames)
@@ -322,7 +292,6 @@ void Mixer::process(int frames)
         if (state == kOrderPending)
         {
             activeOrder_.swap(pendingOrder_);
-            activeLive_.swap(pendingLive_);
             putInForce();
         }
         else
@@ -339,9 +308,9 @@ void Mixer::process(int frames)
     for (MicChannelSet* set : micSets_)
         for (Mic* mic : set->mics())
             mic->preSendsAndBleed(frames);
-    for (OutChannel* channel : activeLive_.order)
+    for (OutChannel* channel : activeOrder_)
         channel->process(frames);
-    for (OutChannel* out : activeLive_.outputs)
+    for (OutChannel* out : outputs)
         out->process(frames);
 }
 
@@ -355,7 +324,6 @@ void Mixer::reset()
             if (slot.effect)
                 slot.effect->reset();
     });
-    sweepAll_ = true;
 }
 
 void Mixer::rebuildRouting()
@@ -426,9 +394,7 @@ OutChannel* Mixer::buildOrder()
         return loop;
     }
     computeLatencies(order);
-    LiveChannels live = liveChannels(order);
     activeOrder_.swap(order);
-    activeLive_.swap(live);
     putInForce();
     return nullptr;
 }
@@ -445,9 +411,7 @@ OutChannel* Mixer::prepareOrder()
         return loop;
     }
     computeLatencies(order);
-    LiveChannels live = liveChannels(order);
     pendingOrder_.swap(order);
-    pendingLive_.swap(live);
     handOver_.store(kOrderPending, std::memory_order_release);
     return nullptr;
 }
@@ -458,7 +422,6 @@ void Mixer::commitOrder()
     if (handOver_.compare_exchange_strong(state, kTaking, std::memory_order_acq_rel))
     {
         activeOrder_.swap(pendingOrder_);
-        activeLive_.swap(pendingLive_);
         putInForce();
         handOver_.store(kNothingPending, std::memory_order_release);
     }
@@ -540,7 +503,6 @@ void Mixer::applyStagedDelays()
 void Mixer::putInForce()
 {
     applyStagedDelays();
-    sweepAll_ = true;
     previousMaxOutputLatency = maxOutputLatency;
     routingChanged = 1;
 }
@@ -592,7 +554,6 @@ void Mixer::setLoadFlags(uint8_t flags)
 
 void Mixer::resetChannels(const ChannelMask* mask)
 {
-    sweepAll_ = true;
     auto inMask = [&](int index) { return mask == nullptr || mask->test(index); };
     if (masterChannels_ != nullptr)
         for (Mic* mic : masterChannels_->mics())
@@ -808,9 +769,7 @@ void Mixer::forgetChannels(std::span<Mic* const> gone)
     });
     beginStaging();   // a pending order may hold them
     std::erase_if(activeOrder_, isGone);
-    std::erase_if(activeLive_.order, isGone);
     pendingOrder_.clear();
-    pendingLive_ = LiveChannels();
 }
 
 void Mixer::removeMicSet(MicChannelSet* set)

@@ -170,24 +170,6 @@ public:
     uint8_t partialPresetOption = 0;
 
 private:
-    // The channels a block works on, worked out with each order: those of the
-    // order that can carry signal (with sources, or always processed), and
-    // the buses and outputs among them. A channel without sources never gets
-    // signal, so its block would do nothing: it is left alone (but for one
-    // sweep of every channel's block end after a hand-over).
-    struct LiveChannels
-    {
-        std::vector<OutChannel*> order;
-        std::vector<OutChannel*> buses;
-        std::vector<OutChannel*> outputs;
-        void swap(LiveChannels& other)
-        {
-            order.swap(other.order);
-            buses.swap(other.buses);
-            outputs.swap(other.outputs);
-        }
-    };
-
     enum HandOver : uint8_t
     {
         kNothingPending = 0,
@@ -206,7 +188,6 @@ private:
     // The dependency sort into order; the loop channel or null.
     OutChannel* sortOrder(std::vector<OutChannel*>& order);
     void putInForce();
-    LiveChannels liveChannels(std::span<OutChannel* const> order) const;
     void applyStagedDelays();
     // Drops every reference to channels that are about to go.
     void forgetChannels(std::span<Mic* const> gone);
@@ -218,9 +199,6 @@ private:
     std::array<FloatBuffer, 2> workBuffers;
     std::vector<OutChannel*> activeOrder_;
     std::vector<OutChannel*> pendingOrder_;
-    LiveChannels activeLive_;
-    LiveChannels pendingLive_;
-    bool sweepAll_ = true;   // the next block end sweeps every channel
     std::atomic<uint8_t> handOver_ {kNothingPending};
 };
 

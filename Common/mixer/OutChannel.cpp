@@ -8,7 +8,6 @@
 #include "GainLaws.h"
 #include "Parse.h"
 #include "ReaderContext.h"
-#include "Silence.h"
 #include "StringUtil.h"
 #include "TargetVector.h"
 #include "TextStream.h"
@@ -93,8 +92,6 @@ void OutChannel::endBlock(int frames)
     }
     scratchUsed = 0;
     blockState_ = BlockState::kIdle;
-    quiet_ = -1;
-    wasQuiet_ = false;
     if (hasSignal)
     {
         zero(data, frames);
@@ -498,30 +495,6 @@ void OutChannel::silenceBlock(int frames)
     rmsMeter.setLevel(0.0f);
 }
 
-bool OutChannel::holdsNoSignal(int frames) const
-{
-    return data != nullptr && postHistory.size == 0 && silentSamples(data, frames);
-}
-
-bool OutChannel::effectsIdle()
-{
-    // A right partner's effects never run: its left partner processes the pair.
-    if (effectsDisabled || leftPartner != nullptr)
-        return true;
-    for (EffectBag& slot : effectSlots)
-        if (slot.active && slot.effectInForce() != nullptr)
-            return false;
-    return true;
-}
-
-void OutChannel::decideQuiet(int frames)
-{
-    const bool quiet = frames <= size && holdsNoSignal(frames)
-                       && (rightPartner == nullptr || (frames <= rightPartner->size && rightPartner->holdsNoSignal(frames)))
-                       && effectsIdle();
-    quiet_ = quiet ? 1 : 0;
-}
-
 void OutChannel::runEffects(int frames)
 {
     if (effectsDisabled || leftPartner != nullptr)
@@ -571,14 +544,8 @@ bool OutChannel::processStages(int frames, bool skipWhenIdle)
     mergeScratch(frames);
     if (rightPartner != nullptr)
         rightPartner->mergeScratch(frames);
-    if (quiet_ < 0)
-        decideQuiet(frames);
-    const bool quiet = quiet_ > 0;
-    if (!quiet)
-    {
-        runEffects(frames);
-        postSends(frames);
-    }
+    runEffects(frames);
+    postSends(frames);
     if (isSilenced())
     {
         silenceBlock(frames);
@@ -599,51 +566,28 @@ bool OutChannel::processStages(int frames, bool skipWhenIdle)
         }
         framesDone = frames;
         finishOutput(frames);
-        wasQuiet_ = quiet;
         return true;
     }
 
     const float gain = faderGain();
     if (OutChannel* right = rightPartner)
     {
+        // The processed signals move to the scratches; the main buffers take
+        // the panned, balanced sum of both.
+        swapStorage(scratch);
+        right->swapStorage(right->scratch);
         panLaw_.set(pan);
         right->panLaw_.set(right->pan);
-        const float leftGain = leftBalanceFactor() * gain;
-        const float rightGain = rightBalanceFactor() * right->faderGain();
-        if (quiet)
-        {
-            // Silence stays silence through the fader: only the ramps move.
-            advancePanRamps(leftGain, panLaw_, frames, &rampLeft, &rampRight);
-            advancePanRamps(rightGain, right->panLaw_, frames, &right->rampLeft, &right->rampRight);
-            right->rmsMeter.fallSilent(frames);
-        }
-        else
-        {
-            // The processed signals move to the scratches; the main buffers
-            // take the panned, balanced sum of both.
-            swapStorage(scratch);
-            right->swapStorage(right->scratch);
-            panMonoToStereo(leftGain, panLaw_, scratch.data, data, right->data, frames, false, &rampLeft,
-                            &rampRight);
-            panMonoToStereo(rightGain, right->panLaw_, right->scratch.data, data, right->data, frames, true,
-                            &right->rampLeft, &right->rampRight);
-            hasSignal = right->hasSignal = 1;
-            right->quiet_ = 0;
-            right->rmsMeter.update(right->data, frames);
-        }
+        panMonoToStereo(leftBalanceFactor() * gain, panLaw_, scratch.data, data, right->data, frames, false,
+                        &rampLeft, &rampRight);
+        panMonoToStereo(rightBalanceFactor() * right->faderGain(), right->panLaw_, right->scratch.data, data,
+                        right->data, frames, true, &right->rampLeft, &right->rampRight);
+        hasSignal = right->hasSignal = 1;
+        right->rmsMeter.update(right->data, frames);
     }
-    else if (quiet)
-        advanceRamp(gain, frames, &rampLeft);
     else
-    {
         rampGain(gain, data, frames, &rampLeft);
-        hasSignal = 1;   // what the stages wrote is cleared at the block's end
-    }
-    if (quiet)
-        rmsMeter.fallSilent(frames);
-    else
-        rmsMeter.update(data, frames);
-    wasQuiet_ = quiet;
+    rmsMeter.update(data, frames);
     blockState_ = BlockState::kFaded;
     framesDone = frames;
     finishOutput(frames);

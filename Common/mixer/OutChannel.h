@@ -194,18 +194,6 @@ protected:
     bool processStages(int frames, bool skipWhenIdle);
     // A silenced block: the buffer is cleared and the meter drops to 0.
     void silenceBlock(int frames);
-    // This channel's own share of a quiet block: its main buffer holds only
-    // zeros for the block and none of its histories holds samples (a delayed
-    // tap of it is silence too).
-    virtual bool holdsNoSignal(int frames) const;
-    // No effect of the channel runs this block (switched off, or none in force).
-    bool effectsIdle();
-    // Decides quiet_ for the block: the channel (and its right partner, which
-    // its fader stage writes) holds no signal and runs no effect, so whatever
-    // it sends, sums or meters is silence. Its sends and sums are then left
-    // out (they would add zeros) and its fader stage only moves the ramps and
-    // the meters as silence moves them.
-    void decideQuiet(int frames);
     void runEffects(int frames);
     // The fader gain of this channel (linear).
     float faderGain() const { return *gainB * *gainA * volume * phaseSign; }
@@ -228,6 +216,4 @@ protected:
         kSilenced,   // muted, or another channel of the domain soloed
     };
     BlockState blockState_ = BlockState::kIdle;
-    int8_t quiet_ = -1;      // this block: -1 not decided yet, 0 no, 1 quiet
-    bool wasQuiet_ = false;  // the last block was quiet and left the buffers silent (read by endBlock)
 };

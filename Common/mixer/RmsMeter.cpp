@@ -29,20 +29,6 @@ void RmsMeter::update(const float* samples, int frames)
     setLevel(level);
 }
 
-void RmsMeter::fallSilent(int frames)
-{
-    if (window <= 0)
-        return;
-    float level = this->level();
-    for (int done = 0; done < frames;)
-    {
-        const int d = std::min(kChunk, frames - done);
-        level = (static_cast<float>(window - d) * level + 0.0f) / static_cast<float>(window);
-        done += d;
-    }
-    setLevel(level);
-}
-
 float levelToMeterPosition(const RmsMeter& meter)
 {
     return levelToMeterPosition(meter.level());

@@ -21,9 +21,6 @@ struct RmsMeter
     // squares S, meanSquare = ((window - d) × meanSquare + S) / window, so it
     // averages the power over about window samples whatever the block size.
     void update(const float* samples, int frames);
-    // The same for frames samples of silence: the level falls as update
-    // lets it fall.
-    void fallSilent(int frames);
 
     // The mean square: written by the audio thread, read by the GUI (a
     // reader may see the previous block's value). Relaxed: the level is one

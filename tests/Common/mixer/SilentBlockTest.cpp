@@ -1,0 +1,108 @@
+// Blocks of silence: what a channel plays through and after them is what one
+// long block would have played, and whatever keeps sounding (an effect's
+// tail, a last sample of bleed) is still heard.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "GainLaws.h"
+#include "MixerRig.h"
+#include "RmsMeter.h"
+
+namespace {
+
+using namespace mixertest;
+
+auto steady(float value)
+{
+    return [value](int) { return value; };
+}
+
+// A fader pulled down during silence: the ramp moves through the silent block
+// (limited to 1/128 per sample in 64-frame blocks) and the signal after it
+// goes on from where the ramp got; the meter falls as silence lets it.
+TEST(SilentBlocks, AFaderMovedDuringSilenceGoesOnFromWhereItsRampGot)
+{
+    MixerRig rig(1, 64);
+    rig.mic(0).pan = 0.0f;   // everything to the left output
+    rig.run(64, {{0, steady(1.0f)}});
+    RmsMeter expectedMeter = rig.mic(0).rmsMeter;
+    rig.mic(0).volume = 0.0f;
+    rig.run(64, {{0, steady(0.0f)}});
+    const std::vector<float> zeros(64, 0.0f);
+    expectedMeter.update(zeros.data(), 64);
+    EXPECT_EQ(rig.mic(0).rmsMeter.level(), expectedMeter.level());
+    rig.run(64, {{0, steady(1.0f)}});
+
+    const std::vector<float>& left = rig.recorded[0];
+    ASSERT_EQ(left.size(), 192u);
+    for (int i = 64; i < 128; ++i)
+        ASSERT_EQ(left[size_t(i)], 0.0f) << i;
+    // The silent block took the ramp from 1 to 0.5; the next one goes on
+    // with the step 0.5 / 65, under the limit.
+    EXPECT_NEAR(left[128], 0.5 - 0.5 / 65, 1e-6);
+    EXPECT_NEAR(left[191], 0.5 - 64 * 0.5 / 65, 1e-6);
+}
+
+// An effect can sound after its input fell silent: a channel running one is
+// never silent. A delay of 100 samples plays its input in the silence after it.
+TEST(SilentBlocks, AnEffectsTailIsHeardInTheSilenceAfterItsInput)
+{
+    MixerRig rig(1, 64);
+    rig.mic(0).pan = 0.0f;
+    rig.addEffect(rig.mic(0), 0, 100);
+    rig.reroute();
+    rig.run(64, {{0, [](int i) { return i == 10 ? 1.0f : 0.0f; }}});
+    rig.run(192, {{0, steady(0.0f)}});
+    const std::vector<float>& left = rig.recorded[0];
+    ASSERT_EQ(left.size(), 256u);
+    EXPECT_NEAR(left[110], 1.0f, 1e-6);
+    for (size_t i = 0; i < left.size(); ++i)
+        if (i != 110)
+            EXPECT_EQ(left[i], 0.0f) << i;
+}
+
+// A block whose only signal is its last frame of bleed: the
+// sample is heard once, and the buffers are cleared for the next block.
+TEST(SilentBlocks, TheLastFrameOfBleedIsHeardOnceAndCleared)
+{
+    MixerRig rig(1, 64);
+    rig.mic(0).pan = 0.0f;
+    rig.mixer.endBlock(64);
+    rig.mic(0).bleed.data[63] = 0.5f;
+    rig.mixer.process(64);
+    EXPECT_NEAR(rig.out(0).data[63], 0.5f, 1e-6);
+    for (int block = 0; block < 2; ++block)
+    {
+        rig.runBlock({});
+        for (int i = 0; i < 64; ++i)
+        {
+            ASSERT_EQ(rig.mic(0).bleed.data[i], 0.0f) << "block " << block << " frame " << i;
+            ASSERT_EQ(rig.out(0).data[i], 0.0f) << "block " << block << " frame " << i;
+        }
+    }
+}
+
+// A mixer block works only on channels that can carry signal: an output
+// whose last source was routed away is cleared once after the new order and
+// then left alone, silent.
+TEST(SilentBlocks, AnOutputLeftWithoutSourcesIsClearedByTheNewOrder)
+{
+    MixerRig rig(1, 64);
+    rig.run(64, {{0, steady(1.0f)}});
+    ASSERT_NE(rig.out(0).data[5], 0.0f);
+    rig.mic(0).route = AuxChannel::kNoRoute;
+    rig.reroute();
+    ASSERT_FALSE(rig.out(0).isActive());
+    for (int block = 0; block < 2; ++block)
+    {
+        rig.runBlock({{0, std::vector<float>(64, 1.0f)}});
+        for (int i = 0; i < 64; ++i)
+        {
+            ASSERT_EQ(rig.out(0).data[i], 0.0f) << "block " << block << " frame " << i;
+            ASSERT_EQ(rig.out(1).data[i], 0.0f) << "block " << block << " frame " << i;
+        }
+    }
+}
+
+}  // namespace
