@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+class SQLMidiConnection;
 class SQLMidiDataProvider;
 
 class EditorDatabase
@@ -71,4 +72,6 @@ public:
     virtual const std::string& mutexName() const = 0;
     // The provider behind this database; none for a stand-in.
     virtual SQLMidiDataProvider* provider() const { return nullptr; }
+    // The user groove database's connection (GUI thread); none without one.
+    virtual SQLMidiConnection* userConnection() const { return nullptr; }
 };

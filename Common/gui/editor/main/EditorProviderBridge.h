@@ -43,7 +43,10 @@ public:
     int factoryChanges() const { return changes.load(std::memory_order_acquire); }
 
     // SQLMidiConnectionHelper
-    void decodeLoopVelocities(MidiLoop& loop) override;
+    void decodeLoopVelocities(MidiLoop& loop) override { decodePercussionVelocities(loop); }
+    // The three percussion pieces' coded velocities (articulation x 21 + step)
+    // back to velocities; any thread.
+    static void decodePercussionVelocities(MidiLoop& loop);
     bool isCodedArticulationHit(int note, int velocity) override;
 
     // SQLMainPageBridge: catalogue, files and paths

@@ -670,7 +670,7 @@ BlockAmountChanger::Context Mrv2MainEditor::amountChangerContext()
     const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
     if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(*blocks.front()))
         context.engine = amountEngine.get();
-    context.percussion = blockEdits->percussionVariations();
+    context.percussion = blockEdits->preparedPercussionVariations();
     context.drumViews = std::max(pieceCount() - (instrument && instrument->xpadCount() > 0 ? 3 : 0), 0);
     context.selectedPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
     context.referenceAmount = amountReference;

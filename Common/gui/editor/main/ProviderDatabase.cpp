@@ -97,3 +97,8 @@ void ProviderDatabase::idleStep()
 {
     dataProvider->idle(0, 0);
 }
+
+SQLMidiConnection* ProviderDatabase::userConnection() const
+{
+    return dataProvider ? dataProvider->getUserConnection() : nullptr;
+}

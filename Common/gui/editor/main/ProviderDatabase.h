@@ -46,6 +46,7 @@ public:
     void foldersChanged() override { bridge.refreshFolders(); }
     const std::string& mutexName() const override { return bridge.mutexName(); }
     SQLMidiDataProvider* provider() const override { return dataProvider.get(); }
+    SQLMidiConnection* userConnection() const override;
     EditorProviderBridge& getBridge() { return bridge; }
 
 private:

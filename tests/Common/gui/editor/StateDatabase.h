@@ -52,8 +52,10 @@ public:
     uint32_t takeRequestedMeter() override { return meter.exchange(0); }
     void requestMeter(int numerator, int denominator) { meter.store(uint32_t(numerator) << 8 | uint32_t(denominator)); }
     const std::string& mutexName() const override { return name; }
+    SQLMidiConnection* userConnection() const override { return user; }
 
     bool stopped = false;
+    SQLMidiConnection* user = nullptr;   // a test's user groove database (not owned)
 
 private:
     std::atomic<State> current {State::kUsable};
