@@ -1,28 +1,51 @@
 // What the main editor window gives the groove browser panel and the
-// settings window: the panel's bridge (preview, velocity, clipboard, paths,
-// clock) and the settings views' host (control listener, idle ticks, knob
-// mode, alerts, folder dialog, user libraries, database restart). Services
-// this window does not have yet (Songwright, the tag edit view, drags of
-// the pattern to the host) answer nothing and log once.
+// settings window: the panel's bridge (the search result's preview with its
+// stretch, original tempo, velocity, description and seek; the Songwright's
+// source; the song's block clipboard; paths and clock) and the settings
+// views' host (control listener, idle ticks, knob mode, alerts, folder
+// dialog, user libraries, database restart). Services this window does not
+// have yet (the tag edit view, user MIDI adds, drags of result rows) answer
+// nothing and log once.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "CControlListener.h"
 #include "GrooveBrowserBridge.h"
 #include "MountInfo.h"
 #include "SettingsHost.h"
 
+class CIdMenu;
 class EditorProviderBridge;
+class MidiLoop;
+class MvMidiPlayer;
 class Mrv2MainEditor;
 class SQLMidiDataProvider;
 
-class EditorGrooveServices : public GrooveBrowserBridge, public SettingsHost
+class EditorGrooveServices : public GrooveBrowserBridge, public SettingsHost, public VSTGUI::CControlListener
 {
 public:
+    static constexpr int32_t kTempoMenuTag = 0;   // the tempo menu reports here, not to the editor
+
     EditorGrooveServices(Mrv2MainEditor& editor, EditorProviderBridge* providerBridge, SQLMidiDataProvider* provider);
+    ~EditorGrooveServices() override;
+
+    // --- the window ---------------------------------------------------------------------------
+    // The window's views go (the tempo menu with them).
+    void forgetViews() { tempoMenu = nullptr; }
+    // The preview player lets go of the provider's loops before the provider goes.
+    void releasePreview();
+    CIdMenu* getTempoMenu() const { return tempoMenu; }
+    // The search result's loop becomes the preview (source 0) at the preview
+    // tempo and starts with start; without one the preview stops (source 7).
+    void previewSearchResult(bool start);
+    // A changed stretch, original tempo or velocity: the preview follows.
+    void applyPreviewChange();
+    void setTempoFactor(double factor);
 
     // --- BrowserPageServices -----------------------------------------------------------------
     bool isConveniencesEnabled() override;
@@ -58,7 +81,7 @@ public:
     std::string getPreviewInfoText() override;
     void openTempoFactorMenu() override;
     void resetTempoFactor() override;
-    double getTempoFactor() override { return 1.0; }
+    double getTempoFactor() override;
     int getPreviewVelocity() override;
     void setPreviewVelocity(int offset) override;
     void startPatternPreview() override;
@@ -85,9 +108,17 @@ public:
     void restartDatabase() override;
     void askRebuildDatabase() override;
 
+    // --- the tempo menu ------------------------------------------------------------------------
+    void valueChanged(VSTGUI::CControl* control) override;
+
 private:
     // A service this window lacks: one log line per service.
     void unavailable(const char* service);
+    MvMidiPlayer* previewPlayer() const;
+    // The search result's own tempo with the original-tempo preview, else the song's.
+    void applyPreviewTempo();
+    CIdMenu* tempoMenu = nullptr;   // the frame's
+    std::unique_ptr<MidiLoop> playedLoop;   // the search result's copy the player plays
 
     Mrv2MainEditor& editor;
     EditorProviderBridge* providerBridge;

@@ -48,6 +48,8 @@ void Mrv2MainEditor::forgetGrooveViews()
     // The view tree releases both with the frame's views.
     groovePanel = nullptr;
     settingsWindow = nullptr;
+    if (grooveServices)
+        grooveServices->forgetViews();
 }
 
 void Mrv2MainEditor::requestSettings(int32_t tab)

@@ -170,6 +170,8 @@ void Mrv2MainEditor::shutdown()
         instrument->idleHook.store(nullptr, std::memory_order_release);
     if (trackLink)
         trackLink->detach();
+    if (grooveServices)
+        grooveServices->releasePreview();   // the player plays none of the provider's loops
     if (database)
         database->stop();
     std::unique_ptr<EditorDatabase> gone;

@@ -297,6 +297,10 @@ public:
     // Opens or closes the Songwright area of the song area (the Songwright button 157).
     void showSongwrightArea(bool show);
     bool isSongwrightOpen() const { return songwrightOpen; }
+    // The song track view's block menu: the block becomes the Songwright's
+    // source; a search starts from it (0 tags, 1 Knockseek, 2 show in the browser).
+    void useWithSongwright(MidiDrumContainer& block) override;
+    void searchFromBlock(int32_t entry, MidiDrumContainer& block) override;
     SongTrackLink* getTrackLink() const { return trackLink.get(); }
     // The instrument's idle (its idle thread or the host's): while no views
     // exist, whether another instance holds the groove database.
@@ -947,6 +951,7 @@ private:
     // --- the groove browser panel and the settings window (EditorGrooveViews.cpp) ---
 public:
     SQLiteMidiBrowserView* getGroovePanel() const { return groovePanel; }
+    EditorGrooveServices* getGrooveServices() const { return grooveServices.get(); }
     MRV2SettingsView* getSettingsWindow() const { return settingsWindow; }
     // The settings window opens on the tab at the next idle cycle.
     void requestSettings(int32_t tab);

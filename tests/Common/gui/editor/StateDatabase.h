@@ -53,9 +53,11 @@ public:
     void requestMeter(int numerator, int denominator) { meter.store(uint32_t(numerator) << 8 | uint32_t(denominator)); }
     const std::string& mutexName() const override { return name; }
     SQLMidiConnection* userConnection() const override { return user; }
+    SQLMidiDataProvider* provider() const override { return grooveProvider; }
 
     bool stopped = false;
     SQLMidiConnection* user = nullptr;   // a test's user groove database (not owned)
+    SQLMidiDataProvider* grooveProvider = nullptr;   // a test's provider (not owned)
 
 private:
     std::atomic<State> current {State::kUsable};

@@ -1,10 +1,7 @@
 // The groove preview's settings and their description.
 #include "PreviewSettings.h"
 
-namespace {
-
-// The factor's text; nothing for 1 or any factor that is not one of the four.
-const char* factorText(double f)
+const char* PreviewSettings::factorText(double f)
 {
     if (f == 2.0)
         return "1/2x";
@@ -17,7 +14,13 @@ const char* factorText(double f)
     return "";
 }
 
-}  // namespace
+int32_t PreviewSettings::tempoMenuIdOf(double factor)
+{
+    for (int32_t id = 0; id < kStretchFactorCount; ++id)
+        if (kStretchFactors[id] == factor)
+            return id;
+    return -1;
+}
 
 std::string PreviewSettings::text() const
 {
