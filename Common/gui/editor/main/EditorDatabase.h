@@ -74,4 +74,23 @@ public:
     virtual SQLMidiDataProvider* provider() const { return nullptr; }
     // The user groove database's connection (GUI thread); none without one.
     virtual SQLMidiConnection* userConnection() const { return nullptr; }
+
+    // How far the database's jobs are: the grooves a user MIDI job inserts
+    // and how many of them it has inserted, what the library scan works on
+    // and how many files it found.
+    struct Progress
+    {
+        int32_t toInsert = 0;
+        int32_t inserting = 0;
+        std::string scanText;
+        int32_t scanCounter = 0;
+        bool scanning = false;   // a scan of the installed libraries for changes runs
+        bool operator==(const Progress&) const = default;
+    };
+    virtual Progress progress() const { return {}; }
+    // The user database exists and no job writes to it.
+    virtual bool isUserDatabaseIdle() const
+    {
+        return isDatabaseAvailable() && !isUserMidiThreadRunning() && !isUserMidiRemovalRunning();
+    }
 };

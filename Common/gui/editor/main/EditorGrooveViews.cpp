@@ -50,6 +50,10 @@ void Mrv2MainEditor::forgetGrooveViews()
     settingsWindow = nullptr;
     if (grooveServices)
         grooveServices->forgetViews();
+    browserCover = nullptr;
+    insertProgressPage = nullptr;
+    scanProgressPage = nullptr;
+    scanPageReady = false;
 }
 
 void Mrv2MainEditor::requestSettings(int32_t tab)

@@ -573,7 +573,7 @@ void Mrv2MainEditor::serveDatabaseNotices()
     if (notices & EditorDatabase::kNoticeMountsChanged)
         loadMounts();
     if (notices & EditorDatabase::kNoticeDialog)
-        logDebug("Database dialog %d\n", int(database->dialogMode()));
+        databaseDialogRequested(database->dialogMode());
     if (const uint32_t meter = database->takeRequestedMeter()) {
         const int32_t id = timeSignatureMenuIndex(int32_t(meter >> 8), int32_t(meter & 0xff));
         if (id >= 0) {

@@ -22,6 +22,7 @@
 #include "BlockWorkCopies.h"
 #include "GridRhythmStandIn.h"
 #include "CRect.h"
+#include "EditorDatabase.h"
 #include "ChangerThreads.h"
 #include "MVSongEditor.h"
 #include "MountInfo.h"
@@ -61,8 +62,9 @@ class UserFileSystemProvider;
 class SQLMidiConnection;
 class Zod2Idiz;
 class BlockEditing;
+class DatabaseDialog;
+class ModalPage;
 class RhythmEngineLink;
-class EditorDatabase;
 class IdleHook;
 class EditorGrooveServices;
 class MRV2SettingsView;
@@ -955,6 +957,35 @@ public:
     MRV2SettingsView* getSettingsWindow() const { return settingsWindow; }
     // The settings window opens on the tab at the next idle cycle.
     void requestSettings(int32_t tab);
+
+    // --- the database's progress pages and the browser page's status cover
+    //     (EditorDatabaseViews.cpp) ---
+    static constexpr int32_t kInsertCancelTag = 127;   // the insert progress page's buttons
+    static constexpr int32_t kInsertOkTag = 128;
+    static constexpr const char* kBrowserCoverPicture = "user_midi_install_cover.png";
+    ModalPage* getInsertProgressPage() const { return insertProgressPage; }
+    ModalPage* getScanProgressPage() const { return scanProgressPage; }
+    DatabaseDialog* getBrowserCover() const { return browserCover; }
+    // The status cover made again in a kind (0 loading, 1 adding user MIDI, 2
+    // removing it, 3 waiting for the databases), hidden until the update shows it.
+    void showDatabaseCovers(int32_t kind);
+
+private:
+    // Periodic update steps 4 and 20, and the cover's part of step 9.
+    void serveInsertProgress();
+    void serveScanProgress();
+    void updateDatabaseCovers();
+    // A user MIDI job asked for its dialog (the provider's mode: 1 adding, 2 removing).
+    void databaseDialogRequested(int32_t mode);
+    // The covers' and progress pages' buttons; false for another command.
+    bool databaseCommand(VSTGUI::CControl* control, int32_t command);
+    ModalPage* insertProgressPage = nullptr;   // the modal page while it is open
+    ModalPage* scanProgressPage = nullptr;
+    bool scanPageReady = false;                // drawn once: its lines follow the scan
+    bool insertProgressChanged = false;
+    EditorDatabase::Progress lastProgress;
+    DatabaseDialog* browserCover = nullptr;    // the user MIDI panel's
+    bool coverFailureShown = false;
 
 private:
     friend class EditorGrooveServices;

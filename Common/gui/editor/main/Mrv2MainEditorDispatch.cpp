@@ -225,6 +225,9 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
         break;
     case CommandGroup::kSongBlocks: blockEdits->command(control, command); break;
     case CommandGroup::kBrowser:
+        if (databaseCommand(control, command))
+            break;
+        [[fallthrough]];
     case CommandGroup::kKnockseek:
         // The groove browser and Knockseek act through their own panels.
         logDebug("Command %d: its panel is not part of this window\n", int(command));

@@ -47,6 +47,10 @@ public:
     const std::string& mutexName() const override { return bridge.mutexName(); }
     SQLMidiDataProvider* provider() const override { return dataProvider.get(); }
     SQLMidiConnection* userConnection() const override;
+    // The user MIDI job's counted and added files, the library being scanned
+    // and the files counted for it.
+    Progress progress() const override;
+    bool isUserDatabaseIdle() const override;
     EditorProviderBridge& getBridge() { return bridge; }
 
 private:

@@ -54,10 +54,20 @@ public:
     const std::string& mutexName() const override { return name; }
     SQLMidiConnection* userConnection() const override { return user; }
     SQLMidiDataProvider* provider() const override { return grooveProvider; }
+    Progress progress() const override { return jobProgress; }
+    int32_t dialogMode() const override { return mode; }
+    // A user MIDI job asks for its dialog.
+    void requestDialog(int32_t dialog)
+    {
+        mode = dialog;
+        raiseNotices(kNoticeDialog);
+    }
 
     bool stopped = false;
     SQLMidiConnection* user = nullptr;   // a test's user groove database (not owned)
     SQLMidiDataProvider* grooveProvider = nullptr;   // a test's provider (not owned)
+    Progress jobProgress;                            // GUI thread only
+    int32_t mode = 0;
 
 private:
     std::atomic<State> current {State::kUsable};

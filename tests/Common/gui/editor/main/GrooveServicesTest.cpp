@@ -24,6 +24,7 @@
 #include "MidiDrumContainer.h"
 #include "MidiLoop.h"
 #include "Mrv2MainEditor.h"
+#include "ReadyProvider.h"
 #include "MvMidiPlayer.h"
 #include "SQLMidiDataProvider.h"
 #include "SQLiteMidiBrowserView.h"
@@ -38,42 +39,7 @@ namespace {
 
 using namespace VSTGUI;
 
-// A provider whose database is ready and whose one result row carries its
-// loop.
-class ResultProvider : public SQLMidiDataProvider
-{
-public:
-    explicit ResultProvider(SQLMainPageBridge* bridge) : SQLMidiDataProvider(bridge, nullptr)
-    {
-        databaseReady.store(true);
-        loadPending.store(false);
-        buildResultColumns();
-        resetResultColumnLayout();
-    }
-    bool testDatabaseMutex(bool& heldHere) override
-    {
-        heldHere = false;
-        return false;
-    }
-    // One row: eight hits over four beats, stored at 90 beats per minute.
-    void addResult()
-    {
-        auto loop = std::make_shared<MidiLoop>(4, 4);
-        for (int i = 0; i < 8; ++i)
-            songtest::addNote(*loop, i * 0.5, 42, 80);
-        loop->length = 4.0;
-        loop->lengthFinal = 1;
-        MidiEntityInfo row;
-        row.entityId = "1";
-        row.name = "Groove";
-        row.tempo = "90";
-        row.loop = loop;
-        results.push_back(row);
-        selectedRow = 0;
-    }
-
-    void fail() { databaseFailed.store(true); }
-};
+using ResultProvider = editortest::ReadyProvider;
 
 class GrooveServicesInWindow : public ::testing::Test
 {
@@ -151,7 +117,7 @@ TEST_F(GrooveServicesInWindow, TheSongwrightTakesAResultGrooveOrABlockAsItsSourc
     songwright().abortSuggestionsLoader();
 
     // A database that is not usable takes nothing.
-    provider->fail();
+    provider->fail(true);
     services->useWithSongwright(loop.get(), 95.0, {"other.mid"}, "Other", true);
     EXPECT_EQ(songwright().getSourceBlock()->Name, "Verse");
 }
