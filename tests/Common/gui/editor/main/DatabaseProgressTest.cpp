@@ -251,9 +251,9 @@ TEST_F(DatabaseProgressInWindow, TheCoversCancelButtonStopsTheJobAndGoes)
     ASSERT_GT(shown.getHeight(), 20);
     const CColor coverColour = editortest::skinColour(Mrv2MainEditor::kBrowserCoverPicture);
     const std::vector<Headless::PixelExpect> probes = {
-        {int(shown.right) - 3, int(shown.top) + 380, coverColour, 1, "cover, the panel's lower right"},
-        {int(shown.left) + 3, int(shown.top) + 380, coverColour, 1, "cover, the panel's lower left"},
-        {int(panel.left) - 40, int(shown.top) + 380,
+        {int(shown.right) - 3, int(shown.top) + 250, coverColour, 1, "cover at the panel's right edge"},
+        {int(shown.left) + 3, int(shown.top) + 250, coverColour, 1, "cover at the panel's left edge"},
+        {int(panel.left) - 40, int(shown.top) + 250,
          editortest::skinColour("browser_bg.png"), 1, "the groove browser left of the panel"},
     };
     const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "browser-cover");
@@ -265,7 +265,7 @@ TEST_F(DatabaseProgressInWindow, TheCoversCancelButtonStopsTheJobAndGoes)
     cancel->setValue(1.f);
     static_cast<CControlListener*>(editor())->valueChanged(cancel);
     EXPECT_TRUE(cancel->isVisible());
-    provider->startImport();
+    provider->startImport(0, 0, 0);
     static_cast<CControlListener*>(editor())->valueChanged(cancel);
     EXPECT_FALSE(cancel->isVisible());
     provider->endImport();

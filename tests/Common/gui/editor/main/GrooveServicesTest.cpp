@@ -117,7 +117,7 @@ TEST_F(GrooveServicesInWindow, TheSongwrightTakesAResultGrooveOrABlockAsItsSourc
     songwright().abortSuggestionsLoader();
 
     // A database that is not usable takes nothing.
-    provider->fail(true);
+    provider->setStatus(5);
     services->useWithSongwright(loop.get(), 95.0, {"other.mid"}, "Other", true);
     EXPECT_EQ(songwright().getSourceBlock()->Name, "Verse");
 }
