@@ -110,6 +110,8 @@ public:
     static int32_t edgeZone(int32_t width);
     // Whether a point (view coordinates) has left the track for an external drag.
     bool leftTheTrack(const VSTGUI::CPoint& where) const;
+    // Selected blocks are being dragged (inside the track or out of it).
+    bool isDraggingBlocks() const { return dragUnderWay; }
 
     // AccentSignHost
     int scrollOriginX() override { return scrollOffset(); }

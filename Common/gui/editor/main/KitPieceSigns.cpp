@@ -231,11 +231,15 @@ void KitPieces::startSignHold()
 
 bool KitPieces::isInstrumentPopupVisible() const
 {
-    return editor.blockEditing().isInstrumentPopupVisible();
+    return instrumentPopupShown || editor.blockEditing().isInstrumentPopupVisible();
 }
 
 void KitPieces::hideInstrumentPopups()
 {
+    instrumentPopupShown = false;
+    signHoldStarted = false;
+    popupPiece = -1;
+    // Also puts the signs' menu buttons back.
     editor.blockEditing().hideInstrumentPopups();
 }
 

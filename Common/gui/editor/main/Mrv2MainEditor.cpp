@@ -48,6 +48,7 @@
 #include "LSScrollbarDrawer.h"
 #include "MRV2SongMidiTrack.h"
 #include "SongTrackLink.h"
+#include "TransferState.h"
 
 using namespace VSTGUI;
 
@@ -99,6 +100,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : MVSongEditor(instrument),
     userFileTreeRect = CRect(1, 29, 676, 442);
     pieces = std::make_unique<KitPieces>(*this);
     blockEdits = std::make_unique<BlockEditing>(*this);
+    transfer = std::make_unique<TransferState>();
 }
 
 void Mrv2MainEditor::loadSharedImages()
@@ -134,6 +136,7 @@ Mrv2MainEditor::~Mrv2MainEditor()
     // The instrument normally ran shutdown already; an editor deleted
     // without it must not leave a thread behind, nor its idle listener.
     stopChangerThreads();
+    finishTransfers();
     if (instrument) {
         IdleHook* ours = instrumentIdleHook.get();
         instrument->idleHook.compare_exchange_strong(ours, nullptr, std::memory_order_acq_rel);
@@ -164,6 +167,7 @@ void Mrv2MainEditor::shutdown()
     stopChangerThreads();
     if (songwright)
         songwright->shutdown();   // its loader joins before the database goes
+    finishTransfers();
     // The instrument's idle no longer reaches us; the provider's workers
     // stop and go before the instrument does.
     if (instrument)
@@ -408,6 +412,8 @@ void Mrv2MainEditor::closeViews()
     kitPads.clear();
     pieces->forgetViews();
     blockEdits->forgetViews();
+    if (transfer)
+        transfer->browserViews = BrowserPageViews {};   // the frame took the views with it
     releaseRegisteredSubmenus();
     songArea.forget();
     pages.fill(nullptr);
@@ -444,7 +450,7 @@ SongArea::Context Mrv2MainEditor::songAreaContext()
     context.windowWidth = windowWidth;
     context.track = songTrack;
     context.songEditor = dynamic_cast<SongViewEditor*>(this);
-    // The track view's block edits map notes to kit pieces through the kit.
+    // The song view's edits of the blocks (power hand, accents) ask the kit.
     context.blockListener = &songBlockListener();
     context.arrangerRect = arrangerRect;
     context.arrangerRectClosed = arrangerRectClosed;

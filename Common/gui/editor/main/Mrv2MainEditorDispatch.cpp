@@ -225,11 +225,11 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
         break;
     case CommandGroup::kSongBlocks: blockEdits->command(control, command); break;
     case CommandGroup::kBrowser:
-        if (databaseCommand(control, command))
-            break;
-        [[fallthrough]];
+        if (!databaseCommand(control, command))
+            browserCommand(control, command, value);
+        break;
     case CommandGroup::kKnockseek:
-        // The groove browser and Knockseek act through their own panels.
+        // Knockseek acts through its own panel.
         logDebug("Command %d: its panel is not part of this window\n", int(command));
         break;
     case CommandGroup::kNone: break;

@@ -103,10 +103,10 @@ void Mrv2MainEditor::refreshPopupHits()
         popup->setHitCount(blockEdits->countHitsOfSelectedPieces(false));
 }
 
-bool Mrv2MainEditor::prepareMidiDrag(const CPoint&)
+bool Mrv2MainEditor::prepareMidiDrag(const CPoint& framePoint)
 {
-    // No drag to the host starts here: the view keeps the drag inside the song.
-    return false;
+    // Inside the window the drag stays internal; outside it goes to the host.
+    return onBlockDragMove(framePoint);
 }
 
 void Mrv2MainEditor::noExternalDrag() {}

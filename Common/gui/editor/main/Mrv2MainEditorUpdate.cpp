@@ -48,10 +48,7 @@ class MainDialogCalls : public DialogEditorCalls
 public:
     explicit MainDialogCalls(Mrv2MainEditor& editor) : editor(editor) {}
     void applyChosenSoundPath() override { editor.applyPendingSoundPath(); }
-    void startAudioExport(int32_t bits) override
-    {
-        logDebug("Audio export with %d bits asked for\n", int(bits));
-    }
+    void startAudioExport(int32_t bits) override { editor.exportSongAsWave(bits); }
     void openWebPage(const std::string& address) override { editor.shellOpen(address.c_str(), nullptr); }
 
 private:
@@ -547,4 +544,7 @@ void Mrv2MainEditor::serveExportProgress()
         setExportProgress(std::min(1.f, instrument->exportProgress()));
     else if (isExportRunning())
         runExport(false);
+    // Once the export has ended, however it ended, the routing comes back.
+    if (!isExportRunning())
+        restoreExportRouting();
 }
