@@ -14,14 +14,6 @@ const char* PreviewSettings::factorText(double f)
     return "";
 }
 
-int32_t PreviewSettings::tempoMenuIdOf(double factor)
-{
-    for (int32_t id = 0; id < kStretchFactorCount; ++id)
-        if (kStretchFactors[id] == factor)
-            return id;
-    return -1;
-}
-
 std::string PreviewSettings::text() const
 {
     if (!isModified())

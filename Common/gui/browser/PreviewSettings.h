@@ -16,9 +16,6 @@ struct PreviewSettings
     static constexpr const char* kShowInfoAnimation = "Show Browser Info";
     static constexpr const char* kHideInfoAnimation = "Hide Browser Info";
     static constexpr int32_t kTempoMenuDefaultId = 2;   // the tempo menu's entry of factor 1
-    // The stretch factors the tempo menu offers, by entry id.
-    static constexpr double kStretchFactors[] = {2.0, 1.5, 1.0, 2.0 / 3.0, 0.5};
-    static constexpr int32_t kStretchFactorCount = 5;
 
     double stretch = 1.0;      // a factor of the groove's length (2 plays at half speed)
     int32_t originalTempo = 0; // 1: browser grooves play at their stored tempo
@@ -31,8 +28,7 @@ struct PreviewSettings
     static const char* tempoPictureOf(double factor);
     // "1/2x", "2/3x", "3/2x" or "2x"; nothing for 1 or any other factor.
     static const char* factorText(double factor);
-    // The tempo menu's entry of a factor; -1 for a factor it does not offer.
-    static int32_t tempoMenuIdOf(double factor);
+
     int32_t listTop() const { return isModified() ? kListTopWithInfo : kListTop; }
     // Back to factor 1; false (nothing to restart) when it was 1 already.
     bool resetStretch();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+class EditorProviderBridge;
 class SQLMidiConnection;
 class SQLMidiDataProvider;
 
@@ -72,6 +73,8 @@ public:
     virtual const std::string& mutexName() const = 0;
     // The provider behind this database; none for a stand-in.
     virtual SQLMidiDataProvider* provider() const { return nullptr; }
+    // The window's bridge the provider asks (GUI thread); none for a stand-in.
+    virtual EditorProviderBridge* providerBridge() { return nullptr; }
     // The user groove database's connection (GUI thread); none without one.
     virtual SQLMidiConnection* userConnection() const { return nullptr; }
 

@@ -18,6 +18,7 @@
 #include "PreviewSettings.h"
 #include "SQLMidiDataProvider.h"
 #include "SQLiteMidiBrowserView.h"
+#include "TransferState.h"
 #include "SongViewContainer.h"
 #include "Zod2Idiz.h"
 
@@ -38,7 +39,7 @@ EditorGrooveServices::EditorGrooveServices(Mrv2MainEditor& owner, EditorProvider
     : editor(owner), providerBridge(bridge), provider(grooveProvider)
 {
     if (providerBridge != nullptr)
-        providerBridge->setPreviewTempoFactor(editor.stretch);
+        providerBridge->setPreviewTempoFactor(editor.getPreviewTempoFactor());
 }
 
 EditorGrooveServices::~EditorGrooveServices()
@@ -82,7 +83,7 @@ bool EditorGrooveServices::isOriginalTempoPreview()
 
 bool EditorGrooveServices::isPreviewModified()
 {
-    return PreviewSettings {getTempoFactor(), editor.getOrgTempoPreview(), getPreviewVelocity()}.isModified();
+    return editor.previewSettings().isModified();
 }
 
 bool EditorGrooveServices::isPreviewPlaying()
@@ -272,72 +273,42 @@ void EditorGrooveServices::setOriginalTempoPreview(bool on)
         player->setPlaying(MvMidiPlayer::kPlaying);
     }
     applyPreviewTempo();
+    editor.updatePreviewInfo();
 }
 
 std::string EditorGrooveServices::getPreviewInfoText()
 {
-    return PreviewSettings {getTempoFactor(), editor.getOrgTempoPreview(), getPreviewVelocity()}.text();
+    return editor.previewSettings().text();
 }
 
 double EditorGrooveServices::getTempoFactor()
 {
-    return editor.stretch;
+    return editor.getPreviewTempoFactor();
 }
 
 void EditorGrooveServices::openTempoFactorMenu()
 {
-    CFrame* frame = editor.getFrame();
-    if (frame == nullptr)
-        return;
-    if (tempoMenu == nullptr)
+    // The editor's tempo menu, as if its button on the browser page were pressed.
+    CIdMenu* menu = editor.transfer ? editor.transfer->browserViews.factorMenu : nullptr;
+    if (menu == nullptr)
     {
-        tempoMenu = new CIdMenu(CRect(0, 0, 0, 0), this, kTempoMenuTag);
-        for (int32_t id = 0; id < PreviewSettings::kStretchFactorCount; ++id)
-        {
-            const double factor = PreviewSettings::kStretchFactors[id];
-            tempoMenu->addEntry(id, factor == 1.0 ? "1x" : PreviewSettings::factorText(factor));
-        }
-        tempoMenu->setVisible(false);
-        frame->addView(tempoMenu);
-    }
-    const int32_t current = PreviewSettings::tempoMenuIdOf(getTempoFactor());
-    for (int32_t id = 0; id < PreviewSettings::kStretchFactorCount; ++id)
-        tempoMenu->checkEntry(id, id == current);
-    // Below the panel's tempo button, as if it had been clicked.
-    CPoint at(0, 0);
-    SQLiteMidiBrowserView* panel = editor.getGroovePanel();
-    if (CView* button = panel != nullptr ? panel->getControl(SQLiteMidiBrowserView::kTempoFactorTag) : nullptr)
-    {
-        const CRect place = button->getViewSize();
-        at = CPoint(place.left, place.bottom);
-        button->getParentView()->localToFrame(at);
-    }
-    popupMenuAt(tempoMenu, at);
-}
-
-void EditorGrooveServices::valueChanged(CControl* control)
-{
-    if (control == nullptr || control != tempoMenu)
+        unavailable("the tempo factor menu before the browser page is built");
         return;
-    const int32_t id = tempoMenu->getCurrentId();
-    if (id >= 0 && id < PreviewSettings::kStretchFactorCount)
-        setTempoFactor(PreviewSettings::kStretchFactors[id]);
-}
-
-void EditorGrooveServices::setTempoFactor(double factor)
-{
-    if (factor == editor.stretch)
-        return;
-    // The browser page's groove is stretched again here (a playing one is swapped).
-    editor.setStretch(factor);
-    if (providerBridge != nullptr)
-        providerBridge->setPreviewTempoFactor(factor);
-    applyPreviewChange();
+    }
+    menu->setCurrentById(Mrv2MainEditor::stretchMenuId(getTempoFactor()));
+    menu->popup();
 }
 
 void EditorGrooveServices::resetTempoFactor()
 {
-    setTempoFactor(1.0);
+    editor.applyPreviewStretch(1.0);
+}
+
+void EditorGrooveServices::stretchChanged()
+{
+    if (providerBridge != nullptr)
+        providerBridge->setPreviewTempoFactor(editor.getPreviewTempoFactor());
+    applyPreviewChange();
 }
 
 void EditorGrooveServices::applyPreviewChange()
@@ -372,6 +343,7 @@ void EditorGrooveServices::setPreviewVelocity(int offset)
 {
     if (MvMidiPlayer* player = editor.instrument != nullptr ? editor.instrument->previewPlayer() : nullptr)
         player->setVelocityOffset(offset);
+    editor.updatePreviewInfo();
 }
 
 void EditorGrooveServices::startPatternPreview()

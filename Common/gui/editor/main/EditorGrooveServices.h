@@ -14,38 +14,32 @@
 #include <string>
 #include <vector>
 
-#include "CControlListener.h"
 #include "GrooveBrowserBridge.h"
 #include "MountInfo.h"
 #include "SettingsHost.h"
 
-class CIdMenu;
 class EditorProviderBridge;
 class MidiLoop;
 class MvMidiPlayer;
 class Mrv2MainEditor;
 class SQLMidiDataProvider;
 
-class EditorGrooveServices : public GrooveBrowserBridge, public SettingsHost, public VSTGUI::CControlListener
+class EditorGrooveServices : public GrooveBrowserBridge, public SettingsHost
 {
 public:
-    static constexpr int32_t kTempoMenuTag = 0;   // the tempo menu reports here, not to the editor
-
     EditorGrooveServices(Mrv2MainEditor& editor, EditorProviderBridge* providerBridge, SQLMidiDataProvider* provider);
     ~EditorGrooveServices() override;
 
     // --- the window ---------------------------------------------------------------------------
-    // The window's views go (the tempo menu with them).
-    void forgetViews() { tempoMenu = nullptr; }
-    // The preview player lets go of the provider's loops before the provider goes.
+    // The preview player lets go of the window's copy before the provider goes.
     void releasePreview();
-    CIdMenu* getTempoMenu() const { return tempoMenu; }
     // The search result's loop becomes the preview (source 0) at the preview
     // tempo and starts with start; without one the preview stops (source 7).
     void previewSearchResult(bool start);
     // A changed stretch, original tempo or velocity: the preview follows.
     void applyPreviewChange();
-    void setTempoFactor(double factor);
+    // The editor's stretch changed: the provider stretches the result's loop by it.
+    void stretchChanged();
 
     // --- BrowserPageServices -----------------------------------------------------------------
     bool isConveniencesEnabled() override;
@@ -108,16 +102,12 @@ public:
     void restartDatabase() override;
     void askRebuildDatabase() override;
 
-    // --- the tempo menu ------------------------------------------------------------------------
-    void valueChanged(VSTGUI::CControl* control) override;
-
 private:
     // A service this window lacks: one log line per service.
     void unavailable(const char* service);
     MvMidiPlayer* previewPlayer() const;
     // The search result's own tempo with the original-tempo preview, else the song's.
     void applyPreviewTempo();
-    CIdMenu* tempoMenu = nullptr;   // the frame's
     std::unique_ptr<MidiLoop> playedLoop;   // the search result's copy the player plays
 
     Mrv2MainEditor& editor;

@@ -63,6 +63,7 @@ class UserFileSystemProvider;
 class SQLMidiConnection;
 class Zod2Idiz;
 class BlockEditing;
+struct PreviewSettings;
 class DatabaseDialog;
 class ModalPage;
 class RhythmEngineLink;
@@ -1105,6 +1106,14 @@ private:
 
     // --- the groove browser panel and the settings window (EditorGrooveViews.cpp) ---
 public:
+    // The groove preview's stretch, original tempo and velocity offset, which
+    // the browser page and the groove panel describe alike.
+    PreviewSettings previewSettings();
+    double getPreviewTempoFactor() const { return previewTempoFactor; }
+    // A new stretch for the groove previews (the tempo menu's, or the reset).
+    void applyPreviewStretch(double factor);
+    // The browser page's tempo menu, tempo picture and preview text follow the settings.
+    void updatePreviewInfo();
     SQLiteMidiBrowserView* getGroovePanel() const { return groovePanel; }
     EditorGrooveServices* getGrooveServices() const { return grooveServices.get(); }
     MRV2SettingsView* getSettingsWindow() const { return settingsWindow; }

@@ -54,6 +54,7 @@ public:
     const std::string& mutexName() const override { return name; }
     SQLMidiConnection* userConnection() const override { return user; }
     SQLMidiDataProvider* provider() const override { return grooveProvider; }
+    EditorProviderBridge* providerBridge() override { return bridge; }
     Progress progress() const override { return jobProgress; }
     int32_t dialogMode() const override { return mode; }
     // A user MIDI job asks for its dialog.
@@ -66,6 +67,7 @@ public:
     bool stopped = false;
     SQLMidiConnection* user = nullptr;   // a test's user groove database (not owned)
     SQLMidiDataProvider* grooveProvider = nullptr;   // a test's provider (not owned)
+    EditorProviderBridge* bridge = nullptr;          // the bridge that provider asks (not owned)
     Progress jobProgress;                            // GUI thread only
     int32_t mode = 0;
 

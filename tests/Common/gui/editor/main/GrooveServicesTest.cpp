@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../EditorHostEntry.h"
 #include "../StateDatabase.h"
 #include "CControl.h"
 #include "CFrame.h"
@@ -23,7 +22,10 @@
 #include "MRV2SongMidiTrackView.h"
 #include "MidiDrumContainer.h"
 #include "MidiLoop.h"
+#include "Label.h"
+#include "MainEditorTestSupport.h"
 #include "Mrv2MainEditor.h"
+#include "PixelProbe.h"
 #include "ReadyProvider.h"
 #include "MvMidiPlayer.h"
 #include "SQLMidiDataProvider.h"
@@ -31,6 +33,7 @@
 #include "SongTestKit.h"
 #include "SongViewContainer.h"
 #include "SongwrightModel.h"
+#include "TransferState.h"
 #include "TestHost.h"
 #include "VstOpcodes.h"
 #include "Zod2Idiz.h"
@@ -52,11 +55,13 @@ protected:
         bridge = std::make_unique<EditorProviderBridge>(instrument(), "MaroviaGrooveServicesTest", false);
         provider = std::make_unique<ResultProvider>(bridge.get());
         stateDatabaseOf(editor())->grooveProvider = provider.get();
-        services = std::make_unique<EditorGrooveServices>(*editor(), bridge.get(), provider.get());
+        stateDatabaseOf(editor())->bridge = bridge.get();
+        host.dispatch(effEditIdle);   // the window makes its groove panel and services with them
+        services = editor()->getGrooveServices();
+        ASSERT_NE(services, nullptr);
     }
     void TearDown() override
     {
-        services.reset();
         host.dispatch(effEditClose);
         host.unload();
     }
@@ -93,7 +98,7 @@ protected:
     testhost::TestHost host;
     std::unique_ptr<EditorProviderBridge> bridge;
     std::unique_ptr<ResultProvider> provider;
-    std::unique_ptr<EditorGrooveServices> services;
+    EditorGrooveServices* services = nullptr;   // the window's
 };
 
 TEST_F(GrooveServicesInWindow, TheSongwrightTakesAResultGrooveOrABlockAsItsSource)
@@ -149,6 +154,7 @@ TEST_F(GrooveServicesInWindow, ThePanelAndTheSongShareTheBlockClipboard)
 
 TEST_F(GrooveServicesInWindow, TheSearchPreviewPlaysACopyAtTheChosenStretchAndTempo)
 {
+    services->setOriginalTempoPreview(false);   // whatever an earlier test left in the settings
     provider->addResult();
     provider->selectResult(true);
     services->startPreview(1);
@@ -158,16 +164,16 @@ TEST_F(GrooveServicesInWindow, TheSearchPreviewPlaysACopyAtTheChosenStretchAndTe
     EXPECT_DOUBLE_EQ(playedLength(), 4.0);
     EXPECT_EQ(services->getPreviewInfoText(), "Play default");
 
-    // The tempo menu: five factors, the current one checked.
+    // The editor's tempo menu, opened on the current factor; the browser
+    // page's preview text says the same as the panel's.
     std::vector<std::string> titles;
-    std::vector<int32_t> checked;   // the checked entry of each opening
+    std::vector<int32_t> current;   // the menu's current entry at each opening
     screen()->setPopupObserver([&](COptionMenu* menu) {
         titles.clear();
-        for (int32_t i = 0; i < menu->getNbEntries(); ++i) {
-            titles.emplace_back(menu->getEntry(i)->getTitle());
-            if (menu->isCheckEntry(i))
-                checked.push_back(i);
-        }
+        for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+            if (!menu->getEntry(i)->isSeparator())
+                titles.emplace_back(menu->getEntry(i)->getTitle());
+        current.push_back(menu->getCurrentIndex());
     });
     struct Step
     {
@@ -176,7 +182,9 @@ TEST_F(GrooveServicesInWindow, TheSearchPreviewPlaysACopyAtTheChosenStretchAndTe
         double length;   // of the loop the player plays
         const char* text;
     };
-    const Step steps[] = {{0, 2.0, 8.0, "* Play at 1/2x"}, {4, 0.5, 2.0, "* Play at 2x"}, {2, 1.0, 4.0, "Play default"}};
+    const Step steps[] = {{0, 2.0, 8.0, "* Play at 1/2x"}, {2, 0.5, 2.0, "* Play at 2x"}, {1, 1.0, 4.0, "Play default"}};
+    const Label* pageText = editor()->transferState().browserViews.infoLabel;
+    ASSERT_NE(pageText, nullptr);
     for (const Step& step : steps) {
         screen()->answerPopup(step.entry);
         services->openTempoFactorMenu();
@@ -185,10 +193,12 @@ TEST_F(GrooveServicesInWindow, TheSearchPreviewPlaysACopyAtTheChosenStretchAndTe
         EXPECT_TRUE(playing());
         EXPECT_DOUBLE_EQ(playedLength(), step.length) << step.entry;
         EXPECT_EQ(services->getPreviewInfoText(), step.text);
+        EXPECT_STREQ(pageText->getText(), step.text);
         EXPECT_EQ(services->isPreviewModified(), step.factor != 1.0);
     }
-    EXPECT_EQ(titles, (std::vector<std::string> {"1/2x", "2/3x", "1x", "3/2x", "2x"}));
-    EXPECT_EQ(checked, (std::vector<int32_t> {2, 0, 4}));
+    EXPECT_EQ(titles, (std::vector<std::string> {"1/2x (Half Tempo)", "1x (Default Tempo)", "2x (Double Tempo)",
+                                                 "2/3x (4/4 -> 6/8)", "3/2x (6/8 -> 4/4)"}));
+    EXPECT_EQ(current, (std::vector<int32_t> {1, 0, 2}));
 
     // Original tempo: the result's stored tempo; the reset leaves it on.
     screen()->answerPopup(0);
@@ -214,25 +224,49 @@ TEST_F(GrooveServicesInWindow, TheSearchPreviewPlaysACopyAtTheChosenStretchAndTe
     EXPECT_EQ(editor()->getActiveGrooveSource(), 7);
 }
 
-TEST_F(GrooveServicesInWindow, ThePanelsTempoButtonShowsThePictureOfTheChosenFactor)
+TEST_F(GrooveServicesInWindow, ThePanelAndTheBrowserPageShowTheTempoPictureOfTheChosenFactor)
 {
-    provider->addResult();
-    host.dispatch(effEditIdle);   // the window makes its panel with the provider
     SQLiteMidiBrowserView* panel = editor()->getGroovePanel();
     ASSERT_NE(panel, nullptr);
     auto* button = dynamic_cast<CControl*>(panel->getControl(SQLiteMidiBrowserView::kTempoFactorTag));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(panel->getTempoPictureName(), "tempo_1x.png");
+    CView* pagePicture = editor()->transferState().browserViews.factorPicture;
+    ASSERT_NE(pagePicture, nullptr);
+    auto centreOf = [](CView* view) {
+        const CRect r = view->getFrameRect();
+        return std::pair<int, int> {int(r.left + r.right) / 2, int(r.top + r.bottom) / 2};
+    };
     const struct
     {
-        int32_t entry;
+        int32_t entry;   // of the editor's tempo menu
         const char* picture;
-    } cases[] = {{1, "tempo_2-3x.png"}, {3, "tempo_3-2x.png"}, {0, "tempo_1-2x.png"}, {2, "tempo_1x.png"}};
+    } cases[] = {{4, "tempo_2-3x.png"}, {5, "tempo_3-2x.png"}, {0, "tempo_1-2x.png"}, {2, "tempo_2x.png"},
+                 {1, "tempo_1x.png"}};
     for (const auto& c : cases) {
+        editor()->showPage(Mrv2MainEditor::kSearchPage);
         screen()->answerPopup(c.entry);
         button->setValue(1.f);
         panel->valueChanged(button);
         EXPECT_EQ(panel->getTempoPictureName(), c.picture) << c.entry;
+        // Both pictures as drawn: the panel's on the search page, the editor's on the browser page.
+        const CColor colour = editortest::skinColour(c.picture);
+        SharedPointer<CBitmap> search = Headless::Backend::of(editor()->getFrame())->render();
+        const auto [sx, sy] = centreOf(panel->getTempoPicture());
+        editor()->showPage(Mrv2MainEditor::kBrowserPage);
+        SharedPointer<CBitmap> browser = Headless::Backend::of(editor()->getFrame())->render();
+        const auto [bx, by] = centreOf(pagePicture);
+        ASSERT_TRUE(search && browser);
+        const Headless::ProbeReport onSearch =
+            Headless::checkPixels(*search, {{sx, sy, colour, 1, "the panel's tempo picture"}}, "tempo-search");
+        const Headless::ProbeReport onBrowser =
+            Headless::checkPixels(*browser, {{bx, by, colour, 1, "the browser page's tempo picture"}}, "tempo-browser");
+        EXPECT_TRUE(onSearch.passed) << c.picture << onSearch.failures << onSearch.keptPicture;
+        EXPECT_TRUE(onBrowser.passed) << c.picture << onBrowser.failures << onBrowser.keptPicture;
+        if (c.entry == 0) {
+            Headless::keepIfAsked(*search, "tempo-search");
+            Headless::keepIfAsked(*browser, "tempo-browser");
+        }
     }
 }
 
