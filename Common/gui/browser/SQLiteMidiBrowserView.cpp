@@ -29,6 +29,7 @@
 #include "MovableViews.h"
 #include "MultiStateButtons.h"
 #include "OnlineMidiManager.h"
+#include "PreviewSettings.h"
 #include "SQLMidiDataProvider.h"
 #include "SQLiteDataBrowserHelper.h"
 #include "TextViews.h"
@@ -170,7 +171,7 @@ void SQLiteMidiBrowserView::buildTopBar(CFrame*)
     originalTempoButton->setValue(bridge->isOriginalTempoPreview() ? 1.f : 0.f);
     addView(originalTempoButton);
 
-    tempoPictureName = tempoFactorImageName(bridge->getTempoFactor());
+    tempoPictureName = PreviewSettings::tempoPictureOf(bridge->getTempoFactor());
     CBitmap* tempo = image(tempoPictureName.c_str());
     tempoPicture = new CPictView(panelButtonRect(tempo, 246, 4, 1));
     tempoPicture->setBackground(tempo);
@@ -763,22 +764,9 @@ void SQLiteMidiBrowserView::scrollToResultRow(int row)
 
 // --- preview controls ---------------------------------------------------------------------------------
 
-const char* SQLiteMidiBrowserView::tempoFactorImageName(double factor)
-{
-    if (factor == 2.0)
-        return "tempo_1-2x.png";
-    if (factor == 1.5)
-        return "tempo_2-3x.png";
-    if (factor == 1.0)
-        return "tempo_1x.png";
-    if (factor == 2.0 / 3.0)
-        return "tempo_3-2x.png";
-    return "tempo_2x.png";
-}
-
 void SQLiteMidiBrowserView::updateTempoFactorImage()
 {
-    tempoPictureName = tempoFactorImageName(bridge->getTempoFactor());
+    tempoPictureName = PreviewSettings::tempoPictureOf(bridge->getTempoFactor());
     tempoPicture->setBackground(image(tempoPictureName.c_str()));
     tempoPicture->invalid();
 }

@@ -204,9 +204,6 @@ public:
     // The info view follows the preview settings (shows them while modified).
     void updateInfoView();
 
-    // The picture the tempo factor shows.
-    static const char* tempoFactorImageName(double factor);
-
     // --- for tests and the editor's drags -----------------------------------------------------
     VSTGUI::CView* getControl(int32_t tag) const;
     VSTGUI::CView* getFilterBar() const { return filterBar; }

@@ -125,6 +125,11 @@ void GrooveBase::selectionChanged(int32_t)
 
 const GrooveBase::Folder* GrooveBase::findFolderOf(const std::string& path) const
 {
+    return findFolderOf(folders, path);
+}
+
+const GrooveBase::Folder* GrooveBase::findFolderOf(const std::vector<Folder>& folders, const std::string& path)
+{
     for (const Folder& folder : folders) {
         if (folder.path.empty() || path.compare(0, folder.path.size(), folder.path) != 0)
             continue;
@@ -136,8 +141,13 @@ const GrooveBase::Folder* GrooveBase::findFolderOf(const std::string& path) cons
 
 GFSNode* GrooveBase::openInContainer(const std::string& path, GFileSystem** outFs) const
 {
+    return openInContainer(folders, path, outFs);
+}
+
+GFSNode* GrooveBase::openInContainer(const std::vector<Folder>& folders, const std::string& path, GFileSystem** outFs)
+{
     *outFs = nullptr;
-    const Folder* folder = findFolderOf(path);
+    const Folder* folder = findFolderOf(folders, path);
     if (!folder)
         return nullptr;
     GFileSystem* fs = openFileSystemAuto(folder->path);
@@ -155,6 +165,29 @@ GFSNode* GrooveBase::openInContainer(const std::string& path, GFileSystem** outF
     }
     *outFs = fs;
     return node;
+}
+
+std::unique_ptr<MidiLoop> GrooveBase::readGrooveLoop(const std::vector<Folder>& folders, const std::string& path,
+                                                     float* tempo)
+{
+    if (path.empty())
+        return nullptr;
+    MidiFile file;
+    bool read = false;
+    GFileSystem* fs = nullptr;
+    if (GFSNode* node = openInContainer(folders, path, &fs)) {
+        read = readMidiFileFrom(fs, node->path(), file);
+        GFSRef::release(node);
+        GFSRef::release(fs);
+    }
+    if (!read)
+        read = file.Read(path.c_str()) == 1;
+    if (!read || file.count() < 1)
+        return nullptr;
+    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
+    if (loop && tempo)
+        *tempo = static_cast<float>(file[0]->tempo);
+    return loop;
 }
 
 bool GrooveBase::FetchMidiLoop(bool notifyPlayer)

@@ -100,6 +100,14 @@ public:
     // The node of the path inside its folder's container; the file system
     // comes along in outFs (the caller releases both). Null when not found.
     GFSNode* openInContainer(const std::string& path, GFileSystem** outFs) const;
+    // The same over a copy of the folder list, on any thread.
+    static const Folder* findFolderOf(const std::vector<Folder>& folders, const std::string& path);
+    static GFSNode* openInContainer(const std::vector<Folder>& folders, const std::string& path, GFileSystem** outFs);
+    // A groove file's first track as a loop, read from its folder's container,
+    // else from the disk; none when it cannot be read. The file's tempo goes
+    // to tempo when given.
+    static std::unique_ptr<MidiLoop> readGrooveLoop(const std::vector<Folder>& folders, const std::string& path,
+                                                    float* tempo);
 
     // The folder that holds this process's drags (made on the first drag).
     const std::string& dragFolder() const { return dragFolder_; }

@@ -83,6 +83,12 @@ bool PercussionVariations::buildPercussionVariations(const MidiDrumContainer& bl
         return true;
     records.clear();
 
+    struct Queries
+    {
+        PercussionSource& source;
+        explicit Queries(PercussionSource& s) : source(s) { source.beginQueries(); }
+        ~Queries() { source.endQueries(); }
+    } queries(source);
     bool swing = false;
     switch (source.grooveFeel(block)) {
     case PercussionSource::kFeelSwing: swing = true; break;

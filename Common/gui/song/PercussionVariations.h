@@ -33,6 +33,11 @@ public:
     };
 
     virtual ~PercussionSource() = default;
+    // Around the database calls of one list build: a source that opens a
+    // connection of its own for them opens it in the first and closes it in
+    // the second.
+    virtual void beginQueries() {}
+    virtual void endQueries() {}
     virtual Feel grooveFeel(const MidiDrumContainer& block) = 0;
     // Grooves of the percussion library whose power hand is pieceName, in the
     // meter ("4/4"), tagged swing or straight; ordered by intensity ascending.

@@ -9,6 +9,7 @@
 #include "CIdMenu.h"
 #include "COnOffButton.h"
 #include "EditorDatabase.h"
+#include "EditorPercussionSource.h"
 #include "InstrumentMidiEdits.h"
 #include "KitLayout.h"
 #include "KitNoteListener.h"
@@ -86,7 +87,10 @@ void articulationNotes(Zod2Idiz& instrument, int32_t piece, int32_t d, std::vect
 
 }  // namespace
 
-BlockEditing::BlockEditing(Mrv2MainEditor& owner) : editor(owner) {}
+BlockEditing::BlockEditing(Mrv2MainEditor& owner) : editor(owner)
+{
+    setPercussionSource(std::make_unique<EditorPercussionSource>());
+}
 
 BlockEditing::~BlockEditing() = default;
 
@@ -1028,8 +1032,23 @@ void BlockEditing::velocityCollected()
 
 void BlockEditing::setPercussionSource(std::unique_ptr<PercussionSource> source)
 {
+    windowSource = dynamic_cast<EditorPercussionSource*>(source.get());
     percussionSource = std::move(source);
     variations = percussionSource ? std::make_unique<PercussionVariations>(*percussionSource) : nullptr;
+}
+
+PercussionVariations* BlockEditing::preparedPercussionVariations()
+{
+    if (windowSource) {
+        EditorDatabase* database = editor.getDatabase();
+        // The provider's reader writes the cached ids until the database is available.
+        SQLMidiConnection* user = database && database->isDatabaseAvailable() ? database->userConnection() : nullptr;
+        MidiFolders midi;
+        if (Zod2Idiz* zod = editor.instrument)
+            midi = {zod->getMidiLibraryPath(), zod->getMyMidiFilesPath(), zod->getUserMidiPath()};
+        windowSource->prepare(user, std::move(midi), editor.folders);
+    }
+    return variations.get();
 }
 
 // --- MidiEditHost ----------------------------------------------------------------------------------

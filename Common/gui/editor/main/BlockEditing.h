@@ -96,6 +96,10 @@ public:
     void velocityCollected();
     // The variations the amount change uses (the editor's list).
     PercussionVariations* percussionVariations() { return variations.get(); }
+    // The same after the window's own source took the database and folders
+    // as they are now (GUI thread, while no change runs).
+    PercussionVariations* preparedPercussionVariations();
+    // The window's source (the user groove database) unless another one is set.
     void setPercussionSource(std::unique_ptr<PercussionSource> source);
 
     // --- MidiEditHost ----------------------------------------------------------------------------
@@ -163,6 +167,7 @@ private:
     CIdMenu* articulationMenu = nullptr;            // the instrument popup's menu (the frame's)
     std::unique_ptr<PlayStylePanel> playStyle;
     std::unique_ptr<PercussionSource> percussionSource;
+    class EditorPercussionSource* windowSource = nullptr;   // percussionSource when it is the window's
     std::unique_ptr<PercussionVariations> variations;
     std::string instrumentText;   // the instrument popup's current text
     bool playStyleOpen = false;

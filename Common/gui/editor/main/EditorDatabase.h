@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+class EditorProviderBridge;
+class SQLMidiConnection;
 class SQLMidiDataProvider;
 
 class EditorDatabase
@@ -71,4 +73,27 @@ public:
     virtual const std::string& mutexName() const = 0;
     // The provider behind this database; none for a stand-in.
     virtual SQLMidiDataProvider* provider() const { return nullptr; }
+    // The window's bridge the provider asks (GUI thread); none for a stand-in.
+    virtual EditorProviderBridge* providerBridge() { return nullptr; }
+    // The user groove database's connection (GUI thread); none without one.
+    virtual SQLMidiConnection* userConnection() const { return nullptr; }
+
+    // How far the database's jobs are: the grooves a user MIDI job inserts
+    // and how many of them it has inserted, what the library scan works on
+    // and how many files it found.
+    struct Progress
+    {
+        int32_t toInsert = 0;
+        int32_t inserting = 0;
+        std::string scanText;
+        int32_t scanCounter = 0;
+        bool scanning = false;   // a scan of the installed libraries for changes runs
+        bool operator==(const Progress&) const = default;
+    };
+    virtual Progress progress() const { return {}; }
+    // The user database exists and no job writes to it.
+    virtual bool isUserDatabaseIdle() const
+    {
+        return isDatabaseAvailable() && !isUserMidiThreadRunning() && !isUserMidiRemovalRunning();
+    }
 };

@@ -4,21 +4,63 @@
 
 #include "CFileSelector.h"
 #include "CFrame.h"
+#include "CIdMenu.h"
 #include "EditorProviderBridge.h"
+#include "EditorSongwrightLink.h"
 #include "Log.h"
 #include "MRV2SettingsView.h"
+#include "MRV2SongMidiTrackView.h"
 #include "MidiDrumContainer.h"
+#include "MidiLoop.h"
 #include "Mrv2MainEditor.h"
 #include "MvMidiPlayer.h"
+#include "PreviewLoopSwap.h"
+#include "PreviewSettings.h"
 #include "SQLMidiDataProvider.h"
+#include "SQLiteMidiBrowserView.h"
+#include "TransferState.h"
+#include "SongViewContainer.h"
 #include "Zod2Idiz.h"
 
 using namespace VSTGUI;
+
+namespace {
+
+// The preview sources whose grooves are files the preview settings apply to.
+constexpr int32_t kSourceSearch = 0;
+constexpr int32_t kSourceBrowser = 1;
+constexpr int32_t kSourceUserMidi = 6;
+constexpr int32_t kSourceNone = 7;
+
+}  // namespace
 
 EditorGrooveServices::EditorGrooveServices(Mrv2MainEditor& owner, EditorProviderBridge* bridge,
                                            SQLMidiDataProvider* grooveProvider)
     : editor(owner), providerBridge(bridge), provider(grooveProvider)
 {
+    if (providerBridge != nullptr)
+        providerBridge->setPreviewTempoFactor(editor.getPreviewTempoFactor());
+}
+
+EditorGrooveServices::~EditorGrooveServices()
+{
+    releasePreview();
+}
+
+MvMidiPlayer* EditorGrooveServices::previewPlayer() const
+{
+    return editor.instrument != nullptr ? editor.instrument->previewPlayer() : nullptr;
+}
+
+void EditorGrooveServices::releasePreview()
+{
+    MvMidiPlayer* player = previewPlayer();
+    if (player != nullptr && playedLoop && player->currentLoop() == playedLoop.get())
+    {
+        player->setPlaying(MvMidiPlayer::kStopped);
+        player->SetMidiLoop(nullptr);
+    }
+    playedLoop.reset();
 }
 
 void EditorGrooveServices::unavailable(const char* service)
@@ -41,35 +83,79 @@ bool EditorGrooveServices::isOriginalTempoPreview()
 
 bool EditorGrooveServices::isPreviewModified()
 {
-    return getPreviewVelocity() != 0 || getTempoFactor() != 1.0 || isOriginalTempoPreview();
+    return editor.previewSettings().isModified();
 }
 
 bool EditorGrooveServices::isPreviewPlaying()
 {
-    return providerBridge != nullptr && providerBridge->isPreviewRunning();
+    MvMidiPlayer* player = previewPlayer();
+    return player != nullptr && player->getPlayState() != MvMidiPlayer::kStopped;
 }
 
-void EditorGrooveServices::startPreview(int flags)
+void EditorGrooveServices::startPreview(int)
 {
-    if (providerBridge != nullptr)
-        providerBridge->startPreview(1, flags);
+    previewSearchResult(true);
 }
 
 void EditorGrooveServices::stopPreview()
 {
-    if (providerBridge != nullptr)
-        providerBridge->stopPreview();
+    if (MvMidiPlayer* player = previewPlayer())
+        player->setPlaying(MvMidiPlayer::kStopped);
+    editor.activeGrooveSource = kSourceNone;
+    editor.onFileSelectionChanged();
+}
+
+void EditorGrooveServices::previewSearchResult(bool start)
+{
+    MvMidiPlayer* player = previewPlayer();
+    if (player == nullptr)
+        return;
+    editor.stopPlayback();
+    const MidiLoop* result = provider != nullptr ? provider->getPreviewLoop() : nullptr;
+    if (result == nullptr)
+    {
+        player->setPlaying(MvMidiPlayer::kStopped);
+        editor.activeGrooveSource = kSourceNone;
+        editor.onFileSelectionChanged();
+        return;
+    }
+    editor.activeGrooveSource = kSourceSearch;
+    player->setVelocityOffsetEnabled(true);
+    // The player plays a copy of ours: the provider frees its loops when it likes.
+    swapPreviewLoop(player, playedLoop, result->copyRange(0.0, 0.0));
+    applyPreviewTempo();
+    if (start)
+        player->setPlaying(MvMidiPlayer::kPlaying);
+    editor.onFileSelectionChanged();
+}
+
+void EditorGrooveServices::applyPreviewTempo()
+{
+    MvMidiPlayer* player = previewPlayer();
+    if (player == nullptr)
+        return;
+    const bool own = editor.getOrgTempoPreview() != 0;
+    switch (editor.activeGrooveSource)
+    {
+    case kSourceSearch:
+        player->setFixedTempo(own && provider != nullptr ? provider->getPreviewTempo() : 0.0);
+        break;
+    case kSourceBrowser: player->setFixedTempo(own ? editor.tempo : 0.0); break;
+    case kSourceUserMidi: break;   // the user MIDI page keeps its own tempo
+    default: player->setFixedTempo(0.0); break;
+    }
 }
 
 double EditorGrooveServices::getPreviewPlayPosition()
 {
-    unavailable("the preview's play position");
-    return 0.0;
+    // The periodic update follows the player every 30 ms.
+    return editor.getSongPositionFraction();
 }
 
-void EditorGrooveServices::setPreviewPlayPosition(double)
+void EditorGrooveServices::setPreviewPlayPosition(double beats)
 {
-    unavailable("seeking in the preview");
+    if (MvMidiPlayer* player = previewPlayer())
+        player->setPendingPosition(beats);
 }
 
 double EditorGrooveServices::getPreviewLoopLength()
@@ -125,20 +211,34 @@ void EditorGrooveServices::showInFileBrowser(const std::vector<std::string>&, co
     editor.showPage(Mrv2MainEditor::kBrowserPage);
 }
 
-void EditorGrooveServices::useWithSongwright(const MidiLoop*, double, const std::vector<std::string>&,
-                                             const std::string&, bool)
+void EditorGrooveServices::useWithSongwright(const MidiLoop* loop, double tempo, const std::vector<std::string>& pathParts,
+                                             const std::string& name, bool flag)
 {
-    unavailable("Songwright");
+    Mrv2Songwright* songwright = editor.getSongwright();
+    if (songwright == nullptr || loop == nullptr)
+        return;
+    std::string path;
+    for (const std::string& part : pathParts)
+        path += (path.empty() ? "" : "/") + part;
+    if (!songwright->getModel().setSourceGroove(loop, tempo, path, name, flag))
+        logDebug("Groove browser: the Songwright does not take %s now\n", name.c_str());
 }
 
-void EditorGrooveServices::copyToClipboard(MidiDrumContainer&)
+void EditorGrooveServices::copyToClipboard(MidiDrumContainer& block)
 {
-    unavailable("the block clipboard");
+    Mrv2Songwright* songwright = editor.getSongwright();
+    if (songwright == nullptr)
+        return;
+    songwright->copyBlockToClipboard(block);
+    // The song's paste menus list what the clipboard holds.
+    if (MRV2SongMidiTrackView* view = editor.songArea.songView ? editor.songArea.songView->songView() : nullptr)
+        view->rebuildPasteMenus();
 }
 
 MidiDrumContainer* EditorGrooveServices::getClipboardBlock()
 {
-    return nullptr;
+    Mrv2Songwright* songwright = editor.getSongwright();
+    return songwright != nullptr ? songwright->clipboardBlock() : nullptr;
 }
 
 void EditorGrooveServices::addSelectionToUserMidi()
@@ -164,32 +264,74 @@ MidiDrumContainerListener* EditorGrooveServices::getBlockListener()
 void EditorGrooveServices::setOriginalTempoPreview(bool on)
 {
     editor.orgTempoPreview = on ? 1 : 0;
-    if (providerBridge != nullptr)
-        providerBridge->restartPreview();
+    const int32_t source = editor.activeGrooveSource;
+    MvMidiPlayer* player = previewPlayer();
+    if ((source == kSourceSearch || source == kSourceBrowser) && player != nullptr
+        && player->getPlayState() != MvMidiPlayer::kStopped)
+    {
+        player->setPlaying(MvMidiPlayer::kStopped);
+        player->setPlaying(MvMidiPlayer::kPlaying);
+    }
+    applyPreviewTempo();
+    editor.updatePreviewInfo();
 }
 
 std::string EditorGrooveServices::getPreviewInfoText()
 {
-    if (!isPreviewModified())
-        return std::string();
-    std::string text = "* Play at";
-    text += isOriginalTempoPreview() ? " original tempo" : " song tempo";
-    if (const int velocity = getPreviewVelocity(); velocity != 0)
-    {
-        char offset[32];
-        std::snprintf(offset, sizeof(offset), ", velocity %+d", velocity);
-        text += offset;
-    }
-    return text;
+    return editor.previewSettings().text();
+}
+
+double EditorGrooveServices::getTempoFactor()
+{
+    return editor.getPreviewTempoFactor();
 }
 
 void EditorGrooveServices::openTempoFactorMenu()
 {
-    unavailable("the tempo factor menu");
+    // The editor's tempo menu, as if its button on the browser page were pressed.
+    CIdMenu* menu = editor.transfer ? editor.transfer->browserViews.factorMenu : nullptr;
+    if (menu == nullptr)
+    {
+        unavailable("the tempo factor menu before the browser page is built");
+        return;
+    }
+    menu->setCurrentById(Mrv2MainEditor::stretchMenuId(getTempoFactor()));
+    menu->popup();
 }
 
-// This window previews at factor 1 only: there is nothing to reset.
-void EditorGrooveServices::resetTempoFactor() {}
+void EditorGrooveServices::resetTempoFactor()
+{
+    editor.applyPreviewStretch(1.0);
+}
+
+void EditorGrooveServices::stretchChanged()
+{
+    if (providerBridge != nullptr)
+        providerBridge->setPreviewTempoFactor(editor.getPreviewTempoFactor());
+    applyPreviewChange();
+}
+
+void EditorGrooveServices::applyPreviewChange()
+{
+    const bool playing = isPreviewPlaying();
+    switch (editor.activeGrooveSource)
+    {
+    case kSourceSearch:
+        // The provider makes the result's preview loop again with the new settings.
+        if (playing && provider != nullptr)
+        {
+            provider->selectResult(true);
+            previewSearchResult(true);
+        }
+        break;
+    case kSourceBrowser:
+        if (MvMidiPlayer* player = previewPlayer(); player != nullptr && playing)
+            player->setPlaying(MvMidiPlayer::kPlaying);
+        break;
+    default: break;
+    }
+    applyPreviewTempo();
+}
 
 int EditorGrooveServices::getPreviewVelocity()
 {
@@ -201,6 +343,7 @@ void EditorGrooveServices::setPreviewVelocity(int offset)
 {
     if (MvMidiPlayer* player = editor.instrument != nullptr ? editor.instrument->previewPlayer() : nullptr)
         player->setVelocityOffset(offset);
+    editor.updatePreviewInfo();
 }
 
 void EditorGrooveServices::startPatternPreview()

@@ -1,12 +1,15 @@
 // What the main editor window gives the groove browser panel and the
-// settings window: the panel's bridge (preview, velocity, clipboard, paths,
-// clock) and the settings views' host (control listener, idle ticks, knob
-// mode, alerts, folder dialog, user libraries, database restart). Services
-// this window does not have yet (Songwright, the tag edit view, drags of
-// the pattern to the host) answer nothing and log once.
+// settings window: the panel's bridge (the search result's preview with its
+// stretch, original tempo, velocity, description and seek; the Songwright's
+// source; the song's block clipboard; paths and clock) and the settings
+// views' host (control listener, idle ticks, knob mode, alerts, folder
+// dialog, user libraries, database restart). Services this window does not
+// have yet (the tag edit view, user MIDI adds, drags of result rows) answer
+// nothing and log once.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +19,8 @@
 #include "SettingsHost.h"
 
 class EditorProviderBridge;
+class MidiLoop;
+class MvMidiPlayer;
 class Mrv2MainEditor;
 class SQLMidiDataProvider;
 
@@ -23,6 +28,18 @@ class EditorGrooveServices : public GrooveBrowserBridge, public SettingsHost
 {
 public:
     EditorGrooveServices(Mrv2MainEditor& editor, EditorProviderBridge* providerBridge, SQLMidiDataProvider* provider);
+    ~EditorGrooveServices() override;
+
+    // --- the window ---------------------------------------------------------------------------
+    // The preview player lets go of the window's copy before the provider goes.
+    void releasePreview();
+    // The search result's loop becomes the preview (source 0) at the preview
+    // tempo and starts with start; without one the preview stops (source 7).
+    void previewSearchResult(bool start);
+    // A changed stretch, original tempo or velocity: the preview follows.
+    void applyPreviewChange();
+    // The editor's stretch changed: the provider stretches the result's loop by it.
+    void stretchChanged();
 
     // --- BrowserPageServices -----------------------------------------------------------------
     bool isConveniencesEnabled() override;
@@ -58,7 +75,7 @@ public:
     std::string getPreviewInfoText() override;
     void openTempoFactorMenu() override;
     void resetTempoFactor() override;
-    double getTempoFactor() override { return 1.0; }
+    double getTempoFactor() override;
     int getPreviewVelocity() override;
     void setPreviewVelocity(int offset) override;
     void startPatternPreview() override;
@@ -88,6 +105,10 @@ public:
 private:
     // A service this window lacks: one log line per service.
     void unavailable(const char* service);
+    MvMidiPlayer* previewPlayer() const;
+    // The search result's own tempo with the original-tempo preview, else the song's.
+    void applyPreviewTempo();
+    std::unique_ptr<MidiLoop> playedLoop;   // the search result's copy the player plays
 
     Mrv2MainEditor& editor;
     EditorProviderBridge* providerBridge;

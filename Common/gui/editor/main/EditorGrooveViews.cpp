@@ -1,19 +1,25 @@
 // The main editor window's groove browser panel on the search page (made
-// with the views, polled at every idle tick) and its settings window (built
-// at the idle cycle after an open request, refreshed while open, applied by
-// OK and dropped by Cancel, with the MIDI libraries page's database cover).
+// with the views, polled at every idle tick), the preview settings both the
+// panel and the browser page show, and its settings window (built at the
+// idle cycle after an open request, refreshed while open, applied by OK and
+// dropped by Cancel, with the MIDI libraries page's database cover).
 #include "BitmapCache.h"
 #include "CFrame.h"
 #include "CIdMenu.h"
+#include "COnOffButton.h"
 #include "DatabaseDialog.h"
 #include "EditorGrooveServices.h"
 #include "Log.h"
 #include "MRV2SettingsView.h"
+#include "Label.h"
 #include "Mrv2MainEditor.h"
-#include "ProviderDatabase.h"
+#include "MvMidiPlayer.h"
+#include "PreviewSettings.h"
 #include "SQLMidiDataProvider.h"
 #include "SQLiteDataBrowserHelper.h"
 #include "SQLiteMidiBrowserView.h"
+#include "TransferState.h"
+#include "Zod2Idiz.h"
 
 using namespace VSTGUI;
 
@@ -24,8 +30,7 @@ void Mrv2MainEditor::buildGroovePanel()
     if (provider == nullptr || page == nullptr || frame == nullptr)
         return;
     if (!grooveServices) {
-        auto* real = dynamic_cast<ProviderDatabase*>(database.get());
-        grooveServices = std::make_unique<EditorGrooveServices>(*this, real ? &real->getBridge() : nullptr, provider);
+        grooveServices = std::make_unique<EditorGrooveServices>(*this, database->providerBridge(), provider);
         grooveDataSource = std::make_unique<SQLiteDataBrowserHelper>(nullptr, provider, grooveServices.get());
     }
     const CRect size = page->getViewSize();
@@ -48,6 +53,10 @@ void Mrv2MainEditor::forgetGrooveViews()
     // The view tree releases both with the frame's views.
     groovePanel = nullptr;
     settingsWindow = nullptr;
+    browserCover = nullptr;
+    insertProgressPage = nullptr;
+    scanProgressPage = nullptr;
+    scanPageReady = false;
 }
 
 void Mrv2MainEditor::requestSettings(int32_t tab)
@@ -117,4 +126,48 @@ void Mrv2MainEditor::serveSettingsWindow()
         }
     }
     settingsWindow->refreshPages();
+}
+
+// --- the preview settings ----------------------------------------------------------------------------
+
+PreviewSettings Mrv2MainEditor::previewSettings()
+{
+    auto* player = dynamic_cast<MvMidiPlayer*>(instrument ? instrument->previewPlayer() : nullptr);
+    return PreviewSettings {previewTempoFactor, orgTempoPreview, player ? player->getVelocityOffset() : 0};
+}
+
+void Mrv2MainEditor::applyPreviewStretch(double factor)
+{
+    if (factor != previewTempoFactor) {
+        previewTempoFactor = factor;
+        // The browser page's groove is stretched again (a playing one swapped in).
+        setStretch(factor);
+        if (grooveServices)
+            grooveServices->stretchChanged();
+    }
+    updatePreviewInfo();
+}
+
+void Mrv2MainEditor::updatePreviewInfo()
+{
+    if (!transfer)
+        return;
+    BrowserPageViews& v = transfer->browserViews;
+    const PreviewSettings settings = previewSettings();
+    if (v.factorMenu)
+        v.factorMenu->setCurrentById(stretchMenuId(settings.stretch));
+    if (v.factorPicture) {
+        v.factorPicture->setBackground(bitmapCache.get(PreviewSettings::tempoPictureOf(settings.stretch)));
+        v.factorPicture->invalid();
+    }
+    if (v.infoLabel) {
+        v.infoLabel->setText(settings.text().c_str());
+        v.infoLabel->invalid();
+    }
+    if (v.originalTempo) {
+        v.originalTempo->setValue(settings.originalTempo != 0 ? 1.f : 0.f);
+        v.originalTempo->invalid();
+    }
+    if (groovePanel)
+        groovePanel->updatePreviewControls();
 }

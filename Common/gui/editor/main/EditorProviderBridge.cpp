@@ -46,7 +46,7 @@ bool EditorProviderBridge::acceptedMeter(int numerator, int denominator)
 
 // --- connection helper ---------------------------------------------------------------------
 
-void EditorProviderBridge::decodeLoopVelocities(MidiLoop& loop)
+void EditorProviderBridge::decodePercussionVelocities(MidiLoop& loop)
 {
     for (MidiMessage& event : loop.events)
         if (event.isNoteOn() && (event.data1 == 0 || event.data1 == 2 || event.data1 == 3))

@@ -43,7 +43,10 @@ public:
     int factoryChanges() const { return changes.load(std::memory_order_acquire); }
 
     // SQLMidiConnectionHelper
-    void decodeLoopVelocities(MidiLoop& loop) override;
+    void decodeLoopVelocities(MidiLoop& loop) override { decodePercussionVelocities(loop); }
+    // The three percussion pieces' coded velocities (articulation x 21 + step)
+    // back to velocities; any thread.
+    static void decodePercussionVelocities(MidiLoop& loop);
     bool isCodedArticulationHit(int note, int velocity) override;
 
     // SQLMainPageBridge: catalogue, files and paths
@@ -78,7 +81,9 @@ public:
     void updateMidiOutputIndicator(bool enabled) override { outputIndicator.store(enabled, std::memory_order_release); }
     bool prefersSecondIntensity() override { return false; }
     double getSongPosition() override;
-    double getPreviewTempoFactor() override { return 1.0; }
+    // The search preview's stretch (a factor of the groove's length), the editor's.
+    double getPreviewTempoFactor() override { return previewStretch.load(std::memory_order_acquire); }
+    void setPreviewTempoFactor(double factor) { previewStretch.store(factor, std::memory_order_release); }
 
     // Song tempo and meter
     int getTimeSignatureNumerator() override;
@@ -144,6 +149,7 @@ private:
     std::atomic<uint32_t> requestedMeter {0};
     std::atomic<int> knockseekGrid {0};
     std::atomic<int> changes {0};
+    std::atomic<double> previewStretch {1.0};
     std::atomic<bool> midiOutputAllowed {true};
     std::atomic<bool> outputIndicator {false};
 };

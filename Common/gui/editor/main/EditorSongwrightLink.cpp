@@ -8,12 +8,10 @@
 #include "CFrame.h"
 #include "COnOffButton.h"
 #include "Gorvik.h"
-#include "GrooveFileReader.h"
-#include "GFileSystem.h"
+#include "GrooveBase.h"
 #include "KitNoteListener.h"
 #include "Log.h"
 #include "MRV2SongMidiTrack.h"
-#include "MidiFile.h"
 #include "MidiLoop.h"
 #include "MidiTrack.h"
 #include "Mrv2MainEditor.h"
@@ -220,24 +218,7 @@ void Mrv2Songwright::showArea(bool show, bool)
 MidiLoop* Mrv2Songwright::readMidiLoop(std::string& path, float* tempo)
 {
     path = fromPortable(path);
-    if (path.empty())
-        return nullptr;
-    MidiFile file;
-    bool read = false;
-    GFileSystem* fs = nullptr;
-    if (GFSNode* node = editor.openInContainer(path, &fs)) {
-        read = readMidiFileFrom(fs, node->path(), file);
-        GFSRef::release(node);
-        GFSRef::release(fs);
-    }
-    if (!read)
-        read = file.Read(path.c_str()) == 1;
-    if (!read || file.count() < 1)
-        return nullptr;
-    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
-    if (loop && tempo)
-        *tempo = static_cast<float>(file[0]->tempo);
-    return loop.release();
+    return GrooveBase::readGrooveLoop(editor.folders, path, tempo).release();
 }
 
 std::string Mrv2Songwright::fromPortable(const std::string& path)

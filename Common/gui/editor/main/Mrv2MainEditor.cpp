@@ -174,6 +174,8 @@ void Mrv2MainEditor::shutdown()
         instrument->idleHook.store(nullptr, std::memory_order_release);
     if (trackLink)
         trackLink->detach();
+    if (grooveServices)
+        grooveServices->releasePreview();   // the player plays none of the provider's loops
     if (database)
         database->stop();
     std::unique_ptr<EditorDatabase> gone;
@@ -577,7 +579,7 @@ void Mrv2MainEditor::serveDatabaseNotices()
     if (notices & EditorDatabase::kNoticeMountsChanged)
         loadMounts();
     if (notices & EditorDatabase::kNoticeDialog)
-        logDebug("Database dialog %d\n", int(database->dialogMode()));
+        databaseDialogRequested(database->dialogMode());
     if (const uint32_t meter = database->takeRequestedMeter()) {
         const int32_t id = timeSignatureMenuIndex(int32_t(meter >> 8), int32_t(meter & 0xff));
         if (id >= 0) {
@@ -676,7 +678,7 @@ BlockAmountChanger::Context Mrv2MainEditor::amountChangerContext()
     const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
     if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(*blocks.front()))
         context.engine = amountEngine.get();
-    context.percussion = blockEdits->percussionVariations();
+    context.percussion = blockEdits->preparedPercussionVariations();
     context.drumViews = std::max(pieceCount() - (instrument && instrument->xpadCount() > 0 ? 3 : 0), 0);
     context.selectedPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
     context.referenceAmount = amountReference;

@@ -22,6 +22,7 @@
 #include "BlockWorkCopies.h"
 #include "GridRhythmStandIn.h"
 #include "CRect.h"
+#include "EditorDatabase.h"
 #include "ChangerThreads.h"
 #include "MVSongEditor.h"
 #include "MountInfo.h"
@@ -62,8 +63,10 @@ class UserFileSystemProvider;
 class SQLMidiConnection;
 class Zod2Idiz;
 class BlockEditing;
+struct PreviewSettings;
+class DatabaseDialog;
+class ModalPage;
 class RhythmEngineLink;
-class EditorDatabase;
 class IdleHook;
 class EditorGrooveServices;
 class MRV2SettingsView;
@@ -301,6 +304,10 @@ public:
     // Opens or closes the Songwright area of the song area (the Songwright button 157).
     void showSongwrightArea(bool show);
     bool isSongwrightOpen() const { return songwrightOpen; }
+    // The song track view's block menu: the block becomes the Songwright's
+    // source; a search starts from it (0 tags, 1 Knockseek, 2 show in the browser).
+    void useWithSongwright(MidiDrumContainer& block) override;
+    void searchFromBlock(int32_t entry, MidiDrumContainer& block) override;
     SongTrackLink* getTrackLink() const { return trackLink.get(); }
     // The instrument's idle (its idle thread or the host's): while no views
     // exist, whether another instance holds the groove database.
@@ -1099,10 +1106,48 @@ private:
 
     // --- the groove browser panel and the settings window (EditorGrooveViews.cpp) ---
 public:
+    // The groove preview's stretch, original tempo and velocity offset, which
+    // the browser page and the groove panel describe alike.
+    PreviewSettings previewSettings();
+    double getPreviewTempoFactor() const { return previewTempoFactor; }
+    // A new stretch for the groove previews (the tempo menu's, or the reset).
+    void applyPreviewStretch(double factor);
+    // The browser page's tempo menu, tempo picture and preview text follow the settings.
+    void updatePreviewInfo();
     SQLiteMidiBrowserView* getGroovePanel() const { return groovePanel; }
+    EditorGrooveServices* getGrooveServices() const { return grooveServices.get(); }
     MRV2SettingsView* getSettingsWindow() const { return settingsWindow; }
     // The settings window opens on the tab at the next idle cycle.
     void requestSettings(int32_t tab);
+
+    // --- the database's progress pages and the browser page's status cover
+    //     (EditorDatabaseViews.cpp) ---
+    static constexpr int32_t kInsertCancelTag = 127;   // the insert progress page's buttons
+    static constexpr int32_t kInsertOkTag = 128;
+    static constexpr const char* kBrowserCoverPicture = "user_midi_install_cover.png";
+    ModalPage* getInsertProgressPage() const { return insertProgressPage; }
+    ModalPage* getScanProgressPage() const { return scanProgressPage; }
+    DatabaseDialog* getBrowserCover() const { return browserCover; }
+    // The status cover made again in a kind (0 loading, 1 adding user MIDI, 2
+    // removing it, 3 waiting for the databases), hidden until the update shows it.
+    void showDatabaseCovers(int32_t kind);
+
+private:
+    // Periodic update steps 4 and 20, and the cover's part of step 9.
+    void serveInsertProgress();
+    void serveScanProgress();
+    void updateDatabaseCovers();
+    // A user MIDI job asked for its dialog (the provider's mode: 1 adding, 2 removing).
+    void databaseDialogRequested(int32_t mode);
+    // The covers' and progress pages' buttons; false for another command.
+    bool databaseCommand(VSTGUI::CControl* control, int32_t command);
+    ModalPage* insertProgressPage = nullptr;   // the modal page while it is open
+    ModalPage* scanProgressPage = nullptr;
+    bool scanPageReady = false;                // drawn once: its lines follow the scan
+    bool insertProgressChanged = false;
+    EditorDatabase::Progress lastProgress;
+    DatabaseDialog* browserCover = nullptr;    // the user MIDI panel's
+    bool coverFailureShown = false;
 
 private:
     friend class EditorGrooveServices;

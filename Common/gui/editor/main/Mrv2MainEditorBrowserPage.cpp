@@ -22,11 +22,13 @@
 #include "EditorViewSupport.h"
 #include "FileSelector.h"
 #include "FileSystemProvider.h"
+#include "EditorGrooveServices.h"
 #include "Label.h"
 #include "Log.h"
 #include "MovableViews.h"
 #include "MultiStateButtons.h"
 #include "MvMidiPlayer.h"
+#include "PreviewSettings.h"
 #include "StretchableRect.h"
 #include "TextViews.h"
 #include "TransferState.h"
@@ -98,7 +100,7 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     v.originalTempo->setValue(orgTempoPreview ? 1.f : 0.f);
     setViewTooltip(v.originalTempo, "Play the MIDI file in its original tempo");
     page->addView(v.originalTempo);
-    CBitmap* factorPicture = cache.get("tempo_1-2x.png");
+    CBitmap* factorPicture = cache.get(PreviewSettings::tempoPictureOf(previewTempoFactor));
     v.factorPicture = new CPict(stateRect(factorPicture, 246, 4, 1), factorPicture);
     page->addView(v.factorPicture);
     CBitmap* dropdown = cache.get("tempo_dropdown.png");
@@ -378,16 +380,15 @@ void Mrv2MainEditor::browserCommand(CControl* control, int32_t command, float va
             browserHistoryForward();
         break;
     case kTagOriginalTempo:
-        orgTempoPreview = value > 0.f ? 1 : 0;
+        if (grooveServices)
+            grooveServices->setOriginalTempoPreview(value > 0.f);   // the playing preview follows
+        else
+            orgTempoPreview = value > 0.f ? 1 : 0;
+        updatePreviewInfo();
         break;
     case kTagStretchMenu:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control)) {
-            const double factor = stretchFactorOfId(menu->getCurrentId());
-            if (std::abs(factor - previewTempoFactor) > 1e-9) {
-                previewTempoFactor = factor;
-                setStretch(factor);
-            }
-        }
+        if (auto* menu = dynamic_cast<CIdMenu*>(control))
+            applyPreviewStretch(stretchFactorOfId(menu->getCurrentId()));
         break;
     case kTagStretchButton:
         if (value != 0.f && v.factorMenu) {
@@ -407,15 +408,15 @@ void Mrv2MainEditor::browserCommand(CControl* control, int32_t command, float va
         }
         if (auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer()))
             player->setVelocityOffset(offset);
+        updatePreviewInfo();
         break;
     }
     case kTagInfoReset:
         if (value != 0.f) {
             if (auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer()))
                 player->setVelocityOffset(0);
-            previewTempoFactor = 1.0;
-            setStretch(1.0);
             orgTempoPreview = 0;
+            applyPreviewStretch(1.0);
         }
         break;
     case kTagUserMidiToggle:

@@ -224,7 +224,10 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
             settingsCommand(control, command);
         break;
     case CommandGroup::kSongBlocks: blockEdits->command(control, command); break;
-    case CommandGroup::kBrowser: browserCommand(control, command, value); break;
+    case CommandGroup::kBrowser:
+        if (!databaseCommand(control, command))
+            browserCommand(control, command, value);
+        break;
     case CommandGroup::kKnockseek:
         // Knockseek acts through its own panel.
         logDebug("Command %d: its panel is not part of this window\n", int(command));

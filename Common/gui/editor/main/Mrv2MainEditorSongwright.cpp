@@ -1,10 +1,13 @@
 // The main editor's Songwright area: opened and closed by the Songwright
-// button, the panel at the song area's top while open.
+// button, the panel at the song area's top while open; the song blocks the
+// block menu hands to the Songwright and its searches.
 #include "Mrv2MainEditor.h"
 
 #include "CControl.h"
 #include "CViewContainer.h"
 #include "EditorSongwrightLink.h"
+#include "Log.h"
+#include "MidiDrumContainer.h"
 #include "SongwrightGUI.h"
 
 using namespace VSTGUI;
@@ -24,4 +27,20 @@ void Mrv2MainEditor::showSongwrightArea(bool show)
         button->setValue(show ? 1.f : 0.f);
         button->invalid();
     }
+}
+
+void Mrv2MainEditor::useWithSongwright(MidiDrumContainer& block)
+{
+    if (!songwright)
+        return;
+    // A block has no tempo of its own.
+    if (!songwright->getModel().setSourceGroove(block.getPlayingLoop(), -1.0, block.browserPathParts.join('/'),
+                                                block.Name, true))
+        logDebug("Songwright: the block %s is not taken now\n", block.Name.c_str());
+}
+
+void Mrv2MainEditor::searchFromBlock(int32_t entry, MidiDrumContainer& block)
+{
+    if (songwright)
+        songwright->searchFromBlock(entry, block);
 }

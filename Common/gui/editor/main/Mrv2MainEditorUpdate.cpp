@@ -116,6 +116,7 @@ void Mrv2MainEditor::periodicUpdate()
     idleBusy = true;
 
     serveAudioIndicator();
+    serveInsertProgress();
     // Changer results, then the deferred actions with the trigger timers
     // between the first and the second.
     collectChangerThreads();
@@ -128,16 +129,22 @@ void Mrv2MainEditor::periodicUpdate()
     if (fileSelectionChanged)
         fileSelectionChanged = false;   // the groove panels show the play state themselves
     serveDatabaseLock();
+    updateDatabaseCovers();
     if (databaseChanged) {
         databaseChanged = false;
-        if (database)
+        if (scanProgressPage && getModalPage() == scanProgressPage) {
+            closeModalPage();
+            scanProgressPage = nullptr;
+        } else if (database) {
             database->refreshViews();
+        }
     }
     if (!getModalPage())
         servePromptChain();
     if (!getModalPage())
         pieces->serveLibraryPrompt();
     pieces->idleUpdate();
+    serveScanProgress();
     if (songwright)
         songwright->update();
     updateTempoDisplay(false, false);

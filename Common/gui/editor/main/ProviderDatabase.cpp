@@ -97,3 +97,26 @@ void ProviderDatabase::idleStep()
 {
     dataProvider->idle(0, 0);
 }
+
+SQLMidiConnection* ProviderDatabase::userConnection() const
+{
+    return dataProvider ? dataProvider->getUserConnection() : nullptr;
+}
+
+EditorDatabase::Progress ProviderDatabase::progress() const
+{
+    Progress now;
+    if (!dataProvider)
+        return now;
+    now.toInsert = dataProvider->getCountedFileCount();
+    now.inserting = dataProvider->getAddedFileCount();
+    now.scanText = dataProvider->getCurrentLibraryName();
+    now.scanCounter = now.toInsert;
+    now.scanning = dataProvider->isScanningForChanges();
+    return now;
+}
+
+bool ProviderDatabase::isUserDatabaseIdle() const
+{
+    return dataProvider && dataProvider->isUserDatabaseReady();
+}

@@ -46,6 +46,12 @@ public:
     void foldersChanged() override { bridge.refreshFolders(); }
     const std::string& mutexName() const override { return bridge.mutexName(); }
     SQLMidiDataProvider* provider() const override { return dataProvider.get(); }
+    EditorProviderBridge* providerBridge() override { return &bridge; }
+    SQLMidiConnection* userConnection() const override;
+    // The user MIDI job's counted and added files, the library being scanned
+    // and the files counted for it.
+    Progress progress() const override;
+    bool isUserDatabaseIdle() const override;
     EditorProviderBridge& getBridge() { return bridge; }
 
 private:

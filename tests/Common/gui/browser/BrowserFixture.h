@@ -26,7 +26,7 @@ using namespace VSTGUI;
 class ModelProvider : public SQLMidiDataProvider
 {
 public:
-    ModelProvider() : SQLMidiDataProvider(nullptr, nullptr)
+    explicit ModelProvider(SQLMainPageBridge* bridge = nullptr) : SQLMidiDataProvider(bridge, nullptr)
     {
         databaseReady.store(true);
         loadPending.store(false);

@@ -42,6 +42,7 @@ protected:
 class PanelProvider : public browsertest::ModelProvider
 {
 public:
+    explicit PanelProvider(SQLMainPageBridge* bridge = nullptr) : ModelProvider(bridge) {}
     ~PanelProvider() override { endImport(); }
 
     // A user-MIDI import runs in the phase with the counts.

@@ -52,8 +52,24 @@ public:
     uint32_t takeRequestedMeter() override { return meter.exchange(0); }
     void requestMeter(int numerator, int denominator) { meter.store(uint32_t(numerator) << 8 | uint32_t(denominator)); }
     const std::string& mutexName() const override { return name; }
+    SQLMidiConnection* userConnection() const override { return user; }
+    SQLMidiDataProvider* provider() const override { return grooveProvider; }
+    EditorProviderBridge* providerBridge() override { return bridge; }
+    Progress progress() const override { return jobProgress; }
+    int32_t dialogMode() const override { return mode; }
+    // A user MIDI job asks for its dialog.
+    void requestDialog(int32_t dialog)
+    {
+        mode = dialog;
+        raiseNotices(kNoticeDialog);
+    }
 
     bool stopped = false;
+    SQLMidiConnection* user = nullptr;   // a test's user groove database (not owned)
+    SQLMidiDataProvider* grooveProvider = nullptr;   // a test's provider (not owned)
+    EditorProviderBridge* bridge = nullptr;          // the bridge that provider asks (not owned)
+    Progress jobProgress;                            // GUI thread only
+    int32_t mode = 0;
 
 private:
     std::atomic<State> current {State::kUsable};

@@ -30,11 +30,13 @@
 #include "MidiLoop.h"
 #include "MultiStateButtons.h"
 #include "Mrv2MainEditor.h"
+#include "PercussionGrooveLibrary.h"
 #include "PixelProbe.h"
 #include "SmallEditorViews.h"
 #include "SongMidiTrack.h"
 #include "SongTestKit.h"
 #include "SongViewContainer.h"
+#include "../StateDatabase.h"
 #include "TestHost.h"
 #include "TestKit.h"
 #include "TestSupport.h"
@@ -90,6 +92,7 @@ protected:
                     std::to_string(row.key) + "\n usemic \"" + row.samples + "\"\n closemic \"" + row.samples +
                     "\"\n}\n";
         testsupport::writeFile(library + "/pads", pads);
+        installMoreLibraries();
         ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
         instrument()->setSetting("Conveniences", "0");
         ASSERT_TRUE(host.start()) << host.error();
@@ -183,6 +186,9 @@ protected:
         return nullptr;
     }
     std::string lastUndo() const { return editor()->songTrack->undoHistory().lastEntryName(); }
+
+    // Libraries installed beside the test kit before the instrument starts.
+    virtual void installMoreLibraries() {}
 
     testsupport::TempDir root;
     testkit::KitSpec spec;
@@ -399,6 +405,53 @@ TEST_F(BlockEditingInEditor, TheModeDrawnOverTheDrumsPage)
     for (CView* v : pieceViews())
         EXPECT_FALSE(page->isChild(v));
     Headless::keepIfAsked(*picture, "block-editing");
+}
+
+// The percussion library plays the three percussion pieces; their
+// variations come from the user groove database the window holds.
+class PercussionInEditor : public BlockEditingInEditor
+{
+protected:
+    void installMoreLibraries() override
+    {
+        testkit::KitSpec percussion;
+        percussion.pads = {"Shot", "Shake", "Tamb"};
+        ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), percussion, "MVXP_Marovia2_Percussion", "Percussion"));
+    }
+
+    percussiontest::PercussionGrooveLibrary grooves {false};
+};
+
+TEST_F(PercussionInEditor, TheShakersAmountPicksAVariationOfTheUserDatabaseOnTheAmountThread)
+{
+    ASSERT_GE(instrument()->percussionLibraryIndex(), 0);
+    ASSERT_EQ(pieces().getPercussionViews().size(), 3u);
+    stateDatabaseOf(editor())->user = grooves.user.get();
+    MidiDrumContainer* block = addBlock(0.0);
+    select(0);
+    editor()->editPlayStyle(0);
+    const int32_t shaker = instrument()->positionCount() + 1;
+    pieces().setPieceSelection(pieces().getPercussionViews()[1], false);
+    MidiEditPopUp* popup = editing().popup();
+    popup->setTarget(shaker);
+    // One step above the default variation ("8th_Acc_2_4"): the next busier file.
+    popup->getAmountKnob()->setValue(0.501f);
+    popup->amountChanged(false);
+    ASSERT_TRUE(idleUntil([&] { return !editor()->amountChangeRunning(); }));
+    EXPECT_EQ(block->getPercussionLoopName(), grooves.percussionPath("STRAIGHT_4#4", "16th.mid"));
+    ASSERT_TRUE(block->percussionLoops.at(1));
+    EXPECT_EQ(songtest::noteOns(*block->percussionLoops[1]).size(), 16u);
+    EXPECT_EQ(editing().percussionVariationText(), "16th");
+    EXPECT_DOUBLE_EQ(block->getIntensity(shaker), 0.501);
+
+    // The database goes: the next change finds nothing and keeps the block's variation.
+    stateDatabaseOf(editor())->user = nullptr;
+    popup->getAmountKnob()->setValue(0.502f);
+    popup->amountChanged(false);
+    ASSERT_TRUE(idleUntil([&] { return !editor()->amountChangeRunning(); }));
+    EXPECT_EQ(block->getPercussionLoopName(), grooves.percussionPath("STRAIGHT_4#4", "16th.mid"));
+    EXPECT_DOUBLE_EQ(block->getIntensity(shaker), 0.501);
+    stateDatabaseOf(editor())->user = nullptr;
 }
 
 }  // namespace

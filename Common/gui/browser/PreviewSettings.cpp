@@ -1,10 +1,7 @@
 // The groove preview's settings and their description.
 #include "PreviewSettings.h"
 
-namespace {
-
-// The factor's text; nothing for 1 or any factor that is not one of the four.
-const char* factorText(double f)
+const char* PreviewSettings::factorText(double f)
 {
     if (f == 2.0)
         return "1/2x";
@@ -16,8 +13,6 @@ const char* factorText(double f)
         return "2x";
     return "";
 }
-
-}  // namespace
 
 std::string PreviewSettings::text() const
 {

@@ -26,6 +26,9 @@ struct PreviewSettings
     std::string text() const;
     // The tempo picture of a stretch factor; any other factor shows "tempo_2x.png".
     static const char* tempoPictureOf(double factor);
+    // "1/2x", "2/3x", "3/2x" or "2x"; nothing for 1 or any other factor.
+    static const char* factorText(double factor);
+
     int32_t listTop() const { return isModified() ? kListTopWithInfo : kListTop; }
     // Back to factor 1; false (nothing to restart) when it was 1 already.
     bool resetStretch();

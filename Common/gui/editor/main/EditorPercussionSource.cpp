@@ -1,0 +1,119 @@
+#include "EditorPercussionSource.h"
+
+#include <algorithm>
+
+#include "EditorProviderBridge.h"
+#include "Log.h"
+#include "MidiDrumContainer.h"
+#include "MidiLoop.h"
+#include "PathUtil.h"
+#include "SQLMidiConnection.h"
+
+EditorPercussionSource::EditorPercussionSource() = default;
+
+EditorPercussionSource::~EditorPercussionSource()
+{
+    endQueries();
+}
+
+void EditorPercussionSource::prepare(SQLMidiConnection* userDatabase, MidiFolders folders,
+                                     std::vector<GrooveBase::Folder> groove)
+{
+    midiFolders = std::move(folders);
+    grooveFolders = std::move(groove);
+    if (userDatabase == nullptr) {
+        state.reset();
+        return;
+    }
+    state = std::make_unique<SQLMidiConnection>(userDatabase->getDatabasePath(), nullptr);
+    state->copyStateFrom(*userDatabase);
+    // The copy answers the list build alone.
+    state->nextListener = nullptr;
+}
+
+std::pair<std::string, std::string> EditorPercussionSource::grooveFileOf(const MidiDrumContainer& block,
+                                                                         const MidiFolders& folders)
+{
+    std::string path = block.browserPathParts.join('/');
+    std::replace(path.begin(), path.end(), '\\', '/');
+    path = fromPortableMidiPath(path, folders);
+    if (path.empty())
+        return {};
+    std::string folder = toPortableMidiPath(parentPath(path), folders);
+    if (folder != kFavouritesPlaceholder && !folder.empty() && folder.back() != '/')
+        folder += '/';
+    return {folder, fileNameOf(path)};
+}
+
+void EditorPercussionSource::beginQueries()
+{
+    endQueries();
+    if (!state)
+        return;
+    auto opened = std::make_unique<SQLMidiConnection>(state->getDatabasePath(), nullptr);
+    const int code = opened->open(1, 1, true);
+    if (code != 0) {
+        logError("Percussion variations: cannot open a read-only connection to %s (%i)\n",
+                 state->getDatabasePath().c_str(), code);
+        return;
+    }
+    opened->copyStateFrom(*state);
+    opened->nextListener = nullptr;
+    connection = std::move(opened);
+}
+
+void EditorPercussionSource::endQueries()
+{
+    if (connection)
+        connection->close();
+    connection.reset();
+}
+
+PercussionSource::Feel EditorPercussionSource::grooveFeel(const MidiDrumContainer& block)
+{
+    if (!connection)
+        return kFeelUnknown;
+    const auto [folder, file] = grooveFileOf(block, midiFolders);
+    if (file.empty())
+        return kFeelUnknown;
+    const std::string id = connection->findEntityIdByFile(folder, file);
+    if (id.empty())
+        return kFeelUnknown;
+    return connection->hasStraightTag(id) ? kFeelStraight : kFeelSwing;
+}
+
+std::vector<PercussionSource::Row> EditorPercussionSource::percussionGrooves(const std::string& pieceName,
+                                                                            const std::string& meter, bool swing)
+{
+    std::vector<Row> rows;
+    if (!connection)
+        return rows;
+    const std::string piece = connection->findKitPieceIdByName(pieceName);
+    const std::string timeSignature = connection->findTimeSigIdByName(meter);
+    if (piece.empty() || timeSignature.empty()) {
+        logDebug("Percussion variations: the groove database has no kit piece '%s' or time signature '%s'\n",
+                 pieceName.c_str(), meter.c_str());
+        return rows;
+    }
+    connection->findPercussionGrooves(piece, timeSignature, swing);
+    // (ID, Path, file name, Intensity)
+    for (const ResultRow& row : connection->resultRows)
+        if (row.values.size() >= 4)
+            rows.push_back({row.values[1], row.values[2], row.values[3]});
+    return rows;
+}
+
+std::string EditorPercussionSource::expandPath(const std::string& path)
+{
+    return fromPortableMidiPath(path, midiFolders);
+}
+
+std::unique_ptr<MidiLoop> EditorPercussionSource::readMidiLoop(const std::string& path)
+{
+    return GrooveBase::readGrooveLoop(grooveFolders, path, nullptr);
+}
+
+void EditorPercussionSource::decodeLoopVelocities(MidiLoop& loop)
+{
+    EditorProviderBridge::decodePercussionVelocities(loop);
+}

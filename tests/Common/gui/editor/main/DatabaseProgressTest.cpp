@@ -1,0 +1,275 @@
+// The groove database's progress in the main editor window: with the
+// developer setting "Conveniences", the insert progress page of a user MIDI
+// job and the scan progress page of a library scan, their lines as the
+// periodic update writes them and their closing; the status cover over the
+// browser page's user MIDI panel, shown while the database cannot be used,
+// in the kind of the running job, with its error form and cancel button.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../EditorHostEntry.h"
+#include "../StateDatabase.h"
+#include "CFrame.h"
+#include "CKickButton.h"
+#include "DatabaseDialog.h"
+#include "EditorDialogs.h"
+#include "EditorProviderBridge.h"
+#include "HeadlessBackend.h"
+#include "Label.h"
+#include "MainEditorTestSupport.h"
+#include "Mrv2MainEditor.h"
+#include "PixelProbe.h"
+#include "ReadyProvider.h"
+#include "TestHost.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+namespace {
+
+using namespace VSTGUI;
+
+class DatabaseProgressInWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.loadEntry(&editortest::instrumentEntryWith<&createMrv2Editor>)) << host.error();
+        host.dispatch(effOpen);
+        ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+        idle();
+        if (editor()->getModalPage())
+            editor()->closeModalPage();
+    }
+    void TearDown() override
+    {
+        database()->grooveProvider = nullptr;
+        host.dispatch(effEditClose);
+        host.unload();
+    }
+
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+    StateDatabase* database() const { return stateDatabaseOf(editor()); }
+    void idle() { host.dispatch(effEditIdle); }
+    std::string line(ModalPage* page, int32_t n) const
+    {
+        auto* dialog = dynamic_cast<ModalInfoCancelDialog*>(page);
+        const Label* label = dialog ? dialog->lineLabel(n) : nullptr;
+        return label ? label->getText() : "(no line)";
+    }
+    CControl* pageControl(int32_t tag) const
+    {
+        auto* box = dynamic_cast<CViewContainer*>(editor()->getModalView());
+        for (int32_t i = 0; box && i < box->getNbViews(); ++i)
+            if (auto* control = dynamic_cast<CControl*>(box->getView(i)); control && control->getTag() == tag)
+                return control;
+        return nullptr;
+    }
+    // The provider the cover reads (and the groove panel the window makes with it).
+    void giveProvider()
+    {
+        bridge = std::make_unique<EditorProviderBridge>(instrument(), "MaroviaDatabaseProgressTest", false);
+        provider = std::make_unique<editortest::ReadyProvider>(bridge.get());
+        database()->grooveProvider = provider.get();
+        idle();
+    }
+
+    Headless::Backend backend;
+    testhost::TestHost host;
+    std::unique_ptr<EditorProviderBridge> bridge;
+    std::unique_ptr<editortest::ReadyProvider> provider;
+};
+
+TEST_F(DatabaseProgressInWindow, TheInsertPageCountsTheInsertsAndClosesWhenTheUserDatabaseIsFree)
+{
+    // Without the developer setting a user MIDI job opens no page.
+    editor()->setConveniences(false);
+    database()->setUserMidiImport(true);
+    database()->requestDialog(DatabaseDialog::kAddingUserMidi);
+    idle();
+    EXPECT_EQ(editor()->getInsertProgressPage(), nullptr);
+
+    editor()->setConveniences(true);
+    database()->requestDialog(DatabaseDialog::kAddingUserMidi);
+    idle();
+    ModalPage* page = editor()->getInsertProgressPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(editor()->getModalPage(), page);
+    const struct
+    {
+        int32_t toInsert, inserting;
+        const char* line;
+    } steps[] = {{0, 0, ""}, {200, 0, "Inserts to do: 200"}, {200, 50, "Inserting: 50 of 200"},
+                 {200, 200, "Inserting: 200 of 200"}};
+    for (const auto& s : steps) {
+        database()->jobProgress.toInsert = s.toInsert;
+        database()->jobProgress.inserting = s.inserting;
+        idle();
+        EXPECT_EQ(line(page, 0), s.line) << s.inserting;
+    }
+    idle();
+    EXPECT_EQ(editor()->getInsertProgressPage(), page) << "the job still writes";
+    database()->setUserMidiImport(false);
+    idle();
+    EXPECT_EQ(editor()->getInsertProgressPage(), nullptr);
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+
+    // Cancel closes the page at once and the window forgets it.
+    database()->setUserMidiImport(true);
+    database()->requestDialog(DatabaseDialog::kAddingUserMidi);
+    idle();
+    ASSERT_NE(editor()->getInsertProgressPage(), nullptr);
+    CControl* cancel = pageControl(Mrv2MainEditor::kInsertCancelTag);
+    ASSERT_NE(cancel, nullptr);
+    const CRect button = cancel->getFrameRect();
+    Headless::Backend::of(editor()->getFrame())
+        ->click(CPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+    EXPECT_EQ(editor()->getInsertProgressPage(), nullptr);
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+    database()->setUserMidiImport(false);
+}
+
+TEST_F(DatabaseProgressInWindow, TheScanPageShowsWhatTheScanWorksOnInThirtyEightCharacters)
+{
+    editor()->setConveniences(true);
+    database()->setState(StateDatabase::State::kLoading);
+    database()->jobProgress.scanning = true;
+    database()->jobProgress.scanText = "01_@MAROVIA_2_GROOVES/Rock/Verse Groove 12.mid";   // 46 characters
+    database()->jobProgress.scanCounter = 7;
+    idle();
+    ModalPage* page = editor()->getScanProgressPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(line(page, 1), "") << "drawn once before its lines follow";
+    idle();
+    EXPECT_EQ(line(page, 1), "01_@MAROVIA_2_GROOVES/Rock/Verse Groov...");
+    EXPECT_EQ(line(page, 2), "Inserts to do: 7");
+    database()->jobProgress.scanText = "01_@MAROVIA_2_GROOVES/Rock/Verse 1.mid";   // 38: shown whole
+    idle();
+    EXPECT_EQ(line(page, 1), "01_@MAROVIA_2_GROOVES/Rock/Verse 1.mid");
+    database()->jobProgress.toInsert = 9;
+    database()->jobProgress.inserting = 3;
+    idle();
+    EXPECT_EQ(line(page, 0), "Scan Completed.");
+    EXPECT_EQ(line(page, 1), "");
+    EXPECT_EQ(line(page, 2), "Inserting: 3 of 9 entries");
+
+    database()->jobProgress = {};
+    database()->setState(StateDatabase::State::kUsable);
+    idle();
+    EXPECT_EQ(editor()->getScanProgressPage(), nullptr);
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+}
+
+TEST_F(DatabaseProgressInWindow, TheBrowserPagesCoverShowsWhileTheDatabaseCannotBeUsed)
+{
+    giveProvider();
+    DatabaseDialog* cover = editor()->getBrowserCover();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(editor()->getUserMidiPanel()->isChild(cover));
+    EXPECT_FALSE(cover->isVisible());
+
+    struct Case
+    {
+        const char* what;
+        int32_t page;
+        StateDatabase::State state;
+        int32_t job;       // the user MIDI job asking for its dialog; -1 none
+        bool shown;
+        int32_t kind;
+        bool cancel;       // its cancel button is seen
+    };
+    const Case cases[] = {
+        {"usable", Mrv2MainEditor::kBrowserPage, StateDatabase::State::kUsable, -1, false, 0, false},
+        {"loading, drums page", Mrv2MainEditor::kDrumsPage, StateDatabase::State::kLoading, -1, false, 0, false},
+        {"loading", Mrv2MainEditor::kBrowserPage, StateDatabase::State::kLoading, -1, true, 0, false},
+        {"adding user MIDI", Mrv2MainEditor::kBrowserPage, StateDatabase::State::kUsable,
+         DatabaseDialog::kAddingUserMidi, true, DatabaseDialog::kAddingUserMidi, true},
+        {"removing user MIDI", Mrv2MainEditor::kBrowserPage, StateDatabase::State::kUsable,
+         DatabaseDialog::kRemovingUserMidi, true, DatabaseDialog::kRemovingUserMidi, true},
+        {"usable again", Mrv2MainEditor::kBrowserPage, StateDatabase::State::kUsable, -1, false,
+         DatabaseDialog::kRemovingUserMidi, false},
+    };
+    for (const Case& c : cases) {
+        editor()->showPage(c.page);
+        database()->setState(c.state);
+        database()->setUserMidiImport(c.job == DatabaseDialog::kAddingUserMidi);
+        database()->setUserMidiRemoval(c.job == DatabaseDialog::kRemovingUserMidi);
+        if (c.job >= 0)
+            database()->requestDialog(c.job);
+        idle();
+        cover = editor()->getBrowserCover();
+        ASSERT_NE(cover, nullptr) << c.what;
+        EXPECT_EQ(cover->isVisible(), c.shown) << c.what;
+        EXPECT_EQ(cover->getKind(), c.kind) << c.what;
+        EXPECT_EQ(cover->isVisible() && cover->getCancelButton() && cover->getCancelButton()->isVisible(), c.cancel)
+            << c.what;
+    }
+
+    // A failed database: the error form, cleared when it works again.
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    provider->setStatus(5);
+    database()->setState(StateDatabase::State::kFailed);
+    idle();
+    ASSERT_TRUE(cover->isVisible());
+    ASSERT_NE(cover->getWarning(), nullptr);
+    EXPECT_TRUE(cover->getWarning()->isVisible());
+    provider->setStatus(0);
+    database()->setState(StateDatabase::State::kUsable);
+    idle();
+    EXPECT_FALSE(cover->isVisible());
+    EXPECT_FALSE(cover->getWarning()->isVisible());
+}
+
+TEST_F(DatabaseProgressInWindow, TheCoversCancelButtonStopsTheJobAndGoes)
+{
+    giveProvider();
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    database()->setUserMidiImport(true);
+    database()->requestDialog(DatabaseDialog::kAddingUserMidi);
+    idle();
+    DatabaseDialog* cover = editor()->getBrowserCover();
+    ASSERT_NE(cover, nullptr);
+    ASSERT_TRUE(cover->isVisible());
+    CKickButton* cancel = cover->getCancelButton();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->getTag(), DatabaseDialog::kCancelAddTag);
+
+    // The cover drawn over the user MIDI panel, slid into the browser page:
+    // its picture fills the panel, the groove browser beside it stays.
+    editor()->placeUserMidiPanel(Mrv2MainEditor::kWindowWidth - 222);
+    SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
+    ASSERT_TRUE(picture);
+    const CRect panel = editor()->getUserMidiPanel()->getFrameRect();
+    const CRect place = cover->getFrameRect();
+    EXPECT_EQ(place.getTopLeft(), panel.getTopLeft());
+    CRect shown = place;
+    shown.bound(panel);
+    shown.bound(editor()->getPageView(Mrv2MainEditor::kBrowserPage)->getFrameRect());
+    ASSERT_GT(shown.getWidth(), 20);
+    ASSERT_GT(shown.getHeight(), 20);
+    const CColor coverColour = editortest::skinColour(Mrv2MainEditor::kBrowserCoverPicture);
+    const std::vector<Headless::PixelExpect> probes = {
+        {int(shown.right) - 3, int(shown.top) + 250, coverColour, 1, "cover at the panel's right edge"},
+        {int(shown.left) + 3, int(shown.top) + 250, coverColour, 1, "cover at the panel's left edge"},
+        {int(panel.left) - 40, int(shown.top) + 250,
+         editortest::skinColour("browser_bg.png"), 1, "the groove browser left of the panel"},
+    };
+    const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "browser-cover");
+    EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
+    Headless::keepIfAsked(*picture, "browser-cover");
+
+    // Without a running job of the provider's the press changes nothing;
+    // while one runs it is cancelled and the button goes.
+    cancel->setValue(1.f);
+    static_cast<CControlListener*>(editor())->valueChanged(cancel);
+    EXPECT_TRUE(cancel->isVisible());
+    provider->startImport(0, 0, 0);
+    static_cast<CControlListener*>(editor())->valueChanged(cancel);
+    EXPECT_FALSE(cancel->isVisible());
+    provider->endImport();
+    database()->setUserMidiImport(false);
+}
+
+}  // namespace
