@@ -312,6 +312,8 @@ void Mrv2MainEditor::refreshKitDisplay()
     // A kit change rewrites the blocks the changer threads work on.
     stopChangerThreads();
     kitMissing = false;
+    // State entries that came before the kit's pads apply now.
+    applyPendingState();
     MVSongEditor::refreshKitDisplay();
 }
 
@@ -534,6 +536,8 @@ void Mrv2MainEditor::idle()
     // Thread results are collected whether or not the window is open.
     collectChangerThreads();
     serveDatabaseNotices();
+    if (!pendingStateText.empty())
+        applyPendingState();
     // The song grew past its end while the host played on.
     if (trackLink && trackLink->takeRelayout() && songArea.songView)
         songArea.songView->invalid();

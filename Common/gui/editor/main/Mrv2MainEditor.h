@@ -613,6 +613,28 @@ public:
     // The drums page's kit pieces: clicks, selection, menus and their views.
     KitPieces& kitPieces() { return *pieces; }
 
+    // --- saved state and project save (Mrv2MainEditorState.cpp) -------------------------------
+    static constexpr const char* kSaveProjectTitle = "Save Project As";
+    // The editor's block of the instrument's state ("Editor { " … "}"); the
+    // instrument passes -1, -1, -1.
+    void writeStateBlock(TextStream& out, int32_t a, int32_t b, int32_t c) override;
+    int readStateBlock(ReaderContext& ctx, int32_t a, int32_t b, int32_t c) override;
+    // One entry of the block (nested "Editor" blocks too); always 1, so a bad
+    // entry never stops the instrument's reader.
+    int readStateEntry(ReaderContext& ctx);
+    // Entries read before the instrument had pads, applied once it has them.
+    const std::string& getPendingStateText() const { return pendingStateText; }
+    void applyPendingState();
+    // The standalone program saves its own project; elsewhere the file dialog.
+    void saveProjectAs();
+    // The Songwright model the block's "Songwright" entries belong to (not
+    // owned; none: those entries are kept as they came and written back).
+    void setSongwrightModel(class SongwrightModel* model) { songwrightModel = model; }
+    class SongwrightModel* getSongwrightModel() const { return songwrightModel; }
+    double getStretchFactor() const { return stretch; }
+    // The path the groove browser is to open, kept until it exists.
+    const std::string& getSelectedBrowserPath() const { return selectedBrowserPath; }
+
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
     bool isArmedWhileStopped() const { return armedWhileStopped.load(std::memory_order_relaxed); }
@@ -622,6 +644,14 @@ public:
 private:
     Zod2Idiz* instrument;
     bool conveniencesOn() const;
+    // Saved state.
+    void readSongTrackEntry(ReaderContext& ctx);
+    void songTrackReplaced();
+    void keepStateEntry(ReaderContext& ctx, std::string& into);
+    std::string pendingStateText;
+    std::string keptSongwrightText;
+    std::string selectedBrowserPath;
+    class SongwrightModel* songwrightModel = nullptr;
     // Init steps.
     void registerParameters();
     void installKnobActions();
