@@ -173,7 +173,7 @@ void MidiDrumRect::rebuildDots()
     dots.clear();
     MidiDrumContainer* drum = block();
     const int width = static_cast<int>(size.getWidth());
-    const int height = static_cast<int>(size.getHeight()) - kTopMargin - kBottomMargin;
+    const int height = static_cast<int>(size.getHeight()) - noteTop - noteBottom;
     if (!drum || width <= 0 || height <= 0 || !drum->getPieceVendor() || !drum->getPlayingLoop())
         return;
     PieceVendor& vendor = *drum->getPieceVendor();
@@ -336,7 +336,7 @@ void MidiDrumRect::draw(CDrawContext* context)
     if (drum->getPieceVendor())
     {
         const int width = static_cast<int>(size.getWidth());
-        const int height = static_cast<int>(size.getHeight()) - kTopMargin - kBottomMargin;
+        const int height = static_cast<int>(size.getHeight()) - noteTop - noteBottom;
         if (width > 0 && height > 0)
         {
             if (dotsDirty || !dotsPicture || dotsPicture->getWidth() != width)
@@ -364,8 +364,8 @@ void MidiDrumRect::draw(CDrawContext* context)
             for (int k = 0; k <= repeats; ++k)
             {
                 const int dx = static_cast<int>(k * h * pixelsPerBeat);
-                context->drawBitmap(dotsPicture, CRect(left + dx, top + kTopMargin, left + dx + width,
-                                                       top + kTopMargin + height), CPoint(), alpha);
+                context->drawBitmap(dotsPicture, CRect(left + dx, top + noteTop, left + dx + width,
+                                                       top + noteTop + height), CPoint(), alpha);
             }
             context->setClipRect(clip);
         }

@@ -105,6 +105,10 @@ public:
     bool showCutMarks = true;
     uint8_t dotAlpha = 255;
     bool drawBar = true;   // off while a recording rectangle waits for its first events
+    // Pixels above and below the hit dots (a small block, as the Songwright's
+    // source, draws its dots nearer its edges).
+    int32_t noteTop = kTopMargin;
+    int32_t noteBottom = kBottomMargin;
 
     CLASS_METHODS_NOCOPY(MidiDrumRect, StretchableRect)
 
