@@ -311,6 +311,10 @@ public:
     // After a change of the caching or memory options: every library's
     // samples are marked and the loader runs.
     void restartLoading();
+    // The editor changed the kit (a kit preset, a retry after the memory
+    // warning): the samples the kit now needs are marked and loaded.
+    void applyKitChange() { restartLoading(); }
+    bool isKitLoadHeld() const { return loadingHeld(); }
     // A position's drum: its own (library in force, drum = position, or a
     // negative variant) or one of a library, with a variant. 0 without slots.
     int32_t selectPositionDrum(int32_t position, int32_t library, int32_t drum, int32_t variant);

@@ -445,6 +445,7 @@ void KitPieces::buildBlockEditingViews(BitmapCache& cache, const std::string& sk
 void KitPieces::buildNotLoadedFlashes()
 {
     notLoadedFlashes.clear();
+    notLoadedFlashViews.clear();
     CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
     CBitmap* image = editor.padNotLoadedImage;
     if (!page || !editorviews::hasWidth(image))
@@ -462,7 +463,16 @@ void KitPieces::buildNotLoadedFlashes()
         flash->setMouseEnabled(false);
         page->addView(flash);
         notLoadedFlashes.push_back(flash);
+        notLoadedFlashViews.push_back(pad);
     }
+}
+
+CPict* KitPieces::notLoadedFlashOf(const CDrumPad* view) const
+{
+    for (size_t i = 0; view && i < notLoadedFlashViews.size(); ++i)
+        if (notLoadedFlashViews[i] == view)
+            return notLoadedFlashes[i];
+    return nullptr;
 }
 
 void KitPieces::forgetViews()
@@ -470,6 +480,7 @@ void KitPieces::forgetViews()
     percussionViews.clear();
     percussionSwitches.clear();
     notLoadedFlashes.clear();
+    notLoadedFlashViews.clear();
     hihatSlider = nullptr;
     openHihatButton = closedHihatButton = nullptr;
     popupDrumsBackground = nullptr;

@@ -257,6 +257,8 @@ public:
     CIdMenu* getAccentNoteMenu() const { return accentNoteMenu; }
     VSTGUI::CViewContainer* getMidiEditPopup() const { return midiEditPopup; }
     const std::vector<CPict*>& getNotLoadedFlashes() const { return notLoadedFlashes; }
+    // The not-loaded flash over a piece view; none when it has no flash.
+    CPict* notLoadedFlashOf(const CDrumPad* view) const;
     // The picture name (without ".png") a percussion piece shows.
     std::string pictureOf(int32_t piece) const
     {
@@ -299,6 +301,7 @@ private:
     CIdMenu* instrumentMenu = nullptr;
     CIdMenu* articulationMenu = nullptr;
     std::vector<CPict*> notLoadedFlashes;
+    std::vector<const CDrumPad*> notLoadedFlashViews;   // the piece view under each flash
     CPad* lastPressed = nullptr;
     int32_t propertiesPiece = -1;
     float hihatDistribution = 0.f;

@@ -13,6 +13,7 @@
 #include "AudioEffect.h"
 #include "CBitmap.h"
 #include "CFrame.h"
+#include "CMixPresetMenu.h"
 #include "COffscreenContext.h"
 #include "COnOffButton.h"
 #include "CSlider.h"

@@ -43,6 +43,7 @@ class CViewContainer;
 class CVuMeter;
 }
 class CIdMenu;
+class CDrumPad;
 class CMixer;
 class CRCAnimKnob;
 class DialogEditorCalls;
@@ -473,6 +474,12 @@ public:
     int32_t tapTempo();
     void changeTimeSignature(int32_t id);
     void trackMenuCommand(VSTGUI::CControl* control, int32_t id, bool checked);
+    // "Import MIDI File...": the chosen file's first track as a block at the play head.
+    bool importSongMidi();
+    // The folder the song file dialogs start in, one for the process: the
+    // documents folder until a file was chosen.
+    static std::string lastSongFolder();
+    static void setLastSongFolder(std::string folder);
     // Beats of a track length in bars at the song track's meter.
     double barsToBeats(double bars) const;
 
@@ -491,6 +498,9 @@ public:
     // The fraction a piece view gets for layer k of n (a single layer: 1).
     static float layerFraction(int32_t layers, int32_t layer);
     bool isAudioInactiveShown() const;
+    // A hit on a piece whose samples are not loaded: its not-loaded picture
+    // shows and fades out over kNotLoadedFlash.
+    void flashNotLoaded(CDrumPad* view);
     void armDeferredAction(int32_t action);
     void requestMemoryWarning() { memoryWarningRequested = true; }
     // The start-up prompts: the sound-library path question, the "not
@@ -551,6 +561,12 @@ public:
     bool saveUserPreset(const std::string& name);
     void updateLibraryLabel();
     void memoryPageAnswered();
+    // Command 106: the "User Kits" menu loaded a kit preset.
+    void kitPresetApplied();
+    // Command 124: the pads' places as a "KitLayout" text in the writeable folder.
+    bool saveKitLayout();
+    // Commands 148 and 149: the closed and open hi-hat buttons, one of them on.
+    void hiHatButtonChosen(bool open);
     // Command 69: one "Percussion Variation" undo step for presses in a row.
     void percussionSwitched(int32_t index, float value);
     // Command 147: the slider's open amount auditioned once per played note.
@@ -707,6 +723,7 @@ private:
     int32_t libraryPromptCount = 0;
     bool soundPromptRequested = false;
     std::unique_ptr<DialogEditorCalls> dialogCalls;   // what the notices ask of this editor
+    std::unique_ptr<class PresetFrontLock> kitMenuLock;   // the "User Kits" menu loads under it
     void servePresetMenus();
     void serveDatabaseLock();
     DialogEditorCalls* notices();

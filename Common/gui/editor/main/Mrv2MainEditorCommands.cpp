@@ -9,7 +9,13 @@
 #include "AuxChannel.h"
 #include "CIdMenu.h"
 #include "CMixPresetMenu.h"
+#include "CDrumPad.h"
 #include "CMixer.h"
+#include "COnOffButton.h"
+#include "Gorvik.h"
+#include "KitLayout.h"
+#include "KitPieces.h"
+#include "SmallControls.h"
 #include "Log.h"
 #include "Mixer.h"
 #include "MvMidiPlayer.h"
@@ -62,9 +68,21 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
     switch (command) {
     case 31:
     case 32:
-    case 40:
+        // The mix or combined preset menu changed the mix.
         refreshMixerView();
+        if (instrument)
+            instrument->updateMultiOutLevels();
         refreshAfterKitChange();
+        return true;
+    case 40:
+        refreshAfterKitChange();
+        return true;
+    case 106:
+        kitPresetApplied();
+        return true;
+    case 124:
+        if (value != 0.f)
+            saveKitLayout();
         return true;
     case 35:
         setAudiencePerspective(value != 0.0f);
@@ -129,6 +147,10 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         return true;
     case 147:
         hiHatSliderMoved(index, sub, value);
+        return true;
+    case 148:
+    case 149:
+        hiHatButtonChosen(command == 149);
         return true;
     default:
         return false;
@@ -327,7 +349,54 @@ void Mrv2MainEditor::memoryPageAnswered()
         memoryIcon->setVisible(false);
     }
     memoryIconShown = false;
-    refreshAfterKitChange();
+    instrument->applyKitChange();
+}
+
+void Mrv2MainEditor::kitPresetApplied()
+{
+    if (!instrument)
+        return;
+    // The menu has loaded the kit preset under the front lock; its samples follow.
+    if (!instrument->isKitLoadHeld())
+        instrument->applyKitChange();
+    instrument->captureKitText(kitSnapshot);
+    computeExpectedMemory(true);   // the loading meter's full scale
+    const int32_t pieceTotal = pieceCount();
+    for (int32_t piece = 0; piece < pieceTotal; ++piece)
+        pieces->refreshPadImages(piece);
+    for (int32_t piece = 0; piece < pieceTotal; ++piece)
+        if (CDrumPad* view = pieces->getPieceView(piece))
+            view->fadeOutUnloaded();
+}
+
+bool Mrv2MainEditor::saveKitLayout()
+{
+    // Into the writeable folder: the library's own layout holds lines the
+    // dump does not write (signs, velocities, the slider's place).
+    const std::string folder = Gorvik::writeablePath();
+    if (!kitLayout || folder.empty() || !kitLayout->writeKitLayoutDump(folder)) {
+        logError("The kit layout was not saved into %s\n", folder.c_str());
+        return false;
+    }
+    logDebug("Kit layout saved into %s/KitLayout\n", folder.c_str());
+    return true;
+}
+
+void Mrv2MainEditor::hiHatButtonChosen(bool open)
+{
+    COnOffButton* openButton = pieces->getOpenHihatButton();
+    COnOffButton* closedButton = pieces->getClosedHihatButton();
+    if (!openButton || !closedButton)
+        return;
+    openButton->setValue(open ? 1.f : 0.f);
+    closedButton->setValue(open ? 0.f : 1.f);
+    openButton->invalid();
+    closedButton->invalid();
+    if (const CHihatSlider* slider = pieces->getHihatSlider())
+        if (CDrumPad* view = pieces->getPieceView(slider->padIndex)) {
+            view->setPosition(open ? pieces->getHihatDistribution() : 0.f);
+            view->invalid();
+        }
 }
 
 void Mrv2MainEditor::percussionSwitched(int32_t index, float value)

@@ -6,11 +6,18 @@
 #include "KitPieces.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "CFrame.h"
+#include "DrumSongTrackView.h"
+#include "Gorvik.h"
+#include "MVSongMidiTrack.h"
+#include "MidiFile.h"
+#include "MidiLoop.h"
 #include "CIdMenu.h"
 #include "COnOffButton.h"
 #include "CTextEdit.h"
@@ -37,6 +44,10 @@ constexpr int32_t kLeftKey = 11;
 constexpr int32_t kUpKey = 12;
 constexpr int32_t kRightKey = 13;
 constexpr int32_t kDownKey = 14;
+
+// The folder of the last song file dialog: one for every editor of the process.
+std::mutex gSongFolderLock;
+std::string gSongFolder;
 
 // Numerator and denominator of the time signature menu's ids.
 constexpr int32_t kMeters[][2] = {{2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4},
@@ -458,6 +469,8 @@ void Mrv2MainEditor::changeTimeSignature(int32_t id)
         instrument->sendToStandalone("tsnm", nullptr, float(song->numerator));
         instrument->sendToStandalone("tsdn", nullptr, float(song->denominator));
     }
+    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
+        view->updateTimeSignature();
 }
 
 double Mrv2MainEditor::barsToBeats(double bars) const
@@ -554,32 +567,109 @@ void Mrv2MainEditor::trackMenuCommand(CControl* control, int32_t id, bool checke
 {
     SongMidiTrack* song = instrument ? instrument->songTrack.get() : nullptr;
     auto* menu = dynamic_cast<CIdMenu*>(control);
+    auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView);
     if (!song)
         return;
+    const auto clearCheck = [menu] {
+        if (menu)
+            menu->checkEntry(menu->getCurrentIndex(), false);
+    };
+    const auto showGrid = [&](int32_t entry, int32_t other, int32_t grid) {
+        if (menu) {
+            menu->checkEntryById(other, false);
+            menu->checkEntryById(entry, true);
+        }
+        if (view)
+            view->setGridResolution(grid);
+        else
+            song->gridResolution = grid;
+    };
     switch (id) {
-    case 5: song->startNumber = checked ? 0 : 1; break;
-    case 3: song->gridResolution = 32; break;
-    case 4: song->gridResolution = 24; break;
-    case 6: showSongLengthField(0); break;
-    case 7:
+    case SongArea::kShowStraight: showGrid(SongArea::kShowStraight, SongArea::kShowTriplets, 32); break;
+    case SongArea::kShowTriplets: showGrid(SongArea::kShowTriplets, SongArea::kShowStraight, 24); break;
+    case SongArea::kStartAtBarZero:
+        if (view)
+            view->setStartNumber(checked ? 0 : 1);
+        else
+            song->startNumber = checked ? 0 : 1;
+        break;
+    case SongArea::kSetLength:
+        clearCheck();
+        showSongLengthField(0);
+        break;
+    case SongArea::kAlwaysLoopSelected:
         alwaysLoopSelected = checked;
+        if (auto* own = dynamic_cast<MVSongMidiTrack*>(song))
+            own->loopSelectedBlocks = checked;
+        if (checked && view)
+            view->loopSelection();
         if (instrument)
             instrument->setSetting("alwaysLoopSelected", checked ? "1" : "0");
         break;
-    case 1:
+    case SongArea::kExportWave:
         // The export form; the export it starts is the song export's own.
-        if (menu)
-            menu->checkEntry(menu->getCurrentIndex(), false);
+        clearCheck();
         if (isEditorOpen() && isBuilt())
             openModalPage(new ExportWaveDialog(notices()));
         break;
-    case 0:
-    case 2:
-        // The song's MIDI writer and the song view's loop import are not part of this window yet.
-        if (menu)
-            menu->checkEntry(menu->getCurrentIndex(), false);
+    case SongArea::kImportMidi:
+        clearCheck();
+        importSongMidi();
+        break;
+    case SongArea::kExportMidi:
+        // Writing the song as a MIDI file belongs to the song export.
+        clearCheck();
         logDebug("Track menu entry %d\n", int(id));
         break;
     default: break;
     }
+}
+
+std::string Mrv2MainEditor::lastSongFolder()
+{
+    std::lock_guard<std::mutex> hold(gSongFolderLock);
+    if (gSongFolder.empty())
+        gSongFolder = Gorvik::writeableDocPath();
+    return gSongFolder;
+}
+
+void Mrv2MainEditor::setLastSongFolder(std::string folder)
+{
+    std::lock_guard<std::mutex> hold(gSongFolderLock);
+    gSongFolder = std::move(folder);
+}
+
+bool Mrv2MainEditor::importSongMidi()
+{
+    const VstFileType types[] = {
+        VstFileType("MIDI file", "", "mid", "mid"),
+        VstFileType("MIDI file", "", "midi", "midi"),
+        VstFileType("SMF file", "", "smf", "smf"),
+    };
+    const std::string start = lastSongFolder();
+    const std::vector<std::string> chosen =
+        runFileSelector("Import MIDI", 0, types, 3, start.empty() ? nullptr : start.c_str());
+    if (chosen.empty() || chosen.front().empty())
+        return false;
+    const std::filesystem::path path(chosen.front());
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".mid" && extension != ".midi" && extension != ".smf") {
+        logError("Import MIDI: '%s' is not a MIDI file\n", chosen.front().c_str());
+        return false;
+    }
+    setLastSongFolder(path.parent_path().string());
+    MidiFile file;
+    std::unique_ptr<MidiLoop> loop;
+    if (file.Read(chosen.front().c_str()))
+        loop = file.toMidiLoop(false);
+    auto* view = dynamic_cast<DrumSongTrackView*>(songArea.songTrackView);
+    if (!loop || loop->events.empty() || !view) {
+        logError("Import MIDI: '%s' gave no groove\n", chosen.front().c_str());
+        return false;
+    }
+    const std::string fileName = path.filename().string();
+    view->insertLoopAtPlayHead(loop.release(), fileName, path.stem().string());
+    return true;
 }

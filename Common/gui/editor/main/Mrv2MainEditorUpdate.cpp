@@ -25,9 +25,14 @@
 #include "Position.h"
 #include "Pad.h"
 #include "CMixer.h"
+#include "MovableViews.h"
+#include "AnimationTargets.h"
+#include "AnimationTimingFunctions.h"
+#include "Animator.h"
 #include "MidiProvider.h"
 #include "MvMidiPlayer.h"
 #include "SongMidiTrack.h"
+#include "SongTrackView.h"
 #include "Zod2Idiz.h"
 
 using namespace VSTGUI;
@@ -397,6 +402,18 @@ void Mrv2MainEditor::servePresetMenus()
     }
 }
 
+void Mrv2MainEditor::flashNotLoaded(CDrumPad* view)
+{
+    CPict* flash = pieces->notLoadedFlashOf(view);
+    if (!flash)
+        return;
+    flash->setAlphaValue(1.f);
+    flash->invalid();
+    if (frame && frame->getAnimator())
+        frame->getAnimator()->addAnimation(flash, "FadeOut", new Animation::AlphaValueAnimation(0.f),
+                                           new Animation::LinearTimingFunction(kNotLoadedFlash));
+}
+
 void Mrv2MainEditor::showPadHitsOnPieces()
 {
     const bool hasPads = kitLayout && !kitLayout->pads().empty();
@@ -406,9 +423,7 @@ void Mrv2MainEditor::showPadHitsOnPieces()
         const int32_t piece = int8_t(entry & 0xff);
         const int32_t articulation = int32_t(entry >> 8 & 0xff);
         const int32_t velocity = int32_t(entry >> 16 & 0xff);
-        if (piece < 0 || size_t(piece) >= kitLayout->pads().size())
-            return;
-        CDrumPad* view = kitLayout->pads()[size_t(piece)];
+        CDrumPad* view = pieces->getPieceView(piece);
         if (!view)
             return;
         padHitsShown.push_back(entry);
@@ -423,10 +438,10 @@ void Mrv2MainEditor::showPadHitsOnPieces()
                     for (int32_t row = 0; row < padEntry.pad->rowCount() && !loaded; ++row)
                         loaded = padEntry.pad->matrix().rows[row].isLoaded();
                 }
-        if (position && !loaded) {
-            view->fadeOutUnloaded();
-            return;
-        }
+        // A piece without its samples flashes its not-loaded picture; the
+        // hit is still shown.
+        if (position && !loaded)
+            flashNotLoaded(view);
         if (layers > 0 && view->hitViews().size() > 1) {
             const int32_t layer = std::min(layers - 1, velocity * layers / 128);
             view->setPosition(layerFraction(layers, layer));
@@ -450,7 +465,11 @@ void Mrv2MainEditor::serveProgramChanges()
         return;
     }
     stopChangerThreads();
+    pieces->closePieceProperties();
     instrument->handleRequests();
+    // The percussion pieces behind the kit positions show the new kit's drums.
+    for (int32_t k = 0; k < KitPieces::kPercussionPieces; ++k)
+        pieces->setupPadView(instrument->positionCount() + k);
     ++programChangesApplied;
 }
 
@@ -484,6 +503,10 @@ void Mrv2MainEditor::serveTransportState()
     }
     if (!playing && song->isRecording()) {
         song->setRecording(false);
+        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView)) {
+            view->hideInsertMarkers();
+            view->invalid();
+        }
         undoStateChanged = true;
     }
     if (recordButton) {

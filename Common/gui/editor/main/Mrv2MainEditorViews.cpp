@@ -41,6 +41,18 @@ using namespace VSTGUI;
 
 namespace {
 
+// The instrument's front lock as the kit preset menu takes it.
+class InstrumentKitLock : public PresetFrontLock
+{
+public:
+    explicit InstrumentKitLock(Zod2Idiz& instrument) : instrument(instrument) {}
+    bool lockFront() override { return instrument.lockFront(); }
+    void unlockFront() override { instrument.unlockFront(); }
+
+private:
+    Zod2Idiz& instrument;
+};
+
 // The size of one state of a multi-state image, at (left, top).
 CRect stateRect(CBitmap* image, int left, int top, int states)
 {
@@ -641,9 +653,12 @@ void Mrv2MainEditor::buildPresetViews(BitmapCache& cache)
 
     // Kit presets: a developer tool, hidden without Conveniences.
     if (instrument) {
-        auto* kits = new CMixPresetMenu(this, nullptr, CRect(250, 0, 420, 24), this, kTagKitPresets, nullptr,
-                                        instrument->kitPresets, CMixPresetMenuBase::kShowsText, std::nullopt,
-                                        "User Kits");
+        // It loads under the front lock and reports its changes with its own tag.
+        if (!kitMenuLock)
+            kitMenuLock = std::make_unique<InstrumentKitLock>(*instrument);
+        auto* kits = new CMixPresetMenuDrumKit(this, nullptr, CRect(250, 0, 420, 24), this, kTagKitPresets, nullptr,
+                                               instrument->kitPresets, kitMenuLock.get(), -1,
+                                               CMixPresetMenuBase::kShowsText, std::nullopt, "User Kits");
         kits->setFont(getNamedFont("Arial", 11));
         kits->setFontColor(MakeCColor(255, 255, 255, 255));
         if (!conveniencesOn()) {

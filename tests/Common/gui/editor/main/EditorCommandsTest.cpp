@@ -5,22 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
 
 #include "AudioEffect.h"
 #include "CFrame.h"
 #include "CIdMenu.h"
+#include "CKickButton.h"
+#include "CMixPresetMenu.h"
 #include "AuxChannel.h"
 #include "CMixer.h"
 #include "Mixer.h"
 #include "EditorParameters.h"
+#include "Gorvik.h"
+#include "KitGraphics.h"
 #include "HeadlessBackend.h"
 #include "Label.h"
 #include "MainEditorTestSupport.h"
 #include "MixerRig.h"
 #include "Mrv2MainEditor.h"
+#include "Pad.h"
 #include "ParameterRegistry.h"
+#include "Position.h"
 #include "PresetParamUser.h"
 #include "SongMidiTrack.h"
 #include "TestHost.h"
@@ -215,6 +223,116 @@ TEST_F(CommandsInHost, ASavedUserPresetIsTheMixsNewReference)
     const int32_t saved = zod->userPresetHolder().presets.selected;
     ASSERT_GE(saved, 0);
     EXPECT_EQ(zod->userPresetHolder().presets.at(saved)->name, "Half kick");
+}
+
+// On the test kit with its pictures, the window open.
+class KitCommandsInHost : public CommandsInHost
+{
+protected:
+    void SetUp() override
+    {
+        testkit::KitSpec spec;
+        spec.graphics = true;
+        ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
+        CommandsInHost::SetUp();
+        ASSERT_TRUE(host.start()) << host.error();
+        ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+        ASSERT_FALSE(editor()->getKitPads().empty());
+    }
+    void TearDown() override
+    {
+        host.dispatch(effEditClose);
+        CommandsInHost::TearDown();
+    }
+    bool kickLoaded() const
+    {
+        for (const PadEntry& entry : instrument()->positionAt(0)->padEntries)
+            if (entry.pad && entry.pad->rowCount() > 0 && !entry.pad->matrix().rows[0].isLoaded())
+                return false;
+        return true;
+    }
+    // The loader has the kick's samples again (about five seconds at most).
+    bool kickLoadsAgain()
+    {
+        for (int i = 0; i < 500 && !kickLoaded(); ++i) {
+            host.dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return kickLoaded();
+    }
+    void unloadKick()
+    {
+        for (const PadEntry& entry : instrument()->positionAt(0)->padEntries)
+            if (entry.pad)
+                entry.pad->unloadAll();
+        ASSERT_FALSE(kickLoaded());
+    }
+
+    testsupport::TempDir root;
+};
+
+// Command 106 (the "User Kits" menu applied a kit preset, under the front
+// lock) and command 173 (the memory page's retry, the samples under the
+// limit): the samples the kit needs are loaded again.
+TEST_F(KitCommandsInHost, AKitPresetAndTheMemoryRetryLoadTheSamplesTheKitNeeds)
+{
+    auto* kits = dynamic_cast<CMixPresetMenuDrumKit*>(editor()->getKitPresetMenu());
+    ASSERT_NE(kits, nullptr);
+    unloadKick();
+    editor()->valueChanged(kits, Mrv2MainEditor::kTagKitPresets, 0, 0, 0);
+    EXPECT_TRUE(kickLoadsAgain());
+
+    ASSERT_FALSE(instrument()->micSet().overMemoryLimit());
+    unloadKick();
+    editor()->mixerKitPresetCommand(nullptr, Mrv2MainEditor::kMemoryRetryTag, 0, 0);
+    EXPECT_TRUE(kickLoadsAgain());
+}
+
+// Kit presets saved by the first instrument, in "/DrumKitPresets/", come
+// back under "MV1 User Presets" in the window's "User Kits" menu.
+TEST_F(KitCommandsInHost, EarlierUserKitsAppearInTheirOwnSubmenuOfTheKitMenu)
+{
+    const std::string folder = instrument()->presetFolderPath() + "/DrumKitPresets";
+    std::filesystem::create_directories(folder);
+    testsupport::writeFile(folder + "/Old Rock", "\"Old Rock\" {\nvalue 1\n}\n");
+    ASSERT_TRUE(instrument()->setUpPresetLists());
+    host.dispatch(effEditClose);
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);   // the menu is built at the opening
+    auto* kits = dynamic_cast<CMixPresetMenuBase*>(editor()->getKitPresetMenu());
+    ASSERT_NE(kits, nullptr);
+    COptionMenu* earlier = nullptr;
+    for (int32_t i = 0; i < kits->getNbEntries() && !earlier; ++i)
+        if (kits->getEntry(i)->getTitle() == std::string("MV1 User Presets"))
+            earlier = kits->getSubMenu(i);
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_GE(earlier->getNbEntries(), 1);
+    EXPECT_EQ(earlier->getEntry(0)->getTitle(), std::string("Old Rock"));
+}
+
+// Command 124 on its press: the pads' places, one moved by a pixel, as a
+// "KitLayout" text in the writeable folder; the library's own stays.
+TEST_F(KitCommandsInHost, SaveKitLayoutWritesThePadsPlacesIntoTheWriteableFolder)
+{
+    const std::string saved = Gorvik::writeablePath() + "/KitLayout";
+    std::filesystem::remove(saved);
+    const std::string own = testsupport::readFile(root.file("MVX2_TestKit/GraphicsV2/KitLayout"));
+    CView* kick = editor()->getKitPads()[0];
+    CRect moved = kick->getViewSize();
+    moved.offset(1, 0);
+    kick->setViewSize(moved);
+    auto* button = new CKickButton(CRect(0, 0, 10, 10), nullptr, 124, nullptr);
+    editor()->getFrame()->addView(button);
+    button->setValue(0.f);
+    editor()->valueChanged(button, 124, 0, 0, 0);   // the release
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    button->setValue(1.f);
+    editor()->valueChanged(button, 124, 0, 0, 0);
+    const std::string text = testsupport::readFile(saved);
+    const std::string kickLine =
+        "\"Kick\" " + std::to_string(testkit::padLeft(0) + 1) + " " + std::to_string(testkit::padTop(0)) + " ";
+    EXPECT_EQ(text.rfind(kickLine, 0), 0u) << text;
+    EXPECT_NE(text.find("\"Snare\" "), std::string::npos) << text;
+    EXPECT_EQ(testsupport::readFile(root.file("MVX2_TestKit/GraphicsV2/KitLayout")), own);
 }
 
 TEST_F(CommandsInHost, PreviousOnTheFirstProgramStaysAndStillMarksThePresetChange)

@@ -320,6 +320,26 @@ TEST_F(KitPiecesOnLibrary, TheHihatPadOfNotes61And25GetsTheSliderAtItsLayoutPlac
     EXPECT_EQ(view(2)->triggerAt(0, false), 1);
 }
 
+// Commands 148 and 149: one of the two buttons is on at a time.
+TEST_F(KitPiecesOnLibrary, TheHihatButtonsAreAnExclusivePair)
+{
+    install({});
+    COnOffButton* open = pieces().getOpenHihatButton();
+    COnOffButton* closed = pieces().getClosedHihatButton();
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(closed, nullptr);
+    auto press = [&](COnOffButton* button) {
+        button->setValue(1.f);   // an on/off button reports its new state
+        editor()->valueChanged(button, button->getTag(), 0, 0, 0);
+    };
+    press(open);
+    EXPECT_EQ(open->getValue(), 1.f);
+    EXPECT_EQ(closed->getValue(), 0.f);
+    press(closed);
+    EXPECT_EQ(open->getValue(), 0.f);
+    EXPECT_EQ(closed->getValue(), 1.f);
+}
+
 TEST_F(KitPiecesOnLibrary, SliderAndButtonsFollowTheHihatsArticulationsAndNotes)
 {
     struct Case

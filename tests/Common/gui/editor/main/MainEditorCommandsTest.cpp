@@ -20,17 +20,21 @@
 #include "FileSelector.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
+#include "KitPieces.h"
 #include "Label.h"
 #include "LogCapture.h"
 #include "MainEditorTestSupport.h"
+#include "MVSongMidiTrack.h"
 #include "MidiLoop.h"
 #include "MvMidiPlayer.h"
 #include "MidiProvider.h"
+#include "MovableViews.h"
 #include "PixelProbe.h"
 #include "Mrv2MainEditor.h"
 #include "Pad.h"
 #include "Position.h"
 #include "RightClickControls.h"
+#include "SongArea.h"
 #include "SongMidiTrack.h"
 #include "TestHost.h"
 #include "KitGraphics.h"
@@ -758,6 +762,131 @@ TEST_F(PadHitsOnKit, AHitShowsThePadsHitAnimationAfterTheNextUpdate)
         host.dispatch(effEditIdle);
     }
     EXPECT_TRUE(probe::near(window->render()->getPixel(x, y), resting, 8));
+}
+
+// The snare's samples unloaded: a hit shows the not-loaded picture over it,
+// which fades out within 200 ms; the kick, loaded, shows none.
+TEST_F(PadHitsOnKit, AHitOnAnUnloadedPieceFlashesItsNotLoadedPictureFor200Milliseconds)
+{
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    ASSERT_NE(window, nullptr);
+    for (const PadEntry& entry : instrument()->positionAt(1)->padEntries)
+        if (entry.pad)
+            entry.pad->unloadAll();
+    CPict* snareFlash = editor()->kitPieces().notLoadedFlashOf(editor()->kitPieces().getPieceView(1));
+    CPict* kickFlash = editor()->kitPieces().notLoadedFlashOf(editor()->kitPieces().getPieceView(0));
+    ASSERT_NE(snareFlash, nullptr);
+    ASSERT_NE(kickFlash, nullptr);
+    auto centreOf = [](CView* view) {
+        CPoint at = view->getViewSize().getCenter();
+        return view->localToFrame(at);
+    };
+    const CPoint snare = centreOf(snareFlash), kick = centreOf(kickFlash);
+    const CColor flash = maineditortest::skinColour("pad_not_loaded_flash.png");
+    auto shows = [&](const CPoint& at) { return probe::near(window->render()->getPixel(int(at.x), int(at.y)), flash, 4); };
+    host.dispatch(effEditIdle);
+    ASSERT_FALSE(shows(snare));
+
+    Mrv2Editor* hooks = editor();
+    std::thread([&] {
+        hooks->showPadHit(keyOfPiece(1), 100);
+        hooks->showPadHit(keyOfPiece(0), 100);
+    }).join();
+    host.dispatch(effEditIdle);
+    Headless::keepIfAsked(*window->render(), "main_editor_not_loaded_flash");
+    EXPECT_TRUE(shows(snare));
+    EXPECT_FALSE(shows(kick));
+    backend.advance(100);
+    host.dispatch(effEditIdle);
+    EXPECT_GT(snareFlash->getOpacity(), 0.f);
+    backend.advance(150);
+    host.dispatch(effEditIdle);
+    EXPECT_EQ(snareFlash->getOpacity(), 0.f);
+    EXPECT_FALSE(shows(snare));
+}
+
+// --- the track menu on the test kit ------------------------------------------------------------
+
+class TrackMenuOnKit : public PadHitsOnKit
+{
+protected:
+    CIdMenu& trackMenu() const { return *editor()->getSongArea().trackSubmenu; }
+    bool isChecked(int32_t id) const
+    {
+        for (int32_t i = 0; i < trackMenu().getNbEntries(); ++i)
+            if (trackMenu().getId(i) == id)
+                return trackMenu().getEntry(i)->isChecked();
+        return false;
+    }
+    void choose(int32_t id, bool checked = false) { editor()->trackMenuCommand(&trackMenu(), id, checked); }
+};
+
+TEST_F(TrackMenuOnKit, ImportMidiPlacesTheFilesFirstTrackOnTheSongAndRemembersItsFolder)
+{
+    // The file is written by mido, not by our MIDI code: kick and snare on
+    // the drum channel, 480 ticks per beat.
+    testsupport::TempDir files;
+    const std::string groove = files.file("Half Time.mid");
+    const auto written = testsupport::runCommand(
+        "/usr/bin/python3 -c \"import mido,sys\nf=mido.MidiFile(ticks_per_beat=480)\nt=mido.MidiTrack()\n"
+        "f.tracks.append(t)\nfor n in (36,38,36,38):\n t.append(mido.Message('note_on',channel=9,note=n,velocity=100,time=0))\n"
+        " t.append(mido.Message('note_off',channel=9,note=n,velocity=0,time=480))\nf.save(sys.argv[1])\" " +
+        testsupport::shellQuote(groove));
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    testsupport::writeFile(files.file("notes.txt"), "not a groove");
+    SongMidiTrack* song = instrument()->songTrack.get();
+    const int blocks = song->containerCount();
+    const std::string startFolder = Mrv2MainEditor::lastSongFolder();
+
+    backend.cancelFileDialog();
+    choose(SongArea::kImportMidi);
+    ASSERT_FALSE(backend.fileDialogs().empty());
+    const auto& dialog = backend.fileDialogs().back();
+    EXPECT_EQ(dialog.title, "Import MIDI");
+    ASSERT_EQ(dialog.extensions.size(), 3u);
+    EXPECT_EQ(dialog.extensions[0].extension, "mid");
+    EXPECT_EQ(dialog.extensions[1].extension, "midi");
+    EXPECT_EQ(dialog.extensions[2].description, "SMF file");
+    EXPECT_EQ(dialog.initialDirectory, startFolder);
+    backend.answerFileDialog({files.file("notes.txt")});
+    choose(SongArea::kImportMidi);
+    EXPECT_EQ(song->containerCount(), blocks);
+    EXPECT_EQ(Mrv2MainEditor::lastSongFolder(), startFolder);   // neither changed the folder
+
+    backend.answerFileDialog({groove});
+    choose(SongArea::kImportMidi);
+    ASSERT_EQ(song->containerCount(), blocks + 1);
+    EXPECT_EQ(Mrv2MainEditor::lastSongFolder(), files.path());
+    backend.answerFileDialog({groove});
+    choose(SongArea::kImportMidi);
+    EXPECT_EQ(backend.fileDialogs().back().initialDirectory, files.path());
+    Mrv2MainEditor::setLastSongFolder("");
+}
+
+TEST_F(TrackMenuOnKit, GridFirstBarAndLoopSelectedGoThroughTheSongView)
+{
+    SongMidiTrack* song = instrument()->songTrack.get();
+    choose(SongArea::kShowTriplets);
+    EXPECT_EQ(song->gridResolution, 24);
+    EXPECT_TRUE(isChecked(SongArea::kShowTriplets));
+    EXPECT_FALSE(isChecked(SongArea::kShowStraight));
+    choose(SongArea::kShowStraight);
+    EXPECT_EQ(song->gridResolution, 32);
+    EXPECT_TRUE(isChecked(SongArea::kShowStraight));
+    EXPECT_FALSE(isChecked(SongArea::kShowTriplets));
+    choose(SongArea::kStartAtBarZero, true);
+    EXPECT_EQ(song->startNumber, 0);
+    choose(SongArea::kStartAtBarZero, false);
+    EXPECT_EQ(song->startNumber, 1);
+    choose(SongArea::kAlwaysLoopSelected, true);
+    EXPECT_TRUE(editor()->isAlwaysLoopSelected());
+    EXPECT_EQ(instrument()->getSetting("alwaysLoopSelected").value_or(""), "1");
+    auto* own = dynamic_cast<MVSongMidiTrack*>(song);
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->loopSelectedBlocks);
+    choose(SongArea::kAlwaysLoopSelected, false);
+    EXPECT_FALSE(own->loopSelectedBlocks);
+    EXPECT_EQ(instrument()->getSetting("alwaysLoopSelected").value_or(""), "0");
 }
 
 TEST_F(PadHitsOnKit, TheSecondHitNoteFlashesItsPadOnlyWhereItsPositionHasNothingToPlay)

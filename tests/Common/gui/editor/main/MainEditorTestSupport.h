@@ -1,11 +1,18 @@
 // What the main editor's tests share: the colour a skin image is drawn in
-// by the skin generator, and an instrument entry that builds the instrument
-// with a chosen editor class.
+// by the skin generator, an instrument entry that builds the instrument
+// with a chosen editor class, and a background picture in three zones.
 #pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "../EditorHostEntry.h"
 #include "AudioEffect.h"
 #include "Mrv2Editor.h"
+#include "PixelProbes.h"
+#include "TestSupport.h"
 #include "Zod2Idiz.h"
 
 namespace maineditortest {
@@ -21,6 +28,49 @@ AEffect* entryWithEditor(audioMasterCallback host)
     AudioEffect* effect = createInstrument(host);
     setEditorFactory(nullptr);
     return effect ? effect->getAeffect() : nullptr;
+}
+
+// What the window shows on the drums page around the content: the page
+// tabs with the drums tab lit, the follow-host button at (500, 605), loop,
+// stop, play and record at rest, and the main menu button.
+inline std::vector<VSTGUI::Headless::PixelExpect> drumsPageFrameProbes(int tolerance)
+{
+    return {
+        {205 + 46, 9 + 18, skinColour("drums_tab.png", 1), tolerance, "drums tab lit"},
+        {300 + 46, 9 + 18, skinColour("browser_tab.png", 0), tolerance, "browser tab"},
+        {395 + 46, 9 + 18, skinColour("search_tab.png", 0), tolerance, "search tab"},
+        {490 + 46, 9 + 18, skinColour("mixer_tab.png", 0), tolerance, "mixer tab"},
+        {500 + 25, 605 + 21, skinColour("btn_follow_host.png", 1), tolerance, "follow host at (500, 605)"},
+        {233 + 4, 603 + 12, skinColour("loop_button.png", 0), tolerance, "loop"},
+        {271 + 4, 603 + 12, skinColour("stop_button.png", 0), tolerance, "stop"},
+        {309 + 4, 603 + 12, skinColour("play_button.png", 0), tolerance, "play"},
+        {347 + 45, 603 + 40, skinColour("record_button.png", 0), tolerance, "record"},
+        {839 + 27, 15 + 9, skinColour("menu_button.png", 0), tolerance, "main menu"},
+    };
+}
+
+// The colours of writeZonedBackground's zones.
+inline const VSTGUI::CColor kZoneShown {40, 40, 120, 255};     // right of column 101, below row 29
+inline const VSTGUI::CColor kZoneLeft {200, 40, 120, 255};     // the left 101 columns
+inline const VSTGUI::CColor kZoneTop {40, 200, 120, 255};      // the top 29 rows
+
+// A PNG of width x height (written by python, not by our drawing code) whose
+// left 101 columns and top 29 rows differ, so the part a view shows gives
+// away its offset.
+inline void writeZonedBackground(const std::string& path, int width, int height)
+{
+    const std::string script =
+        "import struct,sys,zlib\n"
+        "w,h=" + std::to_string(width) + "," + std::to_string(height) + "\n"
+        "rows=b''.join(b'\\0'+bytes(v for x in range(w) for v in ((200 if x<101 else 40),(200 if y<29 else 40),120))"
+        " for y in range(h))\n"
+        "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
+        "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,h,8,2,0,0,0))"
+        "+chunk(b'IDAT',zlib.compress(rows))+chunk(b'IEND',b''))\n";
+    testsupport::writeFile(path + ".py", script);
+    const auto result = testsupport::runCommand("/usr/bin/python3 " + testsupport::shellQuote(path + ".py") + " " +
+                                                testsupport::shellQuote(path));
+    ASSERT_EQ(result.exitCode, 0) << result.output;
 }
 
 }  // namespace maineditortest

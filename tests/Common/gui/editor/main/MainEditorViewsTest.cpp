@@ -114,24 +114,6 @@ CView* viewWithTag(CFrame* frame, int32_t tag)
     return nullptr;
 }
 
-// A PNG of width x height whose left 101 columns and top 29 rows differ, so
-// the part a view shows gives away its offset.
-void writeBackground(const std::string& path, int width, int height)
-{
-    const std::string script =
-        "import struct,sys,zlib\n"
-        "w,h=" + std::to_string(width) + "," + std::to_string(height) + "\n"
-        "rows=b''.join(b'\\0'+bytes(v for x in range(w) for v in ((200 if x<101 else 40),(200 if y<29 else 40),120))"
-        " for y in range(h))\n"
-        "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
-        "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,h,8,2,0,0,0))"
-        "+chunk(b'IDAT',zlib.compress(rows))+chunk(b'IEND',b''))\n";
-    testsupport::writeFile(path + ".py", script);
-    const auto result = testsupport::runCommand("/usr/bin/python3 " + testsupport::shellQuote(path + ".py") + " " +
-                                                testsupport::shellQuote(path));
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-}
-
 class MainEditorViews : public ::testing::Test
 {
 protected:
@@ -321,7 +303,7 @@ TEST_F(MainEditorViews, ABackgroundWiderThanTheWindowIsSharedByTheFrameAndTheDru
 {
     testsupport::TempDir library;
     std::filesystem::create_directories(library.file("GraphicsV2"));
-    writeBackground(library.file("GraphicsV2/background.png"), 1002, 700);
+    maineditortest::writeZonedBackground(library.file("GraphicsV2/background.png"), 1002, 700);
     gLibraryFolder = library.path();
     ASSERT_TRUE(open());
     CViewContainer* drums = editor()->getPageView(Mrv2MainEditor::kDrumsPage);
@@ -646,23 +628,15 @@ TEST_F(MainEditorViews, TheDrumsPageWindowShowsItsTabsTransportAndVolume)
     ASSERT_TRUE(open());
     auto* window = Headless::Backend::of(frame());
     ASSERT_NE(window, nullptr);
-    // Loop, stop, play and record at rest (their upper states), the lit drums tab,
-    // the master volume handle at 0 dB, the MIDI lamps out.
+    // Tabs and transport at rest (their upper states), the master volume
+    // handle at 0 dB, the loading fade's last frame, the MIDI lamps out.
     const int handleLeft = 705 + int(std::lround(105.0 * 24.0 / 36.0));
-    EXPECT_TRUE(probe::probePixels(
-        *window->render(),
-        {{205 + 46, 9 + 18, skinColour("drums_tab.png", 1), 0, "drums tab lit"},
-         {490 + 46, 9 + 18, skinColour("mixer_tab.png", 0), 0, "mixer tab"},
-         {233 + 4, 603 + 12, skinColour("loop_button.png", 0), 0, "loop"},
-         {271 + 4, 603 + 12, skinColour("stop_button.png", 0), 0, "stop"},
-         {309 + 4, 603 + 12, skinColour("play_button.png", 0), 0, "play"},
-         {347 + 45, 603 + 40, skinColour("record_button.png", 0), 0, "record"},
-         {500 + 25, 605 + 21, skinColour("btn_follow_host.png", 1), 0, "follow host"},
-         {handleLeft + 2, 621 + 8, skinColour("vol_fader_small.png", 0), 0, "volume handle at 0 dB"},
-         {611 + 93, 11 + 15, skinColour("loading_bar_big_fade_animation.png", 9), 0, "loading fade, last frame"},
-         {839 + 27, 15 + 9, skinColour("menu_button.png", 0), 0, "main menu button"},
-         {852 + 13, 615 + 3, skinColour("midi_led.png", 0), 0, "MIDI in lamp out"}},
-        "main_editor_drums_window"));
+    std::vector<probe::Expect> probes = maineditortest::drumsPageFrameProbes(0);
+    probes.push_back({handleLeft + 2, 621 + 8, skinColour("vol_fader_small.png", 0), 0, "volume handle at 0 dB"});
+    probes.push_back({611 + 93, 11 + 15, skinColour("loading_bar_big_fade_animation.png", 9), 0,
+                      "loading fade, last frame"});
+    probes.push_back({852 + 13, 615 + 3, skinColour("midi_led.png", 0), 0, "MIDI in lamp out"});
+    EXPECT_TRUE(probe::probePixels(*window->render(), probes, "main_editor_drums_window"));
     close();
 }
 

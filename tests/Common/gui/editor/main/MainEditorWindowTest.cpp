@@ -1,17 +1,29 @@
-// Marovia.so itself in a real window: the test host loads the plug-in, opens
-// its editor by effEditOpen in a top-level window on a private Xvfb, probes
-// the screenshot on the colour-coded skin, and checks that effEditClose
-// takes the plug-in's window away.
+// The whole main window on the test kit, checked twice with one table of
+// probes: drawn headless by the editor linked into this program, and then
+// as Marovia.so itself shows it: the test host loads the plug-in, opens its
+// editor by effEditOpen in a top-level window on a private Xvfb, a click on
+// the drums tab goes through the X server, the screenshot is probed, and
+// effEditClose takes the plug-in's window away. The kit brings a background
+// 1002 px wide, painted in zones by python, so that the part each view shows
+// gives away its offset; every other colour is the skin generator's.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
 
 #include "CBitmap.h"
+#include "HeadlessBackend.h"
+#include "KitGraphics.h"
 #include "MainEditorTestSupport.h"
+#include "Mrv2MainEditor.h"
 #include "PixelProbe.h"
 #include "TestHost.h"
+#include "TestKit.h"
 #include "TestSupport.h"
 #include "VstOpcodes.h"
 #include "XServer.h"
@@ -20,9 +32,10 @@ namespace {
 
 using namespace VSTGUI;
 
+using editortest::readPng;
 using maineditortest::skinColour;
 
-using editortest::readPng;
+constexpr int kDrumsPageTop = 25;   // px: the drums page's place in the window
 
 // Child windows of the host's window, asked over a connection of our own.
 int childWindows(unsigned long parent)
@@ -40,11 +53,86 @@ int childWindows(unsigned long parent)
     return ok ? int(count) : -1;
 }
 
-TEST(MainEditorWindow, MaroviaOpensItsEditorInAHostWindowAndCloseLeavesNoWindow)
+// The test kit (Kick and Snare with their KitLayout pictures) with the zoned
+// background, and a kit-piece layout of its own so that the editor finds
+// every piece's key and puts up no alert.
+void installWindowKit(const std::string& root, testkit::KitSpec& spec)
+{
+    spec.graphics = true;
+    ASSERT_TRUE(testkit::installAddOnLibrary(root, spec, "MVX2_TestKit", "Test Kit"));
+    const std::string library = root + "/MVX2_TestKit";
+    maineditortest::writeZonedBackground(library + "/GraphicsV2/background.png", 1002, 700);
+    testsupport::writeFile(library + "/instrumentgroups",
+                           "Product \"MVX2_TestKit\"\n"
+                           "name \"(nomatch)\" {\n  prio 10\n  note 0\n}\n"
+                           "name \"Kick\" {\n  prio 1\n  note 36\n}\n"
+                           "name \"Snare\" {\n  prio 1\n  note 38\n}\n");
+}
+
+// What the window on the drums page shows, in window pixels.
+std::vector<probe::Expect> drumsWindowProbes(const testkit::KitSpec& spec)
+{
+    using maineditortest::kZoneShown;
+    std::vector<probe::Expect> probes {
+        // The background is shifted by (101, 29) on the drums page and by
+        // (101, 4) in the frame: only the zone right of column 101 and below
+        // row 29 shows, right under the top bar and at the left edge too.
+        {450, 400, kZoneShown, 2, "drums page background"},
+        {3, 300, kZoneShown, 2, "drums page background at the left edge"},
+        {596, kDrumsPageTop + 5, kZoneShown, 2, "drums page background below the top bar"},
+        {50, 10, maineditortest::kZoneTop, 2, "frame background, shifted by (101, 4)"},
+    };
+    for (const probe::Expect& around : maineditortest::drumsPageFrameProbes(2))
+        probes.push_back(around);
+    // Each pad at its KitLayout place: at its centre the resting frame of
+    // its picture strip (the first position is a pedal and rests on the
+    // first frame, the others on the middle one; the hit areas' 1 %
+    // highlight lies over them), the page's background in its corner.
+    for (size_t p = 0; p < spec.pads.size(); ++p) {
+        const int left = testkit::padLeft(int(p));
+        const int top = kDrumsPageTop + testkit::padTop(int(p));
+        const std::string& name = spec.pads[p];
+        const int restingFrame = p == 0 ? 0 : testkit::kPadStripFrames / 2;
+        probes.push_back({left + testkit::kPadSide / 2, top + testkit::kPadSide / 2,
+                          skinColour(name + ".png", restingFrame), 4, name + " pad"});
+        probes.push_back({left + 2, top + 2, kZoneShown, 2, name + " pad's corner shows the page"});
+    }
+    return probes;
+}
+
+TEST(MainEditorWindow, TheDrumsPageOnTheTestKitAsDrawnHeadless)
+{
+    Headless::Backend backend;
+    testsupport::TempDir root;
+    testkit::KitSpec spec;
+    installWindowKit(root.path(), spec);
+    testhost::TestHost host;
+    ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
+    ASSERT_TRUE(host.start()) << host.error();
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    for (int i = 0; i < 3; ++i)
+        host.dispatch(effEditIdle);
+    auto* editor = dynamic_cast<Mrv2MainEditor*>(editortest::instrumentOf(host)->getEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getContentWidth(), 1002);
+    EXPECT_EQ(editor->getModalPage(), nullptr);
+    auto* window = Headless::Backend::of(editor->getFrame());
+    ASSERT_NE(window, nullptr);
+    const auto picture = window->render();
+    Headless::keepIfAsked(*picture, "main_window_test_kit");
+    EXPECT_TRUE(probe::probePixels(*picture, drumsWindowProbes(spec), "main_window_test_kit"));
+    host.dispatch(effEditClose);
+    host.unload();
+}
+
+TEST(MainEditorWindow, MaroviaShowsTheSameWindowInAHostWindowAndCloseLeavesNoWindow)
 {
     xtest::Xvfb xvfb;
     ASSERT_TRUE(xvfb.ok()) << xvfb.error();
     testsupport::TempDir folder;
+    testsupport::TempDir root;
+    testkit::KitSpec spec;
+    installWindowKit(root.path(), spec);
     testhost::HostOptions options;
     options.keepLoaded = true;   // the kit's fonts stay reachable for the process
     testhost::TestHost host(options);
@@ -57,23 +145,26 @@ TEST(MainEditorWindow, MaroviaOpensItsEditorInAHostWindowAndCloseLeavesNoWindow)
     EXPECT_EQ(host.editorWindow()->height(), 660);
     EXPECT_GE(childWindows(host.editorWindow()->xid()), 1);
 
-    // The scratch home holds no groove library: the groove database fails and
-    // the window turns to the search page once, as the startup prompt does.
+    // The scratch home holds no groove library: the groove database fails
+    // and the window turns to the search page once, as the start-up prompt
+    // does. A user then clicks the drums tab.
+    const probe::Expect searchLit {395 + 46, 9 + 18, skinColour("search_tab.png", 1), 2, "search tab lit"};
+    bool onSearch = false;
+    for (int i = 0; i < 100 && !onSearch; ++i) {
+        host.runEditor(100);
+        ASSERT_TRUE(host.screenshotEditor(folder.file("prompt.png"))) << host.error();
+        const auto shot = readPng(folder.file("prompt.png"));
+        onSearch = probe::near(shot->getPixel(searchLit.x, searchLit.y), searchLit.colour, 2);
+    }
+    ASSERT_TRUE(onSearch) << "the failed groove database's prompt did not show the search page";
+    ASSERT_TRUE(xtest::xdotool({"mousemove", "--sync", std::to_string(205 + 46), std::to_string(9 + 18)}));
+    ASSERT_TRUE(xtest::xdotool({"click", "1"}));
+    host.runEditor(300);
+
     ASSERT_TRUE(host.screenshotEditor(folder.file("main.png"))) << host.error();
-    EXPECT_TRUE(probe::probePixels(*readPng(folder.file("main.png")),
-                                   {{205 + 46, 9 + 18, skinColour("drums_tab.png", 0), 2, "drums tab"},
-                                    {300 + 46, 9 + 18, skinColour("browser_tab.png", 0), 2, "browser tab"},
-                                    {395 + 46, 9 + 18, skinColour("search_tab.png", 1), 2, "search tab lit"},
-                                    {490 + 46, 9 + 18, skinColour("mixer_tab.png", 0), 2, "mixer tab"},
-                                    {500 + 25, 605 + 21, skinColour("btn_follow_host.png", 1), 2, "follow host"},
-                                    {233 + 4, 603 + 12, skinColour("loop_button.png", 0), 2, "loop"},
-                                    {271 + 4, 603 + 12, skinColour("stop_button.png", 0), 2, "stop"},
-                                    {309 + 4, 603 + 12, skinColour("play_button.png", 0), 2, "play"},
-                                    {347 + 45, 603 + 40, skinColour("record_button.png", 0), 2, "record"},
-                                    {705 + 70 + 2, 621 + 8, skinColour("vol_fader_small.png", 0), 2,
-                                     "volume handle at 0 dB"},
-                                    {839 + 27, 15 + 9, skinColour("menu_button.png", 0), 2, "main menu"}},
-                                   "main-editor-window"));
+    const auto shot = readPng(folder.file("main.png"));
+    Headless::keepIfAsked(*shot, "main_window_test_kit_x11");
+    EXPECT_TRUE(probe::probePixels(*shot, drumsWindowProbes(spec), "main_window_test_kit_x11"));
 
     host.dispatch(effEditClose);
     host.editorWindow()->pump();

@@ -1,8 +1,9 @@
 // The main editor under ThreadSanitizer: MIDI reaches the instrument through
-// processEvents and processReplacing on an audio thread of its own while the
-// GUI thread opens, idles and closes the window and a host thread automates
-// parameters and changes programs; the MIDI lamp lights at the
-// next idle, and nothing the audio side touches is shared without order.
+// processEvents and processReplacing on an audio thread of its own (its notes
+// come back to the editor as pad hits) while the GUI thread opens, idles,
+// closes the window and changes the kit, and a host thread automates
+// parameters and changes programs; the MIDI lamp lights at the next idle,
+// and nothing the audio side touches is shared without order.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -92,6 +93,14 @@ TEST(MainEditorThreads, MidiOnTheAudioThreadWhileTheWindowOpensAndClosesLightsTh
             host.dispatch(effEditIdle);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        // A kit change while the audio thread plays and the host automates:
+        // the library again with the window open (its views rebuilt), then
+        // a kit preset's reload of the samples.
+        if (round == 2)
+            editor->reloadSoundLibrary(instrument->currentLibrary);
+        else if (round == 5)
+            instrument->applyKitChange();
+        host.dispatch(effEditIdle);
         host.dispatch(effEditClose);
     }
     changingPrograms.store(false, std::memory_order_release);
