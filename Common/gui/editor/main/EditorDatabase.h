@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <string>
 
+class EditorWindowServices;
+class KitPieceProvider;
+class PieceVendor;
 class SQLMidiDataProvider;
 
 class EditorDatabase
@@ -71,4 +74,10 @@ public:
     virtual const std::string& mutexName() const = 0;
     // The provider behind this database; none for a stand-in.
     virtual SQLMidiDataProvider* provider() const { return nullptr; }
+    // What the provider's bridge gets of the editor: the kit-piece catalogue
+    // (before the reader starts), the song's current kit-piece mapping and
+    // the window's own services.
+    virtual void setKitCatalogue(KitPieceProvider* /*catalogue*/) {}
+    virtual void setSongPieceVendor(PieceVendor* /*vendor*/) {}
+    virtual void setWindowServices(EditorWindowServices* /*services*/) {}
 };

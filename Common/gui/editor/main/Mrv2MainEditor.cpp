@@ -1,6 +1,8 @@
 #include "Mrv2MainEditor.h"
 #include "KitPieces.h"
 #include "KitNoteListener.h"
+#include "KnockseekPanel.h"
+#include "KnockseekPanelHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +45,7 @@
 #include "LSScrollbarDrawer.h"
 #include "MRV2SongMidiTrack.h"
 #include "SongTrackLink.h"
+#include "SongwrightModel.h"
 
 using namespace VSTGUI;
 
@@ -155,27 +158,42 @@ bool Mrv2MainEditor::conveniencesOn() const
 
 void Mrv2MainEditor::shutdown()
 {
-    stopChangerThreads();
-    // The instrument's idle no longer reaches us; the provider's workers
-    // stop and go before the instrument does.
-    if (instrument)
-        instrument->idleHook.store(nullptr, std::memory_order_release);
+    // The instrument deletes us after its own destruction: a window still
+    // open closes first, then every worker stops, and nothing later reaches
+    // the instrument.
+    if (frame)
+        close();
+    shutdownWorkers();
     if (trackLink)
         trackLink->detach();
-    if (database)
+    detachFromInstrument();
+    instrument = nullptr;
+}
+
+void Mrv2MainEditor::shutdownWorkers()
+{
+    // The processing thread hands host notes to the provider's tap recorder:
+    // it lets go of it before the provider goes.
+    setTapRecorder(nullptr);
+    tapCaptureOn = false;
+    if (instrument && !audioThreadLeft())
+        logError("Editor teardown: the audio thread did not leave its block\n");
+    if (database) {
+        database->setWindowServices(nullptr);
         database->stop();
+    }
+    if (songwrightModel)
+        songwrightModel->stopLoaderThread();
     std::unique_ptr<EditorDatabase> gone;
     {
         std::lock_guard<std::mutex> guard(databaseHandOver);
         gone = std::move(database);
     }
     gone.reset();
-    // The instrument deletes us after its own destruction: a window still
-    // open closes now, and nothing later reaches the instrument.
-    if (frame)
-        close();
-    detachFromInstrument();
-    instrument = nullptr;
+    // The instrument's idle no longer reaches us.
+    if (instrument)
+        instrument->idleHook.store(nullptr, std::memory_order_release);
+    stopChangerThreads();   // the amount changer, then the velocity changer
 }
 
 // --- settings and tempo --------------------------------------------------------------------
@@ -398,6 +416,8 @@ void Mrv2MainEditor::closeViews()
     pieces->forgetViews();
     releaseRegisteredSubmenus();
     songArea.forget();
+    if (knockseekPanel)
+        knockseekPanel->forgetViews();
     pages.fill(nullptr);
     pageTabs.fill(nullptr);
     metronomeButton = followHostButton = midiOutLamp = nullptr;
@@ -539,6 +559,7 @@ void Mrv2MainEditor::idle()
     serveDatabaseNotices();
     if (!pendingStateText.empty())
         applyPendingState();
+    serveKnockseekPanel();
     // The song grew past its end while the host played on.
     if (trackLink && trackLink->takeRelayout() && songArea.songView)
         songArea.songView->invalid();

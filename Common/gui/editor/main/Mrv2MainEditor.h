@@ -66,6 +66,7 @@ class MRV2SongMidiTrack;
 class SongTrackLink;
 class SongMidiTrack;
 class UserTreeListener;
+class MidiLoop;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor
 {
@@ -151,9 +152,13 @@ public:
     void destroyViews() override;
     void periodicUpdate() override;
     void idle() override;
-    // Stops the changer threads (the provider side belongs to the groove
-    // database's own owner); the instrument runs it before deleting us.
+    // The instrument runs it before deleting us: the window closes, then
+    // shutdownWorkers.
     void shutdown();
+    // Stops and joins every worker: the groove database provider's threads
+    // (the provider goes), the Songwright loader, the amount changer, then
+    // the velocity changer; the idle listener is taken back.
+    void shutdownWorkers();
     void refreshFromInstrument();
     void closeViews();
     // GUI thread: 0 undo/redo changed, 3 library preset, 4 MIDI out, 5 user presets.
@@ -651,6 +656,40 @@ public:
     // The path the groove browser is to open, kept until it exists.
     const std::string& getSelectedBrowserPath() const { return selectedBrowserPath; }
 
+    // --- Knockseek tap panel, browser area and song settings (Mrv2MainEditorKnockseek.cpp) ----
+    static constexpr uint32_t kAreaAnimationTime = 350;   // ms of the browser area's animations
+    static constexpr int32_t kTapPanelGrooveSource = 5;
+    // The provider calls it when tapping starts (the recorder's play loop)
+    // and ends (null): the panel opens or closes, the song takes the
+    // recorder's tempo and meter while it is open.
+    void showKnockseekTapPanel(MidiLoop* loop);
+    bool isKnockseekTapPanelOpen() const;
+    // Host note-ons reach the recorder while listening and the song has a tempo.
+    void setKnockseekListening(bool on);
+    bool isKnockseekListening() const { return knockseekListening; }
+    bool isTapCaptureOn() const { return tapCaptureOn; }
+    class KnockseekPanel* getKnockseekPanel() const { return knockseekPanel.get(); }
+    // The groove database provider's tap recorder (none without a provider).
+    class Knockseek* tapRecorderOfProvider() const;
+    // Accepted meters: x/4 for x in 2..7, x/8 for x in 5..12 except 10.
+    static bool acceptsSongMeter(int numerator, int denominator);
+    void setSongTimeSignature(int denominator, int numerator);
+    // Collapsing uncovers the Songwright panel (the collapsed browser area is
+    // its expanded state); kept while the window is closed.
+    void setBrowserCollapsed(bool collapse, bool animate);
+    bool isBrowserCollapsed() const { return !browserExpanded; }
+    void leaveSongPartPreview();
+    // The Songwright panel button's command (157).
+    void showSongwrightPanel(bool show) { setBrowserCollapsed(show, true); }
+    // Disabled while the groove database cannot be used: an open panel
+    // closes and opens again once the button is enabled.
+    void setSongwrightButtonDisabled(bool disabled);
+    bool isSongwrightButtonDisabled() const { return songwrightButtonDisabled; }
+    // Whether the audio thread left its block (false after the wait timed out).
+    virtual bool audioThreadLeft();
+    // The tap panel's saved song settings, restored when it closes.
+    double getTapSavedTempo() const { return tapSavedTempo; }
+
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
     bool isArmedWhileStopped() const { return armedWhileStopped.load(std::memory_order_relaxed); }
@@ -668,6 +707,21 @@ private:
     std::string keptSongwrightText;
     std::string selectedBrowserPath;
     class SongwrightModel* songwrightModel = nullptr;
+    // Knockseek tap panel.
+    void buildKnockseekPanel(BitmapCache& cache);
+    void knockseekCommand(VSTGUI::CControl* control, int32_t command, float value);
+    void serveKnockseekPanel();
+    std::unique_ptr<class KnockseekPanel> knockseekPanel;
+    std::unique_ptr<class KnockseekPanelHost> knockseekHost;
+    bool knockseekListening = false;
+    bool tapCaptureOn = false;
+    bool tapPanelOpen = false;
+    double tapSavedTempo = 120.0;
+    bool tapSavedFollowsHost = false;
+    int tapSavedNumerator = 4;
+    int tapSavedDenominator = 4;
+    bool songwrightButtonDisabled = false;
+    bool songwrightReopen = false;
     // Init steps.
     void registerParameters();
     void installKnobActions();

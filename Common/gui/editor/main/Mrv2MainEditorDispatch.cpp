@@ -219,9 +219,9 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     case CommandGroup::kMixerKitPresets: mixerKitPresetCommand(control, command, index, sub); break;
     case CommandGroup::kTransport: transportCommand(control, command, value); break;
     case CommandGroup::kMainMenu: pageTabCommand(control, command); break;
+    case CommandGroup::kKnockseek: knockseekCommand(control, command, value); break;
     case CommandGroup::kSongBlocks:
     case CommandGroup::kBrowser:
-    case CommandGroup::kKnockseek:
         // Song blocks, the groove browser and Knockseek act through their own panels.
         logDebug("Command %d: its panel is not part of this window\n", int(command));
         break;

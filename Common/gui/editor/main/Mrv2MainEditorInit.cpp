@@ -21,6 +21,8 @@
 #include "MRV2SongMidiTrack.h"
 #include "SongTrackLink.h"
 #include "KitNoteListener.h"
+#include "KitPieceCatalogue.h"
+#include "KitPieces.h"
 #include "SongMidiTrack.h"
 #include "SongTransportParams.h"
 #include "TreeData.h"
@@ -303,6 +305,9 @@ void Mrv2MainEditor::setUpDatabase()
         return;
     if (instrument && !EditorDatabase::holdsLibrary(instrument->getMidiLibraryPath()))
         database->setErrorState(EditorDatabase::kNoLibraryError);
+    // The reader and the rhythm search name kit pieces from the catalogue.
+    pieces->loadKitPieceCatalogue();
+    database->setKitCatalogue(pieces->getCatalogue().getProvider());
     database->startReader();
 }
 

@@ -423,18 +423,6 @@ bool Mrv2MainEditor::onKeyUp(int32_t character, int32_t virtualKey)
 
 // --- tempo, time signature and track commands ----------------------------------------------------
 
-void Mrv2MainEditor::setSongTempo(double tempo)
-{
-    if (!instrument || !instrument->songSequencer)
-        return;
-    tempo = std::clamp(tempo, 1.0, 999.0);
-    if (isStandaloneHost())
-        instrument->sendToStandalone("temp", nullptr, float(tempo));
-    else
-        instrument->songSequencer->setFixedTempo(tempo);
-    updateTempoDisplay(true, false);
-}
-
 int32_t Mrv2MainEditor::tapTempo()
 {
     std::rotate(tapTimes.rbegin(), tapTimes.rbegin() + 1, tapTimes.rend());
@@ -558,7 +546,7 @@ void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float 
         hideSongLengthField();
         break;
     case 132: hideSongLengthField(); break;
-    case 157: logDebug("Songwright panel: not part of this window\n"); break;
+    case 157: showSongwrightPanel(value != 0.f); break;
     default: break;
     }
 }

@@ -112,6 +112,7 @@ void Mrv2MainEditor::buildViews()
     buildBrowserViews(cache);
     songArea.buildBackground(songAreaContext());   // under the transport
     buildTransportViews(cache);
+    buildKnockseekPanel(cache);
     buildTopBarViews(cache);
     buildDragSymbols(cache);
     buildVolumeAndLamps(cache);

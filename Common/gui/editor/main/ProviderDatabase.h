@@ -46,6 +46,9 @@ public:
     void foldersChanged() override { bridge.refreshFolders(); }
     const std::string& mutexName() const override { return bridge.mutexName(); }
     SQLMidiDataProvider* provider() const override { return dataProvider.get(); }
+    void setKitCatalogue(KitPieceProvider* catalogue) override { bridge.setKitPieceProvider(catalogue); }
+    void setSongPieceVendor(PieceVendor* vendor) override { bridge.setSongPieceVendor(vendor); }
+    void setWindowServices(EditorWindowServices* services) override { bridge.setWindowServices(services); }
     EditorProviderBridge& getBridge() { return bridge; }
 
 private:
