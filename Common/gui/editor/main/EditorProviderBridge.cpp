@@ -229,8 +229,20 @@ double EditorProviderBridge::getCurrentTempo()
 
 bool EditorProviderBridge::takeDatabaseMutex(SQLDataProvider& waiter, const Thread* caller)
 {
-    return mutex.take([&] { return (caller != nullptr && caller->stopRequested()) || waiter.isStopRequested(); },
-                      [&] { waiter.noteDatabaseMutexWait(); });
+    const auto until = std::chrono::steady_clock::now() + mutexWaitLimit;
+    bool timedOut = false;
+    const bool taken = mutex.take(
+        [&] {
+            if ((caller != nullptr && caller->stopRequested()) || waiter.isStopRequested())
+                return true;
+            timedOut = std::chrono::steady_clock::now() >= until;
+            return timedOut;
+        },
+        [&] { waiter.noteDatabaseMutexWait(); });
+    if (timedOut)
+        logError("The groove database stayed locked by another instance for %lld s; the wait was given up\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(mutexWaitLimit).count()));
+    return taken;
 }
 
 // --- notices ----------------------------------------------------------------------------------

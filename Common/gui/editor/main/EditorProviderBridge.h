@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -103,8 +104,11 @@ public:
     PieceVendor* getCurrentPieceVendor() override { return songVendor.load(std::memory_order_acquire); }
     void setSongPieceVendor(PieceVendor* vendor) { songVendor.store(vendor, std::memory_order_release); }
 
-    // Session-wide database mutex
+    // Session-wide database mutex. A take gives up (false, a log line) when
+    // the calling thread or the waiter is asked to stop, or after the wait limit.
+    static constexpr std::chrono::milliseconds kMutexWaitLimit {std::chrono::minutes(2)};
     bool takeDatabaseMutex(SQLDataProvider& waiter, const Thread* caller) override;
+    void setMutexWaitLimit(std::chrono::milliseconds limit) { mutexWaitLimit = limit; }
     void releaseDatabaseMutex() override { mutex.release(); }
     bool testDatabaseMutex(bool& heldHere) override { return mutex.test(heldHere); }
 
@@ -170,4 +174,5 @@ private:
     std::atomic<PieceVendor*> songVendor {nullptr};
     std::atomic<bool> tapLoopPlaying {false};
     EditorWindowServices* window = nullptr;   // GUI thread
+    std::chrono::milliseconds mutexWaitLimit {kMutexWaitLimit};
 };

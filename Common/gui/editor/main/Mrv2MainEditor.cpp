@@ -5,6 +5,7 @@
 #include "KnockseekPanelHost.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <chrono>
@@ -46,6 +47,8 @@
 #include "MRV2SongMidiTrack.h"
 #include "SongTrackLink.h"
 #include "SongwrightModel.h"
+#include "CheckForUpdatesDialog.h"
+#include "MidiNow.h"
 
 using namespace VSTGUI;
 
@@ -300,28 +303,29 @@ const char* Mrv2MainEditor::timeSignatureTitle(int32_t id)
 
 void Mrv2MainEditor::showAlert(const char* text)
 {
-    lastAlert = text ? text : "";
-    logDebug("Alert: %s\n", lastAlert.c_str());
-    if (!isEditorOpen() || !isBuilt())
+    // Only an open window shows it; one asked for while closed is dropped.
+    if (!isEditorOpen() || !isBuilt()) {
+        logDebug("Alert while the window is closed: %s\n", text ? text : "");
         return;
-    // The alert's text and one button that closes it.
-    class AlertPage : public CDialog
-    {
-    public:
-        AlertPage(std::string text, CBitmap* button) : text(std::move(text)), button(button) {}
-        CView* createView(const CRect& rect, CFrame* frame, CControlListener* listener) override
-        {
-            CView* view = CDialog::createView(rect, frame, listener);
-            addText(text.c_str(), true);
-            addRightButton(button, 1, listener);
-            return view;
-        }
+    }
+    std::string shown = text ? text : "";
+    if (shown.size() >= kAlertBytes)
+        shown.resize(kAlertBytes - 1);
+    lastAlert = shown;
+    logDebug("Alert: %s\n", lastAlert.c_str());
+    openModalPage(new AlertDialog(lastAlert));
+}
 
-    private:
-        std::string text;
-        CBitmap* button;
-    };
-    openModalPage(new AlertPage(lastAlert, bitmapCache.get("retry_butt.png")));
+void Mrv2MainEditor::showAlertFormatted(const char* format, ...)
+{
+    if (!format || !isEditorOpen() || !isBuilt())
+        return;
+    char text[kAlertBytes];
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(text, sizeof text, format, values);
+    va_end(values);
+    showAlert(text);
 }
 
 // --- the instrument's calls ------------------------------------------------------------------
@@ -560,6 +564,8 @@ void Mrv2MainEditor::idle()
     if (!pendingStateText.empty())
         applyPendingState();
     serveKnockseekPanel();
+    if (getModalPage())
+        serveUpdateCheck();
     // The song grew past its end while the host played on.
     if (trackLink && trackLink->takeRelayout() && songArea.songView)
         songArea.songView->invalid();

@@ -67,6 +67,10 @@ class SongTrackLink;
 class SongMidiTrack;
 class UserTreeListener;
 class MidiLoop;
+class MidiNow;
+class TextMeasurer;
+struct MidiEntityInfo;
+struct MidiLibraryInfo;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor
 {
@@ -208,8 +212,12 @@ public:
     int exportLibraryDatabases(SQLMidiConnection& userDatabase);
     bool isLibraryExportRunning() const { return libraryExportRunning; }
     bool isDatabaseChanged() const { return databaseChanged; }
-    // A modal alert page while the window is open; always a log line.
+    // A modal alert page, only while the window is open (an alert asked for
+    // while it is closed is dropped); at most 1023 bytes of text.
+    static constexpr size_t kAlertBytes = 1024;
     void showAlert(const char* text);
+    // The same with a format and its values.
+    void showAlertFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
     const std::string& getLastAlert() const { return lastAlert; }
 
     // --- pages ---------------------------------------------------------------------------
@@ -690,6 +698,54 @@ public:
     // The tap panel's saved song settings, restored when it closes.
     double getTapSavedTempo() const { return tapSavedTempo; }
 
+    // --- small services, main menu and update check (Mrv2MainEditorServices.cpp) ---------------
+    static constexpr int32_t kTagQueryTab = 71;
+    static constexpr int32_t kTagManageLibraries = 154;
+    static constexpr int32_t kTagRemoveConfirmed = 115;
+    static constexpr int32_t kTagRemoveCancelled = 116;
+    static constexpr const char* kManualFileName = "Marovia Operation Manual.pdf";
+    static constexpr const char* kSupportAddress = "https://www.marovia.example/support";
+    static constexpr const char* kUpdateVersionText = "2.2.1";
+    // The folders the provider limits its queries to: the browser's selected
+    // paths (with "Conveniences", on the browser page) in portable form, else "/".
+    std::vector<std::string> searchScopePaths();
+    void confirmRemoveFromDatabase();
+    bool grooveFileExists(const std::vector<std::string>& parts);
+    bool canReadMidiFile(const std::string& path);
+    std::string dataFolder() const;
+    std::string fullPathOfRow(const MidiEntityInfo& row);
+    // Web and mail addresses (http, https, mailto) and existing files of our
+    // own folders go to the desktop's opener; anything else is refused.
+    bool openWithShell(const std::string& text);
+    void adoptGrooveSettingsForEmptySong(const MidiLoop* loop, double tempo);
+    void copyBlockToClipboard(const MidiDrumContainer& block);
+    MidiDrumContainer* firstClipboardBlock() const;
+    // By exact comparison of the whole path; -1 when absent.
+    int32_t indexOfUserMidiFolder(const std::string& path) const;
+    void setUserMidiFolders(const std::vector<std::string>& folders);
+    std::vector<MidiLibraryInfo> libraryList() const;
+    // The rebuild question while the provider may rebuild; false otherwise.
+    bool askRebuildDatabase();
+    // The user and online databases opened again while the provider is idle.
+    bool reloadDatabases();
+    // "Marovia Operation Manual.pdf" in the folder of the setting "HostPath64";
+    // nothing without the setting.
+    bool openManual();
+    void openLibraryHelp(int32_t library, int32_t item);
+    void openAboutPage();
+    // The update dialog with "2.2.1"; the check starts at the next idle call.
+    void openUpdateCheck();
+    bool isUpdateCheckPending() const { return updateCheckPending; }
+    // The page buttons, the main menu, the libraries' help, the settings
+    // menus; false for another command.
+    bool mainMenuCommand(VSTGUI::CControl* control, int32_t command, int32_t index, float value);
+    bool isSoundNameShown() const { return showSoundName; }
+    int32_t getSettingsPageToOpen() const { return settingsPageToOpen; }
+    bool isSettingsRequested() const { return settingsRequested; }
+    void showPresetChangedIcon(bool show);
+    bool kitIsLatinPercussion();
+    bool loadKnockseekWeightsFor(const MidiLoop& loop);
+
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
     bool isArmedWhileStopped() const { return armedWhileStopped.load(std::memory_order_relaxed); }
@@ -721,6 +777,13 @@ private:
     int tapSavedNumerator = 4;
     int tapSavedDenominator = 4;
     bool songwrightButtonDisabled = false;
+    // Update check and settings requests.
+    void serveUpdateCheck();
+    std::unique_ptr<TextMeasurer> updateMeasurer;
+    bool updateCheckPending = false;
+    int32_t settingsPageToOpen = -1;
+    bool settingsRequested = false;
+    std::unique_ptr<MidiNow> rhythmEngine;
     bool songwrightReopen = false;
     // Init steps.
     void registerParameters();

@@ -218,7 +218,7 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     switch (groupOf(command)) {
     case CommandGroup::kMixerKitPresets: mixerKitPresetCommand(control, command, index, sub); break;
     case CommandGroup::kTransport: transportCommand(control, command, value); break;
-    case CommandGroup::kMainMenu: pageTabCommand(control, command); break;
+    case CommandGroup::kMainMenu: mainMenuCommand(control, command, index, value); break;
     case CommandGroup::kKnockseek: knockseekCommand(control, command, value); break;
     case CommandGroup::kSongBlocks:
     case CommandGroup::kBrowser:
