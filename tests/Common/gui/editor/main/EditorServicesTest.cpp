@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "../EditorHostEntry.h"
+#include "../LingeringWorkers.h"
 #include "../StateDatabase.h"
 #include "CFrame.h"
 #include "CIdMenu.h"
@@ -238,4 +239,10 @@ TEST(DatabaseMutexBound, ATakeGivesUpAfterItsLimitWhileAnotherInstanceHoldsTheMu
     EXPECT_TRUE(bridge.takeDatabaseMutex(waiter, nullptr));
     bridge.releaseDatabaseMutex();
     waiter.stopThreads();
+}
+
+TEST(EditorTeardown, ClosingTheInstrumentJoinsTheProviderTheSongwrightLoaderAndBothChangers)
+{
+    lingering::closeWhileEveryWorkerRuns();
+    useStateDatabase();
 }
