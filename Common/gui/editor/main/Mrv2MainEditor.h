@@ -744,6 +744,9 @@ public:
     bool isSettingsRequested() const { return settingsRequested; }
     void showPresetChangedIcon(bool show);
     bool kitIsLatinPercussion();
+    // The library manager's button: the installed MIDI libraries' versions
+    // into the groove database's LIBRARY rows.
+    void updateLibraryVersions();
     bool loadKnockseekWeightsFor(const MidiLoop& loop);
 
     // --- the transport parameters' flags (any thread) ------------------------------------------

@@ -23,6 +23,7 @@
 #include "HelpTarget.h"
 #include "KitPieceProvider.h"
 #include "KitPieces.h"
+#include "LibraryVersions.h"
 #include "Log.h"
 #include "MVXName.h"
 #include "MidiDrumContainer.h"
@@ -413,6 +414,15 @@ bool Mrv2MainEditor::mainMenuCommand(CControl* control, int32_t command, int32_t
         return true;
     default: return pageTabCommand(control, command);
     }
+}
+
+void Mrv2MainEditor::updateLibraryVersions()
+{
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiConnection* connection = provider ? provider->getActiveConnection() : nullptr;
+    if (!connection || !instrument)
+        return;
+    applyMidiLibraryVersions(*connection, scanMidiLibraryVersions(instrument->getMidiLibraryPath()));
 }
 
 // --- signs and weights -----------------------------------------------------------------------------
