@@ -149,6 +149,9 @@ Mrv2MainEditor::~Mrv2MainEditor()
             (*image)->forget();
             *image = nullptr;
         }
+    if (learnPresets)
+        learnPresets->forget();
+    learnPresets = nullptr;
     delete listScrollbarDrawer;
     delete scrollbarDrawer;
     delete horizontalScrollbarDrawer;

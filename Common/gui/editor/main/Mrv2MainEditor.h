@@ -744,6 +744,14 @@ public:
     bool isSettingsRequested() const { return settingsRequested; }
     void showPresetChangedIcon(bool show);
     bool kitIsLatinPercussion();
+    // The learn menu of a control (a view to show it in, else the frame): at
+    // the right-click point of a control that keeps one, else 48 pixels
+    // wide centred on the control's left edge at its top.
+    static constexpr int32_t kLearnMenuWidth = 48;
+    void showMidiLearnMenu(VSTGUI::CControl* control, VSTGUI::CViewContainer* view, int32_t tag,
+                           const class ParamAction* action);
+    VSTGUI::COptionMenu* learnPresetsMenu() override;
+    void learnPresetChosen(VSTGUI::CControl* menu) override;
     // The library manager's button: the installed MIDI libraries' versions
     // into the groove database's LIBRARY rows.
     void updateLibraryVersions();
@@ -787,6 +795,7 @@ private:
     int32_t settingsPageToOpen = -1;
     bool settingsRequested = false;
     std::unique_ptr<MidiNow> rhythmEngine;
+    VSTGUI::COptionMenu* learnPresets = nullptr;   // one reference, kept for the editor's life
     bool songwrightReopen = false;
     // Init steps.
     void registerParameters();

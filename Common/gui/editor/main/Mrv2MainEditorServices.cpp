@@ -24,6 +24,9 @@
 #include "KitPieceProvider.h"
 #include "KitPieces.h"
 #include "LibraryVersions.h"
+#include "CMixPresetMenu.h"
+#include "ParamAction.h"
+#include "RightClickControls.h"
 #include "Log.h"
 #include "MVXName.h"
 #include "MidiDrumContainer.h"
@@ -423,6 +426,46 @@ void Mrv2MainEditor::updateLibraryVersions()
     if (!connection || !instrument)
         return;
     applyMidiLibraryVersions(*connection, scanMidiLibraryVersions(instrument->getMidiLibraryPath()));
+}
+
+// --- the MIDI learn menu ------------------------------------------------------------------------------
+
+void Mrv2MainEditor::showMidiLearnMenu(CControl* control, CViewContainer* view, int32_t tag, const ParamAction* action)
+{
+    if (!control || !frame)
+        return;
+    CViewContainer* in = view ? view : frame;
+    CPoint where(control->getViewSize().left, control->getViewSize().top);
+    if (auto* parent = dynamic_cast<CViewContainer*>(control->getParentView()))
+        parent->localToFrame(where);
+    int width = 0;
+    if (CRCControl* clicked = rightClickOf(control))
+        where.offset(clicked->clickX, clicked->clickY);
+    else
+        width = kLearnMenuWidth;
+    (void)in;
+    std::unique_ptr<ParamAction> owned = action ? action->clone() : std::make_unique<ParamAction>(ParamIndex {0, 0, 0, 0});
+    showLearnMenu(control, ActionBinding(std::move(owned), findParameter(tag), tag, 0), where, {}, width);
+}
+
+COptionMenu* Mrv2MainEditor::learnPresetsMenu()
+{
+    if (!learnPresets && instrument)
+        learnPresets = new CMixPresetMenu(this, nullptr, CRect(), this, kTagLearnPresets, nullptr,
+                                          instrument->midiLearnPresets, CMixPresetMenuBase::kNoUserSubMenu,
+                                          std::nullopt, "User Presets");
+    return learnPresets;
+}
+
+void Mrv2MainEditor::learnPresetChosen(CControl* control)
+{
+    auto* menu = dynamic_cast<CMixPresetMenuBase*>(control);
+    if (!menu || !instrument)
+        return;
+    const int32_t index = menu->getCurrentId();
+    if (index >= 0 && index < instrument->midiLearnPresets.presets.size() &&
+        instrument->midiLearnPresets.applyPreset(index))
+        menu->selectPreset(index);
 }
 
 // --- signs and weights -----------------------------------------------------------------------------
