@@ -47,6 +47,7 @@
 #include "MRV2SongMidiTrack.h"
 #include "SongTrackLink.h"
 #include "SongwrightModel.h"
+#include "GrooveTagGathering.h"
 #include "CheckForUpdatesDialog.h"
 #include "MidiNow.h"
 

@@ -752,6 +752,18 @@ public:
                            const class ParamAction* action);
     VSTGUI::COptionMenu* learnPresetsMenu() override;
     void learnPresetChosen(VSTGUI::CControl* menu) override;
+    // Tag editing of grooves: what the browser's selected folders or the
+    // selected result rows carry, then the edits written back. The folders
+    // edit runs on the provider's connection in the foreground here.
+    void gatherTagInfoForFolders();
+    void gatherTagInfoForResults();
+    // The file browser's selected paths, '/' separated, and the same as
+    // stored folder paths (with the placeholder of their root, portable).
+    std::vector<std::string> selectedBrowserPaths();
+    std::vector<std::string> storedFolderPaths();
+    void finishTagEditing(bool accepted, std::vector<std::string> addTags, std::vector<std::string> removeTags,
+                          const std::string& editedPriority, const std::string& editedGenre);
+    const struct TagEditSelection& getTagEditSelection() const;
     // The library manager's button: the installed MIDI libraries' versions
     // into the groove database's LIBRARY rows.
     void updateLibraryVersions();
@@ -796,6 +808,8 @@ private:
     bool settingsRequested = false;
     std::unique_ptr<MidiNow> rhythmEngine;
     VSTGUI::COptionMenu* learnPresets = nullptr;   // one reference, kept for the editor's life
+    std::unique_ptr<struct TagEditSelection> tagEdit;
+    std::vector<std::string> tagEditFolders;
     bool songwrightReopen = false;
     // Init steps.
     void registerParameters();

@@ -24,6 +24,7 @@
 #include "KitPieceProvider.h"
 #include "KitPieces.h"
 #include "LibraryVersions.h"
+#include "GrooveTagGathering.h"
 #include "CMixPresetMenu.h"
 #include "ParamAction.h"
 #include "RightClickControls.h"
@@ -88,11 +89,18 @@ public:
 std::vector<std::string> Mrv2MainEditor::searchScopePaths()
 {
     std::vector<std::string> paths;
-    if (conveniencesOn() && currentPage == kBrowserPage && libraryBrowser)
-        if (auto* columns = dynamic_cast<FileSelector*>(libraryBrowser))
-            paths = columns->selectedPaths({}, false);
+    if (conveniencesOn() && currentPage == kBrowserPage)
+        paths = storedFolderPaths();
+    if (paths.empty())
+        paths.push_back("/");
+    return paths;
+}
+
+std::vector<std::string> Mrv2MainEditor::storedFolderPaths()
+{
+    std::vector<std::string> paths = selectedBrowserPaths();
     for (std::string& path : paths) {
-        std::replace(path.begin(), path.end(), '\\', '/');
+        // Stored folder paths carry the placeholder of their root.
         if (startsWith(path, "MY MIDIFILES/"))
             path = "_MRV2MYMIDIFILES_" + path.substr(13);
         else if (path.find("User Midi/") == std::string::npos)
@@ -100,8 +108,6 @@ std::vector<std::string> Mrv2MainEditor::searchScopePaths()
         if (instrument)
             path = instrument->toPortablePath(path);
     }
-    if (paths.empty())
-        paths.push_back("/");
     return paths;
 }
 
@@ -426,6 +432,82 @@ void Mrv2MainEditor::updateLibraryVersions()
     if (!connection || !instrument)
         return;
     applyMidiLibraryVersions(*connection, scanMidiLibraryVersions(instrument->getMidiLibraryPath()));
+}
+
+// --- tag editing of grooves -----------------------------------------------------------------------
+
+const TagEditSelection& Mrv2MainEditor::getTagEditSelection() const
+{
+    static const TagEditSelection none;
+    return tagEdit ? *tagEdit : none;
+}
+
+std::vector<std::string> Mrv2MainEditor::selectedBrowserPaths()
+{
+    std::vector<std::string> paths;
+    if (auto* columns = dynamic_cast<FileSelector*>(libraryBrowser))
+        paths = columns->selectedPaths({}, false);
+    for (std::string& path : paths)
+        std::replace(path.begin(), path.end(), '\\', '/');
+    return paths;
+}
+
+void Mrv2MainEditor::gatherTagInfoForFolders()
+{
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiConnection* connection = provider ? provider->getActiveConnection() : nullptr;
+    if (!connection)
+        return;
+    connection->abortAndWait();
+    tagEditFolders = storedFolderPaths();
+    tagEdit = std::make_unique<TagEditSelection>(gatherTagsForFolders(*connection, tagEditFolders));
+}
+
+void Mrv2MainEditor::gatherTagInfoForResults()
+{
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiConnection* connection = provider ? provider->getActiveConnection() : nullptr;
+    if (!connection || provider->getSelectedRows().empty())
+        return;
+    std::vector<std::string> ids;
+    for (int row : provider->getSelectedRows())
+        if (const MidiEntityInfo* entry = provider->getResultRow(row))
+            ids.push_back(entry->entityId);
+    tagEdit = std::make_unique<TagEditSelection>(gatherTagsForRows(*connection, ids));
+}
+
+void Mrv2MainEditor::finishTagEditing(bool accepted, std::vector<std::string> addTags,
+                                      std::vector<std::string> removeTags, const std::string& editedPriority,
+                                      const std::string& editedGenre)
+{
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    if (!accepted || !provider || !tagEdit)
+        return;
+    provider->getPendingAddTagIds() = std::move(addTags);
+    provider->getPendingRemoveTagIds() = std::move(removeTags);
+    if (tagEdit->targetIsPaths) {
+        provider->applyTagEditsToFolders(tagEditFolders, true);
+        return;
+    }
+    SQLMidiConnection* connection = provider->getActiveConnection();
+    std::vector<std::string> ids;
+    for (int row : provider->getSelectedRows())
+        if (const MidiEntityInfo* entry = provider->getResultRow(row))
+            ids.push_back(entry->entityId);
+    for (const std::string& id : ids)
+        provider->applyTagEditsToGroove(id, true, false);
+    if (connection)
+        connection->runPendingSql(false);
+    if (connection && !editedPriority.empty()) {
+        for (const std::string& id : ids)
+            connection->queueSetPriority(id, editedPriority);
+        connection->runPendingSql(false);
+    }
+    if (connection && !editedGenre.empty()) {
+        for (const std::string& id : ids)
+            connection->queueSetGenre(id, editedGenre);
+        connection->runPendingSql(false);
+    }
 }
 
 // --- the MIDI learn menu ------------------------------------------------------------------------------
