@@ -426,6 +426,8 @@ void Mrv2MainEditor::closeViews()
     songArea.forget();
     if (knockseekPanel)
         knockseekPanel->forgetViews();
+    queryGrid = nullptr;
+    queryTimeField = queryStatusField = nullptr;
     pages.fill(nullptr);
     pageTabs.fill(nullptr);
     metronomeButton = followHostButton = midiOutLamp = nullptr;

@@ -30,6 +30,7 @@
 #include "SongViewEditor.h"
 
 namespace VSTGUI {
+class CScrollView;
 class CAnimKnob;
 class CBitmap;
 class CControl;
@@ -62,6 +63,7 @@ class SQLMidiConnection;
 class Zod2Idiz;
 class EditorDatabase;
 class IdleHook;
+class ModalPage;
 class MRV2SongMidiTrack;
 class SongTrackLink;
 class SongMidiTrack;
@@ -71,6 +73,22 @@ class MidiNow;
 class TextMeasurer;
 struct MidiEntityInfo;
 struct MidiLibraryInfo;
+
+// The developer's query file read into one statement, and what it showed.
+struct CustomQueryText
+{
+    std::string sql;
+    bool runOnly = false;   // "-r": no rows collected
+    bool show = false;      // "-s": the grid is built
+};
+struct CustomQueryResult
+{
+    bool ran = false;
+    std::string time;
+    std::string status;   // "<n> results returned" or the database's error
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> cells;   // texts cut to 128 bytes
+};
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor
 {
@@ -764,6 +782,27 @@ public:
     void finishTagEditing(bool accepted, std::vector<std::string> addTags, std::vector<std::string> removeTags,
                           const std::string& editedPriority, const std::string& editedGenre);
     const struct TagEditSelection& getTagEditSelection() const;
+    // --- search page entry and the developer's query page (Mrv2MainEditorSearch.cpp) ---------
+    static constexpr const char* kAskMountsSetting = "AskIfAddMountsToSearch";
+    static constexpr const char* kMountsQuestionTitle = "Searchable MIDI Libraries";
+    static constexpr const char* kMountsQuestionText =
+        "User-added MIDI can now be included in Search.\nDo you want to open settings to configure searchable MIDI "
+        "libraries?\n\nYou can also configure this later under Menu/Settings.";
+    static constexpr int32_t kTagMountsOpenSettings = 179;
+    static constexpr int32_t kTagMountsNotNow = 180;
+    static constexpr int32_t kTagRunQuery = 66;
+    static constexpr const char* kCustomQueryFile = "customQuery.txt";
+    // The one-time question (once per editor object, only on a usable
+    // database and while no other page is open); the page shown, or null.
+    ModalPage* askToAddMountsToSearch(bool ask);
+    void answerMountsQuestion(bool openSettings);
+    bool wasMountsQuestionAsked() const { return mountsQuestionAsked; }
+    static CustomQueryText readCustomQuery(const std::string& path);
+    // Only with "Conveniences": the query file of the documents folder, run
+    // on a read-only copy of the groove database's connection.
+    CustomQueryResult runCustomQuery();
+    VSTGUI::CScrollView* getQueryGrid() const { return queryGrid; }
+
     // The library manager's button: the installed MIDI libraries' versions
     // into the groove database's LIBRARY rows.
     void updateLibraryVersions();
@@ -810,6 +849,13 @@ private:
     VSTGUI::COptionMenu* learnPresets = nullptr;   // one reference, kept for the editor's life
     std::unique_ptr<struct TagEditSelection> tagEdit;
     std::vector<std::string> tagEditFolders;
+    void buildQueryPage();
+    void showCustomQueryResult(const CustomQueryResult& result);
+    bool mountsQuestionAsked = false;
+    ModalPage* mountsQuestion = nullptr;   // compared only: the page slot owns it
+    VSTGUI::CScrollView* queryGrid = nullptr;
+    Label* queryTimeField = nullptr;
+    Label* queryStatusField = nullptr;
     bool songwrightReopen = false;
     // Init steps.
     void registerParameters();

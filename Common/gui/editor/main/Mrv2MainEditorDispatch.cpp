@@ -220,8 +220,17 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     case CommandGroup::kTransport: transportCommand(control, command, value); break;
     case CommandGroup::kMainMenu: mainMenuCommand(control, command, index, value); break;
     case CommandGroup::kKnockseek: knockseekCommand(control, command, value); break;
-    case CommandGroup::kSongBlocks:
     case CommandGroup::kBrowser:
+        if (command == kTagRunQuery && value > 0.f) {
+            runCustomQuery();
+            break;
+        }
+        if ((command == kTagMountsOpenSettings || command == kTagMountsNotNow) && value == 0.f) {
+            answerMountsQuestion(command == kTagMountsOpenSettings);
+            break;
+        }
+        [[fallthrough]];
+    case CommandGroup::kSongBlocks:
         // Song blocks, the groove browser and Knockseek act through their own panels.
         logDebug("Command %d: its panel is not part of this window\n", int(command));
         break;

@@ -113,6 +113,7 @@ void Mrv2MainEditor::buildViews()
     songArea.buildBackground(songAreaContext());   // under the transport
     buildTransportViews(cache);
     buildKnockseekPanel(cache);
+    buildQueryPage();
     buildTopBarViews(cache);
     buildDragSymbols(cache);
     buildVolumeAndLamps(cache);

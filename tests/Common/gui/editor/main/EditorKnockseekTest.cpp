@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "../EditorHostEntry.h"
+#include "../GeneratedGrooveLibrary.h"
 #include "../StateDatabase.h"
 #include "Animator.h"
 #include "CFrame.h"
@@ -303,26 +304,7 @@ TEST_F(EditorKnockseek, CollapsingTwiceAnimatesOnceAndTheSongwrightButtonFollows
 class TappedRhythmSearch : public EditorKnockseek
 {
 protected:
-    // A core library of generated grooves, so that searches run.
-    void installLibrary()
-    {
-        const std::string core = appendPathComponent(
-            Gorvik::writeableComPath(), std::string("Database/") + SQLMidiDataProvider::kCoreLibraryFolder + "/midiDB");
-        std::filesystem::create_directories(std::filesystem::path(core).parent_path());
-        const auto made = testsupport::runCommand(
-            std::string(testsupport::kPython) + " " +
-            testsupport::shellQuote(std::string(MAROVIA_SOURCE_DIR) + "/tests/Common/database/data/make_groove_db.py") +
-            " " + testsupport::shellQuote(core) + " --grooves 40 --libraries 1 --folders 2 --seed 3");
-        ASSERT_EQ(made.exitCode, 0) << made.output;
-        // Its one library is the core library itself.
-        const auto set = testsupport::runCommand(
-            "sqlite3 " + testsupport::shellQuote(core) + " " +
-            testsupport::shellQuote(std::string("UPDATE LIBRARY SET Path='") + SQLMidiDataProvider::kCoreLibraryFolder +
-                                    "'; PRAGMA user_version=" + std::to_string(SQLConnection::kSchemaVersion) + ";"));
-        ASSERT_EQ(set.exitCode, 0) << set.output;
-        std::filesystem::create_directories(
-            appendPathComponent(instrument()->getMidiLibraryPath(), SQLMidiDataProvider::kCoreLibraryFolder));
-    }
+    void installLibrary() { editortest::installGeneratedCoreLibrary(instrument()->getMidiLibraryPath()); }
     template <class Condition>
     bool idleUntil(Condition condition)
     {
