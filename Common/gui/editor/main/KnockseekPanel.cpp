@@ -85,7 +85,8 @@ void KnockseekPanel::build(CFrame* frame, CControlListener* listener, BitmapCach
     CBitmap* back = images.get("bg_knockseek.png");
     panel = new CClickThroughContainer(CRect(0, 0, back->getWidth(), back->getHeight()), back);
     panel->setAlphaThreshold(kAlphaThreshold);
-    panel->setTransparency(true);
+    // No fill of its own: the picture shows with its alpha over the window.
+    panel->setBackgroundColor(kTransparentCColor);
     panel->setVisible(false);
     frame->addView(panel);
 

@@ -10,6 +10,7 @@
 
 #include "Gorvik.h"
 #include "PathUtil.h"
+#include "Registry.h"
 #include "SQLConnection.h"
 #include "SQLMidiDataProvider.h"
 #include "TestSupport.h"
@@ -35,6 +36,46 @@ inline void installGeneratedCoreLibrary(const std::string& midiLibraryFolder, in
                                 "'; PRAGMA user_version=" + std::to_string(SQLConnection::kSchemaVersion) + ";"));
     ASSERT_EQ(set.exitCode, 0) << set.output;
     std::filesystem::create_directories(appendPathComponent(midiLibraryFolder, SQLMidiDataProvider::kCoreLibraryFolder));
+}
+
+}  // namespace editortest
+
+namespace editortest {
+
+// The folders the groove database lives in, taken while an instrument is
+// open (they are not known without one).
+struct GrooveFolders
+{
+    std::string midiLibrary;
+    std::string writeable = Gorvik::writeablePath();
+    std::string writeableCom = Gorvik::writeableComPath();
+};
+
+// What a test that installed a generated library leaves behind goes: the
+// libraries' databases, the user and online databases the provider made
+// from them, the core library's folder and the reader's notes of its scans.
+inline void removeGeneratedCoreLibrary(const GrooveFolders& folders)
+{
+    std::error_code error;
+    if (!folders.writeableCom.empty())
+        std::filesystem::remove_all(appendPathComponent(folders.writeableCom, "Database"), error);
+    if (!folders.writeable.empty()) {
+        std::filesystem::remove_all(appendPathComponent(folders.writeable, "OnlineMidi"), error);
+        for (const auto& entry : std::filesystem::directory_iterator(folders.writeable, error))
+            if (entry.path().filename().string().rfind("MidiDB", 0) == 0)
+                std::filesystem::remove_all(entry.path(), error);
+    }
+    if (!folders.midiLibrary.empty())
+        std::filesystem::remove_all(appendPathComponent(folders.midiLibrary, SQLMidiDataProvider::kCoreLibraryFolder),
+                                    error);
+    for (const char* name : {SQLMidiDataProvider::kLastScanValue, SQLMidiDataProvider::kLastOnlineScanValue,
+                             "IntegrityCheck"})
+        registryWrite(5, name, "");
+}
+
+inline void forgetInstalledKit()
+{
+    registryWrite(1, "HomePath", "", "SOFTWARE/Brantwick/Grandelle/Marovia");
 }
 
 }  // namespace editortest

@@ -93,7 +93,11 @@ protected:
     }
     void TearDown() override
     {
+        editortest::GrooveFolders folders;
+        folders.midiLibrary = instrument() ? instrument()->getMidiLibraryPath() : std::string();
         host.unload();
+        editortest::removeGeneratedCoreLibrary(folders);
+        editortest::forgetInstalledKit();
         useStateDatabase();
     }
     Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }

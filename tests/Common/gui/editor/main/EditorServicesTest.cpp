@@ -12,6 +12,7 @@
 
 #include "../EditorHostEntry.h"
 #include "../LingeringWorkers.h"
+#include "../GeneratedGrooveLibrary.h"
 #include "../StateDatabase.h"
 #include "CFrame.h"
 #include "CIdMenu.h"
@@ -144,6 +145,8 @@ TEST_F(ServicesTest, SearchScopeFoldersAndTheManual)
     EXPECT_EQ(shellOpens().back().target, folder.file("Marovia Operation Manual.pdf"));
     EXPECT_EQ(shellOpens().back().workingFolder, folder.path());
     registryWrite(5, "HostPath64", "");
+    editor()->setUserMidiFolders({});   // the mount goes with its stored file
+    EXPECT_EQ(editor()->getMounts().size(), 0u);
     host.dispatch(effEditClose);
 }
 
@@ -221,6 +224,7 @@ TEST_F(ServicesTest, HelpItemsOpenSecurePagesAndPlainFilesOfTheLibraryOnly)
         EXPECT_EQ(shellOpens().back().workingFolder.empty(), !c.inFolder) << c.item;
     }
     host.dispatch(effEditClose);
+    editortest::forgetInstalledKit();
 }
 
 TEST(DatabaseMutexBound, ATakeGivesUpAfterItsLimitWhileAnotherInstanceHoldsTheMutex)
@@ -243,6 +247,11 @@ TEST(DatabaseMutexBound, ATakeGivesUpAfterItsLimitWhileAnotherInstanceHoldsTheMu
 
 TEST(EditorTeardown, ClosingTheInstrumentJoinsTheProviderTheSongwrightLoaderAndBothChangers)
 {
+    testhost::TestHost probe;   // the folders are known while an instrument is open
+    ASSERT_TRUE(probe.loadEntry(editortest::mainEditorEntry));
+    const editortest::GrooveFolders folders;
+    probe.unload();
     lingering::closeWhileEveryWorkerRuns();
+    editortest::removeGeneratedCoreLibrary(folders);
     useStateDatabase();
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../EditorHostEntry.h"
+#include "../GeneratedGrooveLibrary.h"
 #include "../StateDatabase.h"
 #include "ConfigFileReader.h"
 #include "HeadlessBackend.h"
@@ -145,8 +146,22 @@ protected:
         std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace);
         Mrv2MainEditor::setDatabaseFactory(nullptr);
+        {
+            testhost::TestHost probe;   // the folders are known while an instrument is open
+            ASSERT_TRUE(probe.loadEntry(editortest::mainEditorEntry));
+            folders.midiLibrary = editortest::instrumentOf(probe)->getMidiLibraryPath();
+            folders.writeable = Gorvik::writeablePath();
+            folders.writeableCom = Gorvik::writeableComPath();
+            probe.unload();
+        }
     }
-    void TearDown() override { useStateDatabase(); }
+    editortest::GrooveFolders folders;
+    void TearDown() override
+    {
+        editortest::forgetInstalledKit();
+        editortest::removeGeneratedCoreLibrary(folders);
+        useStateDatabase();
+    }
 
     static void installKit(const std::string& folder)
     {

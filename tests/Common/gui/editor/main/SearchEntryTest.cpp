@@ -73,7 +73,10 @@ protected:
     void TearDown() override
     {
         instrument()->setSetting("Conveniences", "0");
+        editortest::GrooveFolders folders;
+        folders.midiLibrary = instrument()->getMidiLibraryPath();
         host.unload();
+        editortest::removeGeneratedCoreLibrary(folders);
         useStateDatabase();
     }
     Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
