@@ -27,6 +27,14 @@ std::string firstValue(const ResultRow& row)
     return row.values.empty() ? std::string() : row.values[0];
 }
 
+// The one value all rows share, `many` when they differ, `none` without rows.
+std::string sharedValue(const std::vector<ResultRow>& rows, const std::string& none, const std::string& many)
+{
+    if (rows.empty())
+        return none;
+    return rows.size() == 1 ? firstValue(rows[0]) : many;
+}
+
 void takeTags(TagEditSelection& selection, const std::vector<ResultRow>& rows)
 {
     for (const ResultRow& row : rows) {
@@ -87,16 +95,10 @@ TagEditSelection gatherTagsForFolders(SQLMidiConnection& connection, const std::
                                "REL_ENT_TAGS.EntID IN (SELECT MIDIENTITY.ID" + grooves +
                                    ") GROUP BY REL_ENT_TAGS.TagID",
                                values));
-    const std::vector<ResultRow> genres = rowsOf(connection, "SELECT DISTINCT MIDIENTITY.GenreID" + grooves, values);
-    if (genres.size() == 1)
-        selection.genre = firstValue(genres[0]);
-    else if (genres.size() > 1)
-        selection.genre = "-1";
-    const std::vector<ResultRow> priorities = rowsOf(connection, "SELECT DISTINCT MIDIENTITY.Prio" + grooves, values);
-    if (priorities.size() == 1)
-        selection.priority = firstValue(priorities[0]);
-    else if (priorities.size() > 1)
-        selection.priority = "multi.";
+    selection.genre =
+        sharedValue(rowsOf(connection, "SELECT DISTINCT MIDIENTITY.GenreID" + grooves, values), selection.genre, "-1");
+    selection.priority =
+        sharedValue(rowsOf(connection, "SELECT DISTINCT MIDIENTITY.Prio" + grooves, values), "0", "multi.");
     return selection;
 }
 
@@ -117,17 +119,8 @@ TagEditSelection gatherTagsForRows(SQLMidiConnection& connection, const std::vec
                                "SELECT TagID, SUM(IsFactory) FROM REL_ENT_TAGS WHERE EntID IN " + in +
                                    " GROUP BY TagID",
                                values));
-    const std::vector<ResultRow> priorities =
-        rowsOf(connection, "SELECT DISTINCT MIDIENTITY.Prio FROM MIDIENTITY WHERE MIDIENTITY.ID IN " + in, values);
-    if (priorities.size() == 1)
-        selection.priority = firstValue(priorities[0]);
-    else if (priorities.size() > 1)
-        selection.priority = "multi.";
-    const std::vector<ResultRow> genres =
-        rowsOf(connection, "SELECT DISTINCT MIDIENTITY.GenreID FROM MIDIENTITY WHERE MIDIENTITY.ID IN " + in, values);
-    if (genres.size() == 1)
-        selection.genre = firstValue(genres[0]);
-    else if (genres.size() > 1)
-        selection.genre = "-1";
+    const std::string rows = " FROM MIDIENTITY WHERE MIDIENTITY.ID IN " + in;
+    selection.priority = sharedValue(rowsOf(connection, "SELECT DISTINCT MIDIENTITY.Prio" + rows, values), "0", "multi.");
+    selection.genre = sharedValue(rowsOf(connection, "SELECT DISTINCT MIDIENTITY.GenreID" + rows, values), "-1", "-1");
     return selection;
 }

@@ -206,24 +206,35 @@ void KnockseekPanel::build(CFrame* frame, CControlListener* listener, BitmapCach
 
 // --- what the strip shows -----------------------------------------------------------------------
 
-void KnockseekPanel::showPattern(bool resetScale)
+bool KnockseekPanel::copyRecorderLoops()
 {
     Knockseek* recorder = host.recorder();
     if (!pattern || !recorder || !recorder->getPlayLoop())
-        return;
+        return false;
     const MidiLoop& play = *recorder->getPlayLoop();
     pattern->getPlayingLoop()->copyFrom(play);
     if (recorder->getRecordLoop())
         pattern->getGrooveLoop()->copyFrom(*recorder->getRecordLoop());
     shownPlayLoop = &play;
     shownEvents = play.events.size();
-    if (resetScale) {
-        pattern->EndTime = pattern->StartTime + 2.0 * play.getRoundedLength();
-        pattern->resizeEnd = double(float(pattern->getLength()));
-    }
+    return true;
+}
+
+void KnockseekPanel::fitStrip(double length)
+{
+    pattern->EndTime = pattern->StartTime + length;
+    pattern->resizeEnd = double(float(pattern->getLength()));
+    if (tapDisplay && pattern->getLength() > 0.0)
+        tapDisplay->setPixelsPerBeat(kStripPixels / pattern->getLength());
+}
+
+void KnockseekPanel::showPattern(bool resetScale)
+{
+    if (!copyRecorderLoops())
+        return;
+    if (resetScale)
+        fitStrip(2.0 * shownPlayLoop->getRoundedLength());   // two rounds of the pattern
     if (tapDisplay) {
-        if (resetScale && pattern->getLength() > 0.0)
-            tapDisplay->setPixelsPerBeat(kStripPixels / pattern->getLength());
         tapDisplay->update(false);
         tapDisplay->redraw();
     }
@@ -231,22 +242,12 @@ void KnockseekPanel::showPattern(bool resetScale)
 
 void KnockseekPanel::layOutForOpening()
 {
-    Knockseek* recorder = host.recorder();
-    if (!pattern || !recorder || !recorder->getPlayLoop())
+    if (!copyRecorderLoops())
         return;
-    const MidiLoop& play = *recorder->getPlayLoop();
-    pattern->getPlayingLoop()->copyFrom(play);
-    if (recorder->getRecordLoop())
-        pattern->getGrooveLoop()->copyFrom(*recorder->getRecordLoop());
-    shownPlayLoop = &play;
-    shownEvents = play.events.size();
     // An empty one-bar start shows both bars it grows to.
-    const bool held = !recorder->isEmptyPattern();
-    pattern->EndTime = pattern->StartTime + (held ? 1.0 : 2.0) * play.length;
-    pattern->resizeEnd = double(float(pattern->getLength()));
+    const bool held = !host.recorder()->isEmptyPattern();
+    fitStrip((held ? 1.0 : 2.0) * shownPlayLoop->length);
     if (tapDisplay) {
-        if (pattern->getLength() > 0.0)
-            tapDisplay->setPixelsPerBeat(kStripPixels / pattern->getLength());
         tapDisplay->update(false);
         tapDisplay->redraw();
     }

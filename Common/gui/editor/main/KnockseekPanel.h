@@ -124,6 +124,11 @@ public:
 
 private:
     void showPattern(bool resetScale);
+    // The pattern container takes copies of the recorder's loops; false
+    // without a recorder or a pattern.
+    bool copyRecorderLoops();
+    // The strip shows `length` beats across its 183 pixels.
+    void fitStrip(double length);
     void clearChosen(int32_t id);
     void refreshClearMenu();
     void setPlaying(bool on);

@@ -13,6 +13,7 @@
 #include "Registry.h"
 #include "SQLConnection.h"
 #include "SQLMidiDataProvider.h"
+#include "TestKit.h"
 #include "TestSupport.h"
 
 namespace editortest {
@@ -71,6 +72,39 @@ inline void removeGeneratedCoreLibrary(const GrooveFolders& folders)
     for (const char* name : {SQLMidiDataProvider::kLastScanValue, SQLMidiDataProvider::kLastOnlineScanValue,
                              "IntegrityCheck"})
         registryWrite(5, name, "");
+}
+
+// A runtime folder of the test's own for the session's named mutexes, so
+// that no other test program's instrument shares them.
+inline void usePrivateRuntimeFolder(const testsupport::TempDir& folder)
+{
+    setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+}
+
+// The sqlite3 program's answer, without its line ends at the end.
+inline std::string sqliteAnswer(const std::string& file, const std::string& sql)
+{
+    const auto result = testsupport::runCommand("sqlite3 " + testsupport::shellQuote(file) + " " +
+                                                testsupport::shellQuote(sql) + " 2>&1");
+    std::string out = result.output;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+// A small unsigned add-on kit of three pads (one layer, one take, short
+// samples) installed and selected.
+inline bool installThreePadKit(const std::string& folder, const std::string& identifier, const std::string& name)
+{
+    testkit::KitSpec spec;
+    spec.pads = {"Kick", "Snare", "Tom"};
+    spec.mics = {{"Kick", 0.3f, 0}, {"Snare", 0.3f, 0}, {"Tom", 0.3f, 0}};
+    spec.layers = 1;
+    spec.takes = 1;
+    spec.frames = 441;
+    return testkit::installAddOnLibrary(folder, spec, identifier, name, true);
 }
 
 inline void forgetInstalledKit()

@@ -13,6 +13,7 @@
 
 #include "AudioEffect.h"
 #include "EditorDatabase.h"
+#include "GeneratedGrooveLibrary.h"
 #include "HeadlessBackend.h"
 #include "MidiLoop.h"
 #include "Mrv2MainEditor.h"
@@ -84,10 +85,12 @@ public:
     SongwrightTagIds ids;
 };
 
-// A Songwright whose loader thread waits for a database that keeps reopening.
-class ReopeningServices : public SongwrightServices
+// The Songwright's surroundings as far as a test needs them: a database that
+// is usable or not and keeps reopening or not (a loader thread then waits).
+class SongwrightTestServices : public SongwrightServices
 {
 public:
+    SongwrightTestServices(bool usable, bool reopening) : usable(usable), reopening(reopening) {}
     PieceVendor* currentPieceVendor() override { return nullptr; }
     MidiDrumContainerListener* blockListener() override { return nullptr; }
     MidiLoop* loadGrooveFile(const std::string&, double*) override { return nullptr; }
@@ -101,12 +104,14 @@ public:
     void stopPreviewAndClearLists() override {}
     void refreshSongwrightPreview() override {}
     MidiLoop* structureAsLoop() override { return nullptr; }
-    bool isDatabaseUsable() override { return true; }
-    bool isDatabaseReopening() override { return true; }
+    bool isDatabaseUsable() override { return usable; }
+    bool isDatabaseReopening() override { return reopening; }
     std::unique_ptr<SongwrightDatabase> openReadOnlyDatabase() override
     {
         return std::make_unique<EmptySongwrightDatabase>();
     }
+    bool usable;
+    bool reopening;
 };
 
 // The instrument closes while the provider's reader waits for another
@@ -117,15 +122,13 @@ inline void closeWhileEveryWorkerRuns()
     gAmountStopped = false;
     gVelocityStopped = false;
     testsupport::TempDir runtime;
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
+    editortest::usePrivateRuntimeFolder(runtime);
     // Another instance holds the groove database: the provider's reader waits.
     SessionDatabaseMutex other(Mrv2MainEditor::kDatabaseMutexName);
     ASSERT_TRUE(other.take([] { return false; }, [] {}));
     Mrv2MainEditor::setDatabaseFactory(nullptr);
     VSTGUI::Headless::Backend backend;
-    ReopeningServices services;
+    SongwrightTestServices services(true, true);   // the loader waits
     SongwrightModel songwright(services);
     {
         testhost::TestHost host;

@@ -84,9 +84,7 @@ protected:
     void SetUp() override
     {
         gAudioStuck = false;
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
+        editortest::usePrivateRuntimeFolder(runtime);
         Mrv2MainEditor::setDatabaseFactory(nullptr);
         ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
         ASSERT_TRUE(host.start()) << host.error();

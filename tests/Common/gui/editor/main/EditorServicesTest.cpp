@@ -230,9 +230,7 @@ TEST_F(ServicesTest, HelpItemsOpenSecurePagesAndPlainFilesOfTheLibraryOnly)
 TEST(DatabaseMutexBound, ATakeGivesUpAfterItsLimitWhileAnotherInstanceHoldsTheMutex)
 {
     testsupport::TempDir runtime;
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
+    editortest::usePrivateRuntimeFolder(runtime);
     SessionDatabaseMutex other("MaroviaBoundTest");
     ASSERT_TRUE(other.take([] { return false; }, [] {}));
     EditorProviderBridge bridge(nullptr, "MaroviaBoundTest", false);

@@ -11,6 +11,7 @@
 
 #include "../EditorHostEntry.h"
 #include "../GeneratedGrooveLibrary.h"
+#include "../LingeringWorkers.h"
 #include "../StateDatabase.h"
 #include "ConfigFileReader.h"
 #include "HeadlessBackend.h"
@@ -114,27 +115,6 @@ std::string blockText(Mrv2MainEditor& editor)
     return out.text();
 }
 
-// The Songwright's surroundings as far as its saved block needs them.
-class QuietSongwrightServices : public SongwrightServices
-{
-public:
-    PieceVendor* currentPieceVendor() override { return nullptr; }
-    MidiDrumContainerListener* blockListener() override { return nullptr; }
-    MidiLoop* loadGrooveFile(const std::string&, double*) override { return nullptr; }
-    std::string toRelativePath(const std::string& path) override { return path; }
-    std::string fullPathOfRow(const MidiEntityInfo&) override { return {}; }
-    bool isFileReadable(const std::string&) override { return false; }
-    int hostTempo() override { return 120; }
-    void stopSongwrightPreview() override {}
-    void adoptLoopTempoAndMeter(const MidiLoop&, double) override {}
-    void showSongwrightArea() override {}
-    void stopPreviewAndClearLists() override {}
-    void refreshSongwrightPreview() override {}
-    MidiLoop* structureAsLoop() override { return nullptr; }
-    bool isDatabaseUsable() override { return false; }   // the pending block stays pending
-    bool isDatabaseReopening() override { return false; }
-    std::unique_ptr<SongwrightDatabase> openReadOnlyDatabase() override { return nullptr; }
-};
 
 // Instruments on a three-pad kit with the real groove database provider.
 class EditorState : public ::testing::Test
@@ -142,9 +122,7 @@ class EditorState : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
+        editortest::usePrivateRuntimeFolder(runtime);
         Mrv2MainEditor::setDatabaseFactory(nullptr);
         {
             testhost::TestHost probe;   // the folders are known while an instrument is open
@@ -165,13 +143,7 @@ protected:
 
     static void installKit(const std::string& folder)
     {
-        testkit::KitSpec spec;
-        spec.pads = {"Kick", "Snare", "Tom"};
-        spec.mics = {{"Kick", 0.3f, 0}, {"Snare", 0.3f, 0}, {"Tom", 0.3f, 0}};
-        spec.layers = 1;
-        spec.takes = 1;
-        spec.frames = 441;
-        ASSERT_TRUE(testkit::installAddOnLibrary(folder, spec, "MVX2_StateKit", "State Kit", true));
+        ASSERT_TRUE(editortest::installThreePadKit(folder, "MVX2_StateKit", "State Kit"));
     }
     static Mrv2MainEditor* editorOf(const testhost::TestHost& host)
     {
@@ -206,7 +178,7 @@ TEST_F(EditorState, AnEditorSavedByOneInstrumentIsRestoredIntoAFreshOne)
     load(first);
     Mrv2MainEditor* saved = editorOf(first);
     ASSERT_TRUE(editortest::instrumentOf(first)->hasPads());
-    QuietSongwrightServices services;
+    lingering::SongwrightTestServices services(false, false);   // the block stays pending
     SongwrightModel firstModel(services);
     saved->setSongwrightModel(&firstModel);
     readEditorLines(*saved,

@@ -11,19 +11,11 @@
 
 #include "GrooveTagGathering.h"
 #include "SQLMidiConnection.h"
+#include "../GeneratedGrooveLibrary.h"
 #include "TestSupport.h"
 
 namespace {
 
-std::string sqlAnswer(const std::string& file, const std::string& sql)
-{
-    const auto result = testsupport::runCommand("sqlite3 " + testsupport::shellQuote(file) + " " +
-                                                testsupport::shellQuote(sql) + " 2>&1");
-    std::string out = result.output;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
 
 class TagGathering : public ::testing::Test
 {
@@ -49,7 +41,7 @@ protected:
             "INSERT INTO TAGS(ID,Name,GroupID,IsFactory) VALUES (801,'T1',1,1),(802,'T2',1,1),(803,'T3',1,1);"
             "INSERT INTO REL_ENT_TAGS(EntID,TagID,IsFactory) VALUES "
             "(1001,801,1),(1002,801,0),(1003,802,0),(1004,803,1),(1005,802,1),(1007,803,0);";
-        ASSERT_EQ(sqlAnswer(db, rows), "");
+        ASSERT_EQ(editortest::sqliteAnswer(db, rows), "");
         ASSERT_EQ(connection.open(0, 0, true), 0);
     }
     void TearDown() override { connection.close(); }
@@ -71,7 +63,7 @@ TEST_F(TagGathering, AFolderIsMatchedAsAPrefixNeverAsASubstring)
     EXPECT_EQ(rock.priority, "multi.");   // 2, 2 and 3 (the subfolder counts)
     EXPECT_EQ(rock.genre, "71");
     // The same grooves as the sqlite3 program finds by an exact prefix.
-    EXPECT_EQ(sqlAnswer(db, "SELECT group_concat(DISTINCT TagID) FROM (SELECT TagID FROM REL_ENT_TAGS JOIN MIDIENTITY "
+    EXPECT_EQ(editortest::sqliteAnswer(db, "SELECT group_concat(DISTINCT TagID) FROM (SELECT TagID FROM REL_ENT_TAGS JOIN MIDIENTITY "
                             "ON MIDIENTITY.ID=EntID JOIN PATHS ON PATHS.ID=PathID WHERE substr(Path,1,17)="
                             "'_MRV2MIDI_T/Rock/' ORDER BY TagID);"),
               "801,802");
@@ -91,7 +83,7 @@ TEST_F(TagGathering, AFolderIsMatchedAsAPrefixNeverAsASubstring)
     EXPECT_EQ(empty.priority, "0");
     EXPECT_FALSE(connection.anyGenreId.empty());
     EXPECT_EQ(empty.genre, connection.anyGenreId);
-    EXPECT_EQ(sqlAnswer(db, "SELECT ID FROM GENRE WHERE Name='Any';"), connection.anyGenreId);
+    EXPECT_EQ(editortest::sqliteAnswer(db, "SELECT ID FROM GENRE WHERE Name='Any';"), connection.anyGenreId);
 }
 
 TEST_F(TagGathering, ResultRowsShareTheirPriorityAndGenreOrSayTheyDiffer)

@@ -43,17 +43,9 @@ class WindowPictures : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
+        editortest::usePrivateRuntimeFolder(runtime);
         Mrv2MainEditor::setDatabaseFactory(nullptr);
-        testkit::KitSpec spec;
-        spec.pads = {"Kick", "Snare", "Tom"};
-        spec.mics = {{"Kick", 0.3f, 0}, {"Snare", 0.3f, 0}, {"Tom", 0.3f, 0}};
-        spec.layers = 1;
-        spec.takes = 1;
-        spec.frames = 441;
-        ASSERT_TRUE(testkit::installAddOnLibrary(kit.path(), spec, "MVX2_PictureKit", "Picture Kit", true));
+        ASSERT_TRUE(editortest::installThreePadKit(kit.path(), "MVX2_PictureKit", "Picture Kit"));
         ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
         ASSERT_TRUE(host.start());
     }

@@ -12,19 +12,11 @@
 #include "ContainerWriter.h"
 #include "LibraryVersions.h"
 #include "SQLMidiConnection.h"
+#include "../GeneratedGrooveLibrary.h"
 #include "TestSupport.h"
 
 namespace {
 
-std::string sqliteAnswer(const std::string& file, const std::string& sql)
-{
-    const auto result = testsupport::runCommand("sqlite3 " + testsupport::shellQuote(file) + " " +
-                                                testsupport::shellQuote(sql) + " 2>&1");
-    std::string out = result.output;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
 
 void writeContainer(const std::string& path, std::vector<uint8_t> header, const std::string& version)
 {
@@ -67,7 +59,7 @@ TEST(LibraryVersions, EachLibraryTakesItsOwnVersionFileAndABadOneKeepsTheStoredV
                                                                       "/tests/Common/database/data/make_groove_db.py") +
                                               " " + testsupport::shellQuote(db) + " --grooves 10 --libraries 5 --folders 1");
     ASSERT_EQ(made.exitCode, 0) << made.output;
-    ASSERT_EQ(sqliteAnswer(db, "UPDATE LIBRARY SET Version='0.1' ; "
+    ASSERT_EQ(editortest::sqliteAnswer(db, "UPDATE LIBRARY SET Version='0.1' ; "
                                "UPDATE LIBRARY SET Name='Plain Folder' WHERE ID=1; "
                                "UPDATE LIBRARY SET Name='Dated Folder' WHERE ID=2; "
                                "UPDATE LIBRARY SET Name='Long Folder' WHERE ID=3; "
@@ -80,6 +72,6 @@ TEST(LibraryVersions, EachLibraryTakesItsOwnVersionFileAndABadOneKeepsTheStoredV
         EXPECT_EQ(applyMidiLibraryVersions(connection, versions), 3);
         connection.close();
     }
-    EXPECT_EQ(sqliteAnswer(db, "SELECT ID||':'||Version FROM LIBRARY ORDER BY ID;"),
+    EXPECT_EQ(editortest::sqliteAnswer(db, "SELECT ID||':'||Version FROM LIBRARY ORDER BY ID;"),
               "1:1.0.0\n2:3.1.4\n3:0.1\n4:2.5.0\n5:0.1");
 }

@@ -53,9 +53,7 @@ class QueryPage : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
+        editortest::usePrivateRuntimeFolder(runtime);
         Mrv2MainEditor::setDatabaseFactory(nullptr);
         ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
         instrument()->setSetting("Conveniences", "1");
