@@ -486,7 +486,9 @@ private:
     // name, IsFactory).
     static std::vector<TagGroupInfo> tagGroupsOfRows(const std::vector<ResultRow>& rows, bool withFactoryFlags);
     // The statement of searchGrooves for the current sort column and filter.
-    std::string searchStatement(bool favoritesOnly);
+    // With tempoRange the grooves are restricted to a tempo range bound
+    // after the match text.
+    std::string searchStatement(bool favoritesOnly, bool tempoRange = false);
 
     // (folder, file name, libraryColumn) of the favourites, of one library
     // when the id is not empty.

@@ -1,6 +1,7 @@
 // The groove search: a filter becomes a ranked page of grooves, in the
 // background for the browser or in the foreground as records; the listing of
 // the grooves below chosen folders; every groove for the missing-file check.
+#include <charconv>
 #include <string>
 
 #include "GrooveIds.h"
@@ -50,7 +51,7 @@ int SQLMidiConnection::runInBackground(const std::string& sql, std::vector<std::
     return runPendingSql(true);
 }
 
-std::string SQLMidiConnection::searchStatement(bool favoritesOnly)
+std::string SQLMidiConnection::searchStatement(bool favoritesOnly, bool tempoRange)
 {
     std::string sql = std::string("select ") + groovedb::kStandardColumns;
     if (sortsInsideTheHits(sortColumn))
@@ -60,6 +61,8 @@ std::string SQLMidiConnection::searchStatement(bool favoritesOnly)
                + " from ENT_FTS join MIDIENTITY on(MIDIENTITY.ID = ENT_FTS.RowID) where content match ?";
         if (favoritesOnly)
             sql += " and MIDIENTITY.Favorite = 1";
+        if (tempoRange)
+            sql += " and MIDIENTITY.tempo between ? and ?";
         sql += orderByClause(true);
         // Left joins keep the page whole: a groove without kit pieces (or a
         // display row) comes back instead of leaving the page short, which
@@ -74,6 +77,8 @@ std::string SQLMidiConnection::searchStatement(bool favoritesOnly)
              " join MIDIENTITY on(MIDIENTITY.ID=fts.eid";
     if (favoritesOnly)
         sql += " and MIDIENTITY.Favorite = 1";
+    if (tempoRange)
+        sql += " and MIDIENTITY.tempo between ? and ?";
     sql += std::string(") left join KITCOUNT on(KITCOUNT.EntID=fts.eid)") + groovedb::kDisplayJoins
            + orderByClause(true) + " LIMIT ? OFFSET ?";
     return sql;
@@ -81,9 +86,21 @@ std::string SQLMidiConnection::searchStatement(bool favoritesOnly)
 
 void SQLMidiConnection::searchGrooves(GrooveQuery filter, bool inBackground)
 {
+    // A tempo range applies only when both bounds read as integers.
+    const auto readBound = [](const std::string& text, int64_t& value) {
+        const char* end = text.data() + text.size();
+        const auto result = std::from_chars(text.data(), end, value);
+        return !text.empty() && result.ec == std::errc() && result.ptr == end;
+    };
+    int64_t minTempo = 0, maxTempo = 0;
+    const bool tempoRange = !filter.minTempo.empty() && !filter.maxTempo.empty()
+                            && readBound(filter.minTempo, minTempo) && readBound(filter.maxTempo, maxTempo);
+    if (!tempoRange && (!filter.minTempo.empty() || !filter.maxTempo.empty()))
+        logError("Database %s: tempo range '%s' to '%s' ignored\n", path.c_str(), filter.minTempo.c_str(),
+                 filter.maxTempo.c_str());
     // The text is compared as well as the stale mark: a sort order or a
     // favourites switch changed without the mark still gets its statement.
-    const std::string sql = searchStatement(filter.favoritesOnly);
+    const std::string sql = searchStatement(filter.favoritesOnly, tempoRange);
     if (!searchQuery)
         searchQuery = std::make_unique<SQLQuery>(sql);
     else if (searchQueryStale || searchQuery->sqlText() != sql)
@@ -91,8 +108,15 @@ void SQLMidiConnection::searchGrooves(GrooveQuery filter, bool inBackground)
     searchQueryStale = false;
 
     const std::string match = buildMatchText(filter, 9);
-    searchQuery->setBindValues({filter.tempo, filter.tempo, filter.tempo, filter.timeSigId, match,
-                                std::to_string(rowLimit), std::to_string(rowOffset)});
+    std::vector<std::string> values {filter.tempo, filter.tempo, filter.tempo, filter.timeSigId, match};
+    if (tempoRange)
+    {
+        values.push_back(std::to_string(minTempo));
+        values.push_back(std::to_string(maxTempo));
+    }
+    values.push_back(std::to_string(rowLimit));
+    values.push_back(std::to_string(rowOffset));
+    searchQuery->setBindValues(std::move(values));
     if (inBackground)
         executeQueryAsync(searchQuery.get(), nullptr);
     else

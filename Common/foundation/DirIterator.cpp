@@ -101,6 +101,7 @@ const char* DirIterator::next()
         }
         attributes_ = fileAttributesOf(info, isLink, name_);
         size_ = info.st_size > 0 ? uint64_t(info.st_size) : 0;
+        regular_ = exists_ && S_ISREG(info.st_mode);
         return name_.c_str();
     }
     return nullptr;

@@ -33,6 +33,8 @@ public:
     uint64_t size() const { return size_; }
     // False for a link whose target is missing.
     bool exists() const { return exists_; }
+    // A regular file (or a link to one).
+    bool isRegularFile() const { return regular_; }
 
 private:
     DIR* dir_ = nullptr;
@@ -41,4 +43,5 @@ private:
     uint32_t attributes_ = 0;
     uint64_t size_ = 0;
     bool exists_ = false;
+    bool regular_ = false;
 };

@@ -310,6 +310,15 @@ void AuxChannel::sendToBuses(int frames, int bank, int mode)
 {
     if (isRightPartner() || targets == nullptr)
         return;
+    // The sends of this mode first, in one pass: most channels have none.
+    uint32_t wanted = 0;
+    for (int i = 0; i < kBankSize; ++i)
+    {
+        const AuxSend& send = sends[bank * kBankSize + i];
+        wanted |= uint32_t(send.active != 0 && send.mode == mode) << i;
+    }
+    if (wanted == 0)
+        return;
     AuxChannel* right = rightAux();
     uint16_t done = 0;
     bool busy = true;
@@ -320,7 +329,7 @@ void AuxChannel::sendToBuses(int frames, int bank, int mode)
         {
             const int index = bank * kBankSize + i;
             const AuxSend& send = sends[index];
-            if (!send.active || send.mode != mode || (done >> i & 1u))
+            if (!(wanted >> i & 1u) || (done >> i & 1u))
                 continue;
             OutChannel* target = sendTarget(i);
             if (target == nullptr)

@@ -135,11 +135,22 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain)
     float* direct = data + offset;
     float* bleedOut = bleed.data != nullptr && offset + frames <= bleed.size ? bleed.data + offset : nullptr;
     int visited = 0;
+    // Parts further down the queue fetch what they read while the ones in
+    // front render: each waits on memory less when its turn comes.
+    constexpr int kPrefetchAhead = 8;
+    QueuedVoicePart* ahead = voices;
+    for (int k = 0; k < kPrefetchAhead && ahead != nullptr; ++k, ahead = ahead->nextOnMic)
+        ahead->prefetch(frames);
     QueuedVoicePart** at = &voices;
     while (*at != nullptr)
     {
         QueuedVoicePart* part = *at;
         ++visited;
+        if (ahead != nullptr)
+        {
+            ahead->prefetch(frames);
+            ahead = ahead->nextOnMic;
+        }
         if (part->render(direct, bleedOut, frames, rate, gain))
         {
             *at = part->nextOnMic;

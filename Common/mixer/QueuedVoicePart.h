@@ -19,6 +19,10 @@ public:
         (void)direct, (void)bleed, (void)frames, (void)rate, (void)gain;
         return false;
     }
+    // Asks the processor for what the next render of `frames` frames will
+    // read, a few parts before that render: the mic does it while it renders
+    // the parts in front.
+    virtual void prefetch(int frames) const { (void)frames; }
 
     QueuedVoicePart* nextOnMic = nullptr;
     float gain = 1.0f;   // linear; folding into a linked mic scales it

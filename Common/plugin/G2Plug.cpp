@@ -313,8 +313,18 @@ void G2Plug::renderPiece(float** outputs, int32_t n)
         }
         const float* source = channel->data;
         if (isResampling) {
-            if (destination)
+            // The two channels of a stereo output share the resampler's
+            // read position and coefficients.
+            OutChannel* next = j + 1 < count ? mixer.output(j + 1) : nullptr;
+            const int32_t nextTarget = reverseStereo ? ((j + 1) ^ 1) : j + 1;
+            float* nextDestination = nextTarget < count ? outputs[nextTarget] : nullptr;
+            if (destination && next != nullptr && next->isActive() && nextDestination != nullptr) {
+                resamplers[size_t(j)].processPair(resamplers[size_t(j + 1)], source, next->data, uint32_t(m),
+                                                  destination, nextDestination, uint32_t(n));
+                ++j;
+            } else if (destination) {
                 resamplers[size_t(j)].process(source, uint32_t(m), destination, uint32_t(n));
+            }
         } else if (alignedBlocks) {
             if (destination) {
                 std::memcpy(destination, carry[j], sizeof(float) * size_t(fromCarry));

@@ -214,6 +214,7 @@ public:
     int32_t getMidiOutState() const { return midiOutState.load(std::memory_order_acquire); }
     void setMidiOutState(int32_t state) { midiOutState.store(state, std::memory_order_release); }
     void setMidiOutAllowed(bool allowed) { midiOutAllowed.store(allowed ? 1 : 0, std::memory_order_release); }
+    bool isMidiOutAllowed() const { return midiOutAllowed.load(std::memory_order_acquire) != 0; }
 
     SamplerPresetHolder samplerPresets{*this};
 

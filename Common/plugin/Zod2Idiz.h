@@ -252,6 +252,22 @@ public:
     void setUserPresetRoutes(bool on);
     void setTransportStopsAll(bool on);
     void setMidiInChannel(int32_t channel);
+
+    // --- e-drums (the settings window): the selected mapping by its position
+    // ("None" at 0, then the mappings) and the pedal curve (0-based, -1 none).
+    std::optional<std::string_view> getEdrumMappingName(int32_t position) const
+    {
+        return eDrumTables.mappingName(position);
+    }
+    std::optional<std::string_view> getEdrumCurveName(int32_t index) const
+    {
+        return eDrumTables.pedalCurveName(index);
+    }
+    int32_t getEdrumMapping() const { return eDrumMapIndex.load(std::memory_order_relaxed); }
+    int32_t getEdrumCurve() const { return extraMapIndex.load(std::memory_order_relaxed); }
+    // A position or index the tables do not hold selects none.
+    void setEdrumMapping(int32_t position) { selectMapping(position >= 0 && getEdrumMappingName(position) ? position : 0); }
+    void setEdrumCurve(int32_t index) { selectPedalCurve(index >= 0 && getEdrumCurveName(index) ? index : -1); }
     uint32_t memoryLimitMB() const { return micSet().memoryLimitMB(); }
     // The sample memory the kit's pads will need once loaded (bytes).
     uint64_t kitMemoryNeeded();

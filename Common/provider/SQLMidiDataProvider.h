@@ -680,6 +680,49 @@ public:
     void leaveOnlineSearchMode();
     bool isOnlineModeOffRequested() const { return onlineModeOffRequested.load(std::memory_order_acquire); }
 
+    // The groove browser panel, the database status views and the settings
+    // window (GUI thread) ------------------------------------------------------
+    // The database is available and no user-MIDI import or removal runs.
+    bool isDatabaseIdle();
+    // The user database is usable and no user-MIDI import or removal runs:
+    // a folder change can be taken now.
+    bool isUserDatabaseReady();
+    // A rebuild is possible: the database is idle and no reopen is pending,
+    // or its status says the user or the online database is corrupt.
+    bool canRebuildDatabase();
+    // A user-MIDI job was cancelled and rolls its work back.
+    bool isRollingBack() const;
+    // The running user-MIDI job's phase, whether it removes a folder's old
+    // entries, and its file counts.
+    int getImportPhase() const { return getProgressPhase(); }
+    bool isImportRemovingFiles() const { return isRemovingFolders(); }
+    int getAddedFileCount() const { return getImportedFileCount(); }
+    // Asks the browser panel to reopen the user and online databases at its
+    // next status poll; the panel clears the request when it does.
+    void requestDatabaseReopen() { databaseReopenRequested.store(true, std::memory_order_release); }
+    bool needsDatabaseReopen() const { return databaseReopenRequested.load(std::memory_order_acquire); }
+    void clearDatabaseReopenRequest() { databaseReopenRequested.store(false, std::memory_order_release); }
+    // Clears every filter: tag marks, the rhythm pattern, the sort order,
+    // favourites-only and the web-shop filter; with refresh the search runs again.
+    void cancelKnockseekSearch(bool refresh) { clearAllFilters(refresh); }
+    // The next page of results is fetched at the next idle step.
+    void requestMoreResults() { morePagesPending = true; }
+    bool isMoreResultsPending() const { return morePagesPending; }
+    // "Search with Tags" with a tempo range (beats per minute); a range whose
+    // bounds are not positive searches without one.
+    virtual bool searchWithTagsOf(const std::string& path, const MidiLoop* fallbackLoop, int minTempo, int maxTempo);
+    // The tempo range the last "Search with Tags" set; cleared with the filters.
+    bool hasTagSearchTempoRange() const { return tagSearchMinTempo > 0; }
+    int getTagSearchMinTempo() const { return tagSearchMinTempo; }
+    int getTagSearchMaxTempo() const { return tagSearchMaxTempo; }
+    // Imports one folder again (a user library or the User MIDI folder);
+    // false, with nothing started, while the user database is not ready.
+    bool syncUserFolder(const std::string& path, const std::string& name);
+    // Brings the database's user folders in line with the settings: all user
+    // libraries, and the folders to include. False, with nothing started and
+    // the lists untouched, while the user database is not ready.
+    bool applyUserMounts(std::vector<MountInfo> allLibraries, std::vector<MountInfo> enabledFolders);
+
 protected:
     // A text flag under the current user's program key; a failure is logged.
     static void writeRegistryFlag(const char* name, const char* value);
@@ -970,4 +1013,8 @@ private:
     bool onlineRefreshStopped() const;
     // Whether the snapshot describes the search on screen.
     bool sameSearch(const SearchSnapshot& snapshot);
+    std::atomic<bool> databaseReopenRequested {false};
+    // Tempo range of "Search with Tags", beats per minute; 0: none.
+    int tagSearchMinTempo = 0;
+    int tagSearchMaxTempo = 0;
 };

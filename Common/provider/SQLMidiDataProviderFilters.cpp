@@ -385,6 +385,11 @@ GrooveQuery SQLMidiDataProvider::currentQuery()
         }
     }
     query.favoritesOnly = favoritesOnly;
+    if (tagSearchMinTempo > 0)
+    {
+        query.minTempo = std::to_string(tagSearchMinTempo);
+        query.maxTempo = std::to_string(tagSearchMaxTempo);
+    }
     if (bridge != nullptr)
     {
         const double tempo = bridge->getCurrentTempo();

@@ -335,6 +335,7 @@ void SQLMidiDataProvider::clearAllFilters(bool refresh)
     favoritesOnly = false;
     searchOnlyOnline = false;
     selectedTags.clear();
+    tagSearchMinTempo = tagSearchMaxTempo = 0;
     if (refresh)
     {
         startTagReader();

@@ -177,8 +177,11 @@ bool SQLMidiDataProvider::searchWithTagsOf(const std::string& path, const MidiLo
     scoreDescending = false;
     bridge->showBrowserPage();
     std::unique_ptr<MidiContainer> pattern = std::move(knockseekPattern);
+    const int minTempo = tagSearchMinTempo, maxTempo = tagSearchMaxTempo;
     clearAllFilters(false);
     knockseekPattern = std::move(pattern);
+    tagSearchMinTempo = minTempo;
+    tagSearchMaxTempo = maxTempo;
 
     const auto holds = [](const std::vector<std::string>& ids, const std::string& id) {
         return !id.empty() && std::find(ids.begin(), ids.end(), id) != ids.end();

@@ -250,6 +250,12 @@ void MidiNow::zeroGrid()
 
 void MidiNow::fillGridFromBlock(const MidiDrumContainer& block, const PieceVendor& vendor, float barStart)
 {
+    fillGridFromLoops(block.getGrooveLoop(), block.moreLessLoop.get(), block, vendor, barStart);
+}
+
+void MidiNow::fillGridFromLoops(const MidiLoop* edited, const MidiLoop* moreLess, const MidiDrumContainer& block,
+                                const PieceVendor& vendor, float barStart)
+{
     zeroGrid();
     const int rows = static_cast<int>(grid.size());
     const double s = barStart;
@@ -266,8 +272,7 @@ void MidiNow::fillGridFromBlock(const MidiDrumContainer& block, const PieceVendo
         size_t first;
     };
     std::vector<Scan> scans;
-    for (const auto& [loop, window] : {std::pair {static_cast<const MidiLoop*>(block.getGrooveLoop()), kEditedBarStartSnap},
-                                       std::pair {static_cast<const MidiLoop*>(block.moreLessLoop.get()), kBarStartSnap}})
+    for (const auto& [loop, window] : {std::pair {edited, kEditedBarStartSnap}, std::pair {moreLess, kBarStartSnap}})
     {
         if (loop == nullptr)
             continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,34 @@ int countGridOnsets(int instrument, const MidiLoop& loop, int minVelocity, doubl
 // The digit of a hit string at a position (0 or 1); 0 beyond the string.
 int hitDigit(std::string_view hits, int position);
 
+// More/Less amounts that differ by 0.00099 or more are different amounts.
+bool differsFromAmount(double oldAmount, double newAmount);
+
+// What trackBeats did for one tempo candidate (for inspection).
+struct BeatCandidateTrace
+{
+    double period = 0.0;   // frames per beat
+    int firstOffset = 0;   // the transition window's offsets, both included
+    int lastOffset = 0;
+    float score = 0.0f;    // the best chain's score
+};
+
+// The beat frames of an onset envelope (r frames per second) for the best of
+// the first six tempo candidates (their values, beats per minute): dynamic
+// programming with a log-gaussian transition penalty (tightness 680). The
+// chain from the best end frame back to its first beat, both included, in
+// ascending order. Candidates of no tempo (not above 0, NaN) and a frame rate
+// that is not above 0 give nothing.
+std::vector<int32_t> trackBeats(const std::vector<float>& envelope, const TempoCandidates& candidates,
+                                float frameRate, std::vector<BeatCandidateTrace>* trace = nullptr);
+// Kind 0: the first piece named exactly "Kick" or "kick"; kind 1: "Snare" or
+// "snare"; -1 when no piece has the name. Kind 2: count. 0 for a layout
+// without pieces.
+int findPieceIndexByExactName(int kind, const PieceVendor& vendor, int count);
+// Moves every note by one amount so that the first starts at x; answers the
+// list's new length (the last new start + 0.1).
+double shiftNotesToStart(NoteInfoList& notes, double x);
+
 class MidiNow : public ChunkReader
 {
 public:
@@ -167,6 +196,44 @@ public:
     // The item names of a set: digits "34" ... or "Latin".
     static void weightItemNames(const std::string& setDigits, std::string& w, std::string& c, std::string& b);
 
+    // --- More/Less editing and room for hits (MidiNowAmount.cpp) -------------------------
+    // Rewrites one instrument's hits in the block's More/Less loop towards the
+    // amount (0.5 as played; each 0.001 is one hit per bar), bar by bar inside
+    // the block's window, one hit at a time where the network finds it most
+    // (adding) or least (removing) plausible. note -1: the instrument's most
+    // used note. The new loop is built aside and swapped into the block under
+    // its rebuild lock; a stop request swaps what was done so far.
+    void changeAmount(MidiDrumContainer& block, const PieceVendor& vendor, MidiNowListener& listener, int instrument,
+                      int note, double amount);
+    // The cell to fill (adding) or to clear (removing) of a lane within
+    // [first, last]: by level first, then by the network's output; -1 when none.
+    int pickCell(const FloatRows& rows, int lane, bool adding, int positions, int lanes, float& score, int last,
+                 const std::vector<bool>& mask, const std::vector<int>& levels, int first);
+    // The target of a cymbal's bar x given the bars' starting counts.
+    static int adjustCymbalTarget(const std::vector<int>& counts, int target, int barIndex);
+    // Whether every position the rules allow in the block's window already
+    // holds a hit of the instrument's lane (false for instrument -1).
+    bool isInstrumentFull(const MidiDrumContainer& block, const PieceVendor& vendor, MidiNowListener& listener,
+                          int instrument);
+    // The engine's one random source (velocities of added hits).
+    void setRandomSeed(uint32_t seed) { random.seed(seed); }
+    // The levels of the last bar changeAmount worked on, and the target it
+    // asked of each bar (-1000 for a bar it left as it was).
+    std::vector<int> lastLevels;
+    std::vector<int> barTargets;
+
+    // --- timing correction (MidiNowTiming.cpp) ----------------------------------------------
+    // Moves each hit of the loop to the neighbouring grid position the
+    // network finds more plausible, or onto its own, by strength (1: all the
+    // way); instrumentFilter / noteFilter -1: every instrument / lane.
+    void correctTiming(SQLMidiConnection& connection, MidiLoop& loop, const PieceVendor& vendor,
+                       MidiNowListener& listener, float strength, int instrumentFilter, int noteFilter);
+    void moveNotesToPosition(MidiLoop& loop, int source, int lane, int target, double barStart,
+                             const PieceVendor& vendor, float strength, int instrumentFilter, MidiNowListener& listener);
+    // The grid of the window [from, to) from the hit strings of every piece.
+    void fillGridFromWindow(SQLMidiConnection& connection, const MidiLoop& loop, const PieceVendor& vendor, double from,
+                            double to, FloatRows& target);
+
     MidiDrumContainerListener* kitListener = nullptr;   // not owned
     FloatRows grid;       // one row of 8 lanes per position of one bar
     FloatRows gridRows;   // the same values, the form the network pass reads
@@ -174,6 +241,11 @@ public:
     int32_t shortfall = 0;   // result of the last More/Less edit
 
 private:
+    // fillGridFromBlock over the loops given (the More/Less loop being built).
+    void fillGridFromLoops(const MidiLoop* edited, const MidiLoop* moreLess, const MidiDrumContainer& block,
+                           const PieceVendor& vendor, float barStart);
+    int randomBelow(int n);
+    std::mt19937 random {1};
     void zeroGrid();
     void publishGrid() { gridRows = grid; }
 };

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -52,6 +57,28 @@ void BlockResampler::setRatio(double outPerIn)
 void BlockResampler::buildTable(double cutoff)
 {
     cutoff_ = cutoff;
+    // Every resampler of a cut-off has the same table: the instrument makes
+    // one per output (32) and more for re-pitching, so each table is worked
+    // out once per process and copied.
+    static std::mutex cacheLock;
+    static std::vector<std::pair<double, std::vector<float>>> cache;
+    constexpr size_t kCachedTables = 16;
+    {
+        std::lock_guard<std::mutex> guard(cacheLock);
+        for (const auto& [known, table] : cache)
+            if (known == cutoff && table.size() == table_.size()) {
+                std::copy(table.begin(), table.end(), table_.begin());
+                return;
+            }
+    }
+    computeTable(cutoff);
+    std::lock_guard<std::mutex> guard(cacheLock);
+    if (cache.size() < kCachedTables)
+        cache.emplace_back(cutoff, table_);
+}
+
+void BlockResampler::computeTable(double cutoff)
+{
     const int taps = int(2 * half_);
     for (int row = 0; row <= kPhases; ++row) {
         const double frac = double(row) / kPhases;
@@ -100,35 +127,124 @@ void BlockResampler::copyPosition(const BlockResampler& other)
     std::fill(carry_.begin(), carry_.end(), 0.0f);
 }
 
+bool BlockResampler::inStepWith(const BlockResampler& other) const
+{
+    return mode_ == other.mode_ && half_ == other.half_ && ratio_ == other.ratio_ && step_ == other.step_
+           && cutoff_ == other.cutoff_ && phase_ == other.phase_ && carried_ == other.carried_;
+}
+
 void BlockResampler::process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames)
+{
+    run(nullptr, in, nullptr, inFrames, out, nullptr, outFrames);
+}
+
+void BlockResampler::processPair(BlockResampler& right, const float* in, const float* rightIn, uint32_t inFrames,
+                                 float* out, float* rightOut, uint32_t outFrames)
+{
+    // Only the windowed sinc has coefficients worth sharing.
+    if (&right == this || mode_ != kSinc || half_ != 8 || !inStepWith(right)) {
+        process(in, inFrames, out, outFrames);
+        right.process(rightIn, inFrames, rightOut, outFrames);
+        return;
+    }
+    run(&right, in, rightIn, inFrames, out, rightOut, outFrames);
+}
+
+void BlockResampler::run(BlockResampler* other, const float* in, const float* otherIn, uint32_t inFrames, float* out,
+                         float* otherOut, uint32_t outFrames)
 {
     const int64_t carried = carried_;
     const int64_t total = carried + inFrames;
     const int taps = int(2 * half_);
     float gathered[16];
+    float otherGathered[16];
 
     // The first input frames go behind the carried ones, so that the windows
     // across the seam (the first few of every block) read one array too.
     const int64_t joined = carried + std::min<int64_t>(inFrames, kEdgeFrames);
-    if (joined > carried)
+    if (joined > carried) {
         std::memcpy(carry_.data() + carried, in, size_t(joined - carried) * sizeof(float));
+        if (other != nullptr)
+            std::memcpy(other->carry_.data() + carried, otherIn, size_t(joined - carried) * sizeof(float));
+    }
 
     // Pointer to taps consecutive input frames starting at `from` (which may
     // reach into the carried frames or past the end, read as silence).
-    auto window = [&](int64_t from) -> const float* {
+    auto windowOf = [&](const float* input, const std::vector<float>& carry, float* gather, int64_t from) -> const float* {
         if (from >= carried && from + taps <= total)
-            return in + (from - carried);
+            return input + (from - carried);
         if (from >= 0 && from + taps <= joined)
-            return carry_.data() + from;
+            return carry.data() + from;
         for (int k = 0; k < taps; ++k) {
             const int64_t i = from + k;
-            gathered[k] = i < 0 || i >= total ? 0.0f : i < carried ? carry_[size_t(i)] : in[i - carried];
+            gather[k] = i < 0 || i >= total ? 0.0f : i < carried ? carry[size_t(i)] : input[i - carried];
         }
-        return gathered;
+        return gather;
     };
+    auto window = [&](int64_t from) { return windowOf(in, carry_, gathered, from); };
 
     double phase = phase_;
-    for (uint32_t j = 0; j < outFrames; ++j, phase += step_) {
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    if (mode_ == kSinc && taps == 16) {
+        // The instrument's resampler, with what the loop below works out
+        // for every frame kept out of it: the same arithmetic lane for lane,
+        // so the same bits, at about half the instructions. A pair of
+        // channels in step shares the read position and the coefficients.
+        const bool unitOnSamples = cutoff_ == 1.0;
+        const float* table = table_.data();
+        const int64_t inside = total - 16;   // the last window start inside the block's input
+        for (; j < outFrames; ++j, phase += step_) {
+            int64_t i = int64_t(phase);      // floor: truncation, one down below 0
+            if (double(i) > phase)
+                --i;
+            const float frac = float(phase - double(i));
+            const int64_t from = i - 7;
+            const bool plain = from >= carried && from <= inside;
+            const float* x = plain ? in + (from - carried) : window(from);
+            const float* y = other == nullptr ? nullptr
+                             : plain          ? otherIn + (from - carried)
+                                              : windowOf(otherIn, other->carry_, otherGathered, from);
+            if (frac == 0.0f && unitOnSamples) {
+                out[j] = x[7];
+                if (y != nullptr)
+                    otherOut[j] = y[7];
+                continue;
+            }
+            const float rowPos = frac * kPhases;
+            const int row = std::min(int(rowPos), kPhases - 1);
+            const __m128 b = _mm_set1_ps(rowPos - float(row));
+            const float* c0 = table + size_t(row) * 16;
+            const float* c1 = c0 + 16;
+            auto coeff = [&](int k) {
+                const __m128 a0 = _mm_loadu_ps(c0 + k);
+                return _mm_add_ps(a0, _mm_mul_ps(b, _mm_sub_ps(_mm_loadu_ps(c1 + k), a0)));
+            };
+            const __m128 k0 = coeff(0), k1 = coeff(4), k2 = coeff(8), k3 = coeff(12);
+            auto dot = [&](const float* v) {
+                __m128 acc = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_loadu_ps(v), k0));
+                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(v + 4), k1));
+                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(v + 8), k2));
+                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(v + 12), k3));
+                // (lane 0 + lane 1) + (lane 2 + lane 3), as below.
+                const __m128 pairs = _mm_add_ps(acc, _mm_shuffle_ps(acc, acc, _MM_SHUFFLE(2, 3, 0, 1)));
+                return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_movehl_ps(pairs, pairs)));
+            };
+            out[j] = dot(x);
+            if (y != nullptr)
+                otherOut[j] = dot(y);
+        }
+    }
+#endif
+    if (other != nullptr && j < outFrames) {
+        // No shared loop here: each channel on its own (processPair pairs
+        // only what the loop above takes).
+        other->run(nullptr, otherIn, nullptr, inFrames, otherOut, nullptr, outFrames);
+        other = nullptr;
+        j = 0;
+        phase = phase_;
+    }
+    for (; j < outFrames; ++j, phase += step_) {
         const double floorPos = std::floor(phase);
         const int64_t i = int64_t(floorPos);
         const float frac = float(phase - floorPos);
@@ -160,6 +276,15 @@ void BlockResampler::process(const float* in, uint32_t inFrames, float* out, uin
         }
     }
 
+    keepTail(in, inFrames, phase);
+    if (other != nullptr)
+        other->keepTail(otherIn, inFrames, phase);
+}
+
+void BlockResampler::keepTail(const float* in, uint32_t inFrames, double phase)
+{
+    const int64_t carried = carried_;
+    const int64_t total = carried + inFrames;
     // Keep what the next block still needs: frames from the next read window on.
     int64_t keepFrom = std::max<int64_t>(0, int64_t(std::floor(phase)) - int64_t(half_) + 1);
     keepFrom = std::min(keepFrom, total);

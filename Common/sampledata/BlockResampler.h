@@ -36,13 +36,27 @@ public:
     // Consumes inFrames input frames (normally inputFramesFor(outFrames)) and
     // writes outFrames output frames. Allocates nothing.
     void process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames);
+    // Both channels of a pair, this one and `right`, with the same input and
+    // output frame counts: what two process() calls give, with the read
+    // position and the coefficients worked out once when the two are in step
+    // (same mode, ratio, phase and carried frames, as resamplers that started
+    // together or took copyPosition are).
+    void processPair(BlockResampler& right, const float* in, const float* rightIn, uint32_t inFrames, float* out,
+                     float* rightOut, uint32_t outFrames);
+    bool inStepWith(const BlockResampler& other) const;
 
     // Frames of latency-free look-ahead: input frame k plays at output position
     // k × ratio; the resampler needs this many frames beyond that.
     uint32_t lookAhead() const { return half_; }
 
 private:
+    void run(BlockResampler* other, const float* in, const float* otherIn, uint32_t inFrames, float* out,
+             float* otherOut, uint32_t outFrames);
+    // Keeps the input frames the next block needs; phase is where this block
+    // ended.
+    void keepTail(const float* in, uint32_t inFrames, double phase);
     void buildTable(double cutoff);
+    void computeTable(double cutoff);
 
     int mode_;
     uint32_t half_;            // taps on each side of the read position

@@ -12,6 +12,7 @@
 #include "GFileSystem.h"
 #include "Log.h"
 #include "SampleEnvelope.h"
+#include "SampleFile.h"
 #include "SampleMemory.h"
 #include "SoundArchive.h"
 #include "StringUtil.h"
@@ -387,24 +388,32 @@ int MicSet::productFor(std::string_view pattern)
     GFileSystem* fs = fileSystem();
     if (fs == nullptr)
         return 0;
+    for (const auto& [known, product] : productOfPattern_)
+        if (known == pattern)
+            return product;
     // A library keeps each drum's samples only under the microphones that
     // recorded it (its close microphones and those it bleeds into): every
     // microphone folder of a product is asked, in microphone order.
-    std::vector<std::string> asked;
-    for (size_t p = 0; p < owner->products_.size(); ++p) {
-        asked.clear();
-        for (const auto& m : mics_) {
-            if (m->micKind() != MicChannel::kNormal)
-                continue;
-            const std::string name = m->sampleFileName();
-            if (std::find(asked.begin(), asked.end(), name) != asked.end())
-                continue;
-            asked.push_back(name);
-            if (folderHolds(*fs, owner->products_[p].folder + "/" + name, pattern))
-                return int(p) + 1;
+    auto search = [&]() {
+        std::vector<std::string> asked;
+        for (size_t p = 0; p < owner->products_.size(); ++p) {
+            asked.clear();
+            for (const auto& m : mics_) {
+                if (m->micKind() != MicChannel::kNormal)
+                    continue;
+                const std::string name = m->sampleFileName();
+                if (std::find(asked.begin(), asked.end(), name) != asked.end())
+                    continue;
+                asked.push_back(name);
+                if (folderHolds(*fs, owner->products_[p].folder + "/" + name, pattern))
+                    return int(p) + 1;
+            }
         }
-    }
-    return 0;
+        return 0;
+    };
+    const int product = search();
+    productOfPattern_.emplace_back(std::string(pattern), product);
+    return product;
 }
 
 std::vector<std::pair<int, int>> MicSet::listTakes(int product, std::string_view pattern, int micIndex)
@@ -472,7 +481,7 @@ int MicSet::reportUnreachableSamples()
                 const std::string_view text(name);
                 const bool sampleName = (text.size() > 4 && equalsIgnoreCase(text.substr(text.size() - 4), ".wav"))
                                         || (text.size() > 5 && equalsIgnoreCase(text.substr(text.size() - 5), ".bwpw"));
-                if (!sampleName)
+                if (!sampleName || it.isRegularFile())
                     continue;
                 const std::string path = disk + "/" + name;
                 struct stat info {};
@@ -513,18 +522,19 @@ void MicSet::closeSoundContainers()
 {
     for (auto& c : containers_)
         c->close();
+    productOfPattern_.clear();
     if (fs_ != nullptr) {
         delete fs_;
         fs_ = nullptr;
     }
 }
 
-Farray* MicSet::loadFromProduct(const Product& product, std::string_view pattern, int letter, int take,
-                                const MicChannel& mic, Farray** second)
+bool MicSet::readProductFile(const Product& product, std::string_view pattern, int letter, int take,
+                             const MicChannel& mic, std::vector<uint8_t>& bytes, std::string& path)
 {
     GFileSystem* fs = fileSystem();
     if (fs == nullptr)
-        return nullptr;
+        return false;
     const std::string folder = product.folder + "/" + mic.sampleFileName() + "/";
     // Takes are written "A1" or "A01"; packed waves are preferred over WAV.
     std::vector<std::string> numbers{std::to_string(take)};
@@ -532,13 +542,22 @@ Farray* MicSet::loadFromProduct(const Product& product, std::string_view pattern
         numbers.push_back("0" + std::to_string(take));
     for (const char* ext : {".bwpw", ".wav"}) {
         for (const std::string& n : numbers) {
-            const std::string path = folder + std::string(pattern) + char(letter) + n + ext;
-            std::vector<uint8_t> bytes;
+            path = folder + std::string(pattern) + char(letter) + n + ext;
             if (fs->readFile(path, bytes))
-                return loadSampleData(bytes, path, second, kLoadSecondOnlyFromStereo, 0, storage());
+                return true;
         }
     }
-    return nullptr;
+    return false;
+}
+
+Farray* MicSet::loadFromProduct(const Product& product, std::string_view pattern, int letter, int take,
+                                const MicChannel& mic, Farray** second)
+{
+    std::vector<uint8_t> bytes;
+    std::string path;
+    if (!readProductFile(product, pattern, letter, take, mic, bytes, path))
+        return nullptr;
+    return loadSampleData(bytes, path, second, kLoadSecondOnlyFromStereo, 0, storage());
 }
 
 Farray* MicSet::loadSample(std::string_view pattern, int letter, int take, int micIndex, Farray** partner)
@@ -580,7 +599,7 @@ Farray* MicSet::loadSample(std::string_view pattern, int letter, int take, int m
 }
 
 std::unique_ptr<SampleStatistics> MicSet::readStatistics(std::string_view pattern, int letter, int take,
-                                                         int micIndex, int analysisWindow)
+                                                         int micIndex, int analysisWindow, bool levels)
 {
     for (auto& c : root()->containers_) {
         SoundStatsLayers* layers = c->find(pattern);
@@ -599,6 +618,23 @@ std::unique_ptr<SampleStatistics> MicSet::readStatistics(std::string_view patter
             stats->envelope = SampleEnvelope::fromStatistics(hit.peak, hit.energy(micIndex), stats->frames, analysisWindow);
             return stats;
         }
+    }
+    // Kept as floats, a sample takes four bytes a frame: without its levels
+    // the header says all the rest.
+    const int product = levels || packing() != 0 ? 0 : productFor(pattern);
+    if (const MicChannel* m = product > 0 ? mic(micIndex) : nullptr) {
+        std::vector<uint8_t> bytes;
+        std::string path;
+        SampleFacts facts;
+        if (!readProductFile(sourceEnd()->products_[size_t(product - 1)], pattern, letter, take, *m, bytes, path)
+            || !readSampleFacts(bytes, path, facts))
+            return nullptr;
+        auto stats = std::make_unique<SampleStatistics>();
+        stats->frames = facts.frames;
+        stats->memoryBytes = uint64_t(facts.frames) * sizeof(float);
+        stats->loopStart = facts.loopStart;
+        stats->loopEnd = facts.loopEnd;
+        return stats;
     }
     FarrayRef sample(loadSample(pattern, letter, take, micIndex, nullptr));
     if (!sample)

@@ -237,8 +237,10 @@ public:
     Farray* loadSample(std::string_view pattern, int letter, int take, int micIndex, Farray** partner);
     // The statistics of one sample without keeping it: from a sound
     // container's records when it knows the sample, else by loading it.
+    // Without `levels` the envelope may be left out (null): a sample kept as
+    // floats is then described from its file's header, not decoded.
     std::unique_ptr<SampleStatistics> readStatistics(std::string_view pattern, int letter, int take, int micIndex,
-                                                     int analysisWindow = 512);
+                                                     int analysisWindow = 512, bool levels = true);
 
 protected:
     int mappingMicCount() const override { return createdMicCount(); }
@@ -256,6 +258,10 @@ private:
     static bool folderHolds(GFileSystem& fs, const std::string& folder, std::string_view pattern);
     Farray* loadFromProduct(const Product& product, std::string_view pattern, int letter, int take,
                             const MicChannel& mic, Farray** second);
+    // The bytes of the product's file of (pattern, letter, take) on a mic and
+    // its path inside the library; false when there is none.
+    bool readProductFile(const Product& product, std::string_view pattern, int letter, int take,
+                         const MicChannel& mic, std::vector<uint8_t>& bytes, std::string& path);
 
     MicSet* parent_;
     MicSet* source_ = nullptr;
@@ -285,6 +291,9 @@ private:
     std::vector<Product> products_;
     std::vector<std::unique_ptr<SoundArchive>> containers_;
     GFileSystem* fs_ = nullptr;
+    // productFor's answers while fs_ stands (one load pass): each pattern's
+    // folders are listed once, not once for every sample.
+    std::vector<std::pair<std::string, int>> productOfPattern_;
     BlockPool* partPool_ = nullptr;
     BlockPool* voicePool_ = nullptr;
 };

@@ -10,6 +10,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ByteOrder.h"
 
@@ -182,11 +185,46 @@ void PackedArray::encodePiece(const int32_t* values, uint32_t frames)
 
 namespace {
 
+// Whether every value lies within the range of `bits`: value - lowest, taken
+// unsigned, is below 2^bits exactly for the values inside it.
+bool inSampleRange(const int32_t* values, uint32_t n, int bits)
+{
+    const uint32_t lowest = uint32_t(-(int32_t(1) << (bits - 1)));
+    uint32_t any = 0;
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi32(int32_t(lowest));
+    __m128i acc = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4)
+        acc = _mm_or_si128(acc, _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), low));
+    acc = _mm_or_si128(acc, _mm_shuffle_epi32(acc, 0x4E));
+    acc = _mm_or_si128(acc, _mm_shuffle_epi32(acc, 0xB1));
+    any = uint32_t(_mm_cvtsi128_si32(acc));
+#endif
+    for (; i < n; ++i)
+        any |= uint32_t(values[i]) - lowest;
+    return (any >> bits) == 0;
+}
+
+// out[i] = values[i] * scale for n values.
+void scaleToFloats(const int32_t* values, uint32_t n, float scale, float* out)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 k = _mm_set1_ps(scale);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(out + i, _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i))), k));
+#endif
+    for (; i < n; ++i)
+        out[i] = float(values[i]) * scale;
+}
+
 // Walks the stored blocks of one channel (the packed wave file's layout),
 // checking each as it goes: its bytes lie inside `blocks` after the previous
 // block's (so a file cannot declare more frames than its bytes hold), its
-// width is sane and every value lies within the sample range. Each value goes
-// to sink(frame, value), each block's size to sizes. False at the first fault.
+// width is sane and every value lies within the sample range. The values of
+// each block go to sink(first frame, values, count), each block's size to
+// sizes. False at the first fault.
 template <typename Sink>
 bool walkStoredBlocks(int mode, int bits, uint32_t frames, std::span<const uint8_t> blocks,
                       std::span<const uint32_t> offsets, std::vector<size_t>& sizes, Sink sink)
@@ -199,6 +237,7 @@ bool walkStoredBlocks(int mode, int bits, uint32_t frames, std::span<const uint8
     sizes.assign(blockTotal, 0);
     uint8_t scratch[PackedArray::kMaxBlockBytes + kPadding];
     uint32_t fields[PackedArray::kBlockFrames];
+    int32_t values[PackedArray::kBlockFrames];
     for (uint32_t b = 0; b < blockTotal; ++b) {
         const uint32_t first = b * PackedArray::kBlockFrames;
         const uint32_t n = std::min<uint32_t>(PackedArray::kBlockFrames, frames - first);
@@ -213,11 +252,12 @@ bool walkStoredBlocks(int mode, int bits, uint32_t frames, std::span<const uint8
                 return false;
             if (bits == 16) {
                 for (uint32_t i = 0; i < n; ++i)
-                    sink(first + i, int32_t(le::i16(p + 2 * size_t(i))));
+                    values[i] = int32_t(le::i16(p + 2 * size_t(i)));
             } else {
                 for (uint32_t i = 0; i < n; ++i)
-                    sink(first + i, int32_t(le::i24(p + 3 * size_t(i))));
+                    values[i] = int32_t(le::i24(p + 3 * size_t(i)));
             }
+            sink(first, values, n);
             continue;
         }
         if (room < 5)
@@ -237,31 +277,35 @@ bool walkStoredBlocks(int mode, int bits, uint32_t frames, std::span<const uint8
             std::memset(scratch + sizes[b], 0, kPadding);
             stream = scratch + 5;
         }
-        const int64_t base = le::i32(p + 1);
-        // Unpacked first in one pass of independent reads, then summed and
-        // range-checked per block.
-        for (uint32_t i = 0; i < count; ++i)
-            fields[i] = readBits(stream, uint64_t(i) * width, width);
+        const uint32_t base = le::u32(p + 1);
         if (mode == PackedArray::kBitPacked) {
+            // Unpacked in one pass of independent reads, then range-checked.
+            uint64_t bit = 0;
+            for (uint32_t i = 0; i < count; ++i, bit += width)
+                fields[i] = readBits(stream, bit, width);
             uint32_t widest = 0;
             for (uint32_t i = 0; i < n; ++i)
                 widest = std::max(widest, fields[i]);
-            if (base < lo || base + int64_t(widest) > hi)
+            if (int32_t(base) < lo || int64_t(int32_t(base)) + int64_t(widest) > hi)
                 return false;
             for (uint32_t i = 0; i < n; ++i)
-                sink(first + i, int32_t(uint32_t(base) + fields[i]));
+                values[i] = int32_t(base + fields[i]);
         } else {
-            int64_t value = base, smallest = base, largest = base;
-            sink(first, int32_t(value));
-            for (uint32_t i = 0; i < count; ++i) {
-                value += unzigzag(fields[i]);
-                smallest = std::min(smallest, value);
-                largest = std::max(largest, value);
-                sink(first + 1 + i, int32_t(value));
+            // Summed with 32-bit wrap-round: every earlier value lies in the
+            // sample range (at most 24 bits) and a difference in 32 bits, so
+            // the first value that leaves the range still lies outside it
+            // after the wrap, and the block check refuses it.
+            uint32_t value = base;
+            values[0] = int32_t(value);
+            uint64_t bit = 0;
+            for (uint32_t i = 0; i < count; ++i, bit += width) {
+                value += uint32_t(unzigzag(readBits(stream, bit, width)));
+                values[i + 1] = int32_t(value);
             }
-            if (smallest < lo || largest > hi)
+            if (!inSampleRange(values, n, bits))
                 return false;
         }
+        sink(first, values, n);
     }
     return true;
 }
@@ -278,7 +322,7 @@ bool PackedArray::assignBlocks(int mode, int bits, uint32_t frames, std::span<co
         return false;
     const int m = storedMode(mode);
     std::vector<size_t> sizes;
-    if (!walkStoredBlocks(m, bits, frames, blocks, offsets, sizes, [](uint32_t, int32_t) {}))
+    if (!walkStoredBlocks(m, bits, frames, blocks, offsets, sizes, [](uint32_t, const int32_t*, uint32_t) {}))
         return false;
     const uint32_t blockTotal = uint32_t(sizes.size());
 
@@ -317,7 +361,9 @@ bool PackedArray::decodeStoredBlocks(int mode, int bits, uint32_t frames, std::s
     const float scale = 1.0f / float(1 << (bits - 1));
     std::vector<size_t> sizes;
     return walkStoredBlocks(storedMode(mode), bits, frames, blocks, offsets, sizes,
-                            [out, scale](uint32_t i, int32_t v) { out[i] = float(v) * scale; });
+                            [out, scale](uint32_t first, const int32_t* values, uint32_t n) {
+                                scaleToFloats(values, n, scale, out + first);
+                            });
 }
 
 size_t PackedArray::packedSize() const

@@ -214,6 +214,20 @@ Farray* packedChannel(const PackedWaveInfo& info, int channel, SampleStorage sto
     return sampleFromInts(values, f.bits, storage);
 }
 
+// The structure of a packed wave or a RIFF WAVE (isPacked says which; packed
+// is filled for the first). False (logged) for what it cannot read.
+bool parseSampleFile(std::span<const uint8_t> bytes, const std::string& name, WaveInfo& info, PackedWaveInfo& packed,
+                     bool& isPacked)
+{
+    isPacked = isPackedWave(bytes);
+    if (!isPacked)
+        return parseWave(bytes, info, name);
+    if (!parsePackedWave(bytes, packed, name))
+        return false;
+    info = packed.format;
+    return true;
+}
+
 void applyInfo(Farray* f, const WaveInfo& info, int userValue)
 {
     if (f == nullptr)
@@ -243,17 +257,15 @@ Farray* loadSampleData(std::span<const uint8_t> bytes, const std::string& name, 
     Farray* first = nullptr;
     Farray* other = nullptr;
     WaveInfo info;
-    if (isPackedWave(bytes)) {
-        PackedWaveInfo packed;
-        if (!parsePackedWave(bytes, packed, name))
-            return nullptr;
-        info = packed.format;
+    PackedWaveInfo packed;
+    bool isPacked = false;
+    if (!parseSampleFile(bytes, name, info, packed, isPacked))
+        return nullptr;
+    if (isPacked) {
         first = packedChannel(packed, 0, storage, name);
         if (first != nullptr && second != nullptr && info.channels > 1)
             other = packedChannel(packed, 1, storage, name);
     } else {
-        if (!parseWave(bytes, info, name))
-            return nullptr;
         first = waveChannel(bytes, info, 0, storage);
         if (first != nullptr && second != nullptr && info.channels > 1)
             other = waveChannel(bytes, info, 1, storage);
@@ -274,6 +286,24 @@ Farray* loadSampleData(std::span<const uint8_t> bytes, const std::string& name, 
     if (second != nullptr)
         *second = other;
     return first;
+}
+
+bool readSampleFacts(std::span<const uint8_t> bytes, const std::string& name, SampleFacts& facts)
+{
+    facts = SampleFacts{};
+    WaveInfo info;
+    PackedWaveInfo packed;
+    bool isPacked = false;
+    if (!parseSampleFile(bytes, name, info, packed, isPacked))
+        return false;
+    facts.frames = info.frames;
+    facts.channels = info.channels;
+    facts.sampleRate = info.sampleRate;
+    if (info.hasLoop) {
+        facts.loopStart = info.loopStart;
+        facts.loopEnd = info.loopEnd;
+    }
+    return true;
 }
 
 Farray* decodePackedWave(const uint8_t* data, size_t length, int flags)

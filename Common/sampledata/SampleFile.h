@@ -29,6 +29,22 @@ constexpr int kLoadSecondOnlyFromStereo = 0x200;
 Farray* loadSampleData(std::span<const uint8_t> bytes, const std::string& name, Farray** second, int flags,
                        int userValue, SampleStorage storage = {});
 
+// What a sample file says of its first channel without decoding it.
+struct SampleFacts
+{
+    uint32_t frames = 0;
+    int channels = 0;
+    uint32_t sampleRate = 0;
+    int32_t loopStart = 0;    // a loop of the "smpl" chunk, else 0 and -1
+    int32_t loopEnd = -1;
+};
+
+// The facts of a RIFF WAVE or packed wave file from its bytes, as
+// loadSampleData would find them; false (logged) for what it could not read.
+// The stored blocks are not checked: a packed wave with damaged blocks passes
+// here and is refused when it is loaded.
+bool readSampleFacts(std::span<const uint8_t> bytes, const std::string& name, SampleFacts& facts);
+
 // The same from a file. Null when the file cannot be opened or read.
 Farray* loadSampleFile(const char* path, Farray** second, int flags, int userValue);
 Farray* loadSampleFile(const char* path, Farray** second, int flags, int userValue, SampleStorage storage);

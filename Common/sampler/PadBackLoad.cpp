@@ -359,8 +359,11 @@ void PadBack::computeStatistics()
                 if (files == 0)
                     logDebug("Pad StatFiles %s %d\n", padName.c_str(), mic);
                 std::unique_ptr<SampleStatistics> stats;
+                // Levels are kept of the master mic and of mics with an
+                // offset only; the others need no decode.
+                const bool levels = mic == masterMic_ || micSet_->micOffset(mic) != 0;
                 if (soundSource == nullptr)
-                    stats = micSet_->readStatistics(pattern_, layer.code, take, mic, analysisWindow);
+                    stats = micSet_->readStatistics(pattern_, layer.code, take, mic, analysisWindow, levels);
                 MatrixCell& c = m.cell(r, mic);
                 if (!stats) {
                     c.frames = 0;

@@ -6,6 +6,7 @@
 
 #include "FadeCurve.h"
 #include "Farray.h"
+#include "MixKernels.h"
 #include "SampleEnvelope.h"
 #include "SoundMatrix.h"
 
@@ -17,6 +18,16 @@ constexpr int32_t kWindowFrames = 1024;
 int64_t releaseEnd(int32_t at, int32_t length)
 {
     return int64_t(at) + int64_t(length);
+}
+
+// Asks for the frames a part reads in its next chunk while this one is
+// rendered: short chunks of many voices otherwise wait on memory at the start
+// of each, where the processor's own prefetching has not caught up.
+inline void prefetchFrames(const float* data, int32_t first, int32_t count)
+{
+    constexpr int32_t kLineFloats = 16;
+    for (int32_t k = 0; k < count; k += kLineFloats)
+        __builtin_prefetch(data + first + k, 0, 3);
 }
 
 }  // namespace
@@ -382,6 +393,18 @@ bool VoicePart::waveformSnippet(float* values, int count, float x) const
 
 // --- rendering --------------------------------------------------------------------------
 
+void VoicePart::prefetch(int frames) const
+{
+    const float* data = sample != nullptr ? sample->data() : nullptr;
+    if (data == nullptr || finished || position < 0 || position >= cellFrames)
+        return;
+    // The frames the next chunk reads at the part's rate, and the one after
+    // them that the interpolation takes.
+    const float span = float(frames) * (pitch * inversePitch) + 2.0f;
+    const int32_t count = span < float(cellFrames - position) ? int32_t(span) : cellFrames - position;
+    prefetchFrames(data, position, count);
+}
+
 bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate, float chunkGain)
 {
     float* out = isBleed ? bleed : direct;
@@ -392,6 +415,25 @@ bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate
 
 bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chunkGain)
 {
+    // Most chunks of most parts: a sample of plain frames at its own rate,
+    // the start envelope, the start fade and the pitch nodes behind it, no
+    // loop, and neither the release nor the sample's end within the chunk.
+    // That is one scaled sum, the same one the steady stretch below makes,
+    // without its checks frame range by frame range.
+    if (const float* data = sample != nullptr ? sample->data() : nullptr;
+        data != nullptr && frames > 0 && !finished && !looping && fraction == 0.0f && fadeLevel == 1.0f
+        && position >= 0 && frames <= cellFrames - position && elapsed >= holdFrames && elapsed >= attackFrames
+        && elapsed >= decayFrames && (releaseLength <= 0 || int64_t(releaseAt) - elapsed >= frames)
+        && !pitchNodesActive() && currentRate() == 1.0f) {
+        const float partGain = gain * chunkGain;
+        const float g = partGain * levelFactor * sustainLevel;
+        mixkernels::addScaled(out, data + position, frames, g);
+        position += frames;
+        elapsed += frames;
+        if (position >= cellFrames)
+            finished = 1;
+        return finished != 0;
+    }
     if (sample == nullptr || cellFrames <= 0)
         finished = 1;
     const float* data = sample != nullptr ? sample->data() : nullptr;
@@ -463,9 +505,7 @@ bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chu
                 } else {
                     src = data + position;
                 }
-                float* dst = out + i;
-                for (int32_t k = 0; k < n; ++k)
-                    dst[k] += g * src[k];
+                mixkernels::addScaled(out + i, src, n, g);
                 position += n;
                 elapsed += n;
                 i += n;

@@ -53,6 +53,7 @@ public:
     // QueuedVoicePart: back to the voice.
     void handBack() override;
     bool render(float* direct, float* bleed, int frames, float rate, float gain) override;
+    void prefetch(int frames) const override;
 
     // The combined gain of the release and loop fades at an elapsed frame.
     float gainAt(int32_t frame) const;

@@ -107,6 +107,7 @@ int main(int argc, char** argv)
     size_t next = 0;
     int64_t rendered = 0;
     double inPlugin = 0.0;   // CPU seconds inside the plug-in's processing calls
+    int64_t allocations = 0; // heap allocations and frees inside them (the audio thread's rule: none)
     for (int64_t start = 0; start < total; start += chunk) {
         const testhost::RenderPlan plan = play::chunkPlan(groove, next, start, std::min(chunk, total - start), block);
         if (!host.render(plan, result) || result.outputs.size() < 2)
@@ -115,14 +116,17 @@ int main(int argc, char** argv)
             stereo[c].insert(stereo[c].end(), result.outputs[c].begin(), result.outputs[c].end());
         rendered += plan.frames;
         inPlugin += result.processSeconds;
+        const testhost::AllocationCounts counts = result.processAllocations();
+        allocations += counts.allocations + counts.frees;
     }
     const double done = cpuSeconds();
     host.stop();
     host.unload();
     if (!outPath.empty() && !testhost::writeWavFile(outPath, stereo, rate, error))
         return fail(error);
-    std::printf("load_cpu_s %.4f\nrender_cpu_s %.4f\nprocess_s %.4f\nframes %lld\nevents %zu\npeak_kib %ld\n",
+    std::printf("load_cpu_s %.4f\nrender_cpu_s %.4f\nprocess_s %.4f\nframes %lld\nevents %zu\npeak_kib %ld\n"
+                "process_allocations %lld\n",
                 loaded - before, done - loaded, inPlugin, static_cast<long long>(rendered), groove.events.size(),
-                peakKibibytes());
+                peakKibibytes(), static_cast<long long>(allocations));
     return 0;
 }

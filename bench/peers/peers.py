@@ -196,6 +196,12 @@ def write_groove(path, bpm, seconds, dense):
         if bar % 4 == 3 and pos >= 2:   # a 32nd roll over toms and cymbals
             for k in range(8):
                 events.append((t + k * tpb // 8, (48, 45, 43, 41, 49, 55, 57, 51)[k], 70 + 7 * k))
+    save_drum_hits(path, events, tpb, bpm, tpb // 16)
+
+
+def save_drum_hits(path, events, tpb, bpm, length):
+    """A one-track MIDI file of (tick, note, velocity) hits on the drum
+    channel, each note `length` ticks long."""
     mid = mido.MidiFile(ticks_per_beat=tpb)
     track = mido.MidiTrack()
     mid.tracks.append(track)
@@ -203,7 +209,7 @@ def write_groove(path, bpm, seconds, dense):
     messages = []
     for tick, note, vel in events:
         messages.append((tick, 1, mido.Message("note_on", channel=9, note=note, velocity=min(vel, 127))))
-        messages.append((tick + tpb // 16, 0, mido.Message("note_off", channel=9, note=note, velocity=0)))
+        messages.append((tick + length, 0, mido.Message("note_off", channel=9, note=note, velocity=0)))
     messages.sort(key=lambda m: (m[0], m[1]))
     last = 0
     for tick, _, msg in messages:
@@ -385,6 +391,9 @@ def main():
         our_plug = med("ours", "stress", block, lambda r: r[2].get("process_s", 0.0))
         print("| stress at block %d: ns per voice-sample net of loading (inside processReplacing) | — | %.2f (%.2f) | |"
               % (block, 1e9 * our_cpu / vs, 1e9 * our_plug / vs))
+    allocations = max(r[2].get("process_allocations", 0.0) for k, runs in results.items() if k[0] == "ours"
+                      for r in runs)
+    print("| heap allocations and frees inside processReplacing, most of any render | — | %d | |" % allocations)
     rock_seconds = wav_frames(os.path.join(out, "play.wav")) / 44100.0
     p = statistics.median(play_cpu)
     print("| marovia-play rock1 (%.0f s), whole process CPU s (real-time factor) | — | %.2f (%.0f) | |"

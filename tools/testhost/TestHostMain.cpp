@@ -9,6 +9,7 @@
 #include "ControlThreads.h"
 #include "Log.h"
 #include "MidiScript.h"
+#include "RhythmCommands.h"
 #include "ScriptText.h"
 #include "TestHost.h"
 #include "Transport.h"
@@ -47,7 +48,10 @@ const char* const kUsage =
     "  --realtime            pace the blocks by the clock, as an audio device does\n"
     "  --parameter-storm US  another thread sets (and reads) every parameter in turn, one each US microseconds\n"
     "  --save-every MS       another thread saves the state (effGetChunk) every MS milliseconds\n"
-    "  --quiet               print nothing but errors\n";
+    "  --quiet               print nothing but errors\n"
+    "developer commands of the rhythm engine (no plug-in):\n"
+    "  marovia-testhost --correct-timing IN.mid OUT.mid [--strength S] [--note N] [--instrument I]\n"
+    "  marovia-testhost --track-beats ENVELOPE --fps R --tempos BPM[,BPM...]\n";
 
 int usageError(const std::string& message)
 {
@@ -70,6 +74,8 @@ std::string fourCharacters(int32_t id)
 int main(int argc, char** argv)
 {
     setConsoleMode(true);
+    if (const int code = runRhythmCommand(argc, argv); code >= 0)
+        return code;
     testhost::HostOptions options;
     testhost::RenderPlan plan;
     std::string pluginPath, outPath, error;

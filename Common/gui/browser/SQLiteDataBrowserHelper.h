@@ -161,6 +161,8 @@ public:
     bool isHeaderBadgePressed() const { return headerBadgePressed; }
     int32_t getHeaderBadgeColumn() const { return headerBadgeColumn; }
     int32_t getResultInsertPosition() const { return resultInsertPosition; }
+    // Where result columns shown from the menu go (2: after the two fixed columns).
+    void setResultInsertPosition(int32_t position) { resultInsertPosition = position; }
     const std::string& getTooltipText() const { return tooltipText; }
     bool isDragGroove() const { return dragGroove; }
     bool isDragOnline() const { return dragOnline; }

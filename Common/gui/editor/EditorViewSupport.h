@@ -1,8 +1,11 @@
 // Small helpers the editor's views share.
 #pragma once
 
+#include <algorithm>
+
 #include "CBitmap.h"
 #include "CFrame.h"
+#include "CRect.h"
 #include "CView.h"
 
 namespace editorviews {
@@ -18,6 +21,14 @@ inline void setFrameCursor(VSTGUI::CView* view, VSTGUI::CCursorType type)
 {
     if (VSTGUI::CFrame* frame = view->getFrame())
         frame->setCursor(type);
+}
+
+// The size of one state of a multi-state image, at (left, top).
+inline VSTGUI::CRect stateRect(VSTGUI::CBitmap* image, int left, int top, int states)
+{
+    const int width = image ? image->getWidth() : 0;
+    const int height = image ? image->getHeight() / std::max(1, states) : 0;
+    return VSTGUI::CRect(left, top, left + width, top + height);
 }
 
 }  // namespace editorviews

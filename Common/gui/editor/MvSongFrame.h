@@ -74,6 +74,12 @@ public:
     void showCursor(bool visible);
 
     bool isPressActive() const { return pressActive; }
+    // The system's file drag swallowed the release of the press that started it.
+    void endPress()
+    {
+        pressActive = false;
+        heldButtons = 0;
+    }
     bool isCursorShown() const { return cursorShown; }
     int32_t getCustomCursorId() const { return customCursorId; }
     VSTGUI::CBitmap* getCustomCursor() const { return customCursor; }

@@ -36,6 +36,8 @@ MidiDrumContainer* copyOf(MidiDrumContainer& block)
     copy->Name = block.Name;
     copy->type = block.type;
     copy->selected = block.selected;
+    // The amounts the popup took when its target was set: the change steps from them.
+    copy->dragAmounts = block.dragAmounts;
     // A copy is never shown: its rebuilds notify no rectangle.
     copy->notifyGui = false;
     return copy;

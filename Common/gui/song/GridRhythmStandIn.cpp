@@ -16,16 +16,17 @@ constexpr double kCell = 0.125;          // onset cell: an eighth of a beat
 void GridRhythmStandIn::changeInstrument(MidiDrumContainer& block, int32_t instrument, int32_t seedNote,
                                          double amount)
 {
-    MidiLoop* groove = block.getGrooveLoop();
+    // A changed instrument plays from the block's More/Less loop.
+    MidiLoop* moreLess = block.moreLessLoop.get();
     MidiDrumContainerListener* kit = block.getListener();
-    if (!groove || !kit || instrument < 0)
+    if (!moreLess || !kit || instrument < 0)
         return;
-    groove->removePieceEvents(instrument, 0.0, block.RealEndTime, *kit);
+    moreLess->removePieceEvents(instrument, 0.0, block.RealEndTime, *kit);
     const int slots = int(block.RealEndTime / kHitSpacing);
     const int wanted = int(std::clamp(amount, 0.0, 1.0) * slots + 0.5);
     for (int i = 0; i < wanted && seedNote >= 0; ++i)
-        groove->addNote(i * kHitSpacing, seedNote, kVelocity, kHitLength, 0);
-    groove->sortEvents();
+        moreLess->addNote(i * kHitSpacing, seedNote, kVelocity, kHitLength, 0);
+    moreLess->sortEvents();
     // Every step asked for was placed.
     overshootSteps.store(0, std::memory_order_relaxed);
 }

@@ -1,8 +1,8 @@
 // Stands in for the rhythm engine's instrument change until the rhythm
 // search builds its own: the instrument keeps round(amount x eighths of the
-// block) hits, on the eighth grid from the block's start, played with the
-// seed note; onsets are counted on the eighth-of-a-beat grid. Deterministic,
-// so a change can be checked hit by hit.
+// block) hits in the block's More/Less loop, on the eighth grid from the
+// block's start, played with the seed note; onsets are counted on the
+// eighth-of-a-beat grid. Deterministic, so a change can be checked hit by hit.
 #pragma once
 
 #include <atomic>

@@ -82,7 +82,8 @@ public:
     static double tempoFactor(int32_t id);
     void quantizeSelection(double grid, bool onlySelectedPieces);
     void mergeSelection();
-    // Worker thread (the velocity changer): waits for no other changer.
+    // GUI thread: the velocity of the selected pieces at once, after the
+    // changers stopped (the editor's velocity changer edits copies instead).
     void applyVelocityToSelection(double factor);
     void setAccentsOnSelection(bool on, bool withUndo);
     bool removeAccentsOfSelectedPieces();
@@ -92,6 +93,10 @@ public:
     bool isNoteTableChanged() const { return noteTableChanged; }
     void selectAllBlocks();
     void pasteIntoSelectedBlocks(int32_t entry);
+    // The empty-area menu's paste: the clipboard at the menu's place.
+    void pasteAtEmptyArea(CIdMenu* menu, int32_t entry);
+    // "Add to User MIDI" writes every selected block while this is set.
+    bool isSeveralBlocksExport() const { return severalBlocksExport; }
     // Blocks whose rectangle is selected or that report themselves selected, in track order.
     std::vector<MidiDrumContainer*> selectedBlocks() const;
     bool dropMarkersShown() const override;
@@ -105,6 +110,8 @@ public:
     static int32_t edgeZone(int32_t width);
     // Whether a point (view coordinates) has left the track for an external drag.
     bool leftTheTrack(const VSTGUI::CPoint& where) const;
+    // Selected blocks are being dragged (inside the track or out of it).
+    bool isDraggingBlocks() const { return dragUnderWay; }
 
     // AccentSignHost
     int scrollOriginX() override { return scrollOffset(); }
@@ -162,4 +169,5 @@ private:
     int32_t pointerImage = 0;
     double accentGrab = 0.0;
     bool noteTableChanged = false;
+    bool severalBlocksExport = false;
 };

@@ -71,6 +71,10 @@ double MRV2SongMidiTrackView::tempoFactor(int32_t id)
 
 void MRV2SongMidiTrackView::waitForChanger()
 {
+    // The changers are asked to stop and joined; the signal is the backstop
+    // for a changer the editor does not own.
+    if (editor)
+        editor->stopChangerThreads();
     if (DrumSongTrack* drum = drumTrack())
         if (DrumSongTrackEditor* owner = drum->getEditor())
             if (ChangerSignal* changer = owner->changerSignal())
@@ -129,11 +133,27 @@ void MRV2SongMidiTrackView::valueChanged(CControl* control)
             invalid();
             break;
         case 7: loopSelection(); break;
+        case 8:
+            if (editor && drum->drumBlockAt(int(contextBlockIndex)))
+                editor->useWithSongwright(*drum->drumBlockAt(int(contextBlockIndex)));
+            break;
         case 9:
             if (editor && currentBlock())
                 editor->editPlayStyle(currentBlockIndex);
             break;
+        case 10:
+            if (MidiDrumContainer* block = currentBlock(); editor && block) {
+                std::string parts;
+                for (size_t i = 0; i < block->browserPathParts.size(); ++i)
+                    parts += (i ? "/" : "") + block->browserPathParts[i];
+                // Several selected blocks are written together; the mode ends with the call.
+                severalBlocksExport = countSelectedBlocks() > 1;
+                editor->addToUserMidi(*block, editor->browserPath(parts), severalBlocksExport);
+                severalBlocksExport = false;
+            }
+            break;
         case 11:
+            waitForChanger();
             drum->toggleMuteOfSelectedBlocks(int(contextBlockIndex));
             updateBlockImages();
             break;
@@ -191,14 +211,25 @@ void MRV2SongMidiTrackView::valueChanged(CControl* control)
             selectAllBlocks();
         break;
     case kTagQuantize:
+        waitForChanger();
         drum->addUndoStep(kWholeTrack, false, "Quantize MIDI");
         quantizeSelection(quantizeGrid(id), false);
         break;
     case kTagPaste:
+        waitForChanger();
         pasteIntoSelectedBlocks(id == 7 ? -1 : id);
+        break;
+    case kTagEmptyAreaPaste:
+        waitForChanger();
+        pasteAtEmptyArea(menu, id == 7 ? -1 : id);
+        break;
+    case kTagFind:
+        if (editor && drum->drumBlockAt(int(contextBlockIndex)) && id >= 0 && id <= 2)
+            editor->searchFromBlock(id, *drum->drumBlockAt(int(contextBlockIndex)));
         break;
     case kTagSongPart:
         if (id >= 0 && id < kPartTypes) {
+            waitForChanger();
             drum->addUndoStep(kWholeTrack, false, "Change Block Type");
             setPartTypeOfSelection(id);
         }
@@ -450,6 +481,24 @@ void MRV2SongMidiTrackView::selectAllBlocks()
     placeSelectionMarker();
     updateBlockImages();
     reapplySolo();
+}
+
+void MRV2SongMidiTrackView::pasteAtEmptyArea(CIdMenu* menu, int32_t entry)
+{
+    auto* drum = dynamic_cast<MRV2SongMidiTrack*>(drumTrack());
+    if (!drum)
+        return;
+    drum->addUndoStep(kWholeTrack, false, "Paste Loop(s)");
+    // Where the menu opened, on the track's grid.
+    const double left = menu ? menu->getViewSize().left : 0.0;
+    const double at = snapTime((left - scrollOffset()) / getPixelsPerBeat(), 0);
+    drum->pasteClipboard(at, 1, entry, -1.0);
+    createBlockViews(-1, true);
+    if (editor)
+        editor->songChanged(true);
+    if (drum->containerCount() > 0)
+        if (MidiContainer* last = drum->containerAt(drum->containerCount() - 1))
+            ensureTrackLength(int32_t(last->getEndPosition() * getPixelsPerBeat()));
 }
 
 void MRV2SongMidiTrackView::pasteIntoSelectedBlocks(int32_t entry)

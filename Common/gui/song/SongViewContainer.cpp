@@ -103,7 +103,8 @@ bool MRV2SongViewContainer::dropLoopAt(const CPoint& where, MidiLoop* loop, cons
         return false;
     }
     view->setDraggedLoop(loop);
-    const double x = view->timeAtPixel(static_cast<int32_t>(local.x));
+    const double x = nextDropTime >= 0.0 ? nextDropTime : view->timeAtPixel(static_cast<int32_t>(local.x));
+    nextDropTime = -1.0;
     view->insertLoopAt(loop, x, name, fileName, pathParts, selectNew, type);
     if (view->isMidiEditMode() && editor)
         editor->refreshBridge();

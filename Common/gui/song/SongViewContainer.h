@@ -64,6 +64,9 @@ public:
 
     MRV2SongMidiTrackView* songView() const;
     VSTGUI::CControl* zoomButton(int i) const { return zoomButtons[i]; }
+    // A time (beats) the next dropLoopAt places its block at in place of the
+    // point's, used once; negative: the point's time.
+    double nextDropTime = -1.0;
 
     CLASS_METHODS_NOCOPY(MRV2SongViewContainer, DrumSongTrackContainer)
 

@@ -67,4 +67,12 @@ public:
     virtual void refreshPopupHits() {}
     // The song changed (blocks merged or stretched).
     virtual void songChanged(bool /*byUser*/) {}
+    // The block menu's hand-overs to the other panels: the block becomes the
+    // Songwright's source; the block's groove (with severalBlocks every
+    // selected block) goes into the user MIDI folders; a search starts from
+    // the block (0 tags, 1 Knockseek, 2 show in the browser).
+    virtual void useWithSongwright(MidiDrumContainer& /*block*/) {}
+    virtual void addToUserMidi(MidiDrumContainer& /*block*/, const std::string& /*browserPath*/,
+                               bool /*severalBlocks*/) {}
+    virtual void searchFromBlock(int32_t /*entry*/, MidiDrumContainer& /*block*/) {}
 };

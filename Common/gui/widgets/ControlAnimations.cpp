@@ -103,3 +103,30 @@ void ColorAnimation::animationFinished(CView* view, const char* name, bool wasCa
     if (listener)
         listener->animationFinished(view, name, wasCanceled);
 }
+
+ViewSizeAnimationWithListener::ViewSizeAnimationWithListener(const CRect& newRect, bool forceEnd,
+                                                             Animation::IAnimationTargetListener* listener)
+    : ViewSizeAnimation(newRect, forceEnd), listener(listener)
+{
+}
+
+void ViewSizeAnimationWithListener::animationStart(CView* view, const char* name)
+{
+    ViewSizeAnimation::animationStart(view, name);
+    if (listener)
+        listener->animationStarted(view, name);
+}
+
+void ViewSizeAnimationWithListener::animationTick(CView* view, const char* name, float position)
+{
+    ViewSizeAnimation::animationTick(view, name, position);
+    if (listener)
+        listener->animationTicked(view, name, position);
+}
+
+void ViewSizeAnimationWithListener::animationFinished(CView* view, const char* name, bool wasCanceled)
+{
+    ViewSizeAnimation::animationFinished(view, name, wasCanceled);
+    if (listener)
+        listener->animationFinished(view, name, wasCanceled);
+}

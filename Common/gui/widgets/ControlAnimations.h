@@ -57,3 +57,19 @@ protected:
     bool forceEnd;
     VSTGUI::Animation::IAnimationTargetListener* listener;
 };
+
+// Resizes a view like its base and tells an optional listener (not owned)
+// of the start, every tick and the end.
+class ViewSizeAnimationWithListener : public VSTGUI::Animation::ViewSizeAnimation
+{
+public:
+    ViewSizeAnimationWithListener(const VSTGUI::CRect& newRect, bool forceEnd,
+                                  VSTGUI::Animation::IAnimationTargetListener* listener);
+
+    void animationStart(VSTGUI::CView* view, const char* name) override;
+    void animationTick(VSTGUI::CView* view, const char* name, float position) override;
+    void animationFinished(VSTGUI::CView* view, const char* name, bool wasCanceled) override;
+
+private:
+    VSTGUI::Animation::IAnimationTargetListener* listener;
+};

@@ -63,6 +63,8 @@ public:
     // The track and the scroller for the current value, in the view's space.
     CRect trackRect() const;
     CRect scrollerRect() const;
+    // The user drags the scroller.
+    bool isDraggingScroller() const { return dragging; }
 
     CLASS_METHODS(CScrollbar, CControl)
 

@@ -43,6 +43,47 @@ ShellTarget refused(std::string reason)
     return target;
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isUnreserved(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+        || c == '_' || c == '~';
+}
+
+// "file:///path" or "file://localhost/path" of an existing folder, passed on
+// as the URI of its normalised absolute path.
+ShellTarget folderUriTarget(std::string_view uri)
+{
+    std::string_view rest = uri.substr(5);   // after "file:"
+    if (rest.substr(0, 2) != "//")
+        return refused("a file URI without \"//\"");
+    rest.remove_prefix(2);
+    if (rest.substr(0, 9) == "localhost")
+        rest.remove_prefix(9);
+    std::string path;
+    if (rest.empty() || rest[0] != '/' || rest.find_first_of("?#") != std::string_view::npos
+        || !percentDecode(rest, path))
+        return refused("a file URI that names no local path");
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(path).lexically_normal();
+    if (!std::filesystem::is_directory(folder, error) || error)
+        return refused("a file URI of no existing folder");
+    std::string normal = folder.string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return {ShellTarget::kLocalPath, fileUri(normal), {}};
+}
+
 std::filesystem::path absolutePath(std::string_view path, std::string_view base, std::error_code& error)
 {
     std::filesystem::path p{std::string(path)};
@@ -72,6 +113,8 @@ ShellTarget checkOpenTarget(std::string_view target, std::string_view workingFol
         } else if (scheme == "mailto") {
             if (rest.empty())
                 return refused("a mail address without a recipient");
+        } else if (scheme == "file") {
+            return folderUriTarget(target);
         } else {
             return refused("the scheme '" + scheme + "' is not opened");
         }
@@ -101,6 +144,46 @@ ShellTarget checkRevealTarget(std::string_view path)
     if (error)
         return refused("not a usable path");
     return {ShellTarget::kLocalPath, absolute.string(), {}};
+}
+
+bool percentDecode(std::string_view text, std::string& decoded)
+{
+    decoded.clear();
+    decoded.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%') {
+            if (i + 2 >= text.size())
+                return false;
+            const int high = hexValue(text[i + 1]);
+            const int low = hexValue(text[i + 2]);
+            if (high < 0 || low < 0)
+                return false;
+            c = static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+        if (c == '\0')
+            return false;
+        decoded += c;
+    }
+    return true;
+}
+
+std::string fileUri(std::string_view path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (isUnreserved(byte) || c == '/') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xF];
+        }
+    }
+    return uri;
 }
 
 }  // namespace VSTGUI

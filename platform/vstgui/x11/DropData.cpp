@@ -11,17 +11,6 @@ namespace VSTGUI::X11 {
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 char asciiLower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -37,12 +26,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
 bool sameNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && startsWithNoCase(a, b);
-}
-
-bool isUnreserved(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-        || c == '_' || c == '~';
 }
 
 // The local path of a file URI, or false with the reason.
@@ -71,29 +54,6 @@ bool localPathOf(std::string_view uri, std::string_view hostName, std::string& p
 }
 
 }  // namespace
-
-bool percentDecode(std::string_view text, std::string& decoded)
-{
-    decoded.clear();
-    decoded.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '%') {
-            if (i + 2 >= text.size())
-                return false;
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
-            if (high < 0 || low < 0)
-                return false;
-            c = static_cast<char>(high * 16 + low);
-            i += 2;
-        }
-        if (c == '\0')
-            return false;
-        decoded += c;
-    }
-    return true;
-}
 
 std::vector<DroppedItem> readUriList(std::string_view list, std::string_view hostName)
 {
@@ -130,23 +90,6 @@ std::vector<DroppedItem> readUriList(std::string_view list, std::string_view hos
         }
     }
     return items;
-}
-
-std::string fileUri(std::string_view path)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (isUnreserved(byte) || c == '/') {
-            uri += c;
-        } else {
-            uri += '%';
-            uri += kHex[byte >> 4];
-            uri += kHex[byte & 0xF];
-        }
-    }
-    return uri;
 }
 
 std::string latin1ToUtf8(std::string_view latin1)

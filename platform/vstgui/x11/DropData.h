@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ShellTargets.h"
+
 namespace VSTGUI::X11 {
 
 struct DroppedItem
@@ -27,11 +29,9 @@ inline constexpr size_t kMaxDropItems = 4096;
 // no host names a local file.
 std::vector<DroppedItem> readUriList(std::string_view list, std::string_view hostName);
 
-// %XX escapes decoded; false for a broken escape or one that makes a NUL.
-bool percentDecode(std::string_view text, std::string& decoded);
-
-// "file://" + the path with every byte but letters, digits, "-._~/" as %XX.
-std::string fileUri(std::string_view path);
+// Shared with the shell's targets (ShellTargets.h).
+using VSTGUI::fileUri;
+using VSTGUI::percentDecode;
 
 // A STRING selection (ISO 8859-1, as X defines it) as UTF-8.
 std::string latin1ToUtf8(std::string_view latin1);

@@ -3,6 +3,7 @@
 // pages, background delivery, folder listings and rows by id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -357,6 +358,38 @@ TEST_F(GeneratedGrooves, PagesConcatenateToTheWholeResultWithoutAShortPage)
         }
         EXPECT_EQ(paged, whole) << "sort " << sortColumn;
     }
+}
+
+TEST_F(GeneratedGrooves, ATempoRangeKeepsTheGroovesInsideItWhateverTheSort)
+{
+    GrooveQuery filter;
+    filter.tagIds = {"1"};
+    filter.minTempo = "90";
+    filter.maxTempo = "120";
+    std::string expected = sqliteCli(file, "select ID from MIDIENTITY where tempo between 90 and 120 and ID in"
+                                           " (select EntID from REL_ENT_TAGS where TagID = 1) order by ID;");
+    std::vector<std::string> inRange;
+    for (size_t start = 0, end; (end = expected.find('\n', start)) != std::string::npos; start = end + 1)
+        inRange.push_back(expected.substr(start, end - start));
+    std::sort(inRange.begin(), inRange.end());
+    ASSERT_GT(inRange.size(), 10u);
+    // -1 cuts the page inside the full-text hits, 6 after the display joins.
+    for (int sortColumn : {-1, 6})
+    {
+        std::vector<std::string> ids = search(filter, sortColumn, 1);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, inRange) << "sort " << sortColumn;
+    }
+    GrooveQuery unbounded = filter;
+    unbounded.minTempo.clear();
+    unbounded.maxTempo.clear();
+    const size_t all = search(unbounded, -1, 1).size();
+    ASSERT_GT(all, inRange.size());
+    // A bound that is not an integer leaves the range away, with a log line.
+    LogCapture log;
+    filter.minTempo = "90; DROP TABLE MIDIENTITY";
+    EXPECT_EQ(search(filter, -1, 1).size(), all);
+    EXPECT_NE(log.errors().find("ignored"), std::string::npos);
 }
 
 TEST_F(GeneratedGrooves, BackgroundSearchDeliversThePageToTheNextListener)

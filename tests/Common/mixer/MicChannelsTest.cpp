@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+#include <memory>
 
 #include "MicAdapter.h"
 #include "MixerRig.h"
@@ -173,6 +175,67 @@ TEST(VoiceParts, FoldingScalesByVolumeAndPan)
     kitR->stopVoices();
     EXPECT_TRUE(right.handedBack);
     mono->link = kit->link = nullptr;
+}
+
+// The queue walk asks parts ahead to fetch their samples while it renders
+// the ones in front: every part is asked before it renders, and none once it
+// has finished and gone back to its voice (which may reuse it at once).
+TEST(VoiceParts, PartsAheadAreAskedToPrefetchWhileTheyAreQueued)
+{
+    struct Log
+    {
+        std::vector<std::pair<char, int>> events;   // 'p'refetch, 'r'ender, 'b'ack
+    };
+    class Counted : public QueuedVoicePart
+    {
+    public:
+        Counted(Log& log, int id, int renders) : log_(log), id_(id), renders_(renders) {}
+        void handBack() override { log_.events.push_back({'b', id_}); }
+        bool render(float* direct, float*, int frames, float, float) override
+        {
+            log_.events.push_back({'r', id_});
+            direct[0] += 1.0f;
+            (void)frames;
+            return --renders_ <= 0;
+        }
+        void prefetch(int frames) const override
+        {
+            EXPECT_EQ(frames, 64);
+            log_.events.push_back({'p', id_});
+        }
+
+    private:
+        Log& log_;
+        int id_;
+        int renders_;
+    };
+    mixertest::MixerRig rig(1);
+    Log log;
+    std::vector<std::unique_ptr<Counted>> parts;
+    for (int id = 0; id < 20; ++id) {
+        parts.push_back(std::make_unique<Counted>(log, id, id % 3 == 0 ? 1 : 2));
+        rig.mic(0).queueVoicePart(parts.back().get(), false);
+    }
+    for (int block = 0; block < 2; ++block) {
+        log.events.clear();
+        const int visited = rig.mic(0).renderVoices(0, 64, 44100.0f, 1.0f);
+        EXPECT_EQ(visited, block == 0 ? 20 : 13);
+        std::vector<int> state(20, 0);   // 1 asked, 2 rendered, 3 handed back
+        for (const auto& [what, id] : log.events) {
+            if (what == 'p') {
+                EXPECT_EQ(state[size_t(id)], 0) << "part " << id << " asked twice or after its render";
+                state[size_t(id)] = 1;
+            } else if (what == 'r') {
+                EXPECT_EQ(state[size_t(id)], 1) << "part " << id << " rendered without being asked";
+                state[size_t(id)] = 2;
+            } else {
+                EXPECT_EQ(state[size_t(id)], 2) << "part " << id;
+                state[size_t(id)] = 3;
+            }
+        }
+    }
+    EXPECT_EQ(rig.mic(0).voices, nullptr);
+    EXPECT_EQ(rig.mic(0).data[0], 33.0f);
 }
 
 TEST(VoiceParts, LinkedMicsAnswerFromTheirLink)

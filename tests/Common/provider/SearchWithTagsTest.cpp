@@ -177,3 +177,21 @@ TEST_F(SearchWithTags, AGrooveOutsideTheDatabaseIsDerivedFromItsLoop)
 }
 
 }  // namespace
+
+TEST_F(SearchWithTags, ATempoRangeReachesTheQueryUntilTheFiltersAreCleared)
+{
+    const std::string folder = column("SELECT PATHS.Path FROM MIDIENTITY JOIN PATHS ON PATHS.ID = PathID WHERE MIDIENTITY.ID = 17").at(0);
+    const std::string file = column("SELECT FILENAMES.Name FROM MIDIENTITY JOIN FILENAMES ON FILENAMES.ID = FilenameID WHERE MIDIENTITY.ID = 17").at(0);
+    ASSERT_TRUE(provider->searchWithTagsOf(folder + file, nullptr, 80, 130));
+    GrooveQuery query = provider->currentQuery();
+    EXPECT_EQ(query.minTempo, "80");
+    EXPECT_EQ(query.maxTempo, "130");
+    provider->clearAllFilters(false);
+    EXPECT_TRUE(provider->currentQuery().minTempo.empty());
+
+    // No positive bounds: no range; a search that finds nothing leaves none.
+    ASSERT_TRUE(provider->searchWithTagsOf(folder + file, nullptr, 0, 0));
+    EXPECT_TRUE(provider->currentQuery().minTempo.empty());
+    EXPECT_FALSE(provider->searchWithTagsOf("nowhere/none.mid", nullptr, 80, 130));
+    EXPECT_FALSE(provider->hasTagSearchTempoRange());
+}

@@ -443,3 +443,101 @@ TEST_F(ShippedRhythmQuality, ToolRunsAreReproducibleAndRefuseTooLittleMaterial)
     EXPECT_FALSE(std::filesystem::exists(out.file("d/W78")));
     EXPECT_NE(run("e", "--set 58 x.mid").find("--set takes 44, 34, 68, 78 or Latin"), std::string::npos);
 }
+
+#include "MidiDrumContainer.h"
+#include "MidiFile.h"
+#include "TableInstruments.h"
+
+// More/Less editing with the shipped 4/4 set on held-out grooves of its
+// material: every bar meets its target or the shortfall says so; a second
+// call with the same seed gives the same loop; the loop stays sorted and
+// every added hit ends 0.0625 beats later.
+TEST_F(ShippedRhythmQuality, MoreLessOnHeldOutGroovesMeetsItsBarTargets)
+{
+    if (material == nullptr)
+        GTEST_SKIP() << "mma or mido is not installed";
+    KitPieceProvider pieces;
+    ASSERT_TRUE(pieces.readVendorList());
+    PieceVendor& vendor = *pieces.getVendor(0);
+    TableInstruments kit(vendor);   // the layout's pieces are the block's instruments
+    std::vector<std::string> files = testsupport::listFolder(material->file("44"));
+    std::sort(files.begin(), files.end());
+    int bars = 0, met = 0, reported = 0, calls = 0;
+    for (size_t i = 4; i < files.size() && i < 4 + 5 * 6; i += 5) {
+        MidiFile file;
+        ASSERT_EQ(file.Read(material->file("44/" + files[i]).c_str()), 1) << files[i];
+        std::unique_ptr<MidiLoop> groove = file.toMidiLoop(false);
+        ASSERT_TRUE(groove);
+        groove->numerator = 4;
+        groove->denominator = 4;
+        groove->length = 16.0;
+        groove->lengthFinal = 1;
+        for (const char* name : {"Kick", "Snare", "Hi-Hat Closed"}) {
+            int instrument = -1;
+            for (size_t p = 0; p < vendor.pieceCount() && instrument < 0; ++p)
+                if (vendor.getPiece(static_cast<int64_t>(p))->name().find(name) != std::string::npos)
+                    instrument = static_cast<int>(p);
+            ASSERT_GE(instrument, 0) << name;
+            for (double amount : {0.45, 0.49, 0.51, 0.55}) {
+                SCOPED_TRACE(files[i] + " " + name + " " + std::to_string(amount));
+                auto* edited = new MidiLoop(4, 4);
+                edited->copyFrom(*groove);
+                auto* playing = new MidiLoop(4, 4);
+                playing->copyFrom(*groove);
+                MidiDrumContainer block(&kit, playing, edited, &vendor);
+                block.rebuildLoop();
+                MidiNow engine;
+                engine.kitListener = &kit;
+                ASSERT_TRUE(engine.loadWeightsForLoop(*edited, false));
+                engine.setRandomSeed(5);
+                engine.shortfall = 0;
+                engine.changeAmount(block, vendor, kit, instrument, -1, amount);
+                ++calls;
+                const std::vector<MidiMessage> first = block.moreLessLoop->events;
+                for (size_t b = 0; b < engine.barTargets.size(); ++b) {
+                    if (engine.barTargets[b] == -1000)
+                        continue;
+                    ++bars;
+                    const int count = countGridOnsets(instrument, *block.moreLessLoop, 0, b * 4.0, b * 4.0 + 4.0, kit);
+                    if (count == std::max(engine.barTargets[b], 0))
+                        ++met;
+                    else {
+                        ++reported;
+                        EXPECT_NE(engine.shortfall, 0) << "bar " << b << ": " << count << " of " << engine.barTargets[b];
+                    }
+                }
+                const auto& events = block.moreLessLoop->events;
+                EXPECT_TRUE(std::is_sorted(events.begin(), events.end(),
+                                           [](const MidiMessage& a, const MidiMessage& b) { return a.time < b.time; }));
+                for (size_t k = 0; k < events.size(); ++k) {
+                    if (!events[k].isNoteOn())
+                        continue;
+                    EXPECT_GE(events[k].data2, 1);
+                    bool own = false;
+                    for (const MidiMessage& e : edited->events)
+                        own = own || (e.isNoteOn() && e.data1 == events[k].data1 && e.time == events[k].time);
+                    if (own)
+                        continue;
+                    // Another hit of the note may end between: its own note-off is the one 0.0625 later.
+                    const auto off = std::find_if(events.begin() + static_cast<long>(k) + 1, events.end(),
+                                                  [&](const MidiMessage& e) {
+                                                      return e.data1 == events[k].data1 && !e.isNoteOn() &&
+                                                             std::fabs(e.time - events[k].time - 0.0625) < 1e-9;
+                                                  });
+                    EXPECT_NE(off, events.end()) << "an added hit at " << events[k].time << " without its note-off";
+                }
+                // Again from the edited loop, with the same seed: the same loop.
+                engine.setRandomSeed(5);
+                engine.changeAmount(block, vendor, kit, instrument, -1, amount);
+                ASSERT_EQ(block.moreLessLoop->events.size(), first.size());
+                for (size_t k = 0; k < first.size(); ++k)
+                    EXPECT_TRUE(block.moreLessLoop->events[k].time == first[k].time &&
+                                block.moreLessLoop->events[k].data2 == first[k].data2)
+                        << k;
+            }
+        }
+    }
+    std::printf("More/Less on held-out 4/4 grooves: %d calls, %d bars, %d met their target, %d short (reported)\n",
+                calls, bars, met, reported);
+    EXPECT_GT(met, bars / 2);
+}

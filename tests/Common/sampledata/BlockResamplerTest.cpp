@@ -143,3 +143,92 @@ TEST(BlockResampler, CopiedPositionConsumesTheSameInputAsTheOriginal)
     }
     EXPECT_NEAR(out[60], 0.25f, 1e-3);   // b has left its silent start behind
 }
+
+// Resamplers share the windowed-sinc tables of one cut-off: a table made for
+// one cut-off never serves another. A 21 kHz tone at 44.1 kHz goes through
+// upsampling to 48 kHz; downsampling to 32 kHz (cut-off below 16 kHz) takes it
+// out, whichever resamplers were made before and whatever ratio they had.
+TEST(BlockResampler, EachCutOffKeepsItsOwnTable)
+{
+    std::vector<float> input(20000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = float(0.5 * std::sin(2 * M_PI * 21000.0 * double(i) / 44100.0));
+    auto rms = [](const std::vector<float>& v) {
+        double sum = 0.0;
+        for (size_t j = 1000; j < v.size(); ++j)
+            sum += double(v[j]) * v[j];
+        return std::sqrt(sum / double(v.size() - 1000));
+    };
+    BlockResampler down(2);
+    down.setRatio(32000.0 / 44100.0);
+    const auto removed = runBlocks(down, input, 12000, 256);
+    BlockResampler up(2);
+    up.setRatio(48000.0 / 44100.0);
+    const auto kept = runBlocks(up, input, 12000, 256);
+    EXPECT_LT(rms(removed), 0.05);
+    EXPECT_GT(rms(kept), 0.2);   // near the input Nyquist frequency: a little lower
+
+    BlockResampler turned(2);   // made with cut-off 1, then turned down
+    turned.setRatio(48000.0 / 44100.0);
+    turned.setRatio(32000.0 / 44100.0);
+    EXPECT_EQ(runBlocks(turned, input, 12000, 256), removed);
+    BlockResampler back(2);     // and a later one at 48 kHz again
+    back.setRatio(32000.0 / 44100.0);
+    back.setRatio(48000.0 / 44100.0);
+    EXPECT_EQ(runBlocks(back, input, 12000, 256), kept);
+}
+
+// A pair in step gives what two resamplers give on their own, bit for bit,
+// block after block; a pair out of step is resampled channel by channel.
+TEST(BlockResampler, PairsGiveWhatTwoResamplersGive)
+{
+    std::vector<float> left(30000), right(30000);
+    for (size_t i = 0; i < left.size(); ++i) {
+        left[i] = float(0.6 * std::sin(i * 0.07) + 0.2 * std::sin(i * 1.3));
+        right[i] = float(0.5 * std::cos(i * 0.011) - 0.3 * std::sin(i * 2.1));
+    }
+    for (double ratio : {48000.0 / 44100.0, 32000.0 / 44100.0, 2.0}) {
+        for (bool inStep : {true, false}) {
+            BlockResampler a(2), b(2), pa(2), pb(2);
+            for (BlockResampler* r : {&a, &b, &pa, &pb})
+                r->setRatio(ratio);
+            std::vector<float> oa, ob, opa, opb, block;
+            auto feed = [&](BlockResampler& r, const std::vector<float>& in, size_t at, uint32_t m) {
+                (void)r;
+                block.assign(m + 1, 0.0f);   // never empty: its data is a real buffer
+                for (uint32_t i = 0; i < m && at + i < in.size(); ++i)
+                    block[i] = in[at + i];
+                return block;
+            };
+            if (!inStep) {   // one block more on one side: another phase
+                std::vector<float> skip(64);
+                const auto first = feed(b, right, 0, b.inputFramesFor(64));
+                b.process(first.data(), uint32_t(first.size()), skip.data(), 64);
+                pb.process(first.data(), uint32_t(first.size()), skip.data(), 64);
+            }
+            EXPECT_EQ(pa.inStepWith(pb), inStep);
+            size_t consumedA = 0, consumedB = inStep ? 0 : size_t(b.inputFramesFor(64));
+            uint32_t sizes[] = {64, 256, 17, 1000, 3};
+            for (int k = 0; k < 40; ++k) {
+                const uint32_t n = sizes[k % 5];
+                const uint32_t m = a.inputFramesFor(n);   // one input length for both, as the instrument gives
+                const auto inA = feed(a, left, consumedA, m);
+                const auto inB = feed(b, right, consumedB, m);
+                std::vector<float> outA(n), outB(n), outPA(n), outPB(n);
+                a.process(inA.data(), m, outA.data(), n);
+                b.process(inB.data(), m, outB.data(), n);
+                pa.processPair(pb, inA.data(), inB.data(), m, outPA.data(), outPB.data(), n);
+                oa.insert(oa.end(), outA.begin(), outA.end());
+                ob.insert(ob.end(), outB.begin(), outB.end());
+                opa.insert(opa.end(), outPA.begin(), outPA.end());
+                opb.insert(opb.end(), outPB.begin(), outPB.end());
+                consumedA += m;
+                consumedB += m;
+            }
+            ASSERT_GT(oa.size(), 500u);
+            EXPECT_EQ(opa, oa) << "ratio " << ratio << (inStep ? " in step" : " out of step");
+            EXPECT_EQ(opb, ob) << "ratio " << ratio << (inStep ? " in step" : " out of step");
+            EXPECT_EQ(pa.inStepWith(pb), inStep && a.inStepWith(b));
+        }
+    }
+}

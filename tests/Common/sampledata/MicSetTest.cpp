@@ -1,6 +1,7 @@
 #include "Farray.h"
 #include "MicSet.h"
 #include "SampleEnvelope.h"
+#include "SampleFile.h"
 #include "SampleMemory.h"
 #include "SoundStats.h"
 #include "Synonyms.h"
@@ -155,6 +156,78 @@ TEST(MicSet, StorageSettingsAndStatisticsOfLoadedSamples)
     EXPECT_NEAR(fromRecords->envelope->loudness(), plain->energy(), plain->energy() * 1e-3);
     EXPECT_FALSE(fromRecords->envelope->hasTable());
     EXPECT_EQ(slot.readStatistics("Tom", 'A', 1, 0), nullptr);
+}
+
+// Statistics without levels: read from the file's header for samples kept
+// as floats, the same frames, memory and loop as a loaded sample's; with
+// packed storage the memory needs the sample itself, so it is loaded.
+TEST(MicSet, StatisticsWithoutLevelsAgreeWithTheLoadedSample)
+{
+    testsupport::TempDir dir;
+    testkit::KitSpec spec;
+    spec.frames = 5000;
+    testkit::Kit kit;
+    ASSERT_TRUE(testkit::makeTestKit(dir.file("kit"), spec, &kit));
+    // A looped sample under the kit's first microphone, as WAV and as a
+    // packed wave (which the set prefers).
+    FarrayRef looped(Farray::create(3000));
+    for (uint32_t i = 0; i < 3000; ++i)
+        looped->data()[i] = 0.5f * std::sin(0.02f * float(i));
+    looped->sampleRate = 44100.0f;
+    looped->loopStart = 700;
+    looped->loopEnd = 2500;
+    const std::string folder = kit.folder + "/" + spec.productFolder + "/" + spec.mics[0].name + "/";
+    ASSERT_TRUE(writeSampleWaveFile((folder + "LoopA1.wav").c_str(), 24, looped.get(), nullptr, nullptr));
+    ASSERT_TRUE(writePackedSampleFile((folder + "LoopB1.bwpw").c_str(), 16, 2, looped.get(), nullptr));
+
+    MicSet set;
+    setUpFromKit(set, kit, kit.folder, true);
+    struct Case
+    {
+        const char* pattern;
+        int letter;
+        int packing;
+    };
+    for (const Case c : {Case{"Snare", 'B', 0}, Case{"Loop", 'A', 0}, Case{"Loop", 'B', 0}, Case{"Snare", 'B', 2},
+                         Case{"Loop", 'B', 2}}) {
+        SCOPED_TRACE(std::string(c.pattern) + char(c.letter) + " packing " + std::to_string(c.packing));
+        set.setPacking(c.packing);
+        FarrayRef loaded(set.loadSample(c.pattern, c.letter, 1, 0, nullptr));
+        ASSERT_TRUE(loaded);
+        const auto bare = set.readStatistics(c.pattern, c.letter, 1, 0, 512, false);
+        const auto full = set.readStatistics(c.pattern, c.letter, 1, 0, 512, true);
+        ASSERT_TRUE(bare && full);
+        for (const SampleStatistics* stats : {bare.get(), full.get()}) {
+            EXPECT_EQ(stats->frames, loaded->frames());
+            EXPECT_EQ(stats->memoryBytes, loaded->memorySize());
+            EXPECT_EQ(stats->loopStart, loaded->loopStart);
+            EXPECT_EQ(stats->loopEnd, loaded->loopEnd);
+        }
+        EXPECT_EQ(bare->envelope == nullptr, c.packing == 0);
+        ASSERT_NE(full->envelope, nullptr);
+        EXPECT_TRUE(full->envelope->hasTable());
+    }
+    EXPECT_EQ(set.readStatistics("Loop", 'C', 1, 0, 512, false), nullptr);
+}
+
+// The product of a pattern is remembered while the set's file system stands;
+// a drum whose samples arrive later is found once loading has let go of it.
+TEST(MicSet, ANewDrumIsFoundAfterTheLoadPassEnds)
+{
+    testsupport::TempDir dir;
+    testkit::KitSpec spec;
+    testkit::Kit kit;
+    ASSERT_TRUE(testkit::makeTestKit(dir.file("kit"), spec, &kit));
+    MicSet set;
+    setUpFromKit(set, kit, kit.folder, true);
+    EXPECT_EQ(set.productFor("Tom"), 0);
+    testkit::KitSpec toms = spec;
+    toms.pads = {"Tom"};
+    ASSERT_TRUE(testkit::makeTestKit(dir.file("kit"), toms));
+    set.closeSoundContainers();
+    EXPECT_EQ(set.productFor("Tom"), 1);
+    FarrayRef tom(set.loadSample("Tom", 'A', 1, 2, nullptr));
+    EXPECT_TRUE(tom);
 }
 
 TEST(MicSet, CountsNamesAndStereoPairs)

@@ -197,6 +197,13 @@ TEST(PackedArray, RejectsMalformedBlocks)
              o = {0, 1};
          }},
         {"values beyond 16 bits", [](auto& b, auto&, auto&) { b[0] = 20; }},
+        // 0, then +2^31 - 1 twice: the last value wraps round to -2 in 32
+        // bits, inside the range, after one beyond it.
+        {"differences that wrap round", [](auto& b, auto& o, auto& f) {
+             b = {32, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF};
+             o = {0};
+             f = 3;
+         }},
     };
     for (const auto& damage : damages) {
         auto b = blocks;

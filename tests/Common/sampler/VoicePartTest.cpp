@@ -1,6 +1,7 @@
 // The arithmetic of a voice part: fade shape, gains of release and loop
 // fades, moving the read position, release planning against the start
 // envelope, waveform snippets.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -199,6 +200,50 @@ TEST(VoicePart, RendersAtItsRateWithLinearInterpolation)
     std::vector<float> out(100, 0.0f);
     EXPECT_TRUE(fast.part->render(out.data(), out.data(), 100, 44100.0f, 1.0f));
     EXPECT_EQ(out[60], 0.0f);
+}
+
+// What a part plays does not depend on how the host cuts its blocks: the
+// start envelope, the start fade, a release and the sample's end fall inside
+// chunks or on their edges alike.
+TEST(VoicePart, ChunkSizesDoNotChangeWhatAPartPlays)
+{
+    constexpr int32_t kFrames = 5000;
+    auto rendered = [&](int chunk, int32_t releaseStart, int32_t* finishedAt) {
+        PartRig rig(kFrames);
+        for (int32_t i = 0; i < kFrames; ++i)
+            rig.sample->data()[i] = std::sin(0.05f * float(i)) * (1.0f - float(i) / kFrames);
+        VoicePart& p = *rig.part;
+        p.gain = 0.7f;
+        p.holdFrames = 10;
+        p.envelopeStart = 0.2f;
+        p.attackFrames = 50;
+        p.decayFrames = 200;
+        p.sustainLevel = 0.6f;
+        p.advance(1, 0.002f);   // starts with a fade of 88 frames
+        if (releaseStart >= 0)
+            p.planRelease(releaseStart, 700, 150);
+        std::vector<float> out(kFrames + 1000, 0.0f);
+        *finishedAt = -1;
+        for (int at = 0; at < int(out.size()) && *finishedAt < 0; at += chunk) {
+            const int n = std::min(chunk, int(out.size()) - at);
+            if (p.render(out.data() + at, out.data() + at, n, 44100.0f, 0.9f))
+                *finishedAt = at;
+        }
+        return out;
+    };
+    for (int32_t release : {-1, 2999, 3000, 4700}) {
+        int32_t wholeEnd = 0;
+        const std::vector<float> whole = rendered(int(kFrames) + 1000, release, &wholeEnd);
+        ASSERT_NE(whole[300], 0.0f);
+        for (int chunk : {1, 3, 16, 64, 100, 256, 1000}) {
+            int32_t end = 0;
+            EXPECT_EQ(rendered(chunk, release, &end), whole) << "release " << release << ", chunk " << chunk;
+            // The chunk in which it ends says so.
+            EXPECT_GE(end, 0);
+            EXPECT_LT(end, release < 0 ? kFrames : release + 701);
+            EXPECT_GT(end + chunk, release < 0 ? kFrames - 2 : std::min(release + 699, kFrames - 2));
+        }
+    }
 }
 
 TEST(VoicePart, SnippetsReadOnePeriodAroundThePosition)

@@ -60,9 +60,19 @@ PiecePropertyView::PiecePropertyView(CFrame* parentFrame, PiecePropertyHost* own
     for (CBitmap* image : {drumBackground, percussionBackground, kitArrow, kitChanged})
         image->remember();
     const int32_t width = drumBackground->getWidth();
-    setViewSize(CRect(0, 0, width, drumBackground->getHeight()));
+    noteInfo = images.get("bg_note_info.png");
+    noteInfoPercussion = images.get("bg_note_info_perc.png");
+    noteInfoWidth = noteInfo->getWidth();
+    for (CBitmap* image : {noteInfo, noteInfoPercussion})
+        image->remember();
+    // Wide enough for the mapping panel, which slides out to the right.
+    setViewSize(CRect(0, 0, width + panelWidthExtra(), drumBackground->getHeight()));
+    // The background image is drawn; the rest of the (wider) view stays clear.
     setBackground(drumBackground);
-    setTransparency(true);
+    setBackgroundColor(kTransparentCColor);
+    setTransparency(false);
+    groups.load(host ? host->libraryLocation() : std::string());
+    buildMappingPanel(images);
 
     addView(new CPict(imageRect(images.get("Drum-properties_bg_mask.png"), 0, 0, 1),
                       images.get("Drum-properties_bg_mask.png")));
@@ -119,19 +129,20 @@ PiecePropertyView::PiecePropertyView(CFrame* parentFrame, PiecePropertyHost* own
     CBitmap* mapping = images.get("view_mapping.png");
     mappingButton = new COnOffButton(imageRect(mapping, 220, 196, 2), this, kTagMapping, mapping);
     addView(mappingButton);
-    // The last incoming note (the mapping panel's MIDI-in line).
-    incomingLabel = new Label(CRect(20, 23, 120, 36), "", kLeftText);
-    incomingLabel->setFontColor(kRestColour);
-    incomingLabel->setMouseEnabled(false);
-    addView(incomingLabel);
+    buildSourceViews(images);
     visibleBox = CRect(kMarginLeft, kMarginTop, width - kMarginRight, drumBackground->getHeight() - kMarginBottom);
 }
 
 PiecePropertyView::~PiecePropertyView()
 {
-    for (CBitmap* image : {drumBackground, percussionBackground, kitArrow, kitChanged})
+    if (drumList)
+        drumList->forgetScrollView();   // the scroll view goes with this container
+    for (CBitmap* image : {drumBackground, percussionBackground, kitArrow, kitChanged, noteInfo, noteInfoPercussion,
+                           selectionImage})
         if (image)
             image->forget();
+    if (highlight)
+        highlight->forget();
 }
 
 // --- numbers --------------------------------------------------------------------------------------
@@ -223,10 +234,19 @@ void PiecePropertyView::setPercussionLayout(bool on)
     }
     placeTitleLine1();
     kitPresetButton->setVisible(!on);
+    showMapping(false, false);
     CBitmap* background = on ? percussionBackground : drumBackground;
     setBackground(background);
+    CBitmap* info = on ? noteInfoPercussion : noteInfo;
+    mappingPanel->setBackground(info);
+    const CRect panel(background->getWidth() - info->getWidth() - kPanelHiddenInset, 27,
+                      background->getWidth() - kPanelHiddenInset, 27 + info->getHeight());
+    mappingPanel->setViewSize(panel);
+    mappingPanel->setMouseableArea(panel);
+    placeMidiInViews();
+    placeSourceViews(on);
     CRect r = getViewSize();
-    r.right = r.left + background->getWidth();
+    r.right = r.left + background->getWidth() + panelWidthExtra();
     r.bottom = r.top + background->getHeight();
     setViewSize(r);
     visibleBox = CRect(r.left + kMarginLeft, r.top + kMarginTop, r.right - kMarginRight, r.bottom - kMarginBottom);
@@ -240,9 +260,16 @@ void PiecePropertyView::moveTo(int32_t x, int32_t y, bool animate)
     CBitmap* background = getBackground();
     const int32_t width = background ? background->getWidth() : 0;
     const int32_t height = background ? background->getHeight() : 0;
+    const int32_t panelHeight = mappingPanel ? int32_t(mappingPanel->getViewSize().getHeight()) : 0;
     const int32_t boxWidth = width - kMarginRight - kMarginLeft;
-    const int32_t boxHeight = height - kMarginBottom - kMarginTop;
+    int32_t boxBottom = height - kMarginBottom;
+    if (mappingShown)
+        boxBottom = std::max(boxBottom, panelHeight - kPanelMarginBottom);
+    const int32_t boxHeight = boxBottom - kMarginTop;
     CRect box(x - boxWidth / 2, y, x - boxWidth / 2 + boxWidth, y + boxHeight);
+    // With the panel out, the box reaches over it so that it stays on screen too.
+    if (mappingShown)
+        box.right += panelWidthExtra() - kPanelMarginRight + kMarginRight;
     if (frame) {
         const CRect bounds = frame->getViewSize();
         if (box.right > bounds.right - kFrameInset)
@@ -252,8 +279,14 @@ void PiecePropertyView::moveTo(int32_t x, int32_t y, bool animate)
         if (box.bottom > bounds.bottom)
             box.offset(0, bounds.bottom - box.bottom);
     }
-    const CRect target(box.left - kMarginLeft, box.top - kMarginTop, box.right + kMarginRight,
-                       box.bottom + kMarginBottom);
+    CRect target(box.left - kMarginLeft, box.top - kMarginTop, 0, 0);
+    if (mappingShown) {
+        target.right = box.right + kPanelMarginRight;
+        target.bottom = target.top + std::max(height, panelHeight);
+    } else {
+        target.right = box.right + kMarginRight + panelWidthExtra();
+        target.bottom = box.bottom + kMarginBottom;
+    }
     invalid();
     if (animate && frame) {
         frame->getAnimator()->addAnimation(this, kMoveAnimation, new ViewSizeAnimationWithListener(target, false, this),
@@ -273,18 +306,20 @@ void PiecePropertyView::setIncomingNote(int32_t value)
 
 void PiecePropertyView::idleUpdate()
 {
+    // Every arrival counts, so a repeated note flashes again.
     const int32_t note = incomingNote.exchange(-1, std::memory_order_acq_rel);
-    if (note >= 0) {
-        // A repeated note flashes again: every arrival counts.
+    if (note >= 0)
+        incoming = note;
+    if (note >= 0 && mappingShown) {
         shownNote = note;
-        const std::string text = note < 128 ? "Note " + std::to_string(note) : "CC" + std::to_string(note - 128);
-        incomingLabel->setText(text.c_str());
+        const bool resultOnly = updateMidiInText();
+        Label* flashed = resultOnly ? midiInResult : midiInValue;
         if (frame)
-            frame->getAnimator()->removeAnimation(incomingLabel, kNoteFlashAnimation);
-        incomingLabel->setFontColor(kFlashColour);
-        incomingLabel->invalid();
+            frame->getAnimator()->removeAnimation(flashed, kNoteFlashAnimation);
+        flashed->setFontColor(kFlashColour);
+        flashed->invalid();
         if (frame)
-            frame->getAnimator()->addAnimation(incomingLabel, kNoteFlashAnimation, new ColorAnimation(kRestColour),
+            frame->getAnimator()->addAnimation(flashed, kNoteFlashAnimation, new ColorAnimation(kRestColour),
                                                new Animation::LinearTimingFunction(kNoteFlashTime));
     }
     if (!host)
@@ -309,8 +344,17 @@ bool PiecePropertyView::hitTest(const CPoint& where, const CButtonState&) const
     const CBitmap* background = getBackground();
     if (!background)
         return false;
-    return local.x >= kMarginLeft && local.x < background->getWidth() - kMarginRight && local.y >= kMarginTop &&
-           local.y < background->getHeight() - kMarginBottom;
+    if (local.x >= kMarginLeft && local.x < background->getWidth() - kMarginRight && local.y >= kMarginTop &&
+        local.y < background->getHeight() - kMarginBottom)
+        return true;
+    if (!mappingShown || !mappingPanel)
+        return false;
+    CRect panel = mappingPanel->getViewSize();
+    panel.left += kPanelMarginLeft;
+    panel.top += kPanelMarginTop;
+    panel.right -= kPanelMarginRight;
+    panel.bottom -= kPanelMarginBottom;
+    return panel.pointInside(local);
 }
 
 void PiecePropertyView::valueChanged(CControl* control)
@@ -337,7 +381,17 @@ void PiecePropertyView::valueChanged(CControl* control)
     case kTagNextDrum:
         // Once per click: on the release report.
         if (value == 0.f)
-            host->stepDrum(pieceIndex, tag == kTagNextDrum ? 1 : -1);
+            stepDrum(tag == kTagNextDrum ? 1 : -1);
+        break;
+    case kTagMapping:
+        showMapping(value != 0.f, true);
+        break;
+    case kTagKeyNames:
+        refreshMapping();
+        updateMidiInText();
+        break;
+    case kTagLibraryMenu:
+        libraryChanged();
         break;
     case kTagVolume:
         host->setPieceVolume(pieceIndex, volumeGain(value));

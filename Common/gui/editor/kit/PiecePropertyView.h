@@ -10,18 +10,28 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "ArticulationMapping.h"
 #include "CControlListener.h"
 #include "CViewContainer.h"
+#include "DrumSources.h"
 #include "IAnimationTargetListener.h"
+#include "LabelSelector.h"
 
 namespace VSTGUI {
 class CBitmap;
 class CFrame;
 class CControl;
 class COnOffButton;
+class CScrollView;
 }
+class CIdMenu;
+class CHoverKickButtonWithText;
+class CHoverOnOffButton;
+class StretchableRect;
 class BitmapCache;
 class CdBKnob;
 class CHoverKickButton;
@@ -39,11 +49,45 @@ public:
     virtual void playPiece(int32_t piece, int32_t velocity) = 0;
     virtual void setPieceVolume(int32_t piece, float gain) = 0;
     virtual void setPiecePitch(int32_t piece, float ratio) = 0;
-    virtual void stepDrum(int32_t piece, int32_t direction) = 0;
     virtual void closePieceProperties() = 0;
     virtual void showKitPresetMenu(const VSTGUI::CPoint& where) = 0;
     virtual bool kitMatchesPreset() = 0;
     virtual uint32_t ticks() = 0;
+    // The current sound library's folder ("immutablegroups" is looked up there).
+    virtual std::string libraryLocation() { return {}; }
+
+    // --- the drum source list: libraries, drums and the preview slot ----------------------
+    struct SlotChoice
+    {
+        int32_t library = -1;   // -1: the piece's own sounds
+        int32_t drum = -1;
+        int32_t variant = -1;   // of the slot's drum
+    };
+    virtual std::vector<std::string> libraryNames() { return {}; }
+    virtual int32_t percussionLibrary() { return -1; }
+    virtual int32_t selectedLibrary() { return -1; }
+    virtual int32_t kitPositionCount() { return 0; }
+    // The drums a library offers; none when it has no setup.
+    virtual std::optional<std::vector<DrumOffer>> libraryDrums(int32_t /*library*/) { return std::nullopt; }
+    virtual SlotChoice pieceSlot(int32_t /*piece*/) { return {}; }
+    virtual SlotChoice previewSlot() { return {}; }
+    // A kit position's own stick or beater variant.
+    virtual int32_t positionVariant(int32_t /*piece*/) { return 0; }
+    // The drum the piece plays now (its shown text).
+    virtual std::string playingDrumText(int32_t /*piece*/) { return {}; }
+    // Loads a drum (library -1: the piece's own sounds) into the preview slot.
+    virtual bool setPreviewDrum(int32_t /*piece*/, int32_t /*library*/, int32_t /*drum*/) { return false; }
+    // The preview slot's drum takes the variant (-1: none) and applies it.
+    virtual void setPreviewSlotVariant(int32_t /*variant*/) {}
+    virtual void applyPreviewVariant(bool /*changed*/, int32_t /*variant*/, bool /*audition*/) {}
+    virtual void assignPieceSource(int32_t /*piece*/, int32_t /*library*/, int32_t /*drum*/, int32_t /*variant*/) {}
+    virtual void refreshPieceView(bool /*fromPreview*/) {}
+
+    // --- the articulation mapping panel -----------------------------------------------------
+    virtual std::vector<MappingCandidate> mappingCandidates(int32_t /*piece*/) { return {}; }
+    // What the active e-drum mapping makes of a note-on; none without one.
+    virtual std::optional<TransformedNote> transformNote(int32_t /*note*/) { return std::nullopt; }
+    virtual void playArticulation(int32_t /*piece*/, int32_t /*articulation*/, int32_t /*velocity*/) {}
 
 protected:
     ~PiecePropertyHost() = default;
@@ -51,6 +95,7 @@ protected:
 
 class PiecePropertyView : public VSTGUI::CViewContainer,
                           public VSTGUI::CControlListener,
+                          public LSListener,
                           public VSTGUI::Animation::IAnimationTargetListener
 {
 public:
@@ -62,11 +107,15 @@ public:
         kTagVolume = 3,
         kTagPitch = 4,
         kTagMapping = 6,
+        kTagKeyNames = 7,
+        kTagLibraryMenu = 8,
         kTagClose = 10,
         kTagKitPreset = 11,
     };
     // The drawn area inside the background (the rest is shadow), px.
     static constexpr int32_t kMarginLeft = 0, kMarginTop = 2, kMarginRight = 16, kMarginBottom = 14;
+    // The mapping panel's drawn area inside its image.
+    static constexpr int32_t kPanelMarginLeft = 4, kPanelMarginTop = 2, kPanelMarginRight = 4, kPanelMarginBottom = 5;
     static constexpr int32_t kFrameInset = 5;        // px kept from the frame's sides
     static constexpr uint32_t kMoveTime = 300;       // ms
     static constexpr uint32_t kNoteFlashTime = 500;  // ms
@@ -76,6 +125,13 @@ public:
     static constexpr const char* kMoveAnimation = "Move instrument properties";
     static constexpr const char* kFadeAnimation = "Preview FadeOut";
     static constexpr const char* kNoteFlashAnimation = "Note flash";
+    static constexpr const char* kShowMappingAnimation = "Show articulations";
+    static constexpr const char* kHideMappingAnimation = "Hide articulations";
+    static constexpr const char* kRowFlashAnimation = "FadeOut";
+    static constexpr uint32_t kRowFlashTime = 700;      // ms
+    static constexpr int32_t kRowHeight = 17;           // px of a drum list and mapping row
+    static constexpr int32_t kRowTag = 35;              // mapping rows: articulation x 2048 + 35
+    static constexpr int32_t kPanelHiddenInset = 21;    // px of the note-info image under the mask
 
     PiecePropertyView(VSTGUI::CFrame* frame, PiecePropertyHost* host, ValueTooltip* tooltips, BitmapCache& images);
     ~PiecePropertyView() override;
@@ -108,18 +164,90 @@ public:
     CPict* getPressedPicture() const { return pressedPicture; }
     Label* getTitleLine(int line) const { return line == 0 ? titleLine1 : titleLine2; }
     Label* getNameLabel() const { return nameLabel; }
-    Label* getIncomingLabel() const { return incomingLabel; }
+    int32_t getIncomingNote() const { return incoming; }
     VSTGUI::COnOffButton* getKitPresetButton() const { return kitPresetButton; }
     VSTGUI::CBitmap* getBackgroundImage() const { return getBackground(); }
 
+    // --- the drum source list (PiecePropertySources.cpp) --------------------------------------
+    void setPieceGroupName(std::string name) { pieceGroupName = std::move(name); }
+    void loadPieceSource();
+    void rebuildDrumList();
+    void refreshLibraryMenu();
+    void stepDrum(int32_t delta);
+    void commitChoice();
+    bool isCompatibleDrum(const std::string& candidate) const { return groups.isCompatible(pieceGroupName, candidate); }
+    void libraryChanged();
+    // LSListener: a row chosen, and clicks on it.
+    void entrySelected(LSEntry* entry) override;
+    void clicked(int32_t count) override;
+    void entryClickedAgain(LSEntry* entry) override;
+    const std::vector<DrumRow>& drumRows() const { return rows; }
+    LabelSelector* getDrumList() const { return drumList.get(); }
+    CIdMenu* getLibraryMenu() const { return libraryMenu; }
+    PieceGroups& pieceGroups() { return groups; }
+
+    // --- the articulation mapping panel (PiecePropertyMapping.cpp) ------------------------------
+    void showMapping(bool show, bool animate);
+    void refreshMapping();
+    void flashArticulationRow(int32_t articulation);
+    // True when only the result label is shown.
+    bool updateMidiInText();
+    bool isMappingShown() const { return mappingShown; }
+    bool keyNumbersShown() const;
+    const std::vector<std::string>& mappingRowTexts() const { return rowTexts; }
+    VSTGUI::CViewContainer* getMappingPanel() const { return mappingPanel; }
+    VSTGUI::CScrollView* getMappingScroll() const { return mappingScroll; }
+    CPict* getGlow(bool up) const { return up ? glowUp : glowDown; }
+    StretchableRect* getHighlight() const { return highlight; }
+    Label* getMidiInResult() const { return midiInResult; }
+    Label* getMidiInValue() const { return midiInValue; }
+    const std::vector<CHoverKickButtonWithText*>& getRowNameButtons() const { return nameButtons; }
+
     bool hitTest(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons = -1) const override;
     void valueChanged(VSTGUI::CControl* control) override;
+    void controlBeginEdit(VSTGUI::CControl* control) override;
     void animationFinished(VSTGUI::CView* view, const char* name, bool wasCanceled) override;
 
     CLASS_METHODS_NOCOPY(PiecePropertyView, CViewContainer)
 
 private:
     void placeTitleLine1();
+    void buildSourceViews(BitmapCache& images);
+    void buildMappingPanel(BitmapCache& images);
+    void placeMidiInViews();
+    void addArticulationRow(const MappingRow& row, int32_t index);
+    void applyRow(const DrumRow& row);
+    void placeSourceViews(bool percussionLayout);
+    int32_t currentRowIndex() const;
+    int32_t panelWidthExtra() const { return noteInfoWidth - kPanelHiddenInset; }
+
+    // Drum sources.
+    PieceGroups groups;
+    std::string pieceGroupName;
+    std::vector<DrumRow> rows;
+    std::unique_ptr<LabelSelector> drumList;
+    VSTGUI::CRect drumListRect;
+    CIdMenu* libraryMenu = nullptr;
+    VSTGUI::CBitmap* selectionImage = nullptr;   // retained
+    bool committing = false;
+    // Mapping panel.
+    bool mappingShown = false;
+    int32_t noteInfoWidth = 0;   // of "bg_note_info.png", taken at construction
+    VSTGUI::CBitmap* noteInfo = nullptr;
+    VSTGUI::CBitmap* noteInfoPercussion = nullptr;
+    VSTGUI::CViewContainer* mappingPanel = nullptr;
+    VSTGUI::CScrollView* mappingScroll = nullptr;
+    CHoverOnOffButton* keyNameButton = nullptr;
+    StretchableRect* highlight = nullptr;
+    CPict* glowUp = nullptr;
+    CPict* glowDown = nullptr;
+    Label* midiInCaption = nullptr;
+    Label* midiInValue = nullptr;
+    CPict* midiInArrow = nullptr;
+    Label* midiInResult = nullptr;
+    std::vector<CHoverKickButtonWithText*> nameButtons;
+    std::vector<CHoverKickButtonWithText*> noteButtons;
+    std::vector<std::string> rowTexts;
 
     PiecePropertyHost* host;
     VSTGUI::CFrame* frame;
@@ -127,7 +255,8 @@ private:
     bool percussion = false;
     VSTGUI::CPoint anchor;
     VSTGUI::CRect visibleBox;
-    std::atomic<int32_t> incomingNote {-1};
+    std::atomic<int32_t> incomingNote {-1};   // written by any thread, taken by the idle work
+    int32_t incoming = -1;                    // the last incoming value (GUI thread)
     int32_t shownNote = -1;
     uint32_t lastKitCheck = 0;
     bool kitCheckDone = false;
@@ -138,7 +267,6 @@ private:
     Label* nameLabel = nullptr;
     Label* titleLine1 = nullptr;
     Label* titleLine2 = nullptr;
-    Label* incomingLabel = nullptr;
     CPict* previewPicture = nullptr;
     CPict* pressedPicture = nullptr;
     CWideHitPad* previewPad = nullptr;

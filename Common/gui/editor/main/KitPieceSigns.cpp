@@ -14,6 +14,7 @@
 #include "DrumSongTrackView.h"
 #include "KitLayout.h"
 #include "KitPieces.h"
+#include "BlockEditing.h"
 #include "Mrv2MainEditor.h"
 #include "Pad.h"
 #include "Position.h"
@@ -45,6 +46,10 @@ CPoint KitPieces::kitOrigin() const
 {
     CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
     if (!page || !drumChooser)
+        return CPoint();
+    // While Edit Play Style is open the piece views stand in the chooser itself.
+    if (editor.kitLayout && !editor.kitLayout->pads().empty() && editor.kitLayout->pads().front() &&
+        drumChooser->isChild(editor.kitLayout->pads().front()))
         return CPoint();
     return page->getViewSize().getTopLeft() - drumChooser->getViewSize().getTopLeft();
 }
@@ -224,8 +229,23 @@ void KitPieces::startSignHold()
     signHoldTime = editor.clock();
 }
 
+bool KitPieces::isInstrumentPopupVisible() const
+{
+    return instrumentPopupShown || editor.blockEditing().isInstrumentPopupVisible();
+}
+
+void KitPieces::hideInstrumentPopups()
+{
+    instrumentPopupShown = false;
+    signHoldStarted = false;
+    popupPiece = -1;
+    // Also puts the signs' menu buttons back.
+    editor.blockEditing().hideInstrumentPopups();
+}
+
 void KitPieces::onSignMenuButton(LeadingInstrumentSign* sign, bool)
 {
+    editor.blockEditing().scheduleInstrumentPopup();
     const int32_t piece = sign == accentSign ? accentPiece : leadingPiece;
     setPieceSelection(getPieceView(piece), false);
     if (instrumentMenu && piece >= 0)

@@ -1,6 +1,7 @@
 // The drums page's kit pieces: views beside the layout's pads, clicks,
 // selection and the articulation menu (see KitPieces.h).
 #include "KitPieces.h"
+#include "BlockEditing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -421,8 +422,8 @@ void KitPieces::buildBlockEditingViews(BitmapCache& cache, const std::string& sk
     frame->addView(accentNoteMenu);
 
     CBitmap* popupBack = cache.get("midi_edit_popup_bg.png");
-    midiEditPopup = new CViewContainer(
-        CRect(0, 428, popupBack->getWidth(), 428 + popupBack->getHeight()), popupBack);
+    midiEditPopup = editor.blockEditing().makePopup(
+        CRect(0, 428, popupBack->getWidth(), 428 + popupBack->getHeight()), &cache, popupBack);
     midiEditPopup->setVisible(false);
     midiEditPopup->setAutosizeFlags(192);
     frame->addView(midiEditPopup);
@@ -477,6 +478,7 @@ CPict* KitPieces::notLoadedFlashOf(const CDrumPad* view) const
 
 void KitPieces::forgetViews()
 {
+    clearPreviewSlot();   // the window closes: the preview ends
     percussionViews.clear();
     percussionSwitches.clear();
     notLoadedFlashes.clear();
@@ -616,6 +618,8 @@ void KitPieces::buildPropertiesView(BitmapCache& cache)
 
 void KitPieces::openPieceProperties(int32_t piece, CPad* clicked)
 {
+    if (propertiesView && propertiesView->isVisible() && propertiesView->getPieceIndex() == piece)
+        return;   // already open for it
     propertiesPiece = piece;
     if (!propertiesView || !editor.frame)
         return;
@@ -650,13 +654,21 @@ void KitPieces::openPieceProperties(int32_t piece, CPad* clicked)
             pitch = float(12.0 * std::log2(std::max(1e-6f, row->pitchFactor)) / 24.0 + 0.5);
         }
     propertiesView->setKnobs(std::clamp(volume, 0.f, 1.f), std::clamp(pitch, 0.f, 1.f));
+    // The drum compatibility rules go by the piece's group name, else its name.
+    propertiesView->setPieceGroupName(record.drum ? record.drum->groupText() : record.name);
+    propertiesView->refreshMapping();
     propertiesView->moveTo(int32_t(at.x), int32_t(at.y), false);
+    // An earlier preview ends; the drum list auditions through the preview slot.
+    clearPreviewSlot();
+    takePreviewSlot();
+    propertiesView->loadPieceSource();
     propertiesView->setVisible(true);
     propertiesView->invalid();
 }
 
 void KitPieces::idleUpdate()
 {
+    serveSignHold();
     const int32_t note = incomingNote.exchange(-1, std::memory_order_acq_rel);
     if (!propertiesView)
         return;
@@ -683,12 +695,6 @@ void KitPieces::setPiecePitch(int32_t piece, float ratio)
         editor.instrument->setPositionPitch(piece, ratio);
 }
 
-void KitPieces::stepDrum(int32_t piece, int32_t direction)
-{
-    // The drum list that the steps walk is not part of the panel yet.
-    logDebug("Drum step %d for piece %d\n", int(direction), int(piece));
-}
-
 void KitPieces::showKitPresetMenu(const CPoint& where)
 {
     logDebug("Kit preset menu at %d,%d\n", int(where.x), int(where.y));
@@ -713,6 +719,7 @@ void KitPieces::setBlockEditing(bool on)
         drumChooser->setVisible(on);
     if (midiEditPopup)
         midiEditPopup->setVisible(on);
+    placeAccentSign(on);
 }
 
 std::vector<int32_t> KitPieces::selectedPieces() const

@@ -49,6 +49,7 @@ class Mrv2MainEditor;
 class Pad;
 struct PadEntry;
 class Drum;
+class MidiDrumContainer;
 
 class KitPieces : public PadListener, public SignHost, public PiecePropertyHost
 {
@@ -190,13 +191,23 @@ public:
     void setLeadingPiece(int32_t piece) { leadingPiece = piece; }
     void setAccentPiece(int32_t piece) { accentPiece = piece; }
     bool isSignHeld() const { return signHoldStarted; }
+    static constexpr uint32_t kSignHoldTime = 500;   // ms a held sign waits before the popup opens
+    // The accent sign for the current block (KitPieceAccent.cpp): over the
+    // piece of its opening hit, else over the crash; it glides while the
+    // Edit Play Style panel is shown and jumps otherwise.
+    void placeAccentSign(bool show);
+    // The accent's piece for a block, its articulation and whether the opening hit is on.
+    int32_t accentInstrumentOf(const MidiDrumContainer* block, int32_t& articulation, bool& openingHit) const;
+    // The periodic update: a sign held long enough opens the instrument popup.
+    void serveSignHold();
+    int32_t getPopupPiece() const { return popupPiece; }
     // SignHost.
     void onBlockSignPressed(LeadingInstrumentSign* sign, const VSTGUI::CPoint& where) override;
     void onBlockSignDragged(LeadingInstrumentSign* sign, const VSTGUI::CPoint& where) override;
     void onBlockSignDropped(LeadingInstrumentSign* sign, const VSTGUI::CPoint& where) override;
     void onBlockSignClicked(LeadingInstrumentSign* sign) override;
-    bool isInstrumentPopupVisible() const override { return false; }
-    void hideInstrumentPopups() override {}
+    bool isInstrumentPopupVisible() const override;
+    void hideInstrumentPopups() override;
     void startSignHold() override;
     void onSignMenuButton(LeadingInstrumentSign* sign, bool pressed) override;
     void onSignOpeningHit(LeadingInstrumentSign* sign, bool on) override;
@@ -213,10 +224,36 @@ public:
     void playPiece(int32_t piece, int32_t velocity) override;
     void setPieceVolume(int32_t piece, float gain) override;
     void setPiecePitch(int32_t piece, float ratio) override;
-    void stepDrum(int32_t piece, int32_t direction) override;
     void showKitPresetMenu(const VSTGUI::CPoint& where) override;
     bool kitMatchesPreset() override { return true; }
     uint32_t ticks() override;
+    // The drum sources and the mapping panel (KitPieceSources.cpp).
+    std::string libraryLocation() override;
+    std::vector<std::string> libraryNames() override;
+    int32_t percussionLibrary() override;
+    int32_t selectedLibrary() override;
+    int32_t kitPositionCount() override { return positionCount(); }
+    std::optional<std::vector<DrumOffer>> libraryDrums(int32_t library) override;
+    SlotChoice pieceSlot(int32_t piece) override;
+    SlotChoice previewSlot() override;
+    int32_t positionVariant(int32_t piece) override;
+    std::string playingDrumText(int32_t piece) override;
+    bool setPreviewDrum(int32_t piece, int32_t library, int32_t drum) override;
+    void setPreviewSlotVariant(int32_t variant) override;
+    // The preview slot's drum plays the variant (its layer for the velocity
+    // loaded), the panel commits it, and with audition the piece sounds.
+    void applyPreviewVariant(bool changed, int32_t variant, bool audition) override;
+    void assignPieceSource(int32_t piece, int32_t library, int32_t drum, int32_t variant) override;
+    void refreshPieceView(bool fromPreview) override;
+    std::vector<MappingCandidate> mappingCandidates(int32_t piece) override;
+    std::optional<TransformedNote> transformNote(int32_t note) override;
+    void playArticulation(int32_t piece, int32_t articulation, int32_t velocity) override;
+    // The preview auditions at the loudest layer but one (1 for one layer).
+    static int32_t previewVelocity(int32_t layers);
+    // The preview slot: taken when the panel opens for a piece, ended at the next opening.
+    void takePreviewSlot();
+    void clearPreviewSlot();
+    bool isPreviewSlotTaken() const { return previewSlotTaken; }
 
     // --- the kit-piece catalogue -------------------------------------------------------------
     static constexpr const char* kLibraryPromptStart = "The '";
@@ -322,4 +359,7 @@ private:
     void moveSignTo(LeadingInstrumentSign* sign, int32_t piece);
     LeadingInstrumentSign* signInHand() const;
     std::string libraryPrompt;
+    bool previewSlotTaken = false;
+    bool instrumentPopupShown = false;
+    int32_t popupPiece = -1;
 };

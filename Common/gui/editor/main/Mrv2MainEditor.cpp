@@ -3,6 +3,8 @@
 #include "KitNoteListener.h"
 #include "KnockseekPanel.h"
 #include "KnockseekPanelHost.h"
+#include "BlockEditing.h"
+#include "RhythmEngineLink.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -27,8 +29,11 @@
 #include "CIdMenu.h"
 #include "CMixer.h"
 #include "EditorDialogs.h"
+#include "EditorGrooveServices.h"
+#include "EditorSongwrightLink.h"
 #include "Log.h"
 #include "Parse.h"
+#include "SQLiteDataBrowserHelper.h"
 #include "PathUtil.h"
 #include "MidiProvider.h"
 #include "SongViewContainer.h"
@@ -50,6 +55,7 @@
 #include "GrooveTagGathering.h"
 #include "CheckForUpdatesDialog.h"
 #include "MidiNow.h"
+#include "TransferState.h"
 
 using namespace VSTGUI;
 
@@ -100,6 +106,8 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : MVSongEditor(instrument),
 
     userFileTreeRect = CRect(1, 29, 676, 442);
     pieces = std::make_unique<KitPieces>(*this);
+    blockEdits = std::make_unique<BlockEditing>(*this);
+    transfer = std::make_unique<TransferState>();
 }
 
 void Mrv2MainEditor::loadSharedImages()
@@ -135,6 +143,7 @@ Mrv2MainEditor::~Mrv2MainEditor()
     // The instrument normally ran shutdown already; an editor deleted
     // without it must not leave a thread behind, nor its idle listener.
     stopChangerThreads();
+    finishTransfers();
     if (instrument) {
         IdleHook* ours = instrumentIdleHook.get();
         instrument->idleHook.compare_exchange_strong(ours, nullptr, std::memory_order_acq_rel);
@@ -171,6 +180,7 @@ void Mrv2MainEditor::shutdown()
     if (frame)
         close();
     shutdownWorkers();
+    finishTransfers();
     if (trackLink)
         trackLink->detach();
     detachFromInstrument();
@@ -189,8 +199,11 @@ void Mrv2MainEditor::shutdownWorkers()
         database->setWindowServices(nullptr);
         database->stop();
     }
+    // The Songwright's loader joins before the database goes.
+    if (songwright)
+        songwright->shutdown();
     if (songwrightModel)
-        songwrightModel->stopLoaderThread();
+        songwrightModel->stopLoaderThread();   // one set from outside (a no-op after the above)
     std::unique_ptr<EditorDatabase> gone;
     {
         std::lock_guard<std::mutex> guard(databaseHandOver);
@@ -418,10 +431,16 @@ void Mrv2MainEditor::destroyViews()
 void Mrv2MainEditor::closeViews()
 {
     windowShown.store(false, std::memory_order_release);
+    forgetGrooveViews();
+    if (songwright)
+        songwright->setPanel(nullptr);   // the panel goes with the frame
     MVSongEditor::destroyViews();
     kitLayout.reset();
     kitPads.clear();
     pieces->forgetViews();
+    blockEdits->forgetViews();
+    if (transfer)
+        transfer->browserViews = BrowserPageViews {};   // the frame took the views with it
     releaseRegisteredSubmenus();
     songArea.forget();
     if (knockseekPanel)
@@ -462,9 +481,14 @@ SongArea::Context Mrv2MainEditor::songAreaContext()
     context.windowWidth = windowWidth;
     context.track = songTrack;
     context.songEditor = dynamic_cast<SongViewEditor*>(this);
+    // The song view's edits of the blocks (power hand, accents) ask the kit.
+    context.blockListener = &songBlockListener();
     context.arrangerRect = arrangerRect;
     context.arrangerRectClosed = arrangerRectClosed;
     context.songwrightOpen = songwrightOpen;
+    context.makeSongwrightPanel = [this](const CRect& place, bool open) -> CViewContainer* {
+        return songwright ? songwright->buildPanel(place, frame, open) : nullptr;
+    };
     return context;
 }
 
@@ -572,6 +596,8 @@ void Mrv2MainEditor::idle()
     serveKnockseekPanel();
     if (getModalPage())
         serveUpdateCheck();
+    updateGroovePanel();
+    serveSettingsWindow();
     // The song grew past its end while the host played on.
     if (trackLink && trackLink->takeRelayout() && songArea.songView)
         songArea.songView->invalid();
@@ -664,18 +690,43 @@ std::vector<MidiDrumContainer*> Mrv2MainEditor::selectedSongBlocks() const
     return view ? view->selectedBlocks() : std::vector<MidiDrumContainer*>();
 }
 
+RhythmEngineLink& Mrv2MainEditor::amountRhythm()
+{
+    if (!amountEngine)
+        amountEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
+    return *amountEngine;
+}
+
+RhythmEngineLink& Mrv2MainEditor::roomRhythm()
+{
+    if (!roomEngine)
+        roomEngine = std::make_unique<RhythmEngineLink>(songBlockListener());
+    return *roomEngine;
+}
+
+BlockAmountChanger::Context Mrv2MainEditor::amountChangerContext()
+{
+    BlockAmountChanger::Context context;
+    context.engine = &rhythmStandIn;
+    rhythmStandIn.setListener(&songBlockListener());
+    // The rhythm network of the blocks' meter when there is one (loaded here,
+    // on the GUI thread, before the amount thread starts); else the stand-in.
+    const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
+    if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(*blocks.front()))
+        context.engine = amountEngine.get();
+    context.percussion = blockEdits->percussionVariations();
+    context.drumViews = std::max(pieceCount() - (instrument && instrument->xpadCount() > 0 ? 3 : 0), 0);
+    context.selectedPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
+    context.referenceAmount = amountReference;
+    return context;
+}
+
 void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
 {
     if (amountThread)
         return;   // a running or uncollected change drops the request
     amountCopies.take(selectedSongBlocks());
-    amountContext = BlockAmountChanger::Context();
-    amountContext.engine = &rhythmStandIn;
-    rhythmStandIn.setListener(&songBlockListener());
-    amountContext.drumViews = std::max(pieceCount() - (instrument && instrument->xpadCount() > 0 ? 3 : 0), 0);
-    if (kitPieceSelection)
-        amountContext.selectedPieces = kitPieceSelection->getSelectedPieceIndices();
-    amountContext.referenceAmount = amountReference;
+    amountContext = amountChangerContext();
     startChanger(amountThread, "Amount", static_cast<ChangerWork*>(this), amount, index, flag);
     if (!amountThread)
         amountCopies.clear();
@@ -686,7 +737,7 @@ void Mrv2MainEditor::startVelocityChange(double factor)
     if (velocityThread)
         return;
     velocityCopies.take(selectedSongBlocks());
-    velocityPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : std::vector<int32_t>();
+    velocityPieces = kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
     startChanger(velocityThread, "Velocity", static_cast<ChangerWork*>(this), factor);
     if (!velocityThread)
         velocityCopies.clear();
@@ -733,6 +784,7 @@ void Mrv2MainEditor::collectChangerThreads()
         if (!stopped) {
             swapInChangedBlocks(velocityCopies);
             ++collectedVelocityChanges;
+            blockEdits->velocityCollected();
         }
         velocityCopies.clear();
     }
@@ -746,6 +798,7 @@ void Mrv2MainEditor::collectChangerThreads()
             collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
             if (changerSignRefresh && changerFocus >= 0)
                 signPieceIndex = changerFocus;
+            blockEdits->amountCollected(collectedAmountSteps, changerSignRefresh, changerFocus);
         }
         amountCopies.clear();
         changerSignRefresh = false;
@@ -758,16 +811,25 @@ int32_t Mrv2MainEditor::computeAmountSteps(const Thread& thread, double amount, 
 {
     BlockAmountChanger::Context context = amountContext;
     context.aborted = [&thread] { return thread.stopRequested(); };
+    // The engine stops at the next bar or hit when the change is asked to.
+    if (amountEngine && context.engine == amountEngine.get())
+        amountEngine->aborted = context.aborted;
     const std::vector<MidiDrumContainer*>& blocks = amountCopies.copies();
     const std::vector<int32_t> pieces = context.selectedPieces;
-    context.countHits = [&blocks, pieces] {
+    context.countHits = [&blocks, pieces, engine = context.engine] {
+        // Distinct eighth-of-a-beat positions, as the track view counts them.
         int32_t hits = 0;
         for (const MidiDrumContainer* block : blocks)
-            for (const MidiMessage& e : block->getPlayingLoop()->events)
-                if (e.isNoteOn() && block->getListener() &&
-                    std::find(pieces.begin(), pieces.end(), block->getListener()->instrumentOfNote(e.data1)) !=
-                        pieces.end())
-                    ++hits;
+            for (const int32_t piece : pieces)
+                if (engine && block->getPlayingLoop())
+                    hits += engine->countGridOnsets(piece, *block->getPlayingLoop(), 0, block->StartTime,
+                                                    block->EndTime);
+        // The accent's hit is left out.
+        for (const MidiDrumContainer* block : blocks)
+            if (block->accentsOn && !block->accents.empty() && block->getListener() &&
+                std::find(pieces.begin(), pieces.end(),
+                          block->getListener()->instrumentOfNote(block->accents.front().note)) != pieces.end())
+                --hits;
         return hits;
     };
     BlockAmountChanger changer(context);

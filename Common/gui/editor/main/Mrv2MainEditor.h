@@ -28,6 +28,7 @@
 #include "PadHitRing.h"
 #include "SongArea.h"
 #include "SongViewEditor.h"
+#include "GrooveTransfer.h"
 
 namespace VSTGUI {
 class CScrollView;
@@ -61,10 +62,17 @@ class ParameterEditor;
 class UserFileSystemProvider;
 class SQLMidiConnection;
 class Zod2Idiz;
+class BlockEditing;
+class RhythmEngineLink;
 class EditorDatabase;
 class IdleHook;
 class ModalPage;
+class EditorGrooveServices;
+class MRV2SettingsView;
+class SQLiteDataBrowserHelper;
+class SQLiteMidiBrowserView;
 class MRV2SongMidiTrack;
+class Mrv2Songwright;
 class SongTrackLink;
 class SongMidiTrack;
 class UserTreeListener;
@@ -89,10 +97,15 @@ struct CustomQueryResult
     std::vector<std::string> header;
     std::vector<std::vector<std::string>> cells;   // texts cut to 128 bytes
 };
+struct TransferState;
+class DropItemList;
+class MidiLoop;
 
 class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewEditor
 {
     friend class KitPieces;
+    friend class BlockEditing;
+    friend class Mrv2Songwright;
 
 public:
     static constexpr int32_t kWindowWidth = 900;    // px
@@ -314,6 +327,11 @@ public:
     const std::string& getDatabaseMutexName() const;
     bool isInitialized() const { return initialized; }
     MRV2SongMidiTrack* getSongwrightTrack() const { return songwrightTrack.get(); }
+    // The Songwright (made with the song tracks; Mrv2MainEditorSongwright.cpp).
+    Mrv2Songwright* getSongwright() const { return songwright.get(); }
+    // Opens or closes the Songwright area of the song area (the Songwright button 157).
+    void showSongwrightArea(bool show);
+    bool isSongwrightOpen() const { return songwrightOpen; }
     SongTrackLink* getTrackLink() const { return trackLink.get(); }
     // The instrument's idle (its idle thread or the host's): while no views
     // exist, whether another instance holds the groove database.
@@ -492,6 +510,15 @@ public:
     void refreshPiecesUsedBySelection() override;
     void refreshBridge() override;
     void retargetMidiEditPopUp() override;
+    // Block editing (BlockEditing.cpp): the Edit Play Style mode, the
+    // song-block commands and the MIDI edit popup.
+    void resetBlockEditing() override;
+    void refreshBlockEditing(bool reselect) override;
+    std::vector<int> selectedPieceIndices() override;
+    bool soloSelectedOn() override;
+    void setSoloSelectedInstruments(bool on) override;
+    void refreshPopupHits() override;
+    BlockEditing& blockEditing() { return *blockEdits; }
     // The kit pieces (instrument indexes) the selected blocks play.
     std::vector<int> piecesUsedBySelection();
     const std::vector<int>& getPiecesInSelection() const { return piecesInSelection; }
@@ -705,8 +732,6 @@ public:
     void setBrowserCollapsed(bool collapse, bool animate);
     bool isBrowserCollapsed() const { return !browserExpanded; }
     void leaveSongPartPreview();
-    // The Songwright panel button's command (157).
-    void showSongwrightPanel(bool show) { setBrowserCollapsed(show, true); }
     // Disabled while the groove database cannot be used: an open panel
     // closes and opens again once the button is enabled.
     void setSongwrightButtonDisabled(bool disabled);
@@ -758,7 +783,7 @@ public:
     // menus; false for another command.
     bool mainMenuCommand(VSTGUI::CControl* control, int32_t command, int32_t index, float value);
     bool isSoundNameShown() const { return showSoundName; }
-    int32_t getSettingsPageToOpen() const { return settingsPageToOpen; }
+    int32_t getSettingsPageToOpen() const { return settingsTab; }
     bool isSettingsRequested() const { return settingsRequested; }
     void showPresetChangedIcon(bool show);
     bool kitIsLatinPercussion();
@@ -807,6 +832,152 @@ public:
     // into the groove database's LIBRARY rows.
     void updateLibraryVersions();
     bool loadKnockseekWeightsFor(const MidiLoop& loop);
+    // --- groove transfers (Mrv2MainEditorDrag.cpp, Mrv2MainEditorExport.cpp,
+    // Mrv2MainEditorUserMidi.cpp, Mrv2MainEditorDrops.cpp, GroovePaths.cpp) -------------------
+    // The panels and the user database the transfers reach (stand-ins until
+    // those exist; the editor owns what it is given).
+    void setGroovePeers(std::unique_ptr<GroovePeers> peers);
+    void setUserMidiRows(std::unique_ptr<UserMidiRows> rows);
+    GroovePeers& groovePeers();
+    UserMidiRows& userMidiRows();
+    TransferState& transferState() { return *transfer; }
+    // The groove of the active panel, with a copy of its loop.
+    CurrentGroove getCurrentGroove();
+    // A portable groove path as the browser shows it ("/"-joined display names).
+    std::string browserPathForFile(const std::string& portablePath);
+    static std::string browserPathOf(const std::string& portablePath, const std::string& libraryFolder);
+    // A folder of the MIDI library other than "MY MIDIFILES" (and ".svn").
+    bool userMidiFolderHasSubfolders();
+    static bool hasLibrarySubfolders(const std::string& midiLibraryFolder);
+    // The mount of that name leaves the list; the browser is rebuilt.
+    void removeUserMount(const std::string& name);
+    // Drags: inside the window the song area previews; outside, the groove
+    // is written as a new MIDI file and handed to the system's file drag.
+    bool onBlockDragMove(const VSTGUI::CPoint& framePoint);
+    void onInternalDragMove(const VSTGUI::CPoint& framePoint);
+    bool dragLoop() override { return dragGrooveToHost(); }
+    bool dragGrooveToHost();
+    bool dragSongBlocksToHost();
+    bool dragKnockseekToHost();
+    bool dragSongwrightToHost(bool sourceBlock);
+    // A numbered drag file: written by write, handed to the system's drag, afterDrag run once it ended.
+    bool dragNumberedFileToHost(const std::function<bool(const std::string&)>& write,
+                                const std::function<void()>& afterDrag);
+    void clearDragFeedback(bool withTrackMarkers);
+    bool isFileDragInProgress() const;
+    // A view's rectangle in the frame's coordinates (empty without the view or the frame).
+    VSTGUI::CRect frameRectOf(VSTGUI::CView* view) const
+    {
+        return view && frame ? getViewRectIn(view, frame) : VSTGUI::CRect();
+    }
+    // Exports.
+    void exportSongAsWave(int32_t bits);
+    bool writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase);
+    static std::string& lastExportFolderText();
+    // The export has ended (or could not start): the routing the export found comes back.
+    void restoreExportRouting();
+    // User MIDI files and their track information.
+    std::string writeLoopAsMidi(const std::string& name, std::string folder, const std::string& browserPath,
+                                const MidiLoop* loop, float tempo, const std::vector<std::string>& pathParts);
+    std::string writeSelectionAsMidi(const std::string& folder);
+    void addGrooveToUserMidi(const std::string& name, const std::vector<std::string>& pathParts,
+                             const std::string& browserPath, const MidiLoop* loop, float tempo);
+    bool copyMidiFileWithTrackInfo(const std::string& source, const std::string& folder, const std::string& name);
+    bool readTrackInfo(const std::string& midiPath);
+    static constexpr int kMaxNameSuffix = 127;            // "(1)" … "(127)"
+    static constexpr size_t kTrackInfoLimit = 8u << 20;   // bytes of a track information file read
+    static constexpr int kMaxTrackInfoBlocks = 4096;
+    // folder + name + ".mid", else the first free "(n)" name; empty when all are taken.
+    static std::string uniqueMidiPath(const std::string& folder, const std::string& name);
+    // The whole text is well formed: balanced blocks, top-level blocks numbered 0, 1, …
+    static bool isTrackInfoText(const std::string& text);
+    // Shutdown: the drag files this editor made go.
+    void finishTransfers();
+    // The user MIDI folders (Mrv2MainEditorUserFolders.cpp). Files are named
+    // by their real file names; nothing outside the user MIDI root is touched.
+    static constexpr int32_t kTreeHeightMin = 100;   // px of the tree above the divider
+    static constexpr int32_t kTreeHeightMax = 280;
+    static constexpr int32_t kTagUserFolderDivider = 166;
+    static constexpr int32_t kUserFilesSource = 6;   // activeGrooveSource of the user file list
+    static bool isPlainFileName(const std::string& name);
+    bool isInsideUserMidi(const std::string& folder) const;
+    // A folder in portable form with "/" separators, ending with "/".
+    std::string portableFolder(const std::string& folder);
+    // The LIKE pattern of a folder and everything below it ('%', '_' and '\' escaped).
+    static std::string likeFolderPattern(const std::string& folder);
+    std::vector<std::string> selectedUserFileNames() const;
+    std::string openUserFolder() const;
+    int removeUserFiles(const std::string& folder, const std::vector<std::string>& names);
+    int removeSelectedUserFiles();
+    int moveUserFiles(const std::string& source, const std::string& target, const std::vector<std::string>& names);
+    bool addToFolder(int32_t tag, const std::string& folder, const std::string& sourcePath);
+    void folderRenamed(const std::string& oldPath, const std::string& newPath);
+    bool removeUserFolder(const std::string& folder);
+    // The rename field's text as a file name: no separators, quotes or "@", no
+    // trailing blanks, no extension.
+    static std::string cleanRenameText(const std::string& text);
+    bool renameUserFile(const std::string& folder, const std::string& oldName, const std::string& text);
+    static int32_t dividerTop(int32_t y);
+    int32_t onDividerMoved(int32_t tag, int32_t y);
+    // Drops onto the window (Mrv2MainEditorDrops.cpp).
+    static constexpr size_t kDroppedMidiLimit = 16u << 20;   // bytes of a dropped MIDI file read
+    bool onGlobalDrop(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
+    void onGlobalDragMove(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
+    void onGlobalDragEnter(VSTGUI::CDragContainer* drag, const VSTGUI::CPoint& where) override;
+    // The items of one external drop, in list order; true when one was a MIDI file.
+    bool dropItems(const VSTGUI::CPoint& where, const DropItemList& items);
+    virtual bool dropMidiFile(const VSTGUI::CPoint& where, const std::string& path, bool temporary);
+    bool dropFileOnUserTree(const std::string& folder, const std::string& path);
+    void dropGrooveAt(const VSTGUI::CPoint& where, CurrentGroove& groove);
+    std::string hostProductName();
+    static bool readDroppedGroove(const std::string& path, std::unique_ptr<MidiLoop>& groove, double& tempo);
+    void prepareDropFeedback();
+    bool dropsRefused();
+    // The browser page's row, history, info bar, user MIDI panel and menus
+    // (Mrv2MainEditorBrowserPage.cpp), and their commands.
+    enum BrowserTag : int32_t
+    {
+        kTagHistoryBack = 61,
+        kTagHistoryForward = 62,
+        kTagOriginalTempo = 80,
+        kTagStretchMenu = 81,
+        kTagStretchButton = 82,
+        kTagVelocitySlider = 83,
+        kTagInfoReset = 84,
+        kTagUserMidiToggle = 156,
+    };
+    static int32_t wholeColumnWidth(int32_t area, int32_t column);
+    // The stretch menu's entry of a length factor (any other factor: "2x (Double Tempo)").
+    static int32_t stretchMenuId(double factor);
+    static double stretchFactorOfId(int32_t id);
+    static int32_t velocityOffsetOf(float sliderValue);
+    static float velocitySliderValueOf(int32_t offset);
+    // Button state 8 or 130, with or without the double-click bit.
+    static bool isContextPress(int32_t buttons);
+    void buildBrowserPageViews(BitmapCache& cache);
+    void buildUserMidiPanelViews(BitmapCache& cache);
+    void buildBrowserMenus();
+    // The divider moved (or the tree's height changed): the tree, the file list, the corner and the hover mark follow.
+    void placeUserMidiPanelViews();
+    void browserCommand(VSTGUI::CControl* control, int32_t command, float value);
+    void slideUserMidiPanel(bool minimize);
+    void userFolderMenuChosen(int32_t id);
+    std::string currentBrowserFolder() const;
+    void noteBrowserFolderChange(bool keepCurrent);
+    void openBrowserFolder(const std::string& folder);
+    void browserHistoryBack();
+    void browserHistoryForward();
+    void updateHistoryButtons();
+    double previewTempoFactor = 1.0;   // the preview's length factor (1/2, 2/3, 1, 3/2, 2)
+    // A groove of the editor's own panels dragged and dropped inside the window
+    // (Mrv2MainEditorGrooveDrop.cpp); the scratch drop track gathers several files.
+    void moveGrooveDrag(const VSTGUI::CPoint& where, int32_t buttons);
+    bool dropGroove(const VSTGUI::CPoint& where, int32_t buttons);
+    bool dropGrooveOnSong(const VSTGUI::CPoint& where, CurrentGroove& groove);
+    void addHeldGrooveToUserMidi();
+    MRV2SongMidiTrack* dropTrack();
+    bool fillDropTrack(const std::string& folder, const std::vector<std::string>& names);
+    bool insertDropTrackAt(const VSTGUI::CPoint& where);
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
@@ -843,8 +1014,6 @@ private:
     void serveUpdateCheck();
     std::unique_ptr<TextMeasurer> updateMeasurer;
     bool updateCheckPending = false;
-    int32_t settingsPageToOpen = -1;
-    bool settingsRequested = false;
     std::unique_ptr<MidiNow> rhythmEngine;
     VSTGUI::COptionMenu* learnPresets = nullptr;   // one reference, kept for the editor's life
     std::unique_ptr<struct TagEditSelection> tagEdit;
@@ -1015,6 +1184,14 @@ private:
     bool changerSignRefresh = false;
     std::vector<MidiDrumContainer*> selectedSongBlocks() const;
     void swapInChangedBlocks(BlockWorkCopies& copies);
+    // What a More/Less change is computed with (engine, pieces, reference, variations).
+    BlockAmountChanger::Context amountChangerContext();
+    std::unique_ptr<BlockEditing> blockEdits;
+    // The rhythm engines: the amount thread's, and the GUI's for the room test.
+    RhythmEngineLink& amountRhythm();
+    RhythmEngineLink& roomRhythm();
+    std::unique_ptr<RhythmEngineLink> amountEngine;
+    std::unique_ptr<RhythmEngineLink> roomEngine;
 
     // Raised by the audio thread, the loader or the bounce thread.
     std::atomic<bool> midiOutActivity {false};
@@ -1055,6 +1232,7 @@ private:
     std::unique_ptr<SongTrackLink> trackLink;
     std::vector<int> piecesInSelection;   // kit pieces the selected blocks play
     std::unique_ptr<MRV2SongMidiTrack> songwrightTrack;   // the Songwright's own track
+    std::unique_ptr<Mrv2Songwright> songwright;           // after the tracks it reads
     std::unique_ptr<IdleHook> instrumentIdleHook;
     std::unique_ptr<class PadFlagsSource> padFlagsSource;
 
@@ -1078,6 +1256,7 @@ private:
     std::atomic<bool> songChangedFlag {false};
     std::unique_ptr<KitNoteListener> kitListener;
     std::unique_ptr<KitPieces> pieces;
+    std::unique_ptr<TransferState> transfer;   // drags, drops, exports and user MIDI files
 
     // Made once per editor, reused by every opening.
     LSScrollbarDrawer* listScrollbarDrawer = nullptr;
@@ -1130,6 +1309,28 @@ private:
     VSTGUI::CView* browserOptionsButton = nullptr;
     VSTGUI::CView* browserTopSlide = nullptr;
     VSTGUI::CView* grooveBrowserView = nullptr;
+
+    // --- the groove browser panel and the settings window (EditorGrooveViews.cpp) ---
+public:
+    SQLiteMidiBrowserView* getGroovePanel() const { return groovePanel; }
+    MRV2SettingsView* getSettingsWindow() const { return settingsWindow; }
+    // The settings window opens on the tab at the next idle cycle.
+    void requestSettings(int32_t tab);
+
+private:
+    friend class EditorGrooveServices;
+    void buildGroovePanel();
+    void updateGroovePanel();
+    // The settings menu (181) and the window's OK (46) and Cancel (45).
+    bool settingsCommand(VSTGUI::CControl* control, int32_t command);
+    void serveSettingsWindow();
+    void forgetGrooveViews();
+    std::unique_ptr<EditorGrooveServices> grooveServices;
+    std::unique_ptr<SQLiteDataBrowserHelper> grooveDataSource;
+    SQLiteMidiBrowserView* groovePanel = nullptr;
+    MRV2SettingsView* settingsWindow = nullptr;
+    int32_t settingsTab = 0;
+    bool settingsRequested = false;
 };
 
 // The factory the instrument's constructor reaches through setEditorFactory.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "BlockEditing.h"
 #include "CControl.h"
 #include "CMixer.h"
 #include "CViewContainer.h"
@@ -218,8 +219,12 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     switch (groupOf(command)) {
     case CommandGroup::kMixerKitPresets: mixerKitPresetCommand(control, command, index, sub); break;
     case CommandGroup::kTransport: transportCommand(control, command, value); break;
-    case CommandGroup::kMainMenu: mainMenuCommand(control, command, index, value); break;
+    case CommandGroup::kMainMenu:
+        if (!mainMenuCommand(control, command, index, value))
+            settingsCommand(control, command);
+        break;
     case CommandGroup::kKnockseek: knockseekCommand(control, command, value); break;
+    case CommandGroup::kSongBlocks: blockEdits->command(control, command); break;
     case CommandGroup::kBrowser:
         if (command == kTagRunQuery && value > 0.f) {
             runCustomQuery();
@@ -229,10 +234,7 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
             answerMountsQuestion(command == kTagMountsOpenSettings);
             break;
         }
-        [[fallthrough]];
-    case CommandGroup::kSongBlocks:
-        // Song blocks, the groove browser and Knockseek act through their own panels.
-        logDebug("Command %d: its panel is not part of this window\n", int(command));
+        browserCommand(control, command, value);
         break;
     case CommandGroup::kNone: break;
     }

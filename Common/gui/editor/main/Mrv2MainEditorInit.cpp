@@ -9,6 +9,7 @@
 #include "CBitmap.h"
 #include "EditorDatabase.h"
 #include "EditorParameters.h"
+#include "EditorSongwrightLink.h"
 #include "FileSystemProvider.h"
 #include "KnobActions.h"
 #include "Log.h"
@@ -154,6 +155,8 @@ void Mrv2MainEditor::createSongTracks()
         first->setLoopActive(old->isLoopActive());
     }
     songwrightTrack = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, trackLink.get());
+    songwright = std::make_unique<Mrv2Songwright>(*this);
+    songwrightModel = &songwright->getModel();   // its lines of the editor's state
     songTrack = first.get();
     instrument->adoptSongTrack(std::move(first));
 }

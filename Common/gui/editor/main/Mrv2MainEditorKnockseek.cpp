@@ -6,6 +6,8 @@
 // provider's bridge sets them, and the browser area that collapses to
 // uncover the Songwright panel. GUI thread only.
 #include "Mrv2MainEditor.h"
+#include "EditorSongwrightLink.h"
+#include "SongwrightGUI.h"
 
 #include <cmath>
 
@@ -355,8 +357,8 @@ void Mrv2MainEditor::setSongTempo(double bpm)
         // Refused: a linked host still hears the tempo in force.
         sent = sequencer.getFixedTempo() != 0.0 ? sequencer.getFixedTempo() : sequencer.currentTempo();
     } else if (sequencer.getFixedTempo() == 0.0 && !recording) {
-        // The song follows the host and goes on following it.
-        sent = sequencer.currentTempo();
+        // The song follows the host and goes on following it; a linked host
+        // (the standalone program) is told the new tempo.
     } else {
         sequencer.setFixedTempo(bpm);
         if (MvMidiPlayer* player = instrument->previewPlayer()) {
@@ -436,6 +438,8 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
     }
     browserExpanded = !collapse;
     songwrightOpen = collapse;
+    if (SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr)
+        panel->setExpanded(collapse);
     if (CControl* button = songArea.songwrightButton) {
         button->setValue(collapse ? 1.f : 0.f);
         button->invalid();

@@ -79,10 +79,8 @@ void Mrv2MainEditor::answerMountsQuestion(bool openSettings)
     mountsQuestionAsked = true;
     registryWrite(5, kAskMountsSetting, "0");
     closeModalPage();
-    if (openSettings) {
-        settingsPageToOpen = 1;   // the search settings
-        settingsRequested = true;
-    }
+    if (openSettings)
+        requestSettings(1);   // the MIDI libraries page, where the searchable libraries are chosen
 }
 
 // --- the developer's query page -------------------------------------------------------------------

@@ -405,15 +405,8 @@ bool Mrv2MainEditor::mainMenuCommand(CControl* control, int32_t command, int32_t
             openLibraryHelp(index, menu->getCurrentId());
         return true;
     case kTagVersion: openAboutPage(); return true;
-    case kTagSettingsMenu:
-        if (auto* menu = dynamic_cast<CIdMenu*>(control)) {
-            settingsPageToOpen = menu->getCurrentId();
-            settingsRequested = true;
-        }
-        return true;
     case kTagManageLibraries:
-        settingsPageToOpen = 1;
-        settingsRequested = true;
+        requestSettings(1);
         return true;
     case kTagSonarMenu:
         if (auto* menu = dynamic_cast<CIdMenu*>(control)) {

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "BlockEditing.h"
+#include "KitPieces.h"
 #include "CIdMenu.h"
+#include "PieceSelection.h"
 #include "EditorDatabase.h"
 #include "KitNoteListener.h"
 #include "Log.h"
@@ -54,28 +57,56 @@ void Mrv2MainEditor::selectionChanged(bool byUser)
 
 void Mrv2MainEditor::editPlayStyle(int blockIndex)
 {
-    // Play-style editing of a block belongs to the block editing mode; the
-    // block stays selected for it.
     logDebug("Edit play style of block %d\n", blockIndex);
-    songBlockListener().blockEditing = blockIndex >= 0;
+    blockEdits->openBlockEditing();
     refreshSelection();
 }
 
 void Mrv2MainEditor::leaveEditMode()
 {
-    KitNoteListener& kit = songBlockListener();
-    if (kit.blockEditing) {
-        kit.blockEditing = false;
-        refreshSelection();
-    } else {
-        editPlayStyle(-1);
-    }
+    // Without a current block there is nothing to edit.
+    if (isBlockEditing())
+        blockEdits->resetBlockEditing();
+    else if (blockEdits->currentBlock())
+        blockEdits->openBlockEditing();
+    refreshSelection();
 }
 
-bool Mrv2MainEditor::prepareMidiDrag(const CPoint&)
+void Mrv2MainEditor::resetBlockEditing()
 {
-    // No drag to the host starts here: the view keeps the drag inside the song.
-    return false;
+    blockEdits->resetBlockEditing();
+}
+
+void Mrv2MainEditor::refreshBlockEditing(bool reselect)
+{
+    blockEdits->refreshBlockEditing(reselect);
+}
+
+std::vector<int> Mrv2MainEditor::selectedPieceIndices()
+{
+    return kitPieceSelection ? kitPieceSelection->getSelectedPieceIndices() : pieces->selectedPieces();
+}
+
+bool Mrv2MainEditor::soloSelectedOn()
+{
+    return blockEdits->soloSelected();
+}
+
+void Mrv2MainEditor::setSoloSelectedInstruments(bool on)
+{
+    blockEdits->setSoloSelectedInstruments(on);
+}
+
+void Mrv2MainEditor::refreshPopupHits()
+{
+    if (MidiEditPopUp* popup = blockEdits->popup())
+        popup->setHitCount(blockEdits->countHitsOfSelectedPieces(false));
+}
+
+bool Mrv2MainEditor::prepareMidiDrag(const CPoint& framePoint)
+{
+    // Inside the window the drag stays internal; outside it goes to the host.
+    return onBlockDragMove(framePoint);
 }
 
 void Mrv2MainEditor::noExternalDrag() {}
@@ -132,7 +163,7 @@ bool Mrv2MainEditor::songFollowsHost()
 
 bool Mrv2MainEditor::isBlockEditing()
 {
-    return songBlockListener().blockEditing;
+    return blockEdits->isBlockEditing();
 }
 
 std::vector<int> Mrv2MainEditor::piecesUsedBySelection()
@@ -187,5 +218,7 @@ void Mrv2MainEditor::refreshBridge()
 
 void Mrv2MainEditor::retargetMidiEditPopUp()
 {
+    if (MidiEditPopUp* popup = blockEdits->popup())
+        popup->setTarget(popup->getTarget());
     refreshBlockDisplay();
 }

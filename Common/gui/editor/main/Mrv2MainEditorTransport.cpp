@@ -3,6 +3,7 @@
 // tempo, time signature and track commands. The audio thread only queues
 // pad hits and stamps times; everything else runs on the GUI thread.
 #include "Mrv2MainEditor.h"
+#include "BlockEditing.h"
 #include "KitPieces.h"
 
 #include <algorithm>
@@ -532,12 +533,9 @@ void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float 
     case 118: setEditTool(0); break;
     case 120:
     case 121:
-        if (value != 0.f && song && song->editDepthNow() == 0) {
-            if (command == 120)
-                song->undo();
-            else
-                song->redo();
-        }
+        // Block editing keeps its pieces and panel across the step.
+        if (value != 0.f && song && song->editDepthNow() == 0)
+            blockEdits->undoRedoKeepingEditState(command == 120);
         break;
     case 131:
         if (songLengthField)
@@ -546,7 +544,7 @@ void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float 
         hideSongLengthField();
         break;
     case 132: hideSongLengthField(); break;
-    case 157: showSongwrightPanel(value != 0.f); break;
+    case 157: showSongwrightArea(value != 0.f); break;
     default: break;
     }
 }

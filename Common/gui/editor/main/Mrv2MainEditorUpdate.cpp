@@ -3,6 +3,7 @@
 // fixed order, without blocking. Periods compare unsigned differences, so a
 // stored time ahead of the clock (a wrapped counter) fires too.
 #include "Mrv2MainEditor.h"
+#include "BlockEditing.h"
 #include "KitPieces.h"
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "CDrumPad.h"
 #include "CFrame.h"
 #include "CIdMenu.h"
+#include "EditorSongwrightLink.h"
 #include "CMixPresetMenu.h"
 #include "CViewContainer.h"
 #include "EditorDialogs.h"
@@ -46,10 +48,7 @@ class MainDialogCalls : public DialogEditorCalls
 public:
     explicit MainDialogCalls(Mrv2MainEditor& editor) : editor(editor) {}
     void applyChosenSoundPath() override { editor.applyPendingSoundPath(); }
-    void startAudioExport(int32_t bits) override
-    {
-        logDebug("Audio export with %d bits asked for\n", int(bits));
-    }
+    void startAudioExport(int32_t bits) override { editor.exportSongAsWave(bits); }
     void openWebPage(const std::string& address) override { editor.shellOpen(address.c_str(), nullptr); }
 
 private:
@@ -120,6 +119,7 @@ void Mrv2MainEditor::periodicUpdate()
     // Changer results, then the deferred actions with the trigger timers
     // between the first and the second.
     collectChangerThreads();
+    blockEdits->idle(clock());
     const uint32_t ticks = currentTicks();
     serveDeferredAction(0, ticks);
     servePadTriggerTimers();
@@ -138,6 +138,8 @@ void Mrv2MainEditor::periodicUpdate()
     if (!getModalPage())
         pieces->serveLibraryPrompt();
     pieces->idleUpdate();
+    if (songwright)
+        songwright->update();
     updateTempoDisplay(false, false);
     // Song position of the groove player, every 30 ms while it runs.
     if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
@@ -535,4 +537,7 @@ void Mrv2MainEditor::serveExportProgress()
         setExportProgress(std::min(1.f, instrument->exportProgress()));
     else if (isExportRunning())
         runExport(false);
+    // Once the export has ended, however it ended, the routing comes back.
+    if (!isExportRunning())
+        restoreExportRouting();
 }

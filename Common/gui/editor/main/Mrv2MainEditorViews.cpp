@@ -29,6 +29,9 @@
 #include "MLParameterBase.h"
 #include "MovableViews.h"
 #include "Mrv2MainEditor.h"
+#include "BlockEditing.h"
+#include "EditorViewSupport.h"
+#include "TransferState.h"
 #include "Parse.h"
 #include "PadListener.h"
 #include "PathUtil.h"
@@ -53,13 +56,7 @@ private:
     Zod2Idiz& instrument;
 };
 
-// The size of one state of a multi-state image, at (left, top).
-CRect stateRect(CBitmap* image, int left, int top, int states)
-{
-    const int width = image ? image->getWidth() : 0;
-    const int height = image ? image->getHeight() / std::max(1, states) : 0;
-    return CRect(left, top, left + width, top + height);
-}
+using editorviews::stateRect;
 
 
 constexpr int32_t kMenuStyle = CIdMenu::kSearched | CIdMenu::kIndependent | CIdMenu::kTracked | 1;
@@ -110,6 +107,7 @@ void Mrv2MainEditor::buildViews()
     buildBackground(cache, skin);
     buildScrollbarDrawers();
     buildBrowserViews(cache);
+    buildGroovePanel();
     songArea.buildBackground(songAreaContext());   // under the transport
     buildTransportViews(cache);
     buildKnockseekPanel(cache);
@@ -232,6 +230,7 @@ void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
     panel->setAutosizeFlags(10);
     browser->addView(panel);
     userMidiPanel = panel;
+    buildBrowserPageViews(cache);
 
     CBitmap* mixerBack = cache.get("mixer_bg.png");
     auto* mixer = new CViewContainer(
@@ -547,6 +546,7 @@ void Mrv2MainEditor::buildKitPads(BitmapCache& cache)
                                                           : appendPathComponent(library, KitLayout::kImageFolder));
     pieces->buildNotLoadedFlashes();
     pieces->buildPropertiesView(cache);
+    blockEdits->buildViews(cache);
 }
 
 void Mrv2MainEditor::buildVersionLabel()

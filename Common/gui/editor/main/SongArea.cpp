@@ -288,10 +288,12 @@ void SongArea::buildTrackLengthDialogViews(const Context& context)
 
 void SongArea::buildSongwrightPanel(const Context& context)
 {
-    // The panel's contents come with the Songwright views; here it is the
-    // transparent container at its place.
-    songwrightPanel = new CViewContainer(context.songwrightOpen ? context.arrangerRect : context.arrangerRectClosed);
-    songwrightPanel->setTransparency(true);
+    const CRect place = context.songwrightOpen ? context.arrangerRect : context.arrangerRectClosed;
+    songwrightPanel = context.makeSongwrightPanel ? context.makeSongwrightPanel(place, context.songwrightOpen) : nullptr;
+    if (!songwrightPanel) {
+        songwrightPanel = new CViewContainer(place);
+        songwrightPanel->setTransparency(true);
+    }
     songwrightPanel->setAutosizeFlags(kSizeLeftRightBottom);
     context.frame->addView(songwrightPanel);
 }

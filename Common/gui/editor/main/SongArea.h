@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "BlockMenuState.h"
 #include "CRect.h"
@@ -74,6 +75,9 @@ public:
         VSTGUI::CRect arrangerRect;
         VSTGUI::CRect arrangerRectClosed;
         bool songwrightOpen = false;   // the Songwright panel's open flag
+        // Makes the Songwright panel over the rectangle (open or closed);
+        // without it the area is an empty container.
+        std::function<VSTGUI::CViewContainer*(const VSTGUI::CRect&, bool open)> makeSongwrightPanel;
     };
 
     // The steps in the window's build order: the picture and the Songwright

@@ -16,14 +16,28 @@ void PlayStylePanel::moveChildren(CViewContainer* from, CViewContainer* to, bool
 {
     if (!from || !to)
         return;
-    // A view keeps its place on screen: shifted by the containers' offset.
-    const int32_t dx = int32_t(from->getViewSize().left - to->getViewSize().left);
-    const int32_t dy = int32_t(from->getViewSize().top - to->getViewSize().top);
     std::vector<CView*> children;
     for (int32_t i = 0; i < from->getNbViews(); ++i)
         if (CView* v = from->getView(i); v && !(keepClose && v == closeButton))
             children.push_back(v);
+    moveViews(children, from, to);
+}
+
+void PlayStylePanel::moveViews(const std::vector<CView*>& children, CViewContainer* from, CViewContainer* to)
+{
+    if (!from || !to)
+        return;
+    // A view keeps its place on screen: shifted by the containers' offset
+    // (in frame coordinates: either may sit inside another container).
+    CPoint fromOrigin = from->getViewSize().getTopLeft();
+    CPoint toOrigin = to->getViewSize().getTopLeft();
+    from->localToFrame(fromOrigin);
+    to->localToFrame(toOrigin);
+    const int32_t dx = int32_t(fromOrigin.x - toOrigin.x);
+    const int32_t dy = int32_t(fromOrigin.y - toOrigin.y);
     for (CView* v : children) {
+        if (!v || !from->isChild(v))
+            continue;
         v->remember();
         from->removeView(v, true);
         CRect r = v->getViewSize();
@@ -43,10 +57,21 @@ bool PlayStylePanel::show(bool on)
     if (backdrop)
         backdrop->setVisible(on);
     panel->setVisible(on);
-    if (on) {
+    if (on && !pieceViews.empty()) {
+        movedIn.clear();
+        for (CView* v : pieceViews)
+            if (kit && v && kit->isChild(v))
+                movedIn.push_back(v);
+        moveViews(movedIn, kit, panel);
+        if (closeButton)
+            panel->bringToFront(closeButton);
+    } else if (on) {
         moveChildren(kit, panel, false);
         if (closeButton)
             panel->bringToFront(closeButton);
+    } else if (!pieceViews.empty()) {
+        moveViews(movedIn, panel, kit);
+        movedIn.clear();
     } else {
         moveChildren(panel, kit, true);
     }

@@ -35,6 +35,9 @@ public:
     // an open panel or closing a closed one does nothing. Answers whether it changed.
     bool show(bool on);
     bool isOpen() const { return open; }
+    // Only these views of the kit container move (the kit page holds more
+    // than the piece views); none given: every child moves.
+    void setPieceViews(std::vector<VSTGUI::CView*> views) { pieceViews = std::move(views); }
     int32_t movedViews() const { return moves; }
 
     // Where the instrument popup goes under a sign (frame coordinates).
@@ -54,11 +57,14 @@ public:
 
 private:
     void moveChildren(VSTGUI::CViewContainer* from, VSTGUI::CViewContainer* to, bool keepClose);
+    void moveViews(const std::vector<VSTGUI::CView*>& views, VSTGUI::CViewContainer* from, VSTGUI::CViewContainer* to);
 
     VSTGUI::CViewContainer* panel;
     VSTGUI::CViewContainer* kit;
     VSTGUI::CView* closeButton;
     VSTGUI::CView* backdrop;
+    std::vector<VSTGUI::CView*> pieceViews;
+    std::vector<VSTGUI::CView*> movedIn;   // the views the last opening moved
     bool open = false;
     int32_t moves = 0;
     bool popupPending = false;

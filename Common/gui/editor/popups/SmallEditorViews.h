@@ -10,6 +10,7 @@
 #include "CColor.h"
 #include "COnOffButton.h"
 #include "CViewContainer.h"
+#include "ControlAnimations.h"
 #include "IAnimationTargetListener.h"
 #include "Label.h"
 
@@ -68,16 +69,3 @@ public:
     CLASS_METHODS(HitCOnOffButton, COnOffButton)
 };
 
-class ViewSizeAnimationWithListener : public VSTGUI::Animation::ViewSizeAnimation
-{
-public:
-    ViewSizeAnimationWithListener(const VSTGUI::CRect& newRect, bool forceEnd,
-                                  VSTGUI::Animation::IAnimationTargetListener* listener);
-
-    void animationStart(VSTGUI::CView* view, const char* name) override;
-    void animationTick(VSTGUI::CView* view, const char* name, float position) override;
-    void animationFinished(VSTGUI::CView* view, const char* name, bool wasCanceled) override;
-
-private:
-    VSTGUI::Animation::IAnimationTargetListener* listener;
-};

@@ -65,6 +65,21 @@ public:
     void setSoloSelectedInstruments(bool on) override { soloCalls.push_back(on); }
     void resetBlockEditing() override { ++blockEditingResets; }
     void refreshBlockEditing(bool reselect) override { blockEditingRefreshes.push_back(reselect); }
+    void useWithSongwright(MidiDrumContainer& block) override { songwrightSources.push_back(&block); }
+    void addToUserMidi(MidiDrumContainer& block, const std::string& path, bool several) override
+    {
+        userMidiAdds.push_back({&block, path, several});
+    }
+    void searchFromBlock(int32_t entry, MidiDrumContainer& block) override { searches.push_back({entry, &block}); }
+    struct UserMidiAdd
+    {
+        MidiDrumContainer* block;
+        std::string path;
+        bool several;
+    };
+    std::vector<MidiDrumContainer*> songwrightSources;
+    std::vector<UserMidiAdd> userMidiAdds;
+    std::vector<std::pair<int32_t, MidiDrumContainer*>> searches;
 
     std::vector<double> songPositions;
     int startStops = 0;
@@ -91,6 +106,19 @@ public:
     std::vector<bool> soloCalls;
     int blockEditingResets = 0;
     std::vector<bool> blockEditingRefreshes;
+};
+
+// The drum song track, noting where the views ask it to record.
+class RecordingTrack : public MRV2SongMidiTrack
+{
+public:
+    using MRV2SongMidiTrack::MRV2SongMidiTrack;
+    void recordLoop(const MidiLoop& loop, double position) override
+    {
+        recordPositions.push_back(position);
+        MRV2SongMidiTrack::recordLoop(loop, position);
+    }
+    std::vector<double> recordPositions;
 };
 
 // The container's width that gives a scroll view of `scrollWidth` pixels.
@@ -149,7 +177,7 @@ protected:
     songtest::GmVendor gm;
     ScriptedPlug plug;
     songtest::ScriptedEditor trackEditor;
-    MRV2SongMidiTrack track{&plug, &kit, &trackEditor};
+    RecordingTrack track{&plug, &kit, &trackEditor};
     RecordingSongEditor editor;
     Headless::Backend backend;
     BitmapCache skin;

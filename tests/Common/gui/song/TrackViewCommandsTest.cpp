@@ -220,6 +220,80 @@ TEST_F(TrackViewCommands, RemoveAndSongPartFromTheBlockMenu)
     EXPECT_EQ(editor.blockEditingResets, 1);
 }
 
+// Every command that changes blocks stops the changer threads first (they
+// would otherwise hand back results computed on the old blocks).
+TEST_F(TrackViewCommands, EveryCommandThatChangesBlocksStopsTheChangersFirst)
+{
+    addHits(0.0, {{0.0, 36}, {1.1, 38}});
+    addHits(4.0, {{0.0, 36}, {1.1, 38}});
+    addHits(8.0, {{0.0, 36}, {1.1, 38}});
+    const struct
+    {
+        const char* what;
+        MRV2SongMidiTrackView::MenuTag tag;
+        int id;
+    } commands[] = {
+        {"quantize", MRV2SongMidiTrackView::kTagQuantize, 2},  {"paste", MRV2SongMidiTrackView::kTagPaste, 7},
+        {"song part", MRV2SongMidiTrackView::kTagSongPart, 3}, {"tempo", MRV2SongMidiTrackView::kTagTempo, 2},
+        {"remove notes", MRV2SongMidiTrackView::kTagRemoveNotes, 1},
+        {"mute", MRV2SongMidiTrackView::kTagBlockMenu, 11},    {"merge", MRV2SongMidiTrackView::kTagBlockMenu, 3},
+        {"remove", MRV2SongMidiTrackView::kTagBlockMenu, 4},
+    };
+    for (const auto& c : commands) {
+        select({0});
+        if (view->blockRects().size() > 1)
+            select({1});
+        const int stops = editor.changerStops;
+        choose(c.tag, c.id);
+        EXPECT_GT(editor.changerStops, stops) << c.what;
+    }
+}
+
+TEST_F(TrackViewCommands, BlockMenuHandOversNameTheirBlock)
+{
+    MidiDrumContainer* a = addHits(0.0, {{0.0, 36}});
+    addHits(4.0, {{0.0, 36}});
+    addHits(8.0, {{0.0, 36}});
+    a->browserPathParts = StringList("Rock/Verse 1", '/');
+    editor.browserPrefix = "browser:";
+    // A press on the first block makes it the current and context block.
+    view->selectBlock(0, false);
+    MidiDrumRect* first = rectAt(0);
+    CPoint inside(first->getViewSize().left + 5, first->getViewSize().top + 5);
+    view->onRectMouseDown(CButtonState(kRButton), *first, inside);
+    select({0, 1, 2});
+    choose(MRV2SongMidiTrackView::kTagBlockMenu, 10);   // "Add to User MIDI"
+    ASSERT_EQ(editor.userMidiAdds.size(), 1u);           // one file for the three blocks
+    EXPECT_TRUE(editor.userMidiAdds[0].several);
+    EXPECT_EQ(editor.userMidiAdds[0].path, "browser:Rock/Verse 1");
+    EXPECT_FALSE(view->isSeveralBlocksExport());         // the export mode ends with the call
+    choose(MRV2SongMidiTrackView::kTagBlockMenu, 8);     // "Use with Songwright"
+    ASSERT_EQ(editor.songwrightSources.size(), 1u);
+    EXPECT_EQ(editor.songwrightSources[0], a);
+    choose(MRV2SongMidiTrackView::kTagFind, 1);          // "Search with Knockseek"
+    ASSERT_EQ(editor.searches.size(), 1u);
+    EXPECT_EQ(editor.searches[0], std::make_pair(int32_t(1), a));
+}
+
+TEST_F(TrackViewCommands, TheRecordSwitchRecordsAtThePlayPosition)
+{
+    addHits(0.0, {{0.0, 36}});
+    addHits(4.0, {{0.0, 36}});
+    view->setPlayMarker(9.5);
+    struct Switch : CControl
+    {
+        Switch() : CControl(CRect(), nullptr, MRV2SongMidiTrackView::kTagRecordSwitch) {}
+        void draw(CDrawContext*) override {}
+        CLASS_METHODS(Switch, CControl)
+    } recordSwitch;
+    recordSwitch.setValue(0.f);
+    view->valueChanged(&recordSwitch);
+    // The play position (the track reduces it to its bar), not the number of blocks.
+    ASSERT_EQ(track.recordPositions.size(), 1u);
+    EXPECT_DOUBLE_EQ(track.recordPositions[0], view->currentPlayHead());
+    EXPECT_NE(track.recordPositions[0], 2.0);
+}
+
 }  // namespace
 
 #include "InstrumentMidiEdits.h"

@@ -164,7 +164,10 @@ private:
     FakeGrooves& g;
 };
 
-class FakeServices : public SongwrightServices
+// The editor's services over fixtures; Base is SongwrightServices or an
+// interface derived from it.
+template <class Base = SongwrightServices>
+class FakeServicesOf : public Base
 {
 public:
     PieceVendor* currentPieceVendor() override { return gm.get(); }
@@ -212,6 +215,8 @@ public:
     int opened = 0;
     std::vector<double> adoptedTempi;
 };
+
+using FakeServices = FakeServicesOf<>;
 
 // A groove with a kick and a snare, as a loop the caller owns.
 inline std::unique_ptr<MidiLoop> sourceGroove(double length = 4.0)

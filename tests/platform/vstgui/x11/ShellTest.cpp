@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "CFrame.h"
@@ -55,6 +56,14 @@ TEST(ShellTargets, OnlyWebAndMailAddressesAndExistingPathsAreOpened)
         {place.path(), "", ShellTarget::kLocalPath, place.path()},
         {"missing.mid", place.path(), ShellTarget::kRefused, ""},
         {"groove.mid", "relative/folder", ShellTarget::kRefused, ""},
+        // Folders also as file URIs, which pass on as URIs.
+        {fileUri(place.path()), "", ShellTarget::kLocalPath, fileUri(place.path())},
+        {"file://localhost" + place.path() + "/sub/..", "", ShellTarget::kLocalPath, fileUri(place.path())},
+        {fileUri(place.file("groove.mid")), "", ShellTarget::kRefused, ""},
+        {fileUri(place.file("missing")), "", ShellTarget::kRefused, ""},
+        {"file://example.org" + place.path(), "", ShellTarget::kRefused, ""},
+        {"file:" + place.path(), "", ShellTarget::kRefused, ""},
+        {fileUri(place.path()) + "%00", "", ShellTarget::kRefused, ""},
     };
     for (const Case& c : cases) {
         const ShellTarget checked = checkOpenTarget(c.target, c.folder);
@@ -110,6 +119,19 @@ TEST(ShellServices, ProgramsGetEachTargetAsOneUntouchedArgument)
     LogCapture log;
     EXPECT_FALSE(X11::launchDetached({"marovia-no-such-program"}));
     EXPECT_NE(log.errors().find("'marovia-no-such-program' was not found"), std::string::npos);
+}
+
+TEST(ShellServices, AFolderWhoseNameStartsWithADashGoesOutAsAFileUri)
+{
+    xtest::FakePrograms fakes;
+    fakes.add("xdg-open", 0);
+    testsupport::TempDir place;
+    const std::string folder = place.file("-rf folder");
+    std::filesystem::create_directories(folder);
+    const ShellTarget checked = checkOpenTarget(fileUri(folder));
+    ASSERT_EQ(checked.kind, ShellTarget::kLocalPath) << checked.reason;
+    EXPECT_TRUE(X11::openWithDesktop(checked.argument));
+    EXPECT_EQ(fakes.arguments("xdg-open"), std::vector<std::string> {"file://" + place.path() + "/-rf%20folder"});
 }
 
 TEST(ShellServices, RevealAsksTheFileManagerAndFallsBackToTheFolder)

@@ -169,9 +169,13 @@ TEST_F(EditorKnockseek, AnEmptyFourFourRecorderShowsEightBeatsAcrossTheStrip)
     EXPECT_EQ(recorder().getPlayLoop()->length, 4.0);   // one bar until the first tap
     EXPECT_EQ(panel->getPattern()->getLength(), 8.0);
     EXPECT_DOUBLE_EQ(panel->getTapDisplay()->getPixelsPerBeat(), 22.875);
-    // Reopening the window: one new pattern container, shown again.
+    // Closing the window ends the take (the groove browser stops it as it
+    // goes); after reopening a new take shows one new pattern container.
     host.dispatch(effEditClose);
+    EXPECT_FALSE(recorder().isTapping());
     ASSERT_TRUE(open());
+    EXPECT_FALSE(panelShown());
+    recorder().startTapping();
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(panel->getTapDisplay()->block(), panel->getPattern());
     recorder().stopTapping();

@@ -328,6 +328,8 @@ TEST_F(EditorState, EntriesReadBeforeTheKitHasPadsApplyOnceItHas)
     EXPECT_TRUE(editor.getPendingStateText().empty());
     const std::string applied = blockText(editor);
     EXPECT_EQ(linesWith(applied, "VisibleTab"), std::vector<std::string> {"VisibleTab 3"});
-    EXPECT_EQ(linesWith(applied, "Songwright 0 {").size(), 1u) << applied;   // kept for the Songwright
+    // The Songwright's model took the block: it writes it back with its end.
+    EXPECT_EQ(linesWith(applied, "Songwright ").size(), 1u) << applied;
+    EXPECT_EQ(linesWith(applied, "EndTime"), std::vector<std::string> {"EndTime 4"}) << applied;
     host.unload();
 }

@@ -12,7 +12,15 @@
 #include <vector>
 
 #include "AudioEffect.h"
+#include "LeadingInstrumentSign.h"
+#include "MidiLoop.h"
+#include "MidiDrumContainer.h"
+#include "MRV2SongMidiTrack.h"
+#include "DrumSongTrack.h"
+#include "DrumSongTrackView.h"
+#include "Accent.h"
 #include "CDrumPad.h"
+#include "EditorDialogs.h"
 #include "CFrame.h"
 #include "BitmapCache.h"
 #include "CIdMenu.h"
@@ -25,6 +33,7 @@
 #include "HeadlessFrame.h"
 #include "KitGraphics.h"
 #include "SmallEditorViews.h"
+#include "KitPieceCatalogue.h"
 #include "KitPieces.h"
 #include "MainEditorTestSupport.h"
 #include "MovableViews.h"
@@ -158,47 +167,39 @@ public:
     void playPiece(int32_t piece, int32_t velocity) override { plays.push_back({piece, velocity}); }
     void setPieceVolume(int32_t, float gain) override { volume = gain; }
     void setPiecePitch(int32_t, float ratio) override { pitch = ratio; }
-    void stepDrum(int32_t, int32_t direction) override { steps.push_back(direction); }
     void closePieceProperties() override { ++closes; }
     void showKitPresetMenu(const CPoint&) override {}
     bool kitMatchesPreset() override { return true; }
     uint32_t ticks() override { return now; }
 
     std::vector<std::pair<int32_t, int32_t>> plays;
-    std::vector<int32_t> steps;
     float volume = 0.f, pitch = 0.f;
     int closes = 0;
     uint32_t now = 0;
 };
 
-TEST(PiecePropertyPanel, DrumStepsActOnTheReleaseAndIncomingNotesFlashAtTheNextIdle)
+TEST(PiecePropertyPanel, TheVolumeKnobSetsDecibelsAndIncomingNotesFlashAtTheNextIdle)
 {
     Headless::Backend backend;
     BitmapCache images;
     RecordingHost host;
     PiecePropertyView panel(nullptr, &host, nullptr, images);
     panel.setPieceIndex(2);
-    CKickButton next(CRect(0, 0, 10, 10), nullptr, PiecePropertyView::kTagNextDrum, nullptr);
-    next.setValue(1.f);
-    panel.valueChanged(&next);
-    EXPECT_TRUE(host.steps.empty());
-    next.setValue(0.f);
-    panel.valueChanged(&next);
-    EXPECT_EQ(host.steps, std::vector<int32_t>({1}));
     CKickButton knob(CRect(0, 0, 10, 10), nullptr, PiecePropertyView::kTagVolume, nullptr);
     knob.setValue(1.f);
     panel.valueChanged(&knob);
     EXPECT_NEAR(host.volume, std::pow(10.0, 0.6), 1e-5);
     // A note from another thread lands in an atomic; the idle pass shows it, and again when repeated.
+    panel.showMapping(true, false);
     std::thread audio([&] { panel.setIncomingNote(38); });
     audio.join();
     EXPECT_EQ(panel.getShownNote(), -1);
     panel.idleUpdate();
     EXPECT_EQ(panel.getShownNote(), 38);
-    EXPECT_STREQ(panel.getIncomingLabel()->getText(), "Note 38");
+    EXPECT_STREQ(panel.getMidiInResult()->getText(), "D1");   // key names until the key button is on
     panel.setIncomingNote(132);
     panel.idleUpdate();
-    EXPECT_STREQ(panel.getIncomingLabel()->getText(), "CC4");
+    EXPECT_STREQ(panel.getMidiInResult()->getText(), "CC4");
 }
 
 // --- on a test library ------------------------------------------------------------------------------
@@ -256,6 +257,13 @@ protected:
         pad("RRight", "Ride", 48);
         testsupport::writeFile(library + "/uberconfig", setup);
         testsupport::writeFile(library + "/pads", pads);
+        // The kit's own kit-piece layout, which the song blocks map their notes by.
+        testsupport::writeFile(library + "/instrumentgroups",
+                               "Product \"MVX2_TestKit\"\n"
+                               "name \"Kick\" {\n prio 1\n note 36\n}\n"
+                               "name \"Snare\" {\n prio 1\n note 38\n}\n"
+                               "name \"Hi-Hat\" {\n note 40\n}\n"
+                               "name \"Ride\" {\n note 46 44 48\n}\n");
         if (text.sliderCoords != "410 15") {
             const std::string layoutPath = library + "/GraphicsV2/KitLayout";
             std::string layout = testsupport::readFile(layoutPath);
@@ -565,6 +573,214 @@ TEST_F(KitPiecesOnLibrary, ARightClickOpensThePropertiesBelowThePieceAndMoveToKe
     pieces().closePieceProperties();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(view(1)->propertiesButton()->getValue(), 0.f);
+}
+
+TEST_F(KitPiecesOnLibrary, AVendorNoteWithoutAKitPieceFailsTheCheckAndTheNextUpdateNamesTheLibrary)
+{
+    install({});
+    host.dispatch(effEditIdle);
+    editor()->closeModalPage();
+    // The kit's own layout names the pads 1 to 3, which this kit does not have.
+    EXPECT_FALSE(pieces().checkKitPieces());
+    EXPECT_EQ(dynamic_cast<DrumSongTrack*>(editor()->songTrack)->getPieceVendor(), nullptr);
+    // The next update shows the alert, naming the library.
+    ASSERT_FALSE(pieces().pendingLibraryPrompt().empty());
+    backend.advance(50);
+    EXPECT_EQ(editor()->getLastAlert(), "The 'MVX2_TestKit' sound library is not working correctly, please install "
+                                        "the latest update.");
+    EXPECT_TRUE(pieces().pendingLibraryPrompt().empty());
+}
+
+// --- signs over the kit ---------------------------------------------------------------------------
+
+// A block on the editor's song track: hi-hat (key 40) on every eighth, the
+// kick (36) on 1 and 3, the snare (38) on 2 and 4, over two bars.
+MidiDrumContainer* addGrooveBlock(Mrv2MainEditor& editor)
+{
+    auto& track = *dynamic_cast<MRV2SongMidiTrack*>(editor.songTrack);
+    auto* groove = new MidiLoop(4, 4);
+    auto hit = [&](double time, int note) {
+        MidiMessage on;
+        on.time = time;
+        on.status = 0x90;
+        on.data1 = uint8_t(note);
+        on.data2 = 100;
+        MidiMessage off = on;
+        off.time = time + 0.1;
+        off.status = 0x80;
+        off.data2 = 0;
+        groove->events.push_back(on);
+        groove->events.push_back(off);
+    };
+    for (int e = 0; e < 16; ++e)
+        hit(e * 0.5, 40);
+    for (int b = 0; b < 8; ++b)
+        hit(b, b % 2 == 0 ? 36 : 38);
+    groove->sortEvents();
+    groove->length = 8.0;
+    auto* playing = new MidiLoop(4, 4);
+    playing->copyFrom(*groove);
+    auto* block = new MidiDrumContainer(track.getListener(), playing, groove, track.getPieceVendor());
+    block->RealEndTime = block->EndTime = block->resizeEnd = 8.0;
+    track.insertBlock(block, 0);
+    block->detectLeadingInstrument(true);
+    block->rebuildLoop();
+    if (auto* view = dynamic_cast<DrumSongTrackView*>(editor.getSongArea().songTrackView))
+        view->selectBlock(track.indexOf(block), false);
+    return block;
+}
+
+int notesOf(const MidiDrumContainer& block, int note)
+{
+    int count = 0;
+    if (const MidiLoop* loop = block.getPlayingLoop())
+        for (const MidiMessage& e : loop->events)
+            count += e.isNoteOn() && e.data1 == note ? 1 : 0;
+    return count;
+}
+
+TEST_F(KitPiecesOnLibrary, TheAccentSignStandsOverTheOpeningHitAndGlidesOnlyWhileThePanelIsShown)
+{
+    install({});
+    MidiDrumContainer* block = addGrooveBlock(*editor());
+    block->addAccent(Accent(0.0, -1, 38, 100));
+    block->setAccentsOn(true);
+    LeadingInstrumentSign* sign = pieces().getAccentSign();
+    ASSERT_NE(sign, nullptr);
+    CDrumPad* snare = view(1);
+    CRect pieceRect = snare->getViewSize();
+    pieceRect.offset(pieces().kitOrigin().x, pieces().kitOrigin().y);
+    const CRect target = KitPieces::signRect(pieceRect, sign->getViewSize(), sign->getAnchor(), true,
+                                             snare->hasSignCoords(), snare->signCoords(), snare->hasSignCoords2(),
+                                             snare->signCoords2());
+    // The panel hidden: the sign jumps.
+    pieces().getMidiEditPopup()->setVisible(false);
+    pieces().placeAccentSign(true);
+    EXPECT_EQ(pieces().getAccentPiece(), 1);
+    EXPECT_TRUE(sign->getOpeningHit());
+    EXPECT_TRUE(sign->isVisible());
+    EXPECT_EQ(sign->getViewSize(), target);
+    // The panel shown: it glides there over 100 ms.
+    const CRect elsewhere(0, 0, sign->getViewSize().getWidth(), sign->getViewSize().getHeight());
+    sign->setViewSize(elsewhere);
+    pieces().getMidiEditPopup()->setVisible(true);
+    pieces().placeAccentSign(true);
+    EXPECT_EQ(sign->getViewSize(), elsewhere);
+    backend.advance(150);
+    EXPECT_EQ(sign->getViewSize(), target);
+    // Accents off and no crash in the kit: the sign stays, its switch off.
+    block->setAccentsOn(false);
+    pieces().placeAccentSign(true);
+    EXPECT_FALSE(sign->getOpeningHit());
+    EXPECT_EQ(sign->getViewSize(), target);
+    pieces().placeAccentSign(false);
+    EXPECT_FALSE(sign->isVisible());
+}
+
+TEST_F(KitPiecesOnLibrary, ASignHeldForMoreThanHalfASecondOpensTheInstrumentPopup)
+{
+    install({});
+    pieces().setBlockEditing(true);
+    pieces().onPadPressed(view(2), false, true);
+    pieces().startSignHold();
+    backend.advance(400);
+    pieces().idleUpdate();
+    EXPECT_FALSE(pieces().isInstrumentPopupVisible());
+    backend.advance(150);
+    pieces().idleUpdate();
+    EXPECT_TRUE(pieces().isInstrumentPopupVisible());
+    EXPECT_EQ(pieces().getPopupPiece(), 2);
+    EXPECT_EQ(pieces().getLeadingSign()->getMenuButtonState(), 1);
+    pieces().hideInstrumentPopups();
+    EXPECT_FALSE(pieces().isInstrumentPopupVisible());
+    EXPECT_EQ(pieces().getLeadingSign()->getMenuButtonState(), 0);
+}
+
+TEST_F(KitPiecesOnLibrary, DraggingThePowerHandSignAcrossThreePiecesMovesItToTheLastWithOneUndoStep)
+{
+    install({});
+    // The kit's own layout for the song track (the check proper wants the
+    // percussion pads, which the test host's instrument does not have).
+    pieces().loadKitPieceCatalogue();
+    const KitPieceCatalogue::Check layout = pieces().getCatalogue().check("MVX2_TestKit", [](int) { return 0; });
+    ASSERT_NE(layout.vendor, nullptr);
+    dynamic_cast<DrumSongTrack*>(editor()->songTrack)->setPieceVendor(layout.vendor);
+    pieces().setBlockEditing(true);
+    MidiDrumContainer* block = addGrooveBlock(*editor());
+    const int hatsBefore = notesOf(*block, 40);
+    const int snaresBefore = notesOf(*block, 38);
+    ASSERT_GT(hatsBefore, 0);
+    LeadingInstrumentSign* sign = pieces().getLeadingSign();
+    sign->setInHand(true);
+    auto centre = [&](int32_t piece) {
+        const CRect r = view(piece)->getViewSize();
+        return CPoint(int32_t(r.left + r.right) / 2, int32_t(r.top + r.bottom) / 2) + pieces().kitOrigin();
+    };
+    pieces().onBlockSignPressed(sign, centre(2));
+    for (int32_t piece : {0, 3, 1})
+        pieces().onBlockSignDragged(sign, centre(piece));
+    pieces().onBlockSignDropped(sign, centre(1));
+    sign->setInHand(false);
+    backend.advance(100);   // the track view rebuilds the blocks it was asked to
+    EXPECT_EQ(pieces().getLeadingPiece(), 1);
+    ASSERT_NE(block->getPieceVendor(), nullptr);
+    ASSERT_FALSE(block->transforms.empty());
+    EXPECT_LT(notesOf(*block, 40), hatsBefore);
+    EXPECT_GT(notesOf(*block, 38), snaresBefore);
+    // One undo brings the block back as it was at the press.
+    auto& track = *dynamic_cast<MRV2SongMidiTrack*>(editor()->songTrack);
+    track.undo();
+    const MidiDrumContainer* restored = track.drumBlockAt(0);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(notesOf(*restored, 40), hatsBefore);
+    EXPECT_EQ(notesOf(*restored, 38), snaresBefore);
+}
+
+TEST_F(KitPiecesOnLibrary, TheDrumsPageShowsThePanelAtItsPlaceTheSignsAtTheirPieceAndDimsWhatTheBlockDoesNotPlay)
+{
+    install({});
+    pieces().setBlockEditing(true);
+    MidiDrumContainer* block = addGrooveBlock(*editor());
+    block->addAccent(Accent(0.0, -1, 40, 100));
+    block->setAccentsOn(true);
+    pieces().getMidiEditPopup()->setVisible(false);
+    pieces().placeAccentSign(true);
+    pieces().showBlockSign(2, false, pieces().getLeadingSign());
+    ASSERT_TRUE(pieces().refreshPiecesUsedBySelection({true, false, true, true}));
+    // The properties panel pushed against the right edge: 5 px stay free.
+    pieces().onKitPieceClicked(3, 0, KitPieces::kRightButton, view(3), false, -1);
+    PiecePropertyView* panel = pieces().getPropertiesView();
+    panel->moveTo(890, 300, false);
+    const CRect box = editor()->frameRectOf(panel);
+    EXPECT_EQ(panel->getVisibleBox().right, 900 - PiecePropertyView::kFrameInset);
+
+    const CRect hihat = editor()->frameRectOf(view(2));
+    const CRect leading = editor()->frameRectOf(pieces().getLeadingSign());
+    const CRect accent = editor()->frameRectOf(pieces().getAccentSign());
+    EXPECT_EQ(leading.top, hihat.top - KitPieces::kLeadingAbove);
+    EXPECT_EQ(accent.top, hihat.top + KitPieces::kAccentBelow);
+    const CRect kick = editor()->frameRectOf(view(0));
+    const CRect snare = editor()->frameRectOf(view(1));
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    const auto picture = window->render();
+    EXPECT_TRUE(probe::probePixels(
+        *picture,
+        {{int(panel->getVisibleBox().left) + 3, int(panel->getVisibleBox().top) + 2, maineditortest::skinColour("Drum-properties_bg.png"), 2,
+          "properties panel background"},
+         {int(leading.left) + 30, int(leading.top) + 20, maineditortest::skinColour("leading_instrument_sign.png"), 2, "leading sign"},
+         {int(accent.left) + 40, int(accent.top) + 40, maineditortest::skinColour("accent_sign.png"), 2, "accent sign"}},
+        "drums_page_panel_and_signs"));
+    // Outside block editing the kit shows: the piece the block does not play is dimmed.
+    pieces().setBlockEditing(false);
+    pieces().closePieceProperties();
+    const auto kit = window->render();
+    const CColor played = kit->getPixel(int(kick.left) + 40, int(kick.top) + 40);
+    const CColor dimmed = kit->getPixel(int(snare.left) + 40, int(snare.top) + 40);
+    EXPECT_TRUE(probe::probePixels(*kit, {{int(snare.left) + 40, int(snare.top) + 40,
+                                           maineditortest::skinColour("Snare-black.png"), 2, "dimmed snare"}},
+                                   "drums_page_dimmed_piece"));
+    EXPECT_LT(int(dimmed.red) + dimmed.green + dimmed.blue, int(played.red) + played.green + played.blue);
+    (void)box;
 }
 
 TEST(KitPiecesWithoutLibrary, TheBlockEditingBackgroundIsTheNotImplementedPicture)

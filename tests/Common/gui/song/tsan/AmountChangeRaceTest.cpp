@@ -52,10 +52,11 @@ public:
     void notifyPlayerStopped() override {}
 };
 
+// The snare hits the block plays.
 int snareHits(const MidiDrumContainer& block)
 {
     int n = 0;
-    for (const MidiMessage& e : block.getGrooveLoop()->events)
+    for (const MidiMessage& e : block.getPlayingLoop()->events)
         n += e.isNoteOn() && e.data1 == 38;
     return n;
 }

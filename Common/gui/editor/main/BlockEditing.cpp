@@ -1,0 +1,1238 @@
+#include "BlockEditing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "BlockMenuState.h"
+#include "CDrumPad.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "COnOffButton.h"
+#include "EditorDatabase.h"
+#include "InstrumentMidiEdits.h"
+#include "KitLayout.h"
+#include "KitNoteListener.h"
+#include "KitPieces.h"
+#include "LeadingInstrumentSign.h"
+#include "Log.h"
+#include "MRV2SongMidiTrack.h"
+#include "MRV2SongMidiTrackView.h"
+#include "MidiDrumContainer.h"
+#include "MidiDrumRect.h"
+#include "Mrv2MainEditor.h"
+#include "MvMidiPlayer.h"
+#include "Pad.h"
+#include "RhythmEngineLink.h"
+#include "PadEntry.h"
+#include "Position.h"
+#include "SmallEditorViews.h"
+#include "SongMidiTrack.h"
+#include "SongViewContainer.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+constexpr int32_t kTagBlockMenu = 73;
+constexpr int32_t kTagTrackOptions = 74;
+constexpr int32_t kTagBlockPaste = 96;
+constexpr int32_t kTagNotePaste = 97;
+constexpr int32_t kTagRemoveNotes = 98;
+constexpr int32_t kTagSongPart = 99;
+constexpr int32_t kTagQuantize = 100;
+constexpr int32_t kTagChangeTempo = 101;
+constexpr int32_t kTagArticulation = 102;
+constexpr int32_t kTagInstrumentMenu = 103;
+constexpr int32_t kTagAccentNote = 104;
+constexpr int32_t kTagClose = 105;
+constexpr int32_t kTagMidiEditMenu = 122;
+constexpr int32_t kTagNoteQuantize = 123;
+constexpr int32_t kTagFind = 125;
+constexpr int32_t kPasteAllId = 7;
+constexpr uint32_t kWholeTrack = 0;
+
+int32_t currentIdOf(CControl* control)
+{
+    auto* menu = dynamic_cast<CIdMenu*>(control);
+    return menu ? menu->getCurrentId() : CIdMenu::kNoId;
+}
+
+// The piece's articulation d as the kit plays it: the notes of its chain of
+// layers (the pad, the pad it stands for, its sound source) and the note of
+// the kit position it belongs to.
+void articulationNotes(Zod2Idiz& instrument, int32_t piece, int32_t d, std::vector<int32_t>& chain,
+                       int32_t& positionNote)
+{
+    chain.clear();
+    positionNote = 0;
+    const Position* position = instrument.positionAt(piece);
+    if (!position || d < 0 || size_t(d) >= position->padEntries.size())
+        return;
+    Pad* pad = position->padEntries[size_t(d)].pad;
+    for (Pad* layer = pad; layer && chain.size() < 8; layer = layer->aliasOf)
+        chain.push_back(layer->key());
+    if (pad)
+        if (Pad* source = pad->resolveSoundSourcePad())
+            chain.push_back(source->key());
+    const int32_t home = pad && pad->position >= 0 ? pad->position : piece;
+    if (const Position* owner = instrument.positionAt(home))
+        for (const PadEntry& entry : owner->padEntries)
+            if (entry.pad && entry.pad->key() > 0) {
+                positionNote = entry.pad->key();
+                break;
+            }
+}
+
+}  // namespace
+
+BlockEditing::BlockEditing(Mrv2MainEditor& owner) : editor(owner) {}
+
+BlockEditing::~BlockEditing() = default;
+
+// --- the window --------------------------------------------------------------------------------
+
+MidiEditPopUp* BlockEditing::makePopup(const CRect& rect, BitmapCache* images, CBitmap* background)
+{
+    editPopup = new MidiEditPopUp(rect, images, background, this);
+    editPopup->setMouseableArea(CRect(kPopupMouseLeft, rect.top, kPopupMouseRight, rect.bottom));
+    return editPopup;
+}
+
+void BlockEditing::buildViews(BitmapCache& images)
+{
+    KitPieces& kit = editor.kitPieces();
+    CViewContainer* page = editor.pages[Mrv2MainEditor::kDrumsPage];
+    playStyle = std::make_unique<PlayStylePanel>(kit.getDrumChooser(), page, nullptr, kit.getPopupDrumsBackground());
+    std::vector<CView*> moved = pieceViews();
+    for (HitCOnOffButton* box : kit.getPercussionSwitches())
+        moved.push_back(static_cast<CView*>(box));
+    playStyle->setPieceViews(std::move(moved));
+    articulationMenu = kit.getArticulationMenu();
+    if (editor.frame) {
+        articulationPopup =
+            new ArticulationPopup(CRect(0, 0, 10, 10), editor.frame, images.get(ArticulationPopup::kBackgroundImage), this);
+        articulationPopup->setVisible(false);
+        editor.frame->addView(articulationPopup);
+    }
+    playStyleOpen = false;
+    headerImage = -1;
+}
+
+void BlockEditing::forgetViews()
+{
+    editPopup = nullptr;
+    articulationPopup = nullptr;
+    articulationMenu = nullptr;
+    playStyle.reset();
+    playStyleOpen = false;
+    headerImage = -1;
+}
+
+MRV2SongMidiTrackView* BlockEditing::trackView() const
+{
+    return editor.songArea.songView ? editor.songArea.songView->songView() : nullptr;
+}
+
+bool BlockEditing::databaseAvailable() const
+{
+    return editor.database && editor.database->isDatabaseAvailable();
+}
+
+bool BlockEditing::hasPieceViews() const
+{
+    return editor.kitLayout && !editor.kitLayout->pads().empty();
+}
+
+std::vector<CView*> BlockEditing::pieceViews() const
+{
+    std::vector<CView*> views;
+    if (editor.kitLayout)
+        for (CDrumPad* pad : editor.kitLayout->pads())
+            if (pad)
+                views.push_back(pad);
+    for (CDrumPad* pad : editor.kitPieces().getPercussionViews())
+        if (pad)
+            views.push_back(pad);
+    return views;
+}
+
+bool BlockEditing::isBlockEditing() const
+{
+    MRV2SongMidiTrackView* view = trackView();
+    return view ? view->isMidiEditMode() : editor.songBlockListener().blockEditing;
+}
+
+// --- the mode ------------------------------------------------------------------------------------
+
+void BlockEditing::openBlockEditing()
+{
+    MRV2SongMidiTrackView* view = trackView();
+    if (editor.songTrack && editor.songTrack->isRecording())
+        return;
+    auto setMode = [&](bool on) {
+        if (view)
+            view->setMidiEditMode(on);
+        editor.songBlockListener().blockEditing = on;
+    };
+    setMode(true);
+    if (!databaseAvailable())
+        return;   // the view stays in the mode; the status page explains it
+
+    editor.hideBrowserPage();
+    editor.hideSearchPage();
+    if (editor.mixerView)
+        editor.hideMixerPage(false);
+    editor.hideDrumsPage();
+    if (CControl* button = editor.songArea.songwrightButton) {
+        button->setMouseEnabled(false);
+        if (editor.songwrightOpen) {
+            showSongwright(false);
+            button->setValue(1.f);
+            songwrightHidden = true;
+        }
+        button->invalid();
+    }
+    if (editor.instrument)
+        if (MvMidiPlayer* player = editor.instrument->previewPlayer();
+            player && player->getPlayState() != MvMidiPlayer::kStopped &&
+            (editor.activeGrooveSource == 0 || editor.activeGrooveSource == 1)) {
+            editor.setPreviewPlaying(0);
+            editor.fileSelectionChanged = true;
+        }
+    setMode(true);
+    KitPieces& kit = editor.kitPieces();
+    if (!playStyleOpen) {
+        playStyleOpen = true;
+        showMidiEditPanel(true);
+        refreshBlockEditing(true);
+        if (LeadingInstrumentSign* sign = kit.getLeadingSign()) {
+            sign->invalid();
+            if (!hasPieceViews())
+                sign->setVisible(false);
+        }
+    }
+    updateSelectionLabel();
+    if (editPopup) {
+        editPopup->invalid();
+        if (editor.frame)
+            editor.frame->bringToFront(editPopup);
+        editPopup->setVisible(hasPieceViews());
+        editPopup->invalid();
+    }
+    if (editPopup && editPopup->isVisible() && view && view->currentBlock()) {
+        view->setNoteHighlight(true);
+        editor.roomRhythm().loadFor(*view->currentBlock());
+        if (MidiDrumRect* rect = view->MVSongMidiTrackView::currentBlockRect())
+            rect->invalid();
+        // The solo follows the popup's solo switch.
+        if (editPopup->getSoloButton() && editPopup->getSoloButton()->getValue() > 0.f)
+            setSoloSelectedInstruments(true);
+    }
+    if (CControl* record = editor.recordButton) {
+        record->invalid();
+        record->setVisible(false);
+    }
+}
+
+void BlockEditing::refreshBlockEditing(bool reselectPieces)
+{
+    if (!isBlockEditing() || !databaseAvailable())
+        return;
+    KitPieces& kit = editor.kitPieces();
+    auto showSigns = [&](bool on) {
+        for (LeadingInstrumentSign* sign : {kit.getLeadingSign(), kit.getAccentSign()})
+            if (sign && !on) {
+                sign->invalid();
+                sign->setVisible(false);
+            }
+    };
+    if (!reselectPieces) {
+        refreshPiecesUsedBySelection();
+        showSigns(false);
+        return;
+    }
+    kit.applyInstrumentMenuSelection();
+    refreshPiecesUsedBySelection();
+    MRV2SongMidiTrackView* view = trackView();
+    MidiDrumContainer* block = view ? view->currentBlock() : nullptr;
+    if (playStyleOpen && view && view->firstSelectedBlockIndex() >= 0 && block && !block->transforms.empty()) {
+        KitNoteListener& listener = editor.songBlockListener();
+        const KitPieceTransform& powerhand = block->transforms.front();
+        int32_t k = powerhand.replacementNote;
+        const int32_t openingNote = block->accents.empty() ? 0 : block->accents.front().note;
+        if (k < 1 && editor.instrument) {
+            // The power hand is known by its name: a piece, or a piece and one of its articulations.
+            const std::string& name = powerhand.replacementLabel;
+            for (int32_t piece = 0; piece < listener.instrumentCount(); ++piece) {
+                const std::string pieceName = listener.instrumentName(piece);
+                if (name == pieceName)
+                    k = listener.noteOfPad(piece, 0);
+                if (const Position* position = editor.instrument->positionAt(piece))
+                    for (const PadEntry& entry : position->padEntries)
+                        if (entry.pad && name == pieceName + " " + entry.articulation)
+                            k = entry.pad->key();
+            }
+        }
+        int32_t piece = k > 0 ? listener.instrumentOfNote(k) : -1;
+        if (piece < 0 && openingNote > 0) {
+            k = openingNote;
+            piece = listener.instrumentOfNote(k);
+        }
+        if (piece >= 0) {
+            int32_t articulation = 0;
+            if (editor.instrument)
+                if (const Position* position = editor.instrument->positionAt(piece))
+                    for (size_t i = 0; i < position->padEntries.size(); ++i)
+                        if (position->padEntries[i].pad && position->padEntries[i].pad->key() == k) {
+                            articulation = int32_t(i);
+                            break;
+                        }
+            kit.buildArticulationMenu(piece, articulation + 1, articulationMenu);
+            if (k == openingNote)
+                kit.selectArticulationEntry(0, articulationMenu);
+            kit.setLeadingPiece(piece);
+            kit.showBlockSign(piece, editPopup && editPopup->isVisible(), nullptr);
+            const std::vector<int32_t> pieces = kit.selectedPieces();
+            if (!pieces.empty() && editPopup)
+                editPopup->setTarget(pieces.front());
+        }
+    }
+    showSigns(hasPieceViews());
+}
+
+void BlockEditing::resetBlockEditing()
+{
+    if (!isBlockEditing())
+        return;
+    MRV2SongMidiTrackView* view = trackView();
+    KitPieces& kit = editor.kitPieces();
+    auto setMode = [&](bool on) {
+        if (view)
+            view->setMidiEditMode(on);
+        editor.songBlockListener().blockEditing = on;
+    };
+    if (!databaseAvailable()) {
+        if (editPopup)
+            editPopup->setVisible(false);
+        if (CPict* backdrop = kit.getPopupDrumsBackground())
+            backdrop->setVisible(false);
+        kit.setBlockEditing(false);
+        setMode(false);
+        return;
+    }
+    setMode(false);
+    const bool chooserShown = kit.getDrumChooser() && kit.getDrumChooser()->isVisible();
+    if (!(editPopup && editPopup->isVisible()) && !chooserShown && !playStyleOpen) {
+        editor.showPage(editor.currentPage);
+        return;
+    }
+    if (view)
+        view->setNoteHighlight(false);
+    if (editPopup) {
+        editPopup->invalid();
+        editPopup->setVisible(false);
+    }
+    refreshBlockEditing(false);
+    if (playStyleOpen) {
+        playStyleOpen = false;
+        showMidiEditPanel(false);
+        if (LeadingInstrumentSign* sign = kit.getLeadingSign()) {
+            sign->invalid();
+            sign->setVisible(false);
+        }
+    }
+    if (view)
+        if (MidiDrumRect* rect = view->MVSongMidiTrackView::currentBlockRect()) {
+            rect->setNoteImages(nullptr);
+            rect->markDotsDirty();
+            rect->invalid();
+        }
+    if (CControl* button = editor.songArea.songwrightButton) {
+        button->setMouseEnabled(true);
+        if (songwrightHidden) {
+            songwrightHidden = false;
+            showSongwright(true);
+            button->setValue(1.f);
+        }
+        button->invalid();
+    }
+    if (CControl* record = editor.recordButton) {
+        record->setVisible(true);
+        record->invalid();
+    }
+    headerImage = -1;
+    hideInstrumentPopups();
+    kit.setPieceSelection(nullptr, false);
+    // A running change is asked to stop; the idle pass collects it.
+    if (editor.amountThread && editor.amountThread->state() == Thread::kRunning)
+        editor.amountThread->requestStop();
+    if (editor.velocityThread && editor.velocityThread->state() == Thread::kRunning)
+        editor.velocityThread->requestStop();
+    soloSelectedOn = false;
+    if (view)
+        view->refreshAllBlocks();
+    kit.setBlockEditing(false);
+    editor.showPage(editor.currentPage);
+}
+
+void BlockEditing::showSongwright(bool on)
+{
+    editor.songwrightOpen = on;
+    if (CViewContainer* panelView = editor.songArea.songwrightPanel) {
+        panelView->invalid();
+        panelView->setVisible(on);
+        panelView->invalid();
+    }
+}
+
+// --- panel and instrument popup -----------------------------------------------------------------
+
+void BlockEditing::showMidiEditPanel(bool on)
+{
+    KitPieces& kit = editor.kitPieces();
+    MRV2SongMidiTrackView* view = trackView();
+    if (!playStyle)
+        return;
+    if (on) {
+        if (playStyle->isOpen() || !view || !view->currentBlock())
+            return;
+        kit.setBlockEditing(true);
+        playStyle->show(true);
+        if (CPict* backdrop = kit.getPopupDrumsBackground(); backdrop && editor.frame)
+            editor.frame->bringToFront(backdrop);
+        if (DrumChooserView* chooser = kit.getDrumChooser(); chooser && editor.frame)
+            editor.frame->bringToFront(chooser);
+        refreshPiecesUsedBySelection();
+        for (CView* v : pieceViews())
+            if (auto* pad = dynamic_cast<CDrumPad*>(v))
+                pad->setSelectMode(true);
+        for (HitCOnOffButton* box : kit.getPercussionSwitches())
+            static_cast<CView*>(box)->setVisible(true);
+        if (DrumChooserView* chooser = kit.getDrumChooser())
+            for (LeadingInstrumentSign* sign : {kit.getAccentSign(), kit.getLeadingSign()})
+                if (sign && chooser->isChild(sign))
+                    chooser->bringToFront(sign);
+        return;
+    }
+    if (!playStyle->isOpen())
+        return;
+    playStyle->show(false);
+    kit.setBlockEditing(false);
+    for (CView* v : pieceViews())
+        if (auto* pad = dynamic_cast<CDrumPad*>(v))
+            pad->setSelectMode(false);
+    for (HitCOnOffButton* box : kit.getPercussionSwitches())
+        static_cast<CView*>(box)->setVisible(false);
+}
+
+int32_t BlockEditing::firstSelectedPiece()
+{
+    return editor.kitPieces().firstSelectedPieceIndex();
+}
+
+void BlockEditing::fillArticulationMenu(int32_t piece)
+{
+    editor.kitPieces().buildArticulationMenu(piece, 0, articulationMenu);
+}
+
+void BlockEditing::placeInstrumentPopup()
+{
+    const int32_t piece = firstSelectedPiece();
+    if (piece < 0 || !articulationPopup || !playStyle)
+        return;
+    fillArticulationMenu(piece);
+    KitPieces& kit = editor.kitPieces();
+    LeadingInstrumentSign* accent = kit.getAccentSign();
+    LeadingInstrumentSign* sign = accent && accent->isVisible() ? accent : kit.getLeadingSign();
+    if (!sign)
+        return;
+    accentMode = sign == accent;
+    CRect signRect = sign->getViewSize();
+    CPoint topLeft = signRect.getTopLeft();
+    sign->localToFrame(topLeft);
+    signRect.moveTo(topLeft);
+    const int32_t frameWidth = editor.frame ? int32_t(editor.frame->getWidth()) : Mrv2MainEditor::kWindowWidth;
+    const CRect placed =
+        PlayStylePanel::placeInstrumentPopup(signRect, articulationPopup->getViewSize(), accentMode, frameWidth);
+    MRV2SongMidiTrackView* view = trackView();
+    MidiDrumContainer* block = view ? view->currentBlock() : nullptr;
+    int32_t note = 0;
+    if (accentMode)
+        note = block && !block->accents.empty() && block->accentsOn ? block->accents.front().note : 0;
+    else
+        note = block && !block->transforms.empty() ? block->transforms.front().replacementNote : 0;
+    instrumentText = editor.songBlockListener().noteDisplayName(note, false, false);
+    articulationPopup->setViewSize(placed);
+    articulationPopup->setMouseableArea(placed);
+    articulationPopup->fill(instrumentText);
+    articulationPopup->setVisible(true);
+    articulationPopup->setAlphaValue(1.f);
+    if (editor.frame)
+        editor.frame->bringToFront(articulationPopup);
+    articulationPopup->invalid();
+    playStyle->cancelInstrumentPopup();
+    sign->setMenuButtonState(true);
+}
+
+void BlockEditing::hideInstrumentPopups()
+{
+    if (articulationPopup) {
+        articulationPopup->setVisible(false);
+        if (editor.frame)
+            editor.frame->invalid();
+    }
+    if (articulationMenu)
+        articulationMenu->setVisible(false);
+    if (playStyle)
+        playStyle->cancelInstrumentPopup();
+    KitPieces& kit = editor.kitPieces();
+    for (LeadingInstrumentSign* sign : {kit.getLeadingSign(), kit.getAccentSign()})
+        if (sign)
+            sign->setMenuButtonState(false);
+}
+
+bool BlockEditing::isInstrumentPopupVisible() const
+{
+    return articulationPopup && articulationPopup->isVisible() && articulationPopup->getAlphaValue() > 0.f;
+}
+
+void BlockEditing::scheduleInstrumentPopup()
+{
+    if (playStyle)
+        playStyle->scheduleInstrumentPopup(editor.clock());
+}
+
+int32_t BlockEditing::articulationNote(const std::vector<int32_t>& chainNotes, int32_t positionNote)
+{
+    for (int32_t note : chainNotes)
+        if (note > 0)
+            return note;
+    return positionNote > 0 ? positionNote : 0;
+}
+
+bool BlockEditing::applyArticulationChoice(bool recordUndo)
+{
+    if (!articulationMenu)
+        return false;
+    int32_t b = -1;
+    for (int32_t i = 0; i < articulationMenu->getNbEntries(); ++i)
+        if (const CMenuItem* item = articulationMenu->getEntry(i); item && item->getTitle() == instrumentText) {
+            b = articulationMenu->getId(i);
+            break;
+        }
+    if (b < 0)
+        return false;
+    const int32_t piece = firstSelectedPiece();
+    Zod2Idiz* instrument = editor.instrument;
+    if (piece < 0 || !instrument)
+        return false;
+    int32_t d = b;
+    const Position* position = instrument->positionAt(piece);
+    if (b > 0 && piece < editor.songBlockListener().instrumentCount())
+        d = position && size_t(b - 1) < position->padEntries.size() ? b - 1 : b;
+    std::vector<int32_t> chain;
+    int32_t positionNote = 0;
+    articulationNotes(*instrument, piece, d, chain, positionNote);
+    const int32_t note = articulationNote(chain, positionNote);
+    if (note <= 0)
+        return false;
+    KitPieces& kit = editor.kitPieces();
+    kit.setPieceSelection(kit.getPieceView(piece), false);
+    MRV2SongMidiTrackView* view = trackView();
+    if (!view)
+        return false;
+    stopAndWaitForChangers();
+    LeadingInstrumentSign* accent = kit.getAccentSign();
+    if ((accent && accent->isVisible()) || accentMode) {
+        if (recordUndo)
+            view->recordUndoForSelectedBlocks(kAccentNoteSelector, kAccentNoteUndo);
+        view->setAccentNoteOfSelection(note);
+    } else {
+        if (recordUndo)
+            view->recordUndoForSelectedBlocks(kPowerhandSelector, kPowerhandUndo);
+        const std::string name =
+            position && size_t(d) < position->padEntries.size() ? position->padEntries[size_t(d)].articulation : "";
+        view->replaceNoteInSelection(note, d, b == 0, name);
+    }
+    if (LeadingInstrumentSign* leading = kit.getLeadingSign(); leading && leading->getMenuButtonState() == 0)
+        leading->setMenuButtonState(false);
+    return true;
+}
+
+void BlockEditing::undoRedoKeepingEditState(bool undo)
+{
+    editor.stopChangerThreads();
+    SongMidiTrack* song = editor.songTrack;
+    if (!song || song->editDepthNow() != 0)
+        return;
+    KitPieces& kit = editor.kitPieces();
+    const std::vector<int32_t> pieces = kit.selectedPieces();
+    if (undo)
+        song->undo();
+    else
+        song->redo();
+    editor.undoStateChanged = true;
+    MRV2SongMidiTrackView* view = trackView();
+    if (view) {
+        view->createBlockViews(-1, false);
+        view->refreshAllBlocks();
+    }
+    MidiDrumContainer* block = view ? view->currentBlock() : nullptr;
+    if (block && editPopup && editPopup->isVisible()) {
+        showMidiEditPanel(true);
+        if (editor.frame)
+            editor.frame->bringToFront(editPopup);
+        if (!block->transforms.empty())
+            kit.showBlockSign(editor.songBlockListener().instrumentOfNote(block->transforms.front().replacementNote),
+                              false, kit.getLeadingSign());
+        view->refreshAllBlocks();
+        reselect(pieces);
+        const bool signShown = (kit.getLeadingSign() && kit.getLeadingSign()->isVisible()) ||
+                               (kit.getAccentSign() && kit.getAccentSign()->isVisible());
+        if (playStyle && playStyle->isOpen() && !signShown)
+            view->setNoteHighlight(true);
+        return;
+    }
+    resetBlockEditing();
+}
+
+void BlockEditing::reselect(const std::vector<int32_t>& pieces)
+{
+    KitPieces& kit = editor.kitPieces();
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        CDrumPad* view = kit.getPieceView(pieces[i]);
+        if (!view && isBlockEditing()) {
+            kit.selectPlayingPieces();
+            continue;
+        }
+        if (view)
+            kit.setPieceSelection(view, i > 0);
+    }
+}
+
+void BlockEditing::updatePlayingHeader()
+{
+    MRV2SongMidiTrackView* view = trackView();
+    SongMidiTrack* song = editor.songTrack;
+    KitPieces& kit = editor.kitPieces();
+    DrumChooserView* chooser = kit.getDrumChooser();
+    MidiContainer* playing = song ? song->findContainerAt(song->getPlayHeadPosition()) : nullptr;
+    // A stop asked for counts as stopped (the audio thread ends the pass later).
+    const bool songPlays = song && song->isPlaying() && !song->isStopPending();
+    const bool editedAndPlaying = playing && playing->isSelected() && hasPieceViews() && songPlays && view;
+    if (editedAndPlaying) {
+        const int32_t image = PlayStylePanel::headerImageOfPart(playing->type);
+        if (image >= 0 && image != headerImage && chooser && chooser->getNbViews() > 0) {
+            // The chooser's first view is its header picture.
+            if (CView* header = chooser->getView(0)) {
+                CBitmap* bitmap = editor.bitmapCache.getById(image);
+                header->setBackground(bitmap);
+                header->setVisible(true);
+                header->invalid();
+            }
+            headerImage = image;
+        }
+        return;
+    }
+    if (headerImage >= 0) {
+        if (chooser && chooser->getNbViews() > 0)
+            if (CView* header = chooser->getView(0)) {
+                header->setBackground(editor.bitmapCache.getById(PlayStylePanel::kBackgroundImage));
+                header->invalid();
+            }
+        headerImage = -1;
+    }
+}
+
+// --- commands --------------------------------------------------------------------------------------
+
+void BlockEditing::stopAndWaitForChangers()
+{
+    // The changers edit copies; they are stopped and joined before the track changes.
+    editor.stopChangerThreads();
+}
+
+void BlockEditing::command(CControl* control, int32_t commandTag)
+{
+    MRV2SongMidiTrackView* view = trackView();
+    const int32_t id = currentIdOf(control);
+    auto* track = view ? dynamic_cast<MRV2SongMidiTrack*>(view->drumTrack()) : nullptr;
+    switch (commandTag) {
+    case kTagTrackOptions:
+        if (control && control->getValue() != 0.f)
+            trackOptionsPressed(control);
+        return;
+    case kTagBlockMenu:
+        blockMenuCommand(id);
+        editor.resetReportingControl(control);
+        return;
+    case kTagBlockPaste:
+        if (!track || !view)
+            return;
+        stopAndWaitForChangers();
+        track->addUndoStep(kWholeTrack, false, kPasteUndo);
+        track->pasteClipboard(view->currentPlayHead(), 1, id == kPasteAllId ? -1 : id, -1.0);
+        view->createBlockViews(-1, true);
+        view->refreshAllBlocks();
+        return;
+    case kTagRemoveNotes:
+        if (!view || id == CIdMenu::kNoId)
+            return;
+        stopAndWaitForChangers();
+        view->removeKitPieceFromSelection(id);
+        if (isBlockEditing())
+            refreshBlockEditing(true);
+        return;
+    case kTagSongPart:
+        if (view && id >= 0 && id < MRV2SongMidiTrackView::kPartTypes) {
+            stopAndWaitForChangers();
+            view->setPartTypeOfSelection(id);
+        }
+        return;
+    case kTagQuantize: {
+        if (!view || !track)
+            return;
+        stopAndWaitForChangers();
+        track->addUndoStep(kWholeTrack, false, kQuantizeUndo);
+        const std::vector<int32_t> saved = selectedPieces();
+        view->quantizeSelection(MRV2SongMidiTrackView::quantizeGrid(id), false);
+        if (isBlockEditing())
+            reselect(saved);
+        refreshBlockEditing(true);
+        if (isBlockEditing())
+            reselect(saved);
+        return;
+    }
+    case kTagChangeTempo: {
+        if (!view)
+            return;
+        stopAndWaitForChangers();
+        const double factor = MRV2SongMidiTrackView::tempoFactor(id);
+        if (factor > 0.0)
+            view->changeTempoOfSelection(factor);
+        return;
+    }
+    case kTagFind:
+        // The searches from a block belong to the browser's pages.
+        logDebug("Find %d from the current block\n", int(id));
+        return;
+    case kTagInstrumentMenu: {
+        auto* menu = dynamic_cast<CIdMenu*>(control);
+        if (menu) {
+            menu->checkOnly(-1);
+            menu->setCurrentById(id);
+        }
+        editor.stopChangerThreads();
+        setSoloSelectedInstruments(false);
+        editor.kitPieces().applyInstrumentMenuSelection();
+        if (editPopup && editPopup->getSoloButton() && editPopup->getSoloButton()->getValue() > 0.f &&
+            !selectedPieces().empty())
+            setSoloSelectedInstruments(true);
+        return;
+    }
+    case kTagClose: resetBlockEditing(); return;
+    case kTagArticulation: articulationCommand(id); return;
+    case kTagAccentNote: accentNoteCommand(id); return;
+    case kTagMidiEditMenu: midiEditMenuCommand(id); return;
+    case kTagNotePaste: {
+        const std::vector<int32_t> saved = selectedPieces();
+        pasteSelectedInstrumentsMidi(id == kPasteAllId ? -1 : id);
+        refreshBlockEditing(true);
+        refreshPiecesUsedBySelection();
+        reselect(saved);
+        return;
+    }
+    case kTagNoteQuantize: {
+        if (!view || !track)
+            return;
+        stopAndWaitForChangers();
+        track->addUndoStep(kWholeTrack, false, kQuantizeUndo);
+        const std::vector<int32_t> saved = selectedPieces();
+        setSoloSelectedInstruments(false);
+        view->quantizeSelection(MRV2SongMidiTrackView::quantizeGrid(id), true);
+        refreshBlockEditing(true);
+        reselect(saved);
+        if (editPopup && editPopup->getSoloButton() && editPopup->getSoloButton()->getValue() > 0.f)
+            setSoloSelectedInstruments(true);
+        updateSelectionLabel();
+        return;
+    }
+    default: return;
+    }
+}
+
+void BlockEditing::trackOptionsPressed(CControl* control)
+{
+    setSoloSelectedInstruments(false);
+    updateBlockMenu();
+    if (editPopup && editPopup->getSoloButton() && editPopup->getSoloButton()->getValue() > 0.f && isBlockEditing())
+        setSoloSelectedInstruments(true);
+    if (CIdMenu* menu = editor.songArea.blockMenu) {
+        CPoint at = menu->getViewSize().getTopLeft();
+        menu->localToFrame(at);
+        popupMenuAt(menu, at);
+    }
+    editor.resetReportingControl(control);
+}
+
+void BlockEditing::updateBlockMenu()
+{
+    const SongArea& area = editor.songArea;
+    if (!area.blockMenu)
+        return;
+    MRV2SongMidiTrackView* view = trackView();
+    blockmenu::Menus menus;
+    menus.block = area.blockMenu;
+    menus.track = area.trackSubmenu;
+    menus.paste = area.blockPasteMenu;
+    menus.removeNotes = area.removeNotesMenu;
+    menus.find = area.findMenu;
+    menus.songPart = area.songPartMenu;
+    auto submenuOf = [&](int32_t entry) -> CIdMenu* {
+        for (int32_t i = 0; i < area.blockMenu->getNbEntries(); ++i)
+            if (area.blockMenu->getId(i) == entry)
+                if (CMenuItem* item = area.blockMenu->getEntry(i))
+                    return dynamic_cast<CIdMenu*>(item->getSubmenu());
+        return nullptr;
+    };
+    menus.quantize = submenuOf(blockmenu::kQuantize);
+    menus.tempo = submenuOf(blockmenu::kChangeTempo);
+    blockmenu::State state;
+    if (view) {
+        state.selected = view->selectedBlocks();
+        state.current = view->currentBlock();
+        state.commonPartType = view->commonPartTypeOfSelection();
+    }
+    state.databaseAvailable = databaseAvailable();
+    state.userMidiUsable = editor.databaseWritable();
+    SongMidiTrack* song = editor.songTrack;
+    state.recording = song && song->isRecording();
+    state.trackHasBlocks = song && song->containerCount() > 0;
+    state.gridResolution = song ? song->gridResolution : 16;
+    state.startNumber = song ? song->startNumber : 1;
+    state.currentGrooveExists = state.current && editor.hasBrowserPath(*state.current);
+    state.vendor = view && view->drumTrack() ? view->drumTrack()->getPieceVendor() : nullptr;
+    state.images = &editor.bitmapCache;
+    blockmenu::updateBlockMenu(menus, state);
+}
+
+void BlockEditing::blockMenuCommand(int32_t id)
+{
+    MRV2SongMidiTrackView* view = trackView();
+    DrumSongTrack* track = view ? view->drumTrack() : nullptr;
+    if (!view || !track)
+        return;
+    switch (id) {
+    case blockmenu::kCopy: view->copySelectedBlocks(); break;
+    case blockmenu::kMerge:
+        track->addUndoStep(kWholeTrack, false, kMergeUndo);
+        view->mergeSelection();
+        break;
+    case blockmenu::kRemove:
+        track->addUndoStep(kWholeTrack, false, kRemoveUndo);
+        stopAndWaitForChangers();
+        view->deleteSelectedBlocks();
+        refreshBlockEditing(false);
+        resetBlockEditing();
+        view->invalid();
+        break;
+    case blockmenu::kMute:
+        if (MidiDrumContainer* block = view->currentBlock()) {
+            track->toggleMuteOfSelectedBlocks(track->indexOf(block));
+            view->updateBlockImages();
+        }
+        break;
+    case blockmenu::kSelectAll: view->selectAllBlocks(); break;
+    case blockmenu::kSetLoopArea: view->loopSelection(); break;
+    case blockmenu::kEditPlayStyle:
+        if (view->currentBlock())
+            openBlockEditing();
+        break;
+    case blockmenu::kUseWithSongwright:
+    case blockmenu::kAddToUserMidi:
+        // The Songwright's source and the user MIDI folders take the block through their own panels.
+        logDebug("Block menu entry %d: taken by its panel\n", int(id));
+        break;
+    default: break;
+    }
+}
+
+void BlockEditing::articulationCommand(int32_t t)
+{
+    MRV2SongMidiTrackView* view = trackView();
+    KitNoteListener& listener = editor.songBlockListener();
+    const int32_t first = firstSelectedPiece();
+    const int32_t shown = editPopup ? editPopup->getTarget() : first;
+    if (!view || first < 0)
+        return;
+    stopAndWaitForChangers();
+    if (shown == first) {
+        const int32_t note = t > 0 ? listener.noteOfPad(first, t - 1) : listener.noteOfPad(first, 0);
+        const bool wholePiece = t == 0;
+        std::string name;
+        if (editor.instrument && t > 0)
+            if (const Position* position = editor.instrument->positionAt(first);
+                position && size_t(t - 1) < position->padEntries.size())
+                name = position->padEntries[size_t(t - 1)].articulation;
+        if (note > 0)
+            view->replaceNoteInSelection(note, t, wholePiece, name);
+        return;
+    }
+    view->changeArticulationOfSelection(first, t > 0 ? listener.noteOfPad(first, t - 1) : -1);
+}
+
+void BlockEditing::accentNoteCommand(int32_t id)
+{
+    MRV2SongMidiTrackView* view = trackView();
+    MidiDrumContainer* block = view ? view->currentBlock() : nullptr;
+    if (!block || !block->accentsOn || block->accents.empty())
+        return;
+    stopAndWaitForChangers();
+    KitNoteListener& listener = editor.songBlockListener();
+    const int32_t piece = listener.instrumentOfNote(block->accents.front().note);
+    const int32_t note = piece >= 0 ? listener.noteOfPad(piece, id) : -1;
+    if (note > 0) {
+        block->setAccentNote(0, note);
+        block->rebuildLoop();
+    }
+}
+
+void BlockEditing::midiEditMenuCommand(int32_t id)
+{
+    switch (id) {
+    case 0: copySelectedInstrumentsMidi(); break;
+    case 1:
+        pasteSelectedInstrumentsMidi(-1);
+        refreshBlockEditing(true);
+        refreshPiecesUsedBySelection();
+        break;
+    case 2: removeMidiOfSelectedPieces(); break;
+    case 3:
+        copySelectedInstrumentsMidi();
+        removeMidiOfSelectedPieces();
+        break;
+    default: break;
+    }
+}
+
+namespace {
+
+instrumentmidi::Selection pieceSelectionOf(KitNoteListener& listener, const std::vector<int32_t>& pieces,
+                                           int32_t drumViews)
+{
+    instrumentmidi::Selection selection;
+    selection.selected.assign(size_t(std::max(listener.instrumentCount(), 0)), false);
+    for (int32_t p : pieces)
+        if (p >= 0 && size_t(p) < selection.selected.size())
+            selection.selected[size_t(p)] = true;
+    selection.drumViews = drumViews;
+    // The instrument's pad velocity codes (articulation x 21 + step).
+    selection.decodeVelocity = [](int32_t code) { return Zod2Idiz::decodePadVelocity(code, true, nullptr); };
+    selection.encodeFirstArticulation = [](int32_t velocity) { return Zod2Idiz::encodePadVelocity(velocity, 0, true); };
+    return selection;
+}
+
+}  // namespace
+
+void BlockEditing::copySelectedInstrumentsMidi()
+{
+    MRV2SongMidiTrackView* view = trackView();
+    DrumSongTrack* track = view ? view->drumTrack() : nullptr;
+    if (!view || !track)
+        return;
+    instrumentmidi::copySelectedInstrumentsMidi(
+        *view, *track, pieceSelectionOf(editor.songBlockListener(), selectedPieces(), pieceViewCount()));
+}
+
+void BlockEditing::pasteSelectedInstrumentsMidi(int32_t pieceFilter)
+{
+    MRV2SongMidiTrackView* view = trackView();
+    DrumSongTrack* track = view ? view->drumTrack() : nullptr;
+    if (!view || !track)
+        return;
+    stopAndWaitForChangers();
+    setSoloSelectedInstruments(false);
+    instrumentmidi::pasteSelectedInstrumentsMidi(
+        *view, *track, pieceSelectionOf(editor.songBlockListener(), selectedPieces(), pieceViewCount()), pieceFilter);
+    if (editPopup && editPopup->getSoloButton() && editPopup->getSoloButton()->getValue() > 0.f)
+        setSoloSelectedInstruments(true);
+}
+
+void BlockEditing::removeMidiOfSelectedPieces()
+{
+    SongMidiTrack* song = editor.songTrack;
+    if (!song)
+        return;
+    KitPieces& kit = editor.kitPieces();
+    const std::vector<int32_t> pieces = selectedPieces();
+    // The blocks change on this thread too: no change may run meanwhile.
+    editor.stopChangerThreads();
+    instrumentmidi::RemoveSteps steps;
+    steps.switchPercussionOff = [&](int32_t piece) {
+        kit.setPieceSelection(kit.getPieceView(piece), false);
+        BlockAmountChanger::Context context = editor.amountChangerContext();
+        context.selectedPieces = {piece};
+        BlockAmountChanger changer(context);
+        MRV2SongMidiTrackView* view = trackView();
+        if (view)
+            changer.computeAmountChange(view->selectedBlocks(), 0.0, piece, 0);
+        if (CDrumPad* pad = kit.getPieceView(piece)) {
+            pad->setSelected(false);
+            pad->setBlackened(true);
+        }
+        const int32_t n = piece - kit.positionCount();
+        if (n >= 0 && size_t(n) < kit.getPercussionSwitches().size())
+            static_cast<CControl*>(kit.getPercussionSwitches()[size_t(n)])->setValue(0.f);
+    };
+    steps.clearDrums = [&](const std::vector<int32_t>& drums) {
+        for (size_t i = 0; i < drums.size(); ++i)
+            kit.setPieceSelection(kit.getPieceView(drums[i]), i > 0);
+        if (editPopup)
+            editPopup->clearAmount();
+    };
+    steps.reselect = [&](int32_t piece) {
+        if (CDrumPad* pad = kit.getPieceView(piece))
+            kit.setPieceSelection(pad, true);
+        else if (isBlockEditing())
+            kit.selectPlayingPieces();
+        if (editPopup)
+            editPopup->setTarget(piece);
+    };
+    instrumentmidi::removeMidiOfSelectedPieces(*song, pieces, pieceViewCount(), steps);
+}
+
+// --- the idle pass ---------------------------------------------------------------------------------
+
+void BlockEditing::idle(uint32_t now)
+{
+    if (playStyle && playStyle->instrumentPopupDue(now, isInstrumentPopupVisible()))
+        placeInstrumentPopup();
+    if (isBlockEditing())
+        updatePlayingHeader();
+}
+
+void BlockEditing::amountCollected(int32_t result, bool signRefresh, int32_t focusedPiece)
+{
+    if (editPopup)
+        editPopup->stepAmount(result);
+    if (signRefresh && focusedPiece >= 0)
+        editor.kitPieces().showBlockSign(focusedPiece, false, nullptr);
+}
+
+void BlockEditing::velocityCollected()
+{
+    if (editPopup)
+        editPopup->checkVelocity();
+}
+
+void BlockEditing::setPercussionSource(std::unique_ptr<PercussionSource> source)
+{
+    percussionSource = std::move(source);
+    variations = percussionSource ? std::make_unique<PercussionVariations>(*percussionSource) : nullptr;
+}
+
+// --- MidiEditHost ----------------------------------------------------------------------------------
+
+bool BlockEditing::amountChangeRunning()
+{
+    return editor.amountThread && editor.amountThread->state() == Thread::kRunning;
+}
+
+bool BlockEditing::amountChangeWaiting()
+{
+    return editor.amountThread && editor.amountThread->state() != Thread::kRunning;
+}
+
+bool BlockEditing::velocityChangeRunning()
+{
+    return editor.velocityThread && editor.velocityThread->state() == Thread::kRunning;
+}
+
+bool BlockEditing::velocityChangeWaiting()
+{
+    return editor.velocityThread && editor.velocityThread->state() != Thread::kRunning;
+}
+
+void BlockEditing::abortAmountChange()
+{
+    // The worker polls its stop request before each block and hit; joining is the bounded wait.
+    if (editor.amountThread) {
+        editor.amountThread->requestStop();
+        editor.amountThread->join();
+    }
+}
+
+void BlockEditing::startAmountChange(double amount, int32_t piece, int32_t reset)
+{
+    if (editPopup)
+        editor.setAmountReference(editPopup->getLastAmount() > 0.0 ? editPopup->getLastAmount() : 0.5);
+    editor.startAmountChange(amount, piece, reset != 0);
+}
+
+void BlockEditing::startVelocityChange(double scale)
+{
+    editor.startVelocityChange(scale);
+}
+
+std::vector<int32_t> BlockEditing::selectedPieces()
+{
+    return editor.kitPieces().selectedPieces();
+}
+
+int32_t BlockEditing::pieceViewCount()
+{
+    return editor.kitPieces().positionCount();
+}
+
+int32_t BlockEditing::countHitsOfSelectedPieces(bool includeAccent)
+{
+    MRV2SongMidiTrackView* view = trackView();
+    return view ? view->countHitsOfSelectedPieces(includeAccent) : 0;
+}
+
+int32_t BlockEditing::changerHitCount()
+{
+    return editor.changerHitCount();
+}
+
+SongTrack* BlockEditing::songTrack()
+{
+    return editor.songTrack;
+}
+
+MidiDrumContainer* BlockEditing::currentBlock()
+{
+    MRV2SongMidiTrackView* view = trackView();
+    return view ? view->currentBlock() : nullptr;
+}
+
+void BlockEditing::captureDragAmounts()
+{
+    MRV2SongMidiTrackView* view = trackView();
+    if (!view)
+        return;
+    const int32_t n = editor.songBlockListener().instrumentCount();
+    for (MidiDrumContainer* block : view->selectedBlocks()) {
+        block->dragAmounts.clear();
+        for (int32_t i = 0; i < n; ++i)
+            block->dragAmounts.push_back(MidiDrumContainer::roundToThousandth(block->getIntensity(i)));
+    }
+}
+
+void BlockEditing::stopChangerThreads()
+{
+    editor.stopChangerThreads();
+}
+
+void BlockEditing::setSoloSelectedInstruments(bool on)
+{
+    soloSelectedOn = on;
+    if (MRV2SongMidiTrackView* view = trackView())
+        view->applyPieceSettingToSelection(on ? selectedPieces() : std::vector<int>());
+}
+
+void BlockEditing::refreshPiecesUsedBySelection()
+{
+    editor.refreshPiecesUsedBySelection();
+    std::vector<bool> played(size_t(std::max(editor.songBlockListener().instrumentCount(), 0)), false);
+    for (int p : editor.getPiecesInSelection())
+        if (p >= 0 && size_t(p) < played.size())
+            played[size_t(p)] = true;
+    editor.kitPieces().refreshPiecesUsedBySelection(played);
+}
+
+void BlockEditing::refreshNoteHighlight()
+{
+    if (MRV2SongMidiTrackView* view = trackView())
+        view->setNoteHighlight(isBlockEditing());
+}
+
+bool BlockEditing::blockIsSaturated(MidiDrumContainer& block, int32_t instrument)
+{
+    // The rhythm engine's room test (without a network for the meter: room).
+    return editor.roomRhythm().isFull(block, instrument);
+}
+
+bool BlockEditing::removeAccentsOfSelectedPieces()
+{
+    MRV2SongMidiTrackView* view = trackView();
+    return view && view->removeAccentsOfSelectedPieces();
+}
+
+void BlockEditing::switchAccentsOff()
+{
+    if (LeadingInstrumentSign* sign = editor.kitPieces().getAccentSign()) {
+        sign->setOpeningHit(false);
+        sign->invalid();
+    }
+}
+
+std::string BlockEditing::percussionVariationText()
+{
+    return variations && !amountChangeRunning() ? variations->label() : std::string();
+}
+
+void BlockEditing::showTooltip(CView* view, const std::string& text)
+{
+    editor.showTooltipAtView(view, text.c_str(), nullptr);
+}
+
+void BlockEditing::showTooltipNumber(CView* view, int32_t number)
+{
+    editor.showTooltipAtView(view, std::to_string(number).c_str(), nullptr);
+}
+
+// --- ArticulationPopupEditor -----------------------------------------------------------------------
+
+std::vector<std::string> BlockEditing::getArticulationNames()
+{
+    std::vector<std::string> names;
+    if (articulationMenu)
+        for (int32_t i = 0; i < articulationMenu->getNbEntries(); ++i)
+            if (const CMenuItem* item = articulationMenu->getEntry(i); item && !item->isSeparator())
+                names.push_back(item->getTitle());
+    return names;
+}
+
+void BlockEditing::applyArticulationChoice(const std::string& name, bool commit)
+{
+    instrumentText = name;
+    applyArticulationChoice(commit);
+}
+
+void BlockEditing::setPieceSelection()
+{
+    KitPieces& kit = editor.kitPieces();
+    const int32_t piece = firstSelectedPiece();
+    kit.setPieceSelection(kit.getPieceView(piece), false);
+    refreshNoteHighlight();
+}
+
+void BlockEditing::showBlockSign()
+{
+    KitPieces& kit = editor.kitPieces();
+    kit.showBlockSign(firstSelectedPiece(), false, nullptr);
+}
+
+void BlockEditing::updateSelectionLabel()
+{
+    std::vector<bool> played(size_t(std::max(editor.songBlockListener().instrumentCount(), 0)), false);
+    for (int p : editor.getPiecesInSelection())
+        if (p >= 0 && size_t(p) < played.size())
+            played[size_t(p)] = true;
+    editor.kitPieces().updateSelectionLabel(currentBlock() ? std::optional<std::vector<bool>>(played) : std::nullopt);
+}
+
+void BlockEditing::selectInstrumentMenuEntry()
+{
+    if (CIdMenu* menu = editor.kitPieces().getInstrumentMenu())
+        if (const int32_t piece = firstSelectedPiece(); piece >= 0)
+            menu->setCurrentById(piece);
+}
+
+void BlockEditing::clearPendingSigns()
+{
+    if (playStyle)
+        playStyle->cancelInstrumentPopup();
+}

@@ -1,0 +1,120 @@
+// The main editor window's groove browser panel on the search page (made
+// with the views, polled at every idle tick) and its settings window (built
+// at the idle cycle after an open request, refreshed while open, applied by
+// OK and dropped by Cancel, with the MIDI libraries page's database cover).
+#include "BitmapCache.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "DatabaseDialog.h"
+#include "EditorGrooveServices.h"
+#include "Log.h"
+#include "MRV2SettingsView.h"
+#include "Mrv2MainEditor.h"
+#include "ProviderDatabase.h"
+#include "SQLMidiDataProvider.h"
+#include "SQLiteDataBrowserHelper.h"
+#include "SQLiteMidiBrowserView.h"
+
+using namespace VSTGUI;
+
+void Mrv2MainEditor::buildGroovePanel()
+{
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    CViewContainer* page = pages[kSearchPage];
+    if (provider == nullptr || page == nullptr || frame == nullptr)
+        return;
+    if (!grooveServices) {
+        auto* real = dynamic_cast<ProviderDatabase*>(database.get());
+        grooveServices = std::make_unique<EditorGrooveServices>(*this, real ? &real->getBridge() : nullptr, provider);
+        grooveDataSource = std::make_unique<SQLiteDataBrowserHelper>(nullptr, provider, grooveServices.get());
+    }
+    const CRect size = page->getViewSize();
+    groovePanel = new SQLiteMidiBrowserView(grooveDataSource.get(), provider, grooveServices.get(),
+                                            CRect(0, 0, size.getWidth(), size.getHeight()), frame, nullptr);
+    page->addView(groovePanel);
+}
+
+void Mrv2MainEditor::updateGroovePanel()
+{
+    // The views may be built before the database exists: the panel follows.
+    if (groovePanel == nullptr && frame != nullptr && isBuilt())
+        buildGroovePanel();
+    if (groovePanel != nullptr)
+        groovePanel->updateStatus();
+}
+
+void Mrv2MainEditor::forgetGrooveViews()
+{
+    // The view tree releases both with the frame's views.
+    groovePanel = nullptr;
+    settingsWindow = nullptr;
+}
+
+void Mrv2MainEditor::requestSettings(int32_t tab)
+{
+    settingsTab = tab;
+    settingsRequested = true;
+}
+
+bool Mrv2MainEditor::settingsCommand(CControl* control, int32_t command)
+{
+    switch (command) {
+    case kTagSettingsMenu:
+        if (auto* menu = dynamic_cast<CIdMenu*>(control))
+            requestSettings(menu->getCurrentId());
+        return true;
+    case MRV2SettingsView::kOkTag:
+    case MRV2SettingsView::kCancelTag:
+        // Both act on the release.
+        if (control->getValue() != 0.f || settingsWindow == nullptr)
+            return true;
+        settingsTab = settingsWindow->getCurrentTab();
+        // A page that could not apply keeps the window open with its edits.
+        if (command == MRV2SettingsView::kOkTag && !settingsWindow->applyAll())
+            return true;
+        settingsWindow->invalid();
+        settingsWindow->setVisible(false);
+        settingsRequested = false;
+        return true;
+    default: return false;
+    }
+}
+
+void Mrv2MainEditor::serveSettingsWindow()
+{
+    if (frame == nullptr || !isBuilt())
+        return;
+    if (settingsRequested && settingsWindow == nullptr && grooveServices && instrument) {
+        CBitmap* background = bitmapCache.get(MRV2SettingsView::kBackground);
+        settingsWindow = new MRV2SettingsView(grooveServices.get(), instrument,
+                                              CRect(0, 0, background->getWidth(), background->getHeight()), frame,
+                                              background, settingsTab);
+        settingsWindow->setTransparency(true);
+        frame->addView(settingsWindow);
+    }
+    if (settingsWindow == nullptr)
+        return;
+    if (!settingsRequested) {
+        frame->removeView(settingsWindow);
+        settingsWindow = nullptr;
+        frame->invalid();
+        return;
+    }
+    // The MIDI libraries page is covered while a database task runs.
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    if (provider != nullptr) {
+        const bool adding = provider->isUserMidiThreadRunning();
+        const bool removing = provider->isUserMidiRemoveThreadRunning();
+        if (!adding && !removing && provider->isDatabaseAvailable()) {
+            settingsWindow->removeCover();
+        } else {
+            settingsWindow->setCoverKind(adding     ? DatabaseDialog::kAddingUserMidi
+                                         : removing ? DatabaseDialog::kRemovingUserMidi
+                                                    : DatabaseDialog::kLoading);
+            settingsWindow->ensureCover();
+            if (provider->hasDatabaseFailed())
+                settingsWindow->showCoverError();
+        }
+    }
+    settingsWindow->refreshPages();
+}

@@ -1,0 +1,281 @@
+// The main editor's Songwright.
+#include "EditorSongwrightLink.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+
+#include "CFrame.h"
+#include "COnOffButton.h"
+#include "Gorvik.h"
+#include "GrooveFileReader.h"
+#include "GFileSystem.h"
+#include "KitNoteListener.h"
+#include "Log.h"
+#include "MRV2SongMidiTrack.h"
+#include "MidiFile.h"
+#include "MidiLoop.h"
+#include "MidiTrack.h"
+#include "Mrv2MainEditor.h"
+#include "PathUtil.h"
+#include "ProviderDatabase.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "SQLSongwrightDatabase.h"
+#include "SongViewContainer.h"
+#include "SongwrightGUI.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+std::string Mrv2Songwright::factoryFolderOf(const std::string& writeableComPath)
+{
+    std::string folder = writeableComPath;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder + "Database/" + SQLMidiDataProvider::kCoreLibraryFolder + "/Songs";
+}
+
+Mrv2Songwright::Mrv2Songwright(Mrv2MainEditor& e)
+    : EditorSongwright(Gorvik::writeablePath(), factoryFolderOf(Gorvik::writeableComPath())), editor(e)
+{
+}
+
+Mrv2Songwright::~Mrv2Songwright()
+{
+    shutdown();
+}
+
+CViewContainer* Mrv2Songwright::buildPanel(const CRect& rect, CFrame* frame, bool open)
+{
+    auto* panel = new SongwrightGUI(rect, frame, *this, getModel(), editor.bitmapCache, open);
+    setPanel(panel);
+    return panel;
+}
+
+SQLMidiDataProvider* Mrv2Songwright::provider() const
+{
+    EditorDatabase* db = editor.getDatabase();
+    return db ? db->provider() : nullptr;
+}
+
+// --- the model's services --------------------------------------------------------------------
+
+std::string Mrv2Songwright::fullPathOfRow(const MidiEntityInfo& row)
+{
+    // A pure path function over the bridge's locked folder copy: the loader thread calls it.
+    if (auto* db = dynamic_cast<ProviderDatabase*>(editor.getDatabase()))
+        return db->getBridge().getResultPath(row);
+    return appendPathComponent(row.path, row.fileName);
+}
+
+bool Mrv2Songwright::isDatabaseUsable()
+{
+    SQLMidiDataProvider* p = provider();
+    return p && p->isDatabaseUsable();
+}
+
+bool Mrv2Songwright::isDatabaseReopening()
+{
+    SQLMidiDataProvider* p = provider();
+    return p && p->isDatabaseLoading();
+}
+
+std::unique_ptr<SongwrightDatabase> Mrv2Songwright::openReadOnlyDatabase()
+{
+    SQLMidiDataProvider* p = provider();
+    SQLMidiConnection* connection = p ? p->getActiveConnection() : nullptr;
+    if (!connection)
+        return nullptr;
+    return SQLSongwrightDatabase::cloneReadOnly(*connection);
+}
+
+// --- the provider's side of the panel ---------------------------------------------------------
+
+bool Mrv2Songwright::isDatabaseReady()
+{
+    EditorDatabase* db = editor.getDatabase();
+    return db && db->isDatabaseAvailable();
+}
+
+bool Mrv2Songwright::canTakeUserMidi()
+{
+    SQLMidiDataProvider* p = provider();
+    return p && p->isDatabaseUsable() && !p->isUserMidiThreadRunning();
+}
+
+bool Mrv2Songwright::filePartsExist(const StringList& parts)
+{
+    if (parts.empty())
+        return false;
+    const std::string path = fromPortable(parts.join('/'));
+    return !path.empty() && ::access(path.c_str(), R_OK) == 0;
+}
+
+void Mrv2Songwright::showInBrowser(const StringList& parts, const std::string& path)
+{
+    // The browser page's folder tree belongs to the browser panel; until it
+    // takes paths the page is shown.
+    logDebug("Songwright: show in browser %s (%s)\n", parts.join('/').c_str(), path.c_str());
+    editor.showBrowserPage();
+}
+
+void Mrv2Songwright::showSearchPage()
+{
+    editor.showPage(Mrv2MainEditor::kSearchPage);
+}
+
+void Mrv2Songwright::searchWithTagsOf(const std::string& path, const MidiLoop* loop, int low, int high)
+{
+    // The provider derives the intensity range from the groove it finds.
+    logDebug("Songwright: search with tags of %s (intensity %d to %d)\n", path.c_str(), low, high);
+    if (SQLMidiDataProvider* p = provider())
+        p->searchWithTagsOf(path, loop);
+}
+
+void Mrv2Songwright::searchKnockseekWithLoop(const MidiLoop& loop, const std::string& path, const std::string& name)
+{
+    if (SQLMidiDataProvider* p = provider())
+        p->searchKnockseekWithLoop(&loop, path, name);
+}
+
+void Mrv2Songwright::cancelKnockseekSearch()
+{
+    if (SQLMidiDataProvider* p = provider())
+        p->stopKnockseekThread();
+}
+
+void Mrv2Songwright::startKnockseekSearch(MidiDrumContainer& block)
+{
+    if (SQLMidiDataProvider* p = provider())
+        p->startKnockseekSearch(&block, true, true);
+}
+
+void Mrv2Songwright::addHeldGrooveToUserMidi()
+{
+    // The user MIDI import takes the held groove through the editor's drop
+    // path, which the user MIDI page owns.
+    if (SongwrightGUI* panel = getPanel())
+        logDebug("Songwright: add %s to User MIDI\n", panel->getSelectedEntryPath().c_str());
+}
+
+// --- the editor's hooks ------------------------------------------------------------------------
+
+PieceVendor* Mrv2Songwright::kitVendor()
+{
+    MRV2SongMidiTrack* track = song();
+    return track ? track->getPieceVendor() : nullptr;
+}
+
+MidiDrumContainerListener* Mrv2Songwright::kitListener()
+{
+    return &editor.songBlockListener();
+}
+
+MRV2SongMidiTrack* Mrv2Songwright::song()
+{
+    return dynamic_cast<MRV2SongMidiTrack*>(editor.songTrack);
+}
+
+MRV2SongMidiTrack* Mrv2Songwright::structure()
+{
+    return editor.songwrightTrack.get();
+}
+
+MRV2SongViewContainer* Mrv2Songwright::songContainer()
+{
+    return editor.songArea.songView;
+}
+
+MidiPlayer* Mrv2Songwright::player()
+{
+    return editor.instrument ? editor.instrument->previewPlayer() : nullptr;
+}
+
+void Mrv2Songwright::stopSong()
+{
+    editor.stopPlayback();
+}
+
+int Mrv2Songwright::songHostTempo()
+{
+    return editor.instrument ? static_cast<int>(editor.instrument->getPlaybackTempo() + 0.5) : 120;
+}
+
+void Mrv2Songwright::adoptTempoAndMeter(double tempo, int numerator, int denominator)
+{
+    editor.setSongTempo(tempo);
+    if (MRV2SongMidiTrack* track = song()) {
+        track->numerator = numerator;
+        track->denominator = denominator;
+    }
+}
+
+void Mrv2Songwright::showArea(bool show, bool)
+{
+    editor.showSongwrightArea(show);
+}
+
+MidiLoop* Mrv2Songwright::readMidiLoop(std::string& path, float* tempo)
+{
+    path = fromPortable(path);
+    if (path.empty())
+        return nullptr;
+    MidiFile file;
+    bool read = false;
+    GFileSystem* fs = nullptr;
+    if (GFSNode* node = editor.openInContainer(path, &fs)) {
+        read = readMidiFileFrom(fs, node->path(), file);
+        GFSRef::release(node);
+        GFSRef::release(fs);
+    }
+    if (!read)
+        read = file.Read(path.c_str()) == 1;
+    if (!read || file.count() < 1)
+        return nullptr;
+    std::unique_ptr<MidiLoop> loop = file.toMidiLoop(false);
+    if (loop && tempo)
+        *tempo = static_cast<float>(file[0]->tempo);
+    return loop.release();
+}
+
+std::string Mrv2Songwright::fromPortable(const std::string& path)
+{
+    return editor.instrument ? editor.instrument->fromPortablePath(path) : path;
+}
+
+std::string Mrv2Songwright::toPortable(const std::string& path)
+{
+    return editor.instrument ? editor.instrument->toPortablePath(path) : path;
+}
+
+int32_t Mrv2Songwright::activeSource()
+{
+    return editor.activeGrooveSource;
+}
+
+void Mrv2Songwright::setActiveSource(int32_t source)
+{
+    editor.activeGrooveSource = source;
+}
+
+bool Mrv2Songwright::insideWindow(const CPoint& framePoint)
+{
+    CFrame* frame = editor.getFrame();
+    return frame && frame->getViewSize().pointInside(framePoint);
+}
+
+void Mrv2Songwright::dragGrooveToHost(bool sourceBlock)
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error) / "Marovia 2";
+    std::filesystem::create_directories(folder, error);
+    std::string name = sourceBlock && getModel().getSourceBlock() ? getModel().getSourceBlock()->Name
+                                                                  : std::string("Songwright");
+    if (SongwrightGUI* panel = getPanel(); panel && !sourceBlock && !panel->getSelectedEntryName().empty())
+        name = panel->getSelectedEntryName();
+    const std::string file = (folder / (std::to_string(::getpid()) + "-songwright.mid")).string();
+    if (getModel().writeGrooveMidiFile(file, name, sourceBlock))
+        editor.dragFileOut(file);
+}

@@ -1,0 +1,72 @@
+// The main editor's Songwright: the editor side of the Songwright over this
+// editor's kit, song and structure tracks, song area, preview player, paths
+// and groove database provider. The editor owns one for its whole life and
+// builds the Songwright panel with it at every opening of the window.
+#pragma once
+
+#include <string>
+
+#include "EditorSongwright.h"
+
+namespace VSTGUI {
+class CFrame;
+class CViewContainer;
+}
+class Mrv2MainEditor;
+class SQLMidiDataProvider;
+
+class Mrv2Songwright : public EditorSongwright
+{
+public:
+    // The core library's song structures below the common writeable folder.
+    static std::string factoryFolderOf(const std::string& writeableComPath);
+
+    explicit Mrv2Songwright(Mrv2MainEditor& editor);
+    ~Mrv2Songwright() override;
+
+    // The panel over rect, open or closed; the caller adds it to the frame.
+    VSTGUI::CViewContainer* buildPanel(const VSTGUI::CRect& rect, VSTGUI::CFrame* frame, bool open);
+
+    // SongwrightServices
+    std::string fullPathOfRow(const MidiEntityInfo& row) override;
+    bool isDatabaseUsable() override;
+    bool isDatabaseReopening() override;
+    std::unique_ptr<SongwrightDatabase> openReadOnlyDatabase() override;
+    // SongwrightBridge: the provider's side
+    bool isDatabaseReady() override;
+    bool canTakeUserMidi() override;
+    bool filePartsExist(const StringList& parts) override;
+    void showInBrowser(const StringList& parts, const std::string& path) override;
+    void showSearchPage() override;
+    void searchWithTagsOf(const std::string& path, const MidiLoop* loop, int low, int high) override;
+    void cancelKnockseekSearch() override;
+    void startKnockseekSearch(MidiDrumContainer& block) override;
+    void addHeldGrooveToUserMidi() override;
+    void setSongwrightAreaShown(bool show, bool animate) override { showArea(show, animate); }
+
+protected:
+    PieceVendor* kitVendor() override;
+    MidiDrumContainerListener* kitListener() override;
+    MRV2SongMidiTrack* song() override;
+    MRV2SongMidiTrack* structure() override;
+    MRV2SongViewContainer* songContainer() override;
+    MidiPlayer* player() override;
+    void stopSong() override;
+    int songHostTempo() override;
+    void adoptTempoAndMeter(double tempo, int numerator, int denominator) override;
+    void showArea(bool show, bool animate) override;
+    MidiLoop* readMidiLoop(std::string& path, float* tempo) override;
+    std::string fromPortable(const std::string& path) override;
+    std::string toPortable(const std::string& path) override;
+    int32_t activeSource() override;
+    void setActiveSource(int32_t source) override;
+    bool insideWindow(const VSTGUI::CPoint& framePoint) override;
+    void showDragFeedback(const VSTGUI::CPoint&) override {}
+    void dragGrooveToHost(bool sourceBlock) override;
+    void searchKnockseekWithLoop(const MidiLoop& loop, const std::string& path, const std::string& name) override;
+
+private:
+    SQLMidiDataProvider* provider() const;
+
+    Mrv2MainEditor& editor;
+};

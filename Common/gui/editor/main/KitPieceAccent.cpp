@@ -1,0 +1,131 @@
+// The accent sign over the kit while a song block is edited: it stands over
+// the piece that plays the block's opening hit (its first accent), or over
+// the crash (note 49) when the block's accents are off, and glides there
+// while the Edit Play Style panel is shown. A sign held for more than 500 ms
+// opens the instrument popup for the first selected piece.
+#include "KitPieces.h"
+
+#include <algorithm>
+
+#include "BlockEditing.h"
+#include "Accent.h"
+#include "AnimationTargets.h"
+#include "AnimationTimingFunctions.h"
+#include "Animator.h"
+#include "CDrumPad.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "DrumSongTrackView.h"
+#include "KitLayout.h"
+#include "KitNoteListener.h"
+#include "MidiDrumContainer.h"
+#include "MidiNow.h"
+#include "Mrv2MainEditor.h"
+#include "Pad.h"
+#include "Position.h"
+#include "SmallEditorViews.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+constexpr int32_t kCrashNote = 49;
+
+}  // namespace
+
+int32_t KitPieces::accentInstrumentOf(const MidiDrumContainer* block, int32_t& articulation, bool& openingHit) const
+{
+    articulation = 0;
+    openingHit = false;
+    Zod2Idiz* instrument = editor.instrument;
+    if (!instrument)
+        return -1;
+    const Accent* first = block ? block->accentAt(0) : nullptr;
+    if (block && block->accentsOn && first && first->note > 0) {
+        int32_t pad = -1, position = -1;
+        instrument->findPositionForKey(first->note, &pad, &position);
+        const Position* found = position >= 0 ? instrument->positionAt(position) : nullptr;
+        if (found && position < positionCount() && pad >= 0 && size_t(pad) < found->padEntries.size()) {
+            articulation = pad;
+            openingHit = true;
+            return position;
+        }
+        return -1;
+    }
+    const int32_t crash = editor.songBlockListener().instrumentOfNote(kCrashNote);
+    const CDrumPad* crashView = crash >= 0 ? getPieceView(crash) : nullptr;
+    if (crashView && crashView->isBlackened()) {
+        // The crash sits out: the first playing piece with a cymbal's name.
+        for (int32_t piece = 0; piece < positionCount(); ++piece) {
+            const CDrumPad* view = getPieceView(piece);
+            const Position* position = instrument->positionAt(piece);
+            if (view && !view->isBlackened() && position && isCymbalPieceName(position->shownText()))
+                return piece;
+        }
+    }
+    return crash;
+}
+
+void KitPieces::placeAccentSign(bool show)
+{
+    if (!accentSign)
+        return;
+    bool openingHit = false;
+    if (show) {
+        if (drumChooser)
+            drumChooser->bringToFront(accentSign);
+        auto* track = dynamic_cast<DrumSongTrackView*>(editor.songArea.songTrackView);
+        const MidiDrumContainer* block = track ? track->currentBlock() : nullptr;
+        int32_t articulation = 0;
+        const int32_t piece = accentInstrumentOf(block, articulation, openingHit);
+        CDrumPad* view = piece >= 0 ? getPieceView(piece) : nullptr;
+        if (view && piece < positionCount()) {
+            accentPiece = piece;
+            accentSign->setVisible(true);
+            CRect pieceRect = view->getViewSize();
+            pieceRect.offset(kitOrigin().x, kitOrigin().y);
+            const CRect target =
+                signRect(pieceRect, accentSign->getViewSize(), accentSign->getAnchor(), true, view->hasSignCoords(),
+                         view->signCoords(), view->hasSignCoords2(), view->signCoords2());
+            const bool panelShown = midiEditPopup && midiEditPopup->isVisible();
+            if (panelShown && editor.frame) {
+                editor.frame->getAnimator()->addAnimation(accentSign, "Accent Sign Animation",
+                                                          new Animation::ViewSizeAnimation(target),
+                                                          new Animation::LinearTimingFunction(kSignMoveTime));
+            } else {
+                accentSign->invalid();
+                accentSign->setViewSize(target);
+                accentSign->setMouseableArea(target);
+            }
+            if (accentNoteMenu)
+                buildArticulationMenu(piece, openingHit ? articulation + 1 : 0, accentNoteMenu);
+        }
+    }
+    accentSign->invalid();
+    accentSign->setVisible(show);
+    accentSign->invalid();
+    if (show)
+        accentSign->setOpeningHit(openingHit);
+    // The views that stay above the signs.
+    for (CView* keep : {static_cast<CView*>(closePlayStyleButton), static_cast<CView*>(midiEditPopup)})
+        if (keep && keep->getParentView() == drumChooser)
+            drumChooser->bringToFront(keep);
+}
+
+void KitPieces::serveSignHold()
+{
+    if (!signHoldStarted || instrumentPopupShown)
+        return;
+    if (editor.clock() - signHoldTime <= kSignHoldTime)
+        return;
+    instrumentPopupShown = true;
+    popupPiece = firstSelectedPieceIndex();
+    if (popupPiece < 0)
+        popupPiece = signInHand() == accentSign ? accentPiece : leadingPiece;
+    for (LeadingInstrumentSign* sign : {leadingSign, accentSign})
+        if (sign)
+            sign->setMenuButtonState(true);
+    // In the Edit Play Style mode the block editing shows the popup itself.
+    editor.blockEditing().placeInstrumentPopup();
+}

@@ -1,0 +1,479 @@
+// The browser page's own row and panels: the preview controls (original
+// tempo, tempo factor and its menu, velocity), the history buttons, the info
+// bar, the loading animation, the user MIDI panel's folder tree, divider and
+// file list, the context menus of grooves, folders and user files; and the
+// commands of these controls.
+#include "Mrv2MainEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Animator.h"
+#include "AnimationTargets.h"
+#include "AnimationTimingFunctions.h"
+#include "BrowserHistory.h"
+#include "Buttons.h"
+#include "CAnimKnob.h"
+#include "CFontDesc.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "COnOffButton.h"
+#include "EditorDatabase.h"
+#include "EditorViewSupport.h"
+#include "FileSelector.h"
+#include "FileSystemProvider.h"
+#include "Label.h"
+#include "Log.h"
+#include "MovableViews.h"
+#include "MultiStateButtons.h"
+#include "MvMidiPlayer.h"
+#include "StretchableRect.h"
+#include "TextViews.h"
+#include "TransferState.h"
+#include "TreeCtrl.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+using editorviews::stateRect;
+
+// The stretch menu's ids and the length factors they stand for.
+constexpr std::pair<int32_t, double> kFactors[] = {{4, 2.0}, {2, 1.0}, {0, 0.5}, {3, 1.5}, {1, 2.0 / 3.0}};
+
+}  // namespace
+
+// --- rules of the page ------------------------------------------------------------------------------
+
+int32_t Mrv2MainEditor::wholeColumnWidth(int32_t area, int32_t column)
+{
+    return column > 0 ? area / column * column : area;
+}
+
+int32_t Mrv2MainEditor::stretchMenuId(double factor)
+{
+    for (const auto& [id, value] : kFactors)
+        if (id != 0 && std::abs(value - factor) < 1e-9)
+            return id;
+    return 0;
+}
+
+double Mrv2MainEditor::stretchFactorOfId(int32_t id)
+{
+    for (const auto& [entry, value] : kFactors)
+        if (entry == id)
+            return value;
+    return 1.0;
+}
+
+int32_t Mrv2MainEditor::velocityOffsetOf(float sliderValue)
+{
+    return int32_t(sliderValue * 254.f - 127.f);
+}
+
+float Mrv2MainEditor::velocitySliderValueOf(int32_t offset)
+{
+    return float(offset + 127) / 254.f;
+}
+
+bool Mrv2MainEditor::isContextPress(int32_t buttons)
+{
+    const int32_t plain = buttons & ~0x400;   // the double-click bit changes nothing
+    return plain == 8 || plain == 130;
+}
+
+// --- the views ---------------------------------------------------------------------------------------
+
+void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
+{
+    CViewContainer* page = pages[kBrowserPage];
+    if (!page)
+        return;
+    BrowserPageViews& v = transfer->browserViews;
+    v = BrowserPageViews {};
+    // The preview row.
+    CBitmap* original = cache.get("preview_original_tempo.png");
+    v.originalTempo = new COnOffButton(stateRect(original, 66, 4, 2), this, kTagOriginalTempo, original);
+    v.originalTempo->setValue(orgTempoPreview ? 1.f : 0.f);
+    setViewTooltip(v.originalTempo, "Play the MIDI file in its original tempo");
+    page->addView(v.originalTempo);
+    CBitmap* factorPicture = cache.get("tempo_1-2x.png");
+    v.factorPicture = new CPict(stateRect(factorPicture, 246, 4, 1), factorPicture);
+    page->addView(v.factorPicture);
+    CBitmap* dropdown = cache.get("tempo_dropdown.png");
+    const int32_t pictureRight = int32_t(v.factorPicture->getViewSize().right);
+    v.factorButton = new COnOffButton(stateRect(dropdown, pictureRight, 4, 2), this, kTagStretchButton, dropdown);
+    v.factorButton->setMouseableArea(CRect(246, 4, v.factorButton->getViewSize().right, 28));
+    setViewTooltip(v.factorButton, "Select a tempo stretch factor");
+    page->addView(v.factorButton);
+    v.factorMenu = new CIdMenu(CRect(246, 4, 300, 28), this, kTagStretchMenu, nullptr, nullptr, 4096 + 1024);
+    v.factorMenu->addEntry(4, "1/2x (Half Tempo)");
+    v.factorMenu->addEntry(2, "1x (Default Tempo)");
+    v.factorMenu->addEntry(0, "2x (Double Tempo)");
+    v.factorMenu->addSeparator();
+    v.factorMenu->addEntry(3, "2/3x (4/4 -> 6/8)");
+    v.factorMenu->addEntry(1, "3/2x (6/8 -> 4/4)");
+    v.factorMenu->setMouseableArea(CRect());
+    v.factorMenu->setCurrentById(stretchMenuId(previewTempoFactor));
+    page->addView(v.factorMenu);
+    CBitmap* velocityBack = cache.get("velocity_bg.png");
+    const int32_t velocityLeft = int32_t(v.factorButton->getViewSize().right) + 46;
+    v.velocity = new VelocitySlider(stateRect(velocityBack, velocityLeft, 7, 1), this, kTagVelocitySlider, CPoint(4, 10),
+                                    91, cache.get("velocity_handle.png"), velocityBack, cache.get("vel_value_left.png"),
+                                    cache.get("vel_value_right.png"));
+    MidiPlayer* player = previewPlayer();
+    auto* mvPlayer = dynamic_cast<MvMidiPlayer*>(player);
+    v.velocity->setValue(velocitySliderValueOf(mvPlayer ? mvPlayer->getVelocityOffset() : 0));
+    setViewTooltip(v.velocity, "Adjust the velocity of the selected MIDI file");
+    page->addView(v.velocity);
+    // History.
+    CBitmap* back = cache.get("history_back_butt.png");
+    v.historyBack = new CHoverKickButton(stateRect(back, 4, 4, 3), this, kTagHistoryBack, back);
+    setViewTooltip(v.historyBack, "Go back to previous browser state");
+    v.historyBack->setVisible(false);
+    page->addView(v.historyBack);
+    CBitmap* forward = cache.get("history_forward_butt.png");
+    v.historyForward = new CHoverKickButton(stateRect(forward, 30, 4, 3), this, kTagHistoryForward, forward);
+    setViewTooltip(v.historyForward, "Go forward to next browser state");
+    v.historyForward->setVisible(false);
+    page->addView(v.historyForward);
+    // The info bar, collapsed until the info shows.
+    CBitmap* info = cache.get("browser_info_bg.png");
+    v.infoBar = new CViewContainer(CRect(userFileTreeRect.left, 29, userFileTreeRect.left + 874, 29), info);
+    page->addView(v.infoBar);
+    v.infoLabel = new Label(CRect(12, 5, 886, 20), "", kLeftText);
+    v.infoLabel->setFont(getNamedFont("Tahoma", 11));
+    v.infoLabel->setFontColor(kBlackCColor);
+    v.infoBar->addView(v.infoLabel);
+    CBitmap* reset = cache.get("browser_info_reset_butt.png");
+    v.infoBar->addView(new CKickButton(stateRect(reset, 312, 2, 2), this, kTagInfoReset, reset));
+    CBitmap* end = cache.get("browser_info_bg_small.png");
+    v.infoBar->addView(new CPict(stateRect(end, windowWidth - 225, 0, 1), end));
+    // The loading animation (created, never shown).
+    CBitmap* loading = cache.get("loading_animation.png");
+    v.loading = new CAnimKnob(CRect(430, 220, 470, 260), nullptr, 0, loading);
+    v.loading->setMouseableArea(CRect());
+    v.loading->setVisible(false);
+    frame->addView(v.loading);
+    buildUserMidiPanelViews(cache);
+    buildBrowserMenus();
+    updateHistoryButtons();
+}
+
+void Mrv2MainEditor::buildUserMidiPanelViews(BitmapCache& cache)
+{
+    BrowserPageViews& v = transfer->browserViews;
+    if (!userMidiPanel || !userTreeProvider)
+        return;
+    const int32_t width = int32_t(userMidiPanel->getViewSize().getWidth());
+    const int32_t height = int32_t(userMidiPanel->getViewSize().getHeight());
+    const int32_t treeHeight = transfer->treeHeight;
+    v.tree = new TreeCtrl(CRect(0, 0, width, treeHeight + 9), frame, userTreeProvider.get(), 8,
+                          TreeCtrl::Margins {2, 0, 2, 0}, 8);
+    v.tree->setTransparency(true);
+    userMidiPanel->addView(v.tree);
+    v.tree->rebuild();
+    CBitmap* divider = cache.get("fav_resizer.png");
+    transfer->dividerRelay = std::make_unique<DividerRelay>(*this);
+    v.divider = new CDivider(stateRect(divider, 0, treeHeight, 1), transfer->dividerRelay.get(), kTagUserFolderDivider,
+                             divider);
+    v.divider->setOrientation(1);
+    const CRect d = v.divider->getViewSize();
+    v.divider->setMouseableArea(CRect(d.left, d.bottom - 8, d.right, d.bottom));
+    userMidiPanel->addView(v.divider);
+    CBitmap* corner = cache.get("favorites_extra.png");
+    v.corner = new CPict(stateRect(corner, -1, treeHeight - 10, 1), corner);
+    userMidiPanel->addView(v.corner);
+    // The file list below the divider.
+    const CRect files(0, d.bottom, width, height);
+    FileSelectorStyle style;
+    v.files = new CViewContainer(files, cache.get("user_file_back.png"));
+    userMidiPanel->addView(v.files);
+    CBitmap* hover = cache.get("tree_hover_pic.png");
+    v.hover = new StretchableRect(CRect(files.left, files.top - 2, files.right - 2, files.bottom), hover);
+    v.hover->setMouseEnabled(false);
+    v.hover->setVisible(false);
+    userMidiPanel->addView(v.hover);
+}
+
+void DividerRelay::dividerMoved(CDivider*, int32_t id, const CPoint& topLeft)
+{
+    editor.onDividerMoved(id, int32_t(topLeft.y));
+    editor.placeUserMidiPanelViews();
+}
+
+void Mrv2MainEditor::placeUserMidiPanelViews()
+{
+    BrowserPageViews& v = transfer->browserViews;
+    if (!v.divider || !userMidiPanel)
+        return;
+    const int32_t top = transfer->treeHeight;
+    auto place = [](CView* view, const CRect& r) {
+        if (!view)
+            return;
+        view->invalid();
+        view->setViewSize(r);
+        view->setMouseableArea(r);
+        view->invalid();
+    };
+    CRect d = v.divider->getViewSize();
+    d.offset(0, top - d.top);
+    place(v.divider, d);
+    v.divider->setMouseableArea(CRect(d.left, d.bottom - 8, d.right, d.bottom));
+    const int32_t height = int32_t(userMidiPanel->getViewSize().getHeight());
+    const int32_t width = int32_t(userMidiPanel->getViewSize().getWidth());
+    if (v.tree)
+        place(v.tree, CRect(0, 0, width, top + 9));
+    const CRect files(0, d.bottom, width, height);
+    place(v.files, files);
+    place(v.hover, CRect(files.left, files.top - 2, files.right - 2, files.bottom));
+    if (v.corner) {
+        CRect c = v.corner->getViewSize();
+        c.offset(0, d.bottom - 13 - c.top);
+        place(v.corner, c);
+    }
+}
+
+void Mrv2MainEditor::buildBrowserMenus()
+{
+    BrowserPageViews& v = transfer->browserViews;
+    auto menu = [&](int32_t tag, int32_t style) {
+        auto* m = new CIdMenu(CRect(), this, tag, nullptr, nullptr, style);
+        m->setVisible(false);
+        frame->addView(m);
+        return m;
+    };
+    v.grooveMenu = menu(110, 0);
+    v.grooveMenu->addEntry(0, "Copy");
+    v.grooveMenu->addSeparator();
+    v.grooveMenu->addEntry(1, "Search with Tags");
+    v.grooveMenu->addEntry(2, "Search with Knockseek");
+    v.grooveMenu->addSeparator();
+    v.grooveMenu->addEntry(3, "Use with Songwright");
+    v.grooveMenu->addSeparator();
+    v.grooveMenu->addEntry(4, "Add to User MIDI");
+    v.databaseMenu = menu(111, 0);
+    v.databaseMenu->addEntry(0, "Add to Database/Edit Tags");
+    v.databaseMenu->addEntry(1, "Remove from Database");
+    v.databaseMenu->addEntry(2, "Copy Tags...");
+    v.databaseMenu->addEntry(3, "Manage Library Versions...");
+    v.userFolderMenu = menu(158, 4096);
+    v.userFolderMenu->addEntry(159, "Remove");
+    v.userFolderMenu->addSeparator();
+    v.userFolderMenu->addEntry(160, "Open in Explorer");
+    v.userFolderMenu->addSeparator();
+    v.userFolderMenu->addEntry(161, "Manage MIDI Libraries...");
+    v.libraryFolderMenu = menu(162, 4096);
+    v.libraryFolderMenu->addEntry(160, "Open in Explorer");
+    v.libraryFolderMenu->addSeparator();
+    v.libraryFolderMenu->addEntry(161, "Manage MIDI Libraries...");
+    v.treeMenu = menu(167, 0);
+    v.treeMenu->addEntry(0, "Add Folder");
+    v.treeMenu->addEntry(1, "Rename");
+    v.treeMenu->addSeparator();
+    v.treeMenu->addEntry(2, "Remove");
+    v.treeMenu->addSeparator();
+    v.treeMenu->addEntry(3, "Open in Explorer");
+    v.treeMenu->addSeparator();
+    v.treeMenu->addEntry(5, "Manage MIDI Libraries...");
+    v.fileMenu = menu(168, 0);
+    v.fileMenu->addEntry(7, "Copy");
+    v.fileMenu->addEntry(0, "Rename");
+    v.fileMenu->addEntry(1, "Remove");
+    v.fileMenu->addSeparator();
+    v.fileMenu->addEntry(4, "Search with Tags");
+    v.fileMenu->addEntry(5, "Search with Knockseek");
+    v.fileMenu->addEntry(2, "Show in Browser");
+    v.fileMenu->addEntry(3, "Show in Explorer");
+    v.fileMenu->addSeparator();
+    v.fileMenu->addEntry(6, "Use with Songwright");
+    // A failed database cannot search.
+    if (database && database->hasDatabaseFailed()) {
+        for (CIdMenu* m : {v.grooveMenu, v.fileMenu})
+            for (int32_t i = 0; i < m->getNbEntries(); ++i) {
+                const int32_t id = m->getId(i);
+                const bool search = m == v.grooveMenu ? (id == 1 || id == 2 || id == 3) : (id == 4 || id == 5 || id == 6);
+                if (search)
+                    m->disableEntries(i, i + 1);
+            }
+    }
+}
+
+// --- history -------------------------------------------------------------------------------------------
+
+std::string Mrv2MainEditor::currentBrowserFolder() const
+{
+    auto* columns = dynamic_cast<FileSelector*>(libraryBrowser);
+    if (!columns)
+        return {};
+    const std::vector<std::string> paths = columns->selectedPaths({}, false);
+    std::string folder = paths.empty() ? std::string() : paths.front();
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+void Mrv2MainEditor::noteBrowserFolderChange(bool keepCurrent)
+{
+    transfer->history.noteChange(currentBrowserFolder(), keepCurrent);
+    updateHistoryButtons();
+}
+
+void Mrv2MainEditor::openBrowserFolder(const std::string& folder)
+{
+    transfer->history.navigating = true;
+    if (libraryBrowser) {
+        if (folder.empty())
+            libraryBrowser->deselectAll();
+        else
+            libraryBrowser->selectPath(folder);
+    }
+    transfer->history.navigating = false;
+}
+
+void Mrv2MainEditor::browserHistoryBack()
+{
+    if (currentPage != kBrowserPage)
+        return;
+    if (const std::optional<std::string> folder = transfer->history.back())
+        openBrowserFolder(*folder);
+    updateHistoryButtons();
+}
+
+void Mrv2MainEditor::browserHistoryForward()
+{
+    if (currentPage != kBrowserPage)
+        return;
+    if (const std::optional<std::string> folder = transfer->history.forward())
+        openBrowserFolder(*folder);
+    updateHistoryButtons();
+}
+
+void Mrv2MainEditor::updateHistoryButtons()
+{
+    BrowserPageViews& v = transfer->browserViews;
+    if (!v.historyBack || !v.historyForward)
+        return;
+    if (currentPage == kBrowserPage) {
+        v.historyForward->setVisible(transfer->history.canGoForward());
+        v.historyBack->setVisible(transfer->history.canGoBack());
+    }
+    v.historyForward->invalid();
+    v.historyBack->invalid();
+}
+
+// --- commands ------------------------------------------------------------------------------------------
+
+void Mrv2MainEditor::browserCommand(CControl* control, int32_t command, float value)
+{
+    BrowserPageViews& v = transfer->browserViews;
+    switch (command) {
+    case kTagHistoryBack:
+        if (value != 0.f)
+            browserHistoryBack();
+        break;
+    case kTagHistoryForward:
+        if (value != 0.f)
+            browserHistoryForward();
+        break;
+    case kTagOriginalTempo:
+        orgTempoPreview = value > 0.f ? 1 : 0;
+        break;
+    case kTagStretchMenu:
+        if (auto* menu = dynamic_cast<CIdMenu*>(control)) {
+            const double factor = stretchFactorOfId(menu->getCurrentId());
+            if (std::abs(factor - previewTempoFactor) > 1e-9) {
+                previewTempoFactor = factor;
+                setStretch(factor);
+            }
+        }
+        break;
+    case kTagStretchButton:
+        if (value != 0.f && v.factorMenu) {
+            v.factorMenu->setCurrentById(stretchMenuId(previewTempoFactor));
+            v.factorMenu->popup();
+        }
+        if (control) {
+            control->setValue(0.f);
+            control->invalid();
+        }
+        break;
+    case kTagVelocitySlider: {
+        const int32_t offset = velocityOffsetOf(value);
+        if (control) {
+            control->setValue(velocitySliderValueOf(offset));
+            control->invalid();
+        }
+        if (auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer()))
+            player->setVelocityOffset(offset);
+        break;
+    }
+    case kTagInfoReset:
+        if (value != 0.f) {
+            if (auto* player = dynamic_cast<MvMidiPlayer*>(previewPlayer()))
+                player->setVelocityOffset(0);
+            previewTempoFactor = 1.0;
+            setStretch(1.0);
+            orgTempoPreview = 0;
+        }
+        break;
+    case kTagUserMidiToggle:
+        slideUserMidiPanel(value != 0.f);
+        break;
+    case 167:
+        if (auto* menu = dynamic_cast<CIdMenu*>(control))
+            userFolderMenuChosen(menu->getCurrentId());
+        break;
+    case 171:
+        break;   // the rename field reports its text through renameUserFile
+    default:
+        logDebug("Browser command %d: its panel is not part of this window\n", int(command));
+        break;
+    }
+}
+
+void Mrv2MainEditor::slideUserMidiPanel(bool minimize)
+{
+    if (!userMidiPanel || !frame)
+        return;
+    CRect r = userMidiPanel->getViewSize();
+    if (minimize && r.getWidth() <= 100)
+        return;   // too narrow to minimize
+    const char* name = minimize ? "Minimize User MIDI" : "Restore User MIDI";
+    CRect target = r;
+    if (minimize)
+        target.left = target.right;
+    else
+        target.left = windowWidth - 222;
+    frame->getAnimator()->addAnimation(userMidiPanel, name, new Animation::ViewSizeAnimation(target),
+                                       new Animation::PowerTimingFunction(kSlideTime, 3));
+}
+
+void Mrv2MainEditor::userFolderMenuChosen(int32_t id)
+{
+    BrowserPageViews& v = transfer->browserViews;
+    switch (id) {
+    case 0:
+        transfer->addFolderRequested = true;
+        break;
+    case 1:
+        transfer->renameRequested = true;
+        if (v.tree)
+            v.tree->beginRename();
+        break;
+    case 2:
+        transfer->addFolderRequested = false;
+        transfer->removeFolderRequested = true;
+        break;
+    case 3:
+        shellOpen(openUserFolder().c_str(), nullptr);
+        break;
+    case 5:
+        transfer->settingsPageRequested = 1;
+        break;
+    default:
+        break;
+    }
+    transfer->lastFolderMenuId = id;
+}

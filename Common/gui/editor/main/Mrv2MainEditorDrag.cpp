@@ -1,0 +1,307 @@
+// Grooves dragged out of the editor. Inside the window a drag is internal:
+// the song area previews where the groove would land and the page tabs,
+// the Songwright button and the user MIDI button open their target once the
+// pointer has rested on them (the periodic update's deferred actions). Once
+// the pointer leaves the window the groove is written as a Standard MIDI File
+// (960 ticks per quarter note, one track with its name, tempo and time
+// signature) and handed to the system's file drag, which runs to its end
+// inside this handler. Every drag writes a new file of its own (DragFiles).
+#include "Mrv2MainEditor.h"
+
+#include <algorithm>
+
+#include "CFrame.h"
+#include "CViewContainer.h"
+#include "GrooveNames.h"
+#include "Log.h"
+#include "MRV2SongMidiTrackView.h"
+#include "MidiFile.h"
+#include "MidiLoop.h"
+#include "MidiTrack.h"
+#include "MovableViews.h"
+#include "MvSongFrame.h"
+#include "PathUtil.h"
+#include "PortableMidiPath.h"
+#include "SongViewContainer.h"
+#include "StringUtil.h"
+#include "TransferState.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+std::string slashesForward(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+// The drag file's name for a browser groove: its name made safe, else the
+// file's base name (in its display form for a groove of the MIDI library).
+std::string grooveDragName(const CurrentGroove& groove)
+{
+    if (!groove.name.empty())
+        return makeSafeFileName(groove.name);
+    std::string base = fileBaseName(groove.portablePath);
+    if (groove.portablePath.rfind(kMidiPlaceholder, 0) == 0)
+        base = grooveFolderDisplayName(base, false);
+    return makeSafeFileName(base);
+}
+
+
+}  // namespace
+
+void Mrv2MainEditor::setGroovePeers(std::unique_ptr<GroovePeers> given)
+{
+    transfer->peers = given ? std::move(given) : std::make_unique<GroovePeers>();
+}
+
+void Mrv2MainEditor::setUserMidiRows(std::unique_ptr<UserMidiRows> given)
+{
+    transfer->rows = given ? std::move(given) : std::make_unique<UserMidiRows>();
+}
+
+GroovePeers& Mrv2MainEditor::groovePeers()
+{
+    return *transfer->peers;
+}
+
+UserMidiRows& Mrv2MainEditor::userMidiRows()
+{
+    return *transfer->rows;
+}
+
+bool Mrv2MainEditor::isFileDragInProgress() const
+{
+    return transfer && transfer->fileDragInProgress != 0;
+}
+
+void Mrv2MainEditor::finishTransfers()
+{
+    if (!transfer)
+        return;
+    // An export still running ends here, and the routing comes back with it.
+    if (isExportRunning()) {
+        abortExport();
+        runExport(true);
+    }
+    restoreExportRouting();
+    transfer->dragFiles.removeAll();
+    transfer->dropTrack.reset();   // it plays through the instrument's sequencer
+    // The panels and the database they stand for go with the instrument.
+    transfer->peers = std::make_unique<GroovePeers>();
+    transfer->rows = std::make_unique<UserMidiRows>();
+}
+
+CurrentGroove Mrv2MainEditor::getCurrentGroove()
+{
+    CurrentGroove groove;
+    std::string path = current.path;
+    if (instrument && !path.empty())
+        path = instrument->toPortablePath(path);
+    groove.portablePath = slashesForward(path);
+    groove.name = current.name;
+    if (!groove.portablePath.empty()) {
+        groove.browserPath = browserPathForFile(groove.portablePath);
+        groove.browserPathParts = StringList(groove.portablePath, '/').items();
+    }
+    if (loop) {
+        groove.loop = std::make_unique<MidiLoop>();
+        groove.loop->copyFrom(*loop);
+    } else if (midiFile) {
+        groove.loop = midiFile->toMidiLoop(false);
+    }
+    groove.tempo = tempo;
+    return groove;
+}
+
+// --- the internal drag ---------------------------------------------------------------------------
+
+bool Mrv2MainEditor::onBlockDragMove(const CPoint& framePoint)
+{
+    if (frame && frame->getViewSize().pointInside(framePoint)) {
+        onInternalDragMove(framePoint);
+        return false;
+    }
+    dragSongBlocksToHost();
+    return true;
+}
+
+void Mrv2MainEditor::clearDragFeedback(bool withTrackMarkers)
+{
+    for (DragSymbol* symbol : {grooveDragSymbol, kitPieceDragSymbol})
+        if (symbol && symbol->isVisible()) {
+            symbol->setVisible(false);
+            symbol->invalid();
+        }
+    if (withTrackMarkers)
+        if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView))
+            view->hideDropMarkers();
+}
+
+void Mrv2MainEditor::onInternalDragMove(const CPoint& given)
+{
+    CPoint point = given;
+    GroovePeers& peers = *transfer->peers;
+    MRV2SongViewContainer* songView = songArea.songView;
+    auto* trackView = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
+    const CRect songRect = frameRectOf(songView);
+    // 1. Left of the song area the point keeps to its edge.
+    if (!transfer->fileDragInProgress && songView && point.x < songRect.left)
+        point.x = songRect.left;
+    // 3. The Songwright panel's drop area hides both drag symbols.
+    if (peers.overSongwrightDrop(point))
+        for (DragSymbol* symbol : {grooveDragSymbol, kitPieceDragSymbol})
+            if (symbol)
+                symbol->setVisible(false);
+    DragSymbol* symbol = transfer->kitPieceDragging ? kitPieceDragSymbol : grooveDragSymbol;
+    auto moveSymbol = [&] {
+        if (symbol && symbol->isVisible()) {
+            CPoint at = point;
+            symbol->onMouseMoved(at, kLButton);
+        }
+    };
+    // 4. Over the song area: the song previews the groove at the point.
+    if (songView && songView->isVisible() && songRect.pointInside(point)) {
+        clearDragFeedback(false);
+        const CPoint local(point.x - songRect.left, point.y - songRect.top);
+        if (trackView && trackView->isDraggingBlocks())
+            return;   // the view follows its own blocks
+        const MidiLoop* preview = nullptr;
+        if (peers.knockseekDragging())
+            preview = peers.knockseekPattern();
+        if (!preview && transfer->previewGrooveDragging)
+            preview = loop.get();
+        if (!preview && peers.searchListDragging())
+            preview = peers.searchListLoop();
+        const int32_t entryKind = peers.songwrightEntryDragKind();
+        if (!preview && entryKind >= 0 && entryKind <= 7)
+            preview = peers.songwrightPreviewLoop(false);
+        if (!preview && peers.songwrightSourceDragging())
+            preview = peers.songwrightPreviewLoop(true);
+        if (preview) {
+            // The view keeps pointing at the loop it previews: a copy of our
+            // own that lives until another groove is dragged.
+            if (transfer->dragPreviewSource != preview || !transfer->dragPreviewLoop) {
+                transfer->dragPreviewLoop = std::make_unique<MidiLoop>();
+                transfer->dragPreviewLoop->copyFrom(*preview);
+                transfer->dragPreviewSource = preview;
+            }
+            songView->dragMidiLoop(local, transfer->dragPreviewLoop.get(), true);
+        } else {
+            moveSymbol();
+            if (trackView)
+                trackView->invalid();
+        }
+        return;
+    }
+    // 5. Elsewhere: the hover targets; each opens once the pointer rested on it.
+    moveSymbol();
+    auto hover = [&](int32_t action, CView* target, const CPoint& at, bool allowed) {
+        const size_t i = size_t(action);
+        const bool over = allowed && target && target->isVisible() && frameRectOf(target).pointInside(at);
+        if (over && !deferredFlags[i])
+            armDeferredAction(action);
+        else if (!over)
+            deferredFlags[i] = false;
+    };
+    const bool songwrightHidden = !(songArea.songwrightPanel && songArea.songwrightPanel->isVisible());
+    hover(2, songArea.songwrightButton, point,
+          songwrightHidden && songArea.songwrightButton && songArea.songwrightButton->getMouseEnabled());
+    hover(1, pageTabs[kSearchPage], point, true);
+    hover(3, pageTabs[kBrowserPage], point, true);
+    hover(4, userMidiToggle, point, browserExpanded && currentPage == kBrowserPage);
+    if (trackView)
+        trackView->hideDropMarkers();
+}
+
+// --- drags to the host ----------------------------------------------------------------------------
+
+bool Mrv2MainEditor::dragGrooveToHost()
+{
+    CurrentGroove groove = getCurrentGroove();
+    if (!groove.loop)
+        return false;
+    MidiFile file(MidiFile::kNewFileDivision);
+    MidiTrack& track = *file[0];
+    track.setName(groove.browserPath);
+    track.tempo = groove.tempo;
+    track.numerator = groove.loop->numerator;
+    track.denominator = groove.loop->denominator;
+    track.setFromMidiLoop(*groove.loop, file.division);
+
+    DragFiles& files = transfer->dragFiles;
+    const std::string path = files.createNamed(grooveDragName(groove) + ".mid");
+    if (path.empty())
+        return false;
+    logDebug("  Path '%s' Drag attempt\n", path.c_str());
+    if (file.Write(path.c_str()) != 1) {
+        files.discard(path);
+        return false;
+    }
+    logDebug("  Could write the temp file.\n");
+    transfer->fileDragInProgress = 1;
+    tempDragFile = path;
+    dragFileOut(path);
+    transfer->fileDragInProgress = 0;
+    return true;
+}
+
+bool Mrv2MainEditor::dragNumberedFileToHost(const std::function<bool(const std::string&)>& write,
+                                            const std::function<void()>& afterDrag)
+{
+    clearDragFeedback(true);
+    DragFiles& files = transfer->dragFiles;
+    const std::string path = files.createNumbered();
+    bool written = false;
+    if (!path.empty()) {
+        written = write(path);
+        if (written) {
+            transfer->fileDragInProgress = 1;
+            tempDragFile = path;
+            dragFileOut(path);
+            if (afterDrag)
+                afterDrag();
+            transfer->fileDragInProgress = 0;
+        } else {
+            files.discard(path);
+        }
+    }
+    // The system's drag loop swallowed the button's release.
+    if (auto* songFrame = dynamic_cast<MvSongFrame*>(frame))
+        songFrame->endPress();
+    return written;
+}
+
+bool Mrv2MainEditor::dragSongBlocksToHost()
+{
+    return dragNumberedFileToHost([this](const std::string& path) { return writeSongMidi(path, true, false); },
+                                  [this] {
+                                      transfer->previewGrooveDragging = false;
+                                      groovePeers().clearSearchListDrag();
+                                  });
+}
+
+bool Mrv2MainEditor::dragKnockseekToHost()
+{
+    return dragNumberedFileToHost([this](const std::string& path) { return groovePeers().writeKnockseekMidi(path); },
+                                  [this] { groovePeers().clearKnockseekDrag(); });
+}
+
+bool Mrv2MainEditor::dragSongwrightToHost(bool sourceBlock)
+{
+    GroovePeers& peers = groovePeers();
+    std::string groovePath = peers.songwrightSelectedEntryPath();
+    if (groovePath.empty()) {
+        StringList parts;
+        for (const std::string& part : peers.songwrightSourcePathParts())
+            parts.insertBack(part);
+        groovePath = parts.join('/');
+    }
+    if (instrument)
+        groovePath = instrument->toPortablePath(groovePath);
+    const std::string trackName = browserPathForFile(slashesForward(groovePath));
+    return dragNumberedFileToHost(
+        [&](const std::string& path) { return peers.writeSongwrightDragMidi(path, trackName, sourceBlock); }, nullptr);
+}

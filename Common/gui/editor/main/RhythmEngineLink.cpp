@@ -1,0 +1,55 @@
+#include "RhythmEngineLink.h"
+
+#include <cstdlib>
+
+#include "MidiDrumContainer.h"
+#include "MidiDrumContainerListener.h"
+#include "MidiLoop.h"
+#include "PieceVendor.h"
+
+bool RhythmEngineLink::loadFor(const MidiDrumContainer& block)
+{
+    const MidiLoop* loop = block.getPlayingLoop();
+    const PieceVendor* vendor = block.getPieceVendor();
+    if (!loop)
+        return false;
+    const bool latin = vendor && vendor->productName().find("Latin Percussion") != std::string::npos;
+    engine.kitListener = &kit;
+    return engine.loadWeightsForLoop(*loop, latin);
+}
+
+bool RhythmEngineLink::isFull(MidiDrumContainer& block, int32_t instrument)
+{
+    const PieceVendor* vendor = block.getPieceVendor();
+    if (!vendor || (!isReady() && !loadFor(block)))
+        return false;
+    return engine.isInstrumentFull(block, *vendor, *this, instrument);
+}
+
+void RhythmEngineLink::changeInstrument(MidiDrumContainer& block, int32_t instrument, int32_t seedNote, double amount)
+{
+    const PieceVendor* vendor = block.getPieceVendor();
+    if (!vendor)
+        return;
+    engine.kitListener = block.getListener() ? block.getListener() : &kit;
+    engine.shortfall = 0;
+    engine.changeAmount(block, *vendor, *this, instrument, seedNote, amount);
+    // Hits missing (adding) or left over (removing) are steps of 0.001 either way.
+    overshootSteps = engine.shortfall == -1 ? -1 : std::abs(engine.shortfall);
+}
+
+int32_t RhythmEngineLink::countGridOnsets(int32_t instrument, const MidiLoop& loop, int32_t minVelocity, double from,
+                                          double to)
+{
+    return ::countGridOnsets(instrument, loop, minVelocity, from, to, *this);
+}
+
+int RhythmEngineLink::instrumentOfNote(int note)
+{
+    return kit.instrumentOfNote(note);
+}
+
+int RhythmEngineLink::mainNoteOfInstrument(int instrument)
+{
+    return kit.noteOfPad(instrument, 0);
+}

@@ -1,0 +1,118 @@
+// The editor's state of its groove transfers: the drag files it made, the
+// file drag under way, the peers and the user database rows, the routing kept
+// around a WAVE export, the transfer track's changed flag, the groove of an
+// external drag, and the user MIDI panel's list state. Owned by the editor;
+// every field is used on the GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BrowserHistory.h"
+#include "DragFiles.h"
+#include "GrooveTransfer.h"
+#include "MRV2SongMidiTrack.h"
+#include "MidiLoop.h"
+#include "TextViews.h"
+
+namespace VSTGUI {
+class CAnimKnob;
+class COnOffButton;
+class CViewContainer;
+}
+class CHoverKickButton;
+class CIdMenu;
+class CPict;
+class Label;
+class StretchableRect;
+class TreeCtrl;
+class VelocitySlider;
+
+// The browser page's views this part of the editor builds (owned by the frame).
+struct BrowserPageViews
+{
+    VSTGUI::COnOffButton* originalTempo = nullptr;
+    CPict* factorPicture = nullptr;
+    VSTGUI::COnOffButton* factorButton = nullptr;
+    CIdMenu* factorMenu = nullptr;
+    VelocitySlider* velocity = nullptr;
+    CHoverKickButton* historyBack = nullptr;
+    CHoverKickButton* historyForward = nullptr;
+    VSTGUI::CViewContainer* infoBar = nullptr;
+    Label* infoLabel = nullptr;
+    VSTGUI::CAnimKnob* loading = nullptr;
+    TreeCtrl* tree = nullptr;
+    CDivider* divider = nullptr;
+    CPict* corner = nullptr;
+    VSTGUI::CViewContainer* files = nullptr;
+    StretchableRect* hover = nullptr;
+    CIdMenu* grooveMenu = nullptr;
+    CIdMenu* databaseMenu = nullptr;
+    CIdMenu* userFolderMenu = nullptr;
+    CIdMenu* libraryFolderMenu = nullptr;
+    CIdMenu* treeMenu = nullptr;
+    CIdMenu* fileMenu = nullptr;
+};
+
+// The divider's moves reach the editor through this.
+class DividerRelay : public DividerListener
+{
+public:
+    explicit DividerRelay(class Mrv2MainEditor& editor) : editor(editor) {}
+    void dividerMoved(CDivider* divider, int32_t id, const VSTGUI::CPoint& topLeft) override;
+
+private:
+    class Mrv2MainEditor& editor;
+};
+
+struct TransferState
+{
+    DragFiles dragFiles;
+    int32_t fileDragInProgress = 0;
+    std::unique_ptr<GroovePeers> peers = std::make_unique<GroovePeers>();
+    std::unique_ptr<UserMidiRows> rows = std::make_unique<UserMidiRows>();
+    // Set by the panels when their drag starts: the browser's preview groove.
+    bool previewGrooveDragging = false;
+    bool kitPieceDragging = false;
+
+    // WAVE export: the mixer was routed to the main output; the instrument
+    // keeps the routing it had in its routing snapshot meanwhile.
+    bool outputsRerouted = false;
+
+    // The transfer track's content changed since an operation filled it.
+    bool transferTrackChanged = false;
+
+    // The groove of an external drag (the first readable MIDI file of it).
+    std::unique_ptr<MidiLoop> externalDragLoop;
+    // What the song area previews during an internal drag, and the loop it was copied from.
+    std::unique_ptr<MidiLoop> dragPreviewLoop;
+    const MidiLoop* dragPreviewSource = nullptr;
+    bool frameRedrawRequested = false;
+    // A mount went: the browser's folders are built again.
+    bool browserRebuildPending = false;
+
+    // User MIDI panel.
+    std::string fileToSelect;
+    std::string folderToReopen;
+    bool userFilesChanged = false;
+    bool userMidiRootRequested = false;
+    bool renameRequested = false;
+    bool addFolderRequested = false;
+    bool dragFromUserFiles = false;
+    int32_t treeHeight = 100;
+    std::vector<std::string> userFolderPaths;
+    std::string lastCopiedPath;   // where copyMidiFileWithTrackInfo put its file
+    bool removeFolderRequested = false;
+    int32_t settingsPageRequested = 0;
+    int32_t lastFolderMenuId = -1;
+
+    // The scratch track of a drop of several grooves.
+    std::unique_ptr<MRV2SongMidiTrack> dropTrack;
+
+    // The browser page.
+    BrowserPageViews browserViews;
+    BrowserHistory history;
+    std::unique_ptr<DividerRelay> dividerRelay;
+};

@@ -1,0 +1,406 @@
+#include "SettingsPages.h"
+
+#include <string>
+
+#include "Buttons.h"
+#include "CIdMenu.h"
+#include "CKickButton.h"
+#include "COnOffButton.h"
+#include "Label.h"
+#include "MovableViews.h"
+#include "SQLMidiDataProvider.h"
+#include "SettingsHost.h"
+#include "ValueEdits.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+// The menus' text colour.
+const CColor kMenuText = MakeCColor(0xF1, 0xF1, 0xF1);
+
+CRect pageControlRect(CBitmap* image, int x, int y, int frames)
+{
+    const int width = image != nullptr ? image->getWidth() : 0;
+    const int height = image != nullptr && frames > 0 ? image->getHeight() / frames : 0;
+    return CRect(x, y, x + width, y + height);
+}
+
+// A picture over an option that cannot be used here.
+CView* coverPicture(CBitmap* picture, int x, int y)
+{
+    auto* cover = new CPictView(pageControlRect(picture, x, y, 1));
+    cover->setBackground(picture);
+    return cover;
+}
+
+CIdMenu* pageMenu(CBitmap* closed, CBitmap* open, int x, int y, CControlListener* listener, int32_t tag)
+{
+    auto* menu = new CIdMenu(pageControlRect(closed, x, y, 1), listener, tag, closed, open);
+    menu->setFontColor(kMenuText);
+    menu->setTransparency(true);
+    return menu;
+}
+
+}  // namespace
+
+// --- general ----------------------------------------------------------------------------------------------
+
+int32_t GeneralSettingsView::knobModeOfTag(int32_t tag)
+{
+    switch (tag)
+    {
+    case kHostModeTag: return -1;
+    case kLinearTag: return 2;
+    case kCircularTag: return 0;
+    case kRelativeCircularTag: return 1;
+    default: return -1;
+    }
+}
+
+const char* GeneralSettingsView::hostModeName(int32_t mode)
+{
+    if (mode == 2)
+        return "Linear";
+    if (mode == 1)
+        return "Relative Circular";
+    return "Circular";
+}
+
+GeneralSettingsView::GeneralSettingsView(SettingsHost* host, Zod2Idiz* plug, const CRect& size, CFrame* frame,
+                                         CBitmap* background)
+    : SettingsPage(host, plug, size, frame, background),
+      knobModeGroup(std::make_unique<RadioButtons>(this)),
+      knobModeRead(host->getKnobModeSetting()),
+      knobModeEdited(knobModeRead),
+      transportStopRead(plug->stopSongOnHostStop != 0),
+      transportStopEdited(transportStopRead)
+{
+    const struct
+    {
+        int32_t tag;
+        const char* picture;
+    } modes[] = {{kHostModeTag, "host_knob_mode_rbtn.png"},
+                 {kLinearTag, "linear_knob_mode_rbtn.png"},
+                 {kCircularTag, "circular_knob_mode_rbtn.png"},
+                 {kRelativeCircularTag, "relative_circular_knob_mode.png"}};
+    int top = 45;
+    for (const auto& mode : modes)
+    {
+        CBitmap* picture = image(mode.picture);
+        auto* button = new CHoverOnOffButton(pageControlRect(picture, 12, top, 4), this, mode.tag, picture);
+        button->setValue(knobModeOfTag(mode.tag) == knobModeRead ? 1.f : 0.f);
+        knobModeGroup->add(button);
+        addView(button);
+        if (mode.tag == kHostModeTag)
+            hostButton = button;
+        top = static_cast<int>(button->getViewSize().bottom);
+    }
+    hostModeLabel = new Label(CRect(203, 47, 353, 66), hostModeName(host->getHostKnobMode()), kLeftText);
+    hostModeLabel->setFontColor(MakeCColor(0x32, 0x2E, 0x2C));
+    hostModeLabel->setTransparency(true);
+    hostModeLabel->setMouseEnabled(false);
+    addView(hostModeLabel);
+
+    CBitmap* stop = image("host_stop_btn.png");
+    transportStopBox = new COnOffButton(pageControlRect(stop, 17, 242, 2), this, kTransportStopTag, stop);
+    transportStopBox->setValue(transportStopRead ? 1.f : 0.f);
+    addView(transportStopBox);
+    if (plug->hostIsStandalone)
+    {
+        standaloneCover = coverPicture(image("host_stop_na.png"), 0, 197);
+        addView(standaloneCover);
+        transportStopBox->setMouseEnabled(false);
+    }
+}
+
+GeneralSettingsView::~GeneralSettingsView() = default;
+
+COnOffButton* GeneralSettingsView::getModeButton(int32_t tag) const
+{
+    for (CControl* button : knobModeGroup->buttons())
+        if (button->getTag() == tag)
+            return dynamic_cast<COnOffButton*>(button);
+    return nullptr;
+}
+
+bool GeneralSettingsView::hasChanges() const
+{
+    return knobModeEdited != knobModeRead || transportStopEdited != transportStopRead;
+}
+
+void GeneralSettingsView::valueChanged(CControl* control)
+{
+    const int32_t tag = control->getTag();
+    if (tag == kTransportStopTag)
+        transportStopEdited = control->getValue() > 0.f;
+    else if (tag >= kHostModeTag && tag <= kRelativeCircularTag)
+        knobModeEdited = knobModeOfTag(tag);
+    updateChangedMarker();
+}
+
+bool GeneralSettingsView::apply()
+{
+    if (knobModeEdited != knobModeRead && editor->setKnobMode(knobModeEdited))
+        editor->saveKnobMode();
+    if (transportStopEdited != transportStopRead)
+        instrument->setTransportStopsAll(transportStopEdited);
+    return true;
+}
+
+void GeneralSettingsView::setDefaults()
+{
+    hostButton->setValue(1.f);
+    knobModeGroup->valueChanged(hostButton);
+    transportStopBox->setValue(1.f);
+    transportStopBox->invalid();
+    valueChanged(transportStopBox);
+}
+
+// --- MIDI events ------------------------------------------------------------------------------------------
+
+MidiSettingsView::MidiSettingsView(SettingsHost* host, Zod2Idiz* plug, const CRect& size, CFrame* frame,
+                                   CBitmap* background)
+    : SettingsPage(host, plug, size, frame, background),
+      channelRead(plug->midiInChannel.load(std::memory_order_acquire)),
+      channelEdited(channelRead),
+      midiOutRead(plug->isMidiOutEnabled()),
+      midiOutEdited(midiOutRead),
+      ignoreRead(plug->ignoresProgramChanges()),
+      ignoreEdited(ignoreRead)
+{
+    channelMenu = pageMenu(image("ddl_midi_channel_up.png"), image("ddl_midi_channel_down.png"), 17, 50, this,
+                           kChannelTag);
+    channelMenu->addEntry(-1, "Any (Default)");
+    channelMenu->addSeparator();
+    for (int channel = 1; channel <= 16; ++channel)
+        channelMenu->addEntry(channel - 1, ("Channel " + std::to_string(channel)).c_str());
+    channelMenu->setCurrentById(channelRead);
+    addView(channelMenu);
+
+    CBitmap* out = image("enable_midi_out_cbbtn.png");
+    midiOutBox = new COnOffButton(pageControlRect(out, 15, 150, 2), this, kMidiOutTag, out);
+    midiOutBox->setValue(midiOutRead ? 1.f : 0.f);
+    addView(midiOutBox);
+    CBitmap* program = image("allow_program_change_cbbtn.png");
+    programChangeBox = new COnOffButton(pageControlRect(program, 15, 225, 2), this, kProgramChangeTag, program);
+    programChangeBox->setValue(ignoreRead ? 0.f : 1.f);
+    addView(programChangeBox);
+
+    const bool offered = plug->isMidiOutAllowed() && !plug->hostIsStandalone && plug->getMidiOutState() != 2;
+    if (!offered)
+    {
+        midiOutCover =
+            coverPicture(image(plug->hostIsStandalone ? "midi_out_na.png" : "midi_out_na_online.png"), 0, 89);
+        addView(midiOutCover);
+        midiOutBox->setMouseEnabled(false);
+    }
+}
+
+bool MidiSettingsView::hasChanges() const
+{
+    return channelEdited != channelRead || midiOutEdited != midiOutRead || ignoreEdited != ignoreRead;
+}
+
+void MidiSettingsView::valueChanged(CControl* control)
+{
+    switch (control->getTag())
+    {
+    case kChannelTag: channelEdited = channelMenu->getCurrentId(); break;
+    case kMidiOutTag: midiOutEdited = control->getValue() > 0.f; break;
+    case kProgramChangeTag: ignoreEdited = control->getValue() == 0.f; break;
+    default: break;
+    }
+    updateChangedMarker();
+}
+
+bool MidiSettingsView::apply()
+{
+    if (channelEdited != channelRead)
+        instrument->setMidiInChannel(channelEdited);
+    if (midiOutEdited != midiOutRead)
+        editor->setMidiOutEnabled(midiOutEdited);
+    if (ignoreEdited != ignoreRead)
+        instrument->setIgnoreProgramChange(ignoreEdited);
+    return true;
+}
+
+void MidiSettingsView::setDefaults()
+{
+    channelMenu->setCurrentById(-1);
+    channelMenu->invalid();
+    valueChanged(channelMenu);
+    for (COnOffButton* box : {midiOutBox, programChangeBox})
+    {
+        box->setValue(0.f);
+        box->invalid();
+        valueChanged(box);
+    }
+}
+
+// --- e-drums ----------------------------------------------------------------------------------------------
+
+EdrumSettingsView::EdrumSettingsView(SettingsHost* host, Zod2Idiz* plug, const CRect& size, CFrame* frame,
+                                     CBitmap* background)
+    : SettingsPage(host, plug, size, frame, background),
+      mappingRead(plug->getEdrumMapping()),
+      mappingEdited(mappingRead),
+      curveRead(plug->getEdrumCurve()),
+      curveEdited(curveRead)
+{
+    mappingMenu = pageMenu(image("ddl_midi_channel_up.png"), image("ddl_midi_channel_down.png"), 15, 85, this,
+                           kMappingTag);
+    for (int32_t position = 0;; ++position)
+    {
+        const auto name = plug->getEdrumMappingName(position);
+        if (!name)
+            break;
+        mappingMenu->addEntry(position, std::string(*name).c_str());
+    }
+    mappingMenu->setCurrentById(mappingRead);
+    addView(mappingMenu);
+
+    curveMenu = pageMenu(image("ddl_curve_up.png"), image("ddl_curve_down.png"), 15, 210, this, kCurveTag);
+    for (int32_t i = 0;; ++i)
+    {
+        const auto name = plug->getEdrumCurveName(i);
+        if (!name)
+            break;
+        curveMenu->addEntry(i, std::string(*name).c_str());
+        if (i == 1)
+            curveMenu->addEntry(-1, "None (Default)");
+    }
+    curveMenu->setCurrentById(curveRead);
+    addView(curveMenu);
+}
+
+bool EdrumSettingsView::hasChanges() const
+{
+    return mappingEdited != mappingRead || curveEdited != curveRead;
+}
+
+void EdrumSettingsView::valueChanged(CControl* control)
+{
+    if (control->getTag() == kMappingTag)
+        mappingEdited = mappingMenu->getCurrentId();
+    else if (control->getTag() == kCurveTag)
+        curveEdited = curveMenu->getCurrentId();
+    updateChangedMarker();
+}
+
+bool EdrumSettingsView::apply()
+{
+    if (mappingEdited != mappingRead)
+        instrument->setEdrumMapping(mappingEdited);
+    if (curveEdited != curveRead)
+        instrument->setEdrumCurve(curveEdited);
+    return true;
+}
+
+void EdrumSettingsView::setDefaults()
+{
+    mappingMenu->setCurrentById(0);
+    mappingMenu->invalid();
+    valueChanged(mappingMenu);
+    // Without the "None (Default)" entry (fewer than two curves) the choice stays.
+    if (curveMenu->setCurrentById(-1) != nullptr)
+    {
+        curveMenu->invalid();
+        valueChanged(curveMenu);
+    }
+}
+
+// --- sound engine -----------------------------------------------------------------------------------------
+
+EningeSettingsView::EningeSettingsView(SettingsHost* host, Zod2Idiz* plug, const CRect& size, CFrame* frame,
+                                       CBitmap* background)
+    : SettingsPage(host, plug, size, frame, background),
+      humanizeRead(plug->getHumanize()),
+      humanizeEdited(humanizeRead),
+      humanizeGroup(std::make_unique<RadioButtons>(this))
+{
+    const struct
+    {
+        int32_t tag;
+        const char* picture;
+    } modes[] = {{1, "humanize_all_on_rbtn.png"}, {2, "humanize_mvx_optimized_rbtn.png"}, {0, "humanize_all_off_rbtn.png"}};
+    int top = 65;
+    for (const auto& mode : modes)
+    {
+        CBitmap* picture = image(mode.picture);
+        auto* button = new CHoverOnOffButton(pageControlRect(picture, 12, top, 4), this, mode.tag, picture);
+        button->setValue(mode.tag == humanizeRead ? 1.f : 0.f);
+        humanizeGroup->add(button);
+        addView(button);
+        if (mode.tag == 2)
+            optimizedButton = button;
+        top = static_cast<int>(button->getViewSize().bottom);
+    }
+}
+
+EningeSettingsView::~EningeSettingsView() = default;
+
+COnOffButton* EningeSettingsView::getModeButton(int32_t mode) const
+{
+    for (CControl* button : humanizeGroup->buttons())
+        if (button->getTag() == mode)
+            return dynamic_cast<COnOffButton*>(button);
+    return nullptr;
+}
+
+bool EningeSettingsView::hasChanges() const
+{
+    return humanizeEdited != humanizeRead;
+}
+
+void EningeSettingsView::valueChanged(CControl* control)
+{
+    if (control->getValue() > 0.5f)
+        humanizeEdited = control->getTag();
+    updateChangedMarker();
+}
+
+bool EningeSettingsView::apply()
+{
+    if (humanizeEdited != humanizeRead)
+        instrument->setHumanize(humanizeEdited);
+    return true;
+}
+
+void EningeSettingsView::setDefaults()
+{
+    optimizedButton->setValue(1.f);
+    humanizeGroup->valueChanged(optimizedButton);
+}
+
+// --- the database page ------------------------------------------------------------------------------------
+
+SearchSettingsView::SearchSettingsView(SettingsHost* host, Zod2Idiz* plug, const CRect& size, CFrame* frame,
+                                       CBitmap* background)
+    : SettingsPage(host, plug, size, frame, background)
+{
+    SQLMidiDataProvider* provider = host->getGrooveProvider();
+    if (provider != nullptr && provider->isDatabaseIdle())
+    {
+        CBitmap* restart = image("restart_db_butt.png");
+        restartButton = new CKickButton(pageControlRect(restart, 15, 50, 2), this, kRestartTag, restart);
+        addView(restartButton);
+    }
+    if (provider != nullptr && provider->canRebuildDatabase())
+    {
+        CBitmap* rebuild = image("rebuild_db_butt.png");
+        rebuildButton = new CKickButton(pageControlRect(rebuild, 15, 140, 2), this, kRebuildTag, rebuild);
+        addView(rebuildButton);
+    }
+}
+
+void SearchSettingsView::valueChanged(CControl* control)
+{
+    if (control->getValue() != 0.f)
+        return;
+    if (control->getTag() == kRestartTag)
+        editor->restartDatabase();
+    else if (control->getTag() == kRebuildTag)
+        editor->askRebuildDatabase();
+}

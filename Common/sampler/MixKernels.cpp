@@ -1,0 +1,65 @@
+#include "MixKernels.h"
+
+#include <atomic>
+
+#include <emmintrin.h>
+
+namespace mixkernels {
+
+namespace {
+
+void addScaledSse2(float* out, const float* in, int32_t frames, float gain)
+{
+    const __m128 g = _mm_set1_ps(gain);
+    int32_t k = 0;
+    for (; k + 8 <= frames; k += 8) {
+        const __m128 a = _mm_add_ps(_mm_loadu_ps(out + k), _mm_mul_ps(g, _mm_loadu_ps(in + k)));
+        const __m128 b = _mm_add_ps(_mm_loadu_ps(out + k + 4), _mm_mul_ps(g, _mm_loadu_ps(in + k + 4)));
+        _mm_storeu_ps(out + k, a);
+        _mm_storeu_ps(out + k + 4, b);
+    }
+    for (; k < frames; ++k)
+        out[k] += gain * in[k];
+}
+
+using AddScaled = void (*)(float*, const float*, int32_t, float);
+
+bool hasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+std::atomic<AddScaled> chosen{nullptr};
+
+AddScaled kernel()
+{
+    AddScaled k = chosen.load(std::memory_order_relaxed);
+    if (k == nullptr) {
+        k = hasAvx2() ? &addScaledAvx2 : &addScaledSse2;
+        chosen.store(k, std::memory_order_relaxed);
+    }
+    return k;
+}
+
+}  // namespace
+
+void addScaled(float* out, const float* in, int32_t frames, float gain)
+{
+    kernel()(out, in, frames, gain);
+}
+
+InstructionSet instructionSet()
+{
+    return kernel() == &addScaledSse2 ? InstructionSet::Sse2 : InstructionSet::Avx2;
+}
+
+bool useInstructionSet(InstructionSet set)
+{
+    if (set == InstructionSet::Avx2 && !hasAvx2())
+        return false;
+    chosen.store(set == InstructionSet::Avx2 ? &addScaledAvx2 : &addScaledSse2, std::memory_order_relaxed);
+    return true;
+}
+
+}  // namespace mixkernels

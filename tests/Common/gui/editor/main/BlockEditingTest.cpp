@@ -1,0 +1,404 @@
+// The Edit Play Style mode in the main editor on a test library with kit
+// graphics: entering and leaving it (piece views moved into the drum chooser
+// once and back, the popup, the record button), the song-block commands of
+// the track options and MIDI edit menus with the kit-piece selection kept,
+// undo and redo that keep or leave the mode, the articulation shown for the
+// current block, the MIDI edit popup's amount change through the amount
+// thread, and the mode drawn on the colour-coded skin.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AudioEffect.h"
+#include "BlockEditing.h"
+#include "CDrumPad.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "CViewContainer.h"
+#include "HeadlessBackend.h"
+#include "HeadlessFrame.h"
+#include "KitNoteListener.h"
+#include "KitPieces.h"
+#include "MRV2SongMidiTrack.h"
+#include "MRV2SongMidiTrackView.h"
+#include "MainEditorTestSupport.h"
+#include "MidiDrumContainer.h"
+#include "MidiLoop.h"
+#include "MultiStateButtons.h"
+#include "Mrv2MainEditor.h"
+#include "PixelProbe.h"
+#include "SmallEditorViews.h"
+#include "SongMidiTrack.h"
+#include "SongTestKit.h"
+#include "SongViewContainer.h"
+#include "TestHost.h"
+#include "TestKit.h"
+#include "TestSupport.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+namespace {
+
+using namespace VSTGUI;
+
+constexpr int kKick = 36, kSnare = 38, kHat = 42, kRideTip = 51;
+
+TEST(BlockEditingRules, AnArticulationPlaysTheFirstLayerNoteElseItsPositionsNote)
+{
+    struct Case
+    {
+        std::vector<int32_t> chain;
+        int32_t position;
+        int32_t note;
+    };
+    for (const Case& c : {Case {{42, 46}, 36, 42}, Case {{0, 46}, 36, 46}, Case {{0, 0}, 36, 36},
+                          Case {{}, 38, 38}, Case {{0}, 0, 0}, Case {{-1}, -5, 0}})
+        EXPECT_EQ(BlockEditing::articulationNote(c.chain, c.position), c.note) << c.position;
+}
+
+class BlockEditingInEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        spec.pads = {"Kick", "Snare", "Hihat", "Ride"};
+        spec.layers = 2;
+        spec.graphics = true;
+        ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
+        const std::string library = root.path() + "/MVX2_TestKit";
+        // Kick, snare and hi-hat with one pad each, the ride with a tip and a bell.
+        testsupport::writeFile(library + "/uberconfig",
+                               "name \"Test Kit\"\npadconfig \"pads\"\n"
+                               "position \"Kick\" {\n drum \"Kick\" {\n  pad \"Hit\" \"Kick\"\n }\n}\n"
+                               "position \"Snare\" {\n drum \"Snare\" {\n  pad \"Hit\" \"Snare\"\n }\n}\n"
+                               "position \"Hihat\" {\n drum \"Hihat\" {\n  pad \"Hit\" \"Hihat\"\n }\n}\n"
+                               "position \"Ride\" {\n drum \"Ride\" {\n  pad \"Tip\" \"RTip\"\n  pad \"Bell\" \"RBell\"\n }\n}\n");
+        const struct
+        {
+            const char* pad;
+            const char* samples;
+            int key;
+        } table[] = {{"Kick", "Kick", kKick}, {"Snare", "Snare", kSnare}, {"Hihat", "Hihat", kHat},
+                     {"RTip", "Ride", kRideTip}, {"RBell", "Ride", 53}};
+        std::string pads;
+        for (const auto& row : table)
+            pads += std::string("pad {\n name \"") + row.pad + "\"\n filename \"" + row.samples + "\"\n key " +
+                    std::to_string(row.key) + "\n usemic \"" + row.samples + "\"\n closemic \"" + row.samples +
+                    "\"\n}\n";
+        testsupport::writeFile(library + "/pads", pads);
+        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
+        instrument()->setSetting("Conveniences", "0");
+        ASSERT_TRUE(host.start()) << host.error();
+        ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+        ASSERT_EQ(instrument()->positionCount(), 4);
+        ASSERT_NE(view(), nullptr);
+        ASSERT_NE(pieces().getPieceView(3), nullptr);
+        // The test library has no kit-piece list of its own: the General MIDI one.
+        view()->drumTrack()->setPieceVendor(gm.get());
+    }
+    void TearDown() override
+    {
+        if (editor() && editor()->isEditorOpen())
+            host.dispatch(effEditClose);
+        host.unload();
+    }
+
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+    KitPieces& pieces() const { return editor()->kitPieces(); }
+    BlockEditing& editing() const { return editor()->blockEditing(); }
+    MRV2SongMidiTrackView* view() const
+    {
+        const SongArea& area = editor()->getSongArea();
+        return area.songView ? area.songView->songView() : nullptr;
+    }
+    MRV2SongMidiTrack* track() const { return dynamic_cast<MRV2SongMidiTrack*>(editor()->songTrack); }
+    std::vector<CView*> pieceViews() const
+    {
+        std::vector<CView*> views;
+        for (int32_t piece = 0; piece < 4; ++piece)
+            views.push_back(pieces().getPieceView(piece));
+        return views;
+    }
+    // Four beats: kick on the beats, snare on 2 and 4 a little late, hi-hat eighths.
+    MidiDrumContainer* addBlock(double at, double beats = 4.0)
+    {
+        auto* groove = new MidiLoop(4, 4);
+        for (int i = 0; i < int(beats); ++i) {
+            groove->addNote(i, kKick, 100, 0.1, 0);
+            groove->addNote(i + 0.05, kHat, 80, 0.1, 0);
+            groove->addNote(i + 0.55, kHat, 70, 0.1, 0);
+            if (i % 2 == 1)
+                groove->addNote(i + 0.3, kSnare, 110, 0.1, 0);
+        }
+        groove->sortEvents();
+        groove->length = beats;
+        groove->lengthFinal = 1;
+        auto* playing = new MidiLoop(4, 4);
+        playing->copyFrom(*groove);
+        auto* block = new MidiDrumContainer(&editor()->songBlockListener(), playing, groove,
+                                            view()->drumTrack()->getPieceVendor());
+        block->setStartPosition(at);
+        track()->insertBlock(block, 0);
+        block->rebuildLoop();
+        view()->createBlockViews(-1, false);
+        return block;
+    }
+    void select(int32_t index) { view()->selectBlock(index, false); }
+    int hitsOf(const MidiDrumContainer& block, int note) const
+    {
+        int n = 0;
+        for (const MidiMessage& e : block.getPlayingLoop()->events)
+            n += e.isNoteOn() && e.data1 == note;
+        return n;
+    }
+    template <class Condition>
+    bool idleUntil(Condition condition)
+    {
+        for (int i = 0; i < 400 && !condition(); ++i) {
+            host.dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        // The test library's missing kit-piece list brings up its notice: answered.
+        if (editor()->getModalPage())
+            editor()->closeModalPage();
+        return condition();
+    }
+    void pick(CIdMenu* menu, int32_t id)
+    {
+        ASSERT_NE(menu, nullptr);
+        menu->setCurrentById(id);
+        editor()->valueChanged(menu);
+    }
+    CIdMenu* blockSubmenu(int32_t entry) const
+    {
+        CIdMenu* block = editor()->getSongArea().blockMenu;
+        for (int32_t i = 0; i < block->getNbEntries(); ++i)
+            if (block->getId(i) == entry)
+                return dynamic_cast<CIdMenu*>(block->getEntry(i)->getSubmenu());
+        return nullptr;
+    }
+    std::string lastUndo() const { return editor()->songTrack->undoHistory().lastEntryName(); }
+
+    testsupport::TempDir root;
+    testkit::KitSpec spec;
+    songtest::GmVendor gm;
+    Headless::Backend backend;
+    testhost::TestHost host;
+};
+
+TEST_F(BlockEditingInEditor, TheModeMovesThePieceViewsIntoTheChooserOnceAndLeavingPutsThemBack)
+{
+    addBlock(0.0);
+    select(0);
+    CViewContainer* page = editor()->getPageView(Mrv2MainEditor::kDrumsPage);
+    DrumChooserView* chooser = pieces().getDrumChooser();
+    std::vector<CPoint> onScreen;
+    for (CView* v : pieceViews()) {
+        ASSERT_EQ(v->getParentView(), page);
+        CPoint p = v->getViewSize().getTopLeft();
+        v->localToFrame(p);
+        onScreen.push_back(p);
+    }
+    editor()->editPlayStyle(0);
+    ASSERT_TRUE(editor()->isBlockEditing());
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_TRUE(editing().popup()->isVisible());
+    EXPECT_FALSE(editor()->getTransportButton(Mrv2MainEditor::kTagRecord)->isVisible());
+    const std::vector<CView*> views = pieceViews();
+    for (size_t i = 0; i < views.size(); ++i) {
+        EXPECT_EQ(views[i]->getParentView(), chooser) << i;
+        CPoint p = views[i]->getViewSize().getTopLeft();
+        views[i]->localToFrame(p);
+        EXPECT_EQ(p, onScreen[i]) << "piece " << i << " keeps its place on screen";
+    }
+    const int32_t moved = editing().panel()->movedViews();
+    editing().openBlockEditing();
+    editing().showMidiEditPanel(true);
+    EXPECT_EQ(editing().panel()->movedViews(), moved);   // opened twice, moved once
+
+    editor()->resetBlockEditing();
+    EXPECT_FALSE(editor()->isBlockEditing());
+    EXPECT_FALSE(editing().popup()->isVisible());
+    EXPECT_TRUE(editor()->getTransportButton(Mrv2MainEditor::kTagRecord)->isVisible());
+    for (CView* v : pieceViews())
+        EXPECT_EQ(v->getParentView(), page);
+    EXPECT_EQ(editing().panel()->movedViews(), 2 * moved);
+}
+
+TEST_F(BlockEditingInEditor, ADoubleClickWhileTheTrackRecordsDoesNotEnterTheMode)
+{
+    addBlock(0.0);
+    select(0);
+    track()->setRecording(true);
+    editor()->editPlayStyle(0);
+    EXPECT_FALSE(editor()->isBlockEditing());
+    EXPECT_FALSE(pieces().getDrumChooser()->isVisible());
+    track()->setRecording(false);
+}
+
+TEST_F(BlockEditingInEditor, QuantizingFromTheBlockMenuInTheModeKeepsTheSelectedPieces)
+{
+    MidiDrumContainer* block = addBlock(0.0);
+    select(0);
+    editor()->editPlayStyle(0);
+    pieces().setPieceSelection(pieces().getPieceView(1), false);
+    pieces().setPieceSelection(pieces().getPieceView(2), true);
+    ASSERT_EQ(pieces().selectedPieces(), std::vector<int32_t>({1, 2}));
+    pick(blockSubmenu(8), 4);   // "1/8 Triplet"
+    EXPECT_EQ(lastUndo(), "Quantize MIDI");
+    EXPECT_EQ(pieces().selectedPieces(), std::vector<int32_t>({1, 2}));
+    EXPECT_TRUE(editor()->isBlockEditing());
+    for (const MidiMessage& e : block->getGrooveLoop()->events)
+        if (e.isNoteOn())
+            EXPECT_NEAR(std::remainder(e.time * 3.0, 1.0), 0.0, 1e-6) << e.time << " on the third-of-a-beat grid";
+}
+
+TEST_F(BlockEditingInEditor, UndoKeepsTheModeWithACurrentBlockAndLeavesItWithoutOne)
+{
+    addBlock(0.0);
+    addBlock(8.0);
+    select(0);
+    editor()->editPlayStyle(0);
+    pieces().setPieceSelection(pieces().getPieceView(2), false);
+    pick(blockSubmenu(8), 2);   // "1/16", an undo step
+    CControl* undo = editor()->getSongArea().undoButton;
+    ASSERT_NE(undo, nullptr);
+    undo->setValue(1.f);
+    editor()->valueChanged(undo);
+    EXPECT_TRUE(editor()->isBlockEditing());
+    EXPECT_EQ(pieces().selectedPieces(), std::vector<int32_t>({2}));   // the pieces are chosen again
+
+    // A step taken with no block current: undoing it leaves no current block.
+    view()->selectBlock(-1, false);
+    ASSERT_EQ(view()->currentBlock(), nullptr);
+    pick(blockSubmenu(8), 2);
+    editor()->valueChanged(undo);
+    EXPECT_EQ(view()->currentBlock(), nullptr);
+    EXPECT_FALSE(editor()->isBlockEditing());
+}
+
+TEST_F(BlockEditingInEditor, EqualPowerHandAndOpeningHitNotesShowOriginalPlay)
+{
+    MidiDrumContainer* block = addBlock(0.0);
+    KitPieceTransform powerhand;
+    powerhand.grooveNote = powerhand.replacementNote = kRideTip;
+    powerhand.grooveInstrument = 3;
+    block->transforms = {powerhand};
+    block->addAccent(Accent(0.0, -1, kRideTip, 100));
+    select(0);
+    editor()->editPlayStyle(0);
+    CIdMenu* articulations = pieces().getArticulationMenu();
+    ASSERT_NE(articulations, nullptr);
+    EXPECT_EQ(articulations->getCurrentId(), 0);
+    EXPECT_EQ(pieces().getLeadingPiece(), 3);
+
+    // The accent elsewhere: the menu shows the power hand's own articulation.
+    block->accents.front().note = kKick;
+    editing().refreshBlockEditing(true);
+    EXPECT_EQ(articulations->getCurrentId(), 1);   // "Tip", articulation 0 of the ride
+}
+
+TEST_F(BlockEditingInEditor, AnArticulationChoiceMovesThePowerHandWithOneUndoStepAndAnUnknownOneNothing)
+{
+    MidiDrumContainer* block = addBlock(0.0);
+    select(0);
+    editor()->editPlayStyle(0);
+    pieces().setPieceSelection(pieces().getPieceView(3), false);   // the ride
+    pieces().getAccentSign()->setVisible(false);                   // the power-hand sign's popup
+    pieces().buildArticulationMenu(3, 0, pieces().getArticulationMenu());
+    const size_t steps = editor()->songTrack->undoHistory().undoCount();
+    editing().applyArticulationChoice("Nothing of the kit", true);
+    EXPECT_EQ(editor()->songTrack->undoHistory().undoCount(), steps);
+
+    editing().applyArticulationChoice("Tip", true);
+    EXPECT_EQ(lastUndo(), "Change Powerhand");
+    ASSERT_FALSE(block->transforms.empty());
+    EXPECT_EQ(block->transforms.front().replacementNote, kRideTip);
+}
+
+TEST_F(BlockEditingInEditor, TheAmountKnobChangesTheSelectedPieceOnTheAmountThreadAndRemoveMidiClearsIt)
+{
+    MidiDrumContainer* block = addBlock(0.0);
+    select(0);
+    editor()->editPlayStyle(0);
+    pieces().setPieceSelection(pieces().getPieceView(2), false);   // the hi-hat
+    MidiEditPopUp* popup = editing().popup();
+    popup->setTarget(2);
+    ASSERT_EQ(hitsOf(*block, kHat), 8);
+    popup->getAmountKnob()->setValue(0.504f);
+    popup->amountChanged(false);
+    EXPECT_EQ(lastUndo(), "Amount");
+    ASSERT_TRUE(idleUntil([&] { return !editor()->amountChangeRunning(); }));
+    // The 4/4 network's engine: four more hits in the block's one bar.
+    EXPECT_EQ(hitsOf(*block, kHat), 12);
+    EXPECT_EQ(hitsOf(*block, kKick), 4);
+    EXPECT_DOUBLE_EQ(popup->getLastAmount(), 0.504);
+
+    pick(editor()->getSongArea().midiEditMenu, 2);   // "Remove MIDI"
+    ASSERT_TRUE(idleUntil([&] { return !editor()->amountChangeRunning(); }));
+    EXPECT_EQ(hitsOf(*block, kHat), 0);
+    EXPECT_EQ(hitsOf(*block, kKick), 4);
+    EXPECT_EQ(lastUndo(), "Remove MIDI");
+}
+
+TEST_F(BlockEditingInEditor, TheHeaderMarksThePartOfTheEditedBlockThatPlays)
+{
+    MidiDrumContainer* block = addBlock(0.0);
+    block->type = 4;   // a chorus
+    select(0);
+    editor()->editPlayStyle(0);
+    SongMidiTrack* song = editor()->songTrack;
+    song->setPlayHeadPosition(1.0);
+    song->setPlaying(true);
+    editing().updatePlayingHeader();
+    EXPECT_EQ(editing().shownHeaderImage(), 332);
+    song->setPlaying(false);
+    editing().updatePlayingHeader();
+    EXPECT_EQ(editing().shownHeaderImage(), -1);
+}
+
+TEST_F(BlockEditingInEditor, TheModeDrawnOverTheDrumsPage)
+{
+    addBlock(0.0);
+    select(0);
+    editor()->editPlayStyle(0);
+    pieces().setPieceSelection(pieces().getPieceView(1), false);
+    MidiEditPopUp* popup = editing().popup();
+    popup->setTarget(1);
+    LeadingInstrumentSign* sign = pieces().getLeadingSign();
+    ASSERT_NE(sign, nullptr);
+    pieces().getAccentSign()->setVisible(false);
+    pieces().showBlockSign(1, false, sign);   // over the snare
+    editing().placeInstrumentPopup();
+    ASSERT_TRUE(editing().isInstrumentPopupVisible());
+    const CRect list = editing().instrumentPopup()->getViewSize();
+    CRect signRect = sign->getViewSize();
+    CPoint signAt = signRect.getTopLeft();
+    sign->localToFrame(signAt);
+    EXPECT_EQ(list.top, signAt.y + 27);   // the power-hand sign's popup drops 27 px below its top
+    EXPECT_EQ(list.left, std::max<int32_t>(int32_t(signAt.x + signRect.getWidth()) - 60, 0));
+
+    SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
+    ASSERT_TRUE(picture);
+    const CColor strip = editortest::skinColour("midi_edit_popup_bg.png");
+    const CColor listColour = editortest::skinColour(ArticulationPopup::kBackgroundImage);
+    const std::vector<Headless::PixelExpect> probes = {
+        {20, 450, strip, 1, "popup strip, left"},
+        {895, 490, strip, 1, "popup strip, right"},
+        // The popup's top margin, above its first row.
+        {int(list.left) + 60, int(list.top) + 4, listColour, 1, "instrument popup under its sign"},
+    };
+    const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "block-editing");
+    EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
+    CViewContainer* page = editor()->getPageView(Mrv2MainEditor::kDrumsPage);
+    for (CView* v : pieceViews())
+        EXPECT_FALSE(page->isChild(v));
+    Headless::keepIfAsked(*picture, "block-editing");
+}
+
+}  // namespace

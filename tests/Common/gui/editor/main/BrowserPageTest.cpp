@@ -1,0 +1,126 @@
+// The browser page: its rules (velocity offsets, whole columns, the stretch
+// menu's entry, context presses), its menus with a failed database, the user
+// folder menu's ids, the history buttons through the editor, and a rendering
+// check of the page with the user MIDI panel open and a groove dragged over
+// the song track.
+#include <gtest/gtest.h>
+
+#include "../StateDatabase.h"
+#include "CIdMenu.h"
+#include "GrooveTransferFixture.h"
+#include "HeadlessFrame.h"
+#include "MRV2SongMidiTrackView.h"
+#include "MainEditorTestSupport.h"
+#include "PixelProbe.h"
+#include "StretchableRect.h"
+#include "TransferState.h"
+#include "TreeCtrl.h"
+
+namespace {
+
+using namespace VSTGUI;
+using namespace transfertest;
+
+TEST(BrowserPageRules, SliderOffsetsWholeColumnsStretchEntriesAndContextPresses)
+{
+    EXPECT_EQ(Mrv2MainEditor::velocityOffsetOf(0.75f), 63);
+    EXPECT_FLOAT_EQ(Mrv2MainEditor::velocitySliderValueOf(63), 190.f / 254.f);
+    EXPECT_EQ(Mrv2MainEditor::velocityOffsetOf(0.f), -127);
+    EXPECT_EQ(Mrv2MainEditor::velocityOffsetOf(1.f), 127);
+    EXPECT_EQ(Mrv2MainEditor::wholeColumnWidth(950, 200), 800);
+    EXPECT_EQ(Mrv2MainEditor::wholeColumnWidth(600, 200), 600);
+    struct Case
+    {
+        double factor;
+        int32_t id;
+    };
+    for (const Case& c : {Case {0.5, 0}, Case {2.0 / 3.0, 1}, Case {1.0, 2}, Case {1.5, 3}, Case {2.0, 4}, Case {0.8, 0}})
+        EXPECT_EQ(Mrv2MainEditor::stretchMenuId(c.factor), c.id) << c.factor;
+    EXPECT_DOUBLE_EQ(Mrv2MainEditor::stretchFactorOfId(0), 0.5);
+    EXPECT_DOUBLE_EQ(Mrv2MainEditor::stretchFactorOfId(9), 1.0);
+    for (int32_t buttons : {8, 8 | 0x400, 130, 130 | 0x400})
+        EXPECT_TRUE(Mrv2MainEditor::isContextPress(buttons)) << buttons;
+    for (int32_t buttons : {2, 2 | 0x400, 0x10 | 8})
+        EXPECT_FALSE(Mrv2MainEditor::isContextPress(buttons)) << buttons;
+}
+
+using BrowserPage = TransferEditor;
+
+TEST_F(BrowserPage, AFailedDatabaseDisablesTheSearchEntriesAndTheFolderMenuActsOnEveryId)
+{
+    host.dispatch(effEditClose);
+    stateDatabaseOf(editor())->setState(StateDatabase::State::kFailed);
+    ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);
+    const BrowserPageViews& v = editor()->transferState().browserViews;
+    ASSERT_NE(v.grooveMenu, nullptr);
+    auto enabled = [](CIdMenu* menu, int32_t id) {
+        for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+            if (menu->getId(i) == id)
+                return menu->getEntry(i)->isEnabled();
+        return false;
+    };
+    for (int32_t id : {1, 2, 3})
+        EXPECT_FALSE(enabled(v.grooveMenu, id)) << id;
+    EXPECT_TRUE(enabled(v.grooveMenu, 0));
+    for (int32_t id : {4, 5, 6})
+        EXPECT_FALSE(enabled(v.fileMenu, id)) << id;
+    EXPECT_TRUE(enabled(v.fileMenu, 7));
+
+    TransferState& state = editor()->transferState();
+    editor()->userFolderMenuChosen(0);
+    EXPECT_TRUE(state.addFolderRequested);
+    editor()->userFolderMenuChosen(1);
+    EXPECT_TRUE(state.renameRequested);
+    editor()->userFolderMenuChosen(2);
+    EXPECT_TRUE(state.removeFolderRequested);
+    EXPECT_FALSE(state.addFolderRequested);
+    editor()->userFolderMenuChosen(3);
+    ASSERT_FALSE(backend.shellOpens().empty());
+    editor()->userFolderMenuChosen(5);
+    EXPECT_EQ(state.settingsPageRequested, 1);
+}
+
+TEST_F(BrowserPage, ThePageWithTheUserMidiPanelOpenAndAGrooveDraggedOverTheSongTrack)
+{
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    editor()->placeUserMidiPanel(Mrv2MainEditor::kWindowWidth - 222);
+    editor()->onDividerMoved(Mrv2MainEditor::kTagUserFolderDivider, 150);
+    editor()->placeUserMidiPanelViews();
+    const BrowserPageViews& v = editor()->transferState().browserViews;
+    ASSERT_NE(v.divider, nullptr);
+    CViewContainer* page = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
+    const CRect pageRect = editor()->frameRectOf(page);
+    const CRect divider = editor()->frameRectOf(v.divider);
+    const CRect tree = editor()->frameRectOf(v.tree);
+    const CRect files = editor()->frameRectOf(v.files);
+    EXPECT_EQ(divider.top - editor()->frameRectOf(editor()->getUserMidiPanel()).top, 150);
+    EXPECT_EQ(files.top, divider.bottom);
+
+    // A groove over the song track: the drop marker stands at the snapped beat.
+    editor()->loop = beatGroove(4.0);
+    editor()->transferState().previewGrooveDragging = true;
+    auto* track = dynamic_cast<MRV2SongMidiTrackView*>(editor()->getSongArea().songTrackView);
+    ASSERT_NE(track, nullptr);
+    CPoint over(63, 20);
+    track->localToFrame(over);
+    editor()->onInternalDragMove(over);
+    const CRect marker = editor()->frameRectOf(track->dropMarker(0));
+    ASSERT_TRUE(track->dropMarkersShown());
+    EXPECT_EQ(int(marker.left - editor()->frameRectOf(track).left) % int(track->getPixelsPerBeat()), 0);
+
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    const auto picture = window->render();
+    using maineditortest::skinColour;
+    EXPECT_TRUE(probe::probePixels(
+        *picture,
+        {{int(pageRect.left) + 300, int(pageRect.top) + 200, skinColour("browser_bg.png"), 2, "browser page"},
+         {int(pageRect.left) + 875, int(pageRect.top) + 400, skinColour("browser_bg.png"), 2, "its right edge"},
+         {int(divider.left) + 100, int(divider.top) + 8, skinColour("fav_resizer.png"), 2, "divider at 150"},
+         {int(files.left) + 100, int(files.top) + 4, skinColour("user_file_back.png"), 2, "file list below it"},
+         {int(marker.left) + 2, int(marker.top) + 1, skinColour("red_marker.png"), 2, "drop marker"}},
+        "browser_page_user_midi_and_drop_marker"));
+    EXPECT_LT(tree.top, divider.top);
+    editor()->transferState().previewGrooveDragging = false;
+}
+
+}  // namespace

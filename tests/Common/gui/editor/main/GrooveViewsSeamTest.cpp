@@ -1,0 +1,138 @@
+// The main editor window's groove browser panel and settings window: the
+// panel on the search page with every opening, the settings window built at
+// the idle cycle after a request on the requested tab, OK applying and
+// hiding it, the next idle cycle removing it, and the knob mode it stores.
+#include <gtest/gtest.h>
+
+#include "CFrame.h"
+#include "COnOffButton.h"
+#include "CKickButton.h"
+#include "HeadlessBackend.h"
+#include "MRV2SettingsView.h"
+#include "MainEditorTestSupport.h"
+#include "Mrv2MainEditor.h"
+#include "SQLiteMidiBrowserView.h"
+#include "SettingsPages.h"
+#include "TestHost.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+void useStateDatabase();
+
+namespace {
+
+using namespace VSTGUI;
+
+Mrv2Editor* makeSeamEditor(Zod2Idiz* instrument)
+{
+    return new Mrv2MainEditor(instrument);
+}
+
+constexpr auto seamEntry = &maineditortest::entryWithEditor<&makeSeamEditor>;
+
+class GrooveViewsSeam : public ::testing::Test
+{
+protected:
+    // The real groove database provider (the program's editors get a stand-in).
+    void SetUp() override
+    {
+        Mrv2MainEditor::setDatabaseFactory(nullptr);
+        ASSERT_TRUE(host.loadEntry(seamEntry)) << host.error();
+    }
+    void TearDown() override
+    {
+        host.unload();
+        useStateDatabase();
+    }
+
+    Zod2Idiz* instrument() const { return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object)); }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+    bool open() { return host.dispatch(effEditOpen, 0, 0, nullptr) != 0; }
+    void idle() { host.dispatch(effEditIdle); }
+    // A press and its release, as the window's kick buttons report them.
+    void kick(CControl* control)
+    {
+        for (const float value : {1.f, 0.f}) {
+            control->setValue(value);
+            static_cast<CControlListener*>(editor())->valueChanged(control);
+        }
+    }
+
+    Headless::Backend backend;
+    testhost::TestHost host;
+};
+
+}  // namespace
+
+TEST_F(GrooveViewsSeam, EveryOpeningPutsTheGroovePanelOnTheSearchPage)
+{
+    ASSERT_TRUE(open());
+    idle();   // the first opening initialises the editor after its views
+    SQLiteMidiBrowserView* panel = editor()->getGroovePanel();
+    ASSERT_NE(panel, nullptr);
+    CViewContainer* search = editor()->getPageView(Mrv2MainEditor::kSearchPage);
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->isChild(panel));
+    EXPECT_EQ(panel->getViewSize().getWidth(), search->getViewSize().getWidth());
+    // The idle tick polls it (no database yet: nothing to show, nothing breaks).
+    idle();
+    idle();
+    host.dispatch(effEditClose);
+    EXPECT_EQ(editor()->getGroovePanel(), nullptr);
+    ASSERT_TRUE(open());
+    EXPECT_NE(editor()->getGroovePanel(), nullptr) << "later openings make it with the views";
+    host.dispatch(effEditClose);
+}
+
+TEST_F(GrooveViewsSeam, TheSettingsWindowOpensOnItsTabAndOkAppliesAndRemovesIt)
+{
+    ASSERT_TRUE(open());
+    editor()->requestSettings(MRV2SettingsView::kEdrumsTab);
+    EXPECT_EQ(editor()->getSettingsWindow(), nullptr) << "built at the next idle cycle";
+    idle();
+    MRV2SettingsView* window = editor()->getSettingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getCurrentTab(), MRV2SettingsView::kEdrumsTab);
+    EXPECT_TRUE(editor()->getFrame()->isChild(window));
+
+    // Knob modes as the window stores them: "0" to "2", removed for -1
+    // (the setting is the process's: it starts from -1 and ends there).
+    ASSERT_TRUE(editor()->setKnobMode(-1));
+    struct Case
+    {
+        int32_t tag;
+        const char* stored;   // null: no value
+    };
+    for (const Case& c : {Case {GeneralSettingsView::kLinearTag, "2"}, Case {GeneralSettingsView::kCircularTag, "0"},
+                          Case {GeneralSettingsView::kRelativeCircularTag, "1"},
+                          Case {GeneralSettingsView::kHostModeTag, nullptr}}) {
+        editor()->requestSettings(MRV2SettingsView::kGeneralTab);
+        idle();
+        window = editor()->getSettingsWindow();
+        ASSERT_NE(window, nullptr);
+        auto* general = dynamic_cast<GeneralSettingsView*>(window->getPage(MRV2SettingsView::kGeneralTab));
+        COnOffButton* button = general->getModeButton(c.tag);
+        button->setValue(1.f);
+        button->getListener()->valueChanged(button);
+        kick(window->getOkButton());
+        EXPECT_FALSE(window->isVisible());
+        idle();
+        EXPECT_EQ(editor()->getSettingsWindow(), nullptr);
+        const std::optional<std::string> stored = instrument()->getSetting("KnobMode");
+        if (c.stored == nullptr)
+            EXPECT_FALSE(stored.has_value()) << *stored;
+        else
+            EXPECT_EQ(stored.value_or("(none)"), c.stored) << c.tag;
+    }
+
+    // Cancel drops the window as well and remembers its tab.
+    editor()->requestSettings(MRV2SettingsView::kMidiLibrariesTab);
+    idle();
+    window = editor()->getSettingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getCurrentTab(), MRV2SettingsView::kMidiLibrariesTab);
+    kick(window->getCancelButton());
+    idle();
+    EXPECT_EQ(editor()->getSettingsWindow(), nullptr);
+    host.dispatch(effEditClose);
+}
