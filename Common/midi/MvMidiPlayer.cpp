@@ -363,5 +363,9 @@ void MvMidiPlayer::processBlock(bool follow, int32_t frames)
     }
     if (playing)
         playing->releaseBusy();
+    double pass = loop ? blockEnd - loop->playStart : 0.0;
+    if (loop && loop->length > 0.0 && pass >= loop->length)
+        pass = std::fmod(pass, loop->length);   // the next pass begins in this block
+    passPosition.store(pass, std::memory_order_release);
     lock.leave();
 }

@@ -105,6 +105,9 @@ public:
     void restoreState();
     MidiLoop* getLoop() const { return loop; }
     MidiLoop* currentLoop() const override { return loop; }
+    // Any thread: beats into the current pass where the next block starts,
+    // as the last block left it (0 without a loop).
+    double publishedPassPosition() const { return passPosition.load(std::memory_order_acquire); }
     double getBlockEnd() const { return blockEnd; }
     uint8_t clockFailureCount() const { return clockFailures; }
 
@@ -125,6 +128,7 @@ private:
     std::atomic<uint8_t> velocityOffsetEnabled{1};
     double blockEnd = 0.0;
     std::atomic<double> pendingPosition{-1.0};
+    std::atomic<double> passPosition{0.0};
     MvMidiPlayerListener* listener;
     uint8_t clockFailures = 0;
     uint8_t positionMissing = 0;

@@ -109,6 +109,25 @@ void Knockseek::restart()
     reset();
 }
 
+void Knockseek::applyGrid()
+{
+    MidiLoop* rebuilt = copyOf(*recordLoop);
+    const double grid = listener.getTapGrid();
+    if (grid > 0.0)
+        rebuilt->quantize(grid, 0, 127, -1, twoBars());
+    rebuilt->sortEvents();
+    rebuilt->removeDuplicateEvents();
+    swapInPlayLoop(rebuilt);
+}
+
+void Knockseek::editLoops(const std::function<void(MidiLoop&)>& edit)
+{
+    edit(*recordLoop);
+    MidiLoop* edited = copyOf(*playLoop);
+    edit(*edited);
+    swapInPlayLoop(edited);
+}
+
 void Knockseek::reset()
 {
     MidiLoop* pattern = listener.getPatternLoop();

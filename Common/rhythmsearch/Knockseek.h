@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "KnockseekListener.h"
 #include "SpscRing.h"
@@ -54,6 +55,12 @@ public:
     void reset();
     // The editor's "restart": the next reset starts empty.
     void restart();
+    // GUI thread. The play loop is built again from the record loop on the
+    // listener's tap grid (none: as recorded) and handed over.
+    void applyGrid();
+    // GUI thread. The edit changes the record loop in place and a copy of
+    // the play loop, which is then handed over (removing a piece's taps).
+    void editLoops(const std::function<void(MidiLoop&)>& edit);
     // Processing thread: one tap. exact: the position is taken as it is;
     // otherwise offset (beats, the event's place in the block) is added.
     // Note -1 means 44; velocity 0 is no tap. Ignored while not tapping.

@@ -76,8 +76,10 @@ void MVSongEditor::recordMidi(int32_t status, int32_t data1, int32_t data2, int3
         MvMidiPlayer* player = songPlug ? songPlug->previewPlayer() : nullptr;
         if (player && player->getPlayState() != MvMidiPlayer::kStopped) {
             const double rate = songPlug->getSampleRate();
-            const double beats = rate > 0.0 ? deltaFrames / rate * songPlug->getPlaybackTempo() / 60.0 : 0.0;
-            recorder->recordTap(data2, data1, false, beats);
+            // An event marked immediate is placed where the pass stands now.
+            const double beats =
+                realtime || rate <= 0.0 ? 0.0 : deltaFrames / rate * songPlug->getPlaybackTempo() / 60.0;
+            recorder->recordTap(data2, data1, realtime, beats);
         }
     }
 }

@@ -37,6 +37,7 @@ public:
     static constexpr int32_t kTagLearnSubMenu = 2003;
     static constexpr int32_t kTagLearnMenuOther = 2004;
     static constexpr int32_t kTagLearnOverlay = 2005;
+    static constexpr int32_t kTagLearnPresets = 2006;
     static constexpr int32_t kNoChoice = -1000;
 
     // The instrument is the base layers' and, as Plug, the learn state's.
@@ -53,13 +54,15 @@ public:
         std::string title;
     };
 
-    // Shows the learn menu for a control at a frame point: "MIDI Learn" and
-    // "MIDI Learn Reversed" (or "Abort MIDI Learn" while learning), the stored
-    // entries the main window offers (ids 99 + slot) and, when controllers
-    // are bound to the target's parameter, a "Remove" submenu of them. The
-    // binding is the target; the editor owns the menus until chosen.
+    // Shows the learn menu for a control at a frame point: "Abort MIDI Learn"
+    // first while the instrument learns, "MIDI Learn" and "MIDI Learn
+    // Reversed", the stored entries the main window offers (ids 99 + slot),
+    // the "Remove" submenu of every bound slot (attached even when empty) and
+    // the main window's presets submenu. The binding is the target; the
+    // editor owns the menus until chosen. A menu rectangle with a width is
+    // used as it is (a control without right-click point gets one).
     void showLearnMenu(VSTGUI::CControl* control, ActionBinding target, const VSTGUI::CPoint& where,
-                       const std::vector<StoredEntry>& stored = {})
+                       const std::vector<StoredEntry>& stored = {}, int width = 0)
     {
         if (!this->frame || !control)
             return;
@@ -67,35 +70,54 @@ public:
         learnTarget = std::move(target);
         learnedControl = control;
         learnChoice = kNoChoice;
-        learnMenu = new COneShotIdMenu(VSTGUI::CRect(where.x, where.y, where.x, where.y), this, kTagLearnMenu,
-                                       kTagLearnMenuClosed);
-        if (learnPlug && learnPlug->learning()) {
+        const VSTGUI::CRect rect(where.x - width / 2, where.y, where.x + width / 2, where.y);
+        learnMenu = new COneShotIdMenu(rect, this, kTagLearnMenu, kTagLearnMenuClosed);
+        if (learnPlug && learnPlug->learning())
             learnMenu->addEntry(kStopLearn, "Abort MIDI Learn");
-        } else {
-            learnMenu->addEntry(kLearn, "MIDI Learn");
-            learnMenu->addEntry(kLearnReversed, "MIDI Learn Reversed");
-        }
+        learnMenu->addEntry(kLearn, "MIDI Learn");
+        learnMenu->addEntry(kLearnReversed, "MIDI Learn Reversed");
         for (const StoredEntry& entry : stored)
             learnMenu->addEntry(kFirstStoredController + entry.controller, entry.title.c_str());
-        if (learnPlug) {
-            for (int32_t slot = 0; slot < MidiActionUser::kSlotCount; ++slot) {
-                const ActionBinding* bound = learnPlug->target(slot);
-                if (!bound || !bound->bound() || bound->parameterId != learnTarget.parameterId)
-                    continue;
-                if (!learnSubMenu)
-                    learnSubMenu = new CIdMenu(VSTGUI::CRect(), this, kTagLearnSubMenu);
-                learnSubMenu->addEntry(slot, MidiActionUser::slotLabel(slot).c_str());
-            }
-        }
-        if (learnSubMenu)
-            learnMenu->addSubMenu(-99, learnSubMenu, "Remove");   // the entry takes its own reference
+        learnSubMenu = new CIdMenu(VSTGUI::CRect(), this, kTagLearnSubMenu, nullptr, nullptr, 2048);
+        if (learnPlug)
+            for (int32_t slot = 0; slot < MidiActionUser::kSlotCount; ++slot)
+                if (const ActionBinding* bound = learnPlug->target(slot); bound && bound->bound())
+                    learnSubMenu->addEntry(slot, removeEntryText(slot, *bound).c_str());
+        learnMenu->addSubMenu(-99, learnSubMenu, "Remove");   // the entry takes its own reference
+        if (VSTGUI::COptionMenu* presets = learnPresetsMenu())
+            learnMenu->addSubMenu(-99, presets, "MIDI Learn Presets");
         this->frame->addView(learnMenu);
         // The choice may release the menu while it still reports.
         COneShotIdMenu* shown = learnMenu;
         shown->remember();
-        popupMenuAt(shown, where);
+        if (width > 0) {
+            // Opened as by a right-button press at the rectangle's origin.
+            VSTGUI::CPoint origin(rect.left, rect.top);
+            shown->onMouseDown(origin, VSTGUI::kRButton);
+        } else {
+            popupMenuAt(shown, where);
+        }
         shown->forget();
     }
+
+    // A "Remove" entry: the slot's source, "R" or two blanks for the
+    // direction, two more blanks below slot 10, " - " and the target's name.
+    static std::string removeEntryText(int32_t slot, const ActionBinding& binding)
+    {
+        std::string text = MidiActionUser::slotLabel(slot);
+        text += binding.reversed ? "R" : "  ";
+        if (slot < 10)
+            text += "  ";
+        text += " - ";
+        if (binding.parameter)
+            text += binding.parameter->textName();
+        return text;
+    }
+
+    // The submenu of MIDI learn presets the main window keeps (none here),
+    // and a choice in it.
+    virtual VSTGUI::COptionMenu* learnPresetsMenu() { return nullptr; }
+    virtual void learnPresetChosen(VSTGUI::CControl* /*menu*/) {}
 
     // The kit's change notification: learn menus and, while the overlay is
     // up, the instrument's learn state hear of it first.
@@ -125,6 +147,10 @@ public:
         }
         if (tag == kTagLearnMenuOther)
             return;
+        if (tag == kTagLearnPresets) {
+            learnPresetChosen(control);
+            return;
+        }
         if (learnOverlay && learnPlug && control->getTag() == kTagLearnOverlay) {
             // A click on the overlay ends learning.
             stopLearning();

@@ -23,6 +23,7 @@ CParamDisplay::CParamDisplay(const CParamDisplay& other)
     , frameColor(other.frameColor)
     , shadowColor(other.shadowColor)
     , shadowOffset(other.shadowOffset)
+    , textInset(other.textInset)
     , style(other.style)
     , antialias(other.antialias)
     , ellipsis(other.ellipsis)
@@ -167,8 +168,11 @@ void CParamDisplay::draw(CDrawContext* context)
     drawText(context, textOfValue(value));
 }
 
-void CParamDisplay::drawTextLine(CDrawContext* context, std::string_view text, const CRect& rect)
+void CParamDisplay::drawTextLine(CDrawContext* context, std::string_view text, const CRect& area)
 {
+    CRect rect = area;
+    rect.left += textInset.x;
+    rect.top += textInset.y;
     const bool savedEllipsis = context->getEllipsisMode();
     context->setEllipsisMode(ellipsis);
     context->setFont(font, 0, txtFace);

@@ -54,6 +54,9 @@ public:
     bool getAntialias() const { return antialias; }
     void setEllipsis(bool state);
     bool getEllipsis() const { return ellipsis; }
+    // Pixels kept free before the text (x from the left, y from the top).
+    void setTextInset(const CPoint& inset) { textInset = inset; }
+    CPoint getTextInset() const { return textInset; }
     // Draws the text over the background without filling its rectangle.
     void setTextTransparency(bool state);
     bool getTextTransparency() const { return textTransparent; }
@@ -84,6 +87,7 @@ protected:
     CColor frameColor = kBlackCColor;
     CColor shadowColor = kBlackCColor;
     CPoint shadowOffset {1, 1};
+    CPoint textInset;
     int32_t style;
     bool antialias = true;
     bool ellipsis = false;

@@ -12,6 +12,9 @@
 
 class EditorProviderBridge;
 class SQLMidiConnection;
+class EditorWindowServices;
+class KitPieceProvider;
+class PieceVendor;
 class SQLMidiDataProvider;
 
 class EditorDatabase
@@ -96,4 +99,10 @@ public:
     {
         return isDatabaseAvailable() && !isUserMidiThreadRunning() && !isUserMidiRemovalRunning();
     }
+    // What the provider's bridge gets of the editor: the kit-piece catalogue
+    // (before the reader starts), the song's current kit-piece mapping and
+    // the window's own services.
+    virtual void setKitCatalogue(KitPieceProvider* /*catalogue*/) {}
+    virtual void setSongPieceVendor(PieceVendor* /*vendor*/) {}
+    virtual void setWindowServices(EditorWindowServices* /*services*/) {}
 };

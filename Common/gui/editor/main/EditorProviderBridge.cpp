@@ -8,6 +8,7 @@
 #include "MidiFile.h"
 #include "MidiLoop.h"
 #include "MidiProvider.h"
+#include "MvMidiPlayer.h"
 #include "PathUtil.h"
 #include "SQLDataProvider.h"
 #include "Thread.h"
@@ -175,7 +176,26 @@ bool EditorProviderBridge::isMidiOutputEnabled()
 
 double EditorProviderBridge::getSongPosition()
 {
+    // While the tap loop plays, taps are placed in its pass (any thread:
+    // the player publishes the position with every block).
+    if (tapLoopPlaying.load(std::memory_order_acquire))
+        if (auto* player = instrument ? instrument->previewPlayer() : nullptr)
+            return player->publishedPassPosition();
     return instrument && instrument->songTrack ? instrument->songTrack->getPlayHeadPosition() : 0.0;
+}
+
+void EditorProviderBridge::setTapPlayLoop(MidiLoop* loop)
+{
+    // The player lets go of the loop it played before SetMidiLoop returns.
+    if (MidiPlayer* player = getGroovePlayer())
+        player->SetMidiLoop(loop);
+}
+
+void EditorProviderBridge::tapRecordingChanged(MidiLoop* loop)
+{
+    tapLoopPlaying.store(loop != nullptr, std::memory_order_release);
+    if (window)
+        window->showKnockseekTapPanel(loop);
 }
 
 // --- tempo and meter --------------------------------------------------------------------------
@@ -209,8 +229,20 @@ double EditorProviderBridge::getCurrentTempo()
 
 bool EditorProviderBridge::takeDatabaseMutex(SQLDataProvider& waiter, const Thread* caller)
 {
-    return mutex.take([&] { return (caller != nullptr && caller->stopRequested()) || waiter.isStopRequested(); },
-                      [&] { waiter.noteDatabaseMutexWait(); });
+    const auto until = std::chrono::steady_clock::now() + mutexWaitLimit;
+    bool timedOut = false;
+    const bool taken = mutex.take(
+        [&] {
+            if ((caller != nullptr && caller->stopRequested()) || waiter.isStopRequested())
+                return true;
+            timedOut = std::chrono::steady_clock::now() >= until;
+            return timedOut;
+        },
+        [&] { waiter.noteDatabaseMutexWait(); });
+    if (timedOut)
+        logError("The groove database stayed locked by another instance for %lld s; the wait was given up\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(mutexWaitLimit).count()));
+    return taken;
 }
 
 // --- notices ----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -19,7 +20,18 @@
 #include "SQLMainPageBridge.h"
 #include "SessionDatabaseMutex.h"
 
+class KitPieceProvider;
+class PieceVendor;
 class Zod2Idiz;
+
+// What the bridge hands on to the editor window itself (GUI thread).
+class EditorWindowServices
+{
+public:
+    virtual ~EditorWindowServices() = default;
+    // Tapping started with the recorder's play loop, or ended (null).
+    virtual void showKnockseekTapPanel(MidiLoop* loop) = 0;
+};
 
 class EditorProviderBridge : public SQLMainPageBridge, public SQLFactoryTagInterface
 {
@@ -50,7 +62,10 @@ public:
     bool isCodedArticulationHit(int note, int velocity) override;
 
     // SQLMainPageBridge: catalogue, files and paths
-    KitPieceProvider* getKitPieceProvider() override { return nullptr; }   // the kit-piece catalogue is not built yet
+    // The editor's kit-piece catalogue, given once before the reader starts
+    // (it lives as long as the editor); workers read it.
+    KitPieceProvider* getKitPieceProvider() override { return catalogue.load(std::memory_order_acquire); }
+    void setKitPieceProvider(KitPieceProvider* provider) { catalogue.store(provider, std::memory_order_release); }
     MidiLoop* loadGrooveFile(std::string& path, double* tempo) override;
     bool isConveniencesOn() override { return conveniences; }
     // Nothing is ticked in a folder selector: the search is not restricted.
@@ -90,10 +105,15 @@ public:
     int getTimeSignatureDenominator() override;
     void setTimeSignature(int denominator, int numerator) override;
     double getCurrentTempo() override;
-    PieceVendor* getCurrentPieceVendor() override { return nullptr; }
+    // The song track's kit-piece mapping as the editor last gave it.
+    PieceVendor* getCurrentPieceVendor() override { return songVendor.load(std::memory_order_acquire); }
+    void setSongPieceVendor(PieceVendor* vendor) { songVendor.store(vendor, std::memory_order_release); }
 
-    // Session-wide database mutex
+    // Session-wide database mutex. A take gives up (false, a log line) when
+    // the calling thread or the waiter is asked to stop, or after the wait limit.
+    static constexpr std::chrono::milliseconds kMutexWaitLimit {std::chrono::minutes(2)};
     bool takeDatabaseMutex(SQLDataProvider& waiter, const Thread* caller) override;
+    void setMutexWaitLimit(std::chrono::milliseconds limit) { mutexWaitLimit = limit; }
     void releaseDatabaseMutex() override { mutex.release(); }
     bool testDatabaseMutex(bool& heldHere) override { return mutex.test(heldHere); }
 
@@ -105,11 +125,15 @@ public:
     void showDatabaseDialog(int mode, bool flag) override;
     void applyUserMidiMounts(const std::vector<MountInfo>& mounts) override;
 
-    // Knockseek tap loop: the Knockseek panel is not built; the grid is kept for it.
-    void setTapPlayLoop(MidiLoop*) override {}
-    void tapRecordingChanged(MidiLoop*) override {}
+    // Knockseek tap loop: the recorder's loop plays on the groove player,
+    // handed over by the player's own swap; the editor's tap panel opens and
+    // closes with the recording.
+    void setTapPlayLoop(MidiLoop* loop) override;
+    void tapRecordingChanged(MidiLoop* loop) override;
     void setKnockseekState(int gridCode) override { knockseekGrid.store(gridCode, std::memory_order_release); }
-    void* getTapLoopLock() override { return nullptr; }
+    void* getTapLoopLock() override { return nullptr; }   // the recorder hands its loops over instead
+    void setWindowServices(EditorWindowServices* services) { window = services; }
+    bool isTapLoopPlaying() const { return tapLoopPlaying.load(std::memory_order_acquire); }
 
     // MidiDrumContainerListener: the kit's answers
     int matchingNoteInInstrument(int note, int targetNote) override;
@@ -152,4 +176,9 @@ private:
     std::atomic<double> previewStretch {1.0};
     std::atomic<bool> midiOutputAllowed {true};
     std::atomic<bool> outputIndicator {false};
+    std::atomic<KitPieceProvider*> catalogue {nullptr};
+    std::atomic<PieceVendor*> songVendor {nullptr};
+    std::atomic<bool> tapLoopPlaying {false};
+    EditorWindowServices* window = nullptr;   // GUI thread
+    std::chrono::milliseconds mutexWaitLimit {kMutexWaitLimit};
 };

@@ -1,10 +1,13 @@
 #include "Mrv2MainEditor.h"
 #include "KitPieces.h"
 #include "KitNoteListener.h"
+#include "KnockseekPanel.h"
+#include "KnockseekPanelHost.h"
 #include "BlockEditing.h"
 #include "RhythmEngineLink.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <chrono>
@@ -48,6 +51,10 @@
 #include "LSScrollbarDrawer.h"
 #include "MRV2SongMidiTrack.h"
 #include "SongTrackLink.h"
+#include "SongwrightModel.h"
+#include "GrooveTagGathering.h"
+#include "CheckForUpdatesDialog.h"
+#include "MidiNow.h"
 #include "TransferState.h"
 
 using namespace VSTGUI;
@@ -152,6 +159,9 @@ Mrv2MainEditor::~Mrv2MainEditor()
             (*image)->forget();
             *image = nullptr;
         }
+    if (learnPresets)
+        learnPresets->forget();
+    learnPresets = nullptr;
     delete listScrollbarDrawer;
     delete scrollbarDrawer;
     delete horizontalScrollbarDrawer;
@@ -164,32 +174,48 @@ bool Mrv2MainEditor::conveniencesOn() const
 
 void Mrv2MainEditor::shutdown()
 {
-    stopChangerThreads();
-    if (songwright)
-        songwright->shutdown();   // its loader joins before the database goes
+    // The instrument deletes us after its own destruction: a window still
+    // open closes first, then every worker stops, and nothing later reaches
+    // the instrument.
+    if (frame)
+        close();
+    shutdownWorkers();
     finishTransfers();
-    // The instrument's idle no longer reaches us; the provider's workers
-    // stop and go before the instrument does.
-    if (instrument)
-        instrument->idleHook.store(nullptr, std::memory_order_release);
     if (trackLink)
         trackLink->detach();
+    detachFromInstrument();
+    instrument = nullptr;
+}
+
+void Mrv2MainEditor::shutdownWorkers()
+{
+    // The processing thread hands host notes to the provider's tap recorder:
+    // it lets go of it before the provider goes.
+    setTapRecorder(nullptr);
+    tapCaptureOn = false;
+    if (instrument && !audioThreadLeft())
+        logError("Editor teardown: the audio thread did not leave its block\n");
     if (grooveServices)
         grooveServices->releasePreview();   // the player plays none of the provider's loops
-    if (database)
+    if (database) {
+        database->setWindowServices(nullptr);
         database->stop();
+    }
+    // The Songwright's loader joins before the database goes.
+    if (songwright)
+        songwright->shutdown();
+    if (songwrightModel)
+        songwrightModel->stopLoaderThread();   // one set from outside (a no-op after the above)
     std::unique_ptr<EditorDatabase> gone;
     {
         std::lock_guard<std::mutex> guard(databaseHandOver);
         gone = std::move(database);
     }
     gone.reset();
-    // The instrument deletes us after its own destruction: a window still
-    // open closes now, and nothing later reaches the instrument.
-    if (frame)
-        close();
-    detachFromInstrument();
-    instrument = nullptr;
+    // The instrument's idle no longer reaches us.
+    if (instrument)
+        instrument->idleHook.store(nullptr, std::memory_order_release);
+    stopChangerThreads();   // the amount changer, then the velocity changer
 }
 
 // --- settings and tempo --------------------------------------------------------------------
@@ -296,28 +322,29 @@ const char* Mrv2MainEditor::timeSignatureTitle(int32_t id)
 
 void Mrv2MainEditor::showAlert(const char* text)
 {
-    lastAlert = text ? text : "";
-    logDebug("Alert: %s\n", lastAlert.c_str());
-    if (!isEditorOpen() || !isBuilt())
+    // Only an open window shows it; one asked for while closed is dropped.
+    if (!isEditorOpen() || !isBuilt()) {
+        logDebug("Alert while the window is closed: %s\n", text ? text : "");
         return;
-    // The alert's text and one button that closes it.
-    class AlertPage : public CDialog
-    {
-    public:
-        AlertPage(std::string text, CBitmap* button) : text(std::move(text)), button(button) {}
-        CView* createView(const CRect& rect, CFrame* frame, CControlListener* listener) override
-        {
-            CView* view = CDialog::createView(rect, frame, listener);
-            addText(text.c_str(), true);
-            addRightButton(button, 1, listener);
-            return view;
-        }
+    }
+    std::string shown = text ? text : "";
+    if (shown.size() >= kAlertBytes)
+        shown.resize(kAlertBytes - 1);
+    lastAlert = shown;
+    logDebug("Alert: %s\n", lastAlert.c_str());
+    openModalPage(new AlertDialog(lastAlert));
+}
 
-    private:
-        std::string text;
-        CBitmap* button;
-    };
-    openModalPage(new AlertPage(lastAlert, bitmapCache.get("retry_butt.png")));
+void Mrv2MainEditor::showAlertFormatted(const char* format, ...)
+{
+    if (!format || !isEditorOpen() || !isBuilt())
+        return;
+    char text[kAlertBytes];
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(text, sizeof text, format, values);
+    va_end(values);
+    showAlert(text);
 }
 
 // --- the instrument's calls ------------------------------------------------------------------
@@ -327,6 +354,8 @@ void Mrv2MainEditor::refreshKitDisplay()
     // A kit change rewrites the blocks the changer threads work on.
     stopChangerThreads();
     kitMissing = false;
+    // State entries that came before the kit's pads apply now.
+    applyPendingState();
     MVSongEditor::refreshKitDisplay();
 }
 
@@ -416,6 +445,10 @@ void Mrv2MainEditor::closeViews()
         transfer->browserViews = BrowserPageViews {};   // the frame took the views with it
     releaseRegisteredSubmenus();
     songArea.forget();
+    if (knockseekPanel)
+        knockseekPanel->forgetViews();
+    queryGrid = nullptr;
+    queryTimeField = queryStatusField = nullptr;
     pages.fill(nullptr);
     pageTabs.fill(nullptr);
     metronomeButton = followHostButton = midiOutLamp = nullptr;
@@ -560,6 +593,11 @@ void Mrv2MainEditor::idle()
     // Thread results are collected whether or not the window is open.
     collectChangerThreads();
     serveDatabaseNotices();
+    if (!pendingStateText.empty())
+        applyPendingState();
+    serveKnockseekPanel();
+    if (getModalPage())
+        serveUpdateCheck();
     updateGroovePanel();
     serveSettingsWindow();
     // The song grew past its end while the host played on.

@@ -32,6 +32,7 @@
 #include "GrooveTransfer.h"
 
 namespace VSTGUI {
+class CScrollView;
 class CAnimKnob;
 class CBitmap;
 class CControl;
@@ -68,6 +69,7 @@ class DatabaseDialog;
 class ModalPage;
 class RhythmEngineLink;
 class IdleHook;
+class ModalPage;
 class EditorGrooveServices;
 class MRV2SettingsView;
 class SQLiteDataBrowserHelper;
@@ -77,6 +79,27 @@ class Mrv2Songwright;
 class SongTrackLink;
 class SongMidiTrack;
 class UserTreeListener;
+class MidiLoop;
+class MidiNow;
+class TextMeasurer;
+struct MidiEntityInfo;
+struct MidiLibraryInfo;
+
+// The developer's query file read into one statement, and what it showed.
+struct CustomQueryText
+{
+    std::string sql;
+    bool runOnly = false;   // "-r": no rows collected
+    bool show = false;      // "-s": the grid is built
+};
+struct CustomQueryResult
+{
+    bool ran = false;
+    std::string time;
+    std::string status;   // "<n> results returned" or the database's error
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> cells;   // texts cut to 128 bytes
+};
 struct TransferState;
 class DropItemList;
 class MidiLoop;
@@ -167,9 +190,13 @@ public:
     void destroyViews() override;
     void periodicUpdate() override;
     void idle() override;
-    // Stops the changer threads (the provider side belongs to the groove
-    // database's own owner); the instrument runs it before deleting us.
+    // The instrument runs it before deleting us: the window closes, then
+    // shutdownWorkers.
     void shutdown();
+    // Stops and joins every worker: the groove database provider's threads
+    // (the provider goes), the Songwright loader, the amount changer, then
+    // the velocity changer; the idle listener is taken back.
+    void shutdownWorkers();
     void refreshFromInstrument();
     void closeViews();
     // GUI thread: 0 undo/redo changed, 3 library preset, 4 MIDI out, 5 user presets.
@@ -219,8 +246,12 @@ public:
     int exportLibraryDatabases(SQLMidiConnection& userDatabase);
     bool isLibraryExportRunning() const { return libraryExportRunning; }
     bool isDatabaseChanged() const { return databaseChanged; }
-    // A modal alert page while the window is open; always a log line.
+    // A modal alert page, only while the window is open (an alert asked for
+    // while it is closed is dropped); at most 1023 bytes of text.
+    static constexpr size_t kAlertBytes = 1024;
     void showAlert(const char* text);
+    // The same with a format and its values.
+    void showAlertFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
     const std::string& getLastAlert() const { return lastAlert; }
 
     // --- pages ---------------------------------------------------------------------------
@@ -663,6 +694,151 @@ public:
     // The drums page's kit pieces: clicks, selection, menus and their views.
     KitPieces& kitPieces() { return *pieces; }
 
+    // --- saved state and project save (Mrv2MainEditorState.cpp) -------------------------------
+    static constexpr const char* kSaveProjectTitle = "Save Project As";
+    // The editor's block of the instrument's state ("Editor { " … "}"); the
+    // instrument passes -1, -1, -1.
+    void writeStateBlock(TextStream& out, int32_t a, int32_t b, int32_t c) override;
+    int readStateBlock(ReaderContext& ctx, int32_t a, int32_t b, int32_t c) override;
+    // One entry of the block (nested "Editor" blocks too); always 1, so a bad
+    // entry never stops the instrument's reader.
+    int readStateEntry(ReaderContext& ctx);
+    // Entries read before the instrument had pads, applied once it has them.
+    const std::string& getPendingStateText() const { return pendingStateText; }
+    void applyPendingState();
+    // The standalone program saves its own project; elsewhere the file dialog.
+    void saveProjectAs();
+    // The Songwright model the block's "Songwright" entries belong to (not
+    // owned; none: those entries are kept as they came and written back).
+    void setSongwrightModel(class SongwrightModel* model) { songwrightModel = model; }
+    class SongwrightModel* getSongwrightModel() const { return songwrightModel; }
+    double getStretchFactor() const { return stretch; }
+    // The path the groove browser is to open, kept until it exists.
+    const std::string& getSelectedBrowserPath() const { return selectedBrowserPath; }
+
+    // --- Knockseek tap panel, browser area and song settings (Mrv2MainEditorKnockseek.cpp) ----
+    static constexpr uint32_t kAreaAnimationTime = 350;   // ms of the browser area's animations
+    static constexpr int32_t kTapPanelGrooveSource = 5;
+    // The provider calls it when tapping starts (the recorder's play loop)
+    // and ends (null): the panel opens or closes, the song takes the
+    // recorder's tempo and meter while it is open.
+    void showKnockseekTapPanel(MidiLoop* loop);
+    bool isKnockseekTapPanelOpen() const;
+    // Host note-ons reach the recorder while listening and the song has a tempo.
+    void setKnockseekListening(bool on);
+    bool isKnockseekListening() const { return knockseekListening; }
+    bool isTapCaptureOn() const { return tapCaptureOn; }
+    class KnockseekPanel* getKnockseekPanel() const { return knockseekPanel.get(); }
+    // The groove database provider's tap recorder (none without a provider).
+    class Knockseek* tapRecorderOfProvider() const;
+    // Accepted meters: x/4 for x in 2..7, x/8 for x in 5..12 except 10.
+    static bool acceptsSongMeter(int numerator, int denominator);
+    void setSongTimeSignature(int denominator, int numerator);
+    // Collapsing uncovers the Songwright panel (the collapsed browser area is
+    // its expanded state); kept while the window is closed.
+    void setBrowserCollapsed(bool collapse, bool animate);
+    bool isBrowserCollapsed() const { return !browserExpanded; }
+    void leaveSongPartPreview();
+    // Disabled while the groove database cannot be used: an open panel
+    // closes and opens again once the button is enabled.
+    void setSongwrightButtonDisabled(bool disabled);
+    bool isSongwrightButtonDisabled() const { return songwrightButtonDisabled; }
+    // Whether the audio thread left its block (false after the wait timed out).
+    virtual bool audioThreadLeft();
+    // The tap panel's saved song settings, restored when it closes.
+    double getTapSavedTempo() const { return tapSavedTempo; }
+
+    // --- small services, main menu and update check (Mrv2MainEditorServices.cpp) ---------------
+    static constexpr int32_t kTagQueryTab = 71;
+    static constexpr int32_t kTagManageLibraries = 154;
+    static constexpr int32_t kTagRemoveConfirmed = 115;
+    static constexpr int32_t kTagRemoveCancelled = 116;
+    static constexpr const char* kManualFileName = "Marovia Operation Manual.pdf";
+    static constexpr const char* kSupportAddress = "https://www.marovia.example/support";
+    static constexpr const char* kUpdateVersionText = "2.2.1";
+    // The folders the provider limits its queries to: the browser's selected
+    // paths (with "Conveniences", on the browser page) in portable form, else "/".
+    std::vector<std::string> searchScopePaths();
+    void confirmRemoveFromDatabase();
+    bool grooveFileExists(const std::vector<std::string>& parts);
+    bool canReadMidiFile(const std::string& path);
+    std::string dataFolder() const;
+    std::string fullPathOfRow(const MidiEntityInfo& row);
+    // Web and mail addresses (http, https, mailto) and existing files of our
+    // own folders go to the desktop's opener; anything else is refused.
+    bool openWithShell(const std::string& text);
+    void adoptGrooveSettingsForEmptySong(const MidiLoop* loop, double tempo);
+    void copyBlockToClipboard(const MidiDrumContainer& block);
+    MidiDrumContainer* firstClipboardBlock() const;
+    // By exact comparison of the whole path; -1 when absent.
+    int32_t indexOfUserMidiFolder(const std::string& path) const;
+    void setUserMidiFolders(const std::vector<std::string>& folders);
+    std::vector<MidiLibraryInfo> libraryList() const;
+    // The rebuild question while the provider may rebuild; false otherwise.
+    bool askRebuildDatabase();
+    // The user and online databases opened again while the provider is idle.
+    bool reloadDatabases();
+    // "Marovia Operation Manual.pdf" in the folder of the setting "HostPath64";
+    // nothing without the setting.
+    bool openManual();
+    void openLibraryHelp(int32_t library, int32_t item);
+    void openAboutPage();
+    // The update dialog with "2.2.1"; the check starts at the next idle call.
+    void openUpdateCheck();
+    bool isUpdateCheckPending() const { return updateCheckPending; }
+    // The page buttons, the main menu, the libraries' help, the settings
+    // menus; false for another command.
+    bool mainMenuCommand(VSTGUI::CControl* control, int32_t command, int32_t index, float value);
+    bool isSoundNameShown() const { return showSoundName; }
+    int32_t getSettingsPageToOpen() const { return settingsTab; }
+    bool isSettingsRequested() const { return settingsRequested; }
+    void showPresetChangedIcon(bool show);
+    bool kitIsLatinPercussion();
+    // The learn menu of a control (a view to show it in, else the frame): at
+    // the right-click point of a control that keeps one, else 48 pixels
+    // wide centred on the control's left edge at its top.
+    static constexpr int32_t kLearnMenuWidth = 48;
+    void showMidiLearnMenu(VSTGUI::CControl* control, VSTGUI::CViewContainer* view, int32_t tag,
+                           const class ParamAction* action);
+    VSTGUI::COptionMenu* learnPresetsMenu() override;
+    void learnPresetChosen(VSTGUI::CControl* menu) override;
+    // Tag editing of grooves: what the browser's selected folders or the
+    // selected result rows carry, then the edits written back. The folders
+    // edit runs on the provider's connection in the foreground here.
+    void gatherTagInfoForFolders();
+    void gatherTagInfoForResults();
+    // The file browser's selected paths, '/' separated, and the same as
+    // stored folder paths (with the placeholder of their root, portable).
+    std::vector<std::string> selectedBrowserPaths();
+    std::vector<std::string> storedFolderPaths();
+    void finishTagEditing(bool accepted, std::vector<std::string> addTags, std::vector<std::string> removeTags,
+                          const std::string& editedPriority, const std::string& editedGenre);
+    const struct TagEditSelection& getTagEditSelection() const;
+    // --- search page entry and the developer's query page (Mrv2MainEditorSearch.cpp) ---------
+    static constexpr const char* kAskMountsSetting = "AskIfAddMountsToSearch";
+    static constexpr const char* kMountsQuestionTitle = "Searchable MIDI Libraries";
+    static constexpr const char* kMountsQuestionText =
+        "User-added MIDI can now be included in Search.\nDo you want to open settings to configure searchable MIDI "
+        "libraries?\n\nYou can also configure this later under Menu/Settings.";
+    static constexpr int32_t kTagMountsOpenSettings = 179;
+    static constexpr int32_t kTagMountsNotNow = 180;
+    static constexpr int32_t kTagRunQuery = 66;
+    static constexpr const char* kCustomQueryFile = "customQuery.txt";
+    // The one-time question (once per editor object, only on a usable
+    // database and while no other page is open); the page shown, or null.
+    ModalPage* askToAddMountsToSearch(bool ask);
+    void answerMountsQuestion(bool openSettings);
+    bool wasMountsQuestionAsked() const { return mountsQuestionAsked; }
+    static CustomQueryText readCustomQuery(const std::string& path);
+    // Only with "Conveniences": the query file of the documents folder, run
+    // on a read-only copy of the groove database's connection.
+    CustomQueryResult runCustomQuery();
+    VSTGUI::CScrollView* getQueryGrid() const { return queryGrid; }
+
+    // The library manager's button: the installed MIDI libraries' versions
+    // into the groove database's LIBRARY rows.
+    void updateLibraryVersions();
+    bool loadKnockseekWeightsFor(const MidiLoop& loop);
     // --- groove transfers (Mrv2MainEditorDrag.cpp, Mrv2MainEditorExport.cpp,
     // Mrv2MainEditorUserMidi.cpp, Mrv2MainEditorDrops.cpp, GroovePaths.cpp) -------------------
     // The panels and the user database the transfers reach (stand-ins until
@@ -760,7 +936,6 @@ public:
     virtual bool dropMidiFile(const VSTGUI::CPoint& where, const std::string& path, bool temporary);
     bool dropFileOnUserTree(const std::string& folder, const std::string& path);
     void dropGrooveAt(const VSTGUI::CPoint& where, CurrentGroove& groove);
-    void setSongTimeSignature(int32_t denominator, int32_t numerator);
     std::string hostProductName();
     static bool readDroppedGroove(const std::string& path, std::unique_ptr<MidiLoop>& groove, double& tempo);
     void prepareDropFeedback();
@@ -820,6 +995,44 @@ public:
 private:
     Zod2Idiz* instrument;
     bool conveniencesOn() const;
+    // Saved state.
+    void readSongTrackEntry(ReaderContext& ctx);
+    void songTrackReplaced();
+    void keepStateEntry(ReaderContext& ctx, std::string& into);
+    std::string pendingStateText;
+    std::string keptSongwrightText;
+    std::string selectedBrowserPath;
+    class SongwrightModel* songwrightModel = nullptr;
+    // Knockseek tap panel.
+    void buildKnockseekPanel(BitmapCache& cache);
+    void knockseekCommand(VSTGUI::CControl* control, int32_t command, float value);
+    void serveKnockseekPanel();
+    std::unique_ptr<class KnockseekPanel> knockseekPanel;
+    std::unique_ptr<class KnockseekPanelHost> knockseekHost;
+    bool knockseekListening = false;
+    bool tapCaptureOn = false;
+    bool tapPanelOpen = false;
+    double tapSavedTempo = 120.0;
+    bool tapSavedFollowsHost = false;
+    int tapSavedNumerator = 4;
+    int tapSavedDenominator = 4;
+    bool songwrightButtonDisabled = false;
+    // Update check and settings requests.
+    void serveUpdateCheck();
+    std::unique_ptr<TextMeasurer> updateMeasurer;
+    bool updateCheckPending = false;
+    std::unique_ptr<MidiNow> rhythmEngine;
+    VSTGUI::COptionMenu* learnPresets = nullptr;   // one reference, kept for the editor's life
+    std::unique_ptr<struct TagEditSelection> tagEdit;
+    std::vector<std::string> tagEditFolders;
+    void buildQueryPage();
+    void showCustomQueryResult(const CustomQueryResult& result);
+    bool mountsQuestionAsked = false;
+    ModalPage* mountsQuestion = nullptr;   // compared only: the page slot owns it
+    VSTGUI::CScrollView* queryGrid = nullptr;
+    Label* queryTimeField = nullptr;
+    Label* queryStatusField = nullptr;
+    bool songwrightReopen = false;
     // Init steps.
     void registerParameters();
     void installKnobActions();

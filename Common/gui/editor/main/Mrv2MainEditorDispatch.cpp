@@ -220,17 +220,22 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     case CommandGroup::kMixerKitPresets: mixerKitPresetCommand(control, command, index, sub); break;
     case CommandGroup::kTransport: transportCommand(control, command, value); break;
     case CommandGroup::kMainMenu:
-        if (!pageTabCommand(control, command))
+        if (!mainMenuCommand(control, command, index, value))
             settingsCommand(control, command);
         break;
+    case CommandGroup::kKnockseek: knockseekCommand(control, command, value); break;
     case CommandGroup::kSongBlocks: blockEdits->command(control, command); break;
     case CommandGroup::kBrowser:
+        if (command == kTagRunQuery && value > 0.f) {
+            runCustomQuery();
+            break;
+        }
+        if ((command == kTagMountsOpenSettings || command == kTagMountsNotNow) && value == 0.f) {
+            answerMountsQuestion(command == kTagMountsOpenSettings);
+            break;
+        }
         if (!databaseCommand(control, command))
             browserCommand(control, command, value);
-        break;
-    case CommandGroup::kKnockseek:
-        // Knockseek acts through its own panel.
-        logDebug("Command %d: its panel is not part of this window\n", int(command));
         break;
     case CommandGroup::kNone: break;
     }

@@ -218,20 +218,7 @@ bool Mrv2MainEditor::dropFileOnUserTree(const std::string& folder, const std::st
     return addToFolder(0, folder, path);
 }
 
-void Mrv2MainEditor::setSongTimeSignature(int32_t denominator, int32_t numerator)
-{
-    for (int32_t id = 0; id < timeSignatureCount(); ++id) {
-        const std::string title = timeSignatureTitle(id) ? timeSignatureTitle(id) : "";
-        if (title == std::to_string(numerator) + "/" + std::to_string(denominator)) {
-            changeTimeSignature(id);
-            return;
-        }
-    }
-    if (songTrack) {
-        songTrack->numerator = numerator;
-        songTrack->denominator = denominator;
-    }
-}
+// setSongTimeSignature: Mrv2MainEditorKnockseek.cpp (the accepted meters only).
 
 std::string Mrv2MainEditor::hostProductName()
 {

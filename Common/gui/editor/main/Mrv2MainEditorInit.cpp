@@ -22,6 +22,8 @@
 #include "MRV2SongMidiTrack.h"
 #include "SongTrackLink.h"
 #include "KitNoteListener.h"
+#include "KitPieceCatalogue.h"
+#include "KitPieces.h"
 #include "SongMidiTrack.h"
 #include "SongTransportParams.h"
 #include "TreeData.h"
@@ -154,6 +156,7 @@ void Mrv2MainEditor::createSongTracks()
     }
     songwrightTrack = std::make_unique<MRV2SongMidiTrack>(&instrument->sequencerPlug, &kit, trackLink.get());
     songwright = std::make_unique<Mrv2Songwright>(*this);
+    songwrightModel = &songwright->getModel();   // its lines of the editor's state
     songTrack = first.get();
     instrument->adoptSongTrack(std::move(first));
 }
@@ -305,6 +308,9 @@ void Mrv2MainEditor::setUpDatabase()
         return;
     if (instrument && !EditorDatabase::holdsLibrary(instrument->getMidiLibraryPath()))
         database->setErrorState(EditorDatabase::kNoLibraryError);
+    // The reader and the rhythm search name kit pieces from the catalogue.
+    pieces->loadKitPieceCatalogue();
+    database->setKitCatalogue(pieces->getCatalogue().getProvider());
     database->startReader();
 }
 

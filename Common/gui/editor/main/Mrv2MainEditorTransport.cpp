@@ -425,18 +425,6 @@ bool Mrv2MainEditor::onKeyUp(int32_t character, int32_t virtualKey)
 
 // --- tempo, time signature and track commands ----------------------------------------------------
 
-void Mrv2MainEditor::setSongTempo(double tempo)
-{
-    if (!instrument || !instrument->songSequencer)
-        return;
-    tempo = std::clamp(tempo, 1.0, 999.0);
-    if (isStandaloneHost())
-        instrument->sendToStandalone("temp", nullptr, float(tempo));
-    else
-        instrument->songSequencer->setFixedTempo(tempo);
-    updateTempoDisplay(true, false);
-}
-
 int32_t Mrv2MainEditor::tapTempo()
 {
     std::rotate(tapTimes.rbegin(), tapTimes.rbegin() + 1, tapTimes.rend());

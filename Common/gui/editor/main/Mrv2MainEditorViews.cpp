@@ -110,6 +110,8 @@ void Mrv2MainEditor::buildViews()
     buildGroovePanel();
     songArea.buildBackground(songAreaContext());   // under the transport
     buildTransportViews(cache);
+    buildKnockseekPanel(cache);
+    buildQueryPage();
     buildTopBarViews(cache);
     buildDragSymbols(cache);
     buildVolumeAndLamps(cache);

@@ -52,6 +52,9 @@ public:
     // and the files counted for it.
     Progress progress() const override;
     bool isUserDatabaseIdle() const override;
+    void setKitCatalogue(KitPieceProvider* catalogue) override { bridge.setKitPieceProvider(catalogue); }
+    void setSongPieceVendor(PieceVendor* vendor) override { bridge.setSongPieceVendor(vendor); }
+    void setWindowServices(EditorWindowServices* services) override { bridge.setWindowServices(services); }
     EditorProviderBridge& getBridge() { return bridge; }
 
 private:

@@ -391,7 +391,7 @@ TEST_F(SongLayerInHost, TheLearnMenuStartsReversedLearningUnderAGreyOverlayAndSt
     EXPECT_EQ(copy->getViewSize(), control->getViewSize());
     EXPECT_EQ(copy->getValue(), 1.f);
 
-    // Learning again: "Abort MIDI Learn" is the only entry and ends it.
+    // Learning again: "Abort MIDI Learn" is the first entry and ends it.
     backend.answerPopup(0);
     editor()->showLearnMenu(control, ActionBinding(nullptr, nullptr, 5, 0), at);
     EXPECT_FALSE(instrument()->learning());

@@ -400,6 +400,8 @@ TEST_F(MainEditorInHost, EditorSettingsTakeOneCharacterTextsOnly)
     host.dispatch(effEditClose);
     EXPECT_EQ(instrument()->getSetting("OrgTempoPreview").value_or(""), "0");
     EXPECT_EQ(instrument()->getSetting("BrowserExpanded").value_or(""), "0");
+    // The settings outlive the instrument: the next tests open expanded.
+    instrument()->setSetting("BrowserExpanded", "1");
 }
 
 TEST_F(MainEditorInStandalone, ShowsTheMetronomeButtonWhereTheFollowHostButtonWouldBe)
@@ -512,6 +514,7 @@ TEST_F(MainEditorInHost, ConveniencesDecideTheUserFolderTreeAndTheQueryPage)
         host.dispatch(effEditClose);
         EXPECT_EQ(editor()->getUserFileTreeRect().bottom, c.treeBottom) << c.conveniences;
     }
+    instrument()->setSetting("Conveniences", "0");   // it outlives the instrument
 }
 
 TEST_F(MainEditorInHost, InstrumentNotificationsOnlyRaiseFlagsForTheIdlePass)

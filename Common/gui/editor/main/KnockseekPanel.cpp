@@ -1,0 +1,420 @@
+#include "KnockseekPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "BitmapCache.h"
+#include "Buttons.h"
+#include "CAnimKnob.h"
+#include "CBitmap.h"
+#include "CFontDesc.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "CKickButton.h"
+#include "COnOffButton.h"
+#include "CPosView.h"
+#include "Knockseek.h"
+#include "Log.h"
+#include "MidiDrumContainer.h"
+#include "MidiDrumRect.h"
+#include "MidiLoop.h"
+#include "MvMidiPlayer.h"
+#include "PieceParser.h"
+#include "PieceVendor.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+// A rectangle at a point with the size of one look of an image of `looks`.
+CRect knockseekLookRect(const CBitmap* image, int left, int top, int looks)
+{
+    const int width = image ? image->getWidth() : 0;
+    const int height = image ? image->getHeight() / std::max(1, looks) : 0;
+    return CRect(left, top, left + width, top + height);
+}
+
+// Sub-piece j of piece i: j * 2048 + i; a piece without sub-pieces: i.
+constexpr int32_t kSubPieceShift = 11;
+
+}  // namespace
+
+KnockseekPanel::KnockseekPanel(Host& owner) : host(owner) {}
+
+KnockseekPanel::~KnockseekPanel()
+{
+    if (stripImage)
+        stripImage->forget();
+}
+
+int32_t KnockseekPanel::knobFrames(const CBitmap* image)
+{
+    const int width = image ? image->getWidth() : 0;
+    return width > 0 ? std::max(1, image->getHeight() / width) : 1;
+}
+
+std::string KnockseekPanel::factorText(float factor)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d%%", int(factor * 100.f + 0.5f));
+    return text;
+}
+
+void KnockseekPanel::forgetViews()
+{
+    panel = nullptr;
+    gridMenu = clearMenu = nullptr;
+    restartButton = cancelButton = stopButton = nullptr;
+    clearButton = nullptr;
+    loopContainer = nullptr;
+    tapDisplay = nullptr;
+    positionView = nullptr;
+    tempoKnob = nullptr;
+    if (stripImage)
+        stripImage->forget();
+    stripImage = nullptr;
+}
+
+void KnockseekPanel::build(CFrame* frame, CControlListener* listener, BitmapCache& images,
+                           const std::vector<CBitmap*>* noteImages)
+{
+    forgetViews();
+    if (!frame)
+        return;
+    CBitmap* back = images.get("bg_knockseek.png");
+    panel = new CClickThroughContainer(CRect(0, 0, back->getWidth(), back->getHeight()), back);
+    panel->setAlphaThreshold(kAlphaThreshold);
+    // No fill of its own: the picture shows with its alpha over the window.
+    panel->setBackgroundColor(kTransparentCColor);
+    panel->setVisible(false);
+    frame->addView(panel);
+
+    // The tap grid; the checked entry is the provider's grid.
+    CBitmap* up = images.get("ddl_quantize_up.png");
+    CBitmap* pressed = images.get("ddl_quantize_pressed.png");
+    gridMenu = new CIdMenu(knockseekLookRect(up, 146, 563, 1), listener, kTagGrid, up, pressed, CIdMenu::kTracked);
+    gridMenu->setHoriAlign(kLeftText);
+    gridMenu->setTextInset(CPoint(7, 0));
+    gridMenu->addEntry(0, "None");
+    gridMenu->addSeparator();
+    gridMenu->addEntry(1, "1/4");
+    gridMenu->addEntry(2, "1/8");
+    gridMenu->addEntry(3, "1/16");
+    gridMenu->addEntry(7, "1/32");
+    gridMenu->addSeparator();
+    gridMenu->addEntry(4, "1/4 Triplet");
+    gridMenu->addEntry(5, "1/8 Triplet");
+    gridMenu->addEntry(6, "1/16 Triplet");
+    gridMenu->setFont(getNamedFont("Tahoma", 11));
+    gridMenu->setAntialias(true);
+    gridMenu->setCurrentById(host.tapGrid());
+    gridMenu->checkEntryById(host.tapGrid(), true);
+    panel->addView(gridMenu);
+
+    CBitmap* clear = images.get("btn_clear.png");
+    restartButton = new CKickButton(knockseekLookRect(clear, 480, 517, 2), listener, kTagRestart, clear);
+    restartButton->setTooltipText("Restart Knockseek");
+    panel->addView(restartButton);
+
+    CBitmap* dropdown = images.get("btn_dropdown.png");
+    clearButton = new COnOffButton(knockseekLookRect(dropdown, 480, 534, 2), listener, kTagClear, dropdown);
+    panel->addView(clearButton);
+    const CRect below(clearButton->getViewSize().left, clearButton->getViewSize().bottom,
+                      clearButton->getViewSize().left, clearButton->getViewSize().bottom);
+    clearMenu = new CIdMenu(below, listener, kTagClearMenu, nullptr, nullptr, 2048);
+    panel->addView(clearMenu);
+
+    CBitmap* cancel = images.get("btn_cancel.png");
+    cancelButton = new CKickButton(knockseekLookRect(cancel, 523, 514, 2), listener, kTagCancel, cancel);
+    cancelButton->setTooltipText("Cancel Knockseek");
+    panel->addView(cancelButton);
+
+    // The overlay's close box sends the cancel button's command.
+    CBitmap* close = images.get("btn_close.png");
+    auto* closeBox = new CHoverKickButton(knockseekLookRect(close, 860, 17, 3), listener, kTagCancel, close);
+    closeBox->setTooltipText("Cancel Knockseek");
+    closeBox->setVisible(true);
+    panel->addView(closeBox);
+
+    CBitmap* stopImage = images.get("stopTap.png");
+    stopButton = new CKickButton(knockseekLookRect(stopImage, 610, 514, 2), listener, kTagStop, stopImage);
+    stopButton->setTooltipText("Stop Knockseek");
+    panel->addView(stopButton);
+
+    // The pattern container: two bars of the song's meter, on copies of the
+    // recorder's loops (the recorder replaces its own at every pass).
+    pattern.reset();
+    Knockseek* recorder = host.recorder();
+    auto* play = new MidiLoop(4, 4, 24, 8);
+    auto* record = new MidiLoop(4, 4, 24, 8);
+    if (recorder) {
+        if (recorder->getPlayLoop())
+            play->copyFrom(*recorder->getPlayLoop());
+        if (recorder->getRecordLoop())
+            record->copyFrom(*recorder->getRecordLoop());
+        shownPlayLoop = recorder->getPlayLoop();
+        shownEvents = shownPlayLoop ? shownPlayLoop->events.size() : 0;
+    }
+    pattern = std::make_unique<MidiDrumContainer>(host.blockListener(), play, record, host.pieceVendor());
+    const int numerator = host.songNumerator();
+    const int denominator = std::max(1, host.songDenominator());
+    pattern->StartTime = 0.0;
+    pattern->EndTime = double(8.f * float(numerator) / float(denominator));
+    pattern->resizeEnd = double(float(pattern->getLength()));
+
+    stripImage = images.get("knockseek_loop_bg.png");
+    stripImage->remember();
+    const CRect strip(295, 518, 295 + stripImage->getWidth(), 518 + stripImage->getHeight());
+    loopContainer = new CViewContainer(strip);
+    loopContainer->setTransparency(true);
+    panel->addView(loopContainer);
+
+    tapDisplay = new MidiDrumRect(pattern.get(), kFirstScale, 0, int32_t(strip.getHeight()), stripImage, nullptr,
+                                  &images);
+    tapDisplay->noteTop = 4;
+    tapDisplay->noteBottom = 4;
+    tapDisplay->showPartType = false;
+    tapDisplay->showTransformLabel = false;
+    tapDisplay->showCutMarks = false;
+    tapDisplay->showPropertiesButton = false;
+    tapDisplay->dotAlpha = 255;
+    tapDisplay->setListener(recorder);
+    tapDisplay->setNoteImages(noteImages);
+    tapDisplay->update(false);
+    tapDisplay->markDotsDirty();
+    loopContainer->addView(tapDisplay);
+
+    positionView = new CPosView(strip, 182);
+    positionView->setListener(listener);
+    positionView->setTag(kTagPosition);
+    panel->addView(positionView);
+
+    CBitmap* knob = images.get("small_knob_special.png");
+    const int side = knob->getWidth();
+    const CRect knobRect(169, 488, 169 + side, 488 + side);
+    tempoKnob = new CAnimKnob(knobRect, listener, kTagTempo, knobFrames(knob), side, knob);
+    CRect mouse = knobRect;
+    mouse.inset(kKnobMouseInset, kKnobMouseInset);
+    tempoKnob->setMouseableArea(mouse);
+    tempoKnob->setWheelInc(kKnobStep);
+    tempoKnob->setSteppedMode(true);
+    tempoKnob->setTooltipText("Set Knockseek tempo");
+    tempoKnob->setValue(tempoFactor - 0.5f);
+    panel->addView(tempoKnob);
+}
+
+// --- what the strip shows -----------------------------------------------------------------------
+
+bool KnockseekPanel::copyRecorderLoops()
+{
+    Knockseek* recorder = host.recorder();
+    if (!pattern || !recorder || !recorder->getPlayLoop())
+        return false;
+    const MidiLoop& play = *recorder->getPlayLoop();
+    pattern->getPlayingLoop()->copyFrom(play);
+    if (recorder->getRecordLoop())
+        pattern->getGrooveLoop()->copyFrom(*recorder->getRecordLoop());
+    shownPlayLoop = &play;
+    shownEvents = play.events.size();
+    return true;
+}
+
+void KnockseekPanel::fitStrip(double length)
+{
+    pattern->EndTime = pattern->StartTime + length;
+    pattern->resizeEnd = double(float(pattern->getLength()));
+    if (tapDisplay && pattern->getLength() > 0.0)
+        tapDisplay->setPixelsPerBeat(kStripPixels / pattern->getLength());
+}
+
+void KnockseekPanel::showPattern(bool resetScale)
+{
+    if (!copyRecorderLoops())
+        return;
+    if (resetScale)
+        fitStrip(2.0 * shownPlayLoop->getRoundedLength());   // two rounds of the pattern
+    if (tapDisplay) {
+        tapDisplay->update(false);
+        tapDisplay->redraw();
+    }
+}
+
+void KnockseekPanel::layOutForOpening()
+{
+    if (!copyRecorderLoops())
+        return;
+    // An empty one-bar start shows both bars it grows to.
+    const bool held = !host.recorder()->isEmptyPattern();
+    fitStrip((held ? 1.0 : 2.0) * shownPlayLoop->length);
+    if (tapDisplay) {
+        tapDisplay->update(false);
+        tapDisplay->redraw();
+    }
+}
+
+void KnockseekPanel::refresh()
+{
+    Knockseek* recorder = host.recorder();
+    if (!pattern || !recorder || !panel || !panel->isVisible())
+        return;
+    const MidiLoop* play = recorder->getPlayLoop();
+    if (play && (play != shownPlayLoop || play->events.size() != shownEvents))
+        showPattern(false);
+    if (positionView && pattern->getLength() > 0.0) {
+        auto* player = dynamic_cast<MvMidiPlayer*>(host.player());
+        const double at = player ? player->publishedPassPosition() : 0.0;
+        const float value = float(std::clamp(at / pattern->getLength(), 0.0, 1.0));
+        if (positionView->getValue() != value) {
+            positionView->setValue(value);
+            positionView->invalid();
+        }
+    }
+}
+
+// --- commands -----------------------------------------------------------------------------------
+
+void KnockseekPanel::setPlaying(bool on)
+{
+    if (MidiPlayer* player = host.player())
+        player->setPlaying(on ? MvMidiPlayer::kPlaying : MvMidiPlayer::kStopped);
+}
+
+void KnockseekPanel::restart()
+{
+    Knockseek* recorder = host.recorder();
+    if (!recorder)
+        return;
+    setPlaying(false);
+    host.setSongMeter(recorder->getNumerator(), recorder->getDenominator());
+    MidiPlayer* player = host.player();
+    if (player)
+        player->SetMidiLoop(nullptr);
+    recorder->restart();
+    if (player)
+        player->SetMidiLoop(const_cast<MidiLoop*>(recorder->getPlayLoop()));
+    setPlaying(true);
+    showPattern(true);
+}
+
+std::vector<std::pair<int32_t, std::string>> KnockseekPanel::clearEntries() const
+{
+    std::vector<std::pair<int32_t, std::string>> entries;
+    Knockseek* recorder = host.recorder();
+    PieceVendor* vendor = host.pieceVendor();
+    const MidiLoop* play = recorder ? recorder->getPlayLoop() : nullptr;
+    if (!vendor || !play)
+        return entries;
+    for (size_t i = 0; i < vendor->pieceCount(); ++i) {
+        const PieceParser* piece = vendor->getPiece(int64_t(i));
+        if (!piece || piece->name() == "(nomatch)")
+            continue;
+        if (piece->childCount() == 0) {
+            if (piece->occursIn(*play, 0.0, -1.0, false))
+                entries.emplace_back(int32_t(i), "Clear " + piece->name());
+            continue;
+        }
+        for (size_t j = 0; j < piece->childCount(); ++j) {
+            const PieceParser* sub = piece->child(j);
+            if (sub && sub->occursIn(*play, 0.0, -1.0, false))
+                entries.emplace_back(int32_t(j << kSubPieceShift) + int32_t(i), "Clear " + sub->name());
+        }
+    }
+    return entries;
+}
+
+void KnockseekPanel::refreshClearMenu()
+{
+    if (!clearMenu)
+        return;
+    clearMenu->removeAllEntry();
+    for (const auto& [id, text] : clearEntries())
+        clearMenu->addEntry(id, text.c_str());
+}
+
+void KnockseekPanel::clearChosen(int32_t id)
+{
+    Knockseek* recorder = host.recorder();
+    if (!recorder || !clearMenu)
+        return;
+    setPlaying(false);
+    if (clearMenu->getNbIds() == 1) {
+        restart();   // the only piece: the pattern starts over
+    } else {
+        PieceVendor* vendor = host.pieceVendor();
+        const int32_t index = id & 0x7ff;
+        const int32_t sub = (id >> kSubPieceShift) & 0x7f;
+        const PieceParser* piece =
+            vendor && index >= 0 && size_t(index) < vendor->pieceCount() ? vendor->getPiece(index) : nullptr;
+        if (piece && piece->childCount() > 0)
+            piece = size_t(sub) < piece->childCount() ? piece->child(size_t(sub)) : nullptr;
+        if (piece)
+            recorder->editLoops([piece](MidiLoop& loop) { piece->removeFromLoop(loop, 0.0, 0.0); });
+        else
+            logDebug("Knockseek: no piece %d to clear\n", int(id));
+        if (MidiPlayer* player = host.player())
+            player->SetMidiLoop(const_cast<MidiLoop*>(recorder->getPlayLoop()));
+        setPlaying(true);
+        showPattern(false);
+    }
+    if (tapDisplay) {
+        tapDisplay->redraw();
+        tapDisplay->invalid();
+    }
+}
+
+bool KnockseekPanel::command(CControl* control, int32_t tag, float value)
+{
+    Knockseek* recorder = host.recorder();
+    switch (tag) {
+    case kTagPlayback: host.setKnockseekPlayback(value != 0.f); return true;
+    case kTagPlaySwitch:
+        setPlaying(value != 0.f);
+        host.setKnockseekPlayback(value != 0.f);
+        return true;
+    case kTagRestart: restart(); return true;
+    case kTagGrid:
+        if (auto* menu = dynamic_cast<CIdMenu*>(control)) {
+            host.setTapGrid(menu->getCurrentId());
+            if (recorder)
+                recorder->applyGrid();
+            showPattern(true);
+        }
+        return true;
+    case kTagStop:
+        if (value > 0.f && recorder) {
+            setPlaying(false);
+            recorder->stopTapping();
+            host.setKnockseekPlayback(false);
+        }
+        return true;
+    case kTagCancel:
+        if (value > 0.f && recorder) {
+            setPlaying(false);
+            host.cancelRecording();
+        }
+        return true;
+    case kTagClear:
+        if (value > 0.f) {
+            refreshClearMenu();
+            host.popUp(clearMenu, control);
+        }
+        if (control) {
+            control->setValue(0.f);
+            control->invalid();
+        }
+        return true;
+    case kTagClearMenu:
+        if (auto* menu = dynamic_cast<CIdMenu*>(control))
+            clearChosen(menu->getCurrentId());
+        return true;
+    case kTagTempo: {
+        tempoFactor = factorOfKnob(value);
+        const double recorded = recorder ? double(recorder->tempo.load(std::memory_order_relaxed)) : 120.0;
+        host.setSongTempo(double(tempoFactor) * recorded);
+        host.showValueTip(control, factorText(tempoFactor));
+        return true;
+    }
+    default: return false;
+    }
+}

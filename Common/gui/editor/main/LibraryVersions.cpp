@@ -1,0 +1,67 @@
+#include "LibraryVersions.h"
+
+#include "GFileSystem.h"
+#include "LibraryScan.h"
+#include "Log.h"
+#include "MidiEntityInfo.h"
+#include "SQLMidiConnection.h"
+#include "SQLQuery.h"
+
+std::vector<std::pair<std::string, std::string>> scanMidiLibraryVersions(const std::string& midiLibraryFolder)
+{
+    std::vector<std::pair<std::string, std::string>> versions;
+    if (midiLibraryFolder.empty())
+        return versions;
+    std::string folder = midiLibraryFolder;
+    if (folder.back() != '/')
+        folder += '/';
+    OFileSystem top(folder);
+    if (!top.valid())
+        return versions;
+    GFSNode* root = top.root();
+    std::vector<std::pair<std::string, bool>> entries;
+    if (root && top.list(root, "*"))
+        while (top.next())
+            entries.emplace_back(top.name(), top.isFolder());
+    GFSRef::release(root);
+    for (const auto& [name, isFolder] : entries) {
+        if (name.empty() || name[0] == '.')
+            continue;
+        const std::string path = folder + name;
+        if (isFolder) {
+            OFileSystem library(path);
+            if (library.valid())
+                versions.emplace_back(name, readLibraryMinVersion(library));
+            continue;
+        }
+        DLXFileSystem container(path);
+        if (container.valid() && container.isMidiLibrary())
+            versions.emplace_back(name, readLibraryMinVersion(container));
+    }
+    return versions;
+}
+
+int applyMidiLibraryVersions(SQLMidiConnection& connection,
+                             const std::vector<std::pair<std::string, std::string>>& versions)
+{
+    int updates = 0;
+    for (const MidiLibraryInfo& row : connection.getLibraries())
+        for (const auto& [name, version] : versions) {
+            if (name != row.name)
+                continue;
+            if (version.empty()) {
+                // An unreadable "Aversion" must not wipe what the database knows.
+                logError("Library '%s': its version file is unusable; the stored version %s is kept\n", name.c_str(),
+                         row.version.c_str());
+                continue;
+            }
+            SQLQuery update("UPDATE LIBRARY SET Version=? WHERE ID=?", std::vector<std::string> {version, row.id});
+            if (update.execute(&connection, nullptr, nullptr) == 0)
+                ++updates;
+            else
+                logError("Library '%s': its version could not be written (%s)\n", name.c_str(),
+                         connection.lastError().c_str());
+        }
+    connection.runPendingSql(false);
+    return updates;
+}

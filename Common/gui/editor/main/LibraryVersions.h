@@ -1,0 +1,23 @@
+// The versions of the installed MIDI libraries, copied into the groove
+// database's LIBRARY table (the library manager's button): every folder and
+// every MIDI library container below the MIDI library folder gives its
+// "Aversion" text, and each LIBRARY row whose Name equals an entry's name
+// takes it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class SQLMidiConnection;
+
+// (entry name, version) in listing order; entries beginning with "." are
+// skipped, files only when they are MIDI library containers. An "Aversion"
+// that cannot be used gives an empty version.
+std::vector<std::pair<std::string, std::string>> scanMidiLibraryVersions(const std::string& midiLibraryFolder);
+
+// Writes the versions into the connection's LIBRARY rows (bound values);
+// answers how many row updates ran. An empty version keeps the stored one
+// (logged).
+int applyMidiLibraryVersions(SQLMidiConnection& connection,
+                             const std::vector<std::pair<std::string, std::string>>& versions);

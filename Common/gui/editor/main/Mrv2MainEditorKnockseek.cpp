@@ -1,0 +1,482 @@
+// The Knockseek tap panel in the main window: it opens when the groove
+// database provider's tap recorder starts tapping and closes when it stops;
+// while it is open the song takes the recorder's tempo (times the panel's
+// factor) and meter, host note-ons reach the recorder and the tapped loop
+// plays on the groove player. Also the song's tempo and meter as the
+// provider's bridge sets them, and the browser area that collapses to
+// uncover the Songwright panel. GUI thread only.
+#include "Mrv2MainEditor.h"
+#include "EditorSongwrightLink.h"
+#include "SongwrightGUI.h"
+
+#include <cmath>
+
+#include "AnimationTargets.h"
+#include "AnimationTimingFunctions.h"
+#include "Animator.h"
+#include "BitmapCache.h"
+#include "Buttons.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "COnOffButton.h"
+#include "CViewContainer.h"
+#include "DrumSongTrack.h"
+#include "EditorDatabase.h"
+#include "KitPieces.h"
+#include "Knockseek.h"
+#include "KnockseekPanel.h"
+#include "KnockseekPanelHost.h"
+#include "Log.h"
+#include "MidiProvider.h"
+#include "MvMidiPlayer.h"
+#include "SQLMidiDataProvider.h"
+#include "SongMidiTrack.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+constexpr float kAreaCurve = 3.f;   // exponent of the browser area's power timing curve
+
+void animateArea(CFrame* frame, CView* view, const char* name, const CRect& target)
+{
+    if (!frame || !view)
+        return;
+    if (Animation::Animator* animator = frame->getAnimator())
+        animator->addAnimation(
+            view, name, new Animation::ViewSizeAnimation(target, true),
+            new Animation::PowerTimingFunction(Mrv2MainEditor::kAreaAnimationTime, kAreaCurve));
+}
+
+void placeView(CView* view, const CRect& rect)
+{
+    if (!view)
+        return;
+    view->invalid();
+    view->setViewSize(rect);
+    view->setMouseableArea(rect);
+    view->invalid();
+}
+
+}  // namespace
+
+// --- what the panel and the bridge ask of the editor ------------------------------------------
+
+Knockseek* KnockseekPanelHost::recorder()
+{
+    return editor.tapRecorderOfProvider();
+}
+
+MidiPlayer* KnockseekPanelHost::player()
+{
+    return editor.previewPlayer();
+}
+
+MidiDrumContainerListener* KnockseekPanelHost::blockListener()
+{
+    return &editor.songBlockListener();
+}
+
+PieceVendor* KnockseekPanelHost::pieceVendor()
+{
+    auto* track = dynamic_cast<DrumSongTrack*>(editor.songTrack);
+    return track ? track->getPieceVendor() : nullptr;
+}
+
+int KnockseekPanelHost::songNumerator()
+{
+    return editor.songTrack ? editor.songTrack->numerator : 4;
+}
+
+int KnockseekPanelHost::songDenominator()
+{
+    return editor.songTrack ? editor.songTrack->denominator : 4;
+}
+
+void KnockseekPanelHost::setSongMeter(int numerator, int denominator)
+{
+    if (!editor.songTrack || numerator <= 0 || denominator <= 0)
+        return;
+    editor.songTrack->numerator = numerator;
+    editor.songTrack->denominator = denominator;
+    editor.showTimeSignature();
+}
+
+void KnockseekPanelHost::setSongTempo(double bpm)
+{
+    editor.setSongTempo(bpm);
+}
+
+int KnockseekPanelHost::tapGrid()
+{
+    SQLMidiDataProvider* provider = editor.getDatabase() ? editor.getDatabase()->provider() : nullptr;
+    return provider ? provider->getKnockseekState() : SQLMidiDataProvider::kDefaultKnockseekState;
+}
+
+void KnockseekPanelHost::setTapGrid(int grid)
+{
+    if (SQLMidiDataProvider* provider = editor.getDatabase() ? editor.getDatabase()->provider() : nullptr)
+        provider->setKnockseekState(grid);
+}
+
+void KnockseekPanelHost::cancelRecording()
+{
+    SQLMidiDataProvider* provider = editor.getDatabase() ? editor.getDatabase()->provider() : nullptr;
+    Knockseek* tapper = recorder();
+    if (!provider || !tapper)
+        return;
+    // The stop hands the take on; suspended, the provider neither keeps it
+    // nor searches with it.
+    provider->setKnockseekSuspended(true);
+    tapper->stopTapping();
+    provider->setKnockseekSuspended(false);
+}
+
+void KnockseekPanelHost::setKnockseekPlayback(bool on)
+{
+    editor.setKnockseekListening(on);
+}
+
+void KnockseekPanelHost::showValueTip(CControl* control, const std::string& text)
+{
+    editor.showTooltipAtView(control, text.c_str());
+}
+
+void KnockseekPanelHost::popUp(CIdMenu* menu, CControl* at)
+{
+    if (!menu || !at)
+        return;
+    CPoint where(at->getViewSize().left, at->getViewSize().bottom);
+    if (auto* parent = dynamic_cast<CViewContainer*>(at->getParentView()))
+        parent->localToFrame(where);
+    popupMenuAt(menu, where);
+}
+
+void KnockseekPanelHost::showKnockseekTapPanel(MidiLoop* loop)
+{
+    editor.showKnockseekTapPanel(loop);
+}
+
+// --- the panel in the window --------------------------------------------------------------------
+
+Knockseek* Mrv2MainEditor::tapRecorderOfProvider() const
+{
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    return provider ? provider->getKnockseek() : nullptr;
+}
+
+void Mrv2MainEditor::buildKnockseekPanel(BitmapCache& cache)
+{
+    if (!knockseekHost)
+        knockseekHost = std::make_unique<KnockseekPanelHost>(*this);
+    if (!knockseekPanel)
+        knockseekPanel = std::make_unique<KnockseekPanel>(*knockseekHost);
+    if (database)
+        database->setWindowServices(knockseekHost.get());
+    knockseekPanel->build(frame, this, cache, &noteImages);
+    if (tapPanelOpen && knockseekPanel->getPanel()) {
+        // Still tapping from the last opening: the panel shows again.
+        knockseekPanel->layOutForOpening();
+        knockseekPanel->getPanel()->setVisible(true);
+    }
+}
+
+bool Mrv2MainEditor::isKnockseekTapPanelOpen() const
+{
+    return tapPanelOpen;
+}
+
+void Mrv2MainEditor::setKnockseekListening(bool on)
+{
+    knockseekListening = on;
+    // Taps need a tempo to be placed by.
+    const double tempo = instrument ? instrument->songTempo() : 0.0;
+    const int denominator = songTrack ? songTrack->denominator : 4;
+    tapCaptureOn = on && tempo * denominator * 0.25 != 0.0;
+    setTapRecorder(tapCaptureOn ? tapRecorderOfProvider() : nullptr);
+}
+
+bool Mrv2MainEditor::audioThreadLeft()
+{
+    return !instrument || instrument->waitForAudioBlock();
+}
+
+void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
+{
+    Knockseek* recorder = tapRecorderOfProvider();
+    MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;
+    MidiProviderBase* sequencer = instrument ? instrument->songSequencer.get() : nullptr;
+    if (!instrument || !recorder || !sequencer || !songTrack)
+        return;
+    const bool open = isEditorOpen() && isBuilt();
+    const bool link = isStandaloneHost();
+    CViewContainer* songwright = songArea.songwrightPanel;
+    const float factor = knockseekPanel ? knockseekPanel->getTempoFactor() : 1.0f;
+
+    if (loop) {
+        if (tapPanelOpen)
+            return;
+        if (isSongPlaying()) {
+            setSongPlaying(false, false);
+            // The host's program stops its transport with the song: the tap
+            // loop may only go to the player once the audio thread left.
+            if (link && !audioThreadLeft()) {
+                logError("Knockseek: the audio thread did not leave its block; tapping was cancelled\n");
+                if (knockseekHost)
+                    knockseekHost->cancelRecording();
+                showAlert("Knockseek could not start: the audio did not stop in time.");
+                return;
+            }
+        }
+        if (open) {
+            if (!browserExpanded)
+                animateArea(frame, songwright, "Collapse Songwright", arrangerRectClosed);
+            shrinkBrowser();
+        }
+        activeGrooveSource = kTapPanelGrooveSource;
+        sequencer->restart.store(1, std::memory_order_release);
+        if (knockseekPanel)
+            knockseekPanel->layOutForOpening();
+        // The song's settings go with the recorder and come back at closing.
+        tapSavedTempo = instrument->songTempo();
+        recorder->tempo.store(float(tapSavedTempo), std::memory_order_relaxed);
+        tapSavedFollowsHost = sequencer->getFixedTempo() == 0.0;
+        tapSavedNumerator = songTrack->numerator;
+        tapSavedDenominator = songTrack->denominator;
+        tapPanelOpen = true;
+        if (tapSavedFollowsHost && factor == 1.0f) {
+            sequencer->setFixedTempo(0.0);
+            if (player)
+                player->setFixedTempo(0.0);
+        } else {
+            setSongTempo(tapSavedTempo * double(factor));
+        }
+        songTrack->numerator = recorder->getNumerator();
+        songTrack->denominator = recorder->getDenominator();
+        if (open)
+            for (COnOffButton* button : {pieces->getOpenHihatButton(), pieces->getClosedHihatButton()})
+                if (button) {
+                    button->setVisible(true);
+                    button->invalid();
+                }
+    } else {
+        if (!tapPanelOpen)
+            return;
+        tapPanelOpen = false;
+        if (!open) {
+            // Nothing to show: the settings come back without messages.
+            if (player) {
+                player->setPlaying(MvMidiPlayer::kStopped);
+                player->SetMidiLoop(nullptr);
+                player->setAlwaysFollowClock(false);
+            }
+            setKnockseekListening(false);
+            setTapRecorderActive(false);
+            if (!tapSavedFollowsHost && tapSavedTempo >= 1.0 && tapSavedTempo <= 999.0)
+                sequencer->setFixedTempo(tapSavedTempo);
+            else if (tapSavedFollowsHost)
+                sequencer->setFixedTempo(0.0);
+            songTrack->numerator = tapSavedNumerator;
+            songTrack->denominator = tapSavedDenominator;
+            return;
+        }
+        restoreBrowser();
+        if (!browserExpanded)
+            animateArea(frame, songwright, "Expand Songwright", arrangerRect);
+        if (link)
+            instrument->sendToStandalone("temp", nullptr, float(tapSavedTempo));
+        if (tapSavedFollowsHost || link)
+            sequencer->setFixedTempo(0.0);
+        else
+            setSongTempo(tapSavedTempo);
+        songTrack->numerator = tapSavedNumerator;
+        songTrack->denominator = tapSavedDenominator;
+        for (COnOffButton* button : {pieces->getOpenHihatButton(), pieces->getClosedHihatButton()})
+            if (button) {
+                button->invalid();
+                button->setVisible(false);
+            }
+    }
+
+    // Both ways.
+    if (link) {
+        instrument->sendToStandalone("tsnm", nullptr, float(songTrack->numerator));
+        instrument->sendToStandalone("tsdn", nullptr, float(songTrack->denominator));
+    }
+    if (open) {
+        showTimeSignature();
+        if (CViewContainer* panel = knockseekPanel ? knockseekPanel->getPanel() : nullptr) {
+            panel->invalid();
+            panel->setVisible(loop != nullptr);
+            if (loop)
+                bringViewToFront(panel);
+            panel->invalid();
+        }
+    }
+    if (player) {
+        if (!loop)
+            player->setPlaying(MvMidiPlayer::kStopped);
+        player->SetMidiLoop(loop);
+        player->setAlwaysFollowClock(loop != nullptr);
+        if (loop)
+            player->setPlaying(MvMidiPlayer::kPlaying);
+    }
+    setKnockseekListening(loop != nullptr);
+    setTapRecorderActive(loop != nullptr);
+    if (!loop && activeGrooveSource == kTapPanelGrooveSource)
+        activeGrooveSource = kDefaultGrooveSource;
+}
+
+void Mrv2MainEditor::knockseekCommand(CControl* control, int32_t command, float value)
+{
+    if (!knockseekPanel || !knockseekPanel->command(control, command, value))
+        logDebug("Knockseek command %d: nothing to do\n", int(command));
+}
+
+void Mrv2MainEditor::serveKnockseekPanel()
+{
+    if (database)
+        if (auto* track = dynamic_cast<DrumSongTrack*>(songTrack))
+            database->setSongPieceVendor(track->getPieceVendor());
+    if (knockseekPanel && isBuilt())
+        knockseekPanel->refresh();
+}
+
+// --- song tempo and meter ------------------------------------------------------------------------
+
+void Mrv2MainEditor::setSongTempo(double bpm)
+{
+    if (!instrument || !instrument->songSequencer)
+        return;
+    MidiProviderBase& sequencer = *instrument->songSequencer;
+    const Knockseek* recorder = tapRecorderOfProvider();
+    const bool recording = recorder && recorder->isTapping();
+    double sent = bpm;
+    if (!std::isfinite(bpm) || bpm > 999.0 || bpm < 1.0) {
+        // Refused: a linked host still hears the tempo in force.
+        sent = sequencer.getFixedTempo() != 0.0 ? sequencer.getFixedTempo() : sequencer.currentTempo();
+    } else if (sequencer.getFixedTempo() == 0.0 && !recording) {
+        // The song follows the host and goes on following it; a linked host
+        // (the standalone program) is told the new tempo.
+    } else {
+        sequencer.setFixedTempo(bpm);
+        if (MvMidiPlayer* player = instrument->previewPlayer()) {
+            if (recording)
+                player->setFixedTempo(0.0);   // the tap loop follows the song
+            else if (orgTempoPreview == 0)
+                player->setFixedTempo(bpm);
+        }
+    }
+    if (isStandaloneHost())
+        instrument->sendToStandalone("temp", nullptr, float(sent));
+    updateTempoDisplay(true, false);
+}
+
+bool Mrv2MainEditor::acceptsSongMeter(int numerator, int denominator)
+{
+    if (denominator == 4)
+        return numerator >= 2 && numerator <= 7;
+    if (denominator == 8)
+        return numerator >= 5 && numerator <= 12 && numerator != 10;
+    return false;
+}
+
+void Mrv2MainEditor::setSongTimeSignature(int denominator, int numerator)
+{
+    if (!songTrack || !acceptsSongMeter(numerator, denominator))
+        return;
+    songTrack->numerator = numerator;
+    songTrack->denominator = denominator;
+    if (isStandaloneHost()) {
+        instrument->sendToStandalone("tsnm", nullptr, float(numerator));
+        instrument->sendToStandalone("tsdn", nullptr, float(denominator));
+    }
+    if (isEditorOpen() && isBuilt())
+        showTimeSignature();
+}
+
+// --- the browser area and the Songwright panel ------------------------------------------------------
+
+void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
+{
+    const bool collapsed = !browserExpanded;
+    if (!isEditorOpen() || !isBuilt()) {
+        browserExpanded = !collapse;
+        songwrightOpen = collapse;
+        return;
+    }
+    if (collapse && isBlockEditing())
+        leaveEditMode();
+    CView* fileBrowser = pages[kBrowserPage];
+    CView* searchBrowser = pages[kSearchPage];
+    if (collapse != collapsed) {
+        const CRect& target = collapse ? browserRectShort : browserRectFull;
+        if (collapse && currentPage == kMixerPage) {
+            bringViewToFront(songArea.songwrightPanel);
+            bringViewToFront(pages[kMixerPage]);
+            if (CView* modal = getModalView()) {
+                bringViewToFront(modal);
+                modal->invalid();
+            }
+        }
+        if (animate) {
+            if (!conveniencesOn())
+                animateArea(frame, fileBrowser, collapse ? "Collapse Browser Area" : "Expand Browser Area", target);
+            animateArea(frame, searchBrowser, collapse ? "Collapse search browser" : "Expand search browser", target);
+            animateArea(frame, songArea.songwrightPanel, collapse ? "Expand Songwright" : "Collapse Songwright",
+                        collapse ? arrangerRect : arrangerRectClosed);
+        } else {
+            if (!conveniencesOn())
+                placeView(fileBrowser, target);
+            placeView(searchBrowser, target);
+            placeView(songArea.songwrightPanel, collapse ? arrangerRect : arrangerRectClosed);
+        }
+        if (!collapse && (activeGrooveSource == 2 || activeGrooveSource == 3))
+            if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr)
+                player->setPlaying(MvMidiPlayer::kStopped);
+    }
+    browserExpanded = !collapse;
+    songwrightOpen = collapse;
+    if (SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr)
+        panel->setExpanded(collapse);
+    if (CControl* button = songArea.songwrightButton) {
+        button->setValue(collapse ? 1.f : 0.f);
+        button->invalid();
+    }
+    if (frame)
+        frame->invalid();
+}
+
+void Mrv2MainEditor::setSongwrightButtonDisabled(bool disabled)
+{
+    auto* button = dynamic_cast<ControlWithDisable<CHoverOnOffButton>*>(songArea.songwrightButton);
+    if (!button)
+        return;
+    if (songwrightButtonDisabled == disabled && button->isEnabled() == !disabled)
+        return;
+    songwrightButtonDisabled = disabled;
+    if (songwrightOpen || songwrightReopen) {
+        if (disabled) {
+            setBrowserCollapsed(false, false);   // the panel closes; it comes back when enabled
+            songwrightReopen = true;
+        } else {
+            songwrightReopen = false;
+            setBrowserCollapsed(true, false);
+        }
+        button->setValue(1.f);
+    }
+    button->setEnabled(!disabled);
+    button->invalid();
+}
+
+void Mrv2MainEditor::leaveSongPartPreview()
+{
+    if (!isEditorOpen() || !isBuilt() || activeGrooveSource != 2)
+        return;
+    if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr) {
+        player->setPlaying(MvMidiPlayer::kStopped);
+        player->SetMidiLoop(nullptr);
+    }
+    activeGrooveSource = kDefaultGrooveSource;
+}

@@ -1,0 +1,215 @@
+// The search page's entry: the one-time question whether user-added MIDI
+// folders shall become searchable, and the developer's query page (with
+// "Conveniences"), which runs "customQuery.txt" on a read-only copy of the
+// groove database's connection and shows the rows in a grid. GUI thread.
+#include "Mrv2MainEditor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "CFrame.h"
+#include "CKickButton.h"
+#include "CScrollView.h"
+#include "CTextEdit.h"
+#include "CViewContainer.h"
+#include "EditorDatabase.h"
+#include "EditorDialogs.h"
+#include "Label.h"
+#include "Log.h"
+#include "PathUtil.h"
+#include "Registry.h"
+#include "ResultRow.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "SQLQuery.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+constexpr int kCellWidth = 70;    // px of a grid cell
+constexpr int kCellHeight = 14;   // px
+constexpr size_t kCellBytes = 128;
+
+std::string cellText(const std::string& value)
+{
+    return value.size() > kCellBytes - 1 ? value.substr(0, kCellBytes) : value;
+}
+
+}  // namespace
+
+// --- the question ------------------------------------------------------------------------------
+
+ModalPage* Mrv2MainEditor::askToAddMountsToSearch(bool ask)
+{
+    const bool unusable = !database || database->isDatabaseLoading() || database->hasDatabaseFailed() ||
+                          database->isDatabaseLockedElsewhere();
+    ModalPage* shown = getModalPage();
+    if (mountsQuestionAsked || unusable || shown || !ask) {
+        if (shown && shown == mountsQuestion) {
+            const std::optional<std::string> setting = registryRead(3, kAskMountsSetting);
+            const bool answered = setting && *setting == "0";
+            if (answered)
+                mountsQuestionAsked = true;
+            if (answered || (database && database->isDatabaseLockedElsewhere())) {
+                mountsQuestion = nullptr;
+                closeModalPage();
+            }
+        }
+        return getModalPage();
+    }
+    const std::optional<std::string> setting = registryRead(3, kAskMountsSetting);
+    if (setting && *setting != "1") {
+        mountsQuestionAsked = true;
+        return nullptr;
+    }
+    auto* page = new OkCancelDialog(kTagMountsOpenSettings, kTagMountsNotNow, kMountsQuestionText,
+                                    kMountsQuestionTitle, nullptr, bitmapCache.get("btn_open_settings.png"),
+                                    bitmapCache.get("dialog_btn_notnow.png"));
+    openModalPage(page);
+    mountsQuestion = page;
+    return page;
+}
+
+void Mrv2MainEditor::answerMountsQuestion(bool openSettings)
+{
+    mountsQuestion = nullptr;
+    mountsQuestionAsked = true;
+    registryWrite(5, kAskMountsSetting, "0");
+    closeModalPage();
+    if (openSettings)
+        requestSettings(1);   // the MIDI libraries page, where the searchable libraries are chosen
+}
+
+// --- the developer's query page -------------------------------------------------------------------
+
+CustomQueryText Mrv2MainEditor::readCustomQuery(const std::string& path)
+{
+    CustomQueryText query;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const char first = line.size() > 0 ? line[0] : '\0';
+        const char second = line.size() > 1 ? line[1] : '\0';
+        if (first == '/' && (second == '/' || second == '-'))
+            continue;
+        if (first == '/' && second == '*')
+            break;   // the rest of the file is not read
+        if (first == '-') {
+            if (second == 'r')
+                query.runOnly = true;
+            else if (second == 's')
+                query.show = true;
+            continue;
+        }
+        if (second == '-')
+            continue;
+        query.sql += line + " ";
+    }
+    return query;
+}
+
+CustomQueryResult Mrv2MainEditor::runCustomQuery()
+{
+    CustomQueryResult result;
+    if (!conveniencesOn())
+        return result;
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    SQLMidiConnection* source = provider ? provider->getActiveConnection() : nullptr;
+    std::string folder = Gorvik::writeableDocPath();
+    const std::string file =
+        folder.empty() || folder.back() == '/' || folder.back() == '\\' ? folder + kCustomQueryFile
+                                                                         : folder + "/" + kCustomQueryFile;
+    const CustomQueryText query = readCustomQuery(file);
+    result.ran = true;
+    int code = 1;
+    std::string error = "No groove database";
+    std::vector<ResultRow> rows;
+    if (source) {
+        // A query from a text file never runs on the connection the browser
+        // writes through: a read-only copy of it takes it.
+        source->abortAndWait();
+        SQLMidiConnection copy(source->getDatabasePath(), source->helper());
+        code = copy.open(1, 1, true);
+        if (code == 0) {
+            SQLQuery begin("BEGIN TRANSACTION;");
+            begin.execute(&copy, nullptr, nullptr);
+            SQLQuery statement(query.sql);
+            code = query.sql.find_first_not_of(' ') == std::string::npos
+                       ? 0
+                       : statement.execute(&copy, query.runOnly ? nullptr : &rows, nullptr);
+            error = copy.lastError();
+            SQLQuery commit("COMMIT TRANSACTION;");
+            commit.execute(&copy, nullptr, nullptr);
+            copy.close();
+        } else {
+            error = "The groove database could not be opened for reading";
+        }
+    }
+    result.time = "0";
+    if (query.show) {
+        const size_t columns = rows.empty() ? 0 : rows[0].values.size();
+        for (size_t j = 0; j < columns; ++j)
+            result.header.push_back(j < rows[0].names.size() ? rows[0].names[j] : std::string());
+        for (const ResultRow& row : rows) {
+            std::vector<std::string> cells;
+            for (size_t j = 0; j < columns; ++j)
+                cells.push_back(cellText(j < row.values.size() ? row.values[j] : std::string()));
+            result.cells.push_back(std::move(cells));
+        }
+    }
+    char status[64];
+    std::snprintf(status, sizeof status, "%d results returned", int(rows.size()));
+    result.status = code == 0 ? std::string(status) : error;
+    showCustomQueryResult(result);
+    return result;
+}
+
+void Mrv2MainEditor::buildQueryPage()
+{
+    queryGrid = nullptr;
+    queryTimeField = queryStatusField = nullptr;
+    CViewContainer* page = pages[kQueryPage];
+    if (!page)
+        return;
+    CBitmap* run = bitmapCache.get("exportButton.png");
+    page->addView(new CKickButton(CRect(4, 4, 4 + run->getWidth(), 4 + run->getHeight() / 2), this, kTagRunQuery, run));
+    queryTimeField = new Label(CRect(120, 4, 200, 20), "", kLeftText);
+    page->addView(queryTimeField);
+    queryStatusField = new Label(CRect(210, 4, 660, 20), "", kLeftText);
+    page->addView(queryStatusField);
+    const CRect area(4, 28, int(page->getWidth()) - 4, int(page->getHeight()) - 4);
+    queryGrid = new CScrollView(area, CRect(0, 0, area.getWidth(), area.getHeight()), nullptr,
+                                CScrollView::kVerticalScrollbar | CScrollView::kHorizontalScrollbar);
+    page->addView(queryGrid);
+}
+
+void Mrv2MainEditor::showCustomQueryResult(const CustomQueryResult& result)
+{
+    if (queryTimeField)
+        queryTimeField->setText(result.time.c_str());
+    if (queryStatusField)
+        queryStatusField->setText(result.status.c_str());
+    if (!queryGrid || result.header.empty())
+        return;
+    queryGrid->removeAll();
+    auto cell = [this](int column, int row, const std::string& text, bool header) {
+        auto* label = new Label(CRect(kCellWidth * column, row, kCellWidth * (column + 1), row + kCellHeight),
+                                text.c_str(), kLeftText);
+        label->setFontColor(header ? kWhiteCColor : kBlackCColor);
+        label->setBackColor(header ? kBlackCColor : kWhiteCColor);
+        label->setTransparency(false);
+        queryGrid->addView(label);
+    };
+    for (size_t j = 0; j < result.header.size(); ++j)
+        cell(int(j), 0, result.header[j], true);
+    for (size_t i = 0; i < result.cells.size(); ++i)
+        for (size_t j = 0; j < result.cells[i].size(); ++j)
+            cell(int(j), kCellHeight + kCellHeight * int(i), result.cells[i][j], false);
+    const CRect size = queryGrid->getViewSize();
+    queryGrid->setContainerSize(CRect(0, 0, kCellWidth * int(result.header.size()) + int(size.left),
+                                      kCellHeight * int(result.cells.size()) + int(size.top) + kCellHeight));
+}

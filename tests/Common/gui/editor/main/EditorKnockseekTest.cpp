@@ -1,0 +1,416 @@
+// The Knockseek tap panel in the main editor of an instrument in the test
+// host, on the real groove database provider: the song takes the recorder's
+// tempo (times the panel's factor) and meter while the panel is open and gets
+// its own back, a wait that timed out switches nothing, the bridge's tempo and
+// meter rules, the browser area's collapse, the Songwright button, and host
+// notes played while tapping becoming the rhythm search's pattern.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "../EditorHostEntry.h"
+#include "../GeneratedGrooveLibrary.h"
+#include "../StateDatabase.h"
+#include "Animator.h"
+#include "CFrame.h"
+#include "CKickButton.h"
+#include "CViewContainer.h"
+#include "Gorvik.h"
+#include "HeadlessBackend.h"
+#include "HeadlessFrame.h"
+#include "Knockseek.h"
+#include "KnockseekPanel.h"
+#include "MainEditorTestSupport.h"
+#include "MidiContainer.h"
+#include "MidiDrumContainer.h"
+#include "MidiDrumRect.h"
+#include "MidiLoop.h"
+#include "MidiProvider.h"
+#include "Mrv2MainEditor.h"
+#include "MvMidiPlayer.h"
+#include "PathUtil.h"
+#include "PieceVendor.h"
+#include "SQLConnection.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "SongArea.h"
+#include "SongMidiTrack.h"
+#include "TestHost.h"
+#include "TestKit.h"
+#include "TestSupport.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+void useStateDatabase();
+
+namespace {
+
+using namespace VSTGUI;
+
+// An editor whose wait for the audio thread times out.
+std::atomic<bool> gAudioStuck {false};
+
+class StuckAudioEditor : public Mrv2MainEditor
+{
+public:
+    using Mrv2MainEditor::Mrv2MainEditor;
+    bool audioThreadLeft() override { return !gAudioStuck.load() && Mrv2MainEditor::audioThreadLeft(); }
+};
+
+Mrv2Editor* makeStuckAudioEditor(Zod2Idiz* instrument)
+{
+    return new StuckAudioEditor(instrument);
+}
+
+constexpr auto stuckAudioEntry = &maineditortest::entryWithEditor<&makeStuckAudioEditor>;
+
+int vendorCallsTo(const testhost::TestHost& host, int32_t code)
+{
+    int n = 0;
+    for (const testhost::RecordedCall& call : host.recordedCalls())
+        n += call.opcode == audioMasterVendorSpecific && call.index == vstFourCC("brwk") &&
+             call.value == code;
+    return n;
+}
+
+class EditorKnockseek : public ::testing::Test
+{
+protected:
+    explicit EditorKnockseek(testhost::HostOptions options = {}) : host(options) {}
+    void SetUp() override
+    {
+        gAudioStuck = false;
+        editortest::usePrivateRuntimeFolder(runtime);
+        Mrv2MainEditor::setDatabaseFactory(nullptr);
+        ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
+        ASSERT_TRUE(host.start()) << host.error();
+    }
+    void TearDown() override
+    {
+        editortest::GrooveFolders folders;
+        folders.midiLibrary = instrument() ? instrument()->getMidiLibraryPath() : std::string();
+        host.unload();
+        editortest::removeGeneratedCoreLibrary(folders);
+        editortest::forgetInstalledKit();
+        useStateDatabase();
+    }
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+    SQLMidiDataProvider* provider() const { return editor()->getDatabase()->provider(); }
+    Knockseek& recorder() const { return *provider()->getKnockseek(); }
+    MidiProviderBase& sequencer() const { return *instrument()->songSequencer; }
+    MvMidiPlayer& player() const { return *instrument()->previewPlayer(); }
+    bool open() { return host.dispatch(effEditOpen, 0, 0, nullptr) != 0; }
+    bool panelShown() const
+    {
+        KnockseekPanel* panel = editor()->getKnockseekPanel();
+        return panel && panel->getPanel() && panel->getPanel()->isVisible();
+    }
+
+    testsupport::TempDir runtime;
+    Headless::Backend backend;
+    testhost::TestHost host;
+};
+
+class StandaloneKnockseek : public EditorKnockseek
+{
+protected:
+    StandaloneKnockseek() : EditorKnockseek(editortest::hostNamed("Marovia")) {}
+};
+
+}  // namespace
+
+TEST_F(EditorKnockseek, TheSongTakesTheRecordersTempoTimesTheFactorAndGetsItsOwnBack)
+{
+    ASSERT_TRUE(open());
+    struct Case
+    {
+        double songTempo;   // 0: the song follows the host
+        float factor;
+        double whileOpen;   // the sequencer's own tempo while tapping
+        double after;
+    };
+    for (const Case& c : {Case {0.0, 1.0f, 0.0, 0.0}, Case {100.0, 1.5f, 150.0, 100.0},
+                          Case {800.0, 1.5f, 800.0, 800.0}, Case {0.0, 1.5f, 180.0, 0.0}}) {
+        sequencer().setFixedTempo(c.songTempo);
+        editor()->songTrack->numerator = 7;
+        editor()->songTrack->denominator = 8;
+        editor()->getKnockseekPanel()->setTempoFactor(c.factor);
+        recorder().startTapping();   // the provider hands the tap loop to the editor
+        EXPECT_TRUE(panelShown());
+        EXPECT_EQ(sequencer().getFixedTempo(), c.whileOpen) << c.songTempo << " x " << c.factor;
+        EXPECT_EQ(editor()->songTrack->numerator, 4);   // the recorder's meter
+        EXPECT_EQ(editor()->songTrack->denominator, 4);
+        EXPECT_EQ(player().getLoop(), recorder().getPlayLoop());
+        EXPECT_EQ(player().getPlayState(), MvMidiPlayer::kPlaying);
+        EXPECT_EQ(editor()->getActiveGrooveSource(), 5);
+        EXPECT_TRUE(editor()->isTapCaptureOn());
+        recorder().stopTapping();
+        EXPECT_FALSE(panelShown());
+        EXPECT_EQ(sequencer().getFixedTempo(), c.after);
+        EXPECT_EQ(editor()->songTrack->numerator, 7);
+        EXPECT_EQ(editor()->songTrack->denominator, 8);
+        EXPECT_EQ(player().getLoop(), nullptr);
+        EXPECT_EQ(player().getPlayState(), MvMidiPlayer::kStopped);
+        EXPECT_FALSE(editor()->isTapCaptureOn());
+    }
+    host.dispatch(effEditClose);
+}
+
+TEST_F(EditorKnockseek, AnEmptyFourFourRecorderShowsEightBeatsAcrossTheStrip)
+{
+    ASSERT_TRUE(open());
+    recorder().startTapping();
+    KnockseekPanel* panel = editor()->getKnockseekPanel();
+    EXPECT_EQ(recorder().getPlayLoop()->length, 4.0);   // one bar until the first tap
+    EXPECT_EQ(panel->getPattern()->getLength(), 8.0);
+    EXPECT_DOUBLE_EQ(panel->getTapDisplay()->getPixelsPerBeat(), 22.875);
+    // Closing the window ends the take (the groove browser stops it as it
+    // goes); after reopening a new take shows one new pattern container.
+    host.dispatch(effEditClose);
+    EXPECT_FALSE(recorder().isTapping());
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(panelShown());
+    recorder().startTapping();
+    EXPECT_TRUE(panelShown());
+    EXPECT_EQ(panel->getTapDisplay()->block(), panel->getPattern());
+    recorder().stopTapping();
+    host.dispatch(effEditClose);
+}
+
+TEST_F(EditorKnockseek, SetSongTempoAndMeterFollowTheirRules)
+{
+    sequencer().setFixedTempo(110.0);
+    for (double refused : {0.5, 1000.0, std::nan("")}) {
+        editor()->setSongTempo(refused);
+        EXPECT_EQ(sequencer().getFixedTempo(), 110.0) << refused;
+    }
+    editor()->setSongTempo(999.0);
+    EXPECT_EQ(sequencer().getFixedTempo(), 999.0);
+    // Following the host, the song goes on following it.
+    sequencer().setFixedTempo(0.0);
+    editor()->setSongTempo(90.0);
+    EXPECT_EQ(sequencer().getFixedTempo(), 0.0);
+
+    struct Meter
+    {
+        int numerator, denominator;
+        bool taken;
+    };
+    for (const Meter& m : {Meter {10, 8, false}, Meter {8, 4, false}, Meter {12, 8, true}, Meter {2, 4, true},
+                           Meter {5, 8, true}, Meter {4, 2, false}, Meter {7, 4, true}, Meter {13, 8, false}}) {
+        editor()->songTrack->numerator = 3;
+        editor()->songTrack->denominator = 4;
+        editor()->setSongTimeSignature(m.denominator, m.numerator);
+        EXPECT_EQ(editor()->songTrack->numerator == m.numerator && editor()->songTrack->denominator == m.denominator,
+                  m.taken)
+            << m.numerator << "/" << m.denominator;
+    }
+}
+
+TEST_F(StandaloneKnockseek, ARefusedTempoIsStillSentToTheLinkedHost)
+{
+    sequencer().setFixedTempo(140.0);
+    const int before = vendorCallsTo(host, vstFourCC("temp"));
+    editor()->setSongTempo(0.5);
+    editor()->setSongTempo(1000.0);
+    EXPECT_EQ(sequencer().getFixedTempo(), 140.0);
+    EXPECT_EQ(vendorCallsTo(host, vstFourCC("temp")), before + 2);
+    EXPECT_EQ(host.recordedCalls().back().opt, 140.0f);
+}
+
+TEST_F(StandaloneKnockseek, ClosingThePanelWhileTheWindowIsClosedRestoresWithoutMessages)
+{
+    ASSERT_TRUE(open());
+    sequencer().setFixedTempo(96.0);
+    editor()->songTrack->numerator = 6;
+    editor()->songTrack->denominator = 8;
+    editor()->getKnockseekPanel()->setTempoFactor(1.5f);
+    recorder().startTapping();
+    EXPECT_EQ(sequencer().getFixedTempo(), 144.0);
+    host.dispatch(effEditClose);
+    const size_t calls = host.recordedCalls().size();
+    recorder().stopTapping();
+    EXPECT_EQ(sequencer().getFixedTempo(), 96.0);
+    EXPECT_EQ(editor()->songTrack->numerator, 6);
+    EXPECT_EQ(editor()->songTrack->denominator, 8);
+    for (size_t i = calls; i < host.recordedCalls().size(); ++i)
+        EXPECT_NE(host.recordedCalls()[i].opcode, audioMasterVendorSpecific) << i;
+    EXPECT_EQ(player().getLoop(), nullptr);
+    EXPECT_FALSE(editor()->isKnockseekTapPanelOpen());
+}
+
+TEST_F(StandaloneKnockseek, AWaitThatTimedOutSwitchesNothingAndSaysSo)
+{
+    ASSERT_TRUE(open());
+    editor()->setSongPlaying(true, false);
+    ASSERT_TRUE(editor()->isSongPlaying());
+    sequencer().setFixedTempo(100.0);
+    ASSERT_EQ(sequencer().getFixedTempo(), 100.0);
+    gAudioStuck = true;
+    recorder().startTapping();
+    EXPECT_FALSE(recorder().isTapping());   // cancelled
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(editor()->isKnockseekTapPanelOpen());
+    EXPECT_EQ(sequencer().getFixedTempo(), 100.0);
+    EXPECT_EQ(player().getLoop(), nullptr);
+    EXPECT_EQ(provider()->getKnockseekPattern(), nullptr);   // no search pattern from the cancelled take
+    EXPECT_NE(editor()->getLastAlert().find("Knockseek"), std::string::npos);
+    host.dispatch(effEditClose);
+}
+
+TEST_F(EditorKnockseek, CollapsingTwiceAnimatesOnceAndTheSongwrightButtonFollows)
+{
+    ASSERT_TRUE(open());
+    editor()->setBrowserCollapsed(false, false);
+    Animation::Animator* animator = editor()->getFrame()->getAnimator();
+    CView* browser = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
+    CView* search = editor()->getPageView(Mrv2MainEditor::kSearchPage);
+    CControl* button = editor()->getSongArea().songwrightButton;
+    ASSERT_NE(button, nullptr);
+
+    editor()->setBrowserCollapsed(true, true);
+    EXPECT_TRUE(animator->hasAnimation(browser, "Collapse Browser Area"));
+    EXPECT_TRUE(animator->hasAnimation(search, "Collapse search browser"));
+    EXPECT_EQ(button->getValue(), 1.f);
+    backend.advance(400);
+    EXPECT_FALSE(animator->hasAnimation(browser, "Collapse Browser Area"));
+    EXPECT_EQ(browser->getViewSize(), editor()->getBrowserRectShort());
+    editor()->setBrowserCollapsed(true, true);   // already collapsed: nothing moves
+    EXPECT_FALSE(animator->hasAnimation(browser, "Collapse Browser Area"));
+    EXPECT_FALSE(animator->hasAnimation(search, "Collapse search browser"));
+    EXPECT_TRUE(editor()->isBrowserCollapsed());
+
+    // The Songwright button: disabled, its open panel closes; enabled, it opens again.
+    editor()->setSongwrightButtonDisabled(true);
+    EXPECT_FALSE(editor()->isBrowserCollapsed());
+    EXPECT_EQ(button->getValue(), 1.f);
+    EXPECT_FALSE(button->getMouseEnabled());
+    editor()->setSongwrightButtonDisabled(false);
+    EXPECT_TRUE(editor()->isBrowserCollapsed());
+    EXPECT_EQ(button->getValue(), 1.f);
+    EXPECT_TRUE(button->getMouseEnabled());
+
+    editor()->setBrowserCollapsed(false, true);
+    EXPECT_TRUE(animator->hasAnimation(browser, "Expand Browser Area"));
+    backend.advance(400);
+    EXPECT_EQ(browser->getViewSize(), editor()->getBrowserRectFull());
+    EXPECT_EQ(button->getValue(), 0.f);
+    host.dispatch(effEditClose);
+}
+
+// The whole road of a tapped rhythm: the tap recorder starts, the groove
+// player plays its loop, notes the host sends become taps on the processing
+// thread, and "Stop Knockseek" makes them the provider's search pattern, which
+// the rhythm search ranks with the editor's kit-piece catalogue.
+class TappedRhythmSearch : public EditorKnockseek
+{
+protected:
+    void installLibrary() { editortest::installGeneratedCoreLibrary(instrument()->getMidiLibraryPath()); }
+    template <class Condition>
+    bool idleUntil(Condition condition)
+    {
+        for (int i = 0; i < 1000 && !condition(); ++i) {
+            host.dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    }
+};
+
+TEST_F(TappedRhythmSearch, HostNotesWhileRecordingBecomeTheSearchedPatternWhenTappingStops)
+{
+    // A kit, so that the instrument plays (and takes host notes); the groove
+    // library goes below its folder, and a new instrument's reader opens it.
+    testsupport::TempDir kit;
+    ASSERT_TRUE(testkit::installAddOnLibrary(kit.path(), testkit::KitSpec {}, "MVX2_TapKit", "Tap Kit"));
+    host.unload();
+    ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
+    ASSERT_TRUE(host.start()) << host.error();
+    installLibrary();
+    host.unload();
+    ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
+    ASSERT_TRUE(host.start()) << host.error();
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(idleUntil([&] { return provider()->isDatabaseUsable(); }))
+        << "status " << editor()->getDatabase()->getErrorState();
+    ASSERT_NE(provider()->getKnockseek(), nullptr);
+
+    struct Ranked
+    {
+        size_t notes = 0;
+        bool tapped = false;
+        bool vendor = false;
+        int calls = 0;
+    };
+    std::mutex lock;
+    Ranked ranked;
+    provider()->setRhythmRanker([&](SQLMidiConnection&, const MidiLoop* query, const PieceVendor& vendor,
+                                    const MidiContainer*, bool tapped, GrooveQuery, std::vector<RhythmMatch>&) {
+        std::lock_guard<std::mutex> guard(lock);
+        ranked.notes = 0;
+        if (query)
+            for (const MidiMessage& e : query->events)
+                ranked.notes += e.isNoteOn() ? 1 : 0;
+        ranked.tapped = tapped;
+        ranked.vendor = vendor.pieceCount() > 0;
+        ++ranked.calls;
+    });
+
+    recorder().startTapping();
+    ASSERT_TRUE(panelShown());
+    ASSERT_TRUE(editor()->isTapCaptureOn());
+    // Two seconds at 120 beats per minute: notes on beats 0.5, 1.5, 2.5 and
+    // 3.25 of the bar the player plays; the player runs on its own clock.
+    testhost::RenderPlan plan;
+    plan.frames = 44100 * 2;
+    plan.blockSizes = {256};
+    testhost::TransportChange play;
+    play.playing = true;
+    play.tempo = 120.0;
+    play.position = 0.0;
+    plan.transport.push_back(play);
+    for (const auto& [beat, note] : {std::pair {0.5, 36}, {1.5, 38}, {2.5, 36}, {3.25, 38}}) {
+        const int64_t frame = int64_t(beat * 22050.0);
+        plan.midi.push_back({frame, {0x90, uint8_t(note), 100}});
+        plan.midi.push_back({frame + 2000, {0x80, uint8_t(note), 0}});
+    }
+    testhost::RenderResult result;
+    ASSERT_TRUE(host.render(plan, result)) << host.error();
+    host.dispatch(effEditIdle);   // the recorder takes the queued taps
+    size_t taps = 0;
+    for (const MidiMessage& e : recorder().getRecordLoop()->events)
+        taps += e.isNoteOn() ? 1 : 0;
+    EXPECT_EQ(taps, 4u);
+
+    // "Stop Knockseek" through the window's dispatcher.
+    CKickButton* stop = nullptr;
+    CViewContainer* overlay = editor()->getKnockseekPanel()->getPanel();
+    for (int i = 0; i < overlay->getNbViews(); ++i)
+        if (auto* button = dynamic_cast<CKickButton*>(overlay->getView(i)); button && button->getTag() == 138)
+            stop = button;
+    ASSERT_NE(stop, nullptr);
+    while (editor()->getModalPage())
+        editor()->closeModalPage();   // a notice of the kit's first opening
+    stop->setValue(1.f);
+    editor()->valueChanged(stop);
+    EXPECT_FALSE(recorder().isTapping());
+    EXPECT_FALSE(panelShown());
+    MidiContainer* pattern = provider()->getKnockseekPattern();
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->Name, "Knockseek MIDI");
+    EXPECT_TRUE(provider()->isKnockseekFromTaps());
+    ASSERT_TRUE(idleUntil([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return ranked.calls > 0;
+    }));
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(ranked.notes, 4u);
+    EXPECT_TRUE(ranked.tapped);
+    EXPECT_TRUE(ranked.vendor);   // the editor's catalogue reached the provider
+    host.dispatch(effEditClose);
+}

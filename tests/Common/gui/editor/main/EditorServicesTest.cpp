@@ -1,0 +1,255 @@
+// The main window's small services in an instrument of the test host: alerts
+// only while open and bounded, the two settings written at every close, what
+// the desktop's opener may be handed, the search scope, the user MIDI folders'
+// lookup, the manual, the main menu's logging and update check, the
+// libraries' help items, and the teardown that joins every worker.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "../EditorHostEntry.h"
+#include "../LingeringWorkers.h"
+#include "../GeneratedGrooveLibrary.h"
+#include "../StateDatabase.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "CheckForUpdatesDialog.h"
+#include "EditorDialogs.h"
+#include "EditorProviderBridge.h"
+#include "HeadlessBackend.h"
+#include "HeadlessFrame.h"
+#include "Log.h"
+#include "MVXName.h"
+#include "MainEditorTestSupport.h"
+#include "PathUtil.h"
+#include "Mrv2MainEditor.h"
+#include "Registry.h"
+#include "SQLMidiDataProvider.h"
+#include "SessionDatabaseMutex.h"
+#include "TestHost.h"
+#include "TestKit.h"
+#include "TestSupport.h"
+#include "Thread.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+void useStateDatabase();
+
+namespace {
+
+using namespace VSTGUI;
+
+class ServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error(); }
+    void TearDown() override { host.unload(); }
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+    bool open() { return host.dispatch(effEditOpen, 0, 0, nullptr) != 0; }
+    const std::vector<Headless::ShellOpenRecord>& shellOpens() const { return backend.shellOpens(); }
+
+    Headless::Backend backend;
+    testhost::TestHost host;
+};
+
+}  // namespace
+
+TEST_F(ServicesTest, AnAlertWhileClosedIsDroppedAndAShownOneIsBounded)
+{
+    host.dispatch(effOpen);
+    editor()->showAlert("while closed");
+    EXPECT_TRUE(editor()->getLastAlert().empty());
+    ASSERT_TRUE(open());
+    EXPECT_EQ(editor()->getModalPage(), nullptr);   // not queued for the opening
+    const std::string longText(2000, 'x');
+    editor()->showAlertFormatted("%s%%", longText.c_str());
+    auto* alert = dynamic_cast<AlertDialog*>(editor()->getModalPage());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getMessage().size(), 1023u);
+    EXPECT_EQ(alert->getMessage(), longText.substr(0, 1023));
+    host.dispatch(effEditClose);
+}
+
+TEST_F(ServicesTest, ClosingTheWindowAlwaysWritesBothSettings)
+{
+    ASSERT_TRUE(open());
+    instrument()->setSetting("OrgTempoPreview", "7");
+    instrument()->setSetting("BrowserExpanded", "x");
+    host.dispatch(effEditClose);
+    EXPECT_EQ(instrument()->getSetting("OrgTempoPreview").value_or(""), "0");
+    EXPECT_EQ(instrument()->getSetting("BrowserExpanded").value_or(""), "1");
+}
+
+TEST_F(ServicesTest, OnlyWebAndMailAddressesAndOurOwnFilesReachTheDesktopsOpener)
+{
+    ASSERT_TRUE(open());
+    const std::string ours = appendPathComponent(instrument()->writeablePath(), "notes.txt");
+    testsupport::writeFile(ours, "ours");
+    struct Case
+    {
+        std::string text;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://www.example.org/page?x=1", true},
+        {"http://www.example.org/", true},
+        {"mailto:support@example.org", true},
+        {ours, true},
+        {"file:///etc/passwd", false},
+        {"/etc/passwd", false},
+        {"sh -c 'rm -rf ~'", false},
+        {"https://example.org/a b", false},
+        {"ftp://example.org/", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        const size_t before = shellOpens().size();
+        EXPECT_EQ(editor()->openWithShell(c.text), c.opened) << c.text;
+        ASSERT_EQ(shellOpens().size(), before + (c.opened ? 1 : 0)) << c.text;
+        if (c.opened) {
+            EXPECT_EQ(shellOpens().back().target, c.text);
+            EXPECT_TRUE(shellOpens().back().workingFolder.empty());
+        }
+    }
+    host.dispatch(effEditClose);
+}
+
+TEST_F(ServicesTest, SearchScopeFoldersAndTheManual)
+{
+    ASSERT_TRUE(open());
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    EXPECT_EQ(editor()->searchScopePaths(), std::vector<std::string> {"/"});
+    testsupport::TempDir folder;
+    ASSERT_TRUE(editor()->addUserFolder(folder.path()));
+    EXPECT_EQ(editor()->indexOfUserMidiFolder(folder.path()), 0);
+    std::string other = folder.path();
+    for (char& c : other)
+        c = char(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
+    EXPECT_EQ(editor()->indexOfUserMidiFolder(other), -1);   // letter case counts
+    EXPECT_EQ(editor()->indexOfUserMidiFolder(folder.path() + "/"), -1);
+
+    // Without "HostPath64" the manual opens nothing; with it, the PDF there.
+    registryWrite(5, "HostPath64", "");
+    const size_t before = shellOpens().size();
+    EXPECT_FALSE(editor()->openManual());
+    EXPECT_EQ(shellOpens().size(), before);
+    testsupport::writeFile(folder.file("Marovia Operation Manual.pdf"), "%PDF-1.4\n");
+    ASSERT_TRUE(registryWrite(1, "HostPath64", folder.path().c_str()));
+    ASSERT_EQ(registryReadString("HostPath64").value_or(""), folder.path());
+    EXPECT_TRUE(editor()->openManual());
+    ASSERT_EQ(shellOpens().size(), before + 1);
+    EXPECT_EQ(shellOpens().back().target, folder.file("Marovia Operation Manual.pdf"));
+    EXPECT_EQ(shellOpens().back().workingFolder, folder.path());
+    registryWrite(5, "HostPath64", "");
+    editor()->setUserMidiFolders({});   // the mount goes with its stored file
+    EXPECT_EQ(editor()->getMounts().size(), 0u);
+    host.dispatch(effEditClose);
+}
+
+TEST_F(ServicesTest, TheMainMenuTogglesLoggingAndOpensTheUpdateCheck)
+{
+    ASSERT_TRUE(open());
+    CIdMenu* menu = editor()->getMainMenu();
+    ASSERT_NE(menu, nullptr);
+    const bool logging = debugLogOpen();
+    for (int round = 0; round < 2; ++round) {
+        menu->setCurrentById(1);
+        editor()->mainMenuCommand(menu, Mrv2MainEditor::kTagMainMenu, 0, 0.f);
+    }
+    EXPECT_EQ(debugLogOpen(), logging);   // twice: back where it was
+
+    menu->setCurrentById(6);
+    editor()->mainMenuCommand(menu, Mrv2MainEditor::kTagMainMenu, 0, 0.f);
+    auto* dialog = dynamic_cast<CheckForUpdatesDialog*>(editor()->getModalPage());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getVersionText(), "2.2.1");
+    EXPECT_TRUE(editor()->isUpdateCheckPending());
+    host.dispatch(effEditIdle);   // the check starts from the next idle call
+    EXPECT_FALSE(editor()->isUpdateCheckPending());
+    // No update service is set up here: the check fails, shown once half a
+    // second has passed.
+    for (int i = 0; i < 400 && !dialog->isFinished(); ++i) {
+        backend.advance(20);
+        host.dispatch(effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(dialog->isFinished());
+    editor()->closeModalPage();
+    host.dispatch(effEditClose);
+}
+
+TEST_F(ServicesTest, HelpItemsOpenSecurePagesAndPlainFilesOfTheLibraryOnly)
+{
+    testsupport::TempDir root;
+    ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), testkit::KitSpec {}, "MVX2_HelpKit", "Help Kit"));
+    host.unload();
+    ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
+    ASSERT_TRUE(host.start());
+    ASSERT_GT(instrument()->libraryCount(), 0);
+    int32_t index = -1;
+    for (int32_t k = 0; k < instrument()->libraryCount(); ++k)
+        if (instrument()->libraryAt(k) && instrument()->libraryAt(k)->name == "MVX2_HelpKit")
+            index = k;
+    ASSERT_GE(index, 0);
+    auto* library = const_cast<MVXName*>(instrument()->libraryAt(index));
+    const std::string guide = appendPathComponent(library->pathName, "Guide.txt");
+    const std::string tool = appendPathComponent(library->pathName, "tool.sh");
+    testsupport::writeFile(guide, "guide");
+    testsupport::writeFile(tool, "#!/bin/sh\n");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    library->helpItems = {{"Web", "https://www.example.org/help"}, {"Plain", "http://www.example.org/help"},
+                          {"Guide", "Guide.txt"},                  {"Escape", "../../bin/sh"},
+                          {"Tool", "tool.sh"}};
+    ASSERT_TRUE(open());
+    struct Case
+    {
+        int item;
+        std::string target;   // empty: refused
+        bool inFolder;
+    };
+    for (const Case& c : {Case {0, "https://www.example.org/help", false}, Case {1, "", false},
+                          Case {2, guide, true}, Case {3, "", false}, Case {4, "", false}, Case {9, "", false}}) {
+        const size_t before = shellOpens().size();
+        editor()->openLibraryHelp(index, c.item);
+        if (c.target.empty()) {
+            EXPECT_EQ(shellOpens().size(), before) << c.item;
+            continue;
+        }
+        ASSERT_EQ(shellOpens().size(), before + 1) << c.item;
+        EXPECT_EQ(shellOpens().back().target, c.inFolder ? std::filesystem::canonical(c.target).string() : c.target);
+        EXPECT_EQ(shellOpens().back().workingFolder.empty(), !c.inFolder) << c.item;
+    }
+    host.dispatch(effEditClose);
+    editortest::forgetInstalledKit();
+}
+
+TEST(DatabaseMutexBound, ATakeGivesUpAfterItsLimitWhileAnotherInstanceHoldsTheMutex)
+{
+    testsupport::TempDir runtime;
+    editortest::usePrivateRuntimeFolder(runtime);
+    SessionDatabaseMutex other("MaroviaBoundTest");
+    ASSERT_TRUE(other.take([] { return false; }, [] {}));
+    EditorProviderBridge bridge(nullptr, "MaroviaBoundTest", false);
+    bridge.setMutexWaitLimit(std::chrono::milliseconds(150));
+    SQLMidiDataProvider waiter(&bridge, &bridge);
+    EXPECT_FALSE(bridge.takeDatabaseMutex(waiter, nullptr));
+    other.release();
+    EXPECT_TRUE(bridge.takeDatabaseMutex(waiter, nullptr));
+    bridge.releaseDatabaseMutex();
+    waiter.stopThreads();
+}
+
+TEST(EditorTeardown, ClosingTheInstrumentJoinsTheProviderTheSongwrightLoaderAndBothChangers)
+{
+    testhost::TestHost probe;   // the folders are known while an instrument is open
+    ASSERT_TRUE(probe.loadEntry(editortest::mainEditorEntry));
+    const editortest::GrooveFolders folders;
+    probe.unload();
+    lingering::closeWhileEveryWorkerRuns();
+    editortest::removeGeneratedCoreLibrary(folders);
+    useStateDatabase();
+}
