@@ -231,6 +231,9 @@ void Mrv2MainEditor::setSongTimeSignature(int32_t denominator, int32_t numerator
         songTrack->numerator = numerator;
         songTrack->denominator = denominator;
     }
+    // The time bar's grid follows the meter, as after the menu's choice.
+    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
+        view->updateTimeSignature();
 }
 
 std::string Mrv2MainEditor::hostProductName()
