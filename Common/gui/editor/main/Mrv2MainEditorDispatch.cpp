@@ -220,8 +220,8 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     case CommandGroup::kMixerKitPresets: mixerKitPresetCommand(control, command, index, sub); break;
     case CommandGroup::kTransport: transportCommand(control, command, value); break;
     case CommandGroup::kMainMenu:
-        if (!pageTabCommand(control, command))
-            settingsCommand(control, command);
+        if (!pageTabCommand(control, command) && !settingsCommand(control, command))
+            browserMenuCommand(control, command, value);
         break;
     case CommandGroup::kSongBlocks: blockEdits->command(control, command); break;
     case CommandGroup::kBrowser: browserCommand(control, command, value); break;
