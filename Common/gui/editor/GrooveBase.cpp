@@ -99,14 +99,18 @@ void GrooveBase::setTitle(const char* text)
 
 void GrooveBase::selectionChanged(int32_t)
 {
-    if (!fileSelector)
-        return;
-    FileSelector* column = fileSelector.get();
+    if (fileSelector && takeSelectionOf(*fileSelector))
+        FetchMidiLoop(true);
+}
+
+bool GrooveBase::takeSelectionOf(FileSelector& columns)
+{
+    FileSelector* column = &columns;
     while (column->child() && column->child()->currentEntry())
         column = column->child();
     const FSEntry* e = column->currentEntry();
     if (!e || e->folder)
-        return;
+        return false;
     current.path = column->fullPath();
     current.name = e->getText();
     GFSRef::release(current.node);
@@ -120,7 +124,7 @@ void GrooveBase::selectionChanged(int32_t)
             current.nodeFileSystem = fs;
         }
     }
-    FetchMidiLoop(true);
+    return true;
 }
 
 const GrooveBase::Folder* GrooveBase::findFolderOf(const std::string& path) const

@@ -95,6 +95,9 @@ public:
     virtual void buildFileSelector(VSTGUI::CBitmap* folderImage, const std::vector<Folder>* folders);
     virtual void buildSelectorScrollView(VSTGUI::CBitmap* image, VSTGUI::CBitmap* pressedImage, int inset);
 
+    // The deepest selected row of the columns becomes the current groove
+    // (its container node kept when it lies in one); false for a folder or none.
+    bool takeSelectionOf(FileSelector& columns);
     // The folder entry whose name (an existing folder) starts the path; null when none.
     const Folder* findFolderOf(const std::string& path) const;
     // The node of the path inside its folder's container; the file system

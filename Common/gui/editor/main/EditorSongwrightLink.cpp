@@ -113,10 +113,7 @@ bool Mrv2Songwright::filePartsExist(const StringList& parts)
 
 void Mrv2Songwright::showInBrowser(const StringList& parts, const std::string& path)
 {
-    // The browser page's folder tree belongs to the browser panel; until it
-    // takes paths the page is shown.
-    logDebug("Songwright: show in browser %s (%s)\n", parts.join('/').c_str(), path.c_str());
-    editor.showBrowserPage();
+    editor.showInBrowser(parts.items(), path);
 }
 
 void Mrv2Songwright::showSearchPage()
@@ -152,10 +149,7 @@ void Mrv2Songwright::startKnockseekSearch(MidiDrumContainer& block)
 
 void Mrv2Songwright::addHeldGrooveToUserMidi()
 {
-    // The user MIDI import takes the held groove through the editor's drop
-    // path, which the user MIDI page owns.
-    if (SongwrightGUI* panel = getPanel())
-        logDebug("Songwright: add %s to User MIDI\n", panel->getSelectedEntryPath().c_str());
+    editor.addHeldGrooveToUserMidi();
 }
 
 // --- the editor's hooks ------------------------------------------------------------------------
@@ -249,14 +243,24 @@ bool Mrv2Songwright::insideWindow(const CPoint& framePoint)
 
 void Mrv2Songwright::dragGrooveToHost(bool sourceBlock)
 {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error) / "Marovia 2";
-    std::filesystem::create_directories(folder, error);
-    std::string name = sourceBlock && getModel().getSourceBlock() ? getModel().getSourceBlock()->Name
-                                                                  : std::string("Songwright");
-    if (SongwrightGUI* panel = getPanel(); panel && !sourceBlock && !panel->getSelectedEntryName().empty())
-        name = panel->getSelectedEntryName();
-    const std::string file = (folder / (std::to_string(::getpid()) + "-songwright.mid")).string();
-    if (getModel().writeGrooveMidiFile(file, name, sourceBlock))
-        editor.dragFileOut(file);
+    // A new file of the editor's drag folder for every drag.
+    editor.dragSongwrightToHost(sourceBlock);
+}
+
+bool Mrv2Songwright::dropOnOtherPanels(const CPoint& framePoint, const MidiLoop& loop, const std::string& name,
+                                       const std::string& path)
+{
+    GroovePeers& peers = editor.groovePeers();
+    if (peers.overKnockseekDropZone(framePoint)) {
+        peers.searchKnockseekWithLoop(loop, path, name);
+        return true;
+    }
+    CViewContainer* panel = editor.getUserMidiPanel();
+    if (panel && panel->isVisible() && editor.frameRectOf(panel).pointInside(framePoint) &&
+        !editor.isBrowserExpanded()) {
+        editor.addGrooveToUserMidi(name, StringList(path, '/').items(), editor.browserPathForFile(path), &loop,
+                                   float(hostTempo()));
+        return true;
+    }
+    return false;
 }

@@ -63,6 +63,8 @@ protected:
     bool insideWindow(const VSTGUI::CPoint& framePoint) override;
     void showDragFeedback(const VSTGUI::CPoint&) override {}
     void dragGrooveToHost(bool sourceBlock) override;
+    bool dropOnOtherPanels(const VSTGUI::CPoint& framePoint, const MidiLoop& loop, const std::string& name,
+                           const std::string& path) override;
     void searchKnockseekWithLoop(const MidiLoop& loop, const std::string& path, const std::string& name) override;
 
 private:

@@ -44,6 +44,8 @@
 #include "SongViewEditor.h"
 #include "Zod2Idiz.h"
 #include "EditorDatabase.h"
+#include "EditorGroovePeers.h"
+#include "LibraryManager.h"
 #include "EditorParameters.h"
 #include "UserTreeListener.h"
 #include "KitLayout.h"
@@ -108,6 +110,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : MVSongEditor(instrument),
     pieces = std::make_unique<KitPieces>(*this);
     blockEdits = std::make_unique<BlockEditing>(*this);
     transfer = std::make_unique<TransferState>();
+    transfer->peers = std::make_unique<EditorGroovePeers>(*this);
 }
 
 void Mrv2MainEditor::loadSharedImages()
@@ -436,6 +439,7 @@ void Mrv2MainEditor::closeViews()
     forgetGrooveViews();
     if (songwright)
         songwright->setPanel(nullptr);   // the panel goes with the frame
+    detachBrowserLists();   // the browser's lists outlive the window
     MVSongEditor::destroyViews();
     kitLayout.reset();
     kitPads.clear();
@@ -462,7 +466,8 @@ void Mrv2MainEditor::closeViews()
     mixerView = nullptr;
     controllerControls.fill(nullptr);
     controllerLabels.fill(nullptr);
-    libraryBrowser = userFileSelector = nullptr;
+    libraryBrowser = fileSelector.get();
+    userFileSelector = transfer ? transfer->userFileList.get() : nullptr;
     lastPressedPieceView = nullptr;
     stopButton = playButton = recordButton = tapTempoButton = audioInactiveButton = nullptr;
     audioInactiveIcon = nullptr;

@@ -52,6 +52,14 @@ class CRCAnimKnob;
 class DialogEditorCalls;
 class MixerPageHost;
 class FileSelectorBase;
+class FSEntry;
+class LibraryVersionSource;
+class MidiDrumContainer;
+class SQLMidiDataProvider;
+class StringList;
+class MRV2FileSelector;
+class PathTree;
+class RemoveFileDialog;
 class KitNoteListener;
 class KitPieces;
 class DragSymbol;
@@ -985,6 +993,92 @@ public:
     MRV2SongMidiTrack* dropTrack();
     bool fillDropTrack(const std::string& folder, const std::vector<std::string>& names);
     bool insertDropTrackAt(const VSTGUI::CPoint& where);
+
+    // --- the groove browser and the user MIDI list (Mrv2MainEditorGrooveBrowser.cpp,
+    // Mrv2MainEditorUserFileList.cpp) ----------------------------------------------------------
+    // Selector kinds, and the groove sources of the two lists.
+    static constexpr int32_t kLibraryBrowserKind = 1;
+    static constexpr int32_t kUserFileListKind = 2;
+    static constexpr int32_t kBrowserSource = 1;
+    static constexpr int32_t kRemoveUserFolderTag = 169;
+    static constexpr int32_t kRemoveUserFilesTag = 170;
+    static constexpr int32_t kRenameUserFileTag = 171;
+    static constexpr int32_t kRemoveBrowserFolderTag = 172;
+    static constexpr const char* kUserLibrariesNode = "20@_USER_LIBRARIES";
+    // The library browser over the MIDI library folder, with the mounts, the
+    // container libraries and the "User Libraries" node (node: the tree to
+    // show, none for the editor's own); also lists the installed libraries.
+    void rebuildBrowser(PathTree* node = nullptr);
+    MRV2FileSelector* getLibraryBrowser() const;
+    MRV2FileSelector* getUserFileList() const;
+    // (library name, version) of every library with a groove database.
+    const std::vector<std::pair<std::string, std::string>>& getInstalledMidiLibraries() const;
+    int32_t browserColumnWidth();
+    // The two lists' reports (kind 1 the library browser, 2 the user MIDI list).
+    void selectionChanged(int32_t kind) override;
+    void fileClicked(int32_t activation, FileSelectorBase* selector, int32_t kind) override;
+    void rowMouseMoved(const VSTGUI::CPoint& where, VSTGUI::CButtonState buttons, int32_t kind) override;
+    void rowMouseReleased(const VSTGUI::CPoint& where, VSTGUI::CButtonState buttons, int32_t kind) override;
+    void rowMousePressed(const VSTGUI::CPoint& where, VSTGUI::CButtonState buttons, int32_t kind,
+                         FSEntry* entry) override;
+    void listChanged(int32_t kind);
+    // A fetched groove is stretched by the preview's tempo factor.
+    void prepareLoop(MidiLoop& loop) override;
+    void setActiveGrooveSource(int32_t source);
+    bool isPreviewPlaying();
+    // The user MIDI list's groove plays on the preview player.
+    bool hasOwnPreviewGroove() override;
+    // The browser's location goes into its history (not while a location is opened again).
+    void recordBrowserLocation();
+    bool reopeningLocation = false;
+    // The confirmation of tag 169 (user folder), 170 (user files) or 172 (browser folder) at a frame point.
+    void showRemoveConfirmation(const VSTGUI::CPoint& where, int32_t tag);
+    RemoveFileDialog* removeConfirmation(int32_t tag) const;
+    // Every press in the window: the transient views it misses go.
+    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CFrame* frame, const VSTGUI::CPoint& where,
+                                          const VSTGUI::CButtonState& buttons) override;
+    // The browser's lists leave the window's views (they outlive a closing).
+    void detachBrowserLists();
+    // Rebuilds the file list for a tree path (names from the root).
+    void rebuildUserFileList(const std::vector<std::string>& treePath);
+    void reloadUserPreviewLoop();
+    // The selected user file's path, empty without one.
+    std::string getSelectedUserFile() const;
+    // A groove file (portable or real path) read as a loop, from a container too; none when unreadable.
+    std::unique_ptr<MidiLoop> readMidiLoop(const std::string& path, float* tempo);
+    bool grooveFileExists(const std::vector<std::string>& pathParts);
+    // The user MIDI tree's events (1 selection, 2 opening; a context press opens menu 167).
+    bool folderEvent(int32_t tag, int32_t kind, const VSTGUI::CPoint& where, int32_t buttons);
+    void showRenameField();
+    void copyUserFilesToClipboard(MRV2SongMidiTrack& track);
+    // "Show in Browser": a favourites groove in the user MIDI list, a mounted
+    // groove or a library groove in the library browser, else the system's file browser.
+    void showInBrowser(const std::vector<std::string>& parts, const std::string& fileName);
+    // The mounts read again and the browser built anew, keeping its selection.
+    void rebuildBrowserSelector();
+    // The commands of the browser's menus, dialogs and covers (Mrv2MainEditorBrowserCommands.cpp);
+    // false for a command that is none of them.
+    bool browserMenuCommand(VSTGUI::CControl* control, int32_t command, float value);
+    void grooveMenuChosen(int32_t id);
+    void databaseMenuChosen(int32_t id);
+    void libraryFolderMenuChosen(int32_t command, int32_t id);
+    void userFileMenuChosen(int32_t id);
+    void confirmationAnswered(int32_t tag);
+    void askRebuildDatabase();
+    void seekPreview(float fraction);
+    // Command 64: its page shows now, the rebuild runs at the next periodic update.
+    void startDatabaseRebuild();
+    void serveDatabaseRebuild();
+    // The groove as a new song block over its whole beats (the caller owns it).
+    MidiDrumContainer* newGrooveBlock(const MidiLoop& groove, const std::string& name, const StringList& pathParts);
+    void copyGrooveToClipboard(const CurrentGroove& groove);
+    // The browser's groove (browser) or the selected user file's, whatever panel is active.
+    CurrentGroove askedGroove(bool browser);
+    SQLMidiDataProvider* grooveProvider() const;
+    std::unique_ptr<LibraryVersionSource> libraryVersions;
+    // The periodic update's part: a browser rebuild, a missing user MIDI root,
+    // the user file list after a file was written, moved or renamed.
+    void serveBrowserLists();
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }

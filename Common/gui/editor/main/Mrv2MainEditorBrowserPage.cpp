@@ -29,7 +29,9 @@
 #include "MultiStateButtons.h"
 #include "MvMidiPlayer.h"
 #include "PreviewSettings.h"
+#include "PathUtil.h"
 #include "StretchableRect.h"
+#include "StringList.h"
 #include "TextViews.h"
 #include "TransferState.h"
 #include "TreeCtrl.h"
@@ -161,6 +163,14 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     buildUserMidiPanelViews(cache);
     buildBrowserMenus();
     updateHistoryButtons();
+    // The library browser outlives the window: built once, attached at every opening.
+    if (!fileSelector)
+        rebuildBrowser(nullptr);
+    else if (auto* area = dynamic_cast<CViewContainer*>(grooveBrowserView))
+        fileSelector->attachTo(area);
+    libraryBrowser = fileSelector.get();
+    // A press anywhere closes the transient views it misses.
+    frame->registerMouseObserver(this);
 }
 
 void Mrv2MainEditor::buildUserMidiPanelViews(BitmapCache& cache)
@@ -197,6 +207,15 @@ void Mrv2MainEditor::buildUserMidiPanelViews(BitmapCache& cache)
     v.hover->setMouseEnabled(false);
     v.hover->setVisible(false);
     userMidiPanel->addView(v.hover);
+    // The tree opens the folder it showed before (else its root) and the
+    // file list shows that folder.
+    StringList names;
+    for (const std::string& name : transfer->userFolderPaths)
+        names.insertBack(name);
+    if (names.empty())
+        names.insertBack(fileNameOf(getUserMidiFolder()));
+    v.tree->openPath(names, false, false, true);
+    rebuildUserFileList(v.tree->getSelectedPath().items());
 }
 
 void DividerRelay::dividerMoved(CDivider*, int32_t id, const CPoint& topLeft)
@@ -229,6 +248,8 @@ void Mrv2MainEditor::placeUserMidiPanelViews()
         place(v.tree, CRect(0, 0, width, top + 9));
     const CRect files(0, d.bottom, width, height);
     place(v.files, files);
+    if (transfer->userFileList)
+        transfer->userFileList->setColumnHeight(int(files.getHeight()));
     place(v.hover, CRect(files.left, files.top - 2, files.right - 2, files.bottom));
     if (v.corner) {
         CRect c = v.corner->getViewSize();
@@ -279,6 +300,8 @@ void Mrv2MainEditor::buildBrowserMenus()
     v.treeMenu->addEntry(3, "Open in Explorer");
     v.treeMenu->addSeparator();
     v.treeMenu->addEntry(5, "Manage MIDI Libraries...");
+    v.optionsMenu = menu(154, 0);
+    v.optionsMenu->addEntry(0, "Manage MIDI Libraries...");
     v.fileMenu = menu(168, 0);
     v.fileMenu->addEntry(7, "Copy");
     v.fileMenu->addEntry(0, "Rename");
@@ -426,10 +449,9 @@ void Mrv2MainEditor::browserCommand(CControl* control, int32_t command, float va
         if (auto* menu = dynamic_cast<CIdMenu*>(control))
             userFolderMenuChosen(menu->getCurrentId());
         break;
-    case 171:
-        break;   // the rename field reports its text through renameUserFile
     default:
-        logDebug("Browser command %d: its panel is not part of this window\n", int(command));
+        if (!browserMenuCommand(control, command, value))
+            logDebug("Browser command %d: its panel is not part of this window\n", int(command));
         break;
     }
 }
@@ -459,19 +481,22 @@ void Mrv2MainEditor::userFolderMenuChosen(int32_t id)
         transfer->addFolderRequested = true;
         break;
     case 1:
+        // The tree starts the rename once its menu has closed (folderEvent).
         transfer->renameRequested = true;
-        if (v.tree)
-            v.tree->beginRename();
         break;
     case 2:
+        // The confirmation stands left of the selected folder's row.
         transfer->addFolderRequested = false;
         transfer->removeFolderRequested = true;
+        if (v.tree)
+            showRemoveConfirmation(v.tree->getSelectedRowRect().getTopLeft(), kRemoveUserFolderTag);
         break;
     case 3:
         shellOpen(openUserFolder().c_str(), nullptr);
         break;
     case 5:
         transfer->settingsPageRequested = 1;
+        requestSettings(1);
         break;
     default:
         break;

@@ -220,8 +220,8 @@ void Mrv2MainEditor::valueChanged(CControl* control, int32_t command, int32_t in
     case CommandGroup::kMixerKitPresets: mixerKitPresetCommand(control, command, index, sub); break;
     case CommandGroup::kTransport: transportCommand(control, command, value); break;
     case CommandGroup::kMainMenu:
-        if (!mainMenuCommand(control, command, index, value))
-            settingsCommand(control, command);
+        if (!mainMenuCommand(control, command, index, value) && !settingsCommand(control, command))
+            browserMenuCommand(control, command, value);
         break;
     case CommandGroup::kKnockseek: knockseekCommand(control, command, value); break;
     case CommandGroup::kSongBlocks: blockEdits->command(control, command); break;

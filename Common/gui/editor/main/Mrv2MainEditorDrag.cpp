@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "CFrame.h"
+#include "EditorSongwrightLink.h"
 #include "CViewContainer.h"
 #include "GrooveNames.h"
 #include "Log.h"
@@ -97,6 +98,41 @@ void Mrv2MainEditor::finishTransfers()
 CurrentGroove Mrv2MainEditor::getCurrentGroove()
 {
     CurrentGroove groove;
+    const bool browserAsked = transfer->browserGrooveAsked || transfer->dragFromBrowser;
+    // The selected user file's groove: asked for, dragged, or the active panel's.
+    if (!browserAsked && (transfer->userFileGrooveAsked || transfer->dragFromUserFiles ||
+                          activeGrooveSource == kUserFilesSource)) {
+        if (const std::string file = getSelectedUserFile(); !file.empty()) {
+            groove.portablePath = slashesForward(instrument ? instrument->toPortablePath(file) : file);
+            groove.name = fileBaseName(file);
+            groove.browserPath = browserPathForFile(groove.portablePath);
+            groove.browserPathParts = StringList(groove.portablePath, '/').items();
+            groove.tempo = transfer->userPreviewTempo;
+            if (transfer->userPreviewLoop) {
+                groove.loop = std::make_unique<MidiLoop>();
+                groove.loop->copyFrom(*transfer->userPreviewLoop);
+            } else {
+                float fileTempo = 120.f;
+                groove.loop = readMidiLoop(file, &fileTempo);
+                groove.tempo = fileTempo;
+            }
+            return groove;
+        }
+    }
+    // A Songwright suggestion or source groove that is held.
+    if (!browserAsked && songwright && (activeGrooveSource == Mrv2Songwright::kSourceSongParts ||
+                                        activeGrooveSource == Mrv2Songwright::kSourceSongwrightGroove)) {
+        Mrv2Songwright::HeldGroove held;
+        if (songwright->heldGroove(held)) {
+            groove.portablePath = held.path;
+            groove.name = held.name;
+            groove.browserPath = browserPathForFile(held.path);
+            groove.browserPathParts = StringList(held.path, '/').items();
+            groove.loop = std::move(held.loop);
+            groove.tempo = held.tempo;
+            return groove;
+        }
+    }
     std::string path = current.path;
     if (instrument && !path.empty())
         path = instrument->toPortablePath(path);

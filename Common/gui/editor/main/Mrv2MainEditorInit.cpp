@@ -265,7 +265,7 @@ void Mrv2MainEditor::setUpUserMidiFolder()
     BitmapCache images;
     scheme.setImages(nullptr, images.get("tree_selected_back.png"), images.get("tree_root_back.png"),
                      images.get("tree_root_selected_back.png"));
-    userTreeListener = std::make_unique<UserTreeListener>();
+    userTreeListener = std::make_unique<UserTreeListener>(*this);
     userTreeProvider = std::make_unique<UserFileSystemProvider>(userMidiFolder, userTreeListener.get(), scheme, 1);
 }
 

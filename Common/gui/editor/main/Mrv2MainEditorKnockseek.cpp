@@ -31,6 +31,7 @@
 #include "MvMidiPlayer.h"
 #include "SQLMidiDataProvider.h"
 #include "SongMidiTrack.h"
+#include "SongTrackView.h"
 #include "Zod2Idiz.h"
 
 using namespace VSTGUI;
@@ -392,8 +393,12 @@ void Mrv2MainEditor::setSongTimeSignature(int denominator, int numerator)
         instrument->sendToStandalone("tsnm", nullptr, float(numerator));
         instrument->sendToStandalone("tsdn", nullptr, float(denominator));
     }
-    if (isEditorOpen() && isBuilt())
+    if (isEditorOpen() && isBuilt()) {
         showTimeSignature();
+        // The time bar's grid (where drops snap to) follows the meter.
+        if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
+            view->updateTimeSignature();
+    }
 }
 
 // --- the browser area and the Songwright panel ------------------------------------------------------

@@ -147,6 +147,8 @@ void Mrv2MainEditor::periodicUpdate()
     serveScanProgress();
     if (songwright)
         songwright->update();
+    serveBrowserLists();
+    serveDatabaseRebuild();
     updateTempoDisplay(false, false);
     // Song position of the groove player, every 30 ms while it runs.
     if (MvMidiPlayer* player = instrument ? instrument->previewPlayer() : nullptr;

@@ -188,8 +188,9 @@ bool Mrv2MainEditor::addToFolder(int32_t, const std::string& folderGiven, const 
 {
     const std::string folder = withoutTrailingSeparator(slashed(folderGiven));
     if (transfer->dragFromUserFiles) {
-        // User files dragged onto a folder: a move.
-        const std::string from = withoutTrailingSeparator(slashed(parentPath(current.path)));
+        // User files dragged onto a folder: a move out of the list's folder.
+        const std::string file = getSelectedUserFile();
+        const std::string from = withoutTrailingSeparator(slashed(parentPath(file.empty() ? current.path : file)));
         if (from == folder)
             return false;
         return moveUserFiles(from, folder, selectedUserFileNames()) > 0;

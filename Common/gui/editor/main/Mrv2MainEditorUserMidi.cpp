@@ -134,6 +134,20 @@ bool Mrv2MainEditor::isTrackInfoText(const std::string& text)
 
 // --- writers ---------------------------------------------------------------------------------------
 
+MidiDrumContainer* Mrv2MainEditor::newGrooveBlock(const MidiLoop& groove, const std::string& name,
+                                                  const StringList& pathParts)
+{
+    // The groove over its whole beats, once as played and once as edited.
+    const double length = std::ceil(groove.length > 0.0 ? groove.length : groove.getRoundedLength());
+    auto* playing = groove.copyRange(0.0, length).release();
+    auto* edited = groove.copyRange(0.0, length).release();
+    auto* block = new MidiDrumContainer(&songBlockListener(), playing, edited,
+                                        songwrightTrack ? songwrightTrack->getPieceVendor() : nullptr);
+    block->setBrowserPathParts(pathParts);
+    block->setName(name);
+    return block;
+}
+
 std::string Mrv2MainEditor::writeLoopAsMidi(const std::string& name, std::string folder,
                                             const std::string& browserPath, const MidiLoop* groove, float grooveTempo,
                                             const std::vector<std::string>& pathParts)
@@ -148,17 +162,11 @@ std::string Mrv2MainEditor::writeLoopAsMidi(const std::string& name, std::string
         logError("User MIDI: no free name for \"%s\" in %s\n", safe.c_str(), folder.c_str());
         return {};
     }
-    // The block the track information describes: the groove over its whole beats.
-    const double length = std::ceil(groove->length > 0.0 ? groove->length : groove->getRoundedLength());
-    auto* playing = groove->copyRange(0.0, length).release();
-    auto* edited = groove->copyRange(0.0, length).release();
-    auto* block = new MidiDrumContainer(&songBlockListener(), playing, edited,
-                                        songwrightTrack ? songwrightTrack->getPieceVendor() : nullptr);
+    // The block the track information describes.
     StringList parts;
     for (const std::string& part : pathParts)
         parts.insertBack(part);
-    block->setBrowserPathParts(parts);
-    block->setName(safe);
+    MidiDrumContainer* block = newGrooveBlock(*groove, safe, parts);
     if (songwrightTrack) {
         songwrightTrack->clearAll();
         songwrightTrack->insertBlock(block, 0);

@@ -5,14 +5,17 @@
 // every field is used on the GUI thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BrowserHistory.h"
 #include "DragFiles.h"
 #include "GrooveTransfer.h"
+#include "MRV2FileSelector.h"
 #include "MRV2SongMidiTrack.h"
 #include "MidiLoop.h"
 #include "TextViews.h"
@@ -26,6 +29,8 @@ class CHoverKickButton;
 class CIdMenu;
 class CPict;
 class Label;
+class RemoveFileDialog;
+class RenameFileDialog;
 class StretchableRect;
 class TreeCtrl;
 class VelocitySlider;
@@ -54,6 +59,10 @@ struct BrowserPageViews
     CIdMenu* libraryFolderMenu = nullptr;
     CIdMenu* treeMenu = nullptr;
     CIdMenu* fileMenu = nullptr;
+    // The removal confirmations of tags 169, 170 and 172, and the rename field (171).
+    std::array<RemoveFileDialog*, 3> removeDialogs {};
+    CIdMenu* optionsMenu = nullptr;   // 154, "Manage MIDI Libraries..."
+    RenameFileDialog* renameField = nullptr;
 };
 
 // The divider's moves reach the editor through this.
@@ -110,6 +119,29 @@ struct TransferState
 
     // The scratch track of a drop of several grooves.
     std::unique_ptr<MRV2SongMidiTrack> dropTrack;
+
+    // The groove browser's lists: the user MIDI list (the library browser is
+    // the groove layer's file selector), the libraries with a groove database,
+    // the press before, the drag source, and the mount whose menu opened.
+    std::unique_ptr<MRV2FileSelector> userFileList;
+    std::vector<std::pair<std::string, std::string>> installedMidiLibraries;
+    const void* lastClickedEntry = nullptr;   // compared, never followed
+    bool contextMenuOpen = false;
+    bool dragFromBrowser = false;
+    std::string contextMountPath;
+    // The user MIDI list's selection as last taken, and its preview groove.
+    std::string rememberedUserFile;
+    std::string rememberedUserFolder;
+    std::unique_ptr<MidiLoop> userPreviewLoop;
+    float userPreviewTempo = 120.f;
+    // While set, the current groove is the browser's (command 110) or the
+    // selected user file's (command 168), whatever panel is active.
+    bool browserGrooveAsked = false;
+    bool userFileGrooveAsked = false;
+    // A "Search with Tags" of a user file found nothing to search with.
+    bool tagSearchFailed = false;
+    // Command 64 waits for the next periodic update.
+    bool databaseRebuildPending = false;
 
     // The browser page.
     BrowserPageViews browserViews;

@@ -1,18 +1,25 @@
-// The user MIDI tree's events: they reach the groove browser once it exists;
-// until then a rename is only logged.
+// The user MIDI tree's events reach the editor: a selection or a context
+// press (folderEvent), a groove or file dropped on a folder (addToFolder),
+// and a folder renamed in the tree (folderRenamed).
 #pragma once
 
 #include <string>
 
+#include "CPoint.h"
 #include "FileSystemProvider.h"
-#include "Log.h"
+
+class Mrv2MainEditor;
 
 class UserTreeListener : public UserFileSystemListener
 {
 public:
-    bool onItemEvent(int32_t, int32_t, void*, int32_t) override { return false; }
-    void onRenamed(const std::string& oldPath, const std::string& newPath) override
-    {
-        logDebug("User MIDI renamed %s -> %s\n", oldPath.c_str(), newPath.c_str());
-    }
+    explicit UserTreeListener(Mrv2MainEditor& editor) : editor(editor) {}
+
+    // data: the press's frame point for a context press, else none.
+    bool onItemEvent(int32_t providerId, int32_t code, void* data, int32_t buttons) override;
+    void onDrop(int32_t providerId, const std::string& targetPath, const std::string& dropped) override;
+    void onRenamed(const std::string& oldPath, const std::string& newPath) override;
+
+private:
+    Mrv2MainEditor& editor;
 };

@@ -222,9 +222,11 @@ TEST_F(DropsStandalone, TheOnlyBlockGivesTheSongItsMeterAndWithOrgTempoPreviewIt
     EXPECT_EQ(song().numerator, 3);
     EXPECT_EQ(tempoCalls().size(), calls);
 
+    // The meter goes back to 4/4 the way the menu sets it, so that the time
+    // bar's grid (and with it where a drop snaps to) follows.
     song().clearAll();
-    song().numerator = 4;
-    addBlock(0.0, 4.0, "Verse");
+    editor()->setSongTimeSignature(4, 4);
+    addBlock(8.0, 4.0, "Verse");
     instrument()->setSetting("OrgTempoPreview", "1");
     editor()->loadEditorSettings();
     EXPECT_TRUE(editor()->dropItems(onSongTrack(), dropList({{temp.file("Waltz.mid"), DropItem::kPlainFile}})));
@@ -233,11 +235,25 @@ TEST_F(DropsStandalone, TheOnlyBlockGivesTheSongItsMeterAndWithOrgTempoPreviewIt
     ASSERT_EQ(tempoCalls().size(), calls + 1);
     EXPECT_NEAR(tempoCalls().back(), 90.f, 1e-3);
     // With two blocks the song keeps its own.
-    song().numerator = 4;
+    ASSERT_EQ(blockNames(), std::vector<std::string>({"Waltz", "Verse"}));
+    editor()->setSongTimeSignature(4, 4);
     EXPECT_TRUE(editor()->dropItems(onSongTrack(400), dropList({{temp.file("Waltz.mid"), DropItem::kPlainFile}})));
     EXPECT_EQ(song().numerator, 4);
     EXPECT_EQ(tempoCalls().size(), calls + 1);
     instrument()->setSetting("OrgTempoPreview", "0");
+
+    // The time bar follows every meter the song takes; one it refuses (13/8)
+    // leaves the bar as it was.
+    auto* view = dynamic_cast<MVSongMidiTrackView*>(editor()->getSongArea().songTrackView);
+    ASSERT_TRUE(view && view->getTimeBar());
+    for (const auto& [numerator, denominator] : {std::pair {3, 4}, std::pair {7, 8}}) {
+        editor()->setSongTimeSignature(denominator, numerator);
+        EXPECT_EQ(view->getTimeBar()->getNumerator(), numerator);
+        EXPECT_EQ(view->getTimeBar()->getDenominator(), denominator);
+    }
+    editor()->setSongTimeSignature(8, 13);
+    EXPECT_EQ(view->getTimeBar()->getNumerator(), 7);
+    EXPECT_EQ(song().numerator, 7);
 }
 
 class DropsInCakewalk : public Drops

@@ -1,0 +1,123 @@
+#include "EditorGroovePeers.h"
+
+#include "EditorDatabase.h"
+#include "EditorSongwrightLink.h"
+#include "Knockseek.h"
+#include "MRV2SettingsView.h"
+#include "MidiDrumContainer.h"
+#include "Mrv2MainEditor.h"
+#include "SQLMidiDataProvider.h"
+#include "SQLiteMidiBrowserView.h"
+#include "SongwrightGUI.h"
+
+SQLMidiDataProvider* EditorGroovePeers::provider() const
+{
+    EditorDatabase* database = editor.getDatabase();
+    return database ? database->provider() : nullptr;
+}
+
+// --- Knockseek ------------------------------------------------------------------------------------
+
+const MidiLoop* EditorGroovePeers::knockseekPattern()
+{
+    SQLMidiDataProvider* p = provider();
+    return p ? p->getPatternLoop() : nullptr;
+}
+
+bool EditorGroovePeers::writeKnockseekMidi(const std::string& path)
+{
+    SQLMidiDataProvider* p = provider();
+    return p && p->writeKnockseekPatternFile(path);
+}
+
+bool EditorGroovePeers::knockseekRecording()
+{
+    SQLMidiDataProvider* p = provider();
+    return p && p->getKnockseek() && p->getKnockseek()->isTapping();
+}
+
+bool EditorGroovePeers::overKnockseekDropZone(const VSTGUI::CPoint& framePoint)
+{
+    // The drop zone shows on the search page only.
+    SQLiteMidiBrowserView* panel = editor.getGroovePanel();
+    return panel && editor.getCurrentPage() == Mrv2MainEditor::kSearchPage && panel->isVisible() &&
+           panel->isOverDropZone(framePoint);
+}
+
+void EditorGroovePeers::searchKnockseekWithLoop(const MidiLoop& groove, const std::string& path,
+                                                const std::string& name)
+{
+    if (SQLMidiDataProvider* p = provider())
+        p->searchKnockseekWithLoop(&groove, path, name);
+}
+
+// --- Songwright ----------------------------------------------------------------------------------------
+
+int32_t EditorGroovePeers::songwrightEntryDragKind()
+{
+    Mrv2Songwright* songwright = editor.getSongwright();
+    SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr;
+    if (!songwright || !panel || !songwright->isDragging() || !panel->isSuggestionHeld())
+        return -1;
+    return songwright->getDragKind();
+}
+
+bool EditorGroovePeers::songwrightSourceDragging()
+{
+    Mrv2Songwright* songwright = editor.getSongwright();
+    return songwright && songwright->isSourceHeld();
+}
+
+std::string EditorGroovePeers::songwrightSelectedEntryPath()
+{
+    Mrv2Songwright* songwright = editor.getSongwright();
+    SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr;
+    return panel && panel->isSuggestionHeld() ? panel->getSelectedEntryPath() : std::string();
+}
+
+std::vector<std::string> EditorGroovePeers::songwrightSourcePathParts()
+{
+    Mrv2Songwright* songwright = editor.getSongwright();
+    const MidiDrumContainer* source = songwright ? songwright->getModel().getSourceBlock() : nullptr;
+    return source ? source->browserPathParts.items() : std::vector<std::string> {};
+}
+
+bool EditorGroovePeers::writeSongwrightDragMidi(const std::string& path, const std::string& trackName,
+                                                bool sourceBlock)
+{
+    Mrv2Songwright* songwright = editor.getSongwright();
+    return songwright && songwright->getModel().writeGrooveMidiFile(path, trackName, sourceBlock);
+}
+
+const MidiLoop* EditorGroovePeers::songwrightPreviewLoop(bool sourceBlock)
+{
+    Mrv2Songwright* songwright = editor.getSongwright();
+    if (!songwright)
+        return nullptr;
+    if (!sourceBlock)
+        return songwright->getModel().getPreviewLoop();
+    const MidiDrumContainer* source = songwright->getModel().getSourceBlock();
+    return source ? source->getPlayingLoop() : nullptr;
+}
+
+bool EditorGroovePeers::overSongwrightDrop(const VSTGUI::CPoint& framePoint)
+{
+    Mrv2Songwright* songwright = editor.getSongwright();
+    SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr;
+    return panel && panel->isVisible() && panel->isOverDropArea(framePoint);
+}
+
+void EditorGroovePeers::setSongwrightSource(const MidiLoop& groove, double tempo, const std::string& path,
+                                            const std::string& name)
+{
+    if (Mrv2Songwright* songwright = editor.getSongwright())
+        songwright->getModel().setSourceGroove(&groove, tempo, path, name, true);
+}
+
+// --- settings ------------------------------------------------------------------------------------------
+
+bool EditorGroovePeers::settingsViewShown()
+{
+    const MRV2SettingsView* settings = editor.getSettingsWindow();
+    return settings && settings->isVisible();
+}

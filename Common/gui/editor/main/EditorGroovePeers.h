@@ -1,0 +1,39 @@
+// The other panels' side of the editor's groove drags and drops, answered
+// by the panels themselves: the Knockseek drop zone of the groove browser
+// panel and the provider's tap recorder and rhythm search, the Songwright's
+// model and panel, and the settings window.
+#pragma once
+
+#include "GrooveTransfer.h"
+
+class Mrv2MainEditor;
+class SQLMidiDataProvider;
+
+class EditorGroovePeers : public GroovePeers
+{
+public:
+    explicit EditorGroovePeers(Mrv2MainEditor& editor) : editor(editor) {}
+
+    const MidiLoop* knockseekPattern() override;
+    bool writeKnockseekMidi(const std::string& path) override;
+    bool knockseekRecording() override;
+    bool overKnockseekDropZone(const VSTGUI::CPoint& framePoint) override;
+    void searchKnockseekWithLoop(const MidiLoop& groove, const std::string& path, const std::string& name) override;
+
+    int32_t songwrightEntryDragKind() override;
+    bool songwrightSourceDragging() override;
+    std::string songwrightSelectedEntryPath() override;
+    std::vector<std::string> songwrightSourcePathParts() override;
+    bool writeSongwrightDragMidi(const std::string& path, const std::string& trackName, bool sourceBlock) override;
+    const MidiLoop* songwrightPreviewLoop(bool sourceBlock) override;
+    bool overSongwrightDrop(const VSTGUI::CPoint& framePoint) override;
+    void setSongwrightSource(const MidiLoop& groove, double tempo, const std::string& path,
+                             const std::string& name) override;
+
+    bool settingsViewShown() override;
+
+private:
+    SQLMidiDataProvider* provider() const;
+
+    Mrv2MainEditor& editor;
+};

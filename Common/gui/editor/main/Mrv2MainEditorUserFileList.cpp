@@ -1,0 +1,408 @@
+// The user MIDI panel's file list and tree as the browser page shows them:
+// the list rebuilt for the folder chosen in the tree, the preview groove of
+// its selected file, the tree's events with its context menu, the in-place
+// rename field of a file; "Show in Browser" for a groove of any of the
+// browser's places, and the browser built anew when the mounts change.
+#include "Mrv2MainEditor.h"
+
+#include <algorithm>
+
+#include "CDialog.h"
+#include "CFontDesc.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "CTextEdit.h"
+#include "FileSystem.h"
+#include "FileSystemProvider.h"
+#include "GFileSystem.h"
+#include "GrooveFileReader.h"
+#include "Log.h"
+#include "MRV2FileSelector.h"
+#include "MidiFile.h"
+#include "MidiLoop.h"
+#include "MvMidiPlayer.h"
+#include "PathUtil.h"
+#include "PortableMidiPath.h"
+#include "StretchableRect.h"
+#include "StringList.h"
+#include "TransferState.h"
+#include "TreeCtrl.h"
+#include "UserTreeListener.h"
+#include "Zod2Idiz.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+constexpr int32_t kRenameInset = 18;   // px the rename field starts right of its row
+
+std::string treeSlashes(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+std::string treeFolderText(std::string path)
+{
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
+        path.pop_back();
+    return path;
+}
+
+bool isTreeContextPress(int32_t buttons)
+{
+    return buttons == 8 || buttons == 1032 || buttons == 130 || buttons == 1154;
+}
+
+}  // namespace
+
+// --- reading grooves -----------------------------------------------------------------------------
+
+std::unique_ptr<MidiLoop> Mrv2MainEditor::readMidiLoop(const std::string& given, float* grooveTempo)
+{
+    const std::string path = instrument ? instrument->fromPortablePath(given) : given;
+    if (path.empty())
+        return nullptr;
+    MidiFile file;
+    bool read = false;
+    GFileSystem* fs = nullptr;
+    if (GFSNode* node = openInContainer(path, &fs)) {
+        read = readMidiFileFrom(fs, node->path(), file);
+        GFSRef::release(node);
+        GFSRef::release(fs);
+    }
+    if (!read)
+        read = file.Read(path.c_str()) == 1;
+    if (!read || file.count() < 1)
+        return nullptr;
+    std::unique_ptr<MidiLoop> groove = file.toMidiLoop(false);
+    if (groove && grooveTempo)
+        *grooveTempo = float(file[0]->tempo);
+    return groove;
+}
+
+bool Mrv2MainEditor::grooveFileExists(const std::vector<std::string>& pathParts)
+{
+    StringList parts;
+    for (const std::string& part : pathParts)
+        parts.insertBack(part);
+    const std::string joined = parts.join('/');
+    if (joined.empty())
+        return false;
+    const std::string path = instrument ? instrument->fromPortablePath(joined) : joined;
+    if (fileExists(path))
+        return true;
+    GFileSystem* fs = nullptr;
+    GFSNode* node = openInContainer(path, &fs);
+    const bool inside = node != nullptr;
+    GFSRef::release(node);
+    GFSRef::release(fs);
+    return inside;
+}
+
+std::string Mrv2MainEditor::getSelectedUserFile() const
+{
+    const FSEntry* entry = userFileSelector ? userFileSelector->currentEntry() : nullptr;
+    if (!entry || entry->folder || !isPlainFileName(entry->fileName))
+        return {};
+    return openUserFolder() + "/" + entry->fileName;
+}
+
+// --- the file list -------------------------------------------------------------------------------
+
+void Mrv2MainEditor::rebuildUserFileList(const std::vector<std::string>& treePath)
+{
+    const std::vector<std::string> previous = transfer->userFolderPaths;
+    transfer->userFolderPaths = treePath;
+    listChanged(kUserFileListKind);
+    BrowserPageViews& v = transfer->browserViews;
+    // The old list leaves the panel with its views.
+    userFileSelector = nullptr;
+    transfer->userFileList.reset();
+    transfer->lastClickedEntry = nullptr;
+    auto* area = v.files;
+    if (!area || !userTreeProvider)
+        return;
+    const CRect size = area->getViewSize();
+    const int32_t width = int32_t(size.getWidth());
+    FileSelectorStyle style;
+    style.list.rowHeight = 16;
+    style.extensions = std::vector<std::string> {"mid", "MID", "midi", "MIDI"};
+    style.naturalOrder = true;
+    style.fileLeftInset = 18;
+    style.draggable = true;
+    MRV2FileSelector::Images images;
+    images.play = bitmapCache.get("browser_play2.png");
+    images.file = images.folder = bitmapCache.get("user_file_back.png");
+    images.arrow = bitmapCache.get("tree_menu_pic.png");
+    images.flash = bitmapCache.get("browser_flash.png");
+    const std::string root = treeFolderText(treeSlashes(userTreeProvider->getCurrentPath()));
+    // The files of the folder only: its sub-folders are the tree's.
+    transfer->userFileList = std::make_unique<MRV2FileSelector>(
+        this, kUserFileListKind, root.c_str(), CRect(0, 0, width, int32_t(size.getHeight())), width, style, nullptr,
+        nullptr, images, std::vector<std::string> {}, nullptr, nullptr, nullptr, nullptr, width, true);
+    MRV2FileSelector* list = transfer->userFileList.get();
+    userFileSelector = list;
+    list->attachTo(area);
+    list->setLabelFlag(true);
+    list->setVisible(currentPage == kBrowserPage && !conveniencesOn());
+    // The file written or renamed last is selected again.
+    const std::vector<std::string> selected =
+        v.tree ? v.tree->getSelectedPath().items() : std::vector<std::string> {};
+    if (transfer->userFolderPaths == selected && !transfer->fileToSelect.empty() &&
+        list->selectFileByName(transfer->fileToSelect)) {
+        if (transfer->userFilesChanged || treePath != previous)
+            reloadUserPreviewLoop();
+    }
+    list->setPlayState(isPreviewPlaying() && activeGrooveSource == kUserFilesSource);
+    if (userMidiPanel) {
+        for (CView* front : {static_cast<CView*>(v.divider), static_cast<CView*>(v.hover)})
+            if (front) {
+                userMidiPanel->removeView(front, false);
+                userMidiPanel->addView(front);
+            }
+    }
+}
+
+void Mrv2MainEditor::reloadUserPreviewLoop()
+{
+    if (!userFileSelector)
+        return;
+    MidiPlayer* player = previewPlayer();
+    MidiLoop* old = transfer->userPreviewLoop.get();
+    const bool playerHadIt = old && player && player->currentLoop() == old;
+    if (playerHadIt) {
+        player->SetMidiLoop(nullptr);
+        playerLoop = nullptr;
+    }
+    float grooveTempo = 120.f;
+    std::unique_ptr<MidiLoop> fresh;
+    if (const std::string path = getSelectedUserFile(); !path.empty())
+        fresh = readMidiLoop(path, &grooveTempo);
+    if (fresh && previewTempoFactor != 1.0)
+        fresh->stretch(previewTempoFactor);
+    transfer->userPreviewLoop = std::move(fresh);
+    transfer->userPreviewTempo = grooveTempo;
+    if (playerHadIt && transfer->userPreviewLoop) {
+        player->SetMidiLoop(transfer->userPreviewLoop.get());
+        playerLoop = transfer->userPreviewLoop.get();
+    }
+}
+
+// --- the tree ----------------------------------------------------------------------------------------
+
+bool Mrv2MainEditor::folderEvent(int32_t, int32_t, const CPoint& where, int32_t buttons)
+{
+    if (!userTreeProvider || !isDirectory(userTreeProvider->getCurrentPath())) {
+        transfer->userMidiRootRequested = true;
+        return false;
+    }
+    BrowserPageViews& v = transfer->browserViews;
+    if (isTreeContextPress(buttons)) {
+        transfer->renameRequested = false;
+        transfer->addFolderRequested = false;
+        const TreeDataItem* item = userTreeProvider->getCurrentItem();
+        const bool belowRoot = item && item->level > 0;
+        if (v.treeMenu) {
+            if (belowRoot)
+                v.treeMenu->enableEntries(1, 4);
+            else
+                v.treeMenu->disableEntries(1, 4);
+        }
+        if (v.tree)
+            v.tree->highlightAt(where);
+        if (v.treeMenu)
+            popupMenuAt(v.treeMenu, where);
+        if (v.tree) {
+            v.tree->clearHighlight();
+            if (transfer->renameRequested)
+                v.tree->beginRename();
+        }
+        transfer->renameRequested = false;
+        return !transfer->addFolderRequested;
+    }
+    rebuildUserFileList(v.tree ? v.tree->getSelectedPath().items() : std::vector<std::string> {});
+    return true;
+}
+
+void Mrv2MainEditor::showRenameField()
+{
+    const FSEntry* entry = userFileSelector ? userFileSelector->currentEntry() : nullptr;
+    if (!entry || !entry->getLabel() || !frame)
+        return;
+    BrowserPageViews& v = transfer->browserViews;
+    const CRect row = entry->getLabel()->getFrameRect();
+    const CRect place(row.left + kRenameInset, row.top + 1, row.right, row.bottom);
+    const std::string text = fileBaseName(transfer->fileToSelect.empty() ? entry->fileName : transfer->fileToSelect);
+    if (v.renameField) {
+        frame->removeView(v.renameField, false);
+        frame->addView(v.renameField);
+        v.renameField->setViewSize(place);
+        v.renameField->setMouseableArea(place);
+        v.renameField->getTextField()->setViewSize(CRect(0, 0, place.getWidth(), place.getHeight()));
+        v.renameField->getTextField()->setText(text.c_str());
+        v.renameField->setVisible(true);
+    } else {
+        v.renameField = new RenameFileDialog(text.c_str(), this, kRenameUserFileTag, place, frame, nullptr);
+        v.renameField->setFont(getNamedFont("Tahoma", 11));
+        frame->addView(v.renameField);
+    }
+    v.renameField->beginTyping();
+}
+
+// --- Show in Browser and the browser's rebuild ---------------------------------------------------------
+
+void Mrv2MainEditor::showInBrowser(const std::vector<std::string>& given, const std::string& fileName)
+{
+    // 1. The browser's preview stops, and block editing ends.
+    if (activeGrooveSource == kBrowserSource) {
+        setPreviewPlaying(0);
+        if (MidiPlayer* player = previewPlayer(); player && player->currentLoop() == loop.get()) {
+            player->SetMidiLoop(nullptr);
+            playerLoop = nullptr;
+        }
+        activeGrooveSource = kDefaultGrooveSource;
+    }
+    if (blockEdits)
+        blockEdits->leaveBlockEditing();
+    StringList parts;
+    for (const std::string& part : given)
+        parts.insertBack(part);
+    if (parts.empty() && fileName.empty())
+        return;
+    BrowserPageViews& v = transfer->browserViews;
+    // 3. A favourites groove: its folder in the user MIDI tree, the file in the list.
+    if (!parts.empty() && parts[0] == kFavouritesPlaceholder) {
+        if (isEditorOpen())
+            showPage(kBrowserPage);
+        std::vector<std::string> rest(parts.begin() + 1, parts.end());
+        std::string file = fileName;
+        if (!rest.empty()) {
+            file = rest.back();
+            rest.pop_back();
+        }
+        StringList treePath;
+        treePath.insertBack(fileNameOf(treeFolderText(getUserMidiFolder())));
+        for (const std::string& part : rest)
+            treePath.insertBack(part);
+        if (v.tree && v.tree->openPath(treePath, false, false, true))
+            folderEvent(1, 1, CPoint(), 2);
+        if (MRV2FileSelector* list = getUserFileList(); list && list->selectFileByName(file))
+            list->flashSelection();
+        return;
+    }
+    MRV2FileSelector* browser = getLibraryBrowser();
+    const std::string remembered = browser ? browser->path() : std::string();
+    const std::string joined = parts.join('/');
+    auto showInSystem = [&](const std::string& path) {
+        showFileInExplorer((instrument ? instrument->fromPortablePath(path) : path).c_str());
+    };
+    // 5. A groove of a folder the user added.
+    for (size_t i = 0; i < mountList.size(); ++i) {
+        const MountInfo& mount = mountList[i];
+        if (mount.path.empty() || !pathStartsWith(joined, mount.path))
+            continue;
+        std::string inside = joined.substr(std::min(joined.size(), mount.path.size()));
+        while (!inside.empty() && inside.front() == '/')
+            inside.erase(0, 1);
+        if (browser && browser->selectPath(inside.empty() ? mount.name : mount.name + "/" + inside)) {
+            showPage(kBrowserPage);
+            browser->flashSelection();
+        } else {
+            if (browser && !remembered.empty())
+                browser->selectPath(remembered);
+            showInSystem(joined);
+        }
+        return;
+    }
+    // 6. Outside the library's places: the system's file browser.
+    const bool placed = joined.rfind(kMidiPlaceholder, 0) == 0 || joined.rfind(kMyMidiFilesPlaceholder, 0) == 0 ||
+                        joined.rfind(kFavouritesPlaceholder, 0) == 0;
+    if (parts.empty() || !placed) {
+        showInSystem(joined.empty() ? fileName : joined);
+        return;
+    }
+    // 7. The browser's own path of the groove.
+    std::string path = joined;
+    if (path.rfind(kMyMidiFilesPlaceholder, 0) == 0)
+        path = std::string(MRV2FileSelector::kMyMidiFiles) + path.substr(kMyMidiFilesPlaceholder.size());
+    else if (path.rfind(kMidiPlaceholder, 0) == 0)
+        path.erase(0, kMidiPlaceholder.size());
+    else
+        path = "USER FILES/" + path.substr(kFavouritesPlaceholder.size());
+    path = treeSlashes(path);
+    while (!path.empty() && path.front() == '/')
+        path.erase(0, 1);
+    // 8. Selected and shown.
+    if (!browser || !(browser->selectPath(path) || browser->selectByName(path)))
+        return;
+    showPage(kBrowserPage);
+    browser->flashSelection();
+}
+
+void Mrv2MainEditor::rebuildBrowserSelector()
+{
+    loadMounts();
+    transfer->browserRebuildPending = false;
+    MRV2FileSelector* old = getLibraryBrowser();
+    const std::string remembered = old ? old->path() : std::string();
+    rebuildBrowser(nullptr);
+    if (currentPage == kSearchPage || (currentPage == kBrowserPage && isEditorOpen()))
+        showPage(currentPage);
+    if (MRV2FileSelector* browser = getLibraryBrowser(); browser && !remembered.empty())
+        browser->selectPath(remembered);
+}
+
+void Mrv2MainEditor::serveBrowserLists()
+{
+    if (!transfer)
+        return;
+    if (transfer->browserRebuildPending)
+        rebuildBrowserSelector();
+    BrowserPageViews& v = transfer->browserViews;
+    if (transfer->userMidiRootRequested) {
+        transfer->userMidiRootRequested = false;
+        makeDirectories(getUserMidiFolder(), 0, 1);
+        if (v.tree) {
+            v.tree->rebuild();
+            v.tree->selectFirst();
+        }
+    }
+    if (!transfer->userFilesChanged)
+        return;
+    if (v.tree && !transfer->folderToReopen.empty()) {
+        // The tree's path of the folder: the root's name, then the folders below it.
+        const std::string root = treeFolderText(treeSlashes(getUserMidiFolder()));
+        const std::string folder = treeFolderText(treeSlashes(transfer->folderToReopen));
+        StringList treePath;
+        treePath.insertBack(fileNameOf(root));
+        if (pathStartsWith(folder, root))
+            for (const std::string& part : StringList(folder.substr(std::min(folder.size(), root.size())), '/'))
+                if (!part.empty())
+                    treePath.insertBack(part);
+        v.tree->openPath(treePath, true, false, true);
+        transfer->folderToReopen.clear();
+    }
+    rebuildUserFileList(v.tree ? v.tree->getSelectedPath().items() : transfer->userFolderPaths);
+    if (MRV2FileSelector* list = getUserFileList(); list && list->currentEntry())
+        list->flashSelection();
+    transfer->userFilesChanged = false;
+}
+
+// --- the tree's listener -------------------------------------------------------------------------------
+
+bool UserTreeListener::onItemEvent(int32_t providerId, int32_t code, void* data, int32_t buttons)
+{
+    const CPoint where = buttons == 8 && data ? *static_cast<const CPoint*>(data) : CPoint();
+    return editor.folderEvent(providerId, code, where, buttons);
+}
+
+void UserTreeListener::onDrop(int32_t providerId, const std::string& targetPath, const std::string& dropped)
+{
+    editor.addToFolder(providerId, targetPath, dropped);
+}
+
+void UserTreeListener::onRenamed(const std::string& oldPath, const std::string& newPath)
+{
+    editor.folderRenamed(oldPath, newPath);
+}
