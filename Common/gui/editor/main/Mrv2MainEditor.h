@@ -1046,7 +1046,6 @@ public:
     std::string getSelectedUserFile() const;
     // A groove file (portable or real path) read as a loop, from a container too; none when unreadable.
     std::unique_ptr<MidiLoop> readMidiLoop(const std::string& path, float* tempo);
-    bool grooveFileExists(const std::vector<std::string>& pathParts);
     // The user MIDI tree's events (1 selection, 2 opening; a context press opens menu 167).
     bool folderEvent(int32_t tag, int32_t kind, const VSTGUI::CPoint& where, int32_t buttons);
     void showRenameField();
@@ -1064,7 +1063,6 @@ public:
     void libraryFolderMenuChosen(int32_t command, int32_t id);
     void userFileMenuChosen(int32_t id);
     void confirmationAnswered(int32_t tag);
-    void askRebuildDatabase();
     void seekPreview(float fraction);
     // Command 64: its page shows now, the rebuild runs at the next periodic update.
     void startDatabaseRebuild();

@@ -28,6 +28,7 @@
 #include "PathUtil.h"
 #include "SQLMidiConnection.h"
 #include "SQLMidiDataProvider.h"
+#include "SQLiteMidiBrowserView.h"
 #include "StringList.h"
 #include "TagsManager.h"
 #include "TransferState.h"
@@ -250,13 +251,6 @@ void Mrv2MainEditor::databaseMenuChosen(int32_t id)
     }
     default: logDebug("Database menu %d: the tag editor is not part of this window\n", int(id)); break;
     }
-}
-
-void Mrv2MainEditor::askRebuildDatabase()
-{
-    SQLMidiDataProvider* provider = grooveProvider();
-    if (provider && provider->canRebuildDatabase())
-        openModalPage(new RebuildDatabaseDialog(176, 177));
 }
 
 // --- the folder menus of the library browser -----------------------------------------------------------

@@ -81,25 +81,6 @@ std::unique_ptr<MidiLoop> Mrv2MainEditor::readMidiLoop(const std::string& given,
     return groove;
 }
 
-bool Mrv2MainEditor::grooveFileExists(const std::vector<std::string>& pathParts)
-{
-    StringList parts;
-    for (const std::string& part : pathParts)
-        parts.insertBack(part);
-    const std::string joined = parts.join('/');
-    if (joined.empty())
-        return false;
-    const std::string path = instrument ? instrument->fromPortablePath(joined) : joined;
-    if (fileExists(path))
-        return true;
-    GFileSystem* fs = nullptr;
-    GFSNode* node = openInContainer(path, &fs);
-    const bool inside = node != nullptr;
-    GFSRef::release(node);
-    GFSRef::release(fs);
-    return inside;
-}
-
 std::string Mrv2MainEditor::getSelectedUserFile() const
 {
     const FSEntry* entry = userFileSelector ? userFileSelector->currentEntry() : nullptr;
