@@ -272,7 +272,8 @@ TEST_F(GrooveServicesInWindow, ThePanelAndTheBrowserPageShowTheTempoPictureOfThe
 
 TEST_F(GrooveServicesInWindow, FindFromABlockOpensTheSearchPageOrTheBrowserPage)
 {
-    MidiDrumContainer* block = addBlock("Verse", "_MRV2MIDI_01_@GROOVES/Rock/verse.mid");
+    // A favourites groove is shown in the browser page's user MIDI list.
+    MidiDrumContainer* block = addBlock("Verse", "MRV2_FAVORITES/Rock/verse.mid");
     const struct
     {
         int32_t entry;

@@ -33,6 +33,7 @@ TEST(PreviewStretch, ALoopStretchedWhileThePlayerRunsIsHandedOverCleanly)
     player.setPlaying(MvMidiPlayer::kPlaying);
 
     std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
     std::thread audio([&] {
         double ppq = 0.0;
         while (!done.load(std::memory_order_acquire)) {
@@ -40,6 +41,7 @@ TEST(PreviewStretch, ALoopStretchedWhileThePlayerRunsIsHandedOverCleanly)
             ++plug.block;
             player.processBlock(true, 256);
             ppq += 256.0 / 22050.0;   // 120 bpm at 44.1 kHz
+            blocks.fetch_add(1, std::memory_order_release);
         }
     });
     double stretch = 1.0;
@@ -48,6 +50,11 @@ TEST(PreviewStretch, ALoopStretchedWhileThePlayerRunsIsHandedOverCleanly)
         swapPreviewLoop(&player, loop, stretchedCopy(*loop, factor / stretch, i % 3 == 0, 120.0));
         stretch = factor;
     }
+    // The last loop plays on for two beats and more, however the threads
+    // were scheduled while the loops changed.
+    const int after = blocks.load(std::memory_order_acquire) + 200;
+    while (blocks.load(std::memory_order_acquire) < after)
+        std::this_thread::yield();
     done.store(true, std::memory_order_release);
     audio.join();
     EXPECT_EQ(player.getLoop(), loop.get());
