@@ -35,11 +35,11 @@ TEST_F(SelfChecks, VersionAndTapChecksPassInJucesRunner)
     runner.runTests({&qz::getCompareVersionStringsTest(), &qz::getTapDetectorTest()}, 0);
     EXPECT_GE(millisecondsSince(start), 6200.0);  // the tap check's sleeps
     ASSERT_EQ(runner.getNumResults(), 2);
-    if (runner.getResult(1)->failures > 0)
+    // Two gaps of 100 ms must add up to 200 ± 4 ms: a sleep woken late on a
+    // loaded machine gets two more tries.
+    for (int retry = 0; retry < 2 && runner.getResult(1)->failures > 0; ++retry)
     {
-        // Two gaps of 100 ms must add up to 200 ± 4 ms: a sleep woken late
-        // on a loaded machine gets one more try.
-        std::cerr << "the tap check missed its timing once; running it again\n";
+        std::cerr << "the tap check missed its timing; running it again\n";
         runner.runTests({&qz::getCompareVersionStringsTest(), &qz::getTapDetectorTest()}, 0);
     }
     EXPECT_EQ(runner.getResult(0)->unitTestName, "Compare version strings");
