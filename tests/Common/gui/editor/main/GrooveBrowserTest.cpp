@@ -187,6 +187,33 @@ TEST_F(GrooveBrowser, TheBrowserListsContainerLibrariesMountsAndTheInstalledLibr
     EXPECT_TRUE(browser().selectPath("Grooves/Mine.mid"));
 }
 
+// The user MIDI panel opening and closing changes the browser area's width:
+// the columns are cut anew to whole columns, still in the window and open at
+// the groove chosen before, which is not read again.
+TEST_F(GrooveBrowser, TheColumnsFollowTheAreasWidthInWholeColumnsAndStayOpenWhereTheyWere)
+{
+    ASSERT_TRUE(browser().selectPath("Funk/Fills/Fill_1.mid"));
+    const auto* chosen = editor()->loop.get();
+    ASSERT_NE(chosen, nullptr);
+    const int32_t closedAt = int32_t(editor()->getPageView(Mrv2MainEditor::kBrowserPage)->getViewSize().getWidth()) + 1;
+    struct Case
+    {
+        int32_t panelAt;
+        int32_t columns;
+    };
+    for (const Case c : {Case {Mrv2MainEditor::kWindowWidth - 222, 600}, Case {closedAt, 800}}) {
+        SCOPED_TRACE(c.panelAt);
+        editor()->placeUserMidiPanel(c.panelAt);
+        EXPECT_EQ(browser().getWidthLeft(), c.columns);
+        ASSERT_NE(browser().getContainer(), nullptr);
+        EXPECT_LE(editor()->frameRectOf(browser().getContainer()).right,
+                  editor()->frameRectOf(editor()->getUserMidiPanel()).left);
+        EXPECT_EQ(browser().path(), "Funk/Fills/Fill_1.mid");
+        EXPECT_EQ(editor()->loop.get(), chosen);
+        EXPECT_EQ(editor()->current.name, "Fill 1");
+    }
+}
+
 TEST_F(GrooveBrowser, AFileOfTheUsersOwnAloneGivesTheUserLibrariesNode)
 {
     groovelib::writeGroove(library + "/MY MIDIFILES/Mine.mid", {36});
