@@ -120,6 +120,14 @@ protected:
         ASSERT_TRUE(pack.finish()) << pack.lastError();
     }
     MRV2FileSelector& browser() const { return *editor()->getLibraryBrowser(); }
+    // The browser's first column's row of that name.
+    FSEntry* topRow(const std::string& name) const
+    {
+        for (size_t i = 0; i < browser().entryCount(); ++i)
+            if (browser().fsEntryAt(i)->componentName() == name)
+                return browser().fsEntryAt(i);
+        return nullptr;
+    }
     Headless::HeadlessFrame* window() const { return Headless::Backend::of(editor()->getFrame()); }
     // A press on a column's selected row: at its middle, or on its play bar at a fraction.
     void pressRow(MRV2FileSelector& column, CButtonState buttons, float fraction = -1.f)
@@ -297,18 +305,12 @@ TEST_F(GrooveBrowser, AFolderChosenAgainReopensThePlaceBelowItThatWasOpenLast)
     ASSERT_TRUE(browser().selectPath("Funk/Fills/Fill_1.mid"));
     ASSERT_TRUE(browser().selectPath("Jazz"));
     // Choosing "Funk" as a click does: the browser goes back down to the fill.
-    FSEntry* funk = nullptr;
-    for (size_t i = 0; i < browser().entryCount(); ++i)
-        if (browser().fsEntryAt(i)->componentName() == "Funk")
-            funk = browser().fsEntryAt(i);
+    FSEntry* funk = topRow("Funk");
     ASSERT_NE(funk, nullptr);
     browser().choose(funk);
     EXPECT_EQ(browser().path(), "Funk/Fills/Fill_1.mid");
     // A folder never visited below just opens.
-    FSEntry* rock = nullptr;
-    for (size_t i = 0; i < browser().entryCount(); ++i)
-        if (browser().fsEntryAt(i)->componentName() == "Rock")
-            rock = browser().fsEntryAt(i);
+    FSEntry* rock = topRow("Rock");
     ASSERT_NE(rock, nullptr);
     browser().choose(rock);
     EXPECT_EQ(browser().path(), "Rock");
