@@ -97,6 +97,8 @@ public:
 
     // A position in the loop to jump to at the next block.
     void setPendingPosition(double beats) { pendingPosition.store(beats, std::memory_order_release); }
+    // The jump still waiting for a block; negative for none.
+    double getPendingPosition() const { return pendingPosition.load(std::memory_order_acquire); }
     void setAlwaysFollowClock(bool on) { alwaysFollowClock = on ? 1 : 0; }
     void setVelocityOffsetEnabled(bool on) { velocityOffsetEnabled.store(on ? 1 : 0, std::memory_order_relaxed); }
     // Keeps what reset clears (loop, play state, velocity and tempo

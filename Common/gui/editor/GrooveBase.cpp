@@ -1,6 +1,7 @@
 // The editor's groove preview and drag-out.
 #include "GrooveBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -112,6 +113,13 @@ bool GrooveBase::takeSelectionOf(FileSelector& columns)
     if (!e || e->folder)
         return false;
     current.path = column->fullPath();
+    // A column of a folder below the one that opened the file system knows
+    // its rows only inside it: the groove's path starts at the folder on disk.
+    if (auto* folder = dynamic_cast<OFileSystem*>(column->fileSystem()); folder && column->getRootPath().empty()) {
+        std::string inside = column->currentFilePath();
+        std::replace(inside.begin(), inside.end(), '\\', '/');
+        current.path = folder->folder() + "/" + inside;
+    }
     current.name = e->getText();
     GFSRef::release(current.node);
     GFSRef::release(current.nodeFileSystem);

@@ -1009,6 +1009,11 @@ public:
     // container libraries and the "User Libraries" node (node: the tree to
     // show, none for the editor's own); also lists the installed libraries.
     void rebuildBrowser(PathTree* node = nullptr);
+    // The library browser's columns anew over the browser area (steps 4 to 6 of a rebuild).
+    void buildLibraryColumns(PathTree* node);
+    // The columns follow the browser area's width (whole columns), keeping what is open.
+    void fitLibraryBrowser();
+    bool relayingOut = false;
     MRV2FileSelector* getLibraryBrowser() const;
     MRV2FileSelector* getUserFileList() const;
     // (library name, version) of every library with a groove database.

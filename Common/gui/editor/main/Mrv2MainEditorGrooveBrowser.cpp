@@ -96,8 +96,8 @@ CMenuItem* menuEntryOf(CIdMenu* menu, int32_t id)
 // parts begin with the folder's.
 bool liesAtOrBelow(const std::string& location, const std::string& folder)
 {
-    const std::vector<std::string>& parts = StringList(location, '/').items();
-    const std::vector<std::string>& head = StringList(folder, '/').items();
+    const std::vector<std::string> parts = StringList(location, '/').items();
+    const std::vector<std::string> head = StringList(folder, '/').items();
     return head.size() <= parts.size() && std::equal(head.begin(), head.end(), parts.begin());
 }
 
@@ -204,6 +204,12 @@ void Mrv2MainEditor::rebuildBrowser(PathTree* node)
             GFSRef::release(folder);
         }
     }
+    buildLibraryColumns(node);
+}
+
+void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
+{
+    const std::string library = instrument ? libraryRootText(instrument->getMidiLibraryPath()) : std::string();
     // 4. Whole columns only.
     const int32_t column = browserColumnWidth();
     const CRect area = grooveBrowserView ? grooveBrowserView->getViewSize() : userFileTreeRect;
@@ -239,6 +245,21 @@ void Mrv2MainEditor::rebuildBrowser(PathTree* node)
         if (auto* container = dynamic_cast<CViewContainer*>(grooveBrowserView))
             fileSelector->attachTo(container);
     getLibraryBrowser()->setLabelFlag(conveniencesOn());
+}
+
+void Mrv2MainEditor::fitLibraryBrowser()
+{
+    MRV2FileSelector* browser = getLibraryBrowser();
+    if (!browser || !grooveBrowserView ||
+        browser->getWidthLeft() == wholeColumnWidth(int32_t(grooveBrowserView->getWidth()), browserColumnWidth()))
+        return;
+    // New columns for the new width, open where the old ones were.
+    const std::string remembered = browser->path();
+    buildLibraryColumns(nullptr);
+    relayingOut = true;
+    if (!remembered.empty())
+        getLibraryBrowser()->selectPath(remembered);
+    relayingOut = false;
 }
 
 void Mrv2MainEditor::detachBrowserLists()
@@ -282,6 +303,7 @@ void Mrv2MainEditor::selectionChanged(int32_t kind)
         const std::string file = userFileSelector->currentFileName();
         const BrowserPageViews& v = transfer->browserViews;
         const std::string folder = v.tree ? v.tree->getSelectedPath().join('/') : openUserFolder();
+        transfer->fileToSelect = file;   // the list selects it again after a rebuild
         if (file != transfer->rememberedUserFile || folder != transfer->rememberedUserFolder) {
             transfer->rememberedUserFile = file;
             transfer->rememberedUserFolder = folder;
@@ -300,7 +322,7 @@ void Mrv2MainEditor::selectionChanged(int32_t kind)
         return;
     }
     auto* columns = dynamic_cast<FileSelector*>(libraryBrowser);
-    if (!columns)
+    if (!columns || relayingOut)
         return;
     const bool fileChosen = takeSelectionOf(*columns);
     if (fileChosen) {
@@ -606,10 +628,11 @@ CMouseEventResult Mrv2MainEditor::onMouseDown(CFrame*, const CPoint& where, cons
     if (songLengthContainer && songLengthContainer->isVisible() && pressMisses(*this, songLengthContainer, where))
         hideSongLengthField();
     // A removal confirmation the press misses is forgotten.
-    for (RemoveFileDialog*& dialog : transfer->browserViews.removeDialogs)
+    for (RemoveFileDialog*& dialog : transfer->browserViews.removeDialogs) {
         if (dialog && !dialog->getFrameRect().pointInside(where)) {
             frame->removeView(dialog, true);
             dialog = nullptr;
         }
+    }
     return kMouseEventNotHandled;
 }

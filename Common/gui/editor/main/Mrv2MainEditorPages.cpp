@@ -323,6 +323,7 @@ void Mrv2MainEditor::placeUserMidiPanel(int32_t x)
         groove.right = userFileTreeRect.right;
         grooveBrowserView->setViewSize(groove);
         grooveBrowserView->setMouseableArea(groove);
+        fitLibraryBrowser();
     }
     const int pageRight = int(browser->getViewSize().getWidth()) - 3;
     if (userMidiToggle) {

@@ -214,7 +214,7 @@ void Mrv2MainEditor::showRenameField()
     BrowserPageViews& v = transfer->browserViews;
     const CRect row = entry->getLabel()->getFrameRect();
     const CRect place(row.left + kRenameInset, row.top + 1, row.right, row.bottom);
-    const std::string text = fileBaseName(transfer->fileToSelect.empty() ? entry->fileName : transfer->fileToSelect);
+    const std::string text = fileBaseName(transfer->fileToSelect);
     if (v.renameField) {
         frame->removeView(v.renameField, false);
         frame->addView(v.renameField);

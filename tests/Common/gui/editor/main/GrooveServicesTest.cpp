@@ -272,16 +272,21 @@ TEST_F(GrooveServicesInWindow, ThePanelAndTheBrowserPageShowTheTempoPictureOfThe
 
 TEST_F(GrooveServicesInWindow, FindFromABlockOpensTheSearchPageOrTheBrowserPage)
 {
-    // A favourites groove is shown in the browser page's user MIDI list.
-    MidiDrumContainer* block = addBlock("Verse", "MRV2_FAVORITES/Rock/verse.mid");
+    // A library groove this instrument's library lacks, and one of the user's favourites.
+    MidiDrumContainer* block = addBlock("Verse", "_MRV2MIDI_01_@GROOVES/Rock/verse.mid");
+    MidiDrumContainer* favourite = addBlock("Mine", "MRV2_FAVORITES/Mine.mid");
     const struct
     {
         int32_t entry;
+        MidiDrumContainer* block;
         int32_t page;
-    } cases[] = {{0, Mrv2MainEditor::kSearchPage}, {2, Mrv2MainEditor::kBrowserPage}, {0, Mrv2MainEditor::kSearchPage}};
+    } cases[] = {{0, block, Mrv2MainEditor::kSearchPage},
+                 {2, favourite, Mrv2MainEditor::kBrowserPage},
+                 {0, block, Mrv2MainEditor::kSearchPage},
+                 {2, block, Mrv2MainEditor::kSearchPage}};   // the browser cannot show it: nothing changes
     for (const auto& c : cases) {
-        editor()->searchFromBlock(c.entry, *block);
-        EXPECT_EQ(editor()->getCurrentPage(), c.page) << c.entry;
+        editor()->searchFromBlock(c.entry, *c.block);
+        EXPECT_EQ(editor()->getCurrentPage(), c.page) << c.entry << (c.block == favourite ? " favourite" : " library");
     }
 }
 

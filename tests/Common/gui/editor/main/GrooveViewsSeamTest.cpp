@@ -1,11 +1,14 @@
 // The main editor window's groove browser panel and settings window: the
 // panel on the search page with every opening, the settings window built at
 // the idle cycle after a request on the requested tab, OK applying and
-// hiding it, the next idle cycle removing it, and the knob mode it stores.
+// hiding it, the next idle cycle removing it, and the knob mode it stores;
+// and the panels answering what the groove drags and drops ask of them.
 #include <gtest/gtest.h>
 
 #include "CFrame.h"
 #include "COnOffButton.h"
+#include "EditorSongwrightLink.h"
+#include "GrooveTransfer.h"
 #include "CKickButton.h"
 #include "HeadlessBackend.h"
 #include "MRV2SettingsView.h"
@@ -13,6 +16,7 @@
 #include "Mrv2MainEditor.h"
 #include "SQLiteMidiBrowserView.h"
 #include "SettingsPages.h"
+#include "SongwrightGUI.h"
 #include "TestHost.h"
 #include "VstOpcodes.h"
 #include "Zod2Idiz.h"
@@ -134,5 +138,42 @@ TEST_F(GrooveViewsSeam, TheSettingsWindowOpensOnItsTabAndOkAppliesAndRemovesIt)
     kick(window->getCancelButton());
     idle();
     EXPECT_EQ(editor()->getSettingsWindow(), nullptr);
+    host.dispatch(effEditClose);
+}
+
+// The drags and drops ask the panels themselves: the groove panel's drop
+// zone (on the search page only), the settings window and the Songwright's
+// drop area.
+TEST_F(GrooveViewsSeam, TheDropTargetsOfThePanelsAreThePanelsOwn)
+{
+    ASSERT_TRUE(open());
+    idle();
+    SQLiteMidiBrowserView* panel = editor()->getGroovePanel();
+    ASSERT_NE(panel, nullptr);
+    GroovePeers& peers = editor()->groovePeers();
+    const CRect zone = editor()->frameRectOf(panel->getDropDragHighlight());
+    ASSERT_GT(zone.getWidth(), 0);
+    const CPoint inZone((zone.left + zone.right) / 2, (zone.top + zone.bottom) / 2);
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    EXPECT_FALSE(peers.overKnockseekDropZone(inZone));
+    editor()->showPage(Mrv2MainEditor::kSearchPage);
+    EXPECT_TRUE(peers.overKnockseekDropZone(inZone));
+    EXPECT_FALSE(peers.overKnockseekDropZone(CPoint(zone.left - 20, zone.top)));
+
+    editor()->showSongwrightArea(true);
+    SongwrightGUI* songwright = editor()->getSongwright()->getPanel();
+    ASSERT_NE(songwright, nullptr);
+    const CRect drop = editor()->frameRectOf(songwright->dropArea());
+    EXPECT_TRUE(peers.overSongwrightDrop(CPoint((drop.left + drop.right) / 2, (drop.top + drop.bottom) / 2)));
+    EXPECT_FALSE(peers.overSongwrightDrop(inZone));
+
+    // While the settings window shows, nothing is dropped.
+    EXPECT_FALSE(peers.settingsViewShown());
+    editor()->requestSettings(MRV2SettingsView::kGeneralTab);
+    idle();
+    EXPECT_TRUE(peers.settingsViewShown());
+    EXPECT_TRUE(editor()->dropsRefused());
+    kick(editor()->getSettingsWindow()->getCancelButton());
+    EXPECT_FALSE(peers.settingsViewShown());
     host.dispatch(effEditClose);
 }

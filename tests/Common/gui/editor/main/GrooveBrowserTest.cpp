@@ -1,0 +1,461 @@
+// The groove browser over a MIDI library of the test's own: what the library
+// browser lists beside the folders (container libraries, the mounts and the
+// "User Libraries" node) and which libraries count as installed; presses on
+// its rows with their context menus and the seek in a playing row; a folder
+// chosen again reopening the place below it; the user MIDI list with its
+// preview, rename field and the tree's menu; the removal confirmations and
+// the frame's press that dismisses them; "Show in Browser" for each place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+
+#include "../StateDatabase.h"
+#include "CDialog.h"
+#include "CIdMenu.h"
+#include "CKickButton.h"
+#include "CTextEdit.h"
+#include "ContainerWriter.h"
+#include "FileSystemProvider.h"
+#include "Gorvik.h"
+#include "GrooveLibrary.h"
+#include "HeadlessFrame.h"
+#include "GrooveTransferFixture.h"
+#include "MRV2FileSelector.h"
+#include "MvMidiPlayer.h"
+#include "PathUtil.h"
+#include "PortableMidiPath.h"
+#include "Registry.h"
+#include "StringList.h"
+#include "TextViews.h"
+#include "TransferState.h"
+#include "TreeCtrl.h"
+
+namespace {
+
+using namespace VSTGUI;
+using namespace transfertest;
+namespace fs = std::filesystem;
+
+constexpr const char* kInstrumentKey = "SOFTWARE/Brantwick/Grandelle/Marovia";
+
+bool entryEnabled(CIdMenu* menu, int32_t id)
+{
+    for (int32_t i = 0; menu && i < menu->getNbEntries(); ++i)
+        if (menu->getId(i) == id)
+            return menu->getEntry(i)->isEnabled();
+    return false;
+}
+
+std::string entryTitle(CIdMenu* menu, int32_t id)
+{
+    for (int32_t i = 0; menu && i < menu->getNbEntries(); ++i)
+        if (menu->getId(i) == id)
+            return menu->getEntry(i)->getTitle();
+    return {};
+}
+
+// Midi/  Funk/ (Verse_1.mid, Fills/Fill_1.mid)   Jazz/ (Aversion 2.1.0, midiDB)
+//        Rock/ (no database)   Pack.bwfs (a MIDI library container, version 3.0.0)
+//        Other.bwfs (a container that is no MIDI library)   .cache/   MY MIDIFILES/ (.keep only)
+class GrooveBrowser : public TransferEditor
+{
+protected:
+    void SetUp() override
+    {
+        library = place.file("Midi");
+        for (const char* folder : {"Funk/Fills", "Jazz", "Rock", ".cache", "MY MIDIFILES"})
+            groovelib::makeFolder(library + "/" + folder);
+        groovelib::writeGroove(library + "/Funk/Verse_1.mid", {36, 38});
+        groovelib::writeGroove(library + "/Funk/Fills/Fill_1.mid", {45});
+        groovelib::writeGroove(library + "/Jazz/Swing.mid", {51});
+        testsupport::writeFile(library + "/Jazz/Aversion", "2.1.0\n");
+        testsupport::writeFile(library + "/Jazz/midiDB", "db");
+        groovelib::writeGroove(library + "/Rock/Beat.mid", {36});
+        testsupport::writeFile(library + "/MY MIDIFILES/.keep", "");
+        writeContainer(library + "/Pack.bwfs", {'M', 'I', 'D', 'I', 0});
+        writeContainer(library + "/Other.bwfs", {'M', 'I', 'D', 'X', 0});
+        std::error_code ignored;
+        fs::remove_all(Mrv2MainEditor::mountsFolder(), ignored);
+        registryWrite(1, "MidiPath", library.c_str(), kInstrumentKey);
+        TransferEditor::SetUp();
+        ASSERT_EQ(instrument()->getMidiLibraryPath(), library);
+        // Databases kept in the common writeable folder (known once the instrument runs).
+        ASSERT_FALSE(Gorvik::writeableComPath().empty());
+        for (const char* name : {"Funk", "Pack.bwfs", "Other.bwfs"}) {
+            groovelib::makeFolder(fs::path(databaseFile(name)).parent_path().string());
+            testsupport::writeFile(databaseFile(name), "db");
+        }
+        editor()->loadMounts();
+        editor()->rebuildBrowser();
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        if (!Gorvik::writeableComPath().empty())
+            for (const char* name : {"Funk", "Pack.bwfs", "Other.bwfs"})
+                fs::remove_all(fs::path(databaseFile(name)).parent_path(), ignored);
+        TransferEditor::TearDown();
+        registryWrite(1, "MidiPath", nullptr, kInstrumentKey);
+        fs::remove_all(Mrv2MainEditor::mountsFolder(), ignored);
+        if (!userFolder.empty())
+            fs::remove_all(userFolder, ignored);
+    }
+    static std::string databaseFile(const std::string& name)
+    {
+        std::string common = Gorvik::writeableComPath();
+        if (common.empty() || common.back() != '/')
+            common += '/';
+        return common + "Database/" + name + "/midiDB";
+    }
+    void writeContainer(const std::string& path, std::vector<uint8_t> header)
+    {
+        const std::string groove = place.file("inside.mid");
+        groovelib::writeGroove(groove, {36, 42});
+        ContainerWriter pack(path, header);
+        pack.addFile("Grooves/Groove_B.mid", testsupport::readBytes(groove));
+        const std::string version = "3.0.0";
+        pack.addFile("Aversion", std::vector<uint8_t>(version.begin(), version.end()));
+        ASSERT_TRUE(pack.finish()) << pack.lastError();
+    }
+    MRV2FileSelector& browser() const { return *editor()->getLibraryBrowser(); }
+    // The browser's first column's row of that name.
+    FSEntry* topRow(const std::string& name) const
+    {
+        for (size_t i = 0; i < browser().entryCount(); ++i)
+            if (browser().fsEntryAt(i)->componentName() == name)
+                return browser().fsEntryAt(i);
+        return nullptr;
+    }
+    Headless::HeadlessFrame* window() const { return Headless::Backend::of(editor()->getFrame()); }
+    // A press on a column's selected row: at its middle, or on its play bar at a fraction.
+    void pressRow(MRV2FileSelector& column, CButtonState buttons, float fraction = -1.f)
+    {
+        const CRect r = column.currentEntry()->getLabel()->getViewSize();
+        CPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        if (fraction >= 0.f) {
+            const int span = r.getWidth() - 12 - 16;   // without the arrow and the play button
+            at = CPoint(r.left + 16 + int(span * fraction), r.bottom - 2);
+        }
+        column.mousePressed(at, buttons);
+    }
+    // A folder of the user MIDI root of this test, chosen in the tree.
+    MRV2FileSelector* chooseUserFolder(std::initializer_list<const char*> files)
+    {
+        const std::string stem = "browser-" + std::to_string(::getpid());
+        userFolder = editor()->getUserMidiFolder() + "/" + stem;
+        groovelib::makeFolder(userFolder);
+        for (const char* name : files)
+            groovelib::writeGroove(userFolder + "/" + name, {36, 38});
+        TreeCtrl* tree = editor()->transferState().browserViews.tree;
+        tree->rebuild();
+        StringList path;
+        path.insertBack(fileNameOf(editor()->getUserMidiFolder()));
+        path.insertBack(stem);
+        EXPECT_TRUE(tree->openPath(path, false, false, true));
+        EXPECT_TRUE(editor()->folderEvent(1, 1, CPoint(), 2));
+        return editor()->getUserFileList();
+    }
+
+    testsupport::TempDir place;
+    std::string library;
+    std::string userFolder;
+};
+
+TEST_F(GrooveBrowser, TheBrowserListsContainerLibrariesMountsAndTheInstalledLibrariesInWholeColumns)
+{
+    auto installed = editor()->getInstalledMidiLibraries();
+    std::sort(installed.begin(), installed.end());
+    using Library = std::pair<std::string, std::string>;
+    EXPECT_EQ(installed, (std::vector<Library> {{"Funk", "1.0.0"}, {"Jazz", "2.1.0"}, {"Pack.bwfs", "3.0.0"}}));
+    // Only the MIDI library container is a folder of the browser.
+    const PathTree* pack = editor()->folderTree.child("Pack.bwfs");
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(pack->target, "&" + library + "/Pack.bwfs");
+    EXPECT_EQ(editor()->folderTree.child("Other.bwfs"), nullptr);
+    EXPECT_EQ(editor()->folderTree.child(Mrv2MainEditor::kUserLibrariesNode), nullptr);
+    // The expanded browser's 874 pixels hold four columns of 200.
+    EXPECT_EQ(browser().getWidthLeft(), 800);
+    ASSERT_TRUE(browser().selectPath("Pack.bwfs/Grooves/Groove_B.mid"));
+    EXPECT_EQ(editor()->current.name, "Groove B");
+    ASSERT_NE(editor()->loop, nullptr);
+    EXPECT_GT(editor()->loop->events.size(), 0u);
+
+    // A mount: the "User Libraries" node and the mount's own node.
+    testsupport::TempDir mounted;
+    groovelib::makeFolder(mounted.file("Grooves"));
+    groovelib::writeGroove(mounted.file("Grooves/Mine.mid"), {36});
+    ASSERT_TRUE(editor()->addUserFolder(mounted.file("Grooves")));
+    editor()->rebuildBrowser();
+    EXPECT_NE(editor()->folderTree.child(Mrv2MainEditor::kUserLibrariesNode), nullptr);
+    const PathTree* mount = editor()->folderTree.child("Grooves");
+    ASSERT_NE(mount, nullptr);
+    EXPECT_EQ(mount->payload, &editor()->getMounts()[0]);
+    EXPECT_TRUE(browser().selectPath("Grooves/Mine.mid"));
+}
+
+// The user MIDI panel opening and closing changes the browser area's width:
+// the columns are cut anew to whole columns, still in the window and open at
+// the groove chosen before, which is not read again.
+TEST_F(GrooveBrowser, TheColumnsFollowTheAreasWidthInWholeColumnsAndStayOpenWhereTheyWere)
+{
+    ASSERT_TRUE(browser().selectPath("Funk/Fills/Fill_1.mid"));
+    const auto* chosen = editor()->loop.get();
+    ASSERT_NE(chosen, nullptr);
+    const int32_t closedAt = int32_t(editor()->getPageView(Mrv2MainEditor::kBrowserPage)->getViewSize().getWidth()) + 1;
+    struct Case
+    {
+        int32_t panelAt;
+        int32_t columns;
+    };
+    for (const Case c : {Case {Mrv2MainEditor::kWindowWidth - 222, 600}, Case {closedAt, 800}}) {
+        SCOPED_TRACE(c.panelAt);
+        editor()->placeUserMidiPanel(c.panelAt);
+        EXPECT_EQ(browser().getWidthLeft(), c.columns);
+        ASSERT_NE(browser().getContainer(), nullptr);
+        EXPECT_LE(editor()->frameRectOf(browser().getContainer()).right,
+                  editor()->frameRectOf(editor()->getUserMidiPanel()).left);
+        EXPECT_EQ(browser().path(), "Funk/Fills/Fill_1.mid");
+        EXPECT_EQ(editor()->loop.get(), chosen);
+        EXPECT_EQ(editor()->current.name, "Fill 1");
+    }
+}
+
+TEST_F(GrooveBrowser, AFileOfTheUsersOwnAloneGivesTheUserLibrariesNode)
+{
+    groovelib::writeGroove(library + "/MY MIDIFILES/Mine.mid", {36});
+    editor()->rebuildBrowser();
+    EXPECT_NE(editor()->folderTree.child(Mrv2MainEditor::kUserLibrariesNode), nullptr);
+}
+
+TEST_F(GrooveBrowser, ContextPressesOpenTheMenuOfTheirRowWithItsEnableRules)
+{
+    const BrowserPageViews& v = editor()->transferState().browserViews;
+    groovelib::writeGroove(library + "/MY MIDIFILES/Mine.mid", {36});
+    testsupport::TempDir mounted;
+    groovelib::makeFolder(mounted.file("Gone"));
+    ASSERT_TRUE(editor()->addUserFolder(mounted.file("Gone")));
+    editor()->rebuildBrowser();
+    struct Case
+    {
+        const char* path;
+        int column;
+        int32_t buttons;
+        bool available, userMidi;
+        CIdMenu* menu;   // none: no menu opens
+    };
+    const Case cases[] = {
+        {"Funk/Verse_1.mid", 1, 8, true, true, v.grooveMenu},
+        {"Funk/Verse_1.mid", 1, 8 | 1024, false, false, v.grooveMenu},
+        {"Funk/Verse_1.mid", 1, 130, true, false, v.grooveMenu},
+        {"MY MIDIFILES", 0, 8, true, true, v.libraryFolderMenu},
+        {"Gone", 0, 1032, true, true, v.userFolderMenu},
+        {"Funk", 0, 8, true, true, nullptr},
+        {"Funk/Verse_1.mid", 1, 2, true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.buttons));
+        stateDatabaseOf(editor())->setState(c.available ? StateDatabase::State::kUsable
+                                                        : StateDatabase::State::kLoading);
+        rows->usable = c.userMidi;
+        ASSERT_TRUE(browser().selectPath(c.path));
+        MRV2FileSelector& column = c.column == 0 ? browser() : *browser().mrvChild();
+        const size_t before = backend.popups().size();
+        pressRow(column, c.buttons);
+        if (!c.menu) {
+            EXPECT_EQ(backend.popups().size(), before);
+            continue;
+        }
+        ASSERT_EQ(backend.popups().size(), before + 1);
+        EXPECT_EQ(backend.popups().back().titles.size(), size_t(c.menu->getNbEntries()));
+        if (c.menu == v.grooveMenu) {
+            for (int32_t id : {1, 2, 3})
+                EXPECT_EQ(entryEnabled(c.menu, id), c.available) << id;
+            EXPECT_EQ(entryEnabled(c.menu, 4), c.userMidi);
+        }
+    }
+    // A mount whose folder went: the menu says so.
+    fs::remove_all(mounted.file("Gone"));
+    ASSERT_TRUE(browser().selectPath("Gone"));
+    pressRow(browser(), 8);
+    EXPECT_EQ(entryTitle(v.userFolderMenu, 160), "Folder missing");
+    EXPECT_FALSE(entryEnabled(v.userFolderMenu, 160));
+}
+
+TEST_F(GrooveBrowser, TwoPressesOnThePlayingRowAtHalfItsPlayBarJumpToTheMiddle)
+{
+    ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
+    ASSERT_NE(editor()->loop, nullptr);
+    EXPECT_EQ(editor()->getActiveGrooveSource(), Mrv2MainEditor::kBrowserSource);
+    editor()->setPreviewPlaying(1);
+    auto* player = instrument()->previewPlayer();
+    ASSERT_TRUE(editor()->isPreviewPlaying());
+    ASSERT_EQ(player->currentLoop(), editor()->loop.get());
+    MRV2FileSelector& files = *browser().mrvChild();
+    pressRow(files, kLButton, 0.5f);
+    EXPECT_LT(player->getPendingPosition(), 0.0);   // the first press only selects
+    pressRow(files, kLButton, 0.5f);
+    EXPECT_NEAR(player->getPendingPosition(), 0.5 * editor()->loop->getRoundedLength(), 0.05);
+    editor()->setPreviewPlaying(0);
+}
+
+TEST_F(GrooveBrowser, AFolderChosenAgainReopensThePlaceBelowItThatWasOpenLast)
+{
+    ASSERT_TRUE(browser().selectPath("Funk/Fills/Fill_1.mid"));
+    ASSERT_TRUE(browser().selectPath("Jazz"));
+    // Choosing "Funk" as a click does: the browser goes back down to the fill.
+    FSEntry* funk = topRow("Funk");
+    ASSERT_NE(funk, nullptr);
+    browser().choose(funk);
+    EXPECT_EQ(browser().path(), "Funk/Fills/Fill_1.mid");
+    // A folder never visited below just opens.
+    FSEntry* rock = topRow("Rock");
+    ASSERT_NE(rock, nullptr);
+    browser().choose(rock);
+    EXPECT_EQ(browser().path(), "Rock");
+}
+
+TEST_F(GrooveBrowser, TheUserListTakesThePreviewOverOnlyFromItselfOrWhenNothingPlays)
+{
+    MRV2FileSelector* list = chooseUserFolder({"A_b.mid", "C.mid"});
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->entryCount(), 2u);
+    auto* player = instrument()->previewPlayer();
+    ASSERT_TRUE(browser().selectPath("Funk/Verse_1.mid"));
+    editor()->setPreviewPlaying(1);
+    // While the browser's groove plays, a user file is only read.
+    list->choose(list->fsEntryAt(0));
+    ASSERT_NE(editor()->transferState().userPreviewLoop, nullptr);
+    EXPECT_EQ(player->currentLoop(), editor()->loop.get());
+    EXPECT_EQ(editor()->getActiveGrooveSource(), Mrv2MainEditor::kBrowserSource);
+    // A double click takes it over and plays it.
+    editor()->fileClicked(2, list, Mrv2MainEditor::kUserFileListKind);
+    EXPECT_EQ(editor()->getActiveGrooveSource(), Mrv2MainEditor::kUserFilesSource);
+    EXPECT_EQ(player->currentLoop(), editor()->transferState().userPreviewLoop.get());
+    EXPECT_TRUE(editor()->isPreviewPlaying());
+    // Now the browser's selection is read without taking the player.
+    ASSERT_TRUE(browser().selectPath("Jazz/Swing.mid"));
+    EXPECT_EQ(player->currentLoop(), editor()->transferState().userPreviewLoop.get());
+    EXPECT_EQ(editor()->getCurrentGroove().name, "A_b");
+    editor()->setPreviewPlaying(0);
+}
+
+TEST_F(GrooveBrowser, TheFileMenusRenameOpensTheFieldOverTheRowAndItsTextRenamesTheFile)
+{
+    MRV2FileSelector* list = chooseUserFolder({"Funk.mid"});
+    ASSERT_NE(list, nullptr);
+    list->choose(list->fsEntryAt(0));
+    backend.answerPopup(1);   // "Rename"
+    pressRow(*list, kRButton);
+    RenameFileDialog* field = editor()->transferState().browserViews.renameField;
+    ASSERT_NE(field, nullptr);
+    const CRect row = list->currentEntry()->getLabel()->getFrameRect();
+    EXPECT_EQ(field->getFrameRect().left, row.left + 18);
+    EXPECT_EQ(field->getFrameRect().top, row.top + 1);
+    EXPECT_EQ(std::string(field->getTextField()->getText()), "Funk");
+    field->getTextField()->setText("a/b:c?.txt");
+    field->commitText();
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_TRUE(fileExists(userFolder + "/abc.mid"));
+    EXPECT_FALSE(fileExists(userFolder + "/Funk.mid"));
+    // The list shows (and selects) it at the next update.
+    editor()->periodicUpdate();
+    ASSERT_NE(editor()->getUserFileList(), nullptr);
+    EXPECT_EQ(editor()->getUserFileList()->currentFileName(), "abc.mid");
+}
+
+TEST_F(GrooveBrowser, TheTreesMenuActsOnFoldersBelowTheRootOnlyAndRenameStartsInTheTree)
+{
+    chooseUserFolder({"Funk.mid"});
+    const BrowserPageViews& v = editor()->transferState().browserViews;
+    TreeCtrl* tree = v.tree;
+    backend.cancelPopup();
+    EXPECT_TRUE(editor()->folderEvent(1, 1, editor()->frameRectOf(tree).getTopLeft(), 8));
+    for (int32_t id : {1, 2})
+        EXPECT_TRUE(entryEnabled(v.treeMenu, id)) << id;
+    backend.answerPopup(1);   // "Rename"
+    editor()->folderEvent(1, 1, editor()->frameRectOf(tree).getTopLeft(), 1032);
+    EXPECT_NE(tree->getRenameEditor(), nullptr);
+    tree->endRename();
+    // The root itself is neither renamed nor removed.
+    StringList root;
+    root.insertBack(fileNameOf(editor()->getUserMidiFolder()));
+    ASSERT_TRUE(tree->openPath(root, false, false, true));
+    backend.cancelPopup();
+    editor()->folderEvent(1, 1, editor()->frameRectOf(tree).getTopLeft(), 8);
+    for (int32_t id : {1, 2})
+        EXPECT_FALSE(entryEnabled(v.treeMenu, id)) << id;
+}
+
+TEST_F(GrooveBrowser, AConfirmationStandsBesideItsPointGoesWithAPressElsewhereAndItsAnswerActs)
+{
+    MRV2FileSelector* list = chooseUserFolder({"Funk.mid", "Soul.mid"});
+    ASSERT_NE(list, nullptr);
+    list->choose(list->fsEntryAt(0));
+    const CPoint at(500, 300);
+    editor()->showRemoveConfirmation(at, Mrv2MainEditor::kRemoveUserFilesTag);
+    RemoveFileDialog* files = editor()->removeConfirmation(Mrv2MainEditor::kRemoveUserFilesTag);
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->getFrameRect().right, at.x);
+    EXPECT_EQ((files->getFrameRect().top + files->getFrameRect().bottom) / 2, at.y);
+    EXPECT_EQ(files->getMessage()->getLines(), std::vector<std::string> {"Remove selected file(s)?"});
+    editor()->showRemoveConfirmation(at, Mrv2MainEditor::kRemoveBrowserFolderTag);
+    RemoveFileDialog* folder = editor()->removeConfirmation(Mrv2MainEditor::kRemoveBrowserFolderTag);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->getFrameRect().left, at.x);
+    EXPECT_EQ(folder->getMessage()->getLines(), (std::vector<std::string> {"Remove this folder", "from Browser?"}));
+    // A press outside one of them forgets that one; the other stays.
+    window()->mouseDown(CPoint(files->getFrameRect().left + 5, files->getFrameRect().top + 5));
+    window()->mouseUp(CPoint(files->getFrameRect().left + 5, files->getFrameRect().top + 5));
+    EXPECT_EQ(editor()->removeConfirmation(Mrv2MainEditor::kRemoveBrowserFolderTag), nullptr);
+    ASSERT_EQ(editor()->removeConfirmation(Mrv2MainEditor::kRemoveUserFilesTag), files);
+    // Its delete button removes the selected file and nothing else.
+    CControl* remove = files->getConfirmButton();
+    for (const float value : {1.f, 0.f}) {
+        remove->setValue(value);
+        files->valueChanged(remove);
+    }
+    EXPECT_FALSE(files->isVisible());
+    EXPECT_FALSE(fileExists(userFolder + "/Funk.mid"));
+    EXPECT_TRUE(fileExists(userFolder + "/Soul.mid"));
+}
+
+TEST_F(GrooveBrowser, ShowInBrowserFindsAFavouriteInTheUserListALibraryGrooveInTheBrowserAndElseTheFileManager)
+{
+    chooseUserFolder({"Funk.mid"});
+    const std::string stem = fileNameOf(userFolder);
+    // A favourite: its folder in the tree, the file in the list.
+    editor()->showInBrowser({std::string(kFavouritesPlaceholder), stem, "Funk.mid"}, "");
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kBrowserPage);
+    ASSERT_NE(editor()->getUserFileList(), nullptr);
+    EXPECT_EQ(editor()->getUserFileList()->currentFileName(), "Funk.mid");
+    EXPECT_EQ(editor()->transferState().browserViews.tree->getSelectedPath().join('/'),
+              fileNameOf(editor()->getUserMidiFolder()) + "/" + stem);
+    // A library groove: selected in the browser.
+    editor()->showPage(Mrv2MainEditor::kDrumsPage);
+    editor()->showInBrowser({std::string(kMidiPlaceholder), "Funk", "Fills", "Fill_1.mid"}, "");
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kBrowserPage);
+    EXPECT_EQ(browser().path(), "Funk/Fills/Fill_1.mid");
+    // Anywhere else: the system's file manager.
+    const std::string elsewhere = place.file("inside.mid");
+    const size_t reveals = backend.reveals().size();
+    StringList parts(elsewhere, '/');
+    editor()->showInBrowser(parts.items(), "");
+    ASSERT_EQ(backend.reveals().size(), reveals + 1);
+    EXPECT_EQ(backend.reveals().back(), parts.join('/'));
+}
+
+TEST_F(GrooveBrowser, TheDatabaseRebuildShowsItsPageAndRunsAtTheNextUpdateNotInsideTheCommand)
+{
+    CKickButton button(CRect(0, 0, 10, 10), editor(), 64, nullptr);
+    button.setValue(1.f);
+    editor()->valueChanged(&button);
+    EXPECT_NE(editor()->getModalPage(), nullptr);
+    EXPECT_TRUE(editor()->transferState().databaseRebuildPending);
+    editor()->periodicUpdate();
+    EXPECT_FALSE(editor()->transferState().databaseRebuildPending);
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+}
+
+}  // namespace
