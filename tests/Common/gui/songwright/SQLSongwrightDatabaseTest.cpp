@@ -20,6 +20,7 @@
 #include "SQLConnectionCallbackListener.h"
 #include "SQLMidiConnection.h"
 #include "SQLSongwrightDatabase.h"
+#include "SongwrightTestKit.h"
 #include "TestSupport.h"
 
 namespace {
@@ -186,9 +187,50 @@ TEST_F(SongwrightDatabaseTest, TheCopyCarriesTheTagIdsLibrariesAndFallbackEnding
     EXPECT_EQ(ending.entityId, sqliteValue(file, "SELECT min(EntID) FROM REL_ENT_TAGS WHERE TagID=" + tags.ending + ";"));
     EXPECT_EQ(ending.path, SQLMidiConnection::kDefaultEndingFolder);
     EXPECT_EQ(ending.fileName, SQLMidiConnection::kDefaultEndingFile);
+}
 
-    // Without a loop there is nothing to search by rhythm.
-    EXPECT_TRUE(db->searchByRhythm(nullptr, nullptr, nullptr, GrooveQuery()).empty());
+// The rhythm search over the read-only copy: best first, grooves of the file,
+// and the header restrictions the candidate search puts in its filter kept.
+TEST_F(SongwrightDatabaseTest, TheRhythmSearchRunsOnTheCopyAndKeepsTheHeaderFilter)
+{
+    songtest::GmVendor gm;
+    const auto groove = swtest::sourceGroove();
+    std::map<std::string, std::string> headerOf;
+    for (const std::string& line : sqliteLines(file, "SELECT ID, HeaderID FROM MIDIENTITY;"))
+        headerOf[line.substr(0, line.find('|'))] = line.substr(line.find('|') + 1);
+    const auto check = [&](const std::vector<RhythmMatch>& results) {
+        for (size_t i = 0; i < results.size(); ++i)
+        {
+            EXPECT_EQ(headerOf.count(results[i].entityId), 1u) << results[i].entityId;
+            if (i > 0) {
+                EXPECT_LE(results[i - 1].distance, results[i].distance) << i;
+            }
+        }
+    };
+    const std::vector<RhythmMatch> all = db->searchByRhythm(groove.get(), gm.get(), nullptr, GrooveQuery());
+    ASSERT_FALSE(all.empty());
+    check(all);
+    const std::string header = headerOf[all.front().entityId];
+
+    GrooveQuery only;
+    only.headerIds = {header};
+    const std::vector<RhythmMatch> within = db->searchByRhythm(groove.get(), gm.get(), nullptr, only);
+    ASSERT_FALSE(within.empty());
+    check(within);
+    for (const RhythmMatch& m : within)
+        EXPECT_EQ(headerOf[m.entityId], header) << m.entityId;
+
+    GrooveQuery without;
+    without.excludedHeaderIds = {header};
+    const std::vector<RhythmMatch> outside = db->searchByRhythm(groove.get(), gm.get(), nullptr, without);
+    ASSERT_FALSE(outside.empty());
+    check(outside);
+    for (const RhythmMatch& m : outside)
+        EXPECT_NE(headerOf[m.entityId], header) << m.entityId;
+
+    // Without a loop or a kit-piece mapping there is nothing to search.
+    EXPECT_TRUE(db->searchByRhythm(nullptr, gm.get(), nullptr, GrooveQuery()).empty());
+    EXPECT_TRUE(db->searchByRhythm(groove.get(), nullptr, nullptr, GrooveQuery()).empty());
 }
 
 // The copy is made on the GUI thread while the provider's connection may have
