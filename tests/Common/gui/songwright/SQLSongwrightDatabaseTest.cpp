@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../database/CandidatesOracle.h"
 #include "../../foundation/LogCapture.h"
 #include "SQLConnectionCallbackListener.h"
 #include "SQLMidiConnection.h"
@@ -332,36 +333,18 @@ TEST_F(SongwrightDatabaseTest, DetailsHoldTheRowKitPiecesAndTagsOfTheGroove)
 // limited question before an unlimited one of the same groove each time.
 TEST_F(SongwrightDatabaseTest, SimilarGroovesEqualThePythonReadingOfTheBaseTables)
 {
-    std::string cases = "[";
+    std::vector<candidatetest::CandidateCase> cases;
     std::vector<std::vector<std::string>> ours;
+    size_t longer = 0;
     for (const std::string& id : sampleIds())
         for (int mode = 0; mode < 3; ++mode)
             for (int count : {3, 0})
             {
-                cases += (ours.empty() ? "" : ",") + std::string("[") + id + "," + std::to_string(mode) + ","
-                         + std::to_string(count) + "]";
+                cases.push_back({id, mode, count});
                 ours.push_back(idsOf(db->similarGrooves(id, mode, count)));
+                longer += ours.back().size() > 3;
             }
-    cases += "]";
-    const std::string casesFile = folder->file("cases.json");
-    testsupport::writeFile(casesFile, cases);
-    const auto oracle = testsupport::runCommand(std::string(testsupport::kPython) + " "
-                                                + testsupport::shellQuote(kDataDir + "candidates_oracle.py") + " "
-                                                + testsupport::shellQuote(file) + " "
-                                                + testsupport::shellQuote(casesFile));
-    ASSERT_EQ(oracle.exitCode, 0) << oracle.output;
-    std::istringstream expected(oracle.output);
-    size_t longer = 0;
-    for (size_t i = 0; i < ours.size(); ++i)
-    {
-        std::string line;
-        ASSERT_TRUE(std::getline(expected, line));
-        std::string mine;
-        for (const std::string& id : ours[i])
-            mine += (mine.empty() ? "" : " ") + id;
-        EXPECT_EQ(mine, line) << "case " << i;
-        longer += ours[i].size() > 3;
-    }
+    candidatetest::expectOracleCandidates(file, folder->file("cases.json"), cases, ours);
     EXPECT_GT(longer, ours.size() / 6);   // unlimited lists do run past the limit
 }
 
