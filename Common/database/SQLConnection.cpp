@@ -401,7 +401,13 @@ int SQLConnection::openReadOnlyFlow(int readOnly)
     sqlite3_db_config(h, SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotBytes, kLookasideSlots);
     registerOwnFunctions(h);
     std::string message;
-    for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA temp_store=2", "PRAGMA journal_mode = DELETE"})
+    // A read-only handle writes no journal and cannot change the file's mode:
+    // on a write-ahead file (the user database) the last statement only fails.
+    const std::vector<const char*> pragmas =
+        readOnly == 1 ? std::vector<const char*> {"PRAGMA foreign_keys=ON", "PRAGMA temp_store=2"}
+                      : std::vector<const char*> {"PRAGMA foreign_keys=ON", "PRAGMA temp_store=2",
+                                                  "PRAGMA journal_mode = DELETE"};
+    for (const char* pragma : pragmas)
     {
         if (exec(pragma, &message) != SQLITE_OK)
             logError("Database %s: %s failed: %s\n", path.c_str(), pragma, message.c_str());

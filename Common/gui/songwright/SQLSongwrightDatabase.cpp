@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "RhythmSearch.h"
 #include "SQLMidiConnection.h"
+#include "SQLQuery.h"
 
 std::unique_ptr<SQLSongwrightDatabase> SQLSongwrightDatabase::cloneReadOnly(SQLMidiConnection& source)
 {
@@ -17,6 +18,9 @@ std::unique_ptr<SQLSongwrightDatabase> SQLSongwrightDatabase::cloneReadOnly(SQLM
         return nullptr;
     }
     copy->copyStateFrom(source);
+    // A listener the provider set for its own next run belongs to that run:
+    // the loader's questions would hand it their rows from the loader thread.
+    copy->nextListener = nullptr;
     return std::make_unique<SQLSongwrightDatabase>(std::move(copy));
 }
 
@@ -39,19 +43,46 @@ SQLSongwrightDatabase::~SQLSongwrightDatabase()
         connection->close();
 }
 
+void SQLSongwrightDatabase::checkReadable(bool answered)
+{
+    // The connection answers a failed read (a writer's lock among them,
+    // which it does not log) like a read that found nothing; an empty answer
+    // is told apart by reading the schema once more.
+    if (answered)
+        return;
+    SQLQuery probe("SELECT 1 FROM sqlite_master LIMIT 1");
+    std::vector<ResultRow> rows;
+    const int code = probe.execute(connection.get(), &rows, nullptr);
+    if (code == 0)
+    {
+        unreadableReported = false;
+        return;
+    }
+    if (!unreadableReported)
+        logError("Songwright: the groove database %s cannot be read (%i: %s): suggestions stay empty\n",
+                 connection->getDatabasePath().c_str(), code, connection->lastError().c_str());
+    unreadableReported = true;
+}
+
 std::string SQLSongwrightDatabase::findEntityIdByFile(const std::string& folderPath, const std::string& fileName)
 {
-    return connection->findEntityIdByFile(folderPath, fileName);
+    std::string id = connection->findEntityIdByFile(folderPath, fileName);
+    checkReadable(!id.empty());
+    return id;
 }
 
 std::string SQLSongwrightDatabase::findHeaderIdByName(const std::string& name)
 {
-    return connection->findHeaderIdByName(name);
+    std::string id = connection->findHeaderIdByName(name);
+    checkReadable(!id.empty());
+    return id;
 }
 
 std::vector<MidiLibraryInfo> SQLSongwrightDatabase::libraries()
 {
-    return connection->getLibraries();
+    std::vector<MidiLibraryInfo> list = connection->getLibraries();
+    checkReadable(!list.empty());
+    return list;
 }
 
 std::vector<RhythmMatch> SQLSongwrightDatabase::searchByRhythm(const MidiLoop* loop, const PieceVendor* vendor,
@@ -66,29 +97,39 @@ std::vector<RhythmMatch> SQLSongwrightDatabase::searchByRhythm(const MidiLoop* l
 
 std::vector<MidiEntityInfo> SQLSongwrightDatabase::similarGrooves(const std::string& entityId, int mode, int rowCount)
 {
-    return connection->getCandidatesByIntensity(entityId, mode, rowCount);
+    std::vector<MidiEntityInfo> rows = connection->getCandidatesByIntensity(entityId, mode, rowCount);
+    checkReadable(!rows.empty());
+    return rows;
 }
 
 MidiEntityDetails SQLSongwrightDatabase::entityDetails(const std::string& entityId)
 {
-    return connection->getEntityInfo(entityId);
+    MidiEntityDetails details = connection->getEntityInfo(entityId);
+    checkReadable(!details.info.entityId.empty());
+    return details;
 }
 
 std::vector<std::string> SQLSongwrightDatabase::endingHeaderIds()
 {
-    return connection->getEndingHeaderIds();
+    std::vector<std::string> ids = connection->getEndingHeaderIds();
+    checkReadable(!ids.empty());
+    return ids;
 }
 
 std::vector<MidiEntityInfo> SQLSongwrightDatabase::fullTextRows(const GrooveQuery& filter, int limit)
 {
     if (limit <= 0)
         return {};
-    return connection->searchGrooveRows(filter, limit);
+    std::vector<MidiEntityInfo> rows = connection->searchGrooveRows(filter, limit);
+    checkReadable(!rows.empty());
+    return rows;
 }
 
 bool SQLSongwrightDatabase::hasBeatTag(const std::string& entityId)
 {
-    return connection->hasBeatTag(entityId);
+    const bool tagged = connection->hasBeatTag(entityId);
+    checkReadable(tagged);
+    return tagged;
 }
 
 MidiEntityInfo SQLSongwrightDatabase::fallbackEnding()

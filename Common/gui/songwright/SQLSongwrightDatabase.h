@@ -1,6 +1,7 @@
 // The Songwright's database over a groove database connection of its own: a
 // read-only second connection on the provider's file with the provider's
-// cached ids, searched by the tap-rhythm engine.
+// cached ids, searched by the tap-rhythm engine. A file that cannot be read
+// (missing tables, a writer's lock) gives the empty answers, with a log line.
 #pragma once
 
 #include <memory>
@@ -34,6 +35,11 @@ public:
     MidiEntityInfo fallbackEnding() override;
 
 private:
+    // After an empty answer: when the file cannot be read at all, one log
+    // line until it can be read again.
+    void checkReadable(bool answered);
+
     std::unique_ptr<SQLMidiConnection> connection;
     SongwrightTagIds tags;
+    bool unreadableReported = false;
 };

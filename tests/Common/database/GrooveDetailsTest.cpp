@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../foundation/LogCapture.h"
+#include "CandidatesOracle.h"
 #include "DatabaseTestSupport.h"
 #include "SQLMidiConnection.h"
 
@@ -114,42 +115,24 @@ TEST_F(GrooveDetails, CandidatesEqualThePythonReadingOfTheBaseTables)
     ASSERT_EQ(connection->rebuildFullText(), 0);
     connection->loadDefaultIds(false);
 
-    std::string cases = "[";
+    std::vector<candidatetest::CandidateCase> cases;
     std::vector<std::vector<std::string>> ours;
+    size_t nonEmpty = 0;
     for (int groove = 1, n = 0; groove <= 3000; groove += 97, ++n)
     {
         const int part = n % 4;            // beat, fill, ending and a type that matches nothing
         const int count = n % 3 == 0 ? 5 : 0;
-        cases += (n ? "," : "") + std::string("[") + std::to_string(groove) + "," + std::to_string(part) + ","
-                 + std::to_string(count) + "]";
+        cases.push_back({std::to_string(groove), part, count});
         std::vector<std::string> ids;
         for (const MidiEntityInfo& info : connection->getCandidatesByIntensity(std::to_string(groove), part, count))
             ids.push_back(info.entityId);
         if (part == 3) {
             EXPECT_TRUE(ids.empty());
         }
+        nonEmpty += !ids.empty();
         ours.push_back(ids);
     }
-    cases += "]";
-    const std::string casesFile = dir.file("cases.json");
-    testsupport::writeFile(casesFile, cases);
-    const auto oracle = testsupport::runCommand(std::string(testsupport::kPython) + " "
-                                                + testsupport::shellQuote(MAROVIA_TEST_DATA_DIR "/candidates_oracle.py")
-                                                + " " + testsupport::shellQuote(file) + " "
-                                                + testsupport::shellQuote(casesFile));
-    ASSERT_EQ(oracle.exitCode, 0) << oracle.output;
-    std::istringstream expected(oracle.output);
-    size_t nonEmpty = 0;
-    for (size_t i = 0; i < ours.size(); ++i)
-    {
-        std::string line;
-        ASSERT_TRUE(std::getline(expected, line));
-        std::string mine;
-        for (const std::string& id : ours[i])
-            mine += (mine.empty() ? "" : " ") + id;
-        EXPECT_EQ(mine, line) << "case " << i;
-        nonEmpty += !ours[i].empty();
-    }
+    candidatetest::expectOracleCandidates(file, dir.file("cases.json"), cases, ours);
     EXPECT_GE(nonEmpty, ours.size() / 3);   // the table exercises real candidate lists
     // The row limit held for that execution only.
     EXPECT_EQ(connection->rowLimit, 0);
