@@ -73,8 +73,10 @@ protected:
             stateDatabaseOf(editor())->grooveProvider = nullptr;
             stateDatabaseOf(editor())->user = nullptr;
         }
-        TransferEditor::TearDown();
+        // The provider's connections go before the instrument, whose page
+        // cache holds their pages.
         provider.reset();
+        TransferEditor::TearDown();
     }
     std::string folder(const std::string& sub) { return editor()->portableFolder(root + "/" + sub); }
     static std::string quoted(const std::string& text)
