@@ -675,6 +675,21 @@ public:
     bool registerUserMidiFile(const MidiFile& file, const std::string& filePath, const std::string& libraryPath,
                               const std::string& header, const std::string& name, bool commit,
                               SQLMidiConnection* connection);
+    // A user MIDI file's groove follows what the editor did to its file: moved
+    // or renamed (header: the new folder's name, empty to keep the old one)
+    // or removed; a folder and the folders below it re-pointed. GUI thread,
+    // on the user database with the running search stopped; the changed
+    // grooves' search documents follow. False, with nothing changed, while
+    // the user database is not ready (none open, a user-MIDI job running) or
+    // when no such groove or folder is stored.
+    bool moveUserMidiFile(const std::string& oldFolder, const std::string& newFolder, const std::string& oldName,
+                          const std::string& newName, const std::string& libraryPath, const std::string& header);
+    bool removeUserMidiFile(const std::string& folder, const std::string& name, const std::string& libraryPath);
+    bool moveUserMidiFolder(const std::string& oldFolder, const std::string& newFolder);
+    // One statement with its values bound, on the user database (GUI thread,
+    // as above); the derived search data follow. SQLite's code, 0 when done;
+    // 1 while the user database is not ready.
+    int runUserMidiStatement(const std::string& sql, const std::vector<std::string>& values);
     // Back to the local database: the online refresh stopped, the mode left
     // and the filters reloaded. Job starters call it before a user-MIDI job.
     void leaveOnlineSearchMode();
@@ -955,6 +970,8 @@ private:
     const MidiLoop* tapRawLoop_ = nullptr;
     std::unique_ptr<SQLMidiConnection> openJobConnection();
     void startUserMidiThread(std::unique_ptr<Thread> thread);
+    // The user database takes the editor's file changes now; else a log line naming what waits.
+    bool userFilesWritable(const char* what);
     bool insertUserLibrary(SQLMidiConnection& connection, const std::string& name, const std::string& path);
     // The next phase of a user-MIDI job; false (no phase) once cancelled.
     bool enterPhaseUnlessCancelled(int phase);

@@ -1,5 +1,6 @@
 // The tag buttons' selection, the tag editor's edits of grooves and folders,
-// and the registration of a single MIDI file in a groove database.
+// the registration of a single MIDI file in a groove database, and the user
+// MIDI files' moves, renames and removals the editor makes on disk.
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -40,6 +41,29 @@ private:
     SQLConnectionCallbackListener* listener_;
     bool cancelled_;
 };
+
+// The groove of one user file; empty when none is stored.
+std::string userFileGrooveId(SQLMidiConnection& connection, const std::string& folder, const std::string& name,
+                             const std::string& libraryPath)
+{
+    SQLQuery find("SELECT MIDIENTITY.ID from MIDIENTITY join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
+                  " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID)"
+                  " join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
+                  " where PATHS.Path = ? and FILENAMES.Name = ? and LIBRARY.Path = ?",
+                  {folder, name, libraryPath});
+    std::vector<ResultRow> rows;
+    if (find.execute(&connection, &rows, nullptr) != 0 || rows.empty() || rows.front().values.empty())
+        return {};
+    return rows.front().values.front();
+}
+
+std::vector<int64_t> grooveIdList(const std::string& id)
+{
+    int64_t value = 0;
+    if (id.empty() || std::from_chars(id.data(), id.data() + id.size(), value).ec != std::errc())
+        return {};
+    return {value};
+}
 
 }  // namespace
 
@@ -235,4 +259,78 @@ bool SQLMidiDataProvider::registerUserMidiFile(const MidiFile& file, const std::
             resetResultsAndRequery(false);
     }
     return true;
+}
+
+bool SQLMidiDataProvider::userFilesWritable(const char* what)
+{
+    if (isUserDatabaseReady())
+        return true;
+    logError("User MIDI: %s is not stored while the user database is busy or closed\n", what);
+    return false;
+}
+
+bool SQLMidiDataProvider::moveUserMidiFile(const std::string& oldFolder, const std::string& newFolder,
+                                           const std::string& oldName, const std::string& newName,
+                                           const std::string& libraryPath, const std::string& header)
+{
+    if (!userFilesWritable("a file's move"))
+        return false;
+    userConnection->abortAndWait();
+    ForegroundWork work(*userConnection);
+    const std::string id = userFileGrooveId(*userConnection, oldFolder, oldName, libraryPath);
+    if (id.empty() || !userConnection->moveGrooveFile(oldFolder, newFolder, oldName, newName, libraryPath, header))
+        return false;
+    // The document carries the groove's name and folder.
+    if (userConnection->refreshFullText({grooveIdList(id), {}}) != 0)
+        logError("User MIDI: the search data of %s%s were not refreshed\n", newFolder.c_str(), newName.c_str());
+    return true;
+}
+
+bool SQLMidiDataProvider::removeUserMidiFile(const std::string& folder, const std::string& name,
+                                             const std::string& libraryPath)
+{
+    if (!userFilesWritable("a file's removal"))
+        return false;
+    userConnection->abortAndWait();
+    ForegroundWork work(*userConnection);
+    const std::string id = userFileGrooveId(*userConnection, folder, name, libraryPath);
+    if (id.empty() || userConnection->deleteGrooveByFile(folder, name, libraryPath) != 0)
+        return false;
+    // A groove that is gone loses its document; the filter data are counted again.
+    if (userConnection->refreshFullText({grooveIdList(id), {}}) != 0)
+        logError("User MIDI: the search data were not refreshed after removing %s%s\n", folder.c_str(), name.c_str());
+    return true;
+}
+
+bool SQLMidiDataProvider::moveUserMidiFolder(const std::string& oldFolder, const std::string& newFolder)
+{
+    if (!userFilesWritable("a folder's new name"))
+        return false;
+    userConnection->abortAndWait();
+    ForegroundWork work(*userConnection);
+    if (!userConnection->moveFolder(oldFolder, newFolder))
+        return false;
+    if (userConnection->refreshFullText({{}, {newFolder}}) != 0)
+        logError("User MIDI: the search data below %s were not refreshed\n", newFolder.c_str());
+    return true;
+}
+
+int SQLMidiDataProvider::runUserMidiStatement(const std::string& sql, const std::vector<std::string>& values)
+{
+    if (!userFilesWritable("a change of the user MIDI rows"))
+        return 1;
+    userConnection->abortAndWait();
+    ForegroundWork work(*userConnection);
+    SQLQuery statement(sql, values);
+    const int code = statement.execute(userConnection.get(), nullptr, nullptr);
+    if (code != 0)
+    {
+        logError("User MIDI: a statement on the user database failed (%i)\n", code);
+        return code;
+    }
+    // Removed grooves took their documents along (the delete trigger); the
+    // filter documents and value ranges are derived again.
+    if (userConnection->refreshFullText({}) != 0)
+        logError("User MIDI: the search data were not refreshed\n");
+    return 0;
 }

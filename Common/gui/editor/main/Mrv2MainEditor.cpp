@@ -45,6 +45,7 @@
 #include "Zod2Idiz.h"
 #include "EditorDatabase.h"
 #include "EditorGroovePeers.h"
+#include "EditorUserMidiRows.h"
 #include "LibraryManager.h"
 #include "EditorParameters.h"
 #include "UserTreeListener.h"
@@ -111,6 +112,7 @@ Mrv2MainEditor::Mrv2MainEditor(Zod2Idiz* instrument) : MVSongEditor(instrument),
     blockEdits = std::make_unique<BlockEditing>(*this);
     transfer = std::make_unique<TransferState>();
     transfer->peers = std::make_unique<EditorGroovePeers>(*this);
+    transfer->rows = std::make_unique<EditorUserMidiRows>(*this);
 }
 
 void Mrv2MainEditor::loadSharedImages()

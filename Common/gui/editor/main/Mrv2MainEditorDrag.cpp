@@ -12,6 +12,7 @@
 
 #include "CFrame.h"
 #include "EditorSongwrightLink.h"
+#include "EditorUserMidiRows.h"
 #include "CViewContainer.h"
 #include "GrooveNames.h"
 #include "Log.h"
@@ -60,7 +61,7 @@ void Mrv2MainEditor::setGroovePeers(std::unique_ptr<GroovePeers> given)
 
 void Mrv2MainEditor::setUserMidiRows(std::unique_ptr<UserMidiRows> given)
 {
-    transfer->rows = given ? std::move(given) : std::make_unique<UserMidiRows>();
+    transfer->rows = given ? std::move(given) : std::make_unique<EditorUserMidiRows>(*this);
 }
 
 GroovePeers& Mrv2MainEditor::groovePeers()

@@ -1,0 +1,119 @@
+#include "EditorUserMidiRows.h"
+
+#include <algorithm>
+
+#include "EditorDatabase.h"
+#include "Log.h"
+#include "MidiFile.h"
+#include "Mrv2MainEditor.h"
+#include "PathUtil.h"
+#include "PortableMidiPath.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+
+namespace {
+
+// '/' separators and no trailing one: how library folders are compared.
+std::string comparableFolder(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+SQLMidiDataProvider* EditorUserMidiRows::provider() const
+{
+    EditorDatabase* database = editor.getDatabase();
+    return database ? database->provider() : nullptr;
+}
+
+bool EditorUserMidiRows::canAddUserMidi()
+{
+    SQLMidiDataProvider* p = provider();
+    return p && p->isUserDatabaseReady();
+}
+
+std::string EditorUserMidiRows::storedLibraryPath(const std::string& root) const
+{
+    SQLMidiDataProvider* p = provider();
+    SQLMidiConnection* user = p ? p->getUserConnection() : nullptr;
+    if (!user || root.empty())
+        return {};
+    const std::string wanted = comparableFolder(root);
+    for (const MidiLibraryInfo& library : user->libraries)
+        if (library.noVersion && comparableFolder(library.path) == wanted)
+            return library.path;
+    return {};
+}
+
+bool EditorUserMidiRows::isUserLibraryPath(const std::string& root)
+{
+    return !storedLibraryPath(root).empty();
+}
+
+std::string EditorUserMidiRows::headerOf(const std::string& portableFolder) const
+{
+    const std::string folder = comparableFolder(portableFolder);
+    if (folder == kFavouritesPlaceholder)
+        return pathLastComponent(comparableFolder(editor.getUserMidiFolder()));
+    return pathLastComponent(folder);
+}
+
+bool EditorUserMidiRows::importMidiFile(const std::string& path, const std::string& library,
+                                        const std::string& folder, const std::string& name)
+{
+    SQLMidiDataProvider* p = provider();
+    const std::string stored = storedLibraryPath(library);
+    if (!p || stored.empty() || !p->isUserDatabaseReady()) {
+        logError("User MIDI: %s is not added to the database now\n", path.c_str());
+        return false;
+    }
+    MidiFile file;
+    if (file.Read(path.c_str()) != 1) {
+        logError("User MIDI: %s cannot be read; not added to the database\n", path.c_str());
+        return false;
+    }
+    // One file, registered on the GUI thread's user connection with the
+    // search stopped and started again (the provider's own single-file path).
+    return p->registerUserMidiFile(file, path, stored, folder, name, true, nullptr);
+}
+
+bool EditorUserMidiRows::moveUserFile(const std::string& oldFolder, const std::string& newFolder,
+                                      const std::string& oldName, const std::string& newName)
+{
+    SQLMidiDataProvider* p = provider();
+    const std::string library = storedLibraryPath(editor.getUserMidiFolder());
+    if (!p || library.empty())
+        return false;
+    // A rename in place keeps the groove's header; a move takes the new folder's name.
+    const std::string header = oldFolder == newFolder ? std::string() : headerOf(newFolder);
+    return p->moveUserMidiFile(oldFolder, newFolder, oldName, newName, library, header);
+}
+
+bool EditorUserMidiRows::deleteUserFile(const std::string& folder, const std::string& name)
+{
+    SQLMidiDataProvider* p = provider();
+    const std::string library = storedLibraryPath(editor.getUserMidiFolder());
+    return p && !library.empty() && p->removeUserMidiFile(folder, name, library);
+}
+
+bool EditorUserMidiRows::renameUserFolder(const std::string& oldFolder, const std::string& newFolder)
+{
+    SQLMidiDataProvider* p = provider();
+    return p && p->moveUserMidiFolder(oldFolder, newFolder);
+}
+
+int EditorUserMidiRows::execute(const std::string& sql, const std::vector<std::string>& values)
+{
+    SQLMidiDataProvider* p = provider();
+    return p ? p->runUserMidiStatement(sql, values) : 1;
+}
+
+void EditorUserMidiRows::requery()
+{
+    if (SQLMidiDataProvider* p = provider(); p && p->isDatabaseUsable())
+        p->resetResultsAndRequery(false);
+}
