@@ -414,3 +414,23 @@ TEST_F(TappedRhythmSearch, HostNotesWhileRecordingBecomeTheSearchedPatternWhenTa
     EXPECT_TRUE(ranked.vendor);   // the editor's catalogue reached the provider
     host.dispatch(effEditClose);
 }
+
+TEST_F(EditorKnockseek, StoppingWhileTheBrowserSlidesAwayBringsItBack)
+{
+    ASSERT_TRUE(open());
+    CView* browser = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
+    CView* search = editor()->getPageView(Mrv2MainEditor::kSearchPage);
+    // The tap panel opens and the browser slides out of the window; tapping
+    // ends before the slide does (a take cancelled at once), or after it.
+    for (const uint32_t beforeStop : {0u, 100u, 1000u}) {
+        recorder().startTapping();
+        ASSERT_TRUE(panelShown());
+        backend.advance(beforeStop);
+        recorder().stopTapping();
+        backend.advance(1000);
+        EXPECT_FALSE(editor()->isSliding()) << beforeStop;
+        EXPECT_EQ(browser->getViewSize().top, Mrv2MainEditor::kBrowserTop) << beforeStop;
+        EXPECT_EQ(search->getViewSize().top, Mrv2MainEditor::kBrowserTop) << beforeStop;
+    }
+    host.dispatch(effEditClose);
+}
