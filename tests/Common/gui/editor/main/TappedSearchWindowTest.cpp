@@ -16,8 +16,6 @@
 
 #include "../EditorHostEntry.h"
 #include "../GeneratedGrooveLibrary.h"
-#include "CKickButton.h"
-#include "CViewContainer.h"
 #include "FadrelDataBrowser.h"
 #include "Gorvik.h"
 #include "KitPieceProvider.h"
@@ -32,6 +30,7 @@
 #include "PieceVendor.h"
 #include "PixelProbe.h"
 #include "SQLiteMidiBrowserView.h"
+#include "TapTake.h"
 #include "SQLMidiDataProvider.h"
 #include "TestHost.h"
 #include "TestKit.h"
@@ -169,7 +168,8 @@ TEST_F(TappedSearchWindow, HostNotesTappedInTheWindowShowInTheDropZoneAndRankThe
     std::vector<std::string> chosen;
     {
         std::istringstream ids(
-            editortest::sqliteAnswer(database, "SELECT EntID FROM MIDINOW_MAT WHERE Length=32 ORDER BY EntID LIMIT 3;"));
+            editortest::sqliteAnswer(database, "SELECT EntID FROM MIDINOW_MAT WHERE Length=32 "
+                                               "ORDER BY EntID LIMIT 3;"));
         for (std::string id; std::getline(ids, id);)
             chosen.push_back(id);
     }
@@ -196,7 +196,8 @@ TEST_F(TappedSearchWindow, HostNotesTappedInTheWindowShowInTheDropZoneAndRankThe
     ASSERT_TRUE(runUntil([&] { return !provider()->getResults().empty(); }));
     const auto& columns = provider()->getVisibleResultColumns();
     auto matching = [&] {
-        return std::find_if(columns.begin(), columns.end(), [](const ResultColumn* c) { return c->title == "Matching"; });
+        return std::find_if(columns.begin(), columns.end(),
+                            [](const ResultColumn* c) { return c->title == "Matching"; });
     };
     EXPECT_EQ(matching(), columns.end()) << "no rhythm, no score";
 
@@ -209,19 +210,7 @@ TEST_F(TappedSearchWindow, HostNotesTappedInTheWindowShowInTheDropZoneAndRankThe
 
     // Two seconds at 120 beats per minute with notes on beats 0.5, 1.5, 2.5
     // and 3.25 of the bar.
-    testhost::RenderPlan plan;
-    plan.frames = 44100 * 2;
-    plan.blockSizes = {256};
-    testhost::TransportChange play;
-    play.playing = true;
-    play.tempo = 120.0;
-    play.position = 0.0;
-    plan.transport.push_back(play);
-    for (const auto& [beat, note] : {std::pair {0.5, 36}, {1.5, 38}, {2.5, 36}, {3.25, 38}}) {
-        const int64_t frame = int64_t(beat * 22050.0);
-        plan.midi.push_back({frame, {0x90, uint8_t(note), 100}});
-        plan.midi.push_back({frame + 2000, {0x80, uint8_t(note), 0}});
-    }
+    const testhost::RenderPlan plan = taptake::tappedBarPlan();
     testhost::RenderResult rendered;
     ASSERT_TRUE(host.render(plan, rendered)) << host.error();
     host.runEditor(100);
@@ -229,16 +218,7 @@ TEST_F(TappedSearchWindow, HostNotesTappedInTheWindowShowInTheDropZoneAndRankThe
     // "Stop Knockseek" through the window's dispatcher: the test skin's
     // tap panel is a disc that lets clicks through its corners, where the
     // button lies.
-    CKickButton* stop = nullptr;
-    CViewContainer* overlay = editor()->getKnockseekPanel()->getPanel();
-    for (int i = 0; i < overlay->getNbViews(); ++i)
-        if (auto* button = dynamic_cast<CKickButton*>(overlay->getView(i)); button && button->getTag() == 138)
-            stop = button;
-    ASSERT_NE(stop, nullptr);
-    while (editor()->getModalPage())
-        editor()->closeModalPage();   // a notice of the kit's first opening
-    stop->setValue(1.f);
-    editor()->valueChanged(stop);
+    ASSERT_TRUE(taptake::pressStopKnockseek(*editor()));
     ASSERT_TRUE(runUntil([&] { return !provider()->getKnockseek()->isTapping(); }));
     MidiContainer* pattern = provider()->getKnockseekPattern();
     ASSERT_NE(pattern, nullptr);
@@ -249,7 +229,8 @@ TEST_F(TappedSearchWindow, HostNotesTappedInTheWindowShowInTheDropZoneAndRankThe
     }));
     // The browser, which slid out of the window for the tap panel, is back.
     CView* search = editor()->getPageView(Mrv2MainEditor::kSearchPage);
-    ASSERT_TRUE(runUntil([&] { return !editor()->isSliding() && rectInFrame(search).top == Mrv2MainEditor::kBrowserTop; }));
+    ASSERT_TRUE(runUntil(
+        [&] { return !editor()->isSliding() && rectInFrame(search).top == Mrv2MainEditor::kBrowserTop; }));
     host.runEditor(200);
 
     // The results: ranked by the rhythm search, best first, the grooves
@@ -257,9 +238,11 @@ TEST_F(TappedSearchWindow, HostNotesTappedInTheWindowShowInTheDropZoneAndRankThe
     const std::vector<MidiEntityInfo>& rows = provider()->getResults();
     ASSERT_EQ(rows.size(), 3u) << "the library's random rhythms lie too far";
     EXPECT_EQ(rows[0].entityId, chosen[0]);
-    EXPECT_EQ(rows[0].name, editortest::sqliteAnswer(database, "SELECT Name FROM MIDIENTITY WHERE ID=" + chosen[0] + ";"));
+    EXPECT_EQ(rows[0].name,
+              editortest::sqliteAnswer(database, "SELECT Name FROM MIDIENTITY WHERE ID=" + chosen[0] + ";"));
     EXPECT_FLOAT_EQ(rows[0].matchScore, 100.0f);
-    EXPECT_EQ(std::set<std::string>({rows[1].entityId, rows[2].entityId}), std::set<std::string>({chosen[1], chosen[2]}));
+    EXPECT_EQ(std::set<std::string>({rows[1].entityId, rows[2].entityId}),
+              std::set<std::string>({chosen[1], chosen[2]}));
     for (size_t i = 1; i < rows.size(); ++i) {
         EXPECT_GT(rows[i].matchScore, 0.0f) << i;
         EXPECT_LT(rows[i].matchScore, rows[0].matchScore) << i;
