@@ -4,6 +4,8 @@
 // groove browser and the user MIDI panel, and routing every channel to one
 // output.
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 #include "AnimationTargets.h"
 #include "AnimationTimingFunctions.h"
@@ -51,6 +53,17 @@ void slide(CFrame* frame, CView* view, const char* name, const CRect& target)
     if (Animation::Animator* animator = frame->getAnimator())
         animator->addAnimation(view, name, new Animation::ViewSizeAnimation(target, true),
                                new Animation::PowerTimingFunction(Mrv2MainEditor::kSlideTime, kSlideCurve));
+}
+
+// Ends the named slides of the views at their targets.
+void endSlide(CFrame* frame, std::initializer_list<std::pair<CView*, const char*>> slides)
+{
+    Animation::Animator* animator = frame ? frame->getAnimator() : nullptr;
+    if (!animator)
+        return;
+    for (const auto& [view, name] : slides)
+        if (view && animator->hasAnimation(view, name))
+            animator->removeAnimation(view, name);
 }
 
 // The mixer page's view of the editor: its listener, parameters and clock,
@@ -274,7 +287,13 @@ void Mrv2MainEditor::hideQueryPage()
 void Mrv2MainEditor::shrinkBrowser()
 {
     CViewContainer* browser = pages[kBrowserPage];
-    if (!browser || browser->getViewSize().top <= 0 || isSliding())
+    if (!browser)
+        return;
+    // A restore still on its way ends where it was going, and the browser
+    // slides out from there.
+    endSlide(frame, {{browser, "Restore browser"}, {pages[kSearchPage], "Restore search browser"},
+                     {browserFrame, "Restore browser BG"}});
+    if (browser->getViewSize().top <= 0 || isSliding())
         return;   // out of the window, or on its way
     CRect target = browser->getViewSize();
     target.offset(0, kShrunkBrowserTop - target.top);
@@ -288,7 +307,13 @@ void Mrv2MainEditor::shrinkBrowser()
 void Mrv2MainEditor::restoreBrowser()
 {
     CViewContainer* browser = pages[kBrowserPage];
-    if (!browser || browser->getViewSize().top >= 0 || isSliding())
+    if (!browser)
+        return;
+    // Tapping may end before the browser has slid out: that slide ends out
+    // of the window and the browser comes back from there.
+    endSlide(frame, {{browser, "Shrink browser"}, {pages[kSearchPage], "Shrink search browser"},
+                     {browserFrame, "Shrink browser BG"}});
+    if (browser->getViewSize().top >= 0 || isSliding())
         return;
     CRect target = browser->getViewSize();
     target.offset(0, kBrowserTop - target.top);

@@ -39,6 +39,7 @@
 #include "SQLMidiDataProvider.h"
 #include "SongArea.h"
 #include "SongMidiTrack.h"
+#include "TapTake.h"
 #include "TestHost.h"
 #include "TestKit.h"
 #include "TestSupport.h"
@@ -366,19 +367,7 @@ TEST_F(TappedRhythmSearch, HostNotesWhileRecordingBecomeTheSearchedPatternWhenTa
     ASSERT_TRUE(editor()->isTapCaptureOn());
     // Two seconds at 120 beats per minute: notes on beats 0.5, 1.5, 2.5 and
     // 3.25 of the bar the player plays; the player runs on its own clock.
-    testhost::RenderPlan plan;
-    plan.frames = 44100 * 2;
-    plan.blockSizes = {256};
-    testhost::TransportChange play;
-    play.playing = true;
-    play.tempo = 120.0;
-    play.position = 0.0;
-    plan.transport.push_back(play);
-    for (const auto& [beat, note] : {std::pair {0.5, 36}, {1.5, 38}, {2.5, 36}, {3.25, 38}}) {
-        const int64_t frame = int64_t(beat * 22050.0);
-        plan.midi.push_back({frame, {0x90, uint8_t(note), 100}});
-        plan.midi.push_back({frame + 2000, {0x80, uint8_t(note), 0}});
-    }
+    const testhost::RenderPlan plan = taptake::tappedBarPlan();
     testhost::RenderResult result;
     ASSERT_TRUE(host.render(plan, result)) << host.error();
     host.dispatch(effEditIdle);   // the recorder takes the queued taps
@@ -388,16 +377,7 @@ TEST_F(TappedRhythmSearch, HostNotesWhileRecordingBecomeTheSearchedPatternWhenTa
     EXPECT_EQ(taps, 4u);
 
     // "Stop Knockseek" through the window's dispatcher.
-    CKickButton* stop = nullptr;
-    CViewContainer* overlay = editor()->getKnockseekPanel()->getPanel();
-    for (int i = 0; i < overlay->getNbViews(); ++i)
-        if (auto* button = dynamic_cast<CKickButton*>(overlay->getView(i)); button && button->getTag() == 138)
-            stop = button;
-    ASSERT_NE(stop, nullptr);
-    while (editor()->getModalPage())
-        editor()->closeModalPage();   // a notice of the kit's first opening
-    stop->setValue(1.f);
-    editor()->valueChanged(stop);
+    ASSERT_TRUE(taptake::pressStopKnockseek(*editor()));
     EXPECT_FALSE(recorder().isTapping());
     EXPECT_FALSE(panelShown());
     MidiContainer* pattern = provider()->getKnockseekPattern();
@@ -412,5 +392,25 @@ TEST_F(TappedRhythmSearch, HostNotesWhileRecordingBecomeTheSearchedPatternWhenTa
     EXPECT_EQ(ranked.notes, 4u);
     EXPECT_TRUE(ranked.tapped);
     EXPECT_TRUE(ranked.vendor);   // the editor's catalogue reached the provider
+    host.dispatch(effEditClose);
+}
+
+TEST_F(EditorKnockseek, StoppingWhileTheBrowserSlidesAwayBringsItBack)
+{
+    ASSERT_TRUE(open());
+    CView* browser = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
+    CView* search = editor()->getPageView(Mrv2MainEditor::kSearchPage);
+    // The tap panel opens and the browser slides out of the window; tapping
+    // ends before the slide does (a take cancelled at once), or after it.
+    for (const uint32_t beforeStop : {0u, 100u, 1000u}) {
+        recorder().startTapping();
+        ASSERT_TRUE(panelShown());
+        backend.advance(beforeStop);
+        recorder().stopTapping();
+        backend.advance(1000);
+        EXPECT_FALSE(editor()->isSliding()) << beforeStop;
+        EXPECT_EQ(browser->getViewSize().top, Mrv2MainEditor::kBrowserTop) << beforeStop;
+        EXPECT_EQ(search->getViewSize().top, Mrv2MainEditor::kBrowserTop) << beforeStop;
+    }
     host.dispatch(effEditClose);
 }

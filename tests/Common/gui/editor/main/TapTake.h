@@ -1,0 +1,56 @@
+// What the tapped-rhythm tests of the main editor share: the host's render
+// of one tapped bar and the tap panel's "Stop Knockseek" pressed through the
+// window's dispatcher.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "CKickButton.h"
+#include "CViewContainer.h"
+#include "KnockseekPanel.h"
+#include "Mrv2MainEditor.h"
+#include "TestHost.h"
+
+namespace taptake {
+
+// Two seconds at 44.1 kHz and 120 beats per minute from beat 0, in blocks of
+// 256 frames: note-ons of velocity 100 on beats 0.5 (36), 1.5 (38), 2.5 (36)
+// and 3.25 (38), each released 2000 frames later.
+inline testhost::RenderPlan tappedBarPlan()
+{
+    testhost::RenderPlan plan;
+    plan.frames = 44100 * 2;
+    plan.blockSizes = {256};
+    testhost::TransportChange play;
+    play.playing = true;
+    play.tempo = 120.0;
+    play.position = 0.0;
+    plan.transport.push_back(play);
+    for (const auto& [beat, note] : {std::pair {0.5, 36}, {1.5, 38}, {2.5, 36}, {3.25, 38}}) {
+        const int64_t frame = int64_t(beat * 22050.0);
+        plan.midi.push_back({frame, {0x90, uint8_t(note), 100}});
+        plan.midi.push_back({frame + 2000, {0x80, uint8_t(note), 0}});
+    }
+    return plan;
+}
+
+// Presses the tap panel's stop button as the window's dispatcher gets it
+// (modal notices closed first); false when the panel has none.
+inline bool pressStopKnockseek(Mrv2MainEditor& editor)
+{
+    VSTGUI::CKickButton* stop = nullptr;
+    VSTGUI::CViewContainer* overlay = editor.getKnockseekPanel()->getPanel();
+    for (int i = 0; i < overlay->getNbViews(); ++i)
+        if (auto* button = dynamic_cast<VSTGUI::CKickButton*>(overlay->getView(i)); button && button->getTag() == 138)
+            stop = button;
+    if (stop == nullptr)
+        return false;
+    while (editor.getModalPage())
+        editor.closeModalPage();   // a notice of the kit's first opening
+    stop->setValue(1.f);
+    editor.valueChanged(stop);
+    return true;
+}
+
+}  // namespace taptake
