@@ -9,6 +9,7 @@
 #include "SQLMidiDataProvider.h"
 #include "SQLiteMidiBrowserView.h"
 #include "SongwrightGUI.h"
+#include "TransferState.h"
 
 SQLMidiDataProvider* EditorGroovePeers::provider() const
 {
@@ -112,6 +113,24 @@ void EditorGroovePeers::setSongwrightSource(const MidiLoop& groove, double tempo
 {
     if (Mrv2Songwright* songwright = editor.getSongwright())
         songwright->getModel().setSourceGroove(&groove, tempo, path, name, true);
+}
+
+// --- search results ------------------------------------------------------------------------------------
+
+bool EditorGroovePeers::searchListDragging()
+{
+    return editor.transferState().searchResultAsked;
+}
+
+const MidiLoop* EditorGroovePeers::searchListLoop()
+{
+    SQLMidiDataProvider* p = provider();
+    return p ? p->getPreviewLoop() : nullptr;
+}
+
+void EditorGroovePeers::clearSearchListDrag()
+{
+    editor.transferState().searchResultAsked = false;
 }
 
 // --- settings ------------------------------------------------------------------------------------------

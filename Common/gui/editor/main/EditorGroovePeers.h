@@ -30,6 +30,11 @@ public:
     void setSongwrightSource(const MidiLoop& groove, double tempo, const std::string& path,
                              const std::string& name) override;
 
+    // The search page's current result while one of its rows is dragged.
+    bool searchListDragging() override;
+    const MidiLoop* searchListLoop() override;
+    void clearSearchListDrag() override;
+
     bool settingsViewShown() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "EditorGrooveServices.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "CFileSelector.h"
@@ -10,16 +11,20 @@
 #include "Log.h"
 #include "MRV2SettingsView.h"
 #include "MRV2SongMidiTrackView.h"
+#include "MidiContainer.h"
 #include "MidiDrumContainer.h"
+#include "MidiEntityInfo.h"
 #include "MidiLoop.h"
 #include "Mrv2MainEditor.h"
 #include "MvMidiPlayer.h"
+#include "PathUtil.h"
 #include "PreviewLoopSwap.h"
 #include "PreviewSettings.h"
 #include "SQLMidiDataProvider.h"
 #include "SQLiteMidiBrowserView.h"
 #include "TransferState.h"
 #include "SongViewContainer.h"
+#include "StringList.h"
 #include "Zod2Idiz.h"
 
 using namespace VSTGUI;
@@ -29,6 +34,7 @@ namespace {
 // The preview sources whose grooves are files the preview settings apply to.
 constexpr int32_t kSourceSearch = 0;
 constexpr int32_t kSourceBrowser = 1;
+constexpr int32_t kSourcePattern = 4;
 constexpr int32_t kSourceUserMidi = 6;
 constexpr int32_t kSourceNone = 7;
 
@@ -164,14 +170,63 @@ double EditorGrooveServices::getPreviewLoopLength()
     return loop != nullptr ? loop->getRoundedLength() : 0.0;
 }
 
-void EditorGrooveServices::dragMove(const CPoint&, CButtonState)
+CPoint EditorGrooveServices::resultListToFrame(const CPoint& where) const
 {
-    unavailable("dragging grooves out of the result list");
+    // The result list reports points in the space of its own size.
+    CPoint point = where;
+    SQLiteMidiBrowserView* panel = editor.getGroovePanel();
+    if (FadrelDataBrowser* list = panel != nullptr ? panel->getResultBrowser() : nullptr)
+        list->localToFrame(point);
+    return point;
 }
 
-void EditorGrooveServices::dragDrop(const CPoint&, CButtonState)
+void EditorGrooveServices::dragMove(const CPoint& where, CButtonState buttons)
 {
-    unavailable("dragging grooves out of the result list");
+    if (provider == nullptr || provider->getPreviewLoop() == nullptr)
+        return;
+    editor.transfer->searchResultAsked = true;
+    resultDragMoved = true;
+    const CPoint point = resultListToFrame(where);
+    const bool inside = editor.getFrame() != nullptr && editor.getFrame()->getViewSize().pointInside(point);
+    editor.moveGrooveDrag(point, int32_t(buttons));
+    // Outside the window the drag went to the host and has ended there.
+    if (!inside)
+        endResultDrag();
+}
+
+void EditorGrooveServices::dragDrop(const CPoint& where, CButtonState buttons)
+{
+    // A press released without moving is a click, not a drop.
+    if (!resultDragMoved)
+        return;
+    editor.transfer->searchResultAsked = true;
+    editor.dropGroove(resultListToFrame(where), int32_t(buttons));
+    endResultDrag();
+}
+
+void EditorGrooveServices::endResultDrag()
+{
+    resultDragMoved = false;
+    editor.transfer->searchResultAsked = false;
+}
+
+bool EditorGrooveServices::heldSearchResult(CurrentGroove& groove)
+{
+    const MidiLoop* result = provider != nullptr ? provider->getPreviewLoop() : nullptr;
+    const MidiEntityInfo* row = provider != nullptr ? provider->getResultRow(provider->getSelectedRow()) : nullptr;
+    if (result == nullptr || row == nullptr)
+        return false;
+    groove.portablePath = appendPathComponent(row->path, row->fileName);
+    std::replace(groove.portablePath.begin(), groove.portablePath.end(), '\\', '/');
+    groove.name = row->name;
+    groove.browserPath = editor.browserPathForFile(groove.portablePath);
+    groove.browserPathParts = StringList(groove.portablePath, '/').items();
+    groove.loop = result->copyRange(0.0, result->getRoundedLength());
+    // What was heard: the preview's velocity offset goes with the groove.
+    groove.loop->offsetVelocities(getPreviewVelocity(), 0, 127);
+    const bool own = editor.getOrgTempoPreview() != 0 && provider->getPreviewTempo() > 0.0;
+    groove.tempo = own ? provider->getPreviewTempo() : (editor.instrument ? editor.instrument->songTempo() : 120.0);
+    return true;
 }
 
 void EditorGrooveServices::openUrl(const std::string& address)
@@ -206,9 +261,9 @@ std::string EditorGrooveServices::toBrowserPath(const std::string& path)
     return editor.browserPath(path);
 }
 
-void EditorGrooveServices::showInFileBrowser(const std::vector<std::string>&, const std::string&, bool)
+void EditorGrooveServices::showInFileBrowser(const std::vector<std::string>& parts, const std::string& name, bool)
 {
-    editor.showPage(Mrv2MainEditor::kBrowserPage);
+    editor.showInBrowser(parts, name);
 }
 
 void EditorGrooveServices::useWithSongwright(const MidiLoop* loop, double tempo, const std::vector<std::string>& pathParts,
@@ -243,7 +298,9 @@ MidiDrumContainer* EditorGrooveServices::getClipboardBlock()
 
 void EditorGrooveServices::addSelectionToUserMidi()
 {
-    unavailable("adding grooves to User MIDI");
+    editor.transfer->searchResultAsked = true;
+    editor.addHeldGrooveToUserMidi();
+    editor.transfer->searchResultAsked = false;
 }
 
 void EditorGrooveServices::editTagsOfSelection()
@@ -253,7 +310,8 @@ void EditorGrooveServices::editTagsOfSelection()
 
 void EditorGrooveServices::removeSelectionFromDatabase()
 {
-    unavailable("removing grooves from the database");
+    // The answer (kTagRemoveConfirmed) removes the selected rows.
+    editor.confirmRemoveFromDatabase();
 }
 
 MidiDrumContainerListener* EditorGrooveServices::getBlockListener()
@@ -348,18 +406,41 @@ void EditorGrooveServices::setPreviewVelocity(int offset)
 
 void EditorGrooveServices::startPatternPreview()
 {
-    unavailable("the pattern preview");
+    MvMidiPlayer* player = previewPlayer();
+    MidiContainer* pattern = provider != nullptr ? provider->getKnockseekPattern() : nullptr;
+    const MidiLoop* loop = pattern != nullptr ? pattern->getLoop() : nullptr;
+    if (player == nullptr || loop == nullptr)
+        return;
+    if (player->getPlayState() != MvMidiPlayer::kStopped)
+        player->setPlaying(MvMidiPlayer::kStopped);
+    editor.setActiveGrooveSource(kSourcePattern);
+    editor.stopPlayback();
+    // The player plays a copy of ours: the provider replaces its pattern when it likes.
+    swapPreviewLoop(player, playedLoop, loop->copyRange(0.0, 0.0));
+    player->setPlaying(MvMidiPlayer::kPlaying);
+    applyPreviewTempo();
+    if (SQLiteMidiBrowserView* panel = editor.getGroovePanel())
+        panel->setDropZonePlaying(true);
 }
 
 void EditorGrooveServices::stopPatternPreview()
 {
-    if (providerBridge != nullptr)
-        providerBridge->stopPatternPreview();
+    MvMidiPlayer* player = previewPlayer();
+    if (player != nullptr && editor.activeGrooveSource == kSourcePattern)
+    {
+        player->setPlaying(MvMidiPlayer::kStopped);
+        if (playedLoop && player->currentLoop() == playedLoop.get())
+            player->SetMidiLoop(nullptr);
+        playedLoop.reset();
+        editor.setActiveGrooveSource(kSourceNone);
+    }
+    if (SQLiteMidiBrowserView* panel = editor.getGroovePanel())
+        panel->setDropZonePlaying(false);
 }
 
 bool EditorGrooveServices::isPatternPreviewPlaying()
 {
-    return providerBridge != nullptr && providerBridge->isPatternPreviewing();
+    return editor.activeGrooveSource == kSourcePattern && isPreviewPlaying();
 }
 
 void EditorGrooveServices::startPatternDrag(MidiContainer&)
@@ -452,7 +533,5 @@ void EditorGrooveServices::restartDatabase()
 
 void EditorGrooveServices::askRebuildDatabase()
 {
-    if (provider == nullptr || !provider->canRebuildDatabase())
-        return;
-    unavailable("the rebuild question");
+    editor.askRebuildDatabase();
 }

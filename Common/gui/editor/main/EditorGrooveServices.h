@@ -3,9 +3,10 @@
 // stretch, original tempo, velocity, description and seek; the Songwright's
 // source; the song's block clipboard; paths and clock) and the settings
 // views' host (control listener, idle ticks, knob mode, alerts, folder
-// dialog, user libraries, database restart). Services this window does not
-// have yet (the tag edit view, user MIDI adds, drags of result rows) answer
-// nothing and log once.
+// dialog, user libraries, database restart and rebuild). Result rows are
+// dragged, dropped and added to User MIDI as the editor's held groove; the
+// Knockseek pattern previews on the preview player. Services this window does
+// not have yet (the tag edit view) answer nothing and log once.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "MountInfo.h"
 #include "SettingsHost.h"
 
+struct CurrentGroove;
 class EditorProviderBridge;
 class MidiLoop;
 class MvMidiPlayer;
@@ -40,6 +42,10 @@ public:
     void applyPreviewChange();
     // The editor's stretch changed: the provider stretches the result's loop by it.
     void stretchChanged();
+    // The current search result as the held groove (while the editor marks it):
+    // its path, name, a copy of its preview loop with the preview velocity and
+    // its tempo; false without a result loop.
+    bool heldSearchResult(CurrentGroove& groove);
 
     // --- BrowserPageServices -----------------------------------------------------------------
     bool isConveniencesEnabled() override;
@@ -108,6 +114,9 @@ private:
     MvMidiPlayer* previewPlayer() const;
     // The search result's own tempo with the original-tempo preview, else the song's.
     void applyPreviewTempo();
+    VSTGUI::CPoint resultListToFrame(const VSTGUI::CPoint& where) const;
+    void endResultDrag();
+    bool resultDragMoved = false;   // a result row is being dragged
     std::unique_ptr<MidiLoop> playedLoop;   // the search result's copy the player plays
 
     Mrv2MainEditor& editor;

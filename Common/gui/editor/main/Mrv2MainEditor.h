@@ -768,6 +768,9 @@ public:
     // paths (with "Conveniences", on the browser page) in portable form, else "/".
     std::vector<std::string> searchScopePaths();
     void confirmRemoveFromDatabase();
+    // The answer kTagRemoveConfirmed: the selected result rows (those selected
+    // together, else the selected one) leave the groove database.
+    void removeSelectedResultsFromDatabase();
     bool grooveFileExists(const std::vector<std::string>& parts);
     bool canReadMidiFile(const std::string& path);
     std::string dataFolder() const;

@@ -129,9 +129,12 @@ bool Mrv2MainEditor::browserMenuCommand(CControl* control, int32_t command, floa
             provider->removeFoldersFromDatabase();
         closeModalPage();
         return true;
+    case kTagRemoveConfirmed:
+        closeModalPage();
+        removeSelectedResultsFromDatabase();
+        return true;
     case 114:
-    case 115:
-    case 116:
+    case kTagRemoveCancelled:
     case 163:
     case 164:
     case 165:

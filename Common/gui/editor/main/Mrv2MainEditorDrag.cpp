@@ -14,6 +14,7 @@
 #include "EditorSongwrightLink.h"
 #include "EditorUserMidiRows.h"
 #include "CViewContainer.h"
+#include "EditorGrooveServices.h"
 #include "GrooveNames.h"
 #include "Log.h"
 #include "MRV2SongMidiTrackView.h"
@@ -99,6 +100,8 @@ void Mrv2MainEditor::finishTransfers()
 CurrentGroove Mrv2MainEditor::getCurrentGroove()
 {
     CurrentGroove groove;
+    if (transfer->searchResultAsked && grooveServices && grooveServices->heldSearchResult(groove))
+        return groove;
     const bool browserAsked = transfer->browserGrooveAsked || transfer->dragFromBrowser;
     // The selected user file's groove: asked for, dragged, or the active panel's.
     if (!browserAsked && (transfer->userFileGrooveAsked || transfer->dragFromUserFiles ||

@@ -117,6 +117,23 @@ void Mrv2MainEditor::confirmRemoveFromDatabase()
                                      "Are you sure you want to remove selected file from database?", ""));
 }
 
+void Mrv2MainEditor::removeSelectedResultsFromDatabase()
+{
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    if (!provider)
+        return;
+    std::vector<int> rows = provider->getSelectedRows();
+    if (rows.empty())
+        rows.push_back(provider->getSelectedRow());
+    std::vector<std::string> ids;
+    for (int row : rows)
+        if (const MidiEntityInfo* entry = provider->getResultRow(row))
+            ids.push_back(entry->entityId);
+    if (ids.empty())
+        return;
+    provider->removeGroovesFromDatabase(ids);
+}
+
 bool Mrv2MainEditor::grooveFileExists(const std::vector<std::string>& parts)
 {
     if (parts.empty() || !instrument)

@@ -138,6 +138,9 @@ struct TransferState
     // selected user file's (command 168), whatever panel is active.
     bool browserGrooveAsked = false;
     bool userFileGrooveAsked = false;
+    // While set, the current groove is the search page's current result (a
+    // result row dragged or added to User MIDI); it wins over every other.
+    bool searchResultAsked = false;
     // A "Search with Tags" of a user file found nothing to search with.
     bool tagSearchFailed = false;
     // Command 64 waits for the next periodic update.

@@ -3,9 +3,14 @@
 // its source, the song's block clipboard is the panel's, the search result
 // previews as a copy at the preview tempo and stretch (the tempo menu, its
 // description and the panel's tempo picture), seeking moves the preview
-// player, and "Find" from a block opens the page of its search.
+// player, and "Find" from a block opens the page of its search. The panel's
+// database questions are the window's; "Show in Browser", drags of result
+// rows, "Add to User MIDI" and the Knockseek pattern's preview go through the
+// window's own paths.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,17 +19,22 @@
 #include "CControl.h"
 #include "CFrame.h"
 #include "CIdMenu.h"
+#include "EditorDialogs.h"
 #include "EditorGrooveServices.h"
 #include "EditorProviderBridge.h"
+#include "FileSystem.h"
 #include "EditorSongwrightLink.h"
 #include "HeadlessBackend.h"
 #include "MRV2SongMidiTrack.h"
 #include "MRV2SongMidiTrackView.h"
 #include "MidiDrumContainer.h"
+#include "GrooveTransfer.h"
+#include "MidiContainer.h"
 #include "MidiLoop.h"
 #include "Label.h"
 #include "MainEditorTestSupport.h"
 #include "Mrv2MainEditor.h"
+#include "PathUtil.h"
 #include "PixelProbe.h"
 #include "ReadyProvider.h"
 #include "MvMidiPlayer.h"
@@ -35,6 +45,7 @@
 #include "SongwrightModel.h"
 #include "TransferState.h"
 #include "TestHost.h"
+#include "TestSupport.h"
 #include "VstOpcodes.h"
 #include "Zod2Idiz.h"
 
@@ -288,6 +299,211 @@ TEST_F(GrooveServicesInWindow, FindFromABlockOpensTheSearchPageOrTheBrowserPage)
         editor()->searchFromBlock(c.entry, *c.block);
         EXPECT_EQ(editor()->getCurrentPage(), c.page) << c.entry << (c.block == favourite ? " favourite" : " library");
     }
+}
+
+// The user groove database's ids, read with SQLite itself.
+std::vector<std::string> grooveIds(const std::string& file)
+{
+    std::vector<std::string> ids;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT ID FROM MIDIENTITY ORDER BY ID", -1, &statement, nullptr);
+        while (statement && sqlite3_step(statement) == SQLITE_ROW)
+            ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return ids;
+}
+
+// The user MIDI folders take whatever is added.
+class OpenUserRows : public UserMidiRows
+{
+public:
+    bool canAddUserMidi() override { return true; }
+};
+
+TEST_F(GrooveServicesInWindow, TheRebuildQuestionOpensOnlyWhileTheDatabaseAllowsIt)
+{
+    StateDatabase* database = stateDatabaseOf(editor());
+    using State = StateDatabase::State;
+    const struct
+    {
+        State state;
+        int32_t error;
+        bool asked;
+    } cases[] = {{State::kUsable, 0, true}, {State::kLoading, 0, false}, {State::kLoading, 1, true},
+                 {State::kFailed, 2, true}, {State::kFailed, 0, false}};
+    for (const auto& c : cases) {
+        database->setState(c.state);
+        database->setErrorState(c.error);
+        services->askRebuildDatabase();
+        EXPECT_EQ(dynamic_cast<RebuildDatabaseDialog*>(editor()->getModalPage()) != nullptr, c.asked)
+            << int(c.state) << " " << c.error;
+        if (editor()->getModalPage())
+            editor()->closeModalPage();
+    }
+    database->setState(State::kUsable);
+    database->setErrorState(0);
+}
+
+TEST_F(GrooveServicesInWindow, RemovingTheSelectionAsksFirstAndTheConfirmationRemovesTheSelectedRows)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("user.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE MIDIENTITY (ID INTEGER PRIMARY KEY, Name TEXT);"
+                     "INSERT INTO MIDIENTITY VALUES (1, 'A'), (2, 'B'), (3, 'C');",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_TRUE(provider->useUserDatabase(file));
+    for (const char* id : {"1", "2", "3"})
+        provider->addResult(id, std::string("Groove") + id);
+    provider->setMultiSelection({0, 2});
+
+    auto answer = [&](int32_t tag) {
+        auto* box = dynamic_cast<CViewContainer*>(editor()->getModalView());
+        CControl* button = nullptr;
+        for (int32_t i = 0; box && i < box->getNbViews(); ++i)
+            if (auto* control = dynamic_cast<CControl*>(box->getView(i)); control && control->getTag() == tag)
+                button = control;
+        ASSERT_NE(button, nullptr) << tag;
+        button->setValue(1.f);
+        editor()->valueChanged(button);
+    };
+    // Cancelled: nothing leaves.
+    services->removeSelectionFromDatabase();
+    ASSERT_NE(dynamic_cast<OkCancelDialog*>(editor()->getModalPage()), nullptr);
+    answer(Mrv2MainEditor::kTagRemoveCancelled);
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+    EXPECT_EQ(grooveIds(file), (std::vector<std::string> {"1", "2", "3"}));
+    // Confirmed: the rows selected together, and only they.
+    services->removeSelectionFromDatabase();
+    answer(Mrv2MainEditor::kTagRemoveConfirmed);
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+    EXPECT_EQ(grooveIds(file), (std::vector<std::string> {"2"}));
+    // Without rows selected together: the selected row.
+    provider->setMultiSelection({});
+    provider->setSelectedRow(1);
+    services->removeSelectionFromDatabase();
+    answer(Mrv2MainEditor::kTagRemoveConfirmed);
+    EXPECT_EQ(grooveIds(file), std::vector<std::string>());
+    provider->closeUserDatabase();   // before its folder goes
+}
+
+TEST_F(GrooveServicesInWindow, ShowInBrowserOpensTheUserListOrTheFileManager)
+{
+    testsupport::TempDir dir;
+    const std::string outside = dir.file("beat.mid");
+    testsupport::writeFile(outside, "MThd");
+    const struct
+    {
+        std::vector<std::string> parts;
+        int32_t page;
+        size_t reveals;   // new openings of the system's file manager
+    } cases[] = {{{"MRV2_FAVORITES", "Mine.mid"}, Mrv2MainEditor::kBrowserPage, 0},
+                 {StringList(outside, '/').items(), Mrv2MainEditor::kSearchPage, 1}};
+    for (const auto& c : cases) {
+        editor()->showPage(Mrv2MainEditor::kSearchPage);
+        const size_t before = backend.reveals().size();
+        services->showInFileBrowser(c.parts, "", false);
+        EXPECT_EQ(editor()->getCurrentPage(), c.page) << c.parts.back();
+        ASSERT_EQ(backend.reveals().size(), before + c.reveals) << c.parts.back();
+    }
+    EXPECT_EQ(backend.reveals().back(), outside);
+}
+
+TEST_F(GrooveServicesInWindow, AResultRowDraggedOntoTheSongBecomesABlockAndOutOfTheWindowAFile)
+{
+    provider->addResult("1", "Groove");
+    provider->selectResult(true);
+    editor()->showPage(Mrv2MainEditor::kSearchPage);
+    FadrelDataBrowser* list = editor()->getGroovePanel()->getResultBrowser();
+    ASSERT_NE(list, nullptr);
+    // Frame points in the result list's own space.
+    auto inList = [&](CPoint point) { return list->frameToLocal(point); };
+    const CRect song = editor()->getSongArea().songView->getFrameRect();
+    const CPoint onSong((song.left + song.right) / 2, (song.top + song.bottom) / 2);
+    auto* track = dynamic_cast<MRV2SongMidiTrack*>(editor()->songTrack);
+    const int32_t blocks = track->containerCount();
+
+    // A click on a row is no drop.
+    services->dragDrop(inList(onSong), kLButton);
+    EXPECT_EQ(track->containerCount(), blocks);
+
+    services->dragMove(inList(onSong), kLButton);
+    EXPECT_EQ(editor()->transferState().dragPreviewSource, provider->getPreviewLoop()) << "the song previews it";
+    services->dragDrop(inList(onSong), kLButton);
+    ASSERT_EQ(track->containerCount(), blocks + 1);
+    const auto* block = dynamic_cast<const MidiDrumContainer*>(track->containerAt(0));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->Name, "Groove");
+    EXPECT_EQ(block->getPlayingLoop()->events.size(), provider->getPreviewLoop()->events.size());
+    EXPECT_FALSE(editor()->transferState().searchResultAsked);
+
+    // Out of the window: the groove goes to the host as a MIDI file of its name.
+    const size_t drags = backend.fileDrags().size();
+    const CRect whole = editor()->getFrame()->getViewSize();
+    services->dragMove(inList(CPoint(whole.right + 40, whole.bottom + 40)), kLButton);
+    ASSERT_EQ(backend.fileDrags().size(), drags + 1);
+    EXPECT_EQ(fileNameOf(backend.fileDrags().back()), "Groove.mid");
+    EXPECT_FALSE(editor()->transferState().searchResultAsked);
+}
+
+TEST_F(GrooveServicesInWindow, AddToUserMidiWritesTheSelectedResultAsItWasHeard)
+{
+    editor()->setUserMidiRows(std::make_unique<OpenUserRows>());
+    provider->addResult("1", "Added Groove");
+    provider->selectResult(true);
+    const std::string written = editor()->getUserMidiFolder() + "/Added Groove.mid";
+    std::remove(written.c_str());
+    services->setPreviewVelocity(100);   // 80 + 100, clamped to 127
+    services->addSelectionToUserMidi();
+    services->setPreviewVelocity(0);
+    ASSERT_TRUE(fileExists(written));
+    EXPECT_EQ(editor()->transferState().fileToSelect, "Added Groove.mid");
+    // Read back by mido: eight note-ons, every one at 127.
+    const testsupport::CommandResult read = testsupport::runCommand(
+        std::string(testsupport::kPython) + " -c " +
+        testsupport::shellQuote("import mido,sys\n"
+                                "v=[m.velocity for t in mido.MidiFile(sys.argv[1]).tracks for m in t "
+                                "if m.type=='note_on' and m.velocity>0]\n"
+                                "print(len(v), min(v), max(v))") +
+        " " + testsupport::shellQuote(written));
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_EQ(read.output, "8 127 127\n");
+    std::remove(written.c_str());
+}
+
+TEST_F(GrooveServicesInWindow, TheKnockseekPatternPlaysAsACopyOnThePreviewPlayer)
+{
+    auto* loop = songtest::grooveOf(8.0, {{0.0, 36}, {1.0, 38}, {2.0, 36}});
+    provider->setKnockseekPattern(std::make_unique<MidiContainer>(loop));
+    const MidiLoop* pattern = provider->getKnockseekPattern()->getLoop();
+    SQLiteMidiBrowserView* panel = editor()->getGroovePanel();
+    auto* play = dynamic_cast<CControl*>(panel->getControl(SQLiteMidiBrowserView::kDropZonePlayTag));
+    ASSERT_NE(play, nullptr);
+
+    provider->addResult();
+    provider->selectResult(true);
+    services->startPreview(1);   // a result plays: the pattern takes over
+    services->startPatternPreview();
+    EXPECT_TRUE(playing());
+    EXPECT_EQ(editor()->getActiveGrooveSource(), 4);
+    EXPECT_TRUE(services->isPatternPreviewPlaying());
+    ASSERT_NE(player()->currentLoop(), nullptr);
+    EXPECT_NE(player()->currentLoop(), pattern) << "a copy of its own";
+    EXPECT_EQ(player()->currentLoop()->events.size(), pattern->events.size());
+    EXPECT_EQ(play->getValue(), 1.f);
+
+    services->stopPatternPreview();
+    EXPECT_FALSE(playing());
+    EXPECT_FALSE(services->isPatternPreviewPlaying());
+    EXPECT_EQ(editor()->getActiveGrooveSource(), 7);
+    EXPECT_EQ(player()->currentLoop(), nullptr);
+    EXPECT_EQ(play->getValue(), 0.f);
 }
 
 }  // namespace

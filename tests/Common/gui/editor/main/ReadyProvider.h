@@ -4,9 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "GroovePanelFixture.h"
 #include "MidiLoop.h"
+#include "SQLMidiConnection.h"
 #include "SongTestKit.h"
 
 namespace editortest {
@@ -16,8 +18,8 @@ class ReadyProvider : public paneltest::PanelProvider
 public:
     explicit ReadyProvider(SQLMainPageBridge* bridge) : PanelProvider(bridge) {}
 
-    // One row: eight hits over four beats, stored at 90 beats per minute.
-    void addResult()
+    // A row: eight hits over four beats, stored at 90 beats per minute.
+    void addResult(const std::string& id = "1", const std::string& name = "Groove")
     {
         auto loop = std::make_shared<MidiLoop>(4, 4);
         for (int i = 0; i < 8; ++i)
@@ -25,12 +27,26 @@ public:
         loop->length = 4.0;
         loop->lengthFinal = 1;
         MidiEntityInfo row;
-        row.entityId = "1";
-        row.name = "Groove";
+        row.entityId = id;
+        row.name = name;
+        row.path = "_MRV2MIDI_01_@GROOVES/Rock";
+        row.fileName = name + ".mid";
         row.tempo = "90";
         row.loop = loop;
         results.push_back(row);
         selectedRow = 0;
+    }
+    // The user groove database in that file.
+    bool useUserDatabase(const std::string& file)
+    {
+        userConnection = std::make_unique<SQLMidiConnection>(file, nullptr);
+        return userConnection->open(0, 0, true) == 0;
+    }
+    void closeUserDatabase()
+    {
+        if (userConnection)
+            userConnection->close();
+        userConnection.reset();
     }
 };
 
