@@ -1000,6 +1000,9 @@ public:
     static constexpr int32_t kLibraryBrowserKind = 1;
     static constexpr int32_t kUserFileListKind = 2;
     static constexpr int32_t kBrowserSource = 1;
+    // The search page's sources: its result rows and its pattern drop zone.
+    static constexpr int32_t kSearchResultsSource = 0;
+    static constexpr int32_t kSearchPatternSource = 4;
     static constexpr int32_t kRemoveUserFolderTag = 169;
     static constexpr int32_t kRemoveUserFilesTag = 170;
     static constexpr int32_t kRenameUserFileTag = 171;
@@ -1217,6 +1220,11 @@ private:
     void serveProgramChanges();
     void serveTransportState();
     void serveUndoState();
+    // The preview's play state and position on the panel that has the preview
+    // (activeGrooveSource): the search results, the library browser, the
+    // pattern drop zone, the Songwright's sources or the user file list.
+    void serveFileSelection();
+    void showSongPositionOnPanel();
     void serveExportProgress();
     void rewindSong(bool deferDisplay);
 

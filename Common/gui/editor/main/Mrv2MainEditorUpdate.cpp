@@ -6,6 +6,7 @@
 #include "BlockEditing.h"
 #include "KitPieces.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CBitmap.h"
@@ -13,6 +14,9 @@
 #include "CFrame.h"
 #include "CIdMenu.h"
 #include "EditorSongwrightLink.h"
+#include "FadrelDataBrowser.h"
+#include "MRV2FileSelector.h"
+#include "SQLiteMidiBrowserView.h"
 #include "CMixPresetMenu.h"
 #include "CViewContainer.h"
 #include "EditorDialogs.h"
@@ -126,8 +130,7 @@ void Mrv2MainEditor::periodicUpdate()
     servePadTriggerTimers();
     for (int32_t action = 1; action < int32_t(deferredFlags.size()); ++action)
         serveDeferredAction(action, ticks);
-    if (fileSelectionChanged)
-        fileSelectionChanged = false;   // the groove panels show the play state themselves
+    serveFileSelection();
     serveDatabaseLock();
     updateDatabaseCovers();
     if (databaseChanged) {
@@ -162,6 +165,7 @@ void Mrv2MainEditor::periodicUpdate()
                 position += length;
             songPosition = length > 0.0 ? position / length : 0.0;
             songPositionTime = now;
+            showSongPositionOnPanel();
         }
     }
     MVSongEditor::periodicUpdate();
@@ -228,6 +232,63 @@ void Mrv2MainEditor::serveAudioIndicator()
         show(audioInactiveButton, false);
     }
     audioCheckTime = now;
+}
+
+void Mrv2MainEditor::serveFileSelection()
+{
+    if (!fileSelectionChanged)
+        return;
+    fileSelectionChanged = false;
+    const bool playing = isPreviewPlaying();
+    switch (activeGrooveSource) {
+    case kSearchResultsSource:
+        // The result rows draw their play cells from the preview's state.
+        if (FadrelDataBrowser* results = groovePanel ? groovePanel->getResultBrowser() : nullptr)
+            results->invalidRow(results->getSelectedRow());
+        break;
+    case kBrowserSource:
+        if (MRV2FileSelector* browser = getLibraryBrowser())
+            browser->setPlayState(playing);
+        break;
+    case kUserFilesSource:
+        if (MRV2FileSelector* list = getUserFileList())
+            list->setPlayState(playing);
+        break;
+    case kSearchPatternSource:
+        if (groovePanel)
+            groovePanel->setDropZonePlaying(playing);
+        break;
+    case Mrv2Songwright::kSourceSongParts:
+    case Mrv2Songwright::kSourceSongwrightGroove:
+        if (songwright)
+            songwright->showPreviewPlayState(playing, activeGrooveSource);
+        break;
+    default: break;
+    }
+}
+
+void Mrv2MainEditor::showSongPositionOnPanel()
+{
+    const float fraction = float(std::clamp(songPosition, 0.0, 1.0));
+    switch (activeGrooveSource) {
+    case kBrowserSource:
+        if (MRV2FileSelector* browser = getLibraryBrowser())
+            browser->setPlayPosition(fraction);
+        break;
+    case kUserFilesSource:
+        if (MRV2FileSelector* list = getUserFileList())
+            list->setPlayPosition(fraction);
+        break;
+    case Mrv2Songwright::kSourceSongParts:
+    case Mrv2Songwright::kSourceSongwrightGroove:
+        if (songwright)
+            songwright->followPreviewPosition(fraction);
+        break;
+    default:
+        // The search results and the drop zone read the preview's position
+        // themselves when they draw.
+        break;
+    }
 }
 
 void Mrv2MainEditor::serveDatabaseLock()
