@@ -1080,6 +1080,10 @@ public:
     // The periodic update's part: a browser rebuild, a missing user MIDI root,
     // the user file list after a file was written, moved or renamed.
     void serveBrowserLists();
+    // The user MIDI tree's "New Folder": a unique folder inside the tree's
+    // current folder, selected and in name editing.
+    static constexpr const char* kNewFolderName = "New Folder";
+    void addRequestedFolder();
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }

@@ -1,6 +1,7 @@
 // The periodic update towards the groove panels: the preview's play state
 // and play position shown by the panel that has the preview (the user file
-// list, the Songwright's source block).
+// list, the Songwright's source block), and the user MIDI tree's
+// "New Folder" made, selected and opened for naming.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -23,6 +24,12 @@ namespace {
 using namespace VSTGUI;
 using namespace transfertest;
 
+std::string withoutEndSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
 
 // With the kit installed the host runs audio blocks, so the preview moves on.
 class PeriodicPanels : public TransferEditor
@@ -153,6 +160,32 @@ TEST_F(PeriodicPanels, TheSongwrightsSourceBlockShowsThePlayStateAndOtherSources
     }
     player->setPlaying(MvMidiPlayer::kStopped);
     player->SetMidiLoop(nullptr);
+}
+
+TEST_F(PeriodicPanels, NewFolderMakesAUniqueFolderInTheCurrentOneSelectsItAndOpensItsName)
+{
+    ASSERT_TRUE(tree()->openPath(testFolderPath(), true, false, true));
+    ASSERT_EQ(withoutEndSlash(editor()->getUserTreeProvider()->getCurrentPath()), withoutEndSlash(base));
+    for (const char* expected : {"New Folder", "New Folder(1)"}) {
+        ASSERT_TRUE(tree()->openPath(testFolderPath(), true, false, true));
+        editor()->userFolderMenuChosen(0);
+        EXPECT_FALSE(isDirectory(base + "/" + expected)) << "left to the update";
+        idle();
+        EXPECT_TRUE(isDirectory(base + "/" + expected)) << expected;
+        EXPECT_FALSE(editor()->transferState().addFolderRequested);
+        const std::vector<std::string> selected = tree()->getSelectedPath().items();
+        ASSERT_FALSE(selected.empty());
+        EXPECT_EQ(selected.back(), expected);
+        EXPECT_EQ(withoutEndSlash(editor()->getUserTreeProvider()->getCurrentPath()),
+                  withoutEndSlash(base + "/" + expected));
+        ASSERT_NE(tree()->getRenameEditor(), nullptr);
+        EXPECT_TRUE(tree()->getRenameEditor()->isVisible());
+        EXPECT_STREQ(tree()->getRenameEditor()->getText(), expected);
+        tree()->endRename();
+    }
+    // Nothing more is made at the next updates.
+    idle();
+    EXPECT_FALSE(isDirectory(base + "/New Folder(2)"));
 }
 
 }  // namespace
