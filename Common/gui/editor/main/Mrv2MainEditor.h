@@ -1228,6 +1228,7 @@ private:
     // (activeGrooveSource): the search results, the library browser, the
     // pattern drop zone, the Songwright's sources or the user file list.
     void serveFileSelection();
+    void serveSongwrightAvailability();
     void showSongPositionOnPanel();
     void serveExportProgress();
     void rewindSong(bool deferDisplay);

@@ -121,6 +121,7 @@ void Mrv2MainEditor::periodicUpdate()
 
     serveAudioIndicator();
     serveInsertProgress();
+    serveSongwrightAvailability();
     // Changer results, then the deferred actions with the trigger timers
     // between the first and the second.
     collectChangerThreads();
@@ -232,6 +233,18 @@ void Mrv2MainEditor::serveAudioIndicator()
         show(audioInactiveButton, false);
     }
     audioCheckTime = now;
+}
+
+void Mrv2MainEditor::serveSongwrightAvailability()
+{
+    // The Songwright works on the groove database: while it cannot be used
+    // the button is disabled and an open panel closes, to open again with it.
+    if (!database)
+        return;
+    if (!database->isDatabaseAvailable())
+        setSongwrightButtonDisabled(true);
+    else if (songwrightButtonDisabled && !isBlockEditing())
+        setSongwrightButtonDisabled(false);
 }
 
 void Mrv2MainEditor::serveFileSelection()

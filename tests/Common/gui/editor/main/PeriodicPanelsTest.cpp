@@ -1,11 +1,14 @@
 // The periodic update towards the groove panels: the preview's play state
 // and play position shown by the panel that has the preview (the user file
-// list, the Songwright's source block), and the user MIDI tree's
+// list, the Songwright's source block), the Songwright button following the
+// groove database's availability, and the user MIDI tree's
 // "New Folder" made, selected and opened for naming.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include "../StateDatabase.h"
+#include "Buttons.h"
 #include "COnOffButton.h"
 #include "CPosView.h"
 #include "CTextEdit.h"
@@ -160,6 +163,41 @@ TEST_F(PeriodicPanels, TheSongwrightsSourceBlockShowsThePlayStateAndOtherSources
     }
     player->setPlaying(MvMidiPlayer::kStopped);
     player->SetMidiLoop(nullptr);
+}
+
+TEST_F(PeriodicPanels, TheSongwrightIsDisabledWhileTheDatabaseCannotBeUsedAndAnOpenPanelComesBack)
+{
+    StateDatabase* database = stateDatabaseOf(editor());
+    ASSERT_NE(database, nullptr);
+    auto* button = dynamic_cast<ControlWithDisable<CHoverOnOffButton>*>(editor()->getSongArea().songwrightButton);
+    ASSERT_NE(button, nullptr);
+    idle();
+    EXPECT_TRUE(button->isEnabled());
+
+    // Open when the database goes: closed, the button pressed and disabled; open again after.
+    editor()->setBrowserCollapsed(true, false);
+    ASSERT_TRUE(editor()->isSongwrightOpen());
+    for (StateDatabase::State gone : {StateDatabase::State::kLoading, StateDatabase::State::kFailed}) {
+        database->setState(gone);
+        idle();
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_FALSE(editor()->isSongwrightOpen());
+        EXPECT_EQ(button->getValue(), 1.f);
+        database->setState(StateDatabase::State::kUsable);
+        idle();
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_TRUE(editor()->isSongwrightOpen());
+    }
+
+    // Closed when it goes: it stays closed.
+    editor()->setBrowserCollapsed(false, false);
+    database->setState(StateDatabase::State::kLoading);
+    idle();
+    EXPECT_FALSE(button->isEnabled());
+    database->setState(StateDatabase::State::kUsable);
+    idle();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(editor()->isSongwrightOpen());
 }
 
 TEST_F(PeriodicPanels, NewFolderMakesAUniqueFolderInTheCurrentOneSelectsItAndOpensItsName)
