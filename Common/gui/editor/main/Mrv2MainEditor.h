@@ -1227,6 +1227,7 @@ private:
     // The preview's play state and position on the panel that has the preview
     // (activeGrooveSource): the search results, the library browser, the
     // pattern drop zone, the Songwright's sources or the user file list.
+    MRV2FileSelector* listOfSource(int32_t source) const;
     void serveFileSelection();
     void serveSongwrightAvailability();
     void showSongPositionOnPanel();

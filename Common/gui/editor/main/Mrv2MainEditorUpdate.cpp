@@ -247,61 +247,42 @@ void Mrv2MainEditor::serveSongwrightAvailability()
         setSongwrightButtonDisabled(false);
 }
 
+MRV2FileSelector* Mrv2MainEditor::listOfSource(int32_t source) const
+{
+    if (source == kBrowserSource)
+        return getLibraryBrowser();
+    return source == kUserFilesSource ? getUserFileList() : nullptr;
+}
+
 void Mrv2MainEditor::serveFileSelection()
 {
     if (!fileSelectionChanged)
         return;
     fileSelectionChanged = false;
     const bool playing = isPreviewPlaying();
-    switch (activeGrooveSource) {
-    case kSearchResultsSource:
+    if (MRV2FileSelector* list = listOfSource(activeGrooveSource)) {
+        list->setPlayState(playing);
+    } else if (activeGrooveSource == kSearchResultsSource) {
         // The result rows draw their play cells from the preview's state.
         if (FadrelDataBrowser* results = groovePanel ? groovePanel->getResultBrowser() : nullptr)
             results->invalidRow(results->getSelectedRow());
-        break;
-    case kBrowserSource:
-        if (MRV2FileSelector* browser = getLibraryBrowser())
-            browser->setPlayState(playing);
-        break;
-    case kUserFilesSource:
-        if (MRV2FileSelector* list = getUserFileList())
-            list->setPlayState(playing);
-        break;
-    case kSearchPatternSource:
+    } else if (activeGrooveSource == kSearchPatternSource) {
         if (groovePanel)
             groovePanel->setDropZonePlaying(playing);
-        break;
-    case Mrv2Songwright::kSourceSongParts:
-    case Mrv2Songwright::kSourceSongwrightGroove:
-        if (songwright)
-            songwright->showPreviewPlayState(playing, activeGrooveSource);
-        break;
-    default: break;
+    } else if (songwright) {
+        songwright->showPreviewPlayState(playing, activeGrooveSource);
     }
 }
 
 void Mrv2MainEditor::showSongPositionOnPanel()
 {
+    // The search results and the drop zone read the preview's position
+    // themselves when they draw.
     const float fraction = float(std::clamp(songPosition, 0.0, 1.0));
-    switch (activeGrooveSource) {
-    case kBrowserSource:
-        if (MRV2FileSelector* browser = getLibraryBrowser())
-            browser->setPlayPosition(fraction);
-        break;
-    case kUserFilesSource:
-        if (MRV2FileSelector* list = getUserFileList())
-            list->setPlayPosition(fraction);
-        break;
-    case Mrv2Songwright::kSourceSongParts:
-    case Mrv2Songwright::kSourceSongwrightGroove:
-        if (songwright)
-            songwright->followPreviewPosition(fraction);
-        break;
-    default:
-        // The search results and the drop zone read the preview's position
-        // themselves when they draw.
-        break;
-    }
+    if (MRV2FileSelector* list = listOfSource(activeGrooveSource))
+        list->setPlayPosition(fraction);
+    else if (songwright)
+        songwright->followPreviewPosition(fraction);
 }
 
 void Mrv2MainEditor::serveDatabaseLock()
