@@ -640,6 +640,12 @@ void EditorSongwright::followPreviewPosition(double fraction)
         panel->setPlayPosition(static_cast<float>(fraction));
 }
 
+void EditorSongwright::showPreviewPlayState(bool playing, int32_t source)
+{
+    if (panel && (source == kSourceSongParts || source == kSourceSongwrightGroove))
+        panel->showPlayState(playing, source == kSourceSongwrightGroove);
+}
+
 void EditorSongwright::searchFromBlock(int kind, MidiDrumContainer& block)
 {
     const StringList& parts = block.favoritePathParts.empty() ? block.browserPathParts : block.favoritePathParts;

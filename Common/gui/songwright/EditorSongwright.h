@@ -83,6 +83,10 @@ public:
     void previewSourceChanged(int32_t source);
     // The preview's play position (0 to 1) for the Songwright's own sources.
     void followPreviewPosition(double fraction);
+    // The preview started or stopped while one of the Songwright's sources
+    // has it: the source block's play button and marker, or the selected
+    // suggestion's row.
+    void showPreviewPlayState(bool playing, int32_t source);
 
     // --- groove commands -----------------------------------------------------------------------
     // The song block commands: 0 "Search with Tags", 1 "Search with

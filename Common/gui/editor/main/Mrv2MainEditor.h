@@ -1003,6 +1003,9 @@ public:
     static constexpr int32_t kLibraryBrowserKind = 1;
     static constexpr int32_t kUserFileListKind = 2;
     static constexpr int32_t kBrowserSource = 1;
+    // The search page's sources: its result rows and its pattern drop zone.
+    static constexpr int32_t kSearchResultsSource = 0;
+    static constexpr int32_t kSearchPatternSource = 4;
     static constexpr int32_t kRemoveUserFolderTag = 169;
     static constexpr int32_t kRemoveUserFilesTag = 170;
     static constexpr int32_t kRenameUserFileTag = 171;
@@ -1085,6 +1088,10 @@ public:
     // The periodic update's part: a browser rebuild, a missing user MIDI root,
     // the user file list after a file was written, moved or renamed.
     void serveBrowserLists();
+    // The user MIDI tree's "New Folder": a unique folder inside the tree's
+    // current folder, selected and in name editing.
+    static constexpr const char* kNewFolderName = "New Folder";
+    void addRequestedFolder();
 
     // --- the transport parameters' flags (any thread) ------------------------------------------
     void setArmedWhileStopped(bool armed) { armedWhileStopped.store(armed, std::memory_order_relaxed); }
@@ -1225,6 +1232,13 @@ private:
     void serveProgramChanges();
     void serveTransportState();
     void serveUndoState();
+    // The preview's play state and position on the panel that has the preview
+    // (activeGrooveSource): the search results, the library browser, the
+    // pattern drop zone, the Songwright's sources or the user file list.
+    MRV2FileSelector* listOfSource(int32_t source) const;
+    void serveFileSelection();
+    void serveSongwrightAvailability();
+    void showSongPositionOnPanel();
     void serveExportProgress();
     void rewindSong(bool deferDisplay);
 

@@ -6,6 +6,7 @@
 #include "BlockEditing.h"
 #include "KitPieces.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CBitmap.h"
@@ -13,6 +14,9 @@
 #include "CFrame.h"
 #include "CIdMenu.h"
 #include "EditorSongwrightLink.h"
+#include "FadrelDataBrowser.h"
+#include "MRV2FileSelector.h"
+#include "SQLiteMidiBrowserView.h"
 #include "CMixPresetMenu.h"
 #include "CViewContainer.h"
 #include "EditorDialogs.h"
@@ -117,6 +121,7 @@ void Mrv2MainEditor::periodicUpdate()
 
     serveAudioIndicator();
     serveInsertProgress();
+    serveSongwrightAvailability();
     // Changer results, then the deferred actions with the trigger timers
     // between the first and the second.
     collectChangerThreads();
@@ -126,8 +131,7 @@ void Mrv2MainEditor::periodicUpdate()
     servePadTriggerTimers();
     for (int32_t action = 1; action < int32_t(deferredFlags.size()); ++action)
         serveDeferredAction(action, ticks);
-    if (fileSelectionChanged)
-        fileSelectionChanged = false;   // the groove panels show the play state themselves
+    serveFileSelection();
     serveDatabaseLock();
     updateDatabaseCovers();
     if (databaseChanged) {
@@ -162,6 +166,7 @@ void Mrv2MainEditor::periodicUpdate()
                 position += length;
             songPosition = length > 0.0 ? position / length : 0.0;
             songPositionTime = now;
+            showSongPositionOnPanel();
         }
     }
     MVSongEditor::periodicUpdate();
@@ -228,6 +233,56 @@ void Mrv2MainEditor::serveAudioIndicator()
         show(audioInactiveButton, false);
     }
     audioCheckTime = now;
+}
+
+void Mrv2MainEditor::serveSongwrightAvailability()
+{
+    // The Songwright works on the groove database: while it cannot be used
+    // the button is disabled and an open panel closes, to open again with it.
+    if (!database)
+        return;
+    if (!database->isDatabaseAvailable())
+        setSongwrightButtonDisabled(true);
+    else if (songwrightButtonDisabled && !isBlockEditing())
+        setSongwrightButtonDisabled(false);
+}
+
+MRV2FileSelector* Mrv2MainEditor::listOfSource(int32_t source) const
+{
+    if (source == kBrowserSource)
+        return getLibraryBrowser();
+    return source == kUserFilesSource ? getUserFileList() : nullptr;
+}
+
+void Mrv2MainEditor::serveFileSelection()
+{
+    if (!fileSelectionChanged)
+        return;
+    fileSelectionChanged = false;
+    const bool playing = isPreviewPlaying();
+    if (MRV2FileSelector* list = listOfSource(activeGrooveSource)) {
+        list->setPlayState(playing);
+    } else if (activeGrooveSource == kSearchResultsSource) {
+        // The result rows draw their play cells from the preview's state.
+        if (FadrelDataBrowser* results = groovePanel ? groovePanel->getResultBrowser() : nullptr)
+            results->invalidRow(results->getSelectedRow());
+    } else if (activeGrooveSource == kSearchPatternSource) {
+        if (groovePanel)
+            groovePanel->setDropZonePlaying(playing);
+    } else if (songwright) {
+        songwright->showPreviewPlayState(playing, activeGrooveSource);
+    }
+}
+
+void Mrv2MainEditor::showSongPositionOnPanel()
+{
+    // The search results and the drop zone read the preview's position
+    // themselves when they draw.
+    const float fraction = float(std::clamp(songPosition, 0.0, 1.0));
+    if (MRV2FileSelector* list = listOfSource(activeGrooveSource))
+        list->setPlayPosition(fraction);
+    else if (songwright)
+        songwright->followPreviewPosition(fraction);
 }
 
 void Mrv2MainEditor::serveDatabaseLock()

@@ -341,6 +341,7 @@ void Mrv2MainEditor::serveBrowserLists()
     if (transfer->browserRebuildPending)
         rebuildBrowserSelector();
     BrowserPageViews& v = transfer->browserViews;
+    const bool rootServed = transfer->userMidiRootRequested;
     if (transfer->userMidiRootRequested) {
         transfer->userMidiRootRequested = false;
         makeDirectories(getUserMidiFolder(), 0, 1);
@@ -349,8 +350,12 @@ void Mrv2MainEditor::serveBrowserLists()
             v.tree->selectFirst();
         }
     }
-    if (!transfer->userFilesChanged)
+    if (!transfer->userFilesChanged) {
+        // The folder menu's "New Folder", when nothing else was served.
+        if (!rootServed && transfer->addFolderRequested)
+            addRequestedFolder();
         return;
+    }
     if (v.tree && !transfer->folderToReopen.empty()) {
         // The tree's path of the folder: the root's name, then the folders below it.
         const std::string root = treeFolderText(treeSlashes(getUserMidiFolder()));
@@ -368,6 +373,32 @@ void Mrv2MainEditor::serveBrowserLists()
     if (MRV2FileSelector* list = getUserFileList(); list && list->currentEntry())
         list->flashSelection();
     transfer->userFilesChanged = false;
+}
+
+void Mrv2MainEditor::addRequestedFolder()
+{
+    // Served once whatever comes of it: a folder that cannot be made is not
+    // tried again at every update.
+    transfer->addFolderRequested = false;
+    BrowserPageViews& v = transfer->browserViews;
+    TreeDataItem* parent = userTreeProvider ? userTreeProvider->getCurrentItem() : nullptr;
+    const std::string name = parent ? userTreeProvider->createUniqueFolder(parent, kNewFolderName) : std::string();
+    if (name.empty()) {
+        logDebug("No new folder could be made in '%s'\n", parent ? parent->path().c_str() : "");
+        return;
+    }
+    // A folder that was empty had no rows below it to open.
+    parent->leaf = false;
+    if (!v.tree)
+        return;
+    // The parent's rows are read again, then the new folder is selected and
+    // its name opened for editing; the file list shows the empty folder.
+    StringList path = v.tree->getSelectedPath();
+    v.tree->openPath(path, true, false, true);
+    path.insertBack(name);
+    v.tree->openPath(path, false, false, true);
+    rebuildUserFileList(v.tree->getSelectedPath().items());
+    v.tree->beginRename();
 }
 
 // --- the tree's listener -------------------------------------------------------------------------------

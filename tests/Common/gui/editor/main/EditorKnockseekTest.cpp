@@ -266,6 +266,12 @@ TEST_F(StandaloneKnockseek, AWaitThatTimedOutSwitchesNothingAndSaysSo)
 
 TEST_F(EditorKnockseek, CollapsingTwiceAnimatesOnceAndTheSongwrightButtonFollows)
 {
+    // A usable groove database: the periodic update leaves the Songwright
+    // button to the calls below (without one it keeps the button disabled).
+    host.unload();
+    useStateDatabase();
+    ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
+    ASSERT_TRUE(host.start()) << host.error();
     ASSERT_TRUE(open());
     editor()->setBrowserCollapsed(false, false);
     Animation::Animator* animator = editor()->getFrame()->getAnimator();

@@ -154,6 +154,36 @@ TEST_F(KnockseekPanelTest, ThePatternEndsAfterTwoBarsOfTheSongsMeter)
     }
 }
 
+// New hits of the recorder reach the strip at the panel's periodic refresh,
+// and only while the panel is shown.
+TEST_F(KnockseekPanelTest, NewTapsReachTheStripAtTheNextRefreshWhileThePanelIsShown)
+{
+    build();
+    panel.getPanel()->setVisible(true);
+    tapper.startTapping();
+    panel.refresh();
+    auto shownNotes = [&] {
+        size_t n = 0;
+        for (const MidiMessage& e : panel.getPattern()->getPlayingLoop()->events)
+            n += e.isNoteOn() ? 1 : 0;
+        return n;
+    };
+    const size_t before = shownNotes();
+    for (const auto& [beat, note] : {std::pair {0.0, 36}, {1.0, 38}, {2.0, 36}}) {
+        listener.position = beat;
+        tapper.recordScreenTap(100, note, true, 0.0);
+    }
+    tapper.idle();
+    EXPECT_EQ(shownNotes(), before) << "left to the refresh";
+    panel.getPanel()->setVisible(false);
+    panel.refresh();
+    EXPECT_EQ(shownNotes(), before) << "hidden";
+    panel.getPanel()->setVisible(true);
+    panel.refresh();
+    EXPECT_EQ(shownNotes(), before + 3);
+    EXPECT_EQ(panel.getTapDisplay()->block(), panel.getPattern());
+}
+
 TEST_F(KnockseekPanelTest, TheViewsLieWhereTheirImagesPutThem)
 {
     build();
