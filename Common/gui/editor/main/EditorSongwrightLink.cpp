@@ -241,6 +241,11 @@ bool Mrv2Songwright::insideWindow(const CPoint& framePoint)
     return frame && frame->getViewSize().pointInside(framePoint);
 }
 
+void Mrv2Songwright::showDragFeedback(const CPoint& framePoint)
+{
+    editor.onInternalDragMove(framePoint);
+}
+
 void Mrv2Songwright::dragGrooveToHost(bool sourceBlock)
 {
     // A new file of the editor's drag folder for every drag.

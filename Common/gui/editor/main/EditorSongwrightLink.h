@@ -61,7 +61,9 @@ protected:
     int32_t activeSource() override;
     void setActiveSource(int32_t source) override;
     bool insideWindow(const VSTGUI::CPoint& framePoint) override;
-    void showDragFeedback(const VSTGUI::CPoint&) override {}
+    // A groove dragged from the panel inside the window: the song previews it
+    // where it would land, or the hover targets answer.
+    void showDragFeedback(const VSTGUI::CPoint& framePoint) override;
     void dragGrooveToHost(bool sourceBlock) override;
     bool dropOnOtherPanels(const VSTGUI::CPoint& framePoint, const MidiLoop& loop, const std::string& name,
                            const std::string& path) override;

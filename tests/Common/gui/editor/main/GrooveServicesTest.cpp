@@ -138,6 +138,24 @@ TEST_F(GrooveServicesInWindow, TheSongwrightTakesAResultGrooveOrABlockAsItsSourc
     EXPECT_EQ(songwright().getSourceBlock()->Name, "Verse");
 }
 
+// The Songwright's source block dragged over the song: the song previews the
+// source's own loop where it would land.
+TEST_F(GrooveServicesInWindow, TheSongwrightsSourceDraggedOverTheSongIsPreviewedThere)
+{
+    auto loop = std::unique_ptr<MidiLoop>(songtest::grooveOf(4.0, {{0.0, 36}, {2.0, 38}}));
+    services->useWithSongwright(loop.get(), 95.0, {"_MRV2MIDI_01_@GROOVES", "Rock", "beat.mid"}, "Beat", true);
+    songwright().abortSuggestionsLoader();
+    const MidiDrumContainer* source = songwright().getSourceBlock();
+    ASSERT_NE(source, nullptr);
+    auto* track = dynamic_cast<MRV2SongMidiTrackView*>(editor()->getSongArea().songTrackView);
+    ASSERT_NE(track, nullptr);
+    CPoint over(63, 20);
+    track->localToFrame(over);
+    editor()->getSongwright()->dragRectMouseMoved(over, CButtonState(kLButton), 0);
+    EXPECT_EQ(editor()->transferState().dragPreviewSource, source->getPlayingLoop());
+    EXPECT_TRUE(track->dropMarkersShown());
+}
+
 TEST_F(GrooveServicesInWindow, ThePanelAndTheSongShareTheBlockClipboard)
 {
     EXPECT_EQ(services->getClipboardBlock(), nullptr);
