@@ -94,19 +94,7 @@ bool Mrv2MainEditor::browserMenuCommand(CControl* control, int32_t command, floa
     switch (command) {
     case 47:   // the user MIDI import cover's cancel button
     case 178:  // the removal cover's
-        if (value != 0.f && provider) {
-            const bool running = command == 47 ? provider->isUserMidiThreadRunning()
-                                               : provider->isUserMidiRemoveThreadRunning();
-            if (running) {
-                if (command == 47)
-                    provider->cancelUserMidiImport();
-                else
-                    provider->cancelUserMidiRemove();
-                control->invalid();
-                control->setVisible(false);
-            }
-        }
-        return true;
+        return databaseCommand(control, command);
     case 64:
         if (value != 0.f)
             startDatabaseRebuild();

@@ -61,24 +61,7 @@ bool isTreeContextPress(int32_t buttons)
 std::unique_ptr<MidiLoop> Mrv2MainEditor::readMidiLoop(const std::string& given, float* grooveTempo)
 {
     const std::string path = instrument ? instrument->fromPortablePath(given) : given;
-    if (path.empty())
-        return nullptr;
-    MidiFile file;
-    bool read = false;
-    GFileSystem* fs = nullptr;
-    if (GFSNode* node = openInContainer(path, &fs)) {
-        read = readMidiFileFrom(fs, node->path(), file);
-        GFSRef::release(node);
-        GFSRef::release(fs);
-    }
-    if (!read)
-        read = file.Read(path.c_str()) == 1;
-    if (!read || file.count() < 1)
-        return nullptr;
-    std::unique_ptr<MidiLoop> groove = file.toMidiLoop(false);
-    if (groove && grooveTempo)
-        *grooveTempo = float(file[0]->tempo);
-    return groove;
+    return GrooveBase::readGrooveLoop(folders, path, grooveTempo);
 }
 
 std::string Mrv2MainEditor::getSelectedUserFile() const
