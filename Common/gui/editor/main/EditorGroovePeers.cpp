@@ -114,6 +114,15 @@ void EditorGroovePeers::setSongwrightSource(const MidiLoop& groove, double tempo
         songwright->getModel().setSourceGroove(&groove, tempo, path, name, true);
 }
 
+void EditorGroovePeers::endSongwrightDropFeedback()
+{
+    Mrv2Songwright* songwright = editor.getSongwright();
+    if (SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr) {
+        panel->hideDropTarget();
+        panel->endDropFeedback();
+    }
+}
+
 // --- settings ------------------------------------------------------------------------------------------
 
 bool EditorGroovePeers::settingsViewShown()
