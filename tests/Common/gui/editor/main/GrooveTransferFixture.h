@@ -75,13 +75,29 @@ public:
     {
         knockseekSearches.push_back({path, int(groove.events.size())});
     }
+    bool overSongwrightDrop(const VSTGUI::CPoint& p) override { return songwrightDrop.pointInside(p); }
+    void setSongwrightSource(const MidiLoop& groove, double tempo, const std::string& path,
+                             const std::string& name) override
+    {
+        songwrightSources.push_back({path, name, tempo, int(groove.events.size())});
+    }
+    void endSongwrightDropFeedback() override { ++songwrightFeedbackEnds; }
     bool settingsViewShown() override { return settingsShown; }
 
+    struct SongwrightSource
+    {
+        std::string path, name;
+        double tempo = 0.0;
+        int events = 0;
+    };
     bool knockseekDrag = false;
     bool settingsShown = false;
     VSTGUI::CRect dropZone;
     std::vector<std::string> knockseekPaths;
     std::vector<std::pair<std::string, int>> knockseekSearches;
+    VSTGUI::CRect songwrightDrop;
+    std::vector<SongwrightSource> songwrightSources;
+    int songwrightFeedbackEnds = 0;
 };
 
 // User database rows in SQLite (in memory): the statements run as given, with
