@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,15 +47,7 @@ std::string onsetBeatsByMido(const std::string& path)
         "    now+=e.time\n"
         "    if e.type=='note_on' and e.velocity>0: beats.append(now/m.ticks_per_beat)\n"
         "print(' '.join('%g'%b for b in sorted(beats)))\n";
-    testsupport::writeFile(path + ".py", script);
-    const testsupport::CommandResult result = testsupport::runCommand(
-        "/usr/bin/python3 " + testsupport::shellQuote(path + ".py") + " " + testsupport::shellQuote(path));
-    std::filesystem::remove(path + ".py");
-    EXPECT_EQ(result.exitCode, 0);
-    std::string text = result.output;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
+    return pythonOutputFor(script, path);
 }
 
 class BlockDrops : public TransferEditor
@@ -81,6 +74,11 @@ protected:
     }
     void TearDown() override
     {
+        // The window writes its settings back when it closes: the other tests' are kept.
+        if (savedBrowserExpanded) {
+            instrument()->setSetting("BrowserExpanded", savedBrowserExpanded->c_str());
+            editor()->loadEditorSettings();
+        }
         std::filesystem::remove_all(userFolder);
         TransferEditor::TearDown();
     }
@@ -136,6 +134,7 @@ protected:
 
     std::string userFolder;
     int drags = 0;
+    std::optional<std::string> savedBrowserExpanded;
 };
 
 TEST_F(BlockDrops, TheKnockseekZoneSearchesWithTheCurrentBlockAndTheSongwrightButtonOpensThePanelForIt)
@@ -180,6 +179,7 @@ TEST_F(BlockDrops, TheKnockseekZoneSearchesWithTheCurrentBlockAndTheSongwrightBu
 
 TEST_F(BlockDrops, TheUserMidiTreeAndListWriteTheSelectedBlocksAsOneFile)
 {
+    savedBrowserExpanded = instrument()->getSetting("BrowserExpanded").value_or("1");
     instrument()->setSetting("BrowserExpanded", "0");
     editor()->loadEditorSettings();
     ASSERT_FALSE(editor()->isBrowserExpanded());

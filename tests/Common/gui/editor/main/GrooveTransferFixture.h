@@ -261,6 +261,19 @@ protected:
     bool withKit = false;
 };
 
+// What a Python script (mido is seen by the system's Python) prints for a
+// file given as its argument, without the last line break; empty on failure.
+inline std::string pythonOutputFor(const std::string& script, const std::string& path)
+{
+    const testsupport::CommandResult result = testsupport::runCommand(
+        std::string(testsupport::kPython) + " -c " + testsupport::shellQuote(script) + " " +
+        testsupport::shellQuote(path));
+    std::string out = result.output;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return result.exitCode == 0 ? out : std::string();
+}
+
 // A MIDI file read back: division, first track's name, tempo, meter and note-ons.
 struct ReadBack
 {
