@@ -807,7 +807,8 @@ void MRV2SongMidiTrackView::onRectMouseMoved(const CButtonState& buttons, MidiDr
         dragOffset = static_cast<int32_t>(clickPoint.x - draggedRect->getViewSize().left);
         updateBlockImages();
     }
-    if (leftTheTrack(viewPoint))
+    draggedOut = leftTheTrack(viewPoint);
+    if (draggedOut)
     {
         CPoint framePoint = where;
         rect.localToFrame(framePoint);
@@ -815,6 +816,7 @@ void MRV2SongMidiTrackView::onRectMouseMoved(const CButtonState& buttons, MidiDr
         {
             hideShades();
             dragUnderWay = false;
+            draggedOut = false;
             draggedRect = nullptr;
             pressed = false;
             return;
@@ -1045,6 +1047,13 @@ void MRV2SongMidiTrackView::onRectMouseUp(const CButtonState& buttons, MidiDrumR
     }
     if (resizingStart || resizingEnd)
         finishResize(rect);
+    else if (draggedRect && isDraggingOut() && editor)
+    {
+        // Released over another panel: the editor takes the blocks there.
+        CPoint framePoint = where;
+        rect.localToFrame(framePoint);
+        editor->onBlockDragDrop(framePoint, buttons);
+    }
     else if (draggedRect && dragUnderWay && where.y + 0 <= getHeight())
         moveBlocks(*draggedRect, where);
     else if (!moved && !blockPress && rect.isPropertiesHover())
@@ -1076,6 +1085,7 @@ void MRV2SongMidiTrackView::onRectMouseUp(const CButtonState& buttons, MidiDrumR
     singleBlockDrag = false;
     resizingStart = resizingEnd = false;
     dragUnderWay = false;
+    draggedOut = false;
     pressed = false;
 }
 

@@ -112,6 +112,10 @@ public:
     bool leftTheTrack(const VSTGUI::CPoint& where) const;
     // Selected blocks are being dragged (inside the track or out of it).
     bool isDraggingBlocks() const { return dragUnderWay; }
+    // The dragged blocks are outside the track (their release is a drop on another panel).
+    bool isDraggingOut() const { return dragUnderWay && draggedOut; }
+    // "Add to User MIDI" of several blocks: the writer takes the whole selection.
+    void setSelectionExport(bool on) { severalBlocksExport = on; }
 
     // AccentSignHost
     int scrollOriginX() override { return scrollOffset(); }
@@ -162,6 +166,7 @@ private:
     bool dragUnderWay = false;
     bool copyDrag = false;
     bool singleBlockDrag = false;
+    bool draggedOut = false;
     bool noteHit = false;
     VSTGUI::CPoint clickPoint;
     double savedEdge = 0.0;

@@ -75,4 +75,6 @@ public:
     virtual void addToUserMidi(MidiDrumContainer& /*block*/, const std::string& /*browserPath*/,
                                bool /*severalBlocks*/) {}
     virtual void searchFromBlock(int32_t /*entry*/, MidiDrumContainer& /*block*/) {}
+    // The selected blocks dragged out of the track were released at a frame point.
+    virtual void onBlockDragDrop(const VSTGUI::CPoint& /*framePoint*/, int32_t /*buttons*/) {}
 };

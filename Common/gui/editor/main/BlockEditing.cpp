@@ -718,8 +718,8 @@ void BlockEditing::command(CControl* control, int32_t commandTag)
         return;
     }
     case kTagFind:
-        // The searches from a block belong to the browser's pages.
-        logDebug("Find %d from the current block\n", int(id));
+        if (MidiDrumContainer* block = view ? view->currentBlock() : nullptr; block && id >= 0 && id <= 2)
+            editor.searchFromBlock(id, *block);
         return;
     case kTagInstrumentMenu: {
         auto* menu = dynamic_cast<CIdMenu*>(control);
@@ -854,9 +854,15 @@ void BlockEditing::blockMenuCommand(int32_t id)
             openBlockEditing();
         break;
     case blockmenu::kUseWithSongwright:
+        if (MidiDrumContainer* block = view->currentBlock())
+            editor.useWithSongwright(*block);
+        break;
     case blockmenu::kAddToUserMidi:
-        // The Songwright's source and the user MIDI folders take the block through their own panels.
-        logDebug("Block menu entry %d: taken by its panel\n", int(id));
+        if (MidiDrumContainer* block = view->currentBlock()) {
+            // Several selected blocks are written together; the mode ends with the call.
+            const bool several = view->countSelectedBlocks() > 1;
+            editor.addToUserMidi(*block, editor.browserPathForFile(block->browserPathParts.join('/')), several);
+        }
         break;
     default: break;
     }

@@ -67,6 +67,8 @@ public:
     void resetBlockEditing();
     bool isBlockEditing() const;
     bool isPlayStyleOpen() const { return playStyleOpen; }
+    // The mode is on and its panel covers the drums page.
+    bool isOverlayShown() const { return isBlockEditing() && playStyle && playStyle->isOpen(); }
 
     // --- panel, instrument popup, undo and the playing header ---------------------------------
     void showMidiEditPanel(bool on);

@@ -133,6 +133,15 @@ void EditorGroovePeers::clearSearchListDrag()
     editor.transferState().searchResultAsked = false;
 }
 
+void EditorGroovePeers::endSongwrightDropFeedback()
+{
+    Mrv2Songwright* songwright = editor.getSongwright();
+    if (SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr) {
+        panel->hideDropTarget();
+        panel->endDropFeedback();
+    }
+}
+
 // --- settings ------------------------------------------------------------------------------------------
 
 bool EditorGroovePeers::settingsViewShown()

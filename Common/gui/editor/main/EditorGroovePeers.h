@@ -29,6 +29,7 @@ public:
     bool overSongwrightDrop(const VSTGUI::CPoint& framePoint) override;
     void setSongwrightSource(const MidiLoop& groove, double tempo, const std::string& path,
                              const std::string& name) override;
+    void endSongwrightDropFeedback() override;
 
     // The search page's current result while one of its rows is dragged.
     bool searchListDragging() override;

@@ -71,6 +71,8 @@ public:
                                      const std::string& /*name*/)
     {
     }
+    // The Songwright panel's drop marks go.
+    virtual void endSongwrightDropFeedback() {}
 
     // --- search browser and settings ---------------------------------------------------------
     // The search list's groove is being dragged (and its loop, not owned).

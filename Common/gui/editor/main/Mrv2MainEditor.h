@@ -346,6 +346,7 @@ public:
     // The song track view's block menu: the block becomes the Songwright's
     // source; a search starts from it (0 tags, 1 Knockseek, 2 show in the browser).
     void useWithSongwright(MidiDrumContainer& block) override;
+    void addToUserMidi(MidiDrumContainer& block, const std::string& browserPath, bool severalBlocks) override;
     void searchFromBlock(int32_t entry, MidiDrumContainer& block) override;
     SongTrackLink* getTrackLink() const { return trackLink.get(); }
     // The instrument's idle (its idle thread or the host's): while no views
@@ -510,6 +511,11 @@ public:
     bool prepareMidiDrag(const VSTGUI::CPoint& framePoint) override;
     void noExternalDrag() override;
     void passMouseUp(const VSTGUI::CPoint& framePoint, int32_t buttons) override;
+    // Dragged song blocks released over the Songwright button or panel, the
+    // Knockseek drop zone, the user MIDI tree or the user MIDI list.
+    void onBlockDragDrop(const VSTGUI::CPoint& framePoint, int32_t buttons) override;
+    // Block editing is on and its drums overlay is shown.
+    bool isBlockEditOverlayShown() const;
     std::string browserPath(const std::string& grooveParts) override;
     bool hasBrowserPath(const MidiDrumContainer& block) override;
     void previewNote(int note, int velocity) override;
@@ -946,6 +952,9 @@ public:
     bool dropItems(const VSTGUI::CPoint& where, const DropItemList& items);
     virtual bool dropMidiFile(const VSTGUI::CPoint& where, const std::string& path, bool temporary);
     bool dropFileOnUserTree(const std::string& folder, const std::string& path);
+    // The file (empty: the current groove or the dragged blocks) goes to the
+    // user MIDI tree's folder highlighted or under the frame point.
+    void dropFileOnUserTree(const VSTGUI::CPoint& framePoint, const std::string& path);
     void dropGrooveAt(const VSTGUI::CPoint& where, CurrentGroove& groove);
     std::string hostProductName();
     static bool readDroppedGroove(const std::string& path, std::unique_ptr<MidiLoop>& groove, double& tempo);

@@ -18,6 +18,7 @@
 #include "GrooveNames.h"
 #include "Log.h"
 #include "MRV2SongMidiTrackView.h"
+#include "MidiDrumContainer.h"
 #include "MidiFile.h"
 #include "MidiLoop.h"
 #include "MidiTrack.h"
@@ -102,6 +103,17 @@ CurrentGroove Mrv2MainEditor::getCurrentGroove()
     CurrentGroove groove;
     if (transfer->searchResultAsked && grooveServices && grooveServices->heldSearchResult(groove))
         return groove;
+    // Song blocks being dragged: the current block, cut to its own length.
+    if (auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView); view && view->isDraggingBlocks())
+        if (MidiDrumContainer* block = view->currentBlock()) {
+            groove.portablePath = block->browserPathParts.join('/');
+            groove.name = block->Name;
+            groove.browserPath = browserPathForFile(groove.portablePath);
+            groove.browserPathParts = block->browserPathParts.items();
+            groove.loop = block->copySection(0.0, block->getLength());
+            groove.tempo = instrument ? instrument->getPlaybackTempo() : 120.0;
+            return groove;
+        }
     const bool browserAsked = transfer->browserGrooveAsked || transfer->dragFromBrowser;
     // The selected user file's groove: asked for, dragged, or the active panel's.
     if (!browserAsked && (transfer->userFileGrooveAsked || transfer->dragFromUserFiles ||

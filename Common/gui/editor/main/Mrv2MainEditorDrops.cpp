@@ -26,6 +26,7 @@
 #include "SongViewContainer.h"
 #include "StringList.h"
 #include "StringUtil.h"
+#include "TreeCtrl.h"
 #include "TransferState.h"
 #include "Zod2Idiz.h"
 
@@ -216,6 +217,17 @@ bool Mrv2MainEditor::dropMidiFile(const CPoint& where, const std::string& path, 
 bool Mrv2MainEditor::dropFileOnUserTree(const std::string& folder, const std::string& path)
 {
     return addToFolder(0, folder, path);
+}
+
+void Mrv2MainEditor::dropFileOnUserTree(const CPoint& framePoint, const std::string& path)
+{
+    TreeCtrl* tree = transfer->browserViews.tree;
+    if (!tree)
+        return;
+    const CRect place = frameRectOf(tree);
+    const CPoint onTree(framePoint.x - place.left, framePoint.y - place.top);
+    tree->handleDrop(path, onTree, 0, 0, 0, nullptr);
+    tree->clearHighlight();
 }
 
 // setSongTimeSignature: Mrv2MainEditorKnockseek.cpp (the accepted meters only).

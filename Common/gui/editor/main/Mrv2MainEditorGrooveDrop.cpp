@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "CControl.h"
 #include "CFrame.h"
 #include "FileSystemProvider.h"
 #include "KitNoteListener.h"
@@ -23,6 +24,7 @@
 #include "SongViewContainer.h"
 #include "StringList.h"
 #include "TransferState.h"
+#include "TreeCtrl.h"
 #include "Zod2Idiz.h"
 
 using namespace VSTGUI;
@@ -164,6 +166,44 @@ bool Mrv2MainEditor::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove
         parts.insertBack(part);
     std::unique_ptr<MidiLoop> copy = groove.loop->copyRange(0.0, groove.loop->getRoundedLength());
     return songArea.songView->dropLoopAt(local, copy.release(), groove.portablePath, groove.name, parts, true, 8);
+}
+
+void Mrv2MainEditor::onBlockDragDrop(const CPoint& framePoint, int32_t)
+{
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
+    if (!view || !view->isDraggingOut())
+        return;
+    GroovePeers& peers = groovePeers();
+    const bool overlay = isBlockEditOverlayShown();
+    // Released on the Songwright button: the panel opens and takes the block.
+    bool opened = false;
+    if (CControl* button = songArea.songwrightButton;
+        button && button->isVisible() && frameRectOf(button).pointInside(framePoint) && !overlay) {
+        showSongwrightArea(true);
+        opened = true;
+    }
+    CurrentGroove groove = getCurrentGroove();
+    MidiDrumContainer* block = view->currentBlock();
+    const BrowserPageViews& v = transfer->browserViews;
+    auto shown = [this](CView* target) {
+        for (CView* at = target; at && at != frame; at = at->getParentView())
+            if (!at->isVisible() || at->getAlphaValue() <= 0.f)
+                return false;
+        return target != nullptr;
+    };
+    if (peers.overKnockseekDropZone(framePoint) && groove.loop) {
+        peers.searchKnockseekWithLoop(*groove.loop, groove.portablePath, groove.name);
+    } else if (block && (peers.overSongwrightDrop(framePoint) || opened)) {
+        if (std::unique_ptr<MidiLoop> copy = block->copySection(0.0, block->getLength()))
+            peers.setSongwrightSource(*copy, -1.0, block->browserPathParts.join('/'), block->Name);
+    } else if (shown(v.tree) && frameRectOf(v.tree).pointInside(framePoint) && !overlay) {
+        dropFileOnUserTree(framePoint, std::string());
+    } else if (block && groove.loop && shown(userFileSelector ? v.files : nullptr) && !browserExpanded &&
+               frameRectOf(v.files).pointInside(framePoint)) {
+        addGrooveToUserMidi(groove.name, groove.browserPathParts, groove.browserPath, groove.loop.get(),
+                            float(groove.tempo));
+    }
+    peers.endSongwrightDropFeedback();
 }
 
 void Mrv2MainEditor::moveGrooveDrag(const CPoint& where, int32_t)

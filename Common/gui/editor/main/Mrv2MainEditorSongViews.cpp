@@ -72,6 +72,11 @@ void Mrv2MainEditor::leaveEditMode()
     refreshSelection();
 }
 
+bool Mrv2MainEditor::isBlockEditOverlayShown() const
+{
+    return blockEdits && blockEdits->isOverlayShown();
+}
+
 void Mrv2MainEditor::resetBlockEditing()
 {
     blockEdits->resetBlockEditing();

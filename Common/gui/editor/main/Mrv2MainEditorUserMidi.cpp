@@ -247,14 +247,26 @@ void Mrv2MainEditor::addGrooveToUserMidi(const std::string& name, const std::vec
         return;
     folder += '/';
     auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
-    const std::string path = view && view->isDraggingBlocks()
-                                 ? writeSelectionAsMidi(folder)
+    const bool selection = view && (view->isDraggingBlocks() || view->isSeveralBlocksExport());
+    const std::string path = selection ? writeSelectionAsMidi(folder)
                                  : writeLoopAsMidi(name, folder, browserPath, groove, grooveTempo, pathParts);
     if (path.empty())
         return;
     transfer->fileToSelect = fileNameOf(path);
     transfer->folderToReopen = forwardSlashed(parentPath(path));
     transfer->userFilesChanged = true;
+}
+
+void Mrv2MainEditor::addToUserMidi(MidiDrumContainer& block, const std::string& browserPath, bool severalBlocks)
+{
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
+    const bool exporting = view && view->isSeveralBlocksExport();
+    if (view && severalBlocks)
+        view->setSelectionExport(true);
+    const float songTempo = instrument ? float(instrument->getPlaybackTempo()) : 120.f;
+    addGrooveToUserMidi(block.Name, block.browserPathParts.items(), browserPath, block.getPlayingLoop(), songTempo);
+    if (view)
+        view->setSelectionExport(exporting);
 }
 
 bool Mrv2MainEditor::copyMidiFileWithTrackInfo(const std::string& source, const std::string& folder,

@@ -120,6 +120,26 @@ TEST_F(BlockMouse, LeavingTheTrackLeftHandsTheDragToTheEditor)
     EXPECT_DOUBLE_EQ(track.drumBlockAt(0)->getStartPosition(), 0.0);
 }
 
+TEST_F(BlockMouse, BlocksReleasedOutsideTheTrackAreDroppedThroughTheEditorAndStayWhereTheyWere)
+{
+    editor.acceptExternalDrag = false;   // the point stays inside the window
+    addBlock(0, 4);
+    const CPoint below(frameX(6), kTop + 140 + 60);
+    drag(rowPoint(2), below);
+    ASSERT_EQ(editor.blockDrops.size(), 1u);
+    EXPECT_EQ(editor.blockDrops[0], below);
+    EXPECT_DOUBLE_EQ(track.drumBlockAt(0)->getStartPosition(), 0.0);
+    EXPECT_FALSE(view->isDraggingOut());
+
+    // Out and back onto the track: a move, no drop (pressed elsewhere: no double click).
+    window->mouseDown(rowPoint(2.5));
+    window->mouseMove(below, kLButton);
+    window->mouseMove(rowPoint(10.5), kLButton);
+    window->mouseUp(rowPoint(10.5));
+    EXPECT_EQ(editor.blockDrops.size(), 1u);
+    EXPECT_DOUBLE_EQ(track.drumBlockAt(0)->getStartPosition(), 8.0);
+}
+
 TEST_F(BlockMouse, AControlDragCopiesTheBlock)
 {
     addBlock(0, 4);

@@ -71,6 +71,7 @@ public:
         userMidiAdds.push_back({&block, path, several});
     }
     void searchFromBlock(int32_t entry, MidiDrumContainer& block) override { searches.push_back({entry, &block}); }
+    void onBlockDragDrop(const CPoint& point, int32_t) override { blockDrops.push_back(point); }
     struct UserMidiAdd
     {
         MidiDrumContainer* block;
@@ -90,6 +91,7 @@ public:
     std::vector<int> playStyleEdits;
     int editModeLeaves = 0;
     std::vector<CPoint> externalDrags;
+    std::vector<CPoint> blockDrops;
     bool acceptExternalDrag = true;
     int noExternalDrags = 0;
     int passedUps = 0;

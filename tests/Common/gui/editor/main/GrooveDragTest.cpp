@@ -34,13 +34,8 @@ std::string midoSummary(const std::string& path)
         "    if e.type=='time_signature' and not ts: ts='%d/%d'%(e.numerator,e.denominator)\n"
         "    if e.type=='note_on' and e.velocity>0: notes+=1\n"
         "print('%d|%s|%g|%s|%d'%(m.ticks_per_beat,name,bpm,ts,notes))\n";
-    const testsupport::CommandResult result = testsupport::runCommand(
-        std::string(testsupport::kPython) + " -c " + testsupport::shellQuote(script) + " " +
-        testsupport::shellQuote(path));
-    std::string out = result.output;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return result.exitCode == 0 ? out : "mido failed";
+    const std::string out = pythonOutputFor(script, path);
+    return out.empty() ? "mido failed" : out;
 }
 
 bool midoAvailable()

@@ -524,4 +524,34 @@ TEST_F(GrooveServicesInWindow, TheKnockseekPatternPlaysAsACopyOnThePreviewPlayer
     EXPECT_EQ(play->getValue(), 0.f);
 }
 
+TEST_F(GrooveServicesInWindow, TheBlockMenuHandsTheCurrentBlockToTheSongwrightAndToFind)
+{
+    MidiDrumContainer* block = addBlock("Mine", "MRV2_FAVORITES/Mine.mid");
+    const SongArea& area = editor()->getSongArea();
+    auto pick = [this](CIdMenu* menu, int32_t id) {
+        ASSERT_NE(menu, nullptr);
+        menu->setCurrentById(id);
+        editor()->valueChanged(menu);
+    };
+    // Without a current block the entries do nothing.
+    view()->selectBlock(-1, false);
+    pick(area.blockMenu, 13);
+    EXPECT_EQ(songwright().getSourceBlock(), nullptr);
+    const int32_t before = editor()->getCurrentPage();
+    pick(area.findMenu, 0);
+    EXPECT_EQ(editor()->getCurrentPage(), before);
+
+    view()->selectBlock(0, false);
+    ASSERT_EQ(view()->currentBlock(), block);
+    pick(area.blockMenu, 13);   // "Use with Songwright"
+    ASSERT_NE(songwright().getSourceBlock(), nullptr);
+    EXPECT_EQ(songwright().getSourceBlock()->Name, "Mine");
+    EXPECT_EQ(songwright().getSourcePath(), "MRV2_FAVORITES/Mine.mid");
+    songwright().abortSuggestionsLoader();
+    pick(area.findMenu, 0);   // "Search with Tags"
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kSearchPage);
+    pick(area.findMenu, 2);   // "Show in Browser": a favourite the browser shows
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kBrowserPage);
+}
+
 }  // namespace

@@ -75,13 +75,29 @@ public:
     {
         knockseekSearches.push_back({path, int(groove.events.size())});
     }
+    bool overSongwrightDrop(const VSTGUI::CPoint& p) override { return songwrightDrop.pointInside(p); }
+    void setSongwrightSource(const MidiLoop& groove, double tempo, const std::string& path,
+                             const std::string& name) override
+    {
+        songwrightSources.push_back({path, name, tempo, int(groove.events.size())});
+    }
+    void endSongwrightDropFeedback() override { ++songwrightFeedbackEnds; }
     bool settingsViewShown() override { return settingsShown; }
 
+    struct SongwrightSource
+    {
+        std::string path, name;
+        double tempo = 0.0;
+        int events = 0;
+    };
     bool knockseekDrag = false;
     bool settingsShown = false;
     VSTGUI::CRect dropZone;
     std::vector<std::string> knockseekPaths;
     std::vector<std::pair<std::string, int>> knockseekSearches;
+    VSTGUI::CRect songwrightDrop;
+    std::vector<SongwrightSource> songwrightSources;
+    int songwrightFeedbackEnds = 0;
 };
 
 // User database rows in SQLite (in memory): the statements run as given, with
@@ -244,6 +260,19 @@ protected:
     SqliteRows* rows = nullptr;
     bool withKit = false;
 };
+
+// What a Python script (mido is seen by the system's Python) prints for a
+// file given as its argument, without the last line break; empty on failure.
+inline std::string pythonOutputFor(const std::string& script, const std::string& path)
+{
+    const testsupport::CommandResult result = testsupport::runCommand(
+        std::string(testsupport::kPython) + " -c " + testsupport::shellQuote(script) + " " +
+        testsupport::shellQuote(path));
+    std::string out = result.output;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return result.exitCode == 0 ? out : std::string();
+}
 
 // A MIDI file read back: division, first track's name, tempo, meter and note-ons.
 struct ReadBack
