@@ -477,8 +477,18 @@ TEST_F(MidiImport, RemovingGroovesTakesExactlyThoseAndTheirDocuments)
         if (id != keep)
             gone.push_back(id);
     provider->removeGroovesFromDatabase({gone[0], "1 OR 1=1", gone[1]});
-    EXPECT_EQ(column("SELECT ID FROM MIDIENTITY"), (std::vector<std::string> {keep}));
-    EXPECT_EQ(column("SELECT count(*) FROM ent_fts WHERE docid <> " + keep), (std::vector<std::string> {"0"}));
+    waitForJobs();
+    // Read by the sqlite3 program with no provider open: the provider's own
+    // searches may still be using its connection.
+    provider.reset();
+    auto read = [&](const std::string& sql) {
+        const auto run = testsupport::runCommand("sqlite3 " + testsupport::shellQuote(own) + " " +
+                                                 testsupport::shellQuote(sql));
+        EXPECT_EQ(run.exitCode, 0) << sql;
+        return run.output;
+    };
+    EXPECT_EQ(read("SELECT ID FROM MIDIENTITY"), keep + "\n");
+    EXPECT_EQ(read("SELECT count(*) FROM ent_fts WHERE docid <> " + keep), "0\n");
 }
 
 }  // namespace
