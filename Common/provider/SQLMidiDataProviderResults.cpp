@@ -95,6 +95,10 @@ private:
 
 bool SQLMidiDataProvider::isOnlineSearchActive() const
 {
+    // The reader thread picks the active connection while it opens the
+    // databases; it is ours to read once it has said they are ready.
+    if (!isDatabaseReady())
+        return false;
     return activeConnection != nullptr && activeConnection == onlineConnection.get() && isCatalogueReady();
 }
 

@@ -51,6 +51,7 @@ class ResultsProvider : public SearchingProvider
 {
 public:
     using SearchingProvider::SearchingProvider;
+    using SQLMidiDataProvider::databaseReady;
     void buildFilterColumns() override
     {
         order.push_back("filter columns");
@@ -699,6 +700,7 @@ TEST_F(Columns, ShowingDuringAnActiveOnlineSearchKeepsBehindThreeFixedColumns)
     makeGrooveDatabase(online, 4);
     provider.onlineConnection = std::make_unique<SQLMidiConnection>(online, &bridge);
     ASSERT_EQ(provider.onlineConnection->open(1, 0, true), 0);
+    provider.databaseReady.store(true);   // as the reader thread says once the databases are open
     provider.setActiveConnection(true);
     provider.noteCatalogueRefreshed();
     provider.setOnlineSearchFlag(true);
