@@ -453,6 +453,7 @@ void Mrv2MainEditor::closeViews()
     songArea.forget();
     if (knockseekPanel)
         knockseekPanel->forgetViews();
+    forgetPresetBuilder();
     queryGrid = nullptr;
     queryTimeField = queryStatusField = nullptr;
     pages.fill(nullptr);

@@ -677,6 +677,14 @@ public:
     VSTGUI::CControl* controllerControl(int32_t slot) const;
     const std::string& getControllerTooltip(int32_t slot) const { return controllerTooltips[size_t(slot)]; }
 
+    // --- preset builder panel (Mrv2MainEditorBuilder.cpp, only with "Conveniences") --------
+    // Command 126: the panel to the front, hidden when it shows, else shown.
+    void togglePresetBuilder();
+    // The panel shows the instrument's selections, knobs and presets again.
+    void refreshPresetBuilder();
+    class CPresetBuilder* getPresetBuilder() const { return presetBuilder; }
+    const class PadFlagsSource* padFlags() const;
+
     // --- kit refresh and project open (Mrv2MainEditorKit.cpp) ------------------------------
     static constexpr const char* kNoLibraryText = "No MVX Available";
     static constexpr const char* kOpenProjectTitle = "Open Project";
@@ -1119,6 +1127,11 @@ private:
     std::string keptSongwrightText;
     std::string selectedBrowserPath;
     class SongwrightModel* songwrightModel = nullptr;
+    // Preset builder panel.
+    void buildPresetBuilder();
+    void forgetPresetBuilder();
+    class CPresetBuilder* presetBuilder = nullptr;   // owned by the frame
+    std::unique_ptr<class PresetBuilderHost> builderHost;
     // Knockseek tap panel.
     void buildKnockseekPanel(BitmapCache& cache);
     void knockseekCommand(VSTGUI::CControl* control, int32_t command, float value);

@@ -72,6 +72,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         refreshMixerView();
         if (instrument)
             instrument->updateMultiOutLevels();
+        refreshPresetBuilder();
         refreshAfterKitChange();
         return true;
     case 40:
@@ -83,6 +84,9 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
     case 124:
         if (value != 0.f)
             saveKitLayout();
+        return true;
+    case 126:
+        togglePresetBuilder();
         return true;
     case 35:
         setAudiencePerspective(value != 0.0f);

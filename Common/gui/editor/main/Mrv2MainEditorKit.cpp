@@ -90,6 +90,7 @@ bool Mrv2MainEditor::refreshAfterKitChange()
             hideMixerPage(false);
         }
         currentPage = page;
+        refreshPresetBuilder();
         refreshControllerSlots();
         readControllerValues();
     } else {

@@ -809,6 +809,7 @@ void Mrv2MainEditor::finishViews()
         placeUserMidiPanel(int32_t(pages[kBrowserPage]->getViewSize().getWidth()) + 1);
     else
         placeUserMidiPanel(windowWidth - 222);
+    buildPresetBuilder();
     showPage(currentPage);
     if (database) {
         databaseUnavailable = !database->isDatabaseAvailable();
