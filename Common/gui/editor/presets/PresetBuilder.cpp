@@ -454,10 +454,8 @@ void CPresetBuilder::buildInstrumentButtons()
     }
 }
 
-void CPresetBuilder::buildChannelButtons()
+std::vector<std::string> CPresetBuilder::readChannelNames()
 {
-    channelGroup = std::make_unique<SelectManager>(this, true);
-    const int W = getViewSize().getWidth();
     micNames = host.micChannelNames();
     if (micNames.size() > 64)
         micNames.resize(64);
@@ -465,6 +463,14 @@ void CPresetBuilder::buildChannelButtons()
     busNames.resize(kBusButtons);
     std::vector<std::string> outputNames = host.outputChannelNames();
     outputNames.resize(kOutputButtons);
+    return outputNames;
+}
+
+void CPresetBuilder::buildChannelButtons()
+{
+    channelGroup = std::make_unique<SelectManager>(this, true);
+    const int W = getViewSize().getWidth();
+    const std::vector<std::string> outputNames = readChannelNames();
     const int32_t mics = int32_t(micNames.size());
     const int micLeft = mics >= kMicsPerColumn ? W - 154 : W - 94;
     auto add = [&](const CRect& r, const std::string& caption, int32_t id, const CColor& off, const CColor& on) {
@@ -637,13 +643,7 @@ void CPresetBuilder::showSendTarget()
 
 void CPresetBuilder::refreshChannelNames()
 {
-    micNames = host.micChannelNames();
-    if (micNames.size() > 64)
-        micNames.resize(64);
-    busNames = host.busChannelNames();
-    busNames.resize(kBusButtons);
-    std::vector<std::string> outputNames = host.outputChannelNames();
-    outputNames.resize(kOutputButtons);
+    const std::vector<std::string> outputNames = readChannelNames();
     channelChoice->removeAllEntry();
     channelChoice->addEntry(kNoneId, "None");
     for (size_t i = 0; i < channelButtons.size(); ++i) {
@@ -940,44 +940,39 @@ void CPresetBuilder::valueChanged(CControl* control)
 
 void CPresetBuilder::instrumentButtonChanged(int32_t row)
 {
-    CChooserButton* clicked = instrumentButton(row);
-    if (!clicked)
-        return;
-    if (isOn(clicked)) {
-        if (instrument < 0 || !isOn(instrumentButton(instrument)))
-            selectInstrument(row);
-        return;
-    }
-    if (isOn(instrumentButton(instrument)))
-        return;
-    for (size_t i = 0; i < instrumentButtons.size(); ++i)
-        if (isOn(instrumentButtons[i])) {
-            instrumentChoice->setCurrentById(int32_t(i));
-            instrumentChoice->invalid();
-            return;
-        }
-    selectInstrument(-1);
+    groupButtonChanged(instrumentButtons, nullptr, row, instrument, instrumentChoice, &CPresetBuilder::selectInstrument);
 }
 
 void CPresetBuilder::channelButtonChanged(int32_t row)
 {
-    CChooserButton* clicked = channelButtonAt(row);
+    groupButtonChanged(channelButtons, &channelIds, row, channelButton, channelChoice, &CPresetBuilder::selectChannel);
+}
+
+void CPresetBuilder::groupButtonChanged(const std::vector<CChooserButton*>& buttons, const std::vector<int32_t>* ids,
+                                        int32_t row, int32_t current, CIdMenu* menu, void (CPresetBuilder::*select)(int32_t))
+{
+    auto at = [&buttons](int32_t i) {
+        return i >= 0 && size_t(i) < buttons.size() ? buttons[size_t(i)] : nullptr;
+    };
+    CChooserButton* clicked = at(row);
     if (!clicked)
         return;
     if (isOn(clicked)) {
-        if (channelButton < 0 || !isOn(channelButtonAt(channelButton)))
-            selectChannel(row);
+        // The first button on becomes current; another one joins the selection.
+        if (current < 0 || !isOn(at(current)))
+            (this->*select)(row);
         return;
     }
-    if (isOn(channelButtonAt(channelButton)))
+    if (isOn(at(current)))
         return;
-    for (size_t i = 0; i < channelButtons.size(); ++i)
-        if (isOn(channelButtons[i])) {
-            channelChoice->setCurrentById(channelIds[i]);
-            channelChoice->invalid();
+    // The current button went off: the menu shows the first one still on, the current stays.
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (isOn(buttons[i])) {
+            menu->setCurrentById(ids ? (*ids)[i] : int32_t(i));
+            menu->invalid();
             return;
         }
-    selectChannel(-1);
+    (this->*select)(-1);
 }
 
 void CPresetBuilder::parameterEdited(CControl* control, int32_t id)

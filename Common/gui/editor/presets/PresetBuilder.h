@@ -178,8 +178,13 @@ private:
     void addTooltip(VSTGUI::CView* view, const char* text);
     void buildInstrumentButtons();
     void buildChannelButtons();
+    // The microphone and bus names kept, the output names answered.
+    std::vector<std::string> readChannelNames();
     void instrumentButtonChanged(int32_t row);
     void channelButtonChanged(int32_t row);
+    // The select buttons' rule for both groups (ids: the buttons' menu ids, none: their indexes).
+    void groupButtonChanged(const std::vector<CChooserButton*>& buttons, const std::vector<int32_t>* ids, int32_t row,
+                            int32_t current, CIdMenu* menu, void (CPresetBuilder::*select)(int32_t));
     void parameterEdited(VSTGUI::CControl* control, int32_t id);
     void targetChosen(int32_t row, int32_t id);
     void rangeCommand(int32_t command);

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "AudioEffect.h"
+#include "../EditorHostEntry.h"
 #include "Buttons.h"
 #include "CFrame.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
-#include "MainEditorTestSupport.h"
 #include "PixelProbe.h"
 #include "Mrv2MainEditor.h"
 #include "Position.h"
@@ -29,13 +28,6 @@ namespace {
 
 using namespace VSTGUI;
 
-Mrv2Editor* makeBuilderWindowEditor(Zod2Idiz* instrument)
-{
-    return createMrv2Editor(instrument);
-}
-
-constexpr auto builderWindowEntry = &maineditortest::entryWithEditor<&makeBuilderWindowEditor>;
-
 class BuilderInWindow : public ::testing::Test
 {
 protected:
@@ -44,18 +36,12 @@ protected:
         testkit::KitSpec spec;
         spec.graphics = true;
         ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
-        ASSERT_TRUE(host.loadEntry(builderWindowEntry)) << host.error();
+        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
         ASSERT_TRUE(host.start()) << host.error();
     }
-    void TearDown() override
-    {
-        host.dispatch(effEditClose);
-        host.unload();
-    }
-    Zod2Idiz* instrument() const
-    {
-        return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
-    }
+    // The window closes with the instrument.
+    void TearDown() override { host.unload(); }
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
     Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
     bool open() { return host.dispatch(effEditOpen, 0, 0, nullptr) != 0; }
     Headless::HeadlessFrame* window() const { return Headless::Backend::of(editor()->getFrame()); }

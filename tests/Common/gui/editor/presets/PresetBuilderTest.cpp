@@ -140,6 +140,16 @@ protected:
         panel->valueChanged(edit);
     }
     Label* warning() const { return panel->warningLabel(); }
+    // Row 0 of knobs 1 and 2 on Snare's volume; knob 1 shown.
+    void driveSnareVolumeFromTwoKnobs()
+    {
+        chooseChannel("Snare");
+        chooseKnob(0);
+        aimRow(0, 19);
+        chooseKnob(1);
+        aimRow(0, 19);
+        chooseKnob(0);
+    }
 
     ParameterRegistry registry;
     ActionPrototypes prototypes;
@@ -180,12 +190,7 @@ TEST_F(PresetBuilderPanel, TwoKnobsDrivingOneChannelsVolumeRaiseTheMultipleWarni
     }
     // A second target whose range ends meet drives nothing: the warning goes.
     knobs.reset();
-    chooseChannel("Snare");
-    chooseKnob(0);
-    aimRow(0, 19);
-    chooseKnob(1);
-    aimRow(0, 19);
-    chooseKnob(0);
+    driveSnareVolumeFromTwoKnobs();
     ASSERT_TRUE(warning()->isVisible());
     chooseKnob(1);
     panel->targetRow(0).to->setExternalValue(0.0f);
@@ -369,24 +374,22 @@ TEST_F(PresetBuilderPanel, ThePanelIsDrawnWithItsButtonsFieldsAndWarningInPlace)
 {
     const CColor paper{30, 30, 30, 255};
     frame->setBackgroundColor(paper);
-    chooseChannel("Snare");
-    chooseKnob(0);
-    aimRow(0, 19);
-    chooseKnob(1);
-    aimRow(0, 19);
-    chooseKnob(0);
+    driveSnareVolumeFromTwoKnobs();
     click(panel->instrumentButton(1));
     Headless::HeadlessFrame* window = Headless::Backend::of(frame);
     const auto picture = window->render();
     Headless::keepIfAsked(*picture, "preset_builder");
 
     // Instrument captions (blue when off, yellow when on) from the panel's top left, 12 px rows.
-    auto inkIn = [&](const CRect& area, const CColor& colour, int tolerance) {
+    auto inkOf = [](const CBitmap& drawn, const CRect& area, const CColor& colour, int tolerance) {
         for (int y = area.top; y < area.bottom; ++y)
             for (int x = area.left; x < area.right; ++x)
-                if (probe::near(picture->getPixel(x, y), colour, tolerance))
+                if (probe::near(drawn.getPixel(x, y), colour, tolerance))
                     return true;
         return false;
+    };
+    auto inkIn = [&](const CRect& area, const CColor& colour, int tolerance) {
+        return inkOf(*picture, area, colour, tolerance);
     };
     EXPECT_TRUE(inkIn(CRect(0, 50, 68, 62), CColor{0, 0, 255, 255}, 40)) << "Kick, off";
     EXPECT_TRUE(inkIn(CRect(0, 62, 68, 74), CColor{255, 255, 0, 255}, 40)) << "Snare, on";
@@ -411,10 +414,6 @@ TEST_F(PresetBuilderPanel, ThePanelIsDrawnWithItsButtonsFieldsAndWarningInPlace)
     chooseKnob(1);
     aimRow(0, 0);
     chooseKnob(0);
-    const auto cleared = window->render();
-    bool red = false;
-    for (int y = warningArea.top; y < warningArea.bottom && !red; ++y)
-        for (int x = warningArea.left; x < warningArea.right && !red; ++x)
-            red = probe::near(cleared->getPixel(x, y), kRedCColor, 60);
-    EXPECT_FALSE(red) << "the warning is hidden once nothing is driven twice";
+    EXPECT_FALSE(inkOf(*window->render(), warningArea, kRedCColor, 60))
+        << "the warning is hidden once nothing is driven twice";
 }
