@@ -137,7 +137,9 @@ Label* makeLabel(const CRect& r, const char* text, CHoriTxtAlign align = kLeftTe
     auto* label = new Label(r, text, align);
     label->setFont(kNormalFontVerySmall);
     label->setFontColor(kWhiteCColor);
-    label->setBackColor(kTransparentCColor);
+    // Its own dark ground: the panel lies over every page.
+    label->setBackColor(kIndexBack);
+    label->setTransparency(false);
     return label;
 }
 

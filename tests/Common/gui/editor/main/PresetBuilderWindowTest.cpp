@@ -17,6 +17,7 @@
 #include "Mrv2MainEditor.h"
 #include "Position.h"
 #include "PresetBuilder.h"
+#include "CTextEdit.h"
 #include "SelectionButtons.h"
 #include "TestHost.h"
 #include "TestKit.h"
@@ -114,6 +115,12 @@ TEST_F(BuilderInWindow, TheCornerZoneShowsThePanelOnTopAndHidesItAgain)
             captions.push_back(panel->channelButtonAt(i)->getText());
     for (const char* mic : {"Kick", "Snare", "OH", "Room"})
         EXPECT_NE(std::find(captions.begin(), captions.end(), mic), captions.end()) << mic;
+
+    // A change of the combined preset (command 32) shows the knobs anew.
+    instrument()->knobs.knob(0).name = "Ambience";
+    CHitPad preset(CRect(), nullptr, 32);
+    editor()->valueChanged(&preset, 32, 0, 0, 0);
+    EXPECT_STREQ(panel->knobNameEdit()->getText(), "Ambience");
 
     // Closing and opening again builds a hidden panel in the new frame.
     host.dispatch(effEditClose);

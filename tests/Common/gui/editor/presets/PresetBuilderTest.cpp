@@ -417,3 +417,38 @@ TEST_F(PresetBuilderPanel, ThePanelIsDrawnWithItsButtonsFieldsAndWarningInPlace)
     EXPECT_FALSE(inkOf(*window->render(), warningArea, kRedCColor, 60))
         << "the warning is hidden once nothing is driven twice";
 }
+
+TEST_F(PresetBuilderPanel, ShowSelectionBringsBackTheChannelsAndInsertOfARow)
+{
+    chooseChannel("Snare");
+    click(panel->channelButtonAt(4), kLButton | kControl);   // Room as well
+    typeInto(panel->insertPositionEdit(), 2);
+    typeInto(panel->parameterIndexEdit(), 5);
+    chooseKnob(3);
+    aimRow(2, 21);   // pan: a mixer action with the insert place
+    const auto* pan = dynamic_cast<const MicPAction*>(knobs.knob(3).targets[2].action.get());
+    ASSERT_NE(pan, nullptr);
+    EXPECT_EQ(pan->index(), (ParamIndex{1, 2, 5, 0}));
+
+    // Another selection, then the row's own back.
+    choose(panel->channelMenu(), -1);
+    chooseChannel("Kick");
+    typeInto(panel->insertPositionEdit(), 0);
+    typeInto(panel->parameterIndexEdit(), 0);
+    CDelKickButton show(CRect(), panel, 2 * 2048 + 52, nullptr);
+    show.setValue(1.0f);
+    panel->valueChanged(&show);   // acts on the release only
+    EXPECT_EQ(panel->currentChannel(), 0);
+    show.setValue(0.0f);
+    panel->valueChanged(&show);
+    EXPECT_EQ(panel->currentChannel(), 1);
+    EXPECT_EQ(panel->channelMenu()->getCurrentId(), 1);
+    EXPECT_EQ(panel->insertPositionEdit()->getExternalInt(), 2);
+    EXPECT_EQ(panel->parameterIndexEdit()->getExternalInt(), 5);
+    std::vector<int32_t> on;
+    for (int32_t i = 0; i < panel->channelButtonCount(); ++i)
+        if (panel->channelButtonAt(i)->getValue() != 0.0f)
+            on.push_back(panel->channelIdOfButton(i));
+    EXPECT_EQ(on, (std::vector<int32_t>{1, 4}));
+    EXPECT_EQ(panel->parameterEdit(19)->parameterIndex(), (ParamIndex{1, 0, 0, 0}));
+}
