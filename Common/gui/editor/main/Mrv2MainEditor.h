@@ -836,6 +836,7 @@ public:
     // the list keeps its top and ends 8 pixels above its container's bottom.
     static constexpr int32_t kBrowserListGap = 8;
     void layoutBrowserArea(bool searchPage);
+    VSTGUI::CView* getLibraryListArea() const { return grooveBrowserView; }
     EditorTagEditing& tagEditor();
     // The file browser's selected paths, '/' separated, and the same as
     // stored folder paths (with the placeholder of their root, portable).

@@ -28,6 +28,7 @@
 #include "Mrv2MainEditor.h"
 #include "PixelProbe.h"
 #include "ReadyProvider.h"
+#include "SessionDatabaseMutex.h"
 #include "TagEditContainer.h"
 #include "TestHost.h"
 #include "TestSupport.h"
@@ -226,6 +227,37 @@ TEST_F(TagEditPage, EditingTheTagsOfRockLeavesRockBalladsAlone)
     EXPECT_EQ(tagsOf(1004), "803");
 }
 
+TEST_F(TagEditPage, CancellingTheFolderEditsProgressPageWritesNothing)
+{
+    // Another instance holds the groove database: the job waits for it.
+    SessionDatabaseMutex elsewhere("MaroviaTagEditPageTest");
+    ASSERT_TRUE(elsewhere.take([] { return false; }, [] {}));
+    tags().gatherForFolders({"_MRV2MIDI_T/Rock"});
+    page = tags().page();
+    page->showTagState({"803"});
+    press(page->getOkButton());
+    ASSERT_NE(editor()->getModalPage(), nullptr);
+    ASSERT_TRUE(provider->isJobRunning());
+    // Cancel (127), clicked: the page closes itself and the job stops.
+    auto* box = dynamic_cast<CViewContainer*>(editor()->getModalView());
+    CControl* cancel = nullptr;
+    for (int32_t i = 0; box && i < box->getNbViews(); ++i)
+        if (auto* control = dynamic_cast<CControl*>(box->getView(i));
+            control && control->getTag() == EditorTagEditing::kProgressCancelTag)
+            cancel = control;
+    ASSERT_NE(cancel, nullptr);
+    const CRect button = cancel->getFrameRect();
+    Headless::Backend::of(editor()->getFrame())
+        ->click(CPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+    EXPECT_EQ(tags().progressPage(), nullptr);
+    elsewhere.release();
+    ASSERT_TRUE(updateUntilTheFolderEditEnds());
+    EXPECT_FALSE(provider->isJobRunning());
+    EXPECT_EQ(tagsOf(1001), "801");
+    EXPECT_EQ(tagsOf(1003), "802");
+}
+
 TEST_F(TagEditPage, ResultRowsTakeTheirEditsAndAnUnchangedPriorityOrGenreIsNotWritten)
 {
     for (const char* id : {"1001", "1002", "1003"})
@@ -337,4 +369,36 @@ TEST_F(TagEditPage, TheUpdateServesTheBrowsersTagRequests)
     EXPECT_NE(std::find(removed.begin(), removed.end(), "802"), removed.end());
     EXPECT_EQ(std::find(removed.begin(), removed.end(), "801"), removed.end());
     EXPECT_TRUE(tags().takeTagRenameDone());
+}
+
+TEST_F(TagEditPage, WithTheWindowClosedOnlyTheBrowserPageIsChosen)
+{
+    host.dispatch(effEditClose);
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    tags().gatherForFolders({"_MRV2MIDI_T/Rock"});
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kBrowserPage);
+    EXPECT_EQ(tags().page(), nullptr);
+    EXPECT_EQ(tags().selection().priority, "multi.");
+    // The next opening shows the browser page, the tag page hidden.
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    idle();
+    EXPECT_TRUE(editor()->getPageView(Mrv2MainEditor::kBrowserPage)->isVisible());
+    ASSERT_NE(tags().page(), nullptr);
+    EXPECT_FALSE(tags().page()->isVisible());
+}
+
+TEST_F(TagEditPage, TheLibraryListEndsEightPixelsAboveTheBrowserPagesBottom)
+{
+    CViewContainer* browser = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
+    CView* list = editor()->getLibraryListArea();
+    ASSERT_NE(list, nullptr);
+    const CRect before = list->getViewSize();
+    // With "Conveniences" the developer layout stays.
+    editor()->layoutBrowserArea(false);
+    EXPECT_EQ(list->getViewSize(), before);
+    editor()->setConveniences(false);
+    editor()->layoutBrowserArea(false);
+    EXPECT_EQ(list->getViewSize().top, before.top);
+    EXPECT_EQ(list->getViewSize().bottom, browser->getViewSize().getHeight() - Mrv2MainEditor::kBrowserListGap);
+    editor()->setConveniences(true);
 }
