@@ -47,10 +47,7 @@ protected:
     void SetUp() override
     {
         db = dir.file("midiDB");
-        const auto made = testsupport::runCommand(
-            std::string(testsupport::kPython) + " " +
-            testsupport::shellQuote(std::string(MAROVIA_SOURCE_DIR) + "/tests/Common/database/data/make_groove_db.py") +
-            " " + testsupport::shellQuote(db) + " --grooves 5 --libraries 1 --folders 1 --seed 9");
+        const auto made = editortest::makeGrooveDatabase(db, "--grooves 5 --libraries 1 --folders 1 --seed 9");
         ASSERT_EQ(made.exitCode, 0) << made.output;
         // Grooves 1001-1003 below "Rock" (1003 in its subfolder), 1004 in
         // "Rock Ballads", 1005 in "It's".
