@@ -21,6 +21,7 @@
 #include "COnOffButton.h"
 #include "CTextEdit.h"
 #include "EditorDialogs.h"
+#include "EditorGrooveServices.h"
 #include "EditorProviderBridge.h"
 #include "EditorTagEditing.h"
 #include "HeadlessBackend.h"
@@ -261,7 +262,9 @@ TEST_F(TagEditPage, ResultRowsTakeTheirEditsAndAnUnchangedPriorityOrGenreIsNotWr
         provider->addResult(id, std::string("groove ") + id);
     provider->setMultiSelection({0, 1, 2});
     editor()->showPage(Mrv2MainEditor::kSearchPage);
-    tags().gatherForResults();
+    // The search page's "Edit Tags...".
+    ASSERT_NE(editor()->getGrooveServices(), nullptr);
+    editor()->getGrooveServices()->editTagsOfSelection();
     page = tags().page();
     ASSERT_TRUE(page->isVisible());
     EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kBrowserPage);
@@ -366,6 +369,14 @@ TEST_F(TagEditPage, TheUpdateServesTheBrowsersTagRequests)
     EXPECT_NE(std::find(removed.begin(), removed.end(), "802"), removed.end());
     EXPECT_EQ(std::find(removed.begin(), removed.end(), "801"), removed.end());
     EXPECT_TRUE(tags().takeTagRenameDone());
+
+    // Groups handed over as the tags to add or remove: their tags, in order.
+    TagGroupInfo a {{{"801", "T1", true}, {"802", "T2", true}}, "1", "Type", true};
+    TagGroupInfo b {{{"803", "T3", true}}, "2", "Other", false};
+    page->getListener()->onAssignGroupTags({a, b});
+    page->getListener()->onUnassignGroupTags({b});
+    EXPECT_EQ(provider->getPendingAddTagIds(), (std::vector<std::string> {"801", "802", "803"}));
+    EXPECT_EQ(provider->getPendingRemoveTagIds(), std::vector<std::string> {"803"});
 }
 
 TEST_F(TagEditPage, WithTheWindowClosedOnlyTheBrowserPageIsChosen)
