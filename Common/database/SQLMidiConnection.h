@@ -233,6 +233,11 @@ public:
     int tagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds, bool isFactory);
     void queueRemoveTagFromGroove(std::string entityId, std::string tagId);
     int untagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds);
+    // The same statements queued only (for a background job that runs its
+    // queue once at its end); SQLITE_MISUSE, with nothing queued, for a tag
+    // id that is no decimal id, else 0.
+    int queueTagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds, bool isFactory);
+    int queueUntagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds);
     // Nothing for an empty name.
     virtual void queueInsertKitPiece(std::string name);
     void queueInsertTimeSignature(std::string name);

@@ -132,6 +132,13 @@ std::vector<std::string> SQLMidiConnection::folderPrefixes(const std::vector<std
 int SQLMidiConnection::tagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds,
                                            bool isFactory)
 {
+    const int queued = queueTagGroovesInFolders(std::move(folders), std::move(tagIds), isFactory);
+    return queued != 0 ? queued : runPendingSql(false);
+}
+
+int SQLMidiConnection::queueTagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds,
+                                                bool isFactory)
+{
     for (const std::string& tagId : tagIds)
     {
         if (tagId.empty())
@@ -158,10 +165,16 @@ int SQLMidiConnection::tagGroovesInFolders(std::vector<std::string> folders, std
                                    + groovedb::folderPrefixTest("PATHS.Path", 2, prefixes.size()) + ";",
                                std::move(values));
     }
-    return runPendingSql(false);
+    return 0;
 }
 
 int SQLMidiConnection::untagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds)
+{
+    const int queued = queueUntagGroovesInFolders(std::move(folders), std::move(tagIds));
+    return queued != 0 ? queued : runPendingSql(false);
+}
+
+int SQLMidiConnection::queueUntagGroovesInFolders(std::vector<std::string> folders, std::vector<std::string> tagIds)
 {
     const std::vector<std::string> ids = groovedb::decimalIds(tagIds, "tag");
     if (ids.size() != tagIds.size())
@@ -177,7 +190,7 @@ int SQLMidiConnection::untagGroovesInFolders(std::vector<std::string> folders, s
                                    + groovedb::folderPrefixTest("PATHS.Path", 2, prefixes.size()) + ");",
                                std::move(values));
     }
-    return runPendingSql(false);
+    return 0;
 }
 
 void SQLMidiConnection::queueInsertKitPiece(std::string name)

@@ -668,6 +668,17 @@ public:
     // folders, as stored in PATHS.Path); the folders join the index refresh.
     void applyTagEditsToFolders(const std::vector<std::string>& folderPaths, bool isFactory);
     void applyTagEditsToGroove(const std::string& entityId, bool isFactory, bool execute);
+    // The pending tag edits on every groove below one of the folders, as the
+    // background job (under the database mutex, its statements run once at
+    // its end). False, with a log line, when it did not start; the job is
+    // over when isJobRunning() answers false. GUI thread.
+    static constexpr uint64_t kFolderTagEditJob = 1;
+    bool startFolderTagEdit(const std::vector<std::string>& folderPaths, bool isFactory);
+    // Brings the search documents of the grooves the tag edits changed up to
+    // date (nothing when none changed) and forgets them. GUI thread, no job
+    // running.
+    void refreshIndexAfterTagEdits();
+    void runJob(uint64_t argument) override;
     // Adds one MIDI file to a groove database (connection null: the user
     // database). False when it is registered already (checked with commit)
     // or cannot be stored. From a worker (a connection given) the switch out
@@ -839,6 +850,15 @@ protected:
     bool scoreDescending = true;
     bool searchOnlyOnline = false;
     FullTextRefresh pendingIndexRefresh;
+    // What the folder tag edit job applies: written before it starts, read
+    // by it only.
+    struct FolderTagEdit
+    {
+        std::vector<std::string> folders;
+        std::vector<std::string> addTagIds;
+        std::vector<std::string> removeTagIds;
+        bool isFactory = true;
+    } folderTagEdit;
     std::unique_ptr<MidiContainer> knockseekPattern;
     int knockseekState = kDefaultKnockseekState;
     bool knockseekRecordingStopped = false;

@@ -124,6 +124,50 @@ void SQLMidiDataProvider::applyTagEditsToFolders(const std::vector<std::string>&
         pendingIndexRefresh.folderPrefixes.push_back(folder);
 }
 
+bool SQLMidiDataProvider::startFolderTagEdit(const std::vector<std::string>& folderPaths, bool isFactory)
+{
+    if (!userConnection)
+    {
+        logError("Tag edits of folders: no user database\n");
+        return false;
+    }
+    if (isJobRunning())
+    {
+        logError("Tag edits of folders: a background job is running already\n");
+        return false;
+    }
+    folderTagEdit = {folderPaths, pendingAddTagIds, pendingRemoveTagIds, isFactory};
+    if (startJob(kFolderTagEditJob) == nullptr)
+        return false;
+    for (const std::string& folder : folderPaths)
+        pendingIndexRefresh.folderPrefixes.push_back(folder);
+    return true;
+}
+
+void SQLMidiDataProvider::runJob(uint64_t argument)
+{
+    if (argument != kFolderTagEditJob)
+    {
+        TagInfoProvider::runJob(argument);
+        return;
+    }
+    // Queued only: the job's end runs the queue in one go, unless it was
+    // cancelled meanwhile.
+    const FolderTagEdit& edit = folderTagEdit;
+    if (!edit.addTagIds.empty() && userConnection->queueTagGroovesInFolders(edit.folders, edit.addTagIds,
+                                                                            edit.isFactory) != 0)
+        logError("Tagging the grooves of %zu folders: refused\n", edit.folders.size());
+    if (!edit.removeTagIds.empty() && userConnection->queueUntagGroovesInFolders(edit.folders, edit.removeTagIds) != 0)
+        logError("Untagging the grooves of %zu folders: refused\n", edit.folders.size());
+}
+
+void SQLMidiDataProvider::refreshIndexAfterTagEdits()
+{
+    if (!pendingIndexRefresh.grooveIds.empty() || !pendingIndexRefresh.folderPrefixes.empty())
+        refreshSearchIndex();
+    pendingIndexRefresh = {};
+}
+
 void SQLMidiDataProvider::applyTagEditsToGroove(const std::string& entityId, bool isFactory, bool execute)
 {
     if (!userConnection)

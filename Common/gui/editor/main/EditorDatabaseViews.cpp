@@ -4,6 +4,7 @@
 // and the status cover over the browser page's user MIDI panel while the
 // database cannot be used, with its cancel buttons.
 #include "Mrv2MainEditor.h"
+#include "EditorTagEditing.h"
 
 #include <cstdio>
 
@@ -197,6 +198,11 @@ bool Mrv2MainEditor::databaseCommand(CControl* control, int32_t command)
     }
     case kInsertCancelTag:
         // The page has closed itself; the job stops.
+        if (tagEditing && tagEditing->progressCancelled()) {
+            if (frame)
+                frame->invalid();
+            return true;
+        }
         insertProgressPage = nullptr;
         if (provider && provider->isUserMidiThreadRunning())
             provider->cancelUserMidiImport();

@@ -305,7 +305,7 @@ void EditorGrooveServices::addSelectionToUserMidi()
 
 void EditorGrooveServices::editTagsOfSelection()
 {
-    unavailable("the tag edit view");
+    editor.editTagsOfSelection(false);
 }
 
 void EditorGrooveServices::removeSelectionFromDatabase()

@@ -55,7 +55,7 @@
 #include "MRV2SongMidiTrack.h"
 #include "SongTrackLink.h"
 #include "SongwrightModel.h"
-#include "GrooveTagGathering.h"
+#include "EditorTagEditing.h"
 #include "CheckForUpdatesDialog.h"
 #include "MidiNow.h"
 #include "TransferState.h"
@@ -439,6 +439,8 @@ void Mrv2MainEditor::closeViews()
 {
     windowShown.store(false, std::memory_order_release);
     forgetGrooveViews();
+    if (tagEditing)
+        tagEditing->forgetPage();   // the browser page takes it with it
     if (songwright)
         songwright->setPanel(nullptr);   // the panel goes with the frame
     detachBrowserLists();   // the browser's lists outlive the window

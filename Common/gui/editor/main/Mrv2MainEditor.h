@@ -50,6 +50,7 @@ class CDrumPad;
 class CMixer;
 class CRCAnimKnob;
 class DialogEditorCalls;
+class EditorTagEditing;
 class MixerPageHost;
 class FileSelectorBase;
 class FSEntry;
@@ -117,6 +118,7 @@ class Mrv2MainEditor : public MVSongEditor, public ChangerWork, public SongViewE
     friend class KitPieces;
     friend class BlockEditing;
     friend class Mrv2Songwright;
+    friend class EditorTagEditing;
 
 public:
     static constexpr int32_t kWindowWidth = 900;    // px
@@ -827,18 +829,29 @@ public:
                            const class ParamAction* action);
     VSTGUI::COptionMenu* learnPresetsMenu() override;
     void learnPresetChosen(VSTGUI::CControl* menu) override;
-    // Tag editing of grooves: what the browser's selected folders or the
-    // selected result rows carry, then the edits written back. The folders
-    // edit runs on the provider's connection in the foreground here.
+    // Tag editing of grooves (EditorTagEditing): what the browser's selected
+    // folders or the selected result rows carry, the tag editing page opened
+    // on it, the edits written back when it ends (the folders' by the
+    // provider's background job under a progress page).
     void gatherTagInfoForFolders();
     void gatherTagInfoForResults();
+    // Folders (the folder menu's "Add to Database/Edit Tags") or the selected
+    // result rows (the search page's "Edit Tags...").
+    void editTagsOfSelection(bool folders);
+    void openTagEditingPage();
+    void refreshTagViews();
+    // The browser area after its filter area changed height or collapsed:
+    // the list keeps its top and ends 8 pixels above its container's bottom.
+    static constexpr int32_t kBrowserListGap = 8;
+    void layoutBrowserArea(bool searchPage);
+    VSTGUI::CView* getLibraryListArea() const { return grooveBrowserView; }
+    EditorTagEditing& tagEditor();
     // The file browser's selected paths, '/' separated, and the same as
     // stored folder paths (with the placeholder of their root, portable).
     std::vector<std::string> selectedBrowserPaths();
     std::vector<std::string> storedFolderPaths();
-    void finishTagEditing(bool accepted, std::vector<std::string> addTags, std::vector<std::string> removeTags,
-                          const std::string& editedPriority, const std::string& editedGenre);
-    const struct TagEditSelection& getTagEditSelection() const;
+    void finishTagEditing(bool accepted);
+    const struct TagEditSelection& getTagEditSelection();
     // --- search page entry and the developer's query page (Mrv2MainEditorSearch.cpp) ---------
     static constexpr const char* kAskMountsSetting = "AskIfAddMountsToSearch";
     static constexpr const char* kMountsQuestionTitle = "Searchable MIDI Libraries";
@@ -1152,8 +1165,7 @@ private:
     bool updateCheckPending = false;
     std::unique_ptr<MidiNow> rhythmEngine;
     VSTGUI::COptionMenu* learnPresets = nullptr;   // one reference, kept for the editor's life
-    std::unique_ptr<struct TagEditSelection> tagEdit;
-    std::vector<std::string> tagEditFolders;
+    std::unique_ptr<class EditorTagEditing> tagEditing;
     void buildQueryPage();
     void showCustomQueryResult(const CustomQueryResult& result);
     bool mountsQuestionAsked = false;

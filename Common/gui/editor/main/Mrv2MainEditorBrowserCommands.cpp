@@ -240,7 +240,8 @@ void Mrv2MainEditor::databaseMenuChosen(int32_t id)
         openModalPage(new LibraryManager(user ? user->cloneConnection(0) : nullptr, libraryVersions.get(), 165));
         break;
     }
-    default: logDebug("Database menu %d: the tag editor is not part of this window\n", int(id)); break;
+    case 0: editTagsOfSelection(true); break;
+    default: break;
     }
 }
 

@@ -7,6 +7,7 @@
 // presses with their context menus and seeks in a playing row, the removal
 // confirmations, and the transient views that a press anywhere else closes.
 #include "Mrv2MainEditor.h"
+#include "EditorTagEditing.h"
 
 #include <algorithm>
 
@@ -462,6 +463,8 @@ void Mrv2MainEditor::rowMousePressed(const CPoint& where, CButtonState buttons, 
     if (conveniencesOn()) {
         if (context && v.databaseMenu)
             popupMenuAt(v.databaseMenu, CPoint(at.x, at.y + kDatabaseMenuDrop));
+        if (tagEditing && tagEditing->isPageShown())
+            editTagsOfSelection(true);
         SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
         if (provider && activeGrooveSource == 0 && isPreviewPlaying())
             provider->refreshResults(false);

@@ -434,6 +434,7 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
         } else {
             if (!conveniencesOn())
                 placeView(fileBrowser, target);
+            layoutBrowserArea(false);
             placeView(searchBrowser, target);
             placeView(songArea.songwrightPanel, collapse ? arrangerRect : arrangerRectClosed);
         }

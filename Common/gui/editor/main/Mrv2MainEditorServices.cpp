@@ -24,6 +24,7 @@
 #include "KitPieceProvider.h"
 #include "KitPieces.h"
 #include "LibraryVersions.h"
+#include "EditorTagEditing.h"
 #include "GrooveTagGathering.h"
 #include "CMixPresetMenu.h"
 #include "ParamAction.h"
@@ -446,10 +447,16 @@ void Mrv2MainEditor::updateLibraryVersions()
 
 // --- tag editing of grooves -----------------------------------------------------------------------
 
-const TagEditSelection& Mrv2MainEditor::getTagEditSelection() const
+EditorTagEditing& Mrv2MainEditor::tagEditor()
 {
-    static const TagEditSelection none;
-    return tagEdit ? *tagEdit : none;
+    if (!tagEditing)
+        tagEditing = std::make_unique<EditorTagEditing>(*this);
+    return *tagEditing;
+}
+
+const TagEditSelection& Mrv2MainEditor::getTagEditSelection()
+{
+    return tagEditor().selection();
 }
 
 std::vector<std::string> Mrv2MainEditor::selectedBrowserPaths()
@@ -464,60 +471,35 @@ std::vector<std::string> Mrv2MainEditor::selectedBrowserPaths()
 
 void Mrv2MainEditor::gatherTagInfoForFolders()
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
-    SQLMidiConnection* connection = provider ? provider->getActiveConnection() : nullptr;
-    if (!connection)
-        return;
-    connection->abortAndWait();
-    tagEditFolders = storedFolderPaths();
-    tagEdit = std::make_unique<TagEditSelection>(gatherTagsForFolders(*connection, tagEditFolders));
+    tagEditor().gatherForFolders();
 }
 
 void Mrv2MainEditor::gatherTagInfoForResults()
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
-    SQLMidiConnection* connection = provider ? provider->getActiveConnection() : nullptr;
-    if (!connection || provider->getSelectedRows().empty())
-        return;
-    std::vector<std::string> ids;
-    for (int row : provider->getSelectedRows())
-        if (const MidiEntityInfo* entry = provider->getResultRow(row))
-            ids.push_back(entry->entityId);
-    tagEdit = std::make_unique<TagEditSelection>(gatherTagsForRows(*connection, ids));
+    tagEditor().gatherForResults();
 }
 
-void Mrv2MainEditor::finishTagEditing(bool accepted, std::vector<std::string> addTags,
-                                      std::vector<std::string> removeTags, const std::string& editedPriority,
-                                      const std::string& editedGenre)
+void Mrv2MainEditor::editTagsOfSelection(bool folders)
 {
-    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
-    if (!accepted || !provider || !tagEdit)
-        return;
-    provider->getPendingAddTagIds() = std::move(addTags);
-    provider->getPendingRemoveTagIds() = std::move(removeTags);
-    if (tagEdit->targetIsPaths) {
-        provider->applyTagEditsToFolders(tagEditFolders, true);
-        return;
-    }
-    SQLMidiConnection* connection = provider->getActiveConnection();
-    std::vector<std::string> ids;
-    for (int row : provider->getSelectedRows())
-        if (const MidiEntityInfo* entry = provider->getResultRow(row))
-            ids.push_back(entry->entityId);
-    for (const std::string& id : ids)
-        provider->applyTagEditsToGroove(id, true, false);
-    if (connection)
-        connection->runPendingSql(false);
-    if (connection && !editedPriority.empty()) {
-        for (const std::string& id : ids)
-            connection->queueSetPriority(id, editedPriority);
-        connection->runPendingSql(false);
-    }
-    if (connection && !editedGenre.empty()) {
-        for (const std::string& id : ids)
-            connection->queueSetGenre(id, editedGenre);
-        connection->runPendingSql(false);
-    }
+    if (folders)
+        gatherTagInfoForFolders();
+    else
+        gatherTagInfoForResults();
+}
+
+void Mrv2MainEditor::openTagEditingPage()
+{
+    tagEditor().openPage();
+}
+
+void Mrv2MainEditor::refreshTagViews()
+{
+    tagEditor().refreshViews();
+}
+
+void Mrv2MainEditor::finishTagEditing(bool accepted)
+{
+    tagEditor().finish(accepted);
 }
 
 // --- the MIDI learn menu ------------------------------------------------------------------------------

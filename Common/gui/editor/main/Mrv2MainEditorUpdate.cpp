@@ -3,6 +3,7 @@
 // fixed order, without blocking. Periods compare unsigned differences, so a
 // stored time ahead of the clock (a wrapped counter) fires too.
 #include "Mrv2MainEditor.h"
+#include "EditorTagEditing.h"
 #include "BlockEditing.h"
 #include "KitPieces.h"
 
@@ -131,6 +132,8 @@ void Mrv2MainEditor::periodicUpdate()
     servePadTriggerTimers();
     for (int32_t action = 1; action < int32_t(deferredFlags.size()); ++action)
         serveDeferredAction(action, ticks);
+    if (tagEditing)
+        tagEditing->serveRequests();
     serveFileSelection();
     serveDatabaseLock();
     updateDatabaseCovers();

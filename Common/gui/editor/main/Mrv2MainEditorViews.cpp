@@ -29,6 +29,7 @@
 #include "MLParameterBase.h"
 #include "MovableViews.h"
 #include "Mrv2MainEditor.h"
+#include "EditorTagEditing.h"
 #include "BlockEditing.h"
 #include "EditorViewSupport.h"
 #include "TransferState.h"
@@ -108,6 +109,7 @@ void Mrv2MainEditor::buildViews()
     buildScrollbarDrawers();
     buildBrowserViews(cache);
     buildGroovePanel();
+    tagEditor().buildPage(pages[kBrowserPage]);   // with "Conveniences"
     songArea.buildBackground(songAreaContext());   // under the transport
     buildTransportViews(cache);
     buildKnockseekPanel(cache);

@@ -18,6 +18,16 @@
 
 namespace editortest {
 
+// A generated groove database at path (make_groove_db.py with the options);
+// the run's result.
+inline auto makeGrooveDatabase(const std::string& path, const std::string& options)
+{
+    return testsupport::runCommand(
+        std::string(testsupport::kPython) + " " +
+        testsupport::shellQuote(std::string(MAROVIA_SOURCE_DIR) + "/tests/Common/database/data/make_groove_db.py") + " " +
+        testsupport::shellQuote(path) + " " + options);
+}
+
 // midiLibraryFolder: the instrument's MIDI library folder (a folder of the
 // core library's name is made there).
 inline void installGeneratedCoreLibrary(const std::string& midiLibraryFolder, int grooves = 40)

@@ -23,10 +23,7 @@ protected:
     void SetUp() override
     {
         db = dir.file("midiDB");
-        const auto made = testsupport::runCommand(
-            std::string(testsupport::kPython) + " " +
-            testsupport::shellQuote(std::string(MAROVIA_SOURCE_DIR) + "/tests/Common/database/data/make_groove_db.py") +
-            " " + testsupport::shellQuote(db) + " --grooves 5 --libraries 1 --folders 1 --seed 9");
+        const auto made = editortest::makeGrooveDatabase(db, "--grooves 5 --libraries 1 --folders 1 --seed 9");
         ASSERT_EQ(made.exitCode, 0) << made.output;
         // Folders of our own; grooves 1001-1003 in "Rock", 1004 in "Rock Ballads",
         // 1005 in "It's", 1006 in "100%_Pure", none in "Empty".
@@ -37,7 +34,7 @@ protected:
             "INSERT INTO GENRE(ID,Name) VALUES (71,'Test A'),(72,'Test B');"
             "INSERT INTO MIDIENTITY(ID,Name,PathID,Prio,GenreID) VALUES "
             "(1001,'a',901,2,71),(1002,'b',901,2,71),(1003,'c',906,3,71),(1004,'d',902,5,72),"
-            "(1005,'e',903,4,72),(1006,'f',904,1,71),(1007,'g',907,6,72);"
+            "(1005,'e',903,4,72),(1006,'f',904,1,71),(1007,'g',907,6,72),(1008,'h',907,2,72);"
             "INSERT INTO TAGS(ID,Name,GroupID,IsFactory) VALUES (801,'T1',1,1),(802,'T2',1,1),(803,'T3',1,1);"
             "INSERT INTO REL_ENT_TAGS(EntID,TagID,IsFactory) VALUES "
             "(1001,801,1),(1002,801,0),(1003,802,0),(1004,803,1),(1005,802,1),(1007,803,0);";
@@ -94,6 +91,7 @@ TEST_F(TagGathering, ResultRowsShareTheirPriorityAndGenreOrSayTheyDiffer)
         std::string priority, genre;
     };
     for (const Case& c : {Case {{"1001", "1002", "1003"}, "multi.", "71"}, Case {{"1001", "1002"}, "2", "71"},
+                          Case {{"1001", "1002", "1008"}, "2", "-1"},
                           Case {{"1001", "1004"}, "multi.", "-1"}, Case {{"1004"}, "5", "72"}}) {
         const TagEditSelection rows = gatherTagsForRows(connection, c.ids);
         EXPECT_FALSE(rows.targetIsPaths);

@@ -1,0 +1,469 @@
+#include "EditorTagEditing.h"
+
+#include <algorithm>
+
+#include "CFrame.h"
+#include "CViewContainer.h"
+#include "EditorDatabase.h"
+#include "EditorDialogs.h"
+#include "GrooveIds.h"
+#include "Log.h"
+#include "Mrv2MainEditor.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "SQLQuery.h"
+#include "SQLiteMidiBrowserView.h"
+#include "TagEditContainer.h"
+#include "TagInfoProvider.h"
+
+using namespace VSTGUI;
+
+EditorTagEditing::EditorTagEditing(Mrv2MainEditor& editor) : editor(editor) {}
+
+SQLMidiDataProvider* EditorTagEditing::provider() const
+{
+    return editor.database ? editor.database->provider() : nullptr;
+}
+
+SQLMidiConnection* EditorTagEditing::tagDatabase() const
+{
+    SQLMidiDataProvider* groove = provider();
+    return groove ? groove->getUserConnection() : nullptr;
+}
+
+std::vector<std::string> EditorTagEditing::tagIdsOf(const std::vector<TagGroupInfo>& groups)
+{
+    std::vector<std::string> ids;
+    for (const TagGroupInfo& group : groups)
+        for (const TagInfo& tag : group.tags)
+            ids.push_back(tag.id);
+    return ids;
+}
+
+// --- the page ----------------------------------------------------------------------------------------
+
+void EditorTagEditing::buildPage(CViewContainer* browserPage)
+{
+    container = nullptr;
+    if (!browserPage || !editor.conveniencesOn())
+        return;
+    placePage(browserPage);
+}
+
+int EditorTagEditing::visiblePageHeight(CViewContainer* browserPage) const
+{
+    // The song area lies over the browser page's lower edge: the page ends
+    // where it begins, so that its row of buttons shows.
+    const CRect page = browserPage->getViewSize();
+    int height = page.getHeight();
+    if (const CView* songArea = editor.songArea.arrangerBackground)
+        height = std::min(height, songArea->getViewSize().top - page.top);
+    return std::max(height, kPageTop);
+}
+
+void EditorTagEditing::placePage(CViewContainer* browserPage)
+{
+    const CRect page = browserPage->getViewSize();
+    const CRect place(0, kPageTop, page.getWidth() - kPageRightRoom, visiblePageHeight(browserPage));
+    auto* view = new TagEditContainer(this, kColumns, place, editor.getFrame(), nullptr);
+    view->setBackgroundColor(MakeCColor(35, 30, 27, 255));
+    view->setTransparency(false);
+    view->setVisible(false);
+    browserPage->addView(view);
+    container = view;
+}
+
+bool EditorTagEditing::isPageShown() const
+{
+    return container && container->isVisible();
+}
+
+void EditorTagEditing::openPage()
+{
+    editor.currentPage = Mrv2MainEditor::kBrowserPage;
+    if (editor.isEditorOpen() && editor.getFrame() && editor.pages[size_t(Mrv2MainEditor::kDrumsPage)]) {
+        editor.hideDrumsPage();
+        editor.hideMixerPage(false);   // kept, not deleted
+        editor.hideSearchPage();
+        editor.showBrowserPage();
+        if (editor.conveniencesOn())
+            editor.hideQueryPage();
+        editor.updateTabAreas();   // the browser page's tab cannot be clicked, the others can
+        SQLMidiDataProvider* groove = provider();
+        if (SQLiteMidiBrowserView* search = editor.groovePanel) {
+            search->updateKnockseekDropZone(groove && groove->getKnockseekPattern() != nullptr);
+            if (groove)
+                search->applyBrowserHeight(groove->getBrowserHeight());
+        }
+    }
+    // The browser page is shorter while the Songwright is open: the page
+    // (whose row of buttons lies along its bottom) is made again for it.
+    if (CViewContainer* browserPage = editor.pages[size_t(Mrv2MainEditor::kBrowserPage)];
+        container && browserPage && container->getViewSize().bottom != visiblePageHeight(browserPage)) {
+        browserPage->removeView(container);
+        placePage(browserPage);
+    }
+    if (container) {
+        container->setVisible(true);
+        editor.bringViewToFront(container);
+        container->invalid();
+    }
+    refreshViews();
+}
+
+void EditorTagEditing::refreshViews()
+{
+    if (!container)
+        return;
+    SQLMidiConnection* database = tagDatabase();
+    const std::vector<TagGroupInfo> groups = database ? database->getTags() : std::vector<TagGroupInfo> {};
+    for (int column = 0; column < kColumns; ++column)
+        container->clearColumn(column);
+    for (size_t i = 0; i < groups.size(); ++i)
+        container->addGroupLabel(int(i), groups[i]);   // beyond the last column: not shown
+    for (int column = 0; column < kColumns; ++column)
+        container->relayoutColumn(column);
+    container->showTagState(state.tagIds);
+    // The database lists (name, id); the page takes (id, name).
+    TagEditContainer::AttributeValues genres;
+    if (database)
+        for (const auto& [name, id] : database->getGenres())
+            genres.emplace_back(id, name);
+    container->setGenres(genres);
+    container->setPriorityText(state.priority);
+    container->selectGenre(state.genre);
+    container->invalid();
+}
+
+void EditorTagEditing::hidePage()
+{
+    if (!container)
+        return;
+    container->invalid();
+    container->setVisible(false);
+    if (tagsChanged) {
+        // Tags were made or deleted: the browser's lists follow.
+        tagsChanged = false;
+        tagRefreshPending = true;
+    }
+}
+
+// --- gathering ---------------------------------------------------------------------------------------
+
+void EditorTagEditing::gatherForFolders()
+{
+    gatherForFolders(editor.storedFolderPaths());
+}
+
+void EditorTagEditing::gatherForFolders(const std::vector<std::string>& storedFolders)
+{
+    SQLMidiDataProvider* groove = provider();
+    SQLMidiConnection* connection = groove ? groove->getActiveConnection() : nullptr;
+    if (!connection)
+        return;
+    // No search of the browser runs on the connection meanwhile.
+    connection->abortAndWait();
+    editFolders = storedFolders;
+    state = gatherTagsForFolders(*connection, editFolders);
+    openPage();
+}
+
+std::vector<std::string> EditorTagEditing::selectedResultIds() const
+{
+    std::vector<std::string> ids;
+    if (SQLMidiDataProvider* groove = provider())
+        for (int row : groove->getSelectedRows())
+            if (const MidiEntityInfo* entry = groove->getResultRow(row))
+                ids.push_back(entry->entityId);
+    return ids;
+}
+
+void EditorTagEditing::gatherForResults()
+{
+    SQLMidiDataProvider* groove = provider();
+    SQLMidiConnection* connection = groove ? groove->getActiveConnection() : nullptr;
+    if (!connection || groove->getSelectedRows().empty())
+        return;
+    state = gatherTagsForRows(*connection, selectedResultIds());
+    openPage();
+}
+
+// --- the end of an edit ------------------------------------------------------------------------------
+
+void EditorTagEditing::runPending(SQLMidiConnection* connection, const char* what)
+{
+    if (connection && connection->runPendingSql(false) != 0)
+        logError("Tag edit: %s failed (%s)\n", what, connection->lastError().c_str());
+}
+
+void EditorTagEditing::finish(bool accepted)
+{
+    SQLMidiDataProvider* groove = provider();
+    if (accepted && groove && container) {
+        groove->getPendingAddTagIds() = container->getCheckedTagIds();
+        groove->getPendingRemoveTagIds() = container->getUncheckedTagIds();
+        editedGenre = container->getGenreId();
+        editedPriority = container->getPriorityText();   // empty while it shows what it was filled with
+        if (state.targetIsPaths) {
+            // The provider's job writes the folders' grooves; its page stays
+            // until the job has ended.
+            if (groove->startFolderTagEdit(editFolders, true)) {
+                progress = new ModalInfoCancelDialog(kProgressOkTag, kProgressCancelTag, kProgressLines);
+                editor.openModalPage(progress);
+                watchingJob = true;
+                if (CFrame* frame = editor.getFrame())
+                    frame->invalid();
+            }
+        } else {
+            const std::vector<std::string> ids = selectedResultIds();
+            SQLMidiConnection* user = groove->getUserConnection();
+            for (const std::string& id : ids)
+                groove->applyTagEditsToGroove(id, true, false);
+            runPending(user, "the tags of the selected grooves");
+            if (user && !editedPriority.empty()) {
+                for (const std::string& id : ids)
+                    user->queueSetPriority(id, editedPriority);
+                runPending(user, "the priority of the selected grooves");
+            }
+            if (user && !editedGenre.empty()) {
+                for (const std::string& id : ids)
+                    user->queueSetGenre(id, editedGenre);
+                runPending(user, "the genre of the selected grooves");
+            }
+            groove->refreshIndexAfterTagEdits();   // the changed rows are forgotten
+        }
+    }
+    hidePage();
+}
+
+bool EditorTagEditing::progressCancelled()
+{
+    if (!progress && !watchingJob)
+        return false;
+    progress = nullptr;   // the page has closed itself
+    if (SQLMidiDataProvider* groove = provider(); groove && groove->isJobRunning()) {
+        groove->setJobEnabled(false);   // its statements are dropped
+        groove->stopBackgroundExecute();
+    }
+    return true;
+}
+
+// --- requests ----------------------------------------------------------------------------------------
+
+void EditorTagEditing::requestTagRename(const std::string& tagId, const std::string& name)
+{
+    tagRenameOld = tagId;
+    tagRenameNew = name;
+    tagRenamePending = true;
+}
+
+bool EditorTagEditing::takeTagRenameDone()
+{
+    const bool done = tagRenameDone;
+    tagRenameDone = false;
+    return done;
+}
+
+void EditorTagEditing::refreshTagLists()
+{
+    if (isPageShown())
+        refreshViews();
+    if (SQLMidiDataProvider* groove = provider())
+        groove->reloadTags(false);
+}
+
+void EditorTagEditing::serveRequests()
+{
+    SQLMidiDataProvider* groove = provider();
+    // The folder edit's job has ended: its page goes, the grooves' search
+    // documents and the tag lists follow.
+    if (watchingJob && (!groove || !groove->isJobRunning())) {
+        watchingJob = false;
+        if (progress && editor.getModalPage() == progress)
+            editor.closeModalPage();
+        progress = nullptr;
+        if (groove)
+            groove->refreshIndexAfterTagEdits();
+        tagRefreshPending = true;
+    }
+    if (!groove)
+        return;
+    // The browser's requests.
+    if (tagRenamePending) {
+        tagRenamePending = false;
+        if (SQLMidiConnection* active = groove->getActiveConnection()) {
+            TagInfoProvider::renameTagRow(active, tagRenameOld, tagRenameNew);
+            runPending(active, "renaming a tag");
+        }
+        groove->reloadTags(false);
+        refreshTagLists();
+        tagRenameDone = true;
+    }
+    if (tagAddPending || tagRemovePending) {
+        if (tagAddPending && container)
+            groove->getPendingAddTagIds() = container->getCheckedTagIds();
+        if (tagRemovePending && container)
+            groove->getPendingRemoveTagIds() = container->getUncheckedTagIds();
+        tagAddPending = tagRemovePending = false;
+        refreshTagLists();
+        tagRenameDone = true;
+    }
+    if (tagRefreshPending) {
+        tagRefreshPending = false;
+        refreshTagLists();
+    }
+    // The tag page's requests.
+    SQLMidiConnection* database = tagDatabase();
+    if (addTagRequested) {
+        addTagRequested = false;
+        if (database && groovedb::isDecimalId(addTagGroup)) {
+            SQLQuery insert("INSERT into TAGS(Name, GroupID, IsFactory) values(?, ?, 1)", {addTagName, addTagGroup});
+            if (insert.execute(database, nullptr, nullptr) != 0)
+                logError("Tag edit: the tag '%s' could not be added (%s)\n", addTagName.c_str(),
+                         database->lastError().c_str());
+        } else {
+            logError("Tag edit: no tag group '%s' for a new tag\n", addTagGroup.c_str());
+        }
+        refreshViews();
+        tagsChanged = true;
+    }
+    if (deleteTagRequested) {
+        deleteTagRequested = false;
+        if (container)
+            groove->deleteTag(container->getPendingTagId());
+        refreshViews();
+        tagsChanged = true;
+    }
+    if (deleteGroupRequested) {
+        deleteGroupRequested = false;
+        if (container)
+            groove->deleteTagGroup(container->getPendingGroupId());
+        refreshViews();
+        tagsChanged = true;
+    }
+    if (genresChanged) {
+        genresChanged = false;
+        refreshViews();
+    }
+}
+
+// --- what the page hands over ------------------------------------------------------------------------
+
+void EditorTagEditing::onAssignGroupTags(const std::vector<TagGroupInfo>& groups)
+{
+    if (SQLMidiDataProvider* groove = provider())
+        groove->getPendingAddTagIds() = tagIdsOf(groups);
+}
+
+void EditorTagEditing::onUnassignGroupTags(const std::vector<TagGroupInfo>& groups)
+{
+    if (SQLMidiDataProvider* groove = provider())
+        groove->getPendingRemoveTagIds() = tagIdsOf(groups);
+}
+
+void EditorTagEditing::onNewTag(const std::string& groupId, const std::string& name)
+{
+    addTagGroup = groupId;
+    addTagName = name;
+    addTagRequested = true;
+}
+
+void EditorTagEditing::onNewTagGroup(const std::string& name)
+{
+    // A new group comes with its first tag, so that it shows.
+    SQLMidiConnection* database = tagDatabase();
+    if (!database)
+        return;
+    database->addTagGroupWithTag(name, kNewTagName, true);
+    runPending(database, "a new tag group");
+    refreshViews();
+    tagsChanged = true;
+}
+
+void EditorTagEditing::onDeleteTag(const TagInfo&)
+{
+    deleteTagRequested = true;   // the page holds the tag's id
+}
+
+void EditorTagEditing::onDeleteTagGroup(const std::string&)
+{
+    deleteGroupRequested = true;   // the page holds the group's id
+}
+
+void EditorTagEditing::onRenameTag(const std::string&, const TagInfo& tag, const std::string& name)
+{
+    SQLMidiConnection* database = tagDatabase();
+    if (!database)
+        return;
+    database->buildUpdateStatement("TAGS", "Name", name, "ID", tag.id);
+    runPending(database, "renaming a tag");
+}
+
+void EditorTagEditing::onRenameTagGroup(const std::string& groupId, const std::string& name)
+{
+    SQLMidiConnection* database = tagDatabase();
+    if (!database)
+        return;
+    database->buildUpdateStatement("TAGGROUP", "Name", name, "ID", groupId);
+    runPending(database, "renaming a tag group");
+}
+
+void EditorTagEditing::onEndTagEdit(bool apply)
+{
+    finish(apply);
+}
+
+void EditorTagEditing::onRenameAttribute(int32_t kind, int64_t id, const std::string& name)
+{
+    SQLMidiConnection* database = tagDatabase();
+    if (kind != 0 || !database)
+        return;   // the groove database has genres only
+    database->renameGenre(std::to_string(id), name);
+    genresChanged = true;
+}
+
+void EditorTagEditing::onRemoveAttribute(int32_t kind, int64_t id)
+{
+    SQLMidiConnection* database = tagDatabase();
+    if (kind != 0 || !database)
+        return;
+    database->deleteGenre(std::to_string(id));
+    genresChanged = true;
+}
+
+void EditorTagEditing::onNewAttribute(int32_t kind)
+{
+    SQLMidiConnection* database = tagDatabase();
+    if (kind != 0 || !database)
+        return;
+    database->addGenre(kNewGenreName);
+    genresChanged = true;
+}
+
+// --- the browser area --------------------------------------------------------------------------------
+
+void Mrv2MainEditor::layoutBrowserArea(bool searchPage)
+{
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    if (searchPage) {
+        // The search page lays its result list out below its filter area.
+        if (groovePanel && provider) {
+            groovePanel->applyBrowserHeight(provider->getBrowserHeight());
+            groovePanel->invalid();
+        }
+        return;
+    }
+    // With "Conveniences" the list keeps its shorter developer layout.
+    CViewContainer* page = pages[kBrowserPage];
+    CView* list = grooveBrowserView;
+    if (!page || !list || conveniencesOn())
+        return;
+    CRect place = list->getViewSize();
+    place.bottom = std::max(place.top, page->getViewSize().getHeight() - kBrowserListGap);
+    list->invalid();
+    list->setViewSize(place);
+    list->setMouseableArea(place);
+    if (fileSelector)
+        fileSelector->setColumnHeight(int(place.getHeight()));
+    list->invalid();
+}

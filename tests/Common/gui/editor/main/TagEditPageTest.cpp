@@ -1,0 +1,412 @@
+// The tag editing page of the main window (with "Conveniences"): opened over
+// the browser page on what the selected folders or result rows carry, its
+// edits written to a generated groove database (checked with the sqlite3
+// program), the folder edit run by the provider's background job under its
+// progress page, the page's requests carried out once at the next update,
+// and the browser's tag requests of the periodic update.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "../EditorHostEntry.h"
+#include "../GeneratedGrooveLibrary.h"
+#include "../StateDatabase.h"
+#include "CFrame.h"
+#include "CIdMenu.h"
+#include "CKickButton.h"
+#include "COnOffButton.h"
+#include "CTextEdit.h"
+#include "EditorDialogs.h"
+#include "EditorGrooveServices.h"
+#include "EditorProviderBridge.h"
+#include "EditorTagEditing.h"
+#include "HeadlessBackend.h"
+#include "MainEditorTestSupport.h"
+#include "Mrv2MainEditor.h"
+#include "PixelProbe.h"
+#include "ReadyProvider.h"
+#include "SessionDatabaseMutex.h"
+#include "TagEditContainer.h"
+#include "TestHost.h"
+#include "TestSupport.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+StateDatabase* stateDatabaseOf(const Mrv2MainEditor* editor);
+
+namespace {
+
+using namespace VSTGUI;
+
+class TagEditPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db = dir.file("midiDB");
+        const auto made = editortest::makeGrooveDatabase(db, "--grooves 5 --libraries 1 --folders 1 --seed 9");
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        // Grooves 1001-1003 below "Rock" (1003 in its subfolder), 1004 in
+        // "Rock Ballads", 1005 in "It's".
+        ASSERT_EQ(editortest::sqliteAnswer(
+                      db, "INSERT INTO PATHS(ID,Path) VALUES (901,'_MRV2MIDI_T/Rock/'),(902,'_MRV2MIDI_T/Rock Ballads/'),"
+                          "(903,'_MRV2MIDI_T/It''s/'),(906,'_MRV2MIDI_T/Rock/Slow/');"
+                          "INSERT INTO GENRE(ID,Name) VALUES (71,'Test A'),(72,'Test B');"
+                          "INSERT INTO MIDIENTITY(ID,Name,PathID,Prio,GenreID) VALUES "
+                          "(1001,'a',901,2,71),(1002,'b',901,2,71),(1003,'c',906,3,71),(1004,'d',902,5,72),"
+                          "(1005,'e',903,4,72);"
+                          "INSERT INTO TAGS(ID,Name,GroupID,IsFactory) VALUES (801,'T1',1,1),(802,'T2',1,1),(803,'T3',1,1);"
+                          "INSERT INTO REL_ENT_TAGS(EntID,TagID,IsFactory) VALUES "
+                          "(1001,801,1),(1002,801,0),(1003,802,0),(1004,803,1),(1005,802,1);"),
+                  "");
+        ASSERT_TRUE(host.loadEntry(&editortest::instrumentEntryWith<&createMrv2Editor>)) << host.error();
+        host.dispatch(effOpen);
+        editor()->setConveniences(true);
+        bridge = std::make_unique<EditorProviderBridge>(instrument(), "MaroviaTagEditPageTest", true);
+        provider = std::make_unique<editortest::ReadyProvider>(bridge.get());
+        ASSERT_TRUE(provider->attachConnection(db));
+        database()->grooveProvider = provider.get();
+        ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+        idle();
+        if (editor()->getModalPage())
+            editor()->closeModalPage();
+        page = editor()->tagEditor().page();
+        ASSERT_NE(page, nullptr);
+    }
+    void TearDown() override
+    {
+        host.dispatch(effEditClose);
+        database()->grooveProvider = nullptr;
+        // Its connection closes while the instrument's library still runs.
+        provider.reset();
+        bridge.reset();
+        host.unload();
+    }
+
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+    StateDatabase* database() const { return stateDatabaseOf(editor()); }
+    EditorTagEditing& tags() const { return editor()->tagEditor(); }
+    void idle() { host.dispatch(effEditIdle); }
+    std::string sql(const std::string& statement) const { return editortest::sqliteAnswer(db, statement); }
+    // The tag ids a groove carries, in order.
+    std::string tagsOf(int groove) const
+    {
+        return sql("SELECT group_concat(TagID) FROM (SELECT TagID FROM REL_ENT_TAGS WHERE EntID=" +
+                   std::to_string(groove) + " ORDER BY TagID);");
+    }
+    void press(CControl* control)
+    {
+        control->setValue(1.f);
+        static_cast<CControlListener*>(page)->valueChanged(control);
+    }
+    // The folder edit's job runs on its own thread: updates until its page
+    // has gone (bounded).
+    bool updateUntilTheFolderEditEnds()
+    {
+        for (int i = 0; i < 2000 && tags().isFolderEditRunning(); ++i) {
+            idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return !tags().isFolderEditRunning();
+    }
+
+    testsupport::TempDir dir;
+    std::string db;
+    Headless::Backend backend;
+    testhost::TestHost host;
+    std::unique_ptr<EditorProviderBridge> bridge;
+    std::unique_ptr<editortest::ReadyProvider> provider;
+    TagEditContainer* page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TagEditPage, OpensOverTheBrowserPageWithWhatTheFoldersCarry)
+{
+    CViewContainer* browser = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(page->isVisible());
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+
+    tags().gatherForFolders({"_MRV2MIDI_T/Rock"});
+    page = tags().page();
+    ASSERT_NE(page, nullptr);
+    // Below the browser row, 200 pixels short of the page's right edge, down
+    // to where the song area begins (the song area lies over the page's
+    // lower edge).
+    const CRect browserPlace = browser->getViewSize();
+    const int songTop = editor()->getSongArea().arrangerBackground->getViewSize().top;
+    EXPECT_EQ(page->getViewSize(), CRect(0, 28, browserPlace.getWidth() - 200,
+                                         std::min(browserPlace.getHeight(), songTop - browserPlace.top)));
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kBrowserPage);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_FALSE(editor()->getPageView(Mrv2MainEditor::kMixerPage)->isVisible());
+    EXPECT_EQ(browser->getView(browser->getNbViews() - 1), page);   // on top of the page's views
+    // Only the browser page's tab cannot be clicked.
+    for (int32_t tab : {Mrv2MainEditor::kMixerPage, Mrv2MainEditor::kDrumsPage, Mrv2MainEditor::kBrowserPage,
+                        Mrv2MainEditor::kSearchPage})
+        EXPECT_EQ(editor()->getPageTab(tab)->getMouseableArea().isEmpty(), tab == Mrv2MainEditor::kBrowserPage) << tab;
+
+    // What the grooves below "Rock" carry ("Rock Ballads" is another folder).
+    EXPECT_EQ(page->getCheckedTagIds(), (std::vector<std::string> {"801", "802"}));
+    EXPECT_EQ(std::string(page->getPriorityEdit()->getText()), "multi.");
+    EXPECT_EQ(page->getGenreMenu()->getCurrentId(), 71);
+    EXPECT_EQ(page->getGenreId(), "71");
+    EXPECT_TRUE(tags().selection().tagIsFactory[0]);   // 801: one factory and one plain relation
+    EXPECT_FALSE(tags().selection().tagIsFactory[1]);
+
+    // Drawn: the page's colour over the browser page, whose own picture
+    // shows right of it; the OK button at the strip's right end.
+    idle();
+    SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
+    ASSERT_TRUE(picture);
+    const CRect place = page->getFrameRect();
+    const CColor pageColour = MakeCColor(35, 30, 27, 255);
+    const std::vector<probe::Expect> probes = {
+        {int(place.left) + 3, int(place.bottom) - 60, pageColour, 1, "the page's colour at its left edge"},
+        {int(place.right) - 20, int(place.bottom) - 60, pageColour, 1, "the page's colour left of its scroll bar"},
+        {int(place.left) + 300, int(place.bottom) - 60, pageColour, 1, "the page's colour inside"},
+        {int(place.right) - 40 + 18, int(place.bottom) - 10, editortest::skinColour("ok_button.png"), 1, "OK"},
+        {int(place.left) + 300, int(place.top) - 3, editortest::skinColour("browser_bg.png"), 1,
+         "the browser page above the page"},
+    };
+    EXPECT_TRUE(probe::probePixels(*picture, probes, "tag-edit-page"));
+
+    // An empty folder: no tags, priority 0 and the genre 'Any'.
+    tags().gatherForFolders({"_MRV2MIDI_T/Nothing Here"});
+    EXPECT_TRUE(page->getCheckedTagIds().empty());
+    EXPECT_EQ(std::string(page->getPriorityEdit()->getText()), "0");
+    EXPECT_EQ(tags().selection().genre, sql("SELECT ID FROM GENRE WHERE Name='Any';"));
+
+    // Cancel hides the page and writes nothing.
+    const std::string before = sql("SELECT count(*), sum(TagID) FROM REL_ENT_TAGS;");
+    press(page->getCancelButton());
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(sql("SELECT count(*), sum(TagID) FROM REL_ENT_TAGS;"), before);
+}
+
+TEST_F(TagEditPage, EditingTheTagsOfRockLeavesRockBalladsAlone)
+{
+    tags().gatherForFolders({"_MRV2MIDI_T/Rock"});
+    page = tags().page();
+    page->showTagState({"801", "803"});   // 803 on, 802 off
+    press(page->getOkButton());
+    // The provider's job writes; its page is the modal page until it ends.
+    auto* progress = dynamic_cast<ModalInfoCancelDialog*>(editor()->getModalPage());
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(tags().progressPage(), progress);
+    EXPECT_FALSE(page->isVisible());
+    ASSERT_TRUE(updateUntilTheFolderEditEnds());
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+    for (int groove : {1001, 1002, 1003})
+        EXPECT_EQ(tagsOf(groove), "801,803") << groove;
+    EXPECT_EQ(tagsOf(1004), "803");   // "Rock Ballads"
+    EXPECT_EQ(tagsOf(1005), "802");   // "It's"
+    // Added relations are factory ones; the plain one stays as it was.
+    EXPECT_EQ(sql("SELECT group_concat(IsFactory) FROM (SELECT IsFactory FROM REL_ENT_TAGS WHERE TagID=803 "
+                  "ORDER BY EntID);"),
+              "1,1,1,1");
+    EXPECT_EQ(sql("SELECT IsFactory FROM REL_ENT_TAGS WHERE EntID=1002 AND TagID=801;"), "0");
+
+    // A folder with an apostrophe is a folder like any other.
+    tags().gatherForFolders({"_MRV2MIDI_T/It's"});
+    EXPECT_EQ(page->getCheckedTagIds(), std::vector<std::string> {"802"});
+    EXPECT_EQ(std::string(page->getPriorityEdit()->getText()), "4");
+    page->showTagState({"801"});
+    press(page->getOkButton());
+    ASSERT_TRUE(updateUntilTheFolderEditEnds());
+    EXPECT_EQ(tagsOf(1005), "801");
+    EXPECT_EQ(tagsOf(1004), "803");
+}
+
+TEST_F(TagEditPage, CancellingTheFolderEditsProgressPageWritesNothing)
+{
+    // Another instance holds the groove database: the job waits for it.
+    SessionDatabaseMutex elsewhere("MaroviaTagEditPageTest");
+    ASSERT_TRUE(elsewhere.take([] { return false; }, [] {}));
+    tags().gatherForFolders({"_MRV2MIDI_T/Rock"});
+    page = tags().page();
+    page->showTagState({"803"});
+    press(page->getOkButton());
+    ASSERT_NE(editor()->getModalPage(), nullptr);
+    ASSERT_TRUE(provider->isJobRunning());
+    // Cancel (127), clicked: the page closes itself and the job stops.
+    auto* box = dynamic_cast<CViewContainer*>(editor()->getModalView());
+    CControl* cancel = nullptr;
+    for (int32_t i = 0; box && i < box->getNbViews(); ++i)
+        if (auto* control = dynamic_cast<CControl*>(box->getView(i));
+            control && control->getTag() == EditorTagEditing::kProgressCancelTag)
+            cancel = control;
+    ASSERT_NE(cancel, nullptr);
+    const CRect button = cancel->getFrameRect();
+    Headless::Backend::of(editor()->getFrame())
+        ->click(CPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+    EXPECT_EQ(tags().progressPage(), nullptr);
+    elsewhere.release();
+    ASSERT_TRUE(updateUntilTheFolderEditEnds());
+    EXPECT_FALSE(provider->isJobRunning());
+    EXPECT_EQ(tagsOf(1001), "801");
+    EXPECT_EQ(tagsOf(1003), "802");
+}
+
+TEST_F(TagEditPage, ResultRowsTakeTheirEditsAndAnUnchangedPriorityOrGenreIsNotWritten)
+{
+    for (const char* id : {"1001", "1002", "1003"})
+        provider->addResult(id, std::string("groove ") + id);
+    provider->setMultiSelection({0, 1, 2});
+    editor()->showPage(Mrv2MainEditor::kSearchPage);
+    // The search page's "Edit Tags...".
+    ASSERT_NE(editor()->getGrooveServices(), nullptr);
+    editor()->getGrooveServices()->editTagsOfSelection();
+    page = tags().page();
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kBrowserPage);
+    EXPECT_EQ(std::string(page->getPriorityEdit()->getText()), "multi.");   // 2, 2 and 3
+
+    // Accepted unchanged: the tags are written, priorities and genres stay.
+    page->showTagState({"802"});
+    press(page->getOkButton());
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+    for (int groove : {1001, 1002, 1003})
+        EXPECT_EQ(tagsOf(groove), "802") << groove;
+    EXPECT_EQ(sql("SELECT group_concat(Prio) FROM (SELECT Prio FROM MIDIENTITY WHERE ID IN (1001,1002,1003) ORDER BY ID);"),
+              "2,2,3");
+    EXPECT_EQ(tagsOf(1004), "803");
+
+    // Two of them, now both at 2: a shared priority.
+    provider->setMultiSelection({0, 1});
+    tags().gatherForResults();
+    EXPECT_EQ(std::string(page->getPriorityEdit()->getText()), "2");
+    page->getPriorityEdit()->setText("7");
+    page->getGenreMenu()->setCurrentById(72);
+    press(page->getOkButton());
+    EXPECT_EQ(sql("SELECT group_concat(Prio || ':' || GenreID) FROM (SELECT Prio, GenreID FROM MIDIENTITY "
+                  "WHERE ID IN (1001,1002,1003) ORDER BY ID);"),
+              "7:72,7:72,3:71");
+
+    // No selection: nothing opens.
+    provider->setMultiSelection({});
+    editor()->showPage(Mrv2MainEditor::kSearchPage);
+    tags().gatherForResults();
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kSearchPage);
+}
+
+TEST_F(TagEditPage, ThePagesRequestsAreCarriedOutOnceAtTheNextUpdate)
+{
+    tags().gatherForFolders({"_MRV2MIDI_T/Rock"});
+    page = tags().page();
+    const std::string group = "1";
+    // A new tag: at the next update, once however often it was asked.
+    page->newTagInGroup(group);
+    page->newTagInGroup(group);
+    EXPECT_EQ(sql("SELECT count(*) FROM TAGS WHERE Name='New Tag';"), "0");
+    idle();
+    EXPECT_EQ(sql("SELECT count(*) || ':' || max(IsFactory) FROM TAGS WHERE Name='New Tag' AND GroupID=1;"), "1:1");
+    idle();
+    EXPECT_EQ(sql("SELECT count(*) FROM TAGS WHERE Name='New Tag';"), "1");
+
+    // A new group comes at once, with its first tag; the page shows it.
+    press(page->getNewGroupButton(9));
+    EXPECT_EQ(sql("SELECT TAGS.Name FROM TAGS JOIN TAGGROUP ON TAGGROUP.ID=TAGS.GroupID WHERE TAGGROUP.Name='New Group';"),
+              "New Tag");
+    EXPECT_NE(page->findEditLabel(sql("SELECT ID FROM TAGGROUP WHERE Name='New Group';")), nullptr);
+
+    // Renames are data, however they are spelled.
+    page->getListener()->onRenameTag(group, TagInfo {"801", "T1", true}, "Rock'n'Roll\"; DROP TABLE TAGS; --");
+    EXPECT_EQ(sql("SELECT Name FROM TAGS WHERE ID=801;"), "Rock'n'Roll\"; DROP TABLE TAGS; --");
+    page->getListener()->onRenameTagGroup(group, "Feel's");
+    EXPECT_EQ(sql("SELECT Name FROM TAGGROUP WHERE ID=1;"), "Feel's");
+
+    // A deletion: the tag the page holds, at the next update.
+    page->setPendingTagId("803");
+    page->getListener()->onDeleteTag(TagInfo {"803", "T3", true});
+    EXPECT_EQ(sql("SELECT count(*) FROM TAGS WHERE ID=803;"), "1");
+    idle();
+    EXPECT_EQ(sql("SELECT count(*) FROM TAGS WHERE ID=803;"), "0");
+
+    // Genres: new, renamed, deleted (its grooves go to 'Any').
+    page->getListener()->onNewAttribute(0);
+    const std::string genre = sql("SELECT ID FROM GENRE WHERE Name='New Genre';");
+    ASSERT_FALSE(genre.empty());
+    page->getListener()->onRenameAttribute(0, std::stoll(genre), "Nu Groove's");
+    EXPECT_EQ(sql("SELECT Name FROM GENRE WHERE ID=" + genre + ";"), "Nu Groove's");
+    idle();
+    bool listed = false;
+    for (int32_t i = 0; i < page->getGenreMenu()->getNbEntries(); ++i)
+        listed |= page->getGenreMenu()->getId(i) == std::stoi(genre);
+    EXPECT_TRUE(listed);   // the page's genre list follows at the update
+    page->getListener()->onRemoveAttribute(0, 72);
+    EXPECT_EQ(sql("SELECT count(*) FROM GENRE WHERE ID=72;"), "0");
+    EXPECT_EQ(sql("SELECT GenreID FROM MIDIENTITY WHERE ID=1004;"), sql("SELECT ID FROM GENRE WHERE Name='Any';"));
+}
+
+TEST_F(TagEditPage, TheUpdateServesTheBrowsersTagRequests)
+{
+    tags().requestTagRename("802", "Renamed");
+    EXPECT_EQ(sql("SELECT Name FROM TAGS WHERE ID=802;"), "T2");
+    idle();
+    EXPECT_EQ(sql("SELECT Name FROM TAGS WHERE ID=802;"), "Renamed");
+    EXPECT_TRUE(tags().takeTagRenameDone());
+    EXPECT_FALSE(tags().takeTagRenameDone());
+
+    // The page's two lists become the provider's tags to add and to remove.
+    tags().gatherForFolders({"_MRV2MIDI_T/Rock"});
+    page = tags().page();
+    page->showTagState({"801"});
+    tags().requestTagAdd();
+    tags().requestTagRemove();
+    idle();
+    EXPECT_EQ(provider->getPendingAddTagIds(), std::vector<std::string> {"801"});
+    const std::vector<std::string>& removed = provider->getPendingRemoveTagIds();
+    EXPECT_NE(std::find(removed.begin(), removed.end(), "802"), removed.end());
+    EXPECT_EQ(std::find(removed.begin(), removed.end(), "801"), removed.end());
+    EXPECT_TRUE(tags().takeTagRenameDone());
+
+    // Groups handed over as the tags to add or remove: their tags, in order.
+    TagGroupInfo a {{{"801", "T1", true}, {"802", "T2", true}}, "1", "Type", true};
+    TagGroupInfo b {{{"803", "T3", true}}, "2", "Other", false};
+    page->getListener()->onAssignGroupTags({a, b});
+    page->getListener()->onUnassignGroupTags({b});
+    EXPECT_EQ(provider->getPendingAddTagIds(), (std::vector<std::string> {"801", "802", "803"}));
+    EXPECT_EQ(provider->getPendingRemoveTagIds(), std::vector<std::string> {"803"});
+}
+
+TEST_F(TagEditPage, WithTheWindowClosedOnlyTheBrowserPageIsChosen)
+{
+    host.dispatch(effEditClose);
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    tags().gatherForFolders({"_MRV2MIDI_T/Rock"});
+    EXPECT_EQ(editor()->getCurrentPage(), Mrv2MainEditor::kBrowserPage);
+    EXPECT_EQ(tags().page(), nullptr);
+    EXPECT_EQ(tags().selection().priority, "multi.");
+    // The next opening shows the browser page, the tag page hidden.
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    idle();
+    EXPECT_TRUE(editor()->getPageView(Mrv2MainEditor::kBrowserPage)->isVisible());
+    ASSERT_NE(tags().page(), nullptr);
+    EXPECT_FALSE(tags().page()->isVisible());
+}
+
+TEST_F(TagEditPage, TheLibraryListEndsEightPixelsAboveTheBrowserPagesBottom)
+{
+    CViewContainer* browser = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
+    CView* list = editor()->getLibraryListArea();
+    ASSERT_NE(list, nullptr);
+    const CRect before = list->getViewSize();
+    // With "Conveniences" the developer layout stays.
+    editor()->layoutBrowserArea(false);
+    EXPECT_EQ(list->getViewSize(), before);
+    editor()->setConveniences(false);
+    editor()->layoutBrowserArea(false);
+    EXPECT_EQ(list->getViewSize().top, before.top);
+    EXPECT_EQ(list->getViewSize().bottom, browser->getViewSize().getHeight() - Mrv2MainEditor::kBrowserListGap);
+    editor()->setConveniences(true);
+}
