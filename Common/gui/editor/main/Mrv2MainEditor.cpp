@@ -454,6 +454,7 @@ void Mrv2MainEditor::closeViews()
     if (knockseekPanel)
         knockseekPanel->forgetViews();
     queryGrid = nullptr;
+    searchMenu = nullptr;
     queryTimeField = queryStatusField = nullptr;
     pages.fill(nullptr);
     pageTabs.fill(nullptr);

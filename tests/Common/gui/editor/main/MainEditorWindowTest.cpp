@@ -172,4 +172,67 @@ TEST(MainEditorWindow, MaroviaShowsTheSameWindowInAHostWindowAndCloseLeavesNoWin
     EXPECT_TRUE(host.closeEditor());
 }
 
+
+// The threads of this process.
+size_t processThreads()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Twenty openings of the whole window through Marovia.so's own entry, each a
+// real effEditOpen into a host window on the X server and an effEditClose:
+// each closing takes every window of the plug-in away, no window of the
+// server outlives its host window, and once the instrument goes no thread it
+// started is left (leaks: the sanitizer's check at exit).
+TEST(MainEditorWindow, TwentyOpeningsOfMaroviasWindowLeaveNoWindowAndNoThreadBehind)
+{
+    xtest::Xvfb xvfb;
+    ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+    testsupport::TempDir folder;
+    testsupport::TempDir root;
+    testkit::KitSpec spec;
+    installWindowKit(root.path(), spec);
+    xtest::Client client;
+    const size_t serverWindows = client.allWindows().size();
+    const size_t threadsBefore = processThreads();
+    {
+        testhost::HostOptions options;
+        options.keepLoaded = true;   // the kit's fonts stay reachable for the process
+        testhost::TestHost host(options);
+        ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
+        ASSERT_TRUE(host.start()) << host.error();
+        const probe::Expect topBar {50, 10, maineditortest::kZoneTop, 2, "frame background, shifted by (101, 4)"};
+        for (int round = 0; round < 20; ++round) {
+            ASSERT_TRUE(host.openEditor()) << host.error() << " in round " << round;
+            for (int i = 0; i < 5; ++i)
+                host.idleEditor();
+            ASSERT_GE(childWindows(host.editorWindow()->xid()), 1) << round;
+            if (round == 10) {
+                // One look at the window as the server shows it, once it has been drawn.
+                bool drawn = false;
+                for (int i = 0; i < 200 && !drawn; ++i) {
+                    host.idleEditor();
+                    ASSERT_TRUE(host.screenshotEditor(folder.file("round.png"))) << host.error();
+                    const auto shot = readPng(folder.file("round.png"));
+                    drawn = probe::near(shot->getPixel(topBar.x, topBar.y), topBar.colour, topBar.tolerance);
+                    if (drawn)
+                        Headless::keepIfAsked(*shot, "main_window_round_x11");
+                }
+                EXPECT_TRUE(drawn) << "the reopened window was never drawn";
+            }
+            host.dispatch(effEditClose);
+            host.editorWindow()->pump();
+            ASSERT_EQ(childWindows(host.editorWindow()->xid()), 0) << round;
+            ASSERT_TRUE(host.closeEditor());
+            XSync(client.display(), False);
+            ASSERT_EQ(client.allWindows().size(), serverWindows) << round;
+        }
+        host.unload();
+    }
+    EXPECT_EQ(processThreads(), threadsBefore);
+}
+
 }  // namespace
