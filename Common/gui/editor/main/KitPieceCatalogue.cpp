@@ -33,6 +33,16 @@ bool notesFit(const PieceParser& piece, const std::function<int(int)>& kitIndexO
     return true;
 }
 
+// One of the three pads exactly as the adaptation puts them in front: the
+// percussion pads play it, whatever the kit's key map holds.
+bool isPadPiece(const PieceParser& piece)
+{
+    for (const PadPiece& pad : kPadPieces)
+        if (piece.name() == pad.name && piece.childCount() == 0 && piece.notes() == std::vector<int> {pad.note})
+            return true;
+    return false;
+}
+
 }  // namespace
 
 KitPieceCatalogue::KitPieceCatalogue() = default;
@@ -57,7 +67,7 @@ bool KitPieceCatalogue::mappingFits(const PieceVendor& vendor, const std::functi
 {
     for (size_t i = 0; i < vendor.pieceCount(); ++i) {
         const PieceParser* piece = vendor.getPiece(int64_t(i));
-        if (piece && piece->name() != kNoMatch && !notesFit(*piece, kitIndexOfNote))
+        if (piece && piece->name() != kNoMatch && !isPadPiece(*piece) && !notesFit(*piece, kitIndexOfNote))
             return false;
     }
     return true;

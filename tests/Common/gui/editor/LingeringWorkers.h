@@ -140,6 +140,9 @@ inline void closeWhileEveryWorkerRuns()
     VSTGUI::Headless::Backend backend;
     SongwrightTestServices services(true, true);   // the loader waits
     SongwrightModel songwright(services);
+    // A first thread of the process may bring a sanitizer's own along: it is
+    // there before the count.
+    std::thread([] {}).join();
     const size_t threadsBefore = processThreads();
     {
         testhost::TestHost host;

@@ -205,23 +205,38 @@ TEST(MainEditorWindow, TwentyOpeningsOfMaroviasWindowLeaveNoWindowAndNoThreadBeh
         ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
         ASSERT_TRUE(host.start()) << host.error();
         const probe::Expect topBar {50, 10, maineditortest::kZoneTop, 2, "frame background, shifted by (101, 4)"};
+        const probe::Expect searchLit {395 + 46, 9 + 18, skinColour("search_tab.png", 1), 2, "search tab lit"};
+        // The page, the song area and the bar below it.
+        const std::vector<CPoint> samples {CPoint(450, 300), CPoint(100, 520), CPoint(700, 500), CPoint(300, 640)};
+        std::vector<probe::Expect> firstLook;
         for (int round = 0; round < 20; ++round) {
             ASSERT_TRUE(host.openEditor()) << host.error() << " in round " << round;
             for (int i = 0; i < 5; ++i)
                 host.idleEditor();
             ASSERT_GE(childWindows(host.editorWindow()->xid()), 1) << round;
-            if (round == 10) {
-                // One look at the window as the server shows it, once it has been drawn.
+            if (round == 0 || round == 10) {
+                // The window as the server shows it, once it has been drawn:
+                // the eleventh opening looks as the first did (no notice over it).
                 bool drawn = false;
-                for (int i = 0; i < 200 && !drawn; ++i) {
-                    host.idleEditor();
+                for (int i = 0; i < 250 && !drawn; ++i) {
+                    host.runEditor(20);
                     ASSERT_TRUE(host.screenshotEditor(folder.file("round.png"))) << host.error();
                     const auto shot = readPng(folder.file("round.png"));
-                    drawn = probe::near(shot->getPixel(topBar.x, topBar.y), topBar.colour, topBar.tolerance);
-                    if (drawn)
-                        Headless::keepIfAsked(*shot, "main_window_round_x11");
+                    // The failed groove database's prompt turns the first opening to the search page.
+                    drawn = probe::near(shot->getPixel(topBar.x, topBar.y), topBar.colour, topBar.tolerance) &&
+                            probe::near(shot->getPixel(searchLit.x, searchLit.y), searchLit.colour, 2);
+                    if (!drawn)
+                        continue;
+                    Headless::keepIfAsked(*shot, "main_window_round_" + std::to_string(round) + "_x11");
+                    if (round == 0) {
+                        for (const CPoint& at : samples)
+                            firstLook.push_back({int(at.x), int(at.y), shot->getPixel(int(at.x), int(at.y)), 2,
+                                                 "as at the first opening"});
+                    } else {
+                        EXPECT_TRUE(probe::probePixels(*shot, firstLook, "main_window_round_10_x11"));
+                    }
                 }
-                EXPECT_TRUE(drawn) << "the reopened window was never drawn";
+                EXPECT_TRUE(drawn) << "opening " << round << " was never drawn";
             }
             host.dispatch(effEditClose);
             host.editorWindow()->pump();
