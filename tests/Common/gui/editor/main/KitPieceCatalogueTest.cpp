@@ -101,14 +101,16 @@ TEST(KitPieceCatalogue, ThePadsPutInFrontFailNoLaterCheckOfAKitWithoutPercussion
         EXPECT_EQ(check.adapted, round == 0) << round;
         EXPECT_EQ(asked, (std::set<int> {36, 70})) << round;
     }
-    // A pad piece with more than its pad note is the library's own: its notes count.
+    // Pads the library names itself are its own: their notes count.
     testsupport::writeFile(library.path() + "/instrumentgroups",
                            "Product \"Test Kit\"\n"
                            "name \"One Shot Pad\" {\n note 1\n}\n"
-                           "name \"Shaker Pad\" {\n note 2\n note 71\n}\n");
+                           "name \"Kick\" {\n note 36\n}\n");
     KitPieceCatalogue fresh;
     fresh.load({{"Test Kit", library.path()}});
+    asked.clear();
     EXPECT_FALSE(fresh.check("Test Kit", kitIndexOfNote).fits);
+    EXPECT_EQ(asked, (std::set<int> {1}));
 }
 
 TEST(KitPieceCatalogue, OnlyNotesOutsideNoMatchAndAboveZeroMustHaveAPiece)
