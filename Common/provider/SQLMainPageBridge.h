@@ -105,6 +105,9 @@ public:
     virtual void setTapPlayLoop(MidiLoop* loop) = 0;
     virtual void tapRecordingChanged(MidiLoop* loop) = 0;
     virtual void setKnockseekState(int gridCode) = 0;
+    // The search page's menu shows the search kind: 0 while a Knockseek
+    // search runs, 2 once it ended.
+    virtual void selectSearchMenuEntry(int) {}
     // The container that plays the tap loop (its lock guards loop changes).
     virtual void* getTapLoopLock() = 0;
 

@@ -178,6 +178,10 @@ public:
     static void setRankingThread(const Thread* thread);
     bool hasKnockseekMatches() const { return knockseekHasMatches.load(std::memory_order_acquire); }
     void setKnockseekSuspended(bool suspended) { knockseekSuspended.store(suspended, std::memory_order_release); }
+    bool isKnockseekSuspended() const { return knockseekSuspended.load(std::memory_order_acquire); }
+    // True while the editor's tap panel is open (the editor sets it).
+    void setKnockseekListening(bool on) { knockseekListening.store(on, std::memory_order_release); }
+    bool isKnockseekListening() const { return knockseekListening.load(std::memory_order_acquire); }
     void setKnockseekQuantizeTaps(bool quantize) { knockseekQuantizeTaps = quantize; }
     bool isKnockseekFromTaps() const { return knockseekFromTaps; }
     // Written by the editor while the recorder records, milliseconds.
@@ -978,6 +982,7 @@ private:
     bool rankingFromTaps_ = false;
     std::unique_ptr<MidiLoop> knockseekSecondLoop;
     std::atomic<bool> knockseekSuspended {false};
+    std::atomic<bool> knockseekListening {false};
     std::atomic<bool> knockseekHasMatches {false};
     bool knockseekFromTaps = false;
     bool knockseekQuantizeTaps = true;

@@ -197,6 +197,8 @@ void SQLMidiDataProvider::startKnockseekSearch(const MidiContainer* container, b
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
         markScoreOrder();
+        if (bridge != nullptr)
+            bridge->selectSearchMenuEntry(0);
     }
 
     stopKnockseekExport();
@@ -283,9 +285,13 @@ void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, boo
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
         markScoreOrder();
+        if (bridge != nullptr)
+            bridge->selectSearchMenuEntry(0);
     }
     else
     {
+        if (bridge != nullptr)
+            bridge->selectSearchMenuEntry(2);
         if (knockseekPattern)
         {
             if (bridge != nullptr && bridge->isPatternPreviewing())

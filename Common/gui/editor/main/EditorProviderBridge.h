@@ -31,6 +31,8 @@ public:
     virtual ~EditorWindowServices() = default;
     // Tapping started with the recorder's play loop, or ended (null).
     virtual void showKnockseekTapPanel(MidiLoop* loop) = 0;
+    // The search page's menu takes the entry of that id.
+    virtual void selectSearchMenuEntry(int id) = 0;
 };
 
 class EditorProviderBridge : public SQLMainPageBridge, public SQLFactoryTagInterface
@@ -131,6 +133,11 @@ public:
     void setTapPlayLoop(MidiLoop* loop) override;
     void tapRecordingChanged(MidiLoop* loop) override;
     void setKnockseekState(int gridCode) override { knockseekGrid.store(gridCode, std::memory_order_release); }
+    void selectSearchMenuEntry(int id) override
+    {
+        if (window)
+            window->selectSearchMenuEntry(id);
+    }
     void* getTapLoopLock() override { return nullptr; }   // the recorder hands its loops over instead
     void setWindowServices(EditorWindowServices* services) { window = services; }
     bool isTapLoopPlaying() const { return tapLoopPlaying.load(std::memory_order_acquire); }

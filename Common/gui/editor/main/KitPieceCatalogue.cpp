@@ -33,6 +33,16 @@ bool notesFit(const PieceParser& piece, const std::function<int(int)>& kitIndexO
     return true;
 }
 
+// One of the three pads exactly as the adaptation puts them in front: the
+// percussion pads play it, whatever the kit's key map holds.
+bool isPadPiece(const PieceParser& piece)
+{
+    for (const PadPiece& pad : kPadPieces)
+        if (piece.name() == pad.name && piece.childCount() == 0 && piece.notes() == std::vector<int> {pad.note})
+            return true;
+    return false;
+}
+
 }  // namespace
 
 KitPieceCatalogue::KitPieceCatalogue() = default;
@@ -50,14 +60,17 @@ void KitPieceCatalogue::load(const std::vector<Library>& libraries, const char* 
 
 void KitPieceCatalogue::forget()
 {
+    adaptedHere.clear();
     provider.reset();
 }
 
-bool KitPieceCatalogue::mappingFits(const PieceVendor& vendor, const std::function<int(int)>& kitIndexOfNote)
+bool KitPieceCatalogue::mappingFits(const PieceVendor& vendor, const std::function<int(int)>& kitIndexOfNote,
+                                    bool skipPads)
 {
     for (size_t i = 0; i < vendor.pieceCount(); ++i) {
         const PieceParser* piece = vendor.getPiece(int64_t(i));
-        if (piece && piece->name() != kNoMatch && !notesFit(*piece, kitIndexOfNote))
+        if (piece && piece->name() != kNoMatch && !(skipPads && isPadPiece(*piece)) &&
+            !notesFit(*piece, kitIndexOfNote))
             return false;
     }
     return true;
@@ -110,13 +123,16 @@ KitPieceCatalogue::Check KitPieceCatalogue::check(const std::string& libraryName
         return result;
     }
     result.noCatalogue = false;
-    if (!mappingFits(*result.vendor, kitIndexOfNote)) {
+    // Pads this catalogue put in front are not the library's: a later check
+    // (every opening of the window checks) leaves them out.
+    if (!mappingFits(*result.vendor, kitIndexOfNote, adaptedHere.count(result.vendor) != 0)) {
         result.vendor = nullptr;
         return result;
     }
     result.fits = true;
     if (!result.fallback && !isAdapted(*result.vendor)) {
         adaptPads(*result.vendor);
+        adaptedHere.insert(result.vendor);
         result.adapted = true;
     }
     return result;

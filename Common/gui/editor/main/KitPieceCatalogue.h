@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,10 @@ public:
     Check check(const std::string& libraryName, const std::function<int(int)>& kitIndexOfNote);
 
     // Whether every note above 0 of the vendor's pieces, "(nomatch)" aside,
-    // has a kit piece.
-    static bool mappingFits(const PieceVendor& vendor, const std::function<int(int)>& kitIndexOfNote);
+    // has a kit piece; with skipPads the three pads as adaptPads puts them
+    // in front are left out (the percussion pads play them, not the kit).
+    static bool mappingFits(const PieceVendor& vendor, const std::function<int(int)>& kitIndexOfNote,
+                            bool skipPads = false);
     // The vendor begins with "One Shot Pad" holding note 1.
     static bool isAdapted(const PieceVendor& vendor);
     // Notes 1 to 3 leave their pieces (emptied pieces go), the old pads are
@@ -62,4 +65,6 @@ public:
 
 private:
     std::unique_ptr<KitPieceProvider> provider;
+    // The vendors this catalogue adapted: their pads were put in by us.
+    std::set<const PieceVendor*> adaptedHere;
 };

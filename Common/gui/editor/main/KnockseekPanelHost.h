@@ -31,6 +31,7 @@ public:
 
     // EditorWindowServices
     void showKnockseekTapPanel(MidiLoop* loop) override;
+    void selectSearchMenuEntry(int id) override;
 
 private:
     Mrv2MainEditor& editor;

@@ -457,6 +457,7 @@ void Mrv2MainEditor::closeViews()
         knockseekPanel->forgetViews();
     forgetPresetBuilder();
     queryGrid = nullptr;
+    searchMenu = nullptr;
     queryTimeField = queryStatusField = nullptr;
     pages.fill(nullptr);
     pageTabs.fill(nullptr);

@@ -748,9 +748,17 @@ public:
     // recorder's tempo and meter while it is open.
     void showKnockseekTapPanel(MidiLoop* loop);
     bool isKnockseekTapPanelOpen() const;
-    // Host note-ons reach the recorder while listening and the song has a tempo.
+    // Host note-ons reach the recorder while listening and the song has a
+    // tempo; the provider counts as listening alike (its flag outlives the window).
     void setKnockseekListening(bool on);
     bool isKnockseekListening() const { return knockseekListening; }
+    // The search page's menu (a view of the window, handed in by the page
+    // that builds it): the provider selects 0 when a Knockseek search starts
+    // and 2 when it ends; the last id asked for is taken by a menu handed in later.
+    void setSearchMenu(CIdMenu* menu);
+    CIdMenu* getSearchMenu() const { return searchMenu; }
+    void selectSearchMenuEntry(int32_t id);
+    int32_t getSearchMenuEntry() const { return searchMenuEntry; }
     bool isTapCaptureOn() const { return tapCaptureOn; }
     class KnockseekPanel* getKnockseekPanel() const { return knockseekPanel.get(); }
     // The groove database provider's tap recorder (none without a provider).
@@ -1025,7 +1033,10 @@ public:
     void addHeldGrooveToUserMidi();
     MRV2SongMidiTrack* dropTrack();
     bool fillDropTrack(const std::string& folder, const std::vector<std::string>& names);
-    bool insertDropTrackAt(const VSTGUI::CPoint& where);
+    // The drop track's blocks onto the song track at the point (one "Add
+    // Loops" step), selected there; nothing is inserted while the song
+    // track records, but its markers go in every case.
+    bool insertDraggedBlocksAt(const VSTGUI::CPoint& where);
 
     // --- the groove browser and the user MIDI list (Mrv2MainEditorGrooveBrowser.cpp,
     // Mrv2MainEditorUserFileList.cpp) ----------------------------------------------------------
@@ -1149,10 +1160,16 @@ private:
     void buildKnockseekPanel(BitmapCache& cache);
     void knockseekCommand(VSTGUI::CControl* control, int32_t command, float value);
     void serveKnockseekPanel();
+    void clearKnockseekExportSkip();
+    // The browser page shows while the provider still listens: the tap
+    // capture follows the song's tempo again.
+    void resumeKnockseekListening();
     std::unique_ptr<class KnockseekPanel> knockseekPanel;
     std::unique_ptr<class KnockseekPanelHost> knockseekHost;
     bool knockseekListening = false;
     bool tapCaptureOn = false;
+    CIdMenu* searchMenu = nullptr;   // owned by the frame
+    int32_t searchMenuEntry = -1;
     bool tapPanelOpen = false;
     double tapSavedTempo = 120.0;
     bool tapSavedFollowsHost = false;

@@ -72,7 +72,7 @@ bool Mrv2MainEditor::fillDropTrack(const std::string& folder, const std::vector<
     return track->containerCount() > 0;
 }
 
-bool Mrv2MainEditor::insertDropTrackAt(const CPoint& where)
+bool Mrv2MainEditor::insertDraggedBlocksAt(const CPoint& where)
 {
     auto* view = dynamic_cast<MRV2SongMidiTrackView*>(songArea.songTrackView);
     auto* song = dynamic_cast<MRV2SongMidiTrack*>(songTrack);
@@ -83,13 +83,26 @@ bool Mrv2MainEditor::insertDropTrackAt(const CPoint& where)
         CPoint local = where;
         view->frameToLocal(local);
         const double at = view->timeAtPixel(int32_t(local.x));
+        // Where each block will start: the inserted ones are selected there.
+        std::vector<double> starts;
+        for (int i = 0; i < track->containerCount(); ++i)
+            starts.push_back(at + track->containerAt(i)->getStartPosition());
         song->addBlocksFrom(*track, at);
         view->createBlockViews(-1, false);
         view->refreshAllBlocks();
+        bool first = true;
+        for (double start : starts) {
+            const int index = song->findContainerIndexAt(start);
+            if (index < 0)
+                continue;
+            view->selectBlockKeeping(index, !first, !first);
+            first = false;
+        }
+    }
+    if (view) {
+        view->hideDropMarkers();   // redraws the view and ends its drag
         view->invalid();
     }
-    if (view)
-        view->hideDropMarkers();
     return true;
 }
 
@@ -145,7 +158,7 @@ bool Mrv2MainEditor::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove
                                                                           : std::vector<std::string> {};
     if (selected.size() > 1) {
         if (fillDropTrack(openUserFolder(), selected))
-            return insertDropTrackAt(where);
+            return insertDraggedBlocksAt(where);
         return false;
     }
     if (!groove.portablePath.empty()) {
@@ -155,7 +168,7 @@ bool Mrv2MainEditor::dropGrooveOnSong(const CPoint& where, CurrentGroove& groove
             if (track && songwrightTrack) {
                 track->clearAll();
                 track->insertCopiesFrom(*songwrightTrack, 0.0);
-                return insertDropTrackAt(where);
+                return insertDraggedBlocksAt(where);
             }
         }
     }

@@ -159,6 +159,11 @@ void KnockseekPanelHost::showKnockseekTapPanel(MidiLoop* loop)
     editor.showKnockseekTapPanel(loop);
 }
 
+void KnockseekPanelHost::selectSearchMenuEntry(int id)
+{
+    editor.selectSearchMenuEntry(id);
+}
+
 // --- the panel in the window --------------------------------------------------------------------
 
 Knockseek* Mrv2MainEditor::tapRecorderOfProvider() const
@@ -188,14 +193,47 @@ bool Mrv2MainEditor::isKnockseekTapPanelOpen() const
     return tapPanelOpen;
 }
 
+void Mrv2MainEditor::setSearchMenu(CIdMenu* menu)
+{
+    searchMenu = menu;
+    if (searchMenu && searchMenuEntry >= 0)
+        searchMenu->setCurrentById(searchMenuEntry);
+}
+
+void Mrv2MainEditor::selectSearchMenuEntry(int32_t id)
+{
+    searchMenuEntry = id;
+    if (!searchMenu)
+        return;
+    searchMenu->setCurrentById(id);
+    searchMenu->invalid();
+}
+
 void Mrv2MainEditor::setKnockseekListening(bool on)
 {
     knockseekListening = on;
+    if (SQLMidiDataProvider* provider = database ? database->provider() : nullptr)
+        provider->setKnockseekListening(on);
     // Taps need a tempo to be placed by.
     const double tempo = instrument ? instrument->songTempo() : 0.0;
     const int denominator = songTrack ? songTrack->denominator : 4;
     tapCaptureOn = on && tempo * denominator * 0.25 != 0.0;
     setTapRecorder(tapCaptureOn ? tapRecorderOfProvider() : nullptr);
+}
+
+void Mrv2MainEditor::clearKnockseekExportSkip()
+{
+    // A take stopped from the panel set it so that its ranking does
+    // nothing; the next search is the user's again.
+    if (SQLMidiDataProvider* provider = database ? database->provider() : nullptr)
+        provider->setKnockseekSuspended(false);
+}
+
+void Mrv2MainEditor::resumeKnockseekListening()
+{
+    SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
+    if (provider && provider->isKnockseekListening())
+        setKnockseekListening(true);
 }
 
 bool Mrv2MainEditor::audioThreadLeft()
@@ -274,6 +312,7 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
             }
             setKnockseekListening(false);
             setTapRecorderActive(false);
+            clearKnockseekExportSkip();
             if (!tapSavedFollowsHost && tapSavedTempo >= 1.0 && tapSavedTempo <= 999.0)
                 sequencer->setFixedTempo(tapSavedTempo);
             else if (tapSavedFollowsHost)
@@ -298,6 +337,7 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
                 button->invalid();
                 button->setVisible(false);
             }
+        clearKnockseekExportSkip();
     }
 
     // Both ways.

@@ -229,6 +229,7 @@ void Mrv2MainEditor::showBrowserPage()
     setTab(pageTabs[kBrowserPage], 1.f);
     showView(pages[kBrowserPage], true);
     showView(browserFrame, true);
+    resumeKnockseekListening();
 }
 
 void Mrv2MainEditor::hideBrowserPage()

@@ -114,9 +114,19 @@ public:
     bool reopening;
 };
 
+// The threads of this process.
+inline size_t processThreads()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
 // The instrument closes while the provider's reader waits for another
 // instance's database, the Songwright loader waits for a reopening database
-// and both changers run: every one of them is stopped and joined.
+// and both changers run: every one of them is stopped and joined (the
+// process has its threads of before the instrument again).
 inline void closeWhileEveryWorkerRuns()
 {
     gAmountStopped = false;
@@ -130,6 +140,10 @@ inline void closeWhileEveryWorkerRuns()
     VSTGUI::Headless::Backend backend;
     SongwrightTestServices services(true, true);   // the loader waits
     SongwrightModel songwright(services);
+    // A first thread of the process may bring a sanitizer's own along: it is
+    // there before the count.
+    std::thread([] {}).join();
+    const size_t threadsBefore = processThreads();
     {
         testhost::TestHost host;
         ASSERT_TRUE(host.loadEntry(lingeringEntry)) << host.error();
@@ -148,9 +162,12 @@ inline void closeWhileEveryWorkerRuns()
         editor->startVelocityChange(1.2);
         ASSERT_TRUE(editor->amountChangeRunning());
         ASSERT_TRUE(editor->velocityChangeRunning());
+        // Reader, loader, two changers, and the instrument's own.
+        EXPECT_GE(processThreads(), threadsBefore + 4);
         host.unload();   // the instrument runs the editor's teardown before it goes
     }
     EXPECT_FALSE(songwright.isLoading());
+    EXPECT_EQ(processThreads(), threadsBefore);
     EXPECT_TRUE(gAmountStopped.load());
     EXPECT_TRUE(gVelocityStopped.load());
     other.release();

@@ -18,6 +18,7 @@
 #include "Animator.h"
 #include "CFrame.h"
 #include "CKickButton.h"
+#include "CIdMenu.h"
 #include "CViewContainer.h"
 #include "Gorvik.h"
 #include "HeadlessBackend.h"
@@ -162,6 +163,63 @@ TEST_F(EditorKnockseek, TheSongTakesTheRecordersTempoTimesTheFactorAndGetsItsOwn
     host.dispatch(effEditClose);
 }
 
+// The provider listens exactly while the panel is open, and its export skip
+// is cleared when the panel closes; the search page's menu shows 0 while a
+// Knockseek search runs and 2 once it ended; the browser page, shown while
+// the provider still listens, captures taps again.
+TEST_F(EditorKnockseek, TheProviderListensWhileThePanelIsOpenAndTheSearchMenuFollowsTheSearch)
+{
+    ASSERT_TRUE(open());
+    auto* menu = new CIdMenu(CRect(0, 0, 80, 16), nullptr, 0);   // the frame owns it
+    for (const auto& [id, title] : {std::pair {0, "Knockseek"}, std::pair {1, "Tags"}, std::pair {2, "Search"}})
+        menu->addEntry(id, title);
+    editor()->getFrame()->addView(menu);
+    editor()->setSearchMenu(menu);
+    editor()->selectSearchMenuEntry(1);
+    EXPECT_EQ(menu->getCurrentId(), 1);
+
+    sequencer().setFixedTempo(120.0);
+    recorder().startTapping();
+    EXPECT_TRUE(provider()->isKnockseekListening());
+    provider()->setKnockseekSuspended(true);
+    recorder().stopTapping();
+    EXPECT_FALSE(provider()->isKnockseekListening());
+    EXPECT_FALSE(provider()->isKnockseekSuspended());
+
+    auto* groove = new MidiLoop(4, 4, 24, 8);
+    groove->events.push_back(MidiMessage {0.0, 36, 0x90, 100});
+    groove->setLength(4.0);
+    MidiContainer block(groove);
+    block.EndTime = 4.0;
+    provider()->startKnockseekSearch(&block, false, false);
+    ASSERT_NE(provider()->getKnockseekPattern(), nullptr);
+    EXPECT_EQ(menu->getCurrentId(), 0);
+    provider()->patternRecorded(nullptr, nullptr, true);   // the search ends
+    EXPECT_EQ(provider()->getKnockseekPattern(), nullptr);
+    EXPECT_EQ(menu->getCurrentId(), 2);
+
+    editor()->showPage(Mrv2MainEditor::kDrumsPage);
+    provider()->setKnockseekListening(true);
+    ASSERT_FALSE(editor()->isTapCaptureOn());
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    EXPECT_TRUE(editor()->isTapCaptureOn());
+    editor()->setKnockseekListening(false);
+
+    // The menu went with the window; the next one takes the last entry asked for.
+    host.dispatch(effEditClose);
+    EXPECT_EQ(editor()->getSearchMenu(), nullptr);
+    editor()->selectSearchMenuEntry(0);
+    ASSERT_TRUE(open());
+    auto* next = new CIdMenu(CRect(0, 0, 80, 16), nullptr, 0);
+    for (int id = 0; id < 3; ++id)
+        next->addEntry(id, "entry");
+    next->setCurrentById(2);
+    editor()->getFrame()->addView(next);
+    editor()->setSearchMenu(next);
+    EXPECT_EQ(next->getCurrentId(), 0);
+    host.dispatch(effEditClose);
+}
+
 TEST_F(EditorKnockseek, AnEmptyFourFourRecorderShowsEightBeatsAcrossTheStrip)
 {
     ASSERT_TRUE(open());
@@ -243,6 +301,18 @@ TEST_F(StandaloneKnockseek, ClosingThePanelWhileTheWindowIsClosedRestoresWithout
         EXPECT_NE(host.recordedCalls()[i].opcode, audioMasterVendorSpecific) << i;
     EXPECT_EQ(player().getLoop(), nullptr);
     EXPECT_FALSE(editor()->isKnockseekTapPanelOpen());
+
+    // The provider's flags too: it stops listening and skips no export.
+    editor()->showKnockseekTapPanel(const_cast<MidiLoop*>(recorder().getPlayLoop()));   // as the provider hands it
+    ASSERT_TRUE(editor()->isKnockseekTapPanelOpen());
+    EXPECT_TRUE(provider()->isKnockseekListening());
+    provider()->setKnockseekSuspended(true);   // as a take stopped from the panel leaves it
+    const size_t closingCalls = host.recordedCalls().size();
+    editor()->showKnockseekTapPanel(nullptr);
+    EXPECT_FALSE(provider()->isKnockseekListening());
+    EXPECT_FALSE(provider()->isKnockseekSuspended());
+    for (size_t i = closingCalls; i < host.recordedCalls().size(); ++i)
+        EXPECT_NE(host.recordedCalls()[i].opcode, audioMasterVendorSpecific) << i;
 }
 
 TEST_F(StandaloneKnockseek, AWaitThatTimedOutSwitchesNothingAndSaysSo)

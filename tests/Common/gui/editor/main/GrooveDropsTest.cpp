@@ -184,6 +184,62 @@ TEST_F(Drops, ThreeSelectedUserFilesLandOneAfterAnotherAsOneAddLoopsStepAndStayS
         deleteFile(root + "/" + stem + name + ".mid");
 }
 
+// The drag track's blocks land at the time under the point, one step, and
+// they alone are selected afterwards (a block selected before the drop is
+// not); while the song track records nothing lands, the markers still go.
+TEST_F(Drops, DraggedBlocksLandUnderThePointAsOneStepAndAloneAreSelected)
+{
+    MidiDrumContainer* earlier = addBlock(32.0, 4.0, "Earlier", true);
+    auto fillDragTrack = [&] {
+        MRV2SongMidiTrack* drag = editor()->dropTrack();
+        ASSERT_NE(drag, nullptr);
+        drag->clearAll();
+        double at = 0.0;
+        for (const auto& [name, beats] : {std::pair {"Verse", 4.0}, std::pair {"Fill", 2.0}}) {
+            std::unique_ptr<MidiLoop> groove = beatGroove(beats);
+            auto* playing = new MidiLoop(4, 4);
+            playing->copyFrom(*groove);
+            auto* block = new MidiDrumContainer(drag->getListener(), playing, groove.release(), drag->getPieceVendor());
+            block->setName(name);
+            block->setOffset(at);
+            block->RealEndTime = block->EndTime = beats;
+            block->resizeEnd = beats;
+            drag->insertBlock(block, 0);
+            at += beats;
+        }
+    };
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(editor()->getSongArea().songTrackView);
+    ASSERT_NE(view, nullptr);
+    view->createBlockViews(-1, false);
+
+    fillDragTrack();
+    song().setRecording(true);
+    view->placeDropMarkers(CPoint(30, 10));
+    EXPECT_TRUE(editor()->insertDraggedBlocksAt(onSongTrack()));
+    EXPECT_EQ(blockNames(), std::vector<std::string>({"Earlier"}));
+    EXPECT_FALSE(view->dropMarkersShown());
+    song().setRecording(false);
+
+    CPoint local = onSongTrack();
+    view->frameToLocal(local);
+    const double expected = view->timeAtPixel(int32_t(local.x));
+    ASSERT_LT(expected + 6.0, 32.0);
+    const size_t stepsBefore = song().undoHistory().undoCount();
+    view->placeDropMarkers(CPoint(30, 10));
+    EXPECT_TRUE(editor()->insertDraggedBlocksAt(onSongTrack()));
+    ASSERT_EQ(blockNames(), std::vector<std::string>({"Verse", "Fill", "Earlier"}));
+    EXPECT_DOUBLE_EQ(song().containerAt(0)->getStartPosition(), expected);
+    EXPECT_DOUBLE_EQ(song().containerAt(1)->getStartPosition(), expected + 4.0);
+    EXPECT_TRUE(song().containerAt(0)->isSelected());
+    EXPECT_TRUE(song().containerAt(1)->isSelected());
+    EXPECT_FALSE(earlier->isSelected());
+    EXPECT_EQ(view->firstSelectedBlockIndex(), 0);
+    EXPECT_EQ(editor()->dropTrack()->containerCount(), 0);   // moved, not copied
+    EXPECT_EQ(song().undoHistory().undoCount(), stepsBefore + 1);
+    EXPECT_EQ(song().undoHistory().lastEntryName(), "Add Loops");
+    EXPECT_FALSE(view->dropMarkersShown());
+}
+
 TEST_F(Drops, AGrooveDroppedLeftOfTheSongAreaLandsAtItsLeftEdge)
 {
     editor()->loop = beatGroove(4.0);

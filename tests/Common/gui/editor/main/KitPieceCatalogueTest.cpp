@@ -76,6 +76,43 @@ TEST(KitPieceCatalogue, AnOlderLibraryVendorGetsThePadsInFrontOnce)
     EXPECT_EQ(head(*second.vendor, 10), expected);
 }
 
+// A kit without percussion pads: its key map has no notes 1 to 3. The pads
+// the first check puts in front are the percussion pads' and fail no later
+// check (every opening of the window checks again).
+TEST(KitPieceCatalogue, ThePadsPutInFrontFailNoLaterCheckOfAKitWithoutPercussion)
+{
+    testsupport::TempDir library;
+    testsupport::writeFile(library.path() + "/instrumentgroups",
+                           "Product \"Test Kit\"\n"
+                           "name \"(nomatch)\" {\n note 0\n}\n"
+                           "name \"Kick\" {\n note 36\n}\n"
+                           "name \"Conga\" {\n note 70\n}\n");
+    std::set<int> asked;
+    auto kitIndexOfNote = [&](int note) {
+        asked.insert(note);
+        return note == 36 || note == 70 ? 0 : -1;
+    };
+    KitPieceCatalogue catalogue;
+    catalogue.load({{"Test Kit", library.path()}});
+    for (int round = 0; round < 3; ++round) {
+        asked.clear();
+        const auto check = catalogue.check("Test Kit", kitIndexOfNote);
+        EXPECT_TRUE(check.fits) << round;
+        EXPECT_EQ(check.adapted, round == 0) << round;
+        EXPECT_EQ(asked, (std::set<int> {36, 70})) << round;
+    }
+    // Pads the library names itself are its own: their notes count.
+    testsupport::writeFile(library.path() + "/instrumentgroups",
+                           "Product \"Test Kit\"\n"
+                           "name \"One Shot Pad\" {\n note 1\n}\n"
+                           "name \"Kick\" {\n note 36\n}\n");
+    KitPieceCatalogue fresh;
+    fresh.load({{"Test Kit", library.path()}});
+    asked.clear();
+    EXPECT_FALSE(fresh.check("Test Kit", kitIndexOfNote).fits);
+    EXPECT_EQ(asked, (std::set<int> {1}));
+}
+
 TEST(KitPieceCatalogue, OnlyNotesOutsideNoMatchAndAboveZeroMustHaveAPiece)
 {
     testsupport::TempDir library;

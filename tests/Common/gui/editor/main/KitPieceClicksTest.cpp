@@ -39,6 +39,9 @@
 #include "MovableViews.h"
 #include "Mrv2MainEditor.h"
 #include "Pad.h"
+#include "PieceParser.h"
+#include "PieceVendor.h"
+#include "KitPieceProvider.h"
 #include "PixelProbe.h"
 #include "SkinTable.h"
 #include "SmallControls.h"
@@ -580,7 +583,16 @@ TEST_F(KitPiecesOnLibrary, AVendorNoteWithoutAKitPieceFailsTheCheckAndTheNextUpd
     install({});
     host.dispatch(effEditIdle);
     editor()->closeModalPage();
-    // The kit's own layout names the pads 1 to 3, which this kit does not have.
+    // The opening's check passed: the pads it put in front (notes 1 to 3,
+    // which this kit without percussion does not have) fail no later check.
+    EXPECT_TRUE(pieces().checkKitPieces());
+    EXPECT_TRUE(pieces().pendingLibraryPrompt().empty());
+    // The kit's layout names a note no piece of this kit plays.
+    PieceVendor* vendor = pieces().getCatalogue().getProvider()->findVendor("MVX2_TestKit");
+    ASSERT_NE(vendor, nullptr);
+    auto tom = std::make_unique<PieceParser>("Tom");
+    tom->addNote(50);
+    vendor->insertPiece(std::move(tom), false);
     EXPECT_FALSE(pieces().checkKitPieces());
     EXPECT_EQ(dynamic_cast<DrumSongTrack*>(editor()->songTrack)->getPieceVendor(), nullptr);
     // The next update shows the alert, naming the library.

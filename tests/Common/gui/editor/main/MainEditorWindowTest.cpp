@@ -172,4 +172,82 @@ TEST(MainEditorWindow, MaroviaShowsTheSameWindowInAHostWindowAndCloseLeavesNoWin
     EXPECT_TRUE(host.closeEditor());
 }
 
+
+// The threads of this process.
+size_t processThreads()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Twenty openings of the whole window through Marovia.so's own entry, each a
+// real effEditOpen into a host window on the X server and an effEditClose:
+// each closing takes every window of the plug-in away, no window of the
+// server outlives its host window, and once the instrument goes no thread it
+// started is left (leaks: the sanitizer's check at exit).
+TEST(MainEditorWindow, TwentyOpeningsOfMaroviasWindowLeaveNoWindowAndNoThreadBehind)
+{
+    xtest::Xvfb xvfb;
+    ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+    testsupport::TempDir folder;
+    testsupport::TempDir root;
+    testkit::KitSpec spec;
+    installWindowKit(root.path(), spec);
+    xtest::Client client;
+    const size_t serverWindows = client.allWindows().size();
+    const size_t threadsBefore = processThreads();
+    {
+        testhost::HostOptions options;
+        options.keepLoaded = true;   // the kit's fonts stay reachable for the process
+        testhost::TestHost host(options);
+        ASSERT_TRUE(host.load(MAROVIA_PLUGIN)) << host.error();
+        ASSERT_TRUE(host.start()) << host.error();
+        const probe::Expect topBar {50, 10, maineditortest::kZoneTop, 2, "frame background, shifted by (101, 4)"};
+        const probe::Expect searchLit {395 + 46, 9 + 18, skinColour("search_tab.png", 1), 2, "search tab lit"};
+        // The page, the song area and the bar below it.
+        const std::vector<CPoint> samples {CPoint(450, 300), CPoint(100, 520), CPoint(700, 500), CPoint(300, 640)};
+        std::vector<probe::Expect> firstLook;
+        for (int round = 0; round < 20; ++round) {
+            ASSERT_TRUE(host.openEditor()) << host.error() << " in round " << round;
+            for (int i = 0; i < 5; ++i)
+                host.idleEditor();
+            ASSERT_GE(childWindows(host.editorWindow()->xid()), 1) << round;
+            if (round == 0 || round == 10) {
+                // The window as the server shows it, once it has been drawn:
+                // the eleventh opening looks as the first did (no notice over it).
+                bool drawn = false;
+                for (int i = 0; i < 250 && !drawn; ++i) {
+                    host.runEditor(20);
+                    ASSERT_TRUE(host.screenshotEditor(folder.file("round.png"))) << host.error();
+                    const auto shot = readPng(folder.file("round.png"));
+                    // The failed groove database's prompt turns the first opening to the search page.
+                    drawn = probe::near(shot->getPixel(topBar.x, topBar.y), topBar.colour, topBar.tolerance) &&
+                            probe::near(shot->getPixel(searchLit.x, searchLit.y), searchLit.colour, 2);
+                    if (!drawn)
+                        continue;
+                    Headless::keepIfAsked(*shot, "main_window_round_" + std::to_string(round) + "_x11");
+                    if (round == 0) {
+                        for (const CPoint& at : samples)
+                            firstLook.push_back({int(at.x), int(at.y), shot->getPixel(int(at.x), int(at.y)), 2,
+                                                 "as at the first opening"});
+                    } else {
+                        EXPECT_TRUE(probe::probePixels(*shot, firstLook, "main_window_round_10_x11"));
+                    }
+                }
+                EXPECT_TRUE(drawn) << "opening " << round << " was never drawn";
+            }
+            host.dispatch(effEditClose);
+            host.editorWindow()->pump();
+            ASSERT_EQ(childWindows(host.editorWindow()->xid()), 0) << round;
+            ASSERT_TRUE(host.closeEditor());
+            XSync(client.display(), False);
+            ASSERT_EQ(client.allWindows().size(), serverWindows) << round;
+        }
+        host.unload();
+    }
+    EXPECT_EQ(processThreads(), threadsBefore);
+}
+
 }  // namespace
