@@ -15,6 +15,7 @@
 #include "Gorvik.h"
 #include "KitLayout.h"
 #include "KitPieces.h"
+#include "Knockseek.h"
 #include "SmallControls.h"
 #include "Log.h"
 #include "Mixer.h"
@@ -77,6 +78,14 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
     case 40:
         refreshAfterKitChange();
         return true;
+    case 33:
+    case 34:
+        if (released)
+            stepMixPreset(command == 33 ? -1 : 1);
+        return true;
+    case 36:
+        setSecondInputBypass(index, value);
+        return true;
     case 106:
         kitPresetApplied();
         return true;
@@ -131,6 +140,9 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         if (released && instrument) {
             if (MvMidiPlayer* player = instrument->previewPlayer())
                 player->SetMidiLoop(nullptr);
+            // A Knockseek recording ends before its library goes.
+            if (Knockseek* tapper = tapRecorderOfProvider(); tapper && tapper->isTapping())
+                tapper->stopTapping();
             reloadSoundLibrary(instrument->currentLibrary);
             instrument->GoActive();
         }

@@ -247,6 +247,24 @@ TEST_F(BlockEditingInEditor, ADoubleClickWhileTheTrackRecordsDoesNotEnterTheMode
     track()->setRecording(false);
 }
 
+TEST_F(BlockEditingInEditor, TheSongwrightButtonOnlyResetsItselfWhileTheModeCoversTheKit)
+{
+    addBlock(0.0);
+    select(0);
+    editor()->setBrowserCollapsed(false, false);
+    editor()->editPlayStyle(0);
+    ASSERT_TRUE(editor()->isBlockEditOverlayShown());
+    CControl* button = editor()->getSongArea().songwrightButton;
+    ASSERT_NE(button, nullptr);
+    button->setValue(1.f);
+    editor()->valueChanged(button, 157, 0, 0, 0);
+    EXPECT_EQ(button->getValue(), 0.f);
+    EXPECT_FALSE(editor()->isSongwrightOpen());
+    EXPECT_FALSE(editor()->isBrowserCollapsed());
+    EXPECT_TRUE(editor()->isBlockEditing()) << "the mode stays";
+    editor()->resetBlockEditing();
+}
+
 TEST_F(BlockEditingInEditor, QuantizingFromTheBlockMenuInTheModeKeepsTheSelectedPieces)
 {
     MidiDrumContainer* block = addBlock(0.0);
