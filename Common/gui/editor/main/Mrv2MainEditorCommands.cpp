@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "AuxChannel.h"
+#include "Buttons.h"
 #include "CIdMenu.h"
 #include "CMixPresetMenu.h"
 #include "CDrumPad.h"
@@ -154,6 +155,15 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         if (released)
             memoryPageRequested = true;
         return true;
+    case 67:
+    case 68: {
+        // 67 asks for the piece's properties; the hit pad over a piece (68)
+        // passes on the buttons of its click.
+        const auto* hitPad = dynamic_cast<const CHitPad*>(control);
+        const int32_t buttons = command == 68 && hitPad ? hitPad->getLastButtons() : KitPieces::kRightButton;
+        pieces->onKitPieceClicked(index, sub, buttons, pieces->getPieceView(index), false, -1);
+        return true;
+    }
     case 69:
         percussionSwitched(index, value);
         return true;
