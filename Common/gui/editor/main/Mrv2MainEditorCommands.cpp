@@ -11,6 +11,7 @@
 #include "CIdMenu.h"
 #include "CMixPresetMenu.h"
 #include "CDrumPad.h"
+#include "BlockEditing.h"
 #include "CMixer.h"
 #include "COnOffButton.h"
 #include "Gorvik.h"
@@ -19,6 +20,7 @@
 #include "Knockseek.h"
 #include "SmallControls.h"
 #include "Log.h"
+#include "MidiEditPopUp.h"
 #include "Mixer.h"
 #include "MvMidiPlayer.h"
 #include "SongMidiTrack.h"
@@ -430,7 +432,22 @@ void Mrv2MainEditor::percussionSwitched(int32_t index, float value)
         track->addUndoStep(0, false, kPercussionUndoName);
     const int32_t piece = index + instrument->positionCount();
     selectedPiece = piece;
+    // The switched piece alone is selected; the popup works on it.
+    CDrumPad* view = pieces->getPieceView(piece);
+    if (view)
+        pieces->setPieceSelection(view, false);
     startAmountChange(value != 0.0f ? -1.0 : 0.0, piece, false);
+    if (view)
+        view->setSelected(value == 0.0f);
+    MidiEditPopUp* popup = blockEdits->popup();
+    if (popup)
+        popup->setTarget(piece);
+    if (isEditorOpen() && isBuilt()) {
+        blockEdits->updateSelectionLabel();
+        blockEdits->selectInstrumentMenuEntry();
+    }
+    if (popup && popup->getSoloButton() && popup->getSoloButton()->getValue() != 0.0f)
+        setSoloSelectedInstruments(true);
 }
 
 void Mrv2MainEditor::hiHatSliderMoved(int32_t piece, int32_t articulation, float value)

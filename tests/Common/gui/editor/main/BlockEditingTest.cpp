@@ -440,6 +440,30 @@ protected:
     percussiontest::PercussionGrooveLibrary grooves {false};
 };
 
+TEST_F(PercussionInEditor, ThePercussionSwitchSelectsItsPieceAloneAndAimsThePopupAtIt)
+{
+    ASSERT_EQ(pieces().getPercussionSwitches().size(), 3u);
+    addBlock(0.0);
+    select(0);
+    editor()->editPlayStyle(0);
+    ASSERT_TRUE(editor()->isBlockEditing());
+    const int32_t shaker = instrument()->positionCount() + 1;
+    pieces().setPieceSelection(pieces().getPieceView(0), false);   // the kick first
+    HitCOnOffButton* box = pieces().getPercussionSwitches()[1];
+    const size_t undoSteps = track()->undoHistory().undoCount();
+    for (float value : {1.f, 0.f}) {
+        box->setValue(value);
+        editor()->valueChanged(box, 69, 1, 0, 0);
+        EXPECT_EQ(pieces().selectedPieces(), std::vector<int32_t> {shaker}) << value;
+        EXPECT_EQ(editing().popup()->getTarget(), shaker);
+        EXPECT_EQ(pieces().getInstrumentMenu()->getCurrentId(), shaker);
+        EXPECT_EQ(pieces().getPieceView(shaker)->isSelected(), value == 0.f);
+        ASSERT_TRUE(idleUntil([&] { return !editor()->amountChangeRunning(); }));
+    }
+    EXPECT_EQ(track()->undoHistory().undoCount(), undoSteps + 1);
+    editor()->resetBlockEditing();
+}
+
 TEST_F(PercussionInEditor, TheShakersAmountPicksAVariationOfTheUserDatabaseOnTheAmountThread)
 {
     ASSERT_GE(instrument()->percussionLibraryIndex(), 0);

@@ -3,6 +3,7 @@
 // (read back with mido) and the Songwright button.
 #include <gtest/gtest.h>
 
+#include "../EditorHostEntry.h"
 #include "AudioEffect.h"
 #include "CFrame.h"
 #include "CMixPresetMenu.h"
@@ -12,7 +13,6 @@
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
 #include "PixelProbe.h"
-#include "MainEditorTestSupport.h"
 #include "MixChannel.h"
 #include "Mixer.h"
 #include "MidiProvider.h"
@@ -29,11 +29,6 @@ namespace {
 
 using namespace VSTGUI;
 
-Mrv2Editor* makeMixerCommandsEditor(Zod2Idiz* instrument)
-{
-    return createMrv2Editor(instrument);
-}
-
 // The test kit (microphones Kick, Snare, OH and Room, four mixer strips)
 // loaded; the window opened by each test.
 class MixerPageOnKit : public ::testing::Test
@@ -44,7 +39,7 @@ protected:
         testkit::KitSpec spec;
         spec.graphics = true;
         ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
-        ASSERT_TRUE(host.loadEntry(&maineditortest::entryWithEditor<&makeMixerCommandsEditor>)) << host.error();
+        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
         ASSERT_TRUE(host.start()) << host.error();
     }
     void TearDown() override
@@ -52,10 +47,7 @@ protected:
         host.dispatch(effEditClose);
         host.unload();
     }
-    Zod2Idiz* instrument() const
-    {
-        return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
-    }
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
     Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
     bool open() { return host.dispatch(effEditOpen, 0, 0, nullptr) != 0; }
     CControl* pageControl(int32_t tag) const
