@@ -444,7 +444,8 @@ void Mrv2MainEditor::percussionSwitched(int32_t index, float value)
         popup->setTarget(piece);
     if (isEditorOpen() && isBuilt()) {
         blockEdits->updateSelectionLabel();
-        blockEdits->selectInstrumentMenuEntry();
+        if (CIdMenu* menu = pieces->getInstrumentMenu())
+            menu->setCurrentById(piece);
     }
     if (popup && popup->getSoloButton() && popup->getSoloButton()->getValue() != 0.0f)
         setSoloSelectedInstruments(true);
