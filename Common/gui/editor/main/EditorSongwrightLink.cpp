@@ -204,9 +204,9 @@ void Mrv2Songwright::adoptTempoAndMeter(double tempo, int numerator, int denomin
     }
 }
 
-void Mrv2Songwright::showArea(bool show, bool)
+void Mrv2Songwright::showArea(bool show, bool animate)
 {
-    editor.showSongwrightArea(show);
+    editor.showSongwrightArea(show, animate);
 }
 
 MidiLoop* Mrv2Songwright::readMidiLoop(std::string& path, float* tempo)

@@ -19,6 +19,7 @@
 #include "CBitmap.h"
 #include "CFrame.h"
 #include "CMixPresetMenu.h"
+#include "InstrumentPresetLoad.h"
 #include "COffscreenContext.h"
 #include "COnOffButton.h"
 #include "CSlider.h"
@@ -464,6 +465,8 @@ void Mrv2MainEditor::closeViews()
     metronomeButton = followHostButton = midiOutLamp = nullptr;
     versionLabel = nullptr;
     mainMenu = libraryPresetMenu = userPresetMenu = kitPresetMenu = nullptr;
+    mixPresetMenu = nullptr;
+    mixPresetViews.fill(nullptr);
     aboutLibrariesMenu = nullptr;
     loadingMeter = nullptr;
     loadingFade = playAnimation = nullptr;

@@ -174,6 +174,10 @@ public:
         kTagAdvancedMenu = 152,
         kTagTimeSignatureButton = 91,
         kTagAudioInactive = 182,
+        kTagMixPresetChanged = 31,
+        kTagPreviousMixPreset = 33,
+        kTagNextMixPreset = 34,
+        kTagSecondInputs = 36,
     };
 
     explicit Mrv2MainEditor(Zod2Idiz* instrument);
@@ -342,8 +346,9 @@ public:
     MRV2SongMidiTrack* getSongwrightTrack() const { return songwrightTrack.get(); }
     // The Songwright (made with the song tracks; Mrv2MainEditorSongwright.cpp).
     Mrv2Songwright* getSongwright() const { return songwright.get(); }
-    // Opens or closes the Songwright area of the song area (the Songwright button 157).
-    void showSongwrightArea(bool show);
+    // Shows or hides the Songwright panel: the browser area collapses while
+    // it is shown and expands again when it is hidden.
+    void showSongwrightArea(bool show, bool animated = false);
     bool isSongwrightOpen() const { return songwrightOpen; }
     // The song track view's block menu: the block becomes the Songwright's
     // source; a search starts from it (0 tags, 1 Knockseek, 2 show in the browser).
@@ -557,6 +562,8 @@ public:
     void trackMenuCommand(VSTGUI::CControl* control, int32_t id, bool checked);
     // "Import MIDI File...": the chosen file's first track as a block at the play head.
     bool importSongMidi();
+    // "Export Song as MIDI File...": the whole song into the chosen file.
+    bool exportSongMidi();
     // The folder the song file dialogs start in, one for the process: the
     // documents folder until a file was chosen.
     static std::string lastSongFolder();
@@ -619,6 +626,14 @@ public:
     void setMixerView(CMixer* view) { mixerView = view; }
     CMixer* getMixerView() const { return mixerView; }
     void refreshMixerView();
+    // The mixer page's mix preset menu (none while the window is closed) and
+    // its step (commands 33/34): false at either end of the list.
+    CIdMenu* getMixPresetMenu() const { return mixPresetMenu; }
+    bool stepMixPreset(int32_t direction);
+    // Command 36: value 0 bypasses the second inputs (the bleed) of the
+    // strip's microphones, any other value takes them in again; false when
+    // nothing changed (no such mic strip, or the audio thread stayed).
+    bool setSecondInputBypass(int32_t strip, float value);
     // Command 38: an output index (to every selected strip when this strip is
     // selected, else to this strip alone), 100 "Stereo", above 100 "Multichannel".
     void stripOutputChosen(int32_t strip, int32_t id);
@@ -926,7 +941,6 @@ public:
     // Exports.
     void exportSongAsWave(int32_t bits);
     bool writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase);
-    static std::string& lastExportFolderText();
     // The export has ended (or could not start): the routing the export found comes back.
     void restoreExportRouting();
     // User MIDI files and their track information.
@@ -1247,6 +1261,10 @@ private:
     bool soundPromptRequested = false;
     std::unique_ptr<DialogEditorCalls> dialogCalls;   // what the notices ask of this editor
     std::unique_ptr<class PresetFrontLock> kitMenuLock;   // the "User Kits" menu loads under it
+    std::unique_ptr<class InstrumentPresetLoad> mixMenuLoad;   // the mix preset menu loads through it
+    void buildMixPresetViews(BitmapCache& cache);
+    void raiseMixPresetViews();
+    std::array<VSTGUI::CView*, 3> mixPresetViews {};   // previous, menu, next (owned by the frame)
     void servePresetMenus();
     void serveDatabaseLock();
     DialogEditorCalls* notices();
@@ -1457,6 +1475,7 @@ private:
     CIdMenu* libraryPresetMenu = nullptr;
     CIdMenu* userPresetMenu = nullptr;
     CIdMenu* kitPresetMenu = nullptr;
+    CIdMenu* mixPresetMenu = nullptr;   // on the mixer page
     VSTGUI::COptionMenu* aboutLibrariesMenu = nullptr;
     VSTGUI::CVuMeter* loadingMeter = nullptr;
     VSTGUI::CAnimKnob* loadingFade = nullptr;

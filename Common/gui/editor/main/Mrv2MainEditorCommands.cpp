@@ -7,16 +7,20 @@
 #include <algorithm>
 
 #include "AuxChannel.h"
+#include "Buttons.h"
 #include "CIdMenu.h"
 #include "CMixPresetMenu.h"
 #include "CDrumPad.h"
+#include "BlockEditing.h"
 #include "CMixer.h"
 #include "COnOffButton.h"
 #include "Gorvik.h"
 #include "KitLayout.h"
 #include "KitPieces.h"
+#include "Knockseek.h"
 #include "SmallControls.h"
 #include "Log.h"
+#include "MidiEditPopUp.h"
 #include "Mixer.h"
 #include "MvMidiPlayer.h"
 #include "SongMidiTrack.h"
@@ -78,6 +82,14 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
     case 40:
         refreshAfterKitChange();
         return true;
+    case 33:
+    case 34:
+        if (released)
+            stepMixPreset(command == 33 ? -1 : 1);
+        return true;
+    case 36:
+        setSecondInputBypass(index, value);
+        return true;
     case 106:
         kitPresetApplied();
         return true;
@@ -135,6 +147,9 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         if (released && instrument) {
             if (MvMidiPlayer* player = instrument->previewPlayer())
                 player->SetMidiLoop(nullptr);
+            // A Knockseek recording ends before its library goes.
+            if (Knockseek* tapper = tapRecorderOfProvider(); tapper && tapper->isTapping())
+                tapper->stopTapping();
             reloadSoundLibrary(instrument->currentLibrary);
             instrument->GoActive();
         }
@@ -146,6 +161,15 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         if (released)
             memoryPageRequested = true;
         return true;
+    case 67:
+    case 68: {
+        // 67 asks for the piece's properties; the hit pad over a piece (68)
+        // passes on the buttons of its click.
+        const auto* hitPad = dynamic_cast<const CHitPad*>(control);
+        const int32_t buttons = command == 68 && hitPad ? hitPad->getLastButtons() : KitPieces::kRightButton;
+        pieces->onKitPieceClicked(index, sub, buttons, pieces->getPieceView(index), false, -1);
+        return true;
+    }
     case 69:
         percussionSwitched(index, value);
         return true;
@@ -412,7 +436,23 @@ void Mrv2MainEditor::percussionSwitched(int32_t index, float value)
         track->addUndoStep(0, false, kPercussionUndoName);
     const int32_t piece = index + instrument->positionCount();
     selectedPiece = piece;
+    // The switched piece alone is selected; the popup works on it.
+    CDrumPad* view = pieces->getPieceView(piece);
+    if (view)
+        pieces->setPieceSelection(view, false);
     startAmountChange(value != 0.0f ? -1.0 : 0.0, piece, false);
+    if (view)
+        view->setSelected(value == 0.0f);
+    MidiEditPopUp* popup = blockEdits->popup();
+    if (popup)
+        popup->setTarget(piece);
+    if (isEditorOpen() && isBuilt()) {
+        blockEdits->updateSelectionLabel();
+        if (CIdMenu* menu = pieces->getInstrumentMenu())
+            menu->setCurrentById(piece);
+    }
+    if (popup && popup->getSoloButton() && popup->getSoloButton()->getValue() != 0.0f)
+        setSoloSelectedInstruments(true);
 }
 
 void Mrv2MainEditor::hiHatSliderMoved(int32_t piece, int32_t articulation, float value)

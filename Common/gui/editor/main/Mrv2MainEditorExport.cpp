@@ -43,12 +43,6 @@ bool anyChannelOnOwnOutput(Zod2Idiz& instrument)
 
 }  // namespace
 
-std::string& Mrv2MainEditor::lastExportFolderText()
-{
-    static std::string folder;
-    return folder;
-}
-
 bool Mrv2MainEditor::writeSongMidi(const std::string& path, bool selectedOnly, bool addToDatabase)
 {
     if (!songTrack)
@@ -103,9 +97,8 @@ void Mrv2MainEditor::exportSongAsWave(int32_t bits)
     if (!songTrack || songTrack->containerCount() == 0 || !instrument)
         return;
     const VstFileType type("WAVE file", "", "wav", "wav");
-    std::string& folder = lastExportFolderText();
-    if (folder.empty())
-        folder = Gorvik::writeableDocPath();
+    // The song's file dialogs share one folder: the MIDI export and import start there too.
+    std::string folder = lastSongFolder();
     std::replace(folder.begin(), folder.end(), '\\', '/');
     const std::vector<std::string> chosen = runFileSelector("Save As", 1, &type, 1, folder.c_str());
     if (chosen.empty() || chosen.front().empty())
@@ -123,7 +116,7 @@ void Mrv2MainEditor::exportSongAsWave(int32_t bits)
     std::string done = getLastExportFolder();
     std::replace(done.begin(), done.end(), '\\', '/');
     if (!done.empty())
-        folder = done;
+        setLastSongFolder(done);
     if (!isExportRunning())
         restoreExportRouting();   // it could not start
 }

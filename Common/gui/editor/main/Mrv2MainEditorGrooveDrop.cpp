@@ -192,7 +192,7 @@ void Mrv2MainEditor::onBlockDragDrop(const CPoint& framePoint, int32_t)
     bool opened = false;
     if (CControl* button = songArea.songwrightButton;
         button && button->isVisible() && frameRectOf(button).pointInside(framePoint) && !overlay) {
-        showSongwrightArea(true);
+        showSongwrightArea(true, true);
         opened = true;
     }
     CurrentGroove groove = getCurrentGroove();

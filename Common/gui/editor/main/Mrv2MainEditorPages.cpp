@@ -174,6 +174,7 @@ void Mrv2MainEditor::createMixerView()
     view->setTransparency(true);
     page->addView(view);
     mixerView = view;
+    raiseMixPresetViews();
     refreshControllerSlots();
     readControllerValues();
 }

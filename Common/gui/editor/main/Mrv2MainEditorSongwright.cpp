@@ -12,20 +12,22 @@
 
 using namespace VSTGUI;
 
-void Mrv2MainEditor::showSongwrightArea(bool show)
+void Mrv2MainEditor::showSongwrightArea(bool show, bool animated)
 {
-    songwrightOpen = show;
+    // The panel takes the lower part of the browser's room: the browser
+    // collapses while it is shown and expands again when it is hidden.
+    const bool browserMoves = show == browserExpanded;
+    setBrowserCollapsed(show, animated);
+    if (browserMoves || !isEditorOpen() || !isBuilt())
+        return;
+    // The browser is already where the panel needs it: the panel alone
+    // goes to its place.
     if (CViewContainer* area = songArea.songwrightPanel) {
         const CRect place = show ? arrangerRect : arrangerRectClosed;
+        area->invalid();
         area->setViewSize(place);
         area->setMouseableArea(place);
         area->invalid();
-    }
-    if (SongwrightGUI* panel = songwright ? songwright->getPanel() : nullptr)
-        panel->setExpanded(show);
-    if (CControl* button = songArea.songwrightButton) {
-        button->setValue(show ? 1.f : 0.f);
-        button->invalid();
     }
 }
 

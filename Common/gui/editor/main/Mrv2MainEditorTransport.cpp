@@ -26,6 +26,7 @@
 #include "FileSelector.h"
 #include "CViewContainer.h"
 #include "KitLayout.h"
+#include "Knockseek.h"
 #include "Log.h"
 #include "MidiProvider.h"
 #include "MvMidiPlayer.h"
@@ -459,8 +460,15 @@ void Mrv2MainEditor::changeTimeSignature(int32_t id)
         instrument->sendToStandalone("tsnm", nullptr, float(song->numerator));
         instrument->sendToStandalone("tsdn", nullptr, float(song->denominator));
     }
+    // Taps are placed in the song's meter.
+    Knockseek* recorder = tapRecorderOfProvider();
+    if (recorder)
+        recorder->setMeter(song->numerator, song->denominator);
     if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
         view->updateTimeSignature();
+    // A recording under way goes on in the new meter.
+    if (knockseekListening && recorder && recorder->isTapping())
+        setKnockseekListening(true);
 }
 
 double Mrv2MainEditor::barsToBeats(double bars) const
@@ -545,7 +553,13 @@ void Mrv2MainEditor::transportCommand(CControl* control, int32_t command, float 
         hideSongLengthField();
         break;
     case 132: hideSongLengthField(); break;
-    case 157: showSongwrightArea(value != 0.f); break;
+    case 157:
+        // While block editing covers the kit, the Songwright stays as it is.
+        if (isBlockEditOverlayShown())
+            resetReportingControl(control);
+        else
+            showSongwrightArea(value > 0.f, true);
+        break;
     default: break;
     }
 }
@@ -604,9 +618,8 @@ void Mrv2MainEditor::trackMenuCommand(CControl* control, int32_t id, bool checke
         importSongMidi();
         break;
     case SongArea::kExportMidi:
-        // Writing the song as a MIDI file belongs to the song export.
         clearCheck();
-        logDebug("Track menu entry %d\n", int(id));
+        exportSongMidi();
         break;
     default: break;
     }
@@ -624,6 +637,20 @@ void Mrv2MainEditor::setLastSongFolder(std::string folder)
 {
     std::lock_guard<std::mutex> hold(gSongFolderLock);
     gSongFolder = std::move(folder);
+}
+
+bool Mrv2MainEditor::exportSongMidi()
+{
+    if (!songTrack || songTrack->containerCount() == 0)
+        return false;   // nothing to write: no dialog
+    const VstFileType type("MIDI file", "", "mid", "mid");
+    const std::string start = lastSongFolder();
+    const std::vector<std::string> chosen =
+        runFileSelector("Save As", 1, &type, 1, start.empty() ? nullptr : start.c_str());
+    if (chosen.empty() || chosen.front().empty())
+        return false;
+    setLastSongFolder(std::filesystem::path(chosen.front()).parent_path().string());
+    return writeSongMidi(chosen.front(), false, false);
 }
 
 bool Mrv2MainEditor::importSongMidi()

@@ -159,6 +159,7 @@ TEST_F(BlockDrops, TheKnockseekZoneSearchesWithTheCurrentBlockAndTheSongwrightBu
     editor()->showSongwrightArea(false);
     dragTo(verse, centreOf(button));
     EXPECT_TRUE(editor()->isSongwrightOpen());
+    EXPECT_TRUE(editor()->isBrowserCollapsed()) << "the panel takes the browser's lower part";
     ASSERT_EQ(peers->songwrightSources.size(), 1u);
     EXPECT_EQ(peers->songwrightSources[0].path, "Rock/verse.mid");
     EXPECT_EQ(peers->songwrightSources[0].name, "Verse");

@@ -247,6 +247,24 @@ TEST_F(BlockEditingInEditor, ADoubleClickWhileTheTrackRecordsDoesNotEnterTheMode
     track()->setRecording(false);
 }
 
+TEST_F(BlockEditingInEditor, TheSongwrightButtonOnlyResetsItselfWhileTheModeCoversTheKit)
+{
+    addBlock(0.0);
+    select(0);
+    editor()->setBrowserCollapsed(false, false);
+    editor()->editPlayStyle(0);
+    ASSERT_TRUE(editor()->isBlockEditOverlayShown());
+    CControl* button = editor()->getSongArea().songwrightButton;
+    ASSERT_NE(button, nullptr);
+    button->setValue(1.f);
+    editor()->valueChanged(button, 157, 0, 0, 0);
+    EXPECT_EQ(button->getValue(), 0.f);
+    EXPECT_FALSE(editor()->isSongwrightOpen());
+    EXPECT_FALSE(editor()->isBrowserCollapsed());
+    EXPECT_TRUE(editor()->isBlockEditing()) << "the mode stays";
+    editor()->resetBlockEditing();
+}
+
 TEST_F(BlockEditingInEditor, QuantizingFromTheBlockMenuInTheModeKeepsTheSelectedPieces)
 {
     MidiDrumContainer* block = addBlock(0.0);
@@ -421,6 +439,29 @@ protected:
 
     percussiontest::PercussionGrooveLibrary grooves {false};
 };
+
+TEST_F(PercussionInEditor, ThePercussionSwitchSelectsItsPieceAloneAndAimsThePopupAtIt)
+{
+    ASSERT_EQ(pieces().getPercussionSwitches().size(), 3u);
+    addBlock(0.0);
+    select(0);
+    editor()->editPlayStyle(0);
+    ASSERT_TRUE(editor()->isBlockEditing());
+    const int32_t shaker = instrument()->positionCount() + 1;
+    pieces().setPieceSelection(pieces().getPieceView(0), false);   // the kick first
+    HitCOnOffButton* box = pieces().getPercussionSwitches()[1];
+    for (float value : {1.f, 0.f}) {
+        box->setValue(value);
+        editor()->valueChanged(box, 69, 1, 0, 0);
+        EXPECT_FALSE(pieces().getPieceView(0)->isSelected()) << value;
+        // Shown selected while switched off.
+        EXPECT_EQ(pieces().getPieceView(shaker)->isSelected(), value == 0.f) << value;
+        EXPECT_EQ(editing().popup()->getTarget(), shaker);
+        EXPECT_EQ(pieces().getInstrumentMenu()->getCurrentId(), shaker);
+        ASSERT_TRUE(idleUntil([&] { return !editor()->amountChangeRunning(); }));
+    }
+    editor()->resetBlockEditing();
+}
 
 TEST_F(PercussionInEditor, TheShakersAmountPicksAVariationOfTheUserDatabaseOnTheAmountThread)
 {

@@ -271,6 +271,45 @@ TEST_F(EditorKnockseek, SetSongTempoAndMeterFollowTheirRules)
     }
 }
 
+TEST_F(EditorKnockseek, TheTimeSignatureMenusMeterReachesTheRecorderAlsoWhileItRecords)
+{
+    ASSERT_TRUE(open());
+    sequencer().setFixedTempo(100.0);
+    editor()->changeTimeSignature(8);   // "7/8"
+    EXPECT_EQ(recorder().getNumerator(), 7);
+    EXPECT_EQ(recorder().getDenominator(), 8);
+    // While it records, taps go on being caught in the new meter.
+    recorder().startTapping();
+    ASSERT_TRUE(editor()->isTapCaptureOn());
+    editor()->changeTimeSignature(1);   // "3/4"
+    EXPECT_EQ(editor()->songTrack->numerator, 3);
+    EXPECT_EQ(recorder().getNumerator(), 3);
+    EXPECT_EQ(recorder().getDenominator(), 4);
+    EXPECT_TRUE(editor()->isKnockseekListening());
+    EXPECT_TRUE(editor()->isTapCaptureOn());
+    recorder().stopTapping();
+    host.dispatch(effEditClose);
+}
+
+TEST_F(EditorKnockseek, ReloadingTheLibraryEndsARecordingUnderWay)
+{
+    ASSERT_TRUE(open());
+    sequencer().setFixedTempo(100.0);
+    recorder().startTapping();
+    ASSERT_TRUE(panelShown());
+    auto* reload = new CKickButton(CRect(0, 0, 4, 4), nullptr, 144, nullptr);
+    editor()->getFrame()->addView(reload);
+    reload->setValue(1.f);
+    editor()->valueChanged(reload, 144, 0, 0, 0);   // the press does nothing
+    EXPECT_TRUE(recorder().isTapping());
+    reload->setValue(0.f);
+    editor()->valueChanged(reload, 144, 0, 0, 0);
+    EXPECT_FALSE(recorder().isTapping());
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(player().getLoop(), nullptr);
+    host.dispatch(effEditClose);
+}
+
 TEST_F(StandaloneKnockseek, ARefusedTempoIsStillSentToTheLinkedHost)
 {
     sequencer().setFixedTempo(140.0);

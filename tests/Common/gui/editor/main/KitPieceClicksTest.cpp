@@ -4,6 +4,8 @@
 // by presses and by the instrument menu, and the articulation menu.
 #include <gtest/gtest.h>
 
+#include "Buttons.h"
+
 #include <cmath>
 #include <filesystem>
 #include <thread>
@@ -450,6 +452,29 @@ TEST_F(KitPiecesOnLibrary, ARightDoubleClickActsAsOneRightClickAndPlaysNothing)
         EXPECT_EQ(pieces().getPropertiesPiece(), 0) << buttons;
         EXPECT_TRUE(auditions.empty()) << buttons;
     }
+}
+
+TEST_F(KitPiecesOnLibrary, CommandsSixtySevenAndSixtyEightReachThePiecesClick)
+{
+    install({});
+    // The hit pad over a piece passes its click on: left plays, right asks for the properties.
+    auto* hit = new CHitPad(CRect(0, 0, 10, 10), editor(), makeTag(68, 0));
+    editor()->getFrame()->addView(hit);
+    CPoint where(5, 5);
+    hit->onMouseDown(where, CButtonState(kLButton));
+    EXPECT_EQ(auditions.size(), 2u) << "played, then released";
+    EXPECT_EQ(pieces().getPropertiesPiece(), -1);
+    auditions.clear();
+    hit->onMouseDown(where, CButtonState(kRButton));
+    EXPECT_EQ(pieces().getPropertiesPiece(), 0);
+    EXPECT_TRUE(auditions.empty());
+    // 67 is always the right button's.
+    pieces().closePieceProperties();
+    auto* properties = new CHitPad(CRect(0, 0, 10, 10), editor(), makeTag(67, 1));
+    editor()->getFrame()->addView(properties);
+    properties->onMouseDown(where, CButtonState(kLButton));
+    EXPECT_EQ(pieces().getPropertiesPiece(), 1);
+    EXPECT_TRUE(auditions.empty());
 }
 
 TEST_F(KitPiecesOnLibrary, CtrlClickKeepsTheOnlySelectedPieceAndDeselectsOneOfSeveral)

@@ -116,7 +116,7 @@ TEST_F(WaveExport, ASeparateOutputPlaysThroughMainWhileRenderingAndReturnsAlsoWh
     instrument()->getMixer().prepareOrder();
     ASSERT_EQ(channel->effectiveRoute(), 1);
 
-    Mrv2MainEditor::lastExportFolderText().clear();
+    Mrv2MainEditor::setLastSongFolder("");
     const std::string cancelled = temp.file("cancelled.wav");
     backend.answerFileDialog({cancelled});
     editor()->exportSongAsWave(24);
@@ -144,6 +144,7 @@ TEST_F(WaveExport, ASeparateOutputPlaysThroughMainWhileRenderingAndReturnsAlsoWh
     if (testsupport::haveProgram("soxi")) {
         EXPECT_EQ(testsupport::runCommand("soxi -b " + testsupport::shellQuote(done)).output, "24\n");
     }
+    Mrv2MainEditor::setLastSongFolder("");
 }
 
 TEST_F(WaveExport, AnEmptySongOrACancelledDialogExportsNothingAndLeavesTheRouting)

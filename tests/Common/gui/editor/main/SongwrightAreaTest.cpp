@@ -63,6 +63,7 @@ TEST_F(SongwrightInHost, TheSongwrightButtonOpensAndClosesThePanel)
     EXPECT_EQ(panel->getViewSize(), editor()->getArrangerRectClosed());
 
     clickSongwrightButton();
+    backend.advance(400);   // the browser collapses and the panel opens, animated
     EXPECT_TRUE(editor()->isSongwrightOpen());
     EXPECT_TRUE(panel->isExpanded());
     EXPECT_EQ(panel->getViewSize(), editor()->getArrangerRect());
@@ -80,6 +81,7 @@ TEST_F(SongwrightInHost, TheSongwrightButtonOpensAndClosesThePanel)
     CPoint corner = hide.getTopLeft();
     panel->hideButton()->localToFrame(corner);
     Headless::Backend::of(editor()->getFrame())->click(CPoint(corner.x + hide.width() / 2, corner.y + hide.height() / 2));
+    backend.advance(400);
     EXPECT_FALSE(editor()->isSongwrightOpen());
     EXPECT_EQ(panel->getViewSize(), editor()->getArrangerRectClosed());
     EXPECT_EQ(area().songwrightButton->getValue(), 0.f);
