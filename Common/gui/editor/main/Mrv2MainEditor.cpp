@@ -465,8 +465,6 @@ void Mrv2MainEditor::closeViews()
     metronomeButton = followHostButton = midiOutLamp = nullptr;
     versionLabel = nullptr;
     mainMenu = libraryPresetMenu = userPresetMenu = kitPresetMenu = nullptr;
-    mixPresetMenu = nullptr;
-    mixPresetViews.fill(nullptr);
     aboutLibrariesMenu = nullptr;
     loadingMeter = nullptr;
     loadingFade = playAnimation = nullptr;

@@ -626,9 +626,10 @@ public:
     void setMixerView(CMixer* view) { mixerView = view; }
     CMixer* getMixerView() const { return mixerView; }
     void refreshMixerView();
-    // The mixer page's mix preset menu (none while the window is closed) and
-    // its step (commands 33/34): false at either end of the list.
-    CIdMenu* getMixPresetMenu() const { return mixPresetMenu; }
+    // The mixer's mix preset menu, the preset builder's (none while the window
+    // is closed or has no builder), and its step (commands 33/34): false at
+    // either end of the list or without the menu.
+    CIdMenu* getMixPresetMenu() const;
     bool stepMixPreset(int32_t direction);
     // Command 36: value 0 bypasses the second inputs (the bleed) of the
     // strip's microphones, any other value takes them in again; false when
@@ -1261,10 +1262,6 @@ private:
     bool soundPromptRequested = false;
     std::unique_ptr<DialogEditorCalls> dialogCalls;   // what the notices ask of this editor
     std::unique_ptr<class PresetFrontLock> kitMenuLock;   // the "User Kits" menu loads under it
-    std::unique_ptr<class InstrumentPresetLoad> mixMenuLoad;   // the mix preset menu loads through it
-    void buildMixPresetViews(BitmapCache& cache);
-    void raiseMixPresetViews();
-    std::array<VSTGUI::CView*, 3> mixPresetViews {};   // previous, menu, next (owned by the frame)
     void servePresetMenus();
     void serveDatabaseLock();
     DialogEditorCalls* notices();
@@ -1475,7 +1472,6 @@ private:
     CIdMenu* libraryPresetMenu = nullptr;
     CIdMenu* userPresetMenu = nullptr;
     CIdMenu* kitPresetMenu = nullptr;
-    CIdMenu* mixPresetMenu = nullptr;   // on the mixer page
     VSTGUI::COptionMenu* aboutLibrariesMenu = nullptr;
     VSTGUI::CVuMeter* loadingMeter = nullptr;
     VSTGUI::CAnimKnob* loadingFade = nullptr;

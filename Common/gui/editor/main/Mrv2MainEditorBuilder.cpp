@@ -142,6 +142,7 @@ public:
     void lockKnobs() override { instrument.lockFront(); }
     void unlockKnobs() override { instrument.unlockFront(); }
     void forgetViews() { menus.fill(nullptr); }
+    CIdMenu* mixPresetMenu() const { return menus[1]; }
 
 private:
     std::vector<std::string> namesFrom(int32_t first)
@@ -200,4 +201,15 @@ void Mrv2MainEditor::forgetPresetBuilder()
 const PadFlagsSource* Mrv2MainEditor::padFlags() const
 {
     return padFlagsSource.get();
+}
+
+CIdMenu* Mrv2MainEditor::getMixPresetMenu() const
+{
+    return builderHost ? builderHost->mixPresetMenu() : nullptr;
+}
+
+bool Mrv2MainEditor::stepMixPreset(int32_t direction)
+{
+    auto* menu = dynamic_cast<CMixPresetMenuBase*>(getMixPresetMenu());
+    return menu && menu->stepPreset(direction) != 0;
 }

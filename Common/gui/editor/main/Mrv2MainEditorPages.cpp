@@ -174,7 +174,6 @@ void Mrv2MainEditor::createMixerView()
     view->setTransparency(true);
     page->addView(view);
     mixerView = view;
-    raiseMixPresetViews();
     refreshControllerSlots();
     readControllerValues();
 }

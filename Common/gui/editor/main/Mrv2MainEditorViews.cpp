@@ -240,7 +240,6 @@ void Mrv2MainEditor::buildBrowserViews(BitmapCache& cache)
     mixer->setVisible(false);
     frame->addView(mixer);
     pages[kMixerPage] = mixer;
-    buildMixPresetViews(cache);
     if (conveniencesOn()) {
         auto* query = new CViewContainer(CRect(12, 44, 687, 496));
         query->setTransparency(true);

@@ -1,4 +1,4 @@
-// The mixer page's mix presets stepped by its previous and next buttons, the
+// The mixer's mix presets stepped by commands 33 and 34, the
 // strips' second-input bypass, the track menu's song export as a MIDI file
 // (read back with mido) and the Songwright button.
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@
 #include "GrooveTransferFixture.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
-#include "PixelProbe.h"
 #include "MixChannel.h"
 #include "Mixer.h"
 #include "MidiProvider.h"
 #include "Mrv2MainEditor.h"
+#include "PresetBuilder.h"
 #include "SongArea.h"
 #include "SongwrightGUI.h"
 #include "TestHost.h"
@@ -50,21 +50,6 @@ protected:
     Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
     Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
     bool open() { return host.dispatch(effEditOpen, 0, 0, nullptr) != 0; }
-    CControl* pageControl(int32_t tag) const
-    {
-        CViewContainer* page = editor()->getPageView(Mrv2MainEditor::kMixerPage);
-        for (int32_t i = 0; page && i < page->getNbViews(); ++i)
-            if (auto* control = dynamic_cast<CControl*>(page->getView(i)); control && control->getTag() == tag)
-                return control;
-        return nullptr;
-    }
-    void click(CControl* control)
-    {
-        CRect r = control->getViewSize();
-        CPoint middle((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        control->localToFrame(middle);
-        Headless::Backend::of(editor()->getFrame())->click(middle);
-    }
     void report(int32_t command, int32_t index, float value)
     {
         auto* made = new CControl(CRect(0, 0, 4, 4), nullptr, makeTag(command, index), nullptr);
@@ -78,7 +63,7 @@ protected:
     testhost::TestHost host;
 };
 
-TEST_F(MixerPageOnKit, ThePreviousAndNextButtonsStepTheMixPresetsOnTheirRelease)
+TEST_F(MixerPageOnKit, CommandsThirtyThreeAndThirtyFourStepTheBuildersMixPresetMenuOnTheirRelease)
 {
     // Three mixes of the kick's fader: "Default" (1.0), then 0.5 and 0.25.
     Mixer& mixer = instrument()->getMixer();
@@ -91,51 +76,46 @@ TEST_F(MixerPageOnKit, ThePreviousAndNextButtonsStepTheMixPresetsOnTheirRelease)
     mixer.storeCurrent("Quarter");
     mixer.applyPreset(first - 1);
     ASSERT_EQ(kick->volume, 1.0f);
+
+    // Without the preset builder there is no mix preset menu: the steps do nothing.
+    editor()->setConveniences(false);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(editor()->getMixPresetMenu(), nullptr);
+    report(34, 0, 0.f);
+    EXPECT_EQ(mixer.presets.selected, first - 1);
+    host.dispatch(effEditClose);
+
+    editor()->setConveniences(true);
     ASSERT_TRUE(open());
     editor()->showPage(Mrv2MainEditor::kMixerPage);
     auto* menu = dynamic_cast<CMixPresetMenuSuspending*>(editor()->getMixPresetMenu());
-    ASSERT_NE(menu, nullptr) << "the mixer page holds the mix preset menu";
+    ASSERT_NE(menu, nullptr) << "the preset builder holds the mix preset menu";
     EXPECT_EQ(&menu->getHolder(), static_cast<MixPresetUser*>(&mixer));
-    EXPECT_EQ(menu->getParentView(), editor()->getPageView(Mrv2MainEditor::kMixerPage));
-    CControl* previous = pageControl(Mrv2MainEditor::kTagPreviousMixPreset);
-    CControl* next = pageControl(Mrv2MainEditor::kTagNextMixPreset);
-    ASSERT_NE(previous, nullptr);
-    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(menu->getParentView(), static_cast<CViewContainer*>(editor()->getPresetBuilder()));
     const float fieldAtFullScale = editor()->getMixerView()->stripControl(1, 0)->getValue();
 
     // The press alone does nothing: the step comes with the release.
-    next->setValue(1.f);
-    editor()->valueChanged(next, 34, 0, 0, 0);
+    report(34, 0, 1.f);
     EXPECT_EQ(mixer.presets.selected, first - 1);
     struct Step
     {
-        CControl* button;
+        int32_t command;
         int selected;
         float volume;
     };
-    for (const Step& s : {Step {next, first, 0.5f}, Step {next, first + 1, 0.25f},
-                          Step {next, first + 1, 0.25f},   // the last: nothing
-                          Step {previous, first, 0.5f}}) {
-        click(s.button);
-        EXPECT_EQ(mixer.presets.selected, s.selected);
-        EXPECT_FLOAT_EQ(kick->volume, s.volume);
+    for (const Step& s : {Step {34, first, 0.5f}, Step {34, first + 1, 0.25f},
+                          Step {34, first + 1, 0.25f},   // the last: nothing
+                          Step {33, first, 0.5f}}) {
+        report(s.command, 0, 0.f);
+        EXPECT_EQ(mixer.presets.selected, s.selected) << s.command;
+        EXPECT_FLOAT_EQ(kick->volume, s.volume) << s.command;
     }
     // The load reported the mix change: the kick strip's field shows the new volume.
     ASSERT_NE(editor()->getMixerView(), nullptr);
     EXPECT_LT(editor()->getMixerView()->stripControl(1, 0)->getValue(), fieldAtFullScale);
     EXPECT_EQ(instrument()->presetLoading, 0);   // the load's mark is lowered again
-    // The menu names the loaded mix, drawn in white over its black back.
     ASSERT_NE(menu->getDisplayText(), nullptr);
     EXPECT_STREQ(menu->getDisplayText(), "Half");
-    const auto picture = Headless::Backend::of(editor()->getFrame())->render();
-    Headless::keepIfAsked(*picture, "mixer_mix_presets");
-    CRect menuRect = menu->getViewSize();
-    CPoint corner = menuRect.getTopLeft();
-    menu->localToFrame(corner);
-    menuRect.offset(corner.x - menuRect.left, corner.y - menuRect.top);
-    const CRect ink = probe::inkBounds(*picture, menuRect, MakeCColor(0, 0, 0, 255), 40);
-    EXPECT_FALSE(ink.isEmpty()) << "the name is drawn";
-    EXPECT_GT(ink.left, menuRect.left + menuRect.getWidth() / 4) << "centred";
 
     host.dispatch(effEditClose);
     EXPECT_EQ(editor()->getMixPresetMenu(), nullptr);
