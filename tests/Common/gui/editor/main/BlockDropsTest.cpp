@@ -209,7 +209,7 @@ TEST_F(BlockDrops, TheUserMidiTreeAndListWriteTheSelectedBlocksAsOneFile)
                                                       std::filesystem::path(item->getItem()->path()) == std::filesystem::path(userFolder))
             row = item;
         else if (auto* box = dynamic_cast<CViewContainer*>(at))
-            for (uint32_t i = 0; i < box->getNbViews(); ++i)
+            for (int32_t i = 0; i < box->getNbViews(); ++i)
                 open.push_back(box->getView(i));
     }
     ASSERT_NE(row, nullptr);

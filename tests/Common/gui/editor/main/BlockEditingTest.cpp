@@ -278,8 +278,9 @@ TEST_F(BlockEditingInEditor, QuantizingFromTheBlockMenuInTheModeKeepsTheSelected
     EXPECT_EQ(pieces().selectedPieces(), std::vector<int32_t>({1, 2}));
     EXPECT_TRUE(editor()->isBlockEditing());
     for (const MidiMessage& e : block->getGrooveLoop()->events)
-        if (e.isNoteOn())
+        if (e.isNoteOn()) {
             EXPECT_NEAR(std::remainder(e.time * 3.0, 1.0), 0.0, 1e-6) << e.time << " on the third-of-a-beat grid";
+        }
 }
 
 TEST_F(BlockEditingInEditor, UndoKeepsTheModeWithACurrentBlockAndLeavesItWithoutOne)

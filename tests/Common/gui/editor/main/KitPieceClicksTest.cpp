@@ -375,8 +375,9 @@ TEST_F(KitPiecesOnLibrary, SliderAndButtonsFollowTheHihatsArticulationsAndNotes)
         EXPECT_EQ(pieces().getHihatSlider() != nullptr, c.slider);
         EXPECT_EQ(pieces().getOpenHihatButton() != nullptr, c.buttons);
         EXPECT_EQ(pieces().getClosedHihatButton() != nullptr, c.buttons);
-        if (c.slider && pieces().getHihatSlider())
+        if (c.slider && pieces().getHihatSlider()) {
             EXPECT_EQ(pieces().getHihatSlider()->getViewSize().getTopLeft(), c.at);
+        }
         close();
         host.unload();
     }
@@ -403,8 +404,9 @@ TEST_F(KitPiecesOnLibrary, WithoutPercussionNoPieceTagPassesTheKitAndNoSwitchExi
             tag = control->getTag();
         else if (auto* pad = dynamic_cast<CPad*>(v))
             tag = pad->getTag();
-        if (tag >= 0 && (tag & 2047) == KitPieces::kTagPiece)
+        if (tag >= 0 && (tag & 2047) == KitPieces::kTagPiece) {
             EXPECT_LT(CPad::positionOf(tag), 4);
+        }
         EXPECT_NE(tag >= 0 ? tag & 2047 : -1, KitPieces::kTagPercussionSwitch);
     }
     // One not-loaded flash per pad, at the pad's flash point.

@@ -185,8 +185,9 @@ TEST_F(PresetBuilderPanel, TwoKnobsDrivingOneChannelsVolumeRaiseTheMultipleWarni
         EXPECT_FALSE(warning()->isVisible()) << "shown only with a knob";
         chooseKnob(0);
         EXPECT_EQ(warning()->isVisible(), c.warned) << c.secondChannel << " " << c.secondParameter;
-        if (c.warned)
+        if (c.warned) {
             EXPECT_EQ(std::string(warning()->getText()), snareVolume);
+        }
     }
     // A second target whose range ends meet drives nothing: the warning goes.
     knobs.reset();
