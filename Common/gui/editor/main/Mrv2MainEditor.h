@@ -1247,7 +1247,13 @@ private:
     MRV2FileSelector* listOfSource(int32_t source) const;
     void serveFileSelection();
     void serveSongwrightAvailability();
-    void showSongPositionOnPanel();
+    // The intensity sort of the user database follows the original-tempo
+    // preview: the second intensity while grooves preview in their own tempo.
+    static constexpr int32_t kIntensitySortColumn = 4;
+    static constexpr int32_t kSecondIntensitySortColumn = 5;
+    void serveIntensitySort();
+    // beats: the place in the pass the fraction songPosition stands for.
+    void showSongPositionOnPanel(double beats);
     void serveExportProgress();
     void rewindSong(bool deferDisplay);
 
@@ -1461,11 +1467,15 @@ public:
     static constexpr int32_t kInsertCancelTag = 127;   // the insert progress page's buttons
     static constexpr int32_t kInsertOkTag = 128;
     static constexpr const char* kBrowserCoverPicture = "user_midi_install_cover.png";
+    static constexpr const char* kSearchCoverPicture = "cover-generic.png";
+    static constexpr const char* kPlayStyleCoverPicture = "midi_edit_popup_bg_db_not_ready.png";
     ModalPage* getInsertProgressPage() const { return insertProgressPage; }
     ModalPage* getScanProgressPage() const { return scanProgressPage; }
     DatabaseDialog* getBrowserCover() const { return browserCover; }
-    // The status cover made again in a kind (0 loading, 1 adding user MIDI, 2
-    // removing it, 3 waiting for the databases), hidden until the update shows it.
+    DatabaseDialog* getSearchCover() const { return searchCover; }
+    DatabaseDialog* getPlayStyleCover() const { return playStyleCover; }
+    // The status covers made again in a kind (0 loading, 1 adding user MIDI, 2
+    // removing it, 3 waiting for the databases), hidden until the update shows them.
     void showDatabaseCovers(int32_t kind);
 
 private:
@@ -1483,6 +1493,8 @@ private:
     bool insertProgressChanged = false;
     EditorDatabase::Progress lastProgress;
     DatabaseDialog* browserCover = nullptr;    // the user MIDI panel's
+    DatabaseDialog* searchCover = nullptr;     // the frame's, over the search page
+    DatabaseDialog* playStyleCover = nullptr;  // the frame's, over the Edit Play Style panel
     bool coverFailureShown = false;
 
 private:

@@ -72,10 +72,11 @@ protected:
     void idle() { host.dispatch(effEditIdle); }
     void advance(uint32_t ms) { backend.advance(ms); }
     // One second of blocks with the transport stopped: the preview plays on its own tempo.
-    void renderOneSecond()
+    void renderOneSecond() { renderFrames(44100); }
+    void renderFrames(int frames)
     {
         testhost::RenderPlan plan;
-        plan.frames = 44100;
+        plan.frames = frames;
         plan.blockSizes = {256};
         testhost::RenderResult result;
         ASSERT_TRUE(host.render(plan, result)) << host.error();
@@ -123,10 +124,20 @@ TEST_F(PeriodicPanels, ThePreviewsPlayStateAndPositionReachTheUserFileListAtTheN
     renderOneSecond();
     advance(40);
     idle();
-    const double played = player->getPosition() / 4.0;
+    const double played = player->publishedPassPosition() / 4.0;
     EXPECT_GT(played, 0.25);
     EXPECT_LT(played, 0.75);
     EXPECT_NEAR(row->positionView->getValue(), played, 1e-4);
+    // A second and a half on, the groove is in its second pass: the bar
+    // starts over (the clock's five beats would hold it at the end).
+    renderFrames(44100 * 3 / 2);
+    advance(40);
+    idle();
+    ASSERT_GT(player->getPosition(), 4.0);
+    const double again = player->publishedPassPosition() / 4.0;
+    EXPECT_GT(again, 0.1);
+    EXPECT_LT(again, 0.4);
+    EXPECT_NEAR(row->positionView->getValue(), again, 1e-4);
 
     player->setPlaying(MvMidiPlayer::kStopped);
     editor()->onFileSelectionChanged();
