@@ -14,6 +14,7 @@
 #include "DatabaseDialog.h"
 #include "EditorDialogs.h"
 #include "EditorGrooveServices.h"
+#include "KnockseekPanel.h"
 #include "Log.h"
 #include "MRV2SettingsView.h"
 #include "SQLMidiDataProvider.h"
@@ -208,8 +209,12 @@ void Mrv2MainEditor::updateDatabaseCovers()
         follow(browserCover, currentPage == kBrowserPage && (unusable || !usable));
     }
     if (changed) {
+        // What lies over the pages stays over the covers: the settings
+        // window, an open tap panel and the modal page.
         if (settingsWindow)
             bringViewToFront(settingsWindow);
+        if (CView* tapPanel = isKnockseekTapPanelOpen() && knockseekPanel ? knockseekPanel->getPanel() : nullptr)
+            bringViewToFront(tapPanel);
         if (CView* modal = getModalView())
             bringViewToFront(modal);
     }

@@ -172,4 +172,6 @@ void Mrv2MainEditor::updatePreviewInfo()
     }
     if (groovePanel)
         groovePanel->updatePreviewControls();
+    if (isBuilt())
+        showBrowserInfo(true);
 }

@@ -1456,6 +1456,13 @@ public:
     void applyPreviewStretch(double factor);
     // The browser page's tempo menu, tempo picture and preview text follow the settings.
     void updatePreviewInfo();
+    // The browser's lists start below the information strip while a preview
+    // setting differs from the default (EditorBrowserInfo.cpp); animate: by a
+    // slide, one at a time (a change asked for meanwhile waits for the update).
+    void showBrowserInfo(bool animate);
+    bool isBrowserInfoAnimating() const { return browserInfoAnimating; }
+    void animationTicked(VSTGUI::CView* view, const char* name, float position) override;
+    void animationFinished(VSTGUI::CView* view, const char* name, bool wasCancelled) override;
     SQLiteMidiBrowserView* getGroovePanel() const { return groovePanel; }
     EditorGrooveServices* getGrooveServices() const { return grooveServices.get(); }
     MRV2SettingsView* getSettingsWindow() const { return settingsWindow; }
@@ -1479,6 +1486,13 @@ public:
     void showDatabaseCovers(int32_t kind);
 
 private:
+    // Periodic update step 3: a change of the information strip asked for while one slid.
+    void serveBrowserInfo();
+    // The strip opens with the lists' top edge; the library browser's columns take their height.
+    void fitInfoBar();
+    void fitLibraryBrowserHeight();
+    bool browserInfoPending = false;
+    bool browserInfoAnimating = false;
     // Periodic update steps 4 and 20, and the cover's part of step 9.
     void serveInsertProgress();
     void serveScanProgress();

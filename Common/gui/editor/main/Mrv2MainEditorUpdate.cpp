@@ -121,6 +121,7 @@ void Mrv2MainEditor::periodicUpdate()
     idleBusy = true;
 
     serveAudioIndicator();
+    serveBrowserInfo();
     serveInsertProgress();
     serveSongwrightAvailability();
     serveIntensitySort();

@@ -313,6 +313,8 @@ TEST_F(DatabaseProgressInWindow, TheIntensitySortFollowsTheOriginalTempoPreview)
         EXPECT_EQ(user.getSortColumn(), c.expectedColumn) << c.what;
         EXPECT_EQ(user.getSortDescending(), c.expectedDescending) << c.what;
     }
+    // The setting outlives the editor: back to the song's tempo.
+    editor()->getGrooveServices()->setOriginalTempoPreview(false);
     database()->setState(StateDatabase::State::kUsable);
     database()->user = nullptr;
 }
