@@ -1461,6 +1461,8 @@ public:
     // slide, one at a time (a change asked for meanwhile waits for the update).
     void showBrowserInfo(bool animate);
     bool isBrowserInfoAnimating() const { return browserInfoAnimating; }
+    // The browser page's lists (the library browser's container).
+    VSTGUI::CView* getGrooveLists() const { return grooveBrowserView; }
     void animationTicked(VSTGUI::CView* view, const char* name, float position) override;
     void animationFinished(VSTGUI::CView* view, const char* name, bool wasCancelled) override;
     SQLiteMidiBrowserView* getGroovePanel() const { return groovePanel; }
