@@ -1252,6 +1252,7 @@ private:
     static constexpr int32_t kIntensitySortColumn = 4;
     static constexpr int32_t kSecondIntensitySortColumn = 5;
     void serveIntensitySort();
+    void redrawSelectedResult();
     // beats: the place in the pass the fraction songPosition stands for.
     void showSongPositionOnPanel(double beats);
     void serveExportProgress();

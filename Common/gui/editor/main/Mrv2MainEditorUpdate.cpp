@@ -281,9 +281,7 @@ void Mrv2MainEditor::serveFileSelection()
     if (MRV2FileSelector* list = listOfSource(activeGrooveSource)) {
         list->setPlayState(playing);
     } else if (activeGrooveSource == kSearchResultsSource) {
-        // The result rows draw their play cells from the preview's state.
-        if (FadrelDataBrowser* results = groovePanel ? groovePanel->getResultBrowser() : nullptr)
-            results->invalidRow(results->getSelectedRow());
+        redrawSelectedResult();   // its play cell draws from the preview's state
     } else if (activeGrooveSource == kSearchPatternSource) {
         if (groovePanel)
             groovePanel->setDropZonePlaying(playing);
@@ -292,15 +290,19 @@ void Mrv2MainEditor::serveFileSelection()
     }
 }
 
+void Mrv2MainEditor::redrawSelectedResult()
+{
+    if (FadrelDataBrowser* results = groovePanel ? groovePanel->getResultBrowser() : nullptr)
+        results->invalidRow(results->getSelectedRow());
+}
+
 void Mrv2MainEditor::showSongPositionOnPanel(double beats)
 {
     const float fraction = float(std::clamp(songPosition, 0.0, 1.0));
     if (MRV2FileSelector* list = listOfSource(activeGrooveSource)) {
         list->setPlayPosition(fraction);
     } else if (activeGrooveSource == kSearchResultsSource) {
-        // The selected row draws its marker from the preview's position.
-        if (FadrelDataBrowser* results = groovePanel ? groovePanel->getResultBrowser() : nullptr)
-            results->invalidRow(results->getSelectedRow());
+        redrawSelectedResult();   // its marker draws from the preview's position
     } else if (activeGrooveSource == kSearchPatternSource) {
         if (groovePanel)
             groovePanel->setDropZonePlayPosition(beats);

@@ -456,6 +456,17 @@ protected:
         ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), percussion, "MVXP_Marovia2_Percussion", "Percussion"));
     }
 
+    // A block in block editing with the shaker selected, the popup on it.
+    MidiDrumContainer* editShakerOfNewBlock()
+    {
+        MidiDrumContainer* block = addBlock(0.0);
+        select(0);
+        editor()->editPlayStyle(0);
+        pieces().setPieceSelection(pieces().getPercussionViews()[1], false);
+        editing().popup()->setTarget(instrument()->positionCount() + 1);
+        return block;
+    }
+
     percussiontest::PercussionGrooveLibrary grooves {false};
 };
 
@@ -507,13 +518,8 @@ TEST_F(PercussionInEditor, WhileTheAmountIsCalculatedThePopupSaysSoAndItsButtons
         HeldPercussionSource* source;
         ~Release() { source->release(); }
     } release {source};
-    addBlock(0.0);
-    select(0);
-    editor()->editPlayStyle(0);
-    const int32_t shaker = instrument()->positionCount() + 1;
-    pieces().setPieceSelection(pieces().getPercussionViews()[1], false);
+    editShakerOfNewBlock();
     MidiEditPopUp* popup = editing().popup();
-    popup->setTarget(shaker);
     popup->getAmountKnob()->setValue(0.501f);
     popup->amountChanged(false);
     ASSERT_TRUE(source->waitUntilHeld());
@@ -539,13 +545,9 @@ TEST_F(PercussionInEditor, TheShakersAmountPicksAVariationOfTheUserDatabaseOnThe
     ASSERT_GE(instrument()->percussionLibraryIndex(), 0);
     ASSERT_EQ(pieces().getPercussionViews().size(), 3u);
     stateDatabaseOf(editor())->user = grooves.user.get();
-    MidiDrumContainer* block = addBlock(0.0);
-    select(0);
-    editor()->editPlayStyle(0);
+    MidiDrumContainer* block = editShakerOfNewBlock();
     const int32_t shaker = instrument()->positionCount() + 1;
-    pieces().setPieceSelection(pieces().getPercussionViews()[1], false);
     MidiEditPopUp* popup = editing().popup();
-    popup->setTarget(shaker);
     // One step above the default variation ("8th_Acc_2_4"): the next busier file.
     popup->getAmountKnob()->setValue(0.501f);
     popup->amountChanged(false);
