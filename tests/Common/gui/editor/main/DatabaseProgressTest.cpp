@@ -402,6 +402,17 @@ TEST_F(DatabaseProgressInWindow, TheSearchAndPlayStyleCoversShowWhileTheDatabase
     idle();
     EXPECT_FALSE(playStyle->isVisible());
     EXPECT_TRUE(search->isVisible());
+
+    // The search panel's notice that the databases reopen: all three covers
+    // are made again in the waiting kind, and the shown one shows again.
+    editor()->getGrooveServices()->showDatabaseCover(DatabaseDialog::kWaiting, true);
+    for (DatabaseDialog* cover : {editor()->getSearchCover(), editor()->getPlayStyleCover(), editor()->getBrowserCover()}) {
+        ASSERT_NE(cover, nullptr);
+        EXPECT_EQ(cover->getKind(), DatabaseDialog::kWaiting);
+    }
+    EXPECT_FALSE(frame->isChild(search)) << "the old cover left the frame";
+    idle();
+    EXPECT_TRUE(editor()->getSearchCover()->isVisible());
     database()->setState(StateDatabase::State::kUsable);
 }
 
