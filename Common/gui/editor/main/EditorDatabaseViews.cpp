@@ -215,8 +215,10 @@ void Mrv2MainEditor::updateDatabaseCovers()
             bringViewToFront(settingsWindow);
         if (CView* tapPanel = isKnockseekTapPanelOpen() && knockseekPanel ? knockseekPanel->getPanel() : nullptr)
             bringViewToFront(tapPanel);
-        if (CView* modal = getModalView())
-            bringViewToFront(modal);
+        // The modal page stays the frame's modal view: moved within the
+        // frame's children, never taken out.
+        if (CView* modal = getModalView(); modal && modal->getParentView() == frame)
+            frame->bringToFront(modal);
     }
     for (DatabaseDialog* cover : {searchCover, playStyleCover, browserCover})
         if (cover && cover->isVisible())

@@ -416,6 +416,26 @@ TEST_F(DatabaseProgressInWindow, TheSearchAndPlayStyleCoversShowWhileTheDatabase
     database()->setState(StateDatabase::State::kUsable);
 }
 
+// A cover that shows while an alert is open goes under it, and the alert
+// stays the frame's modal view: closing the window releases it once.
+TEST_F(DatabaseProgressInWindow, ACoverShownUnderAnOpenAlertLeavesItTheModalPage)
+{
+    giveProvider();
+    editor()->showPage(Mrv2MainEditor::kSearchPage);
+    editor()->showAlert("A notice");
+    CView* alert = editor()->getModalView();
+    ASSERT_NE(alert, nullptr);
+    database()->setState(StateDatabase::State::kLoading);
+    idle();
+    ASSERT_TRUE(editor()->getSearchCover()->isVisible());
+    CFrame* frame = editor()->getFrame();
+    EXPECT_EQ(frame->getModalView(), alert);
+    EXPECT_EQ(frame->getView(frame->getNbViews() - 1), alert) << "the alert lies on top";
+    host.dispatch(effEditClose);
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    database()->setState(StateDatabase::State::kUsable);
+}
+
 // A corrupt database: the search page's cover shows the error with its
 // rebuild button, which asks whether to rebuild.
 TEST_F(DatabaseProgressInWindow, TheSearchCoversRebuildButtonAsksWhetherToRebuild)
