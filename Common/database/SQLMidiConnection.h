@@ -147,6 +147,8 @@ public:
     // Stores the sort column (-1 none) and direction (0 ascending) and marks
     // the search statement for rebuilding.
     void setSortOrder(int column, int descending);
+    int getSortColumn() const { return sortColumn; }
+    int getSortDescending() const { return sortDescending; }
     // " OFFSET n" while rowOffset > 0, else empty.
     virtual std::string offsetClause();
     // The full-text MATCH text of the filter; skipGroup 2 to 6 leaves out the

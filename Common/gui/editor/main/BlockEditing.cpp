@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockMenuState.h"
+#include "Buttons.h"
 #include "CDrumPad.h"
 #include "CFrame.h"
 #include "CIdMenu.h"
@@ -625,6 +626,15 @@ void BlockEditing::updatePlayingHeader()
     // A stop asked for counts as stopped (the audio thread ends the pass later).
     const bool songPlays = song && song->isPlaying() && !song->isStopPending();
     const bool editedAndPlaying = playing && playing->isSelected() && hasPieceViews() && songPlays && view;
+    // The close button takes the look that goes with the header shown.
+    auto closeLook = [&](const char* image) {
+        CHoverKickButton* close = kit.getClosePlayStyleButton();
+        CBitmap* bitmap = editor.bitmapCache.get(image);
+        if (!close || !bitmap || close->getBackground() == bitmap)
+            return;
+        close->setBackground(bitmap);
+        close->invalid();
+    };
     if (editedAndPlaying) {
         const int32_t image = PlayStylePanel::headerImageOfPart(playing->type);
         if (image >= 0 && image != headerImage && chooser && chooser->getNbViews() > 0) {
@@ -636,6 +646,7 @@ void BlockEditing::updatePlayingHeader()
                 header->invalid();
             }
             headerImage = image;
+            closeLook(kPlayingCloseImage);
         }
         return;
     }
@@ -646,6 +657,7 @@ void BlockEditing::updatePlayingHeader()
                 header->invalid();
             }
         headerImage = -1;
+        closeLook(kCloseImage);
     }
 }
 
@@ -1018,8 +1030,13 @@ void BlockEditing::idle(uint32_t now)
 {
     if (playStyle && playStyle->instrumentPopupDue(now, isInstrumentPopupVisible()))
         placeInstrumentPopup();
-    if (isBlockEditing())
-        updatePlayingHeader();
+    if (!isBlockEditing())
+        return;
+    updatePlayingHeader();
+    // An amount change still being calculated (not yet done): the popup follows.
+    if (editPopup && editPopup->isVisible() && editor.amountChangeRunning() &&
+        !editor.amountDone.load(std::memory_order_acquire))
+        editPopup->refreshWhileCalculating();
 }
 
 void BlockEditing::amountCollected(int32_t result, bool signRefresh, int32_t focusedPiece)

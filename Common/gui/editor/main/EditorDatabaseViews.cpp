@@ -1,8 +1,9 @@
 // The groove database's progress in the main editor window: the insert and
 // scan progress pages that the developer setting "Conveniences" shows while
 // a user MIDI job inserts grooves or the installed libraries are scanned,
-// and the status cover over the browser page's user MIDI panel while the
-// database cannot be used, with its cancel buttons.
+// and the status covers over the search page, the Edit Play Style panel and
+// the browser page's user MIDI panel while the database cannot be used,
+// with their cancel, rebuild and close buttons.
 #include "Mrv2MainEditor.h"
 #include "EditorTagEditing.h"
 
@@ -14,7 +15,9 @@
 #include "DatabaseDialog.h"
 #include "EditorDialogs.h"
 #include "EditorGrooveServices.h"
+#include "KnockseekPanel.h"
 #include "Log.h"
+#include "MRV2SettingsView.h"
 #include "SQLMidiDataProvider.h"
 
 using namespace VSTGUI;
@@ -117,35 +120,54 @@ void Mrv2MainEditor::serveScanProgress()
 void Mrv2MainEditor::showDatabaseCovers(int32_t kind)
 {
     SQLMidiDataProvider* provider = database ? database->provider() : nullptr;
-    if (!frame || !userMidiPanel || !provider || !grooveServices)
+    if (!frame || !provider || !grooveServices)
         return;
     const int32_t cancel = kind == DatabaseDialog::kAddingUserMidi     ? DatabaseDialog::kCancelAddTag
                            : kind == DatabaseDialog::kRemovingUserMidi ? DatabaseDialog::kCancelRemoveTag
                                                                       : -1;
-    if (browserCover) {
-        userMidiPanel->removeView(browserCover);
-        browserCover = nullptr;
+    auto sizeAt = [](CBitmap* picture, double left, double top) {
+        return CRect(left, top, left + picture->getWidth(), top + picture->getHeight());
+    };
+    // Each cover is made anew in the kind, hidden until the update shows it.
+    auto place = [](CViewContainer* container, DatabaseDialog*& cover, DatabaseDialog* made) {
+        if (cover)
+            container->removeView(cover);
+        cover = made;
+        cover->setVisible(false);
+        container->addView(cover);
+    };
+    CBitmap* searchPicture = bitmapCache.get(kSearchCoverPicture);
+    place(frame, searchCover,
+          new DatabaseDialog_SearchTab(grooveServices.get(), provider, sizeAt(searchPicture, 12, 44), frame,
+                                       searchPicture, kind, cancel, DatabaseDialog::kRebuildTag));
+    CBitmap* playStylePicture = bitmapCache.get(kPlayStyleCoverPicture);
+    place(frame, playStyleCover,
+          new DatabaseDialog_EditPlaystyle(grooveServices.get(), provider, sizeAt(playStylePicture, 0, 0), frame,
+                                           playStylePicture, kind, cancel, DatabaseDialog::kRebuildTag,
+                                           DatabaseDialog::kCloseTag));
+    if (userMidiPanel) {
+        CBitmap* picture = bitmapCache.get(kBrowserCoverPicture);
+        place(userMidiPanel, browserCover,
+              new DatabaseDialog_BrowserTab(grooveServices.get(), provider, sizeAt(picture, 0, 0), frame, picture,
+                                            kind, cancel, DatabaseDialog::kRebuildTag));
     }
-    CBitmap* picture = bitmapCache.get(kBrowserCoverPicture);
-    browserCover = new DatabaseDialog_BrowserTab(grooveServices.get(), provider,
-                                                 CRect(0, 0, picture->getWidth(), picture->getHeight()), frame,
-                                                 picture, kind, cancel, DatabaseDialog::kRebuildTag);
-    browserCover->setVisible(false);
-    userMidiPanel->addView(browserCover);
     coverFailureShown = false;
     databaseStatusCover = kind;
 }
 
-// The browser page's part of step 9: the cover shows while the database
-// cannot be used, in its failed form once the database failed, and follows
-// the running task.
+// Step 9 of the periodic update: the search page's cover shows on the search
+// page while the database cannot be used, the browser page's while it cannot
+// be used or a user MIDI job runs, the Edit Play Style cover over block
+// editing while it cannot be used (the other two wait while it is wanted).
+// All three take their failed form once the database failed and follow the
+// running task.
 void Mrv2MainEditor::updateDatabaseCovers()
 {
     if (!database || !frame || !isBuilt())
         return;
-    if (!browserCover)
+    if (!searchCover)
         showDatabaseCovers(databaseStatusCover);
-    if (!browserCover)
+    if (!searchCover)
         return;
     SQLMidiDataProvider* provider = database->provider();
     const bool failed = database->hasDatabaseFailed();
@@ -153,28 +175,55 @@ void Mrv2MainEditor::updateDatabaseCovers()
     const bool unusable = database->isDatabaseLoading() || reopening || failed || database->isDatabaseLockedElsewhere();
     const bool usable =
         database->isDatabaseAvailable() && !database->isUserMidiThreadRunning() && !database->isUserMidiRemovalRunning();
-    if (failed && !coverFailureShown) {
-        browserCover->showError();
-        coverFailureShown = true;
-    } else if (!failed && coverFailureShown) {
-        browserCover->clearError();
-        coverFailureShown = false;
+    if (failed != coverFailureShown) {
+        for (DatabaseDialog* cover : {searchCover, playStyleCover, browserCover})
+            if (cover) {
+                if (failed)
+                    cover->showError();
+                else
+                    cover->clearError();
+            }
+        coverFailureShown = failed;
     }
-    if (unusable && reopening && browserCover->getKind() != DatabaseDialog::kWaiting) {
+    if (unusable && reopening && searchCover->getKind() != DatabaseDialog::kWaiting) {
         showDatabaseCovers(DatabaseDialog::kWaiting);
         if (failed) {
-            browserCover->showError();
+            for (DatabaseDialog* cover : {searchCover, playStyleCover, browserCover})
+                if (cover)
+                    cover->showError();
             coverFailureShown = true;
         }
     }
-    const bool wanted = currentPage == kBrowserPage && (unusable || !usable);
-    if (browserCover->isVisible() != wanted) {
-        browserCover->setVisible(wanted);
-        bringViewToFront(browserCover);
-        browserCover->invalid();
+    const bool playStyleWanted = unusable && isBlockEditing();
+    bool changed = false;
+    auto follow = [&](DatabaseDialog* cover, bool wanted) {
+        if (!cover || cover->isVisible() == wanted)
+            return;
+        cover->setVisible(wanted);
+        bringViewToFront(cover);
+        cover->invalid();
+        changed = true;
+    };
+    follow(playStyleCover, playStyleWanted);
+    if (!playStyleWanted) {
+        follow(searchCover, currentPage == kSearchPage && unusable);
+        follow(browserCover, currentPage == kBrowserPage && (unusable || !usable));
     }
-    if (wanted)
-        browserCover->refreshStatus(false);
+    if (changed) {
+        // What lies over the pages stays over the covers: the settings
+        // window, an open tap panel and the modal page.
+        if (settingsWindow)
+            bringViewToFront(settingsWindow);
+        if (CView* tapPanel = isKnockseekTapPanelOpen() && knockseekPanel ? knockseekPanel->getPanel() : nullptr)
+            bringViewToFront(tapPanel);
+        // The modal page stays the frame's modal view: moved within the
+        // frame's children, never taken out.
+        if (CView* modal = getModalView(); modal && modal->getParentView() == frame)
+            frame->bringToFront(modal);
+    }
+    for (DatabaseDialog* cover : {searchCover, playStyleCover, browserCover})
+        if (cover && cover->isVisible())
+            cover->refreshStatus(false);
 }
 
 bool Mrv2MainEditor::databaseCommand(CControl* control, int32_t command)

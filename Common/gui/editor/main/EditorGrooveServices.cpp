@@ -456,6 +456,7 @@ void EditorGrooveServices::startPatternDrag(MidiContainer&)
 
 void EditorGrooveServices::showDatabaseCover(int kind, bool)
 {
+    editor.showDatabaseCovers(kind);
     if (editor.settingsWindow != nullptr)
     {
         editor.settingsWindow->setCoverKind(kind);

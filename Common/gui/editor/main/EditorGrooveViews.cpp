@@ -54,6 +54,8 @@ void Mrv2MainEditor::forgetGrooveViews()
     groovePanel = nullptr;
     settingsWindow = nullptr;
     browserCover = nullptr;
+    searchCover = nullptr;
+    playStyleCover = nullptr;
     insertProgressPage = nullptr;
     scanProgressPage = nullptr;
     scanPageReady = false;
@@ -170,4 +172,6 @@ void Mrv2MainEditor::updatePreviewInfo()
     }
     if (groovePanel)
         groovePanel->updatePreviewControls();
+    if (isBuilt())
+        showBrowserInfo(true);
 }

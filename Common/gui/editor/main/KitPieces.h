@@ -289,6 +289,7 @@ public:
     VSTGUI::COnOffButton* getClosedHihatButton() const { return closedHihatButton; }
     CPict* getPopupDrumsBackground() const { return popupDrumsBackground; }
     DrumChooserView* getDrumChooser() const { return drumChooser; }
+    CHoverKickButton* getClosePlayStyleButton() const { return closePlayStyleButton; }
     CIdMenu* getInstrumentMenu() const { return instrumentMenu; }
     CIdMenu* getArticulationMenu() const { return articulationMenu; }
     CIdMenu* getAccentNoteMenu() const { return accentNoteMenu; }

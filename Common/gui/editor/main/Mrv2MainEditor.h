@@ -1304,7 +1304,14 @@ private:
     MRV2FileSelector* listOfSource(int32_t source) const;
     void serveFileSelection();
     void serveSongwrightAvailability();
-    void showSongPositionOnPanel();
+    // The intensity sort of the user database follows the original-tempo
+    // preview: the second intensity while grooves preview in their own tempo.
+    static constexpr int32_t kIntensitySortColumn = 4;
+    static constexpr int32_t kSecondIntensitySortColumn = 5;
+    void serveIntensitySort();
+    void redrawSelectedResult();
+    // beats: the place in the pass the fraction songPosition stands for.
+    void showSongPositionOnPanel(double beats);
     void serveExportProgress();
     void rewindSong(bool deferDisplay);
 
@@ -1507,6 +1514,15 @@ public:
     void applyPreviewStretch(double factor);
     // The browser page's tempo menu, tempo picture and preview text follow the settings.
     void updatePreviewInfo();
+    // The browser's lists start below the information strip while a preview
+    // setting differs from the default (EditorBrowserInfo.cpp); animate: by a
+    // slide, one at a time (a change asked for meanwhile waits for the update).
+    void showBrowserInfo(bool animate);
+    bool isBrowserInfoAnimating() const { return browserInfoAnimating; }
+    // The browser page's lists (the library browser's container).
+    VSTGUI::CView* getGrooveLists() const { return grooveBrowserView; }
+    void animationTicked(VSTGUI::CView* view, const char* name, float position) override;
+    void animationFinished(VSTGUI::CView* view, const char* name, bool wasCancelled) override;
     SQLiteMidiBrowserView* getGroovePanel() const { return groovePanel; }
     EditorGrooveServices* getGrooveServices() const { return grooveServices.get(); }
     MRV2SettingsView* getSettingsWindow() const { return settingsWindow; }
@@ -1518,14 +1534,25 @@ public:
     static constexpr int32_t kInsertCancelTag = 127;   // the insert progress page's buttons
     static constexpr int32_t kInsertOkTag = 128;
     static constexpr const char* kBrowserCoverPicture = "user_midi_install_cover.png";
+    static constexpr const char* kSearchCoverPicture = "cover-generic.png";
+    static constexpr const char* kPlayStyleCoverPicture = "midi_edit_popup_bg_db_not_ready.png";
     ModalPage* getInsertProgressPage() const { return insertProgressPage; }
     ModalPage* getScanProgressPage() const { return scanProgressPage; }
     DatabaseDialog* getBrowserCover() const { return browserCover; }
-    // The status cover made again in a kind (0 loading, 1 adding user MIDI, 2
-    // removing it, 3 waiting for the databases), hidden until the update shows it.
+    DatabaseDialog* getSearchCover() const { return searchCover; }
+    DatabaseDialog* getPlayStyleCover() const { return playStyleCover; }
+    // The status covers made again in a kind (0 loading, 1 adding user MIDI, 2
+    // removing it, 3 waiting for the databases), hidden until the update shows them.
     void showDatabaseCovers(int32_t kind);
 
 private:
+    // Periodic update step 3: a change of the information strip asked for while one slid.
+    void serveBrowserInfo();
+    // The strip opens with the lists' top edge; the library browser's columns take their height.
+    void fitInfoBar();
+    void fitLibraryBrowserHeight();
+    bool browserInfoPending = false;
+    bool browserInfoAnimating = false;
     // Periodic update steps 4 and 20, and the cover's part of step 9.
     void serveInsertProgress();
     void serveScanProgress();
@@ -1540,6 +1567,8 @@ private:
     bool insertProgressChanged = false;
     EditorDatabase::Progress lastProgress;
     DatabaseDialog* browserCover = nullptr;    // the user MIDI panel's
+    DatabaseDialog* searchCover = nullptr;     // the frame's, over the search page
+    DatabaseDialog* playStyleCover = nullptr;  // the frame's, over the Edit Play Style panel
     bool coverFailureShown = false;
 
 private:

@@ -154,6 +154,9 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     v.infoBar->addView(new CKickButton(stateRect(reset, 312, 2, 2), this, kTagInfoReset, reset));
     CBitmap* end = cache.get("browser_info_bg_small.png");
     v.infoBar->addView(new CPict(stateRect(end, windowWidth - 225, 0, 1), end));
+    // The lists start below the strip while a preview setting is changed.
+    browserInfoAnimating = browserInfoPending = false;
+    showBrowserInfo(false);
     // The loading animation (created, never shown).
     CBitmap* loading = cache.get("loading_animation.png");
     v.loading = new CAnimKnob(CRect(430, 220, 470, 260), nullptr, 0, loading);

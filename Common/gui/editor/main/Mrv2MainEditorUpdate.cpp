@@ -18,6 +18,7 @@
 #include "FadrelDataBrowser.h"
 #include "MRV2FileSelector.h"
 #include "SQLiteMidiBrowserView.h"
+#include "SQLMidiConnection.h"
 #include "CMixPresetMenu.h"
 #include "CViewContainer.h"
 #include "EditorDialogs.h"
@@ -121,8 +122,10 @@ void Mrv2MainEditor::periodicUpdate()
     idleBusy = true;
 
     serveAudioIndicator();
+    serveBrowserInfo();
     serveInsertProgress();
     serveSongwrightAvailability();
+    serveIntensitySort();
     // Changer results, then the deferred actions with the trigger timers
     // between the first and the second.
     collectChangerThreads();
@@ -162,14 +165,17 @@ void Mrv2MainEditor::periodicUpdate()
         player && player->getPlayState() != MvMidiPlayer::kStopped) {
         const uint32_t now = clock();
         if (now - songPositionTime > kSongPositionPeriod) {
+            // The place in the pass as the audio thread published it with
+            // its last block (the player's own position is the clock's and
+            // belongs to the audio thread).
             const MidiLoop* loop = player->currentLoop();
             const double length = loop ? loop->getRoundedLength() : 0.0;
-            double position = player->getPosition();
+            double position = player->publishedPassPosition();
             if (position < 0.0)
                 position += length;
             songPosition = length > 0.0 ? position / length : 0.0;
             songPositionTime = now;
-            showSongPositionOnPanel();
+            showSongPositionOnPanel(position);
         }
     }
     MVSongEditor::periodicUpdate();
@@ -250,6 +256,18 @@ void Mrv2MainEditor::serveSongwrightAvailability()
         setSongwrightButtonDisabled(false);
 }
 
+void Mrv2MainEditor::serveIntensitySort()
+{
+    SQLMidiConnection* user = database && database->isDatabaseAvailable() ? database->userConnection() : nullptr;
+    if (!user)
+        return;
+    const int column = user->getSortColumn();
+    if (column == kIntensitySortColumn && orgTempoPreview != 0)
+        user->setSortOrder(kSecondIntensitySortColumn, 0);
+    else if (column == kSecondIntensitySortColumn && orgTempoPreview == 0)
+        user->setSortOrder(kIntensitySortColumn, user->getSortDescending());
+}
+
 MRV2FileSelector* Mrv2MainEditor::listOfSource(int32_t source) const
 {
     if (source == kBrowserSource)
@@ -266,9 +284,7 @@ void Mrv2MainEditor::serveFileSelection()
     if (MRV2FileSelector* list = listOfSource(activeGrooveSource)) {
         list->setPlayState(playing);
     } else if (activeGrooveSource == kSearchResultsSource) {
-        // The result rows draw their play cells from the preview's state.
-        if (FadrelDataBrowser* results = groovePanel ? groovePanel->getResultBrowser() : nullptr)
-            results->invalidRow(results->getSelectedRow());
+        redrawSelectedResult();   // its play cell draws from the preview's state
     } else if (activeGrooveSource == kSearchPatternSource) {
         if (groovePanel)
             groovePanel->setDropZonePlaying(playing);
@@ -277,15 +293,25 @@ void Mrv2MainEditor::serveFileSelection()
     }
 }
 
-void Mrv2MainEditor::showSongPositionOnPanel()
+void Mrv2MainEditor::redrawSelectedResult()
 {
-    // The search results and the drop zone read the preview's position
-    // themselves when they draw.
+    if (FadrelDataBrowser* results = groovePanel ? groovePanel->getResultBrowser() : nullptr)
+        results->invalidRow(results->getSelectedRow());
+}
+
+void Mrv2MainEditor::showSongPositionOnPanel(double beats)
+{
     const float fraction = float(std::clamp(songPosition, 0.0, 1.0));
-    if (MRV2FileSelector* list = listOfSource(activeGrooveSource))
+    if (MRV2FileSelector* list = listOfSource(activeGrooveSource)) {
         list->setPlayPosition(fraction);
-    else if (songwright)
+    } else if (activeGrooveSource == kSearchResultsSource) {
+        redrawSelectedResult();   // its marker draws from the preview's position
+    } else if (activeGrooveSource == kSearchPatternSource) {
+        if (groovePanel)
+            groovePanel->setDropZonePlayPosition(beats);
+    } else if (songwright) {
         songwright->followPreviewPosition(fraction);
+    }
 }
 
 void Mrv2MainEditor::serveDatabaseLock()

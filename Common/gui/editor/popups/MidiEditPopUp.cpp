@@ -344,6 +344,13 @@ void MidiEditPopUp::updateAmountButtons(bool last)
     lessButton->invalid();
 }
 
+void MidiEditPopUp::refreshWhileCalculating()
+{
+    if (!calculatingShown)
+        showCalculating();
+    updateAmountButtons(false);
+}
+
 void MidiEditPopUp::setTarget(int32_t index)
 {
     if (SongTrack* track = host ? host->songTrack() : nullptr) {

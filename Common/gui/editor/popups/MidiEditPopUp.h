@@ -103,6 +103,9 @@ public:
     void amountChanged(bool reset);
     void velocityChanged();
     void updateAmountButtons(bool last);
+    // While an amount change is being calculated: the popup says so and its
+    // More/Less buttons follow the knob, which may have moved on meanwhile.
+    void refreshWhileCalculating();
     void setHitCount(int32_t hits);
 
     static double snap(double x);

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +44,7 @@
 #include "TestSupport.h"
 #include "VstOpcodes.h"
 #include "Zod2Idiz.h"
+#include "Buttons.h"
 
 namespace {
 
@@ -387,6 +390,40 @@ TEST_F(BlockEditingInEditor, TheHeaderMarksThePartOfTheEditedBlockThatPlays)
     EXPECT_EQ(editing().shownHeaderImage(), -1);
 }
 
+TEST_F(BlockEditingInEditor, TheCloseButtonTakesItsPlayingLookWhileTheEditedBlockPlays)
+{
+    MidiDrumContainer* block = addBlock(0.0);
+    block->type = 4;   // a chorus
+    select(0);
+    editor()->editPlayStyle(0);
+    CHoverKickButton* close = pieces().getClosePlayStyleButton();
+    ASSERT_NE(close, nullptr);
+    auto closeColourIs = [&](const char* image, const char* what) {
+        SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
+        ASSERT_TRUE(picture);
+        const CRect at = close->getFrameRect();
+        const std::vector<Headless::PixelExpect> probes = {
+            {int(at.left + at.right) / 2, int(at.top + at.bottom) / 2, editortest::skinColour(image, 0), 1, what}};
+        const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "play-style-close");
+        EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
+        Headless::keepIfAsked(*picture, std::string("play-style-close-") + what);
+    };
+    host.dispatch(effEditIdle);
+    if (editor()->getModalPage())
+        editor()->closeModalPage();   // the test library's notice
+    closeColourIs(BlockEditing::kCloseImage, "stopped");
+    SongMidiTrack* song = editor()->songTrack;
+    song->setPlayHeadPosition(1.0);
+    song->setPlaying(true);
+    host.dispatch(effEditIdle);
+    EXPECT_EQ(editing().shownHeaderImage(), 332);
+    closeColourIs(BlockEditing::kPlayingCloseImage, "playing");
+    song->setPlaying(false);
+    host.dispatch(effEditIdle);
+    EXPECT_EQ(editing().shownHeaderImage(), -1);
+    closeColourIs(BlockEditing::kCloseImage, "stopped-again");
+}
+
 TEST_F(BlockEditingInEditor, TheModeDrawnOverTheDrumsPage)
 {
     addBlock(0.0);
@@ -438,6 +475,17 @@ protected:
         ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), percussion, "MVXP_Marovia2_Percussion", "Percussion"));
     }
 
+    // A block in block editing with the shaker selected, the popup on it.
+    MidiDrumContainer* editShakerOfNewBlock()
+    {
+        MidiDrumContainer* block = addBlock(0.0);
+        select(0);
+        editor()->editPlayStyle(0);
+        pieces().setPieceSelection(pieces().getPercussionViews()[1], false);
+        editing().popup()->setTarget(instrument()->positionCount() + 1);
+        return block;
+    }
+
     percussiontest::PercussionGrooveLibrary grooves {false};
 };
 
@@ -464,18 +512,84 @@ TEST_F(PercussionInEditor, ThePercussionSwitchSelectsItsPieceAloneAndAimsThePopu
     editor()->resetBlockEditing();
 }
 
+// Holds the amount thread in its first query until the test lets it go
+// (never the GUI thread).
+class HeldPercussionSource : public PercussionSource
+{
+public:
+    void beginQueries() override
+    {
+        if (std::this_thread::get_id() == gui)
+            return;
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
+    }
+    Feel grooveFeel(const MidiDrumContainer&) override { return kFeelStraight; }
+    std::vector<Row> percussionGrooves(const std::string&, const std::string&, bool) override { return {}; }
+    std::unique_ptr<MidiLoop> readMidiLoop(const std::string&) override { return nullptr; }
+    void decodeLoopVelocities(MidiLoop&) override {}
+    bool waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [this] { return entered; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    const std::thread::id gui = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+};
+
+TEST_F(PercussionInEditor, WhileTheAmountIsCalculatedThePopupSaysSoAndItsButtonsFollowTheKnob)
+{
+    auto held = std::make_unique<HeldPercussionSource>();
+    HeldPercussionSource* source = held.get();
+    editing().setPercussionSource(std::move(held));
+    struct Release
+    {
+        HeldPercussionSource* source;
+        ~Release() { source->release(); }
+    } release {source};
+    editShakerOfNewBlock();
+    MidiEditPopUp* popup = editing().popup();
+    popup->getAmountKnob()->setValue(0.501f);
+    popup->amountChanged(false);
+    ASSERT_TRUE(source->waitUntilHeld());
+    ASSERT_TRUE(editor()->amountChangeRunning());
+    EXPECT_FALSE(popup->isCalculatingShown());
+
+    // The knob dragged to its end meanwhile: "More" goes at the next update.
+    popup->getAmountKnob()->setValue(1.f);
+    popup->updateAmountButtons(true);
+    ASSERT_TRUE(popup->getMoreButton()->isVisible());
+    host.dispatch(effEditIdle);
+    EXPECT_TRUE(popup->isCalculatingShown());
+    EXPECT_FALSE(popup->getMoreButton()->isVisible());
+    EXPECT_TRUE(popup->getLessButton()->isVisible());
+
+    source->release();
+    ASSERT_TRUE(idleUntil([&] { return !editor()->amountChangeRunning(); }));
+    EXPECT_FALSE(popup->isCalculatingShown());
+}
+
 TEST_F(PercussionInEditor, TheShakersAmountPicksAVariationOfTheUserDatabaseOnTheAmountThread)
 {
     ASSERT_GE(instrument()->percussionLibraryIndex(), 0);
     ASSERT_EQ(pieces().getPercussionViews().size(), 3u);
     stateDatabaseOf(editor())->user = grooves.user.get();
-    MidiDrumContainer* block = addBlock(0.0);
-    select(0);
-    editor()->editPlayStyle(0);
+    MidiDrumContainer* block = editShakerOfNewBlock();
     const int32_t shaker = instrument()->positionCount() + 1;
-    pieces().setPieceSelection(pieces().getPercussionViews()[1], false);
     MidiEditPopUp* popup = editing().popup();
-    popup->setTarget(shaker);
     // One step above the default variation ("8th_Acc_2_4"): the next busier file.
     popup->getAmountKnob()->setValue(0.501f);
     popup->amountChanged(false);

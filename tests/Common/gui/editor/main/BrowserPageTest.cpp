@@ -12,6 +12,8 @@
 #include "MRV2SongMidiTrackView.h"
 #include "MainEditorTestSupport.h"
 #include "PixelProbe.h"
+#include "MultiStateButtons.h"
+#include "PreviewSettings.h"
 #include "StretchableRect.h"
 #include "TransferState.h"
 #include "TreeCtrl.h"
@@ -78,6 +80,65 @@ TEST_F(BrowserPage, AFailedDatabaseDisablesTheSearchEntriesAndTheFolderMenuActsO
     ASSERT_FALSE(backend.shellOpens().empty());
     editor()->userFolderMenuChosen(5);
     EXPECT_EQ(state.settingsPageRequested, 1);
+}
+
+// A changed preview setting slides the lists down below the information
+// strip; a change back asked for while that slide runs waits for it and is
+// served by the update afterwards.
+TEST_F(BrowserPage, TheInformationStripSlidesOpenWithAChangedPreviewAndAChangeMeanwhileFollowsLater)
+{
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    while (editor()->getModalPage())
+        editor()->closeModalPage();
+    const BrowserPageViews& v = editor()->transferState().browserViews;
+    CView* lists = editor()->getGrooveLists();
+    ASSERT_NE(lists, nullptr);
+    ASSERT_NE(v.infoBar, nullptr);
+    ASSERT_NE(v.velocity, nullptr);
+    EXPECT_EQ(lists->getViewSize().top, PreviewSettings::kListTop);
+    EXPECT_EQ(v.infoBar->getViewSize().getHeight(), 0);
+    auto setVelocity = [&](int32_t offset) {
+        v.velocity->setValue(Mrv2MainEditor::velocitySliderValueOf(offset));
+        editor()->valueChanged(v.velocity);
+    };
+
+    setVelocity(20);
+    EXPECT_TRUE(editor()->isBrowserInfoAnimating());
+    backend.advance(100);
+    const double midway = lists->getViewSize().top;
+    EXPECT_GT(midway, PreviewSettings::kListTop);
+    EXPECT_LT(midway, PreviewSettings::kListTopWithInfo);
+    EXPECT_EQ(v.infoBar->getViewSize().getHeight(), midway - PreviewSettings::kListTop) << "the strip opens with it";
+    // Back to the default while it slides: it goes on down first.
+    setVelocity(0);
+    backend.advance(240);
+    EXPECT_GT(lists->getViewSize().top, midway);
+    EXPECT_TRUE(editor()->isBrowserInfoAnimating());
+    // Once it has ended, an update takes the waiting change and slides back.
+    backend.advance(800);
+    EXPECT_EQ(lists->getViewSize().top, PreviewSettings::kListTop);
+    EXPECT_EQ(v.infoBar->getViewSize().getHeight(), 0);
+    EXPECT_FALSE(editor()->isBrowserInfoAnimating());
+
+    // Drawn: the strip's picture under the page's top row, the lists below it.
+    setVelocity(-10);
+    backend.advance(500);
+    ASSERT_EQ(lists->getViewSize().top, PreviewSettings::kListTopWithInfo);
+    EXPECT_EQ(v.infoBar->getViewSize().getHeight(), 22);
+    SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
+    ASSERT_TRUE(picture);
+    const CRect bar = v.infoBar->getFrameRect();
+    const CColor strip = editortest::skinColour("browser_info_bg.png");
+    const std::vector<Headless::PixelExpect> probes = {
+        {int(bar.left) + 400, int(bar.top) + 2, strip, 1, "information strip"},
+        {int(bar.left) + 400, int(bar.bottom) - 2, strip, 1, "information strip, bottom row"},
+        {int(bar.left) + 400, int(bar.bottom) + 1, editortest::skinColour("browser_bg.png"), 1, "page under the strip"},
+    };
+    const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "browser-info-strip");
+    EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
+    Headless::keepIfAsked(*picture, "browser-info-strip");
+    setVelocity(0);
+    backend.advance(500);
 }
 
 TEST_F(BrowserPage, ThePageWithTheUserMidiPanelOpenAndAGrooveDraggedOverTheSongTrack)

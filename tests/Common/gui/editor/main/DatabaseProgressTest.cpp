@@ -15,6 +15,7 @@
 #include "CKickButton.h"
 #include "DatabaseDialog.h"
 #include "EditorDialogs.h"
+#include "EditorGrooveServices.h"
 #include "EditorProviderBridge.h"
 #include "HeadlessBackend.h"
 #include "Label.h"
@@ -22,6 +23,8 @@
 #include "Mrv2MainEditor.h"
 #include "PixelProbe.h"
 #include "ReadyProvider.h"
+#include "SQLMidiConnection.h"
+#include "TestSupport.h"
 #include "TestHost.h"
 #include "VstOpcodes.h"
 #include "Zod2Idiz.h"
@@ -270,6 +273,201 @@ TEST_F(DatabaseProgressInWindow, TheCoversCancelButtonStopsTheJobAndGoes)
     EXPECT_FALSE(cancel->isVisible());
     provider->endImport();
     database()->setUserMidiImport(false);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace VSTGUI;
+
+// The intensity column sorts by the second intensity while grooves preview
+// in their own tempo, and back when they follow the song.
+TEST_F(DatabaseProgressInWindow, TheIntensitySortFollowsTheOriginalTempoPreview)
+{
+    giveProvider();
+    ASSERT_NE(editor()->getGrooveServices(), nullptr);
+    testsupport::TempDir dir;
+    SQLMidiConnection user(dir.file("user.db"), nullptr);
+    database()->user = &user;
+    const struct
+    {
+        const char* what;
+        bool originalTempo;
+        StateDatabase::State state;
+        int column, descending;
+        int expectedColumn, expectedDescending;
+    } cases[] = {
+        {"intensity in the groove's tempo", true, StateDatabase::State::kUsable, 4, 1, 5, 0},
+        {"second intensity in the song's tempo", false, StateDatabase::State::kUsable, 5, 1, 4, 1},
+        {"intensity in the song's tempo", false, StateDatabase::State::kUsable, 4, 0, 4, 0},
+        {"second intensity in the groove's tempo", true, StateDatabase::State::kUsable, 5, 1, 5, 1},
+        {"tempo column", true, StateDatabase::State::kUsable, 3, 1, 3, 1},
+        {"database loading", true, StateDatabase::State::kLoading, 4, 1, 4, 1},
+    };
+    for (const auto& c : cases) {
+        editor()->getGrooveServices()->setOriginalTempoPreview(c.originalTempo);
+        database()->setState(c.state);
+        user.setSortOrder(c.column, c.descending);
+        idle();
+        EXPECT_EQ(user.getSortColumn(), c.expectedColumn) << c.what;
+        EXPECT_EQ(user.getSortDescending(), c.expectedDescending) << c.what;
+    }
+    // The setting outlives the editor: back to the song's tempo.
+    editor()->getGrooveServices()->setOriginalTempoPreview(false);
+    database()->setState(StateDatabase::State::kUsable);
+    database()->user = nullptr;
+}
+
+// The search page's cover over the search page and the Edit Play Style
+// cover over block editing, both in the frame, while the database cannot be
+// used; the Edit Play Style cover's close button leaves block editing.
+TEST_F(DatabaseProgressInWindow, TheSearchAndPlayStyleCoversShowWhileTheDatabaseCannotBeUsed)
+{
+    giveProvider();
+    DatabaseDialog* search = editor()->getSearchCover();
+    DatabaseDialog* playStyle = editor()->getPlayStyleCover();
+    ASSERT_NE(search, nullptr);
+    ASSERT_NE(playStyle, nullptr);
+    CFrame* frame = editor()->getFrame();
+    EXPECT_TRUE(frame->isChild(search));
+    EXPECT_TRUE(frame->isChild(playStyle));
+    EXPECT_EQ(search->getFrameRect().getTopLeft(), CPoint(12, 44));
+    EXPECT_EQ(playStyle->getFrameRect().getTopLeft(), CPoint(0, 0));
+    EXPECT_FALSE(search->isVisible());
+    EXPECT_FALSE(playStyle->isVisible());
+
+    struct Case
+    {
+        const char* what;
+        int32_t page;
+        StateDatabase::State state;
+        bool searchShown;
+    };
+    const Case cases[] = {
+        {"usable", Mrv2MainEditor::kSearchPage, StateDatabase::State::kUsable, false},
+        {"loading, drums page", Mrv2MainEditor::kDrumsPage, StateDatabase::State::kLoading, false},
+        {"loading", Mrv2MainEditor::kSearchPage, StateDatabase::State::kLoading, true},
+        {"locked elsewhere", Mrv2MainEditor::kSearchPage, StateDatabase::State::kLockedElsewhere, true},
+        {"failed", Mrv2MainEditor::kSearchPage, StateDatabase::State::kFailed, true},
+        {"usable again", Mrv2MainEditor::kSearchPage, StateDatabase::State::kUsable, false},
+    };
+    for (const Case& c : cases) {
+        editor()->showPage(c.page);
+        database()->setState(c.state);
+        idle();
+        EXPECT_EQ(editor()->getSearchCover()->isVisible(), c.searchShown) << c.what;
+        EXPECT_FALSE(editor()->getPlayStyleCover()->isVisible()) << c.what;
+    }
+
+    // Block editing while the database loads: the Edit Play Style cover,
+    // drawn over the frame with the search page's cover under it.
+    editor()->showPage(Mrv2MainEditor::kSearchPage);
+    database()->setState(StateDatabase::State::kLoading);
+    idle();
+    ASSERT_TRUE(search->isVisible());
+    editor()->blockEditing().openBlockEditing();
+    ASSERT_TRUE(editor()->isBlockEditing());
+    idle();
+    EXPECT_TRUE(playStyle->isVisible());
+    EXPECT_TRUE(search->isVisible()) << "left as it was while the Edit Play Style cover is wanted";
+    SharedPointer<CBitmap> picture = Headless::Backend::of(frame)->render();
+    ASSERT_TRUE(picture);
+    const CRect playPlace = playStyle->getFrameRect();
+    const CRect searchPlace = search->getFrameRect();
+    ASSERT_GT(searchPlace.right, playPlace.right + 20);
+    ASSERT_GT(searchPlace.bottom, playPlace.bottom + 20);
+    const CColor playColour = editortest::skinColour(Mrv2MainEditor::kPlayStyleCoverPicture);
+    const CColor searchColour = editortest::skinColour(Mrv2MainEditor::kSearchCoverPicture);
+    const std::vector<Headless::PixelExpect> probes = {
+        {int(playPlace.left) + 3, int(playPlace.top) + 3, playColour, 1, "Edit Play Style cover, top left"},
+        // Where the two overlap the Edit Play Style cover lies on top.
+        {int(playPlace.right) - 30, int(playPlace.bottom) - 3, playColour, 1, "Edit Play Style cover over the other"},
+        {int(searchPlace.right) - 3, int(searchPlace.bottom) - 3, searchColour, 1, "search cover, bottom right"},
+        {int(searchPlace.right) - 3, int(searchPlace.top) + 3, searchColour, 1, "search cover, top right"},
+    };
+    const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "search-play-style-covers");
+    EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
+    Headless::keepIfAsked(*picture, "search-play-style-covers");
+
+    // Its close button leaves block editing; the cover goes at the next update.
+    auto* dialog = dynamic_cast<DatabaseDialog_EditPlaystyle*>(playStyle);
+    ASSERT_NE(dialog, nullptr);
+    CControl* close = dialog->getCloseButton();
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->getTag(), DatabaseDialog::kCloseTag);
+    close->setValue(1.f);
+    static_cast<CControlListener*>(editor())->valueChanged(close);
+    EXPECT_FALSE(editor()->isBlockEditing());
+    idle();
+    EXPECT_FALSE(playStyle->isVisible());
+    EXPECT_TRUE(search->isVisible());
+
+    // The search panel's notice that the databases reopen: all three covers
+    // are made again in the waiting kind, and the shown one shows again.
+    editor()->getGrooveServices()->showDatabaseCover(DatabaseDialog::kWaiting, true);
+    for (DatabaseDialog* cover : {editor()->getSearchCover(), editor()->getPlayStyleCover(), editor()->getBrowserCover()}) {
+        ASSERT_NE(cover, nullptr);
+        EXPECT_EQ(cover->getKind(), DatabaseDialog::kWaiting);
+    }
+    EXPECT_FALSE(frame->isChild(search)) << "the old cover left the frame";
+    idle();
+    EXPECT_TRUE(editor()->getSearchCover()->isVisible());
+    database()->setState(StateDatabase::State::kUsable);
+}
+
+// A cover that shows while an alert is open goes under it, and the alert
+// stays the frame's modal view: closing the window releases it once.
+TEST_F(DatabaseProgressInWindow, ACoverShownUnderAnOpenAlertLeavesItTheModalPage)
+{
+    giveProvider();
+    editor()->showPage(Mrv2MainEditor::kSearchPage);
+    editor()->showAlert("A notice");
+    CView* alert = editor()->getModalView();
+    ASSERT_NE(alert, nullptr);
+    database()->setState(StateDatabase::State::kLoading);
+    idle();
+    ASSERT_TRUE(editor()->getSearchCover()->isVisible());
+    CFrame* frame = editor()->getFrame();
+    EXPECT_EQ(frame->getModalView(), alert);
+    EXPECT_EQ(frame->getView(frame->getNbViews() - 1), alert) << "the alert lies on top";
+    host.dispatch(effEditClose);
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    database()->setState(StateDatabase::State::kUsable);
+}
+
+// A corrupt database: the search page's cover shows the error with its
+// rebuild button, which asks whether to rebuild.
+TEST_F(DatabaseProgressInWindow, TheSearchCoversRebuildButtonAsksWhetherToRebuild)
+{
+    giveProvider();
+    editor()->showPage(Mrv2MainEditor::kSearchPage);
+    if (editor()->getModalPage())
+        editor()->closeModalPage();   // the failed database's prompt comes once
+    provider->setStatus(1);
+    database()->setErrorState(1);
+    database()->setState(StateDatabase::State::kFailed);
+    idle();
+    if (editor()->getModalPage())
+        editor()->closeModalPage();
+    idle();
+    DatabaseDialog* search = editor()->getSearchCover();
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(search->isVisible());
+    ASSERT_NE(search->getWarning(), nullptr);
+    EXPECT_TRUE(search->getWarning()->isVisible());
+    CKickButton* rebuild = search->getRebuildButton();
+    ASSERT_NE(rebuild, nullptr);
+    EXPECT_TRUE(rebuild->isVisible());
+    EXPECT_EQ(rebuild->getTag(), DatabaseDialog::kRebuildTag);
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+    rebuild->setValue(1.f);
+    static_cast<CControlListener*>(editor())->valueChanged(rebuild);
+    EXPECT_NE(dynamic_cast<RebuildDatabaseDialog*>(editor()->getModalPage()), nullptr);
+    editor()->closeModalPage();
+    provider->setStatus(0);
+    database()->setErrorState(0);
+    database()->setState(StateDatabase::State::kUsable);
 }
 
 }  // namespace

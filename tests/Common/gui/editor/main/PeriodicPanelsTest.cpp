@@ -12,12 +12,18 @@
 #include "COnOffButton.h"
 #include "CPosView.h"
 #include "CTextEdit.h"
+#include "EditorGrooveServices.h"
+#include "EditorProviderBridge.h"
 #include "EditorSongwrightLink.h"
+#include "FadrelDataBrowser.h"
+#include "HeadlessFrame.h"
 #include "FileSystem.h"
 #include "FileSystemProvider.h"
 #include "GrooveTransferFixture.h"
 #include "MRV2FileSelector.h"
 #include "MvMidiPlayer.h"
+#include "ReadyProvider.h"
+#include "SQLiteMidiBrowserView.h"
 #include "SongwrightGUI.h"
 #include "TransferState.h"
 #include "TreeCtrl.h"
@@ -57,8 +63,18 @@ protected:
             player->setPlaying(MvMidiPlayer::kStopped);
             player->SetMidiLoop(nullptr);
         }
+        if (StateDatabase* database = editor() ? stateDatabaseOf(editor()) : nullptr)
+            database->grooveProvider = nullptr;
         deleteTree(base);
         TransferEditor::TearDown();
+    }
+    // The groove panel of the search page over a provider with a result row.
+    void giveProvider()
+    {
+        bridge = std::make_unique<EditorProviderBridge>(instrument(), "MaroviaPeriodicPanelsTest", false);
+        provider = std::make_unique<editortest::ReadyProvider>(bridge.get());
+        stateDatabaseOf(editor())->grooveProvider = provider.get();
+        idle();
     }
     TreeCtrl* tree() const { return editor()->transferState().browserViews.tree; }
     // The tree's path of this test's folder: the root's row, then the folder.
@@ -72,10 +88,11 @@ protected:
     void idle() { host.dispatch(effEditIdle); }
     void advance(uint32_t ms) { backend.advance(ms); }
     // One second of blocks with the transport stopped: the preview plays on its own tempo.
-    void renderOneSecond()
+    void renderOneSecond() { renderFrames(44100); }
+    void renderFrames(int frames)
     {
         testhost::RenderPlan plan;
-        plan.frames = 44100;
+        plan.frames = frames;
         plan.blockSizes = {256};
         testhost::RenderResult result;
         ASSERT_TRUE(host.render(plan, result)) << host.error();
@@ -88,6 +105,8 @@ protected:
     }
 
     std::string base;
+    std::unique_ptr<EditorProviderBridge> bridge;
+    std::unique_ptr<editortest::ReadyProvider> provider;
 };
 
 TEST_F(PeriodicPanels, ThePreviewsPlayStateAndPositionReachTheUserFileListAtTheNextUpdate)
@@ -123,10 +142,20 @@ TEST_F(PeriodicPanels, ThePreviewsPlayStateAndPositionReachTheUserFileListAtTheN
     renderOneSecond();
     advance(40);
     idle();
-    const double played = player->getPosition() / 4.0;
+    const double played = player->publishedPassPosition() / 4.0;
     EXPECT_GT(played, 0.25);
     EXPECT_LT(played, 0.75);
     EXPECT_NEAR(row->positionView->getValue(), played, 1e-4);
+    // A second and a half on, the groove is in its second pass: the bar
+    // starts over (the clock's five beats would hold it at the end).
+    renderFrames(44100 * 3 / 2);
+    advance(40);
+    idle();
+    ASSERT_GT(player->getPosition(), 4.0);
+    const double again = player->publishedPassPosition() / 4.0;
+    EXPECT_GT(again, 0.1);
+    EXPECT_LT(again, 0.4);
+    EXPECT_NEAR(row->positionView->getValue(), again, 1e-4);
 
     player->setPlaying(MvMidiPlayer::kStopped);
     editor()->onFileSelectionChanged();
@@ -134,6 +163,63 @@ TEST_F(PeriodicPanels, ThePreviewsPlayStateAndPositionReachTheUserFileListAtTheN
     EXPECT_FALSE(row->playButton->isOn());
     EXPECT_FALSE(row->positionView->isVisible());
     player->SetMidiLoop(nullptr);
+}
+
+TEST_F(PeriodicPanels, TheDropZonesPlayheadAndTheSelectedResultRowFollowThePreview)
+{
+    giveProvider();
+    SQLiteMidiBrowserView* panel = editor()->getGroovePanel();
+    ASSERT_NE(panel, nullptr);
+    EditorGrooveServices* services = editor()->getGrooveServices();
+    ASSERT_NE(services, nullptr);
+    editor()->showPage(Mrv2MainEditor::kSearchPage);
+    MvMidiPlayer* player = instrument()->previewPlayer();
+
+    // The drop zone's four-beat pattern, played into its second pass: the
+    // playhead stands where the pass is.
+    provider->setKnockseekPattern(paneltest::patternOf(4.0, {{0.0, 36}, {2.0, 38}}));
+    panel->updateKnockseekDropZone(true);
+    services->startPatternPreview();
+    ASSERT_EQ(editor()->getActiveGrooveSource(), Mrv2MainEditor::kSearchPatternSource);
+    player->setFixedTempo(120.0);
+    auto* playhead = dynamic_cast<CControl*>(panel->getPlayhead());
+    ASSERT_NE(playhead, nullptr);
+    EXPECT_EQ(playhead->getValue(), 0.f);
+    renderFrames(44100 * 5 / 2);
+    advance(40);
+    idle();
+    ASSERT_GT(player->getPosition(), 4.0);
+    const double pass = player->publishedPassPosition() / 4.0;
+    EXPECT_GT(pass, 0.1);
+    EXPECT_LT(pass, 0.4);
+    EXPECT_TRUE(playhead->isVisible());
+    EXPECT_NEAR(playhead->getValue(), pass, 1e-4);
+    services->stopPatternPreview();
+
+    // A result row's preview: its row is drawn again at the update (its
+    // marker follows the position).
+    provider->addResult();
+    provider->selectResult(true);
+    services->startPreview(1);
+    ASSERT_EQ(editor()->getActiveGrooveSource(), Mrv2MainEditor::kSearchResultsSource);
+    player->setFixedTempo(120.0);
+    FadrelDataBrowser* results = panel->getResultBrowser();
+    ASSERT_NE(results, nullptr);
+    results->layout();
+    panel->selectResultRow(0, false);
+    ASSERT_EQ(results->getSelectedRow(), 0);
+    advance(40);
+    renderFrames(22050);
+    Headless::HeadlessFrame* screen = Headless::Backend::of(editor()->getFrame());
+    screen->clearPaintedRects();
+    advance(40);
+    CRect row = results->getGridView()->getFrameRect();
+    row.bottom = row.top + results->rowPitch();
+    bool drawn = false;
+    for (CRect painted : screen->paintedRects())
+        drawn = drawn || painted.bound(row).getWidth() > 0;
+    EXPECT_TRUE(drawn) << "the selected row was not drawn again";
+    EXPECT_NEAR(editor()->getSongPositionFraction(), player->publishedPassPosition() / 4.0, 0.05);
 }
 
 TEST_F(PeriodicPanels, TheSongwrightsSourceBlockShowsThePlayStateAndOtherSourcesLeaveItAlone)

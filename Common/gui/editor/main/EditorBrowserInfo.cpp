@@ -1,0 +1,100 @@
+// The browser page's information strip: while a groove preview setting
+// differs from the default, the groove browser's lists start lower and the
+// strip above them says what differs. The change slides ("Show Browser
+// Info", "Hide Browser Info"); one slide runs at a time, and a change asked
+// for meanwhile is served by the periodic update once it has ended.
+#include "Mrv2MainEditor.h"
+
+#include <algorithm>
+
+#include "AnimationTimingFunctions.h"
+#include "Animator.h"
+#include "CFrame.h"
+#include "CViewContainer.h"
+#include "ControlAnimations.h"
+#include "MRV2FileSelector.h"
+#include "PreviewSettings.h"
+#include "TransferState.h"
+
+using namespace VSTGUI;
+
+void Mrv2MainEditor::showBrowserInfo(bool animate)
+{
+    CView* list = grooveBrowserView;
+    if (!list || !frame)
+        return;
+    const int32_t top = previewSettings().listTop();
+    CRect target = list->getViewSize();
+    target.top = top;
+    if (animate) {
+        browserInfoPending = true;
+        if (browserInfoAnimating)
+            return;   // the update asks again once the running slide has ended
+        browserInfoPending = false;
+        if (int32_t(list->getViewSize().top) == top)
+            return;
+        browserInfoAnimating = true;
+        const char* name =
+            top == PreviewSettings::kListTopWithInfo ? PreviewSettings::kShowInfoAnimation : PreviewSettings::kHideInfoAnimation;
+        frame->getAnimator()->addAnimation(list, name, new ViewSizeAnimationWithListener(target, true, this),
+                                           new Animation::LinearTimingFunction(PreviewSettings::kInfoAnimationMs));
+        return;
+    }
+    if (browserInfoAnimating)
+        return;
+    list->setViewSize(target);
+    list->setMouseableArea(target);
+    list->invalid();
+    fitInfoBar();
+    fitLibraryBrowserHeight();
+}
+
+// Step 3 of the periodic update.
+void Mrv2MainEditor::serveBrowserInfo()
+{
+    if (browserInfoPending && !browserInfoAnimating)
+        showBrowserInfo(true);
+}
+
+void Mrv2MainEditor::fitInfoBar()
+{
+    CViewContainer* bar = transfer ? transfer->browserViews.infoBar : nullptr;
+    if (!bar || !grooveBrowserView)
+        return;
+    // The strip opens with the lists' top edge, up to its picture's height.
+    CRect size = bar->getViewSize();
+    const double full = bar->getBackground() ? bar->getBackground()->getHeight() : 0.0;
+    const double height = std::clamp(double(grooveBrowserView->getViewSize().top) - PreviewSettings::kListTop, 0.0, full);
+    if (size.getHeight() == height)
+        return;
+    bar->invalid();
+    size.bottom = size.top + height;
+    bar->setViewSize(size);
+    bar->setMouseableArea(size);
+    bar->invalid();
+}
+
+void Mrv2MainEditor::animationTicked(CView* view, const char*, float)
+{
+    if (view && view == grooveBrowserView)
+        fitInfoBar();
+}
+
+void Mrv2MainEditor::animationFinished(CView* view, const char*, bool)
+{
+    if (!view || view != grooveBrowserView)
+        return;
+    browserInfoAnimating = false;
+    fitInfoBar();
+    fitLibraryBrowserHeight();
+    grooveBrowserView->invalid();
+}
+
+void Mrv2MainEditor::fitLibraryBrowserHeight()
+{
+    // The library browser's columns take the lists' new height.
+    MRV2FileSelector* browser = getLibraryBrowser();
+    const int height = grooveBrowserView ? int(grooveBrowserView->getViewSize().getHeight()) : 0;
+    if (browser && height > 0 && int(browser->getRect().getHeight()) != height)
+        browser->setColumnHeight(height);
+}
