@@ -167,7 +167,9 @@ inline void closeWhileEveryWorkerRuns()
         host.unload();   // the instrument runs the editor's teardown before it goes
     }
     EXPECT_FALSE(songwright.isLoading());
-    EXPECT_EQ(processThreads(), threadsBefore);
+    // None left behind (a thread of an earlier test, such as the process-wide
+    // idle thread, may have ended meanwhile).
+    EXPECT_LE(processThreads(), threadsBefore);
     EXPECT_TRUE(gAmountStopped.load());
     EXPECT_TRUE(gVelocityStopped.load());
     other.release();

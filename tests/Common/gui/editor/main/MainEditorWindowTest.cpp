@@ -247,7 +247,9 @@ TEST(MainEditorWindow, TwentyOpeningsOfMaroviasWindowLeaveNoWindowAndNoThreadBeh
         }
         host.unload();
     }
-    EXPECT_EQ(processThreads(), threadsBefore);
+    // None left behind (a thread of an earlier test, such as the process-wide
+    // idle thread, may have ended meanwhile).
+    EXPECT_LE(processThreads(), threadsBefore);
 }
 
 }  // namespace
