@@ -347,16 +347,23 @@ int32_t MVSongEditor::songLengthInBars() const
 
 void MVSongEditor::showSongLengthField(int x)
 {
+    if (songLengthContainer)
+        showSongLengthField(CPoint(x, songLengthContainer->getViewSize().top));
+}
+
+void MVSongEditor::showSongLengthField(const CPoint& corner)
+{
     if (!songLengthField || !songLengthContainer || !frame)
         return;
     char text[16];
     const auto end = std::to_chars(text, text + sizeof text - 1, songLengthInBars()).ptr;
     *end = '\0';
     songLengthField->setText(text);
+    // Its top-left corner at the point, moved back inside the frame.
     CRect at = songLengthContainer->getViewSize();
-    const int width = at.getWidth();
-    const int left = std::clamp(x, 0, std::max(0, frame->getWidth() - width));
-    at.offset(left - at.left, 0);
+    const int left = std::clamp(int(corner.x), 0, std::max(0, frame->getWidth() - int(at.getWidth())));
+    const int top = std::clamp(int(corner.y), 0, std::max(0, frame->getHeight() - int(at.getHeight())));
+    at.offset(left - at.left, top - at.top);
     songLengthContainer->setViewSize(at);
     songLengthContainer->setMouseableArea(at);
     bringViewToFront(songLengthContainer);

@@ -107,7 +107,10 @@ public:
     // integerOnly is set or the decimals are zero.
     static std::string tempoFieldText(double tempo, bool integerOnly);
     void showTempo(bool force, bool integerOnly);
+    // The length dialog at x, at its own height, or with its top-left corner
+    // at a frame point; kept inside the frame either way.
     void showSongLengthField(int x);
+    void showSongLengthField(const VSTGUI::CPoint& corner);
     void hideSongLengthField();
     // Bars of the song track: denominator × end / (numerator × 4).
     int32_t songLengthInBars() const;

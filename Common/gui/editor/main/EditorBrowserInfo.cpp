@@ -80,8 +80,20 @@ void Mrv2MainEditor::animationTicked(CView* view, const char*, float)
         fitInfoBar();
 }
 
+void Mrv2MainEditor::animationStarted(CView* view, const char*)
+{
+    if (view && view == pages[kBrowserPage] && isBuilt())
+        layoutBrowserArea(false);
+}
+
 void Mrv2MainEditor::animationFinished(CView* view, const char*, bool)
 {
+    // The file browser page has collapsed or expanded: its lists follow.
+    if (view && view == pages[kBrowserPage]) {
+        if (isBuilt())   // not while the window's views are taken down
+            layoutBrowserArea(false);
+        return;
+    }
     if (!view || view != grooveBrowserView)
         return;
     browserInfoAnimating = false;

@@ -90,11 +90,12 @@ void EditorTagEditing::openPage()
             editor.hideQueryPage();
         editor.updateTabAreas();   // the browser page's tab cannot be clicked, the others can
         SQLMidiDataProvider* groove = provider();
-        if (SQLiteMidiBrowserView* search = editor.groovePanel) {
+        SQLiteMidiBrowserView* search = editor.groovePanel;
+        if (search)
             search->updateKnockseekDropZone(groove && groove->getKnockseekPattern() != nullptr);
-            if (groove)
-                search->applyBrowserHeight(groove->getBrowserHeight());
-        }
+        editor.raiseConvenienceButtons();
+        if (search && groove)
+            search->applyBrowserHeight(groove->getBrowserHeight());
     }
     // The browser page is shorter while the Songwright is open: the page
     // (whose row of buttons lies along its bottom) is made again for it.

@@ -433,6 +433,9 @@ public:
     void hideDrumsPage();
     void showQueryPage();
     void hideQueryPage();
+    // With "Conveniences": the tag edit, update database and export buttons
+    // to the front, in this order.
+    void raiseConvenienceButtons();
     void shrinkBrowser();
     void restoreBrowser();
     void placeUserMidiPanel(int32_t x);
@@ -1010,6 +1013,9 @@ public:
     {
         kTagHistoryBack = 61,
         kTagHistoryForward = 62,
+        kTagTagEditButton = 63,
+        kTagUpdateDatabase = 64,
+        kTagExportTags = 65,
         kTagOriginalTempo = 80,
         kTagStretchMenu = 81,
         kTagStretchButton = 82,
@@ -1026,6 +1032,7 @@ public:
     // Button state 8 or 130, with or without the double-click bit.
     static bool isContextPress(int32_t buttons);
     void buildBrowserPageViews(BitmapCache& cache);
+    void buildTagToolsRow(BitmapCache& cache);
     void buildUserMidiPanelViews(BitmapCache& cache);
     void buildBrowserMenus();
     // The divider moved (or the tree's height changed): the tree, the file list, the corner and the hover mark follow.
@@ -1521,6 +1528,7 @@ public:
     bool isBrowserInfoAnimating() const { return browserInfoAnimating; }
     // The browser page's lists (the library browser's container).
     VSTGUI::CView* getGrooveLists() const { return grooveBrowserView; }
+    void animationStarted(VSTGUI::CView* view, const char* name) override;
     void animationTicked(VSTGUI::CView* view, const char* name, float position) override;
     void animationFinished(VSTGUI::CView* view, const char* name, bool wasCancelled) override;
     SQLiteMidiBrowserView* getGroovePanel() const { return groovePanel; }

@@ -142,6 +142,8 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     setViewTooltip(v.historyForward, "Go forward to next browser state");
     v.historyForward->setVisible(false);
     page->addView(v.historyForward);
+    if (conveniencesOn())
+        buildTagToolsRow(cache);
     // The info bar, collapsed until the info shows.
     CBitmap* info = cache.get("browser_info_bg.png");
     v.infoBar = new CViewContainer(CRect(userFileTreeRect.left, 29, userFileTreeRect.left + 874, 29), info);
@@ -174,6 +176,37 @@ void Mrv2MainEditor::buildBrowserPageViews(BitmapCache& cache)
     libraryBrowser = fileSelector.get();
     // A press anywhere closes the transient views it misses.
     frame->registerMouseObserver(this);
+}
+
+void Mrv2MainEditor::buildTagToolsRow(BitmapCache& cache)
+{
+    // In the frame from (44, 0), one after the other without gaps.
+    BrowserPageViews& v = transfer->browserViews;
+    CBitmap* tagEdit = cache.get("tageditButton.png");
+    v.tagEditButton = new COnOffButton(stateRect(tagEdit, 44, 0, 2), this, kTagTagEditButton, tagEdit);
+    setViewTooltip(v.tagEditButton, "Open/close the tag browser");
+    v.tagEditButton->setVisible(false);
+    frame->addView(v.tagEditButton);
+    CBitmap* update = cache.get("updateDatabaseButton.png");
+    const int32_t updateLeft = int32_t(v.tagEditButton->getViewSize().right);
+    v.updateDatabaseButton = new CKickButton(stateRect(update, updateLeft, 0, 2), this, kTagUpdateDatabase, update);
+    setViewTooltip(v.updateDatabaseButton, "Click when finished tagging to update database");
+    frame->addView(v.updateDatabaseButton);
+    CBitmap* exportImage = cache.get("exportButton.png");
+    const int32_t exportLeft = int32_t(v.updateDatabaseButton->getViewSize().right);
+    v.exportTagsButton = new CKickButton(stateRect(exportImage, exportLeft, 0, 2), this, kTagExportTags, exportImage);
+    frame->addView(v.exportTagsButton);
+}
+
+void Mrv2MainEditor::raiseConvenienceButtons()
+{
+    if (!conveniencesOn() || !transfer)
+        return;
+    const BrowserPageViews& v = transfer->browserViews;
+    for (CView* button : {static_cast<CView*>(v.tagEditButton), static_cast<CView*>(v.updateDatabaseButton),
+                          static_cast<CView*>(v.exportTagsButton)})
+        if (button)
+            bringViewToFront(button);
 }
 
 void Mrv2MainEditor::buildUserMidiPanelViews(BitmapCache& cache)

@@ -20,6 +20,7 @@
 #include "CIdMenu.h"
 #include "COnOffButton.h"
 #include "CViewContainer.h"
+#include "ControlAnimations.h"
 #include "DrumSongTrack.h"
 #include "EditorDatabase.h"
 #include "KitPieces.h"
@@ -40,14 +41,19 @@ namespace {
 
 constexpr float kAreaCurve = 3.f;   // exponent of the browser area's power timing curve
 
-void animateArea(CFrame* frame, CView* view, const char* name, const CRect& target)
+// With a listener, it hears of the animation's start and end.
+void animateArea(CFrame* frame, CView* view, const char* name, const CRect& target,
+                 Animation::IAnimationTargetListener* listener = nullptr)
 {
     if (!frame || !view)
         return;
-    if (Animation::Animator* animator = frame->getAnimator())
-        animator->addAnimation(
-            view, name, new Animation::ViewSizeAnimation(target, true),
-            new Animation::PowerTimingFunction(Mrv2MainEditor::kAreaAnimationTime, kAreaCurve));
+    Animation::Animator* animator = frame->getAnimator();
+    if (!animator)
+        return;
+    Animation::IAnimationTarget* sizing = listener ? new ViewSizeAnimationWithListener(target, true, listener)
+                                                   : new Animation::ViewSizeAnimation(target, true);
+    animator->addAnimation(view, name, sizing,
+                           new Animation::PowerTimingFunction(Mrv2MainEditor::kAreaAnimationTime, kAreaCurve));
 }
 
 void placeView(CView* view, const CRect& rect)
@@ -467,7 +473,8 @@ void Mrv2MainEditor::setBrowserCollapsed(bool collapse, bool animate)
         }
         if (animate) {
             if (!conveniencesOn())
-                animateArea(frame, fileBrowser, collapse ? "Collapse Browser Area" : "Expand Browser Area", target);
+                animateArea(frame, fileBrowser, collapse ? "Collapse Browser Area" : "Expand Browser Area", target,
+                            this);   // its end lays the browser area out again
             animateArea(frame, searchBrowser, collapse ? "Collapse search browser" : "Expand search browser", target);
             animateArea(frame, songArea.songwrightPanel, collapse ? "Expand Songwright" : "Collapse Songwright",
                         collapse ? arrangerRect : arrangerRectClosed);

@@ -140,6 +140,7 @@ void Mrv2MainEditor::showPage(int32_t page)
         } else {
             hideQueryPage();
         }
+        raiseConvenienceButtons();
     }
     updateTabAreas();
 }

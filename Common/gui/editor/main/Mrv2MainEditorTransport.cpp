@@ -596,7 +596,9 @@ void Mrv2MainEditor::trackMenuCommand(CControl* control, int32_t id, bool checke
         break;
     case SongArea::kSetLength:
         clearCheck();
-        showSongLengthField(0);
+        // At the corner of the menu that the "Track options" button pops up.
+        if (songArea.blockMenu)
+            showSongLengthField(songArea.blockMenu->getViewSize().getTopLeft());
         break;
     case SongArea::kAlwaysLoopSelected:
         alwaysLoopSelected = checked;

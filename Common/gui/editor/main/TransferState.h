@@ -22,6 +22,7 @@
 
 namespace VSTGUI {
 class CAnimKnob;
+class CKickButton;
 class COnOffButton;
 class CViewContainer;
 }
@@ -45,6 +46,11 @@ struct BrowserPageViews
     VelocitySlider* velocity = nullptr;
     CHoverKickButton* historyBack = nullptr;
     CHoverKickButton* historyForward = nullptr;
+    // With "Conveniences", the tag tools row of the frame: "Open/close the
+    // tag browser" (63, hidden), the database update (64) and the export (65).
+    VSTGUI::COnOffButton* tagEditButton = nullptr;
+    VSTGUI::CKickButton* updateDatabaseButton = nullptr;
+    VSTGUI::CKickButton* exportTagsButton = nullptr;
     VSTGUI::CViewContainer* infoBar = nullptr;
     Label* infoLabel = nullptr;
     VSTGUI::CAnimKnob* loading = nullptr;

@@ -889,6 +889,28 @@ TEST_F(TrackMenuOnKit, GridFirstBarAndLoopSelectedGoThroughTheSongView)
     EXPECT_EQ(instrument()->getSetting("alwaysLoopSelected").value_or(""), "0");
 }
 
+TEST_F(TrackMenuOnKit, SetLengthOpensTheLengthDialogAtTheBlockMenusCorner)
+{
+    CViewContainer* dialog = editor()->getSongArea().trackLengthDialog;
+    ASSERT_NE(dialog, nullptr);
+    // The menu the "Track options" button (858, 507), 20 high, pops up.
+    ASSERT_EQ(editor()->getSongArea().blockMenu->getViewSize().getTopLeft(), CPoint(858, 527));
+    choose(SongArea::kSetLength, true);
+    EXPECT_FALSE(isChecked(SongArea::kSetLength));
+    ASSERT_TRUE(dialog->isVisible());
+    // There, moved left so that its 167 pixels end at the window's right edge.
+    EXPECT_EQ(dialog->getViewSize(), CRect(900 - 167, 527, 900, 527 + 96));
+    EXPECT_EQ(dialog->getMouseableArea(), dialog->getViewSize());
+    SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(probe::probePixels(
+        *picture,
+        {{900 - 167 + 4, 527 + 3, editortest::skinColour("track_length_bg.png"), 1, "the dialog's top-left corner"},
+         {900 - 4, 527 + 96 - 3, editortest::skinColour("track_length_bg.png"), 1, "its bottom-right corner"}},
+        "track-length-dialog"));
+    editor()->hideSongLengthField();
+}
+
 TEST_F(PadHitsOnKit, TheSecondHitNoteFlashesItsPadOnlyWhereItsPositionHasNothingToPlay)
 {
     ASSERT_GE(instrument()->positionCount(), 2);

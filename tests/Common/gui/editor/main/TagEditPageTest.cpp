@@ -15,6 +15,7 @@
 #include "../EditorHostEntry.h"
 #include "../GeneratedGrooveLibrary.h"
 #include "../StateDatabase.h"
+#include "Animator.h"
 #include "CFrame.h"
 #include "CIdMenu.h"
 #include "CKickButton.h"
@@ -25,6 +26,7 @@
 #include "EditorProviderBridge.h"
 #include "EditorTagEditing.h"
 #include "HeadlessBackend.h"
+#include "Label.h"
 #include "MainEditorTestSupport.h"
 #include "Mrv2MainEditor.h"
 #include "PixelProbe.h"
@@ -33,6 +35,7 @@
 #include "TagEditContainer.h"
 #include "TestHost.h"
 #include "TestSupport.h"
+#include "TransferState.h"
 #include "VstOpcodes.h"
 #include "Zod2Idiz.h"
 
@@ -408,5 +411,79 @@ TEST_F(TagEditPage, TheLibraryListEndsEightPixelsAboveTheBrowserPagesBottom)
     editor()->layoutBrowserArea(false);
     EXPECT_EQ(list->getViewSize().top, before.top);
     EXPECT_EQ(list->getViewSize().bottom, browser->getViewSize().getHeight() - Mrv2MainEditor::kBrowserListGap);
+    editor()->setConveniences(true);
+}
+
+TEST_F(TagEditPage, TheTagToolsRowLiesAtTheTopAndComesToTheFrontWithThePage)
+{
+    const BrowserPageViews& v = editor()->transferState().browserViews;
+    ASSERT_NE(v.tagEditButton, nullptr);
+    ASSERT_NE(v.updateDatabaseButton, nullptr);
+    ASSERT_NE(v.exportTagsButton, nullptr);
+    // From (44, 0) one after the other, one state of their pictures high.
+    EXPECT_EQ(v.tagEditButton->getViewSize(), CRect(44, 0, 97, 44));
+    EXPECT_EQ(v.updateDatabaseButton->getViewSize(), CRect(97, 0, 150, 44));
+    EXPECT_EQ(v.exportTagsButton->getViewSize(), CRect(150, 0, 201, 44));
+    EXPECT_EQ(v.tagEditButton->getTag(), 63);
+    EXPECT_EQ(v.updateDatabaseButton->getTag(), 64);
+    EXPECT_EQ(v.exportTagsButton->getTag(), 65);
+    EXPECT_FALSE(v.tagEditButton->isVisible());
+    EXPECT_TRUE(v.updateDatabaseButton->isVisible());
+    EXPECT_TRUE(v.exportTagsButton->isVisible());
+
+    // Opening the page brings them to the front of the frame, in this order.
+    CFrame* frame = editor()->getFrame();
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    editor()->bringViewToFront(editor()->getPageView(Mrv2MainEditor::kBrowserPage));
+    tags().gatherForFolders({"_MRV2MIDI_T/Rock"});
+    const int32_t count = frame->getNbViews();
+    ASSERT_GE(count, 3);
+    EXPECT_EQ(frame->getView(count - 3), v.tagEditButton);
+    EXPECT_EQ(frame->getView(count - 2), v.updateDatabaseButton);
+    EXPECT_EQ(frame->getView(count - 1), v.exportTagsButton);
+    idle();
+    SharedPointer<CBitmap> picture = Headless::Backend::of(frame)->render();
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(probe::probePixels(*picture,
+                                   {{97 + 26, 22, editortest::skinColour("updateDatabaseButton.png"), 1, "update"},
+                                    {150 + 25, 22, editortest::skinColour("exportButton.png"), 1, "export"}},
+                                   "tag-tools-row"));
+
+    // The database update is the dispatcher's rebuild: its page says so.
+    v.updateDatabaseButton->setValue(1.f);
+    static_cast<CControlListener*>(editor())->valueChanged(v.updateDatabaseButton);
+    auto* rebuild = dynamic_cast<ModalInfoCancelDialog*>(editor()->getModalPage());
+    ASSERT_NE(rebuild, nullptr);
+    ASSERT_NE(rebuild->lineLabel(0), nullptr);
+    EXPECT_STREQ(rebuild->lineLabel(0)->getText(), "Rebuilding Database");
+    editor()->closeModalPage();
+}
+
+TEST_F(TagEditPage, TheLibraryListFollowsTheAnimatedCollapseAndExpand)
+{
+    // The file browser page's own animation runs without "Conveniences".
+    editor()->setConveniences(false);
+    editor()->setBrowserCollapsed(false, false);
+    CViewContainer* browser = editor()->getPageView(Mrv2MainEditor::kBrowserPage);
+    CView* list = editor()->getLibraryListArea();
+    ASSERT_NE(list, nullptr);
+    Animation::Animator* animator = editor()->getFrame()->getAnimator();
+    struct Case
+    {
+        bool collapse;
+        const char* animation;
+        CRect place;
+    };
+    for (const Case& c : {Case {true, "Collapse Browser Area", editor()->getBrowserRectShort()},
+                          Case {false, "Expand Browser Area", editor()->getBrowserRectFull()}}) {
+        const CRect listBefore = list->getViewSize();
+        editor()->setBrowserCollapsed(c.collapse, true);
+        EXPECT_TRUE(animator->hasAnimation(browser, c.animation)) << c.animation;
+        backend.advance(400);
+        EXPECT_EQ(browser->getViewSize(), c.place) << c.animation;
+        EXPECT_EQ(list->getViewSize().top, listBefore.top) << c.animation;
+        EXPECT_EQ(list->getViewSize().bottom, browser->getViewSize().getHeight() - Mrv2MainEditor::kBrowserListGap)
+            << c.animation;
+    }
     editor()->setConveniences(true);
 }
