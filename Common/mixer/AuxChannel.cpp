@@ -7,9 +7,12 @@
 #include "TargetVector.h"
 #include "TextStream.h"
 
+// The builtin, not <immintrin.h>: the intrinsics header's option pragmas,
+// read after the shared precompiled header, put the rest of the translation
+// unit (and of its unity batch) back to the header's -O2, so the block loops
+// of this library were no longer vectorised.
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define MAROVIA_CPU_PAUSE() _mm_pause()
+#define MAROVIA_CPU_PAUSE() __builtin_ia32_pause()
 #else
 #define MAROVIA_CPU_PAUSE() ((void)0)
 #endif
