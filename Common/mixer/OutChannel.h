@@ -135,6 +135,16 @@ public:
     Mic* findFeedingMic(int* direct, const ChannelMask* mask) const;
 
     bool isRightPartner() const { return leftPartner != nullptr; }
+    // Whether process would do nothing this block: no signal, no sources,
+    // not always processed and nothing done yet (the mixer then leaves the
+    // call out: most of its buses and outputs carry nothing).
+    bool idleBlock() const { return !hasSignal && !hasSources && framesDone == 0 && !alwaysActive(); }
+    // Whether OutChannel::endBlock would do nothing: nothing processed, no
+    // signal to clear, no scratch in use.
+    bool blockEndIdle() const
+    {
+        return framesDone == 0 && !hasSignal && scratchUsed == 0 && blockState_ == BlockState::kIdle;
+    }
     // Active for the host copy: it has sources or is always processed.
     bool isActive() const { return hasSources || alwaysActive(); }
     // Marks for the dependency sort.
