@@ -310,7 +310,7 @@ bool AuxChannel::isBus() const
     return true;
 }
 
-void AuxChannel::sendToBuses(int frames, int bank, int mode)
+void AuxChannel::sumSends(int frames, int bank, int mode)
 {
     if (isRightPartner() || targets == nullptr)
         return;

@@ -138,7 +138,7 @@ public:
     // Whether process would do nothing this block: no signal, no sources,
     // not always processed and nothing done yet (the mixer then leaves the
     // call out: most of its buses and outputs carry nothing).
-    bool idleBlock() const { return !hasSignal && !hasSources && framesDone == 0 && !alwaysActive(); }
+    bool idleBlock() const { return !hasSignal && !hasSources && framesDone == 0 && !alwaysProcessed_; }
     // Whether OutChannel::endBlock would do nothing: nothing processed, no
     // signal to clear, no scratch in use.
     bool blockEndIdle() const
@@ -172,6 +172,24 @@ public:
     uint8_t hasSignal = 1;
     uint8_t loadFlags = 0;
     uint8_t soloSaved = 1;
+    // The block state a mixer block reads of every channel, on one line with
+    // hasSources and hasSignal (most buses and outputs are idle: see idleBlock).
+    int framesDone = 0;
+    int scratchUsed = 0;
+
+protected:
+    // What this block's processing did (read by the right partner, which the
+    // left one's fader stage writes).
+    enum class BlockState : uint8_t
+    {
+        kIdle,       // not processed (yet), or skipped without signal or sources
+        kFaded,      // the fader stage ran
+        kSilenced,   // muted, or another channel of the domain soloed
+    };
+    BlockState blockState_ = BlockState::kIdle;
+    uint8_t alwaysProcessed_ = 0;   // what alwaysActive answers, for idleBlock
+
+public:
     OutChannel* rightPartner = nullptr;
     OutChannel* leftPartner = nullptr;
     uint16_t channelIndex = 0;
@@ -181,12 +199,10 @@ public:
     std::optional<std::string> userName;
     std::string presetName;
     FloatBuffer scratch;
-    int scratchUsed = 0;
     std::atomic<int> mainClaims {0};
     std::atomic<int> scratchClaims {0};
     int baseLatencyInForce = 0;    // samples
     int totalLatencyInForce = 0;   // samples
-    int framesDone = 0;
     int effectsLatency = 0;   // samples
     int baseLatency = 0;
     int totalLatency = 0;
@@ -217,13 +233,4 @@ protected:
     PanLaw panLaw_;   // of this channel's pan (audio thread)
     uint8_t stagedHasSources_ = 0;
     bool delaysStaged_ = false;
-    // What this block's processing did (read by the right partner, which the
-    // left one's fader stage writes).
-    enum class BlockState : uint8_t
-    {
-        kIdle,       // not processed (yet), or skipped without signal or sources
-        kFaded,      // the fader stage ran
-        kSilenced,   // muted, or another channel of the domain soloed
-    };
-    BlockState blockState_ = BlockState::kIdle;
 };
