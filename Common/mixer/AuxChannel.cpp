@@ -188,11 +188,6 @@ bool AuxChannel::isOutput() const
     return false;
 }
 
-bool AuxChannel::alwaysActive() const
-{
-    return false;
-}
-
 void AuxChannel::applyPending()
 {
     const int pending = pendingRoute.exchange(kNoPendingRoute, std::memory_order_relaxed);

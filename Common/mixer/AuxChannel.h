@@ -31,7 +31,6 @@ public:
     void applyDelays() override;
     void clearHistories() override;
     bool isOutput() const override;
-    bool alwaysActive() const override;
     void applyPending() override;
     void registerTargets() override;
     void setPartner(OutChannel* right) override;

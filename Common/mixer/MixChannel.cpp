@@ -73,11 +73,6 @@ void MixChannel::applyDelays()
     bleedHistory.takeOver(stagedBleed);
 }
 
-bool MixChannel::alwaysActive() const
-{
-    return true;
-}
-
 void MixChannel::softReset()
 {
     AuxChannel::softReset();

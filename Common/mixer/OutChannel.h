@@ -79,7 +79,8 @@ public:
     virtual const std::string& getDisplayName() const;
     // As endBlock, but the main buffer is zeroed whatever it held.
     virtual void silence(int frames);
-    virtual bool alwaysActive() const;
+    // Processed every block whatever it carries (mic channels).
+    bool alwaysActive() const { return alwaysProcessed_ != 0; }
     // Takes what the new order staged: whether there are sources, the delays.
     virtual void applyPending();
     virtual void registerTargets();
@@ -138,7 +139,7 @@ public:
     // Whether process would do nothing this block: no signal, no sources,
     // not always processed and nothing done yet (the mixer then leaves the
     // call out: most of its buses and outputs carry nothing).
-    bool idleBlock() const { return !hasSignal && !hasSources && framesDone == 0 && !alwaysProcessed_; }
+    bool idleBlock() const { return !hasSignal && !hasSources && framesDone == 0 && !alwaysActive(); }
     // Whether OutChannel::endBlock would do nothing: nothing processed, no
     // signal to clear, no scratch in use.
     bool blockEndIdle() const
@@ -187,7 +188,7 @@ protected:
         kSilenced,   // muted, or another channel of the domain soloed
     };
     BlockState blockState_ = BlockState::kIdle;
-    uint8_t alwaysProcessed_ = 0;   // what alwaysActive answers, for idleBlock
+    uint8_t alwaysProcessed_ = 0;   // what alwaysActive answers (set by mic channels)
 
 public:
     OutChannel* rightPartner = nullptr;

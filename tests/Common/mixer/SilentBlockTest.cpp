@@ -59,7 +59,9 @@ TEST(SilentBlocks, AnEffectsTailIsHeardInTheSilenceAfterItsInput)
     EXPECT_NEAR(left[110], 1.0f, 1e-6);
     for (size_t i = 0; i < left.size(); ++i)
         if (i != 110)
+        {
             EXPECT_EQ(left[i], 0.0f) << i;
+        }
 }
 
 // A block whose only signal is its last frame of bleed: the
@@ -132,7 +134,9 @@ TEST(SilentBlocks, ABusFedWithoutARoutingSourceIsHeardOnceAndCleared)
         EXPECT_GT(recorded[5], 0.1f) << "output " << k;
         for (size_t i = 0; i < recorded.size(); ++i)
             if (i != 5u)
+            {
                 ASSERT_EQ(recorded[i], 0.0f) << "output " << k << " frame " << i;
+            }
     }
     for (int k : {0, 1})
         for (int i = 0; i < 64; ++i)
