@@ -7,9 +7,12 @@
 #include "TargetVector.h"
 #include "TextStream.h"
 
+// The builtin, not <immintrin.h>: the intrinsics header's option pragmas,
+// read after the shared precompiled header, put the rest of the translation
+// unit (and of its unity batch) back to the header's -O2, so the block loops
+// of this library were no longer vectorised.
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define MAROVIA_CPU_PAUSE() _mm_pause()
+#define MAROVIA_CPU_PAUSE() __builtin_ia32_pause()
 #else
 #define MAROVIA_CPU_PAUSE() ((void)0)
 #endif
@@ -185,11 +188,6 @@ bool AuxChannel::isOutput() const
     return false;
 }
 
-bool AuxChannel::alwaysActive() const
-{
-    return false;
-}
-
 void AuxChannel::applyPending()
 {
     const int pending = pendingRoute.exchange(kNoPendingRoute, std::memory_order_relaxed);
@@ -307,7 +305,7 @@ bool AuxChannel::isBus() const
     return true;
 }
 
-void AuxChannel::sendToBuses(int frames, int bank, int mode)
+void AuxChannel::sumSends(int frames, int bank, int mode)
 {
     if (isRightPartner() || targets == nullptr)
         return;

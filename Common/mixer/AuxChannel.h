@@ -31,7 +31,6 @@ public:
     void applyDelays() override;
     void clearHistories() override;
     bool isOutput() const override;
-    bool alwaysActive() const override;
     void applyPending() override;
     void registerTargets() override;
     void setPartner(OutChannel* right) override;
@@ -64,8 +63,15 @@ public:
     virtual void postFaderSends(int frames);
 
     // Sums every switched-on send of the bank and mode into its bus pair;
-    // a busy target is retried after the others.
-    void sendToBuses(int frames, int bank, int mode);
+    // a busy target is retried after the others. Most channels have none of
+    // a mode: that answer costs no call once the sends are picked.
+    void sendToBuses(int frames, int bank, int mode)
+    {
+        if (sendsPicked_ && bank >= 0 && bank < 2 && mode >= 0 && mode <= AuxSend::kPostFader
+            && pickedSends_[bank][mode] == 0)
+            return;
+        sumSends(frames, bank, mode);
+    }
     // Picks the switched-on sends of every bank and mode, so that a block's
     // taps do not look through all 32 sends each time. The first send after
     // a change picks them. Sends switch when an order or new delays are put
@@ -112,6 +118,8 @@ protected:
     // Writes the newest samples of the main buffers into a history of this
     // channel and of its partner.
     void recordHistory(CircularFloatBuffer AuxChannel::*history, int frames);
+    // sendToBuses past its quick answer.
+    void sumSends(int frames, int bank, int mode);
     // The bus pair fed by send index i (any bank), or null.
     OutChannel* sendTarget(int i) const;
 

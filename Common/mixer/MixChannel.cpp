@@ -11,6 +11,7 @@ MixChannel::MixChannel(int* soloCounter, TargetVector* targets, int* soloOutCoun
     : AuxChannel(soloCounter, targets, soloOutCounter, muteBlocksFlag)
 {
     soloSaved = 1;
+    alwaysProcessed_ = 1;
     route = 0;
     for (AuxSend& send : sends)
         send.mode = send.defaultMode = AuxSend::kPre;
@@ -19,6 +20,7 @@ MixChannel::MixChannel(int* soloCounter, TargetVector* targets, int* soloOutCoun
 MixChannel::MixChannel(const MixChannel& other) : ConfigFileReader(), AuxChannel(other)
 {
     soloSaved = 1;
+    alwaysProcessed_ = 1;
     route = 0;
     for (AuxSend& send : sends)
         send.mode = send.defaultMode = AuxSend::kPre;
@@ -69,11 +71,6 @@ void MixChannel::applyDelays()
         return;
     AuxChannel::applyDelays();
     bleedHistory.takeOver(stagedBleed);
-}
-
-bool MixChannel::alwaysActive() const
-{
-    return true;
 }
 
 void MixChannel::softReset()

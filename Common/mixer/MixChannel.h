@@ -20,7 +20,6 @@ public:
     int computeLatency() override;
     void sizeDelays() override;
     void applyDelays() override;
-    bool alwaysActive() const override;
     void softReset() override;
     void resetDefaults() override;
     void writeSettings(TextStream& out) const override;

@@ -273,10 +273,14 @@ void Mixer::clearAll(int frames)
 void Mixer::endBlock(int frames)
 {
     frames = std::min(frames, blockSize);
+    // Buses and outputs are plain channels: their block end does nothing
+    // when they were neither processed nor written.
     for (OutChannel* out : outputs)
-        out->endBlock(frames);
+        if (!out->blockEndIdle())
+            out->endBlock(frames);
     for (AuxChannel* bus : buses)
-        bus->endBlock(frames);
+        if (!bus->blockEndIdle())
+            bus->endBlock(frames);
     forEachMic([&](Mic& mic) { mic.endBlock(frames); });
 }
 
@@ -309,9 +313,11 @@ void Mixer::process(int frames)
         for (Mic* mic : set->mics())
             mic->preSendsAndBleed(frames);
     for (OutChannel* channel : activeOrder_)
-        channel->process(frames);
+        if (!channel->idleBlock())
+            channel->process(frames);
     for (OutChannel* out : outputs)
-        out->process(frames);
+        if (!out->idleBlock())
+            out->process(frames);
 }
 
 void Mixer::reset()

@@ -203,11 +203,6 @@ const std::string& OutChannel::getDisplayName() const
     return userName ? *userName : getMixName();
 }
 
-bool OutChannel::alwaysActive() const
-{
-    return false;
-}
-
 void OutChannel::applyPending()
 {
     if (!delaysStaged_)

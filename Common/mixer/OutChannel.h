@@ -79,7 +79,8 @@ public:
     virtual const std::string& getDisplayName() const;
     // As endBlock, but the main buffer is zeroed whatever it held.
     virtual void silence(int frames);
-    virtual bool alwaysActive() const;
+    // Processed every block whatever it carries (mic channels).
+    bool alwaysActive() const { return alwaysProcessed_ != 0; }
     // Takes what the new order staged: whether there are sources, the delays.
     virtual void applyPending();
     virtual void registerTargets();
@@ -135,6 +136,16 @@ public:
     Mic* findFeedingMic(int* direct, const ChannelMask* mask) const;
 
     bool isRightPartner() const { return leftPartner != nullptr; }
+    // Whether process would do nothing this block: no signal, no sources,
+    // not always processed and nothing done yet (the mixer then leaves the
+    // call out: most of its buses and outputs carry nothing).
+    bool idleBlock() const { return !hasSignal && !hasSources && framesDone == 0 && !alwaysActive(); }
+    // Whether OutChannel::endBlock would do nothing: nothing processed, no
+    // signal to clear, no scratch in use.
+    bool blockEndIdle() const
+    {
+        return framesDone == 0 && !hasSignal && scratchUsed == 0 && blockState_ == BlockState::kIdle;
+    }
     // Active for the host copy: it has sources or is always processed.
     bool isActive() const { return hasSources || alwaysActive(); }
     // Marks for the dependency sort.
@@ -162,6 +173,24 @@ public:
     uint8_t hasSignal = 1;
     uint8_t loadFlags = 0;
     uint8_t soloSaved = 1;
+    // The block state a mixer block reads of every channel, on one line with
+    // hasSources and hasSignal (most buses and outputs are idle: see idleBlock).
+    int framesDone = 0;
+    int scratchUsed = 0;
+
+protected:
+    // What this block's processing did (read by the right partner, which the
+    // left one's fader stage writes).
+    enum class BlockState : uint8_t
+    {
+        kIdle,       // not processed (yet), or skipped without signal or sources
+        kFaded,      // the fader stage ran
+        kSilenced,   // muted, or another channel of the domain soloed
+    };
+    BlockState blockState_ = BlockState::kIdle;
+    uint8_t alwaysProcessed_ = 0;   // what alwaysActive answers (set by mic channels)
+
+public:
     OutChannel* rightPartner = nullptr;
     OutChannel* leftPartner = nullptr;
     uint16_t channelIndex = 0;
@@ -171,12 +200,10 @@ public:
     std::optional<std::string> userName;
     std::string presetName;
     FloatBuffer scratch;
-    int scratchUsed = 0;
     std::atomic<int> mainClaims {0};
     std::atomic<int> scratchClaims {0};
     int baseLatencyInForce = 0;    // samples
     int totalLatencyInForce = 0;   // samples
-    int framesDone = 0;
     int effectsLatency = 0;   // samples
     int baseLatency = 0;
     int totalLatency = 0;
@@ -207,13 +234,4 @@ protected:
     PanLaw panLaw_;   // of this channel's pan (audio thread)
     uint8_t stagedHasSources_ = 0;
     bool delaysStaged_ = false;
-    // What this block's processing did (read by the right partner, which the
-    // left one's fader stage writes).
-    enum class BlockState : uint8_t
-    {
-        kIdle,       // not processed (yet), or skipped without signal or sources
-        kFaded,      // the fader stage ran
-        kSilenced,   // muted, or another channel of the domain soloed
-    };
-    BlockState blockState_ = BlockState::kIdle;
 };

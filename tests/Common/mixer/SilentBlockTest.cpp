@@ -59,7 +59,9 @@ TEST(SilentBlocks, AnEffectsTailIsHeardInTheSilenceAfterItsInput)
     EXPECT_NEAR(left[110], 1.0f, 1e-6);
     for (size_t i = 0; i < left.size(); ++i)
         if (i != 110)
+        {
             EXPECT_EQ(left[i], 0.0f) << i;
+        }
 }
 
 // A block whose only signal is its last frame of bleed: the
@@ -102,6 +104,68 @@ TEST(SilentBlocks, AnOutputLeftWithoutSourcesIsClearedByTheNewOrder)
             ASSERT_EQ(rig.out(0).data[i], 0.0f) << "block " << block << " frame " << i;
             ASSERT_EQ(rig.out(1).data[i], 0.0f) << "block " << block << " frame " << i;
         }
+    }
+}
+
+// Buses and outputs that carry nothing are left out of a block, but a channel
+// can get signal without a routing source: a dummy mic (never in the order,
+// so no bus lists it) still sends before the fader. Its bus is mixed in the
+// block that fed it, its fader stage writes the pair's right channel too,
+// and both are silent again from the next block on.
+TEST(SilentBlocks, ABusFedWithoutARoutingSourceIsHeardOnceAndCleared)
+{
+    MixerRig rig(1, 64);
+    rig.mic(0).kind = Mic::kDummy;
+    rig.mic(0).route = AuxChannel::kNoRoute;
+    rig.mic(0).sends[0].active = 1;   // pre-fader, into bus pair 0
+    rig.mic(0).sendsChanged();
+    rig.bus(0).route = 0;   // bus pair 0 to outputs 1/2
+    rig.bus(0).pan = 0.5f;  // the left bus feeds both sides
+    rig.reroute();
+    ASSERT_FALSE(rig.bus(0).hasSources);
+    ASSERT_TRUE(rig.out(0).hasSources);
+
+    rig.run(64, {{0, [](int i) { return i == 5 ? 1.0f : 0.0f; }}});
+    rig.run(128, {{0, steady(0.0f)}});
+    for (int k : {0, 1})
+    {
+        const std::vector<float>& recorded = rig.recorded[k];
+        ASSERT_EQ(recorded.size(), 192u);
+        EXPECT_GT(recorded[5], 0.1f) << "output " << k;
+        for (size_t i = 0; i < recorded.size(); ++i)
+            if (i != 5u)
+            {
+                ASSERT_EQ(recorded[i], 0.0f) << "output " << k << " frame " << i;
+            }
+    }
+    for (int k : {0, 1})
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(rig.bus(k).data[i], 0.0f) << "bus " << k << " frame " << i;
+}
+
+// An engine may write an output straight (the test instruments do) and mark
+// it as having sources inside the block, after the order was made: the
+// output plays what was written once, and is silent in the blocks after.
+TEST(SilentBlocks, AnOutputWrittenStraightIsClearedAfterItsBlock)
+{
+    MixerRig rig(1, 64);
+    rig.mic(0).route = AuxChannel::kNoRoute;
+    rig.reroute();
+    ASSERT_FALSE(rig.out(2).hasSources);
+    rig.mixer.endBlock(64);
+    rig.out(2).hasSources = 1;
+    rig.out(3).hasSources = 1;
+    rig.out(2).data[7] = 0.5f;
+    rig.out(3).data[9] = 0.25f;
+    rig.mixer.process(64);
+    EXPECT_EQ(rig.out(2).data[7], 0.5f);
+    EXPECT_EQ(rig.out(3).data[9], 0.25f);
+    for (int block = 0; block < 2; ++block)
+    {
+        rig.runBlock({});
+        for (int k : {2, 3})
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(rig.out(k).data[i], 0.0f) << "block " << block << " output " << k << " frame " << i;
     }
 }
 
