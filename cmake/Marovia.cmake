@@ -81,8 +81,11 @@ endfunction()
 
 # A library reads the shared standard headers unless it reads JUCE's with
 # them (marovia_juce_pch), or it, or a library it links, defines macros
-# the system's headers read; hence the decision waits until its folder has
-# been read.
+# the system's headers read, or it optimises harder than the project
+# (MAROVIA_OWN_OPTIMISATION): a header precompiled at the project's level
+# carries that level, and the push/pop option pragmas of an intrinsics
+# header read after it put the rest of the file, and of its unity batch,
+# back to it. Hence the decision waits until its folder has been read.
 function(_marovia_library_pch name)
   get_target_property(own ${name} PRECOMPILE_HEADERS)
   get_target_property(definitions ${name} COMPILE_DEFINITIONS)
@@ -92,7 +95,8 @@ function(_marovia_library_pch name)
     list(APPEND system_definitions ${definitions})
   endif()
   get_target_property(reused ${name} PRECOMPILE_HEADERS_REUSE_FROM)
-  if(NOT own AND NOT reused AND NOT system_definitions)
+  get_target_property(own_optimisation ${name} MAROVIA_OWN_OPTIMISATION)
+  if(NOT own AND NOT reused AND NOT system_definitions AND NOT own_optimisation)
     _marovia_read_shared_pch(${name} marovia_std_pch)
   endif()
 endfunction()

@@ -7,10 +7,8 @@
 #include "TargetVector.h"
 #include "TextStream.h"
 
-// The builtin, not <immintrin.h>: the intrinsics header's option pragmas,
-// read after the shared precompiled header, put the rest of the translation
-// unit (and of its unity batch) back to the header's -O2, so the block loops
-// of this library were no longer vectorised.
+// The pause instruction as a builtin: the intrinsics header would bring its
+// option pragmas into this library's unity batch for one instruction.
 #if defined(__x86_64__) || defined(__i386__)
 #define MAROVIA_CPU_PAUSE() __builtin_ia32_pause()
 #else
