@@ -808,7 +808,7 @@ void CMixer::createEffectKnobs()
         const bool outside = i >= 10 && i <= 15;
         if (outside && !source_.conveniences)
             continue;
-        CViewContainer* container = outside ? host_.mainContainer() : effectRow_;
+        CViewContainer* container = outside ? host_.builderContainer() : effectRow_;
         if (!container)
             continue;
         const CRect r = outside ? CRect(50 * i - 200, -6, 50 * i - 200 + w, -6 + w) : CRect(0, 0, w, w);
@@ -948,11 +948,11 @@ void CMixer::rebuildEffectRow()
     }
 }
 
-void CMixer::releaseEditorKnobs()
+void CMixer::removeBuilderControls()
 {
     if (!source_.conveniences)
         return;
-    CViewContainer* container = host_.mainContainer();
+    CViewContainer* container = host_.builderContainer();
     auto& knobs = host_.effectKnobs();
     auto& labels = host_.effectLabels();
     for (int32_t i = 10; i <= 15; ++i) {
