@@ -82,7 +82,14 @@ public:
         return dynamic_cast<EditorParameterBase*>(editor.findParameter(id));
     }
     uint32_t ticks() override { return editor.clock(); }
-    CViewContainer* builderContainer() override { return editor.getPresetBuilder(); }
+    // The preset builder panel; the frame while there is none ("Conveniences"
+    // switched on after the views were built).
+    CViewContainer* builderContainer() override
+    {
+        if (CPresetBuilder* panel = editor.getPresetBuilder())
+            return panel;
+        return editor.getFrame();
+    }
     std::array<CRCAnimKnob*, 18>& effectKnobs() override { return knobs; }
     std::array<Label*, 18>& effectLabels() override { return labels; }
     void refreshEffectControls() override { editor.refreshControllerSlots(); }

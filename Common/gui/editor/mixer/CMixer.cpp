@@ -952,14 +952,16 @@ void CMixer::removeBuilderControls()
 {
     if (!source_.conveniences)
         return;
-    CViewContainer* container = host_.builderContainer();
     auto& knobs = host_.effectKnobs();
     auto& labels = host_.effectLabels();
+    // Each leaves the container it was put in.
+    auto remove = [](CView* view) {
+        if (CViewContainer* container = view ? view->getParentView() : nullptr)
+            container->removeView(view);
+    };
     for (int32_t i = 10; i <= 15; ++i) {
-        if (container && knobs[size_t(i)])
-            container->removeView(knobs[size_t(i)]);
-        if (container && labels[size_t(i)])
-            container->removeView(labels[size_t(i)]);
+        remove(knobs[size_t(i)]);
+        remove(labels[size_t(i)]);
         knobs[size_t(i)] = nullptr;
         labels[size_t(i)] = nullptr;
     }
