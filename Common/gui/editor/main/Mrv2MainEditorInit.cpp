@@ -18,6 +18,8 @@
 #include "ProviderDatabase.h"
 #include "PathUtil.h"
 #include "Parse.h"
+#include "PresetBuilder.h"
+#include "RightClickControls.h"
 #include "MVSongMidiTrack.h"
 #include "MRV2SongMidiTrack.h"
 #include "SongTrackLink.h"
@@ -60,6 +62,11 @@ public:
     void stopAndRewind(bool) override { editor.stopAndRewind(false); }
     void setArmedWhileStopped(bool armed) override { editor.setArmedWhileStopped(armed); }
     void songChanged() override { editor.markSongChanged(); }
+    CControl* builderField(int32_t id, ParamIndex* shown) override
+    {
+        CPresetBuilder* panel = editor.getPresetBuilder();
+        return panel ? panel->builderField(id, shown) : nullptr;
+    }
 
 private:
     Mrv2MainEditor& editor;

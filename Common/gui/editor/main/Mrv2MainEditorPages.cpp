@@ -19,6 +19,7 @@
 #include "EditorParameters.h"
 #include "Mixer.h"
 #include "Mrv2MainEditor.h"
+#include "PresetBuilder.h"
 #include "KitPieces.h"
 #include "Zod2Idiz.h"
 
@@ -81,7 +82,14 @@ public:
         return dynamic_cast<EditorParameterBase*>(editor.findParameter(id));
     }
     uint32_t ticks() override { return editor.clock(); }
-    CViewContainer* mainContainer() override { return editor.getFrame(); }
+    // The preset builder panel; the frame while there is none ("Conveniences"
+    // switched on after the views were built).
+    CViewContainer* builderContainer() override
+    {
+        if (CPresetBuilder* panel = editor.getPresetBuilder())
+            return panel;
+        return editor.getFrame();
+    }
     std::array<CRCAnimKnob*, 18>& effectKnobs() override { return knobs; }
     std::array<Label*, 18>& effectLabels() override { return labels; }
     void refreshEffectControls() override { editor.refreshControllerSlots(); }
@@ -185,7 +193,7 @@ void Mrv2MainEditor::removeMixerView()
         return;
     CMixer* view = mixerView;
     mixerView = nullptr;
-    view->releaseEditorKnobs();
+    view->removeBuilderControls();
     if (CViewContainer* page = pages[kMixerPage])
         page->removeView(view);
     // The slot knobs went with the page's effect row.

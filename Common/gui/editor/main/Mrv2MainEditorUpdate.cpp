@@ -24,6 +24,7 @@
 #include "EditorDialogs.h"
 #include "EditorPages.h"
 #include "EditorDatabase.h"
+#include "EditorParameters.h"
 #include "KitLayout.h"
 #include "LibraryScan.h"
 #include "Log.h"
@@ -185,6 +186,14 @@ void Mrv2MainEditor::periodicUpdate()
     if (mixerView)
         mixerView->updateMeters();
     serveProgramChanges();
+    // Values that MIDI learn or the host's automation set off this thread:
+    // the controls showing them (the mixer's strips, the preset builder's
+    // fields) follow here.
+    if (instrument && isBuilt() && isEditorOpen())
+        instrument->registry().forEach([](int32_t, MLParameterBase& parameter) {
+            if (auto* shown = dynamic_cast<EditorParameterBase*>(&parameter); shown && shown->isDirty())
+                shown->refreshDirty();
+        });
     if (!getModalPage())
         servePresetMenus();
     if (programChanged.exchange(false, std::memory_order_acq_rel) && isBuilt() && isEditorOpen()) {

@@ -808,7 +808,7 @@ void CMixer::createEffectKnobs()
         const bool outside = i >= 10 && i <= 15;
         if (outside && !source_.conveniences)
             continue;
-        CViewContainer* container = outside ? host_.mainContainer() : effectRow_;
+        CViewContainer* container = outside ? host_.builderContainer() : effectRow_;
         if (!container)
             continue;
         const CRect r = outside ? CRect(50 * i - 200, -6, 50 * i - 200 + w, -6 + w) : CRect(0, 0, w, w);
@@ -948,18 +948,20 @@ void CMixer::rebuildEffectRow()
     }
 }
 
-void CMixer::releaseEditorKnobs()
+void CMixer::removeBuilderControls()
 {
     if (!source_.conveniences)
         return;
-    CViewContainer* container = host_.mainContainer();
     auto& knobs = host_.effectKnobs();
     auto& labels = host_.effectLabels();
+    // Each leaves the container it was put in.
+    auto remove = [](CView* view) {
+        if (CViewContainer* container = view ? view->getParentView() : nullptr)
+            container->removeView(view);
+    };
     for (int32_t i = 10; i <= 15; ++i) {
-        if (container && knobs[size_t(i)])
-            container->removeView(knobs[size_t(i)]);
-        if (container && labels[size_t(i)])
-            container->removeView(labels[size_t(i)]);
+        remove(knobs[size_t(i)]);
+        remove(labels[size_t(i)]);
         knobs[size_t(i)] = nullptr;
         labels[size_t(i)] = nullptr;
     }

@@ -124,8 +124,9 @@ public:
     virtual EditorParameterBase* parameter(int32_t id) = 0;
     // The editor's millisecond tick.
     virtual uint32_t ticks() = 0;
-    // Where the knobs of preset parameters 10 to 15 go.
-    virtual VSTGUI::CViewContainer* mainContainer() = 0;
+    // Where the knobs of preset parameters 10 to 15 go: the preset builder
+    // panel (none: they are not made).
+    virtual VSTGUI::CViewContainer* builderContainer() = 0;
     // The editor's effect knobs and their labels (it owns the entries).
     virtual std::array<CRCAnimKnob*, 18>& effectKnobs() = 0;
     virtual std::array<Label*, 18>& effectLabels() = 0;
@@ -192,7 +193,10 @@ public:
     const std::array<uint32_t, 4>& selectedChannelMask();
     const std::array<uint32_t, 4>& selectedStripMask();
     void rebuildEffectRow();
-    void releaseEditorKnobs();
+    // With "Conveniences": the knobs and labels of preset parameters 10 to
+    // 15 leave the preset builder panel (which destroys them) and the
+    // editor's entries are cleared. Before the page goes.
+    void removeBuilderControls();
     // Routes a strip's channels to output pair `pair` through the mixer's
     // hand-over (the audio thread takes the route with its next block) and
     // shows the pair's number on the strip's output menu.

@@ -105,6 +105,46 @@ void EditorParameter<Editor>::setControlValue(CControl* shown, float value, bool
         shown->invalid();
 }
 
+template <class Editor>
+CControl* EditorParameter<Editor>::builderControl(const Index& index) const
+{
+    const int32_t id = builderId();
+    if (id <= 0 || !editor)
+        return nullptr;
+    ParamIndex shown;
+    CControl* field = editor->builderField(id, &shown);
+    if (!field)
+        return nullptr;
+    const std::array<int32_t, 4> a{index.ix1, index.ix2, index.ix3, index.ix4};
+    const std::array<int32_t, 4> b{shown.ix1, shown.ix2, shown.ix3, shown.ix4};
+    for (int32_t i = 0; i < targetWidth() && i < 4; ++i)
+        if (a[size_t(i)] != b[size_t(i)])
+            return nullptr;
+    return field;
+}
+
+template <class Editor>
+void EditorParameter<Editor>::showInBuilder(bool changed, float value, const Index& index, bool redraw) const
+{
+    CControl* field = builderControl(index);
+    if (!field)
+        return;
+    if (changed)
+        field->setValue(function().toNormalized(value));
+    if (redraw)
+        field->invalid();
+}
+
+template <class Editor>
+void EditorParameter<Editor>::refreshBuilder() const
+{
+    const int32_t id = builderId();
+    ParamIndex shown;
+    if (id <= 0 || !editor || !editor->builderField(id, &shown) || !accepts(shown))
+        return;
+    showInBuilder(true, getTargetValue(shown), shown, true);
+}
+
 template class EditorParameter<ParameterEditor>;
 
 // --- ChannelParam ------------------------------------------------------------------------
@@ -681,6 +721,25 @@ std::string EffectParam::displayName(const Index& index) const
     return name + "Parameter " + std::to_string(index.ix3 + 1) + "<NA>";
 }
 
+void EffectParam::setValue(float value, const Index& index, int32_t flags)
+{
+    if (!findInsertEngine(index))
+        return;
+    setTargetValue(value, index);
+    if (!onGuiThread()) {
+        markDirty();
+        return;
+    }
+    if (isEditorOpen())
+        showBuilderValue(value, index, flags != 0);
+}
+
+void EffectParam::refresh(const Index& index)
+{
+    if (accepts(index) && isEditorOpen())
+        showBuilderValue(getTargetValue(index), index, true);
+}
+
 void EffectParam::setTargetValue(float value, const Index& index)
 {
     if (EffectDSP* engine = findInsertEngine(index))
@@ -813,7 +872,11 @@ void PadParam::setValue(float value, const Index& index, int32_t flags)
         markDirty();
         return;
     }
-    EditorParam::setValue(value, index, flags);
+    const bool open = isEditorOpen();
+    const bool changed = open && !(getTargetValue(index) == value);
+    setTargetValue(value, index);
+    if (open)
+        showValue(changed, value, index, flags != 0);
 }
 
 float PadParam::getTargetValue(const Index& index) const

@@ -96,6 +96,11 @@ public:
     // The record button pressed while the song stands (GUI thread).
     virtual void setArmedWhileStopped(bool /*armed*/) {}
     virtual void songChanged() {}
+    // The preset builder panel's number field of a parameter id and the
+    // target it shows (the panel's instrument and articulation, its channel,
+    // its insert or its send), or none: no panel, or nothing of that kind
+    // selected in it. GUI thread.
+    virtual VSTGUI::CControl* builderField(int32_t /*parameterId*/, ParamIndex* /*shown*/) { return nullptr; }
 };
 
 // The instrument's parts the parameters write.
@@ -201,6 +206,7 @@ public:
     {
         if (!isEditorOpen() || !takeDirty())
             return;
+        refreshBuilder();
         const int32_t first = countFirst(Index{});
         if (first <= 0) {
             refresh(Index{});
@@ -209,6 +215,20 @@ public:
         for (int32_t i = 0; i < first; ++i)
             refresh(Index{i, 0, 0, 0});
     }
+
+    // The registry id of the preset builder's field that shows this kind of
+    // parameter (0: the panel shows none).
+    virtual int32_t builderId() const { return 0; }
+    // How many of the index numbers name one target (the channel; the pad
+    // and articulation; those and the microphone...).
+    virtual int32_t targetWidth() const { return 1; }
+    // The panel's field while the panel shows the target of an index, or none.
+    VSTGUI::CControl* builderControl(const Index& index) const;
+    // Moves the panel's field to a value of that target when it changed;
+    // the field reads its text through the parameter.
+    void showInBuilder(bool changed, float value, const Index& index, bool redraw) const;
+    // The panel's field shows its target's present value again.
+    void refreshBuilder() const;
 
     virtual bool isEditorOpen() const { return editor && editor->isEditorOpen(); }
     // Moves a control to the value's normalized position.
@@ -354,13 +374,17 @@ public:
     int32_t channelNumber(const Index& index) const override { return index.ix1; }
     VSTGUI::CControl* control(const Index&) const override { return nullptr; }
     // The preset builder panel shows these; without it nothing is shown.
-    void showValue(bool, float, const Index&, bool) override {}
+    void showValue(bool changed, float value, const Index& index, bool redraw) override
+    {
+        showInBuilder(changed, value, index, redraw);
+    }
 };
 
 class OCVolParam : public OutChannelParam
 {
 public:
     OCVolParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamOutVolume; }
     float readTarget(const OutChannel& channel, const Index&) const override;
     void writeTarget(float value, OutChannel& channel, const Index&) override;
     bool keepsPairRatio() const override { return true; }
@@ -371,6 +395,7 @@ class OCVolRParam : public OutChannelParam
 {
 public:
     OCVolRParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamOutRightVolume; }
     float readTarget(const OutChannel& channel, const Index&) const override;
     void writeTarget(float value, OutChannel& channel, const Index&) override;
     float getTargetValue(const Index& index) const override;
@@ -380,6 +405,7 @@ class OCPanParam : public OutChannelParam
 {
 public:
     OCPanParam(ParameterEditor* editor, ParameterTargets targets, std::string name = "Pan", std::string key = "pan");
+    int32_t builderId() const override { return kParamOutPan; }
     float readTarget(const OutChannel& channel, const Index&) const override;
     void writeTarget(float value, OutChannel& channel, const Index&) override;
 };
@@ -388,6 +414,7 @@ class OCPanRParam : public OCPanParam
 {
 public:
     OCPanRParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamOutPanRight; }
     float readTarget(const OutChannel& channel, const Index&) const override;
     void writeTarget(float value, OutChannel& channel, const Index&) override;
     float getTargetValue(const Index& index) const override;
@@ -400,6 +427,7 @@ public:
     using OutChannelParam::OutChannelParam;
     int32_t countFirst(const Index&) const override { return 96; }
     int32_t countSecond(const Index&) const override { return 16; }
+    int32_t targetWidth() const override { return 2; }
     bool accepts(const Index& index) const override;
     std::string displayName(const Index& index) const override;
 };
@@ -408,6 +436,7 @@ class PBSendParam : public PBAuxParam
 {
 public:
     PBSendParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamSend; }
     float readTarget(const OutChannel& channel, const Index& index) const override;
     void writeTarget(float value, OutChannel& channel, const Index& index) override;
 };
@@ -429,6 +458,7 @@ class PBMicFadeParam : public PBMicParam
 {
 public:
     PBMicFadeParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamMicFade; }
     float readChannel(const OutChannel& channel, const Index&) const override;
     void writeChannel(float value, OutChannel& channel, const Index&) override;
 };
@@ -437,6 +467,7 @@ class PBMicBleedParam : public PBMicParam
 {
 public:
     PBMicBleedParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamMicBleed; }
     float readChannel(const OutChannel& channel, const Index&) const override;
     void writeChannel(float value, OutChannel& channel, const Index&) override;
 };
@@ -445,7 +476,9 @@ class PBSendBleedParam : public PBMicParam
 {
 public:
     PBSendBleedParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamSendBleed; }
     int32_t countSecond(const Index&) const override { return 16; }
+    int32_t targetWidth() const override { return 2; }
     bool accepts(const Index& index) const override;
     std::string displayName(const Index& index) const override;
     float readChannel(const OutChannel& channel, const Index& index) const override;
@@ -481,8 +514,17 @@ public:
     bool accepts(const Index& index) const override;
     std::string displayName(const Index& index) const override;
     VSTGUI::CControl* control(const Index&) const override { return nullptr; }
+    int32_t builderId() const override { return kParamEffect; }
+    int32_t targetWidth() const override { return 3; }
+    void setValue(float value, const Index& index, int32_t flags) override;
+    void refresh(const Index& index) override;
     void setTargetValue(float value, const Index& index) override;
     float getTargetValue(const Index& index) const override;
+    // The panel's insert parameter field, when it shows this slot's parameter.
+    void showBuilderValue(float value, const Index& index, bool redraw) const
+    {
+        showInBuilder(true, value, index, redraw);
+    }
 
     // The chain effect behind an index, or none.
     class EffectDSP* findInsertEngine(const Index& index) const;
@@ -526,9 +568,15 @@ public:
     bool accepts(const Index& index) const override;
     std::string displayName(const Index& index) const override;
     VSTGUI::CControl* control(const Index&) const override { return nullptr; }
+    int32_t targetWidth() const override { return 2; }
     void setValue(float value, const Index& index, int32_t flags) override;
     void setTargetValue(float value, const Index& index) override;
     float getTargetValue(const Index& index) const override;
+    // Shows a value set on the GUI thread in the preset builder panel.
+    virtual void showValue(bool changed, float value, const Index& index, bool redraw)
+    {
+        showInBuilder(changed, value, index, redraw);
+    }
 
     virtual float readPad(const Pad& pad, const Index& index) const = 0;
     virtual void writePad(float value, Pad& pad, const Index& index) = 0;
@@ -547,6 +595,7 @@ class PadPitchParam : public PadParam
 {
 public:
     PadPitchParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamPadPitch; }
     float baseRatio(int32_t position) const;
     float readPad(const Pad& pad, const Index&) const override;
     void writePad(float value, Pad& pad, const Index&) override;
@@ -557,6 +606,7 @@ class PadSwellParam : public PadParam
 {
 public:
     PadSwellParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamPadSwell; }
     float readPad(const Pad& pad, const Index&) const override;
     void writePad(float value, Pad& pad, const Index&) override;
 };
@@ -566,6 +616,7 @@ class PadEnvEnableParam : public PadParam
 {
 public:
     PadEnvEnableParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamPadEnvEnable; }
     float readPad(const Pad& pad, const Index&) const override;
     void writePad(float value, Pad& pad, const Index&) override;
 };
@@ -576,6 +627,7 @@ class PadEnvTrigParam : public PadParam
 {
 public:
     PadEnvTrigParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamPadEnvTrig; }
     float readPad(const Pad& pad, const Index&) const override;
     void writePad(float value, Pad& pad, const Index&) override;
 };
@@ -604,6 +656,7 @@ class PadReleaseParam : public PadRatioCtrldParam
 {
 public:
     PadReleaseParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamPadRelease; }
     float readPad(const Pad& pad, const Index&) const override;
     void writePad(float value, Pad& pad, const Index&) override;
 };
@@ -613,6 +666,7 @@ class PadHoldParam : public PadRatioCtrldParam
 {
 public:
     PadHoldParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamPadHold; }
     float readPad(const Pad& pad, const Index&) const override;
     void writePad(float value, Pad& pad, const Index&) override;
 };
@@ -634,18 +688,21 @@ class PadAttackParam : public PadEnvelopeParam
 {
 public:
     PadAttackParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamPadAttack; }
 };
 
 class PadDecayParam : public PadEnvelopeParam
 {
 public:
     PadDecayParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamPadDecay; }
 };
 
 class PadSustainParam : public PadEnvelopeParam
 {
 public:
     PadSustainParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamPadSustain; }
 };
 
 // The sample start offset, -0.2 to +0.2 s.
@@ -653,6 +710,7 @@ class PadOffsetParam : public PadEnvelopeParam
 {
 public:
     PadOffsetParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamPadOffset; }
 };
 
 // A pad setting of one microphone (ix3) of the articulation.
@@ -661,6 +719,7 @@ class PadMicParam : public PadParam
 public:
     using PadParam::PadParam;
     int32_t countThird(const Index& index) const override;
+    int32_t targetWidth() const override { return 3; }
     bool accepts(const Index& index) const override;
     std::string displayName(const Index& index) const override;
 };
@@ -671,6 +730,7 @@ class BleedParam : public PadMicParam
 {
 public:
     BleedParam(ParameterEditor* editor, ParameterTargets targets);
+    int32_t builderId() const override { return kParamBleed; }
     float readPad(const Pad& pad, const Index& index) const override;
     void writePad(float value, Pad& pad, const Index& index) override;
 };

@@ -234,6 +234,24 @@ CRCEdit* CPresetBuilder::parameterEdit(int32_t id) const
     return id >= kFirstParameter && id <= kLastParameter ? editors[size_t(id - kFirstParameter)] : nullptr;
 }
 
+CRCEdit* CPresetBuilder::builderField(int32_t id, ParamIndex* shown)
+{
+    CRCEdit* edit = parameterEdit(id);
+    if (!edit)
+        return nullptr;
+    bool showing = channelId >= 0;
+    if (id <= kLastSamplerParameter)
+        showing = instrument >= 0;
+    else if (id == kBleed)
+        showing = instrument >= 0 && channelId >= 0;
+    else if (id == kEffectParameter)
+        showing = channelId >= 0 && host.insertKind(channelId, insertPosition->getExternalInt()) == 6;
+    if (!showing)
+        return nullptr;
+    *shown = edit->parameterIndex();
+    return edit;
+}
+
 // --- construction -----------------------------------------------------------------------------
 
 void CPresetBuilder::build(BitmapCache& images)

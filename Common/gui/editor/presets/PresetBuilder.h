@@ -159,6 +159,11 @@ public:
     Label* sendStateLabel() const { return sendState; }
     // The number field of a parameter id (8-27), or none.
     CRCEdit* parameterEdit(int32_t id) const;
+    // The field of a parameter id while the panel shows a target for it, and
+    // that target: a sampler parameter needs the current instrument, a mixer
+    // parameter the current channel, "Bleed" both, the effect parameter a
+    // Consolio effect at the insert position. None otherwise.
+    CRCEdit* builderField(int32_t id, ParamIndex* shown);
 
     struct TargetRow
     {

@@ -82,7 +82,7 @@ public:
     CControlListener* controlListener() override { return this; }
     EditorParameterBase* parameter(int32_t) override { return nullptr; }
     uint32_t ticks() override { return 1000; }
-    CViewContainer* mainContainer() override { return main; }
+    CViewContainer* builderContainer() override { return main; }
     std::array<CRCAnimKnob*, 18>& effectKnobs() override { return knobs; }
     std::array<Label*, 18>& effectLabels() override { return labels; }
     void valueChanged(CControl*) override {}

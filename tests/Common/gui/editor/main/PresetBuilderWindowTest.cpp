@@ -6,17 +6,20 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../EditorHostEntry.h"
 #include "Buttons.h"
 #include "CFrame.h"
+#include "EditorParameters.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
 #include "PixelProbe.h"
 #include "Mrv2MainEditor.h"
 #include "Position.h"
 #include "PresetBuilder.h"
+#include "RightClickControls.h"
 #include "CTextEdit.h"
 #include "SelectionButtons.h"
 #include "TestHost.h"
@@ -128,4 +131,74 @@ TEST_F(BuilderInWindow, TheCornerZoneShowsThePanelOnTopAndHidesItAgain)
     ASSERT_TRUE(open());
     ASSERT_NE(editor()->getPresetBuilder(), nullptr);
     EXPECT_FALSE(editor()->getPresetBuilder()->isVisible());
+}
+
+// With "Conveniences" the knobs of controller slots 10 to 15 lie in the panel
+// while the mixer page lasts; when the page goes they leave the panel, and a
+// new page puts its own there.
+TEST_F(BuilderInWindow, ControllerSlotsTenToFifteenLiveInThePanelWhileTheMixerPageLasts)
+{
+    editor()->setConveniences(true);
+    ASSERT_TRUE(open());
+    CPresetBuilder* panel = editor()->getPresetBuilder();
+    ASSERT_NE(panel, nullptr);
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    ASSERT_NE(editor()->getMixerView(), nullptr);
+    auto slotKnobs = [panel] {
+        std::vector<int32_t> slots;
+        for (int32_t i = 0; i < panel->getNbViews(); ++i)
+            if (auto* knob = dynamic_cast<CRCAnimKnob*>(panel->getView(i)); knob && knob->getTag() % 2048 == 29)
+                slots.push_back(knob->getTag() / 2048);
+        return slots;
+    };
+    const std::vector<int32_t> tenToFifteen{10, 11, 12, 13, 14, 15};
+    EXPECT_EQ(slotKnobs(), tenToFifteen);
+    for (int32_t slot : tenToFifteen) {
+        ASSERT_NE(editor()->controllerControl(slot), nullptr) << slot;
+        EXPECT_EQ(editor()->controllerControl(slot)->getParentView(), static_cast<CView*>(panel)) << slot;
+    }
+    ASSERT_NE(editor()->controllerControl(3), nullptr);
+    EXPECT_NE(editor()->controllerControl(3)->getParentView(), static_cast<CView*>(panel)) << "the effect row's";
+
+    const int32_t views = panel->getNbViews();
+    editor()->hideMixerPage(true);
+    EXPECT_EQ(editor()->getMixerView(), nullptr);
+    EXPECT_TRUE(slotKnobs().empty());
+    EXPECT_EQ(panel->getNbViews(), views - 12) << "the six knobs and their labels";
+    for (int32_t slot : tenToFifteen)
+        EXPECT_EQ(editor()->controllerControl(slot), nullptr) << slot;
+
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    EXPECT_EQ(slotKnobs(), tenToFifteen) << "the new page's knobs, one set";
+    EXPECT_EQ(panel->getNbViews(), views);
+}
+
+// The host's automation sets the volume of the channel the panel shows on
+// its own thread: the field stays until the editor's next periodic update.
+TEST_F(BuilderInWindow, TheEditorsUpdateMovesAFieldWhoseTargetAnotherThreadChanged)
+{
+    editor()->setConveniences(true);
+    ASSERT_TRUE(open());
+    CPresetBuilder* panel = editor()->getPresetBuilder();
+    ASSERT_NE(panel, nullptr);
+    int32_t snare = -1;
+    for (int32_t i = 0; i < panel->channelButtonCount(); ++i)
+        if (panel->channelButtonAt(i)->getText() == "Snare")
+            snare = panel->channelIdOfButton(i);
+    ASSERT_GE(snare, 0);
+    ASSERT_NE(panel->channelMenu()->setCurrentById(snare), nullptr);
+    panel->valueChanged(panel->channelMenu());
+    ASSERT_EQ(panel->currentChannel(), snare);
+
+    MLParameterBase* volume = editor()->findParameter(kParamOutVolume);
+    ASSERT_NE(volume, nullptr);
+    CControl* field = panel->parameterEdit(kParamOutVolume);
+    const float before = field->getValue();
+    const float position = before < 0.5f ? 0.8f : 0.2f;
+    std::thread automation([&] { volume->setNormalized(position, ParamIndex{snare}, 0); });
+    automation.join();
+    EXPECT_NEAR(volume->getNormalized(ParamIndex{snare}), position, 1e-3f);
+    EXPECT_EQ(field->getValue(), before);
+    editor()->periodicUpdate();
+    EXPECT_NEAR(field->getValue(), position, 1e-3f);
 }

@@ -42,7 +42,7 @@ public:
         return static_cast<EditorParameterBase*>(registry.findEditorParameterById(id));
     }
     uint32_t ticks() override { return now; }
-    CViewContainer* mainContainer() override { return main; }
+    CViewContainer* builderContainer() override { return main; }
     std::array<CRCAnimKnob*, 18>& effectKnobs() override { return knobs; }
     std::array<Label*, 18>& effectLabels() override { return labels; }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -31,6 +32,10 @@ public:
     }
     VSTGUI::CControl* micFadeControl(int32_t) override { return nullptr; }
     VSTGUI::CControl* relayKnob(int32_t) override { return nullptr; }
+    VSTGUI::CControl* builderField(int32_t parameterId, ParamIndex* shown) override
+    {
+        return builder ? builder(parameterId, shown) : nullptr;
+    }
 
     VSTGUI::CControl* addControl(int32_t parameterId, int32_t strip)
     {
@@ -42,6 +47,8 @@ public:
     bool open = true;
     bool mixerView = true;
     std::thread::id guiThread = std::this_thread::get_id();
+    // The preset builder panel's fields, when a test has one.
+    std::function<VSTGUI::CControl*(int32_t, ParamIndex*)> builder;
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<VSTGUI::CControl>> controls;
 };
 

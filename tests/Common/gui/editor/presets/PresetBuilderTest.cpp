@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../params/ParameterFixture.h"
@@ -18,7 +19,10 @@
 #include "HeadlessFrame.h"
 #include "Label.h"
 #include "ParameterRegistry.h"
+#include "Pad.h"
 #include "PixelProbe.h"
+#include "PosHolder.h"
+#include "Position.h"
 #include "PresetBuilder.h"
 #include "PresetParamUser.h"
 #include "RightClickControls.h"
@@ -54,7 +58,10 @@ public:
     }
     std::vector<std::string> busChannelNames() override { return numbered("Bus "); }
     std::vector<std::string> outputChannelNames() override { return numbered("Out "); }
-    int32_t insertKind(int32_t, int32_t) override { return -1; }
+    int32_t insertKind(int32_t channel, int32_t position) override
+    {
+        return channel == consolioChannel && position == 0 ? kEffectChainType : -1;
+    }
     std::string effectParameterName(int32_t, int32_t, int32_t) override { return {}; }
     SendState sendState(int32_t, int32_t) override { return SendState::kOff; }
     MLParameterBase* parameter(int32_t id) override { return registry.findEditorParameterById(id); }
@@ -90,6 +97,7 @@ public:
     ParameterRegistry& registry;
     PresetParamUser& model;
     std::vector<std::string> pieces{"Kick", "Snare", "HiHat"};
+    int32_t consolioChannel = -1;   // a Consolio effect in its insert slot 0
     std::vector<LearnMenu> learnMenus;
     int knobRefreshes = 0;
     int valueRefreshes = 0;
@@ -452,4 +460,137 @@ TEST_F(PresetBuilderPanel, ShowSelectionBringsBackTheChannelsAndInsertOfARow)
             on.push_back(panel->channelIdOfButton(i));
     EXPECT_EQ(on, (std::vector<int32_t>{1, 4}));
     EXPECT_EQ(panel->parameterEdit(19)->parameterIndex(), (ParamIndex{1, 0, 0, 0}));
+}
+
+namespace {
+
+// The panel over a kit of two pieces with three articulations each, with the
+// pad, bleed, send and insert parameters it shows bound to its fields, and an
+// editor that asks the panel for them. Snare's channel has a Consolio effect
+// in insert slot 0.
+class BuilderFieldsFollow : public PresetBuilderPanel
+{
+protected:
+    BuilderFieldsFollow()
+    {
+        for (const char* name : {"Kick", "Snare"}) {
+            auto* position = new Position(name, std::nullopt);
+            for (const char* articulation : {"Hit", "Rim", "Flam"}) {
+                pads.push_back(std::make_unique<Pad>(rig.set, nullptr, nullptr, nullptr));
+                PadEntry entry;
+                entry.articulation = entry.padName = articulation;
+                entry.pad = pads.back().get();
+                position->padEntries.push_back(entry);
+            }
+            positions.append(position);
+        }
+        targets.positions = &positions;
+        registry.add(kParamPadSwell, std::make_unique<PadSwellParam>(&editor, targets));
+        registry.add(kParamBleed, std::make_unique<BleedParam>(&editor, targets));
+        registry.add(kParamSend, std::make_unique<PBSendParam>(&editor, targets));
+        registry.add(kParamEffect, std::make_unique<EffectParam>(&editor, targets));
+        addChainEffect(*rig.mixer.getAnyChannel(1), 0);
+        host.consolioChannel = 1;
+        // The fields take their parameters when they are made.
+        frame->removeView(panel);
+        panel = new CPresetBuilder(host, CRect(0, 50, kPanelWidth, 50 + kPanelHeight), images);
+        frame->addView(panel);
+        editor.builder = [this](int32_t id, ParamIndex* shown) -> CControl* { return panel->builderField(id, shown); };
+        // Nothing selected: no field shows a target.
+        for (int32_t id = kParamPadPitch; id <= kParamSendBleed; ++id)
+            if (ParamIndex shown; panel->builderField(id, &shown))
+                unselectedFields.push_back(id);
+        // Shown: Snare's Rim, Snare's channel, its send 1 and parameter 3 of its insert.
+        choose(panel->instrumentMenu(), 1);
+        choose(panel->articulationMenu(), 1);
+        chooseChannel("Snare");
+        typeInto(panel->parameterIndexEdit(), 2);
+    }
+    ~BuilderFieldsFollow() override
+    {
+        editor.builder = nullptr;
+        positions.clear();
+    }
+
+    // A position away from the present one.
+    static float awayFrom(float position) { return position < 0.5f ? 0.8f : 0.2f; }
+
+    PosHolder positions;
+    std::vector<std::unique_ptr<Pad>> pads;
+    std::vector<int32_t> unselectedFields;
+};
+
+}  // namespace
+
+// A learned controller or the host's automation sets a parameter elsewhere:
+// the panel's field moves when it shows that very target, and only then.
+TEST_F(BuilderFieldsFollow, AFieldFollowsAChangeOfTheTargetItShowsAndNoOther)
+{
+    ASSERT_STREQ(panel->insertKindLabel()->getText(), "Consolio");
+    struct Case
+    {
+        int32_t id;
+        ParamIndex index;
+        bool follows;
+        const char* what;
+    };
+    const Case cases[] = {
+        {kParamOutVolume, {1}, true, "the channel's volume"},
+        {kParamOutVolume, {0}, false, "another channel's volume"},
+        {kParamPadSwell, {1, 1}, true, "the articulation's swell"},
+        {kParamPadSwell, {0, 1}, false, "another instrument's swell"},
+        {kParamPadSwell, {1, 2}, false, "another articulation's swell"},
+        {kParamBleed, {1, 1, 1}, true, "the bleed into the channel's microphone"},
+        {kParamBleed, {1, 1, 4}, false, "the bleed into another microphone"},
+        {kParamSend, {1, 0}, true, "the send shown"},
+        {kParamSend, {1, 3}, false, "another send of the channel"},
+        {kParamEffect, {1, 0, 2}, true, "the insert parameter shown"},
+        {kParamEffect, {1, 0, 3}, false, "another parameter of the insert"},
+    };
+    for (const Case& c : cases) {
+        MLParameterBase* parameter = registry.findEditorParameterById(c.id);
+        CRCEdit* field = panel->parameterEdit(c.id);
+        ASSERT_NE(field, nullptr) << c.what;
+        ASSERT_EQ(field->parameter(), parameter) << c.what;
+        const float before = field->getValue();
+        const float position = awayFrom(parameter->getNormalized(c.index));
+        parameter->setNormalized(position, c.index, 1);
+        EXPECT_NEAR(parameter->getNormalized(c.index), position, 1e-3f) << c.what << ": the engine took it";
+        if (c.follows) {
+            EXPECT_NEAR(field->getValue(), position, 1e-3f) << c.what;
+            std::array<char, 64> text{};
+            EXPECT_EQ(field->valueToText(field->getValue()), std::string(parameter->getText(text, c.index)))
+                << c.what << ": the field reads as the parameter";
+        } else {
+            EXPECT_EQ(field->getValue(), before) << c.what;
+        }
+    }
+    EXPECT_TRUE(unselectedFields.empty()) << "before anything was selected, fields of ids such as "
+                                          << unselectedFields.front() << " followed";
+}
+
+// Off the GUI thread (the host's automation, a controller learned in the
+// audio thread's MIDI) only the engine moves; the field follows at idle.
+TEST_F(BuilderFieldsFollow, AChangeFromAnotherThreadReachesTheFieldAtIdle)
+{
+    struct Case
+    {
+        int32_t id;
+        ParamIndex index;
+    };
+    for (const Case& c : {Case{kParamOutVolume, {1}}, Case{kParamPadSwell, {1, 1}}, Case{kParamBleed, {1, 1, 1}},
+                          Case{kParamEffect, {1, 0, 2}}}) {
+        auto* parameter = static_cast<EditorParameterBase*>(registry.findEditorParameterById(c.id));
+        CRCEdit* field = panel->parameterEdit(c.id);
+        const float before = field->getValue();
+        const float position = awayFrom(before);
+        std::thread automation([&] { parameter->setNormalized(position, c.index, 0); });
+        automation.join();
+        EXPECT_NEAR(parameter->getNormalized(c.index), position, 1e-3f) << c.id;
+        EXPECT_EQ(field->getValue(), before) << c.id << ": no control is touched off the GUI thread";
+        ASSERT_TRUE(parameter->isDirty()) << c.id;
+        parameter->refreshDirty();
+        EXPECT_FALSE(parameter->isDirty());
+        EXPECT_NEAR(field->getValue(), position, 1e-3f) << c.id;
+    }
 }
