@@ -5,6 +5,8 @@
 // host's window.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "SkinTable.h"
 #include "TestEditor.h"
 #include "TestHost.h"
+#include "TestKit.h"
 #include "Zod2Idiz.h"
 
 namespace editortest {
@@ -49,6 +52,20 @@ inline constexpr auto testEditorEntry = &instrumentEntryWith<&makeTestEditor>;
 inline Zod2Idiz* instrumentOf(const testhost::TestHost& host)
 {
     return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
+}
+
+// The test kit (microphones Kick, Snare, OH and Room, with its pictures)
+// installed under root as "Test Kit", then the instrument with the main
+// editor loaded and started in the host.
+inline ::testing::AssertionResult startMainEditorOnTestKit(testhost::TestHost& host, const std::string& root)
+{
+    testkit::KitSpec spec;
+    spec.graphics = true;
+    if (!testkit::installAddOnLibrary(root, spec, "MVX2_TestKit", "Test Kit"))
+        return ::testing::AssertionFailure() << "the test kit was not installed";
+    if (!host.loadEntry(mainEditorEntry) || !host.start())
+        return ::testing::AssertionFailure() << host.error();
+    return ::testing::AssertionSuccess();
 }
 
 // "Marovia" makes the instrument see the standalone program as its host.

@@ -36,11 +36,7 @@ class MixerPageOnKit : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testkit::KitSpec spec;
-        spec.graphics = true;
-        ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
-        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
-        ASSERT_TRUE(host.start()) << host.error();
+        ASSERT_TRUE(editortest::startMainEditorOnTestKit(host, root.path()));
     }
     void TearDown() override
     {

@@ -37,11 +37,7 @@ class BuilderInWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testkit::KitSpec spec;
-        spec.graphics = true;
-        ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
-        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
-        ASSERT_TRUE(host.start()) << host.error();
+        ASSERT_TRUE(editortest::startMainEditorOnTestKit(host, root.path()));
     }
     // The window closes with the instrument.
     void TearDown() override { host.unload(); }
