@@ -605,6 +605,28 @@ TEST_F(KitPiecesOnLibrary, ARightClickOpensThePropertiesBelowThePieceAndMoveToKe
     EXPECT_EQ(view(1)->propertiesButton()->getValue(), 0.f);
 }
 
+// MIDI shown to the editor while a piece's properties are open reaches the
+// panel at its next idle: a note as itself, a controller as 128 + its number
+// (CC7 learns 135); other messages change nothing.
+TEST_F(KitPiecesOnLibrary, MidiWhileThePropertiesAreOpenReachesThePanelAsNoteOrControllerAtIdle)
+{
+    install({});
+    pieces().onKitPieceClicked(1, 0, KitPieces::kRightButton, view(1), false, -1);
+    PiecePropertyView* panel = pieces().getPropertiesView();
+    ASSERT_NE(panel, nullptr);
+    panel->showMapping(true, false);
+    struct Case
+    {
+        int32_t status, data1, shown;
+    };
+    for (const Case& c : {Case {0xB0, 7, 135}, Case {0x91, 38, 38}, Case {0xE0, 5, 38}, Case {0xB3, 4, 132}}) {
+        std::thread audio([&] { editor()->showMidiInput(c.status, c.data1); });
+        audio.join();
+        host.dispatch(effEditIdle);
+        EXPECT_EQ(panel->getShownNote(), c.shown) << std::hex << c.status << " " << std::dec << c.data1;
+    }
+}
+
 TEST_F(KitPiecesOnLibrary, AVendorNoteWithoutAKitPieceFailsTheCheckAndTheNextUpdateNamesTheLibrary)
 {
     install({});
