@@ -1,6 +1,7 @@
 #include "HttpsTransfer.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cerrno>
 #include <mutex>
@@ -12,13 +13,70 @@
 
 namespace online {
 
+namespace {
+
+// libcurl, and the two dozen libraries it brings along (TLS, Kerberos,
+// LDAP, ...), are loaded with the first online transfer rather than with the
+// instrument: a session that never goes online neither maps them nor pays
+// their start-up.
+struct CurlCalls
+{
+    CURLcode (*globalInit)(long);
+    CURL* (*easyInit)();
+    void (*easyCleanup)(CURL*);
+    void (*easyReset)(CURL*);
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...);
+    CURLcode (*easyPerform)(CURL*);
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
+    char* (*easyEscape)(CURL*, const char*, int);
+    void (*freeText)(void*);
+    const char* (*easyStrerror)(CURLcode);
+};
+
+const CurlCalls* gCurl = nullptr;   // set once by initTransfers; null when libcurl is missing
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+const CurlCalls* loadCurl()
+{
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        logError("libcurl could not be loaded (%s): online requests will fail\n", dlerror());
+        return nullptr;
+    }
+    static CurlCalls calls;
+    const bool complete = resolve(library, "curl_global_init", calls.globalInit) &&
+                          resolve(library, "curl_easy_init", calls.easyInit) &&
+                          resolve(library, "curl_easy_cleanup", calls.easyCleanup) &&
+                          resolve(library, "curl_easy_reset", calls.easyReset) &&
+                          resolve(library, "curl_easy_setopt", calls.easySetopt) &&
+                          resolve(library, "curl_easy_perform", calls.easyPerform) &&
+                          resolve(library, "curl_easy_getinfo", calls.easyGetinfo) &&
+                          resolve(library, "curl_easy_escape", calls.easyEscape) &&
+                          resolve(library, "curl_free", calls.freeText) &&
+                          resolve(library, "curl_easy_strerror", calls.easyStrerror);
+    if (!complete) {
+        logError("libcurl lacks a call this program needs: online requests will fail\n");
+        return nullptr;   // the library stays loaded: it is not used
+    }
+    if (calls.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        logError("libcurl could not be initialised: online requests will fail\n");
+        return nullptr;
+    }
+    return &calls;
+}
+
+}  // namespace
+
 void initTransfers()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            logError("libcurl could not be initialised: online requests will fail\n");
-    });
+    std::call_once(once, [] { gCurl = loadCurl(); });
 }
 
 namespace {
@@ -152,24 +210,24 @@ HttpsTransfer::HttpsTransfer(StopTest shouldStop)
     : shouldStop_(std::move(shouldStop)), settings_(TransferSettings::fromSettings())
 {
     initTransfers();
-    handle_ = curl_easy_init();
+    handle_ = gCurl != nullptr ? gCurl->easyInit() : nullptr;
 }
 
 HttpsTransfer::~HttpsTransfer()
 {
     if (handle_ != nullptr)
-        curl_easy_cleanup(static_cast<CURL*>(handle_));
+        gCurl->easyCleanup(static_cast<CURL*>(handle_));
 }
 
 std::optional<std::string> HttpsTransfer::escape(std::string_view value) const
 {
     if (handle_ == nullptr)
         return std::nullopt;
-    char* escaped = curl_easy_escape(static_cast<CURL*>(handle_), value.data(), static_cast<int>(value.size()));
+    char* escaped = gCurl->easyEscape(static_cast<CURL*>(handle_), value.data(), static_cast<int>(value.size()));
     if (escaped == nullptr)
         return std::nullopt;
     std::string out(escaped);
-    curl_free(escaped);
+    gCurl->freeText(escaped);
     return out;
 }
 
@@ -210,48 +268,48 @@ TransferResult HttpsTransfer::perform(const std::string& url, const std::string*
     if (curl == nullptr)
         return result;
     sink.shouldStop = &shouldStop_;
-    curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    gCurl->easyReset(curl);
+    gCurl->easySetopt(curl, CURLOPT_URL, url.c_str());
+    gCurl->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
     // Addresses from replies (box images) must not reach files or plain-text
     // hosts, so nothing but HTTPS is spoken, also after a redirect.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    gCurl->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    gCurl->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    gCurl->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    gCurl->easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+    gCurl->easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    gCurl->easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings_.caFile.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, settings_.caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings_.connectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, settings_.lowSpeedBytes);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings_.lowSpeedSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeLimitSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeReply);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+        gCurl->easySetopt(curl, CURLOPT_CAINFO, settings_.caFile.c_str());
+    gCurl->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, settings_.connectTimeoutSeconds);
+    gCurl->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, settings_.lowSpeedBytes);
+    gCurl->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, settings_.lowSpeedSeconds);
+    gCurl->easySetopt(curl, CURLOPT_TIMEOUT, timeLimitSeconds);
+    gCurl->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
+    gCurl->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    gCurl->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    gCurl->easySetopt(curl, CURLOPT_XFERINFODATA, &sink);
+    gCurl->easySetopt(curl, CURLOPT_WRITEFUNCTION, writeReply);
+    gCurl->easySetopt(curl, CURLOPT_WRITEDATA, &sink);
     if (body != nullptr)
     {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->c_str());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        gCurl->easySetopt(curl, CURLOPT_POST, 1L);
+        gCurl->easySetopt(curl, CURLOPT_POSTFIELDS, body->c_str());
+        gCurl->easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
     }
     else
     {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
+        gCurl->easySetopt(curl, CURLOPT_HTTPGET, 1L);
+        gCurl->easySetopt(curl, CURLOPT_FILETIME, 1L);
     }
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = gCurl->easyPerform(curl);
     result.curlCode = code;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+    gCurl->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
     result.aborted = code == CURLE_ABORTED_BY_CALLBACK;
     result.tooLarge = sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
     if (code != CURLE_OK && !result.aborted)
-        logError("Online request failed: %s (HTTP %ld)\n", curl_easy_strerror(code), result.httpStatus);
+        logError("Online request failed: %s (HTTP %ld)\n", gCurl->easyStrerror(code), result.httpStatus);
     return result;
 }
 

@@ -12,8 +12,9 @@
 
 namespace online {
 
-// Runs curl_global_init once for the process; the first manager or dialog
-// calls it on the GUI thread before it starts a thread.
+// Loads libcurl and runs curl_global_init, once for the process: the first
+// transfer calls it, and a transfer starting meanwhile on another thread
+// waits for it. Without libcurl every transfer fails with a log line.
 void initTransfers();
 
 // What the settings say about transfers; read afresh for each request.

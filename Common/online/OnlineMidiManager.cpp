@@ -62,7 +62,6 @@ size_t OnlineMidiManager::maxReplyBytes()
 OnlineMidiManager::OnlineMidiManager(OnlineCatalogueBridge* bridge, OnlineMidiListener* listener)
     : bridge(bridge), listener(listener), packs_(std::make_shared<const std::vector<CataloguePack>>())
 {
-    online::initTransfers();
     folder = (bridge != nullptr ? bridge->getWriteablePath() : std::string()) + "/OnlineMidi";
     if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
         logError("Cannot create the online catalogue folder '%s'\n", folder.c_str());

@@ -187,3 +187,24 @@ TEST(VstRoad, WithoutAKitTheInstrumentStaysSilentDropsEventsAndNeverAllocates)
     EXPECT_GT(host.dispatch(effGetChunk, 0, 0, &chunk), 0);
     EXPECT_NE(chunk, nullptr);
 }
+
+// The network libraries (libcurl and the TLS, Kerberos and LDAP libraries
+// it brings) are loaded with the first online transfer, not with the
+// instrument: loading, starting and playing it maps none of them.
+TEST(VstEntry, AnInstrumentThatNeverGoesOnlineMapsNoNetworkLibrary)
+{
+    inFreshProcess([] {
+        testhost::TestHost host(options());
+        if (!host.load(kPlugin) || !host.start())
+            return 1;
+        testhost::RenderPlan plan;
+        plan.frames = 4410;
+        testhost::RenderResult result;
+        if (!host.render(plan, result))
+            return 2;
+        const std::string maps = testsupport::readFile("/proc/self/maps");
+        if (maps.find("Marovia") == std::string::npos)
+            return 3;
+        return maps.find("libcurl") == std::string::npos && maps.find("libgnutls") == std::string::npos ? 0 : 4;
+    });
+}
