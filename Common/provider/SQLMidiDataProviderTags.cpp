@@ -42,17 +42,25 @@ private:
     bool cancelled_;
 };
 
-// The groove of one user file; empty when none is stored.
-std::string userFileGrooveId(SQLMidiConnection& connection, const std::string& folder, const std::string& name,
-                             const std::string& libraryPath)
+// The grooves stored for one user file into rows; the query's result (0 when it ran).
+int findUserFileGrooves(SQLMidiConnection& connection, const std::string& folder, const std::string& name,
+                        const std::string& libraryPath, std::vector<ResultRow>& rows)
 {
     SQLQuery find("SELECT MIDIENTITY.ID from MIDIENTITY join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
                   " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID)"
                   " join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
                   " where PATHS.Path = ? and FILENAMES.Name = ? and LIBRARY.Path = ?",
                   {folder, name, libraryPath});
+    return find.execute(&connection, &rows, nullptr);
+}
+
+// The groove of one user file; empty when none is stored.
+std::string userFileGrooveId(SQLMidiConnection& connection, const std::string& folder, const std::string& name,
+                             const std::string& libraryPath)
+{
     std::vector<ResultRow> rows;
-    if (find.execute(&connection, &rows, nullptr) != 0 || rows.empty() || rows.front().values.empty())
+    if (findUserFileGrooves(connection, folder, name, libraryPath, rows) != 0 || rows.empty() ||
+        rows.front().values.empty())
         return {};
     return rows.front().values.front();
 }
@@ -246,13 +254,8 @@ bool SQLMidiDataProvider::registerUserMidiFile(const MidiFile& file, const std::
 
     if (commit)
     {
-        SQLQuery find("SELECT MIDIENTITY.ID from MIDIENTITY join PATHS on(PATHS.ID = MIDIENTITY.PathID)"
-                      " join FILENAMES on(FILENAMES.ID = MIDIENTITY.FilenameID)"
-                      " join LIBRARY on(LIBRARY.ID = MIDIENTITY.LibraryID)"
-                      " where PATHS.Path = ? and FILENAMES.Name = ? and LIBRARY.Path = ?",
-                      {folder, fileName, libraryPath});
         std::vector<ResultRow> rows;
-        if (find.execute(database, &rows, nullptr) != 0)
+        if (findUserFileGrooves(*database, folder, fileName, libraryPath, rows) != 0)
         {
             logError("Cannot look up %s in the groove database\n", filePath.c_str());
             return false;
