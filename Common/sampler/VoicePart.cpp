@@ -391,6 +391,13 @@ bool VoicePart::waveformSnippet(float* values, int count, float x) const
 
 void VoicePart::prefetch(int frames) const
 {
+    // A part that has rendered asked for the start of this chunk at the end
+    // of its last one; what lies beyond it is asked for now.
+    prefetchChunk(frames, elapsed != 0 ? kEarlyFrames : 0);
+}
+
+void VoicePart::prefetchChunk(int frames, int32_t skip) const
+{
     const float* data = plainFrames;
     if (data == nullptr || finished || position < 0 || position >= cellFrames)
         return;
@@ -398,7 +405,8 @@ void VoicePart::prefetch(int frames) const
     // them that the interpolation takes.
     const float span = float(frames) * (pitch * inversePitch) + 2.0f;
     const int32_t count = span < float(cellFrames - position) ? int32_t(span) : cellFrames - position;
-    prefetchFrames(data, position, count);
+    if (count > skip)
+        prefetchFrames(data, position + skip, count - skip);
 }
 
 bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate, float chunkGain)
@@ -416,11 +424,16 @@ bool VoicePart::render(float* direct, float* bleed, int frames, float outputRate
         && !pitchNodesActive() && currentRate() == 1.0f) {
         mixkernels::addScaled(out, data + position, frames, gain * chunkGain * levelFactor * sustainLevel);
         position += frames;
+        if (position < cellFrames)
+            prefetchFrames(data, position, std::min(kEarlyFrames, cellFrames - position));
         elapsed += frames;
         finished = position >= cellFrames ? 1 : 0;
         return finished != 0;
     }
-    return renderFrames(out, frames, outputRate, chunkGain);
+    const bool ended = renderFrames(out, frames, outputRate, chunkGain);
+    if (!ended)
+        prefetchChunk(std::min(frames, kEarlyFrames), 0);
+    return ended;
 }
 
 bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chunkGain)

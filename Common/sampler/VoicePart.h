@@ -41,6 +41,10 @@ public:
     static constexpr int32_t kNoRelease = 0x7ffffff;   // releaseAt of a part without release
     static constexpr int kPitchNodes = 8;
     static constexpr int32_t kSnippetFrames = 2048;   // the longest waveform snippet, sample frames
+    // Sample frames a part asks for at the end of each chunk, a block before
+    // it reads them: at small blocks of many voices the first loads of every
+    // part's chunk would otherwise wait on memory.
+    static constexpr int32_t kEarlyFrames = 80;
 
     // A part of `cell` (which may be null), with the values a fresh part has.
     // The part holds the cell's sample and envelope analysis (VoiceHolds)
@@ -140,6 +144,9 @@ public:
 
 private:
     void wrapOrFinish();
+    // Asks for what the next chunk of `frames` output frames reads, but for
+    // its first `skip` sample frames.
+    void prefetchChunk(int frames, int32_t skip) const;
     // Every chunk that is not one plain scaled sum (render takes those).
     bool renderFrames(float* out, int frames, float outputRate, float gain);
 };
