@@ -128,7 +128,7 @@ void Mic::removeVoicePart(QueuedVoicePart* part, bool right)
     }
 }
 
-int Mic::renderVoices(int offset, int frames, float rate, float gain)
+int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefetchAhead)
 {
     if (voices == nullptr || frames <= 0 || data == nullptr || offset < 0 || offset + frames > size)
         return 0;
@@ -137,7 +137,7 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain)
     int visited = 0;
     // Parts further down the queue fetch what they read while the ones in
     // front render: each waits on memory less when its turn comes.
-    QueuedVoicePart* ahead = voices;
+    QueuedVoicePart* ahead = prefetchAhead ? voices : nullptr;
     for (int k = 0; k < kPrefetchAhead && ahead != nullptr; ++k, ahead = ahead->nextOnMic)
         if (!voicesPrefetched_)
             ahead->prefetch(frames);

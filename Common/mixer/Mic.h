@@ -56,8 +56,10 @@ public:
     // Renders every queued part for one chunk of frames from the buffers'
     // frame offset, into the direct buffer or (for bleed parts) the bleed
     // buffer; finished parts are unlinked and handed back. Answers the
-    // number of parts visited.
-    int renderVoices(int offset, int frames, float rate, float gain);
+    // number of parts visited. Without prefetchAhead the walk asks no part
+    // ahead of it to prefetch (chunks so short that each part has asked for
+    // all of its next one itself).
+    int renderVoices(int offset, int frames, float rate, float gain, bool prefetchAhead = true);
     // Asks the first parts of the queue to prefetch what their next chunk of
     // frames reads (the renderer asks the next mic while this one renders: a
     // queue walk asks the parts ahead of it, so only its first ones would

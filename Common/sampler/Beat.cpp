@@ -180,6 +180,7 @@ Beat::Beat(MicSet& set, PadBack& pad, int32_t r, int32_t value, float g, float p
                 part->queuedAt = mic;
                 mic->queueVoicePart(part, false);
             }
+            part->prefetchStart();
             if (const float x = mic->getXtraFade(); x > 0.0f) {
                 const int32_t L = part->resampledLength();
                 part->planRelease(0, int32_t(float(L) * x), 0);

@@ -6,6 +6,7 @@
 #include "MicAdapter.h"
 #include "MicChannel.h"
 #include "Pad.h"
+#include "VoicePart.h"
 
 #include <algorithm>
 #include <climits>
@@ -410,13 +411,17 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
             }
             return nullptr;
         };
+        // A chunk no longer than what every part asks for at the end of the
+        // one before needs nothing asked ahead of the walk: only new parts
+        // would, and they asked for their start when they were queued.
+        prefetchAhead_ = chunk > VoicePart::kEarlyFrames;
         MicChannel* mic = nextRendered();
-        if (mic != nullptr)
+        if (mic != nullptr && prefetchAhead_)
             if (const Mic* first = MicAdapter::micOf(mic))
                 first->prefetchVoices(chunk);
         while (mic != nullptr) {
             MicChannel* following = nextRendered();
-            if (following != nullptr)
+            if (following != nullptr && prefetchAhead_)
                 if (const Mic* next = MicAdapter::micOf(following))
                     next->prefetchVoices(chunk);
             visited += renderMicVoices(*mic, *offset, chunk, rate, gain);
@@ -425,6 +430,7 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
         *offset += chunk;
         done += chunk;
     }
+    prefetchAhead_ = true;
     masterMicSet.advanceSampleClock(uint32_t(frames));
     int32_t seen = sMaxVoiceCount.load(std::memory_order_relaxed);
     while (visited > seen) {
@@ -439,7 +445,7 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
 int32_t Sampler::renderMicVoices(MicChannel& channel, int32_t offset, int32_t frames, float rate, float gain)
 {
     Mic* mic = MicAdapter::micOf(&channel);
-    return mic != nullptr ? mic->renderVoices(offset, frames, rate, gain) : 0;
+    return mic != nullptr ? mic->renderVoices(offset, frames, rate, gain, prefetchAhead_) : 0;
 }
 
 void Sampler::connectAndDeduce()

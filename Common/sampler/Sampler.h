@@ -195,6 +195,9 @@ protected:
     KeyMonitor* monitor = nullptr;
     KeyEventQueue queueA;              // entered outside the audio block
     KeyEventQueue queueB;              // entered inside it (song, groove player)
+    // Whether the queue walks of the chunk being rendered ask the parts
+    // ahead of them to prefetch (renderBlock decides it per chunk).
+    bool prefetchAhead_ = true;
     TimedRequestList timedRequests;
     TimedRequest shutUpEvent;
     AudioThreadLog* eventLog = nullptr;

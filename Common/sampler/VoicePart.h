@@ -59,6 +59,8 @@ public:
     void handBack() override;
     bool render(float* direct, float* bleed, int frames, float rate, float gain) override;
     void prefetch(int frames) const override;
+    // Asks for the first frames the part reads (when it is queued).
+    void prefetchStart() const { prefetchChunk(kEarlyFrames, 0); }
 
     // The combined gain of the release and loop fades at an elapsed frame.
     float gainAt(int32_t frame) const;
