@@ -147,6 +147,13 @@ int Mic::renderVoices(int offset, int frames, float rate, float gain, bool prefe
     {
         QueuedVoicePart* part = *at;
         ++visited;
+        // The next part's own fields (the first two lines of it) arrive
+        // while this one renders.
+        if (const QueuedVoicePart* following = part->nextOnMic)
+        {
+            __builtin_prefetch(following, 0, 3);
+            __builtin_prefetch(reinterpret_cast<const char*>(following) + 64, 0, 3);
+        }
         if (ahead != nullptr)
         {
             ahead->prefetch(frames);
