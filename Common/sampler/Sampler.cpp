@@ -26,6 +26,14 @@ int32_t framesBetween(uint32_t from, uint32_t to)
 
 }  // namespace
 
+bool Sampler::prefetchesAhead(int32_t frames)
+{
+    // A chunk no longer than what every part asks for at the end of the one
+    // before needs nothing asked ahead, but for new parts, which asked for
+    // their start when they were queued.
+    return frames > VoicePart::kEarlyFrames;
+}
+
 Sampler::Sampler()
 {
     keyMap = ownKeyMap.data();
@@ -411,17 +419,14 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
             }
             return nullptr;
         };
-        // A chunk no longer than what every part asks for at the end of the
-        // one before needs nothing asked ahead of the walk: only new parts
-        // would, and they asked for their start when they were queued.
-        prefetchAhead_ = chunk > VoicePart::kEarlyFrames;
+        const bool ahead = prefetchesAhead(chunk);
         MicChannel* mic = nextRendered();
-        if (mic != nullptr && prefetchAhead_)
+        if (mic != nullptr && ahead)
             if (const Mic* first = MicAdapter::micOf(mic))
                 first->prefetchVoices(chunk);
         while (mic != nullptr) {
             MicChannel* following = nextRendered();
-            if (following != nullptr && prefetchAhead_)
+            if (following != nullptr && ahead)
                 if (const Mic* next = MicAdapter::micOf(following))
                     next->prefetchVoices(chunk);
             visited += renderMicVoices(*mic, *offset, chunk, rate, gain);
@@ -430,7 +435,6 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
         *offset += chunk;
         done += chunk;
     }
-    prefetchAhead_ = true;
     masterMicSet.advanceSampleClock(uint32_t(frames));
     int32_t seen = sMaxVoiceCount.load(std::memory_order_relaxed);
     while (visited > seen) {
@@ -445,7 +449,7 @@ void Sampler::renderBlock(int32_t* offset, int32_t frames)
 int32_t Sampler::renderMicVoices(MicChannel& channel, int32_t offset, int32_t frames, float rate, float gain)
 {
     Mic* mic = MicAdapter::micOf(&channel);
-    return mic != nullptr ? mic->renderVoices(offset, frames, rate, gain, prefetchAhead_) : 0;
+    return mic != nullptr ? mic->renderVoices(offset, frames, rate, gain, prefetchesAhead(frames)) : 0;
 }
 
 void Sampler::connectAndDeduce()

@@ -142,6 +142,9 @@ public:
     // Renders the voices queued on one microphone for one chunk; answers the
     // number of voice parts visited.
     virtual int32_t renderMicVoices(MicChannel& mic, int32_t offset, int32_t frames, float rate, float gain);
+    // Whether the queue walks of a chunk of `frames` ask the parts ahead of
+    // them to prefetch (Mic::renderVoices).
+    static bool prefetchesAhead(int32_t frames);
 
     // Event-entry state (shared with the kit model and the pad holder).
     uint16_t channelMask = 0xFFFF;     // bit c: MIDI channel c+1 is accepted
@@ -195,9 +198,6 @@ protected:
     KeyMonitor* monitor = nullptr;
     KeyEventQueue queueA;              // entered outside the audio block
     KeyEventQueue queueB;              // entered inside it (song, groove player)
-    // Whether the queue walks of the chunk being rendered ask the parts
-    // ahead of them to prefetch (renderBlock decides it per chunk).
-    bool prefetchAhead_ = true;
     TimedRequestList timedRequests;
     TimedRequest shutUpEvent;
     AudioThreadLog* eventLog = nullptr;

@@ -14,7 +14,6 @@
 #include "BenchKit.h"
 #include "Farray.h"
 #include "SoundMatrix.h"
-#include "VoicePart.h"
 
 namespace {
 
@@ -151,9 +150,7 @@ void micMix(benchmark::State& state)
         for (int i = 0; i < set.createdMicCount(); ++i) {
             Mic* mic = MicAdapter::micOf(set.mic(i));
             mic->endBlock(block);
-            // As the sampler walks: no prefetch ahead for chunks the parts
-            // asked for themselves.
-            mic->renderVoices(0, block, float(kRate), 1.0f, block > VoicePart::kEarlyFrames);
+            mic->renderVoices(0, block, float(kRate), 1.0f, Sampler::prefetchesAhead(block));
         }
     });
 }
