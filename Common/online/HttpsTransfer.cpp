@@ -35,6 +35,8 @@ struct CurlCalls
 
 const CurlCalls* gCurl = nullptr;   // set once by initTransfers; null when libcurl is missing
 
+constexpr unsigned int kOldestCurl = 0x075500;   // 7.85.0
+
 template <typename Function>
 bool resolve(void* library, const char* name, Function& function)
 {
@@ -50,7 +52,9 @@ const CurlCalls* loadCurl()
         return nullptr;
     }
     static CurlCalls calls;
-    const bool complete = resolve(library, "curl_global_init", calls.globalInit) &&
+    curl_version_info_data* (*versionInfo)(CURLversion) = nullptr;
+    const bool complete = resolve(library, "curl_version_info", versionInfo) &&
+                          resolve(library, "curl_global_init", calls.globalInit) &&
                           resolve(library, "curl_easy_init", calls.easyInit) &&
                           resolve(library, "curl_easy_cleanup", calls.easyCleanup) &&
                           resolve(library, "curl_easy_reset", calls.easyReset) &&
@@ -63,6 +67,15 @@ const CurlCalls* loadCurl()
     if (!complete) {
         logError("libcurl lacks a call this program needs: online requests will fail\n");
         return nullptr;   // the library stays loaded: it is not used
+    }
+    // Transfers speak nothing but HTTPS through the protocol lists of 7.85,
+    // and the one-time set-up below is safe beside other users of the
+    // library in the process from 7.84 on: an older library is not used.
+    const curl_version_info_data* version = versionInfo(CURLVERSION_NOW);
+    if (version == nullptr || version->version_num < kOldestCurl) {
+        logError("libcurl %s is older than 7.85: online requests will fail\n",
+                 version != nullptr && version->version != nullptr ? version->version : "(unknown)");
+        return nullptr;
     }
     if (calls.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         logError("libcurl could not be initialised: online requests will fail\n");
@@ -273,8 +286,14 @@ TransferResult HttpsTransfer::perform(const std::string& url, const std::string*
     gCurl->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
     // Addresses from replies (box images) must not reach files or plain-text
     // hosts, so nothing but HTTPS is spoken, also after a redirect.
-    gCurl->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    gCurl->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    const CURLcode httpsOnly = gCurl->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    const CURLcode redirectsHttpsOnly = gCurl->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    if (httpsOnly != CURLE_OK || redirectsHttpsOnly != CURLE_OK) {
+        const CURLcode refused = httpsOnly != CURLE_OK ? httpsOnly : redirectsHttpsOnly;
+        result.curlCode = refused;
+        logError("Online request refused: libcurl cannot hold it to HTTPS (%s)\n", gCurl->easyStrerror(refused));
+        return result;
+    }
     gCurl->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     gCurl->easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
     gCurl->easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
