@@ -207,14 +207,17 @@ void EditorTagEditing::finish(bool accepted)
         editedPriority = container->getPriorityText();   // empty while it shows what it was filled with
         if (state.targetIsPaths) {
             // The provider's job writes the folders' grooves; its page stays
-            // until the job has ended.
-            if (groove->startFolderTagEdit(editFolders, true)) {
-                progress = new ModalInfoCancelDialog(kProgressOkTag, kProgressCancelTag, kProgressLines);
-                editor.openModalPage(progress);
-                watchingJob = true;
-                if (CFrame* frame = editor.getFrame())
-                    frame->invalid();
+            // until the job has ended. A job that did not start (another one
+            // runs) leaves the page open with the edits: OK can be pressed again.
+            if (!groove->startFolderTagEdit(editFolders, true)) {
+                logError("Tag edit: the folders' edits are not written yet; the page stays open\n");
+                return;
             }
+            progress = new ModalInfoCancelDialog(kProgressOkTag, kProgressCancelTag, kProgressLines);
+            editor.openModalPage(progress);
+            watchingJob = true;
+            if (CFrame* frame = editor.getFrame())
+                frame->invalid();
         } else {
             const std::vector<std::string> ids = selectedResultIds();
             SQLMidiConnection* user = groove->getUserConnection();

@@ -56,7 +56,8 @@ public:
     void openPage();
     // The page filled from the database and the selection's state.
     void refreshViews();
-    // The edit's end: written (accepted) and the page hidden.
+    // The edit's end: written (accepted) and the page hidden. A folder edit
+    // whose job cannot start keeps the page open with its edits.
     void finish(bool accepted);
     const TagEditSelection& selection() const { return state; }
     const std::vector<std::string>& folders() const { return editFolders; }
