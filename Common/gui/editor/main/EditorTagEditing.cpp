@@ -213,7 +213,8 @@ void EditorTagEditing::finish(bool accepted)
                 logError("Tag edit: the folders' edits are not written yet; the page stays open\n");
                 return;
             }
-            progress = new ModalInfoCancelDialog(kProgressOkTag, kProgressCancelTag, kProgressLines);
+            progress = new ModalInfoCancelDialog(Mrv2MainEditor::kInsertOkTag, Mrv2MainEditor::kInsertCancelTag,
+                                                 kProgressLines);
             editor.openModalPage(progress);
             watchingJob = true;
             if (CFrame* frame = editor.getFrame())

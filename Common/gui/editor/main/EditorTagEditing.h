@@ -31,9 +31,8 @@ public:
     static constexpr int kPageRightRoom = 200;    // the page ends this far left of the browser page's right edge
     static constexpr const char* kNewTagName = "New Tag";
     static constexpr const char* kNewGenreName = "New Genre";
-    // The folder edit's progress page: its OK and cancel commands, its lines.
-    static constexpr int32_t kProgressOkTag = 128;
-    static constexpr int32_t kProgressCancelTag = 127;
+    // The folder edit's progress page: its lines (its buttons are the insert
+    // progress page's, whose cancel the editor routes here).
     static constexpr int32_t kProgressLines = 3;
 
     explicit EditorTagEditing(Mrv2MainEditor& editor);

@@ -244,7 +244,7 @@ TEST_F(TagEditPage, CancellingTheFolderEditsProgressPageWritesNothing)
     CControl* cancel = nullptr;
     for (int32_t i = 0; box && i < box->getNbViews(); ++i)
         if (auto* control = dynamic_cast<CControl*>(box->getView(i));
-            control && control->getTag() == EditorTagEditing::kProgressCancelTag)
+            control && control->getTag() == Mrv2MainEditor::kInsertCancelTag)
             cancel = control;
     ASSERT_NE(cancel, nullptr);
     const CRect button = cancel->getFrameRect();
