@@ -203,8 +203,8 @@ void EditorTagEditing::finish(bool accepted)
     if (accepted && groove && container) {
         groove->getPendingAddTagIds() = container->getCheckedTagIds();
         groove->getPendingRemoveTagIds() = container->getUncheckedTagIds();
-        editedGenre = container->getGenreId();
-        editedPriority = container->getPriorityText();   // empty while it shows what it was filled with
+        const std::string editedGenre = container->getGenreId();
+        const std::string editedPriority = container->getPriorityText();   // empty while it shows what it was filled with
         if (state.targetIsPaths) {
             // The provider's job writes the folders' grooves; its page stays
             // until the job has ended. A job that did not start (another one
@@ -300,7 +300,6 @@ void EditorTagEditing::serveRequests()
             TagInfoProvider::renameTagRow(active, tagRenameOld, tagRenameNew);
             runPending(active, "renaming a tag");
         }
-        groove->reloadTags(false);
         refreshTagLists();
         tagRenameDone = true;
     }
