@@ -399,7 +399,7 @@ void EditorTagEditing::onRenameTag(const std::string&, const TagInfo& tag, const
     SQLMidiConnection* database = tagDatabase();
     if (!database)
         return;
-    database->buildUpdateStatement("TAGS", "Name", name, "ID", tag.id);
+    TagInfoProvider::renameTagRow(database, tag.id, name);
     runPending(database, "renaming a tag");
 }
 
