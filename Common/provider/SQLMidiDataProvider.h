@@ -668,11 +668,9 @@ public:
     const std::vector<TagSelection>& getSelectedTags() const { return selectedTags; }
     std::vector<std::string>& getPendingAddTagIds() { return pendingAddTagIds; }
     std::vector<std::string>& getPendingRemoveTagIds() { return pendingRemoveTagIds; }
-    // The pending tag edits on every groove below one of the folders (whole
-    // folders, as stored in PATHS.Path); the folders join the index refresh.
-    void applyTagEditsToFolders(const std::vector<std::string>& folderPaths, bool isFactory);
     void applyTagEditsToGroove(const std::string& entityId, bool isFactory, bool execute);
-    // The pending tag edits on every groove below one of the folders, as the
+    // The pending tag edits on every groove below one of the folders (whole
+    // folders, as stored in PATHS.Path; they join the index refresh), as the
     // background job (under the database mutex, its statements run once at
     // its end). False, with a log line, when it did not start; the job is
     // over when isJobRunning() answers false. GUI thread.

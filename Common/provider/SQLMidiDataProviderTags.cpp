@@ -107,31 +107,6 @@ void SQLMidiDataProvider::clearSelectedTags(bool refresh)
     }
 }
 
-void SQLMidiDataProvider::applyTagEditsToFolders(const std::vector<std::string>& folderPaths, bool isFactory)
-{
-    if (!userConnection)
-    {
-        logError("Tag edits of folders: no user database\n");
-        return;
-    }
-    ForegroundWork work(*userConnection);
-    // Folder names are bound values and match whole folders only.
-    if (!pendingAddTagIds.empty())
-    {
-        const int code = userConnection->tagGroovesInFolders(folderPaths, pendingAddTagIds, isFactory);
-        if (code != 0)
-            logError("Tagging the grooves of %zu folders failed (%i)\n", folderPaths.size(), code);
-    }
-    if (!pendingRemoveTagIds.empty())
-    {
-        const int code = userConnection->untagGroovesInFolders(folderPaths, pendingRemoveTagIds);
-        if (code != 0)
-            logError("Untagging the grooves of %zu folders failed (%i)\n", folderPaths.size(), code);
-    }
-    for (const std::string& folder : folderPaths)
-        pendingIndexRefresh.folderPrefixes.push_back(folder);
-}
-
 bool SQLMidiDataProvider::startFolderTagEdit(const std::vector<std::string>& folderPaths, bool isFactory)
 {
     if (!userConnection)
@@ -139,6 +114,7 @@ bool SQLMidiDataProvider::startFolderTagEdit(const std::vector<std::string>& fol
         logError("Tag edits of folders: no user database\n");
         return false;
     }
+    // Before the edit is stored: a running folder edit reads it on its thread.
     if (isJobRunning())
     {
         logError("Tag edits of folders: a background job is running already\n");

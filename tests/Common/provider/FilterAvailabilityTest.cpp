@@ -142,6 +142,12 @@ protected:
             },
             std::chrono::seconds(30)));
     }
+    // A background job has ended, its statements run.
+    void waitForTheJob()
+    {
+        ASSERT_TRUE(waitFor([&] { return !provider->isJobRunning() && provider->isExecutionStopped(); },
+                            std::chrono::seconds(30)));
+    }
     FilterColumn* column(const std::string& title)
     {
         for (const auto& c : provider->getAllFilterColumns())
@@ -367,7 +373,9 @@ TEST_F(FilterFixture, FolderTagEditsReachExactlyTheGroovesBelowEachFolderAndTheS
     load();
 
     provider->getPendingAddTagIds() = {tagId};
-    provider->applyTagEditsToFolders({"_MRV2MIDI_1/O'Brien/", "_MRV2MIDI_1/100%/", "_MRV2MIDI_1/Ro_k/"}, false);
+    ASSERT_TRUE(provider->startFolderTagEdit({"_MRV2MIDI_1/O'Brien/", "_MRV2MIDI_1/100%/", "_MRV2MIDI_1/Ro_k/"},
+                                             false));
+    waitForTheJob();
     EXPECT_EQ(value("SELECT group_concat(EntID) FROM (SELECT EntID FROM REL_ENT_TAGS WHERE TagID = " + tagId
                     + " ORDER BY EntID)"),
               "1,3,5,7");
@@ -385,7 +393,8 @@ TEST_F(FilterFixture, FolderTagEditsReachExactlyTheGroovesBelowEachFolderAndTheS
     // And off again, for one folder.
     provider->getPendingAddTagIds().clear();
     provider->getPendingRemoveTagIds() = {tagId};
-    provider->applyTagEditsToFolders({"_MRV2MIDI_1/100%/"}, false);
+    ASSERT_TRUE(provider->startFolderTagEdit({"_MRV2MIDI_1/100%/"}, false));
+    waitForTheJob();
     provider.reset();
     EXPECT_EQ(value("SELECT group_concat(EntID) FROM (SELECT EntID FROM REL_ENT_TAGS WHERE TagID = " + tagId
                     + " ORDER BY EntID)"),

@@ -175,6 +175,10 @@ void Mrv2MainEditor::updateDatabaseCovers()
     const bool unusable = database->isDatabaseLoading() || reopening || failed || database->isDatabaseLockedElsewhere();
     const bool usable =
         database->isDatabaseAvailable() && !database->isUserMidiThreadRunning() && !database->isUserMidiRemovalRunning();
+    // New covers show no error (coverFailureShown is reset): a failure shows
+    // on them below.
+    if (unusable && reopening && searchCover->getKind() != DatabaseDialog::kWaiting)
+        showDatabaseCovers(DatabaseDialog::kWaiting);
     if (failed != coverFailureShown) {
         for (DatabaseDialog* cover : {searchCover, playStyleCover, browserCover})
             if (cover) {
@@ -184,15 +188,6 @@ void Mrv2MainEditor::updateDatabaseCovers()
                     cover->clearError();
             }
         coverFailureShown = failed;
-    }
-    if (unusable && reopening && searchCover->getKind() != DatabaseDialog::kWaiting) {
-        showDatabaseCovers(DatabaseDialog::kWaiting);
-        if (failed) {
-            for (DatabaseDialog* cover : {searchCover, playStyleCover, browserCover})
-                if (cover)
-                    cover->showError();
-            coverFailureShown = true;
-        }
     }
     const bool playStyleWanted = unusable && isBlockEditing();
     bool changed = false;

@@ -203,18 +203,22 @@ void EditorTagEditing::finish(bool accepted)
     if (accepted && groove && container) {
         groove->getPendingAddTagIds() = container->getCheckedTagIds();
         groove->getPendingRemoveTagIds() = container->getUncheckedTagIds();
-        editedGenre = container->getGenreId();
-        editedPriority = container->getPriorityText();   // empty while it shows what it was filled with
+        const std::string editedGenre = container->getGenreId();
+        const std::string editedPriority = container->getPriorityText();   // empty while it shows what it was filled with
         if (state.targetIsPaths) {
             // The provider's job writes the folders' grooves; its page stays
-            // until the job has ended.
-            if (groove->startFolderTagEdit(editFolders, true)) {
-                progress = new ModalInfoCancelDialog(kProgressOkTag, kProgressCancelTag, kProgressLines);
-                editor.openModalPage(progress);
-                watchingJob = true;
-                if (CFrame* frame = editor.getFrame())
-                    frame->invalid();
+            // until the job has ended. A job that did not start (another one
+            // runs) leaves the page open with the edits: OK can be pressed again.
+            if (!groove->startFolderTagEdit(editFolders, true)) {
+                logError("Tag edit: the folders' edits are not written yet; the page stays open\n");
+                return;
             }
+            progress = new ModalInfoCancelDialog(Mrv2MainEditor::kInsertOkTag, Mrv2MainEditor::kInsertCancelTag,
+                                                 kProgressLines);
+            editor.openModalPage(progress);
+            watchingJob = true;
+            if (CFrame* frame = editor.getFrame())
+                frame->invalid();
         } else {
             const std::vector<std::string> ids = selectedResultIds();
             SQLMidiConnection* user = groove->getUserConnection();
@@ -296,7 +300,6 @@ void EditorTagEditing::serveRequests()
             TagInfoProvider::renameTagRow(active, tagRenameOld, tagRenameNew);
             runPending(active, "renaming a tag");
         }
-        groove->reloadTags(false);
         refreshTagLists();
         tagRenameDone = true;
     }
@@ -396,7 +399,7 @@ void EditorTagEditing::onRenameTag(const std::string&, const TagInfo& tag, const
     SQLMidiConnection* database = tagDatabase();
     if (!database)
         return;
-    database->buildUpdateStatement("TAGS", "Name", name, "ID", tag.id);
+    TagInfoProvider::renameTagRow(database, tag.id, name);
     runPending(database, "renaming a tag");
 }
 

@@ -26,14 +26,12 @@ class EditorTagEditing : public TagEditListener
 {
 public:
     static constexpr int kColumns = 10;
-    static constexpr int kTagButtonMargin = 10;   // kept for the page's tag buttons
     static constexpr int kPageTop = 28;
     static constexpr int kPageRightRoom = 200;    // the page ends this far left of the browser page's right edge
     static constexpr const char* kNewTagName = "New Tag";
     static constexpr const char* kNewGenreName = "New Genre";
-    // The folder edit's progress page: its OK and cancel commands, its lines.
-    static constexpr int32_t kProgressOkTag = 128;
-    static constexpr int32_t kProgressCancelTag = 127;
+    // The folder edit's progress page: its lines (its buttons are the insert
+    // progress page's, whose cancel the editor routes here).
     static constexpr int32_t kProgressLines = 3;
 
     explicit EditorTagEditing(Mrv2MainEditor& editor);
@@ -56,20 +54,19 @@ public:
     void openPage();
     // The page filled from the database and the selection's state.
     void refreshViews();
-    // The edit's end: written (accepted) and the page hidden.
+    // The edit's end: written (accepted) and the page hidden. A folder edit
+    // whose job cannot start keeps the page open with its edits.
     void finish(bool accepted);
     const TagEditSelection& selection() const { return state; }
-    const std::vector<std::string>& folders() const { return editFolders; }
 
     // The periodic update's tag requests, each carried out once.
     void serveRequests();
     // Requests of the browser's tag lists (served by serveRequests): a tag
     // renamed (its id and new name), the page's two tag lists handed to the
-    // provider as the tags to add or to remove, the lists read again.
+    // provider as the tags to add or to remove.
     void requestTagRename(const std::string& tagId, const std::string& name);
     void requestTagAdd() { tagAddPending = true; }
     void requestTagRemove() { tagRemovePending = true; }
-    void requestTagListsRefresh() { tagRefreshPending = true; }
     bool takeTagRenameDone();
     // The tag lists of the page and of the browser read again.
     void refreshTagLists();
@@ -111,8 +108,6 @@ private:
     TagEditContainer* container = nullptr;   // the browser page owns it
     TagEditSelection state;
     std::vector<std::string> editFolders;
-    std::string editedPriority;
-    std::string editedGenre;
     // Requests of the page for the next periodic update.
     bool addTagRequested = false;
     std::string addTagGroup, addTagName;

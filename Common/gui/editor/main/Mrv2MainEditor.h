@@ -865,8 +865,6 @@ public:
     // Folders (the folder menu's "Add to Database/Edit Tags") or the selected
     // result rows (the search page's "Edit Tags...").
     void editTagsOfSelection(bool folders);
-    void openTagEditingPage();
-    void refreshTagViews();
     // The browser area after its filter area changed height or collapsed:
     // the list keeps its top and ends 8 pixels above its container's bottom.
     static constexpr int32_t kBrowserListGap = 8;
@@ -877,8 +875,6 @@ public:
     // stored folder paths (with the placeholder of their root, portable).
     std::vector<std::string> selectedBrowserPaths();
     std::vector<std::string> storedFolderPaths();
-    void finishTagEditing(bool accepted);
-    const struct TagEditSelection& getTagEditSelection();
     // --- search page entry and the developer's query page (Mrv2MainEditorSearch.cpp) ---------
     static constexpr const char* kAskMountsSetting = "AskIfAddMountsToSearch";
     static constexpr const char* kMountsQuestionTitle = "Searchable MIDI Libraries";

@@ -454,11 +454,6 @@ EditorTagEditing& Mrv2MainEditor::tagEditor()
     return *tagEditing;
 }
 
-const TagEditSelection& Mrv2MainEditor::getTagEditSelection()
-{
-    return tagEditor().selection();
-}
-
 std::vector<std::string> Mrv2MainEditor::selectedBrowserPaths()
 {
     std::vector<std::string> paths;
@@ -485,21 +480,6 @@ void Mrv2MainEditor::editTagsOfSelection(bool folders)
         gatherTagInfoForFolders();
     else
         gatherTagInfoForResults();
-}
-
-void Mrv2MainEditor::openTagEditingPage()
-{
-    tagEditor().openPage();
-}
-
-void Mrv2MainEditor::refreshTagViews()
-{
-    tagEditor().refreshViews();
-}
-
-void Mrv2MainEditor::finishTagEditing(bool accepted)
-{
-    tagEditor().finish(accepted);
 }
 
 // --- the MIDI learn menu ------------------------------------------------------------------------------

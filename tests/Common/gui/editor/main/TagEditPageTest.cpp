@@ -244,7 +244,7 @@ TEST_F(TagEditPage, CancellingTheFolderEditsProgressPageWritesNothing)
     CControl* cancel = nullptr;
     for (int32_t i = 0; box && i < box->getNbViews(); ++i)
         if (auto* control = dynamic_cast<CControl*>(box->getView(i));
-            control && control->getTag() == EditorTagEditing::kProgressCancelTag)
+            control && control->getTag() == Mrv2MainEditor::kInsertCancelTag)
             cancel = control;
     ASSERT_NE(cancel, nullptr);
     const CRect button = cancel->getFrameRect();
@@ -257,6 +257,42 @@ TEST_F(TagEditPage, CancellingTheFolderEditsProgressPageWritesNothing)
     EXPECT_FALSE(provider->isJobRunning());
     EXPECT_EQ(tagsOf(1001), "801");
     EXPECT_EQ(tagsOf(1003), "802");
+}
+
+TEST_F(TagEditPage, AFolderEditWhoseJobCannotStartKeepsThePageAndItsEdits)
+{
+    tags().gatherForFolders({"_MRV2MIDI_T/Rock"});
+    page = tags().page();
+    page->showTagState({"803"});
+    // Another job runs (the library walk, held back by another instance's
+    // hold on the groove database): OK writes nothing and the page stays.
+    SessionDatabaseMutex elsewhere("MaroviaTagEditPageTest");
+    ASSERT_TRUE(elsewhere.take([] { return false; }, [] {}));
+    ASSERT_NE(provider->startJob(0), nullptr);
+    press(page->getOkButton());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(editor()->getModalPage(), nullptr);
+    EXPECT_FALSE(tags().isFolderEditRunning());
+    EXPECT_EQ(page->getCheckedTagIds(), std::vector<std::string> {"803"});
+    idle();
+    EXPECT_EQ(tagsOf(1001), "801");
+    EXPECT_EQ(tagsOf(1003), "802");
+
+    // The walk stopped, OK writes the same edits.
+    provider->setJobEnabled(false);
+    provider->stopBackgroundExecute();
+    elsewhere.release();
+    for (int i = 0; i < 2000 && provider->isJobRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_FALSE(provider->isJobRunning());
+    EXPECT_EQ(tagsOf(1001), "801");
+    press(page->getOkButton());
+    EXPECT_FALSE(page->isVisible());
+    ASSERT_TRUE(updateUntilTheFolderEditEnds());
+    for (int groove : {1001, 1002, 1003})
+        EXPECT_EQ(tagsOf(groove), "803") << groove;
+    EXPECT_EQ(tagsOf(1004), "803");
+    EXPECT_EQ(tagsOf(1005), "802");
 }
 
 TEST_F(TagEditPage, ResultRowsTakeTheirEditsAndAnUnchangedPriorityOrGenreIsNotWritten)
