@@ -234,6 +234,11 @@ CRCEdit* CPresetBuilder::parameterEdit(int32_t id) const
     return id >= kFirstParameter && id <= kLastParameter ? editors[size_t(id - kFirstParameter)] : nullptr;
 }
 
+bool CPresetBuilder::allArticulations() const
+{
+    return !isOn(articulationOnly);
+}
+
 CRCEdit* CPresetBuilder::builderField(int32_t id, ParamIndex* shown)
 {
     CRCEdit* edit = parameterEdit(id);
@@ -556,7 +561,6 @@ void CPresetBuilder::selectInstrument(int32_t index)
     } else {
         instrument = index;
         instrumentChoice->setCurrentById(index);
-        allArticulationsFlag = true;
         setButton(articulationOnly, false);
         fillArticulationMenu();
     }
@@ -701,11 +705,11 @@ std::unique_ptr<KnobParamAction> CPresetBuilder::makeTargetAction(int32_t id)
             return nullptr;
         const int32_t mic = id == kBleed ? channelId : 0;
         auto action = std::make_unique<SPadPAction>(host.padFlags(), ParamIndex{instrument, articulation, mic, 0});
-        action->together = allArticulationsFlag ? 1 : 0;
+        action->together = allArticulations() ? 1 : 0;
         // The envelope switches and times keep the loner class of articulations apart.
         action->loner = id >= 10 && id <= 13 ? 1 : 0;
         const SelectionWords instruments = instrumentMask();
-        if (allArticulationsFlag && bitCount(instruments) >= 2)
+        if (allArticulations() && bitCount(instruments) >= 2)
             action->select = instruments;
         if (id == kBleed) {
             SelectionWords channels = channelMask();
@@ -861,7 +865,6 @@ void CPresetBuilder::valueChanged(CControl* control)
         selectInstrument(instrument);
         return;
     case kArticulationOnly:
-        allArticulationsFlag = value == 0.0f;
         return;
     case kChannelMenu: {
         const int32_t id = chosenId();
@@ -1109,7 +1112,6 @@ void CPresetBuilder::showSelection(int32_t row)
         articulation = pad->ix2;
         articulationChoice->setCurrentById(articulation);
         const bool single = pad->together == 0;
-        allArticulationsFlag = !single;
         setButton(articulationOnly, single);
         if (id == kBleed) {
             for (size_t i = 0; i < channelButtons.size(); ++i)

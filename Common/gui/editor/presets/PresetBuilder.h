@@ -133,7 +133,8 @@ public:
     int32_t currentChannelButton() const { return channelButton; }
     int32_t currentKnob() const { return knob; }
     int32_t currentGroup() const { return group; }
-    bool allArticulations() const { return allArticulationsFlag; }
+    // All articulations of the selection while "Edit articulation only" is off.
+    bool allArticulations() const;
     CChooserButton* instrumentButton(int32_t i) const;
     CChooserButton* channelButtonAt(int32_t i) const;
     int32_t channelButtonCount() const { return int32_t(channelButtons.size()); }
@@ -218,7 +219,6 @@ private:
     VSTGUI::COnOffButton* articulationOnly = nullptr;
     int32_t instrument = -1;
     int32_t articulation = 0;
-    bool allArticulationsFlag = false;   // cleared while "Edit articulation only" is on
     int32_t channelId = -1;
     int32_t channelButton = -1;
     std::array<CRCEdit*, 20> editors{};   // parameters 8-27
