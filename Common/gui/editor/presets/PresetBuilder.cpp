@@ -1136,10 +1136,6 @@ void CPresetBuilder::showSelection(int32_t row)
     }
     const int32_t button = buttonOfChannel(mics->ix1);
     setButton(channelButtonAt(button), true);
-    if (button == channelButton) {
-        showInsertTarget();
-        showSendTarget();
-    }
     selectChannel(button);
 }
 
