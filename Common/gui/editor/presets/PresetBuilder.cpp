@@ -11,7 +11,9 @@
 #include "CIdMenu.h"
 #include "COnOffButton.h"
 #include "CTextEdit.h"
+#include "ChannelMask.h"
 #include "EditorParameters.h"
+#include "EffectDSP.h"
 #include "Label.h"
 #include "PresetParamUser.h"
 #include "RightClickControls.h"
@@ -250,7 +252,7 @@ CRCEdit* CPresetBuilder::builderField(int32_t id, ParamIndex* shown)
     else if (id == kBleed)
         showing = instrument >= 0 && channelId >= 0;
     else if (id == kEffectParameter)
-        showing = channelId >= 0 && host.insertKind(channelId, insertPosition->getExternalInt()) == 6;
+        showing = channelId >= 0 && host.insertKind(channelId, insertPosition->getExternalInt()) == kEffectChainType;
     if (!showing)
         return nullptr;
     *shown = edit->parameterIndex();
@@ -622,7 +624,7 @@ void CPresetBuilder::showInsertTarget()
     const int32_t position = insertPosition->getExternalInt();
     const int32_t index = parameterIndex->getExternalInt();
     const int32_t kind = channelId < 0 ? -1 : host.insertKind(channelId, position);
-    if (kind == 6) {
+    if (kind == kEffectChainType) {
         insertKind->setText("Consolio");
         aimParameter(kEffectParameter, ParamIndex{channelId, position, index, 0});
         effectName->setText(index > 8 ? "" : host.effectParameterName(channelId, position, index).c_str());

@@ -43,8 +43,6 @@ public:
     static constexpr int32_t kTargetRows = 8;
     static constexpr int32_t kBusButtons = 16;
     static constexpr int32_t kOutputButtons = 16;
-    static constexpr int32_t kFirstBusChannel = 64;      // + 2 b
-    static constexpr int32_t kFirstOutputChannel = 96;   // + 2 o
     static constexpr int32_t kEffectParameter = 25;
     static constexpr const char* kMultipleFormat = "MULTIPLE: %s !!";
     static constexpr const char* kLookNames[12] = {"Reverb",     "Equalizer",  "Delay",          "Dynamics",
