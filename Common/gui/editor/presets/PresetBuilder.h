@@ -126,11 +126,7 @@ public:
 
     // --- what the panel shows (read by the editor and tests) ------------------------
     int32_t currentInstrument() const { return instrument; }
-    int32_t currentArticulation() const { return articulation; }
     int32_t currentChannel() const { return channelId; }
-    int32_t currentChannelButton() const { return channelButton; }
-    int32_t currentKnob() const { return knob; }
-    int32_t currentGroup() const { return group; }
     // All articulations of the selection while "Edit articulation only" is off.
     bool allArticulations() const;
     CChooserButton* instrumentButton(int32_t i) const;
@@ -143,19 +139,14 @@ public:
     CIdMenu* knobMenu() const { return knobChoice; }
     CIdMenu* groupMenu() const { return groupChoice; }
     CIdMenu* lookMenu() const { return lookChoice; }
-    CIdMenu* sendMenu() const { return sendChoice; }
     CIntegerEdit* groupFirstEdit() const { return groupFirst; }
     CIntegerEdit* groupLastEdit() const { return groupLast; }
     CIntegerEdit* insertPositionEdit() const { return insertPosition; }
     CIntegerEdit* parameterIndexEdit() const { return parameterIndex; }
     VSTGUI::CTextEdit* knobNameEdit() const { return knobName; }
-    VSTGUI::CTextEdit* knobDescriptionEdit() const { return knobDescription; }
-    VSTGUI::CTextEdit* groupNameEdit() const { return groupName; }
     VSTGUI::COnOffButton* articulationOnlyButton() const { return articulationOnly; }
     Label* warningLabel() const { return warning; }
     Label* insertKindLabel() const { return insertKind; }
-    Label* effectNameLabel() const { return effectName; }
-    Label* sendStateLabel() const { return sendState; }
     // The number field of a parameter id (8-27), or none.
     CRCEdit* parameterEdit(int32_t id) const;
     // The field of a parameter id while the panel shows a target for it, and
