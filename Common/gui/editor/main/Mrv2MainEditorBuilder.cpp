@@ -7,6 +7,7 @@
 #include "Buttons.h"
 #include "CFrame.h"
 #include "CMixPresetMenu.h"
+#include "ChannelMask.h"
 #include "EffectBag.h"
 #include "EffectDSP.h"
 #include "InstrumentPresetLoad.h"
@@ -64,7 +65,7 @@ public:
     std::vector<std::string> micChannelNames() override
     {
         std::vector<std::string> names;
-        for (int32_t i = 0; i < CPresetBuilder::kFirstBusChannel; ++i) {
+        for (int32_t i = 0; i < kFirstBusChannel; ++i) {
             OutChannel* channel = instrument.getMixer().getAnyChannel(i);
             if (!channel)
                 break;
@@ -72,8 +73,8 @@ public:
         }
         return names;
     }
-    std::vector<std::string> busChannelNames() override { return namesFrom(CPresetBuilder::kFirstBusChannel); }
-    std::vector<std::string> outputChannelNames() override { return namesFrom(CPresetBuilder::kFirstOutputChannel); }
+    std::vector<std::string> busChannelNames() override { return namesFrom(kFirstBusChannel, CPresetBuilder::kBusButtons); }
+    std::vector<std::string> outputChannelNames() override { return namesFrom(kFirstOutputChannel, CPresetBuilder::kOutputButtons); }
     int32_t insertKind(int32_t id, int32_t position) override
     {
         OutChannel* channel = instrument.getMixer().getAnyChannel(id);
@@ -97,7 +98,7 @@ public:
         if (!channel || send < 0 || send >= AuxChannel::kBankSize)
             return SendState::kOff;
         const bool direct = channel->sends[size_t(send)].switchedOn();
-        if (id >= CPresetBuilder::kFirstBusChannel)
+        if (id >= kFirstBusChannel)
             return direct ? SendState::kOn : SendState::kOff;
         const bool bleed = channel->sends[size_t(send + AuxChannel::kBankSize)].switchedOn();
         if (direct)
@@ -145,10 +146,11 @@ public:
     CIdMenu* mixPresetMenu() const { return menus[1]; }
 
 private:
-    std::vector<std::string> namesFrom(int32_t first)
+    // The names of count stereo channels from channel first.
+    std::vector<std::string> namesFrom(int32_t first, int32_t count)
     {
         std::vector<std::string> names;
-        for (int32_t k = 0; k < 16; ++k) {
+        for (int32_t k = 0; k < count; ++k) {
             OutChannel* channel = instrument.getMixer().getAnyChannel(first + 2 * k);
             names.push_back(channel ? channel->getName() : std::string());
         }

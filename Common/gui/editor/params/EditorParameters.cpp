@@ -723,21 +723,8 @@ std::string EffectParam::displayName(const Index& index) const
 
 void EffectParam::setValue(float value, const Index& index, int32_t flags)
 {
-    if (!findInsertEngine(index))
-        return;
-    setTargetValue(value, index);
-    if (!onGuiThread()) {
-        markDirty();
-        return;
-    }
-    if (isEditorOpen())
-        showBuilderValue(value, index, flags != 0);
-}
-
-void EffectParam::refresh(const Index& index)
-{
-    if (accepts(index) && isEditorOpen())
-        showBuilderValue(getTargetValue(index), index, true);
+    if (findInsertEngine(index))
+        EditorParam::setValue(value, index, flags);
 }
 
 void EffectParam::setTargetValue(float value, const Index& index)
@@ -863,20 +850,6 @@ void PadParam::setTargetValue(float value, const Index& index)
     const int32_t last = int32_t(targets.positions->size()) - 1;
     if (linked >= 0 && linked == index.ix1 && last != index.ix1)
         propagate(value, *targets.positions->at(last), edited, index);
-}
-
-void PadParam::setValue(float value, const Index& index, int32_t flags)
-{
-    if (!onGuiThread()) {
-        setTargetValue(value, index);
-        markDirty();
-        return;
-    }
-    const bool open = isEditorOpen();
-    const bool changed = open && !(getTargetValue(index) == value);
-    setTargetValue(value, index);
-    if (open)
-        showValue(changed, value, index, flags != 0);
 }
 
 float PadParam::getTargetValue(const Index& index) const

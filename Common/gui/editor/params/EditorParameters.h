@@ -176,14 +176,20 @@ public:
             markDirty();
             return;
         }
-        if (isEditorOpen()) {
-            if (VSTGUI::CControl* shown = control(index)) {
-                if (!(getTargetValue(index) == value))
-                    setControlValue(shown, value, flags != 0);
-                setControlText(shown, value, flags != 0);
-            }
+        const bool open = isEditorOpen();
+        VSTGUI::CControl* shown = open ? control(index) : nullptr;
+        // A value without a control of its own shows in the preset builder's
+        // field while that shows its target.
+        const bool inBuilder = open && !shown && builderId() > 0;
+        const bool changed = (shown || inBuilder) && !(getTargetValue(index) == value);
+        if (shown) {
+            if (changed)
+                setControlValue(shown, value, flags != 0);
+            setControlText(shown, value, flags != 0);
         }
         setTargetValue(value, index);
+        if (inBuilder)
+            showInBuilder(changed, value, index, flags != 0);
     }
 
     float getValue(const Index& index) const override
@@ -516,15 +522,10 @@ public:
     VSTGUI::CControl* control(const Index&) const override { return nullptr; }
     int32_t builderId() const override { return kParamEffect; }
     int32_t targetWidth() const override { return 3; }
+    // Without a chain effect in the slot nothing is written, shown or marked.
     void setValue(float value, const Index& index, int32_t flags) override;
-    void refresh(const Index& index) override;
     void setTargetValue(float value, const Index& index) override;
     float getTargetValue(const Index& index) const override;
-    // The panel's insert parameter field, when it shows this slot's parameter.
-    void showBuilderValue(float value, const Index& index, bool redraw) const
-    {
-        showInBuilder(true, value, index, redraw);
-    }
 
     // The chain effect behind an index, or none.
     class EffectDSP* findInsertEngine(const Index& index) const;
@@ -569,14 +570,8 @@ public:
     std::string displayName(const Index& index) const override;
     VSTGUI::CControl* control(const Index&) const override { return nullptr; }
     int32_t targetWidth() const override { return 2; }
-    void setValue(float value, const Index& index, int32_t flags) override;
     void setTargetValue(float value, const Index& index) override;
     float getTargetValue(const Index& index) const override;
-    // Shows a value set on the GUI thread in the preset builder panel.
-    virtual void showValue(bool changed, float value, const Index& index, bool redraw)
-    {
-        showInBuilder(changed, value, index, redraw);
-    }
 
     virtual float readPad(const Pad& pad, const Index& index) const = 0;
     virtual void writePad(float value, Pad& pad, const Index& index) = 0;

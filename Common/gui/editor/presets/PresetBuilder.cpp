@@ -11,7 +11,9 @@
 #include "CIdMenu.h"
 #include "COnOffButton.h"
 #include "CTextEdit.h"
+#include "ChannelMask.h"
 #include "EditorParameters.h"
+#include "EffectDSP.h"
 #include "Label.h"
 #include "PresetParamUser.h"
 #include "RightClickControls.h"
@@ -234,6 +236,11 @@ CRCEdit* CPresetBuilder::parameterEdit(int32_t id) const
     return id >= kFirstParameter && id <= kLastParameter ? editors[size_t(id - kFirstParameter)] : nullptr;
 }
 
+bool CPresetBuilder::allArticulations() const
+{
+    return !isOn(articulationOnly);
+}
+
 CRCEdit* CPresetBuilder::builderField(int32_t id, ParamIndex* shown)
 {
     CRCEdit* edit = parameterEdit(id);
@@ -245,7 +252,7 @@ CRCEdit* CPresetBuilder::builderField(int32_t id, ParamIndex* shown)
     else if (id == kBleed)
         showing = instrument >= 0 && channelId >= 0;
     else if (id == kEffectParameter)
-        showing = channelId >= 0 && host.insertKind(channelId, insertPosition->getExternalInt()) == 6;
+        showing = channelId >= 0 && host.insertKind(channelId, insertPosition->getExternalInt()) == kEffectChainType;
     if (!showing)
         return nullptr;
     *shown = edit->parameterIndex();
@@ -556,7 +563,6 @@ void CPresetBuilder::selectInstrument(int32_t index)
     } else {
         instrument = index;
         instrumentChoice->setCurrentById(index);
-        allArticulationsFlag = true;
         setButton(articulationOnly, false);
         fillArticulationMenu();
     }
@@ -618,7 +624,7 @@ void CPresetBuilder::showInsertTarget()
     const int32_t position = insertPosition->getExternalInt();
     const int32_t index = parameterIndex->getExternalInt();
     const int32_t kind = channelId < 0 ? -1 : host.insertKind(channelId, position);
-    if (kind == 6) {
+    if (kind == kEffectChainType) {
         insertKind->setText("Consolio");
         aimParameter(kEffectParameter, ParamIndex{channelId, position, index, 0});
         effectName->setText(index > 8 ? "" : host.effectParameterName(channelId, position, index).c_str());
@@ -701,11 +707,11 @@ std::unique_ptr<KnobParamAction> CPresetBuilder::makeTargetAction(int32_t id)
             return nullptr;
         const int32_t mic = id == kBleed ? channelId : 0;
         auto action = std::make_unique<SPadPAction>(host.padFlags(), ParamIndex{instrument, articulation, mic, 0});
-        action->together = allArticulationsFlag ? 1 : 0;
+        action->together = allArticulations() ? 1 : 0;
         // The envelope switches and times keep the loner class of articulations apart.
         action->loner = id >= 10 && id <= 13 ? 1 : 0;
         const SelectionWords instruments = instrumentMask();
-        if (allArticulationsFlag && bitCount(instruments) >= 2)
+        if (allArticulations() && bitCount(instruments) >= 2)
             action->select = instruments;
         if (id == kBleed) {
             SelectionWords channels = channelMask();
@@ -861,7 +867,6 @@ void CPresetBuilder::valueChanged(CControl* control)
         selectInstrument(instrument);
         return;
     case kArticulationOnly:
-        allArticulationsFlag = value == 0.0f;
         return;
     case kChannelMenu: {
         const int32_t id = chosenId();
@@ -1109,7 +1114,6 @@ void CPresetBuilder::showSelection(int32_t row)
         articulation = pad->ix2;
         articulationChoice->setCurrentById(articulation);
         const bool single = pad->together == 0;
-        allArticulationsFlag = !single;
         setButton(articulationOnly, single);
         if (id == kBleed) {
             for (size_t i = 0; i < channelButtons.size(); ++i)
@@ -1134,10 +1138,6 @@ void CPresetBuilder::showSelection(int32_t row)
     }
     const int32_t button = buttonOfChannel(mics->ix1);
     setButton(channelButtonAt(button), true);
-    if (button == channelButton) {
-        showInsertTarget();
-        showSendTarget();
-    }
     selectChannel(button);
 }
 

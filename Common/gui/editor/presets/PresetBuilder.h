@@ -43,8 +43,6 @@ public:
     static constexpr int32_t kTargetRows = 8;
     static constexpr int32_t kBusButtons = 16;
     static constexpr int32_t kOutputButtons = 16;
-    static constexpr int32_t kFirstBusChannel = 64;      // + 2 b
-    static constexpr int32_t kFirstOutputChannel = 96;   // + 2 o
     static constexpr int32_t kEffectParameter = 25;
     static constexpr const char* kMultipleFormat = "MULTIPLE: %s !!";
     static constexpr const char* kLookNames[12] = {"Reverb",     "Equalizer",  "Delay",          "Dynamics",
@@ -128,12 +126,9 @@ public:
 
     // --- what the panel shows (read by the editor and tests) ------------------------
     int32_t currentInstrument() const { return instrument; }
-    int32_t currentArticulation() const { return articulation; }
     int32_t currentChannel() const { return channelId; }
-    int32_t currentChannelButton() const { return channelButton; }
-    int32_t currentKnob() const { return knob; }
-    int32_t currentGroup() const { return group; }
-    bool allArticulations() const { return allArticulationsFlag; }
+    // All articulations of the selection while "Edit articulation only" is off.
+    bool allArticulations() const;
     CChooserButton* instrumentButton(int32_t i) const;
     CChooserButton* channelButtonAt(int32_t i) const;
     int32_t channelButtonCount() const { return int32_t(channelButtons.size()); }
@@ -144,19 +139,14 @@ public:
     CIdMenu* knobMenu() const { return knobChoice; }
     CIdMenu* groupMenu() const { return groupChoice; }
     CIdMenu* lookMenu() const { return lookChoice; }
-    CIdMenu* sendMenu() const { return sendChoice; }
     CIntegerEdit* groupFirstEdit() const { return groupFirst; }
     CIntegerEdit* groupLastEdit() const { return groupLast; }
     CIntegerEdit* insertPositionEdit() const { return insertPosition; }
     CIntegerEdit* parameterIndexEdit() const { return parameterIndex; }
     VSTGUI::CTextEdit* knobNameEdit() const { return knobName; }
-    VSTGUI::CTextEdit* knobDescriptionEdit() const { return knobDescription; }
-    VSTGUI::CTextEdit* groupNameEdit() const { return groupName; }
     VSTGUI::COnOffButton* articulationOnlyButton() const { return articulationOnly; }
     Label* warningLabel() const { return warning; }
     Label* insertKindLabel() const { return insertKind; }
-    Label* effectNameLabel() const { return effectName; }
-    Label* sendStateLabel() const { return sendState; }
     // The number field of a parameter id (8-27), or none.
     CRCEdit* parameterEdit(int32_t id) const;
     // The field of a parameter id while the panel shows a target for it, and
@@ -218,7 +208,6 @@ private:
     VSTGUI::COnOffButton* articulationOnly = nullptr;
     int32_t instrument = -1;
     int32_t articulation = 0;
-    bool allArticulationsFlag = false;   // cleared while "Edit articulation only" is on
     int32_t channelId = -1;
     int32_t channelButton = -1;
     std::array<CRCEdit*, 20> editors{};   // parameters 8-27

@@ -12,6 +12,7 @@
 #include "../EditorHostEntry.h"
 #include "Buttons.h"
 #include "CFrame.h"
+#include "ChannelMask.h"
 #include "EditorParameters.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
@@ -110,7 +111,7 @@ TEST_F(BuilderInWindow, TheCornerZoneShowsThePanelOnTopAndHidesItAgain)
         EXPECT_EQ(panel->instrumentButton(int32_t(i))->getText(), positions.at(int(i))->shownText());
     std::vector<std::string> captions;
     for (int32_t i = 0; i < panel->channelButtonCount(); ++i)
-        if (panel->channelIdOfButton(i) < CPresetBuilder::kFirstBusChannel)
+        if (panel->channelIdOfButton(i) < kFirstBusChannel)
             captions.push_back(panel->channelButtonAt(i)->getText());
     for (const char* mic : {"Kick", "Snare", "OH", "Room"})
         EXPECT_NE(std::find(captions.begin(), captions.end(), mic), captions.end()) << mic;

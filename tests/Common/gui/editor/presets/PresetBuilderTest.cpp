@@ -594,3 +594,13 @@ TEST_F(BuilderFieldsFollow, AChangeFromAnotherThreadReachesTheFieldAtIdle)
         EXPECT_NEAR(field->getValue(), position, 1e-3f) << c.id;
     }
 }
+
+// Automation aimed at an insert slot without a chain effect writes nothing,
+// so the next idle has nothing to show either.
+TEST_F(BuilderFieldsFollow, AChangeForAnEmptyInsertSlotLeavesTheIdleNothingToShow)
+{
+    auto* effect = static_cast<EditorParameterBase*>(registry.findEditorParameterById(kParamEffect));
+    std::thread automation([&] { effect->setValue(0.5f, ParamIndex{1, 1, 2, 0}, 0); });
+    automation.join();
+    EXPECT_FALSE(effect->isDirty());
+}
