@@ -345,10 +345,16 @@ int32_t MVSongEditor::songLengthInBars() const
     return int32_t(double(songTrack->denominator) * end / (double(songTrack->numerator) * 4.0));
 }
 
+void MVSongEditor::setSongLengthViews(CViewContainer* container, CTextEdit* field)
+{
+    songLengthContainer = container;
+    songLengthField = field;
+    songLengthTop = container ? int(container->getViewSize().top) : 0;
+}
+
 void MVSongEditor::showSongLengthField(int x)
 {
-    if (songLengthContainer)
-        showSongLengthField(CPoint(x, songLengthContainer->getViewSize().top));
+    showSongLengthField(CPoint(x, songLengthTop));
 }
 
 void MVSongEditor::showSongLengthField(const CPoint& corner)
@@ -534,8 +540,7 @@ void MVSongEditor::destroyViews()
     tempoField = nullptr;
     tempoSlider = nullptr;
     timeSignatureMenu = nullptr;
-    songLengthField = nullptr;
-    songLengthContainer = nullptr;
+    setSongLengthViews(nullptr, nullptr);
     memoryMeterLabel = nullptr;
     memoryBar = memoryBar2 = nullptr;
     loadingAnimationView = nullptr;

@@ -160,6 +160,9 @@ public:
     double getShownTempo() const { return shownTempo; }
 
 protected:
+    // The length dialog and its field as built: where the dialog's top is
+    // then is its own height, wherever it was shown since.
+    void setSongLengthViews(VSTGUI::CViewContainer* container, VSTGUI::CTextEdit* field);
     // Views the main window builds (owned by the frame, cleared at close).
     VSTGUI::CViewContainer* songView = nullptr;
     VSTGUI::CView* songMidiTrackView = nullptr;
@@ -170,6 +173,7 @@ protected:
     CIdMenu* timeSignatureMenu = nullptr;
     VSTGUI::CTextEdit* songLengthField = nullptr;
     VSTGUI::CViewContainer* songLengthContainer = nullptr;
+    int songLengthTop = 0;   // the length dialog's top as built ("its own height")
     VSTGUI::CView* memoryMeterLabel = nullptr;
     VSTGUI::CControl* memoryBar = nullptr;
     VSTGUI::CControl* memoryBar2 = nullptr;

@@ -331,6 +331,24 @@ void MRV2SongMidiTrackView::selectBlockKeeping(int32_t index, bool extend, bool 
     updateBlockImages();
 }
 
+void MRV2SongMidiTrackView::selectBlocksStartingAt(const std::vector<double>& starts)
+{
+    DrumSongTrack* own = drumTrack();
+    if (!own)
+        return;
+    bool first = true;
+    for (double start : starts) {
+        // A block placed at a start keeps it as its offset less its loop's
+        // start time and reads it back as their sum, which can round a step
+        // above the start asked for: looked up a little past it.
+        const int index = own->findContainerIndexAt(start + kBlockStartSlack);
+        if (index < 0)
+            continue;
+        selectBlockKeeping(index, !first, !first);
+        first = false;
+    }
+}
+
 void MRV2SongMidiTrackView::placeSelectionMarker()
 {
     if (!selectionMarker)

@@ -60,6 +60,11 @@ public:
     // Selection.
     void selectBlock(int32_t index, bool extend) override { selectBlockKeeping(index, extend, false); }
     void selectBlockKeeping(int32_t index, bool extend, bool keepMarked);
+    // Beats past a start that selectBlocksStartingAt still takes for it.
+    static constexpr double kBlockStartSlack = 1e-9;
+    // Selects the blocks that start at these beats, the first alone and the
+    // others with it, in the order given; a start without a block is passed over.
+    void selectBlocksStartingAt(const std::vector<double>& starts);
     void placeSelectionMarker();
 
     // The view's own mouse (empty block strip, rubber band).

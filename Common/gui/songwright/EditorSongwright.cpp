@@ -570,14 +570,7 @@ void EditorSongwright::dropStructure(const CPoint& framePoint)
             starts.push_back(from->containerAt(i)->getStartPosition() + time);
         track->insertCopiesFrom(*from, time);
         view->createBlockViews(-1, false);
-        bool first = true;
-        for (double start : starts) {
-            const int index = track->findContainerIndexAt(start + 1e-9);
-            if (index < 0)
-                continue;
-            view->selectBlockKeeping(index, !first, !first);
-            first = false;
-        }
+        view->selectBlocksStartingAt(starts);
         view->invalid();
         return;
     }

@@ -366,7 +366,8 @@ void BlockEditing::resetBlockEditing()
         record->setVisible(true);
         record->invalid();
     }
-    headerImage = -1;
+    // Left while the edited block played: the next opening starts stopped.
+    showStoppedHeader();
     hideInstrumentPopups();
     kit.setPieceSelection(nullptr, false);
     // A running change is asked to stop; the idle pass collects it.
@@ -626,15 +627,6 @@ void BlockEditing::updatePlayingHeader()
     // A stop asked for counts as stopped (the audio thread ends the pass later).
     const bool songPlays = song && song->isPlaying() && !song->isStopPending();
     const bool editedAndPlaying = playing && playing->isSelected() && hasPieceViews() && songPlays && view;
-    // The close button takes the look that goes with the header shown.
-    auto closeLook = [&](const char* image) {
-        CHoverKickButton* close = kit.getClosePlayStyleButton();
-        CBitmap* bitmap = editor.bitmapCache.get(image);
-        if (!close || !bitmap || close->getBackground() == bitmap)
-            return;
-        close->setBackground(bitmap);
-        close->invalid();
-    };
     if (editedAndPlaying) {
         const int32_t image = PlayStylePanel::headerImageOfPart(playing->type);
         if (image >= 0 && image != headerImage && chooser && chooser->getNbViews() > 0) {
@@ -646,19 +638,38 @@ void BlockEditing::updatePlayingHeader()
                 header->invalid();
             }
             headerImage = image;
-            closeLook(kPlayingCloseImage);
+            showCloseLook(kPlayingCloseImage);
         }
         return;
     }
-    if (headerImage >= 0) {
-        if (chooser && chooser->getNbViews() > 0)
-            if (CView* header = chooser->getView(0)) {
-                header->setBackground(editor.bitmapCache.getById(PlayStylePanel::kBackgroundImage));
+    if (headerImage >= 0)
+        showStoppedHeader();
+}
+
+void BlockEditing::showStoppedHeader()
+{
+    DrumChooserView* chooser = editor.kitPieces().getDrumChooser();
+    if (chooser && chooser->getNbViews() > 0)
+        if (CView* header = chooser->getView(0)) {
+            CBitmap* bitmap = editor.bitmapCache.getById(PlayStylePanel::kBackgroundImage);
+            if (header->getBackground() != bitmap) {
+                header->setBackground(bitmap);
                 header->invalid();
             }
-        headerImage = -1;
-        closeLook(kCloseImage);
-    }
+        }
+    headerImage = -1;
+    showCloseLook(kCloseImage);
+}
+
+// The close button takes the look that goes with the header shown.
+void BlockEditing::showCloseLook(const char* image)
+{
+    CHoverKickButton* close = editor.kitPieces().getClosePlayStyleButton();
+    CBitmap* bitmap = editor.bitmapCache.get(image);
+    if (!close || !bitmap || close->getBackground() == bitmap)
+        return;
+    close->setBackground(bitmap);
+    close->invalid();
 }
 
 // --- commands --------------------------------------------------------------------------------------

@@ -155,6 +155,9 @@ private:
     std::vector<VSTGUI::CView*> pieceViews() const;
     void reselect(const std::vector<int32_t>& pieces);
     void showSongwright(bool on);
+    // The header picture and close button as they are while nothing edited plays.
+    void showStoppedHeader();
+    void showCloseLook(const char* image);
     void blockMenuCommand(int32_t id);
     void trackOptionsPressed(VSTGUI::CControl* control);
     void updateBlockMenu();

@@ -517,8 +517,7 @@ void Mrv2MainEditor::buildSongArea()
     songMidiTrackView = songArea.songTrackView;
     undoButton = songArea.undoButton;
     redoButton = songArea.redoButton;
-    songLengthContainer = songArea.trackLengthDialog;
-    songLengthField = songArea.trackLengthEdit;
+    setSongLengthViews(songArea.trackLengthDialog, songArea.trackLengthEdit);
 }
 
 void Mrv2MainEditor::refreshFromInstrument()

@@ -777,7 +777,6 @@ public:
     void setSearchMenu(CIdMenu* menu);
     CIdMenu* getSearchMenu() const { return searchMenu; }
     void selectSearchMenuEntry(int32_t id);
-    int32_t getSearchMenuEntry() const { return searchMenuEntry; }
     bool isTapCaptureOn() const { return tapCaptureOn; }
     class KnockseekPanel* getKnockseekPanel() const { return knockseekPanel.get(); }
     // The groove database provider's tap recorder (none without a provider).
@@ -869,6 +868,7 @@ public:
     // the list keeps its top and ends 8 pixels above its container's bottom.
     static constexpr int32_t kBrowserListGap = 8;
     void layoutBrowserArea(bool searchPage);
+    // The browser page's lists (the library browser's container).
     VSTGUI::CView* getLibraryListArea() const { return grooveBrowserView; }
     EditorTagEditing& tagEditor();
     // The file browser's selected paths, '/' separated, and the same as
@@ -1522,8 +1522,6 @@ public:
     // slide, one at a time (a change asked for meanwhile waits for the update).
     void showBrowserInfo(bool animate);
     bool isBrowserInfoAnimating() const { return browserInfoAnimating; }
-    // The browser page's lists (the library browser's container).
-    VSTGUI::CView* getGrooveLists() const { return grooveBrowserView; }
     void animationStarted(VSTGUI::CView* view, const char* name) override;
     void animationTicked(VSTGUI::CView* view, const char* name, float position) override;
     void animationFinished(VSTGUI::CView* view, const char* name, bool wasCancelled) override;

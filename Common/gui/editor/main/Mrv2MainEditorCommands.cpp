@@ -70,7 +70,7 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
     const float value = control ? control->getValue() : 0.0f;
     const bool released = value == 0.0f;
     switch (command) {
-    case 31:
+    case kTagMixPresetChanged:
     case 32:
         // The mix or combined preset menu changed the mix.
         refreshMixerView();
@@ -82,12 +82,12 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
     case 40:
         refreshAfterKitChange();
         return true;
-    case 33:
-    case 34:
+    case kTagPreviousMixPreset:
+    case kTagNextMixPreset:
         if (released)
-            stepMixPreset(command == 33 ? -1 : 1);
+            stepMixPreset(command == kTagPreviousMixPreset ? -1 : 1);
         return true;
-    case 36:
+    case kTagSecondInputs:
         setSecondInputBypass(index, value);
         return true;
     case 106:

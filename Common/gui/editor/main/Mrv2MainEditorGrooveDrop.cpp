@@ -90,14 +90,7 @@ bool Mrv2MainEditor::insertDraggedBlocksAt(const CPoint& where)
         song->addBlocksFrom(*track, at);
         view->createBlockViews(-1, false);
         view->refreshAllBlocks();
-        bool first = true;
-        for (double start : starts) {
-            const int index = song->findContainerIndexAt(start);
-            if (index < 0)
-                continue;
-            view->selectBlockKeeping(index, !first, !first);
-            first = false;
-        }
+        view->selectBlocksStartingAt(starts);
     }
     if (view) {
         view->hideDropMarkers();   // redraws the view and ends its drag

@@ -460,15 +460,11 @@ void Mrv2MainEditor::changeTimeSignature(int32_t id)
         instrument->sendToStandalone("tsnm", nullptr, float(song->numerator));
         instrument->sendToStandalone("tsdn", nullptr, float(song->denominator));
     }
-    // Taps are placed in the song's meter.
-    Knockseek* recorder = tapRecorderOfProvider();
-    if (recorder)
+    // Taps are placed in the song's meter (a recording under way goes on in it).
+    if (Knockseek* recorder = tapRecorderOfProvider())
         recorder->setMeter(song->numerator, song->denominator);
     if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView))
         view->updateTimeSignature();
-    // A recording under way goes on in the new meter.
-    if (knockseekListening && recorder && recorder->isTapping())
-        setKnockseekListening(true);
 }
 
 double Mrv2MainEditor::barsToBeats(double bars) const

@@ -60,10 +60,11 @@ public:
         timeSignatureMenu = static_cast<CIdMenu*>(add(new CIdMenu(CRect(406, 623, 436, 638), this, 90)));
         for (int32_t id = 0; id < 12; ++id)
             timeSignatureMenu->addEntry(id, "x");
-        songLengthContainer = static_cast<CViewContainer*>(add(new CViewContainer(CRect(0, 423, 167, 519))));
-        songLengthField = new CTextEdit(CRect(30, 48, 80, 62), this, 133, "");
-        songLengthContainer->addView(songLengthField);
-        songLengthContainer->setVisible(false);
+        auto* lengthDialog = static_cast<CViewContainer*>(add(new CViewContainer(CRect(0, 423, 167, 519))));
+        auto* lengthEdit = new CTextEdit(CRect(30, 48, 80, 62), this, 133, "");
+        lengthDialog->addView(lengthEdit);
+        lengthDialog->setVisible(false);
+        setSongLengthViews(lengthDialog, lengthEdit);
         memoryMeterLabel = add(new CView(CRect(600, 10, 700, 30)));
         memoryBar = static_cast<CControl*>(add(new COnOffButton(CRect(600, 30, 700, 40), nullptr, 0, nullptr)));
         memoryBar->setVisible(false);

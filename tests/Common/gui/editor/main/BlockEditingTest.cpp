@@ -189,6 +189,20 @@ protected:
         return nullptr;
     }
     std::string lastUndo() const { return editor()->songTrack->undoHistory().lastEntryName(); }
+    // The play-style panel's close button drawn in the colour of its look.
+    void closeColourIs(const char* image, const char* what)
+    {
+        CHoverKickButton* close = pieces().getClosePlayStyleButton();
+        ASSERT_NE(close, nullptr);
+        SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
+        ASSERT_TRUE(picture);
+        const CRect at = close->getFrameRect();
+        const std::vector<Headless::PixelExpect> probes = {
+            {int(at.left + at.right) / 2, int(at.top + at.bottom) / 2, editortest::skinColour(image, 0), 1, what}};
+        const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "play-style-close");
+        EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
+        Headless::keepIfAsked(*picture, std::string("play-style-close-") + what);
+    }
 
     // Libraries installed beside the test kit before the instrument starts.
     virtual void installMoreLibraries() {}
@@ -396,18 +410,7 @@ TEST_F(BlockEditingInEditor, TheCloseButtonTakesItsPlayingLookWhileTheEditedBloc
     block->type = 4;   // a chorus
     select(0);
     editor()->editPlayStyle(0);
-    CHoverKickButton* close = pieces().getClosePlayStyleButton();
-    ASSERT_NE(close, nullptr);
-    auto closeColourIs = [&](const char* image, const char* what) {
-        SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
-        ASSERT_TRUE(picture);
-        const CRect at = close->getFrameRect();
-        const std::vector<Headless::PixelExpect> probes = {
-            {int(at.left + at.right) / 2, int(at.top + at.bottom) / 2, editortest::skinColour(image, 0), 1, what}};
-        const Headless::ProbeReport report = Headless::checkPixels(*picture, probes, "play-style-close");
-        EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;
-        Headless::keepIfAsked(*picture, std::string("play-style-close-") + what);
-    };
+    ASSERT_NE(pieces().getClosePlayStyleButton(), nullptr);
     host.dispatch(effEditIdle);
     if (editor()->getModalPage())
         editor()->closeModalPage();   // the test library's notice
@@ -422,6 +425,38 @@ TEST_F(BlockEditingInEditor, TheCloseButtonTakesItsPlayingLookWhileTheEditedBloc
     host.dispatch(effEditIdle);
     EXPECT_EQ(editing().shownHeaderImage(), -1);
     closeColourIs(BlockEditing::kCloseImage, "stopped-again");
+}
+
+TEST_F(BlockEditingInEditor, LeftWhileTheEditedBlockPlaysTheNextOpeningShowsTheStoppedHeader)
+{
+    MidiDrumContainer* block = addBlock(0.0);
+    block->type = 4;   // a chorus
+    select(0);
+    editor()->editPlayStyle(0);
+    host.dispatch(effEditIdle);
+    if (editor()->getModalPage())
+        editor()->closeModalPage();   // the test library's notice
+    CHoverKickButton* close = pieces().getClosePlayStyleButton();
+    CView* header = pieces().getDrumChooser()->getView(0);
+    SongMidiTrack* song = editor()->songTrack;
+    song->setPlayHeadPosition(1.0);
+    song->setPlaying(true);
+    host.dispatch(effEditIdle);
+    ASSERT_EQ(editing().shownHeaderImage(), 332);
+    CBitmap* playingClose = close->getBackground();
+    CBitmap* playingHeader = header->getBackground();
+    editor()->resetBlockEditing();
+    song->setPlaying(false);
+    host.dispatch(effEditIdle);
+
+    select(0);
+    editor()->editPlayStyle(0);
+    host.dispatch(effEditIdle);
+    ASSERT_TRUE(editing().isBlockEditing());
+    EXPECT_EQ(editing().shownHeaderImage(), -1);
+    EXPECT_NE(close->getBackground(), playingClose);
+    EXPECT_NE(header->getBackground(), playingHeader);
+    closeColourIs(BlockEditing::kCloseImage, "reopened");
 }
 
 TEST_F(BlockEditingInEditor, TheModeDrawnOverTheDrumsPage)

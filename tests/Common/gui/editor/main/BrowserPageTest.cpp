@@ -91,7 +91,7 @@ TEST_F(BrowserPage, TheInformationStripSlidesOpenWithAChangedPreviewAndAChangeMe
     while (editor()->getModalPage())
         editor()->closeModalPage();
     const BrowserPageViews& v = editor()->transferState().browserViews;
-    CView* lists = editor()->getGrooveLists();
+    CView* lists = editor()->getLibraryListArea();
     ASSERT_NE(lists, nullptr);
     ASSERT_NE(v.infoBar, nullptr);
     ASSERT_NE(v.velocity, nullptr);

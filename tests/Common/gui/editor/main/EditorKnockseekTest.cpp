@@ -20,7 +20,9 @@
 #include "CKickButton.h"
 #include "CIdMenu.h"
 #include "CViewContainer.h"
+#include "DropItems.h"
 #include "Gorvik.h"
+#include "GrooveTransferFixture.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
 #include "Knockseek.h"
@@ -29,8 +31,11 @@
 #include "MidiContainer.h"
 #include "MidiDrumContainer.h"
 #include "MidiDrumRect.h"
+#include "MidiFile.h"
 #include "MidiLoop.h"
 #include "MidiProvider.h"
+#include "MidiTrack.h"
+#include "MRV2SongMidiTrack.h"
 #include "Mrv2MainEditor.h"
 #include "MvMidiPlayer.h"
 #include "PathUtil.h"
@@ -288,6 +293,41 @@ TEST_F(EditorKnockseek, TheTimeSignatureMenusMeterReachesTheRecorderAlsoWhileItR
     EXPECT_TRUE(editor()->isKnockseekListening());
     EXPECT_TRUE(editor()->isTapCaptureOn());
     recorder().stopTapping();
+    host.dispatch(effEditClose);
+}
+
+TEST_F(EditorKnockseek, TheMeterADroppedGrooveGivesTheSongReachesTheRecorder)
+{
+    ASSERT_TRUE(open());
+    sequencer().setFixedTempo(100.0);   // the song's own tempo: a drop next to its only block gives the meter
+    editor()->changeTimeSignature(2);   // "4/4"
+    ASSERT_EQ(recorder().getNumerator(), 4);
+    auto* song = dynamic_cast<MRV2SongMidiTrack*>(editor()->songTrack);
+    ASSERT_NE(song, nullptr);
+    std::unique_ptr<MidiLoop> verse = transfertest::beatGroove(4.0);
+    auto* playing = new MidiLoop(4, 4);
+    playing->copyFrom(*verse);
+    auto* block = new MidiDrumContainer(song->getListener(), playing, verse.release(), song->getPieceVendor());
+    block->setOffset(16.0);
+    block->RealEndTime = block->EndTime = block->resizeEnd = 4.0;
+    song->insertBlock(block, 0);
+
+    const std::string path = runtime.path() + "/Seven.mid";
+    MidiFile file;
+    MidiTrack& track = *file[0];
+    track.tempo = 100.0;
+    track.numerator = 7;
+    track.denominator = 8;
+    track.setFromMidiLoop(*transfertest::beatGroove(7.0, 36, 7, 8), file.division);
+    ASSERT_EQ(file.Write(path.c_str()), 1);
+    CPoint at(20, 20);
+    editor()->getSongArea().songTrackView->localToFrame(at);
+    DropItemList items;
+    items.append(DropItem {path, 0, 0, DropItem::kPlainFile});
+    EXPECT_TRUE(editor()->dropItems(at, items));
+    ASSERT_EQ(song->numerator, 7);
+    EXPECT_EQ(recorder().getNumerator(), 7);
+    EXPECT_EQ(recorder().getDenominator(), 8);
     host.dispatch(effEditClose);
 }
 

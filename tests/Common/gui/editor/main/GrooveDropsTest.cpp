@@ -240,6 +240,32 @@ TEST_F(Drops, DraggedBlocksLandUnderThePointAsOneStepAndAloneAreSelected)
     EXPECT_FALSE(view->dropMarkersShown());
 }
 
+// Where inserted blocks are selected: a block whose loop starts after its
+// first beat may read its start back a rounding step later than placed.
+TEST_F(Drops, BlocksAreSelectedAtTheStartsTheyWerePlacedAt)
+{
+    auto* view = dynamic_cast<MRV2SongMidiTrackView*>(editor()->getSongArea().songTrackView);
+    ASSERT_NE(view, nullptr);
+    MidiDrumContainer* later = addBlock(8.0, 4.0, "Later");
+    MidiDrumContainer* trimmed = addBlock(4.0, 4.0, "Trimmed");
+    trimmed->StartTime = 0.3;
+    trimmed->setStartPosition(0.9);
+    ASSERT_GT(trimmed->getStartPosition(), 0.9);
+    MidiDrumContainer* other = addBlock(20.0, 4.0, "Other", true);
+    view->createBlockViews(-1, false);
+
+    view->selectBlocksStartingAt({0.9, 8.0});
+    EXPECT_TRUE(trimmed->isSelected());
+    EXPECT_TRUE(later->isSelected());
+    EXPECT_FALSE(other->isSelected());
+    EXPECT_EQ(view->firstSelectedBlockIndex(), 0);
+    // A start without a block is passed over; the first found one stands alone.
+    view->selectBlocksStartingAt({6.0, 8.0, 20.0});
+    EXPECT_FALSE(trimmed->isSelected());
+    EXPECT_TRUE(later->isSelected());
+    EXPECT_TRUE(other->isSelected());
+}
+
 TEST_F(Drops, AGrooveDroppedLeftOfTheSongAreaLandsAtItsLeftEdge)
 {
     editor()->loop = beatGroove(4.0);

@@ -911,6 +911,22 @@ TEST_F(TrackMenuOnKit, SetLengthOpensTheLengthDialogAtTheBlockMenusCorner)
     editor()->hideSongLengthField();
 }
 
+TEST_F(TrackMenuOnKit, TheLengthDialogOpensAtItsOwnPlaceAgainAfterSetLengthMovedIt)
+{
+    CViewContainer* dialog = editor()->getSongArea().trackLengthDialog;
+    ASSERT_NE(dialog, nullptr);
+    const CRect built = dialog->getViewSize();
+    ASSERT_EQ(built, CRect(0, 423, 167, 519));
+    choose(SongArea::kSetLength, true);
+    ASSERT_EQ(dialog->getViewSize().top, 527);   // at the menu's corner
+    editor()->hideSongLengthField();
+    editor()->showTrackLengthDialog();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->getViewSize(), built);
+    EXPECT_EQ(dialog->getMouseableArea(), built);
+    editor()->hideSongLengthField();
+}
+
 TEST_F(PadHitsOnKit, TheSecondHitNoteFlashesItsPadOnlyWhereItsPositionHasNothingToPlay)
 {
     ASSERT_GE(instrument()->positionCount(), 2);
