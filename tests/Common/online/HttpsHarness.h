@@ -43,6 +43,7 @@ struct Request
 class HttpsServer
 {
 public:
+    // Certificate and key "-": plain HTTP (url() still says https).
     HttpsServer(const std::string& cert, const std::string& key);
     ~HttpsServer();
     HttpsServer(const HttpsServer&) = delete;

@@ -113,6 +113,18 @@ TEST_F(CatalogueRequest, UntrustedOrMismatchedCertificatesAndRefusedPorts)
         EXPECT_TRUE(localhostOnly.requests().empty());
     }
     {
+        // Nothing but HTTPS is spoken, even to a server that would answer.
+        HttpsServer plainHttp("-", "-");
+        ASSERT_TRUE(plainHttp.running());
+        plainHttp.setRoutes({{"/catalogue", {.body = catalogueXml(packXml("Plain Pack", "1"))}}});
+        setEndpoint("CatalogueAddress", "http://127.0.0.1:" + std::to_string(plainHttp.port()) + "/catalogue");
+        listener.events.clear();
+        auto manager = makeManager();
+        EXPECT_EQ(initialise(*manager), (std::vector<std::string> {"error:Connection error."}));
+        EXPECT_TRUE(plainHttp.requests().empty());
+        EXPECT_TRUE(manager->packList()->empty());
+    }
+    {
         setEndpoint("CatalogueAddress", "https://127.0.0.1:" + std::to_string(refusedPort()) + "/catalogue");
         listener.events.clear();
         auto manager = makeManager();

@@ -3,6 +3,7 @@
 
     https_server.py CERT KEY ROUTES LOG
 
+CERT and KEY "-" serve plain HTTP (for checking that nothing speaks it).
 Listens on a free port and prints it as the first line of standard output.
 ROUTES is a JSON file read afresh for every request: an object from path to
 a route {"status": 200, "body": "text", "bodyFile": "path", "size": N,
@@ -67,8 +68,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(CERT, KEY)
-server.socket = context.wrap_socket(server.socket, server_side=True)
+if CERT != "-":
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(CERT, KEY)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print(server.server_address[1], flush=True)
 server.serve_forever()
