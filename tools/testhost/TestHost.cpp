@@ -59,13 +59,6 @@ float guardValue()
     return value;
 }
 
-bool isGuard(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits == kGuardBits;
-}
-
 // Which host a callback belongs to: effects are registered once loaded; calls
 // made while an entry point runs (before the effect exists) go to the host
 // that is loading on this thread.
@@ -263,6 +256,8 @@ void TestHost::prepareBuffers()
     const size_t capacity = static_cast<size_t>(options_.blockSize) + kGuardFrames;
     const size_t inputs = static_cast<size_t>(std::max(effect_->numInputs, 0));
     const size_t outputs = static_cast<size_t>(std::max(effect_->numOutputs, 0));
+    guard_.assign(capacity, guardValue());
+    guardFrom_ = static_cast<int32_t>(capacity);   // all zeros: the first block lays the marker
     inputBuffers_.assign(inputs, std::vector<float>(capacity, 0.0f));
     outputBuffers_.assign(outputs, std::vector<float>(capacity, 0.0f));
     inputPointers_.resize(inputs);
@@ -411,8 +406,11 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
         const int32_t inputs = static_cast<int32_t>(inputPointers_.size());
         const int32_t outputs = static_cast<int32_t>(outputPointers_.size());
         plan.input.fill(inputPointers_.data(), inputs, start, size, options_.sampleRate);
-        for (auto& buffer : outputBuffers_)
-            std::fill(buffer.begin() + size, buffer.end(), guardValue());
+        // The marker is put back only where an earlier, longer block wrote.
+        if (size < guardFrom_)
+            for (auto& buffer : outputBuffers_)
+                std::copy(guard_.begin() + size, guard_.begin() + guardFrom_, buffer.begin() + size);
+        guardFrom_ = size;
 
         processing_ = true;
         const double processStart = threadCpuSeconds();
@@ -438,8 +436,12 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
         report.late = options_.realtime && std::chrono::steady_clock::now() > dueAt(start + size);
 
         for (int32_t c = 0; c < outputs; ++c) {
-            const std::vector<float>& buffer = outputBuffers_[static_cast<size_t>(c)];
-            report.overrun = report.overrun || !std::all_of(buffer.begin() + size, buffer.end(), isGuard);
+            std::vector<float>& buffer = outputBuffers_[static_cast<size_t>(c)];
+            // Compared as bits: the marker is a NaN.
+            if (std::memcmp(buffer.data() + size, guard_.data() + size, sizeof(float) * (buffer.size() - size)) != 0) {
+                report.overrun = true;
+                std::copy(guard_.begin() + size, guard_.end(), buffer.begin() + size);
+            }
             if (static_cast<size_t>(c) < result.outputs.size())
                 std::copy(buffer.begin(), buffer.begin() + size, result.outputs[static_cast<size_t>(c)].begin() + start);
         }

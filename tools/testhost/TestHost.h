@@ -225,6 +225,8 @@ private:
     int32_t blockIndex_ = 0;
     std::vector<std::vector<float>> inputBuffers_;
     std::vector<std::vector<float>> outputBuffers_;
+    std::vector<float> guard_;      // an output buffer's length of the marker
+    int32_t guardFrom_ = 0;         // the output buffers hold the marker from here on
     std::vector<float*> inputPointers_;
     std::vector<float*> outputPointers_;
 };

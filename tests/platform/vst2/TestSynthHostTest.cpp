@@ -208,6 +208,30 @@ TEST_F(SynthFixture, NotesLandOnTheirFrameWhateverTheBlocks)
     }
 }
 
+TEST_F(SynthFixture, WritesPastTheBlockAreSeenInTheBlocksThatMadeThem)
+{
+    // Blocks that shrink and grow: the marker past each must be whole again
+    // wherever a longer block or a stray write left something else.
+    const char* blocks = "1024,100,1,640";
+    host->dispatch(effVendorSpecific, kTestSynthIndex, kTestSynthOverrun, nullptr, 3.0f);
+    RenderResult result = render(planOf(1765, blocks));
+    ASSERT_EQ(result.blocks.size(), 4u);
+    for (const testhost::BlockReport& block : result.blocks)
+        EXPECT_TRUE(block.overrun) << "block at " << block.start;
+
+    host->dispatch(effVendorSpecific, kTestSynthIndex, kTestSynthOverrun, nullptr, 0.0f);
+    result = render(planOf(1765, blocks));
+    EXPECT_EQ(result.overruns(), 0);
+
+    // Only the block that strayed is reported.
+    host->dispatch(effVendorSpecific, kTestSynthIndex, kTestSynthOverrun, nullptr, 1.0f);
+    result = render(planOf(100, "100"));
+    host->dispatch(effVendorSpecific, kTestSynthIndex, kTestSynthOverrun, nullptr, 0.0f);
+    RenderResult after = render(planOf(300, "100"));
+    EXPECT_EQ(result.overruns(), 1);
+    EXPECT_EQ(after.overruns(), 0);
+}
+
 TEST_F(SynthFixture, SysExReachesThePlugIn)
 {
     RenderResult result = render(planOf(256, "64", "10:f0 7e 7f 06 01 f7; 20:90 3c 64"));

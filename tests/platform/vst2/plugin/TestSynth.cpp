@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -348,6 +349,10 @@ public:
             echoOn_ = opt != 0.0f;
             return 1;
         }
+        if (value == kTestSynthOverrun) {
+            overrunFrames_ = std::max(0, static_cast<int32_t>(opt));
+            return 1;
+        }
         if (value == kTestSynthCallHost && ptr) {
             auto* call = static_cast<TestSynthHostCall*>(ptr);
             switch (call->place) {
@@ -429,6 +434,8 @@ public:
             for (int32_t i = 0; i < frames; ++i)
                 outputs[k][i] = testSynthRamp(k, report_.framesRendered + i);
         report_.framesRendered += frames;
+        for (int32_t i = 0; i < overrunFrames_; ++i)
+            outputs[kNumOutputs - 1][frames + i] = 0.0f;
         if (!echoOn_)
             pending_ = 0;
         echo_.numEvents = 0;
@@ -561,6 +568,7 @@ private:
     int pending_ = 0;
     int heldNote_ = -1;
     bool echoOn_ = true;
+    int32_t overrunFrames_ = 0;   // written past the block on the last output
     bool throwOnClose_ = false;
     TestSynthHostCall pendingCall_;
     std::atomic<bool> callPending_{false};

@@ -16,6 +16,8 @@ inline constexpr intptr_t kTestSynthAllocate = 0x616C6C6F;    // 'allo': opt the
 inline constexpr intptr_t kTestSynthAskHost = 0x61736B68;     // 'askh': ptr TestSynthReport*, asks the host
 inline constexpr intptr_t kTestSynthRamp = 0x72616D70;        // 'ramp': opt 1 puts outputs 0 and 1 on the ramp too
 inline constexpr intptr_t kTestSynthEcho = 0x6563686F;        // 'echo': opt 0 stops echoing MIDI to the host
+inline constexpr intptr_t kTestSynthOverrun = 0x6F766572;     // 'over': opt n > 0 writes n frames past the block
+                                                              // on the last output, 0 stops it
 inline constexpr intptr_t kTestSynthCallHost = 0x63616C6C;    // 'call': ptr TestSynthHostCall*, calls the host
 inline constexpr intptr_t kTestSynthNames = 0x6E616D65;       // 'name': opt 1 answers the standalone host's
                                                               // 'opnm': output 0 "Kick L", others fill all 64 bytes
