@@ -378,10 +378,19 @@ template <typename Sink>
 void PackedArray::decodeRange(uint32_t first, uint32_t count, DecodePos* pos, Sink sink) const
 {
     constexpr uint32_t kPieceFrames = kBlocksPerPiece * kBlockFrames;
-    const bool carried = pos != nullptr && pos->nextFrame != 0 && pos->nextFrame == first;
-    int32_t last = carried ? pos->lastValue : 0;
-    bool haveLast = carried;
+    const bool known = pos != nullptr && pos->nextFrame != 0;
+    bool haveLast = known && pos->nextFrame == first;
+    int32_t last = haveLast ? pos->lastValue : 0;
     uint32_t outIndex = 0;
+    if (known && count > 0 && first + 1 == pos->nextFrame) {
+        // One frame back: the value the last call ended on, then on from there.
+        last = pos->lastValue;
+        haveLast = true;
+        sink(0, last);
+        outIndex = 1;
+        ++first;
+        --count;
+    }
 
     while (count > 0 && first < frames_) {
         const PackedArray* piece = this;

@@ -72,7 +72,8 @@ public:
 
     // Writes count samples from `first` as floats (value × gain / 2^(bits-1)).
     // Frames beyond the end read as 0. With `pos`, a decode that starts where
-    // the previous one ended continues from it; pos is updated either way.
+    // the previous one ended, or on the last frame it decoded, continues from
+    // it; pos is updated either way.
     static void decode(const PackedArray& array, float* out, uint32_t first, uint32_t count,
                        DecodePos* pos);
     // The same, as the stored integers (for writing files bit-exactly).

@@ -442,29 +442,46 @@ bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chu
         finished = 1;
     const float* data = sample != nullptr ? sample->data() : nullptr;
     const bool packed = data == nullptr;
-    // A window of a packed sample: frames [windowFirst, windowFirst + windowCount).
+    const float baseRate = currentRate();
+    const bool nodes = pitchNodesActive();
+    const float partGain = gain * chunkGain;
+    int i = 0;
+
+    // A window of a packed sample: frames [windowFirst, windowFirst + count),
+    // decoded no further than this chunk reads, so that the next chunk's
+    // decoding carries on from the part's decoder position instead of
+    // starting again at the top of the stored block.
     float window[kWindowFrames + 2];
     int32_t windowFirst = 0, windowCount = 0;
-    auto fill = [&](int32_t first) {
+    auto fill = [&](int32_t first, int32_t count) {
         windowFirst = first;
-        windowCount = std::clamp(cellFrames - first, 0, kWindowFrames);
+        windowCount = std::clamp(std::min(cellFrames - first, count), 0, kWindowFrames);
         if (windowCount > 0)
             PackedArray::decode(sample->packed(), window, uint32_t(first), uint32_t(windowCount), &decoderPosition);
+    };
+    // Frames from `from` on that the interpolating reads of the rest of the
+    // chunk take: up to position + fraction + (frames left - 1) x rate, plus
+    // the right neighbour. An estimate, as the pitch may move: a window that
+    // falls short is extended as it is read.
+    auto readsFrom = [&](int32_t from) {
+        const float rate = nodes ? baseRate * nodeRatioAt(elapsed) : baseRate;
+        const float reads = fraction + float(frames - i - 1) * rate;
+        return position - from + (reads < float(kWindowFrames) ? int32_t(reads) + 2 : kWindowFrames);
     };
     auto at = [&](int32_t k) -> float {
         if (k < 0 || k >= cellFrames)
             return 0.0f;
         if (!packed)
             return data[k];
-        if (k < windowFirst || k >= windowFirst + windowCount)
-            fill(k);
+        if (k < windowFirst || k >= windowFirst + windowCount) {
+            // Reading on past the window keeps its last frame, the left
+            // neighbour of the reads to come.
+            const int32_t from = windowCount > 0 && k == windowFirst + windowCount ? k - 1 : k;
+            fill(from, readsFrom(from));
+        }
         return window[k - windowFirst];
     };
 
-    const float baseRate = currentRate();
-    const bool nodes = pitchNodesActive();
-    const float partGain = gain * chunkGain;
-    int i = 0;
     while (i < frames && !finished) {
         if (releaseLength > 0 && releaseEnd(releaseAt, releaseLength) <= elapsed) {
             finished = 1;   // faded out
@@ -504,7 +521,7 @@ bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chu
                 }
                 const float* src;
                 if (packed) {
-                    fill(position);
+                    fill(position, n);
                     src = window;
                 } else {
                     src = data + position;
@@ -516,13 +533,26 @@ bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chu
                 wrapOrFinish();
                 continue;
             }
-            if (!packed) {
-                // Plain frames with both neighbours inside the sample: a tight loop.
-                int32_t pos = position;
+            {
+                // Frames with both neighbours inside the sample, or inside the
+                // window of a packed one decoded for this chunk: a tight loop.
+                const float* src = data;
+                int32_t origin = 0;   // the frame src[0] holds: positions below count from it
+                int32_t last = looping ? std::min(loopEnd(), cellFrames - 1) : cellFrames - 1;
+                if (packed) {
+                    if (position >= 0 && (position < windowFirst || position + 1 >= windowFirst + windowCount))
+                        fill(position, readsFrom(position));
+                    src = window;
+                    origin = windowFirst;
+                    last = std::min(last, windowFirst + windowCount - 1);
+                    if (position < windowFirst)
+                        last = position;   // nothing decoded there: the reads below take it
+                }
+                int32_t pos = position - origin;
+                last -= origin;
                 float frac = fraction;
                 int32_t k = 0;
                 float* dst = out + i;
-                const int32_t last = looping ? std::min(loopEnd(), cellFrames - 1) : cellFrames - 1;
                 if (baseRate > 0.0f && baseRate < 1.0f) {
                     // Below the sample's rate (a kit at 44.1 kHz played at 48):
                     // the read position moves by at most one frame, so a
@@ -530,8 +560,8 @@ bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chu
                     // float-to-integer round trip below at a third of its
                     // latency, which is what bounds this loop.
                     for (; k < n && pos < last; ++k) {
-                        const float s0 = data[pos];
-                        dst[k] += g * (s0 + frac * (data[pos + 1] - s0));
+                        const float s0 = src[pos];
+                        dst[k] += g * (s0 + frac * (src[pos + 1] - s0));
                         frac += baseRate;
                         if (frac >= 1.0f) {
                             frac -= 1.0f;
@@ -540,14 +570,14 @@ bool VoicePart::renderFrames(float* out, int frames, float outputRate, float chu
                     }
                 }
                 for (; k < n && pos < last; ++k) {
-                    const float s0 = data[pos];
-                    dst[k] += g * (s0 + frac * (data[pos + 1] - s0));
+                    const float s0 = src[pos];
+                    dst[k] += g * (s0 + frac * (src[pos + 1] - s0));
                     frac += baseRate;
                     const int32_t whole = int32_t(frac);
                     pos += whole;
                     frac -= float(whole);
                 }
-                position = pos;
+                position = pos + origin;
                 fraction = frac;
                 elapsed += k;
                 i += k;

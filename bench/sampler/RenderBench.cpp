@@ -1,5 +1,6 @@
 // Where a block's time goes as voices and block sizes grow: one voice part
-// rendered per output frame (the kit's rate and a resampling rate), the
+// rendered per output frame (the kit's rate and a resampling rate, from float
+// frames and from a sample kept packed in memory), the
 // microphone mix (every queued part rendered into its mic's buffers) and one
 // whole engine block (events, voices, mix), at 1, 64, 512 and 4,096 sounding
 // voice parts and blocks of 32 to 1,024 frames. Counters give nanoseconds per
@@ -30,6 +31,10 @@ void voicePartFrames(benchmark::State& state)
     FarrayRef sample(Farray::create(kFrames));
     for (uint32_t i = 0; i < kFrames; ++i)
         sample->data()[i] = 0.5f * std::sin(0.01f * float(i)) * std::exp(-float(i) / 200000.0f);
+    if (state.range(2) != 0 && !sample->pack(2, 16)) {
+        state.SkipWithError("the sample could not be packed");
+        return;
+    }
     MatrixCell cell;
     cell.sample.store(sample.get());
     cell.frames = int32_t(kFrames);
@@ -51,7 +56,9 @@ void voicePartFrames(benchmark::State& state)
     state.counters["ns_per_voice_sample"] =
         benchmark::Counter(double(frames) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(voicePartFrames)->ArgNames({"block", "resampled"})->ArgsProduct({{32, 64, 256, 1024}, {0, 1}});
+BENCHMARK(voicePartFrames)
+    ->ArgNames({"block", "resampled", "packed"})
+    ->ArgsProduct({{32, 64, 256, 1024}, {0, 1}, {0, 1}});
 
 // --- many voices ------------------------------------------------------------------------
 

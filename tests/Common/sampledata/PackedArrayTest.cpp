@@ -105,6 +105,22 @@ TEST_P(PackedArrayModes, AnyWindowEqualsTheSameRangeOfAFullDecode)
         at += n;
     }
     EXPECT_EQ(joined, full);
+
+    // Windows that start on the last frame the one before decoded (an
+    // interpolating reader keeping its left neighbour), or further back.
+    pos = DecodePos();
+    at = 0;
+    for (int k = 0; at < frames; ++k) {
+        const uint32_t back = k == 0 ? 0 : (k % 7 == 3 ? 2 : 1);
+        const uint32_t first = at - back;
+        const uint32_t n = std::min(sizes[k % 6] + back, frames - first);
+        window.resize(n);
+        PackedArray::decode(packed, window.data(), first, n, &pos);
+        ASSERT_EQ(pos.nextFrame, first + n);
+        for (uint32_t i = 0; i < n; ++i)
+            ASSERT_EQ(window[i], full[first + i]) << "window " << k << " from " << first << " i " << i;
+        at = first + n;
+    }
 }
 
 TEST_P(PackedArrayModes, ExportedBlocksRebuildTheSameArray)

@@ -246,6 +246,65 @@ TEST(VoicePart, ChunkSizesDoNotChangeWhatAPartPlays)
     }
 }
 
+// A sample kept packed in memory plays exactly as its decoded frames do, at
+// its own rate and others, through a loop, the start fade and a release, in
+// any chunks: the renderer decodes it window by window as it reads.
+TEST(VoicePart, PackedSamplesPlayAsTheirFrames)
+{
+    constexpr int32_t kFrames = 20000;
+    std::vector<int32_t> ints(kFrames);
+    for (int32_t i = 0; i < kFrames; ++i)
+        ints[size_t(i)] = int32_t(std::lround(26000.0 * std::sin(0.031 * i) * std::exp(-i / 9000.0)));
+    auto packedStorage = [&] {
+        PackedArray storage;
+        storage.encode(ints.data(), kFrames, 2, 16);
+        return storage;
+    };
+    std::vector<float> frames(kFrames);
+    PackedArray::decode(packedStorage(), frames.data(), 0, kFrames, nullptr);
+
+    struct Row
+    {
+        float pitch;
+        bool loop, release;
+    };
+    const Row rows[] = {{1.0f, false, false}, {1.0f, true, true}, {0.93f, false, true}, {1.37f, true, false}};
+    auto rendered = [&](bool packed, const Row& row, int chunk) {
+        FarrayRef sample(packed ? Farray::createPacked(packedStorage()) : Farray::create(kFrames));
+        if (!packed)
+            std::copy(frames.begin(), frames.end(), sample->data());
+        MatrixCell cell;
+        cell.sample.store(sample.get());
+        cell.frames = kFrames;
+        cell.start = row.loop ? 5000 : 0;
+        cell.end = row.loop ? 9001 : -1;
+        std::vector<float> out(30000, 0.0f);
+        {
+            VoicePart part(&cell);
+            part.pitch = row.pitch;
+            part.looping = row.loop ? 1 : 0;
+            part.gain = 0.7f;
+            part.advance(1, 0.002f);   // starts with a fade
+            if (row.release)
+                part.planRelease(17000, 3000, 600);
+            for (int at = 0; at < int(out.size()); at += chunk)
+                if (part.render(out.data() + at, out.data() + at, std::min(chunk, int(out.size()) - at), 44100.0f,
+                                1.0f))
+                    break;
+        }
+        cell.sample.store(nullptr);
+        return out;
+    };
+    for (const Row& row : rows) {
+        const std::vector<float> expected = rendered(false, row, 30000);
+        ASSERT_NE(expected[3000], 0.0f);
+        for (int chunk : {1, 7, 64, 256, 1000, 30000})
+            EXPECT_EQ(rendered(true, row, chunk), expected)
+                << "pitch " << row.pitch << (row.loop ? ", loop" : "") << (row.release ? ", release" : "")
+                << ", chunk " << chunk;
+    }
+}
+
 TEST(VoicePart, SnippetsReadOnePeriodAroundThePosition)
 {
     PartRig rig(1000);
