@@ -15,6 +15,7 @@
 #endif
 
 #include "ByteOrder.h"
+#include "PackedKernels.h"
 
 static_assert(std::endian::native == std::endian::little, "the bit reader loads words little-endian");
 
@@ -22,16 +23,7 @@ namespace {
 
 constexpr size_t kPadding = 8;   // wide reads may look up to 7 bytes past the last value
 
-inline uint32_t readBits(const uint8_t* data, uint64_t bit, unsigned width)
-{
-    uint64_t word;
-    std::memcpy(&word, data + (bit >> 3), 8);
-    word >>= (bit & 7);
-    return uint32_t(word & ((uint64_t(1) << width) - 1));
-}
-
-inline uint32_t zigzag(int32_t d) { return (uint32_t(d) << 1) ^ uint32_t(d >> 31); }
-inline int32_t unzigzag(uint32_t z) { return int32_t(z >> 1) ^ -int32_t(z & 1); }
+using packedkernels::zigzag;
 
 inline unsigned bitsNeeded(uint32_t v) { return v == 0 ? 0 : unsigned(32 - std::countl_zero(v)); }
 
@@ -280,9 +272,7 @@ bool walkStoredBlocks(int mode, int bits, uint32_t frames, std::span<const uint8
         const uint32_t base = le::u32(p + 1);
         if (mode == PackedArray::kBitPacked) {
             // Unpacked in one pass of independent reads, then range-checked.
-            uint64_t bit = 0;
-            for (uint32_t i = 0; i < count; ++i, bit += width)
-                fields[i] = readBits(stream, bit, width);
+            packedkernels::unpackFields(stream, 0, count, width, fields);
             uint32_t widest = 0;
             for (uint32_t i = 0; i < n; ++i)
                 widest = std::max(widest, fields[i]);
@@ -295,13 +285,9 @@ bool walkStoredBlocks(int mode, int bits, uint32_t frames, std::span<const uint8
             // sample range (at most 24 bits) and a difference in 32 bits, so
             // the first value that leaves the range still lies outside it
             // after the wrap, and the block check refuses it.
-            uint32_t value = base;
-            values[0] = int32_t(value);
-            uint64_t bit = 0;
-            for (uint32_t i = 0; i < count; ++i, bit += width) {
-                value += uint32_t(unzigzag(readBits(stream, bit, width)));
-                values[i + 1] = int32_t(value);
-            }
+            values[0] = int32_t(base);
+            packedkernels::unpackFields(stream, 0, count, width, fields);
+            packedkernels::sumDifferences(fields, count, base, values + 1);
             if (!inSampleRange(values, n, bits))
                 return false;
         }
@@ -382,6 +368,11 @@ void PackedArray::decodeRange(uint32_t first, uint32_t count, DecodePos* pos, Si
     bool haveLast = known && pos->nextFrame == first;
     int32_t last = haveLast ? pos->lastValue : 0;
     uint32_t outIndex = 0;
+    // Fields and values are taken a run at a time, on the stack (the audio
+    // thread decodes packed samples).
+    constexpr uint32_t kRun = 256;
+    uint32_t fields[kRun];
+    int32_t values[kRun];
     if (known && count > 0 && first + 1 == pos->nextFrame) {
         // One frame back: the value the last call ended on, then on from there.
         last = pos->lastValue;
@@ -414,9 +405,14 @@ void PackedArray::decodeRange(uint32_t first, uint32_t count, DecodePos* pos, Si
         } else if (mode_ == kBitPacked) {
             const unsigned width = p[0];
             const uint32_t base = le::u32(p + 1);
-            uint64_t bit = uint64_t(within) * width;
-            for (uint32_t i = 0; i < n; ++i, bit += width)
-                sink(outIndex + i, last = int32_t(base + readBits(p + 5, bit, width)));
+            for (uint32_t done = 0; done < n;) {
+                const uint32_t m = std::min(kRun, n - done);
+                packedkernels::unpackFields(p + 5, within + done, m, width, fields);
+                for (uint32_t i = 0; i < m; ++i)
+                    sink(outIndex + done + i, int32_t(base + fields[i]));
+                done += m;
+            }
+            last = int32_t(base + fields[(n - 1) % kRun]);
         } else {
             const unsigned width = p[0];
             uint32_t value;
@@ -431,15 +427,23 @@ void PackedArray::decodeRange(uint32_t first, uint32_t count, DecodePos* pos, Si
             } else {
                 // No carried position: run the differences from the block start.
                 value = le::u32(p + 1);
-                for (uint32_t i = 0; i + 1 < within; ++i)
-                    value += uint32_t(unzigzag(readBits(p + 5, uint64_t(i) * width, width)));
+                for (uint32_t done = 0; done + 1 < within;) {
+                    const uint32_t m = std::min(kRun, within - 1 - done);
+                    packedkernels::unpackFields(p + 5, done, m, width, fields);
+                    value = packedkernels::sumDifferences(fields, m, value, values);
+                    done += m;
+                }
                 index = within - 1;
             }
-            uint32_t emitted = within == 0 ? 1 : 0;
-            uint64_t bit = uint64_t(index) * width;
-            for (; emitted < n; ++emitted, bit += width) {
-                value += uint32_t(unzigzag(readBits(p + 5, bit, width)));
-                sink(outIndex + emitted, int32_t(value));
+            // Difference `index` of the block leads to its frame index + 1.
+            for (uint32_t emitted = within == 0 ? 1 : 0; emitted < n;) {
+                const uint32_t m = std::min(kRun, n - emitted);
+                packedkernels::unpackFields(p + 5, index, m, width, fields);
+                value = packedkernels::sumDifferences(fields, m, value, values);
+                for (uint32_t i = 0; i < m; ++i)
+                    sink(outIndex + emitted + i, values[i]);
+                emitted += m;
+                index += m;
             }
             last = int32_t(value);
         }

@@ -1,4 +1,5 @@
 #include "PackedArray.h"
+#include "PackedKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -232,4 +233,65 @@ TEST(PackedArray, RejectsMalformedBlocks)
         std::vector<float> out(f);
         EXPECT_FALSE(PackedArray::decodeStoredBlocks(2, 16, f, b, o, out.data())) << damage.what;
     }
+}
+
+// The block loops give the same integers in every version: fields of every
+// width from any start, and difference sums that wrap round.
+TEST(PackedKernels, EveryVersionGivesTheSameIntegers)
+{
+    std::mt19937 rng(5);
+    std::vector<uint8_t> stream(4096 * 4 + 8);
+    for (uint8_t& b : stream)
+        b = uint8_t(rng());
+    const bool wasAvx2 = packedkernels::usesAvx2();
+    const bool avx2 = packedkernels::useAvx2(true);
+    std::vector<uint32_t> expected, plain, wide;
+    for (unsigned width = 0; width <= 32; ++width) {
+        for (uint32_t first : {0u, 1u, 7u, 100u}) {
+            for (uint32_t count : {0u, 1u, 7u, 8u, 9u, 255u, 1000u}) {
+                // Exactly as many bytes as the fields take and the 8 of padding
+                // a stored stream has after them: the sanitizer sees any read beyond.
+                const std::vector<uint8_t> bytes(stream.begin(),
+                                                 stream.begin() + (uint64_t(first + count) * width + 7) / 8 + 8);
+                expected.assign(count, 0);
+                for (uint32_t k = 0; k < count; ++k)
+                    expected[k] = packedkernels::readBits(bytes.data(), uint64_t(first + k) * width, width);
+                plain.assign(count + 1, 0xDEADu);
+                wide.assign(count + 1, 0xDEADu);
+                packedkernels::useAvx2(false);
+                packedkernels::unpackFields(bytes.data(), first, count, width, plain.data());
+                if (avx2) {
+                    packedkernels::useAvx2(true);
+                    packedkernels::unpackFields(bytes.data(), first, count, width, wide.data());
+                }
+                ASSERT_EQ(std::vector<uint32_t>(plain.begin(), plain.begin() + count), expected)
+                    << "width " << width << " first " << first << " count " << count;
+                ASSERT_EQ(plain[count], 0xDEADu) << "wrote past the fields";
+                if (avx2) {
+                    ASSERT_EQ(wide, plain) << "width " << width << " first " << first << " count " << count;
+                }
+            }
+        }
+    }
+
+    std::vector<uint32_t> fields(1000);
+    for (uint32_t& f : fields)
+        f = uint32_t(rng());   // differences of every size: the sums wrap round
+    for (uint32_t count : {0u, 1u, 8u, 13u, 1000u}) {
+        std::vector<int32_t> sums(count), check(count);
+        uint32_t value = 0x7FFFFFF0u;
+        for (uint32_t k = 0; k < count; ++k) {
+            value += uint32_t(packedkernels::unzigzag(fields[k]));
+            check[k] = int32_t(value);
+        }
+        for (bool on : {false, true}) {
+            if (on && !avx2)
+                continue;
+            packedkernels::useAvx2(on);
+            EXPECT_EQ(packedkernels::sumDifferences(fields.data(), count, 0x7FFFFFF0u, sums.data()), value)
+                << "count " << count << (on ? " AVX2" : "");
+            EXPECT_EQ(sums, check) << "count " << count << (on ? " AVX2" : "");
+        }
+    }
+    packedkernels::useAvx2(wasAvx2);
 }
