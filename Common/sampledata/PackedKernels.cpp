@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "CpuFeatures.h"
+
 namespace packedkernels {
 
 namespace {
@@ -31,19 +33,13 @@ struct Kernels
 constexpr Kernels kPlain{&unpackFieldsPlain, &sumDifferencesPlain};
 constexpr Kernels kAvx2{&unpackFieldsAvx2, &sumDifferencesAvx2};
 
-bool hasAvx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
 std::atomic<const Kernels*> chosen{nullptr};
 
 const Kernels& kernels()
 {
     const Kernels* k = chosen.load(std::memory_order_relaxed);
     if (k == nullptr) {
-        k = hasAvx2() ? &kAvx2 : &kPlain;
+        k = cpuHasAvx2() ? &kAvx2 : &kPlain;
         chosen.store(k, std::memory_order_relaxed);
     }
     return *k;
@@ -65,7 +61,7 @@ bool usesAvx2() { return &kernels() == &kAvx2; }
 
 bool useAvx2(bool on)
 {
-    if (on && !hasAvx2())
+    if (on && !cpuHasAvx2())
         return false;
     chosen.store(on ? &kAvx2 : &kPlain, std::memory_order_relaxed);
     return true;

@@ -4,6 +4,8 @@
 
 #include <emmintrin.h>
 
+#include "CpuFeatures.h"
+
 namespace mixkernels {
 
 namespace {
@@ -24,19 +26,13 @@ void addScaledSse2(float* out, const float* in, int32_t frames, float gain)
 
 using AddScaled = void (*)(float*, const float*, int32_t, float);
 
-bool hasAvx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
 std::atomic<AddScaled> chosen{nullptr};
 
 AddScaled kernel()
 {
     AddScaled k = chosen.load(std::memory_order_relaxed);
     if (k == nullptr) {
-        k = hasAvx2() ? &addScaledAvx2 : &addScaledSse2;
+        k = cpuHasAvx2() ? &addScaledAvx2 : &addScaledSse2;
         chosen.store(k, std::memory_order_relaxed);
     }
     return k;
@@ -56,7 +52,7 @@ InstructionSet instructionSet()
 
 bool useInstructionSet(InstructionSet set)
 {
-    if (set == InstructionSet::Avx2 && !hasAvx2())
+    if (set == InstructionSet::Avx2 && !cpuHasAvx2())
         return false;
     chosen.store(set == InstructionSet::Avx2 ? &addScaledAvx2 : &addScaledSse2, std::memory_order_relaxed);
     return true;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "AlignedAlloc.h"
+#include "CpuFeatures.h"
 #include "Log.h"
 #include "RealFftKernels.h"
 
@@ -93,9 +94,10 @@ using Sse = FftPasses<SseOps>;
 const FftKernels kSse2Kernels{&Sse::firstStage,      &Sse::middleStage, &Sse::lastPassForward,
                               &Sse::lastPassInverse, &Sse::postProcess, &Sse::preProcess};
 
+// The AVX2 passes also use fused multiply-adds.
 bool hasAvx2()
 {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return cpuHasAvx2() && cpuHasFma();
 }
 
 const FftKernels& avx2Kernels()
