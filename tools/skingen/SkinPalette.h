@@ -1,0 +1,48 @@
+// The product skin's palette and drawing rules: a dark studio look of graphite
+// panels with gentle gradients and bevels, one warm accent, and light text.
+// Everything the skin and the kit picture draw takes its colours and
+// measures from here (docs/skin.md describes how they are used).
+#pragma once
+
+#include <cstdint>
+
+namespace skingen::palette {
+
+// 0xRRGGBB colours.
+inline constexpr uint32_t kBackdrop = 0x121417;      // behind everything: window, page backgrounds
+inline constexpr uint32_t kPanel = 0x1c1f24;         // panels that hold controls
+inline constexpr uint32_t kPanelRaised = 0x262a31;   // raised parts: buttons off, handles, tabs
+inline constexpr uint32_t kPanelHover = 0x30353d;    // a raised part under the pointer
+inline constexpr uint32_t kRecess = 0x0c0d10;        // wells: fader tracks, meter beds, text fields
+inline constexpr uint32_t kSeparator = 0x33383f;     // lines between panels
+inline constexpr uint32_t kBevelLight = 0x3b4149;    // top edge of raised parts
+inline constexpr uint32_t kBevelDark = 0x08090b;     // bottom edge and outer stroke
+
+inline constexpr uint32_t kText = 0xe8eaed;          // primary text and icons
+inline constexpr uint32_t kTextDim = 0xa7aeb8;       // secondary text, inactive icons
+inline constexpr uint32_t kTextDisabled = 0x5d646e;  // disabled captions
+
+inline constexpr uint32_t kAccent = 0xf0a53c;        // the one accent: on states, selections, pointers
+inline constexpr uint32_t kAccentDim = 0x8a5e22;     // the accent at rest (hover glows, tracks)
+inline constexpr uint32_t kAccentText = 0x15171a;    // text on the accent
+
+inline constexpr uint32_t kMeterLow = 0x4cc76a;      // meter segments: green up to -12 dBFS
+inline constexpr uint32_t kMeterMid = 0xf2b33d;      // amber up to -3 dBFS
+inline constexpr uint32_t kMeterHigh = 0xe5484d;     // red above
+inline constexpr uint32_t kLedOn = 0x5be37c;         // activity lamps lit
+inline constexpr uint32_t kLedOff = 0x1f3526;        // activity lamps dark
+inline constexpr uint32_t kWarning = 0xe5484d;       // error signs, record
+
+// Song block part types, one colour each, in the order of the song blocks'
+// numbered images.
+inline constexpr uint32_t kPartColours[8] = {
+    0x4f8fd6, 0x53b37a, 0x9a7fd1, 0xe0894a, 0xd35f8d, 0xd9c24a, 0x5ab8c4, 0x8a929c,
+};
+
+// Measures in pixels.
+inline constexpr double kRadiusSmall = 3.0;   // buttons, handles, fields
+inline constexpr double kRadiusPanel = 6.0;   // panels, dialogs, pop-ups
+inline constexpr double kStroke = 1.0;        // outlines and separators
+inline constexpr double kShadowBlur = 4.0;    // drop shadow of raised parts and pop-ups
+
+}  // namespace skingen::palette
