@@ -32,6 +32,7 @@ import numpy as np
 DEFAULT_GROOVE = "/usr/share/mma/lib/pflib/rock1.mid"
 DRUM_CHANNEL = 9
 NOTES_PER_KEY = 6
+LEAD_IN_S = 0.5
 # An onset: the transient energy just after a note is well above the energy
 # just before it, and above the floor.
 ONSET_WINDOW_S = 0.025      # after the note's time
@@ -92,8 +93,11 @@ def kit_keys(pads_path):
 
 
 def write_solo(notes, key, path):
-    """A MIDI file with the first notes of one key at their times in the groove."""
+    """A MIDI file with the first notes of one key, spaced as in the groove
+    and moved so that the first comes LEAD_IN_S into the file; their times."""
     chosen = [n for n in notes if n[1] == key][:NOTES_PER_KEY]
+    shift = chosen[0][0] - LEAD_IN_S
+    chosen = [(seconds - shift, note, velocity) for seconds, note, velocity in chosen]
     track = mido.MidiTrack()
     ticks_per_beat, tempo = 960, 500000
     track.append(mido.MetaMessage("set_tempo", tempo=tempo, time=0))
