@@ -202,8 +202,8 @@ def main():
         solo_peak = float(np.abs(solo).max()) if len(solo) else 0.0
         if key in mapped:
             missing = missing_onsets(solo, solo_rate, times)
-            report.append(f"key {key}: {len(times) - len(missing)} of {len(times)} notes sound, "
-                          f"peak {20 * np.log10(max(solo_peak, 1e-12)):.1f} dBFS")
+            loudness = f"peak {20 * np.log10(solo_peak):.1f} dBFS" if solo_peak > 0 else "silent"
+            report.append(f"key {key}: {len(times) - len(missing)} of {len(times)} notes sound, {loudness}")
             if missing:
                 problems.append(f"key {key} (mapped by the kit) does not sound at "
                                 + ", ".join(f"{t:.3f} s" for t in missing))
