@@ -6,6 +6,7 @@
 #include "DspConstants.h"
 #include "FiniteState.h"
 #include "OnePoleFilter.h"
+#include "Prewarp.h"
 #include "SignalBuffer.h"
 
 namespace dsp {
@@ -158,7 +159,7 @@ void Biquad::setBandPassFromCorners(float lowFreq, float highFreq)
 {
     const double wl = double(kTwoPiShort) * lowFreq;
     const double rate = sampleRate;
-    const double wh = std::tan(std::numbers::pi * highFreq / rate) * rate * 1.999941;
+    const double wh = std::tan(std::numbers::pi * clampToPrewarpRange(highFreq, sampleRate) / rate) * rate * 1.999941;
     design(0.0, wh, 0.0, 1.0, wl + wh, wl * wh);
 }
 

@@ -5,6 +5,7 @@
 
 #include "BlockMath.h"
 #include "EqSupport.h"
+#include "Prewarp.h"
 #include "params/ModFilterParams.h"
 
 namespace {
@@ -310,7 +311,7 @@ void ModFilterEngine::designStages(float cutoff)
 {
     const float q = 1.0f / resonance_.step();
     const double rate = sampleRate_;
-    const double f = eq::clampedDesignFrequency(cutoff, sampleRate_);
+    const double f = dsp::clampToPrewarpRange(cutoff, sampleRate_);
     const double a = rate * std::tan(3.14159265358979323846 * f / rate);
     const float omega = static_cast<float>(kOmegaScale * a);
     const float bigW = static_cast<float>(kModFilterOmegaSquaredScale * a * a);

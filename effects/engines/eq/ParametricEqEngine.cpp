@@ -5,6 +5,7 @@
 #include "BlockMath.h"
 #include "EqSupport.h"
 #include "MidSideCoding.h"
+#include "Prewarp.h"
 #include "params/ParametricEqParams.h"
 
 namespace {
@@ -147,7 +148,7 @@ void ParametricEqEngine::designMid(dsp::Biquad& section, int32_t k, bool running
         return;
     }
     section.setPeak(glideValue(band.gain, running),
-                    eq::prewarpedFrequency(glideValue(band.freq, running), sampleRate_),
+                    dsp::prewarpedHz(glideValue(band.freq, running), sampleRate_),
                     glideValue(band.q, running));
 }
 
@@ -155,7 +156,7 @@ void ParametricEqEngine::designHigh(dsp::Biquad& section, bool running) const
 {
     const Band& band = bands_[kHighBand];
     const float gain = glideValue(band.gain, running);
-    const float freq = eq::prewarpedFrequency(glideValue(band.freq, running), sampleRate_);
+    const float freq = dsp::prewarpedHz(glideValue(band.freq, running), sampleRate_);
     const float q = glideValue(band.q, running);
     if (!switches_.enabled(kHighBand))
         section.setPassThrough();

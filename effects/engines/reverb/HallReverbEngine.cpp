@@ -8,6 +8,7 @@
 #include "DspConstants.h"
 #include "EngineSupport.h"
 #include "PanLaw.h"
+#include "Prewarp.h"
 #include "params/ReverbParams.h"
 
 namespace {
@@ -293,8 +294,8 @@ void HallReverbEngine::updateFilters()
     const float lowLength = decayLengthFor(timeN_ + lowN_ - 0.5f);
     const float highLength = decayLengthFor(timeN_ + highN_ - 0.5f);
     const float rate = frame_.sampleRate;
-    const float lowCorner = std::tan(dsp::kPi * lowFreq_ / rate) * rate / dsp::kPi;
-    const float highCorner = std::tan(dsp::kPi * std::min(highFreq_, 0.49f * rate) / rate) * rate / dsp::kPi;
+    const float lowCorner = dsp::prewarpedHz(lowFreq_, rate);
+    const float highCorner = dsp::prewarpedHz(highFreq_, rate);
     shelfLeft_.setDualShelf(lowCorner, lowLength / decayLength_, highCorner, highLength / decayLength_);
     shelfRight_.b0 = shelfLeft_.b0;
     shelfRight_.b1 = shelfLeft_.b1;
