@@ -56,33 +56,12 @@ int32_t findRow(const EngineParamSpec* rows, int32_t count, const std::string& r
 bool readWav(const std::string& path, std::vector<std::vector<float>>& channels, double& rate,
              std::string& error)
 {
-    dsp::WavFile file;
-    if (file.openRead(path.c_str()) != 0) {
+    int32_t fileRate = 0;
+    if (dsp::readWavChannels(path.c_str(), channels, fileRate) != 0) {
         error = "cannot read '" + path + "' as a WAV file";
         return false;
     }
-    const int32_t frames = file.frameCount;
-    const int32_t width = file.bytesPerSample;
-    std::vector<uint8_t> raw(size_t(frames) * size_t(width) * size_t(file.channels));
-    file.readFrames(raw.data(), frames);
-    channels.assign(size_t(file.channels), std::vector<float>(size_t(frames)));
-    for (int32_t f = 0; f < frames; ++f) {
-        for (int32_t c = 0; c < file.channels; ++c) {
-            const uint8_t* p = raw.data() + (size_t(f) * size_t(file.channels) + size_t(c)) * size_t(width);
-            float v = 0.0f;
-            if (width == 2) {
-                v = float(int16_t(uint16_t(p[0] | (p[1] << 8)))) / 32768.0f;
-            } else if (width == 3) {
-                const int32_t s = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
-                v = float(s) / 8388608.0f;
-            } else {
-                std::memcpy(&v, p, sizeof v);
-            }
-            channels[size_t(c)][size_t(f)] = v;
-        }
-    }
-    rate = file.sampleRate;
-    file.close();
+    rate = fileRate;
     return true;
 }
 
