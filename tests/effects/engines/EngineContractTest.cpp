@@ -322,16 +322,13 @@ const LatencySwitch kLatencySwitches[] = {
 // (gains near 1000 and 300), so its peak marks no delay (their tests compare
 // the figure with the linear path's); the impulse-response cabinet plays a cabinet's
 // response here, which peaks well after its onset (its own test measures the
-// delay with a unit response); the tube
-// distortion's bias glides to the slot's setting after set-up, a moving
-// offset before its high-passes, and its curve flattens an impulse (its test
-// measures the delay of its inactive path); the blend bass head's Color
+// delay with a unit response); the blend bass head's Color
 // low-pass and Low/High network add most of a sample at any setting (its
 // test bounds the peak between the figure and one sample later); so does the
 // octave generator's output low-pass, a bilinear section whose impulse
 // response peaks a sample late at any cutoff (318; its test measures the
 // aligned paths against the figure).
-constexpr int32_t kRelativeOnly[] = {4, 9, 40, 158, 159, 290, 318, 329, 336, 405};
+constexpr int32_t kRelativeOnly[] = {4, 9, 40, 158, 159, 290, 318, 336, 405};
 
 int32_t measuredDelay(EffectEngine& engine)
 {
