@@ -4,15 +4,19 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "EffectEngine.h"
 #include "EffectEngines.h"
 #include "EngineFactory.h"
+#include "EngineParamTables.h"
+#include "ImpulseResponseFile.h"
 #include "InputSignal.h"
 #include "ScriptText.h"
 #include "WavFile.h"
 #include "adapters/EngineBlockAdapter.h"
+#include "reverb/ImpulseReverbEngine.h"
 
 namespace enginerun {
 
@@ -40,9 +44,22 @@ bool parseParameter(std::string_view text, bool normalized, ParameterSetting& se
            && std::isfinite(setting.value);
 }
 
-// The row a setting names: an index, or the first row of that name.
-int32_t findRow(const EngineParamSpec* rows, int32_t count, const std::string& row)
+// The rows a setting may name: those the engine describes, or its whole
+// table when it takes more rows than it describes (the bass cabinets show
+// only "Xpos" and take "Zpos" and "Tweeter" by index).
+std::span<const EngineParamSpec> settableRows(int32_t effectId, const EngineParamSpec* rows, int32_t count)
 {
+    for (const EngineParamTable& table : registeredParamTables())
+        if (table.effectId == effectId && int32_t(table.rows.size()) > count)
+            return table.rows;
+    return {rows, size_t(std::max(count, 0))};
+}
+
+// The row a setting names: an index, or the first row of that name.
+int32_t findRow(std::span<const EngineParamSpec> table, const std::string& row)
+{
+    const EngineParamSpec* rows = table.data();
+    const int32_t count = int32_t(table.size());
     int64_t index = -1;
     if (testhost::parseInteger(row, index))
         return index >= 0 && index < count ? int32_t(index) : -1;
@@ -92,8 +109,9 @@ std::string usage()
            "         [--source silence|impulse[=<frame>]|sine=<Hz>|sweep=<Hz>-<Hz>|noise[=<seed>][:<peak>]]\n"
            "         [--frames <n> | --seconds <s>] [--block <samples>]\n"
            "         [--param [<frame>:]<index|name>=<value>]... [--norm [<frame>:]<index|name>=<0..1>]...\n"
-           "         [--output <file.wav>]\n"
-           "Values are plain values in the row's unit; --norm gives positions. Output is 32-bit float.\n";
+           "         [--ir <response.wav>] [--output <file.wav>]\n"
+           "Values are plain values in the row's unit; --norm gives positions. --ir loads an impulse\n"
+           "response into the cabinet (290) or the convolution reverb (319). Output is 32-bit float.\n";
 }
 
 bool parseArguments(int argc, const char* const* argv, RunOptions& options, std::string& error)
@@ -164,6 +182,10 @@ bool parseArguments(int argc, const char* const* argv, RunOptions& options, std:
             if (!next(value) || !parseParameter(value, arg == "--norm", setting))
                 return error.empty() ? (error = std::string(arg) + ": [<frame>:]<index|name>=<value>", false) : false;
             options.parameters.push_back(setting);
+        } else if (arg == "--ir") {
+            if (!next(value))
+                return false;
+            options.impulsePath = std::string(value);
         } else if (arg == "--output") {
             if (!next(value))
                 return false;
@@ -228,7 +250,17 @@ RunResult runEngine(const RunOptions& options)
     adapter.setSampleRate(float(rate), inputs, outputs);
     adapter.setTempo(float(options.tempo));
     EngineInfo info;
-    const EngineParamSpec* rows = adapter.getParamInfo(info);
+    const EngineParamSpec* described = adapter.getParamInfo(info);
+    const std::span<const EngineParamSpec> rows = settableRows(options.effectId, described, info.paramCount);
+
+    if (!options.impulsePath.empty()) {
+        std::vector<uint8_t> response;
+        if (!impulseResponseFromWav(options.effectId, options.impulsePath, response, result.error))
+            return result;
+        created->setData(0, response.data(), int32_t(response.size() / 4));
+        if (options.effectId == ImpulseReverbEngine::kEffectId)
+            static_cast<ImpulseReverbEngine*>(created)->waitForLoad();   // it loads on a thread of its own
+    }
 
     // Changes land between engine blocks: before the block that holds their frame.
     std::vector<ParameterSetting> settings = options.parameters;
@@ -238,7 +270,7 @@ RunResult runEngine(const RunOptions& options)
                      [](const ParameterSetting& a, const ParameterSetting& b) { return a.frame < b.frame; });
     std::vector<int32_t> indices;
     for (const ParameterSetting& s : settings) {
-        const int32_t index = findRow(rows, info.paramCount, s.row);
+        const int32_t index = findRow(rows, s.row);
         if (index < 0) {
             result.error = "effect " + std::to_string(options.effectId) + " has no parameter '" + s.row + "'";
             return result;
