@@ -616,13 +616,18 @@ TEST_F(EngineContract, EachEngineChangesTheSoundFromItsCatalogDefaults)
 // ---------------------------------------------------------------- zipper noise
 
 // A 1 kHz tone through an engine while one of its continuous parameters jumps
-// a quarter of its range from the catalog's default: the spectrum around the
-// jump (a Blackman-Harris window of 2048 samples with the jump at its centre)
-// holds the tone and nothing a stepped or staircase change would add. Judged
-// by numpy against two runs without the jump, one at each setting: the
-// largest level farther than 400 Hz from the tone stays below −80 dB under
-// the tone, or, for an engine that spreads the tone by design (swept delays,
-// tubes' harmonics, a reverb's onset), within 6 dB of its own spread.
+// a quarter of its range from the catalog's default: the spectrum during the
+// glide that follows (the level controls' measure: a Blackman-Harris window
+// of 2048 samples from the block after the jump) holds the tone and nothing
+// a stepped or block-rate staircase change would add. Judged by numpy against
+// two runs without the jump, one at each setting, all in dB under the louder
+// of their tones: the largest level farther than 400 Hz from the tone stays
+// below −80 dB, or, for an engine that spreads the tone by design (swept
+// delays, tubes' harmonics, a reverb's onset), within 6 dB of its own spread.
+// Levels below 100 Hz are left out: there a bass control's own filter, or
+// an amplifier's DC from asymmetric clipping, answers the sweep as a circuit
+// would, while a staircase's images (around multiples of rate/16) and a
+// click's spread lie above.
 TEST_F(EngineContract, EveryContinuousParameterChangesWithoutZipperNoise)
 {
     if (!testsupport::havePythonModules("numpy scipy.signal"))
@@ -659,8 +664,8 @@ TEST_F(EngineContract, EveryContinuousParameterChangesWithoutZipperNoise)
         std::vector<uint8_t> bytes(size_t(kLength) * 4);
         std::memcpy(bytes.data(), y.data() + (kCentre - kLength / 2), bytes.size());
         testsupport::writeBytes(file, bytes);
-        requests += "splatter " + key + " " + file + " 44100 1000 " + std::to_string(kLength / 2) + " "
-                    + std::to_string(kLength) + " 400\n";
+        requests += "tone_and_rest " + key + " " + file + " 44100 1000 " + std::to_string(kLength / 2) + " "
+                    + std::to_string(kLength) + " 400 100\n";
     };
     for (int32_t id : registeredIds()) {
         const char* effectKey = effectKeyForId(id);
@@ -697,9 +702,15 @@ TEST_F(EngineContract, EveryContinuousParameterChangesWithoutZipperNoise)
         testsupport::sourceDir() + "/tests/effects/engines/data/signal_reference.py", requests);
     ASSERT_TRUE(answers.ok()) << answers.error;
     for (const Run& run : runs) {
-        const double jump = answers.at(run.key)[0];
-        const double from = answers.at(std::to_string(run.id) + "a")[0];
-        const double to = answers.at(run.key + "b")[0];
+        // Levels away from the tone, in dB under the louder of the two
+        // steady runs' tones, so that a control turned down is not taken
+        // for splatter rising against a quieter tone.
+        const auto& a = answers.at(std::to_string(run.id) + "a");
+        const auto& b = answers.at(run.key + "b");
+        const double tone = std::max(a[0], b[0]);
+        const double jump = answers.at(run.key)[1] - tone;
+        const double from = a[1] - tone;
+        const double to = b[1] - tone;
         const double allowed = std::max({from, to, -86.0}) + 6.0;
         EXPECT_LT(jump, allowed) << run.id << " " << run.what << ": steady " << from << " and " << to;
         std::printf("zipper %-6d %-40s %.1f dB (steady %.1f, %.1f)\n", run.id, run.what.c_str(), jump, from, to);
