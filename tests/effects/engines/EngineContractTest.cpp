@@ -624,10 +624,11 @@ TEST_F(EngineContract, EachEngineChangesTheSoundFromItsCatalogDefaults)
 // of their tones: the largest level farther than 400 Hz from the tone stays
 // below −80 dB, or, for an engine that spreads the tone by design (swept
 // delays, tubes' harmonics, a reverb's onset), within 6 dB of its own spread.
-// Levels below 100 Hz are left out: there a bass control's own filter, or
-// an amplifier's DC from asymmetric clipping, answers the sweep as a circuit
-// would, while a staircase's images (around multiples of rate/16) and a
-// click's spread lie above.
+// Levels below 200 Hz are left out: below 100 Hz a bass control's own
+// filter, or an amplifier's DC from asymmetric clipping, answers the sweep as
+// a circuit would, and the window's main lobe carries that up to about
+// 190 Hz; a staircase's images (around multiples of rate/16) and a click's
+// spread lie above.
 TEST_F(EngineContract, EveryContinuousParameterChangesWithoutZipperNoise)
 {
     if (!testsupport::havePythonModules("numpy scipy.signal"))
@@ -665,7 +666,7 @@ TEST_F(EngineContract, EveryContinuousParameterChangesWithoutZipperNoise)
         std::memcpy(bytes.data(), y.data() + (kCentre - kLength / 2), bytes.size());
         testsupport::writeBytes(file, bytes);
         requests += "tone_and_rest " + key + " " + file + " 44100 1000 " + std::to_string(kLength / 2) + " "
-                    + std::to_string(kLength) + " 400 100\n";
+                    + std::to_string(kLength) + " 400 200\n";
     };
     for (int32_t id : registeredIds()) {
         const char* effectKey = effectKeyForId(id);
