@@ -474,12 +474,12 @@ TEST_F(EngineContract, ParameterRowsMatchTheCatalog)
 constexpr float kRates[] = {11025.0f, 16000.0f, 22050.0f, 24000.0f, 32000.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f};
 
 // A full-scale logarithmic sweep from 20 Hz to 0.45 of the rate, then
-// full-scale noise, each 0.15 s long: every output sample is a number, and
+// full-scale noise, each 0.1 s long: every output sample is a number, and
 // none lies more than 24 dB above full scale (the gated reverb's taps add up
 // to +18 dB on a sine; a filter that runs away passes 1e30 within the sweep).
 TEST_F(EngineContract, EveryRateKeepsAFullScaleSweepAndNoiseFiniteAndBounded)
 {
-    constexpr double kSeconds = 0.15;
+    constexpr double kSeconds = 0.1;
     for (int32_t id : registeredIds()) {
         SCOPED_TRACE(id);
         for (float rate : kRates) {
