@@ -1122,7 +1122,7 @@ void PiecePainter::drawHardware(cairo_t* cr, const PlacedPiece* kick) const
     case PieceKind::RackTom: {
         const double d = shellDepth();
         const double mountX = x - std::sin(piece.angle) * d * 0.6, mountY = y + d * 0.55;
-        if (kick) {
+        if (kick && !piece.small) {
             // An arm from the holder on the kick's shell.
             const double baseX = kick->x + (x < kick->x ? -0.06 : 0.06) * kick->radius;
             const double baseY = kick->y - kick->radius * 1.1;

@@ -98,7 +98,7 @@ double radiusFor(PieceKind kind, const std::string& drum, double maxRadius)
         default: inches = 7; break;
         }
     }
-    const double minimum = kind == PieceKind::Kick ? 70 : kind == PieceKind::Splash ? 30 : 20;
+    const double minimum = kind == PieceKind::Kick ? 60 : kind == PieceKind::Splash ? 30 : 20;
     return std::clamp(inches * kPixelsPerInch / 2, minimum, maxRadius);
 }
 
@@ -243,16 +243,24 @@ std::vector<PlacedPiece> planKit(const std::vector<KitPiece>& pieces, std::vecto
         if (box.left < 2 || box.right > kWindowWidth - 2 || box.top < kStageTop + 2)
             return false;
         for (const PlacedPiece& other : placed) {
-            // Rack toms stand on the kick.
-            const bool mounted = (candidate.kind == PieceKind::RackTom && other.kind == PieceKind::Kick)
-                || (candidate.kind == PieceKind::Kick && other.kind == PieceKind::RackTom);
+            // Rack toms stand on the kick and may hang over the snare and a
+            // floor tom, as on a crowded kit.
+            auto overlaps = [](PieceKind a, PieceKind b) {
+                return a == PieceKind::RackTom
+                    && (b == PieceKind::Kick || b == PieceKind::Snare || b == PieceKind::FloorTom);
+            };
+            const bool mounted = !candidate.small && !other.small
+                && (overlaps(candidate.kind, other.kind) || overlaps(other.kind, candidate.kind));
             if (!mounted && box.meets(footprint(other)))
                 return false;
         }
         return true;
     };
-    // A piece its kind has no room for goes to the first free side place, drawn small.
-    auto placeAside = [&](int index) {
+    // A piece its kind has no room for goes to the first free side place,
+    // drawn small, once every piece with a place of its own stands.
+    std::vector<int> deferred;
+    auto placeAside = [&](int index) { deferred.push_back(index); };
+    auto putAside = [&](int index) {
         for (size_t s = 0; s < std::size(kPercussionSites); ++s) {
             if (percussionTaken[s])
                 continue;
@@ -272,6 +280,28 @@ std::vector<PlacedPiece> planKit(const std::vector<KitPiece>& pieces, std::vecto
             placed.push_back(p);
             return;
         }
+        // Then any free place of a grid over the stage, the outermost first.
+        std::vector<Site> grid;
+        for (double y = 92; y <= 420; y += 46)
+            for (double x = 40; x <= 860; x += 52)
+                grid.push_back({x, y, 24});
+        std::stable_sort(grid.begin(), grid.end(), [](const Site& a, const Site& b) {
+            return std::abs(a.x - 450) + 0.5 * std::abs(a.y - 300) > std::abs(b.x - 450) + 0.5 * std::abs(b.y - 300);
+        });
+        for (const Site& site : grid) {
+            PlacedPiece p;
+            p.index = index;
+            p.kind = kinds[size_t(index)];
+            p.small = true;
+            p.x = site.x;
+            p.y = site.y;
+            p.radius = site.maxRadius;
+            p.floor = kFloor;
+            if (free(p)) {
+                placed.push_back(p);
+                return;
+            }
+        }
         if (leftOut)
             leftOut->push_back(pieces[size_t(index)].position);
     };
@@ -290,14 +320,16 @@ std::vector<PlacedPiece> planKit(const std::vector<KitPiece>& pieces, std::vecto
             placeAside(index);
     };
 
+    // One kick in the middle, a pair side by side.
     const std::vector<int> kicks = indicesOf(PieceKind::Kick);
     for (size_t k = 0; k < kicks.size(); ++k) {
-        if (k > 0) {
+        if (k > 1) {
             placeAside(kicks[k]);
             continue;
         }
-        const double r = radiusFor(PieceKind::Kick, pieces[size_t(kicks[k])].drum, kKickSite.maxRadius);
-        put(kicks[k], kKickSite.x, kFloor - r - 3, r, 0);
+        const bool pair = kicks.size() > 1;
+        const double r = radiusFor(PieceKind::Kick, pieces[size_t(kicks[k])].drum, pair ? 64 : kKickSite.maxRadius);
+        put(kicks[k], pair ? kKickSite.x + (k == 0 ? -66 : 66) : kKickSite.x, kFloor - r - 3, r, 0);
     }
     const std::vector<int> snares = indicesOf(PieceKind::Snare);
     for (size_t k = 0; k < snares.size(); ++k) {
@@ -342,7 +374,7 @@ std::vector<PlacedPiece> planKit(const std::vector<KitPiece>& pieces, std::vecto
             arc[k].angle);
     }
     const std::vector<int> floors = indicesOf(PieceKind::FloorTom);
-    static const TomSlot kFloorSlots[2][2] = {{{656, 296, 0}, {}}, {{630, 300, 0}, {752, 318, 0}}};
+    static const TomSlot kFloorSlots[2][2] = {{{656, 296, 0}, {}}, {{658, 302, 0}, {774, 326, 0}}};
     for (size_t k = 0; k < floors.size(); ++k) {
         if (k >= 2) {
             placeAside(floors[k]);
@@ -350,7 +382,7 @@ std::vector<PlacedPiece> planKit(const std::vector<KitPiece>& pieces, std::vecto
         }
         const TomSlot& slot = kFloorSlots[floors.size() >= 2 ? 1 : 0][k];
         put(floors[k], slot.x, slot.y,
-            radiusFor(PieceKind::FloorTom, pieces[size_t(floors[k])].drum, floors.size() >= 2 ? 56 : 66), 0);
+            radiusFor(PieceKind::FloorTom, pieces[size_t(floors[k])].drum, floors.size() >= 2 ? 54 : 66), 0);
     }
 
     // Cymbals: each kind has the sites it prefers, in order; rides choose first.
@@ -389,6 +421,8 @@ std::vector<PlacedPiece> planKit(const std::vector<KitPiece>& pieces, std::vecto
                            PieceKind::Percussion})
         for (int index : indicesOf(kind))
             placeAside(index);
+    for (int index : deferred)
+        putAside(index);
 
     std::stable_sort(placed.begin(), placed.end(),
                      [](const PlacedPiece& a, const PlacedPiece& b) { return layer(a.kind) < layer(b.kind); });

@@ -496,3 +496,118 @@ TEST_F(DefaultKitPicture, ANoteFromTheHostSetsItsPadMovingAndLightsItThenItRests
 }
 
 }  // namespace
+
+// --- a kit of other pieces ---------------------------------------------------------------------
+
+#include "BitmapCache.h"
+#include "KitArt.h"
+#include "KitLayout.h"
+
+namespace {
+
+// What a library made from another Hydrogen kit may hold: two kicks, five
+// toms, two floor toms, four cymbals and a china, percussion the stage has
+// no special place for, articulations named in other words, an alias.
+constexpr const char* kOtherSetup = R"(name "Other Kit"
+padconfig "pads"
+position "Kick" { drum "Kick 20" { pad "Hit" "K1" } }
+position "Kick 2" { drum "Kick 22" { pad "Hit" "K2" } }
+position "Snare" { drum "Snare 13" { pad "Center" "S" alias "SnareHead"
+  pad "Rim Shot" "SR"
+  pad "Cross Stick" "SX" } }
+position "Hi-Hat" { drum "Hats 15" { pad "Tip" "HT"
+  pad "Open" "HO"
+  pad "Half Open" "HH"
+  pad "Foot" "HP" } }
+position "Tom 1" { drum "Tom 10" { pad "Hit" "T1"
+  pad "Rim" "T1R" } }
+position "Tom 2" { drum "Tom 12" { pad "Hit" "T2" } }
+position "Tom 3" { drum "Tom 13" { pad "Hit" "T3" } }
+position "Tom 4" { drum "Tom 14" { pad "Hit" "T4" } }
+position "Tom 5" { drum "Tom 15" { pad "Hit" "T5" } }
+position "Floor Tom 1" { drum "Floor 16" { pad "Hit" "F1" } }
+position "Floor Tom 2" { drum "Floor 18" { pad "Hit" "F2" } }
+position "Crash Left" { drum "Crash 18" { pad "Hit" "C1" } }
+position "Crash Right" { drum "Crash 19" { pad "Bow" "C2"
+  pad "Edge" "C2E" } }
+position "China" { drum "China 18" { pad "Hit" "CH" } }
+position "Splash" { drum "Splash 8" { pad "Hit" "SP" } }
+position "Ride" { drum "Ride 21" { pad "Tip" "R"
+  pad "Bell" "RB"
+  pad "Crash" "RC" } }
+position "Tambourine" { drum "Tambourine" { pad "Hit" "TB" } }
+position "Shaker" { drum "Shaker" { pad "Shake" "SH" } }
+position "Woodblock" { drum "Block" { pad "Hit" "WB" } }
+position "Cowbell" { drum "Cowbell" { pad "Hit" "CB" } }
+)";
+
+}  // namespace
+
+TEST(OtherKitPicture, EveryPieceGetsItsPadOnTheStageWithARegionPerPartItIsPlayedOn)
+{
+    TempDir library;
+    // The setup text's blocks one a line, as the reader wants them.
+    std::string setup;
+    for (const char c : std::string(kOtherSetup))
+        setup += c == '{' ? std::string("{\n") : c == '}' ? std::string("\n}\n") : std::string(1, c);
+    testsupport::writeFile(library.file("uberconfig"), setup);
+    std::string error;
+    const std::vector<kitart::KitPiece> pieces = kitart::piecesOfLibrary(library.path(), &error);
+    ASSERT_EQ(pieces.size(), 20u) << error;
+    kitart::KitPictureReport report;
+    ASSERT_TRUE(kitart::writeKitPicture(library.path(), pieces, &error, &report)) << error;
+    EXPECT_EQ(report.pieces, 20);
+    EXPECT_TRUE(report.leftOut.empty());
+
+    // The kit layout reader builds a pad for every position from it.
+    Headless::Backend backend;
+    CFrame* frame = new CFrame(CRect(0, 0, 900, 660), nullptr, nullptr);
+    auto* page = new CViewContainer(CRect(0, kDrumsPageTop, 900, 660));
+    frame->addView(page);
+    BitmapCache images;
+    KitLayout::Setup s;
+    s.kitFolder = library.path();
+    for (const kitart::KitPiece& piece : pieces) {
+        KitLayoutPosition row;
+        row.name = piece.position;
+        for (const kitart::PieceArticulation& a : piece.articulations)
+            row.articulations.push_back(a.regionName);
+        s.positions.push_back(row);
+    }
+    s.kitPage = page;
+    s.frame = frame;
+    s.images = &images;
+    s.frameWidth = 900;
+    KitLayout layout(s);
+    EXPECT_EQ(layout.load(), 20);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(pieces[i].position);
+        const CDrumPad* pad = layout.pads().at(i);
+        ASSERT_NE(pad, nullptr);
+        const CRect r = pad->getViewSize();
+        EXPECT_GE(r.left, 0);
+        EXPECT_LE(r.right, 900);
+        EXPECT_GE(r.top, 20);
+        EXPECT_LE(r.bottom, 468 - kDrumsPageTop);
+        EXPECT_GE(pad->hitViews().size(), 1u);
+    }
+    // One region per part the articulations are played on: the snare's head,
+    // rim and stick (the head under its alias), the hi-hat's four, the
+    // ride's bow, bell and edge; one articulation, one region.
+    struct Regions
+    {
+        const char* position;
+        std::vector<int> articulations;
+    };
+    for (const Regions& c : {Regions {"Snare", {0, 1, 2}}, Regions {"Hi-Hat", {0, 1, 2, 3}},
+                             Regions {"Ride", {0, 1, 2}}, Regions {"Crash Right", {0, 1}}, Regions {"Tom 1", {0, 1}},
+                             Regions {"Shaker", {0}}}) {
+        const CDrumPad* pad = layout.pad(c.position);
+        ASSERT_NE(pad, nullptr) << c.position;
+        const auto& areas = pad->articulationHitAreas();
+        for (int a : c.articulations)
+            EXPECT_TRUE(size_t(a) < areas.size() && areas[size_t(a)] != nullptr) << c.position << " " << a;
+    }
+    EXPECT_TRUE(std::filesystem::exists(library.path() + "/GraphicsV2/Snare-SnareHead.png"));
+    frame->forget();
+}
