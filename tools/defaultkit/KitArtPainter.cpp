@@ -1086,7 +1086,7 @@ void PiecePainter::drawShadow(cairo_t* cr) const
     cairo_restore(cr);
 }
 
-void PiecePainter::drawHardware(cairo_t* cr, const PlacedPiece* kick) const
+void PiecePainter::drawHardware(cairo_t* cr, const PlacedPiece* kick, const PlacedPiece* stand) const
 {
     const double r = piece.radius, x = piece.x, y = piece.y, f = piece.floor;
     switch (piece.kind) {
@@ -1163,9 +1163,18 @@ void PiecePainter::drawHardware(cairo_t* cr, const PlacedPiece* kick) const
         break;
     }
     default: {
-        // Percussion on a post of its own.
-        tube(cr, x, y + 0.5 * r, x, f - 20, 4);
-        tripod(cr, x, f, 20, 20);
+        if (stand) {
+            // An arm out from the cymbal stand beside it, with its clamp.
+            const double armY = y - 0.3 * r;
+            tube(cr, stand->x, armY - 8, x, armY, 3.4);
+            tube(cr, x, armY, x, y, 3.4);
+            roundedRect(cr, stand->x - 4.5, armY - 13, 9, 10, 2);
+            fillWith(cr, chromeAcross(stand->x - 4.5, stand->x + 4.5));
+        } else {
+            // Percussion on a post of its own.
+            tube(cr, x, y + 0.5 * r, x, f - 20, 4);
+            tripod(cr, x, f, 20, 20);
+        }
         break;
     }
     }

@@ -39,8 +39,9 @@ public:
     // what the others leave of the piece.
     void fillZone(cairo_t* cr, Zone zone) const;
     // What the stage picture shows of the piece: stands, legs, pedals.
-    // A rack tom hangs from the kick when the kit has one (kick is null when not).
-    void drawHardware(cairo_t* cr, const PlacedPiece* kick) const;
+    // A rack tom hangs from the kick when the kit has one (kick is null when
+    // not); a percussion piece clamps to a cymbal stand beside it (stand).
+    void drawHardware(cairo_t* cr, const PlacedPiece* kick, const PlacedPiece* stand = nullptr) const;
     void drawShadow(cairo_t* cr) const;
 
     // Window points for the properties button's centre, and the top and

@@ -215,6 +215,28 @@ void drawVignette(cairo_t* cr)
     cairo_restore(cr);
 }
 
+// The cymbal stand a percussion piece can clamp to: one close beside it
+// whose cymbal is above it.
+const PlacedPiece* standBeside(const std::vector<PlacedPiece>& placed, const PlacedPiece& piece)
+{
+    switch (piece.kind) {
+    case PieceKind::Cowbell:
+    case PieceKind::Tambourine:
+    case PieceKind::WoodBlock: break;
+    default: return nullptr;
+    }
+    const PlacedPiece* best = nullptr;
+    for (const PlacedPiece& p : placed) {
+        const bool cymbal = p.kind == PieceKind::Crash || p.kind == PieceKind::Ride || p.kind == PieceKind::Splash
+            || p.kind == PieceKind::China;
+        const double dx = std::abs(p.x - piece.x);
+        if (cymbal && !p.small && p.y + 20 < piece.y && dx < 70
+            && (!best || dx < std::abs(best->x - piece.x)))
+            best = &p;
+    }
+    return best;
+}
+
 }  // namespace
 
 void drawStage(cairo_t* cr, const std::vector<PlacedPiece>& placed, const std::vector<std::vector<Zone>>& zones)
@@ -240,7 +262,7 @@ void drawStage(cairo_t* cr, const std::vector<PlacedPiece>& placed, const std::v
             const bool cymbal = kind == PieceKind::Crash || kind == PieceKind::Ride || kind == PieceKind::Splash
                 || kind == PieceKind::China;
             if (cymbal == (pass == 0))
-                PiecePainter(placed[i], zones[i]).drawHardware(cr, kick);
+                PiecePainter(placed[i], zones[i]).drawHardware(cr, kick, standBeside(placed, placed[i]));
         }
 }
 
