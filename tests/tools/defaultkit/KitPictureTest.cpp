@@ -5,7 +5,8 @@
 // the middle of each region picture sounds the articulation the region is
 // named for, on its own microphone, with one of its own recordings (scipy
 // finds which); a click where no piece is sounds nothing; a note from the
-// host sets its pad moving.
+// host sets its pad moving. And a library of other pieces gets a pad for
+// every one of them, with a region per part it is played on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,12 +20,15 @@
 #include <vector>
 
 #include "AudioEffect.h"
+#include "BitmapCache.h"
 #include "CBitmap.h"
 #include "CDrumPad.h"
 #include "CFrame.h"
 #include "DefaultKit.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
+#include "KitArt.h"
+#include "KitLayout.h"
 #include "KitPieces.h"
 #include "Mic.h"
 #include "MicAdapter.h"
@@ -498,10 +502,6 @@ TEST_F(DefaultKitPicture, ANoteFromTheHostSetsItsPadMovingAndLightsItThenItRests
 }  // namespace
 
 // --- a kit of other pieces ---------------------------------------------------------------------
-
-#include "BitmapCache.h"
-#include "KitArt.h"
-#include "KitLayout.h"
 
 namespace {
 
