@@ -249,6 +249,191 @@ std::string number(double v)
 
 }  // namespace
 
+namespace {
+
+// What one piece adds to the layout text: its position line and the lines
+// that name it afterwards.
+struct LayoutEntry
+{
+    std::string line;
+    std::string extras;
+};
+
+// The pad of a piece: everything any frame covers, with room for the glow,
+// inside the stage (window coordinates).
+PixelBox padBox(const PiecePainter& painter)
+{
+    PixelBox box;
+    for (int f = 0; f < painter.frameCount(); ++f) {
+        const PixelBox b = coverage([&](cairo_t* cr) { painter.drawFrame(cr, f); });
+        box.left = std::min(box.left, b.left);
+        box.top = std::min(box.top, b.top);
+        box.right = std::max(box.right, b.right);
+        box.bottom = std::max(box.bottom, b.bottom);
+    }
+    if (box.empty())
+        return box;
+    box.left = std::max(0, box.left - kHalo);
+    box.top = std::max(kStageTop, box.top - kHalo);
+    box.right = std::min(kWindowWidth, box.right + kHalo);
+    box.bottom = std::min(kStageBottom, box.bottom + kHalo);
+    return box;
+}
+
+// Draws into a surface the size of the pad, frame `frame` of a strip below.
+void enterPad(cairo_t* cr, const PixelBox& box, int frame)
+{
+    cairo_translate(cr, -box.left, -box.top + frame * box.height());
+    cairo_rectangle(cr, box.left, box.top, box.width(), box.height());
+    cairo_clip(cr);
+}
+
+// The piece at rest, greyed and dark.
+Surface greyed(cairo_surface_t* rest)
+{
+    const int w = cairo_image_surface_get_width(rest), h = cairo_image_surface_get_height(rest);
+    Surface out = makeSurface(w, h);
+    cairo_surface_flush(rest);
+    const unsigned char* src = cairo_image_surface_get_data(rest);
+    unsigned char* dst = cairo_image_surface_get_data(out.get());
+    const int stride = cairo_image_surface_get_stride(rest);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t px = reinterpret_cast<const uint32_t*>(src + size_t(y) * size_t(stride))[x];
+            uint32_t& target = reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(stride))[x];
+            const double a = (px >> 24) / 255.0;
+            if (a <= 0) {
+                target = 0;
+                continue;
+            }
+            // cairo keeps premultiplied colours.
+            const double grey = (0.3 * ((px >> 16) & 0xff) + 0.59 * ((px >> 8) & 0xff) + 0.11 * (px & 0xff)) / 255.0 / a;
+            const colours::Colour c = colours::mix({grey, grey, grey}, colours::kBackdrop, 0.55);
+            auto channel = [a](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * a * 255)); };
+            target = (px & 0xff000000u) | channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
+        }
+    cairo_surface_mark_dirty(out.get());
+    return out;
+}
+
+// Every picture of one piece and its layout entry; false (the reason in
+// out.failure) when a file cannot be written. A piece that draws nothing
+// leaves the entry empty.
+bool writePiece(PictureWriter& out, const PlacedPiece& p, const KitPiece& piece, const std::vector<ZoneOwner>& own,
+                const std::vector<Zone>& zones, LayoutEntry& entry)
+{
+    const PiecePainter painter(p, zones);
+    const PixelBox box = padBox(painter);
+    if (box.empty())
+        return true;
+    const int w = box.width(), h = box.height(), frames = painter.frameCount();
+    const std::string& P = piece.position;
+
+    // The still picture with its hit animation below it, and the piece at rest.
+    Surface strip = makeSurface(w, h * frames);
+    for (int f = 0; f < frames; ++f) {
+        Context cr(cairo_create(strip.get()));
+        enterPad(cr.get(), box, f);
+        painter.drawFrame(cr.get(), f);
+    }
+    Surface rest = makeSurface(w, h);
+    {
+        Context cr(cairo_create(rest.get()));
+        enterPad(cr.get(), box, 0);
+        painter.drawFrame(cr.get(), painter.restFrame());
+    }
+    const Plane shape = alphaOf(rest.get());
+    const Glow glow = glowOf(shape);
+    const Plane lit = litAlpha(glow);
+    auto litColours = [&](int x, int y) { return litColour(glow, x, y); };
+
+    Plane ring(w, h);
+    for (size_t i = 0; i < ring.v.size(); ++i)
+        ring.v[i] = clamp01(1.9f * glow.outer.v[i] + 0.55f * glow.edge.v[i]);
+    // Not loaded: a veil of the backdrop with fine diagonal lines.
+    Plane veil(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            veil.at(x, y) = shape.at(x, y) * ((x + y) % 6 < 2 ? 0.78f : 0.6f);
+    if (!out.write(strip.get(), P + ".png") || !out.write(paintPlane(lit, litColours).get(), P + "-hilite.png")
+        || !out.write(paintPlane(ring, [](int, int) { return colours::kAccent; }).get(), P + "-select.png")
+        || !out.write(paintPlane(veil, [](int, int) { return colours::kBackdrop; }).get(), P + "-unloaded.png")
+        || !out.write(greyed(rest.get()).get(), P + "-inactive.png"))
+        return false;
+
+    // One region per zone that an articulation takes: the lit look, cut to
+    // the zone's share of the piece (a primary zone takes what the others leave).
+    std::vector<Plane> masks;
+    for (const ZoneOwner& o : own) {
+        Surface m = makeSurface(w, h, CAIRO_FORMAT_A8);
+        if (own.size() > 1 && !isPrimary(o.zone)) {
+            Context cr(cairo_create(m.get()));
+            enterPad(cr.get(), box, 0);
+            cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
+            painter.fillZone(cr.get(), o.zone);
+        }
+        masks.push_back(blur(alphaOf(m.get()), 1, 1));
+    }
+    bool primaryTaken = false;
+    for (size_t j = 0; j < own.size(); ++j) {
+        const std::string& name = piece.articulations[size_t(own[j].articulation)].regionName;
+        if (!plainName(name))
+            continue;
+        const bool primary = own.size() == 1 || (isPrimary(own[j].zone) && !primaryTaken);
+        primaryTaken = primaryTaken || primary;
+        Plane region(w, h);
+        for (size_t i = 0; i < region.v.size(); ++i) {
+            float m = 1.f;
+            if (primary) {
+                for (size_t k = 0; k < own.size(); ++k)
+                    if (k != j && !isPrimary(own[k].zone))
+                        m = std::min(m, 1.f - masks[k].v[i]);
+            } else {
+                m = masks[j].v[i];
+            }
+            // A bright seam where the zone meets its neighbours.
+            const float seam = 4.f * m * (1.f - m) * shape.v[i];
+            region.v[i] = clamp01(lit.v[i] * m + 0.45f * seam);
+        }
+        if (!out.write(paintPlane(region, litColours).get(), P + "-" + name + ".png"))
+            return false;
+    }
+
+    // The position line: the pad's place in the page, its period, the button.
+    double bx = 0, by = 0;
+    painter.buttonCentre(bx, by);
+    const int buttonX = std::clamp(int(std::lround(bx)) - kButtonSide / 2 - box.left, 0, w - kButtonSide);
+    const int buttonY = std::clamp(int(std::lround(by)) - kButtonSide / 2 - box.top, 0, h - kButtonSide);
+    entry.line = "\"" + P + "\" " + std::to_string(box.left) + " " + std::to_string(box.top - kPageTop) + " "
+        + std::to_string(painter.duration()) + " " + std::to_string(buttonX) + " " + std::to_string(buttonY)
+        + (painter.animOnTop() ? " AnimOnTop" : "") + " SelectionOnTop\n";
+    if (!painter.animOnTop())
+        for (const ZoneOwner& o : own) {
+            const double swing = swingOf(p.kind, o.zone);
+            if (swing != 1.0)
+                entry.extras += "Velocity \"" + P + "\" \"" + piece.articulations[size_t(o.articulation)].regionName
+                    + "\" " + (swing == 0.4 ? "0.4" : swing == 0.6 ? "0.6" : "0.45") + "\n";
+        }
+    // The block signs: the power hand's points down at the piece's top, the
+    // opening hit's up at its bottom; both kept inside the stage.
+    double top = 0, bottom = 0;
+    painter.bodyTopBottom(top, bottom);
+    const double leadingY = std::max(top, double(kStageTop + 54));
+    const double accentY = std::min(bottom, double(kStageBottom - 64));
+    entry.extras += "SignCoords \"" + P + "\" " + number(p.x - box.left) + " " + number(leadingY - box.top) + " "
+        + number(p.x - box.left) + " " + number(accentY - box.top) + "\n";
+    if (p.kind == PieceKind::HiHat)
+        for (const PieceArticulation& a : piece.articulations)
+            if (a.regionName == "hatsCtrl" || a.name == "hatsCtrl") {
+                entry.extras += "HihatSliderCoords " + number(p.x + p.radius + 10) + " " + number(p.y - kPageTop + 20)
+                    + "\n";
+                break;
+            }
+    return true;
+}
+
+}  // namespace
+
 bool writeKitPicture(const std::string& libraryFolder, const std::vector<KitPiece>& pieces, std::string* error,
                      KitPictureReport* reportOut)
 {
@@ -269,13 +454,16 @@ bool writeKitPicture(const std::string& libraryFolder, const std::vector<KitPiec
     }
     const std::vector<PlacedPiece> placed = planKit(drawable, &report.leftOut);
 
+    // Drawn beside its place; a folder there already is kept as
+    // GraphicsV2.previous once the new one is complete.
     std::error_code ec;
     const fs::path folder = fs::path(libraryFolder) / "GraphicsV2";
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder, ec);
+    const fs::path partial = fs::path(libraryFolder) / ".GraphicsV2.partial";
+    fs::remove_all(partial, ec);
+    fs::create_directories(partial, ec);
     if (ec)
-        return fail("cannot make " + folder.string() + ": " + ec.message());
-    PictureWriter out(folder, report);
+        return fail("cannot make " + partial.string() + ": " + ec.message());
+    PictureWriter out(partial, report);
 
     std::vector<std::vector<ZoneOwner>> owners;
     std::vector<std::vector<Zone>> zones;
@@ -313,174 +501,36 @@ bool writeKitPicture(const std::string& libraryFolder, const std::vector<KitPiec
     layout += "versioncolor " + number(dimText.red * 255) + " " + number(dimText.green * 255) + " "
         + number(dimText.blue * 255) + "\n";
     std::string extras;
-
     for (size_t n = 0; n < placed.size(); ++n) {
-        const PlacedPiece& p = placed[n];
-        const KitPiece& piece = drawable[size_t(p.index)];
-        const PiecePainter painter(p, zones[n]);
-        const int frames = painter.frameCount();
-
-        // The pad: everything any frame covers, with room for the glow.
-        PixelBox box;
-        for (int f = 0; f < frames; ++f) {
-            const PixelBox b = coverage([&](cairo_t* cr) { painter.drawFrame(cr, f); });
-            box.left = std::min(box.left, b.left);
-            box.top = std::min(box.top, b.top);
-            box.right = std::max(box.right, b.right);
-            box.bottom = std::max(box.bottom, b.bottom);
-        }
-        if (box.empty()) {
+        const KitPiece& piece = drawable[size_t(placed[n].index)];
+        LayoutEntry entry;
+        if (!writePiece(out, placed[n], piece, owners[n], zones[n], entry))
+            return fail(out.failure);
+        if (entry.line.empty()) {
             report.leftOut.push_back(piece.position);
             continue;
         }
-        box.left = std::max(0, box.left - kHalo);
-        box.top = std::max(kStageTop, box.top - kHalo);
-        box.right = std::min(kWindowWidth, box.right + kHalo);
-        box.bottom = std::min(kStageBottom, box.bottom + kHalo);
-        const int w = box.width(), h = box.height();
-        auto inPad = [&](cairo_t* cr, int frame) {
-            cairo_translate(cr, -box.left, -box.top + frame * h);
-            cairo_rectangle(cr, box.left, box.top, w, h);
-            cairo_clip(cr);
-        };
-
-        // The still picture with its hit animation below it.
-        Surface strip = makeSurface(w, h * frames);
-        for (int f = 0; f < frames; ++f) {
-            Context cr(cairo_create(strip.get()));
-            inPad(cr.get(), f);
-            painter.drawFrame(cr.get(), f);
-        }
-        Surface rest = makeSurface(w, h);
-        {
-            Context cr(cairo_create(rest.get()));
-            inPad(cr.get(), 0);
-            painter.drawFrame(cr.get(), painter.restFrame());
-        }
-        const Plane shape = alphaOf(rest.get());
-        const Glow glow = glowOf(shape);
-        const Plane lit = litAlpha(glow);
-        const std::string& P = piece.position;
-
-        Surface hilite = paintPlane(lit, [&](int x, int y) { return litColour(glow, x, y); });
-        Plane ring(w, h);
-        for (size_t i = 0; i < ring.v.size(); ++i)
-            ring.v[i] = clamp01(1.9f * glow.outer.v[i] + 0.55f * glow.edge.v[i]);
-        Surface select = paintPlane(ring, [](int, int) { return colours::kAccent; });
-        // Not loaded: a veil of the backdrop with fine diagonal lines.
-        Plane veil(w, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                veil.at(x, y) = shape.at(x, y) * ((x + y) % 6 < 2 ? 0.78f : 0.6f);
-        Surface unloaded = paintPlane(veil, [](int, int) { return colours::kBackdrop; });
-        // Inactive: the piece at rest, greyed and dark.
-        Surface inactive = makeSurface(w, h);
-        {
-            cairo_surface_flush(rest.get());
-            const unsigned char* src = cairo_image_surface_get_data(rest.get());
-            unsigned char* dst = cairo_image_surface_get_data(inactive.get());
-            const int stride = cairo_image_surface_get_stride(rest.get());
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const uint32_t px = reinterpret_cast<const uint32_t*>(src + size_t(y) * size_t(stride))[x];
-                    const double a = (px >> 24) / 255.0;
-                    if (a <= 0) {
-                        reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(stride))[x] = 0;
-                        continue;
-                    }
-                    const double r = ((px >> 16) & 0xff) / 255.0 / a, g = ((px >> 8) & 0xff) / 255.0 / a,
-                                 b = (px & 0xff) / 255.0 / a;
-                    const double grey = 0.3 * r + 0.59 * g + 0.11 * b;
-                    const colours::Colour c = colours::mix({grey, grey, grey}, colours::kBackdrop, 0.55);
-                    auto channel = [a](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * a * 255)); };
-                    reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(stride))[x] =
-                        (px & 0xff000000u) | channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
-                }
-            cairo_surface_mark_dirty(inactive.get());
-        }
-        if (!out.write(strip.get(), P + ".png") || !out.write(hilite.get(), P + "-hilite.png")
-            || !out.write(select.get(), P + "-select.png") || !out.write(unloaded.get(), P + "-unloaded.png")
-            || !out.write(inactive.get(), P + "-inactive.png"))
-            return fail(out.failure);
-
-        // One region per zone that an articulation takes: the lit look, cut
-        // to the zone's share of the piece.
-        const std::vector<ZoneOwner>& own = owners[n];
-        std::vector<Plane> masks;
-        for (const ZoneOwner& o : own) {
-            Surface m = makeSurface(w, h, CAIRO_FORMAT_A8);
-            if (own.size() > 1 && !isPrimary(o.zone)) {
-                Context cr(cairo_create(m.get()));
-                inPad(cr.get(), 0);
-                cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
-                painter.fillZone(cr.get(), o.zone);
-            }
-            masks.push_back(blur(alphaOf(m.get()), 1, 1));
-        }
-        bool primaryTaken = false;
-        for (size_t j = 0; j < own.size(); ++j) {
-            const std::string& name = piece.articulations[size_t(own[j].articulation)].regionName;
-            if (!plainName(name))
-                continue;
-            Plane region(w, h);
-            const bool primary = own.size() == 1 || (isPrimary(own[j].zone) && !primaryTaken);
-            primaryTaken = primaryTaken || primary;
-            for (size_t i = 0; i < region.v.size(); ++i) {
-                float m = 1.f;
-                if (primary) {
-                    for (size_t k = 0; k < own.size(); ++k)
-                        if (k != j && !isPrimary(own[k].zone))
-                            m = std::min(m, 1.f - masks[k].v[i]);
-                } else {
-                    m = masks[j].v[i];
-                }
-                // A bright seam where the zone meets its neighbours.
-                const float seam = 4.f * m * (1.f - m) * shape.v[i];
-                region.v[i] = clamp01(lit.v[i] * m + 0.45f * seam);
-            }
-            Surface image = paintPlane(region, [&](int x, int y) { return litColour(glow, x, y); });
-            if (!out.write(image.get(), P + "-" + name + ".png"))
-                return fail(out.failure);
-        }
-
-        // The layout line: the pad's place in the page, its period, the button.
-        double bx = 0, by = 0;
-        painter.buttonCentre(bx, by);
-        const int buttonX = std::clamp(int(std::lround(bx)) - kButtonSide / 2 - box.left, 0, w - kButtonSide);
-        const int buttonY = std::clamp(int(std::lround(by)) - kButtonSide / 2 - box.top, 0, h - kButtonSide);
-        layout += "\"" + P + "\" " + std::to_string(box.left) + " " + std::to_string(box.top - kPageTop) + " "
-            + std::to_string(painter.duration()) + " " + std::to_string(buttonX) + " " + std::to_string(buttonY)
-            + (painter.animOnTop() ? " AnimOnTop" : "") + " SelectionOnTop\n";
-        if (!painter.animOnTop())
-            for (const ZoneOwner& o : own) {
-                const double swing = swingOf(p.kind, o.zone);
-                if (swing != 1.0)
-                    extras += "Velocity \"" + P + "\" \"" + piece.articulations[size_t(o.articulation)].regionName
-                        + "\" " + (swing == 0.4 ? "0.4" : swing == 0.6 ? "0.6" : "0.45") + "\n";
-            }
-        // The block signs: the power hand's points down at the piece's top,
-        // the opening hit's up at its bottom; both kept inside the stage.
-        double top = 0, bottom = 0;
-        painter.bodyTopBottom(top, bottom);
-        const double leadingY = std::max(top, double(kStageTop + 54));
-        const double accentY = std::min(bottom, double(kStageBottom - 64));
-        extras += "SignCoords \"" + P + "\" " + number(p.x - box.left) + " " + number(leadingY - box.top) + " "
-            + number(p.x - box.left) + " " + number(accentY - box.top) + "\n";
-        if (p.kind == PieceKind::HiHat)
-            for (const PieceArticulation& a : piece.articulations)
-                if (a.regionName == "hatsCtrl" || a.name == "hatsCtrl") {
-                    extras += "HihatSliderCoords " + number(p.x + p.radius + 10) + " "
-                        + number(p.y - kPageTop + 20) + "\n";
-                    break;
-                }
+        layout += entry.line;
+        extras += entry.extras;
         ++report.pieces;
     }
 
-    std::ofstream text(folder / "KitLayout", std::ios::binary);
+    std::ofstream text(partial / "KitLayout", std::ios::binary);
     text << layout << extras;
     text.close();
     if (!text)
-        return fail("cannot write " + (folder / "KitLayout").string());
+        return fail("cannot write " + (partial / "KitLayout").string());
+    if (fs::exists(folder, ec)) {
+        const fs::path previous = fs::path(libraryFolder) / "GraphicsV2.previous";
+        fs::remove_all(previous, ec);
+        fs::rename(folder, previous, ec);
+        if (ec)
+            return fail("cannot keep the library's own " + folder.string() + " aside: " + ec.message());
+        report.keptAside = previous.string();
+    }
+    fs::rename(partial, folder, ec);
+    if (ec)
+        return fail("cannot move the picture to " + folder.string() + ": " + ec.message());
     if (reportOut)
         *reportOut = report;
     return true;

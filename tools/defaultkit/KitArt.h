@@ -21,11 +21,13 @@ struct KitPictureReport
     std::vector<std::string> leftOut;      // positions the stage had no room for
     int files = 0;                         // pictures written
     long long pixels = 0;                  // of all pictures written
+    std::string keptAside;                 // where a GraphicsV2 that was there went (empty: none)
 };
 
 // Writes libraryFolder/GraphicsV2 for the pieces (in the library's position
-// order), replacing what was there. False, with the reason in *error, when a
-// file cannot be written.
+// order). It is drawn beside its place and moved there whole; a GraphicsV2
+// folder that was there is kept as GraphicsV2.previous (replacing an older
+// one). False, with the reason in *error, when a file cannot be written.
 bool writeKitPicture(const std::string& libraryFolder, const std::vector<KitPiece>& pieces, std::string* error,
                      KitPictureReport* report = nullptr);
 

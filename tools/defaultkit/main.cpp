@@ -26,6 +26,8 @@ int drawPicture(const std::string& library)
     }
     std::printf("%s/GraphicsV2: %d of %zu positions drawn, %d pictures\n", library.c_str(), report.pieces,
                 pieces.size(), report.files);
+    if (!report.keptAside.empty())
+        std::printf("  the library's own picture is kept in %s\n", report.keptAside.c_str());
     for (const std::string& name : report.leftOut)
         std::printf("  left out (no room on the stage, or a name no file can carry): %s\n", name.c_str());
     return 0;

@@ -551,6 +551,9 @@ TEST(OtherKitPicture, EveryPieceGetsItsPadOnTheStageWithARegionPerPartItIsPlayed
     for (const char c : std::string(kOtherSetup))
         setup += c == '{' ? std::string("{\n") : c == '}' ? std::string("\n}\n") : std::string(1, c);
     testsupport::writeFile(library.file("uberconfig"), setup);
+    // A picture of the library's own is kept aside, not lost.
+    std::filesystem::create_directories(library.path() + "/GraphicsV2");
+    testsupport::writeFile(library.path() + "/GraphicsV2/KitLayout", "\"Kick\" 0 0 500 0 0\n");
     std::string error;
     const std::vector<kitart::KitPiece> pieces = kitart::piecesOfLibrary(library.path(), &error);
     ASSERT_EQ(pieces.size(), 20u) << error;
@@ -558,6 +561,7 @@ TEST(OtherKitPicture, EveryPieceGetsItsPadOnTheStageWithARegionPerPartItIsPlayed
     ASSERT_TRUE(kitart::writeKitPicture(library.path(), pieces, &error, &report)) << error;
     EXPECT_EQ(report.pieces, 20);
     EXPECT_TRUE(report.leftOut.empty());
+    EXPECT_EQ(testsupport::readFile(library.path() + "/GraphicsV2.previous/KitLayout"), "\"Kick\" 0 0 500 0 0\n");
 
     // The kit layout reader builds a pad for every position from it.
     Headless::Backend backend;
