@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "BufferedFile.h"
+#include "KitArt.h"
 #include "LibraryTool.h"
 #include "StringUtil.h"
 
@@ -130,6 +131,11 @@ bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOn
         || !writeText((partial / "pads").string(), padConfigText())
         || !writeText((partial / "instrumentgroups").string(), instrumentGroupsText()))
         return fail("cannot write the library's texts in " + partial.string());
+    // The kit picture, made from the setup just written, as for any library.
+    std::string why;
+    const std::vector<kitart::KitPiece> pieces = kitart::piecesOfLibrary(partial.string(), &why);
+    if (pieces.empty() || !kitart::writeKitPicture(partial.string(), pieces, &why))
+        return fail("cannot draw the kit picture: " + why);
     fs::remove_all(final, ec);
     fs::rename(partial, final, ec);
     if (ec)

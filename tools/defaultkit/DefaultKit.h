@@ -46,8 +46,8 @@ const std::vector<Microphone>& microphones();
 
 // Builds the library into addOnFolder/<kLibraryId> from the recordings in
 // hydrogenFolder: packed samples (lossless) in the library's product folder,
-// the manifest, the setup, microphone and pad configurations and the kit-piece
-// layout. The folder is built beside its final place and moved there whole.
+// the manifest, the setup, microphone and pad configurations, the kit-piece
+// layout and the kit picture (GraphicsV2, see KitArt.h). The folder is built beside its final place and moved there whole.
 // False, with the reason in *error, when a recording is missing or a file
 // cannot be written.
 bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOnFolder, std::string* error);

@@ -118,8 +118,10 @@ int main(int argc, char** argv)
 
     // 2. The default kit.
     fs::create_directories(data, ec);
-    // A kit from an earlier install without its kit-piece layout is built anew.
-    if (rebuildKit || !fs::exists(kit / kManifestFileName, ec) || !fs::exists(kit / "instrumentgroups", ec)) {
+    // A kit from an earlier install without its kit-piece layout or its kit
+    // picture is built anew.
+    if (rebuildKit || !fs::exists(kit / kManifestFileName, ec) || !fs::exists(kit / "instrumentgroups", ec)
+        || !fs::exists(kit / "GraphicsV2" / "KitLayout", ec)) {
         std::printf("Building the default kit into %s ...\n", kit.c_str());
         std::string error;
         if (!defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, data.string(), &error))
