@@ -58,6 +58,7 @@ class LibraryVersionSource;
 class MidiDrumContainer;
 class SQLMidiDataProvider;
 class StringList;
+struct LibraryRefusal;
 class MRV2FileSelector;
 class PathTree;
 class RemoveFileDialog;
@@ -608,6 +609,8 @@ public:
     bool wasUpdatePromptShown() const { return updatePromptShown; }
     // The alert for the libraries that need a newer program, empty when none does.
     std::string excludedLibrariesText() const;
+    // The alert of library folders the scan refused; empty for none.
+    static std::string refusedLibrariesText(const std::vector<LibraryRefusal>& refused);
     static constexpr int32_t kMemoryRetryTag = 173;
     void requestProjectOpen() { projectOpenRequested = true; }
     void requestFrameRedraw() { frameRedrawRequested = true; }
@@ -1173,7 +1176,12 @@ private:
     void buildPresetBuilder();
     void forgetPresetBuilder();
     class CPresetBuilder* presetBuilder = nullptr;   // owned by the frame
-    std::unique_ptr<class PresetBuilderHost> builderHost;
+    // The host's class lives with the panel's code (Mrv2MainEditorBuilder.cpp).
+    struct BuilderHostDeleter
+    {
+        void operator()(class PresetBuilderHost* host) const;
+    };
+    std::unique_ptr<class PresetBuilderHost, BuilderHostDeleter> builderHost;
     // Knockseek tap panel.
     void buildKnockseekPanel(BitmapCache& cache);
     void knockseekCommand(VSTGUI::CControl* control, int32_t command, float value);

@@ -39,6 +39,7 @@
 #include "AnimationTimingFunctions.h"
 #include "Animator.h"
 #include "MidiProvider.h"
+#include "MVSongMidiTrack.h"
 #include "MvMidiPlayer.h"
 #include "SongMidiTrack.h"
 #include "SongTrackView.h"
@@ -47,6 +48,14 @@
 using namespace VSTGUI;
 
 namespace {
+
+// The song track started or stopped by itself since the last pass (it
+// follows the host's transport, or reached its end).
+bool takePlayStateChange(SongMidiTrack& song)
+{
+    auto* track = dynamic_cast<MVSongMidiTrack*>(&song);
+    return track && track->playStateChanged.exchange(false, std::memory_order_acq_rel);
+}
 
 // What the notices ask of the main window: the path notice applies the
 // chosen folder, the update notice opens the maker's page.
@@ -81,6 +90,19 @@ std::string Mrv2MainEditor::excludedLibrariesText() const
     if (list.empty())
         return {};
     return "The following MVX(s) have been excluded since they require\na newer version of Marovia:\n" + list;
+}
+
+std::string Mrv2MainEditor::refusedLibrariesText(const std::vector<LibraryRefusal>& refused)
+{
+    if (refused.empty())
+        return {};
+    std::string text = refused.size() == 1 ? "A sound library was not loaded:\n" : "Sound libraries were not loaded:\n";
+    for (const LibraryRefusal& library : refused)
+        text += "\n" + library.folder + "\n" + library.reason + ".\n";
+    text += "\nA library plays only when its signature verifies with a key\n"
+            "you trust. Run the installation again (./dev install) to sign\n"
+            "the default kit with your own key.";
+    return text;
 }
 
 std::string Mrv2MainEditor::scanLine(const std::string& text)
@@ -205,6 +227,10 @@ void Mrv2MainEditor::periodicUpdate()
         opened = true;
         buildViews();
     }
+    // The song track view's own step: recorded events, its rectangles and
+    // the play head, which follows the playing position.
+    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView); view && isBuilt() && isEditorOpen())
+        view->idle();
     serveTransportState();
     serveUndoState();
     serveExportProgress();
@@ -409,6 +435,15 @@ bool Mrv2MainEditor::servePromptChain()
         openModalPage(new ReallySetPathDialog(notices()));
         return answered();
     }
+    // A refused library is told before the prompt for a library folder: the
+    // folder may be right and the library in it refused.
+    if (instrument && isEditorOpen() && isBuilt()) {
+        const std::string refused = refusedLibrariesText(instrument->takeLibraryRefusals());
+        if (!refused.empty()) {
+            openModalPage(new AlertDialog(refused));
+            return true;
+        }
+    }
     const bool noLibrary = instrument && instrument->currentLibrary < 0;
     if (libraryPromptCount > 0 || soundPromptRequested) {
         if (noLibrary || !instrument) {
@@ -597,7 +632,7 @@ void Mrv2MainEditor::serveTransportState()
             stopButton->setValue(0.f);
             stopButton->invalid();
         }
-    } else if (!song->changePending()) {
+    } else if (!takePlayStateChange(*song) && !song->changePending()) {
         return;
     }
     const bool playing = song->isPlaying() && !song->isStopPending();
