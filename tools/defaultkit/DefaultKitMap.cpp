@@ -8,13 +8,34 @@ namespace defaultkit {
 namespace {
 
 // Hydrogen's five layers meet at velocities 26, 47, 93 and 110: the knees
-// keep its softest and hardest recordings where it plays them.
-constexpr const char* kKnees = " velocityknee L 26 H 110\n";
+// keep its softest and hardest recordings where it plays them. The velocity
+// sets the level (velvol) between the layers, whose recordings the builder
+// scales to the velocities they play at (layerGain); below the soft knee the
+// level falls to nothing at velocity 1, as a real drum does.
+#define MAROVIA_DYNAMICS " velocityknee L 26 H 110\n velvol\n velocitycutoff 26\n"
+constexpr const char* kKnees = MAROVIA_DYNAMICS;
 // Cymbals fade out over 0.15 s when choked by aftertouch (a note-off leaves
 // them ringing).
-constexpr const char* kChoke = " velocityknee L 26 H 110\n fade\n fadestart 0\n fadetime 0.15\n blocknoteoff\n";
+constexpr const char* kChoke = MAROVIA_DYNAMICS " fade\n fadestart 0\n fadetime 0.15\n blocknoteoff\n";
+// One recording: its level follows the velocity alone, about as a real clap
+// does (-10 dB at velocity 40, -20 dB at 10).
+constexpr const char* kSingle = " velvol\n maxslope 3.5\n";
+#undef MAROVIA_DYNAMICS
 
 }  // namespace
+
+float layerGain(int layer, int layers)
+{
+    if (layers != 5 || layer < 0 || layer >= layers)
+        return 1.0f;
+    // The centres of the velocity map with the knees above: the soft layer
+    // at the soft knee, the three middle layers in the thirds between the
+    // knees, the hard layer at the hard knee.
+    constexpr int kLow = 26, kHigh = 110;
+    constexpr int step = (kHigh - kLow) / 3;
+    const int centre = layer == 0 ? kLow : layer == 4 ? kHigh : kLow + int((layer - 1 + 0.5) * step);
+    return float(centre) / float(kHigh);
+}
 
 const std::vector<Microphone>& microphones()
 {
@@ -74,7 +95,7 @@ const std::vector<Articulation>& mappingTable()
          {"Cowbell-Softest.wav", "Cowbell-Soft.wav", "Cowbell-Med.wav", "Cowbell-Hard.wav", "Cowbell-Hardest.wav"},
          kKnees},
         {"Claps", "Hand Clap", "Clap", "Clap", "Perc", {39, 0, 0, 0}, {"HandClap.wav", nullptr, nullptr, nullptr, nullptr},
-         ""},
+         kSingle},
     };
     return table;
 }

@@ -346,8 +346,13 @@ bool installDefaultKit(const fs::path& data, bool rebuild, std::string& why)
     std::error_code ec;
     const fs::path kit = data / defaultkit::kLibraryId;
     fs::create_directories(data, ec);
-    // A kit from an earlier install without its kit-piece layout is built anew.
-    if (rebuild || !fs::exists(kit / kManifestFileName, ec) || !fs::exists(kit / "instrumentgroups", ec)) {
+    // A kit of an earlier builder (another version, or without its kit-piece
+    // layout) is built anew.
+    std::string manifest;
+    const bool current = RawConfigFile::readText((kit / kManifestFileName).string(), manifest)
+                         && manifest.find(std::string("version \"") + defaultkit::kKitVersion + "\"") != std::string::npos
+                         && fs::exists(kit / "instrumentgroups", ec);
+    if (rebuild || !current) {
         std::printf("Building the default kit into %s ...\n", kit.c_str());
         if (!defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, data.string(), &why))
             return false;

@@ -5,7 +5,9 @@
 // host; the song view's play head follows the playing position.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "HeadlessBackend.h"
 #include "MRV2SongMidiTrackView.h"
 #include "MVSongMidiTrack.h"
+#include "MidiTarget.h"
+#include "Pad.h"
 #include "Mrv2MainEditor.h"
 #include "SongArea.h"
 #include "SongTrackView.h"
@@ -104,6 +108,18 @@ std::vector<int64_t> onsets(const std::vector<float>& samples)
     return found;
 }
 
+// Until the kick's samples are loaded (at most 30 s).
+void waitForSamples(Zod2Idiz& instrument)
+{
+    MidiTarget* kick = instrument.keyTarget(36);
+    ASSERT_NE(kick, nullptr);
+    ASSERT_NE(kick->pad(), nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (kick->pad()->samplesArriving(100) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(kick->pad()->samplesArriving(100));
+}
+
 class SongFollowsHost : public ::testing::Test
 {
 protected:
@@ -117,6 +133,7 @@ protected:
         ASSERT_TRUE(host->loadEntry(editortest::mainEditorEntry)) << host->error();
         ASSERT_TRUE(host->start()) << host->error();
         ASSERT_TRUE(instrument()->hasPads());
+        waitForSamples(*instrument());
         latency = calibrate();
         const std::string state = songState(chunkOf(*host));
         ASSERT_FALSE(state.empty());
@@ -242,6 +259,46 @@ TEST_F(SongFollowsHost, TheSongViewsPlayHeadFollowsThePlayingPosition)
     host->dispatch(effEditIdle);
     EXPECT_FALSE(song().isPlaying());
     EXPECT_EQ(view->currentPlayHead(), stoppedAt);
+}
+
+// The first note after the kit was chosen comes while its samples are still
+// on their way (the loader is held back until the note has been played):
+// the note waits for them and sounds once they are there, instead of
+// playing without them.
+TEST(KitLoad, TheFirstNotesAfterTheKitIsChosenWaitForTheirSamples)
+{
+    testsupport::TempDir kit;
+    ASSERT_TRUE(editortest::installThreePadKit(kit.path(), "MVX2_LoadKit", "Load Kit"));
+    VSTGUI::Headless::Backend backend;
+    testhost::HostOptions options;
+    options.sampleRate = kRate;
+    options.blockSize = 256;
+    testhost::TestHost host(options);
+    ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
+    Zod2Idiz& instrument = *editortest::instrumentOf(host);
+    instrument.raiseHold();
+    ASSERT_TRUE(host.start()) << host.error();
+    testhost::RenderPlan plan = planOf("0:tempo=120", 10000);
+    plan.blockSizes = {256};
+    plan.midi.push_back({1000, {0x90, 36, 100}});
+    testhost::RenderResult result;
+    ASSERT_TRUE(host.render(plan, result)) << host.error();
+    EXPECT_TRUE(onsets(result.outputs[0]).empty()) << "no sound before the samples";
+
+    instrument.lowerHold();
+    instrument.wake();
+    waitForSamples(instrument);
+    plan.midi.clear();
+    ASSERT_TRUE(host.render(plan, result)) << host.error();
+    // The held note starts the block (a hit's first sample is silent).
+    EXPECT_EQ(onsets(result.outputs[0]), (std::vector<int64_t> {1})) << "the held note, at the first block";
+    float peak = 0.0f;
+    for (float x : result.outputs[0])
+        peak = std::max(peak, std::fabs(x));
+    EXPECT_GT(peak, 0.05f) << "with its samples";
+    host.stop();
+    host.unload();
+    editortest::forgetInstalledKit();
 }
 
 }  // namespace
