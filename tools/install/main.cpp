@@ -331,7 +331,7 @@ void scanForArdour(const std::string& plugin)
         const std::string scanner = folder + "/ardour-vst-scanner";
         if (::access(scanner.c_str(), X_OK) != 0)
             continue;
-        const std::string command = "LD_LIBRARY_PATH=" + shellQuoted(folder) + " " + shellQuoted(scanner) + " -q -f " +
+        const std::string command = "LD_LIBRARY_PATH=" + shellQuoted(folder) + " " + shellQuoted(scanner) + " -f " +
                                     shellQuoted(plugin) + " >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0)
             std::printf("Ardour %d:     scanned %s\n", version, plugin.c_str());

@@ -2,9 +2,11 @@
 // as a host adds ten tracks with the instrument in one go: a realtime thread
 // runs the host's cycles (256 frames at 48 kHz, every instance in each
 // cycle, one note per instance every quarter second) while the host's other
-// thread makes the ten instances one after another, switching each on and
-// handing it to the cycle as soon as it is made. No cycle may be held up by
-// what the new instances do; afterwards all eleven play.
+// thread makes the ten instances one after another. As Ardour does, the host
+// opens each instance on its own, then sets it up and switches it on while it
+// holds the lock its cycles take, and hands it to the cycle. What an instance
+// does while the host holds that lock holds the cycle up: it must be short,
+// and no cycle may wait long; afterwards all eleven play.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Cycle
 {
+    std::mutex processLock;                           // taken by every cycle, as hosts do
     std::array<std::atomic<AEffect*>, kInstances> effects{};
     std::atomic<int> count{0};
     std::atomic<bool> running{true};
@@ -70,6 +75,7 @@ void runCycles(Cycle& cycle, int64_t totalCycles)
     for (int64_t n = 0; n < totalCycles && cycle.running.load(); ++n) {
         std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(period * double(n)));
         const auto begin = Clock::now();
+        std::lock_guard<std::mutex> processing(cycle.processLock);
         const int count = cycle.count.load(std::memory_order_acquire);
         for (int i = 0; i < count; ++i) {
             AEffect* effect = cycle.effects[size_t(i)].load(std::memory_order_acquire);
@@ -104,14 +110,29 @@ TEST(TenInstances, TenInstancesMadeAtOnceHoldNoCycleOfOneThatPlays)
     options.blockSize = kFrames;
     options.keepLoaded = true;
     std::vector<std::unique_ptr<testhost::TestHost>> hosts;
+    std::vector<double> heldMs;   // the host's lock held for each instance's set-up
+    Cycle cycle;
+    // Made and opened outside the lock; rate, block size and on under it.
     auto make = [&]() -> AEffect* {
         hosts.push_back(std::make_unique<testhost::TestHost>(options));
         testhost::TestHost& host = *hosts.back();
-        if (!host.load(MAROVIA_PLUGIN) || !host.start())
+        if (!host.load(MAROVIA_PLUGIN))
             return nullptr;
+        host.dispatch(effOpen);
+        // The kit is chosen and built when the instrument is opened.
+        void* data = nullptr;
+        const intptr_t size = host.dispatch(effGetChunk, 0, 0, &data);
+        const std::string state = size > 0 && data ? std::string(static_cast<const char*>(data), size_t(size)) : "";
+        EXPECT_NE(state.find("MVX \"MVX2_TenKit\""), std::string::npos) << "opened, before it is switched on";
+        const auto locked = Clock::now();
+        std::lock_guard<std::mutex> processing(cycle.processLock);
+        host.dispatch(effSetSampleRate, 0, 0, nullptr, float(kRate));
+        host.dispatch(effSetBlockSize, 0, kFrames);
+        host.dispatch(effMainsChanged, 0, 1);
+        host.dispatch(effStartProcess);
+        heldMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - locked).count());
         return host.effect();
     };
-    Cycle cycle;
     AEffect* first = make();
     ASSERT_NE(first, nullptr) << hosts.back()->error();
     cycle.effects[0].store(first);
@@ -137,17 +158,21 @@ TEST(TenInstances, TenInstancesMadeAtOnceHoldNoCycleOfOneThatPlays)
     const double median = sorted[sorted.size() / 2];
     const double periodMs = 1000.0 * kFrames / kRate;
     const auto over = std::count_if(cycle.cycleMs.begin(), cycle.cycleMs.end(), [&](double ms) { return ms > periodMs; });
-    std::printf("ten instances made in %.0f ms; cycles: median %.2f ms, longest %.1f ms, %d of %lld over the "
-                "period of %.2f ms\n",
-                madeMs, median, longest, int(over), (long long)cycle.cycles, periodMs);
+    const double held = *std::max_element(heldMs.begin() + 1, heldMs.end());
+    std::printf("ten instances made in %.0f ms, the host's lock held at most %.2f ms for one; cycles: median "
+                "%.2f ms, longest %.1f ms, %d of %lld over the period of %.2f ms\n",
+                madeMs, held, median, longest, int(over), (long long)cycle.cycles, periodMs);
+    // Switching an instance on builds nothing: the kit was built when it was
+    // opened (building it under the lock held it for 27 ms here).
+    EXPECT_LT(held, 20.0);
     // A host that waits for a cycle longer than this drops the client (JACK
-    // gives up after its timeout; an instance's work on the host's other
-    // thread must never reach the cycle).
+    // gives up after its timeout).
     EXPECT_LT(longest, 100.0);
     for (int i = 0; i < kInstances; ++i)
         EXPECT_GT(cycle.peakAfter[size_t(i)], 0.01f) << "instance " << i << " plays";
     for (auto& host : hosts) {
-        host->stop();
+        host->dispatch(effStopProcess);
+        host->dispatch(effMainsChanged, 0, 0);
         host->unload();
     }
 }
