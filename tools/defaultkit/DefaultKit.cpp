@@ -133,7 +133,8 @@ bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOn
         || !writeText((partial / "uberconfig").string(), setupText())
         || !writeText((partial / "micconf").string(), micConfText())
         || !writeText((partial / "pads").string(), padConfigText())
-        || !writeText((partial / "instrumentgroups").string(), instrumentGroupsText()))
+        || !writeText((partial / "instrumentgroups").string(), instrumentGroupsText())
+        || !writeText((partial / "knobconf").string(), knobConfText()))
         return fail("cannot write the library's texts in " + partial.string());
     fs::remove_all(final, ec);
     fs::rename(partial, final, ec);

@@ -48,7 +48,7 @@ const std::vector<Articulation>& mappingTable();
 // real drums (the recordings themselves are nearly equally loud).
 float layerGain(int layer, int layers);
 // The kit's version in its manifest: an install rebuilds a kit of another.
-inline constexpr const char* kKitVersion = "1.1.0";
+inline constexpr const char* kKitVersion = "1.2.0";
 const std::vector<Microphone>& microphones();
 
 // Builds the library into addOnFolder/<kLibraryId> from the recordings in
@@ -67,5 +67,8 @@ std::string padConfigText();
 // The library's kit-piece layout ("instrumentgroups"), under the library's
 // identifier as its product name.
 std::string instrumentGroupsText();
+// The definitions of the kit's ten knobs ("knobconf"), which the host's ten
+// automation parameters drive.
+std::string knobConfText();
 
 }  // namespace defaultkit

@@ -3,6 +3,8 @@
 // General MIDI drum keys.
 #include "DefaultKit.h"
 
+#include "StringUtil.h"
+
 namespace defaultkit {
 
 namespace {
@@ -129,6 +131,53 @@ std::string instrumentGroupsText()
            "name \"Crash\" {\n  prio 1\n  note 49 57\n}\n"
            "name \"Splash\" {\n  prio 1\n  note 55\n}\n"
            "name \"Cowbell\" {\n  note 56\n}\n";
+}
+
+namespace {
+
+std::string quotedText(const std::string& text)
+{
+    return "\"" + escapeQuotes(text) + "\"";
+}
+
+}  // namespace
+
+std::string knobConfText()
+{
+    // The ten controls the host automates ("Ctrl 1" to "Ctrl 10"), each
+    // target naming its parameter by the editor's id (19 a mixer channel's
+    // volume, 8 a pad's pitch, 107 the master volume): the six
+    // microphone faders (the kit's mix puts each at -6 dB, position 0.6246
+    // of -36 to +12 dB), the pitch of kick, snare and toms (6 semitones each
+    // way of the pitch range's 27) and the master volume (0 dB at 24/36).
+    std::string text = "# The host's ten controls of the default kit.\n";
+    int knob = 0;
+    const auto begin = [&](const std::string& name, const std::string& description, const char* def) {
+        text += "knob " + std::to_string(knob++) + " {\nname " + quotedText(name) + "\ndesc " + quotedText(description) +
+                "\ndef " + def + "\n";
+    };
+    int mic = 0;
+    for (const Microphone& m : microphones()) {
+        const std::string name = std::string(m.name) == "HiHat" ? "Hi-Hat" : std::string(m.name) == "Perc"
+                                                                                   ? "Percussion"
+                                                                                   : std::string(m.name);
+        begin(name, "Level of the " + name + " microphone", "0.6246");
+        text += "target 0 19 mics {\nix " + std::to_string(mic++) + " 0 0 0\n}\n}\n";
+    }
+    const auto pitch = [&](const std::string& name, std::initializer_list<int> positions) {
+        begin(name + " Pitch", "Tuning of the " + name + ", 6 semitones down to 6 up", "0.5");
+        int target = 0;
+        for (int position : positions)
+            text += "target " + std::to_string(target++) + " 8 basic {\nix " + std::to_string(position) +
+                    " 0 0 0\nrange 0.3889 0.6111 0\n}\n";
+        text += "}\n";
+    };
+    pitch("Kick", {0});
+    pitch("Snare", {1});
+    pitch("Toms", {3, 4, 5});
+    begin("Master", "Master volume", "0.6667");
+    text += "target 0 107 basic {\n}\n}\n";
+    return text;
 }
 
 }  // namespace defaultkit

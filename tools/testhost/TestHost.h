@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -110,12 +111,25 @@ struct BlockReport
     bool late = false;                             // realtime: processed after its frames were due
 };
 
+// A host parameter set (setParameter, as a host's automation does) before the
+// first block that starts at or after its frame.
+struct ParameterChange
+{
+    int64_t frame = 0;
+    int32_t index = 0;
+    float value = 0.0f;                            // normalized, 0 to 1
+};
+
+// "frame:index=value; ..." in frame order, e.g. "0:0=0.5; 44100:0=1".
+bool parseParameterScript(std::string_view text, std::vector<ParameterChange>& changes, std::string& error);
+
 struct RenderPlan
 {
     int64_t frames = 0;                            // length of the render
     std::vector<int32_t> blockSizes{512};          // repeated until the render ends
     std::vector<ScheduledEvent> midi;              // in frame order
     std::vector<TransportChange> transport;
+    std::vector<ParameterChange> parameters;       // in frame order
     InputSignal input;
 };
 
