@@ -125,8 +125,8 @@ bool copyIntoPlace(const fs::path& from, const fs::path& to, std::string& why)
     if (!ec)
         fs::rename(partial, to, ec);
     if (ec) {
-        fs::remove(partial, ec);
         why = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
+        fs::remove(partial, ec);
         return false;
     }
     return true;
@@ -172,14 +172,15 @@ bool installAaxBundle(const Options& options, const std::string& home, std::stri
     const fs::path partial = folder / ".Marovia.aaxplugin.partial";
     fs::create_directories(folder, ec);
     fs::remove_all(partial, ec);
-    fs::copy(bundle, partial, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    if (!ec) {
-        fs::remove_all(installed, ec);
-        fs::rename(partial, installed, ec);
-    }
-    if (ec) {
+    std::error_code failed;
+    fs::copy(bundle, partial, fs::copy_options::recursive | fs::copy_options::copy_symlinks, failed);
+    if (!failed && fs::exists(installed, ec))
+        fs::remove_all(installed, failed);
+    if (!failed)
+        fs::rename(partial, installed, failed);
+    if (failed) {
         fs::remove_all(partial, ec);
-        why = "cannot copy " + bundle.string() + " to " + installed.string() + ": " + ec.message();
+        why = "cannot copy " + bundle.string() + " to " + installed.string() + ": " + failed.message();
         return false;
     }
     std::printf("AAX bundle:   %s\n", installed.c_str());
