@@ -592,8 +592,17 @@ intptr_t TestHost::answer(AEffect*, int32_t opcode, int32_t index, intptr_t valu
         return options_.version;
     case audioMasterWantMidi:
         return 1;
-    case audioMasterGetTime:
-        return onDriver() ? reinterpret_cast<intptr_t>(blockTime_) : 0;
+    case audioMasterGetTime: {
+        if (!onDriver() || blockTime_ == nullptr)
+            return 0;
+        // As hosts do, only the fields the filter asks for; the transport's
+        // state, the sample position and rate always.
+        answeredTime_ = *blockTime_;
+        constexpr intptr_t kFiltered = kVstNanosValid | kVstPpqPosValid | kVstTempoValid | kVstBarsValid
+                                       | kVstCyclePosValid | kVstTimeSigValid | kVstSmpteValid | kVstClockValid;
+        answeredTime_.flags &= int32_t(~(kFiltered & ~value));
+        return reinterpret_cast<intptr_t>(&answeredTime_);
+    }
     case audioMasterProcessEvents:
         recordPluginEvents(static_cast<const VstEvents*>(ptr));
         return 1;

@@ -22,7 +22,7 @@
 // while a plug-in is being counted. The call counters take calls from any
 // thread; the lists of calls and events keep only those made on the thread
 // that drives the plug-in (the one that loaded it or renders), and only that thread gets
-// the transport's time info: calls from other threads (a plug-in's own
+// the transport's time info (its fields as the call's filter asks, as hosts answer): calls from other threads (a plug-in's own
 // threads, a test's control threads) are counted, and audioMasterGetTime
 // answers them with no time info, as hosts may.
 //
@@ -229,7 +229,8 @@ private:
     std::vector<RecordedCall> recordedCalls_;
 
     Transport transport_;
-    const VstTimeInfo* blockTime_ = nullptr;      // answer to audioMasterGetTime
+    const VstTimeInfo* blockTime_ = nullptr;      // the transport's time info for the block
+    VstTimeInfo answeredTime_{};                  // what audioMasterGetTime answers: the fields asked for
 
     std::unique_ptr<EditorWindow> editorWindow_;
 
