@@ -197,7 +197,7 @@ bool loadLibraryManifest(const std::string& folder, std::string_view expectedId,
     }
 
     if (!parseLibraryManifest(manifest, folder + "/" + kManifestFileName, out))
-        return refuseLibrary(folder, "the manifest is incomplete or names something outside the library", refusal);
+        return refuseLibrary(folder, "the manifest is incomplete or leaves the library", refusal);
     if (out.id != expectedId)
     {
         const std::string reason = "the manifest is that of '" + out.id + "'";

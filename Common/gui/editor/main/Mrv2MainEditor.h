@@ -583,6 +583,7 @@ public:
     static constexpr uint32_t kMidiOutLampHold = 1000;     // ms
     static constexpr uint32_t kNotLoadedFlash = 200;       // ms of the not-loaded fade
     static constexpr size_t kScanTextLimit = 38;           // characters of a scan text shown
+    static constexpr size_t kAlertLineLimit = 50;          // characters of a line in the alert
     // The editor's millisecond clock (the frame's ticks unless replaced).
     virtual uint32_t clock() { return currentTicks(); }
     // A scan text as the progress page shows it.

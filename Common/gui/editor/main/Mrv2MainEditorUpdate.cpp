@@ -94,15 +94,36 @@ std::string Mrv2MainEditor::excludedLibrariesText() const
 
 std::string Mrv2MainEditor::refusedLibrariesText(const std::vector<LibraryRefusal>& refused)
 {
+    // The alert's text box holds three lines of about 50 characters: the
+    // library's folder name (not its path), the reason and what to do.
     if (refused.empty())
         return {};
-    std::string text = refused.size() == 1 ? "A sound library was not loaded:\n" : "Sound libraries were not loaded:\n";
-    for (const LibraryRefusal& library : refused)
-        text += "\n" + library.folder + "\n" + library.reason + ".\n";
-    text += "\nA library plays only when its signature verifies with a key\n"
-            "you trust. Run the installation again (./dev install) to sign\n"
-            "the default kit with your own key.";
-    return text;
+    const auto folderName = [](const std::string& folder) {
+        std::string name = folder;
+        while (name.size() > 1 && name.back() == '/')
+            name.pop_back();
+        const size_t slash = name.find_last_of('/');
+        return slash == std::string::npos ? name : name.substr(slash + 1);
+    };
+    const auto fit = [](std::string line) {
+        return line.size() <= kAlertLineLimit ? line : line.substr(0, kAlertLineLimit - 3) + "...";
+    };
+    const auto capitalised = [](std::string line) {
+        if (!line.empty() && line[0] >= 'a' && line[0] <= 'z')
+            line[0] = char(line[0] - 'a' + 'A');
+        return line;
+    };
+    std::string text;
+    if (refused.size() == 1) {
+        text = fit("'" + folderName(refused.front().folder) + "' was not loaded:") + "\n" +
+               fit(capitalised(refused.front().reason) + ".");
+    } else {
+        std::string names;
+        for (const LibraryRefusal& library : refused)
+            names += (names.empty() ? "" : ", ") + folderName(library.folder);
+        text = std::to_string(refused.size()) + " sound libraries were not loaded:\n" + fit(names);
+    }
+    return text + "\nRun ./dev install again to sign with your own key.";
 }
 
 std::string Mrv2MainEditor::scanLine(const std::string& text)

@@ -22,6 +22,7 @@
 #include "HeadlessFrame.h"
 #include "KitPieces.h"
 #include "Label.h"
+#include "LibraryScan.h"
 #include "LogCapture.h"
 #include "MainEditorTestSupport.h"
 #include "MVSongMidiTrack.h"
@@ -564,6 +565,30 @@ TEST(EditorUpdateRules, ScanTextsAndLayerFractions)
     EXPECT_EQ(Mrv2MainEditor::layerFraction(3, 0), 1.f);
     EXPECT_EQ(Mrv2MainEditor::layerFraction(3, 2), 0.f);
     EXPECT_EQ(Mrv2MainEditor::layerFraction(5, 1), 0.75f);
+}
+
+// The alert for a refused library fits its text box: three lines of at most
+// 50 characters, the folder's name rather than its path.
+TEST(EditorUpdateRules, RefusedLibrariesAreToldInThreeShortLines)
+{
+    EXPECT_EQ(Mrv2MainEditor::refusedLibrariesText({}), "");
+    const std::string one = Mrv2MainEditor::refusedLibrariesText(
+        {{"/home/someone/.local/share/Brantwick/Marovia/MVX2_GMRockKit/", "no trusted key"}});
+    EXPECT_EQ(one, "'MVX2_GMRockKit' was not loaded:\nNo trusted key.\n"
+                   "Run ./dev install again to sign with your own key.");
+    const std::string many = Mrv2MainEditor::refusedLibrariesText(
+        {{"/a/MVX2_One", "no trusted key"}, {"/b/MVX2_Two", std::string(80, 'x')}});
+    EXPECT_EQ(many.substr(0, many.find('\n')), "2 sound libraries were not loaded:");
+    size_t start = 0, lines = 0;
+    while (start <= many.size()) {
+        const size_t end = std::min(many.find('\n', start), many.size());
+        EXPECT_LE(end - start, Mrv2MainEditor::kAlertLineLimit);
+        ++lines;
+        start = end + 1;
+    }
+    EXPECT_EQ(lines, 3u);
+    const std::string longName = Mrv2MainEditor::refusedLibrariesText({{"/x/" + std::string(60, 'n'), "no trusted key"}});
+    EXPECT_LE(longName.find('\n'), Mrv2MainEditor::kAlertLineLimit);
 }
 
 TEST_F(EditorAtWork, RebuildPromptSwitchesToTheSearchPageOnce)
