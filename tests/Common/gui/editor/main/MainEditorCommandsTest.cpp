@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -795,6 +796,18 @@ TEST_F(PadHitsOnKit, AHitOnAnUnloadedPieceFlashesItsNotLoadedPictureFor200Millis
 {
     auto* window = Headless::Backend::of(editor()->getFrame());
     ASSERT_NE(window, nullptr);
+    // The kick must have its samples: the loader may still be at work on a
+    // busy machine, and a kick without them rightly flashes too.
+    auto kickLoaded = [&] {
+        for (const PadEntry& entry : instrument()->positionAt(0)->padEntries)
+            for (int32_t row = 0; entry.pad && row < entry.pad->rowCount(); ++row)
+                if (entry.pad->matrix().rows[row].isLoaded())
+                    return true;
+        return false;
+    };
+    for (int i = 0; i < 1000 && !kickLoaded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(kickLoaded()) << "the kick's samples did not load within ten seconds";
     for (const PadEntry& entry : instrument()->positionAt(1)->padEntries)
         if (entry.pad)
             entry.pad->unloadAll();
