@@ -29,7 +29,9 @@ import mido
 HYDROGEN = "/usr/share/hydrogen/data/drumkits/GMRockKit"
 PFLIB = "/usr/share/mma/lib/pflib"
 RATE = 48000
-KIT_RATE = 44100
+# The kit is resampled to the render rate once, when it is built: neither
+# engine resamples while it plays, so both do the same work.
+KIT_RATE = RATE
 
 MICS = ["Kick", "Snare", "HiHat", "Toms", "OHL", "OHR", "RoomL", "RoomR"]
 
@@ -91,7 +93,8 @@ def build_kits(folder, librarytool):
     ours = os.path.join(folder, "marovia", "MVX2_PeerBench")
     dg = os.path.join(folder, "drumgizmo")
     done = os.path.join(folder, ".built")
-    if not os.path.exists(done):
+    # A kit built at another rate (or by an older script) is built again.
+    if not os.path.exists(done) or open(done).read().strip() != str(KIT_RATE):
         shutil.rmtree(folder, ignore_errors=True)
         for mic in MICS:
             os.makedirs(os.path.join(waves, mic))
@@ -102,14 +105,16 @@ def build_kits(folder, librarytool):
                 for mic in MICS:
                     gain, delay = mic_gain_delay(CLOSE[name], mic, index)
                     wav = os.path.join(waves, mic, "%s%c1.wav" % (ident(name), "ABCDEFGH"[li]))
-                    subprocess.run(["sox", "-D", os.path.join(HYDROGEN, file), "-b", "16", wav, "pad",
-                                    "%.6f" % delay, "vol", "%.4f" % gain], check=True)
+                    subprocess.run(["sox", "-V1", "-D", os.path.join(HYDROGEN, file), "-b", "16", wav, "pad",
+                                    "%.6f" % delay, "vol", "%.4f" % gain, "rate", "-v", str(KIT_RATE)],
+                                   check=True)
                     subprocess.run([librarytool, "wav2bwpw", wav, os.path.join(ours, "Sounds", mic,
                                     os.path.basename(wav)[:-4] + ".bwpw"), "--packing", "2", "--bits", "0"],
                                    check=True, stdout=subprocess.DEVNULL)
         write_marovia_texts(ours, kit)
         write_drumgizmo_kit(dg, kit)
-        open(done, "w").close()
+        with open(done, "w") as f:
+            f.write("%d\n" % KIT_RATE)
     lengths = {}
     for name, note, layers in kit:
         lengths[note] = [(vmin, vmax, max(wav_frames(os.path.join(waves, mic, "%s%c1.wav" % (ident(name), "ABCDEFGH"[li])))
