@@ -153,6 +153,7 @@ bool DLXFileSystem::identifyNode(const GFSNode& node, FileIdentity& out)
     const ContainerEntry& e = file_->directory().entry(uint32_t(node.entry()));
     out.size = e.size;
     out.modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    out.changedNs = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     out.inode = uint64_t(info.st_ino);
     out.device = uint64_t(info.st_dev);
     out.extra = (e.offset << 32) ^ e.crc;

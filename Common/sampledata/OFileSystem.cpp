@@ -109,6 +109,7 @@ bool OFileSystem::identifyNode(const GFSNode& node, FileIdentity& out)
         return false;
     out.size = uint64_t(info.st_size);
     out.modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    out.changedNs = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     out.inode = uint64_t(info.st_ino);
     out.device = uint64_t(info.st_dev);
     out.extra = 0;

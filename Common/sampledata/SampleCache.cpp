@@ -10,6 +10,8 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "Farray.h"
 #include "FileSystem.h"
@@ -38,6 +40,18 @@ std::unordered_map<std::string, std::weak_ptr<SampleCache>>& registry()
 {
     static auto* caches = new std::unordered_map<std::string, std::weak_ptr<SampleCache>>();
     return *caches;
+}
+
+// The system calls themselves: AddressSanitizer replaces mlock and munlock
+// with calls that do nothing, and a test build must lock what it says.
+bool lockPages(uintptr_t begin, uint64_t bytes)
+{
+    return ::syscall(SYS_mlock, begin, size_t(bytes)) == 0;
+}
+
+void unlockPages(uintptr_t begin, uint64_t bytes)
+{
+    ::syscall(SYS_munlock, begin, size_t(bytes));
 }
 
 // Bytes this process has locked with mlock (RLIMIT_MEMLOCK counts them),
@@ -100,7 +114,7 @@ private:
             slot = nullptr;
         if (locked_) {
             if (own.bytes() > 0)
-                ::munlock(reinterpret_cast<const void*>(own.begin), own.bytes());
+                unlockPages(own.begin, own.bytes());
             gLockedBytes -= bytes;
             counts_.lockedBytes -= bytes;
         } else {
@@ -232,7 +246,7 @@ SampleStore* SampleCache::mappedStore(const std::shared_ptr<Generation>& gen, in
                          && (limit.rlim_cur == RLIM_INFINITY || gLockedBytes + span <= limit.rlim_cur);
     bool locked = false;
     if (span > 0 && (allowed || gPastLimit != kNo)) {
-        locked = ::mlock(reinterpret_cast<const void*>(pages.begin), span) == 0;
+        locked = lockPages(pages.begin, span);
         if (!allowed)   // a privileged process may lock past the limit; asked once
             gPastLimit = locked ? kYes : kNo;
     }
@@ -250,7 +264,7 @@ SampleStore* SampleCache::mappedStore(const std::shared_ptr<Generation>& gen, in
     }
     if (gen->state[size_t(entry)] != kGood) {
         if (const PageSpan own = ownPages(frames, e.frames); locked && own.bytes() > 0)
-            ::munlock(reinterpret_cast<const void*>(own.begin), own.bytes());
+            unlockPages(own.begin, own.bytes());
         return nullptr;
     }
     if (locked) {

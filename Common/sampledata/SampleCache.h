@@ -72,8 +72,10 @@ public:
         uint64_t mapped = 0;         // channels handed out from the file
         uint64_t decoded = 0;        // channels adopted after decoding
         uint64_t refused = 0;        // channels whose frames failed their checksum
-        uint64_t lockedBytes = 0;    // mapped bytes locked in memory now
-        uint64_t touchedBytes = 0;   // mapped bytes read through but not locked
+        // Mapped bytes locked in memory now, and read through but not locked
+        // (in whole pages; a page that two channels share counts with each).
+        uint64_t lockedBytes = 0;
+        uint64_t touchedBytes = 0;
         uint64_t writes = 0;         // cache files written
     };
     Counts counts() const;

@@ -29,10 +29,10 @@ constexpr size_t kAtHeaderChecksum = 56;
 constexpr size_t kAtKit = 64;
 constexpr size_t kMaxKitBytes = kPageBytes - kAtKit;
 
-// An index record: 104 bytes of fields, the path padded to 8 bytes, then
+// An index record: 112 bytes of fields, the path padded to 8 bytes, then
 // per channel an envelope record: 32 bytes of fields and its table padded
 // to 8 bytes.
-constexpr size_t kRecordFields = 104;
+constexpr size_t kRecordFields = 112;
 constexpr size_t kEnvelopeFields = 32;
 constexpr uint32_t kMaxPathBytes = 4096;
 constexpr uint32_t kMaxTable = 1u << 24;
@@ -145,8 +145,8 @@ std::string entryKey(std::string_view path, const FileIdentity& identity)
 {
     std::string key(path);
     key.push_back('\0');
-    const uint64_t fields[] = {identity.size, uint64_t(identity.modifiedNs), identity.inode, identity.device,
-                               identity.extra};
+    const uint64_t fields[] = {identity.size, uint64_t(identity.modifiedNs), uint64_t(identity.changedNs),
+                               identity.inode, identity.device, identity.extra};
     key.append(reinterpret_cast<const char*>(fields), sizeof(fields));
     return key;
 }
@@ -227,11 +227,12 @@ std::shared_ptr<MappedFile> MappedFile::open(const std::string& path, std::strin
         e.rootNote = load<int32_t>(p + 24);
         e.identity.size = load<uint64_t>(p + 32);
         e.identity.modifiedNs = load<int64_t>(p + 40);
-        e.identity.inode = load<uint64_t>(p + 48);
-        e.identity.device = load<uint64_t>(p + 56);
-        e.identity.extra = load<uint64_t>(p + 64);
-        e.offset = {load<uint64_t>(p + 72), load<uint64_t>(p + 88)};
-        e.checksum = {load<uint64_t>(p + 80), load<uint64_t>(p + 96)};
+        e.identity.changedNs = load<int64_t>(p + 48);
+        e.identity.inode = load<uint64_t>(p + 56);
+        e.identity.device = load<uint64_t>(p + 64);
+        e.identity.extra = load<uint64_t>(p + 72);
+        e.offset = {load<uint64_t>(p + 80), load<uint64_t>(p + 96)};
+        e.checksum = {load<uint64_t>(p + 88), load<uint64_t>(p + 104)};
         const uint64_t padded = roundUp(pathBytes, 8);
         if (pathBytes == 0 || pathBytes > kMaxPathBytes || padded > uint64_t(end - p) - kRecordFields
             || e.channels < 1 || e.channels > 2) {
@@ -259,7 +260,8 @@ std::shared_ptr<MappedFile> MappedFile::open(const std::string& path, std::strin
                 return nullptr;
             }
             f.table.resize(tableLength);
-            std::memcpy(f.table.data(), p + kEnvelopeFields, size_t(tableLength) * sizeof(float));
+            if (tableLength > 0)
+                std::memcpy(f.table.data(), p + kEnvelopeFields, size_t(tableLength) * sizeof(float));
             p += kEnvelopeFields + tableBytes;
         }
         for (uint32_t c = 0; c < e.channels; ++c) {
@@ -335,6 +337,7 @@ bool write(const std::string& path, std::string_view kit, const std::vector<Sour
         append<uint32_t>(index, 0);
         append<uint64_t>(index, e.identity.size);
         append<int64_t>(index, e.identity.modifiedNs);
+        append<int64_t>(index, e.identity.changedNs);
         append<uint64_t>(index, e.identity.inode);
         append<uint64_t>(index, e.identity.device);
         append<uint64_t>(index, e.identity.extra);
