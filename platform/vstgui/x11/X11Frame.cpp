@@ -14,6 +14,7 @@
 #include "DropData.h"
 #include "ImageBlitter.h"
 #include "KeyMapping.h"
+#include "KeyboardInput.h"
 #include "KitFileDialog.h"
 #include "Log.h"
 #include "PopupMenuWindow.h"
@@ -29,7 +30,7 @@ namespace VSTGUI::X11 {
 namespace {
 
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask
-    | LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+    | LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
 constexpr int kClipboardTimeoutMs = 1000;
 
 Time eventTime(const XEvent& event)
@@ -132,6 +133,9 @@ bool X11Frame::makeWindow(const CRect& size, Window parentWindow)
     picture = owned(new CBitmap(width, height));
     blitter = std::make_unique<ImageBlitter>(*conn, win, visual, depth);
     dropTarget = std::make_unique<XdndTarget>(*this);
+    keyboard = std::make_unique<KeyboardInput>(*conn, win, parent);
+    if (keyboard->extraEventMask() & ~kEventMask)
+        XSelectInput(display, win, kEventMask | keyboard->extraEventMask());
     XMapWindow(display, win);
     XFlush(display);
     return true;
@@ -141,6 +145,7 @@ X11Frame::~X11Frame()
 {
     if (backend)
         backend->detach(this);
+    keyboard.reset();   // the keyboard focus goes back while the window is there
     dropTarget.reset();
     blitter.reset();
     Display* display = conn->display();
@@ -270,8 +275,16 @@ void X11Frame::dispatchPending()
     while (conn->alive() && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        if (keyboard && keyboard->filter(event))
+            continue;
         handleEvent(event);
     }
+}
+
+void X11Frame::setTextInputActive(bool active)
+{
+    if (keyboard)
+        keyboard->setTextInput(active, lastEventTime);
 }
 
 void X11Frame::handleBackgroundEvent(XEvent& event)
@@ -285,6 +298,11 @@ void X11Frame::handleBackgroundEvent(XEvent& event)
                 blit(CRect(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                            event.xexpose.y + event.xexpose.height));
         }
+        break;
+    case MappingNotify:
+        // A new keyboard layout (setxkbmap, a layout switch): keys read with the new one.
+        if (event.xmapping.request == MappingKeyboard || event.xmapping.request == MappingModifier)
+            XRefreshKeyboardMapping(&event.xmapping);
         break;
     case SelectionRequest:
         answerSelectionRequest(event.xselectionrequest);
@@ -325,6 +343,8 @@ void X11Frame::handleEvent(XEvent& event)
             callback->platformOnWheel(where, button.axis, button.distance,
                                       heldButtonBits(event.xbutton.state) | button.extraBits);
         } else if (button.kind == PointerButton::kPress) {
+            if (keyboard)
+                keyboard->pressedWhileTyping(event.xbutton.time);
             pressedButtons |= 1u << event.xbutton.button;
             releaseAfterPress = false;
             callback->platformOnMouseDown(where, button.button | modifierBits(event.xbutton.state));
@@ -353,8 +373,14 @@ void X11Frame::handleEvent(XEvent& event)
     case MotionNotify: {
         if (event.xmotion.window != win)
             break;
-        // Only the newest of the queued moves matters.
-        while (XCheckTypedWindowEvent(display, win, MotionNotify, &event)) {
+        // Only the newest of the moves queued right behind this one matters;
+        // a move after a release or a press stays on its side of it.
+        XEvent next;
+        while (XEventsQueued(display, QueuedAfterReading) > 0) {
+            XPeekEvent(display, &next);
+            if (next.type != MotionNotify || next.xmotion.window != win)
+                break;
+            XNextEvent(display, &event);
         }
         CPoint where(event.xmotion.x, event.xmotion.y);
         lastPointer = where;
@@ -378,19 +404,14 @@ void X11Frame::handleEvent(XEvent& event)
         break;
     }
     case KeyPress:
-    case KeyRelease: {
-        char text[32];
-        KeySym keysym = NoSymbol;
-        XLookupString(&event.xkey, text, sizeof(text), &keysym, nullptr);
-        VstKeyCode code {};
-        if (!keyCodeFromKeySym(keysym, event.xkey.state, code))
-            break;
-        if (event.type == KeyPress)
-            callback->platformOnKeyDown(code);
-        else
-            callback->platformOnKeyUp(code);
+    case KeyRelease:
+        if (event.xkey.window == win && keyboard)
+            keyboard->handleKey(event.xkey, *callback);
         break;
-    }
+    case FocusOut:
+        if (event.xfocus.window == win && keyboard)
+            keyboard->focusLeft(event.xfocus);
+        break;
     default:
         handleBackgroundEvent(event);
         break;
@@ -516,10 +537,8 @@ std::string X11Frame::getClipboardText()
         return clipboardText;
     // Another frame of this program serves it: its text, without a round trip
     // that this thread could not answer.
-    if (backend) {
-        if (X11Frame* owner = backend->clipboardOwner())
-            return owner->ownClipboardText();
-    }
+    if (std::string text; backend && backend->ownedClipboardText(text))
+        return text;
     return readSelection(conn->atom("CLIPBOARD"), kClipboardTimeoutMs);
 }
 

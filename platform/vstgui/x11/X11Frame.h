@@ -30,6 +30,7 @@ namespace VSTGUI::X11 {
 class Backend;
 class Connection;
 class ImageBlitter;
+class KeyboardInput;
 class XdndTarget;
 
 class X11Frame final : public IPlatformFrame
@@ -86,6 +87,9 @@ public:
     bool openUrl(std::string_view target, std::string_view workingFolder) override;
     bool revealInFileManager(std::string_view path) override;
     void processEvents() override;
+    void setTextInputActive(bool active) override;
+    // The keyboard of the window (tests ask it where keys would go).
+    KeyboardInput* keyboardInput() const { return keyboard.get(); }
 
 private:
     friend class Backend;
@@ -111,6 +115,7 @@ private:
     SharedPointer<CBitmap> picture;
     std::unique_ptr<ImageBlitter> blitter;
     std::unique_ptr<XdndTarget> dropTarget;
+    std::unique_ptr<KeyboardInput> keyboard;
     std::thread::id owner = std::this_thread::get_id();
     bool pumping = false;
     bool closeRequested = false;
