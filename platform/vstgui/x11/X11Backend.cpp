@@ -130,10 +130,8 @@ bool Backend::ownedClipboardText(std::string& text) const
 {
     std::lock_guard<std::mutex> lock(listLock);
     for (X11Frame* frame : frameList) {
-        if (frame->ownsClipboard()) {
-            text = frame->ownClipboardText();
+        if (frame->ownedClipboardText(text))
             return true;
-        }
     }
     return false;
 }

@@ -19,6 +19,7 @@
 #include "Log.h"
 #include "PopupMenuWindow.h"
 #include "ShellServices.h"
+#include "SelectionTransfer.h"
 #include "ShellTargets.h"
 #include "X11Backend.h"
 #include "X11Connection.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask
     | LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
-constexpr int kClipboardTimeoutMs = 1000;
 
 Time eventTime(const XEvent& event)
 {
@@ -134,6 +134,7 @@ bool X11Frame::makeWindow(const CRect& size, Window parentWindow)
     blitter = std::make_unique<ImageBlitter>(*conn, win, visual, depth);
     dropTarget = std::make_unique<XdndTarget>(*this);
     keyboard = std::make_unique<KeyboardInput>(*conn, win, parent);
+    sender = std::make_unique<IncrementalSender>(*conn);
     if (keyboard->extraEventMask() & ~kEventMask)
         XSelectInput(display, win, kEventMask | keyboard->extraEventMask());
     XMapWindow(display, win);
@@ -145,7 +146,10 @@ X11Frame::~X11Frame()
 {
     if (backend)
         backend->detach(this);
+    if (conn->alive())
+        handClipboardToManager();   // the copied text outlives the window
     keyboard.reset();   // the keyboard focus goes back while the window is there
+    sender.reset();
     dropTarget.reset();
     blitter.reset();
     Display* display = conn->display();
@@ -266,6 +270,8 @@ void X11Frame::processEvents()
         return;
     pumping = true;
     dispatchPending();
+    if (sender)
+        sender->dropStale(kSelectionTimeoutMs);
     pumping = false;
 }
 
@@ -305,13 +311,9 @@ void X11Frame::handleBackgroundEvent(XEvent& event)
             XRefreshKeyboardMapping(&event.xmapping);
         break;
     case SelectionRequest:
-        answerSelectionRequest(event.xselectionrequest);
-        break;
     case SelectionClear:
-        if (event.xselectionclear.window == win && event.xselectionclear.selection == conn->atom("CLIPBOARD")) {
-            clipboardOwned = false;
-            clipboardText.clear();
-        }
+    case PropertyNotify:
+        handleSelectionEvent(event);
         break;
     case ClientMessage:
         if (event.xclient.window != win)
@@ -511,131 +513,6 @@ void X11Frame::setCursorVisible(bool visible)
 {
     cursorVisible = visible;
     defineCursor();
-}
-
-// --- clipboard ----------------------------------------------------------------------------------
-
-bool X11Frame::setClipboardText(std::string_view text)
-{
-    if (!conn->alive())
-        return false;
-    Display* display = conn->display();
-    const Atom clipboard = conn->atom("CLIPBOARD");
-    clipboardText.assign(text.data(), text.size());
-    XSetSelectionOwner(display, clipboard, win, lastEventTime);
-    clipboardOwned = XGetSelectionOwner(display, clipboard) == win;
-    if (!clipboardOwned) {
-        clipboardText.clear();
-        logError("The clipboard could not be taken\n");
-    }
-    return clipboardOwned;
-}
-
-std::string X11Frame::getClipboardText()
-{
-    if (clipboardOwned)
-        return clipboardText;
-    // Another frame of this program serves it: its text, without a round trip
-    // that this thread could not answer.
-    if (std::string text; backend && backend->ownedClipboardText(text))
-        return text;
-    return readSelection(conn->atom("CLIPBOARD"), kClipboardTimeoutMs);
-}
-
-std::string X11Frame::readSelection(Atom selection, int timeoutMs)
-{
-    if (!conn->alive())
-        return {};
-    Display* display = conn->display();
-    const Atom property = conn->atom("MAROVIA_SELECTION");
-    for (const char* typeName : {"UTF8_STRING", "STRING"}) {
-        const Atom type = conn->atom(typeName);
-        XConvertSelection(display, selection, type, property, win, lastEventTime);
-        XEvent reply;
-        const Window window = win;
-        if (!conn->waitForEvent(
-                reply, [window](const XEvent& e) { return e.type == SelectionNotify && e.xselection.requestor == window; },
-                timeoutMs)) {
-            logDebug("The clipboard's owner did not answer\n");
-            return {};
-        }
-        if (reply.xselection.property == None)
-            continue;
-        Atom actual = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        conn->beginErrorTrap();
-        XGetWindowProperty(display, win, property, 0, 1 << 20, True, AnyPropertyType, &actual, &format, &count,
-                           &after, &data);
-        conn->endErrorTrap();
-        std::string text;
-        if (data && format == 8 && actual != conn->atom("INCR"))
-            text.assign(reinterpret_cast<const char*>(data), count);
-        else if (actual == conn->atom("INCR"))
-            logError("Clipboard texts larger than one request are not read\n");
-        if (data)
-            XFree(data);
-        if (type == conn->atom("STRING"))
-            text = latin1ToUtf8(text);
-        return text;
-    }
-    return {};
-}
-
-void X11Frame::answerSelectionRequest(const XSelectionRequestEvent& request)
-{
-    if (!conn->alive())
-        return;
-    Display* display = conn->display();
-    XEvent reply {};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.display = display;
-    reply.xselection.requestor = request.requestor;
-    reply.xselection.selection = request.selection;
-    reply.xselection.target = request.target;
-    reply.xselection.time = request.time;
-    reply.xselection.property = None;
-    // Clients of the old protocol name no property: the target stands for it.
-    const Atom property = request.property != None ? request.property : request.target;
-    const std::string* text = nullptr;
-    std::string offered;
-    if (request.selection == conn->atom("CLIPBOARD") && clipboardOwned && request.owner == win) {
-        text = &clipboardText;
-    } else if (request.selection == conn->atom("XdndSelection") && !dragOutPath.empty()) {
-        if (request.target == conn->atom("text/uri-list"))
-            offered = fileUri(dragOutPath) + "\r\n";
-        else
-            offered = dragOutPath;
-        text = &offered;
-    }
-    const long largest = std::max(XExtendedMaxRequestSize(display), XMaxRequestSize(display)) * 4 - 256;
-    conn->beginErrorTrap();
-    if (text) {
-        const Atom utf8 = conn->atom("UTF8_STRING");
-        const Atom plainUtf8 = conn->atom("text/plain;charset=utf-8");
-        const Atom uriList = conn->atom("text/uri-list");
-        const Atom plain = conn->atom("text/plain");
-        if (request.target == conn->atom("TARGETS")) {
-            std::vector<Atom> targets = {conn->atom("TARGETS"), utf8, plainUtf8};
-            if (request.selection == conn->atom("XdndSelection"))
-                targets = {conn->atom("TARGETS"), uriList, plain, utf8};
-            XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(targets.data()), static_cast<int>(targets.size()));
-            reply.xselection.property = property;
-        } else if (request.target == utf8 || request.target == plainUtf8 || request.target == uriList
-                   || request.target == plain) {
-            if (static_cast<long>(text->size()) > largest) {
-                logError("A clipboard text of %zu bytes is too large to hand over\n", text->size());
-            } else {
-                XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(text->data()), static_cast<int>(text->size()));
-                reply.xselection.property = property;
-            }
-        }
-    }
-    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-    conn->endErrorTrap();
 }
 
 // --- menus, dialogs, drags, shell -----------------------------------------------------------------

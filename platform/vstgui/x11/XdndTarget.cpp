@@ -6,6 +6,7 @@
 #include "CFrame.h"
 #include "DropData.h"
 #include "Log.h"
+#include "SelectionTransfer.h"
 #include "X11Connection.h"
 #include "X11Frame.h"
 
@@ -112,39 +113,15 @@ void XdndTarget::fetch(Time time)
     if (chosenType == None)
         return;
     Connection& connection = frame.connection();
-    Display* display = connection.display();
-    const Atom property = connection.atom("MAROVIA_XDND_DATA");
-    XConvertSelection(display, connection.atom("XdndSelection"), chosenType, property, frame.window(), time);
-    XEvent reply;
-    const Window window = frame.window();
-    if (!connection.waitForEvent(
-            reply,
-            [window](const XEvent& e) { return e.type == SelectionNotify && e.xselection.requestor == window; },
-            kFetchTimeoutMs)) {
-        logError("The dragged data did not arrive\n");
+    const SelectionValue value = convertSelection(connection, frame.window(), connection.atom("XdndSelection"), chosenType,
+                                                  connection.atom("MAROVIA_XDND_DATA"), time, kMaxDropBytes, kFetchTimeoutMs);
+    if (!value.received) {
+        logDebug("The drag source gave no data\n");
         return;
     }
-    if (reply.xselection.property == None) {
-        logDebug("The drag source refused its data\n");
-        return;
-    }
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    connection.beginErrorTrap();
-    XGetWindowProperty(display, window, property, 0, kMaxDropBytes / 4, True, AnyPropertyType, &type, &format, &count,
-                       &after, &data);
-    connection.endErrorTrap();
-    std::string bytes;
-    if (data && format == 8 && type != connection.atom("INCR"))
-        bytes.assign(reinterpret_cast<const char*>(data), count);
-    else if (type == connection.atom("INCR"))
-        logError("Dragged data larger than the server's request size is not taken\n");
-    if (data)
-        XFree(data);
-    if (after > 0)
+    if (value.cut)
         logError("Dragged data beyond %zu bytes was cut\n", kMaxDropBytes);
+    std::string bytes = value.format == 8 ? value.bytes : std::string();
     if (chosenType == connection.atom("text/uri-list")) {
         for (const DroppedItem& item : readUriList(bytes, hostName))
             drag->addItem(item.type, item.data);
