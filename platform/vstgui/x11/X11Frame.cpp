@@ -316,13 +316,18 @@ void X11Frame::handleBackgroundEvent(XEvent& event)
         handleSelectionEvent(event);
         break;
     case ClientMessage:
-        if (event.xclient.window != win)
-            break;
-        if (static_cast<Atom>(event.xclient.data.l[0]) == conn->atom("WM_DELETE_WINDOW")
-            && event.xclient.message_type == conn->atom("WM_PROTOCOLS"))
-            closeRequested = true;
-        else if (dropTarget)
+        // Messages sent to our window; a drag source's name the host's
+        // window when it found ours as that window's proxy.
+        if (event.xclient.window == win && event.xclient.message_type == conn->atom("WM_PROTOCOLS")) {
+            if (static_cast<Atom>(event.xclient.data.l[0]) == conn->atom("WM_DELETE_WINDOW"))
+                closeRequested = true;
+        } else if (dropTarget) {
             dropTarget->handleClientMessage(event.xclient);
+        }
+        break;
+    case ReparentNotify:
+        if (dropTarget)
+            dropTarget->onReparent(event.xreparent);
         break;
     default:
         break;

@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 
+#include <algorithm>
+
 #include "CDragContainer.h"
 #include "CFrame.h"
 #include "DropData.h"
@@ -20,14 +22,122 @@ constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING",
 XdndTarget::XdndTarget(X11Frame& frame) : frame(frame), hostName(localHostName())
 {
     Connection& connection = frame.connection();
+    Display* display = connection.display();
     const long version = kVersion;
-    XChangeProperty(connection.display(), frame.window(), connection.atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
+    const Window own = frame.window();
+    XChangeProperty(display, own, connection.atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&version), 1);
+    if (frame.getParentWindow()) {
+        // A proxy names itself, so that sources know it is no leftover.
+        XChangeProperty(display, own, connection.atom("XdndProxy"), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&own), 1);
+        updateProxies();
+    }
 }
 
 XdndTarget::~XdndTarget()
 {
     reset(false);   // the frame is going away: it hears nothing more
+    if (frame.connection().alive())
+        clearProxies();
+}
+
+// --- proxies in the host's windows ---------------------------------------------------------------
+
+Window XdndTarget::proxyOf(Window window)
+{
+    Connection& connection = frame.connection();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(connection.display(), window, connection.atom("XdndProxy"), 0, 1, False, XA_WINDOW, &type,
+                       &format, &count, &after, &data);
+    Window proxy = None;
+    if (data && type == XA_WINDOW && format == 32 && count == 1)
+        proxy = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return proxy;
+}
+
+void XdndTarget::updateProxies()
+{
+    Connection& connection = frame.connection();
+    Display* display = connection.display();
+    const Window own = frame.window();
+    const Atom aware = connection.atom("XdndAware");
+    const Atom proxyAtom = connection.atom("XdndProxy");
+    connection.beginErrorTrap();
+    // The windows above ours, up to the root's child (the host's top-level
+    // window or its window manager's frame).
+    std::vector<Window> above;
+    Window at = own;
+    for (int depth = 0; depth < 32; ++depth) {
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, at, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == None || parent == root)
+            break;
+        above.push_back(parent);
+        at = parent;
+    }
+    for (const Window window : proxied) {
+        if (std::find(above.begin(), above.end(), window) == above.end() && proxyOf(window) == own)
+            XDeleteProperty(display, window, proxyAtom);
+    }
+    proxied.clear();
+    for (const Window window : above) {
+        if (std::find(watched.begin(), watched.end(), window) == watched.end()) {
+            XSelectInput(display, window, StructureNotifyMask);
+            watched.push_back(window);
+        }
+        // A window that takes drops itself, or names another proxy, is the
+        // host's (or another guest's): neither it nor what is above it changes.
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, window, aware, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
+        const bool takesDrops = data && count > 0;
+        if (data)
+            XFree(data);
+        const Window proxy = proxyOf(window);
+        if (takesDrops || (proxy != None && proxy != own)) {
+            logDebug("The host's window 0x%lx takes drops itself: no drop proxy above it\n", static_cast<unsigned long>(window));
+            break;
+        }
+        XChangeProperty(display, window, proxyAtom, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&own), 1);
+        proxied.push_back(window);
+    }
+    connection.endErrorTrap();
+}
+
+void XdndTarget::clearProxies()
+{
+    Connection& connection = frame.connection();
+    Display* display = connection.display();
+    connection.beginErrorTrap();
+    for (const Window window : proxied) {
+        if (proxyOf(window) == frame.window())
+            XDeleteProperty(display, window, connection.atom("XdndProxy"));
+    }
+    for (const Window window : watched)
+        XSelectInput(display, window, NoEventMask);
+    connection.endErrorTrap();   // the host may have destroyed its windows first
+    proxied.clear();
+    watched.clear();
+}
+
+void XdndTarget::onReparent(const XReparentEvent& event)
+{
+    if (event.window == frame.window() || std::find(watched.begin(), watched.end(), event.window) != watched.end())
+        updateProxies();
 }
 
 void XdndTarget::reset(bool tellFrame)
@@ -41,6 +151,7 @@ void XdndTarget::reset(bool tellFrame)
     drag = nullptr;
     entered = false;
     source = None;
+    dropWindow = None;
     chosenType = None;
 }
 
@@ -65,6 +176,7 @@ void XdndTarget::onEnter(const XClientMessageEvent& message)
     reset(true);
     Connection& connection = frame.connection();
     source = static_cast<Window>(message.data.l[0]);
+    dropWindow = message.window;   // ours, or the host's window that named us its proxy
     sourceVersion = (message.data.l[1] >> 24) & 0xFF;
     std::vector<Atom> offered;
     if (message.data.l[1] & 1) {
@@ -147,7 +259,14 @@ void XdndTarget::onPosition(const XClientMessageEvent& message)
     lastPoint = CPoint(x, y);
     const Time time = sourceVersion >= 1 ? static_cast<Time>(message.data.l[3]) : CurrentTime;
     CFrame* owner = frame.getFrame();
-    const bool dropsOn = owner && owner->isDropActive();
+    // Over the host's part of a window that sends its drags here: not ours.
+    const bool over = owner && owner->getViewSize().pointInside(lastPoint);
+    if (!over && entered && drag && owner) {
+        ViewCallGuard keep(owner);
+        owner->platformOnDragLeave(drag, lastPoint);
+        entered = false;
+    }
+    const bool dropsOn = over && owner->isDropActive();
     if (dropsOn)
         fetch(time);
     const bool accept = dropsOn && drag && drag->getCount() > 0;
@@ -173,7 +292,7 @@ void XdndTarget::onDrop(const XClientMessageEvent& message)
         return;
     CFrame* owner = frame.getFrame();
     bool taken = false;
-    if (owner && owner->isDropActive()) {
+    if (owner && owner->isDropActive() && owner->getViewSize().pointInside(lastPoint)) {
         fetch(sourceVersion >= 1 ? static_cast<Time>(message.data.l[2]) : CurrentTime);
         if (drag && drag->getCount() > 0) {
             ViewCallGuard keep(owner);
@@ -198,7 +317,7 @@ void XdndTarget::sendStatus(bool accept)
     event.xclient.window = source;
     event.xclient.message_type = connection.atom("XdndStatus");
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(frame.window());
+    event.xclient.data.l[0] = static_cast<long>(dropWindow != None ? dropWindow : frame.window());
     event.xclient.data.l[1] = (accept ? 1 : 0) | 2;   // 2: send every move, there is no quiet rectangle
     event.xclient.data.l[4] = accept ? static_cast<long>(connection.atom("XdndActionCopy")) : None;
     connection.beginErrorTrap();
@@ -215,7 +334,7 @@ void XdndTarget::sendFinished(bool accepted)
     event.xclient.window = source;
     event.xclient.message_type = connection.atom("XdndFinished");
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(frame.window());
+    event.xclient.data.l[0] = static_cast<long>(dropWindow != None ? dropWindow : frame.window());
     event.xclient.data.l[1] = accepted ? 1 : 0;
     event.xclient.data.l[2] = accepted ? static_cast<long>(connection.atom("XdndActionCopy")) : None;
     connection.beginErrorTrap();
