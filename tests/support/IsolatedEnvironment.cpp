@@ -76,3 +76,12 @@ private:
 [[maybe_unused]] const auto* const kIsolated = ::testing::AddGlobalTestEnvironment(new IsolatedEnvironment);
 
 }  // namespace
+
+// LeakSanitizer's exit check leaves out what fontconfig keeps from loading its
+// configuration (it frees that only in FcFini, which a plug-in that shares
+// fontconfig with its host never calls). The kit loads it to find faces for
+// characters its own fonts lack.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
