@@ -91,26 +91,29 @@ void XdndTarget::updateProxies()
             XDeleteProperty(display, window, proxyAtom);
     }
     proxied.clear();
+    hostDropWindow = None;
     for (const Window window : above) {
         if (std::find(watched.begin(), watched.end(), window) == watched.end()) {
             XSelectInput(display, window, StructureNotifyMask);
             watched.push_back(window);
         }
-        // A window that takes drops itself, or names another proxy, is the
-        // host's (or another guest's): neither it nor what is above it changes.
+        // A window that names another proxy is the host's own arrangement
+        // (or another guest's): neither it nor what is above it changes.
+        const Window proxy = proxyOf(window);
+        if (proxy != None && proxy != own) {
+            logDebug("The host's window 0x%lx names another drop proxy: none above it\n", static_cast<unsigned long>(window));
+            break;
+        }
+        // One that takes drops itself gets those outside our window from us.
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         XGetWindowProperty(display, window, aware, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
-        const bool takesDrops = data && count > 0;
+        if (data && count > 0)
+            hostDropWindow = window;   // the outermost: the one sources would have found
         if (data)
             XFree(data);
-        const Window proxy = proxyOf(window);
-        if (takesDrops || (proxy != None && proxy != own)) {
-            logDebug("The host's window 0x%lx takes drops itself: no drop proxy above it\n", static_cast<unsigned long>(window));
-            break;
-        }
         XChangeProperty(display, window, proxyAtom, XA_WINDOW, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&own), 1);
         proxied.push_back(window);
@@ -134,6 +137,33 @@ void XdndTarget::clearProxies()
     watched.clear();
 }
 
+void XdndTarget::relay(const XClientMessageEvent& message)
+{
+    Connection& connection = frame.connection();
+    if (!connection.alive())
+        return;
+    XEvent event {};
+    event.xclient = message;
+    event.xclient.window = hostDropWindow;
+    connection.beginErrorTrap();
+    XSendEvent(connection.display(), hostDropWindow, False, NoEventMask, &event);
+    connection.endErrorTrap();
+}
+
+void XdndTarget::relayLeave()
+{
+    if (!hostHasDrag || hostDropWindow == None)
+        return;
+    hostHasDrag = false;
+    XClientMessageEvent leave {};
+    leave.type = ClientMessage;
+    leave.display = frame.connection().display();
+    leave.message_type = frame.connection().atom("XdndLeave");
+    leave.format = 32;
+    leave.data.l[0] = static_cast<long>(source);
+    relay(leave);
+}
+
 void XdndTarget::onReparent(const XReparentEvent& event)
 {
     if (event.window == frame.window() || std::find(watched.begin(), watched.end(), event.window) != watched.end())
@@ -146,6 +176,7 @@ void XdndTarget::reset(bool tellFrame)
         if (CFrame* owner = frame.getFrame())
             owner->platformOnDragLeave(drag, lastPoint);
     }
+    relayLeave();
     if (drag)
         drag->forget();
     drag = nullptr;
@@ -177,6 +208,7 @@ void XdndTarget::onEnter(const XClientMessageEvent& message)
     Connection& connection = frame.connection();
     source = static_cast<Window>(message.data.l[0]);
     dropWindow = message.window;   // ours, or the host's window that named us its proxy
+    enterMessage = message;        // for the host's drop window, should the drag go there
     sourceVersion = (message.data.l[1] >> 24) & 0xFF;
     std::vector<Atom> offered;
     if (message.data.l[1] & 1) {
@@ -266,6 +298,17 @@ void XdndTarget::onPosition(const XClientMessageEvent& message)
         owner->platformOnDragLeave(drag, lastPoint);
         entered = false;
     }
+    if (!over && hostDropWindow != None) {
+        // The host's drop window takes it from here and answers the source.
+        if (!hostHasDrag) {
+            relay(enterMessage);
+            hostHasDrag = true;
+        }
+        relay(message);
+        return;
+    }
+    if (over)
+        relayLeave();
     const bool dropsOn = over && owner->isDropActive();
     if (dropsOn)
         fetch(time);
@@ -290,6 +333,13 @@ void XdndTarget::onDrop(const XClientMessageEvent& message)
 {
     if (source == None || static_cast<Window>(message.data.l[0]) != source)
         return;
+    if (hostHasDrag) {
+        // Dropped on the host's part: its drop window finishes it with the source.
+        hostHasDrag = false;
+        relay(message);
+        reset(true);
+        return;
+    }
     CFrame* owner = frame.getFrame();
     bool taken = false;
     if (owner && owner->isDropActive() && owner->getViewSize().pointInside(lastPoint)) {

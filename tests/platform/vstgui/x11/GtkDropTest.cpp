@@ -5,6 +5,7 @@
 // also after the host has moved the editor's window into another of its own.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -150,6 +151,73 @@ TEST_F(GtkDrops, DropsFollowTheEditorIntoTheHostsOtherWindowsAndTheHostKeepsNoTr
         if (data)
             XFree(data);
     }
+}
+
+TEST_F(GtkDrops, AHostWindowThatTakesDropsItselfKeepsThoseOutsideTheEditor)
+{
+    // The host's top-level window is a drop target of its own (as a GTK
+    // host's windows are): drops beside the editor stay the host's.
+    std::atomic<bool> ready {false};
+    std::atomic<bool> stop {false};
+    std::atomic<int> hostDrops {0};
+    std::atomic<Window> outer {None};
+    std::thread hostLoop([&] {
+        xtest::Client client;
+        Display* d = client.display();
+        const Window w = XCreateSimpleWindow(d, client.root(), 0, 0, 500, 400, 0, 0, 0x404040);
+        const long version = 5;
+        XChangeProperty(d, w, XInternAtom(d, "XdndAware", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&version), 1);
+        XMapWindow(d, w);
+        XSync(d, False);
+        outer = w;
+        ready = true;
+        while (!stop) {
+            while (XPending(d) > 0) {
+                XEvent event;
+                XNextEvent(d, &event);
+                if (event.type != ClientMessage)
+                    continue;
+                const Window from = static_cast<Window>(event.xclient.data.l[0]);
+                XEvent reply {};
+                reply.xclient.type = ClientMessage;
+                reply.xclient.window = from;
+                reply.xclient.format = 32;
+                reply.xclient.data.l[0] = static_cast<long>(w);
+                if (event.xclient.message_type == XInternAtom(d, "XdndPosition", False)) {
+                    reply.xclient.message_type = XInternAtom(d, "XdndStatus", False);
+                    reply.xclient.data.l[1] = 1 | 2;
+                    reply.xclient.data.l[4] = static_cast<long>(XInternAtom(d, "XdndActionCopy", False));
+                } else if (event.xclient.message_type == XInternAtom(d, "XdndDrop", False)) {
+                    ++hostDrops;
+                    reply.xclient.message_type = XInternAtom(d, "XdndFinished", False);
+                    reply.xclient.data.l[1] = 1;
+                    reply.xclient.data.l[2] = static_cast<long>(XInternAtom(d, "XdndActionCopy", False));
+                } else {
+                    continue;
+                }
+                XSendEvent(d, from, False, NoEventMask, &reply);
+                XFlush(d);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    while (!ready)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Display* d = host->display();
+    XReparentWindow(d, hostWindow, outer, 50, 40);
+    XSync(d, False);
+    pump(200);
+
+    EXPECT_EQ(dragTo(CPoint(200, 140)), "dropped");   // on the editor
+    EXPECT_EQ(spot->dropAt, CPoint(150, 100));
+    EXPECT_EQ(hostDrops, 0);
+    spot->items.clear();
+    EXPECT_EQ(dragTo(CPoint(450, 350)), "dropped");   // on the host's part of its window
+    EXPECT_TRUE(spot->items.empty());
+    EXPECT_EQ(hostDrops, 1);
+    stop = true;
+    hostLoop.join();
 }
 
 }  // namespace
