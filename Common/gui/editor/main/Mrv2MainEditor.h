@@ -165,6 +165,8 @@ public:
         kTagLibraryAbout = 75,
         kTagKitPresets = 106,
         kTagUserPresets = 41,
+        kTagUserPresetList = 42,
+        kTagUserPresetSaved = 43,
         kTagMasterVolume = 107,
         kTagPreviousPreset = 134,
         kTagNextPreset = 135,
@@ -1269,6 +1271,7 @@ private:
     bool soundPromptRequested = false;
     std::unique_ptr<DialogEditorCalls> dialogCalls;   // what the notices ask of this editor
     std::unique_ptr<class PresetFrontLock> kitMenuLock;   // the "User Kits" menu loads under it
+    std::unique_ptr<class PresetMenuSettings> userPresetSettings;   // the "User Presets" menu's routing setting
     void servePresetMenus();
     void serveDatabaseLock();
     DialogEditorCalls* notices();
