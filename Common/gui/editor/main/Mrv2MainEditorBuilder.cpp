@@ -163,13 +163,18 @@ private:
     std::array<CMixPresetMenuSuspending*, 3> menus{};   // owned by the panel
 };
 
+void Mrv2MainEditor::PresetBuilderHostDeleter::operator()(PresetBuilderHost* host) const
+{
+    delete host;
+}
+
 void Mrv2MainEditor::buildPresetBuilder()
 {
     presetBuilder = nullptr;
     if (!conveniencesOn() || !instrument || !frame)
         return;
     if (!builderHost)
-        builderHost = std::make_unique<PresetBuilderHost>(*this, *instrument);
+        builderHost.reset(new PresetBuilderHost(*this, *instrument));
     auto* panel = new CPresetBuilder(*builderHost, CRect(0, kBuilderTop, windowWidth, kBuilderBottom), bitmapCache);
     panel->setVisible(false);
     frame->addView(panel);
