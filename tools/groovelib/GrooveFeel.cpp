@@ -4,13 +4,14 @@
 #include <cmath>
 #include <map>
 
+#include "MidiFile.h"
 #include "MidiLoop.h"
+#include "MidiTrack.h"
+#include "TrackBytes.h"
 
 namespace groovelib {
 
 namespace {
-
-constexpr int kDrumChannel = 9;   // channel 10
 
 bool isSnare(int note)
 {
@@ -19,9 +20,10 @@ bool isSnare(int note)
 
 }  // namespace
 
-GrooveFeel judgeFeel(const MidiLoop& loop)
+GrooveFeel judgeFeel(const MidiLoop& loop, bool brushSet)
 {
     GrooveFeel feel;
+    feel.brushes = brushSet;
     int sideSticks = 0;
     int quietSnares = 0;
     int loudestSnare = 0;
@@ -34,8 +36,6 @@ GrooveFeel judgeFeel(const MidiLoop& loop)
     std::map<long, OffBeats> beats;
     const auto near = [](double inBeat, double position) { return std::fabs(inBeat - position) <= kOffBeatTolerance; };
     for (const MidiMessage& event : loop.events) {
-        if (event.kind() == 0xC0 && event.channel() == kDrumChannel && event.data1 == kBrushProgram)
-            feel.brushes = true;
         if (!event.isNoteOn())
             continue;
         if (event.data1 == kSideStickNote)
@@ -70,6 +70,42 @@ GrooveFeel judgeFeel(const MidiLoop& loop)
         feel.shuffle = feel.swing && static_cast<double>(swung) >= kShuffleShare * static_cast<double>(beats.size());
     }
     return feel;
+}
+
+bool asksForBrushSet(const MidiFile& file)
+{
+    for (size_t t = 0; t < file.count(); ++t) {
+        const MidiTrack* track = file[t];
+        if (track == nullptr)
+            continue;
+        midi::TrackBytes bytes{track->data.data(), track->data.size()};
+        int running = 0;
+        while (!bytes.atEnd()) {
+            bytes.varLen();
+            if (bytes.atEnd())
+                break;
+            const uint8_t first = bytes.peek();
+            if (first == 0xFF) {   // meta event: type, length, data
+                bytes.skip(2);
+                bytes.skip(bytes.varLen());
+                continue;
+            }
+            if (first == 0xF0 || first == 0xF7) {   // system exclusive: length, data
+                bytes.next();
+                bytes.skip(bytes.varLen());
+                continue;
+            }
+            if (first & 0x80)
+                running = bytes.next();
+            const int count = running != 0 ? MidiLen(running) : -1;
+            if (count < 0)
+                break;   // damaged: what follows cannot be read
+            if ((running & 0xF0) == 0xC0 && bytes.peek() == kBrushProgram)
+                return true;
+            bytes.skip(static_cast<size_t>(count));
+        }
+    }
+    return false;
 }
 
 }  // namespace groovelib

@@ -3,6 +3,7 @@
 // notes). General MIDI has no rimshot note, so no GM groove shows one.
 #pragma once
 
+class MidiFile;
 class MidiLoop;
 
 namespace groovelib {
@@ -11,7 +12,7 @@ struct GrooveFeel
 {
     bool swing = false;        // off-beats on the triplet or dotted, not on the half beat
     bool shuffle = false;      // swung eighths through most of the beats
-    bool brushes = false;      // the drum channel plays the GM "Brush" set
+    bool brushes = false;      // the groove asks for the GM "Brush" drum set
     bool crossStick = false;   // side stick (note 37) hits
     bool ghostNotes = false;   // quiet snare hits beside loud ones
 };
@@ -38,7 +39,11 @@ constexpr double kShuffleShare = 0.75;
 
 // Judges the loop's note-ons (velocity above 0); swing and shuffle only in
 // meters of quarter-note beats (in 6/8 or 12/8 the triplet is the beat's
-// own division). Program changes on channel 10 tell the brush set.
-GrooveFeel judgeFeel(const MidiLoop& loop);
+// own division). Brushes are what the file asks for (asksForBrushSet).
+GrooveFeel judgeFeel(const MidiLoop& loop, bool brushSet);
+
+// A program change to the brush set on any channel of the file's tracks
+// (a groove loop keeps no program changes, so the raw tracks are read).
+bool asksForBrushSet(const MidiFile& file);
 
 }  // namespace groovelib

@@ -268,7 +268,7 @@ bool buildLibraryDatabase(const BuildOptions& options, BuildReport& report, std:
             continue;
         }
         const std::unique_ptr<MidiLoop> loop = midi.toMidiLoop(false);
-        const GrooveFeel feel = loop ? judgeFeel(*loop) : GrooveFeel();
+        const GrooveFeel feel = loop ? judgeFeel(*loop, asksForBrushSet(midi)) : GrooveFeel();
 
         std::vector<std::string> grooveTags;
         for (const char* type : partOf(grooveDisplayName(groove.part))->typeTags)

@@ -6,10 +6,11 @@
 from the styles of Debian's mma standard library (each groove a style
 defines, rendered by mma, its drum track kept) and the patterns of the demo
 songs of Debian's hydrogen-data, as styles.txt lists them. Every file is one
-drum track on channel 10 with the style's time signature and tempo, one
+drum track on channel 1 (General MIDI drum notes; the groove analysis reads
+its grid on channel 1) with the style's time signature and tempo, one
 pass of the groove's sequence long (an mma groove of SeqSize 2 gives a
 two-bar loop, a Hydrogen pattern one bar); a brushed kit is written as the
-drum channel's program 40 (GM "Brush"). Within a style, a variant whose
+channel's program 40 (GM "Brush"). Within a style, a variant whose
 drums play the same notes at the same times as one already written (mma's
 Sus and Plus variants often change only the other instruments) is left out.
 
@@ -38,7 +39,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MMA_LIB = '/usr/share/mma/lib/stdlib'
 HYDROGEN_SONGS = '/usr/share/hydrogen/data/demo_songs'
 TICKS = 480            # ticks per quarter note of the written files
-DRUM_CHANNEL = 9       # GM percussion, channel 10
+MMA_DRUM_CHANNEL = 9   # mma writes its drums on GM percussion, channel 10
+GROOVE_CHANNEL = 0     # the library's grooves play on channel 1, as the instrument's own do
 BRUSH_PROGRAM = 40     # GM level 2 "Brush" drum set
 SEED = 77
 
@@ -79,12 +81,12 @@ def write_groove(path, hits, meter, tempo, bars, brushes, name):
     track.append(mido.MetaMessage('time_signature', numerator=meter[0], denominator=meter[1], time=0))
     track.append(mido.MetaMessage('set_tempo', tempo=int(round(60000000 / tempo)), time=0))
     if brushes:
-        track.append(mido.Message('program_change', channel=DRUM_CHANNEL, program=BRUSH_PROGRAM, time=0))
+        track.append(mido.Message('program_change', channel=GROOVE_CHANNEL, program=BRUSH_PROGRAM, time=0))
     events = []
     for t, note, vel in hits:
         start = int(round(t * TICKS))
-        events.append((start, 1, note, mido.Message('note_on', channel=DRUM_CHANNEL, note=note, velocity=vel)))
-        events.append((start + TICKS // 8, 0, note, mido.Message('note_off', channel=DRUM_CHANNEL, note=note,
+        events.append((start, 1, note, mido.Message('note_on', channel=GROOVE_CHANNEL, note=note, velocity=vel)))
+        events.append((start + TICKS // 8, 0, note, mido.Message('note_off', channel=GROOVE_CHANNEL, note=note,
                                                                   velocity=0)))
     events.sort(key=lambda e: (e[0], e[1], e[2]))
     end = int(round(bars * bar_quarters(meter) * TICKS))
@@ -206,7 +208,7 @@ def drum_events(path):
         tick = 0
         for msg in track:
             tick += msg.time
-            if getattr(msg, 'channel', None) != DRUM_CHANNEL:
+            if getattr(msg, 'channel', None) != MMA_DRUM_CHANNEL:
                 continue
             if msg.type == 'note_on' and msg.velocity > 0:
                 hits.append((snap(tick, mid.ticks_per_beat) / mid.ticks_per_beat, msg.note, msg.velocity))

@@ -1,4 +1,4 @@
-// marovia-install [--plugin Marovia.so] [--vst-folder DIR] [--rebuild-kit]
+// marovia-install [--plugin Marovia.so] [--vst-folder DIR] [--rebuild-kit] [--rebuild-grooves]
 //
 // Makes the instrument play the default kit in a VST2 host, with no hand
 // edits and no development switch:
@@ -11,8 +11,10 @@
 //      built-in key;
 //   4. signs the kit's manifest with that key and checks the signature;
 //   5. points the user's settings at the data folder ("HomePath"), so that the
-//      kit is the library the instrument selects.
-// Running it again keeps the key and the kit and signs again.
+//      kit is the library the instrument selects;
+//   6. builds the default groove library (GrooveLibraryInstall.h) unless it
+//      is there, and sets the MIDI library folder ("MidiPath").
+// Running it again keeps the key, the kit and the grooves and signs again.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include "DefaultKit.h"
+#include "GrooveLibraryInstall.h"
 #include "LibraryManifest.h"
 #include "LibrarySignature.h"
 #include "Log.h"
@@ -34,7 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "usage: marovia-install [--plugin Marovia.so] [--vst-folder DIR] [--rebuild-kit]\n";
+constexpr const char* kUsage =
+    "usage: marovia-install [--plugin Marovia.so] [--vst-folder DIR] [--rebuild-kit] [--rebuild-grooves]\n";
 constexpr const char* kPrivateKeyName = "library-signing-key.pem";
 constexpr const char* kLegacyKey = "SOFTWARE/Brantwick/Grandelle/Marovia";
 
@@ -76,6 +80,7 @@ int main(int argc, char** argv)
     std::string plugin = MAROVIA_PLUGIN_PATH;
     std::string vstFolder;
     bool rebuildKit = false;
+    bool rebuildGrooves = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--plugin" && i + 1 < argc)
@@ -84,6 +89,8 @@ int main(int argc, char** argv)
             vstFolder = argv[++i];
         else if (arg == "--rebuild-kit")
             rebuildKit = true;
+        else if (arg == "--rebuild-grooves")
+            rebuildGrooves = true;
         else if (arg == "-h" || arg == "--help") {
             std::printf("%s", kUsage);
             return 0;
@@ -167,6 +174,10 @@ int main(int argc, char** argv)
         if (registryRead(3, name, kLegacyKey))
             std::printf("Note: the setting \"%s\" of %s takes precedence over this one.\n", name, kLegacyKey);
     std::printf("Settings:     HomePath = %s (in %s)\n", data.c_str(), settings.c_str());
+
+    // 6. The default groove library.
+    if (!grooveinstall::installGrooveLibraryStep(data.string(), rebuildGrooves))
+        return 1;
     std::printf("Load Marovia.so in your VST2 host: it plays the default kit.\n");
     return 0;
 }
