@@ -396,6 +396,7 @@ bool renderDefaultGrooves(const std::string& script, const std::string& libraryF
     }
     // The renderer needs mido, which only the system's Python has.
     const std::string command = "/usr/bin/python3 " + shellQuoted(script) + " " + shellQuoted(libraryFolder);
+    std::fflush(stdout);   // what was printed before comes before the renderer's lines
     const int status = std::system(command.c_str());
     if (status != 0) {
         error = "the groove renderer failed (" + command + ")";

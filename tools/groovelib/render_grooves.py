@@ -23,7 +23,7 @@ Deterministic: mma runs with a fixed random seed before every groove, with
 the drum tracks' random timing and skipping off (the loops stay on their
 grid; random velocities stay). Needs mma and mido.
 
-usage: render_grooves.py LIBRARY_FOLDER
+usage: render_grooves.py [--verbose] LIBRARY_FOLDER   (--verbose: a line per style)
 """
 import concurrent.futures
 import os
@@ -319,9 +319,12 @@ STYLE_NAMES = {}
 
 
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    verbose = '--verbose' in args
+    args = [a for a in args if a != '--verbose']
+    if len(args) != 1:
         sys.exit(__doc__.strip().splitlines()[-1])
-    library = os.path.abspath(sys.argv[1])
+    library = os.path.abspath(args[0])
     os.makedirs(library, exist_ok=True)
     rows = read_styles()
     for source, _, _, _, name in rows:
@@ -340,8 +343,9 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 1)) as pool:
             for row, n in zip(rows, pool.map(render, rows)):
                 total += n
-                print('%-34s %-10s %3d grooves' % (row[0], row[1], n))
-    print('%d grooves in %s' % (total, library))
+                if verbose:
+                    print('%-34s %-10s %3d grooves' % (row[0], row[1], n))
+    print('Rendered %d grooves from %d styles into %s' % (total, len(rows), library))
 
 
 if __name__ == '__main__':

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GrooveLibrary.h"
+#include "Log.h"
 #include "Registry.h"
 #include "SQLConnection.h"
 #include "SQLMidiConnection.h"
@@ -112,6 +113,14 @@ bool installDefaultGrooves(const Places& places, bool rebuild, Outcome& outcome,
 
 bool installGrooveLibraryStep(const std::string& dataFolder, bool rebuild)
 {
+    // The database layer's notes on every file it reads go to the logs, not
+    // onto the install's report.
+    struct QuietLogs
+    {
+        bool was = consoleMode();
+        QuietLogs() { setConsoleMode(false); }
+        ~QuietLogs() { setConsoleMode(was); }
+    } quiet;
     Places places;
     places.midiLibraryFolder = (fs::path(dataFolder) / "Midi").string();
     // Where the instrument looks for the libraries' databases.
