@@ -1173,12 +1173,7 @@ private:
     void buildPresetBuilder();
     void forgetPresetBuilder();
     class CPresetBuilder* presetBuilder = nullptr;   // owned by the frame
-    // Deleted where the host's class is known (Mrv2MainEditorBuilder.cpp).
-    struct PresetBuilderHostDeleter
-    {
-        void operator()(class PresetBuilderHost* host) const;
-    };
-    std::unique_ptr<class PresetBuilderHost, PresetBuilderHostDeleter> builderHost;
+    std::unique_ptr<class PresetBuilderHost> builderHost;
     // Knockseek tap panel.
     void buildKnockseekPanel(BitmapCache& cache);
     void knockseekCommand(VSTGUI::CControl* control, int32_t command, float value);
