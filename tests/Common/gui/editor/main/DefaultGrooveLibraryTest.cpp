@@ -1,6 +1,6 @@
 // The default groove library as a fresh install leaves it: marovia-install
-// run once for the test program's own scratch home (the settings hive and
-// the data folders the instrument then reads, nothing set by hand), then the
+// run once into a scratch home of the suite's own (the settings hive and the
+// data folders the instrument then reads, nothing set by hand), then the
 // instrument's editor on the real groove database provider. It opens with
 // no error page on a database that holds the library's grooves; the search
 // page lists them, a genre filter, a Search with Tags and a tapped rhythm
@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../EditorHostEntry.h"
@@ -48,16 +49,35 @@ constexpr size_t kFirstResults = 20;
 class DefaultGrooveLibrary : public ::testing::Test
 {
 protected:
-    // Once for the program: the install into the scratch home every test of
-    // the program shares (HOME, the XDG folders and the settings hive).
+    // Once for the suite: a scratch home of its own (home, XDG folders and
+    // settings hive), so that the install's settings and files reach no
+    // other test of the program, and the install into it.
     static void SetUpTestSuite()
     {
-        const std::string vst = std::string(std::getenv("HOME")) + "/.vst";
+        home = std::make_unique<testsupport::TempDir>();
+        for (const char* name : kEnvironment)
+            if (const char* value = std::getenv(name))
+                savedEnvironment.emplace_back(name, value);
+        setenv("HOME", home->file("home").c_str(), 1);
+        setenv("XDG_DATA_HOME", home->file("home/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home->file("home/.config").c_str(), 1);
+        setenv("XDG_STATE_HOME", home->file("home/.local/state").c_str(), 1);
+        setenv("XDG_CACHE_HOME", home->file("home/.cache").c_str(), 1);
+        setenv("MAROVIA_REGISTRY_DIR", home->file("registry").c_str(), 1);
         install = std::make_unique<testsupport::CommandResult>(testsupport::runCommand(
             testsupport::shellQuote(MAROVIA_INSTALL) + " --plugin " + testsupport::shellQuote(MAROVIA_PLUGIN) +
-            " --vst-folder " + testsupport::shellQuote(vst) + " 2>&1"));
+            " --vst-folder " + testsupport::shellQuote(home->file("home/.vst")) + " 2>&1"));
     }
-    static void TearDownTestSuite() { install.reset(); }
+    static void TearDownTestSuite()
+    {
+        install.reset();
+        for (const char* name : kEnvironment)
+            unsetenv(name);
+        for (const auto& [name, value] : savedEnvironment)
+            setenv(name.c_str(), value.c_str(), 1);
+        savedEnvironment.clear();
+        home.reset();
+    }
 
     void SetUp() override
     {
@@ -128,12 +148,18 @@ protected:
         return idleUntil([&] { return !provider()->isSearching() && !provider()->getResults().empty(); });
     }
 
+    static constexpr const char* kEnvironment[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
+                                                   "XDG_CACHE_HOME", "MAROVIA_REGISTRY_DIR"};
+    static std::unique_ptr<testsupport::TempDir> home;
+    static std::vector<std::pair<std::string, std::string>> savedEnvironment;
     static std::unique_ptr<testsupport::CommandResult> install;
     testsupport::TempDir runtime;
     Headless::Backend backend;
     testhost::TestHost host;
 };
 
+std::unique_ptr<testsupport::TempDir> DefaultGrooveLibrary::home;
+std::vector<std::pair<std::string, std::string>> DefaultGrooveLibrary::savedEnvironment;
 std::unique_ptr<testsupport::CommandResult> DefaultGrooveLibrary::install;
 
 TEST_F(DefaultGrooveLibrary, TheEditorOpensWithoutAnErrorPageAndTheSearchPageListsTheLibrarysGrooves)
