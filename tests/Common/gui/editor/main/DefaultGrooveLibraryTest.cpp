@@ -154,7 +154,7 @@ protected:
     static std::vector<std::pair<std::string, std::string>> savedEnvironment;
     static std::unique_ptr<testsupport::CommandResult> install;
     testsupport::TempDir runtime;
-    Headless::Backend backend;
+    VSTGUI::Headless::Backend backend;
     testhost::TestHost host;
 };
 
