@@ -189,10 +189,11 @@ public:
     void markAllFilterIdsCurrent();
 
     // Cached default ids ----------------------------------------------------
-    // The folder of the core groove library that holds its straight 4/4
-    // endings, and the ending the editor falls back to.
-    static constexpr const char* kDefaultEndingFolder = "01_@MAROVIA_2_GROOVES/90@Endings/01@Straight 4#4/";
-    static constexpr const char* kDefaultEndingFile = "Variation_01.mid";
+    // The ending the editor falls back to: the core groove library's basic
+    // rock ending, a straight 4/4 one, as its folder is stored (a portable
+    // path below the MIDI library folder) and its file name.
+    static constexpr const char* kDefaultEndingFolder = "_MRV2MIDI_01_@MAROVIA_2_GROOVES/Rock/Basic Rock/6@ENDING/";
+    static constexpr const char* kDefaultEndingFile = "Basic Rock End.mid";
     // The library folder of the core percussion grooves.
     static constexpr const char* kPercussionLibraryPath = "02_@MAROVIA_2_PERCUSSION";
     // The setting that renames display names of first-generation libraries:

@@ -11,6 +11,7 @@
 #include "MvMidiPlayer.h"
 #include "PathUtil.h"
 #include "SQLDataProvider.h"
+#include "SQLMidiDataProvider.h"
 #include "Thread.h"
 #include "Zod2Idiz.h"
 
@@ -133,6 +134,12 @@ void EditorProviderBridge::getMidiLibraryFolders(std::vector<std::string>& out)
         if (name != "MY MIDIFILES" && name != ".svn" && entry.is_directory(error))
             out.push_back(appendPathComponent(library, name));
     }
+}
+
+std::vector<MidiLibraryInfo> EditorProviderBridge::getLibraryRows()
+{
+    const SQLMidiDataProvider* provider = dataProvider.load(std::memory_order_acquire);
+    return provider ? provider->getInstalledLibraryRows() : std::vector<MidiLibraryInfo>();
 }
 
 // --- preview and groove player ------------------------------------------------------------------

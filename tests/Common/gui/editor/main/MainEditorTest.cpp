@@ -469,6 +469,10 @@ TEST_F(MainEditorInHost, UserFoldersOverlappingTheMidiLibraryOrAlreadyMountedAre
     EXPECT_FALSE(editor()->addUserFolder("/"));   // no name to show
     EXPECT_EQ(editor()->getLastAlert(), "The folder could not be added.");
     EXPECT_EQ(editor()->getMounts().size(), 1u);
+    // The mount is kept in the program's settings folder: it goes again, so
+    // that the program's later tests start without it.
+    editor()->removeUserMount("Grooves");
+    EXPECT_EQ(editor()->getMounts().size(), 0u);
     host.dispatch(effEditClose);
 }
 
