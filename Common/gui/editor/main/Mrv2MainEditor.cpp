@@ -720,10 +720,9 @@ RhythmEngineLink& Mrv2MainEditor::roomRhythm()
 BlockAmountChanger::Context Mrv2MainEditor::amountChangerContext()
 {
     BlockAmountChanger::Context context;
-    context.engine = &rhythmStandIn;
-    rhythmStandIn.setListener(&songBlockListener());
     // The rhythm network of the blocks' meter when there is one (loaded here,
-    // on the GUI thread, before the amount thread starts); else the stand-in.
+    // on the GUI thread, before the amount thread starts); without it the
+    // drums keep their hits (startAmountChange refuses).
     const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
     if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(*blocks.front()))
         context.engine = amountEngine.get();
@@ -738,11 +737,32 @@ void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
 {
     if (amountThread)
         return;   // a running or uncollected change drops the request
-    amountCopies.take(selectedSongBlocks());
     amountContext = amountChangerContext();
+    const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
+    if (!amountContext.engine && !blocks.empty() && changesDrums(amountContext, index)) {
+        // New hits come only from the rhythm network of the block's meter.
+        const MidiLoop* loop = blocks.front() ? blocks.front()->getPlayingLoop() : nullptr;
+        const int numerator = loop ? loop->numerator : 0;
+        const int denominator = loop ? loop->denominator : 0;
+        logError("More/Less: no rhythm network for %d/%d; the block is unchanged\n", numerator, denominator);
+        blockEdits->amountRefused();
+        showAlert(kNoRhythmNetworkAlert);
+        return;
+    }
+    amountCopies.take(blocks);
     startChanger(amountThread, "Amount", static_cast<ChangerWork*>(this), amount, index, flag);
     if (!amountThread)
         amountCopies.clear();
+}
+
+bool Mrv2MainEditor::changesDrums(const BlockAmountChanger::Context& context, int32_t index)
+{
+    if (index < 0)
+        return true;
+    const std::vector<int32_t>& pieces = context.selectedPieces;
+    if (pieces.empty())
+        return index < context.drumViews;
+    return std::any_of(pieces.begin(), pieces.end(), [&](int32_t piece) { return piece < context.drumViews; });
 }
 
 void Mrv2MainEditor::startVelocityChange(double factor)

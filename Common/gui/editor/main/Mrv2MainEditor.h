@@ -20,7 +20,6 @@
 #include "BitmapCache.h"
 #include "BlockAmountChanger.h"
 #include "BlockWorkCopies.h"
-#include "GridRhythmStandIn.h"
 #include "CRect.h"
 #include "EditorDatabase.h"
 #include "ChangerThreads.h"
@@ -1371,7 +1370,6 @@ private:
     BlockWorkCopies velocityCopies;
     BlockAmountChanger::Context amountContext;
     std::vector<int32_t> velocityPieces;
-    GridRhythmStandIn rhythmStandIn;
     class PieceSelection* kitPieceSelection = nullptr;
     double amountReference = 0.5;
     int32_t changedBlocksTaken = 0;
@@ -1381,8 +1379,14 @@ private:
     bool changerSignRefresh = false;
     std::vector<MidiDrumContainer*> selectedSongBlocks() const;
     void swapInChangedBlocks(BlockWorkCopies& copies);
-    // What a More/Less change is computed with (engine, pieces, reference, variations).
+    // What a More/Less change is computed with (engine, pieces, reference,
+    // variations); no engine when the blocks' meter has no rhythm network.
     BlockAmountChanger::Context amountChangerContext();
+    // Whether a change of piece index (-1 every piece) reaches a drum, which needs the engine.
+    static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
+    static constexpr const char* kNoRhythmNetworkAlert =
+        "More and Less need the rhythm network of the block's time signature, which is not available. "
+        "The block is unchanged.";
     std::unique_ptr<BlockEditing> blockEdits;
     // The rhythm engines: the amount thread's, and the GUI's for the room test.
     RhythmEngineLink& amountRhythm();

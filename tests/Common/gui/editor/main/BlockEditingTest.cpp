@@ -25,6 +25,7 @@
 #include "HeadlessFrame.h"
 #include "KitNoteListener.h"
 #include "KitPieces.h"
+#include "Log.h"
 #include "MRV2SongMidiTrack.h"
 #include "MRV2SongMidiTrackView.h"
 #include "MainEditorTestSupport.h"
@@ -386,6 +387,34 @@ TEST_F(BlockEditingInEditor, TheAmountKnobChangesTheSelectedPieceOnTheAmountThre
     EXPECT_EQ(hitsOf(*block, kHat), 0);
     EXPECT_EQ(hitsOf(*block, kKick), 4);
     EXPECT_EQ(lastUndo(), "Remove MIDI");
+}
+
+TEST_F(BlockEditingInEditor, WithoutARhythmNetworkForTheMeterMoreAndLessChangeNothingAndSaySo)
+{
+    // No network is built in for 5/4.
+    MidiDrumContainer* block = addBlock(0.0, 5.0);
+    for (MidiLoop* loop : {block->getPlayingLoop(), block->getGrooveLoop()})
+        loop->numerator = 5;
+    select(0);
+    editor()->editPlayStyle(0);
+    pieces().setPieceSelection(pieces().getPieceView(2), false);   // the hi-hat
+    MidiEditPopUp* popup = editing().popup();
+    popup->setTarget(2);
+    ASSERT_EQ(hitsOf(*block, kHat), 10);
+    const std::vector<MidiMessage> before = block->getPlayingLoop()->events;
+    const std::string errorLog = logFolder() + "/errlog.doc";
+    const size_t logged = testsupport::readFile(errorLog).size();
+    popup->getAmountKnob()->setValue(0.504f);
+    popup->amountChanged(false);
+    EXPECT_FALSE(editor()->amountChangeRunning()) << "no change starts";
+    EXPECT_EQ(block->getPlayingLoop()->events.size(), before.size()) << "no invented hits";
+    EXPECT_EQ(hitsOf(*block, kHat), 10);
+    EXPECT_DOUBLE_EQ(block->getIntensity(2), 0.5);
+    EXPECT_FLOAT_EQ(popup->getAmountKnob()->getValue(), 0.5f) << "the knob shows the amount the block has";
+    const std::string log = testsupport::readFile(errorLog).substr(logged);
+    EXPECT_NE(log.find("More/Less: no rhythm network for 5/4; the block is unchanged"), std::string::npos) << log;
+    EXPECT_NE(editor()->getModalPage(), nullptr) << "a modal page says so";
+    EXPECT_EQ(editor()->getLastAlert(), Mrv2MainEditor::kNoRhythmNetworkAlert);
 }
 
 TEST_F(BlockEditingInEditor, TheHeaderMarksThePartOfTheEditedBlockThatPlays)
