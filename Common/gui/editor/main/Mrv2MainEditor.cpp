@@ -524,6 +524,15 @@ void Mrv2MainEditor::refreshFromInstrument()
 {
     if (!isEditorOpen() || !isBuilt())
         return;
+    // What the instrument holds now (a restored state, a preset), shown by
+    // the controls that stand for it.
+    if (auto* master = dynamic_cast<EditorParameterBase*>(findParameter(kTagMasterVolume)))
+        master->refresh(MLParameterBase::Index {0, 0, 0, 0});
+    if (volumeSlider)
+        volumeSlider->invalid();
+    refreshControllerSlots();
+    readControllerValues();
+    refreshMixerView();
     // The follow-host button is on while the song has no tempo of its own.
     updateTempoDisplay(true, false);
 }
