@@ -237,9 +237,12 @@ void Mrv2MainEditor::loadEditorSettings()
             logDebug("OrgTempoPreview \"%s\" ignored\n", text->c_str());
     }
     if (auto text = instrument->getSetting("BrowserExpanded")) {
-        if (text->size() == 1)
+        if (text->size() == 1) {
             browserExpanded = (*text)[0] != '0';
-        else
+            // The browser collapses exactly while the Songwright is open: a
+            // session that ended with the panel open starts with it open.
+            songwrightOpen = !browserExpanded;
+        } else
             logDebug("BrowserExpanded \"%s\" ignored\n", text->c_str());
     }
 }
