@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,6 +24,7 @@
 #include "EditorSongwrightLink.h"
 #include "Gorvik.h"
 #include "LabelSelector.h"
+#include "MidiDrumRect.h"
 #include "MidiLoop.h"
 #include "MovableViews.h"
 #include "Mrv2MainEditor.h"
