@@ -477,6 +477,7 @@ TEST_F(MainEditorInHost, UserFoldersOverlappingTheMidiLibraryOrAlreadyMountedAre
     EXPECT_FALSE(editor()->addUserFolder("/"));   // no name to show
     EXPECT_EQ(editor()->getLastAlert(), "The folder could not be added.");
     EXPECT_EQ(editor()->getMounts().size(), 1u);
+    editor()->setUserMidiFolders({});   // the mount goes with its stored file: later tests start without it
     host.dispatch(effEditClose);
 }
 
