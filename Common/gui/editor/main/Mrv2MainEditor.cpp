@@ -829,9 +829,11 @@ void Mrv2MainEditor::collectChangerThreads()
         if (!stopped) {
             swapInChangedBlocks(velocityCopies);
             ++collectedVelocityChanges;
-            blockEdits->velocityCollected();
         }
         velocityCopies.clear();
+        // The popup may start the next change, with copies of its own.
+        if (!stopped)
+            blockEdits->velocityCollected();
     }
     if (amountDone.exchange(false, std::memory_order_acquire)) {
         const bool stopped = amountThread && amountThread->stopRequested();
@@ -843,12 +845,17 @@ void Mrv2MainEditor::collectChangerThreads()
             collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
             if (changerSignRefresh && changerFocus >= 0)
                 signPieceIndex = changerFocus;
-            blockEdits->amountCollected(collectedAmountSteps, changerSignRefresh, changerFocus);
         }
+        const bool signRefresh = changerSignRefresh;
+        const int32_t focus = changerFocus;
         amountCopies.clear();
         changerSignRefresh = false;
         resignAfterAmount = false;
         amountResult.store(0, std::memory_order_relaxed);
+        // The popup may start the next change at once: this one is wholly
+        // collected first, so the next keeps the copies it takes.
+        if (!stopped)
+            blockEdits->amountCollected(collectedAmountSteps, signRefresh, focus);
     }
 }
 
