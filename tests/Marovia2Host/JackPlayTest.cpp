@@ -91,6 +91,7 @@ TEST_F(Marovia64Test, OnJackTheProgramsMidiPortPlaysTheDrumAndTheClicksKeepThePr
                                     "click1 Click1_Hard\nclick2 Click1_Soft\nclick1Vol 1\nclick2Vol 1\n");
 
     const pid_t pid = start({project});
+    ASSERT_GT(pid, 0);
     const Window window = waitForWindow("Hundred.mrvp - Marovia", 30000);
     ASSERT_NE(window, None) << standardError(pid);
     ASSERT_TRUE(waitForTrace("host: audio settings", 20000)) << standardError(pid);
