@@ -415,8 +415,9 @@ public:
     // The full-text document and, when it has kit pieces, the kit count of
     // a user groove.
     void addUserGrooveDocument(std::string path, std::string fileName, std::string libraryPath);
-    // rel_fts again from the distinct documents of ent_fts.
-    void rebuildRelFts();
+    // rel_fts again from the distinct documents of ent_fts, in one
+    // transaction; false (logged, the table as it was) when a step fails.
+    bool rebuildRelFts();
     // Adds the groove's document to rel_fts unless an equal one is there.
     void registerEntityFilterDocument(std::string fileName, std::string folderPath, std::string libraryPath);
     // RANGES again from MIDIENTITY, in one savepoint: a failure leaves the

@@ -537,10 +537,6 @@ public:
     // Writes the rhythm search pattern as a standard MIDI file at path;
     // false without a pattern or when the write fails.
     bool writeKnockseekPatternFile(const std::string& path);
-    // The pattern written to a new private temporary file for a drag to the
-    // host ("Marovia2Drag<unique>.mid" below $XDG_RUNTIME_DIR, else the
-    // temporary folder); the file's path, empty on failure.
-    std::string writeKnockseekDragFile();
 
     // Backslashes read as "/", so that a path written on another system works.
     static std::string forwardSlashes(std::string path);

@@ -37,6 +37,18 @@ MidiFolders EditorProviderBridge::currentFolders() const
     return folders;
 }
 
+std::vector<std::string> EditorProviderBridge::getFolderRestriction()
+{
+    std::lock_guard<std::mutex> guard(restrictionLock);
+    return folderRestriction;
+}
+
+void EditorProviderBridge::setFolderRestriction(std::vector<std::string> given)
+{
+    std::lock_guard<std::mutex> guard(restrictionLock);
+    folderRestriction = std::move(given);
+}
+
 bool EditorProviderBridge::acceptedMeter(int numerator, int denominator)
 {
     if (denominator == 8)

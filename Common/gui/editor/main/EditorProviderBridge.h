@@ -71,8 +71,11 @@ public:
     void setKitPieceProvider(KitPieceProvider* provider) { catalogue.store(provider, std::memory_order_release); }
     MidiLoop* loadGrooveFile(std::string& path, double* tempo) override;
     bool isConveniencesOn() override { return conveniences; }
-    // Nothing is ticked in a folder selector: the search is not restricted.
-    std::vector<std::string> getFolderRestriction() override { return {}; }
+    // The folders the editor limits the searches to (its search scope), as
+    // it last gave them; empty: not restricted. Any thread.
+    std::vector<std::string> getFolderRestriction() override;
+    // GUI thread: the scope the next searches use.
+    void setFolderRestriction(std::vector<std::string> folders);
     bool filePartsExist(const std::vector<std::string>& parts) override;
     std::string getMyMidiFilesPath() override;
     std::string getUserMidiPath() override;
@@ -195,4 +198,6 @@ private:
     std::atomic<bool> tapLoopPlaying {false};
     EditorWindowServices* window = nullptr;   // GUI thread
     std::chrono::milliseconds mutexWaitLimit {kMutexWaitLimit};
+    mutable std::mutex restrictionLock;
+    std::vector<std::string> folderRestriction;   // under restrictionLock
 };
