@@ -54,10 +54,6 @@ void unlockPages(uintptr_t begin, uint64_t bytes)
     ::syscall(SYS_munlock, begin, size_t(bytes));
 }
 
-// Bytes this process has locked with mlock (RLIMIT_MEMLOCK counts them),
-// and whether it may lock past the limit (a privileged process may).
-uint64_t gLockedBytes = 0;
-enum PastLimit { kUnknown, kYes, kNo } gPastLimit = kUnknown;
 
 double mebibytes(uint64_t bytes)
 {
@@ -115,7 +111,6 @@ private:
         if (locked_) {
             if (own.bytes() > 0)
                 unlockPages(own.begin, own.bytes());
-            gLockedBytes -= bytes;
             counts_.lockedBytes -= bytes;
         } else {
             counts_.touchedBytes -= bytes;
@@ -239,17 +234,12 @@ SampleStore* SampleCache::mappedStore(const std::shared_ptr<Generation>& gen, in
     const float* frames = gen->file->frames(e, channel);
     const PageSpan pages = touchedPages(frames, e.frames);
     const uint64_t span = pages.bytes();
-    // Kept in memory before anyone plays it: locked where the limit allows,
+    // Kept in memory before anyone plays it: locked where the kernel allows
+    // (within RLIMIT_MEMLOCK, or past it for a process privileged to lock),
     // else read through (the checksum below reads every page either way).
-    rlimit limit{};
-    const bool allowed = ::getrlimit(RLIMIT_MEMLOCK, &limit) == 0
-                         && (limit.rlim_cur == RLIM_INFINITY || gLockedBytes + span <= limit.rlim_cur);
-    bool locked = false;
-    if (span > 0 && (allowed || gPastLimit != kNo)) {
-        locked = lockPages(pages.begin, span);
-        if (!allowed)   // a privileged process may lock past the limit; asked once
-            gPastLimit = locked ? kYes : kNo;
-    }
+    // The kernel is asked each time: what the process may lock can change
+    // while it runs.
+    const bool locked = span > 0 && lockPages(pages.begin, span);
     if (gen->state[size_t(entry)] == kUnchecked) {
         bool good = true;
         for (uint32_t c = 0; c < e.channels; ++c)
@@ -268,7 +258,6 @@ SampleStore* SampleCache::mappedStore(const std::shared_ptr<Generation>& gen, in
         return nullptr;
     }
     if (locked) {
-        gLockedBytes += span;
         counts_.lockedBytes += span;
     } else {
         counts_.touchedBytes += span;
