@@ -158,4 +158,25 @@ TEST(RackMixerTest, ANewMixerFadesIn)
         EXPECT_GT(out[0][n], out[0][n - 1]);
 }
 
+// The fade-in ends on the gains exactly, for gains and pans whose targets lie
+// at different distances from a power of two: a glide left some ulps short by
+// float rounding would keep gliding for ever.
+TEST(RackMixerTest, AFadeInEndsExactlyOnItsTargets)
+{
+    auto mixer = std::make_unique<RackMixer>();
+    mixer->setChannels(2, 2);
+    mixer->setGain(RackMixer::kInputPath, 1.0f);
+    mixer->setGain(RackMixer::kAux1Path, 0.501187f);
+    mixer->setGain(RackMixer::kAux2Path, 1.05f);
+    mixer->setPan(RackMixer::kAux1Path, 0.3f);
+    mixer->setPan(RackMixer::kAux2Path, 0.9f);
+    dsp::SignalBuffer ones[2], out[2];
+    ones[0].fill(1);
+    ones[1].fill(1);
+    for (int block = 0; block < 500; ++block)
+        mixer->mix(out, ones, ones, ones);
+    for (const GainRamp& ramp : mixer->ramps)
+        EXPECT_EQ(ramp.current, ramp.target);
+}
+
 }  // namespace
