@@ -346,7 +346,7 @@ def main():
     # block-256 ones. Runs are interleaved round by round.
     cases = [("load", empty, 256), ("rock1", grooves["rock1"], 256), ("16beat1", grooves["16beat1"], 256),
              ("stress", grooves["stress"], 256), ("stress", grooves["stress"], 32), ("stress", grooves["stress"], 64),
-             ("stress", grooves["stress"], 4096), ("dense", grooves["dense"], 256)]
+             ("stress", grooves["stress"], 512), ("stress", grooves["stress"], 4096), ("dense", grooves["dense"], 256)]
     results = {}
     for rep in range(args.reps):
         for label, groove, block in cases:
@@ -378,6 +378,12 @@ def main():
     dg_mem = med("dg", "load", 256, lambda r: r[1])
     our_mem = med("ours", "load", 256, lambda r: r[1])
     print("| peak memory with the kit, MiB | %.0f | %.0f | %.2f |" % (dg_mem, our_mem, dg_mem / our_mem))
+    # Samples mapped from the sample cache are file pages the page cache
+    # shares between processes; the rest is the process's own.
+    our_anon = med("ours", "load", 256, lambda r: r[2].get("loaded_anon_kib", 0.0)) / 1024.0
+    our_file = med("ours", "load", 256, lambda r: r[2].get("loaded_file_kib", 0.0)) / 1024.0
+    print("| after loading: own (anonymous) memory, MiB; file pages shared through the page cache, MiB | — | %.0f; %.0f | |"
+          % (our_anon, our_file))
     for label in ("rock1", "16beat1", "stress", "dense"):
         frames = frames_of(grooves[label])
         vs = voice_samples(hits_of(grooves[label]), lengths, frames)
@@ -391,11 +397,14 @@ def main():
         print("| %s: ns CPU per voice-sample net of loading (inside processReplacing for ours) | %.2f | %.2f (%.2f) | %.2f |"
               % (label, 1e9 * dg_cpu / vs, 1e9 * our_cpu / vs, 1e9 * our_plug / vs, dg_cpu / our_plug))
     vs = voice_samples(hits_of(grooves["stress"]), lengths, frames_of(grooves["stress"]))
-    for block in (32, 64, 256, 4096):
+    for block in (32, 64, 256, 512, 4096):
         our_cpu = med("ours", "stress", block, lambda r: r[0]) - our_load
         our_plug = med("ours", "stress", block, lambda r: r[2].get("process_s", 0.0))
         print("| stress at block %d: ns per voice-sample net of loading (inside processReplacing) | — | %.2f (%.2f) | |"
               % (block, 1e9 * our_cpu / vs, 1e9 * our_plug / vs))
+    small = med("ours", "stress", 64, lambda r: r[2].get("process_s", 0.0))
+    large = med("ours", "stress", 512, lambda r: r[2].get("process_s", 0.0))
+    print("| stress: block 64 ÷ block 512, inside processReplacing | — | %.2f | |" % (small / large))
     allocations = max(r[2].get("process_allocations", 0.0) for k, runs in results.items() if k[0] == "ours"
                       for r in runs)
     print("| heap allocations and frees inside processReplacing, most of any render | — | %d | |" % allocations)
