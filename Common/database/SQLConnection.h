@@ -296,6 +296,8 @@ protected:
     // Commits what openBatchTransaction opened (rolled back when the commit
     // fails).
     void commitBatchTransaction();
+    // The running batch opened the transaction the connection is in.
+    bool inOwnBatchTransaction() const { return batchOpenedTransaction_; }
 
     // False, with a log line, while the connection is closed, busy, inside a
     // transaction or merging.
