@@ -4,6 +4,7 @@
 #include <map>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace groovedb {
 
@@ -30,6 +31,25 @@ int onWalCommit(void* file, sqlite3* db, const char* schema, int pages)
 }
 
 }  // namespace
+
+FileStamp fileStamp(const std::string& path)
+{
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+    {
+        stamp.fileInode = static_cast<uint64_t>(info.st_ino);
+        stamp.fileSize = static_cast<int64_t>(info.st_size);
+        stamp.fileTime = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
+    if (::stat((path + "-wal").c_str(), &info) == 0)
+    {
+        stamp.logInode = static_cast<uint64_t>(info.st_ino);
+        stamp.logSize = static_cast<int64_t>(info.st_size);
+        stamp.logTime = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
+    return stamp;
+}
 
 std::shared_ptr<IndexedFile> indexedFile(const std::string& path)
 {

@@ -4,10 +4,13 @@
 // file changed: each connection's handle bumps the file's generation when it
 // commits (before and after the commit, so that an index built from a
 // snapshot taken in between is seen as stale too), and a connection that
-// finds the file changed by another process (PRAGMA data_version moved while
-// no commit of this process came) bumps it as well. An index is kept with
-// the generation read before its snapshot was taken and serves while no
-// newer one was published.
+// finds the file changed by another process bumps it as well: its own PRAGMA
+// data_version moved, or the file and its write-ahead log (inode, size,
+// modification time) differ from what the last look of any connection
+// found, while no commit of this process came. The second covers a
+// connection's first look, for which data_version has nothing to compare
+// with. An index is kept with the generation read before its snapshot was
+// taken and serves while no newer one was published.
 #pragma once
 
 #include <atomic>
@@ -23,6 +26,16 @@ namespace groovedb {
 class GrooveIndex;
 class RhythmPatternIndex;
 
+// The database file and its write-ahead log as the file system has them.
+struct FileStamp
+{
+    uint64_t fileInode = 0, logInode = 0;
+    int64_t fileSize = -1, logSize = -1;
+    int64_t fileTime = 0, logTime = 0;   // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp fileStamp(const std::string& path);
+
 struct IndexedFile
 {
     std::atomic<uint64_t> generation {1};
@@ -31,7 +44,10 @@ struct IndexedFile
     // others wait for it.
     std::mutex indexBuild;
     std::mutex patternBuild;
-    std::mutex state;   // guards the parts below
+    std::mutex state;   // guards the stamp and the parts below
+    FileStamp lastStamp;
+    uint64_t lastStampCommits = 0;   // localCommits when lastStamp was taken
+    bool stamped = false;
     std::shared_ptr<const GrooveIndex> index;
     uint64_t indexGeneration = 0;
     std::shared_ptr<const RhythmPatternIndex> patterns;

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "GrooveIndexCache.h"
+#include "FileSystem.h"
 #include "GrooveSchema.h"
 #include "Log.h"
 #include "SQLCallbacks.h"
@@ -40,14 +41,16 @@ int SQLMidiConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
         return SQLITE_ERROR;
     // Before the open flow, whose default ids may fill the filter values anew.
     allFilterIdsStamped_ = false;
+    const bool existed = fileExists(path);
     const int code = SQLConnection::open(readOnly, kind, skipIntegrityCheck);
     if (code != 0)
         return code;
     indexedFile_ = groovedb::indexedFile(path);
     groovedb::watchCommits(handle(), indexedFile_.get());
-    // A writable open may have made the schema and the default rows, or
-    // found a file made anew, before its commits were watched.
-    if (readOnly != 1 && kind != 1)
+    // A writable open may have made the file anew or written default rows
+    // before its commits were watched. An open that changed nothing keeps
+    // the indexes of the file: the browser opens a connection per click.
+    if (readOnly != 1 && kind != 1 && (!existed || sqlite3_total_changes64(handle()) > 0))
         indexedFile_->generation.fetch_add(1, std::memory_order_acq_rel);
     return 0;
 }

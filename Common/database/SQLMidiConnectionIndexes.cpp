@@ -28,10 +28,23 @@ uint64_t SQLMidiConnection::currentGeneration()
     sqlite3_reset(dataVersionStatement_);
     // Another connection committed; when no commit of this process came
     // meanwhile, it was another process's, which no hook has counted.
-    if (seenDataVersion_ >= 0 && version != seenDataVersion_ && local == seenLocalCommits_)
-        generation = file.generation.fetch_add(1, std::memory_order_acq_rel) + 1;
+    bool changedElsewhere = seenDataVersion_ >= 0 && version != seenDataVersion_ && local == seenLocalCommits_;
     seenDataVersion_ = version;
     seenLocalCommits_ = local;
+    // The same question asked of the files, against the last look of any
+    // connection of the process: a connection's first look has no data
+    // version to compare.
+    const groovedb::FileStamp stamp = groovedb::fileStamp(path);
+    {
+        std::lock_guard guard(file.state);
+        if (file.stamped && stamp != file.lastStamp && local == file.lastStampCommits)
+            changedElsewhere = true;
+        file.lastStamp = stamp;
+        file.lastStampCommits = local;
+        file.stamped = true;
+    }
+    if (changedElsewhere)
+        generation = file.generation.fetch_add(1, std::memory_order_acq_rel) + 1;
     return generation;
 }
 

@@ -394,6 +394,21 @@ TEST(GrooveReadsAfterCommits, EveryWriterIsSeenAndEqualDistancesGoByNameThenId)
     reader.setPendingSql("UPDATE MIDIENTITY SET Favorite = 0 WHERE ID = 10;");
     ASSERT_EQ(reader.runPendingSql(false), 0);
     EXPECT_EQ(favourites(), Ids({"11"})) << "the connection itself";
+
+    // A connection opened after another process wrote, while the reader
+    // still holds what it read before.
+    ASSERT_EQ(sqliteCli(file, "UPDATE MIDIENTITY SET Favorite = 1 WHERE ID = 9;"), "");
+    SQLMidiConnection later(file, nullptr);
+    ASSERT_EQ(later.open(0, 0, true), 0);
+    GrooveQuery filter;
+    filter.favoritesOnly = true;
+    later.setSortOrder(-1, 1);
+    later.rowOffset = 0;
+    Ids seen;
+    for (const MidiEntityInfo& row : later.searchGrooveRows(filter, 50))
+        seen.push_back(row.entityId);
+    EXPECT_EQ(seen, Ids({"9", "11"})) << "a connection opened afterwards";
+    later.close();
     writer.close();
     reader.close();
 }
