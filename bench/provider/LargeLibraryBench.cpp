@@ -423,16 +423,18 @@ void BM_LargeFilterClick(benchmark::State& state)
             bool pageSeen = false, availabilitySeen = false;
             while (!pageSeen || !availabilitySeen)
             {
+                // Before the idle step, which takes the availability over
+                // and clears its mark.
+                if (!availabilitySeen && provider.isAvailabilityReady())
+                {
+                    availability.push_back(msSince(start));
+                    availabilitySeen = true;
+                }
                 provider.idle(0, 0);
                 if (!pageSeen && !provider.isSearching())
                 {
                     page.push_back(msSince(start));
                     pageSeen = true;
-                }
-                if (!availabilitySeen && provider.isAvailabilityReady())
-                {
-                    availability.push_back(msSince(start));
-                    availabilitySeen = true;
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
