@@ -26,6 +26,14 @@ inline constexpr uint32_t kAccent = 0xf0a53c;        // the one accent: on state
 inline constexpr uint32_t kAccentDim = 0x8a5e22;     // the accent at rest (hover glows, tracks)
 inline constexpr uint32_t kAccentText = 0x15171a;    // text on the accent
 
+// Surfaces made for the dark texts that the views set themselves: the
+// backlit displays (library and preset names, the tap grid) in the accent's
+// warm light, and the cream scribble plates of mixer channel names.
+inline constexpr uint32_t kDisplay = 0xdc9d48;       // backlit display: dark brown text (46, 23, 7) on it
+inline constexpr uint32_t kDisplayText = 0x2e1707;   // the views' display text colour
+inline constexpr uint32_t kPlate = 0xd9d5cc;         // scribble plate: near-black text on it
+inline constexpr uint32_t kPlateText = 0x0a0a0a;
+
 inline constexpr uint32_t kMeterLow = 0x4cc76a;      // meter segments: green up to -12 dBFS
 inline constexpr uint32_t kMeterMid = 0xf2b33d;      // amber up to -3 dBFS
 inline constexpr uint32_t kMeterHigh = 0xe5484d;     // red above
