@@ -89,10 +89,15 @@ bool paintBackdrop(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, st
     const Box all {0, 0, f.width, f.height};
     const bool framed = art.flag("frame");
     const double outerRadius = framed ? art.number("radius", kRadiusPanel) : 0;
-    if (framed)
+    if (framed || art.flag("veil"))
         canvas.clear();
-    // A faint top-lit gradient: the studio light from above.
-    canvas.fillRoundedGradient(all, outerRadius, base.lighter(0.045), base.darker(0.05));
+    if (art.flag("veil")) {
+        // Over the editor: the pages below show through, dimmed.
+        canvas.fillRounded(all, 0, Colour::hex(kBackdrop, art.number("veilalpha", 0.72)));
+    } else {
+        // A faint top-lit gradient: the studio light from above.
+        canvas.fillRoundedGradient(all, outerRadius, base.lighter(0.045), base.darker(0.05));
+    }
     const double header = art.number("header", 0);
     if (header > 0) {
         // A header band: the panel's title strip, or a coloured name plate.
@@ -110,7 +115,7 @@ bool paintBackdrop(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, st
     size_t textIndex = 0;
     for (const auto& [key, value] : art.options()) {
         if (key == "panel" || key == "well" || key == "display" || key == "plate" || key == "raised" || key == "title"
-            || key == "label" || key == "accent" || key == "slot") {
+            || key == "label" || key == "accent" || key == "slot" || key == "link") {
             Box b;
             double radius = 0;
             if (!boxOf(key, value, b, radius, error))
@@ -139,13 +144,48 @@ bool paintBackdrop(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, st
                 style.bold = true;
                 style.size = key == "title" ? art.number("titlesize", 13) : art.number("labelsize", 10);
                 style.colour = key == "title" ? Colour::hex(kText) : Colour::hex(kTextDim);
+                if (key == "link")
+                    style.colour = Colour::hex(kAccent).darker(0.35);
+                if (!art.colour(key + "ink", style.colour, error))
+                    return false;
                 style.align = art.get("align") == "centre" ? Align::Centre : Align::Left;
                 if (!canvas.text(art.texts()[textIndex], b, style)) {
                     error = "the " + key + " \"" + art.texts()[textIndex] + "\" does not fit";
                     return false;
                 }
+                if (key == "link") {
+                    // Underlined where the view's link opens the page.
+                    const double w = canvas.textWidth(art.texts()[textIndex], style.size, style.bold);
+                    canvas.line(b.x, std::round(b.cy() + style.size * 0.36 + 2) + 0.5, b.x + w,
+                                std::round(b.cy() + style.size * 0.36 + 2) + 0.5, style.colour);
+                }
                 ++textIndex;
             }
+        } else if (key == "window" || key == "card") {
+            // A dialog's box on the picture: dark (window) or light (card,
+            // for the dialogs whose views write in dark ink), with a shadow,
+            // a dark header band of "bandheight" px and an accent rule.
+            Box b;
+            double radius = 0;
+            if (!boxOf(key, value, b, radius, error))
+                return false;
+            radius = radius < 0 ? kRadiusPanel : radius;
+            for (int i = 6; i >= 1; --i)
+                canvas.fillRounded(b.inset(-i).moved(0, 2), radius + i, Colour::hex(0x000000, 0.07));
+            const Colour body = key == "card" ? Colour::hex(kPaper) : Colour::hex(kPanel);
+            canvas.fillRoundedGradient(b, radius, body.lighter(0.04), body.darker(0.05));
+            const double band = art.number(key + "header", key == "card" ? 0 : 32);
+            if (band > 0) {
+                cairo_save(canvas.cr());
+                canvas.roundedPath(b, radius);
+                cairo_clip(canvas.cr());
+                canvas.fillRoundedGradient({b.x, b.y, b.w, band}, 0, Colour::hex(kPanelRaised), Colour::hex(kPanel));
+                canvas.fillRounded({b.x, b.y + band - 2, b.w, 2}, 0, Colour::hex(kAccent));
+                cairo_restore(canvas.cr());
+            }
+            canvas.strokeRounded(b, radius, Colour::hex(kBevelDark), kStroke);
+            canvas.strokeRounded(b.inset(1), std::max(0.0, radius - 1),
+                                 key == "card" ? Colour::hex(0xffffff, 0.35) : Colour::hex(kSeparator), kStroke);
         } else if (key == "hole") {
             // Where views below the picture show through it.
             Box b;
@@ -167,7 +207,9 @@ bool paintBackdrop(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, st
             style.bold = true;
             style.colour = Colour::hex(kText);
             style.align = Align::Left;
-            if (!canvas.text(value.empty() ? "" : art.get("name", "MAROVIA"), b, style)) {
+            if (!art.colour("wordmarkink", style.colour, error))
+                return false;
+            if (!canvas.text(art.get("name", "MAROVIA"), b, style)) {
                 error = "the wordmark does not fit";
                 return false;
             }
