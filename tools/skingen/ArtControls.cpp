@@ -69,7 +69,7 @@ bool inkFor(const ArtWords& art, Look look, Colour& ink, std::string& error)
         Colour given;
         if (!art.colour("ink", given, error))
             return false;
-        ink = look == Look::Pressed ? Colour::hex(kAccent) : look == Look::Hover ? given.lighter(0.25) : given;
+        ink = look == Look::Hover && given.luminance() > 0.2 ? given.lighter(0.25) : given;
     }
     if (art.has("onink") && isOn(look)) {
         if (!art.colour("onink", ink, error))
@@ -183,12 +183,15 @@ bool paintButton(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std:
         ink = Colour::hex(kAccent);
     // A lamp at the left of a toggle: dark when off, lit when on.
     if (art.flag("lamp")) {
-        const double r = std::max(2.0, face.h * 0.09);
-        const double cx = face.x + 6 + r;
+        const double r = std::clamp(face.h * 0.18, 2.5, 4.0);
+        const double cx = face.x + 7 + r;
         canvas.fillCircle(cx, face.cy(), r + 1, Colour::hex(kBevelDark));
-        canvas.fillCircle(cx, face.cy(), r, isOn(f.look) ? Colour::hex(kLedOn) : Colour::hex(kLedOff));
-        face.x += 2 * r + 6;
-        face.w -= 2 * r + 6;
+        const Colour lit = isOn(f.look) ? Colour::hex(kAccentText) : Colour::hex(kLedOff).mixed(Colour::hex(kRecess), 0.3);
+        canvas.fillCircle(cx, face.cy(), r, lit);
+        if (isOn(f.look))
+            canvas.fillCircle(cx - r * 0.3, face.cy() - r * 0.3, r * 0.35, Colour::hex(kAccent).lighter(0.5));
+        face.x += 2 * r + 10;
+        face.w -= 2 * r + 10;
     }
     return drawContent(canvas, art, face, f.look, ink, error);
 }
@@ -243,18 +246,23 @@ bool paintIcon(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std::s
     Box box;
     if (!faceBox(art, f, 0, box, error))
         return false;
-    Colour ink = f.look == Look::Normal ? Colour::hex(kTextDim) : inkOf(f.look);
-    if (isOn(f.look) || isPressed(f.look))
-        ink = Colour::hex(kAccent);
-    if (art.has("colour") && f.look != Look::Disabled) {
-        Colour given;
-        if (!art.colour("colour", given, error))
-            return false;
-        ink = f.look == Look::Hover ? given.lighter(0.25) : isPressed(f.look) ? given.darker(0.15) : given;
-    }
-    if (art.has("oncolour") && isOn(f.look) && !art.colour("oncolour", ink, error))
+    // Off looks in the icon's own colour (dim unless given), on looks in the
+    // accent; hovering lightens, pressing darkens and moves the icon down.
+    Colour ink = Colour::hex(kTextDim);
+    if (!art.colour("colour", ink, error))
         return false;
-    const std::string name = art.get("name", art.text());
+    if (isOn(f.look)) {
+        ink = Colour::hex(kAccent);
+        if (!art.colour("oncolour", ink, error))
+            return false;
+    }
+    if (isHover(f.look))
+        ink = ink.luminance() < 0.05 ? ink.lighter(0.35) : ink.lighter(0.3);
+    else if (isPressed(f.look))
+        ink = (f.look == Look::Pressed && !art.has("colour")) ? Colour::hex(kAccent) : ink.darker(0.2);
+    else if (f.look == Look::Disabled)
+        ink = Colour::hex(kTextDisabled);
+    const std::string name = isOn(f.look) && art.has("onname") ? art.get("onname") : art.get("name", art.text());
     const double scale = art.number("scale", 0.8);
     Box square = box.square();
     square = square.inset(square.w * (1 - scale) / 2);
@@ -283,7 +291,9 @@ bool paintKnob(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std::s
     // The arc: 270 degrees from lower left through the top to lower right.
     const double sweep = art.number("sweep", 270) * M_PI / 180;
     const double start = M_PI / 2 + (2 * M_PI - sweep) / 2;
-    const double angle = art.flag("endless") ? start + value * 2 * M_PI : start + value * sweep;
+    // An endless knob turns a whole circle over its frames, the last one a
+    // step short of the first.
+    const double angle = art.flag("endless") ? start + 2 * M_PI * f.index / std::max(1, f.count) : start + value * sweep;
     const double cx = box.cx();
     const double cy = box.cy();
     const double ringR = side * 0.44;
@@ -630,17 +640,26 @@ bool paintSpinner(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std
     Colour ink = Colour::hex(kAccent);
     if (!art.colour("colour", ink, error))
         return false;
-    const Box box = Box {0, 0, f.width, f.height}.square().inset(1);
-    const int dots = 8;
-    for (int i = 0; i < dots; ++i) {
-        const double a = 2 * M_PI * i / dots - M_PI / 2;
-        // The head of the turning tail is at this frame's step.
-        const int behind = ((f.index * dots / std::max(1, f.count)) - i + dots) % dots;
-        const double alpha = 1.0 - behind / double(dots) * 0.85;
-        const double r = box.w * 0.36;
-        canvas.fillCircle(box.cx() + r * std::cos(a), box.cy() + r * std::sin(a), std::max(1.0, box.w * 0.09),
-                          ink.withAlpha(alpha));
+    canvas.clear();
+    const Box box = Box {0, 0, f.width, f.height}.square().inset(art.number("margin", 1));
+    // A comet that goes round once over the frames: its head at this
+    // frame's angle, its tail fading behind it.
+    const double head = -M_PI / 2 + 2 * M_PI * f.index / std::max(1, f.count);
+    const double r = box.w * 0.36;
+    const double width = std::max(1.5, box.w * 0.14);
+    cairo_t* cr = canvas.cr();
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    const int steps = 24;
+    for (int i = 0; i < steps; ++i) {
+        const double a0 = head - 1.5 * M_PI * (i + 1) / steps;
+        const double a1 = head - 1.5 * M_PI * i / steps;
+        cairo_new_path(cr);
+        cairo_arc(cr, box.cx(), box.cy(), r, a0, a1);
+        canvas.setColour(ink.withAlpha(ink.alpha * (1.0 - double(i) / steps)));
+        cairo_set_line_width(cr, width * (1.0 - 0.5 * i / steps));
+        cairo_stroke(cr);
     }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     return true;
 }
 

@@ -141,7 +141,7 @@ bool paintBackdrop(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, st
                     return false;
                 }
                 TextStyle style;
-                style.bold = true;
+                style.bold = key == "title" || art.flag("boldlabels");
                 style.size = key == "title" ? art.number("titlesize", 13) : art.number("labelsize", 10);
                 style.colour = key == "title" ? Colour::hex(kText) : Colour::hex(kTextDim);
                 if (key == "link")
@@ -292,18 +292,36 @@ bool paintSurface(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std
         // A hollow field is the frame of a text drawn below it.
         if (!art.flag("hollow"))
             canvas.fillRounded(b, radius, Colour::hex(kRecess));
-        const Colour edge = isOn(f.look) ? Colour::hex(kAccent)
-                            : isHover(f.look) ? Colour::hex(kAccentDim)
-                                              : Colour::hex(kSeparator);
+        const Colour edge = f.look == Look::OnHover ? Colour::hex(kAccent).lighter(0.3)
+                            : isOn(f.look)          ? Colour::hex(kAccent)
+                            : isHover(f.look)       ? Colour::hex(kAccentDim)
+                                                    : Colour::hex(kSeparator);
         canvas.strokeRounded(b, radius, edge, isOn(f.look) ? 1.5 : 1.0);
     } else if (kind == "display") {
         canvas.clear();
         displayFace(canvas, b.inset(1), radius);
         if (isPressed(f.look) || isOn(f.look))
             canvas.strokeRounded(b.inset(1), radius, Colour::hex(kDisplayText, 0.6), 1.5);
+        if (art.flag("loading") || (art.flag("fade") && f.count > 1)) {
+            // The loading bar's light bands, which fade out over the frames of
+            // the finished animation (the last frame is the calm display).
+            const double strength = art.flag("loading") ? 1.0 : 1.0 - double(f.index) / (f.count - 1);
+            cairo_t* cr = canvas.cr();
+            cairo_save(cr);
+            canvas.roundedPath(b.inset(1), radius);
+            cairo_clip(cr);
+            for (double x = -f.height; x < f.width; x += 10)
+                canvas.line(x, f.height, x + f.height, 0, Colour::hex(0xffffff, 0.16 * strength), 4);
+            cairo_restore(cr);
+        }
     } else if (kind == "plate") {
         canvas.clear();
         plateFace(canvas, b.inset(0, 0.5), radius);
+        if (isOn(f.look)) {
+            // A selected plate: lit in the accent's warm light.
+            canvas.fillRounded(b.inset(1, 1.5), std::max(0.0, radius - 1), Colour::hex(kAccent, 0.35));
+            canvas.strokeRounded(b.inset(0, 0.5), radius, Colour::hex(kAccent).darker(0.2), 1.5);
+        }
     }
     // A text on the surface: "text" colour by surface.
     if (!art.text().empty()) {
@@ -603,6 +621,17 @@ bool paintMarker(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std:
             canvas.fillRounded({(f.width - w) / 2, 0, w, f.height}, 0, colour);
         else
             canvas.fillRounded({0, (f.height - w) / 2, f.width, w}, 0, colour);
+    } else if (style == "fade") {
+        // A rule that fades out towards both ends.
+        cairo_pattern_t* g = vertical ? cairo_pattern_create_linear(0, 0, 0, f.height)
+                                      : cairo_pattern_create_linear(0, 0, f.width, 0);
+        cairo_pattern_add_color_stop_rgba(g, 0, colour.red, colour.green, colour.blue, 0);
+        cairo_pattern_add_color_stop_rgba(g, 0.5, colour.red, colour.green, colour.blue, colour.alpha);
+        cairo_pattern_add_color_stop_rgba(g, 1, colour.red, colour.green, colour.blue, 0);
+        cairo_rectangle(cr, 0, 0, f.width, f.height);
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
     } else if (style == "dashed") {
         for (double at = 0; at < (vertical ? f.height : f.width); at += 4) {
             if (vertical)

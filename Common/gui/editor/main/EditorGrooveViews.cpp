@@ -100,7 +100,9 @@ void Mrv2MainEditor::serveSettingsWindow()
         settingsWindow = new MRV2SettingsView(grooveServices.get(), instrument,
                                               CRect(0, 0, background->getWidth(), background->getHeight()), frame,
                                               background, settingsTab);
-        settingsWindow->setTransparency(true);
+        // Its picture is drawn: the parts of it that are see-through (or
+        // dimmed) show the editor below.
+        settingsWindow->setTransparency(false);
         frame->addView(settingsWindow);
     }
     if (settingsWindow == nullptr)

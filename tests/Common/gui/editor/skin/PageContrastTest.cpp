@@ -137,11 +137,13 @@ TEST_F(EditorInProductSkin, ThePagesTextsStandOutFromTheirPictures)
 TEST_F(EditorInProductSkin, TheSettingsWindowsTextsStandOutOnEveryTab)
 {
     std::string poor;
+    editor()->requestSettings(0);
+    idle(10);
+    MRV2SettingsView* settings = editor()->getSettingsWindow();
+    ASSERT_NE(settings, nullptr);
     for (int32_t tab = 0; tab < 5; ++tab) {
-        editor()->requestSettings(tab);
-        idle(10);
-        MRV2SettingsView* settings = editor()->getSettingsWindow();
-        ASSERT_NE(settings, nullptr) << tab;
+        // The tab buttons: 85 px wide, 3 px apart from x = 247, in the row at y 192.
+        click(247 + 88 * tab + 42, 204);
         poor += poorTexts("settings_" + std::to_string(tab), settings);
     }
     EXPECT_EQ(poor, "");
