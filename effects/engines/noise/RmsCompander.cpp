@@ -1,6 +1,7 @@
 #include "RmsCompander.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace noise {
 

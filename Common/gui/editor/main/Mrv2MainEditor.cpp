@@ -4,6 +4,7 @@
 #include "KnockseekPanel.h"
 #include "KnockseekPanelHost.h"
 #include "BlockEditing.h"
+#include "PresetBuilderHost.h"
 #include "RhythmEngineLink.h"
 
 #include <algorithm>

@@ -2,6 +2,10 @@
 // tempo window opens, what typing does to the engine's tempo, the note values
 // offered per denominator, the level sliders and the audition; screenshots of
 // both dialogs.
+// GoogleTest before the X11 headers that the probes bring: X11 defines a
+// macro None, which would replace GoogleTest's own type of that name.
+#include <gtest/gtest.h>
+
 #include "DisplayPlacement.h"
 #include "HostFrameSupport.h"
 #include "HostWindow.h"
@@ -11,8 +15,6 @@
 #include "WxProbe.h"
 #include "XServer.h"
 #include "solohost.h"
-
-#include <gtest/gtest.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
