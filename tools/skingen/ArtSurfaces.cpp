@@ -240,6 +240,10 @@ bool paintBackdrop(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, st
         canvas.strokeRounded(all, outerRadius, Colour::hex(kBevelDark), kStroke);
         canvas.strokeRounded(all.inset(1), std::max(0.0, outerRadius - 1), Colour::hex(kSeparator), kStroke);
     }
+    if (art.flag("edge")) {
+        // A mode over the whole window (tapping): an accent rim along its edge.
+        canvas.strokeRounded(all.inset(1), kRadiusPanel, Colour::hex(kAccent, 0.85), 2);
+    }
     if (art.flag("accentedge")) {
         // A selected strip: lit along its top and edged in the accent.
         canvas.fillRounded({3, 1, f.width - 6, 2}, 1, Colour::hex(kAccent));
