@@ -518,7 +518,9 @@ bool paintBlock(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std::
         return false;
     std::string look = art.get("look", "normal");
     const std::string piece = art.get("piece", "whole");
-    const double r = kRadiusSmall + 1;
+    // The view stretches the picture by nine parts with 3 px sides: the
+    // rounding stays inside them.
+    const double r = kRadiusSmall;
     Box b {0.5, 0.5, f.width - 1, f.height - 1};
     Box shape = b;
     if (piece == "start")

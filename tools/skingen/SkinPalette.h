@@ -35,17 +35,19 @@ inline constexpr uint32_t kPlate = 0xd9d5cc;         // scribble plate: near-bla
 inline constexpr uint32_t kPlateText = 0x0a0a0a;
 inline constexpr uint32_t kPaper = 0xdcd9d2;         // the body of the dialogs whose views write in dark grey ink
 
-inline constexpr uint32_t kMeterLow = 0x4cc76a;      // meter segments: green up to -12 dBFS
-inline constexpr uint32_t kMeterMid = 0xf2b33d;      // amber up to -3 dBFS
+inline constexpr uint32_t kMeterLow = 0x4cc76a;      // meter segments: green over the lower 72 % of a meter,
+inline constexpr uint32_t kMeterMid = 0xf2b33d;      // amber up to 90 %,
 inline constexpr uint32_t kMeterHigh = 0xe5484d;     // red above
 inline constexpr uint32_t kLedOn = 0x5be37c;         // activity lamps lit
 inline constexpr uint32_t kLedOff = 0x1f3526;        // activity lamps dark
 inline constexpr uint32_t kWarning = 0xe5484d;       // error signs, record
 
-// Song block part types, one colour each, in the order of the song blocks'
-// numbered images.
+// Song part types, one colour each, by type: 0 Intro grey, 1 Verse blue,
+// 2 Bridge green, 3 Pre Chorus yellow, 4 Chorus purple, 5 Outro dark blue,
+// 6 Fill orange, 7 Ending red (the colours the song structures' icons name).
+// Song block image 600 + type + 8 x look takes its type's colour.
 inline constexpr uint32_t kPartColours[8] = {
-    0x4f8fd6, 0x53b37a, 0x9a7fd1, 0xe0894a, 0xd35f8d, 0xd9c24a, 0x5ab8c4, 0x8a929c,
+    0x8a929c, 0x4f8fd6, 0x53b37a, 0xd9c24a, 0x9a7fd1, 0x4a5fc0, 0xe0894a, 0xd35f5f,
 };
 
 // Measures in pixels.
