@@ -257,6 +257,11 @@ bool paintSurface(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std
     const std::string& kind = art.painter();
     Box b {0, 0, f.width, f.height};
     b = b.inset(art.number("margin", 0));
+    if (art.has("box")) {
+        double unused = 0;
+        if (!boxOf("box", art.get("box"), b, unused, error))
+            return false;
+    }
     // A piece of a three-piece bar: the shape goes on past the cut edges.
     const std::string piece = art.get("piece", "whole");
     const double over = 12;
