@@ -51,6 +51,7 @@ bool paintCursor(ArtCanvas&, const ArtWords&, const FrameArt&, std::string&);
 bool paintKey(ArtCanvas&, const ArtWords&, const FrameArt&, std::string&);
 bool paintPad(ArtCanvas&, const ArtWords&, const FrameArt&, std::string&);
 bool paintTint(ArtCanvas&, const ArtWords&, const FrameArt&, std::string&);
+bool paintSign(ArtCanvas&, const ArtWords&, const FrameArt&, std::string&);
 bool paintClear(ArtCanvas&, const ArtWords&, const FrameArt&, std::string&);
 bool paintSpinner(ArtCanvas&, const ArtWords&, const FrameArt&, std::string&);
 

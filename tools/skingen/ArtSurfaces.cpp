@@ -724,6 +724,52 @@ bool paintText(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std::s
     return true;
 }
 
+bool paintSign(ArtCanvas& canvas, const ArtWords& art, const FrameArt&, std::string& error)
+{
+    // A sign over the kit: a pill with its caption and a stem to the point
+    // where it points at its drum ("anchor=x,y"), a dot at the point.
+    canvas.clear();
+    std::vector<double> a;
+    std::vector<double> p;
+    if (!ArtWords::numbers(art.get("anchor", "0,0"), a) || a.size() != 2 || !ArtWords::numbers(art.get("pill", "0,0,1,1"), p)
+        || p.size() != 4) {
+        error = "a sign takes anchor=x,y and pill=x,y,w,h";
+        return false;
+    }
+    const Box pill {p[0], p[1], p[2], p[3]};
+    const std::string state = art.get("state", "normal");
+    Colour fill = Colour::hex(kAccent);
+    Colour ink = Colour::hex(kAccentText);
+    if (state == "disabled") {
+        fill = Colour::hex(kPanelRaised);
+        ink = Colour::hex(kTextDisabled);
+    } else if (state == "hover") {
+        fill = Colour::hex(kAccent).lighter(0.25);
+    }
+    const double stemX = a[0];
+    const double from = a[1] < pill.y ? pill.y : pill.bottom();
+    canvas.line(stemX, from, stemX, a[1], Colour::hex(kBevelDark, 0.8), 4);
+    canvas.line(stemX, from, stemX, a[1], fill, 2);
+    canvas.fillCircle(stemX, a[1], 3.5, Colour::hex(kBevelDark, 0.8));
+    canvas.fillCircle(stemX, a[1], 2.5, fill);
+    canvas.fillRounded(pill.moved(0, 1), pill.h / 2, Colour::hex(kBevelDark, 0.6));
+    canvas.fillRoundedGradient(pill, pill.h / 2, fill.lighter(0.12), fill.darker(0.12));
+    canvas.strokeRounded(pill, pill.h / 2, fill.darker(0.45));
+    if (state == "hover")
+        canvas.strokeRounded(pill.inset(-1), pill.h / 2 + 1, Colour::hex(kText, 0.8), 1.5);
+    TextStyle style;
+    style.size = art.number("size", 11);
+    style.bold = true;
+    style.colour = ink;
+    Box text = pill.inset(pill.h / 2, 0);
+    text.w -= art.number("room", 0);   // room at the right for the sign's menu button
+    if (!canvas.text(art.text(), text, style)) {
+        error = "the sign's caption does not fit";
+        return false;
+    }
+    return true;
+}
+
 bool paintTint(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std::string& error)
 {
     Colour colour = Colour::hex(kBackdrop, 0.6);

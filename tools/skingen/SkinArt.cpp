@@ -78,7 +78,7 @@ constexpr PainterName kPainters[] = {
     {"bar", paintBar},           {"scroll", paintScroll},   {"row", paintRow},         {"block", paintBlock},
     {"note", paintNote},         {"marker", paintMarker},   {"text", paintText},       {"cursor", paintCursor},
     {"key", paintKey},           {"pad", paintPad},         {"tint", paintTint},       {"clear", paintClear},
-    {"spinner", paintSpinner},
+    {"spinner", paintSpinner}, {"sign", paintSign},
 };
 
 }  // namespace

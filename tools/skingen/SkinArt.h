@@ -30,6 +30,7 @@
 //   cursor     a pointer with a hot spot (black is transparent)
 //   key        a keyboard key
 //   pad        a drum pad or a pad's selection or colour chip
+//   sign       a pill over the kit with a stem to the drum it points at
 //   tint       a translucent overlay
 //   clear      nothing: fully transparent
 //   test       a picture only the widget kit's own tests draw; not in the
