@@ -611,7 +611,12 @@ void Gorvik::process(float** inputs, float** outputs, int32_t frames)
 
 int32_t Gorvik::transportPlaying(int32_t mode, int32_t* supported)
 {
-    blockTimeInfo = getTimeInfo(0);
+    // Once per block, with every field the block's readers take from it (the
+    // song sequencer, the groove player, the metronome): hosts fill only
+    // what the filter asks for (Ardour leaves position, tempo and meter out
+    // of an answer to filter 0).
+    blockTimeInfo = getTimeInfo(kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid
+                                | kVstTimeSigValid | kVstClockValid);
     if (!blockTimeInfo) {
         if (supported)
             *supported = 0;

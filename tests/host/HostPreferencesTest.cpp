@@ -117,7 +117,7 @@ TEST_F(Devices, AFirstRunKeepsWhatInitialisationFound)
     EXPECT_EQ(audio().getDeviceTypeName(), "Windows Audio");
     EXPECT_EQ(audio().getOutputDeviceName(), "Speakers");
     EXPECT_EQ(opened("Windows Audio"), std::vector<int>{512}) << "not opened a second time";
-    EXPECT_EQ(frame->getBufferSize(), 256);
+    EXPECT_EQ(frame->getBufferSize(), 512) << "the block size the device found runs at";
     EXPECT_TRUE(audio().isRouteEnabled(0));
     EXPECT_TRUE(audio().isRouteEnabled(1));
     EXPECT_FALSE(audio().isRouteEnabled(2));

@@ -369,8 +369,10 @@ def main():
 
     for (kind, path, _), error, _ in failures:
         print(f"{kind} does not compile on its own: {os.path.relpath(path, root)}\n    {error}")
-    for header in unowned:
-        print(f"header that no built target reads (not checked): {os.path.relpath(header, root)}")
+    if unowned:
+        shown = ", ".join(os.path.relpath(h, root) for h in unowned[:4])
+        more = f" and {len(unowned) - 4} more" if len(unowned) > 4 else ""
+        print(f"not checked, since no target of these builds reads them: {len(unowned)} headers ({shown}{more})")
     if args.timings:
         for seconds, path in sorted(timings, reverse=True)[:args.timings]:
             print(f"{seconds:7.2f} s  {os.path.relpath(path, root)}")

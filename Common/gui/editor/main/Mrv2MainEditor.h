@@ -58,6 +58,7 @@ class LibraryVersionSource;
 class MidiDrumContainer;
 class SQLMidiDataProvider;
 class StringList;
+struct LibraryRefusal;
 class MRV2FileSelector;
 class PathTree;
 class RemoveFileDialog;
@@ -582,6 +583,7 @@ public:
     static constexpr uint32_t kMidiOutLampHold = 1000;     // ms
     static constexpr uint32_t kNotLoadedFlash = 200;       // ms of the not-loaded fade
     static constexpr size_t kScanTextLimit = 38;           // characters of a scan text shown
+    static constexpr size_t kAlertLineLimit = 50;          // characters of a line in the alert
     // The editor's millisecond clock (the frame's ticks unless replaced).
     virtual uint32_t clock() { return currentTicks(); }
     // A scan text as the progress page shows it.
@@ -608,6 +610,8 @@ public:
     bool wasUpdatePromptShown() const { return updatePromptShown; }
     // The alert for the libraries that need a newer program, empty when none does.
     std::string excludedLibrariesText() const;
+    // The alert of library folders the scan refused; empty for none.
+    static std::string refusedLibrariesText(const std::vector<LibraryRefusal>& refused);
     static constexpr int32_t kMemoryRetryTag = 173;
     void requestProjectOpen() { projectOpenRequested = true; }
     void requestFrameRedraw() { frameRedrawRequested = true; }
