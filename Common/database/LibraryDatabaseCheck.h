@@ -48,6 +48,11 @@ LibraryDatabaseCheck inspectGrooveSchema(sqlite3* db, const std::string& schema,
 LibraryDatabaseCheck inspectSchema(sqlite3* db, const std::string& schema, const DatabaseShape& shape,
                                    const std::string* expectedLibraryPath);
 
+// "PRAGMA quick_check" of the schema named schema of an open handle: fit
+// when it answers "ok". The merge checks an attached file so, after it is
+// attached, rather than the file at a path that may have changed since.
+LibraryDatabaseCheck checkSchemaIntegrity(sqlite3* db, const std::string& schema);
+
 // Opens the file alone, read-only and hardened, bounds its statements,
 // requires "PRAGMA quick_check" = "ok", then inspectSchema.
 LibraryDatabaseCheck checkDatabaseFile(const std::string& path, const DatabaseShape& shape,

@@ -1,5 +1,5 @@
 // marovia-install [--plugin Marovia.so] [--vst-folder DIR] [--standalone Marovia64]
-//                 [--aax Marovia.aaxplugin] [--rebuild-kit]
+//                 [--aax Marovia.aaxplugin] [--rebuild-kit] [--rebuild-grooves]
 //
 // Makes both deliverables play the default kit for this user, with no hand
 // edits and no development switch, with one key and one kit:
@@ -20,8 +20,10 @@
 //      kit is the library the instrument selects, and writes the machine
 //      settings the standalone program finds the plug-in by ("PlugPath64",
 //      "ResourcePath") into the user's own copy of the machine's settings (a
-//      per-user install changes nothing other users read).
-// Running it again keeps the key and the kit and signs again. It always works
+//      per-user install changes nothing other users read);
+//   7. builds the default groove library (GrooveLibraryInstall.h) unless it
+//      is there, and sets the MIDI library folder ("MidiPath").
+// Running it again keeps the key, the kit and the grooves and signs again. It always works
 // on the user's real settings: a MAROVIA_REGISTRY_DIR of a development shell
 // is ignored, so that the DAW and the standalone program see what it wrote.
 #include <cstdio>
@@ -37,6 +39,7 @@
 #include <unistd.h>
 
 #include "DefaultKit.h"
+#include "GrooveLibraryInstall.h"
 #include "LibraryManifest.h"
 #include "LibrarySignature.h"
 #include "Log.h"
@@ -51,7 +54,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: marovia-install [--plugin Marovia.so] [--vst-folder DIR] [--standalone Marovia64]\n"
-    "                       [--aax Marovia.aaxplugin] [--rebuild-kit]\n";
+    "                       [--aax Marovia.aaxplugin] [--rebuild-kit] [--rebuild-grooves]\n";
 constexpr const char* kPrivateKeyName = "library-signing-key.pem";
 constexpr const char* kLegacyKey = "SOFTWARE/Brantwick/Grandelle/Marovia";
 // The standalone program's key of machine settings.
@@ -69,6 +72,7 @@ struct Options
     std::string aaxBundle = MAROVIA_AAX_BUNDLE_PATH;
     std::string vstFolder;
     bool rebuildKit = false;
+    bool rebuildGrooves = false;
 };
 
 int fail(const std::string& message)
@@ -448,6 +452,8 @@ int main(int argc, char** argv)
             options.aaxBundle = argv[++i];
         else if (arg == "--rebuild-kit")
             options.rebuildKit = true;
+        else if (arg == "--rebuild-grooves")
+            options.rebuildGrooves = true;
         else if (arg == "-h" || arg == "--help") {
             std::printf("%s", kUsage);
             return 0;
@@ -477,6 +483,8 @@ int main(int argc, char** argv)
     if (!installDefaultKit(data, options.rebuildKit, why) || !signKitWithUsersKey(kit, settings, why)
         || !writeSettings(data, options.vstFolder, settings, why))
         return fail(why);
+    if (!grooveinstall::installGrooveLibraryStep(data.string(), options.rebuildGrooves))
+        return 1;
     scanForArdour((fs::path(options.vstFolder) / "Marovia.so").string());
     std::printf("Load Marovia.so in your VST2 host, or start Marovia64: both play the default kit.\n");
     return 0;

@@ -20,7 +20,6 @@
 #include "BitmapCache.h"
 #include "BlockAmountChanger.h"
 #include "BlockWorkCopies.h"
-#include "GridRhythmStandIn.h"
 #include "CRect.h"
 #include "EditorDatabase.h"
 #include "ChangerThreads.h"
@@ -165,6 +164,8 @@ public:
         kTagLibraryAbout = 75,
         kTagKitPresets = 106,
         kTagUserPresets = 41,
+        kTagUserPresetList = 42,
+        kTagUserPresetSaved = 43,
         kTagMasterVolume = 107,
         kTagPreviousPreset = 134,
         kTagNextPreset = 135,
@@ -268,6 +269,10 @@ public:
     // The same with a format and its values.
     void showAlertFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
     const std::string& getLastAlert() const { return lastAlert; }
+    // What a More/Less change says when the block's meter has no rhythm network.
+    static constexpr const char* kNoRhythmNetworkAlert =
+        "More and Less need the rhythm network of the block's time signature, which is not available. "
+        "The block is unchanged.";
 
     // --- pages ---------------------------------------------------------------------------
     // Closed window: remembered and shown at the next opening.
@@ -813,6 +818,8 @@ public:
     // The folders the provider limits its queries to: the browser's selected
     // paths (with "Conveniences", on the browser page) in portable form, else "/".
     std::vector<std::string> searchScopePaths();
+    // The periodic update hands the scope to the provider's bridge when it changed.
+    void serveSearchScope();
     void confirmRemoveFromDatabase();
     // The answer kTagRemoveConfirmed: the selected result rows (those selected
     // together, else the selected one) leave the groove database.
@@ -1269,6 +1276,7 @@ private:
     bool soundPromptRequested = false;
     std::unique_ptr<DialogEditorCalls> dialogCalls;   // what the notices ask of this editor
     std::unique_ptr<class PresetFrontLock> kitMenuLock;   // the "User Kits" menu loads under it
+    std::unique_ptr<class PresetMenuSettings> userPresetSettings;   // the "User Presets" menu's routing setting
     void servePresetMenus();
     void serveDatabaseLock();
     DialogEditorCalls* notices();
@@ -1363,6 +1371,7 @@ private:
     bool libraryExportRunning = false;   // the export-in-progress mark the browser reads
     bool databaseChanged = false;
     std::string lastAlert;
+    std::vector<std::string> publishedSearchScope;   // what the provider's bridge last got
 
     // Changer threads (GUI thread owns them; see ChangerThreads.h).
     std::unique_ptr<AmountChangerThread> amountThread;
@@ -1375,7 +1384,6 @@ private:
     BlockWorkCopies velocityCopies;
     BlockAmountChanger::Context amountContext;
     std::vector<int32_t> velocityPieces;
-    GridRhythmStandIn rhythmStandIn;
     class PieceSelection* kitPieceSelection = nullptr;
     double amountReference = 0.5;
     int32_t changedBlocksTaken = 0;
@@ -1385,8 +1393,11 @@ private:
     bool changerSignRefresh = false;
     std::vector<MidiDrumContainer*> selectedSongBlocks() const;
     void swapInChangedBlocks(BlockWorkCopies& copies);
-    // What a More/Less change is computed with (engine, pieces, reference, variations).
+    // What a More/Less change is computed with (engine, pieces, reference,
+    // variations); no engine when the blocks' meter has no rhythm network.
     BlockAmountChanger::Context amountChangerContext();
+    // Whether a change of piece index (-1 every piece) reaches a drum, which needs the engine.
+    static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
     std::unique_ptr<BlockEditing> blockEdits;
     // The rhythm engines: the amount thread's, and the GUI's for the room test.
     RhythmEngineLink& amountRhythm();

@@ -3,6 +3,8 @@
 // fixed order, without blocking. Periods compare unsigned differences, so a
 // stored time ahead of the clock (a wrapped counter) fires too.
 #include "Mrv2MainEditor.h"
+
+#include "EditorProviderBridge.h"
 #include "EditorTagEditing.h"
 #include "BlockEditing.h"
 #include "KitPieces.h"
@@ -159,6 +161,21 @@ bool Mrv2MainEditor::isUserHoldingView() const
     return frame && (frame->getMouseDownView() != nullptr || isDraggingOut());
 }
 
+void Mrv2MainEditor::serveSearchScope()
+{
+    EditorProviderBridge* bridge = database ? database->providerBridge() : nullptr;
+    if (!bridge)
+        return;
+    // "/" is the whole database: the provider searches without a restriction.
+    std::vector<std::string> scope = searchScopePaths();
+    if (scope.size() == 1 && scope.front() == "/")
+        scope.clear();
+    if (scope == publishedSearchScope)
+        return;
+    publishedSearchScope = scope;
+    bridge->setFolderRestriction(std::move(scope));
+}
+
 void Mrv2MainEditor::periodicUpdate()
 {
     if (idleBusy)
@@ -170,6 +187,7 @@ void Mrv2MainEditor::periodicUpdate()
     serveInsertProgress();
     serveSongwrightAvailability();
     serveIntensitySort();
+    serveSearchScope();
     // Changer results, then the deferred actions with the trigger timers
     // between the first and the second.
     collectChangerThreads();
