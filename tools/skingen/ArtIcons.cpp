@@ -270,6 +270,11 @@ const std::map<std::string, IconFn>& icons()
              p.lineSeg(0.51, 0.72, 0.51, 0.42, 0.8);
          }},
         {"search", [](Pen& p) { p.magnifier(0.42, 0.42, 0.28); }},
+        {"filter",
+         [](Pen& p) {
+             p.triangle(0.12, 0.18, 0.88, 0.18, 0.5, 0.6);
+             p.lineSeg(0.5, 0.55, 0.5, 0.88, 2.2);
+         }},
         {"close",
          [](Pen& p) {
              p.lineSeg(0.2, 0.2, 0.8, 0.8, 1.3);

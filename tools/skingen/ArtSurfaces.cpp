@@ -347,12 +347,15 @@ bool paintSurface(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std
             return false;
         }
     }
-    // An icon at the right: "icon=" (a drop-down arrow on a menu, say).
+    // An icon at the right: "icon=" (a drop-down arrow on a menu, say), or
+    // at the left with "iconat=left" (where a view puts a control over the
+    // rest of the surface).
     const std::string icon = art.get("icon");
     if (!icon.empty()) {
         const double side = std::min(b.h * 0.5, 12.0);
         const Colour ink = kind == "display" ? Colour::hex(kDisplayText) : Colour::hex(kTextDim);
-        if (!drawIcon(canvas, icon, {b.right() - side - 6, b.cy() - side / 2, side, side}, ink)) {
+        const double left = art.get("iconat") == "left" ? b.x + 4 : b.right() - side - 6;
+        if (!drawIcon(canvas, icon, {left, b.cy() - side / 2, side, side}, ink)) {
             error = "unknown icon '" + icon + "'";
             return false;
         }
@@ -362,7 +365,18 @@ bool paintSurface(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std
 
 bool paintBar(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std::string& error)
 {
-    const Box b {0, 0, f.width, f.height};
+    Box b {0, 0, f.width, f.height};
+    // band=Y,H: the bar fills only rows Y to Y + H of its image, the rest
+    // see-through (a value strip that its view places over a label).
+    if (art.has("band")) {
+        std::vector<double> band;
+        if (!ArtWords::numbers(art.get("band"), band) || band.size() != 2 || band[1] <= 0) {
+            error = "band takes Y,H";
+            return false;
+        }
+        canvas.clear();
+        b = {0, band[0], f.width, band[1]};
+    }
     const std::string part = art.get("part", "fill");
     const bool vertical = f.height > f.width * 1.5;
     if (part == "bed") {
