@@ -555,7 +555,7 @@ bool paintBlock(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std::
     const bool selected = look == "selected" || look == "selectedmuted";
     const bool dimmed = look == "dimmed" || look == "dimmedmuted";
     Colour top = part.lighter(0.08);
-    Colour bottom = part.darker(0.28);
+    Colour bottom = part.darker(0.12);   // the views write their labels in dark grey (30)
     if (selected) {
         // A selected block is lit: light body, dark label text on it.
         top = part.lighter(0.62);
@@ -582,7 +582,8 @@ bool paintBlock(ArtCanvas& canvas, const ArtWords& art, const FrameArt& f, std::
     canvas.roundedPath(shape, r);
     cairo_clip(cr);
     if (foot > 0)
-        canvas.fillRounded({shape.x, b.bottom() - foot, shape.w, foot}, 0, Colour::hex(0x000000, selected ? 0.08 : 0.22));
+        canvas.fillRounded({shape.x, b.bottom() - foot, shape.w, foot}, 0,
+                           selected ? Colour::hex(0x000000, 0.08) : Colour::hex(0xffffff, 0.2));
     if (head > 0)
         canvas.fillRounded({shape.x, b.y, shape.w, head}, 0, Colour::hex(0xffffff, 0.08));
     if (muted) {
@@ -755,8 +756,10 @@ bool paintSign(ArtCanvas& canvas, const ArtWords& art, const FrameArt&, std::str
     Colour fill = Colour::hex(kAccent);
     Colour ink = Colour::hex(kAccentText);
     if (state == "disabled") {
+        // Switched off, not out of reach: a graphite pill whose caption
+        // still reads (its power button turns it on).
         fill = Colour::hex(kPanelRaised);
-        ink = Colour::hex(kTextDisabled);
+        ink = Colour::hex(kTextDim);
     } else if (state == "hover") {
         fill = Colour::hex(kAccent).lighter(0.25);
     }

@@ -45,9 +45,11 @@ inline constexpr uint32_t kWarning = 0xe5484d;       // error signs, record
 // Song part types, one colour each, by type: 0 Intro grey, 1 Verse blue,
 // 2 Bridge green, 3 Pre Chorus yellow, 4 Chorus purple, 5 Outro dark blue,
 // 6 Fill orange, 7 Ending red (the colours the song structures' icons name).
+// Each is light enough that the views' dark grey labels (30, 30, 30) read at
+// 4.5:1 on the block's header and foot.
 // Song block image 600 + type + 8 x look takes its type's colour.
 inline constexpr uint32_t kPartColours[8] = {
-    0x8a929c, 0x4f8fd6, 0x53b37a, 0xd9c24a, 0x9a7fd1, 0x4a5fc0, 0xe0894a, 0xd35f5f,
+    0x8a929c, 0x4f8fd6, 0x53b37a, 0xd9c24a, 0x9a7fd1, 0x6f80dc, 0xe0894a, 0xd35f5f,
 };
 
 // Measures in pixels.

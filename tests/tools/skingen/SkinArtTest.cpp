@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <tuple>
@@ -147,6 +149,45 @@ TEST(ProductSkin, EveryCaptionFitsItsImage)
         }
     }
     EXPECT_GT(captions, 50);
+}
+
+// The song view writes a block's labels in dark grey (30, 30, 30) on its
+// header and foot; on every part type's block, normal and selected, they
+// keep 4.5:1 (WCAG 2) against each opaque pixel of those bands.
+TEST(ProductSkin, SongBlockLabelsReadOnEveryPartType)
+{
+    const auto luminance = [](double r, double g, double b) {
+        const auto linear = [](double c) {
+            c /= 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    const double ink = luminance(30, 30, 30);
+    const skingen::SkinTable table = productTable();
+    const skingen::ArtPainter painter(kitFonts());
+    int blocks = 0;
+    for (const skingen::SkinRow& row : table.rows) {
+        const int number = std::atoi(row.resource.c_str());
+        if (row.resource != std::to_string(number) || number < 600 || number > 615)
+            continue;   // images 600 to 607 normal, 608 to 615 selected
+        std::vector<skingen::Rgba> pixels;
+        std::string error;
+        ASSERT_TRUE(painter.paint(row, pixels, error)) << error;
+        ++blocks;
+        double worst = 21.0;
+        for (int y = 0; y < row.height; ++y) {
+            const bool band = (y >= 4 && y <= 16) || (y >= row.height - 12 && y <= row.height - 4);
+            for (int x = 6; band && x < row.width - 6; ++x) {
+                const skingen::Rgba& p = pixels[size_t(y) * size_t(row.width) + size_t(x)];
+                if (p.alpha < 255)
+                    continue;
+                worst = std::min(worst, (luminance(p.red, p.green, p.blue) + 0.05) / (ink + 0.05));
+            }
+        }
+        EXPECT_GE(worst, 4.5) << "block image " << row.resource;
+    }
+    EXPECT_EQ(blocks, 16);
 }
 
 TEST(ProductSkin, MistakesOfTheArtAreReportedWithTheirRows)
