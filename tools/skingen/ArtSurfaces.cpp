@@ -780,6 +780,9 @@ bool paintSign(ArtCanvas& canvas, const ArtWords& art, const FrameArt&, std::str
     style.colour = ink;
     Box text = pill.inset(pill.h / 2, 0);
     text.w -= art.number("room", 0);   // room at the right for the sign's menu button
+    const double roomLeft = art.number("roomleft", 0);   // and at the left for its power button
+    text.x += roomLeft;
+    text.w -= roomLeft;
     if (!canvas.text(art.text(), text, style)) {
         error = "the sign's caption does not fit";
         return false;
