@@ -114,12 +114,15 @@ function(_marovia_read_shared_pch name owner)
   _marovia_mark_sources(${name} "\\.c$" SKIP_PRECOMPILE_HEADERS)
 endfunction()
 
-# marovia_test(<name> [DEPS <targets>...] [PROPERTIES <test properties>...])
+# marovia_test(<name> [TEST_SKIN] [DEPS <targets>...] [PROPERTIES <test properties>...])
 # One GoogleTest program per test folder: every .cpp below the calling folder.
 # ctest runs each program once, all its cases in one process: starting a
-# sanitized program per case cost more than most cases themselves.
+# sanitized program per case cost more than most cases themselves. With
+# TEST_SKIN the program (and every program it starts) draws with the
+# colour-coded test skin instead of the product's (tests/support/TestSkin.cpp):
+# the programs whose tests tell frames apart by one pixel.
 function(marovia_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_SKIN" "" "DEPS;PROPERTIES" ${ARGN})
   find_package(GTest REQUIRED)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   # A subfolder with a CMakeLists.txt of its own (a test plug-in, for example)
@@ -144,6 +147,12 @@ function(marovia_test name)
   target_compile_definitions(${name} PRIVATE
     MAROVIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MAROVIA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  if(ARG_TEST_SKIN)
+    get_property(test_skin GLOBAL PROPERTY MAROVIA_TEST_SKIN_DIR)
+    target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/TestSkin.cpp")
+    target_compile_definitions(${name} PRIVATE MAROVIA_TEST_SKIN_DIR="${test_skin}")
+    add_dependencies(${name} test_skin_images)
+  endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "MAROVIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_PROPERTIES})
 endfunction()

@@ -26,17 +26,30 @@ inline constexpr uint32_t kAccent = 0xf0a53c;        // the one accent: on state
 inline constexpr uint32_t kAccentDim = 0x8a5e22;     // the accent at rest (hover glows, tracks)
 inline constexpr uint32_t kAccentText = 0x15171a;    // text on the accent
 
-inline constexpr uint32_t kMeterLow = 0x4cc76a;      // meter segments: green up to -12 dBFS
-inline constexpr uint32_t kMeterMid = 0xf2b33d;      // amber up to -3 dBFS
+// Surfaces made for the dark texts that the views set themselves: the
+// backlit displays (library and preset names, the tap grid) in the accent's
+// warm light, and the cream scribble plates of mixer channel names.
+inline constexpr uint32_t kDisplay = 0xdc9d48;       // backlit display: dark brown text (46, 23, 7) on it
+inline constexpr uint32_t kDisplayText = 0x2e1707;   // the views' display text colour
+inline constexpr uint32_t kPlate = 0xd9d5cc;         // scribble plate: near-black text on it
+inline constexpr uint32_t kPlateText = 0x0a0a0a;
+inline constexpr uint32_t kPaper = 0xdcd9d2;         // the body of the dialogs whose views write in dark grey ink
+
+inline constexpr uint32_t kMeterLow = 0x4cc76a;      // meter segments: green over the lower 72 % of a meter,
+inline constexpr uint32_t kMeterMid = 0xf2b33d;      // amber up to 90 %,
 inline constexpr uint32_t kMeterHigh = 0xe5484d;     // red above
 inline constexpr uint32_t kLedOn = 0x5be37c;         // activity lamps lit
 inline constexpr uint32_t kLedOff = 0x1f3526;        // activity lamps dark
 inline constexpr uint32_t kWarning = 0xe5484d;       // error signs, record
 
-// Song block part types, one colour each, in the order of the song blocks'
-// numbered images.
+// Song part types, one colour each, by type: 0 Intro grey, 1 Verse blue,
+// 2 Bridge green, 3 Pre Chorus yellow, 4 Chorus purple, 5 Outro dark blue,
+// 6 Fill orange, 7 Ending red (the colours the song structures' icons name).
+// Each is light enough that the views' dark grey labels (30, 30, 30) read at
+// 4.5:1 on the block's header and foot.
+// Song block image 600 + type + 8 x look takes its type's colour.
 inline constexpr uint32_t kPartColours[8] = {
-    0x4f8fd6, 0x53b37a, 0x9a7fd1, 0xe0894a, 0xd35f8d, 0xd9c24a, 0x5ab8c4, 0x8a929c,
+    0x8a929c, 0x4f8fd6, 0x53b37a, 0xd9c24a, 0x9a7fd1, 0x6f80dc, 0xe0894a, 0xd35f5f,
 };
 
 // Measures in pixels.

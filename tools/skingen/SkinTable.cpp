@@ -22,6 +22,46 @@ bool isNumber(std::string_view text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The line up to its comment: a "#" outside double quotes.
+std::string_view withoutComment(std::string_view line)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == '#' && !quoted)
+            return line.substr(0, i);
+    }
+    return line;
+}
+
+// Art words: blank-separated, a double-quoted text is one word (its quotes
+// kept, so that texts stay apart from flags); false when a quote is left open.
+bool splitArt(std::string_view text, std::vector<std::string>& words)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r'))
+            ++i;
+        if (i >= text.size())
+            break;
+        std::string word;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r') {
+            if (text[i] == '"') {
+                const size_t close = text.find('"', i + 1);
+                if (close == std::string_view::npos)
+                    return false;
+                word.append(text.substr(i, close - i + 1));
+                i = close + 1;
+            } else {
+                word.push_back(text[i++]);
+            }
+        }
+        words.push_back(std::move(word));
+    }
+    return true;
+}
+
 std::vector<std::string_view> splitWords(std::string_view line)
 {
     std::vector<std::string_view> words;
@@ -127,9 +167,21 @@ SkinTable parseSkinTable(std::string_view text, std::string_view sourceName)
         std::string_view line = text.substr(at, end - at);
         at = end + 1;
         ++lineNumber;
-        line = line.substr(0, std::min(line.find('#'), line.size()));
+        line = withoutComment(line);
+        std::vector<std::string> art;
+        if (const size_t bar = line.find('|'); bar != std::string_view::npos) {
+            if (!splitArt(line.substr(bar + 1), art)) {
+                fail(lineNumber, "a quote of the art is not closed");
+                continue;
+            }
+            if (art.empty()) {
+                fail(lineNumber, "no art after '|'");
+                continue;
+            }
+            line = line.substr(0, bar);
+        }
         const std::vector<std::string_view> words = splitWords(line);
-        if (words.empty())
+        if (words.empty() && art.empty())
             continue;
         if (words.size() < 5) {
             fail(lineNumber, "expected: key width height frames kind [parameters]");
@@ -137,6 +189,7 @@ SkinTable parseSkinTable(std::string_view text, std::string_view sourceName)
         }
         SkinRow row;
         row.line = lineNumber;
+        row.art = std::move(art);
         if (!parseInt(words[1], row.width) || !parseInt(words[2], row.height) || !parseInt(words[3], row.frames)) {
             fail(lineNumber, "width, height and frames must be numbers");
             continue;

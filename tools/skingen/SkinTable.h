@@ -1,7 +1,7 @@
 // The skin generator's table: which skin images exist, how big they are, how
 // many looks (frames) they hold and how they are laid out.
 //
-// One row per image:   key  width  height  frames  kind  [parameters]
+// One row per image:   key  width  height  frames  kind  [parameters]  | art
 //   key     a file name ("mixer_bg.png"), a number (152) or a range of
 //           numbers (138..207) that gives every number in it a default row;
 //           a row of its own for a number in a range replaces the default.
@@ -18,7 +18,11 @@
 //           colour RRGGBB[AA]  one picture in exactly that colour
 //           cursor        a disc of the test colour on black, black being the
 //                         transparent colour of cursor pictures (frames 1)
-// "#" starts a comment.
+// The kind tells how a view cuts the image and how the test skin colours it.
+// After the parameters come "|" and the art: what the product's skin draws
+// in the image (SkinArt.h lists the painters and their words). Art words are
+// separated by blanks; a text in double quotes is one word. "#" outside
+// quotes starts a comment.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +54,7 @@ struct SkinRow
     Kind kind = Kind::Flat;
     int parameters[4] = {}; // bar3: L R; ninepart: L T R B; alpha: margin; ring: margin width
     uint32_t colour = 0;    // colour: 0xRRGGBBAA
+    std::vector<std::string> art;   // the art words after "|" (texts keep their quotes)
     int line = 0;           // table line of the row
 
     int frameHeight() const { return height / frames; }

@@ -187,7 +187,9 @@ void SQLiteMidiBrowserView::buildTopBar(CFrame*)
     CBitmap* track = image("velocity_bg.png");
     const CRect trackRect =
         panelButtonRect(track, static_cast<int>(tempoFactorButton->getViewSize().right) + 46, 7, 1);
-    velocitySlider = new VelocitySlider(trackRect, this, kVelocityTag, CPoint(0, 0), trackRect.getWidth(),
+    // The handle rides on the track's slot under its caption, as on the
+    // browser page.
+    velocitySlider = new VelocitySlider(trackRect, this, kVelocityTag, CPoint(4, 10), 91,
                                         image("velocity_handle.png"), track, image("vel_value_left.png"),
                                         image("vel_value_right.png"));
     velocitySlider->setTooltipText("Adjust the velocity of the selected MIDI file");

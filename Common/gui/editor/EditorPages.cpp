@@ -21,6 +21,11 @@ BitmapCache& pageSkin()
     return cache;
 }
 
+// The memory page's message, in the container's coordinates.
+constexpr int kMemoryMessageTop = 289;
+constexpr int kMemoryMessageBottom = 391;
+constexpr int kMemoryButtonGap = 4;   // px between the message and the retry button under it
+
 }  // namespace
 
 // --- ProgressDialog ------------------------------------------------------------------------------
@@ -113,8 +118,8 @@ CView* MemLimitPage::createView(const CRect& rect, CFrame*, CControlListener* li
     rowStyle.fontColor = colorFromWord(0xff151719);
     // Centred on the editor's rectangle, in the container's coordinates.
     const int messageLeft = (rect.left + rect.right) / 2 - 356 / 2 - container->getViewSize().left;
-    auto* message = new CTextDisplay(CRect(messageLeft, 289, messageLeft + 356, 391), container, rowStyle, 16, 15, 0, 0,
-                                     nullptr);
+    auto* message = new CTextDisplay(CRect(messageLeft, kMemoryMessageTop, messageLeft + 356, kMemoryMessageBottom),
+                                     container, rowStyle, 16, 15, 0, 0, nullptr);
     message->setText("You are running a 32-bit version of Marovia. Because of this there is a limit to the total "
                      "amount of sounds Marovia instances can load.\n\nPlease unload drums or other instances of "
                      "Marovia and try again.");
@@ -130,7 +135,11 @@ CView* MemLimitPage::createView(const CRect& rect, CFrame*, CControlListener* li
     const int third = close->getHeight() / 3;
     container->addView(new CDelHoverKickButton(CRect(630, 225, 630 + close->getWidth(), 225 + third), listener,
                                                kCloseTag, third, close));
-    addCentredButton(pageSkin().get("retry_butt.png"), retryTag, listener);
+    // The retry button goes under the message: at the usual bottom inset it
+    // would cover the message's last line.
+    CBitmap* retry = pageSkin().get("retry_butt.png");
+    bottomInset = container->getHeight() - kMemoryMessageBottom - kMemoryButtonGap - retry->getHeight() / 2;
+    addCentredButton(retry, retryTag, listener);
     return container;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -82,6 +83,18 @@ bool openImageSource(ImageSource& source, const CResourceDescription& descriptio
     const std::string resourceName = description.type == CResourceDescription::kIntegerType
         ? std::to_string(description.id)
         : description.name;
+    if (const char* skin = std::getenv(kSkinFolderVariable); skin != nullptr && *skin != 0) {
+        std::string path = std::string(skin) + "/";
+        for (char c : resourceName)
+            path.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+        if (path.size() <= kMaxImagePathBytes && resourceName.find('/') == std::string::npos) {
+            if (const int fd = openRegularFile(path); fd >= 0) {
+                source.file = fd;
+                setOrigin(source, path);
+                return true;
+            }
+        }
+    }
     const std::span<const uint8_t> bytes = findResource("PNG", resourceName);
     if (bytes.empty() || bytes.size() > UINT32_MAX)
         return false;

@@ -32,8 +32,13 @@ struct ImageSource
 // Finds the bytes of an image. With a folder (null or empty for none), two
 // files are tried in turn: folder/name and folder/Graphics/name (a number n
 // as bmpNNNNN.png, five digits); the first regular file that opens wins.
-// Otherwise the built-in "PNG" resource of that name (any case) or number.
+// Otherwise the built-in "PNG" resource of that name (any case) or number,
+// unless the environment names a skin folder (MAROVIA_SKIN_DIR) holding a
+// file of the resource's name (the upper-cased file name, or the number):
+// that file replaces the built-in image, so that another skin (the tests'
+// colour-coded one) can be tried without building the program again.
 // Answers false when none exists.
+inline constexpr const char* kSkinFolderVariable = "MAROVIA_SKIN_DIR";
 bool openImageSource(ImageSource& source, const CResourceDescription& description, const char* folder);
 
 // Reads up to length bytes from the file or the resource bytes; answers how

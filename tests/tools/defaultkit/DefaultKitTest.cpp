@@ -12,6 +12,7 @@
 #include "MicChannel.h"
 #include "PieceParser.h"
 #include "PieceVendor.h"
+#include "PresetParamUser.h"
 #include "Registry.h"
 #include "TestSupport.h"
 #include "WavWriter.h"
@@ -216,6 +217,39 @@ TEST(DefaultKit, ItsKitPieceLayoutNamesExactlyTheKeysItPlays)
     for (size_t i = 0; i < vendor->pieceCount(); ++i)
         collect(*vendor->getPiece(int64_t(i)));
     EXPECT_EQ(named, played);
+}
+
+// The mixer page's row of the host's ten controls shows them in named
+// panels: every control lies in exactly one valid group, the groups in the
+// controls' order.
+TEST(DefaultKit, ItsTenControlsSitInNamedGroups)
+{
+    if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
+        GTEST_SKIP() << "hydrogen-data is not installed";
+    TempDir root;
+    std::string error;
+    ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
+    ASSERT_TRUE(registryWrite(1, "SourcePath", root.path().c_str()));
+    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1"));
+
+    FakeHost host;
+    KitInstrument instrument;
+    instrument.start();
+    std::vector<std::string> owner(10);
+    int next = 0;
+    for (int g = 0; g < PresetParamUser::kGroupCount; ++g) {
+        const PresetParamUser::PPGroup& group = instrument.knobs.group(g);
+        if (!group.valid())
+            continue;
+        EXPECT_TRUE(instrument.knobs.groupIsValid(g)) << g;
+        EXPECT_FALSE(group.name.empty()) << g;
+        EXPECT_EQ(group.rangeLow, next) << g;
+        for (int k = group.rangeLow; k <= group.rangeHigh && k < 10; ++k)
+            owner[size_t(k)] = group.name;
+        next = group.rangeHigh + 1;
+    }
+    EXPECT_EQ(owner, (std::vector<std::string>{"Levels", "Levels", "Levels", "Levels", "Levels", "Levels", "Tuning",
+                                               "Tuning", "Tuning", "Master"}));
 }
 
 // The default kit plays with the dynamics Hydrogen gives the same recordings

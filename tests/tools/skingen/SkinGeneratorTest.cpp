@@ -18,9 +18,10 @@ namespace {
 
 const std::string kPixels = MAROVIA_TEST_DATA_DIR "/pngpixels.py";
 
-std::string builtIn(const std::string& resource)
+// The tests' skin folder that the build drew.
+std::string testSkin(const std::string& resource)
 {
-    return std::string(BUILT_IN_SKIN) + "/" + resource;
+    return std::string(TEST_SKIN) + "/" + resource;
 }
 
 std::vector<double> rgba(const skingen::Rgba& c)
@@ -89,7 +90,7 @@ TEST(SkinGenerator, GeneratedSizesEqualTheTable)
     ASSERT_TRUE(table.ok()) << table.errors.front();
     std::string requests;
     for (const skingen::SkinRow& row : table.rows)
-        requests += row.resource + " size " + builtIn(row.resource) + "\n";
+        requests += row.resource + " size " + testSkin(row.resource) + "\n";
     const testsupport::ReferenceAnswers sizes = testsupport::runPythonReference(kPixels, requests);
     ASSERT_TRUE(sizes.ok()) << sizes.error;
     for (const skingen::SkinRow& row : table.rows) {
@@ -112,7 +113,7 @@ TEST(SkinGenerator, EachFrameCentreHasItsOwnTestColour)
         const skingen::SkinRow* row = table.find(resource);
         ASSERT_NE(row, nullptr) << resource;
         for (int k = 0; k < row->frames; ++k)
-            requests += std::string(resource) + "/" + std::to_string(k) + " pixel " + builtIn(resource) + " "
+            requests += std::string(resource) + "/" + std::to_string(k) + " pixel " + testSkin(resource) + " "
                 + std::to_string(row->width / 2) + " " + std::to_string(k * row->frameHeight() + row->frameHeight() / 2)
                 + "\n";
     }
@@ -158,7 +159,7 @@ TEST(SkinGenerator, PiecesPartsAndAlphaShapesAreWhereTheRowSays)
     std::string requests;
     for (const Probe& p : probes)
         requests += std::string(p.resource) + "@" + std::to_string(p.x) + "," + std::to_string(p.y) + " pixel "
-            + builtIn(p.resource) + " " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+            + testSkin(p.resource) + " " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
     const testsupport::ReferenceAnswers pixels = testsupport::runPythonReference(kPixels, requests);
     ASSERT_TRUE(pixels.ok()) << pixels.error;
     for (const Probe& p : probes) {
@@ -239,14 +240,14 @@ TEST(SkinGenerator, TwoRunsWriteIdenticalBytes)
     testsupport::TempDir second;
     const std::string program = testsupport::shellQuote(SKINGEN_PROGRAM);
     const std::string table = testsupport::shellQuote(SKINGEN_TABLE);
-    ASSERT_EQ(testsupport::runCommand(program + " " + table + " " + first.path()).exitCode, 0);
-    ASSERT_EQ(testsupport::runCommand(program + " " + table + " " + second.path()).exitCode, 0);
+    ASSERT_EQ(testsupport::runCommand(program + " --test " + table + " " + first.path()).exitCode, 0);
+    ASSERT_EQ(testsupport::runCommand(program + " --test " + table + " " + second.path()).exitCode, 0);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(first.path())) {
         const std::string name = entry.path().filename().string();
         const std::string bytes = testsupport::readFile(entry.path().string());
         EXPECT_EQ(bytes, testsupport::readFile(second.file(name))) << name;
-        EXPECT_EQ(bytes, testsupport::readFile(builtIn(name))) << name << " differs from the build's";
+        EXPECT_EQ(bytes, testsupport::readFile(testSkin(name))) << name << " differs from the build's";
         ++files;
     }
     EXPECT_EQ(size_t(files), skingen::readSkinTable(SKINGEN_TABLE).rows.size());
@@ -257,7 +258,7 @@ TEST(SkinGenerator, ABadTableStopsTheGeneratorWithItsMessages)
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("bad.txt"), "good.png 10 10 1 flat\nbad.png 10\n");
     const testsupport::CommandResult result = testsupport::runCommand(
-        testsupport::shellQuote(SKINGEN_PROGRAM) + " " + testsupport::shellQuote(dir.file("bad.txt")) + " "
+        testsupport::shellQuote(SKINGEN_PROGRAM) + " --test " + testsupport::shellQuote(dir.file("bad.txt")) + " "
         + dir.path() + " 2>&1");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.output.find("bad.txt:2: expected: key width height frames kind [parameters]"),

@@ -29,12 +29,18 @@ CFontRef dialogFont(int size = 14)
     return getNamedFont("Arial", size);
 }
 
-CMultiLineLabel* addMessage(CViewContainer* container, const CRect& box, const std::string& text,
-                            const CColor& colour, int fontSize = 14)
+// A dialog's message: wrapped at its box's width (a line longer than the box
+// would be cut at both ends), centred, lines broken at "\n" too.
+CTextDisplay* addMessage(CViewContainer* container, const CRect& box, const std::string& text, const CColor& colour,
+                         int fontSize = 14)
 {
-    auto* view = new CMultiLineLabel(box, text.c_str(), kCenterText);
-    view->setFont(dialogFont(fontSize));
-    view->setFontColor(colour);
+    LabelStyle style;
+    style.font = dialogFont(fontSize);
+    style.alignment = kCenterText;
+    style.antialias = 1;
+    style.fontColor = colour;
+    auto* view = new CTextDisplay(box, container, style, fontSize + 4, fontSize + 5, 0, 0, nullptr);
+    view->setText(text.c_str());
     view->setMouseEnabled(false);
     container->addView(view);
     return view;

@@ -5,6 +5,7 @@
 // dropped by Cancel, with the MIDI libraries page's database cover).
 #include "BitmapCache.h"
 #include "CFrame.h"
+#include "CNinePartTiledBitmap.h"
 #include "CIdMenu.h"
 #include "COnOffButton.h"
 #include "DatabaseDialog.h"
@@ -34,8 +35,13 @@ void Mrv2MainEditor::buildGroovePanel()
         grooveDataSource = std::make_unique<SQLiteDataBrowserHelper>(nullptr, provider, grooveServices.get());
     }
     const CRect size = page->getViewSize();
+    // The browser's picture behind the search (its borders kept as it
+    // stretches to the page): nothing of the kit shows through the filter
+    // columns below their last rows or through the preview row.
+    auto* background = new CNinePartTiledBitmap(CResourceDescription("browser_bg.png"), {250, 5, 5, 5});
     groovePanel = new SQLiteMidiBrowserView(grooveDataSource.get(), provider, grooveServices.get(),
-                                            CRect(0, 0, size.getWidth(), size.getHeight()), frame, nullptr);
+                                            CRect(0, 0, size.getWidth(), size.getHeight()), frame, background);
+    background->forget();
     page->addView(groovePanel);
 }
 
@@ -100,7 +106,9 @@ void Mrv2MainEditor::serveSettingsWindow()
         settingsWindow = new MRV2SettingsView(grooveServices.get(), instrument,
                                               CRect(0, 0, background->getWidth(), background->getHeight()), frame,
                                               background, settingsTab);
-        settingsWindow->setTransparency(true);
+        // Its picture is drawn: the parts of it that are see-through (or
+        // dimmed) show the editor below.
+        settingsWindow->setTransparency(false);
         frame->addView(settingsWindow);
     }
     if (settingsWindow == nullptr)

@@ -225,6 +225,7 @@ void Mrv2MainEditor::buildLibraryColumns(PathTree* node)
     style.extensions = std::vector<std::string> {"mid", "MID", "midi", "MIDI"};
     style.naturalOrder = true;
     style.fileLeftInset = 18;   // the play button's room
+    style.folderLeftInset = 6;  // folder names clear of the row's rounded edge
     style.draggable = true;
     MRV2FileSelector::Images images;
     images.folder = bitmapCache.get("browser_folder_back.png");

@@ -709,6 +709,9 @@ void Mrv2MainEditor::buildLibraryPresetMenu()
     libraryPresetMenu->setFont(getNamedFont("Tahoma", 12, kBoldFace));
     libraryPresetMenu->setFontColor(MakeCColor(46, 23, 7, 255));
     libraryPresetMenu->setHoriAlign(kLeftText);
+    // The preset's name lines up with the kit's name above it (x 619),
+    // inside the field's border rather than on it.
+    libraryPresetMenu->setTextInset(CPoint(619 - 612, 0));
     libraryPresetMenu->setTransparency(true);
 
     // Program name 0: a six-character marker, then the preset count.

@@ -17,6 +17,7 @@
 #include "SkinPainter.h"
 #include "SkinTable.h"
 #include "TestEditor.h"
+#include "TextViews.h"
 
 namespace editortest {
 
@@ -158,6 +159,26 @@ TEST_F(PagesOnEditor, TheMemoryPageRetriesUntilTheSoundsFit)
     editor.openModalPage(new MemLimitPage(140, &song));
     window->click(centreOf(pageControl(MemLimitPage::kCloseTag)));
     EXPECT_EQ(editor.getModalPage(), nullptr);
+}
+
+TEST_F(PagesOnEditor, TheMemoryPagesRetryButtonLiesUnderItsMessageInsideThePage)
+{
+    editor.openModalPage(new MemLimitPage(140, &song));
+    auto* box = dynamic_cast<CViewContainer*>(editor.getModalView());
+    ASSERT_NE(box, nullptr);
+    CView* message = nullptr;
+    for (int32_t i = 0; i < box->getNbViews(); ++i)
+        if (dynamic_cast<CTextDisplay*>(box->getView(i)))
+            message = box->getView(i);
+    ASSERT_NE(message, nullptr);
+    CControl* retry = pageControl(140);
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(message->getViewSize().top, 289);
+    EXPECT_EQ(message->getViewSize().bottom, 391);
+    EXPECT_GE(retry->getViewSize().top, message->getViewSize().bottom);   // no line of the message under it
+    EXPECT_LE(retry->getViewSize().bottom, box->getHeight());
+    // Still centred on the page.
+    EXPECT_EQ(retry->getViewSize().left, (box->getWidth() - retry->getViewSize().getWidth()) / 2);
 }
 
 TEST_F(PagesOnEditor, DeleteAndOverwritePagesShowTheCutNameAndSendTheirCommand)

@@ -56,15 +56,23 @@ def load(path):
     return decoded[path]
 
 
+def header(path):
+    """Width and height from the IHDR chunk alone: no decoding."""
+    with open(path, 'rb') as f:
+        data = f.read(33)
+    assert data[:8] == b'\x89PNG\r\n\x1a\n' and data[12:16] == b'IHDR', path
+    return struct.unpack('>II', data[16:24])
+
+
 for request in open(sys.argv[1]):
     words = request.split()
     if not words:
         continue
     key, what, path = words[0], words[1], words[2]
-    width, height, bpp, rows = load(path)
     if what == 'size':
-        print(key, width, height)
+        print(key, *header(path))
     else:
+        width, height, bpp, rows = load(path)
         x, y = int(words[3]), int(words[4])
         p = rows[y][x * bpp:x * bpp + bpp]
         print(key, p[0], p[1], p[2], p[3] if bpp == 4 else 255)

@@ -1,0 +1,179 @@
+// Every page and dialog of the main editor, drawn in the product's skin: the
+// texts that its views write keep a contrast of at least 4.5:1 (WCAG 2, AA)
+// against the picture under their glyphs. The window is the instrument's own
+// (the test host's headless frame) with a kit of four pieces; each page is
+// opened as a user opens it, and MAROVIA_KEEP_PNG keeps the pictures.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AudioEffect.h"
+#include "CFrame.h"
+#include "EditorDialogs.h"
+#include "EditorPages.h"
+#include "HeadlessBackend.h"
+#include "HeadlessFrame.h"
+#include "MRV2SettingsView.h"
+#include "Mrv2Editor.h"
+#include "Mrv2MainEditor.h"
+#include "PixelProbes.h"
+#include "TestHost.h"
+#include "TestKit.h"
+#include "TestSupport.h"
+#include "TextContrast.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+namespace {
+
+using namespace VSTGUI;
+
+constexpr double kLeastContrast = 4.5;   // WCAG 2, level AA, for normal text
+
+Mrv2Editor* makeMainEditor(Zod2Idiz* instrument)
+{
+    return new Mrv2MainEditor(instrument);
+}
+
+// The instrument with the main editor (the factory is in force only while
+// the instrument is made).
+AEffect* mainEditorEntry(audioMasterCallback host)
+{
+    setEditorFactory(&makeMainEditor);
+    AudioEffect* effect = createInstrument(host);
+    setEditorFactory(nullptr);
+    return effect ? effect->getAeffect() : nullptr;
+}
+
+class EditorInProductSkin : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testkit::KitSpec spec;
+        spec.pads = {"Kick", "Snare", "Hihat", "Ride"};
+        ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
+        ASSERT_TRUE(host.loadEntry(mainEditorEntry)) << host.error();
+        instrument()->setSetting("Conveniences", "0");
+        ASSERT_TRUE(host.start()) << host.error();
+        ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+        idle(20);
+        // The scratch home's missing groove library may bring up a notice.
+        if (editor()->getModalPage())
+            editor()->closeModalPage();
+    }
+    void TearDown() override
+    {
+        if (editor() && editor()->isEditorOpen())
+            host.dispatch(effEditClose);
+        host.unload();
+    }
+
+    Zod2Idiz* instrument() const
+    {
+        return dynamic_cast<Zod2Idiz*>(static_cast<AudioEffect*>(host.effect()->object));
+    }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+    CFrame* frame() const { return editor()->getFrame(); }
+    Headless::HeadlessFrame* window() const { return Headless::Backend::of(frame()); }
+    void idle(int times)
+    {
+        for (int i = 0; i < times; ++i) {
+            host.dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    void click(int x, int y)
+    {
+        window()->mouseDown(CPoint(x, y), kLButton);
+        window()->mouseUp(CPoint(x, y), kLButton);
+        idle(5);
+    }
+
+    // The texts of root that read worse than the least contrast, one line each.
+    std::string poorTexts(const std::string& page, CViewContainer* root)
+    {
+        const std::vector<skintest::TextOnPicture> texts = skintest::measureTexts(frame(), root);
+        Headless::keepIfAsked(*window()->render(), "skin_" + page);
+        std::ostringstream out;
+        for (const skintest::TextOnPicture& t : texts) {
+            if (t.ratio >= kLeastContrast)
+                continue;
+            out << page << ": \"" << t.text << "\" " << t.where << " ink (" << int(t.ink.red) << ", " << int(t.ink.green)
+                << ", " << int(t.ink.blue) << ") on (" << int(t.background.red) << ", " << int(t.background.green) << ", "
+                << int(t.background.blue) << "): " << t.ratio << ":1\n";
+        }
+        measured += texts.size();
+        return out.str();
+    }
+
+    testsupport::TempDir root;
+    Headless::Backend backend;
+    testhost::TestHost host;
+    size_t measured = 0;
+};
+
+TEST_F(EditorInProductSkin, ThePagesTextsStandOutFromTheirPictures)
+{
+    std::string poor;
+    const struct
+    {
+        const char* name;
+        int tabX;
+    } pages[] = {{"drums", 205}, {"browser", 300}, {"search", 395}, {"mixer", 490}};
+    for (const auto& page : pages) {
+        click(page.tabX + 46, 9 + 18);
+        if (editor()->getModalPage())
+            editor()->closeModalPage();
+        poor += poorTexts(page.name, frame());
+    }
+    EXPECT_GT(measured, 20u) << "the pages show their texts";
+    EXPECT_EQ(poor, "");
+}
+
+TEST_F(EditorInProductSkin, TheSettingsWindowsTextsStandOutOnEveryTab)
+{
+    std::string poor;
+    editor()->requestSettings(0);
+    idle(10);
+    MRV2SettingsView* settings = editor()->getSettingsWindow();
+    ASSERT_NE(settings, nullptr);
+    for (int32_t tab = 0; tab < 5; ++tab) {
+        // The tab buttons: 85 px wide, 3 px apart from x = 247, in the row at y 192.
+        click(247 + 88 * tab + 42, 204);
+        poor += poorTexts("settings_" + std::to_string(tab), settings);
+    }
+    EXPECT_EQ(poor, "");
+}
+
+TEST_F(EditorInProductSkin, TheDialogsTextsStandOut)
+{
+    std::string poor;
+    auto check = [&](const std::string& name, ModalPage* page) {
+        editor()->openModalPage(page);
+        idle(3);
+        auto* view = dynamic_cast<CViewContainer*>(editor()->getModalView());
+        ASSERT_NE(view, nullptr) << name;
+        poor += poorTexts(name, view);
+        editor()->closeModalPage();
+        idle(2);
+    };
+    check("alert", new AlertDialog("The kit could not be loaded: its folder is missing."));
+    check("question", new OkCancelDialog(113, 114, "Are you sure you want to remove selected folders from database?",
+                                         "Remove folders", nullptr, nullptr, nullptr));
+    check("restore_database", new RebuildDatabaseDialog());
+    check("memory", new MemLimitPage(140, nullptr));
+    check("sound_library", new SoundPromptPage(editor(), nullptr));
+    editor()->openAboutPage();
+    idle(3);
+    auto* about = dynamic_cast<CViewContainer*>(editor()->getModalView());
+    ASSERT_NE(about, nullptr);
+    poor += poorTexts("about", about);
+    editor()->closeModalPage();
+    EXPECT_EQ(poor, "");
+}
+
+}  // namespace
