@@ -14,6 +14,14 @@ local tracks = s:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
                                 ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, marovia, nil, nil, 1, "Drums",
                                 ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
 assert(tracks:size() == 1, "the track was not added")
+-- The session connects a new track's outputs to the master bus on its own
+-- thread: the state is saved once that has happened.
+local out = tracks:front():output()
+for _ = 1, 50 do
+  if out:audio(0):connected() then break end
+  ARDOUR.LuaAPI.usleep(100000)
+end
+assert(out:audio(0):connected(), "the track's outputs were not connected to the master bus")
 s:save_state("", false, false, false, false, false)
 print("session", dir, name)
 close_session()
