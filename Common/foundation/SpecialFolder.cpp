@@ -113,6 +113,14 @@ std::string specialFolder(SpecialFolderKind kind)
         const std::string home = homeFolder();
         return home.empty() ? std::string() : home + "/.local/share";
     }
+    case SpecialFolderKind::UserCache:
+    {
+        std::string cache = absoluteEnv("XDG_CACHE_HOME");
+        if (!cache.empty())
+            return withoutTrailingSlash(cache);
+        const std::string home = homeFolder();
+        return home.empty() ? std::string() : home + "/.cache";
+    }
     case SpecialFolderKind::Documents:
     {
         const std::string home = homeFolder();

@@ -8,6 +8,7 @@
 enum class SpecialFolderKind
 {
     UserAppData,         // $XDG_DATA_HOME, else ~/.local/share
+    UserCache,           // $XDG_CACHE_HOME, else ~/.cache: what can be made again from other files
     Documents,           // XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents when it exists, else the data folder (as UserAppData)
     CommonAppData,       // /var/lib/brantwick when it is a writable folder, else missing
     CommonProgramFiles,  // /opt (libraries install below /opt/Brantwick/Marovia)

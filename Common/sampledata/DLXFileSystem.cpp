@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "BufferedFile.h"
@@ -140,6 +141,23 @@ void DLXFileSystem::children(const GFSNode& folder, std::string_view, std::vecto
         const std::string inside = folder.path().empty() ? e.name : folder.path() + "/" + e.name;
         out.push_back(new GFSNode(inside, e.folder, e.size, child));
     }
+}
+
+bool DLXFileSystem::identifyNode(const GFSNode& node, FileIdentity& out)
+{
+    if (!file_ || node.entry() < 0 || size_t(node.entry()) >= file_->directory().entryCount())
+        return false;
+    struct stat info {};
+    if (::stat(file_->path().c_str(), &info) != 0)
+        return false;
+    const ContainerEntry& e = file_->directory().entry(uint32_t(node.entry()));
+    out.size = e.size;
+    out.modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    out.changedNs = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    out.inode = uint64_t(info.st_ino);
+    out.device = uint64_t(info.st_dev);
+    out.extra = (e.offset << 32) ^ e.crc;
+    return true;
 }
 
 GFSStream* DLXFileSystem::openStream(const GFSNode* node)

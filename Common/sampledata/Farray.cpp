@@ -8,12 +8,13 @@
 #include "BlockResampler.h"
 #include "Log.h"
 #include "SampleMemory.h"
+#include "SampleStore.h"
 
 Farray* Farray::create(uint32_t frames)
 {
     Farray* f = createUnfilled(frames);
     if (f != nullptr)
-        std::fill_n(f->data_.get(), frames == 0 ? 1 : frames, 0.0f);
+        std::fill_n(f->store_->writableFrames(), frames == 0 ? 1 : frames, 0.0f);
     return f;
 }
 
@@ -22,16 +23,14 @@ Farray* Farray::createUnfilled(uint32_t frames)
     auto* f = new (std::nothrow) Farray();
     if (f == nullptr)
         return nullptr;
-    f->data_.reset(new (std::nothrow) float[frames == 0 ? 1 : frames]);
-    if (f->data_ != nullptr && frames == 0)
-        f->data_[0] = 0.0f;
-    if (f->data_ == nullptr) {
+    SampleStore* store = SampleStore::allocate(frames);
+    if (store == nullptr) {
         logError("Out of memory for a sample of %u frames\n", frames);
         delete f;
         return nullptr;
     }
     f->frames_ = frames;
-    f->account();
+    f->setStore(store);
     return f;
 }
 
@@ -44,11 +43,54 @@ Farray* Farray::createPacked(PackedArray&& packed)
     return f;
 }
 
-Farray::~Farray() = default;
+Farray* Farray::createShared(SampleStore* store)
+{
+    auto* f = new (std::nothrow) Farray();
+    if (f == nullptr) {
+        store->release();
+        return nullptr;
+    }
+    f->frames_ = store->frameCount();
+    f->setStore(store);
+    return f;
+}
+
+Farray::~Farray()
+{
+    if (store_ != nullptr)
+        store_->release();
+}
+
+void Farray::setStore(SampleStore* store)
+{
+    if (store_ != nullptr)
+        store_->release();
+    store_ = store;
+    data_ = store != nullptr ? store->frames() : nullptr;
+}
+
+bool Farray::makePrivate()
+{
+    if (store_ == nullptr || store_->writable())
+        return store_ != nullptr;
+    SampleStore* own = SampleStore::allocate(frames_);
+    if (own == nullptr) {
+        logError("Out of memory for a copy of a sample of %u frames\n", frames_);
+        return false;
+    }
+    std::copy_n(data_, frames_ == 0 ? 1 : frames_, own->writableFrames());
+    setStore(own);
+    return true;
+}
+
+float* Farray::data()
+{
+    return makePrivate() ? store_->writableFrames() : nullptr;
+}
 
 void Farray::account()
 {
-    const int64_t now = int64_t(memorySize());
+    const int64_t now = int64_t(packed_.empty() ? 0 : packed_.packedSize());
     trackSampleMemory(now - accounted_);
     accounted_ = now;
 }
@@ -68,7 +110,7 @@ size_t Farray::memorySize() const
 {
     if (!packed_.empty())
         return packed_.packedSize();
-    return data_ ? size_t(frames_) * sizeof(float) : 0;
+    return store_ != nullptr ? size_t(frames_) * sizeof(float) : 0;
 }
 
 bool Farray::hasTrimmedRange() const
@@ -96,9 +138,21 @@ void Farray::scale(float volume)
 {
     if (!packed_.empty()) {
         packed_.setGain(packed_.gain() * volume);
-    } else if (data_) {
+    } else if (store_ != nullptr && store_->writable()) {
+        float* frames = store_->writableFrames();
         for (uint32_t i = 0; i < frames_; ++i)
-            data_[i] *= volume;
+            frames[i] *= volume;
+    } else if (store_ != nullptr) {
+        // Shared frames: the scaled copy is made in one pass.
+        SampleStore* own = SampleStore::allocate(frames_);
+        if (own == nullptr) {
+            logError("Out of memory for a copy of a sample of %u frames\n", frames_);
+            return;
+        }
+        float* frames = own->writableFrames();
+        for (uint32_t i = 0; i < frames_; ++i)
+            frames[i] = data_[i] * volume;
+        setStore(own);
     }
     if (figuresKnown_) {
         peak_ *= std::abs(volume);
@@ -118,8 +172,9 @@ void Farray::reverse()
         packed_.encode(values.data(), frames_, mode, bits);
         packed_.setGain(gain);
         account();
-    } else if (data_) {
-        std::reverse(data_.get(), data_.get() + frames_);
+    } else if (makePrivate()) {
+        float* frames = store_->writableFrames();
+        std::reverse(frames, frames + frames_);
     }
     if (hasTrimmedRange()) {
         const int32_t start = int32_t(frames_) - loopEnd;
@@ -142,7 +197,7 @@ Farray* Farray::resample(double ratio) const
     Farray* result = create(outFrames);
     if (result == nullptr)
         return nullptr;
-    resampler.process(input.data(), inFrames, result->data_.get(), outFrames);
+    resampler.process(input.data(), inFrames, result->store_->writableFrames(), outFrames);
     result->sampleRate = sampleRate;
     result->rootNote = rootNote;
     result->userValue = userValue;
@@ -159,10 +214,10 @@ Farray* Farray::resample(double ratio) const
 
 bool Farray::pack(int mode, int bits)
 {
-    if (!packed_.empty() || !data_)
+    if (!packed_.empty() || store_ == nullptr)
         return false;
-    packed_.encodeFloats(data_.get(), frames_, mode, bits);
-    data_.reset();
+    packed_.encodeFloats(data_, frames_, mode, bits);
+    setStore(nullptr);
     account();
     return true;
 }

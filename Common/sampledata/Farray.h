@@ -10,6 +10,8 @@
 #include "PackedArray.h"
 #include "VoiceHolds.h"
 
+class SampleStore;
+
 // Voices that play a sample hold it (VoiceHolds) besides their references.
 class Farray : public VoiceHolds
 {
@@ -21,6 +23,9 @@ public:
     static Farray* createUnfilled(uint32_t frames);
     // A new packed sample (count 1) that takes over `packed`.
     static Farray* createPacked(PackedArray&& packed);
+    // A new float sample (count 1) of a store's frames, taking over one
+    // reference to the store (samples of a mapped cache share their stores).
+    static Farray* createShared(SampleStore* store);
 
     Farray(const Farray&) = delete;
     Farray& operator=(const Farray&) = delete;
@@ -32,10 +37,14 @@ public:
     int refCount() const { return refs_.load(std::memory_order_relaxed); }
 
     uint32_t frames() const { return frames_; }
-    bool isPacked() const { return data_ == nullptr; }
-    // Float frames, or null for a packed sample.
-    float* data() { return data_.get(); }
-    const float* data() const { return data_.get(); }
+    bool isPacked() const { return store_ == nullptr; }
+    // Float frames, or null for a packed sample. The writable form first
+    // copies frames that the sample shares (a mapped cache's, another
+    // sample's); null when that copy finds no memory.
+    float* data();
+    const float* data() const { return data_; }
+    // The store of the float frames (null for a packed sample).
+    const SampleStore* store() const { return store_; }
     const PackedArray& packed() const { return packed_; }
     // Bytes of the packed storage, chained pieces included (0 for float data).
     size_t packedSize() const { return packed_.empty() ? 0 : packed_.packedSize(); }
@@ -77,13 +86,20 @@ private:
     Farray() = default;
     ~Farray();
     void computeFigures() const;
+    // The packed storage's bytes in the process count (float frames are the
+    // store's to count).
     void account();
+    // The frames in a store that this sample alone holds and may write;
+    // false when out of memory.
+    bool makePrivate();
+    void setStore(SampleStore* store);
 
     std::atomic<int> refs_{1};
     uint32_t frames_ = 0;
-    std::unique_ptr<float[]> data_;
+    SampleStore* store_ = nullptr;
+    const float* data_ = nullptr;   // store_'s frames
     PackedArray packed_;
-    int64_t accounted_ = 0;    // bytes this sample added to the process count
+    int64_t accounted_ = 0;    // packed bytes this sample added to the process count
     mutable bool figuresKnown_ = false;
     mutable float peak_ = 0.0f;
     mutable float energy_ = 0.0f;

@@ -155,6 +155,16 @@ bool GFileSystem::isFile() const
     return listingAt_ > 0 && listingAt_ <= listing_.size() && listing_[listingAt_ - 1]->isFile();
 }
 
+bool GFileSystem::identify(std::string_view path, FileIdentity& out)
+{
+    GFSNode* node = openNode(path);
+    if (node == nullptr)
+        return false;
+    const bool found = node->isFile() && identifyNode(*node, out);
+    node->release();
+    return found;
+}
+
 bool GFileSystem::readFile(std::string_view path, std::vector<uint8_t>& out)
 {
     out.clear();

@@ -85,6 +85,23 @@ protected:
     uint64_t position_ = 0;
 };
 
+// What tells one stored file from another with the same path: its size, its
+// times and where it lives (a disk file's device and inode; for an entry of
+// a container, the container's, and the entry's place and CRC). The status
+// change time moves with every write and cannot be set back, as the
+// modification time can (a copy that keeps times).
+struct FileIdentity
+{
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;   // nanoseconds since 1970
+    int64_t changedNs = 0;
+    uint64_t inode = 0;
+    uint64_t device = 0;
+    uint64_t extra = 0;       // a container entry's offset and CRC; 0 on disk
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class GFileSystem : public GFSRefCounted
 {
 public:
@@ -133,6 +150,9 @@ public:
 
     // Reads a whole file by path; false when missing or unreadable.
     bool readFile(std::string_view path, std::vector<uint8_t>& out);
+    // The identity of a file by path, without reading it; false when there is
+    // no such file.
+    bool identify(std::string_view path, FileIdentity& out);
 
 protected:
     // Turns a path inside into normalised "/"-joined parts; false for "." and
@@ -142,6 +162,8 @@ protected:
     // The children of a folder node; a file system may leave out names the
     // glob pattern does not match (list() filters again).
     virtual void children(const GFSNode& folder, std::string_view pattern, std::vector<GFSNode*>& out) = 0;
+    // The identity of a file node.
+    virtual bool identifyNode(const GFSNode& node, FileIdentity& out) = 0;
 
     int error_ = kErrorNotOpened;
     std::string entered_;
@@ -165,6 +187,7 @@ public:
 protected:
     GFSNode* lookup(const std::string& normalisedPath) override;
     void children(const GFSNode& folder, std::string_view pattern, std::vector<GFSNode*>& out) override;
+    bool identifyNode(const GFSNode& node, FileIdentity& out) override;
 
 private:
     std::string diskPath(const std::string& inside) const;
@@ -191,6 +214,7 @@ public:
 protected:
     GFSNode* lookup(const std::string& normalisedPath) override;
     void children(const GFSNode& folder, std::string_view pattern, std::vector<GFSNode*>& out) override;
+    bool identifyNode(const GFSNode& node, FileIdentity& out) override;
 
 private:
     std::shared_ptr<ContainerFile> file_;

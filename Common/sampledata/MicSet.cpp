@@ -11,6 +11,7 @@
 #include "FileInfo.h"
 #include "GFileSystem.h"
 #include "Log.h"
+#include "SampleCache.h"
 #include "SampleEnvelope.h"
 #include "SampleFile.h"
 #include "SampleMemory.h"
@@ -520,6 +521,10 @@ SoundStatsLayers* MicSet::findInSoundBunches(std::string_view pattern)
 
 void MicSet::closeSoundContainers()
 {
+    if (cachePass_) {
+        cachePass_ = false;
+        sampleCache_->endPass();
+    }
     for (auto& c : containers_)
         c->close();
     productOfPattern_.clear();
@@ -550,11 +555,64 @@ bool MicSet::readProductFile(const Product& product, std::string_view pattern, i
     return false;
 }
 
+bool MicSet::locateProductFile(const Product& product, std::string_view pattern, int letter, int take,
+                               const MicChannel& mic, std::string& path, FileIdentity& identity)
+{
+    GFileSystem* fs = fileSystem();
+    if (fs == nullptr)
+        return false;
+    // The names readProductFile tries, in its order.
+    const std::string folder = product.folder + "/" + mic.sampleFileName() + "/";
+    std::vector<std::string> numbers{std::to_string(take)};
+    if (take < 10)
+        numbers.push_back("0" + std::to_string(take));
+    for (const char* ext : {".bwpw", ".wav"}) {
+        for (const std::string& n : numbers) {
+            path = folder + std::string(pattern) + char(letter) + n + ext;
+            if (fs->identify(path, identity))
+                return true;
+        }
+    }
+    return false;
+}
+
+SampleCache* MicSet::sampleCache()
+{
+    if (packing() != 0 || location_.empty())
+        return nullptr;
+    if (sampleCacheLocation_ != location_ || !sampleCache_) {
+        if (cachePass_ && sampleCache_)
+            sampleCache_->endPass();
+        cachePass_ = false;
+        sampleCache_ = SampleCache::forKit(location_);
+        sampleCacheLocation_ = location_;
+    }
+    if (sampleCache_ && !cachePass_) {
+        cachePass_ = true;
+        sampleCache_->beginPass();
+    }
+    return sampleCache_.get();
+}
+
 Farray* MicSet::loadFromProduct(const Product& product, std::string_view pattern, int letter, int take,
                                 const MicChannel& mic, Farray** second)
 {
     std::vector<uint8_t> bytes;
     std::string path;
+    // Float samples come from the kit's cache when it holds the file as it is
+    // now; a file decoded here joins it.
+    FileIdentity identity;
+    if (SampleCache* cache = sampleCache();
+        cache != nullptr && locateProductFile(product, pattern, letter, take, mic, path, identity)) {
+        if (Farray* cached = cache->find(path, identity, second))
+            return cached;
+        GFileSystem* fs = fileSystem();
+        if (fs != nullptr && fs->readFile(path, bytes)) {
+            Farray* right = nullptr;
+            Farray* left = loadSampleData(bytes, path, &right, kLoadSecondOnlyFromStereo, 0, storage());
+            return cache->adopt(path, identity, left, right, second);
+        }
+    }
     if (!readProductFile(product, pattern, letter, take, mic, bytes, path))
         return nullptr;
     return loadSampleData(bytes, path, second, kLoadSecondOnlyFromStereo, 0, storage());
@@ -626,8 +684,13 @@ std::unique_ptr<SampleStatistics> MicSet::readStatistics(std::string_view patter
         std::vector<uint8_t> bytes;
         std::string path;
         SampleFacts facts;
-        if (!readProductFile(sourceEnd()->products_[size_t(product - 1)], pattern, letter, take, *m, bytes, path)
-            || !readSampleFacts(bytes, path, facts))
+        const Product& source = sourceEnd()->products_[size_t(product - 1)];
+        FileIdentity identity;
+        SampleCache* cache = sampleCache();
+        const bool known = cache != nullptr && locateProductFile(source, pattern, letter, take, *m, path, identity)
+                           && cache->facts(path, identity, facts);
+        if (!known && (!readProductFile(source, pattern, letter, take, *m, bytes, path)
+                       || !readSampleFacts(bytes, path, facts)))
             return nullptr;
         auto stats = std::make_unique<SampleStatistics>();
         stats->frames = facts.frames;

@@ -20,7 +20,9 @@
 class BlockPool;
 class Farray;
 class GFileSystem;
+class SampleCache;
 class SampleEnvelope;
+struct FileIdentity;
 class SoundArchive;
 class SoundStatsLayers;
 class TextStream;
@@ -228,7 +230,8 @@ public:
     // containers every lookup and load asks.
     bool addSoundContainer(std::string_view pathInside);
     SoundStatsLayers* findInSoundBunches(std::string_view pattern);
-    // Lets go of the files that loading kept open (after every load pass).
+    // Lets go of the files that loading kept open (after every load pass);
+    // the pass's new samples go to the kit's sample cache.
     void closeSoundContainers();
 
     // A new sample (count 1) of (pattern, layer letter, take) on a
@@ -262,6 +265,13 @@ private:
     // its path inside the library; false when there is none.
     bool readProductFile(const Product& product, std::string_view pattern, int letter, int take,
                          const MicChannel& mic, std::vector<uint8_t>& bytes, std::string& path);
+    // The same file's path and identity, without reading it.
+    bool locateProductFile(const Product& product, std::string_view pattern, int letter, int take,
+                           const MicChannel& mic, std::string& path, FileIdentity& identity);
+    // The sample cache of the library's location while samples are kept as
+    // floats (null otherwise, or without a cache folder); its use in a load
+    // pass ends with closeSoundContainers.
+    SampleCache* sampleCache();
 
     MicSet* parent_;
     MicSet* source_ = nullptr;
@@ -294,6 +304,9 @@ private:
     // productFor's answers while fs_ stands (one load pass): each pattern's
     // folders are listed once, not once for every sample.
     std::vector<std::pair<std::string, int>> productOfPattern_;
+    std::shared_ptr<SampleCache> sampleCache_;
+    std::string sampleCacheLocation_;   // the location sampleCache_ belongs to
+    bool cachePass_ = false;            // sampleCache_ was used in this load pass
     BlockPool* partPool_ = nullptr;
     BlockPool* voicePool_ = nullptr;
 };

@@ -102,6 +102,20 @@ void OFileSystem::children(const GFSNode& folder, std::string_view pattern, std:
     }
 }
 
+bool OFileSystem::identifyNode(const GFSNode& node, FileIdentity& out)
+{
+    struct stat info {};
+    if (::stat(diskPath(node.path()).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    out.size = uint64_t(info.st_size);
+    out.modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    out.changedNs = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    out.inode = uint64_t(info.st_ino);
+    out.device = uint64_t(info.st_dev);
+    out.extra = 0;
+    return true;
+}
+
 GFSStream* OFileSystem::openStream(const GFSNode* node)
 {
     if (node == nullptr || !node->isFile())

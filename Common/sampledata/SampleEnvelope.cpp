@@ -4,8 +4,50 @@
 #include <cmath>
 
 #include "Farray.h"
+#include "SampleStore.h"
 
 SampleEnvelope* SampleEnvelope::analyse(const Farray& sample, int window)
+{
+    const SampleStore* store = sample.store();
+    const bool shared = store != nullptr && !store->writable();
+    if (shared)
+        if (SampleEnvelope* kept = store->envelope(std::max(1, window)))
+            return kept;
+    SampleEnvelope* e = measure(sample, window);
+    if (shared)
+        store->keepEnvelope(e);
+    return e;
+}
+
+SampleEnvelope* SampleEnvelope::restore(const EnvelopeFigures& f)
+{
+    if (f.window < 1 || f.length < 0 || size_t(f.length) != f.table.size() || f.attack < 0 || f.attack > f.length)
+        return nullptr;
+    auto* e = new SampleEnvelope();
+    e->window_ = f.window;
+    e->length_ = f.length;
+    e->attack_ = f.attack;
+    e->endBound_ = f.endBound;
+    e->peak_ = f.peak;
+    e->loudness_ = f.loudness;
+    e->table_ = f.table;
+    return e;
+}
+
+EnvelopeFigures SampleEnvelope::figures() const
+{
+    EnvelopeFigures f;
+    f.window = window_;
+    f.length = length_;
+    f.attack = attack_;
+    f.endBound = endBound_;
+    f.peak = peak_;
+    f.loudness = loudness_;
+    f.table = table_;
+    return f;
+}
+
+SampleEnvelope* SampleEnvelope::measure(const Farray& sample, int window)
 {
     auto* e = new SampleEnvelope();
     e->window_ = std::max(1, window);
@@ -13,18 +55,22 @@ SampleEnvelope* SampleEnvelope::analyse(const Farray& sample, int window)
     const uint32_t w = uint32_t(e->window_);
     e->length_ = int((frames + w - 1) / w);
     e->table_.resize(size_t(e->length_));
-    std::vector<float> buffer(w);
+    // Float frames are read where they lie; packed ones a window at a time.
+    const float* plain = sample.isPacked() ? nullptr : sample.data();
+    std::vector<float> buffer(plain != nullptr ? 0 : w);
     DecodePos pos;
     double energy = 0.0;
     float best = 0.0f;
     for (int i = 0; i < e->length_; ++i) {
         const uint32_t first = uint32_t(i) * w;
         const uint32_t n = std::min(w, frames - first);
-        sample.decode(buffer.data(), first, n, &pos);
+        const float* x = plain != nullptr ? plain + first : buffer.data();
+        if (plain == nullptr)
+            sample.decode(buffer.data(), first, n, &pos);
         double sum = 0.0;
         for (uint32_t k = 0; k < n; ++k) {
-            sum += double(buffer[k]) * buffer[k];
-            e->peak_ = std::max(e->peak_, std::abs(buffer[k]));
+            sum += double(x[k]) * x[k];
+            e->peak_ = std::max(e->peak_, std::abs(x[k]));
         }
         energy += sum;
         e->table_[size_t(i)] = float(std::sqrt(sum / n));

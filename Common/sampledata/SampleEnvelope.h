@@ -12,13 +12,31 @@
 class Farray;
 struct DecodePos;
 
+// What an envelope analysis found, as a cache keeps it (window 0: none).
+struct EnvelopeFigures
+{
+    int32_t window = 0;
+    int32_t length = 0;
+    int32_t attack = 0;
+    uint32_t endBound = 0;
+    float peak = 0.0f;
+    float loudness = 0.0f;
+    std::vector<float> table;
+};
+
 class SampleEnvelope : public VoiceHolds
 {
 public:
     static constexpr int kDefaultWindow = 512;
 
-    // Analyses a sample window by window (count 1).
+    // Analyses a sample window by window (count 1). The analysis of frames
+    // that nobody writes (a kit's sample shared by instances, or mapped from
+    // the sample cache) is made once and kept with them.
     static SampleEnvelope* analyse(const Farray& sample, int window = kDefaultWindow);
+    // The analysis a cache kept (count 1); null for figures that cannot be one.
+    static SampleEnvelope* restore(const EnvelopeFigures& figures);
+    // The figures of an analysis that has a table.
+    EnvelopeFigures figures() const;
     // From statistics alone (no table): the level falls linearly from the
     // peak to 0 over the sample's length.
     static SampleEnvelope* fromStatistics(float peak, float energy, uint32_t frames, int window = kDefaultWindow);
@@ -54,6 +72,7 @@ public:
 private:
     SampleEnvelope() = default;
     ~SampleEnvelope() = default;
+    static SampleEnvelope* measure(const Farray& sample, int window);
 
     std::atomic<int> refs_{1};
     float peak_ = 0.0f;

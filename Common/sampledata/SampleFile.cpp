@@ -138,8 +138,9 @@ Farray* sampleFromInts(std::vector<int32_t>& values, int bits, SampleStorage sto
         if (f == nullptr)
             return nullptr;
         const float scale = 1.0f / float(1 << (bits - 1));
+        float* out = f->data();
         for (uint32_t i = 0; i < frames; ++i)
-            f->data()[i] = float(values[i]) * scale;
+            out[i] = float(values[i]) * scale;
         return f;
     }
     const int target = storage.bits();

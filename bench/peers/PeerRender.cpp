@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlayGroove.h"
@@ -35,6 +36,22 @@ long peakKibibytes()
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The resident memory of the process now, in KiB: anonymous (heap) and
+// file-backed (code, libraries, mapped samples), from /proc/self/status.
+std::pair<long, long> residentKibibytes()
+{
+    long anon = 0, file = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof(line), f) != nullptr) {
+            std::sscanf(line, "RssAnon: %ld", &anon);
+            std::sscanf(line, "RssFile: %ld", &file);
+        }
+        std::fclose(f);
+    }
+    return {anon, file};
 }
 
 int fail(const std::string& message)
@@ -99,6 +116,7 @@ int main(int argc, char** argv)
     if (!host.render(first, result))
         return fail("render failed: " + host.error());
     const double loaded = cpuSeconds();
+    const auto [anonLoaded, fileLoaded] = residentKibibytes();
 
     // Rendered a second at a time so that the outputs kept stay small.
     const int64_t total = groovePath.empty() ? 0 : groove.lastFrame + int64_t(tailSeconds * rate);
@@ -125,8 +143,8 @@ int main(int argc, char** argv)
     if (!outPath.empty() && !testhost::writeWavFile(outPath, stereo, rate, error))
         return fail(error);
     std::printf("load_cpu_s %.4f\nrender_cpu_s %.4f\nprocess_s %.4f\nframes %lld\nevents %zu\npeak_kib %ld\n"
-                "process_allocations %lld\n",
+                "process_allocations %lld\nloaded_anon_kib %ld\nloaded_file_kib %ld\n",
                 loaded - before, done - loaded, inPlugin, static_cast<long long>(rendered), groove.events.size(),
-                peakKibibytes(), static_cast<long long>(allocations));
+                peakKibibytes(), static_cast<long long>(allocations), anonLoaded, fileLoaded);
     return 0;
 }

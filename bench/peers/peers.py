@@ -29,7 +29,9 @@ import mido
 HYDROGEN = "/usr/share/hydrogen/data/drumkits/GMRockKit"
 PFLIB = "/usr/share/mma/lib/pflib"
 RATE = 48000
-KIT_RATE = 44100
+# The kit is resampled to the render rate once, when it is built: neither
+# engine resamples while it plays, so both do the same work.
+KIT_RATE = RATE
 
 MICS = ["Kick", "Snare", "HiHat", "Toms", "OHL", "OHR", "RoomL", "RoomR"]
 
@@ -91,7 +93,8 @@ def build_kits(folder, librarytool):
     ours = os.path.join(folder, "marovia", "MVX2_PeerBench")
     dg = os.path.join(folder, "drumgizmo")
     done = os.path.join(folder, ".built")
-    if not os.path.exists(done):
+    # A kit built at another rate (or by an older script) is built again.
+    if not os.path.exists(done) or open(done).read().strip() != str(KIT_RATE):
         shutil.rmtree(folder, ignore_errors=True)
         for mic in MICS:
             os.makedirs(os.path.join(waves, mic))
@@ -102,14 +105,16 @@ def build_kits(folder, librarytool):
                 for mic in MICS:
                     gain, delay = mic_gain_delay(CLOSE[name], mic, index)
                     wav = os.path.join(waves, mic, "%s%c1.wav" % (ident(name), "ABCDEFGH"[li]))
-                    subprocess.run(["sox", "-D", os.path.join(HYDROGEN, file), "-b", "16", wav, "pad",
-                                    "%.6f" % delay, "vol", "%.4f" % gain], check=True)
+                    subprocess.run(["sox", "-V1", "-D", os.path.join(HYDROGEN, file), "-b", "16", wav, "pad",
+                                    "%.6f" % delay, "vol", "%.4f" % gain, "rate", "-v", str(KIT_RATE)],
+                                   check=True)
                     subprocess.run([librarytool, "wav2bwpw", wav, os.path.join(ours, "Sounds", mic,
                                     os.path.basename(wav)[:-4] + ".bwpw"), "--packing", "2", "--bits", "0"],
                                    check=True, stdout=subprocess.DEVNULL)
         write_marovia_texts(ours, kit)
         write_drumgizmo_kit(dg, kit)
-        open(done, "w").close()
+        with open(done, "w") as f:
+            f.write("%d\n" % KIT_RATE)
     lengths = {}
     for name, note, layers in kit:
         lengths[note] = [(vmin, vmax, max(wav_frames(os.path.join(waves, mic, "%s%c1.wav" % (ident(name), "ABCDEFGH"[li])))
@@ -341,7 +346,7 @@ def main():
     # block-256 ones. Runs are interleaved round by round.
     cases = [("load", empty, 256), ("rock1", grooves["rock1"], 256), ("16beat1", grooves["16beat1"], 256),
              ("stress", grooves["stress"], 256), ("stress", grooves["stress"], 32), ("stress", grooves["stress"], 64),
-             ("stress", grooves["stress"], 4096), ("dense", grooves["dense"], 256)]
+             ("stress", grooves["stress"], 512), ("stress", grooves["stress"], 4096), ("dense", grooves["dense"], 256)]
     results = {}
     for rep in range(args.reps):
         for label, groove, block in cases:
@@ -373,6 +378,12 @@ def main():
     dg_mem = med("dg", "load", 256, lambda r: r[1])
     our_mem = med("ours", "load", 256, lambda r: r[1])
     print("| peak memory with the kit, MiB | %.0f | %.0f | %.2f |" % (dg_mem, our_mem, dg_mem / our_mem))
+    # Samples mapped from the sample cache are file pages the page cache
+    # shares between processes; the rest is the process's own.
+    our_anon = med("ours", "load", 256, lambda r: r[2].get("loaded_anon_kib", 0.0)) / 1024.0
+    our_file = med("ours", "load", 256, lambda r: r[2].get("loaded_file_kib", 0.0)) / 1024.0
+    print("| after loading: own (anonymous) memory, MiB; file pages shared through the page cache, MiB | — | %.0f; %.0f | |"
+          % (our_anon, our_file))
     for label in ("rock1", "16beat1", "stress", "dense"):
         frames = frames_of(grooves[label])
         vs = voice_samples(hits_of(grooves[label]), lengths, frames)
@@ -386,11 +397,14 @@ def main():
         print("| %s: ns CPU per voice-sample net of loading (inside processReplacing for ours) | %.2f | %.2f (%.2f) | %.2f |"
               % (label, 1e9 * dg_cpu / vs, 1e9 * our_cpu / vs, 1e9 * our_plug / vs, dg_cpu / our_plug))
     vs = voice_samples(hits_of(grooves["stress"]), lengths, frames_of(grooves["stress"]))
-    for block in (32, 64, 256, 4096):
+    for block in (32, 64, 256, 512, 4096):
         our_cpu = med("ours", "stress", block, lambda r: r[0]) - our_load
         our_plug = med("ours", "stress", block, lambda r: r[2].get("process_s", 0.0))
         print("| stress at block %d: ns per voice-sample net of loading (inside processReplacing) | — | %.2f (%.2f) | |"
               % (block, 1e9 * our_cpu / vs, 1e9 * our_plug / vs))
+    small = med("ours", "stress", 64, lambda r: r[2].get("process_s", 0.0))
+    large = med("ours", "stress", 512, lambda r: r[2].get("process_s", 0.0))
+    print("| stress: block 64 ÷ block 512, inside processReplacing | — | %.2f | |" % (small / large))
     allocations = max(r[2].get("process_allocations", 0.0) for k, runs in results.items() if k[0] == "ours"
                       for r in runs)
     print("| heap allocations and frees inside processReplacing, most of any render | — | %d | |" % allocations)

@@ -15,6 +15,7 @@
 #include "EffectEngines.h"
 #include "BlockMath.h"
 #include "EffectRack.h"
+#include "EffectTypeTable.h"
 #include "EngineFactory.h"
 
 namespace {
@@ -89,6 +90,50 @@ BENCHMARK(BM_Rack)
     ->ArgsProduct({{44100, 48000, 96000},
                    {32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 10, 100, 441, 1000, 4097}})
     ->MinTime(0.05);
+
+// The rack's own cost with nothing to do: six microphones' racks (stereo in
+// and out) with no engines, or with every slot of every row holding the
+// empty effect, per 256-frame host block of the six.
+void BM_EmptyRacks(benchmark::State& state)
+{
+    constexpr int32_t kRacks = 6;
+    constexpr int32_t kFrames = 256;
+    const bool emptySlots = state.range(0) != 0;
+    registerEffectEngines();
+    std::vector<std::unique_ptr<EffectRack>> racks;
+    for (int32_t r = 0; r < kRacks; ++r) {
+        auto rack = std::make_unique<EffectRack>();
+        rack->setFormat(48000.0f, 2, 2);
+        rack->setTempo(120.0f);
+        if (emptySlots)
+            for (int32_t row = 0; row < 4; ++row)
+                for (int32_t slot = 0; slot < kSlotsPerRow; ++slot)
+                    rack->insertEngine(kDummyEffectId, row, slot, false, nullptr);
+        rack->reset();
+        racks.push_back(std::move(rack));
+    }
+    std::vector<float> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
+    std::mt19937 random(3);
+    std::normal_distribution<float> noise(0.0f, 0.1f);
+    for (int32_t i = 0; i < kFrames; ++i) {
+        inL[size_t(i)] = noise(random);
+        inR[size_t(i)] = noise(random);
+    }
+    const float* ins[2] = {inL.data(), inR.data()};
+    float* outs[2] = {outL.data(), outR.data()};
+    for (auto _ : state) {
+        for (auto& rack : racks)
+            rack->processHost(outs, ins, kFrames, false, nullptr, 0);
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["us_per_block"] = benchmark::Counter(
+        1e-6 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["engines"] = double(racks[0]->slotCount(0) + racks[0]->slotCount(1) + racks[0]->slotCount(2)
+                                       + racks[0]->slotCount(3));
+    state.SetLabel(emptySlots ? "empty effect in every slot" : "no slots");
+}
+BENCHMARK(BM_EmptyRacks)->Arg(0)->Arg(1)->ArgName("empty_slots")->MinTime(0.5);
 
 // 24 channels, each with a rack of five engines in its first row, every
 // host block 128 frames of noise at about −20 dBFS: nanoseconds per

@@ -112,19 +112,25 @@ void EffectChain::processWithTaps(dsp::SignalBuffer* out, dsp::SignalBuffer* tap
         dsp::SignalBuffer* other = out;
         for (int32_t i = 0; i < count; ++i) {
             // The signal entering slot i, for the sends that branch off here.
-            for (dsp::SignalBuffer* tap : {tapA, tapB}) {
-                if (tap == nullptr || (tap == tapA ? tapAIndex : tapBIndex) != i)
-                    continue;
-                tap[0].copyFrom(current[0]);
-                if (outChannels > 1) {
-                    const bool stereoHere = inChannels > 1 || (widenAt >= 0 && widenAt < i);
-                    tap[1].copyFrom(current[stereoHere ? 1 : 0]);
+            if ((tapA != nullptr && tapAIndex == i) || (tapB != nullptr && tapBIndex == i)) {
+                for (dsp::SignalBuffer* tap : {tapA, tapB}) {
+                    if (tap == nullptr || (tap == tapA ? tapAIndex : tapBIndex) != i)
+                        continue;
+                    tap[0].copyFrom(current[0]);
+                    if (outChannels > 1) {
+                        const bool stereoHere = inChannels > 1 || (widenAt >= 0 && widenAt < i);
+                        tap[1].copyFrom(current[stereoHere ? 1 : 0]);
+                    }
                 }
             }
 
             dsp::RackSlot& s = slots[i];
+            const bool passedBy = s.engineId == kDummyEffectId || relaxedLoad(s.engine->activeState) == 0;
+            // A slot passed by that neither delays nor widens leaves the
+            // signal as it is.
+            if (passedBy && i != widenAt && !latencyIsMatched(s.latency))
+                continue;
             const int32_t channels = slotInputChannels(i);
-            const bool passedBy = relaxedLoad(s.engine->activeState) == 0 || s.engineId == kDummyEffectId;
             if (!passedBy) {
                 if (latencyIsMatched(s.latency))
                     recordSlotInput(s, current, channels);

@@ -21,6 +21,20 @@ std::array<PanLawEntry, 129> makePanLaw()
     return table;
 }
 
+// One block each, as vector loops: the rings, the sums and the sources never
+// overlap.
+void copyBlock(float* __restrict to, const float* __restrict from)
+{
+    for (int32_t k = 0; k < dsp::kBlockSize; ++k)
+        to[k] = from[k];
+}
+
+void addProduct(float* __restrict sum, const float* __restrict gains, const float* __restrict from)
+{
+    for (int32_t k = 0; k < dsp::kBlockSize; ++k)
+        sum[k] += gains[k] * from[k];
+}
+
 }  // namespace
 
 const std::array<PanLawEntry, 129>& panLawTable()
@@ -109,32 +123,37 @@ void RackMixer::mixPath(int32_t path, const dsp::SignalBuffer* source)
     ramps[2 * p].ramp(gainLeft);
     ramps[2 * p + 1].ramp(gainRight);
     constexpr int32_t mask = kRingLength - 1;
-    int32_t write = writePos[p];
-    int32_t read = (write - delay[p]) & mask;
+    const int32_t write = writePos[p];
+    const int32_t read = (write - delay[p]) & mask;
+    const bool stereo = sourceChannels[p] == 2;
     float* left = rings[p][0];
     float* right = rings[p][1];
-    float* sumLeft = accum[0].samples();
-    float* sumRight = accum[1].samples();
-    // Written before read: a delay of 0 passes the current sample.
-    if (sourceChannels[p] == 2) {
-        for (int k = 0; k < dsp::kBlockSize; ++k) {
-            left[write] = source[0][k];
-            right[write] = source[1][k];
-            sumLeft[k] += gainLeft[k] * left[read];
-            sumRight[k] += gainRight[k] * right[read];
-            write = (write + 1) & mask;
-            read = (read + 1) & mask;
+    const float* inLeft = source[0].samples();
+    const float* inRight = source[stereo ? 1 : 0].samples();
+    // A block is written whole at a block boundary of the ring, and the
+    // ring's first block is kept again past its end, so that any block read
+    // from it is contiguous too. Every sample sees what the sample-by-sample
+    // order gives it (written before read: a delay of 0 passes the current
+    // sample): a short delay reads in this block what this block writes, so
+    // the block is written first; a delay within a block of the ring's length
+    // reads samples of a ring ago before this block writes over them, so it
+    // is read first.
+    const auto store = [&] {
+        copyBlock(left + write, inLeft);
+        copyBlock(right + write, inRight);
+        if (write == 0) {
+            copyBlock(left + kRingLength, inLeft);
+            copyBlock(right + kRingLength, inRight);
         }
-    } else {
-        for (int k = 0; k < dsp::kBlockSize; ++k) {
-            left[write] = source[0][k];
-            sumLeft[k] += gainLeft[k] * left[read];
-            sumRight[k] += gainRight[k] * left[read];
-            write = (write + 1) & mask;
-            read = (read + 1) & mask;
-        }
-    }
-    writePos[p] = write;
+    };
+    const bool writeFirst = delay[p] < kRingLength / 2;
+    if (writeFirst)
+        store();
+    addProduct(accum[0].samples(), gainLeft, left + read);
+    addProduct(accum[1].samples(), gainRight, right + read);
+    if (!writeFirst)
+        store();
+    writePos[p] = (write + dsp::kBlockSize) & mask;
 }
 
 void RackMixer::mix(dsp::SignalBuffer* dst, const dsp::SignalBuffer* inputPath,

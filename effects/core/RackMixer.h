@@ -69,7 +69,9 @@ private:
     void mixPath(int32_t path, const dsp::SignalBuffer* source);
 
     dsp::SignalBuffer accum[2];
-    // Per path a left and a right ring.
-    float rings[kPaths][2][kRingLength] = {};
+    // Per path a left and a right ring (a mono path writes its one channel
+    // to both), each followed by a copy of its first block.
+    static_assert(kRingLength % dsp::kBlockSize == 0, "the ring holds whole blocks");
+    float rings[kPaths][2][kRingLength + dsp::kBlockSize] = {};
     std::array<int32_t, kPaths> writePos{};
 };

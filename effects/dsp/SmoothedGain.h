@@ -50,8 +50,8 @@ struct SmoothedGain
     // One block, sample by sample: gains[i] is the gain of sample i, and
     // `current` ends where step() would leave it. The distance to the target
     // shrinks by the same factor each sample (kDecay), taken from the
-    // block's start so that it never stalls on float rounding; within a
-    // rounding of the target the glide is over.
+    // block's start; within a rounding of the target, or where rounding
+    // stops it short, the glide is over.
     void ramp(float* gains)
     {
         const float distance = current - target;
@@ -66,7 +66,10 @@ struct SmoothedGain
                 g = 0.0f;
             gains[i] = g;
         }
-        current = std::fabs(gains[15] - target) <= 1e-7f * std::fabs(target) ? target : gains[15];
+        // Float rounding leaves the glide some ulps short of the target,
+        // where a block no longer moves it: there the glide is over too.
+        const float last = gains[15];
+        current = last == current || std::fabs(last - target) <= 1e-7f * std::fabs(target) ? target : last;
     }
 
     // (1 − kSampleStep)^(i + 1): what is left of the distance after sample i.

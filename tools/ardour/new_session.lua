@@ -1,27 +1,16 @@
--- A new Ardour session with one MIDI track, "Drums", carrying Marovia, as the
--- Add Track dialog would make it. Runs in ardour7-lua on the JACK server
--- JACK_DEFAULT_SERVER names:
---   ardour7-lua new_session.lua SESSION_DIR SESSION_NAME
-local dir, name = arg[1], arg[2]
-assert(dir and name, "usage: ardour7-lua new_session.lua SESSION_DIR SESSION_NAME")
-assert(AudioEngine:set_backend("JACK", "", ""), "Ardour has no JACK backend")
-assert(AudioEngine:start(false) == 0, "the JACK engine did not start")
-local s = create_session(dir, name, 48000)
-assert(s, "the session was not created")
-local marovia = ARDOUR.LuaAPI.new_plugin_info("Marovia", ARDOUR.PluginType.LXVST)
-assert(not marovia:isnil(), "Ardour does not list Marovia (was marovia-install run?)")
-local tracks = s:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
-                                ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, marovia, nil, nil, 1, "Drums",
-                                ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
-assert(tracks:size() == 1, "the track was not added")
--- The session connects a new track's outputs to the master bus on its own
--- thread: the state is saved once that has happened.
-local out = tracks:front():output()
-for _ = 1, 50 do
-  if out:audio(0):connected() then break end
-  ARDOUR.LuaAPI.usleep(100000)
-end
-assert(out:audio(0):connected(), "the track's outputs were not connected to the master bus")
-s:save_state("", false, false, false, false, false)
-print("session", dir, name)
-close_session()
+-- Makes a session SESSION_DIR with TRACKS MIDI tracks ("Drums", "Drums 1",
+-- ...) each with Marovia as its instrument, lets the kits load for a few
+-- seconds and saves it.
+local env = function (k, d) local v = os.getenv (k); if v == nil or v == "" then return d end return v end
+AudioEngine:set_backend ("JACK", "", "")
+local dir = env ("SESSION_DIR")
+local name = dir:match ("([^/]+)$")
+assert (create_session (dir, name, 48000), "cannot create " .. dir)
+local pi = ARDOUR.LuaAPI.new_plugin_info ("Marovia", ARDOUR.PluginType.LXVST)
+assert (not pi:isnil (), "Ardour does not list Marovia")
+local tl = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1), ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2),
+	true, pi, nil, nil, tonumber (env ("TRACKS", "1")), "Drums", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+for t in tl:iter () do print ("TRACK", t:name (), t:nth_plugin (0):display_name ()) end
+ARDOUR.LuaAPI.usleep (3000000)
+Session:save_state ("", false, false, false, false, false)
+close_session ()

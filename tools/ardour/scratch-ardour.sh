@@ -15,7 +15,7 @@
 # The other tools here:
 #   tap_sender.py GROOVE.mid PORT [bars] [bpm]  taps a groove's kick and snare into a JACK MIDI port
 #   set_range.py SESSION.ardour SECONDS         gives a session (Ardour closed) its session range
-#   onsets.py RENDER.wav BPM [beats] [groove.mid [bar [bars]]]  onsets of an export against the bars
+#   groove_onsets.py RENDER.wav BPM [beats] [groove.mid [bar [bars]]]  onsets of an export against the bars
 set -euo pipefail
 scratch=${1:?usage: scratch-ardour.sh SCRATCH [BUILD]}
 build=${2:-$(cd "$(dirname "$0")/../.." && pwd)/build/release}
@@ -62,7 +62,7 @@ fi
 
 session=$scratch/sessions/Marovia
 if [ ! -e "$session/Marovia.ardour" ]; then
-  ardour7-lua "$here/new_session.lua" "$session" Marovia > "$scratch/session.log" 2>&1 \
+  ardour7-lua "$here/gui_session.lua" "$session" Marovia > "$scratch/session.log" 2>&1 \
     || { cat "$scratch/session.log" >&2; exit 1; }
 fi
 ardour --no-splash "$session/Marovia.ardour" > "$scratch/ardour.log" 2>&1 &

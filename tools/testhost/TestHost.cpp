@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +30,14 @@ double threadCpuSeconds()
     timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// Major page faults of the calling thread so far.
+int64_t threadMajorFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return int64_t(usage.ru_majflt);
 }
 
 // What two clock reads in a row add to the interval between them (the end
@@ -422,6 +431,7 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
         guardFrom_ = size;
 
         processing_ = true;
+        const int64_t faultsBefore = threadMajorFaults();
         const double processStart = threadCpuSeconds();
         if (count > 0) {
             list->numEvents = count;
@@ -441,6 +451,7 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
             report.process = AllocationCounter::disarm();
         }
         result.processSeconds += std::max(0.0, threadCpuSeconds() - processStart - clockCost);
+        result.processMajorFaults += threadMajorFaults() - faultsBefore;
         processing_ = false;
         report.late = options_.realtime && std::chrono::steady_clock::now() > dueAt(start + size);
 

@@ -142,6 +142,9 @@ struct RenderResult
     // CPU time of the host thread inside effProcessEvents and processing, less
     // what reading the clock around each block adds.
     double processSeconds = 0.0;
+    // Major page faults (a page read from disk) of the host thread inside
+    // effProcessEvents and processing: the audio thread's rule is none.
+    int64_t processMajorFaults = 0;
 
     AllocationCounts processAllocations(size_t fromBlock = 0) const;
     AllocationCounts eventAllocations(size_t fromBlock = 0) const;

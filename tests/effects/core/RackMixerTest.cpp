@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -85,6 +86,48 @@ TEST(RackMixerTest, AlignmentDelaysEachPath)
     EXPECT_EQ(mixer->delay[2], 4095);
 }
 
+// Every path against a sample-by-sample model of its delay line, over more
+// than a ring's length, for delays at the edges of a block and of the ring,
+// with mono and stereo sources. The signals are small integers, so their sums
+// are exact.
+TEST(RackMixerTest, DelaysMatchASampleBySampleModel)
+{
+    const std::array<int32_t, 3> cases[] = {{0, 1, 15}, {16, 17, 2047}, {2048, 4080, 4081}, {4095, 0, 4094}};
+    const auto signal = [](int32_t path, int32_t channel, int64_t t) {
+        return t < 0 ? 0.0f : float((t * (path + 3)) % 97 + 1 + 100 * path) * (channel == 0 ? 1.0f : -1.0f);
+    };
+    for (const auto& delays : cases) {
+        for (int32_t sourceChannels : {1, 2}) {
+            SCOPED_TRACE(::testing::Message() << "delays " << delays[0] << ", " << delays[1] << ", " << delays[2]
+                                              << "; source channels " << sourceChannels);
+            auto mixer = std::make_unique<RackMixer>();
+            mixer->setChannels(sourceChannels, 2);
+            mixer->setDelays(delays);
+            for (auto& ramp : mixer->ramps)
+                ramp.current = ramp.target;
+            int failures = 0;
+            for (int64_t block = 0; block < 300 && failures < 5; ++block) {
+                dsp::SignalBuffer paths[3][2], out[2];
+                for (int32_t p = 0; p < 3; ++p)
+                    for (int32_t c = 0; c < 2; ++c)
+                        for (int32_t k = 0; k < dsp::kBlockSize; ++k)
+                            paths[p][c][k] = signal(p, c, block * dsp::kBlockSize + k);
+                mixer->mix(out, paths[0], paths[1], paths[2]);
+                for (int32_t c = 0; c < 2; ++c)
+                    for (int32_t k = 0; k < dsp::kBlockSize; ++k) {
+                        const int64_t t = block * dsp::kBlockSize + k;
+                        float expected = 0.0f;
+                        for (int32_t p = 0; p < 3; ++p)
+                            expected += signal(p, sourceChannels == 2 ? c : 0, t - delays[size_t(p)]);
+                        if (out[c][k] != expected && ++failures <= 5)
+                            ADD_FAILURE() << "channel " << c << ", sample " << t << ": " << out[c][k] << ", not "
+                                          << expected;
+                    }
+            }
+        }
+    }
+}
+
 TEST(RackMixerTest, MutedPathFadesWithTheRamp)
 {
     auto mixer = std::make_unique<RackMixer>();
@@ -113,6 +156,27 @@ TEST(RackMixerTest, ANewMixerFadesIn)
     EXPECT_NEAR(out[0][15], 0.04f, 1e-6f);
     for (int n = 1; n < 16; ++n)
         EXPECT_GT(out[0][n], out[0][n - 1]);
+}
+
+// The fade-in ends on the gains exactly, for gains and pans whose targets lie
+// at different distances from a power of two: a glide left some ulps short by
+// float rounding would keep gliding for ever.
+TEST(RackMixerTest, AFadeInEndsExactlyOnItsTargets)
+{
+    auto mixer = std::make_unique<RackMixer>();
+    mixer->setChannels(2, 2);
+    mixer->setGain(RackMixer::kInputPath, 1.0f);
+    mixer->setGain(RackMixer::kAux1Path, 0.501187f);
+    mixer->setGain(RackMixer::kAux2Path, 1.05f);
+    mixer->setPan(RackMixer::kAux1Path, 0.3f);
+    mixer->setPan(RackMixer::kAux2Path, 0.9f);
+    dsp::SignalBuffer ones[2], out[2];
+    ones[0].fill(1);
+    ones[1].fill(1);
+    for (int block = 0; block < 500; ++block)
+        mixer->mix(out, ones, ones, ones);
+    for (const GainRamp& ramp : mixer->ramps)
+        EXPECT_EQ(ramp.current, ramp.target);
 }
 
 }  // namespace

@@ -1,0 +1,546 @@
+#include "SampleCache.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "Farray.h"
+#include "FileSystem.h"
+#include "Log.h"
+#include "SampleEnvelope.h"
+#include "SampleStore.h"
+#include "SpecialFolder.h"
+
+struct SampleCache::Generation
+{
+    std::shared_ptr<samplecache::MappedFile> file;
+    std::vector<std::array<SampleStore*, 2>> stores;   // the stores alive now (not held)
+    std::vector<uint8_t> state;                        // per entry: kUnchecked, kGood, kRefused
+};
+
+namespace {
+
+constexpr uint8_t kUnchecked = 0;
+constexpr uint8_t kGood = 1;
+constexpr uint8_t kRefused = 2;
+
+// One lock for every cache of the process and their stores' registration:
+// only loader threads take it, and never while they free a sample.
+std::mutex gMutex;
+std::unordered_map<std::string, std::weak_ptr<SampleCache>>& registry()
+{
+    static auto* caches = new std::unordered_map<std::string, std::weak_ptr<SampleCache>>();
+    return *caches;
+}
+
+// The system calls themselves: AddressSanitizer replaces mlock and munlock
+// with calls that do nothing, and a test build must lock what it says.
+bool lockPages(uintptr_t begin, uint64_t bytes)
+{
+    return ::syscall(SYS_mlock, begin, size_t(bytes)) == 0;
+}
+
+void unlockPages(uintptr_t begin, uint64_t bytes)
+{
+    ::syscall(SYS_munlock, begin, size_t(bytes));
+}
+
+
+double mebibytes(uint64_t bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+// Channels lie back to back in the file: a channel locks every page it
+// touches, and when it goes unlocks only the pages that are its alone (the
+// pages it shares with its neighbours stay locked until the file is
+// unmapped).
+struct PageSpan
+{
+    uintptr_t begin = 0;
+    uintptr_t end = 0;
+    uint64_t bytes() const { return end > begin ? end - begin : 0; }
+};
+
+PageSpan touchedPages(const float* frames, uint32_t count)
+{
+    const auto at = reinterpret_cast<uintptr_t>(frames);
+    const uintptr_t page = samplecache::kPageBytes;
+    return {at / page * page, (at + uintptr_t(count) * sizeof(float) + page - 1) / page * page};
+}
+
+PageSpan ownPages(const float* frames, uint32_t count)
+{
+    const auto at = reinterpret_cast<uintptr_t>(frames);
+    const uintptr_t page = samplecache::kPageBytes;
+    PageSpan span{(at + page - 1) / page * page, (at + uintptr_t(count) * sizeof(float)) / page * page};
+    if (span.end < span.begin)
+        span.end = span.begin;
+    return span;
+}
+
+// The frames of one channel of a cache file's entry.
+class MappedStore final : public SampleStore
+{
+public:
+    MappedStore(std::shared_ptr<SampleCache> owner, std::shared_ptr<SampleCache::Generation> gen, int entry,
+                int channel, const float* frames, uint32_t count, bool locked, SampleCache::Counts& counts)
+        : SampleStore(frames, count, false), owner_(std::move(owner)), gen_(std::move(gen)), entry_(entry),
+          channel_(channel), locked_(locked), counts_(counts)
+    {
+    }
+
+private:
+    void lastReleased() override
+    {
+        const uint64_t bytes = touchedPages(frames(), frameCount()).bytes();
+        const PageSpan own = ownPages(frames(), frameCount());
+        std::lock_guard lock(gMutex);
+        auto& slot = gen_->stores[size_t(entry_)][size_t(channel_)];
+        if (slot == this)
+            slot = nullptr;
+        if (locked_) {
+            if (own.bytes() > 0)
+                unlockPages(own.begin, own.bytes());
+            counts_.lockedBytes -= bytes;
+        } else {
+            counts_.touchedBytes -= bytes;
+        }
+    }
+
+    std::shared_ptr<SampleCache> owner_;   // keeps counts_ alive
+    std::shared_ptr<SampleCache::Generation> gen_;
+    int entry_;
+    int channel_;
+    bool locked_;
+    SampleCache::Counts& counts_;
+};
+
+// The samples of an entry, one Farray per channel store (the stores' own
+// references are taken over).
+Farray* samplesOf(const samplecache::Entry& e, const std::array<SampleStore*, 2>& stores, Farray** right)
+{
+    auto make = [&](SampleStore* store) -> Farray* {
+        Farray* f = Farray::createShared(store);
+        if (f == nullptr)
+            return nullptr;
+        f->sampleRate = e.sampleRate;
+        f->loopStart = e.loopStart;
+        f->loopEnd = e.loopEnd;
+        f->rootNote = e.rootNote;
+        f->userValue = 0;
+        return f;
+    };
+    Farray* left = make(stores[0]);
+    Farray* second = stores[1] != nullptr ? make(stores[1]) : nullptr;
+    if (right != nullptr)
+        *right = second;
+    else if (second != nullptr)
+        second->release();
+    return left;
+}
+
+std::string canonicalLocation(std::string_view location)
+{
+    const bool container = !location.empty() && location.front() == '&';
+    const std::string path(container ? location.substr(1) : location);
+    char resolved[PATH_MAX];
+    const std::string canonical = ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+    return container ? "&" + canonical : canonical;
+}
+
+}  // namespace
+
+std::string SampleCache::folder()
+{
+    const std::string base = specialFolder(SpecialFolderKind::UserCache);
+    return base.empty() ? std::string() : base + "/Brantwick/Marovia/Samples";
+}
+
+std::shared_ptr<SampleCache> SampleCache::forKit(std::string_view location)
+{
+    const std::string where = folder();
+    if (where.empty() || location.empty())
+        return nullptr;
+    std::string kit = canonicalLocation(location);
+    std::lock_guard lock(gMutex);
+    auto& known = registry()[kit];
+    if (std::shared_ptr<SampleCache> cache = known.lock())
+        return cache;
+    char name[32];
+    std::snprintf(name, sizeof(name), "%016llx.samples",
+                  static_cast<unsigned long long>(samplecache::checksum(kit.data(), kit.size())));
+    std::shared_ptr<SampleCache> cache(new SampleCache(kit, where + "/" + name));
+    known = cache;
+    return cache;
+}
+
+SampleCache::SampleCache(std::string kit, std::string path) : kit_(std::move(kit)), path_(std::move(path)) {}
+
+SampleCache::~SampleCache()
+{
+    std::vector<SampleStore*> held;
+    {
+        std::lock_guard lock(gMutex);
+        auto& caches = registry();
+        if (auto it = caches.find(kit_); it != caches.end() && it->second.expired())
+            caches.erase(it);
+        for (auto& [key, d] : decoded_)
+            for (SampleStore* s : d.stores)
+                if (s != nullptr)
+                    held.push_back(s);
+        decoded_.clear();
+    }
+    for (SampleStore* s : held)
+        s->release();
+}
+
+std::shared_ptr<SampleCache::Generation> SampleCache::generation()
+{
+    if (opened_)
+        return current_;
+    opened_ = true;
+    std::string reason;
+    std::shared_ptr<samplecache::MappedFile> file = samplecache::MappedFile::open(path_, kit_, &reason);
+    if (!file) {
+        if (!reason.empty())
+            logError("Sample cache '%s' %s; it is made again from the kit's samples\n", path_.c_str(), reason.c_str());
+        current_.reset();
+        return nullptr;
+    }
+    auto gen = std::make_shared<Generation>();
+    gen->stores.assign(file->entries().size(), {nullptr, nullptr});
+    gen->state.assign(file->entries().size(), kUnchecked);
+    gen->file = std::move(file);
+    current_ = gen;
+    return current_;
+}
+
+SampleStore* SampleCache::mappedStore(const std::shared_ptr<Generation>& gen, int entry, int channel)
+{
+    SampleStore*& slot = gen->stores[size_t(entry)][size_t(channel)];
+    if (slot != nullptr && slot->addRefIfAlive())
+        return slot;
+    const samplecache::Entry& e = gen->file->entries()[size_t(entry)];
+    const float* frames = gen->file->frames(e, channel);
+    const PageSpan pages = touchedPages(frames, e.frames);
+    const uint64_t span = pages.bytes();
+    // Kept in memory before anyone plays it: locked where the kernel allows
+    // (within RLIMIT_MEMLOCK, or past it for a process privileged to lock),
+    // else read through (the checksum below reads every page either way).
+    // The kernel is asked each time: what the process may lock can change
+    // while it runs.
+    const bool locked = span > 0 && lockPages(pages.begin, span);
+    if (gen->state[size_t(entry)] == kUnchecked) {
+        bool good = true;
+        for (uint32_t c = 0; c < e.channels; ++c)
+            good = good && samplecache::checksum(gen->file->frames(e, int(c)), size_t(e.frames) * sizeof(float))
+                               == e.checksum[c];
+        gen->state[size_t(entry)] = good ? kGood : kRefused;
+        if (!good) {
+            logError("Sample cache '%s': the frames of '%s' do not match their checksum; they are decoded again\n",
+                     path_.c_str(), e.path.c_str());
+            ++counts_.refused;
+        }
+    }
+    if (gen->state[size_t(entry)] != kGood) {
+        if (const PageSpan own = ownPages(frames, e.frames); locked && own.bytes() > 0)
+            unlockPages(own.begin, own.bytes());
+        return nullptr;
+    }
+    if (locked) {
+        counts_.lockedBytes += span;
+    } else {
+        counts_.touchedBytes += span;
+    }
+    ++counts_.mapped;
+    // The registry does not keep the cache alive; its stores do.
+    slot = new MappedStore(shared_from_this(), gen, entry, channel, frames, e.frames, locked, counts_);
+    if (SampleEnvelope* kept = SampleEnvelope::restore(e.envelope[size_t(channel)])) {
+        slot->keepEnvelope(kept);
+        kept->release();
+    }
+    return slot;
+}
+
+Farray* SampleCache::find(std::string_view path, const FileIdentity& identity, Farray** right)
+{
+    if (right != nullptr)
+        *right = nullptr;
+    const std::string key = samplecache::entryKey(path, identity);
+    std::array<SampleStore*, 2> stores{};
+    samplecache::Entry entry;
+    bool found = false;
+    {
+        std::lock_guard lock(gMutex);
+        if (auto it = decoded_.find(key); it != decoded_.end()) {
+            entry = it->second.entry;
+            for (size_t c = 0; c < 2; ++c)
+                if ((stores[c] = it->second.stores[c]) != nullptr)
+                    stores[c]->addRef();
+            found = true;
+        } else if (std::shared_ptr<Generation> gen = generation()) {
+            const int i = gen->file->find(key);
+            if (i >= 0 && gen->state[size_t(i)] != kRefused) {
+                entry = gen->file->entries()[size_t(i)];
+                found = true;
+                for (uint32_t c = 0; c < entry.channels && found; ++c)
+                    found = (stores[c] = mappedStore(gen, i, int(c))) != nullptr;
+            }
+        }
+    }
+    if (!found) {
+        // Released outside the lock: a last release takes it.
+        for (SampleStore* s : stores)
+            if (s != nullptr)
+                s->release();
+        return nullptr;
+    }
+    return samplesOf(entry, stores, right);
+}
+
+bool SampleCache::facts(std::string_view path, const FileIdentity& identity, SampleFacts& out)
+{
+    const std::string key = samplecache::entryKey(path, identity);
+    std::lock_guard lock(gMutex);
+    const samplecache::Entry* e = nullptr;
+    if (auto it = decoded_.find(key); it != decoded_.end())
+        e = &it->second.entry;
+    else if (std::shared_ptr<Generation> gen = generation(); gen && gen->file->find(key) >= 0)
+        e = &gen->file->entries()[size_t(gen->file->find(key))];
+    if (e == nullptr)
+        return false;
+    out.frames = e->frames;
+    out.channels = int(e->channels);
+    out.sampleRate = uint32_t(e->sampleRate);
+    out.loopStart = e->loopStart;
+    out.loopEnd = e->loopEnd;
+    return true;
+}
+
+Farray* SampleCache::adopt(std::string_view path, const FileIdentity& identity, Farray* left, Farray* right,
+                           Farray** rightOut)
+{
+    if (rightOut != nullptr)
+        *rightOut = nullptr;
+    if (left == nullptr) {
+        if (right != nullptr)
+            right->release();
+        return nullptr;
+    }
+    auto answer = [&](Farray* l, Farray* r) {
+        if (rightOut != nullptr)
+            *rightOut = r;
+        else if (r != nullptr)
+            r->release();
+        return l;
+    };
+    // Only float frames of equal length are kept (the packed store keeps its own).
+    if (left->store() == nullptr || (right != nullptr && (right->store() == nullptr || right->frames() != left->frames())))
+        return answer(left, right);
+    const std::string key = samplecache::entryKey(path, identity);
+    std::array<SampleStore*, 2> theirs{};
+    samplecache::Entry entry;
+    bool shared = false;
+    {
+        std::lock_guard lock(gMutex);
+        auto [it, added] = decoded_.try_emplace(key);
+        Decoded& d = it->second;
+        if (!added) {
+            entry = d.entry;
+            shared = true;
+            for (size_t c = 0; c < 2; ++c)
+                if ((theirs[c] = d.stores[c]) != nullptr)
+                    theirs[c]->addRef();
+        } else {
+            d.entry.path = std::string(path);
+            d.entry.identity = identity;
+            d.entry.channels = right != nullptr ? 2 : 1;
+            d.entry.frames = left->frames();
+            d.entry.sampleRate = left->sampleRate;
+            d.entry.loopStart = left->loopStart;
+            d.entry.loopEnd = left->loopEnd;
+            d.entry.rootNote = left->rootNote;
+            d.stores = {const_cast<SampleStore*>(left->store()),
+                        right != nullptr ? const_cast<SampleStore*>(right->store()) : nullptr};
+            for (SampleStore* s : d.stores)
+                if (s != nullptr)
+                    s->addRef();
+            ++counts_.decoded;
+        }
+    }
+    if (!shared)
+        return answer(left, right);
+    // Another instance of the process decoded the same file first: its
+    // frames are played and these go.
+    left->release();
+    if (right != nullptr)
+        right->release();
+    Farray* r = nullptr;
+    Farray* l = samplesOf(entry, theirs, &r);
+    return answer(l, r);
+}
+
+void SampleCache::beginPass()
+{
+    std::lock_guard lock(gMutex);
+    ++passes_;
+}
+
+void SampleCache::endPass()
+{
+    bool write = false;
+    {
+        std::lock_guard lock(gMutex);
+        if (passes_ > 0)
+            --passes_;
+        write = passes_ == 0 && !decoded_.empty();
+    }
+    logResidency();
+    if (write)
+        writeFile();
+}
+
+void SampleCache::logResidency()
+{
+    Counts now;
+    {
+        std::lock_guard lock(gMutex);
+        if (counts_.mapped == loggedMapped_)
+            return;
+        loggedMapped_ = counts_.mapped;
+        now = counts_;
+    }
+    rlimit limit{};
+    ::getrlimit(RLIMIT_MEMLOCK, &limit);
+    if (now.touchedBytes == 0) {
+        logDebug("Sample cache '%s': %.1f MiB of samples mapped, locked in memory\n", path_.c_str(),
+                 mebibytes(now.lockedBytes));
+        return;
+    }
+    const std::string allows = limit.rlim_cur == RLIM_INFINITY ? std::string("no limit")
+                                                                : std::to_string(limit.rlim_cur / 1024) + " KiB";
+    logDebug("Sample cache '%s': %.1f MiB of samples mapped, %.1f MiB locked in memory (RLIMIT_MEMLOCK: %s); the "
+             "other %.1f MiB were read through once and may be paged out when memory runs short\n",
+             path_.c_str(), mebibytes(now.lockedBytes + now.touchedBytes), mebibytes(now.lockedBytes),
+             allows.c_str(), mebibytes(now.touchedBytes));
+}
+
+void SampleCache::writeFile()
+{
+    std::vector<samplecache::Source> sources;
+    std::vector<int> fromOld;   // per source: its entry in the old file, -1 for one decoded
+    std::vector<SampleStore*> held;
+    std::vector<std::string> written;
+    std::shared_ptr<Generation> gen;
+    {
+        std::lock_guard lock(gMutex);
+        gen = generation();
+        std::unordered_set<std::string> paths;
+        for (auto& [key, d] : decoded_) {
+            samplecache::Source s;
+            s.entry = d.entry;
+            for (size_t c = 0; c < 2; ++c) {
+                if (d.stores[c] == nullptr)
+                    continue;
+                d.stores[c]->addRef();
+                held.push_back(d.stores[c]);
+                s.frames[c] = d.stores[c]->frames();
+                if (const SampleEnvelope* kept = d.stores[c]->keptEnvelope(); kept != nullptr && kept->hasTable())
+                    s.entry.envelope[c] = kept->figures();
+            }
+            sources.push_back(std::move(s));
+            fromOld.push_back(-1);
+            paths.insert(d.entry.path);
+            written.push_back(key);
+        }
+        // What the old file holds goes over unless a sample of the same path
+        // was decoded anew (its file changed) or its frames were refused.
+        if (gen) {
+            for (size_t i = 0; i < gen->file->entries().size(); ++i) {
+                const samplecache::Entry& e = gen->file->entries()[i];
+                if (gen->state[i] == kRefused || paths.count(e.path) != 0)
+                    continue;
+                samplecache::Source s;
+                s.entry = e;
+                for (uint32_t c = 0; c < e.channels; ++c) {
+                    s.frames[c] = gen->file->frames(e, int(c));
+                    // An analysis made since the file was written goes with it.
+                    const SampleStore* alive = gen->stores[i][c];
+                    const SampleEnvelope* kept = alive != nullptr ? alive->keptEnvelope() : nullptr;
+                    if (s.entry.envelope[c].window == 0 && kept != nullptr && kept->hasTable())
+                        s.entry.envelope[c] = kept->figures();
+                }
+                sources.push_back(std::move(s));
+                fromOld.push_back(gen->state[i] == kGood ? -1 : int(i));
+                paths.insert(e.path);
+            }
+        }
+    }
+    // Frames of the old file that nobody checked yet are checked before they
+    // are written again: a new checksum must never bless damaged ones.
+    std::vector<samplecache::Source> kept;
+    kept.reserve(sources.size());
+    for (size_t k = 0; k < sources.size(); ++k) {
+        samplecache::Source& s = sources[k];
+        bool good = true;
+        if (fromOld[k] >= 0)
+            for (uint32_t c = 0; c < s.entry.channels; ++c)
+                good = good && samplecache::checksum(s.frames[c], size_t(s.entry.frames) * sizeof(float))
+                                   == s.entry.checksum[c];
+        if (good)
+            kept.push_back(std::move(s));
+    }
+    sources = std::move(kept);
+    std::string reason;
+    bool done = makeDirectories(folder(), 0, 1) == 0;
+    if (!done)
+        reason = "its folder cannot be made";
+    else
+        done = samplecache::write(path_, kit_, sources, &reason);
+    std::vector<SampleStore*> dropped;
+    {
+        std::lock_guard lock(gMutex);
+        if (done) {
+            ++counts_.writes;
+            for (const std::string& key : written) {
+                auto it = decoded_.find(key);
+                if (it == decoded_.end())
+                    continue;
+                for (SampleStore* s : it->second.stores)
+                    if (s != nullptr)
+                        dropped.push_back(s);
+                decoded_.erase(it);
+            }
+            // The next lookup opens the new file.
+            opened_ = false;
+            current_.reset();
+        }
+    }
+    if (done) {
+        logDebug("Sample cache '%s' written: %zu samples\n", path_.c_str(), sources.size());
+    } else if (!writeFailureLogged_) {
+        writeFailureLogged_ = true;
+        logError("Sample cache '%s' could not be written (%s); the kit loads from its samples\n", path_.c_str(),
+                 reason.c_str());
+    }
+    for (SampleStore* s : held)
+        s->release();
+    for (SampleStore* s : dropped)
+        s->release();
+}
+
+SampleCache::Counts SampleCache::counts() const
+{
+    std::lock_guard lock(gMutex);
+    return counts_;
+}

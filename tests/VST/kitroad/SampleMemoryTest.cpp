@@ -1,0 +1,224 @@
+// The kit's samples in memory, as the kernel counts them (/proc/self/smaps):
+// instances of the real instrument in one process map one kit's frames once,
+// and after the first load they come from the sample cache, locked, so that
+// pages the kernel takes away under memory pressure never make the audio
+// thread wait for the disk (a major fault inside processReplacing).
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+#include "TestHost.h"
+#include "TestKit.h"
+#include "TestSupport.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+testkit::KitSpec memoryKit()
+{
+    testkit::KitSpec spec;
+    spec.pads = {"Kick", "Snare"};
+    spec.mics = {{"Kick", 0.3f, 0}, {"Snare", 0.3f, 0}, {"OH", 0.4f, 30}, {"Room", 0.2f, 300}};
+    spec.layers = 3;
+    spec.takes = 2;
+    spec.frames = 44100;   // a second a sample: 4.2 MiB of frames in all
+    return spec;
+}
+
+uint64_t kitFrameBytes(const testkit::KitSpec& spec)
+{
+    return uint64_t(spec.pads.size()) * uint64_t(spec.layers * spec.takes) * spec.mics.size() * spec.frames *
+           sizeof(float);
+}
+
+std::string cacheFolder()
+{
+    return std::string(std::getenv("XDG_CACHE_HOME")) + "/Brantwick/Marovia/Samples";
+}
+
+// The process's mappings of sample cache files: address ranges, resident
+// and locked bytes.
+struct CacheMappings
+{
+    std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
+    uint64_t resident = 0;
+    uint64_t locked = 0;
+};
+
+CacheMappings cacheMappings()
+{
+    CacheMappings out;
+    std::ifstream smaps("/proc/self/smaps");
+    const std::string folder = cacheFolder();
+    bool inCache = false;
+    for (std::string line; std::getline(smaps, line);) {
+        const size_t dash = line.find('-');
+        if (dash != std::string::npos && dash < 17 && line.find(' ') > dash
+            && std::all_of(line.begin(), line.begin() + long(dash), [](char c) { return std::isxdigit(c) != 0; })) {
+            inCache = line.find(folder) != std::string::npos;
+            if (inCache)
+                out.ranges.emplace_back(std::stoull(line.substr(0, dash), nullptr, 16),
+                                        std::stoull(line.substr(dash + 1), nullptr, 16));
+        } else if (inCache && line.rfind("Rss:", 0) == 0) {
+            out.resident += std::stoull(line.substr(4)) * 1024;
+        } else if (inCache && line.rfind("Locked:", 0) == 0) {
+            out.locked += std::stoull(line.substr(7)) * 1024;
+        }
+    }
+    return out;
+}
+
+// Every pad at every layer, a note every 2000 frames.
+testhost::RenderPlan everyLayer()
+{
+    testhost::RenderPlan plan;
+    plan.frames = 20 * 2000 + 44100;
+    plan.blockSizes = {256};
+    int64_t at = 100;
+    for (int round = 0; round < 10; ++round)
+        for (uint8_t key : {uint8_t(36), uint8_t(38)}) {
+            plan.midi.push_back({at, {0x90, key, uint8_t(20 + 50 * (round % 3))}});
+            at += 2000;
+        }
+    return plan;
+}
+
+std::unique_ptr<testhost::TestHost> loaded(bool offline)
+{
+    testhost::HostOptions options;
+    options.sampleRate = 44100.0;
+    options.blockSize = 256;
+    options.offline = offline;   // the kit is loaded before start() returns
+    auto host = std::make_unique<testhost::TestHost>(options);
+    if (!host->load(MAROVIA_PLUGIN) || !host->start())
+        return nullptr;
+    return host;
+}
+
+// The pages of every sample cache mapping taken away, as the kernel does
+// when memory runs short: dropped from the page cache, so that the next
+// read of an unlocked page goes to the disk.
+void pushOutCachePages()
+{
+    for (const auto& [begin, end] : cacheMappings().ranges)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_PAGEOUT);
+    for (const auto& entry : std::filesystem::directory_iterator(cacheFolder())) {
+        const int fd = ::open(entry.path().c_str(), O_RDONLY);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// No locking while it lives: RLIMIT_MEMLOCK 0 and, for a privileged
+// process, no CAP_IPC_LOCK in the effective set (of this thread, which loads
+// the kit when rendering offline).
+class NoMemoryLocking
+{
+public:
+    NoMemoryLocking()
+    {
+        ::getrlimit(RLIMIT_MEMLOCK, &limit_);
+        rlimit none = limit_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_MEMLOCK, &none);
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        ::syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct lowered[2];
+        std::memcpy(lowered, saved_, sizeof(lowered));
+        lowered[CAP_TO_INDEX(CAP_IPC_LOCK)].effective &= ~CAP_TO_MASK(CAP_IPC_LOCK);
+        ::syscall(SYS_capset, &header_, lowered);
+    }
+    ~NoMemoryLocking()
+    {
+        ::syscall(SYS_capset, &header_, saved_);
+        ::setrlimit(RLIMIT_MEMLOCK, &limit_);
+    }
+
+private:
+    rlimit limit_{};
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2] = {};
+};
+
+}  // namespace
+
+TEST(SampleMemory, TenInstancesOfOneKitHoldItsFramesOnce)
+{
+    TempDir folder;
+    const testkit::KitSpec spec = memoryKit();
+    ASSERT_TRUE(testkit::installAddOnLibrary(folder.path(), spec, "MVX2_TestKit", "Test Kit", true));
+    const uint64_t frames = kitFrameBytes(spec);
+    {
+        auto first = loaded(true);   // decodes the kit and writes its cache
+        ASSERT_TRUE(first);
+    }
+    std::vector<std::unique_ptr<testhost::TestHost>> hosts;
+    hosts.push_back(loaded(true));
+    ASSERT_TRUE(hosts.back());
+    const CacheMappings one = cacheMappings();
+    EXPECT_GE(one.resident, frames);
+    EXPECT_LT(one.resident, frames + frames / 10);
+    for (int i = 1; i < 10; ++i) {
+        hosts.push_back(loaded(true));
+        ASSERT_TRUE(hosts.back()) << i;
+    }
+    const CacheMappings ten = cacheMappings();
+    EXPECT_EQ(ten.ranges.size(), one.ranges.size()) << "one mapping for all ten";
+    EXPECT_EQ(ten.resident, one.resident);
+    // And every one of them plays.
+    for (auto& host : hosts) {
+        testhost::RenderResult result;
+        ASSERT_TRUE(host->render(everyLayer(), result)) << host->error();
+        EXPECT_GT(*std::max_element(result.outputs[0].begin(), result.outputs[0].end()), 0.05f);
+    }
+}
+
+// Locked frames stay in memory through the pressure; without locking the
+// same pressure makes the audio thread read from the disk, which shows that
+// the check sees it.
+TEST(SampleMemory, UnderMemoryPressureTheAudioThreadTakesNoMajorFault)
+{
+    TempDir folder;
+    const testkit::KitSpec spec = memoryKit();
+    ASSERT_TRUE(testkit::installAddOnLibrary(folder.path(), spec, "MVX2_TestKit", "Test Kit", true));
+    {
+        auto first = loaded(true);
+        ASSERT_TRUE(first);
+    }
+    for (bool locking : {true, false}) {
+        SCOPED_TRACE(locking ? "locked" : "read through, not locked");
+        std::unique_ptr<NoMemoryLocking> forbidden;
+        if (!locking)
+            forbidden = std::make_unique<NoMemoryLocking>();
+        auto host = loaded(true);
+        ASSERT_TRUE(host);
+        const CacheMappings before = cacheMappings();
+        EXPECT_EQ(before.locked >= kitFrameBytes(spec), locking) << before.locked;
+        pushOutCachePages();
+        testhost::RenderResult result;
+        ASSERT_TRUE(host->render(everyLayer(), result)) << host->error();
+        EXPECT_GT(*std::max_element(result.outputs[0].begin(), result.outputs[0].end()), 0.05f);
+        if (locking)
+            EXPECT_EQ(result.processMajorFaults, 0);
+        else
+            EXPECT_GT(result.processMajorFaults, 0) << "the pressure reached the frames";
+        host->stop();
+        host->unload();
+    }
+}
