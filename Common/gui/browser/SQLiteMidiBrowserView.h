@@ -242,6 +242,7 @@ private:
     void onResultMenu(int32_t id);
     void onDropZoneMenu(int32_t id);
     void pasteFromClipboard(int32_t pieceIndex);
+    void dropKnockseekPattern();
     // The pattern's events in a fresh song block the caller owns.
     MidiDrumContainer* makeBlockOf(const MidiLoop& loop, const StringList& pathParts);
     void updateImportStatus(int32_t now);

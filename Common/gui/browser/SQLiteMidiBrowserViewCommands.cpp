@@ -136,10 +136,7 @@ void SQLiteMidiBrowserView::valueChanged(CControl* control)
         break;
     case kDropZoneClearTag:
         if (pressed)
-        {
-            provider->setKnockseekPattern(nullptr);
-            updateKnockseekDropZone(false);
-        }
+            dropKnockseekPattern();
         break;
     case kDividerTag:
         if (auto* bar = dynamic_cast<VerticalDivider*>(control))
@@ -544,11 +541,19 @@ void SQLiteMidiBrowserView::onDropZoneMenu(int32_t id)
     case kDropZoneRemove:
         if (bridge->isPatternPreviewPlaying())
             bridge->stopPatternPreview();
-        provider->setKnockseekPattern(nullptr);
-        updateKnockseekDropZone(false);
+        dropKnockseekPattern();
         break;
     default: break;
     }
+}
+
+// The pattern is one of the search's filters: without it the badge counts
+// one fewer and the results are searched again under the other filters.
+void SQLiteMidiBrowserView::dropKnockseekPattern()
+{
+    provider->setKnockseekPattern(nullptr);
+    updateKnockseekDropZone(false);
+    provider->resetResultsAndRequery(true);
 }
 
 void SQLiteMidiBrowserView::pasteFromClipboard(int32_t pieceIndex)

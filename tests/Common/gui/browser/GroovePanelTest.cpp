@@ -485,11 +485,15 @@ TEST_F(GroovePanelTest, ThePatternBlockScalesToItsLengthAndTheEmptyLabelShowsFor
     EXPECT_FALSE(panel->getPatternBlock()->isVisible());
     EXPECT_FALSE(play->isVisible());
     EXPECT_FALSE(panel->getEmptyPatternLabel()->isVisible());
-    // The clear button drops the pattern.
+    // The clear button drops the pattern, one of the search's filters: the
+    // results are searched again without it (a new history step).
     panel->updateKnockseekDropZone(true);
+    const size_t requeries = provider.requeries.size();
     kick(SQLiteMidiBrowserView::kDropZoneClearTag);
     EXPECT_EQ(provider.getKnockseekPattern(), nullptr);
     EXPECT_FALSE(play->isVisible());
+    ASSERT_EQ(provider.requeries.size(), requeries + 1) << "the results still hold the cleared pattern's search";
+    EXPECT_TRUE(provider.requeries.back());
 }
 
 TEST_F(GroovePanelTest, TheDropHighlightsFollowADragAndTheBlockSeeksThePreview)
