@@ -8,6 +8,7 @@
 #include "MidiSequenceReader.h"
 #include "Parse.h"
 #include "ReaderContext.h"
+#include "SongLimits.h"
 #include "StringUtil.h"
 #include "TextStream.h"
 
@@ -71,8 +72,8 @@ bool readEventPairs(ReaderContext& ctx, MidiLoop* first, MidiLoop* second)
         const uint32_t packed = static_cast<uint32_t>(parseInt(ctx.nextText()));
         const double time = ctx.nextFloat();
         const auto status = static_cast<uint8_t>(packed & 0xFF);
-        if (status < 0x80 || !std::isfinite(time)) {
-            complete = false;   // a data byte cannot stand alone
+        if (status < 0x80 || !std::isfinite(time) || std::fabs(time) > songlimits::kMaxSongBeats) {
+            complete = false;   // a data byte cannot stand alone, and no event lies beyond the song
             continue;
         }
         const MidiMessage e{time, static_cast<uint8_t>((packed >> 8) & 0xFF), status,
@@ -296,7 +297,7 @@ int MidiDrumContainer::handleEntry(ReaderContext& ctx)
             transforms.push_back(std::move(t));
     } else if (key == "Accent") {
         Accent accent(-1.0, -1, -1, 100);
-        accent.time = ctx.nextFloat();
+        accent.time = songlimits::beatsWithinSong(ctx.nextFloat(), "an accent's time");
         accent.note = ctx.nextInt();
         accent.velocity = ctx.nextInt();
         accents.clear();
@@ -304,7 +305,7 @@ int MidiDrumContainer::handleEntry(ReaderContext& ctx)
     } else if (key == "AccentsOn") {
         setAccentsOn(ctx.nextInt() != 0);
     } else if (key == "ResizeEnd") {
-        resizeEnd = ctx.nextFloat();
+        resizeEnd = songlimits::beatsWithinSong(ctx.nextFloat(), "a block's ResizeEnd");
     } else if (key == "Selected") {
         setSelected(ctx.nextInt() != 0);
     } else {
@@ -318,6 +319,7 @@ int MidiDrumContainer::readBlock(ReaderContext& ctx)
 {
     eventsRead = false;
     const int result = ChunkReader::readBlock(ctx);
+    keepTimesWithinSong();
     if (eventsRead) {
         for (MidiLoop* target : {originalLoop, loop}) {
             if (target) {
