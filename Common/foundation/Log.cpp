@@ -29,8 +29,11 @@ struct LogState
 
 LogState& state()
 {
-    static LogState s;
-    return s;
+    // Never destroyed: a thread that outlives the static teardown (an
+    // instance's idle or loader thread when the host exits without closing
+    // it) still logs into a valid state.
+    static LogState* const s = new LogState;
+    return *s;
 }
 
 std::string defaultLogFolder()
