@@ -145,7 +145,9 @@ function(marovia_test name)
     MAROVIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MAROVIA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "MAROVIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_PROPERTIES})
+  # A JUCE assertion is a fault even when the test's own checks pass.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "MAROVIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    FAIL_REGULAR_EXPRESSION "JUCE Assertion failure" ${ARG_PROPERTIES})
 endfunction()
 
 # marovia_test_compile_options(<target>)

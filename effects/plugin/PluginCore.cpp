@@ -717,6 +717,9 @@ int PluginCore::learnMidiTrigger(LearnComponentProvider& provider)
     int result = 0;
     if (auto* component = provider.getLearnComponent())
     {
+        // Keyboard focus only for a component on the screen, which alone
+        // can take it.
+        component->enterModalState(component->isShowing());
         result = component->runModalLoop();
         component->setVisible(false);
     }
