@@ -20,6 +20,7 @@
 #include "SQLMidiDataProvider.h"
 #include "SQLiteDataBrowserHelper.h"
 #include "SQLiteMidiBrowserView.h"
+#include "VerticalDivider.h"
 #include "WebshopPopup.h"
 
 using namespace VSTGUI;

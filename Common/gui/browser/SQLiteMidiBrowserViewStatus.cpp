@@ -3,6 +3,7 @@
 // paging of results and the reopening of the databases.
 #include <algorithm>
 
+#include "BrowserHolder.h"
 #include "BrowserTexts.h"
 #include "CAnimKnob.h"
 #include "CKickButton.h"

@@ -17,6 +17,7 @@
 #include "MovableViews.h"
 #include "MultiStateButtons.h"
 #include "SmallEditorViews.h"
+#include "StretchableRect.h"
 
 using namespace VSTGUI;
 

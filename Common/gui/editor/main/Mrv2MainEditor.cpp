@@ -51,6 +51,7 @@
 #include "EditorParameters.h"
 #include "UserTreeListener.h"
 #include "KitLayout.h"
+#include "PresetBuilderHost.h"
 #include "KnobActions.h"
 #include "LSScrollbarDrawer.h"
 #include "MRV2SongMidiTrack.h"

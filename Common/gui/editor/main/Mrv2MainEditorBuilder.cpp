@@ -16,6 +16,7 @@
 #include "OutChannel.h"
 #include "Pad.h"
 #include "PresetBuilder.h"
+#include "PresetBuilderHost.h"
 #include "Zod2Idiz.h"
 
 using namespace VSTGUI;
@@ -27,141 +28,6 @@ constexpr int32_t kBuilderTop = 50;
 constexpr int32_t kBuilderBottom = 568;
 
 }  // namespace
-
-class PresetBuilderHost : public CPresetBuilder::Host
-{
-public:
-    PresetBuilderHost(Mrv2MainEditor& editor, Zod2Idiz& instrument)
-        : editor(editor), instrument(instrument), load(instrument)
-    {
-    }
-
-    int32_t instrumentCount() override { return int32_t(instrument.kitSetup().positions().size()); }
-    std::string instrumentName(int32_t i) override
-    {
-        const Position* position = instrument.kitSetup().positions().at(i);
-        return position ? position->shownText() : std::string();
-    }
-    std::vector<std::string> articulationNames(int32_t i) override
-    {
-        std::vector<std::string> names;
-        if (const Position* position = instrument.kitSetup().positions().at(i))
-            for (const PadEntry& entry : position->padEntries)
-                names.push_back(entry.articulation);
-        return names;
-    }
-    const PadFlagsSource* padFlags() override { return editor.padFlags(); }
-    float pitchRatio(int32_t i, int32_t articulation) override
-    {
-        const Position* position = instrument.kitSetup().positions().at(i);
-        if (!position || articulation < 0 || size_t(articulation) >= position->padEntries.size())
-            return -1.0f;
-        const Pad* pad = position->padEntries[size_t(articulation)].pad;
-        const MicSet* mics = instrument.getMixer().masterMicSet;
-        if (!pad || !mics || mics->libraryRate() <= 0.0f)
-            return -1.0f;
-        return pad->pitchRatio() * mics->getSampleRate() / mics->libraryRate();
-    }
-    std::vector<std::string> micChannelNames() override
-    {
-        std::vector<std::string> names;
-        for (int32_t i = 0; i < kFirstBusChannel; ++i) {
-            OutChannel* channel = instrument.getMixer().getAnyChannel(i);
-            if (!channel)
-                break;
-            names.push_back(channel->getName());
-        }
-        return names;
-    }
-    std::vector<std::string> busChannelNames() override { return namesFrom(kFirstBusChannel, CPresetBuilder::kBusButtons); }
-    std::vector<std::string> outputChannelNames() override { return namesFrom(kFirstOutputChannel, CPresetBuilder::kOutputButtons); }
-    int32_t insertKind(int32_t id, int32_t position) override
-    {
-        OutChannel* channel = instrument.getMixer().getAnyChannel(id);
-        if (!channel || channel->isRightPartner() || position < 0 || position >= OutChannel::kEffectSlots)
-            return -1;
-        const EffectBag& slot = channel->effectSlots[size_t(position)];
-        return slot.effectType == 0 || !slot.getEffect() ? -1 : slot.effectType;
-    }
-    std::string effectParameterName(int32_t id, int32_t position, int32_t index) override
-    {
-        std::string name;
-        OutChannel* channel = instrument.getMixer().getAnyChannel(id);
-        if (channel && position >= 0 && position < OutChannel::kEffectSlots)
-            if (EffectDSP* effect = channel->effectSlots[size_t(position)].getEffect())
-                effect->parameterName(index, name);
-        return name;
-    }
-    SendState sendState(int32_t id, int32_t send) override
-    {
-        auto* channel = dynamic_cast<AuxChannel*>(instrument.getMixer().getAnyChannel(id));
-        if (!channel || send < 0 || send >= AuxChannel::kBankSize)
-            return SendState::kOff;
-        const bool direct = channel->sends[size_t(send)].switchedOn();
-        if (id >= kFirstBusChannel)
-            return direct ? SendState::kOn : SendState::kOff;
-        const bool bleed = channel->sends[size_t(send + AuxChannel::kBankSize)].switchedOn();
-        if (direct)
-            return bleed ? SendState::kBoth : SendState::kDirect;
-        return bleed ? SendState::kBleed : SendState::kOff;
-    }
-    MLParameterBase* parameter(int32_t id) override { return editor.findParameter(id); }
-    PresetParamUser& knobs() override { return instrument.knobs; }
-    void knobsChanged() override
-    {
-        editor.refreshControllerSlots();
-        editor.readControllerValues();
-    }
-    void knobValuesChanged() override { editor.readControllerValues(); }
-    void redrawWindow() override
-    {
-        if (CFrame* frame = editor.getFrame())
-            frame->invalid();
-    }
-    void openLearnMenu(CControl* control, int32_t parameterId, const ParamAction& action) override
-    {
-        editor.showMidiLearnMenu(control, nullptr, parameterId, &action);
-    }
-    void setTooltip(CView* view, const char* text) override { editor.setViewTooltip(view, text); }
-    CView* makePresetMenu(int32_t which, const CRect& size) override
-    {
-        // The sampler's kit presets report with 40, the mix presets with 31, the combined with 32.
-        static constexpr int32_t kTags[3] = {40, 31, 32};
-        MixPresetUser* holders[3] = {&instrument.kitPresets, &instrument.getMixer(), &instrument.combinedPresets};
-        auto* menu = new CMixPresetMenuSuspending(&editor, size, &editor, kTags[which], nullptr, *holders[which], &load,
-                                                  CMixPresetMenuBase::kShowsText);
-        menu->selectCurrent();
-        menus[size_t(which)] = menu;
-        return menu;
-    }
-    void refreshPresetMenus() override
-    {
-        for (size_t i = 1; i < menus.size(); ++i)
-            if (menus[i])
-                menus[i]->selectCurrent();
-    }
-    void lockKnobs() override { instrument.lockFront(); }
-    void unlockKnobs() override { instrument.unlockFront(); }
-    void forgetViews() { menus.fill(nullptr); }
-    CIdMenu* mixPresetMenu() const { return menus[1]; }
-
-private:
-    // The names of count stereo channels from channel first.
-    std::vector<std::string> namesFrom(int32_t first, int32_t count)
-    {
-        std::vector<std::string> names;
-        for (int32_t k = 0; k < count; ++k) {
-            OutChannel* channel = instrument.getMixer().getAnyChannel(first + 2 * k);
-            names.push_back(channel ? channel->getName() : std::string());
-        }
-        return names;
-    }
-
-    Mrv2MainEditor& editor;
-    Zod2Idiz& instrument;
-    InstrumentPresetLoad load;
-    std::array<CMixPresetMenuSuspending*, 3> menus{};   // owned by the panel
-};
 
 void Mrv2MainEditor::buildPresetBuilder()
 {

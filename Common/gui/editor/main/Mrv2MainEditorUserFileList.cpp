@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "BlockEditing.h"
 #include "CDialog.h"
 #include "CFontDesc.h"
 #include "CFrame.h"
