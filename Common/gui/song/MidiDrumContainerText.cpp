@@ -1,4 +1,5 @@
 // Song block text: the writer by part, the line reader and the section reader.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -265,7 +266,22 @@ int MidiDrumContainer::handleEntry(ReaderContext& ctx)
         const int index = listener ? listener->instrumentIndexByName(ctx.nextText()) : -1;
         if (index < 0)
             return 1;
-        const double value = ctx.nextFloat();
+        double value = ctx.nextFloat();
+        // The editor's own ranges: a velocity factor of 0 to 2, amounts of -1
+        // to 1, quantise strengths of 0 to 1, small quantise codes. A text's
+        // value beyond them would overflow the integers the rebuild makes of it.
+        if (!std::isfinite(value)) {
+            logError("Song block: %s is not a number; ignored\n", key.c_str());
+            return 1;
+        }
+        const double lowest = key == "InstIntensity" ? -1.0 : 0.0;
+        const double highest = key == "InstrumentVelocity" ? 2.0 : key == "InstQuantizeType" ? 64.0 : 1.0;
+        if (value < lowest || value > highest) {
+            logError("Song block: %s %g outside %g..%g; kept within\n", key.c_str(), value, lowest, highest);
+            value = std::clamp(value, lowest, highest);
+        }
+        if (key == "InstQuantizeType")
+            value = std::round(value);
         std::vector<double>& list = key == "InstIntensity"    ? instIntensity
                                     : key == "InstQuantize"   ? instQuantize
                                     : key == "InstQuantizeType" ? instQuantizeType

@@ -150,6 +150,16 @@ TEST_F(TrackTest, TimesBeyondTheSongAreKeptWithinIt)
     EXPECT_LE(track.getPlayHeadPosition(), songlimits::kMaxSongBeats);
     EXPECT_NE(track.numerator, 1000000);
     EXPECT_NE(log.errors().find("lies beyond the song"), std::string::npos) << log.errors();
+
+    // A piece's velocity factor far beyond the editor's 0 to 2 (the fuzzer's
+    // finding: the rebuild made an integer of 1e20 times 127).
+    ASSERT_TRUE(track.readFromText("MidiLoop 0 {\nEvents 6562960 0 32912 0.5 6563472 1 33424 1.5\nRealEndTime 4\n"
+                                   "EndTime 4\nInstrumentVelocity \"Snare\" 1e20\nInstrumentVelocity \"Kick\" -1e20\n}\n"));
+    ASSERT_GE(track.containerCount(), 1);
+    for (const MidiMessage& e : track.blockAt(0)->getPlayingLoop()->events)
+        if (e.isNoteOn())
+            EXPECT_TRUE(e.data2 >= 1 && e.data2 <= 127);
+    EXPECT_NE(log.errors().find("InstrumentVelocity 1e+20 outside 0..2"), std::string::npos) << log.errors();
 }
 
 TEST_F(TrackTest, RecordingStartsTheBlockAtItsBar)
