@@ -177,6 +177,22 @@ TEST_F(PresetExchangeTest, StateBinaryFormHasTheHostChunkLayout)
     EXPECT_TRUE(qz::getXmlFromBinary(block.getData(), block.getSize())->isEquivalentTo(element.get(), false));
     EXPECT_EQ(qz::getXmlFromBinary("VC2!", 4), nullptr);
     EXPECT_EQ(qz::getXmlFromBinary("XXXX\x05\x00\x00\x00<a/>", 13), nullptr);
+
+    // Text beside elements that have elements of their own (the fuzzer's
+    // finding: JUCE's one-line writer crashed on the element after the text).
+    const std::string mixed = "<state>(<text><state></state></text></state>";
+    std::string wrapped = "VC2!";
+    for (int i = 0; i < 4; ++i)
+        wrapped += static_cast<char>((mixed.size() >> (8 * i)) & 0xFF);
+    wrapped += mixed;
+    const auto read = qz::getXmlFromBinary(wrapped.data(), wrapped.size());
+    ASSERT_NE(read, nullptr);
+    juce::MemoryBlock again;
+    qz::copyXmlToBinary(*read, again);
+    const auto readAgain = qz::getXmlFromBinary(again.getData(), again.getSize());
+    ASSERT_NE(readAgain, nullptr);
+    EXPECT_TRUE(readAgain->isEquivalentTo(read.get(), false));
+    EXPECT_EQ(readAgain->getAllSubText(), "(");
 }
 
 // Wrapped states from outside (a host's chunk, an imported preset's content)
