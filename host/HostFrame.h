@@ -130,6 +130,13 @@ public:
     void saveAudioSettings();
     // Starts the MIDI input with the stored inputs and channel.
     void initMidiInput();
+    // JACK MIDI input ports of the program's own, made when the audio device is JACK.
+    static constexpr int kJackMidiPorts = 1;
+    // With a JACK audio device: the program's JACK MIDI ports are made (once)
+    // and the stored inputs opened again, now that they may be among them; on
+    // a first start (no MIDI settings stored yet) the new ports are opened.
+    // True when ports were made by this call.
+    bool followAudioDeviceWithMidi();
     // The stored input names; sets the MIDI channel field from "MidiChannel".
     std::vector<std::string> loadMidiSettings();
     // Stores the open inputs (keeping those of absent inputs) and the channel,

@@ -129,6 +129,7 @@ bool HostFrame::loadAudioSettings()
     for (int route = 0; route < AudioHost::kRoutes; ++route)
         audioHost_->setRouteEnabled(route, multiOut || route < 2);
     applyStoredRouting();
+    followAudioDeviceWithMidi();
     return true;
 }
 
@@ -217,6 +218,30 @@ void HostFrame::initMidiInput()
     midiIn_->setHost(engine_);
     if (engine_ != nullptr)
         engine_->setMidiInDevice(midiIn_.get());
+}
+
+bool HostFrame::followAudioDeviceWithMidi()
+{
+    if (audioHost_ == nullptr || audioHost_->getDeviceTypeName() != "JACK")
+        return false;
+    JackMidiInputs* jack = midiIn_->jackInputs();
+    if (jack == nullptr || jack->running())
+        return false;
+    if (!midiIn_->startJackPorts(kJackMidiPorts))
+        return false;
+    size_t count = 0;
+    std::vector<std::string> names = storedMidiNames(count);
+    // Nothing was ever stored (the channel is saved with every exit): the
+    // program's own ports play at once, as a JACK program's ports do.
+    int channel = 0;
+    if (!prefsReadIntChecked("MidiChannel", channel))
+        for (int port = 0; port < jack->count(); ++port)
+            names.push_back(JackMidiInputs::inputName(port));
+    if (!names.empty())
+        midiIn_->openDevicesByName(names);
+    setMidiChannel(int32_t(midiChannel_));
+    logDebug("MIDI input: %d JACK MIDI port(s) of the JACK audio device\n", jack->count());
+    return true;
 }
 
 void HostFrame::saveMidiSettings()

@@ -78,6 +78,18 @@ bool CMidiInDevice::init()
     return true;
 }
 
+bool CMidiInDevice::startJackPorts(int ports)
+{
+    std::lock_guard<std::recursive_mutex> guard(guiLock_);
+    if (ports <= 0)
+        return false;
+    jackPorts_ = ports;
+    if (jack_->running())
+        return true;
+    // The poll reads the stream list only: the new ports join it when opened.
+    return jack_->start(jackClientName_, jackPorts_, &CMidiInDevice::clockOf, this);
+}
+
 int CMidiInDevice::portMidiCount()
 {
     return portMidiUp_ ? std::max(0, api_.countDevices()) : 0;

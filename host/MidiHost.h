@@ -78,6 +78,11 @@ public:
     // One timer tick: reads every open stream.
     void poll(int32_t time);
 
+    // Makes `ports` JACK MIDI input ports of our own client now (when none
+    // run yet), and again at every later init; false (logged) when no JACK
+    // server answers. The ports are listed after PortMidi's inputs, closed.
+    bool startJackPorts(int ports);
+
     bool isOpen() const { return open_.load(std::memory_order_acquire); }
     const std::vector<int>& openedInputs() const { return openedInputs_; }
     int streamCount() const { return streamCount_; }

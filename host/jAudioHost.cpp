@@ -55,8 +55,10 @@ void AudioHost::initialise()
         outputName_ = setup.outputDeviceName.toStdString();
         if (!setup.inputChannels.isZero())
             inputName_ = setup.inputDeviceName.toStdString();
-        deviceOutputChannels_.store(device->getOutputChannelNames().size());
     }
+    // The device initialisation found has its block size and latencies too:
+    // without a stored device, nothing else measures it.
+    measureDevice();
 }
 
 bool AudioHost::openNewDev(const std::string& typeName, const std::string& outputDevice,

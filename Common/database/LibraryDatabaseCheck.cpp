@@ -315,6 +315,24 @@ const DatabaseShape& grooveShape()
     return shape;
 }
 
+LibraryDatabaseCheck checkSchemaIntegrity(sqlite3* db, const std::string& schema)
+{
+    std::string quoted = "\"";
+    for (char c : schema)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += "\"";
+    std::string verdict;
+    Failure failure;
+    if (!forEachRow(db, "PRAGMA " + quoted + ".quick_check",
+                    [&](const auto& row) { verdict += (verdict.empty() ? "" : " ") + row.at(0); }, failure))
+        return sqliteFailure("its integrity check", failure);
+    if (verdict != "ok")
+        return refused("its integrity check says: " + verdict.substr(0, 400), SQLITE_CORRUPT);
+    LibraryDatabaseCheck check;
+    check.fit = true;
+    return check;
+}
+
 namespace {
 
 // Empty when no value of the shape's tables is longer than

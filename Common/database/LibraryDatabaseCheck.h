@@ -53,6 +53,11 @@ LibraryDatabaseCheck inspectSchema(sqlite3* db, const std::string& schema, const
 // may hold in any column: no name, path or description comes near it.
 inline constexpr int kMaxOutsideValueBytes = 16384;
 
+// "PRAGMA quick_check" of the schema named schema of an open handle: fit
+// when it answers "ok". The merge checks an attached file so, after it is
+// attached, rather than the file at a path that may have changed since.
+LibraryDatabaseCheck checkSchemaIntegrity(sqlite3* db, const std::string& schema);
+
 // Opens the file alone, read-only and hardened, bounds its statements,
 // requires "PRAGMA quick_check" = "ok", then inspectSchema, then that no
 // value of the shape's tables is longer than kMaxOutsideValueBytes.

@@ -156,16 +156,14 @@ public:
     void deleteLibraryById(const std::string& id) { appendDeleteById("LIBRARY", id); }
     // Queues an insert into LIBRARY_PARENTS with both values bound.
     void appendLibraryParent(const std::string& libraryId, const std::string& parentKey);
-    // Merging a database file from outside: the file is checked alone by
-    // check (read-only), attached read-only through a URI as schema B,
-    // inspected there again by inspect, and its rows are copied in one
-    // savepoint, so that a failure at any statement leaves this database as
-    // it was. kind names the database in log lines ("Groove database").
+    // Merging a database file from outside: the file is attached read-only
+    // through a URI as schema B, the attached copy passes "PRAGMA
+    // quick_check" and inspect, and its rows are copied in one savepoint, so
+    // that a failure at any statement leaves this database as it was. kind
+    // names the database in log lines ("Groove database").
     struct MergeRules
     {
         const char* kind;
-        groovedb::LibraryDatabaseCheck (*check)(const std::string& path, const std::string* expectedLibraryPath,
-                                                double timeLimitSeconds);
         groovedb::LibraryDatabaseCheck (*inspect)(sqlite3* db, const std::string& schema,
                                                   const std::string* expectedLibraryPath);
     };
@@ -302,8 +300,8 @@ protected:
     // False, with a log line, while the connection is closed, busy, inside a
     // transaction or merging.
     bool mergeRefused(const char* what, const std::string& sourcePath);
-    // Checks the file, attaches it as B, re-inspects it there and opens the
-    // merge savepoint; false (everything undone, logged) when any step fails.
+    // Attaches the file as B, checks the attached copy and opens the merge
+    // savepoint; false (everything undone, logged) when any step fails.
     bool beginMerge(const MergeRules& rules, const std::string& sourcePath, const std::string* expectedLibraryPath,
                     std::vector<MidiLibraryInfo>& sourceLibraries);
     // Runs the statements in order inside the merge; false at the first failure.

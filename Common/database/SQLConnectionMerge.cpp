@@ -1,7 +1,8 @@
 // The merge of a database file from outside into a connection's database:
-// the file is checked before it is attached, attached read-only through a
-// URI, and its rows are copied in one savepoint, so that a failure at any
-// statement leaves this database as it was.
+// the file is attached read-only through a URI, the attached copy is checked
+// (integrity, tables, library rows), and its rows are copied in one
+// savepoint, so that a failure at any statement leaves this database as it
+// was.
 #include <sqlite3.h>
 
 #include "Log.h"
@@ -48,13 +49,6 @@ bool SQLConnection::mergeRefused(const char* what, const std::string& sourcePath
 bool SQLConnection::beginMerge(const MergeRules& rules, const std::string& sourcePath,
                                const std::string* expectedLibraryPath, std::vector<MidiLibraryInfo>& sourceLibraries)
 {
-    groovedb::LibraryDatabaseCheck check = rules.check(sourcePath, expectedLibraryPath, mergeTimeLimitSeconds);
-    if (!check.fit)
-    {
-        logError("%s %s is not merged: %s\n", rules.kind, sourcePath.c_str(), check.problem.c_str());
-        return false;
-    }
-
     executing.store(true, std::memory_order_release);
     mergeSource_ = sourcePath;
     mergeKind_ = rules.kind;
@@ -77,17 +71,26 @@ bool SQLConnection::beginMerge(const MergeRules& rules, const std::string& sourc
     sqlite3_finalize(attach);
     if (code != SQLITE_OK)
     {
-        logError("Cannot attach %s %s (%i): %s\n", rules.kind, sourcePath.c_str(), code, message.c_str());
+        logError("%s %s is not merged: it cannot be attached (%i): %s\n", rules.kind, sourcePath.c_str(), code,
+                 message.c_str());
         mergeFailure_ = code;
         finishMerge(false);
         return false;
     }
     sourceAttached_ = true;
 
-    // The file may have changed since it was checked: the rules hold for
-    // what is attached.
+    // The checks read what is attached, under the merge's time limit: a
+    // file checked at its path first could change before it is attached.
     groovedb::trustSchema(h, false);
-    check = rules.inspect(h, "B", expectedLibraryPath);
+    groovedb::LibraryDatabaseCheck check = groovedb::checkSchemaIntegrity(h, "B");
+    if (check.fit)
+        check = rules.inspect(h, "B", expectedLibraryPath);
+    if (mergeDeadline_->expired())
+    {
+        check.fit = false;
+        check.problem = "its check took longer than the merge's time limit";
+        check.sqliteCode = SQLITE_INTERRUPT;
+    }
     groovedb::trustSchema(h, true);
     if (!check.fit)
     {

@@ -189,10 +189,11 @@ public:
     void markAllFilterIdsCurrent();
 
     // Cached default ids ----------------------------------------------------
-    // The folder of the core groove library that holds its straight 4/4
-    // endings, and the ending the editor falls back to.
-    static constexpr const char* kDefaultEndingFolder = "01_@MAROVIA_2_GROOVES/90@Endings/01@Straight 4#4/";
-    static constexpr const char* kDefaultEndingFile = "Variation_01.mid";
+    // The ending the editor falls back to: the core groove library's basic
+    // rock ending, a straight 4/4 one, as its folder is stored (a portable
+    // path below the MIDI library folder) and its file name.
+    static constexpr const char* kDefaultEndingFolder = "_MRV2MIDI_01_@MAROVIA_2_GROOVES/Rock/Basic Rock/6@ENDING/";
+    static constexpr const char* kDefaultEndingFile = "Basic Rock End.mid";
     // The library folder of the core percussion grooves.
     static constexpr const char* kPercussionLibraryPath = "02_@MAROVIA_2_PERCUSSION";
     // The setting that renames display names of first-generation libraries:
@@ -414,8 +415,9 @@ public:
     // The full-text document and, when it has kit pieces, the kit count of
     // a user groove.
     void addUserGrooveDocument(std::string path, std::string fileName, std::string libraryPath);
-    // rel_fts again from the distinct documents of ent_fts.
-    void rebuildRelFts();
+    // rel_fts again from the distinct documents of ent_fts, in one
+    // transaction; false (logged, the table as it was) when a step fails.
+    bool rebuildRelFts();
     // Adds the groove's document to rel_fts unless an equal one is there.
     void registerEntityFilterDocument(std::string fileName, std::string folderPath, std::string libraryPath);
     // RANGES again from MIDIENTITY, in one savepoint: a failure leaves the

@@ -637,28 +637,38 @@ void SQLMidiConnection::addUserGrooveDocument(std::string path, std::string file
     }
 }
 
-void SQLMidiConnection::rebuildRelFts()
+bool SQLMidiConnection::rebuildRelFts()
 {
     GrooveAddQueries& queries = userAddQueries();
     struct Step
     {
         std::unique_ptr<SQLQuery>& query;
-        const char* savepointName;
         const char* sql;
     };
     const Step steps[] = {
-        {queries.deleteRelFts, "DeleteRelFts", "delete from rel_fts"},
-        {queries.insertRelFts, "InsertRelFts", "insert into rel_fts(content) select distinct content from ent_fts"},
-        {queries.optimizeRelFts, "InsertRelFtsOptimize", "insert into rel_fts(rel_fts) values ('optimize')"},
+        {queries.deleteRelFts, "delete from rel_fts"},
+        {queries.insertRelFts, "insert into rel_fts(content) select distinct content from ent_fts"},
+        {queries.optimizeRelFts, "insert into rel_fts(rel_fts) values ('optimize')"},
     };
+    // One transaction: a refill that fails leaves the table as it was,
+    // never emptied.
+    static constexpr const char* kSavepoint = "RebuildRelFts";
+    if (savepoint(kSavepoint) != SQLITE_OK)
+        return false;
     for (const Step& step : steps)
     {
         if (!step.query)
             step.query = std::make_unique<SQLQuery>(step.sql);
-        savepoint(step.savepointName);
-        step.query->execute(this, nullptr, nullptr);
-        release(step.savepointName);
+        const int code = step.query->execute(this, nullptr, nullptr);
+        if (code != SQLITE_OK)
+        {
+            logError("Database %s: \"%s\" failed (%i); rel_fts is kept as it was\n", path.c_str(), step.sql, code);
+            rollbackTo(kSavepoint);
+            release(kSavepoint);
+            return false;
+        }
     }
+    return release(kSavepoint) == SQLITE_OK;
 }
 
 void SQLMidiConnection::registerEntityFilterDocument(std::string fileName, std::string folderPath,

@@ -16,8 +16,7 @@
 namespace {
 
 // The rules of a groove database from outside.
-const SQLConnection::MergeRules kGrooveRules {"Groove database", groovedb::checkLibraryDatabase,
-                                              groovedb::inspectGrooveSchema};
+const SQLConnection::MergeRules kGrooveRules {"Groove database", groovedb::inspectGrooveSchema};
 
 }  // namespace
 

@@ -15,8 +15,7 @@
 
 namespace {
 
-const SQLConnection::MergeRules kSoundsRules {"Sounds database", soundsschema::checkSoundsDatabase,
-                                              soundsschema::inspectSoundsSchema};
+const SQLConnection::MergeRules kSoundsRules {"Sounds database", soundsschema::inspectSoundsSchema};
 
 // The statements of a merge, in order: libraries (by LibID), the four
 // lookup tables (by Name), the sounds, then optionally tag groups (by

@@ -31,6 +31,11 @@ enum class Hive
 {
     User,
     Machine,
+    // The user's copy of machine settings that the user may not write (the
+    // machine's hive belongs to root): writes of machine settings go there
+    // instead, and reads of a machine setting the machine's hive lacks find
+    // it there.
+    VirtualStore,
 };
 
 struct Value
@@ -158,6 +163,11 @@ private:
 
 std::string hiveFolder(Hive hive)
 {
+    if (hive == Hive::VirtualStore)
+    {
+        const std::string user = hiveFolder(Hive::User);
+        return user.empty() ? std::string() : user + "/VirtualStore";
+    }
     if (const char* dir = std::getenv("MAROVIA_REGISTRY_DIR"); dir != nullptr && dir[0] != '\0')
         return std::string(dir) + (hive == Hive::User ? "/user" : "/machine");
     if (hive == Hive::Machine)
@@ -269,7 +279,42 @@ bool changeHive(Hive which, std::string_view keyPath, std::string_view name, std
     return ok;
 }
 
-std::optional<std::string> readHive(Hive which, std::string_view keyPath, std::string_view name)
+// Whether this process may change the hive: its file, else the nearest
+// folder on its path that exists, is writable.
+bool mayWriteHive(Hive which)
+{
+    const std::string folder = hiveFolder(which);
+    if (folder.empty())
+        return false;
+    const std::string path = folder + "/registry.txt";
+    if (fileExists(path))
+        return ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+    std::string existing = folder;
+    while (existing.size() > 1 && !isDirectory(existing))
+    {
+        const size_t slash = existing.find_last_of('/');
+        existing = slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : existing.substr(0, slash);
+    }
+    return !existing.empty() && ::access(existing.c_str(), W_OK) == 0;
+}
+
+// A machine setting: written into the machine's hive where this user may,
+// else into the user's virtual store; a deletion clears both.
+bool changeMachine(std::string_view keyPath, std::string_view name, std::string_view value)
+{
+    if (value.empty())
+    {
+        const bool machine = !mayWriteHive(Hive::Machine) || changeHive(Hive::Machine, keyPath, name, value);
+        return changeHive(Hive::VirtualStore, keyPath, name, value) && machine;
+    }
+    if (mayWriteHive(Hive::Machine))
+        return changeHive(Hive::Machine, keyPath, name, value);
+    logDebug("Settings: the machine's settings are not writable here; %.*s goes to %s\n", int(name.size()),
+             name.data(), hiveFolder(Hive::VirtualStore).c_str());
+    return changeHive(Hive::VirtualStore, keyPath, name, value);
+}
+
+std::optional<std::string> readOneHive(Hive which, std::string_view keyPath, std::string_view name)
 {
     HiveData hive = loadHive(hivePath(which));
     Key* key = findKey(hive, keyPath);
@@ -277,6 +322,15 @@ std::optional<std::string> readHive(Hive which, std::string_view keyPath, std::s
         return std::nullopt;
     if (const Value* value = findValue(*key, name))
         return value->text;
+    return std::nullopt;
+}
+
+std::optional<std::string> readHive(Hive which, std::string_view keyPath, std::string_view name)
+{
+    if (auto value = readOneHive(which, keyPath, name))
+        return value;
+    if (which == Hive::Machine)
+        return readOneHive(Hive::VirtualStore, keyPath, name);
     return std::nullopt;
 }
 
@@ -388,13 +442,13 @@ bool registryWrite(int scope, const char* name, const char* value, const char* k
     {
     case 0:
     case 2:
-        return changeHive(Hive::Machine, key, name, text);
+        return changeMachine(key, name, text);
     case 1:
     case 3:
         return changeHive(Hive::User, key, name, text);
     case 4:
     {
-        const bool ok = changeHive(Hive::Machine, key, name, text);
+        const bool ok = changeMachine(key, name, text);
         if (ok)
             changeHive(Hive::User, key, name, "");
         return ok;
@@ -403,11 +457,18 @@ bool registryWrite(int scope, const char* name, const char* value, const char* k
     {
         const bool ok = changeHive(Hive::User, key, name, text);
         if (ok)
-            changeHive(Hive::Machine, key, name, "");
+            changeMachine(key, name, "");
         return ok;
     }
     default:
         logDebug("registryWrite: unknown scope %d for '%s'\n", scope, name);
         return false;
     }
+}
+
+bool registryWriteVirtualStore(const char* name, const char* value, const char* keyPath)
+{
+    if (name == nullptr || name[0] == '\0')
+        return false;
+    return changeHive(Hive::VirtualStore, keyOrProgramKey(keyPath), name, value != nullptr ? value : "");
 }

@@ -12,7 +12,11 @@
 // compare without ASCII case. A write takes a lock file beside the hive,
 // reads the hive afresh, and replaces it with a temporary file in one rename,
 // so processes never lose each other's values and a crash never leaves half
-// a hive. Writing the machine hive fails where the user may not write there.
+// a hive. Where the user may not write the machine hive (anyone but root),
+// machine settings are written into the user's virtual store instead
+// (<user hive folder>/VirtualStore/registry.txt), and a machine setting the
+// machine hive lacks is read from there: a user's own install of the
+// programs finds what it wrote, a system-wide one overrides it.
 //
 // Scopes:      read                        write
 //   0          machine                     machine
@@ -51,3 +55,9 @@ std::optional<std::string> registryReadString(const char* name);
 // value instead (so "" cannot be stored). True when the first write of the
 // scope succeeded (deleting a value that is not there succeeds).
 bool registryWrite(int scope, const char* name, const char* value, const char* keyPath = nullptr, int view = 0);
+
+// A machine setting of a per-user install: written into the user's virtual
+// store, also where the user could write the machine hive (root), so that a
+// per-user install never changes what other users read. A machine hive that
+// holds the value still takes precedence when it is read.
+bool registryWriteVirtualStore(const char* name, const char* value, const char* keyPath);

@@ -123,7 +123,9 @@ std::string specialFolder(SpecialFolderKind kind)
             return {};
         if (isDirectory(home + "/Documents"))
             return home + "/Documents";
-        return home;
+        // Without a documents folder the user's files go to the data folder:
+        // nothing of ours is made in the bare home, outside the XDG folders.
+        return specialFolder(SpecialFolderKind::UserAppData);
     }
     case SpecialFolderKind::CommonAppData:
         if (isDirectory("/var/lib/brantwick") && ::access("/var/lib/brantwick", W_OK) == 0)

@@ -8,7 +8,7 @@
 enum class SpecialFolderKind
 {
     UserAppData,         // $XDG_DATA_HOME, else ~/.local/share
-    Documents,           // XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents when it exists, else ~
+    Documents,           // XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents when it exists, else the data folder (as UserAppData)
     CommonAppData,       // /var/lib/brantwick when it is a writable folder, else missing
     CommonProgramFiles,  // /opt (libraries install below /opt/Brantwick/Marovia)
     ProgramFiles,        // /opt

@@ -134,9 +134,11 @@ std::string nodeText(GFileSystem& fs, const char* path, size_t limit, bool& pres
     return std::string(bytes.begin(), bytes.end());
 }
 
-bool refuseLibrary(const std::string& folder, const char* reason)
+bool refuseLibrary(const std::string& folder, const char* reason, std::string* why)
 {
     logError("Library '%s' not listed: %s\n", folder.c_str(), reason);
+    if (why)
+        *why = reason;
     return false;
 }
 
@@ -161,26 +163,27 @@ bool parseLibraryManifest(std::string_view text, std::string sourceName, Library
     return read && !reader.failed && !out.id.empty() && !out.name.empty();
 }
 
-bool loadLibraryManifest(const std::string& folder, std::string_view expectedId, LibraryManifest& out)
+bool loadLibraryManifest(const std::string& folder, std::string_view expectedId, LibraryManifest& out,
+                         std::string* refusal)
 {
     OFileSystem fs(folder);
     if (!fs.valid())
-        return refuseLibrary(folder, "the folder cannot be read");
+        return refuseLibrary(folder, "the folder cannot be read", refusal);
 
     bool present = false;
     bool tooLarge = false;
     const std::string manifest = nodeText(fs, kManifestFileName, kMaxManifestBytes, present, tooLarge);
     if (!present)
-        return refuseLibrary(folder, "no library.manifest");
+        return refuseLibrary(folder, "no library.manifest", refusal);
     if (tooLarge || manifest.empty())
-        return refuseLibrary(folder, "library.manifest is empty or too large");
+        return refuseLibrary(folder, "library.manifest is empty or too large", refusal);
 
     const std::string signature =
         nodeText(fs, kManifestSignatureFileName, librarysig::kMaxSignatureBytes, present, tooLarge);
     if (!present)
     {
         if (!librarysig::unsignedLibrariesAdmitted())
-            return refuseLibrary(folder, "the manifest is not signed");
+            return refuseLibrary(folder, "the manifest is not signed", refusal);
         logDebug("Library '%s' is not signed; admitted by the development setting\n", folder.c_str());
     }
     else
@@ -190,15 +193,15 @@ bool loadLibraryManifest(const std::string& folder, std::string_view expectedId,
         const auto* signatureBytes = reinterpret_cast<const uint8_t*>(signature.data());
         if (tooLarge || !librarysig::verifyDetached({messageBytes, manifest.size()},
                                                     {signatureBytes, signature.size()}, &why))
-            return refuseLibrary(folder, tooLarge ? "signature has an impossible size" : why.c_str());
+            return refuseLibrary(folder, tooLarge ? "signature has an impossible size" : why.c_str(), refusal);
     }
 
     if (!parseLibraryManifest(manifest, folder + "/" + kManifestFileName, out))
-        return refuseLibrary(folder, "the manifest is incomplete or names something outside the library");
+        return refuseLibrary(folder, "the manifest is incomplete or leaves the library", refusal);
     if (out.id != expectedId)
     {
         const std::string reason = "the manifest is that of '" + out.id + "'";
-        return refuseLibrary(folder, reason.c_str());
+        return refuseLibrary(folder, reason.c_str(), refusal);
     }
     return true;
 }

@@ -66,8 +66,9 @@ bool parseLibraryManifest(std::string_view text, std::string sourceName, Library
 // "Library '<folder>' not listed: <reason>\n" and the answer is false.
 // Without a signature file the library is listed only when the development
 // setting admits unsigned libraries; a signature that does not verify is never
-// admitted.
-bool loadLibraryManifest(const std::string& folder, std::string_view expectedId, LibraryManifest& out);
+// admitted. The reason also goes to *why when given.
+bool loadLibraryManifest(const std::string& folder, std::string_view expectedId, LibraryManifest& out,
+                         std::string* why = nullptr);
 
 // Signs the manifest of the library in folder with a private key (PEM) and
 // writes the signature file beside it. False, with the reason in why, when the

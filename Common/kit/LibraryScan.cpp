@@ -74,15 +74,21 @@ bool probeCoreKit(MVXNameList& list, const std::string& root)
     return true;
 }
 
-int addLibraryFolders(MVXNameList& list, const std::string& folder, std::string_view pattern)
+int addLibraryFolders(MVXNameList& list, const std::string& folder, std::string_view pattern,
+                      std::vector<LibraryRefusal>* refused)
 {
     int added = 0;
     for (const std::string& name : matchingFolders(folder, pattern))
     {
         const std::string path = appendPathComponent(folder, name);
         LibraryManifest manifest;
-        if (!loadLibraryManifest(path, name, manifest))
+        std::string why;
+        if (!loadLibraryManifest(path, name, manifest, &why))
+        {
+            if (refused)
+                refused->push_back({path, why});
             continue;
+        }
         auto* entry = new MVXName(name, manifest.name);
         entry->takeManifest(manifest, path);
         list.append(entry);
@@ -163,10 +169,10 @@ LibraryScanResult scanAddOnFolder(const std::string& folder, MVXNameList& librar
         result.found = -1;
 
     const size_t before = libraries.size();
-    addLibraryFolders(libraries, folder, "MVX2_*");
+    addLibraryFolders(libraries, folder, "MVX2_*", &result.refused);
     for (size_t i = before; i < libraries.size(); ++i)
         libraries[i]->secondGeneration = true;
-    addLibraryFolders(libraries, folder, "MVX_*");
+    addLibraryFolders(libraries, folder, "MVX_*", &result.refused);
 
     addPackFolders(packs, folder);
     packs.sortByDisplayName();

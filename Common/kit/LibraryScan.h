@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "MVXName.h"
 #include "MVXPack.h"
@@ -28,9 +29,18 @@ inline constexpr const char* kSoundStatsPath = "Sounds/soundstats";
 // Adds the core kit "MVCOREKIT" when root holds "Sounds/soundstats". A
 // manifest at the root, when there is one, must verify. True when added.
 bool probeCoreKit(MVXNameList& list, const std::string& root);
+// A library folder the scan did not list, with the reason (as logged).
+struct LibraryRefusal
+{
+    std::string folder;
+    std::string reason;
+};
+
 // Adds an entry for every folder of folder whose name matches the pattern and
-// whose manifest verifies (in name order); answers the number added.
-int addLibraryFolders(MVXNameList& list, const std::string& folder, std::string_view pattern);
+// whose manifest verifies (in name order); answers the number added. The
+// folders refused are appended to *refused when given.
+int addLibraryFolders(MVXNameList& list, const std::string& folder, std::string_view pattern,
+                      std::vector<LibraryRefusal>* refused = nullptr);
 // The same for MIDI packs ("MMVX_*").
 int addPackFolders(MVXPackVector& packs, const std::string& folder, std::string_view pattern = "MMVX_*");
 // True when an entry requires a program version newer than version for the
@@ -51,6 +61,9 @@ struct LibraryScanResult
     bool newerVersionNeeded = false;
     int programGroupCount = 0;
     int percussionLibrary = -1;
+    // Library folders whose manifest was refused (unsigned, a signature that
+    // does not verify, an unreadable manifest): the user is told.
+    std::vector<LibraryRefusal> refused;
 };
 
 // Rebuilds the library list and the pack list from the add-on folder: core

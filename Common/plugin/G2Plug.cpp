@@ -82,7 +82,12 @@ void G2Plug::allocBlockBuffers(int32_t frames)
     if (frames < 0)
         frames = blockSize;
     const double hostRate = sampleRate > 0.0f ? double(sampleRate) : 44100.0;
-    const int32_t length = int32_t(double(frames) * double(set->getSampleRate()) / hostRate + 0.5) + kAlignFrames;
+    int32_t length = int32_t(double(frames) * double(set->getSampleRate()) / hostRate + 0.5) + kAlignFrames;
+    // A resampled block asks for as many library frames as the resampler's
+    // phase makes it need, rounded up to its groups: more than the plain
+    // ratio gives.
+    if (resamplers[0].ratio() != 1.0 && frames > 0)
+        length = std::max(length, int32_t(resamplers[0].maxInputFramesFor(uint32_t(frames))));
     logDebug("A2llocBLockBuffers %d\n", length);
     mixer.allocateBuffers(length);
     mixer.clearAll(length);

@@ -16,6 +16,7 @@
 #include "TextStream.h"
 #include "VstOpcodes.h"
 #include "VstStrings.h"
+#include "WriteableFolders.h"
 
 #include <chrono>
 #include <cmath>
@@ -39,7 +40,6 @@ namespace {
 constexpr const char* kMakerName = "Brantwick";
 constexpr const char* kUninstalledHome = "UninstalledPlug";
 constexpr const char* kProductSubfolder = "/Brantwick/Marovia";
-constexpr size_t kMaxPathChars = 260;   // longer folder paths are not built
 
 // A folder text without its trailing separator (a lone separator stays).
 std::string withoutTrailingSeparator(std::string text)
@@ -125,37 +125,13 @@ void Gorvik::setUpFolders()
     sSourcePath = withoutTrailingSeparator(readSetting(3, "SourcePath"));
     if (sSourcePath.empty())
         sSourcePath = sHomePath;
-    std::string writeable = readSetting(2, "WriteablePath");
-    std::string writeableCom = readSetting(2, "WriteableComPath");
-    std::string writeableDoc = readSetting(2, "WriteableDocPath");
-
-    if (writeable.empty() || writeableCom.empty() || writeableDoc.empty()) {
+    bool fromSettings = false;
+    const WriteableFolders folders = resolveWriteableFolders(sHomePath, &fromSettings);
+    if (!fromSettings)
         homeWriteableProbe();
-        auto build = [](SpecialFolderKind kind) {
-            const std::string base = specialFolder(kind);
-            if (base.empty())
-                return std::string();
-            std::string path = base + kProductSubfolder;
-            if (path.size() >= kMaxPathChars)
-                return std::string();
-            makeDirectories(path, 0, 1);   // used whether or not it could be made
-            return path;
-        };
-        if (writeable.empty())
-            writeable = build(SpecialFolderKind::UserAppData);
-        if (writeableDoc.empty())
-            writeableDoc = build(SpecialFolderKind::Documents);
-        if (writeableCom.empty())
-            writeableCom = build(SpecialFolderKind::CommonAppData);
-    }
-    // Fallbacks are judged on the values before this step.
-    const std::string w = writeable, c = writeableCom, d = writeableDoc;
-    auto first = [](const std::string& a, const std::string& b, const std::string& home) {
-        return !a.empty() ? a : !b.empty() ? b : home;
-    };
-    sWriteablePath = !w.empty() ? w : first(d, c, sHomePath);
-    sWriteableComPath = !c.empty() ? c : first(w, d, sHomePath);
-    sWriteableDocPath = !d.empty() ? d : first(w, c, sHomePath);
+    sWriteablePath = folders.user;
+    sWriteableComPath = folders.common;
+    sWriteableDocPath = folders.documents;
 }
 
 void Gorvik::homeWriteableProbe()
@@ -210,17 +186,22 @@ const std::string& Gorvik::mvxsPath()
 const std::string& Gorvik::midiLibraryPath()
 {
     if (cachedMidiLibraryPath.empty()) {
-        std::string path = readSetting(3, "MidiPath", legacyKey.c_str());
-        if (path.empty()) {
-            std::string base = readSetting(3, "SourcePath", legacyKey.c_str());
-            if (base.empty())
-                base = readSetting(3, "HomePath", legacyKey.c_str());
-            if (!base.empty())
-                path = appendPathComponent(base, "Midi");
-        }
+        // The program's own key first (the installer and the editor write
+        // there), then the legacy key, which older settings have alone.
+        const char* const keys[] = {nullptr, legacyKey.c_str()};
+        std::string path;
+        for (const char* key : keys)
+            if (path.empty())
+                path = readSetting(3, "MidiPath", key);
+        for (const char* base : {"SourcePath", "HomePath"})
+            for (const char* key : keys)
+                if (path.empty())
+                    if (std::string folder = readSetting(3, base, key); !folder.empty())
+                        path = appendPathComponent(folder, "Midi");
         if (path.empty())
             path = specialFolder(SpecialFolderKind::CommonProgramFiles) + kProductSubfolder + "/Midi";
         cachedMidiLibraryPath = path;
+        logDebug("MidiLibraryPath %s\n", cachedMidiLibraryPath.c_str());
     }
     return cachedMidiLibraryPath;
 }
@@ -611,7 +592,12 @@ void Gorvik::process(float** inputs, float** outputs, int32_t frames)
 
 int32_t Gorvik::transportPlaying(int32_t mode, int32_t* supported)
 {
-    blockTimeInfo = getTimeInfo(0);
+    // Once per block, with every field the block's readers take from it (the
+    // song sequencer, the groove player, the metronome): hosts fill only
+    // what the filter asks for (Ardour leaves position, tempo and meter out
+    // of an answer to filter 0).
+    blockTimeInfo = getTimeInfo(kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid
+                                | kVstTimeSigValid | kVstClockValid);
     if (!blockTimeInfo) {
         if (supported)
             *supported = 0;

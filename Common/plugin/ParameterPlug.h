@@ -7,6 +7,7 @@
 // ParamSetListener part.
 #pragma once
 
+#include "AEffect.h"
 #include "HostParameterBindings.h"
 #include "LayerPresetHolders.h"
 #include "MidiActionUser.h"

@@ -271,7 +271,9 @@ float PresetParamUser::knobValue(int knob) const
             return clamp01(inverseCurve(target.action->current(*parameter), target.curve, target.rangeLow,
                                         target.rangeHigh));
     }
-    return 0.0f;
+    // A knob that drives nothing keeps where it was set: a host reads back
+    // what it wrote (automation lanes and saved sessions rely on it).
+    return box.value >= 0.0f ? clamp01(box.value) : 0.0f;
 }
 
 void PresetParamUser::captureLow(int knob)

@@ -313,6 +313,13 @@ void Zod2Idiz::open()
     // Builds the program list.
     char name[kVstMaxProgNameLen + 1];
     getProgramNameIndexed(0, 1, name);
+    // The kit is built now, on the thread that opened the instrument, not in
+    // the first resume: hosts switch a plug-in on while they hold their
+    // processing lock (Ardour while it adds a track), and a kit built there
+    // holds their audio thread up for as long, ten times over when ten
+    // tracks are added at once.
+    if (!initialized)
+        Initialized();
 }
 
 void Zod2Idiz::setUserPresetRoutes(bool on)

@@ -196,6 +196,14 @@ public:
         newerVersionNeeded = 0;
         return marked;
     }
+    // GUI thread: the library folders the last scan refused, once, for the
+    // editor to tell the user (empty when it told of them already).
+    std::vector<LibraryRefusal> takeLibraryRefusals()
+    {
+        std::vector<LibraryRefusal> refused;
+        refused.swap(refusedLibraries);
+        return refused;
+    }
     SoundLibrary& getCoreLibrary() { return coreLibrary; }
 
     // --- host programs ---------------------------------------------------------------
@@ -491,6 +499,7 @@ protected:
     int32_t programGroupCount = 0;
     int32_t lastGoodLibrary = -1;
     uint8_t newerVersionNeeded = 0;
+    std::vector<LibraryRefusal> refusedLibraries;
 
     std::vector<ProgramGroup> programGroups;
     int32_t listChangeCount = 0;

@@ -17,6 +17,7 @@ int32_t Zod2Idiz::scanLibraries()
     const std::string current = inForce ? inForce->identifier() : std::string();
     const LibraryScanResult result = scanAddOnFolder(mvxsPath(), libraryNames, packs, coreLibrary);
     newerVersionNeeded = result.newerVersionNeeded ? 1 : 0;
+    refusedLibraries = result.refused;
     programGroupCount = result.programGroupCount;
     percussionLibrary = result.percussionLibrary;
     if (currentLibrary >= 0)

@@ -6,6 +6,13 @@
 #include "Mrv2Editor.h"
 #include "VstStrings.h"
 
+namespace {
+
+// Program 0's name for hosts not of the maker while no library gives one.
+constexpr const char* kProgramFallbackName = "Marovia";
+
+}  // namespace
+
 void Zod2Idiz::rebuildGroup(ProgramGroup& group)
 {
     if (const MVXName* entry = libraryAt(group.library))
@@ -73,6 +80,15 @@ std::optional<std::string> Zod2Idiz::programName(int32_t index)
 
 bool Zod2Idiz::getProgramNameIndexed(int32_t, int32_t index, char* text)
 {
+    // Program 0 is the list's signature for the maker's own hosts, which
+    // watch it for changes. Other hosts show it in their preset lists: they
+    // get the name of the program in force instead.
+    if (index == 0 && !makerHost && !hostIsStandalone) {
+        programName(0);   // carries out the groups' rebuild requests
+        const auto inForce = programName(curProgram >= 1 ? curProgram : 1);
+        vstStrncpy(text, inForce ? inForce->c_str() : kProgramFallbackName, kVstMaxProgNameLen);
+        return true;
+    }
     const auto name = programName(index);
     if (!name)
         return false;

@@ -370,6 +370,9 @@ public:
     const std::vector<std::unique_ptr<FilterColumn>>& getAllFilterColumns() const { return allFilterColumns; }
     const std::vector<FilterColumn*>& getVisibleFilterColumns() const { return visibleFilterColumns; }
     const std::vector<MidiLibraryInfo>& getLibraryRows() const { return libraryRows; }
+    // The LIBRARY rows of the user groove database as the filter columns were
+    // last built from them (a copy; any thread). Empty before the first load.
+    std::vector<MidiLibraryInfo> getInstalledLibraryRows() const;
     const std::vector<IdNamePair>& getTimeSignatureRows() const { return timeSignatureRows; }
     const std::vector<IdNamePair>& getResolutionRows() const { return resolutionRows; }
     const FilterValueRanges& getValueRanges() const { return valueRanges; }
@@ -534,10 +537,6 @@ public:
     // Writes the rhythm search pattern as a standard MIDI file at path;
     // false without a pattern or when the write fails.
     bool writeKnockseekPatternFile(const std::string& path);
-    // The pattern written to a new private temporary file for a drag to the
-    // host ("Marovia2Drag<unique>.mid" below $XDG_RUNTIME_DIR, else the
-    // temporary folder); the file's path, empty on failure.
-    std::string writeKnockseekDragFile();
 
     // Backslashes read as "/", so that a path written on another system works.
     static std::string forwardSlashes(std::string path);
@@ -809,6 +808,7 @@ protected:
     std::vector<std::unique_ptr<FilterColumn>> allFilterColumns;
     std::vector<FilterColumn*> visibleFilterColumns;
     std::vector<MidiLibraryInfo> libraryRows;
+    std::vector<MidiLibraryInfo> installedLibraryRows_;   // guarded by handOverLock_
     std::vector<IdNamePair> timeSignatureRows;
     std::vector<IdNamePair> resolutionRows;
     FilterValueRanges valueRanges;

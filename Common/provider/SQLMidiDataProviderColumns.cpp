@@ -1,10 +1,9 @@
 // The result list's columns and their layout, the browser attachment, and the
-// rhythm search pattern written as a MIDI file for a drag to the host.
+// rhythm search pattern written as a MIDI file (the editor's drag to the host
+// writes it into its drag folder).
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <unistd.h>
+#include <memory>
+#include <string>
 
 #include "Log.h"
 #include "MidiContainer.h"
@@ -53,7 +52,6 @@ bool isFixedIconColumn(int sortId)
 
 // The rhythm pattern's file: the track name, its tempo and the loop's meter.
 constexpr const char* kPatternTrackName = "Marovia 2 Song";
-constexpr const char* kDragFileStem = "Marovia2Drag";
 
 }  // namespace
 
@@ -209,57 +207,4 @@ bool SQLMidiDataProvider::writeKnockseekPatternFile(const std::string& path)
         return false;
     }
     return true;
-}
-
-std::string SQLMidiDataProvider::writeKnockseekDragFile()
-{
-    if (knockseekPattern == nullptr || knockseekPattern->getLoop() == nullptr)
-    {
-        logError("No rhythm search pattern to drag\n");
-        return std::string();
-    }
-    // The session's private folder when it has one; otherwise a new private
-    // folder (mode 0700) in the temporary folder, because the write goes
-    // through a file beside the target whose name others could guess.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder;
-    bool ownFolder = false;
-    if (runtime != nullptr && runtime[0] == '/' && ::access(runtime, W_OK) == 0)
-    {
-        folder = runtime;
-    }
-    else
-    {
-        const char* temporary = std::getenv("TMPDIR");
-        std::string pattern = std::string(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp") + "/"
-                              + kDragFileStem + "XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-        {
-            logError("Cannot create a private folder for the dragged pattern: %s\n", std::strerror(errno));
-            return std::string();
-        }
-        folder = pattern;
-        ownFolder = true;
-    }
-    // mkstemps makes a new file (O_EXCL, mode 0600): a name planted
-    // beforehand is never opened.
-    std::string name = folder + "/" + kDragFileStem + "XXXXXX.mid";
-    const int fd = mkstemps(name.data(), 4);
-    if (fd < 0)
-    {
-        logError("Cannot create a temporary file in %s: %s\n", folder.c_str(), std::strerror(errno));
-        if (ownFolder)
-            ::rmdir(folder.c_str());
-        return std::string();
-    }
-    ::close(fd);
-    // Written beside the name and renamed over it.
-    if (!writeKnockseekPatternFile(name))
-    {
-        ::unlink(name.c_str());
-        if (ownFolder)
-            ::rmdir(folder.c_str());
-        return std::string();
-    }
-    return name;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "KitPieceProvider.h"
 #include "Log.h"
@@ -127,6 +128,12 @@ int priorityInMapping(const PieceVendor* mapping, const std::string& name)
 
 } // namespace
 
+std::vector<MidiLibraryInfo> SQLMidiDataProvider::getInstalledLibraryRows() const
+{
+    std::lock_guard<std::mutex> guard(handOverLock_);
+    return installedLibraryRows_;
+}
+
 void SQLMidiDataProvider::buildFilterColumns()
 {
     // Which columns were shown, so that the new ones take their place: the
@@ -187,6 +194,10 @@ void SQLMidiDataProvider::buildFilterColumns()
         libraryRows.push_back(*userMidi);
 
     const std::vector<MidiLibraryInfo>& userLibraries = user != nullptr ? user->libraries : noLibraries;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        installedLibraryRows_ = userLibraries;
+    }
     auto libraryColumn = std::make_unique<FilterColumn>(kFilterLibrary, "Library");
     for (const MidiLibraryInfo& library : libraryRows)
     {

@@ -123,6 +123,20 @@ uint32_t BlockResampler::inputFramesFor(uint32_t outFrames) const
     return frames;
 }
 
+uint32_t BlockResampler::maxInputFramesFor(uint32_t outFrames) const
+{
+    if (outFrames == 0)
+        return 0;
+    // Between blocks the next read position lies less than half_ frames
+    // into the carry, which holds at least half_ - 1 frames: the last output
+    // frame reads at most (outFrames - 1) × step + half_ + 1 frames past the
+    // carry, plus one for the rounding of its position.
+    uint32_t frames = uint32_t(std::ceil(double(outFrames - 1) * step_)) + half_ + 2;
+    if (mode_ == kSinc)
+        frames = (frames + kGroupFrames - 1) / kGroupFrames * kGroupFrames;
+    return frames;
+}
+
 void BlockResampler::copyPosition(const BlockResampler& other)
 {
     phase_ = other.phase_;

@@ -30,6 +30,10 @@ public:
     // Input frames the next process() call needs for outFrames output frames
     // (a multiple of kGroupFrames in mode 2).
     uint32_t inputFramesFor(uint32_t outFrames) const;
+    // The most input frames inputFramesFor asks for outFrames output frames,
+    // whatever the phase and the carried frames: what block buffers that
+    // feed the resampler must hold.
+    uint32_t maxInputFramesFor(uint32_t outFrames) const;
     // Takes over another resampler's phase and carried frame count (its
     // carried frames read as silence here): used when an output channel joins
     // resamplers that are already running.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // A hit forwarded by a group or another pad: a time, flags, up to 15 tagged

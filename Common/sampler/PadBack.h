@@ -221,6 +221,12 @@ public:
     LayerVector& layerVector() { return layers; }
 
 
+    // Audio thread: a hit at this velocity would miss samples that the loader
+    // is loading now (the rows of its layer, on the pad or its sound source,
+    // requested or being loaded and not there yet). False when there is
+    // nothing to wait for: the rows are there, or nobody loads them.
+    bool samplesArriving(int32_t velocity) const;
+
     // --- voices (Beat.cpp) --------------------------------------------------------------
     // A voice of a row from the mic set's voice pool; null when the pool is
     // empty.

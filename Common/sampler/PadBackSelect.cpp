@@ -407,3 +407,29 @@ int32_t PadBack::velocityForGain(int32_t row, float x, int32_t v)
                        double(rowLoudness(row)), double(rowLoudness(layers.layer(j).firstRow)), padName.c_str());
     return layers.layer(j).centreVelocity;
 }
+
+bool PadBack::samplesArriving(int32_t velocity) const
+{
+    const PadBack* owner = this;
+    if (owner->rowCount() == 0 && soundSource != nullptr)
+        owner = soundSource;   // one step: the audio thread walks no longer chain
+    const MatrixStorage& m = owner->matrix();
+    const auto arriving = [&m](int32_t row) {
+        const MatrixRow& r = m.rows[row];
+        return !r.isLoaded()
+               && (r.loadRequested.load(std::memory_order_acquire) != 0 || r.loading.load(std::memory_order_acquire) != 0);
+    };
+    if (m.rowCount == 0)
+        return false;
+    // While the pad loads its loudest row first, hits play that row.
+    if (owner->lastRowMode() != 0)
+        return arriving(m.rowCount - 1);
+    const int32_t layerIndex = owner->layerTableAt(velocity);
+    if (layerIndex < 0 || layerIndex >= owner->layers.layerCount())
+        return false;
+    const Layer& layer = owner->layers.layer(layerIndex);
+    for (int32_t row = layer.firstRow; row < layer.firstRow + layer.takeCount && row < m.rowCount; ++row)
+        if (arriving(row))
+            return true;
+    return false;
+}

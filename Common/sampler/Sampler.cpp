@@ -147,6 +147,8 @@ int32_t Sampler::processMidiEvent(int32_t status, int32_t data1, int32_t data2, 
 
     if (kind == 0xB0) {
         const int32_t cc = key;
+        if (cc == 120 || cc == 123)
+            heldNoteCount = 0;   // notes still waiting for their samples go too
         if (cc == 120) {
             if (shutUpEvent.scheduled)
                 timedRequests.remove(&shutUpEvent);
@@ -248,10 +250,47 @@ void Sampler::dispatch(uint32_t event)
     if (!target)
         return;
     const int32_t value = KeyEvent::value(event);
+    if (value > 0 && key < kControllerKeys && !replayingHeld && holdWhileLoading(*target, event, value))
+        return;
     if (value > 0)
         positionNoteOn(target, key, value, false);
     else
         positionNoteOff(target, key, value, false);
+}
+
+bool Sampler::holdWhileLoading(MidiTarget& target, uint32_t event, int32_t velocity)
+{
+    // Only while notes wait already (they keep their order), or the pad's
+    // samples for the velocity are on their way: a hit a few milliseconds
+    // late sounds, one without its samples does not.
+    Pad* pad = target.pad();
+    if (heldNoteCount >= kHeldNotes || (heldNoteCount == 0 && (!pad || !pad->samplesArriving(velocity))))
+        return false;
+    heldNotes[size_t(heldNoteCount++)] = HeldNote{event, sampleClock()};
+    return true;
+}
+
+void Sampler::playHeldNotes()
+{
+    if (heldNoteCount == 0)
+        return;
+    const uint32_t limit = uint32_t(kNoteHoldSeconds * double(libraryRate() > 0.0f ? libraryRate() : 44100.0f));
+    const uint32_t now = sampleClock();
+    // In order, up to the first that still waits for its samples.
+    int32_t played = 0;
+    replayingHeld = true;
+    for (; played < heldNoteCount; ++played) {
+        const HeldNote& held = heldNotes[size_t(played)];
+        MidiTarget* target = keyTarget(KeyEvent::key(held.event));
+        Pad* pad = target ? target->pad() : nullptr;
+        if (now - held.since < limit && pad && pad->samplesArriving(KeyEvent::value(held.event)))
+            break;
+        dispatch(held.event);
+    }
+    replayingHeld = false;
+    for (int32_t i = played; i < heldNoteCount; ++i)
+        heldNotes[size_t(i - played)] = heldNotes[size_t(i)];
+    heldNoteCount -= played;
 }
 
 void Sampler::positionNoteOn(MidiTarget* target, int32_t key, int32_t velocity, bool)
@@ -303,6 +342,7 @@ void Sampler::runBlock(int32_t frames, bool noEvents, double ratio, int32_t)
     renderOffset = 0;
     if (frames <= 0)
         frames = 0;
+    playHeldNotes();
     if (noEvents) {
         renderBlock(&renderOffset, frames);
         return;

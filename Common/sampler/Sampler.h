@@ -181,6 +181,12 @@ protected:
     int32_t noteEvent(int32_t key, int32_t value, int32_t channel, uint32_t time, bool insideBlock);
     void queueEvent(uint32_t time, int32_t key, int32_t value, int32_t channel, bool insideBlock);
     void dispatch(uint32_t event);
+    // A note-on whose samples are still loading (the first notes after a kit
+    // was chosen): held, false when it plays now.
+    bool holdWhileLoading(MidiTarget& target, uint32_t event, int32_t velocity);
+    // The held notes whose samples arrived, or that waited kNoteHoldSeconds,
+    // play at the block's first frame.
+    void playHeldNotes();
     void tellMonitor(int32_t key, int32_t value)
     {
         if (monitor)
@@ -200,6 +206,16 @@ protected:
     KeyEventQueue queueB;              // entered inside it (song, groove player)
     TimedRequestList timedRequests;
     TimedRequest shutUpEvent;
+    struct HeldNote
+    {
+        uint32_t event = 0;
+        uint32_t since = 0;   // sample clock
+    };
+    static constexpr int kHeldNotes = 32;
+    static constexpr double kNoteHoldSeconds = 0.5;
+    std::array<HeldNote, kHeldNotes> heldNotes{};
+    int32_t heldNoteCount = 0;
+    bool replayingHeld = false;
     AudioThreadLog* eventLog = nullptr;
     int32_t renderOffset = 0;
     // The event clock: host frames up to the current host block and engine

@@ -175,6 +175,9 @@ void AudioSettingsDialog::applyChanges()
         page->setChanged(false);
     }
     applyButton_->Disable();
+    // A device of the JACK type brings the program's JACK MIDI ports.
+    if (frame_.followAudioDeviceWithMidi())
+        static_cast<MidiDevicePage*>(pages_[kMidiDevicePage])->relist();
     frame_.notifyAudioSettingsChanged();
     frame_.setSaveAudioSettings(true);
 }

@@ -108,28 +108,31 @@ void MidiDevicePage::onSelectionChanged(wxCommandEvent& event)
 
 void MidiDevicePage::onRescanDevices(wxCommandEvent&)
 {
-    const bool hadInputs = hasInputs_;
     std::vector<std::string> names;
     wxArrayInt selections;
     inputList_->GetSelections(selections);
     for (int entry : selections)
         names.push_back(inputList_->GetString(unsigned(entry)).utf8_string());
 
-    inputList_->Clear();
     midiIn_.closeAll();
     // The same object, which the main window and the engine refer to, starts afresh.
     midiIn_.reset();
     midiIn_.setHost(engine_);
-    if (midiIn_.init()) {
+    const bool started = midiIn_.init();
+    if (started)
         midiIn_.openDevicesByName(names);
-        const std::vector<wxString> inputs = inputNames();
-        hasInputs_ = !inputs.empty();
-        if (hasInputs_) {
-            inputList_->Append(inputs);
-            markOpenedInputs();
-        }
-    } else {
-        hasInputs_ = false;
+    relist(started);
+}
+
+void MidiDevicePage::relist(bool available)
+{
+    const bool hadInputs = hasInputs_;
+    inputList_->Clear();
+    const std::vector<wxString> inputs = available ? inputNames() : std::vector<wxString>();
+    hasInputs_ = !inputs.empty();
+    if (hasInputs_) {
+        inputList_->Append(inputs);
+        markOpenedInputs();
     }
     if (hasInputs_ != hadInputs) {
         mainSizer_->Clear(false);

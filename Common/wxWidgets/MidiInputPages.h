@@ -30,6 +30,8 @@ public:
     void onSelectionChanged(wxCommandEvent& event);
     // Restarts the MIDI input, reopens the ticked inputs that still exist and relists them.
     void onRescanDevices(wxCommandEvent& event);
+    // Lists the inputs as they are now (none when the MIDI input did not start), ticking the open ones.
+    void relist(bool available = true);
 
     wxCheckListBox* inputList() const { return inputList_; }
     wxStaticText* noInputsText() const { return noInputsText_; }

@@ -194,12 +194,21 @@ public:
     // left alone.
     bool restoreEffectParameters(int channel, int slot, const juce::XmlElement& element);
 
-    // Whether a kind-11 parameter's data is what its engine takes: the
-    // matching equaliser's "profiles" block is exactly 32784 bytes; impulse
-    // responses and samples are coded audio streams (a header of three
+    // Reads an impulse response from a WAV file into the slot effect's "ir"
+    // in the form its engine reads (impulseResponseFromWav) and sends it, as
+    // setParameterData does. False, with a log line and nothing changed, for
+    // a slot without an "ir" or a file that gives no response.
+    bool loadImpulseResponse(int channel, int slot, const juce::String& path);
+
+    // Whether a kind-11 parameter's data is what the engine of the effect
+    // type key reads: the matching equaliser's "profiles" block is exactly
+    // 32784 bytes; the cabinet's (TA_CABIR) "ir" is a response of plain
+    // floats its engine plays (CabinetIrEngine::acceptsResponse); the
+    // reverb's "ir" and samples are coded audio streams (a header of three
     // 32-bit words, a frame count within the engine's limit); loop points are
     // pairs of floats. Other parameters take any data.
-    static bool isAcceptableRawData(const juce::String& parameterName, const juce::MemoryBlock& data);
+    static bool isAcceptableRawData(const juce::String& effectKey, const juce::String& parameterName,
+                                    const juce::MemoryBlock& data);
 
     // ---- slot power ----
     bool isSlotBypassed(int channel, int slot) const;

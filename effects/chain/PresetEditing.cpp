@@ -4,11 +4,13 @@
 #include "Effect.h"
 #include "EffectRack.h"
 #include "EngineParameters.h"
+#include "ImpulseResponseFile.h"
 #include "Log.h"
 #include "Parameter.h"
 #include "PluginCatalog.h"
 #include "PresetHelpers.h"
 #include "SharedRes.h"
+#include "amp/CabinetIrEngine.h"
 
 #include <cmath>
 
@@ -66,10 +68,15 @@ constexpr size_t kMaxLoopPairs = 4096;
 
 }  // namespace
 
-bool Preset::isAcceptableRawData(const juce::String& parameterName, const juce::MemoryBlock& data)
+bool Preset::isAcceptableRawData(const juce::String& effectKey, const juce::String& parameterName,
+                                 const juce::MemoryBlock& data)
 {
     if (parameterName == "profiles")
         return data.getSize() == kProfilesBytes;
+    if (parameterName == "ir" && effectKey == "TA_CABIR")
+        return data.getSize() % sizeof(float) == 0
+               && CabinetIrEngine::acceptsResponse(static_cast<const float*>(data.getData()),
+                                                   static_cast<int32_t>(data.getSize() / sizeof(float)));
     if (parameterName == "ir")
         return acceptableStream(data, kMaxImpulseFrames);
     if (parameterName == "sample")
@@ -149,7 +156,7 @@ bool Preset::setParameterData(int channel, int slot, const juce::String& name, c
     qz::Parameter* parameter = slotParameter(channel, slot, name);
     if (parameter == nullptr || parameter->getKind() != qz::kParameterEngineRaw)
         return false;
-    if (!isAcceptableRawData(name, data))
+    if (!isAcceptableRawData(getEffectKey(channel, slot), name, data))
     {
         logError("Preset: %d bytes are no data that \"%s\" of %s takes; refused\n", static_cast<int>(data.getSize()),
                  name.toRawUTF8(), getEffectKey(channel, slot).toRawUTF8());
@@ -170,12 +177,32 @@ bool Preset::setParameterDataAndName(int channel, int slot, const juce::String& 
     if (nameParameter == nullptr || nameParameter->getKind() != qz::kParameterString)
         return false;
     // Refused data leaves the name with the data it names.
-    if (!isAcceptableRawData(name, data))
+    if (!isAcceptableRawData(getEffectKey(channel, slot), name, data))
         return setParameterData(channel, slot, name, data);
     const bool dataChanged = setParameterData(channel, slot, name, data);
     const bool nameChanged = nameParameter->getStringValue() != text;
     nameParameter->setStringValue(text);
     return markChanged(dataChanged || nameChanged);
+}
+
+bool Preset::loadImpulseResponse(int channel, int slot, const juce::String& path)
+{
+    const juce::String key = getEffectKey(channel, slot);
+    qz::Parameter* parameter = slotParameter(channel, slot, "ir");
+    if (parameter == nullptr || parameter->getKind() != qz::kParameterEngineRaw)
+    {
+        logError("Preset: %s in slot %d of channel %d plays no impulse response; '%s' not loaded\n",
+                 key.toRawUTF8(), slot, channel, path.toRawUTF8());
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!impulseResponseFromWav(SharedRes::getInstance()->idForKey(key), path.toStdString(), bytes, error))
+    {
+        logError("Preset: no impulse response for %s: %s\n", key.toRawUTF8(), error.c_str());
+        return false;
+    }
+    return setParameterData(channel, slot, "ir", juce::MemoryBlock(bytes.data(), bytes.size()));
 }
 
 bool Preset::sendFloatsToEngine(int channel, int slot, const juce::String& name, const std::vector<float>& floats)
@@ -581,7 +608,7 @@ void Preset::sendRawData(const ParamAddress& address, const qz::Parameter& param
     if (!pairs && name != "ir" && name != "profiles" && name != "sample")
         return;
     const juce::MemoryBlock data = parameter.getRawData();
-    if (!isAcceptableRawData(name, data))
+    if (!isAcceptableRawData(getEffectKey(address.kind, address.index), name, data))
     {
         // Kept in the parameter, so that it is written back as it came.
         logError("Preset: %d bytes in \"%s\" of %s are no data its engine takes; not sent\n",

@@ -24,9 +24,10 @@ int32_t engineLatency(EffectEngine* engine)
     return info.latency;
 }
 
-bool outputIsFinite(const dsp::SignalBuffer* blocks, int32_t channels)
+// The buffers lie back to back.
+bool outputIsSound(const dsp::SignalBuffer* blocks, int32_t channels)
 {
-    return dsp::blocksAreFinite(blocks[0].samples(), channels);  // the buffers lie back to back
+    return dsp::blocksAreWithin(blocks[0].samples(), channels, EffectChain::kRunawayLevel);
 }
 
 // An engine that put out something other than numbers starts again from
@@ -151,12 +152,15 @@ void EffectChain::processWithTaps(dsp::SignalBuffer* out, dsp::SignalBuffer* tap
                     s.engine->process(other, current, 0);
                 }
                 const int32_t outs = i == widenAt ? outChannels : channels;
-                if (!outputIsFinite(other, outs)) {
+                if (!outputIsSound(other, outs)) {
+                    const bool numbers = dsp::blocksAreFinite(other[0].samples(), outs);
                     restartEngine(*s.engine);
                     for (int32_t c = 0; c < outs; ++c)
                         other[c].clear();
                     if (faults != nullptr) {
                         faults->resets.fetch_add(1, std::memory_order_relaxed);
+                        if (numbers)
+                            faults->runaways.fetch_add(1, std::memory_order_relaxed);
                         faults->lastEffectId.store(s.engineId, std::memory_order_relaxed);
                     }
                 }

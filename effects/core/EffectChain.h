@@ -33,12 +33,18 @@ public:
     static constexpr float kMeterOffDb = -1000.0f;
     static constexpr float kSilentDb = -10000.0f;
 
-    // Where a chain counts the engines whose output stopped being numbers:
-    // each was reset, given its parameters again and passed silence for that
-    // block. The rack's, shared by its layouts' chains.
+    // An engine output beyond this (80 dB above full scale) is no signal but
+    // a filter or a loop that ran away, though its samples are numbers.
+    static constexpr float kRunawayLevel = 10000.0f;
+
+    // Where a chain counts the engines whose output stopped being numbers or
+    // ran away past kRunawayLevel: each was reset, given its parameters again
+    // and passed silence for that block. The rack's, shared by its layouts'
+    // chains.
     struct Faults
     {
         std::atomic<uint64_t> resets{0};
+        std::atomic<uint64_t> runaways{0};  // of the resets, those whose samples were all numbers
         std::atomic<int32_t> lastEffectId{-1};
     };
 

@@ -728,15 +728,21 @@ bool EffectRack::reportFaults()
 {
     const uint64_t inputsNow = nonFiniteInputs_.load(std::memory_order_relaxed);
     const uint64_t resetsNow = faults_.resets.load(std::memory_order_relaxed);
+    const uint64_t runawaysNow = faults_.runaways.load(std::memory_order_relaxed);
     if (inputsNow == reportedInputs_ && resetsNow == reportedResets_)
         return false;
+    const uint64_t runaways = runawaysNow - reportedRunaways_;
     logError("EffectRack: %llu input samples that were not numbers played as silence; %llu engine "
-             "outputs that were not numbers were silenced and their engines reset (last effect id %d)\n",
+             "outputs that were not numbers were silenced and their engines reset; %llu engine outputs ran "
+             "away past %g (%+.0f dBFS) and were silenced the same way (last effect id %d)\n",
              static_cast<unsigned long long>(inputsNow - reportedInputs_),
-             static_cast<unsigned long long>(resetsNow - reportedResets_),
+             static_cast<unsigned long long>(resetsNow - reportedResets_ - runaways),
+             static_cast<unsigned long long>(runaways), double(EffectChain::kRunawayLevel),
+             20.0 * std::log10(double(EffectChain::kRunawayLevel)),
              faults_.lastEffectId.load(std::memory_order_relaxed));
     reportedInputs_ = inputsNow;
     reportedResets_ = resetsNow;
+    reportedRunaways_ = runawaysNow;
     return true;
 }
 

@@ -120,7 +120,8 @@ public:
     // builds a new one.
     uint64_t droppedCommands() const { return dropped_.load(std::memory_order_relaxed); }
     // Control thread: one log line for the samples that entered as silence
-    // and the engines that were reset since the last report. True when there
+    // and the engines that were reset (broken or run away) since the last
+    // report. True when there
     // was something to report.
     bool reportFaults();
     // Control thread: every engine's idle work (EffectEngine::idle: freeing
@@ -129,6 +130,9 @@ public:
     void idle();
     uint64_t nonFiniteInputSamples() const { return nonFiniteInputs_.load(std::memory_order_relaxed); }
     uint64_t engineResets() const { return faults_.resets.load(std::memory_order_relaxed); }
+    // Of the resets, those of an output whose samples were numbers beyond
+    // EffectChain::kRunawayLevel.
+    uint64_t engineRunaways() const { return faults_.runaways.load(std::memory_order_relaxed); }
     // The audio thread of an attached rack applies a change itself, between
     // two blocks (its owner's reset, tempo and song position, which may come
     // from the audio thread and so cannot wait in the queue's producer line).
@@ -377,6 +381,7 @@ private:
     std::atomic<int32_t> pickerChannelCount_{-1};
     uint64_t reportedInputs_ = 0;   // control side
     uint64_t reportedResets_ = 0;
+    uint64_t reportedRunaways_ = 0;
 
     // Layouts.
     mutable std::mutex controlMutex_;

@@ -6,9 +6,9 @@
 #include "SignalBuffer.h"
 
 // The tuner hands it one 16-sample block at a time and reads back a
-// frequency in Hz, negative while it finds no period. The input pitch
-// analyser of the DSP library fills this role; until it is part of the build
-// the tuner has no estimator and reports no pitch.
+// frequency in Hz, negative while it finds no period. Every rack's tuner
+// gets the DSP library's input pitch analyser (InputAnalyzerEstimator); a
+// tuner without an estimator reports no pitch.
 class PitchEstimator
 {
 public:

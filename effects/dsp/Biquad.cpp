@@ -6,6 +6,7 @@
 #include "DspConstants.h"
 #include "FiniteState.h"
 #include "OnePoleFilter.h"
+#include "Prewarp.h"
 #include "SignalBuffer.h"
 
 namespace dsp {
@@ -158,7 +159,7 @@ void Biquad::setBandPassFromCorners(float lowFreq, float highFreq)
 {
     const double wl = double(kTwoPiShort) * lowFreq;
     const double rate = sampleRate;
-    const double wh = std::tan(std::numbers::pi * highFreq / rate) * rate * 1.999941;
+    const double wh = std::tan(std::numbers::pi * clampToPrewarpRange(highFreq, sampleRate) / rate) * rate * 1.999941;
     design(0.0, wh, 0.0, 1.0, wl + wh, wl * wh);
 }
 
@@ -285,6 +286,38 @@ void Biquad::processInPlace(float* block)
 void Biquad::process(float* out, const float* in)
 {
     runSecondOrder(*this, out, in);
+}
+
+void Biquad::processToward(float* out, const float* in, const BiquadCoefficients& to)
+{
+    constexpr float kShare = 1.0f / float(kBlockSize);
+    const float d0 = (to.b0 - b0) * kShare, d1 = (to.b1 - b1) * kShare, d2 = (to.b2 - b2) * kShare;
+    const float e1 = (to.a1 - a1) * kShare, e2 = (to.a2 - a2) * kShare;
+    const float c0 = b0, c1 = b1, c2 = b2, f1 = a1, f2 = a2;
+    float xPrev1 = x1, xPrev2 = x2;
+    float yPrev1 = y1, yPrev2 = y2;
+    for (int i = 0; i < kBlockSize; ++i) {
+        const float k = float(i + 1);
+        const float x = in[i];
+        const float y = (f1 + k * e1) * yPrev1
+                        + (((c0 + k * d0) * x + (c1 + k * d1) * xPrev1) + ((c2 + k * d2) * xPrev2 + (f2 + k * e2) * yPrev2));
+        out[i] = y;
+        xPrev2 = xPrev1;
+        xPrev1 = x;
+        yPrev2 = yPrev1;
+        yPrev1 = y;
+    }
+    x1 = xPrev1;
+    x2 = xPrev2;
+    y1 = yPrev1;
+    y2 = yPrev2;
+    b0 = to.b0;
+    b1 = to.b1;
+    b2 = to.b2;
+    a1 = to.a1;
+    a2 = to.a2;
+    if (!allFinite(xPrev1, xPrev2, yPrev1, yPrev2))
+        reset();
 }
 
 void Biquad::processBandPassInPlace(float* block)

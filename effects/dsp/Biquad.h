@@ -102,6 +102,13 @@ struct Biquad
     // For a band-pass section (b1 = 0, b2 = −b0): y = b0·(x[n] − x[n−2]) +
     // a1·y[n−1] + a2·y[n−2].
     void processBandPassInPlace(float* block);
+    // 16 samples while the coefficients move to `to`: sample i takes them
+    // (i + 1)/16 of the way, so that a redesign sweeps the response within
+    // the block instead of stepping at its start; the section then holds
+    // `to`. Every intermediate section is stable when both ends are (the
+    // stable (a1, a2) form a triangle, and the path is a straight line in
+    // it).
+    void processToward(float* out, const float* in, const BiquadCoefficients& to);
 
 private:
     void design(double a, double b, double c, double d, double e, double f);

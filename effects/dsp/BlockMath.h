@@ -248,6 +248,20 @@ inline bool blocksAreFinite(const float* src, int count)
     return _mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(sum, sum), _mm_setzero_ps())) == 0xF;
 }
 
+// True when every sample of the `count` consecutive blocks at src is a number
+// no larger in magnitude than `limit`: false for a NaN, an infinity or a
+// finite value beyond the limit (a filter that ran away).
+inline bool blocksAreWithin(const float* src, int count, float limit)
+{
+    using namespace blockdetail;
+    const __m128 bound = _mm_set1_ps(limit);
+    __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (int b = 0; b < count; ++b, src += kBlockSize)
+        for (int k = 0; k < kBlockSize; k += 4)
+            all = _mm_and_ps(all, _mm_cmple_ps(absolute(load(src, k)), bound));
+    return _mm_movemask_ps(all) == 0xF;
+}
+
 // NaNs and infinities become 0; answers how many there were. Finite samples
 // pass unchanged. A block of numbers costs one sum (blocksAreFinite); each
 // sample is looked at only when that fails.

@@ -42,11 +42,20 @@ public:
     // b0 = −1, others 0: polarity inversion.
     void setSectionInvert(int lane);
 
+    // The next block moves the lane's coefficients to these sample by
+    // sample (as Biquad::processToward), so that a redesign sweeps instead
+    // of stepping; the lane then holds them. A later set of the same lane
+    // before that block replaces the target.
+    void setSectionGliding(int lane, const BiquadCoefficients& section);
+    void setSectionFirstOrderGliding(int lane, const FirstOrderCoefficients& section);
+
     // Runs the 16 samples of a block in place through the four lanes.
     void processBlock(float* block);
 
 private:
     void setLane(int lane, float b0, float b1, float b2, float a1, float a2);
+    void setTarget(int lane, float b0, float b1, float b2, float a1, float a2);
+    void processGliding(float* block);
 
     alignas(16) float B0[kLanes];
     alignas(16) float B1[kLanes];
@@ -57,6 +66,13 @@ private:
     alignas(16) float X1[kLanes];  // the previous input of each lane
     alignas(16) float Y[kLanes];   // the latest output of each lane
     alignas(16) float Y1[kLanes];  // the output before that
+    // Where a gliding block takes the coefficients (equal to them otherwise).
+    alignas(16) float TB0[kLanes];
+    alignas(16) float TB1[kLanes];
+    alignas(16) float TB2[kLanes];
+    alignas(16) float TA1[kLanes];
+    alignas(16) float TA2[kLanes];
+    bool gliding_ = false;
 };
 
 }  // namespace dsp

@@ -207,4 +207,38 @@ int32_t WavFile::close()
     return 0;
 }
 
+int32_t readWavChannels(const char* path, std::vector<std::vector<float>>& channels, int32_t& rate)
+{
+    channels.clear();
+    WavFile file;
+    if (file.openRead(path) != 0)
+        return -1;
+    const int32_t frames = file.frameCount;
+    const int32_t width = file.bytesPerSample;
+    const int32_t count = file.channels;
+    std::vector<uint8_t> raw(size_t(frames) * size_t(width) * size_t(count));
+    if (file.readFrames(raw.data(), frames) != 1) {
+        logError("WavFile: '%s' holds fewer frames than it announces\n", path);
+        return -1;
+    }
+    channels.assign(size_t(count), std::vector<float>(size_t(frames)));
+    for (int32_t f = 0; f < frames; ++f) {
+        for (int32_t c = 0; c < count; ++c) {
+            const uint8_t* p = raw.data() + (size_t(f) * size_t(count) + size_t(c)) * size_t(width);
+            float v = 0.0f;
+            if (width == 2) {
+                v = float(int16_t(uint16_t(p[0] | (p[1] << 8)))) / 32768.0f;
+            } else if (width == 3) {
+                const int32_t s = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+                v = float(s) / 8388608.0f;
+            } else {
+                std::memcpy(&v, p, sizeof v);
+            }
+            channels[size_t(c)][size_t(f)] = v;
+        }
+    }
+    rate = file.sampleRate;
+    return 0;
+}
+
 }  // namespace dsp

@@ -74,4 +74,10 @@ private:
     std::vector<uint8_t> header_;
 };
 
+// A whole file read by WavFile as floats, one vector per channel (integer
+// samples scaled to ±1), and its rate in Hz. 0 on success; −1 (logged by the
+// reader, or here for a file whose frames cannot all be read) otherwise,
+// with `channels` empty.
+int32_t readWavChannels(const char* path, std::vector<std::vector<float>>& channels, int32_t& rate);
+
 }  // namespace dsp

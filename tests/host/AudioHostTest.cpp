@@ -57,6 +57,11 @@ TEST_F(FakeDevices, ADeviceOpenedWithLargeBuffersIsReopenedAt256)
     host->initialise();
     EXPECT_EQ(host->getDeviceTypeName(), "ASIO") << "initialisation keeps the device it found";
     EXPECT_EQ(host->getOutputDeviceName(), "Fake ASIO");
+    // The device found is measured as one opened is: the audio page shows
+    // its latencies, and the settings fall back to its block size.
+    EXPECT_GT(host->getBufferSize(), 0);
+    EXPECT_NEAR(host->getOutputLatency(), 512 * 1000.0 / 48000.0, 1e-9);
+    EXPECT_NEAR(host->getBufferDuration(), host->getBufferSize() * 1000.0 / 48000.0, 1e-9);
 
     ASSERT_TRUE(host->openNewDev("ASIO", "Fake ASIO", "", 4096)) << host->getLastDeviceError();
     ASSERT_GE(asioStats->openedBufferSizes.size(), 2u);

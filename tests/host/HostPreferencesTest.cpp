@@ -6,6 +6,7 @@
 #include "HostFrameSupport.h"
 #include "HostPrefs.h"
 #include "HostTestSupport.h"
+#include "JackServerCheck.h"
 #include "Registry.h"
 #include "solohost.h"
 
@@ -92,10 +93,10 @@ struct Devices : ::testing::Test
     void TearDown() override { frame.reset(); }
 
     // A new run of the program: a window that loads the stored settings.
-    void start()
+    void start(MidiInputOptions midi = {})
     {
         frame.reset();
-        frame = std::make_unique<TestFrame>(&engine, dialogs);
+        frame = std::make_unique<TestFrame>(&engine, dialogs, std::move(midi));
         frame->addDeviceTypes = [this](AudioHost& host) {
             juce::AudioDeviceManager& manager = host.getDeviceManager();
             manager.addAudioDeviceType(
@@ -117,7 +118,7 @@ TEST_F(Devices, AFirstRunKeepsWhatInitialisationFound)
     EXPECT_EQ(audio().getDeviceTypeName(), "Windows Audio");
     EXPECT_EQ(audio().getOutputDeviceName(), "Speakers");
     EXPECT_EQ(opened("Windows Audio"), std::vector<int>{512}) << "not opened a second time";
-    EXPECT_EQ(frame->getBufferSize(), 256);
+    EXPECT_EQ(frame->getBufferSize(), 512) << "the block size the device found runs at";
     EXPECT_TRUE(audio().isRouteEnabled(0));
     EXPECT_TRUE(audio().isRouteEnabled(1));
     EXPECT_FALSE(audio().isRouteEnabled(2));
@@ -249,6 +250,90 @@ TEST_F(Devices, TheDeviceListsKeepTheCurrentOneFirstAndNeverTwice)
     EXPECT_EQ(prefsReadString("OldAPIs"), "WASAPI;DirectSound;ASIO");
     EXPECT_EQ(prefsReadString("BufferSize"), "256") << "the device's own size";
     EXPECT_EQ(engine.getAudioHost(), &audio()) << "the engine keeps its link; only the processor goes";
+}
+
+// The inputs a MIDI page lists: PortMidi's inputs, then the JACK ports.
+std::vector<std::string> listedInputs(CMidiInDevice& midi)
+{
+    std::vector<std::string> names;
+    for (int device = 0; device < midi.getDeviceCount(); ++device) {
+        std::string name;
+        bool input = false;
+        midi.getDeviceName(device, name, input);
+        if (input)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Whether the run's JACK server has a port of that full name.
+bool jackHasPort(const std::string& name)
+{
+    jack_status_t status {};
+    jack_client_t* probe = jack_client_open("marovia-test-probe", JackNoStartServer, &status);
+    if (probe == nullptr)
+        return false;
+    const bool found = jack_port_by_name(probe, name.c_str()) != nullptr;
+    jack_client_close(probe);
+    return found;
+}
+
+TEST_F(Devices, AJackDeviceBringsTheProgramsJackMidiPortOpenAtFirstAndAsStoredLater)
+{
+    REQUIRE_JACK_SERVER();
+    FakePortMidi portMidi {{{"In A", true}, {"Out", false}}};
+    MidiInputOptions midi {&portMidi};
+    midi.jackClientName = "marovia-test-follow";
+    const std::string port = midi.jackClientName + ":midi_in_1";
+    prefsWriteString("AudioAPI", "JACK");
+    prefsWriteString("AudioOutDevice", "system");
+    struct Run
+    {
+        const char* what;
+        std::vector<std::string> storedInputs;   // empty with no channel stored: a first run
+        std::vector<int> opened;
+    };
+    const Run runs[] = {
+        {"a first run: the program's own port plays at once", {}, {1}},
+        {"the user kept only In A", {"In A"}, {0}},
+        {"the user kept both", {"JACK MIDI In 1", "In A"}, {1, 0}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        for (size_t i = 0; i < 3; ++i) {
+            const std::string key = i == 0 ? "MidiDevice" : "MidiDevice" + std::to_string(i);
+            prefsWriteString(key, i < run.storedInputs.size() ? run.storedInputs[i] : "");
+        }
+        if (run.storedInputs.empty())
+            prefsDelete("MidiChannel");
+        else
+            prefsWriteInt("MidiChannel", 0);
+        start(midi);
+        // As the window starts: the MIDI input first, the audio device after it.
+        frame->initMidiInput();
+        EXPECT_EQ(listedInputs(frame->getMidiInput()), std::vector<std::string> {"In A"});
+        ASSERT_TRUE(frame->loadAudioSettings());
+        ASSERT_EQ(audio().getDeviceTypeName(), "JACK");
+        EXPECT_EQ(listedInputs(frame->getMidiInput()), (std::vector<std::string> {"In A", "JACK MIDI In 1"}));
+        EXPECT_TRUE(jackHasPort(port));
+        EXPECT_EQ(frame->getMidiInput().openedInputs(), run.opened);
+        EXPECT_FALSE(frame->followAudioDeviceWithMidi()) << "made once";
+        engine.setMidiInDevice(nullptr);
+        frame.reset();
+        EXPECT_FALSE(jackHasPort(port)) << "the port goes with the program";
+    }
+
+    // Another device type makes no JACK port.
+    prefsWriteString("AudioAPI", "WASAPI");
+    prefsWriteString("AudioOutDevice", "Speakers");
+    start(midi);
+    frame->initMidiInput();
+    ASSERT_TRUE(frame->loadAudioSettings());
+    EXPECT_EQ(audio().getDeviceTypeName(), "Windows Audio");
+    EXPECT_EQ(listedInputs(frame->getMidiInput()), std::vector<std::string> {"In A"});
+    EXPECT_FALSE(jackHasPort(port));
+    engine.setMidiInDevice(nullptr);
+    frame.reset();   // before the stand-in PortMidi goes
 }
 
 TEST_F(Devices, AFallbackDeviceServesThisRunWithoutReplacingThePreferredOne)

@@ -76,3 +76,14 @@ private:
 [[maybe_unused]] const auto* const kIsolated = ::testing::AddGlobalTestEnvironment(new IsolatedEnvironment);
 
 }  // namespace
+
+// LeakSanitizer's exit check leaves out what fontconfig keeps from loading its
+// configuration (it frees that only in FcFini, which a plug-in that shares
+// fontconfig with its host never calls). The kit loads it to find faces for
+// characters its own fonts lack. Weak: a library of the program may name
+// suppressions of its own (the standalone host's PortMidi does), and then its
+// list stands.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "BufferedFile.h"
+#include "KitArt.h"
 #include "LibraryTool.h"
 #include "StringUtil.h"
 
@@ -30,7 +31,7 @@ bool writeText(const std::string& path, const std::string& text)
 std::string manifestText()
 {
     return std::string("# The default kit, built from hydrogen-data's GMRockKit (GPL).\n") + "id " + inQuotes(kLibraryId) +
-           "\nname \"GM Rock Kit\"\nversion \"1.0.0\"\n"
+           "\nname \"GM Rock Kit\"\nversion \"" + kKitVersion + "\"\n"
            "product \"GMRockKit\" \"Sounds\" 1 1 0 0 0 0 0 0\n";
 }
 
@@ -115,12 +116,17 @@ bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOn
             return fail("cannot make the folder of microphone " + std::string(mic.name));
     }
     for (const Articulation& a : mappingTable()) {
-        for (int layer = 0; layer < 5 && a.files[layer] != nullptr; ++layer) {
+        int layers = 0;
+        while (layers < 5 && a.files[layers] != nullptr)
+            ++layers;
+        for (int layer = 0; layer < layers; ++layer) {
             const fs::path source = fs::path(hydrogenFolder) / a.files[layer];
             if (!fs::is_regular_file(source, ec))
                 return fail("recording missing: " + source.string() + " (is hydrogen-data installed?)");
             const fs::path target = partial / "Sounds" / a.mic / (std::string(a.pad) + char('A' + layer) + "1.bwpw");
-            if (!librarytool::convertWaveToPacked(source.string(), target.string(), 2, 0))
+            const float gain = layerGain(layer, layers);
+            if (!(gain == 1.0f ? librarytool::convertWaveToPacked(source.string(), target.string(), 2, 0)
+                               : librarytool::convertWaveToPackedScaled(source.string(), target.string(), 2, gain)))
                 return fail("cannot convert " + source.string());
         }
     }
@@ -128,8 +134,14 @@ bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOn
         || !writeText((partial / "uberconfig").string(), setupText())
         || !writeText((partial / "micconf").string(), micConfText())
         || !writeText((partial / "pads").string(), padConfigText())
-        || !writeText((partial / "instrumentgroups").string(), instrumentGroupsText()))
+        || !writeText((partial / "instrumentgroups").string(), instrumentGroupsText())
+        || !writeText((partial / "knobconf").string(), knobConfText()))
         return fail("cannot write the library's texts in " + partial.string());
+    // The kit picture, made from the setup just written, as for any library.
+    std::string why;
+    const std::vector<kitart::KitPiece> pieces = kitart::piecesOfLibrary(partial.string(), &why);
+    if (pieces.empty() || !kitart::writeKitPicture(partial.string(), pieces, &why))
+        return fail("cannot draw the kit picture: " + why);
     fs::remove_all(final, ec);
     fs::rename(partial, final, ec);
     if (ec)

@@ -42,12 +42,19 @@ struct Microphone
 };
 
 const std::vector<Articulation>& mappingTable();
+// The gain (linear) the builder gives recording `layer` (softest first) of an
+// articulation of `layers` recordings: the velocity its layer plays at over
+// that of the hardest, so that the level follows the velocity as with the
+// real drums (the recordings themselves are nearly equally loud).
+float layerGain(int layer, int layers);
+// The kit's version in its manifest: an install rebuilds a kit of another.
+inline constexpr const char* kKitVersion = "1.2.0";
 const std::vector<Microphone>& microphones();
 
 // Builds the library into addOnFolder/<kLibraryId> from the recordings in
 // hydrogenFolder: packed samples (lossless) in the library's product folder,
-// the manifest, the setup, microphone and pad configurations and the kit-piece
-// layout. The folder is built beside its final place and moved there whole.
+// the manifest, the setup, microphone and pad configurations, the kit-piece
+// layout and the kit picture (GraphicsV2, see KitArt.h). The folder is built beside its final place and moved there whole.
 // False, with the reason in *error, when a recording is missing or a file
 // cannot be written.
 bool buildDefaultKit(const std::string& hydrogenFolder, const std::string& addOnFolder, std::string* error);
@@ -60,5 +67,8 @@ std::string padConfigText();
 // The library's kit-piece layout ("instrumentgroups"), under the library's
 // identifier as its product name.
 std::string instrumentGroupsText();
+// The definitions of the kit's ten knobs ("knobconf"), which the host's ten
+// automation parameters drive.
+std::string knobConfText();
 
 }  // namespace defaultkit

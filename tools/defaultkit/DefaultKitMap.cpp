@@ -3,18 +3,41 @@
 // General MIDI drum keys.
 #include "DefaultKit.h"
 
+#include "StringUtil.h"
+
 namespace defaultkit {
 
 namespace {
 
 // Hydrogen's five layers meet at velocities 26, 47, 93 and 110: the knees
-// keep its softest and hardest recordings where it plays them.
-constexpr const char* kKnees = " velocityknee L 26 H 110\n";
+// keep its softest and hardest recordings where it plays them. The velocity
+// sets the level (velvol) between the layers, whose recordings the builder
+// scales to the velocities they play at (layerGain); below the soft knee the
+// level falls to nothing at velocity 1, as a real drum does.
+#define MAROVIA_DYNAMICS " velocityknee L 26 H 110\n velvol\n velocitycutoff 26\n"
+constexpr const char* kKnees = MAROVIA_DYNAMICS;
 // Cymbals fade out over 0.15 s when choked by aftertouch (a note-off leaves
 // them ringing).
-constexpr const char* kChoke = " velocityknee L 26 H 110\n fade\n fadestart 0\n fadetime 0.15\n blocknoteoff\n";
+constexpr const char* kChoke = MAROVIA_DYNAMICS " fade\n fadestart 0\n fadetime 0.15\n blocknoteoff\n";
+// One recording: its level follows the velocity alone, about as a real clap
+// does (-10 dB at velocity 40, -20 dB at 10).
+constexpr const char* kSingle = " velvol\n maxslope 3.5\n";
+#undef MAROVIA_DYNAMICS
 
 }  // namespace
+
+float layerGain(int layer, int layers)
+{
+    if (layers != 5 || layer < 0 || layer >= layers)
+        return 1.0f;
+    // The centres of the velocity map with the knees above: the soft layer
+    // at the soft knee, the three middle layers in the thirds between the
+    // knees, the hard layer at the hard knee.
+    constexpr int kLow = 26, kHigh = 110;
+    constexpr int step = (kHigh - kLow) / 3;
+    const int centre = layer == 0 ? kLow : layer == 4 ? kHigh : kLow + int((layer - 1 + 0.5) * step);
+    return float(centre) / float(kHigh);
+}
 
 const std::vector<Microphone>& microphones()
 {
@@ -74,7 +97,7 @@ const std::vector<Articulation>& mappingTable()
          {"Cowbell-Softest.wav", "Cowbell-Soft.wav", "Cowbell-Med.wav", "Cowbell-Hard.wav", "Cowbell-Hardest.wav"},
          kKnees},
         {"Claps", "Hand Clap", "Clap", "Clap", "Perc", {39, 0, 0, 0}, {"HandClap.wav", nullptr, nullptr, nullptr, nullptr},
-         ""},
+         kSingle},
     };
     return table;
 }
@@ -108,6 +131,53 @@ std::string instrumentGroupsText()
            "name \"Crash\" {\n  prio 1\n  note 49 57\n}\n"
            "name \"Splash\" {\n  prio 1\n  note 55\n}\n"
            "name \"Cowbell\" {\n  note 56\n}\n";
+}
+
+namespace {
+
+std::string quotedText(const std::string& text)
+{
+    return "\"" + escapeQuotes(text) + "\"";
+}
+
+}  // namespace
+
+std::string knobConfText()
+{
+    // The ten controls the host automates ("Ctrl 1" to "Ctrl 10"), each
+    // target naming its parameter by the editor's id (19 a mixer channel's
+    // volume, 8 a pad's pitch, 107 the master volume): the six
+    // microphone faders (the kit's mix puts each at -6 dB, position 0.6246
+    // of -36 to +12 dB), the pitch of kick, snare and toms (6 semitones each
+    // way of the pitch range's 27) and the master volume (0 dB at 24/36).
+    std::string text = "# The host's ten controls of the default kit.\n";
+    int knob = 0;
+    const auto begin = [&](const std::string& name, const std::string& description, const char* def) {
+        text += "knob " + std::to_string(knob++) + " {\nname " + quotedText(name) + "\ndesc " + quotedText(description) +
+                "\ndef " + def + "\n";
+    };
+    int mic = 0;
+    for (const Microphone& m : microphones()) {
+        const std::string name = std::string(m.name) == "HiHat" ? "Hi-Hat" : std::string(m.name) == "Perc"
+                                                                                   ? "Percussion"
+                                                                                   : std::string(m.name);
+        begin(name, "Level of the " + name + " microphone", "0.6246");
+        text += "target 0 19 mics {\nix " + std::to_string(mic++) + " 0 0 0\n}\n}\n";
+    }
+    const auto pitch = [&](const std::string& name, std::initializer_list<int> positions) {
+        begin(name + " Pitch", "Tuning of the " + name + ", 6 semitones down to 6 up", "0.5");
+        int target = 0;
+        for (int position : positions)
+            text += "target " + std::to_string(target++) + " 8 basic {\nix " + std::to_string(position) +
+                    " 0 0 0\nrange 0.3889 0.6111 0\n}\n";
+        text += "}\n";
+    };
+    pitch("Kick", {0});
+    pitch("Snare", {1});
+    pitch("Toms", {3, 4, 5});
+    begin("Master", "Master volume", "0.6667");
+    text += "target 0 107 basic {\n}\n}\n";
+    return text;
 }
 
 }  // namespace defaultkit

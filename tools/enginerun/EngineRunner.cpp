@@ -4,15 +4,19 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "EffectEngine.h"
 #include "EffectEngines.h"
 #include "EngineFactory.h"
+#include "EngineParamTables.h"
+#include "ImpulseResponseFile.h"
 #include "InputSignal.h"
 #include "ScriptText.h"
 #include "WavFile.h"
 #include "adapters/EngineBlockAdapter.h"
+#include "reverb/ImpulseReverbEngine.h"
 
 namespace enginerun {
 
@@ -40,9 +44,22 @@ bool parseParameter(std::string_view text, bool normalized, ParameterSetting& se
            && std::isfinite(setting.value);
 }
 
-// The row a setting names: an index, or the first row of that name.
-int32_t findRow(const EngineParamSpec* rows, int32_t count, const std::string& row)
+// The rows a setting may name: those the engine describes, or its whole
+// table when it takes more rows than it describes (the bass cabinets show
+// only "Xpos" and take "Zpos" and "Tweeter" by index).
+std::span<const EngineParamSpec> settableRows(int32_t effectId, const EngineParamSpec* rows, int32_t count)
 {
+    for (const EngineParamTable& table : registeredParamTables())
+        if (table.effectId == effectId && int32_t(table.rows.size()) > count)
+            return table.rows;
+    return {rows, size_t(std::max(count, 0))};
+}
+
+// The row a setting names: an index, or the first row of that name.
+int32_t findRow(std::span<const EngineParamSpec> table, const std::string& row)
+{
+    const EngineParamSpec* rows = table.data();
+    const int32_t count = int32_t(table.size());
     int64_t index = -1;
     if (testhost::parseInteger(row, index))
         return index >= 0 && index < count ? int32_t(index) : -1;
@@ -56,33 +73,12 @@ int32_t findRow(const EngineParamSpec* rows, int32_t count, const std::string& r
 bool readWav(const std::string& path, std::vector<std::vector<float>>& channels, double& rate,
              std::string& error)
 {
-    dsp::WavFile file;
-    if (file.openRead(path.c_str()) != 0) {
+    int32_t fileRate = 0;
+    if (dsp::readWavChannels(path.c_str(), channels, fileRate) != 0) {
         error = "cannot read '" + path + "' as a WAV file";
         return false;
     }
-    const int32_t frames = file.frameCount;
-    const int32_t width = file.bytesPerSample;
-    std::vector<uint8_t> raw(size_t(frames) * size_t(width) * size_t(file.channels));
-    file.readFrames(raw.data(), frames);
-    channels.assign(size_t(file.channels), std::vector<float>(size_t(frames)));
-    for (int32_t f = 0; f < frames; ++f) {
-        for (int32_t c = 0; c < file.channels; ++c) {
-            const uint8_t* p = raw.data() + (size_t(f) * size_t(file.channels) + size_t(c)) * size_t(width);
-            float v = 0.0f;
-            if (width == 2) {
-                v = float(int16_t(uint16_t(p[0] | (p[1] << 8)))) / 32768.0f;
-            } else if (width == 3) {
-                const int32_t s = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
-                v = float(s) / 8388608.0f;
-            } else {
-                std::memcpy(&v, p, sizeof v);
-            }
-            channels[size_t(c)][size_t(f)] = v;
-        }
-    }
-    rate = file.sampleRate;
-    file.close();
+    rate = fileRate;
     return true;
 }
 
@@ -113,8 +109,9 @@ std::string usage()
            "         [--source silence|impulse[=<frame>]|sine=<Hz>|sweep=<Hz>-<Hz>|noise[=<seed>][:<peak>]]\n"
            "         [--frames <n> | --seconds <s>] [--block <samples>]\n"
            "         [--param [<frame>:]<index|name>=<value>]... [--norm [<frame>:]<index|name>=<0..1>]...\n"
-           "         [--output <file.wav>]\n"
-           "Values are plain values in the row's unit; --norm gives positions. Output is 32-bit float.\n";
+           "         [--ir <response.wav>] [--output <file.wav>]\n"
+           "Values are plain values in the row's unit; --norm gives positions. --ir loads an impulse\n"
+           "response into the cabinet (290) or the convolution reverb (319). Output is 32-bit float.\n";
 }
 
 bool parseArguments(int argc, const char* const* argv, RunOptions& options, std::string& error)
@@ -185,6 +182,10 @@ bool parseArguments(int argc, const char* const* argv, RunOptions& options, std:
             if (!next(value) || !parseParameter(value, arg == "--norm", setting))
                 return error.empty() ? (error = std::string(arg) + ": [<frame>:]<index|name>=<value>", false) : false;
             options.parameters.push_back(setting);
+        } else if (arg == "--ir") {
+            if (!next(value))
+                return false;
+            options.impulsePath = std::string(value);
         } else if (arg == "--output") {
             if (!next(value))
                 return false;
@@ -249,7 +250,17 @@ RunResult runEngine(const RunOptions& options)
     adapter.setSampleRate(float(rate), inputs, outputs);
     adapter.setTempo(float(options.tempo));
     EngineInfo info;
-    const EngineParamSpec* rows = adapter.getParamInfo(info);
+    const EngineParamSpec* described = adapter.getParamInfo(info);
+    const std::span<const EngineParamSpec> rows = settableRows(options.effectId, described, info.paramCount);
+
+    if (!options.impulsePath.empty()) {
+        std::vector<uint8_t> response;
+        if (!impulseResponseFromWav(options.effectId, options.impulsePath, response, result.error))
+            return result;
+        created->setData(0, response.data(), int32_t(response.size() / 4));
+        if (options.effectId == ImpulseReverbEngine::kEffectId)
+            static_cast<ImpulseReverbEngine*>(created)->waitForLoad();   // it loads on a thread of its own
+    }
 
     // Changes land between engine blocks: before the block that holds their frame.
     std::vector<ParameterSetting> settings = options.parameters;
@@ -259,7 +270,7 @@ RunResult runEngine(const RunOptions& options)
                      [](const ParameterSetting& a, const ParameterSetting& b) { return a.frame < b.frame; });
     std::vector<int32_t> indices;
     for (const ParameterSetting& s : settings) {
-        const int32_t index = findRow(rows, info.paramCount, s.row);
+        const int32_t index = findRow(rows, s.row);
         if (index < 0) {
             result.error = "effect " + std::to_string(options.effectId) + " has no parameter '" + s.row + "'";
             return result;

@@ -33,6 +33,7 @@ struct RunOptions
     double tailSeconds = 0.0;     // silence appended after a WAV input
     int32_t hostBlock = 16;       // samples per call of the engine adapter
     std::vector<ParameterSetting> parameters;
+    std::string impulsePath;      // a WAV file loaded as the engine's impulse response; empty: none
     std::string outputPath;       // empty: nothing written
 };
 

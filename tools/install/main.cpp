@@ -1,27 +1,45 @@
-// marovia-install [--plugin Marovia.so] [--vst-folder DIR] [--rebuild-kit]
+// marovia-install [--plugin Marovia.so] [--vst-folder DIR] [--standalone Marovia64]
+//                 [--aax Marovia.aaxplugin] [--rebuild-kit] [--rebuild-grooves]
 //
-// Makes the instrument play the default kit in a VST2 host, with no hand
-// edits and no development switch:
-//   1. copies Marovia.so into ~/.vst (where Linux VST2 hosts look);
-//   2. builds the default kit (hydrogen-data's GMRockKit) into the user's data
+// Makes both deliverables play the default kit for this user, with no hand
+// edits and no development switch, with one key and one kit:
+//   1. copies Marovia.so into ~/.vst (where Linux VST2 hosts look), adds that
+//      folder to the Linux VST path of the user's Ardour settings (Ardour
+//      scans no folder of the home by default) and lets Ardour's scanner
+//      index the plug-in;
+//   2. copies the standalone program Marovia64 into ~/.local/bin and the AAX
+//      bundle into ~/.local/lib/aax;
+//   3. builds the default kit (hydrogen-data's GMRockKit) into the user's data
 //      folder, $XDG_DATA_HOME/Brantwick/Marovia, unless it is there already;
-//   3. makes the user's own signing key once (private half mode 0600 in the
+//   4. makes the user's own signing key once (private half mode 0600 in the
 //      user's settings folder) and puts its public half into the trusted-key
 //      folder of the user's settings, which the instrument trusts besides its
 //      built-in key;
-//   4. signs the kit's manifest with that key and checks the signature;
-//   5. points the user's settings at the data folder ("HomePath"), so that the
-//      kit is the library the instrument selects.
-// Running it again keeps the key and the kit and signs again.
+//   5. signs the kit's manifest with that key and checks the signature;
+//   6. points the user's settings at the data folder ("HomePath"), so that the
+//      kit is the library the instrument selects, and writes the machine
+//      settings the standalone program finds the plug-in by ("PlugPath64",
+//      "ResourcePath") into the user's own copy of the machine's settings (a
+//      per-user install changes nothing other users read);
+//   7. builds the default groove library (GrooveLibraryInstall.h) unless it
+//      is there, and sets the MIDI library folder ("MidiPath").
+// Running it again keeps the key, the kit and the grooves and signs again. It always works
+// on the user's real settings: a MAROVIA_REGISTRY_DIR of a development shell
+// is ignored, so that the DAW and the standalone program see what it wrote.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "DefaultKit.h"
+#include "GrooveLibraryInstall.h"
 #include "LibraryManifest.h"
 #include "LibrarySignature.h"
 #include "Log.h"
@@ -34,9 +52,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "usage: marovia-install [--plugin Marovia.so] [--vst-folder DIR] [--rebuild-kit]\n";
+constexpr const char* kUsage =
+    "usage: marovia-install [--plugin Marovia.so] [--vst-folder DIR] [--standalone Marovia64]\n"
+    "                       [--aax Marovia.aaxplugin] [--rebuild-kit] [--rebuild-grooves]\n";
 constexpr const char* kPrivateKeyName = "library-signing-key.pem";
 constexpr const char* kLegacyKey = "SOFTWARE/Brantwick/Grandelle/Marovia";
+// The standalone program's key of machine settings.
+constexpr const char* kProgramKey = "SOFTWARE/Brantwick/Marovia2";
+// Ardour's own default Linux VST path (Ardour 6 to 8), kept behind the
+// folder added to it.
+constexpr const char* kArdourDefaultLxvstPath =
+    "/usr/local/lib64/lxvst:/usr/local/lib/lxvst:/usr/lib64/lxvst:/usr/lib/lxvst:/usr/local/lib64/linux_vst:"
+    "/usr/local/lib/linux_vst:/usr/lib64/linux_vst:/usr/lib/linux_vst:/usr/lib/vst:/usr/local/lib/vst";
+
+struct Options
+{
+    std::string plugin = MAROVIA_PLUGIN_PATH;
+    std::string standalone = MAROVIA_STANDALONE_PATH;
+    std::string aaxBundle = MAROVIA_AAX_BUNDLE_PATH;
+    std::string vstFolder;
+    bool rebuildKit = false;
+    bool rebuildGrooves = false;
+};
 
 int fail(const std::string& message)
 {
@@ -68,22 +105,355 @@ bool privateFolder(const fs::path& folder, std::string& why)
     return true;
 }
 
+// The settings a development shell moved elsewhere would be settings the DAW
+// and the standalone program never read: a second key, a kit signed with it
+// that they refuse.
+void useTheUsersOwnSettings()
+{
+    if (const char* moved = std::getenv("MAROVIA_REGISTRY_DIR"); moved != nullptr && moved[0] != '\0') {
+        std::printf("Note: MAROVIA_REGISTRY_DIR (%s) is ignored: the install writes your own settings.\n", moved);
+        ::unsetenv("MAROVIA_REGISTRY_DIR");
+    }
+}
+
+// A file copied whole beside its place and renamed into it (a host or the
+// program running the old one keeps its copy).
+bool copyIntoPlace(const fs::path& from, const fs::path& to, std::string& why)
+{
+    std::error_code ec;
+    fs::create_directories(to.parent_path(), ec);
+    const fs::path partial = to.parent_path() / ("." + to.filename().string() + ".partial");
+    fs::copy_file(from, partial, fs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        fs::permissions(partial, fs::status(from).permissions(), ec);
+    if (!ec)
+        fs::rename(partial, to, ec);
+    if (ec) {
+        why = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
+        fs::remove(partial, ec);
+        return false;
+    }
+    return true;
+}
+
+bool installPlugin(const Options& options, std::string& why)
+{
+    const fs::path installed = fs::path(options.vstFolder) / "Marovia.so";
+    if (!copyIntoPlace(options.plugin, installed, why))
+        return false;
+    std::printf("Plug-in:      %s\n", installed.c_str());
+    return true;
+}
+
+// The standalone program into ~/.local/bin; skipped (with a note) when the
+// build has none.
+bool installStandalone(const Options& options, const std::string& home, std::string& why)
+{
+    std::error_code ec;
+    if (options.standalone.empty() || !fs::is_regular_file(options.standalone, ec)) {
+        std::printf("Note: no standalone program at '%s'; Marovia64 is not installed.\n", options.standalone.c_str());
+        return true;
+    }
+    const fs::path installed = fs::path(home) / ".local" / "bin" / "Marovia64";
+    if (!copyIntoPlace(options.standalone, installed, why))
+        return false;
+    std::printf("Standalone:   %s\n", installed.c_str());
+    return true;
+}
+
+// The AAX bundle folder into ~/.local/lib/aax (where the AAX host of the build
+// finds bundles by name), replaced whole.
+bool installAaxBundle(const Options& options, const std::string& home, std::string& why)
+{
+    std::error_code ec;
+    const fs::path bundle = fs::canonical(options.aaxBundle, ec);
+    if (options.aaxBundle.empty() || ec || !fs::is_directory(bundle, ec)) {
+        std::printf("Note: no AAX bundle at '%s'; it is not installed.\n", options.aaxBundle.c_str());
+        return true;
+    }
+    const fs::path folder = fs::path(home) / ".local" / "lib" / "aax";
+    const fs::path installed = folder / "Marovia.aaxplugin";
+    const fs::path partial = folder / ".Marovia.aaxplugin.partial";
+    fs::create_directories(folder, ec);
+    fs::remove_all(partial, ec);
+    std::error_code failed;
+    fs::copy(bundle, partial, fs::copy_options::recursive | fs::copy_options::copy_symlinks, failed);
+    if (!failed && fs::exists(installed, ec))
+        fs::remove_all(installed, failed);
+    if (!failed)
+        fs::rename(partial, installed, failed);
+    if (failed) {
+        fs::remove_all(partial, ec);
+        why = "cannot copy " + bundle.string() + " to " + installed.string() + ": " + failed.message();
+        return false;
+    }
+    std::printf("AAX bundle:   %s\n", installed.c_str());
+    return true;
+}
+
+std::string xmlEscaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string xmlUnescaped(const std::string& text)
+{
+    std::string out = text;
+    for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"},
+                                    {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}}) {
+        for (size_t at = out.find(entity); at != std::string::npos; at = out.find(entity, at + c.size()))
+            out.replace(at, entity.size(), c);
+    }
+    return out;
+}
+
+// The text of an Ardour configuration whose Linux VST path holds folder (the
+// text itself when it does already). Ardour writes one element per line; the
+// option is found by its name attribute, and the value keeps its own folders
+// behind the new one.
+std::string withArdourLxvstFolder(std::string text, const std::string& folder)
+{
+    const std::string name = "name=\"plugin-path-lxvst\"";
+    const size_t option = text.find(name);
+    if (option != std::string::npos) {
+        const size_t valueAt = text.find("value=\"", option);
+        const size_t close = text.find('>', option);
+        if (valueAt == std::string::npos || valueAt > close)
+            return text;
+        const size_t start = valueAt + 7;
+        const size_t end = text.find('"', start);
+        if (end == std::string::npos)
+            return text;
+        const std::string value = xmlUnescaped(text.substr(start, end - start));
+        std::stringstream list(value);
+        for (std::string item; std::getline(list, item, ':');)
+            if (item == folder)
+                return text;
+        text.replace(start, end - start, xmlEscaped(value.empty() ? folder : folder + ":" + value));
+        return text;
+    }
+    const std::string element = "<Option name=\"plugin-path-lxvst\" value=\"" +
+                                xmlEscaped(folder + ":" + kArdourDefaultLxvstPath) + "\"/>";
+    if (const size_t empty = text.find("<Config/>"); empty != std::string::npos)
+        return text.replace(empty, 9, "<Config>\n    " + element + "\n  </Config>");
+    if (const size_t open = text.find("<Config>"); open != std::string::npos)
+        return text.insert(open + 8, "\n    " + element);
+    if (const size_t root = text.find("<Ardour>"); root != std::string::npos)
+        return text.insert(root + 8, "\n  <Config>\n    " + element + "\n  </Config>");
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n    " + element +
+           "\n  </Config>\n</Ardour>\n";
+}
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool onPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "/usr/bin:/bin");
+    std::error_code ec;
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && fs::exists(fs::path(folder) / program, ec))
+            return true;
+    return false;
+}
+
+// Ardour (6, 7, 8) scans no folder of the user's home for Linux VST2
+// plug-ins: the plug-in folder joins the path in the settings of every Ardour
+// the user has settings of, or that is installed (its programs or its
+// folders in /usr/lib and /etc).
+void addToArdourPluginPath(const std::string& home, const std::string& folder)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const fs::path base = config != nullptr && config[0] == '/' ? fs::path(config) : fs::path(home) / ".config";
+    for (int version : {6, 7, 8}) {
+        const std::string name = "ardour" + std::to_string(version);
+        std::error_code ec;
+        const fs::path settings = base / name;
+        const bool installed = fs::is_directory("/usr/lib/" + name, ec) || fs::is_directory("/etc/" + name, ec)
+                               || onPath(name) || onPath(name + "-lua");
+        if (!fs::is_directory(settings, ec) && !installed)
+            continue;
+        const fs::path file = settings / "config";
+        std::string text;
+        if (fs::exists(file, ec)) {
+            std::ifstream in(file, std::ios::binary);
+            std::ostringstream read;
+            read << in.rdbuf();
+            text = read.str();
+        }
+        const std::string changed = withArdourLxvstFolder(text, folder);
+        if (changed == text) {
+            std::printf("Ardour %d:     %s is on its Linux VST path\n", version, folder.c_str());
+            continue;
+        }
+        fs::create_directories(settings, ec);
+        const fs::path partial = settings / ".config.marovia-install";
+        {
+            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+            out << changed;
+            if (!out.flush()) {
+                std::printf("Note: %s could not be written; add %s to Ardour's Linux VST path yourself.\n",
+                            file.c_str(), folder.c_str());
+                fs::remove(partial, ec);
+                continue;
+            }
+        }
+        fs::rename(partial, file, ec);
+        if (ec) {
+            fs::remove(partial, ec);
+            std::printf("Note: %s could not be written; add %s to Ardour's Linux VST path yourself.\n", file.c_str(),
+                        folder.c_str());
+            continue;
+        }
+        std::printf("Ardour %d:     %s added to its Linux VST path (%s)\n", version, folder.c_str(), file.c_str());
+    }
+}
+
+// Ardour finds a VST2 plug-in by its scan cache, which its plug-in manager
+// fills only when the user asks it to discover plug-ins: the install runs
+// Ardour's own scanner on the plug-in (as that discovery would), so that the
+// next start of Ardour lists it.
+void scanForArdour(const std::string& plugin)
+{
+    for (int version : {6, 7, 8}) {
+        const std::string folder = "/usr/lib/ardour" + std::to_string(version);
+        const std::string scanner = folder + "/ardour-vst-scanner";
+        if (::access(scanner.c_str(), X_OK) != 0)
+            continue;
+        const std::string command = "LD_LIBRARY_PATH=" + shellQuoted(folder) + " " + shellQuoted(scanner) + " -f " +
+                                    shellQuoted(plugin) + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0)
+            std::printf("Ardour %d:     scanned %s\n", version, plugin.c_str());
+        else
+            std::printf("Note: Ardour %d's scanner did not take %s; let Ardour's plug-in manager discover it.\n",
+                        version, plugin.c_str());
+    }
+}
+
+bool installDefaultKit(const fs::path& data, bool rebuild, std::string& why)
+{
+    std::error_code ec;
+    const fs::path kit = data / defaultkit::kLibraryId;
+    fs::create_directories(data, ec);
+    // A kit of an earlier builder (another version, or without its kit-piece
+    // layout or its kit picture) is built anew.
+    std::string manifest;
+    const bool current = RawConfigFile::readText((kit / kManifestFileName).string(), manifest)
+                         && manifest.find(std::string("version \"") + defaultkit::kKitVersion + "\"") != std::string::npos
+                         && fs::exists(kit / "instrumentgroups", ec) && fs::exists(kit / "GraphicsV2" / "KitLayout", ec);
+    if (rebuild || !current) {
+        std::printf("Building the default kit into %s ...\n", kit.c_str());
+        if (!defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, data.string(), &why))
+            return false;
+    }
+    std::printf("Kit:          %s\n", kit.c_str());
+    return true;
+}
+
+// The user's key (made once, kept in the settings folder), and the kit signed
+// with it and checked as the instrument will.
+bool signKitWithUsersKey(const fs::path& kit, const std::string& settings, std::string& why)
+{
+    std::error_code ec;
+    fs::create_directories(settings, ec);
+    const fs::path keys = librarysig::trustedKeyFolder();
+    if (!privateFolder(settings, why) || !privateFolder(keys, why))
+        return false;
+    const fs::path privateKey = fs::path(settings) / kPrivateKeyName;
+    const fs::path publicKey = keys / kPrivateKeyName;
+    if (!fs::exists(privateKey, ec)) {
+        if (fs::exists(publicKey, ec))
+            fs::remove(publicKey, ec);   // the public half of a key that is gone
+        if (!librarysig::writeKeyFiles(privateKey.string(), publicKey.string(), &why))
+            return false;
+        std::printf("New key:      %s (its public half in %s)\n", privateKey.c_str(), keys.c_str());
+    } else if (!fs::exists(publicKey, ec)) {
+        why = "the key " + privateKey.string() + " has no public half in " + keys.string() +
+              " (make a new pair with: marovia-libsign keygen)";
+        return false;
+    }
+
+    std::string privatePem, publicPem, manifest, signature;
+    if (!RawConfigFile::readText(privateKey.string(), privatePem)
+        || !RawConfigFile::readText(publicKey.string(), publicPem)) {
+        why = "cannot read the key files";
+        return false;
+    }
+    if (!signLibraryManifest(kit.string(), privatePem, &why)) {
+        why = kit.string() + ": " + why;
+        return false;
+    }
+    if (!RawConfigFile::readText((kit / kManifestFileName).string(), manifest)
+        || !RawConfigFile::readText((kit / kManifestSignatureFileName).string(), signature)
+        || !librarysig::verifyDetached({reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()},
+                                       {reinterpret_cast<const uint8_t*>(signature.data()), signature.size()}, &why)) {
+        why = "the kit's signature does not verify with the trusted keys: " + why;
+        return false;
+    }
+    std::printf("Signed with:  %s\n", privateKey.c_str());
+    return true;
+}
+
+// The instrument's library folder, and what the standalone program finds the
+// plug-in and its resources by.
+bool writeSettings(const fs::path& data, const std::string& vstFolder, const std::string& settings, std::string& why)
+{
+    if (!registryWrite(1, "HomePath", data.c_str())) {
+        why = "cannot write the settings in " + settings;
+        return false;
+    }
+    for (const char* name : {"SourcePath", "HomePath"})
+        if (registryRead(3, name, kLegacyKey))
+            std::printf("Note: the setting \"%s\" of %s takes precedence over this one.\n", name, kLegacyKey);
+    std::printf("Settings:     HomePath = %s (in %s)\n", data.c_str(), settings.c_str());
+    if (!registryWriteVirtualStore("PlugPath64", vstFolder.c_str(), kProgramKey)
+        || !registryWriteVirtualStore("ResourcePath", data.c_str(), kProgramKey)) {
+        why = "cannot write the standalone program's settings in " + settings + "/VirtualStore";
+        return false;
+    }
+    if (const auto machine = registryRead(0, "PlugPath64", kProgramKey); machine && *machine != vstFolder)
+        std::printf("Note: a system-wide install (PlugPath64 = %s) takes precedence for Marovia64.\n",
+                    machine->c_str());
+    std::printf("Marovia64:    PlugPath64 = %s, ResourcePath = %s\n", vstFolder.c_str(), data.c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     setConsoleMode(true);
-    std::string plugin = MAROVIA_PLUGIN_PATH;
-    std::string vstFolder;
-    bool rebuildKit = false;
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--plugin" && i + 1 < argc)
-            plugin = argv[++i];
+            options.plugin = argv[++i];
         else if (arg == "--vst-folder" && i + 1 < argc)
-            vstFolder = argv[++i];
+            options.vstFolder = argv[++i];
+        else if (arg == "--standalone" && i + 1 < argc)
+            options.standalone = argv[++i];
+        else if (arg == "--aax" && i + 1 < argc)
+            options.aaxBundle = argv[++i];
         else if (arg == "--rebuild-kit")
-            rebuildKit = true;
+            options.rebuildKit = true;
+        else if (arg == "--rebuild-grooves")
+            options.rebuildGrooves = true;
         else if (arg == "-h" || arg == "--help") {
             std::printf("%s", kUsage);
             return 0;
@@ -92,81 +462,30 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    useTheUsersOwnSettings();
     const std::string home = homeFolder();
     if (home.empty())
         return fail("no home folder: set HOME");
-    if (vstFolder.empty())
-        vstFolder = home + "/.vst";
+    if (options.vstFolder.empty())
+        options.vstFolder = home + "/.vst";
     const std::string dataBase = specialFolder(SpecialFolderKind::UserAppData);
     const std::string settings = registryUserFolder();
     if (dataBase.empty() || settings.empty())
         return fail("no data or settings folder: set HOME");
     const fs::path data = fs::path(dataBase) / "Brantwick" / "Marovia";
     const fs::path kit = data / defaultkit::kLibraryId;
-    std::error_code ec;
 
-    // 1. The plug-in, copied whole and renamed into place.
-    fs::create_directories(vstFolder, ec);
-    const fs::path installed = fs::path(vstFolder) / "Marovia.so";
-    const fs::path partial = fs::path(vstFolder) / ".Marovia.so.partial";
-    fs::copy_file(plugin, partial, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(partial, installed, ec);
-    if (ec)
-        return fail("cannot copy " + plugin + " to " + installed.string() + ": " + ec.message());
-    std::printf("Plug-in:      %s\n", installed.c_str());
-
-    // 2. The default kit.
-    fs::create_directories(data, ec);
-    // A kit from an earlier install without its kit-piece layout is built anew.
-    if (rebuildKit || !fs::exists(kit / kManifestFileName, ec) || !fs::exists(kit / "instrumentgroups", ec)) {
-        std::printf("Building the default kit into %s ...\n", kit.c_str());
-        std::string error;
-        if (!defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, data.string(), &error))
-            return fail(error);
-    }
-    std::printf("Kit:          %s\n", kit.c_str());
-
-    // 3. The user's key: made once, kept in the settings folder.
     std::string why;
-    fs::create_directories(settings, ec);
-    const fs::path keys = librarysig::trustedKeyFolder();
-    if (!privateFolder(settings, why) || !privateFolder(keys, why))
+    if (!installPlugin(options, why) || !installStandalone(options, home, why)
+        || !installAaxBundle(options, home, why))
         return fail(why);
-    const fs::path privateKey = fs::path(settings) / kPrivateKeyName;
-    const fs::path publicKey = keys / kPrivateKeyName;
-    if (!fs::exists(privateKey, ec)) {
-        if (fs::exists(publicKey, ec))
-            fs::remove(publicKey, ec);   // the public half of a key that is gone
-        if (!librarysig::writeKeyFiles(privateKey.string(), publicKey.string(), &why))
-            return fail(why);
-        std::printf("New key:      %s (its public half in %s)\n", privateKey.c_str(), keys.c_str());
-    } else if (!fs::exists(publicKey, ec)) {
-        return fail("the key " + privateKey.string() + " has no public half in " + keys.string() +
-                    " (make a new pair with: marovia-libsign keygen)");
-    }
-
-    // 4. The kit signed with it, and checked as the instrument will.
-    std::string privatePem, publicPem, manifest, signature;
-    if (!RawConfigFile::readText(privateKey.string(), privatePem)
-        || !RawConfigFile::readText(publicKey.string(), publicPem))
-        return fail("cannot read the key files");
-    if (!signLibraryManifest(kit.string(), privatePem, &why))
-        return fail(kit.string() + ": " + why);
-    if (!RawConfigFile::readText((kit / kManifestFileName).string(), manifest)
-        || !RawConfigFile::readText((kit / kManifestSignatureFileName).string(), signature)
-        || !librarysig::verifyDetached({reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()},
-                                       {reinterpret_cast<const uint8_t*>(signature.data()), signature.size()}, &why))
-        return fail("the kit's signature does not verify with the trusted keys: " + why);
-    std::printf("Signed with:  %s\n", privateKey.c_str());
-
-    // 5. The settings: the instrument's library folder.
-    if (!registryWrite(1, "HomePath", data.c_str()))
-        return fail("cannot write the settings in " + settings);
-    for (const char* name : {"SourcePath", "HomePath"})
-        if (registryRead(3, name, kLegacyKey))
-            std::printf("Note: the setting \"%s\" of %s takes precedence over this one.\n", name, kLegacyKey);
-    std::printf("Settings:     HomePath = %s (in %s)\n", data.c_str(), settings.c_str());
-    std::printf("Load Marovia.so in your VST2 host: it plays the default kit.\n");
+    addToArdourPluginPath(home, options.vstFolder);
+    if (!installDefaultKit(data, options.rebuildKit, why) || !signKitWithUsersKey(kit, settings, why)
+        || !writeSettings(data, options.vstFolder, settings, why))
+        return fail(why);
+    if (!grooveinstall::installGrooveLibraryStep(data.string(), options.rebuildGrooves))
+        return 1;
+    scanForArdour((fs::path(options.vstFolder) / "Marovia.so").string());
+    std::printf("Load Marovia.so in your VST2 host, or start Marovia64: both play the default kit.\n");
     return 0;
 }

@@ -80,6 +80,25 @@ bool convertWaveBytes(const std::vector<uint8_t>& wav, const std::string& name, 
     return !packed.empty();
 }
 
+bool convertWaveToPackedScaled(const std::string& wav, const std::string& packedPath, int packing, float gain)
+{
+    std::vector<uint8_t> bytes;
+    WaveInfo info;
+    if (!readBytes(wav, bytes) || !parseWave(bytes, info, wav))
+        return false;
+    Farray* right = nullptr;
+    FarrayRef left(loadSampleData(bytes, wav, info.channels > 1 ? &right : nullptr, 0, 0));
+    FarrayRef rightRef(right);
+    if (!left || left->data() == nullptr)
+        return false;
+    for (Farray* channel : {left.get(), right})
+        if (channel != nullptr)
+            for (float& x : std::span<float>(channel->data(), size_t(channel->frames())))
+                x *= gain;
+    const std::vector<uint8_t> packed = encodePackedWave(*left, right, 24, packing);
+    return !packed.empty() && writeBytes(packedPath, packed);
+}
+
 bool convertWaveToPacked(const std::string& wav, const std::string& packedPath, int packing, int bits)
 {
     std::vector<uint8_t> bytes, packed;

@@ -35,6 +35,9 @@ bool packFolder(const std::string& folder, const std::string& container, const P
 bool convertWaveToPacked(const std::string& wav, const std::string& packed, int packing, int bits);
 bool convertWaveBytes(const std::vector<uint8_t>& wav, const std::string& name, int packing, int bits,
                       std::vector<uint8_t>& packed);
+// The same with every sample scaled by gain (linear), stored as 24-bit
+// packed samples so that a quieter recording keeps its resolution.
+bool convertWaveToPackedScaled(const std::string& wav, const std::string& packed, int packing, float gain);
 
 // One line per entry: "path/" for folders, "path size" for files, depth first.
 bool listContainer(const std::string& container, std::vector<std::string>& lines);

@@ -1,5 +1,7 @@
 #include "TestHost.h"
 
+#include "ScriptText.h"
+
 #include "ERect.h"
 #include "Log.h"
 #include "VstOpcodes.h"
@@ -375,6 +377,7 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
     result_ = &result;
 
     size_t nextEvent = 0;
+    size_t nextParameter = 0;
     int64_t start = 0;
     const double clockCost = clockReadSeconds();
     const auto began = std::chrono::steady_clock::now();
@@ -394,6 +397,12 @@ bool TestHost::render(const RenderPlan& plan, RenderResult& result)
         blockTime_ = transport_.beginBlock(start);
         report.timeInfo = blockTime_ != nullptr;
 
+        // Automation before the block, on the thread that renders, as hosts do.
+        while (nextParameter < plan.parameters.size() && plan.parameters[nextParameter].frame <= start) {
+            const ParameterChange& change = plan.parameters[nextParameter++];
+            if (change.index >= 0 && change.index < effect_->numParams)
+                effect_->setParameter(effect_, change.index, change.value);
+        }
         int32_t count = 0;
         while (nextEvent < plan.midi.size() && plan.midi[nextEvent].frame < start + size) {
             VstEvent* event = eventPointers[nextEvent];
@@ -583,8 +592,17 @@ intptr_t TestHost::answer(AEffect*, int32_t opcode, int32_t index, intptr_t valu
         return options_.version;
     case audioMasterWantMidi:
         return 1;
-    case audioMasterGetTime:
-        return onDriver() ? reinterpret_cast<intptr_t>(blockTime_) : 0;
+    case audioMasterGetTime: {
+        if (!onDriver() || blockTime_ == nullptr)
+            return 0;
+        // As hosts do, only the fields the filter asks for; the transport's
+        // state, the sample position and rate always.
+        answeredTime_ = *blockTime_;
+        constexpr intptr_t kFiltered = kVstNanosValid | kVstPpqPosValid | kVstTempoValid | kVstBarsValid
+                                       | kVstCyclePosValid | kVstTimeSigValid | kVstSmpteValid | kVstClockValid;
+        answeredTime_.flags &= int32_t(~(kFiltered & ~value));
+        return reinterpret_cast<intptr_t>(&answeredTime_);
+    }
     case audioMasterProcessEvents:
         recordPluginEvents(static_cast<const VstEvents*>(ptr));
         return 1;
@@ -630,6 +648,37 @@ intptr_t TestHost::answer(AEffect*, int32_t opcode, int32_t index, intptr_t valu
     default:
         return 0;
     }
+}
+
+bool parseParameterScript(std::string_view text, std::vector<ParameterChange>& changes, std::string& error)
+{
+    std::vector<ParameterChange> parsed;
+    for (std::string_view item : splitText(text, ';')) {
+        item = trimText(item);
+        if (item.empty())
+            continue;
+        const size_t colon = item.find(':');
+        const size_t equals = item.find('=');
+        ParameterChange change;
+        int64_t index = 0;
+        double value = 0.0;
+        if (colon == std::string_view::npos || equals == std::string_view::npos || equals < colon
+            || !parseInteger(trimText(item.substr(0, colon)), change.frame) || change.frame < 0
+            || !parseInteger(trimText(item.substr(colon + 1, equals - colon - 1)), index) || index < 0
+            || index > INT32_MAX || !parseNumber(trimText(item.substr(equals + 1)), value)) {
+            error = "parameters: '" + std::string(item) + "' is not frame:index=value";
+            return false;
+        }
+        change.index = int32_t(index);
+        change.value = float(value);
+        if (!parsed.empty() && change.frame < parsed.back().frame) {
+            error = "parameters: changes must come in frame order";
+            return false;
+        }
+        parsed.push_back(change);
+    }
+    changes = std::move(parsed);
+    return true;
 }
 
 }  // namespace testhost

@@ -22,7 +22,7 @@
 // while a plug-in is being counted. The call counters take calls from any
 // thread; the lists of calls and events keep only those made on the thread
 // that drives the plug-in (the one that loaded it or renders), and only that thread gets
-// the transport's time info: calls from other threads (a plug-in's own
+// the transport's time info (its fields as the call's filter asks, as hosts answer): calls from other threads (a plug-in's own
 // threads, a test's control threads) are counted, and audioMasterGetTime
 // answers them with no time info, as hosts may.
 //
@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -110,12 +111,25 @@ struct BlockReport
     bool late = false;                             // realtime: processed after its frames were due
 };
 
+// A host parameter set (setParameter, as a host's automation does) before the
+// first block that starts at or after its frame.
+struct ParameterChange
+{
+    int64_t frame = 0;
+    int32_t index = 0;
+    float value = 0.0f;                            // normalized, 0 to 1
+};
+
+// "frame:index=value; ..." in frame order, e.g. "0:0=0.5; 44100:0=1".
+bool parseParameterScript(std::string_view text, std::vector<ParameterChange>& changes, std::string& error);
+
 struct RenderPlan
 {
     int64_t frames = 0;                            // length of the render
     std::vector<int32_t> blockSizes{512};          // repeated until the render ends
     std::vector<ScheduledEvent> midi;              // in frame order
     std::vector<TransportChange> transport;
+    std::vector<ParameterChange> parameters;       // in frame order
     InputSignal input;
 };
 
@@ -215,7 +229,8 @@ private:
     std::vector<RecordedCall> recordedCalls_;
 
     Transport transport_;
-    const VstTimeInfo* blockTime_ = nullptr;      // answer to audioMasterGetTime
+    const VstTimeInfo* blockTime_ = nullptr;      // the transport's time info for the block
+    VstTimeInfo answeredTime_{};                  // what audioMasterGetTime answers: the fields asked for
 
     std::unique_ptr<EditorWindow> editorWindow_;
 

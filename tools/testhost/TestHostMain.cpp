@@ -35,6 +35,8 @@ const char* const kUsage =
     "  --frames N            length in frames (or --seconds S; 1 second)\n"
     "  --seconds S\n"
     "  --midi EVENTS         \"frame:hex bytes; ...\", e.g. \"0:90 3c 64; 22050:80 3c 00\"\n"
+    "  --param CHANGES       host automation, \"frame:index=value; ...\" (normalized values),\n"
+    "                        set before the first block at or after the frame\n"
     "  --transport CHANGES   \"frame:command,...; ...\" with play, stop, rec, norec, tempo=BPM,\n"
     "                        sig=N/D, pos=QUARTERS, loop=A-B, noloop, notime, time\n"
     "  --input SIGNAL        silence | sine=HZ[:PEAK] | impulse[=FRAME][:PEAK]\n"
@@ -164,6 +166,9 @@ int main(int argc, char** argv)
                     return usageError(error);
             } else if (arg == "--transport") {
                 if (!testhost::parseTransportScript(text, plan.transport, error))
+                    return usageError(error);
+            } else if (arg == "--param") {
+                if (!testhost::parseParameterScript(text, plan.parameters, error))
                     return usageError(error);
             } else if (arg == "--input") {
                 if (!plan.input.parse(text, error))

@@ -18,6 +18,7 @@
 #include "CIdMenu.h"
 #include "Buttons.h"
 #include "Log.h"
+#include "MidiActionUser.h"
 #include "MovableViews.h"
 #include "TextViews.h"
 

@@ -457,6 +457,11 @@ void DrumSongTrack::setPlaying(bool on)
         clearQueuedEvents.store(1, std::memory_order_release);
 }
 
+void DrumSongTrack::playBlock(const VstTimeInfo& timeInfo, int32_t frames, BlockEventBuffer& events, int32_t offset)
+{
+    process(&timeInfo, frames, events, offset);
+}
+
 void DrumSongTrack::process(const VstTimeInfo* timeInfo, int32_t frames, BlockEventBuffer& events, int32_t offset)
 {
     if (!enterProcess())
@@ -464,21 +469,36 @@ void DrumSongTrack::process(const VstTimeInfo* timeInfo, int32_t frames, BlockEv
     if (clearQueuedEvents.exchange(0, std::memory_order_acq_rel) != 0)
         events.clear();
     if (timeInfo && editDepthNow() <= 0)
-        playBlock(*timeInfo, frames, events, offset);
+        SongMidiTrack::playBlock(*timeInfo, frames, events, offset);
     const bool hostPlaying = timeInfo && (timeInfo->flags & kVstTransportPlaying) != 0;
     const bool followsHost = editor && editor->songFollowsHost();
-    if (editor && followsHost && wasWrapped())
-        editor->setSongPosition(getPlayHeadPosition() + blockLength);
-    if (getPlayHeadPosition() > trackLength && isPlaying()) {
+    if (getPlayHeadPosition() > trackLength && isPlaying() && !isStopPending()) {
         if (hostPlaying && !followsHost) {
             trackLength.store(getPlayHeadPosition() + 200.0, std::memory_order_relaxed);
             if (editor)
                 editor->relayoutSongView();
         } else {
-            if (editor)
-                editor->stopPlayback();
-            playStateChanged.store(true, std::memory_order_relaxed);
+            // The end of the song: the track stops itself (this is the audio
+            // thread); the editor's idle pass shows it.
+            setPlaying(false);
+            playStateChanged.store(true, std::memory_order_release);
         }
     }
     leaveProcess();
+}
+
+void DrumSongTrack::transportChanged(bool hostPlaying)
+{
+    // Audio thread. Only the host's starts and stops count: a host that
+    // reports a change while it goes on playing (a jump, a loop) leaves a
+    // song the user stopped stopped. A song with a tempo of its own keeps
+    // its own transport.
+    const int8_t before = lastHostPlaying.exchange(hostPlaying ? 1 : 0, std::memory_order_relaxed);
+    if (before == (hostPlaying ? 1 : 0) || !editor || !editor->songFollowsHost() || !isPlaybackEnabled())
+        return;
+    const bool running = isPlaying() && !isStopPending();
+    if (running == hostPlaying || editor->vetoPlayState(hostPlaying))
+        return;
+    setPlaying(hostPlaying);
+    playStateChanged.store(true, std::memory_order_release);
 }

@@ -51,8 +51,13 @@ public:
     virtual MidiDrumContainer* mergeBlocks(int first, int last, MidiDrumContainer* target);
     virtual void recordLoop(const MidiLoop& loop, double position);
     virtual MidiDrumContainer* blockAt(int index) const { return drumBlockAt(index); }
-    // Audio thread: one host block of playback under the guard.
+    // Audio thread: one host block of playback under the guard; the song
+    // sequencer's call (playBlock) comes here.
     virtual void process(const VstTimeInfo* timeInfo, int32_t frames, BlockEventBuffer& events, int32_t offset);
+    void playBlock(const VstTimeInfo& timeInfo, int32_t frames, BlockEventBuffer& events, int32_t offset) override;
+    // Audio thread: a song that follows the host starts and stops with the
+    // host's transport (the play position is the host's all along).
+    void transportChanged(bool hostPlaying) override;
 
     void setPieceVendor(PieceVendor* vendor);
     PieceVendor* getPieceVendor() const { return pieceVendor; }
@@ -78,4 +83,5 @@ protected:
     DrumSongTrackEditor* editor = nullptr;           // not owned
     PieceVendor* pieceVendor = nullptr;              // not owned
     std::atomic<uint8_t> clearQueuedEvents{0};
+    std::atomic<int8_t> lastHostPlaying{-1};   // the host's play state last told (-1: none yet)
 };

@@ -632,7 +632,7 @@ void MVSongMidiTrackView::idle()
             scrollBar->setVisibleArea(-1, -1);
         }
     }
-    else if ((track->isPlaying() && !track->playStateChanged.load(std::memory_order_relaxed)) || updatePlayHeadNow)
+    else if ((track->isPlaying() && !track->isStopPending()) || updatePlayHeadNow)
     {
         const double position = track->getPlayHeadPosition();
         const int32_t x = toPixel(position, beatPixels);

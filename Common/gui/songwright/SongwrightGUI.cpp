@@ -241,14 +241,13 @@ void SongwrightGUI::buildTopArea()
 
 void SongwrightGUI::buildSuggestionArea()
 {
-    const int topHeight = top->getHeight();
     auto* background = new CNinePartTiledBitmap(CResourceDescription("suggestions_bg.png"),
                                                 CNinePartTiledBitmap::PartOffsets {200, 0, 50, 0});
-    suggestions = new CViewContainer(CRect(6, topHeight, getWidth(), getHeight()), frameView, background);
+    // Every view below gets its place from layOutSuggestionArea, now and
+    // whenever the panel's size changes.
+    suggestions = new CViewContainer(CRect(), frameView, background);
     background->forget();
     addView(suggestions);
-    const int width = suggestions->getWidth();
-    const int height = suggestions->getHeight();
 
     SongwrightListView::Context context;
     context.frame = frameView;
@@ -258,12 +257,68 @@ void SongwrightGUI::buildSuggestionArea()
     context.bridge = &bridge;
     context.images = &images;
 
-    structureColumn = new CViewContainer(CRect(0, 3, kStructuresWidth, height), frameView, nullptr);
+    structureColumn = new CViewContainer(CRect(), frameView, nullptr);
     structureColumn->setTransparency(true);
     suggestions->addView(structureColumn);
-    structures = new SongWizardView(CRect(0, 0, kStructuresWidth, structureColumn->getHeight()), context);
+    structures = new SongWizardView(CRect(), context);
     structures->setTag(kTagStructureList);
     structureColumn->addView(structures);
+
+    for (int k = 0; k < SongwrightModel::kKindCount; ++k) {
+        auto* column = new CViewContainer(CRect(), frameView, nullptr);
+        column->setTransparency(true);
+        suggestions->addView(column);
+        auto* list = new SongPartView(CRect(), context, k, SongwrightModel::blockTypeOfKind(k));
+        list->setTag(kPartListTags[static_cast<size_t>(k)]);
+        list->setTooltipText(captionOf(k));
+        column->addView(list);
+        columns[static_cast<size_t>(k)] = column;
+        parts[static_cast<size_t>(k)] = list;
+    }
+
+    CBitmap* bar = images.get("loading_suggestions_progress_bar.png");
+    CBitmap* barBack = images.get("loading_suggestions_bg.png");
+    progress = new CVuMeter(CRect(0, 0, barBack->getWidth(), barBack->getHeight()), bar, barBack,
+                            static_cast<int32_t>(barBack->getWidth()), kHorizontal);
+    progress->setTooltipText("Loading suggestions");
+    progress->setVisible(false);
+    suggestions->addView(progress);
+
+    CBitmap* closeImage = images.get("suggestions_close_butt.png");
+    closeButton = new CHoverKickButton(CRect(0, 0, closeImage->getWidth(), closeImage->getHeight() / 3), this,
+                                       kTagClose, static_cast<int>(closeImage->getHeight()) / 3, closeImage);
+    closeButton->setTooltipText("Hide the Songwright");
+    suggestions->addView(closeButton);
+    layOutSuggestionArea();
+
+    CBitmap* menuButton = images.get("btn_trackMenu_up.png");
+    const int buttonHeight = static_cast<int>(menuButton->getHeight()) / 2;
+    structuresButton = new COnOffButton(CRect(160, 6, 160 + menuButton->getWidth(), 6 + buttonHeight), this,
+                                        kTagStructuresButton, menuButton);
+    structuresButton->setTooltipText("Song Structures Menu");
+    addView(structuresButton);
+
+    hint = picture(this, "suggestions_drag_here.png", 204, 10, true);
+}
+
+void SongwrightGUI::layOutSuggestionArea()
+{
+    // The panel opens from no height at all: below the top area the lists
+    // take what there is, and nothing is laid out upside down meanwhile.
+    const int topHeight = top->getHeight();
+    const int height = std::max(0, getHeight() - topHeight);
+    const int width = std::max(0, getWidth() - 6);
+    if (laidOut == CPoint(width, height))
+        return;
+    laidOut = CPoint(width, height);
+    auto place = [](CView* view, const CRect& r) {
+        view->setViewSize(r, false);
+        view->setMouseableArea(r);
+    };
+    place(suggestions, CRect(6, topHeight, 6 + width, topHeight + height));
+    const int columnHeight = std::max(0, height - 3);
+    place(structureColumn, CRect(0, 3, kStructuresWidth, 3 + columnHeight));
+    place(structures, CRect(0, 0, kStructuresWidth, columnHeight));
 
     const int base = (width - kStructuresWidth) / SongwrightModel::kKindCount;
     int x = kStructuresWidth;
@@ -275,45 +330,28 @@ void SongwrightGUI::buildSuggestionArea()
             w += 17;
         else if (k == SongwrightModel::kFill)
             w -= 10;
-        auto* column = new CViewContainer(CRect(x, 0, x + w, height), frameView, nullptr);
-        column->setTransparency(true);
-        suggestions->addView(column);
-        auto* list = new SongPartView(CRect(0, 0, w, height), context, k, SongwrightModel::blockTypeOfKind(k));
-        list->setTag(kPartListTags[static_cast<size_t>(k)]);
-        list->setTooltipText(captionOf(k));
-        column->addView(list);
-        parts[static_cast<size_t>(k)] = list;
+        w = std::max(0, w);
+        place(columns[static_cast<size_t>(k)], CRect(x, 0, x + w, height));
+        place(parts[static_cast<size_t>(k)], CRect(0, 0, w, height));
         x += w;
     }
 
-    CBitmap* bar = images.get("loading_suggestions_progress_bar.png");
-    CBitmap* barBack = images.get("loading_suggestions_bg.png");
-    const int barWidth = static_cast<int>(barBack->getWidth());
-    const int barHeight = static_cast<int>(barBack->getHeight());
+    const int barWidth = progress->getWidth();
+    const int barHeight = progress->getHeight();
     const int barLeft = (width - barWidth) / 2;
     const int barTop = height / 2 - 30 - barHeight / 2;
-    progress = new CVuMeter(CRect(barLeft, barTop, barLeft + barWidth, barTop + barHeight), bar, barBack, barWidth,
-                            kHorizontal);
-    progress->setTooltipText("Loading suggestions");
-    progress->setVisible(false);
-    suggestions->addView(progress);
+    place(progress, CRect(barLeft, barTop, barLeft + barWidth, barTop + barHeight));
+    const int closeWidth = closeButton->getWidth();
+    const int closeHeight = closeButton->getHeight();
+    place(closeButton, CRect(width - closeWidth - 16, 6, width - 16, 6 + closeHeight));
+    suggestions->invalid();
+}
 
-    CBitmap* closeImage = images.get("suggestions_close_butt.png");
-    const int closeWidth = static_cast<int>(closeImage->getWidth());
-    closeButton = new CHoverKickButton(CRect(width - closeWidth - 16, 6, width - 16,
-                                             6 + closeImage->getHeight() / 3),
-                                       this, kTagClose, static_cast<int>(closeImage->getHeight()) / 3, closeImage);
-    closeButton->setTooltipText("Hide the Songwright");
-    suggestions->addView(closeButton);
-
-    CBitmap* menuButton = images.get("btn_trackMenu_up.png");
-    const int buttonHeight = static_cast<int>(menuButton->getHeight()) / 2;
-    structuresButton = new COnOffButton(CRect(160, 6, 160 + menuButton->getWidth(), 6 + buttonHeight), this,
-                                        kTagStructuresButton, menuButton);
-    structuresButton->setTooltipText("Song Structures Menu");
-    addView(structuresButton);
-
-    hint = picture(this, "suggestions_drag_here.png", 204, 10, true);
+void SongwrightGUI::setViewSize(const CRect& rect, bool invalidate)
+{
+    CViewContainer::setViewSize(rect, invalidate);
+    if (suggestions)
+        layOutSuggestionArea();
 }
 
 void SongwrightGUI::buildMenus()

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CControlListener.h"
+#include "CPoint.h"
 #include "CViewContainer.h"
 #include "SongwrightModel.h"
 #include "ViewTypes.h"
@@ -121,6 +122,9 @@ public:
     void setStructuresEnabled(bool on);
 
     void setExpanded(bool on) { expanded = on; }
+    // The lists follow the panel's height: it is built closed (no height)
+    // and grows when it opens.
+    void setViewSize(const VSTGUI::CRect& rect, bool invalidate = true) override;
 
     // SongwrightPanelLink
     bool isExpanded() override { return expanded; }
@@ -161,6 +165,7 @@ public:
 private:
     void buildTopArea();
     void buildSuggestionArea();
+    void layOutSuggestionArea();
     void buildMenus();
     // The structure selected in the list: its group and index (-666, -1 for none).
     void selectedStructureOf(int& group, int& index) const;
@@ -206,6 +211,8 @@ private:
     CIdMenu* entryMenu = nullptr;
     SongWizardView* structures = nullptr;
     std::array<SongPartView*, 7> parts {};
+    std::array<VSTGUI::CViewContainer*, 7> columns {};
+    VSTGUI::CPoint laidOut {-1, -1};   // the suggestion area's size the lists were laid out for
     RenameFileDialog* rename = nullptr;
     RemoveFileDialog* remove = nullptr;
 

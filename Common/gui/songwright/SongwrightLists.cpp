@@ -159,6 +159,16 @@ void SongwrightListView::layOut()
     labels.attachView(this, CRect(0, 0, getWidth(), getHeight()));
 }
 
+void SongwrightListView::setViewSize(const CRect& rect, bool invalidate)
+{
+    const CRect before = getViewSize();
+    CViewContainer::setViewSize(rect, invalidate);
+    if (rect.getWidth() != before.getWidth())
+        labels.setWidth(static_cast<int>(rect.getWidth()));
+    if (rect.getHeight() != before.getHeight())
+        labels.setHeight(static_cast<int>(rect.getHeight()));
+}
+
 void SongwrightListView::removeRows()
 {
     labels.deselectAll();

@@ -92,6 +92,9 @@ public:
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
     VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
 
+    // The rows follow the list's size (the panel opens from no height).
+    void setViewSize(const VSTGUI::CRect& rect, bool invalidate = true) override;
+
     bool isMousePressed() const { return mousePressed; }
     void setTag(int32_t value) { tag = value; }
     int32_t getTag() const { return tag; }

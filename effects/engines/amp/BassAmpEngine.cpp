@@ -16,8 +16,6 @@ constexpr float kLowCutFrequency = 36.0f;    // Hz, two sections
 constexpr float kLowCutDamping = 1.42f;
 constexpr float kUltraHiFrequency = 3400.0f; // Hz
 constexpr float kUltraHiGain = 3.16f;        // +10 dB
-constexpr float kGainSmoothing = 0.04f;      // of the distance per block
-constexpr float kGainSnap = 1e-6f;
 
 // The midrange selector: centre frequency (Hz) and the Q at either end of the knob.
 struct MidBand
@@ -29,16 +27,13 @@ constexpr MidBand kMidBands[5] = {
     {250.0f, 0.83333f}, {520.0f, 1.73f}, {920.0f, 1.52f}, {1600.0f, 2.38f}, {2800.0f, 1.64f}};
 constexpr float kWidestQ = 0.3f;   // at the knob's centre
 
-float bassAmpSmoothTowards(float current, float target)
-{
-    current += (target - current) * kGainSmoothing;
-    return std::fabs(current) < kGainSnap ? 0.0f : current;
-}
-
 }  // namespace
 
 BassAmpEngine::BassAmpEngine()
 {
+    bass_.settle(0.5f);
+    treble_.settle(0.5f);
+    midrange_.settle(0.5f);
     for (Channel& c : channels_) {
         c.first.setShape(dsp::SoftClipper::kQuadraticKnee, 1.0f, -1.0f, 0.5f, -0.5f);
         c.second.setShape(dsp::SoftClipper::kQuadraticKnee, 1.0f, -1.0f, 0.5f, -0.5f);
@@ -52,6 +47,17 @@ BassAmpEngine::BassAmpEngine()
 
 int32_t BassAmpEngine::reset()
 {
+    // A reset engine starts at its settings, not on its way to them.
+    played_ = false;
+    if (bass_.moving() || treble_.moving()) {
+        bass_.settle(bass_.target);
+        treble_.settle(treble_.target);
+        applyBassTreble();
+    }
+    if (midrange_.moving()) {
+        midrange_.settle(midrange_.target);
+        applyMidrange();
+    }
     for (Channel& c : channels_) {
         c.tone.reset();
         c.lowEnd.reset();
@@ -107,15 +113,15 @@ float BassAmpEngine::setParameter(int32_t index, float value, int32_t convertOnl
         outputTarget_ = (std::pow(15.0f, p) - 1.0f) * 0.056f + 0.008f;
         break;
     case kBass:
-        bass_ = p;
+        bass_.setTarget(p, !played_);
         applyBassTreble();
         break;
     case kTreble:
-        treble_ = p;
+        treble_.setTarget(p, !played_);
         applyBassTreble();
         break;
     case kMidrange:
-        midrange_ = p;
+        midrange_.setTarget(p, !played_);
         applyMidrange();
         break;
     case kMidFreq:
@@ -136,30 +142,41 @@ float BassAmpEngine::setParameter(int32_t index, float value, int32_t convertOnl
     return p;
 }
 
-void BassAmpEngine::applyBassTreble()
+void BassAmpEngine::applyBassTreble(bool glide)
 {
+    const float bass = bass_.current;
+    const float treble = treble_.current;
     // Bass: up to +11 dB above the centre, down to −7.5 dB below it.
-    const float bassGain = bass_ >= 0.5f ? std::pow(10.0f, (bass_ - 0.5f) * 2.2f)
-                                         : std::pow(10.0f, bass_ * 1.5f - 0.75f);
+    const float bassGain = bass >= 0.5f ? std::pow(10.0f, (bass - 0.5f) * 2.2f)
+                                        : std::pow(10.0f, bass * 1.5f - 0.75f);
     // Treble ±18 dB; the corner moves with the gain, so a boost and a cut
     // at the ends share one corner (250 · 7.94 = about 1985 Hz).
-    const float trebleGain = std::pow(10.0f, treble_ * 1.8f - 0.9f);
-    const float trebleCorner = treble_ >= 0.5f ? kTrebleCentre * trebleGain : kTrebleCentre / trebleGain;
+    const float trebleGain = std::pow(10.0f, treble * 1.8f - 0.9f);
+    const float trebleCorner = treble >= 0.5f ? kTrebleCentre * trebleGain : kTrebleCentre / trebleGain;
     design_.setDualShelf(kBassCorner, bassGain, trebleCorner, trebleGain);
     toneSection_ = design_.coefficients();
-    for (Channel& c : channels_)
-        c.tone.setSection(0, toneSection_);
+    for (Channel& c : channels_) {
+        if (glide)
+            c.tone.setSectionGliding(0, toneSection_);
+        else
+            c.tone.setSection(0, toneSection_);
+    }
 }
 
-void BassAmpEngine::applyMidrange()
+void BassAmpEngine::applyMidrange(bool glide)
 {
+    const float midrange = midrange_.current;
     const MidBand& band = kMidBands[midFrequency_ < 0 ? 0 : midFrequency_ > 4 ? 4 : midFrequency_];
     // The peak is widest at the centre and narrows to the band's Q toward both ends.
-    const float q = midrange_ >= 0.5f ? kWidestQ + 2.0f * (midrange_ - 0.5f) * (band.q - kWidestQ)
-                                      : band.q + 2.0f * midrange_ * (kWidestQ - band.q);
-    design_.setPeak(midrange_ * 30.0f - 15.0f, band.frequency, q);
-    for (Channel& c : channels_)
-        c.tone.setSection(1, design_.coefficients());
+    const float q = midrange >= 0.5f ? kWidestQ + 2.0f * (midrange - 0.5f) * (band.q - kWidestQ)
+                                     : band.q + 2.0f * midrange * (kWidestQ - band.q);
+    design_.setPeak(midrange * 30.0f - 15.0f, band.frequency, q);
+    for (Channel& c : channels_) {
+        if (glide)
+            c.tone.setSectionGliding(1, design_.coefficients());
+        else
+            c.tone.setSection(1, design_.coefficients());
+    }
 }
 
 void BassAmpEngine::applyUltraHi()
@@ -195,15 +212,24 @@ void BassAmpEngine::applyUltraLo()
 
 void BassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
-    inputGain_ = bassAmpSmoothTowards(inputGain_, inputTarget_);
-    outputGain_ = bassAmpSmoothTowards(outputGain_, outputTarget_);
+    played_ = true;
+    const bool bassOrTreble = bass_.step();
+    if (treble_.step() || bassOrTreble)
+        applyBassTreble(true);
+    if (midrange_.step())
+        applyMidrange(true);
+    // Gain and Master glide sample by sample: a block-rate staircase would
+    // add images of every tone around multiples of rate/16.
+    alignas(16) float inputGain[dsp::kBlockSize], outputGain[dsp::kBlockSize];
+    followTargetRamp(inputGain_, inputTarget_, inputGain);
+    followTargetRamp(outputGain_, outputTarget_, outputGain);
     for (int32_t i = 0; i < inputs_; ++i) {
         Channel& c = channels_[static_cast<size_t>(i)];
         float* block = out[i].samples();
-        dsp::blockCopyScaled(block, in[i].samples(), inputGain_);
+        dsp::blockProduct(block, in[i].samples(), inputGain);
         c.dcBlock.processInPlace(block);
         c.first.process(block, dsp::kBlockSize);
-        dsp::blockScale(block, outputGain_);
+        dsp::blockMultiply(block, outputGain);
         c.tone.processBlock(block);
         c.lowEnd.processBlock(block);
         c.second.process(block, dsp::kBlockSize);

@@ -8,6 +8,7 @@
 
 #include "Biquad.h"
 #include "EffectEngine.h"
+#include "EngineSupport.h"
 #include "OnePoleFilter.h"
 #include "SimdBiquadCascade.h"
 #include "SoftClipper.h"
@@ -50,8 +51,9 @@ private:
         dsp::SoftClipper second;
     };
 
-    void applyBassTreble();
-    void applyMidrange();
+    // At once, or (glide) swept across the next block.
+    void applyBassTreble(bool glide = false);
+    void applyMidrange(bool glide = false);
     void applyUltraHi();
     void applyUltraLo();
 
@@ -66,9 +68,10 @@ private:
     float inputGain_ = 1.0f;
     float outputTarget_ = 1.0f;
     float outputGain_ = 1.0f;
-    float bass_ = 0.5f;      // knob positions 0..1
-    float treble_ = 0.5f;
-    float midrange_ = 0.5f;
+    KnobGlide bass_;      // knob positions 0..1, gliding once the engine plays
+    KnobGlide treble_;
+    KnobGlide midrange_;
+    bool played_ = false;  // a block ran since the last reset
     int32_t midFrequency_ = 2;   // selector 0..4
     bool ultraLo_ = false;
     bool ultraHi_ = false;

@@ -7,6 +7,7 @@
 #include "params/AmpParams.h"
 #include "EngineSupport.h"
 #include "ImpulseDelay.h"
+#include "Prewarp.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ float BassCabinetEngine::setParameter(int32_t index, float value, int32_t conver
 
 float BassCabinetEngine::warped(float x) const
 {
-    return float(double(sampleRate_) * std::tan(double(x) / double(sampleRate_)) / std::numbers::pi);
+    return dsp::prewarpedPiHz(x, sampleRate_);
 }
 
 void BassCabinetEngine::design()

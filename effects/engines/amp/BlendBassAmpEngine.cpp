@@ -80,6 +80,8 @@ BlendBassAmpEngine::BlendBassAmpEngine()
             eq_[c].setSectionBypass(k);
             filter_[c].setSectionBypass(k);
         }
+    for (int32_t k = 0; k <= kMaster; ++k)
+        knobs_[k].settle(positions_[k]);
     sampleRate_ = 0.0f;
     setSampleRate(44100.0f, 1, 1);
     clean_ = cleanTarget_;
@@ -89,6 +91,14 @@ BlendBassAmpEngine::BlendBassAmpEngine()
 
 int32_t BlendBassAmpEngine::reset()
 {
+    // A reset engine starts at its settings, not on its way to them.
+    played_ = false;
+    for (int32_t k : {kLow, kHigh, kLowMid, kHighMid, kShape, kColor})
+        if (knobs_[k].moving()) {
+            knobs_[k].settle(knobs_[k].target);
+            positions_[k] = knobs_[k].current;
+            applyTone(k, false);
+        }
     for (int c = 0; c < 2; ++c) {
         eq_[c].reset();
         filter_[c].reset();
@@ -111,7 +121,7 @@ void BlendBassAmpEngine::setSampleRate(float sampleRate, int32_t inputChannels, 
         b.sampleRate = sampleRate;
     // A second-order Butterworth high-pass at 13.3 Hz.
     filterDesign_[0].setFromAnalog(1.431432e-4f, 0.0f, 0.0f, 1.431432e-4f, 0.01692f, 1.0f);
-    publish(filter_, filterDesign_, 0);
+    publish(filter_, filterDesign_, 0, false);
     // Quadratic knees; harder on negative half-waves.
     clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, 16.4f, -9.6f, 9.0f, -2.5f);
     applyPathGains();
@@ -137,18 +147,15 @@ float BlendBassAmpEngine::setParameterNormalized(int32_t index, float normalized
         return kNoParameterValue;
     if (convertOnly != 0)
         return value;
-    positions_[index] = n;
+    if (index < 0 || index > kMaster)
+        return value;
+    knobs_[index].setTarget(n, !played_);
+    positions_[index] = knobs_[index].current;
     switch (index) {
     case kGain:
-    case kBlend: applyPathGains(); break;
-    case kLow:
-    case kHigh: applyLowHigh(); break;
-    case kLowMid: applyLowMid(); break;
-    case kHighMid: applyHighMid(); break;
-    case kShape: applyShape(); break;
-    case kColor: applyColor(); break;
-    case kMaster: applyMaster(); break;
-    default: break;
+    case kBlend: positions_[index] = n; applyPathGains(); break;
+    case kMaster: positions_[index] = n; applyMaster(); break;
+    default: applyTone(index, false); break;
     }
     return value;
 }
@@ -163,10 +170,27 @@ void BlendBassAmpEngine::idle()
     dsp::logAnalogDesignRefusals();
 }
 
-void BlendBassAmpEngine::publish(dsp::SimdBiquadCascade* cascades, const dsp::Biquad* designs, int32_t k)
+void BlendBassAmpEngine::publish(dsp::SimdBiquadCascade* cascades, const dsp::Biquad* designs, int32_t k, bool glide)
 {
-    for (int c = 0; c < 2; ++c)
-        cascades[c].setSection(k, designs[k].coefficients());
+    for (int c = 0; c < 2; ++c) {
+        if (glide)
+            cascades[c].setSectionGliding(k, designs[k].coefficients());
+        else
+            cascades[c].setSection(k, designs[k].coefficients());
+    }
+}
+
+void BlendBassAmpEngine::applyTone(int32_t index, bool glide)
+{
+    switch (index) {
+    case kLow:
+    case kHigh: applyLowHigh(glide); break;
+    case kLowMid: applyLowMid(glide); break;
+    case kHighMid: applyHighMid(glide); break;
+    case kShape: applyShape(glide); break;
+    case kColor: applyColor(glide); break;
+    default: break;
+    }
 }
 
 void BlendBassAmpEngine::applyPathGains()
@@ -183,23 +207,23 @@ void BlendBassAmpEngine::applyMaster()
     master_.setValue(0.005f + 0.49f * positions_[kMaster]);
 }
 
-void BlendBassAmpEngine::applyHighMid()
+void BlendBassAmpEngine::applyHighMid(bool glide)
 {
     double n[3], d[3];
     highMidSection(positions_[kHighMid], n, d);
     eqDesign_[0].setFromAnalog(float(n[0]), float(n[1]), float(n[2]), float(d[0]), float(d[1]), float(d[2]));
-    publish(eq_, eqDesign_, 0);
+    publish(eq_, eqDesign_, 0, glide);
 }
 
-void BlendBassAmpEngine::applyLowMid()
+void BlendBassAmpEngine::applyLowMid(bool glide)
 {
     double n[3], d[3];
     lowMidSection(positions_[kLowMid], n, d);
     eqDesign_[1].setFromAnalog(float(n[0]), float(n[1]), float(n[2]), float(d[0]), float(d[1]), float(d[2]));
-    publish(eq_, eqDesign_, 1);
+    publish(eq_, eqDesign_, 1, glide);
 }
 
-void BlendBassAmpEngine::applyLowHigh()
+void BlendBassAmpEngine::applyLowHigh(bool glide)
 {
     double n[5], d[5];
     lowHighNetwork(positions_[kLow], positions_[kHigh], n, d);
@@ -212,23 +236,29 @@ void BlendBassAmpEngine::applyLowHigh()
     one.coefficients[0] = 1.0f;
     if (!dsp::designBiquadPairFromOrderedFactors(eqDesign_[2], eqDesign_[3], num, one, den, one))
         return;
-    publish(eq_, eqDesign_, 2);
-    publish(eq_, eqDesign_, 3);
+    publish(eq_, eqDesign_, 2, glide);
+    publish(eq_, eqDesign_, 3, glide);
 }
 
-void BlendBassAmpEngine::applyColor()
+void BlendBassAmpEngine::applyColor(bool glide)
 {
     amp::designBassColor(filterDesign_[1], positions_[kColor]);
-    publish(filter_, filterDesign_, 1);
+    publish(filter_, filterDesign_, 1, glide);
 }
 
-void BlendBassAmpEngine::applyShape()
+void BlendBassAmpEngine::applyShape(bool glide)
 {
     shapeFirstOrder_.sampleRate = sampleRate_;
     amp::designBassShape(filterDesign_[2], shapeFirstOrder_, positions_[kShape]);
+    const dsp::FirstOrderCoefficients first{shapeFirstOrder_.b0, shapeFirstOrder_.b1, shapeFirstOrder_.a1};
     for (int c = 0; c < 2; ++c) {
-        filter_[c].setSection(2, filterDesign_[2].coefficients());
-        filter_[c].setSectionFirstOrder(3, {shapeFirstOrder_.b0, shapeFirstOrder_.b1, shapeFirstOrder_.a1});
+        if (glide) {
+            filter_[c].setSectionGliding(2, filterDesign_[2].coefficients());
+            filter_[c].setSectionFirstOrderGliding(3, first);
+        } else {
+            filter_[c].setSection(2, filterDesign_[2].coefficients());
+            filter_[c].setSectionFirstOrder(3, first);
+        }
     }
 }
 
@@ -236,9 +266,16 @@ void BlendBassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
 {
     (void)sidechainChannels;
     const bool finiteIn = dsp::blocksAreFinite(in[0].samples(), channels_);
-    followTarget(clean_, cleanTarget_, kGainGlide);
-    followTarget(drive_, driveTarget_, kGainGlide);
-    const float drive = drive_ * kDriveBoost;
+    played_ = true;
+    for (int32_t k : {kLow, kHigh, kLowMid, kHighMid, kShape, kColor})
+        if (knobs_[k].step()) {
+            positions_[k] = knobs_[k].current;
+            applyTone(k, true);
+        }
+    float clean[dsp::kBlockSize], drive[dsp::kBlockSize];
+    followTargetRamp(clean_, cleanTarget_, clean);
+    followTargetRamp(drive_, driveTarget_, drive);
+    dsp::blockScale(drive, kDriveBoost);
     float master[dsp::kBlockSize];
     master_.ramp(master);
     dsp::blockScale(master, kMasterTrim);
@@ -248,7 +285,7 @@ void BlendBassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
         float dry[dsp::kBlockSize];
         for (int i = 0; i < dsp::kBlockSize; ++i)
             dry[i] = x[i];
-        dsp::blockCopyScaled(o, dry, drive);
+        dsp::blockProduct(o, dry, drive);
         if (sampleRate_ <= kOversampleUpTo) {
             oversampler_[c].upsample(work_, o);
             clipper_.process(work_, 32);
@@ -260,7 +297,7 @@ void BlendBassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
             clipper_.process(o, dsp::kBlockSize);
         }
         for (int i = 0; i < dsp::kBlockSize; ++i)
-            o[i] = o[i] * kDriveTrim + dry[i] * clean_;
+            o[i] = o[i] * kDriveTrim + dry[i] * clean[i];
         eq_[c].processBlock(o);
         filter_[c].processBlock(o);
         dsp::blockMultiply(o, master);

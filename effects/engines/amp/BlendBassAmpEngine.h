@@ -10,6 +10,7 @@
 #include "Biquad.h"
 #include "OnePoleFilter.h"
 #include "EffectEngine.h"
+#include "EngineSupport.h"
 #include "Oversampler.h"
 #include "SimdBiquadCascade.h"
 #include "SmoothedGain.h"
@@ -63,12 +64,14 @@ public:
 private:
     void applyPathGains();
     void applyMaster();
-    void applyHighMid();
-    void applyLowMid();
-    void applyLowHigh();
-    void applyColor();
-    void applyShape();
-    void publish(dsp::SimdBiquadCascade* cascades, const dsp::Biquad* designs, int32_t k);
+    // The tone networks, at once or (glide) swept across the next block.
+    void applyHighMid(bool glide = false);
+    void applyLowMid(bool glide = false);
+    void applyLowHigh(bool glide = false);
+    void applyColor(bool glide = false);
+    void applyShape(bool glide = false);
+    void applyTone(int32_t index, bool glide);
+    void publish(dsp::SimdBiquadCascade* cascades, const dsp::Biquad* designs, int32_t k, bool glide);
 
     dsp::SimdBiquadCascade eq_[2];
     dsp::SimdBiquadCascade filter_[2];
@@ -82,7 +85,12 @@ private:
 
     float sampleRate_ = 44100.0f;
     int32_t channels_ = 1;
+    // The knobs' positions as the sound has them; the tone knobs glide to
+    // their targets (knobs_), the gains and the master through their own
+    // glides.
     float positions_[9] = {0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.4f, 0.5f, kDefaultMaster};
+    KnobGlide knobs_[9];
+    bool played_ = false;  // a block ran since the last reset: knobs glide
     float cleanTarget_ = 0.0f;
     float clean_ = 0.0f;
     float driveTarget_ = 0.0f;

@@ -138,11 +138,22 @@ float CabinetIrEngine::setParameter(int32_t index, float value, int32_t convertO
     return position;
 }
 
+bool CabinetIrEngine::acceptsResponse(const float* samples, int32_t count)
+{
+    if (samples == nullptr || count < 1 || count > kMaxImpulse)
+        return false;
+    for (int32_t n = 0; n < count; ++n)
+        if (!(std::fabs(samples[n]) <= kLargestSample))   // false for a NaN too
+            return false;
+    return true;
+}
+
 void CabinetIrEngine::setData(int32_t kind, const void* data, int32_t count)
 {
     if (kind != 0)
         return;
-    if (data == nullptr || count < 0) {
+    const float* samples = static_cast<const float*>(data);
+    if (!acceptsResponse(samples, std::min(count, kMaxImpulse))) {
         refusedCount_.store(count, std::memory_order_relaxed);
         refused_.fetch_add(1, std::memory_order_release);
         return;
@@ -150,7 +161,6 @@ void CabinetIrEngine::setData(int32_t kind, const void* data, int32_t count)
     loaded_ = true;
     updating_ = true;
     count_ = std::min(count, kMaxImpulse);
-    const float* samples = static_cast<const float*>(data);
     float* store = store_.get() + 1;
     std::copy(samples, samples + count_, store);
     std::fill(store + count_, store + kStoreLength, 0.0f);
@@ -163,9 +173,9 @@ void CabinetIrEngine::idle()
 {
     const int32_t refused = refused_.exchange(0, std::memory_order_acquire);
     if (refused > 0)
-        logError("CabinetIrEngine: refused %d impulse response(s) without samples (last count %d); the cabinet "
-                 "keeps its response\n",
-                 refused, refusedCount_.load(std::memory_order_relaxed));
+        logError("CabinetIrEngine: refused %d impulse response(s) that are no response of 1 to %d samples "
+                 "within +-%g (last count %d); the cabinet keeps its response\n",
+                 refused, kMaxImpulse, double(kLargestSample), refusedCount_.load(std::memory_order_relaxed));
 }
 
 void CabinetIrEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

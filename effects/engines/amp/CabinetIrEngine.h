@@ -24,6 +24,13 @@ public:
     static constexpr int32_t kStoreLength = 26398;    // floats, the response and zeros after it
     static constexpr float kImpulseRate = 44100.0f;   // Hz, the rate responses are recorded at
     static constexpr float kHalfRateAbove = 48000.0f; // Hz
+    // No recorded response holds a sample this large (+24 dB); words of a
+    // coded stream or of other data read as floats pass it at once.
+    static constexpr float kLargestSample = 16.0f;
+
+    // True for a response the engine plays: 1 to kMaxImpulse samples, each a
+    // number within ±kLargestSample.
+    static bool acceptsResponse(const float* samples, int32_t count);
 
     CabinetIrEngine();
     ~CabinetIrEngine() override;
@@ -34,7 +41,8 @@ public:
     float setParameterNormalized(int32_t index, float normalized, int32_t convertOnly) override;
     float setParameter(int32_t index, float value, int32_t convertOnly) override;
     // Kind 0: count floats of a response at 44.1 kHz (at most 16384 are
-    // kept). Other kinds are ignored.
+    // kept). A response whose kept samples acceptsResponse refuses leaves the
+    // cabinet as it was (idle logs it). Other kinds are ignored.
     void setData(int32_t kind, const void* data, int32_t count) override;
     void process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t sidechainChannels) override;
     // Logs the responses setData refused since the last call.

@@ -53,6 +53,10 @@ void GraphicBassAmpEngine::bandSection(int32_t band, float x, double* num, doubl
 
 GraphicBassAmpEngine::GraphicBassAmpEngine()
 {
+    shape_.settle(0.4f);
+    color_.settle(0.5f);
+    for (KnobGlide& band : bandPositions_)
+        band.settle(0.5f);
     for (int c = 0; c < 2; ++c)
         for (int k = 0; k < 4; ++k)
             cascade_[c].setSectionBypass(k);
@@ -65,6 +69,21 @@ GraphicBassAmpEngine::GraphicBassAmpEngine()
 
 int32_t GraphicBassAmpEngine::reset()
 {
+    // A reset engine starts at its settings, not on its way to them.
+    played_ = false;
+    for (int32_t j = 0; j < kBands; ++j)
+        if (bandPositions_[j].moving()) {
+            bandPositions_[j].settle(bandPositions_[j].target);
+            applyBand(j);
+        }
+    if (color_.moving()) {
+        color_.settle(color_.target);
+        applyColor();
+    }
+    if (shape_.moving()) {
+        shape_.settle(shape_.target);
+        applyShape();
+    }
     for (int c = 0; c < 2; ++c) {
         cascade_[c].reset();
         inputLowPass_[c].reset();
@@ -123,11 +142,11 @@ float GraphicBassAmpEngine::setParameterNormalized(int32_t index, float normaliz
         applyInputGain();
         break;
     case kShape:
-        shape_ = n;
+        shape_.setTarget(n, !played_);
         applyShape();
         break;
     case kColor:
-        color_ = n;
+        color_.setTarget(n, !played_);
         applyColor();
         break;
     case kMaster:
@@ -138,7 +157,7 @@ float GraphicBassAmpEngine::setParameterNormalized(int32_t index, float normaliz
         applyInputGain();
         break;
     default:
-        bandPositions_[index - kBand0] = n;  // the slider, not the ±15 shown
+        bandPositions_[index - kBand0].setTarget(n, !played_);  // the slider, not the ±15 shown
         applyBand(index - kBand0);
         break;
     }
@@ -161,32 +180,50 @@ void GraphicBassAmpEngine::applyInputGain()
                               : float(0.16474213 + 1.153195 * (std::pow(15.0, double(gain_)) - 1.0));
 }
 
-void GraphicBassAmpEngine::applyBand(int32_t band)
+void GraphicBassAmpEngine::applyBand(int32_t band, bool glide)
 {
     double n[3], d[3];
-    bandSection(band, bandPositions_[band], n, d);
-    bands_[0][band].setFromAnalog(float(n[0]), float(n[1]), float(n[2]), float(d[0]), float(d[1]), float(d[2]));
-    copyBassFilterCoefficients(bands_[1][band], bands_[0][band]);
+    bandSection(band, bandPositions_[band].current, n, d);
+    dsp::Biquad section;
+    section.sampleRate = sampleRate_;
+    section.setFromAnalog(float(n[0]), float(n[1]), float(n[2]), float(d[0]), float(d[1]), float(d[2]));
+    if (glide) {
+        bandTargets_[band] = section.coefficients();
+        bandGliding_[band] = true;
+        return;
+    }
+    bandGliding_[band] = false;
+    copyBassFilterCoefficients(bands_[0][band], section);
+    copyBassFilterCoefficients(bands_[1][band], section);
 }
 
-void GraphicBassAmpEngine::applyColor()
+void GraphicBassAmpEngine::applyColor(bool glide)
 {
     dsp::Biquad section;
     section.sampleRate = sampleRate_;
-    amp::designBassColor(section, color_);
-    for (int c = 0; c < 2; ++c)
-        cascade_[c].setSection(1, section.coefficients());
+    amp::designBassColor(section, color_.current);
+    for (int c = 0; c < 2; ++c) {
+        if (glide)
+            cascade_[c].setSectionGliding(1, section.coefficients());
+        else
+            cascade_[c].setSection(1, section.coefficients());
+    }
 }
 
-void GraphicBassAmpEngine::applyShape()
+void GraphicBassAmpEngine::applyShape(bool glide)
 {
     dsp::Biquad section;
     dsp::OnePoleFilter firstOrder;
     section.sampleRate = firstOrder.sampleRate = sampleRate_;
-    amp::designBassShape(section, firstOrder, shape_);
+    amp::designBassShape(section, firstOrder, shape_.current);
     for (int c = 0; c < 2; ++c) {
-        cascade_[c].setSection(2, section.coefficients());
-        cascade_[c].setSectionFirstOrder(3, {firstOrder.b0, firstOrder.b1, firstOrder.a1});
+        if (glide) {
+            cascade_[c].setSectionGliding(2, section.coefficients());
+            cascade_[c].setSectionFirstOrderGliding(3, {firstOrder.b0, firstOrder.b1, firstOrder.a1});
+        } else {
+            cascade_[c].setSection(2, section.coefficients());
+            cascade_[c].setSectionFirstOrder(3, {firstOrder.b0, firstOrder.b1, firstOrder.a1});
+        }
     }
 }
 
@@ -194,12 +231,21 @@ void GraphicBassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
 {
     (void)sidechainChannels;
     const bool finiteIn = dsp::blocksAreFinite(in[0].samples(), channels_);
-    followTarget(input_, inputTarget_, kGainGlide);
+    played_ = true;
+    for (int32_t j = 0; j < kBands; ++j)
+        if (bandPositions_[j].step())
+            applyBand(j, true);
+    if (color_.step())
+        applyColor(true);
+    if (shape_.step())
+        applyShape(true);
+    float input[dsp::kBlockSize];
+    followTargetRamp(input_, inputTarget_, input);
     float master[dsp::kBlockSize];
     master_.ramp(master);
     for (int32_t c = 0; c < channels_; ++c) {
         float* o = out[c].samples();
-        dsp::blockCopyScaled(o, in[c].samples(), input_);
+        dsp::blockProduct(o, in[c].samples(), input);
         inputLowPass_[c].processInPlace(o);
         if (sampleRate_ <= kOversampleUpTo) {
             oversampler_[c].upsample(work_, o);
@@ -211,13 +257,19 @@ void GraphicBassAmpEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
         cascade_[c].processBlock(o);
         // Twice the signal plus the seven band deviations.
         accumulator_.setFromBlock(o);
-        for (dsp::Biquad& b : bands_[c]) {
-            b.process(bandOut_.samples(), o);
+        for (int32_t j = 0; j < kBands; ++j) {
+            dsp::Biquad& b = bands_[c][j];
+            if (bandGliding_[j])
+                b.processToward(bandOut_.samples(), o, bandTargets_[j]);
+            else
+                b.process(bandOut_.samples(), o);
             dsp::blockAdd(accumulator_.samples(), bandOut_.samples());
         }
         dsp::blockAdd(o, accumulator_.samples());
         dsp::blockMultiply(o, master);
     }
+    for (bool& gliding : bandGliding_)
+        gliding = false;
     for (int32_t c = 0; c < channels_; ++c) {
         limiter_.process(c, out[c].samples(), dsp::kBlockSize);
         dsp::blockClamp(out[c].samples());

@@ -10,6 +10,7 @@
 #include "BassOutputLimiter.h"
 #include "Biquad.h"
 #include "EffectEngine.h"
+#include "EngineSupport.h"
 #include "Oversampler.h"
 #include "SignalBuffer.h"
 #include "SimdBiquadCascade.h"
@@ -60,9 +61,10 @@ public:
 
 private:
     void applyInputGain();
-    void applyBand(int32_t band);
-    void applyColor();
-    void applyShape();
+    // At once, or (glide) swept across the next block.
+    void applyBand(int32_t band, bool glide = false);
+    void applyColor(bool glide = false);
+    void applyShape(bool glide = false);
 
     dsp::Biquad inputLowPass_[2];
     dsp::SimdBiquadCascade cascade_[2];
@@ -77,10 +79,13 @@ private:
     float sampleRate_ = 44100.0f;
     int32_t channels_ = 1;
     float gain_ = 0.5f;
-    float shape_ = 0.4f;
-    float color_ = 0.5f;
+    KnobGlide shape_;
+    KnobGlide color_;
     int32_t mute_ = 0;
-    float bandPositions_[kBands] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    KnobGlide bandPositions_[kBands];
+    dsp::BiquadCoefficients bandTargets_[kBands];  // where a gliding band's next block takes it
+    bool bandGliding_[kBands] = {};
+    bool played_ = false;  // a block ran since the last reset: knobs glide
     float inputTarget_ = 0.0f;
     float input_ = 0.0f;
     dsp::SmoothedGain master_;  // per sample, 4 % of the way per block

@@ -7,6 +7,7 @@
 #include "EchoEngine.h"
 #include "EngineSupport.h"
 #include "FiniteInput.h"
+#include "Prewarp.h"
 #include "SignalBuffer.h"
 #include "params/EchoParams.h"
 
@@ -46,7 +47,7 @@ void StereoEchoChannel::setSampleRate(float rate)
     const float wc = 6.283f * highCutHz_;
     tone_.setFromFirstOrderPair(0.0f, wc, 1.0f, wc, m, kShelfCorner * g, m, kShelfCorner);
     // 18 kHz, prewarped for the bilinear design.
-    output_.setLowPass(std::tan(56548.668f / rate) * rate * 0.31830987f, 1.2f);
+    output_.setLowPass(dsp::prewarpedPiHz(56548.668f, rate), 1.2f);
     recomputeDelay();
 }
 

@@ -6,6 +6,7 @@
 
 #include "BlockMath.h"
 #include "EngineSupport.h"
+#include "ScopedFlushToZero.h"
 #include "params/DriveParams.h"
 
 namespace {
@@ -124,11 +125,6 @@ int32_t TubeDistortionEngine::reset()
         ch.highPassChoice.reset();
         ch.treble.reset();
         ch.drift = kDriftFloor;
-        // Silence reaches the high-pass choice as the curve's value at the
-        // bias: its memories start settled there, so that a reset engine is
-        // silent instead of starting with a step.
-        const float settled = curve(bias_.current + kDriftFloor);
-        ch.highPassChoice.x1 = ch.highPassChoice.x2 = settled;
     }
     meter_.reset();
     fadeState_ = kSteady;
@@ -317,6 +313,9 @@ float TubeDistortionEngine::curve(float x) const
 
 void TubeDistortionEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
+    // Outside a rack too: a filter decaying after the sound stops must reach
+    // zero, not stop at a subnormal value for good.
+    dsp::ScopedFlushToZero flushToZero;
     const float biasOld = bias_.current;
     glide(bias_, kBiasStep);
     const float biasNew = bias_.current;
@@ -353,6 +352,12 @@ void TubeDistortionEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
         const float G = 0.05f * fade2 * outputFactor_ * tubeGain * damping;
         constexpr int32_t kWide = kOversampling * dsp::kBlockSize;
         const float biasStep = (biasNew - biasOld) / float(kWide);
+        // What the curve gives for the bias alone, silence in: taken off
+        // each sample, so that the operating point moves without a DC step
+        // (a new slot's bias gliding to its setting thumped at -9 dBFS).
+        // While the bias glides the curve is asked sample by sample.
+        const bool gliding = biasNew != biasOld;
+        const float rest = curve(biasOld + kDriftFloor);
 
         for (int32_t c = 0; c < inputChannels_; ++c) {
             Channel& ch = channels_[c];
@@ -372,7 +377,8 @@ void TubeDistortionEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
                 // block and jumping back at its end would leave a faint tone
                 // at the block rate in silence.
                 s = std::max(kDriftDecay * s + 0.02f * driftGain_ * std::max(v - x, 0.0f), kDriftFloor);
-                w2_[k] = v + excessGain_ * e;
+                const float atRest = gliding ? curve(biasOld + float(k) * biasStep + kDriftFloor) : rest;
+                w2_[k] = v + excessGain_ * e - atRest;
             }
             ch.drift = s;
             for (int32_t r = 0; r < kOversampling; ++r) {

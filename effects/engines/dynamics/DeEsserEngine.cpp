@@ -5,6 +5,7 @@
 
 #include "BlockMath.h"
 #include "EngineSupport.h"
+#include "Prewarp.h"
 #include "params/DynamicsParams.h"
 
 namespace {
@@ -18,18 +19,13 @@ constexpr float kThresholdOffsetDb = 18.0f;
 constexpr float kSplitPole = 1.75924f;
 constexpr float kSplitPoleSquared = 3.0949254f;
 
-// The highest Freq the filters can be put at, as a share of the rate.
-constexpr float kHighestFrequencyShare = 0.45f;
-
 }  // namespace
 
 float DeEsserEngine::prewarped(float frequency, float sampleRate)
 {
     // The bilinear transform puts an analog frequency fa at the digital
     // (rate/π)·atan(π·fa/rate): the prototypes get the fa that lands on f.
-    const double f = std::min(frequency, kHighestFrequencyShare * sampleRate);
-    return float(double(sampleRate) / 3.14159265358979323846
-                 * std::tan(3.14159265358979323846 * f / double(sampleRate)));
+    return dsp::prewarpedHz(frequency, sampleRate);
 }
 
 DeEsserEngine::DeEsserEngine()

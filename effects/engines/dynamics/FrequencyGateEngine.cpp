@@ -6,6 +6,7 @@
 #include "BlockMath.h"
 #include "DspConstants.h"
 #include "EngineSupport.h"
+#include "Prewarp.h"
 #include "params/DynamicsParams.h"
 
 namespace {
@@ -15,11 +16,6 @@ constexpr float kDetectorDamping = 2.0f;
 
 // Hold is never shorter than this (88 samples at 44100 Hz).
 constexpr float kMinimumHoldSeconds = 0.002f;
-
-// The pre-warped high-cut corner tan(π·f/rate)·rate/π turns negative at and
-// above half the rate (a 20 kHz cut at a 32 kHz rate would make an unstable
-// section), so the corner stays just below it.
-constexpr float kHighestCutShareOfRate = 0.49f;
 
 // A gate block starting below this gain is silenced as a whole.
 constexpr float kClosedGain = 1e-5f;
@@ -54,10 +50,8 @@ void FrequencyGateEngine::setSampleRate(float sampleRate, int32_t inputChannels,
 void FrequencyGateEngine::updateFilters()
 {
     lowCut_.setHighPass(lowCutHz_, kDetectorDamping);
-    const double f = std::min(highCutHz_, kHighestCutShareOfRate * sampleRate_);
-    const double prewarped =
-        std::tan(double(dsp::kPi) * f / sampleRate_) * sampleRate_ / double(dsp::kPi);
-    highCut_.setLowPass(static_cast<float>(prewarped), kDetectorDamping);
+    // A 20 kHz cut at a 32 kHz rate would pass half the rate: the shared clamp keeps it stable.
+    highCut_.setLowPass(dsp::prewarpedHz(highCutHz_, sampleRate_), kDetectorDamping);
 }
 
 const EngineParamSpec* FrequencyGateEngine::getParamInfo(EngineInfo& info)

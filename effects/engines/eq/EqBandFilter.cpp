@@ -5,6 +5,7 @@
 
 #include "ButterworthShelf.h"
 #include "EqSupport.h"
+#include "Prewarp.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ void EqBandFilter::design(float gainDb, float freq, float q, Set set)
 {
     const bool running = set == Set::Running;
     if (running && soloed_ != 0) {
-        soloFilter_[0].setBandPass(eq::prewarpedFrequency(frequency_.target, sampleRate_),
+        soloFilter_[0].setBandPass(dsp::prewarpedHz(frequency_.target, sampleRate_),
                                    kSoloDamping);
         soloFilter_[0].applyGainDb(kSoloGainDb);
         copyBandCoefficients(soloFilter_[1], soloFilter_[0]);
@@ -212,7 +213,7 @@ void EqBandFilter::design(float gainDb, float freq, float q, Set set)
     dsp::Biquad* s = running ? sections_ : displaySections_;
     dsp::OnePoleFilter& fo = running ? firstOrder_[0] : displayFirstOrder_;
     const float fs = sampleRate_;
-    const float fw = eq::prewarpedFrequency(freq, fs);
+    const float fw = dsp::prewarpedHz(freq, fs);
     const float d = 1.0f / q;
     const float g = gainDb;
     const float q1 = q > 1.0f ? std::pow(q, 0.7f) : q;
@@ -226,7 +227,7 @@ void EqBandFilter::design(float gainDb, float freq, float q, Set set)
     auto steepShelf = [&](bool high, float cutoff) {
         const int32_t order = kSteepShelfOrder[slope_ - 3];
         const double v = steepShelfFactor(q, slope_);
-        const double fc = eq::clampedDesignFrequency(cutoff, fs);
+        const double fc = dsp::clampToPrewarpRange(cutoff, fs);
         const int32_t n = high ? dsp::ButterworthShelf::designHighShelf(stages, order, fs, fc, g, v)
                                : dsp::ButterworthShelf::designLowShelf(stages, order, fs, fc, g, v);
         loadStages(s, stages, n);

@@ -6,19 +6,6 @@
 
 namespace eq {
 
-float clampedDesignFrequency(float freq, float rate)
-{
-    const float highest = kHighestDesignFraction * rate;
-    return freq > highest ? highest : freq;
-}
-
-float prewarpedFrequency(float freq, float rate)
-{
-    const double f = clampedDesignFrequency(freq, rate);
-    const double pi = 3.14159265358979323846;
-    return static_cast<float>(std::tan(pi * f / double(rate)) * double(rate) / pi);
-}
-
 bool usableSampleRate(float rate, const char* engineName)
 {
     if (std::isfinite(rate) && rate > 0.0f)

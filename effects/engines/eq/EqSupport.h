@@ -27,18 +27,6 @@ inline const EngineParamSpec* describe(EngineInfo& info, const EngineParamSpec* 
     return rows;
 }
 
-// The highest frequency a pre-warped design is given: tan(π·f/rate) turns
-// negative past rate/2 and infinite at it, and a band's top of 20 kHz lies
-// past that below 40 kHz.
-inline constexpr float kHighestDesignFraction = 0.45f;
-
-// f clamped to 0.45·rate (Hz).
-float clampedDesignFrequency(float freq, float rate);
-
-// The frequency (Hz) at which the bilinear transform puts the analog
-// response of f: tan(π·f/rate)·rate/π, f clamped as above.
-float prewarpedFrequency(float freq, float rate);
-
 // True for a sample rate a design can use (finite, above 0); false, with a
 // log line naming the engine, for any other.
 bool usableSampleRate(float rate, const char* engineName);

@@ -5,6 +5,7 @@
 
 #include "BlockMath.h"
 #include "EqSupport.h"
+#include "Prewarp.h"
 #include "params/ModFilterParams.h"
 
 namespace {
@@ -306,11 +307,11 @@ float ModFilterEngine::modulationOctaves()
     }
 }
 
-void ModFilterEngine::designStages(float cutoff)
+void ModFilterEngine::designStages(float cutoff, bool glide)
 {
     const float q = 1.0f / resonance_.step();
     const double rate = sampleRate_;
-    const double f = eq::clampedDesignFrequency(cutoff, sampleRate_);
+    const double f = dsp::clampToPrewarpRange(cutoff, sampleRate_);
     const double a = rate * std::tan(3.14159265358979323846 * f / rate);
     const float omega = static_cast<float>(kOmegaScale * a);
     const float bigW = static_cast<float>(kModFilterOmegaSquaredScale * a * a);
@@ -319,9 +320,12 @@ void ModFilterEngine::designStages(float cutoff)
     const int32_t p = std::clamp(poles_, 0, 3);
     const int32_t m = std::clamp(mode_, 0, 3);
     const StageSet& set = (analog_ != 0 ? kAnalog : kDigital)[p][m];
+    // A new stage set (poles or mode switched) is taken at once.
+    glide = glide && set.count == stageCount_;
     for (int32_t k = 0; k < set.count; ++k) {
         const Stage& s = set.stages[k];
-        dsp::Biquad& stage = stages_[k];
+        dsp::Biquad& stage = glide ? targets_[k] : stages_[k];
+        stage.sampleRate = stages_[k].sampleRate;
         switch (s.kind) {
         case LP1: stage.setFirstOrderFromAnalog(0.0f, s.scale * omega, 1.0f, s.scale * omega); break;
         case HP1: stage.setFirstOrderFromAnalog(1.0f, 0.0f, 1.0f, s.scale * omega); break;
@@ -332,6 +336,8 @@ void ModFilterEngine::designStages(float cutoff)
         case BP: stage.setFromAnalog(0.0f, s.a * qOmega, 0.0f, 1.0f, s.b * qOmega, bigW); break;
         case BR: stage.setFromAnalog(1.0f, 0.0f, bigW, 1.0f, s.b * qOmega, bigW); break;
         }
+        if (glide)
+            continue;
         dsp::Biquad& twin = stages_[4 + k];
         twin.sampleRate = stage.sampleRate;
         twin.b0 = stage.b0;
@@ -340,6 +346,7 @@ void ModFilterEngine::designStages(float cutoff)
         twin.a1 = stage.a1;
         twin.a2 = stage.a2;
     }
+    gliding_ = glide;
     stageCount_ = set.count;
     lastCutoff_ = cutoff;
 }
@@ -361,15 +368,32 @@ void ModFilterEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* i
     const float f0 = frequency_.step();
     const float octaves = modulationOctaves();
     const float cutoff = std::clamp(f0 * std::exp2(octaves), kModFilterLowestCutoff, kHighestCutoff);
-    designStages(cutoff);
+    designStages(cutoff, true);
 
     alignas(16) float gain[dsp::kBlockSize];
     output_.ramp(gain);
-    for (int32_t c = 0; c < channels_; ++c) {
+    for (int32_t c = 0; c < 2; ++c) {
+        if (c >= channels_) {
+            // An unused channel's stages follow the design, so that a second
+            // channel starts on it.
+            for (int32_t k = 0; gliding_ && k < stageCount_; ++k) {
+                dsp::Biquad& stage = stages_[4 * c + k];
+                stage.b0 = targets_[k].b0;
+                stage.b1 = targets_[k].b1;
+                stage.b2 = targets_[k].b2;
+                stage.a1 = targets_[k].a1;
+                stage.a2 = targets_[k].a2;
+            }
+            continue;
+        }
         float* samples = out[c].samples();
         dsp::blockProduct(samples, in[c].samples(), gain);
-        for (int32_t k = 0; k < stageCount_; ++k)
-            stages_[4 * c + k].processInPlace(samples);
+        for (int32_t k = 0; k < stageCount_; ++k) {
+            if (gliding_)
+                stages_[4 * c + k].processToward(samples, samples, targets_[k].coefficients());
+            else
+                stages_[4 * c + k].processInPlace(samples);
+        }
         if (analog_ != 0) {
             clipper_.process(samples, dsp::kBlockSize);
             highShelves_[c].processInPlace(samples);

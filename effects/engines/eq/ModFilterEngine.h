@@ -60,7 +60,10 @@ public:
     const dsp::Lfo& lfo(int32_t index) const { return index == 0 ? lfo1_ : lfo2_; }
 
 private:
-    void designStages(float cutoff);
+    // At once, or (glide) for the next block to sweep its stages to: the
+    // cutoff moves every block, and a section stepped 2756 times a second
+    // would add that staircase's images to every tone.
+    void designStages(float cutoff, bool glide = false);
     // Octaves of modulation for this block (advances the chosen source).
     float modulationOctaves();
     float sequenceValue(float clockValue) const;
@@ -70,6 +73,8 @@ private:
     int32_t channels_ = 2;
     float sampleRate_ = 44100.0f;
     dsp::Biquad stages_[8];  // stages 0–3 of channel 0, then of channel 1
+    dsp::Biquad targets_[4];  // a gliding block's design, stages 0–3
+    bool gliding_ = false;
     dsp::OnePoleFilter detector_;
     dsp::Lfo lfo1_;            // free
     dsp::Lfo lfo2_;            // tempo-synced

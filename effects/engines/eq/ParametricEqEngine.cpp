@@ -5,6 +5,7 @@
 #include "BlockMath.h"
 #include "EqSupport.h"
 #include "MidSideCoding.h"
+#include "Prewarp.h"
 #include "params/ParametricEqParams.h"
 
 namespace {
@@ -147,7 +148,7 @@ void ParametricEqEngine::designMid(dsp::Biquad& section, int32_t k, bool running
         return;
     }
     section.setPeak(glideValue(band.gain, running),
-                    eq::prewarpedFrequency(glideValue(band.freq, running), sampleRate_),
+                    dsp::prewarpedHz(glideValue(band.freq, running), sampleRate_),
                     glideValue(band.q, running));
 }
 
@@ -155,7 +156,7 @@ void ParametricEqEngine::designHigh(dsp::Biquad& section, bool running) const
 {
     const Band& band = bands_[kHighBand];
     const float gain = glideValue(band.gain, running);
-    const float freq = eq::prewarpedFrequency(glideValue(band.freq, running), sampleRate_);
+    const float freq = dsp::prewarpedHz(glideValue(band.freq, running), sampleRate_);
     const float q = glideValue(band.q, running);
     if (!switches_.enabled(kHighBand))
         section.setPassThrough();
@@ -167,7 +168,7 @@ void ParametricEqEngine::designHigh(dsp::Biquad& section, bool running) const
         section.setPeak(gain, freq, q);
 }
 
-void ParametricEqEngine::recomputeBands(bool running)
+void ParametricEqEngine::recomputeBands(bool running, bool glide)
 {
     if (!running) {
         designLow(displayFilters_[kLowBand], false);
@@ -177,14 +178,23 @@ void ParametricEqEngine::recomputeBands(bool running)
         return;
     }
     designLow(designers_[0], true);
-    cascades_[0].setSection(0, designers_[0].coefficients());
-    for (int32_t k = 1; k <= 3; ++k) {
+    for (int32_t k = 1; k <= 3; ++k)
         designMid(designers_[k], k, true);
-        cascades_[0].setSection(k, designers_[k].coefficients());
+    for (dsp::SimdBiquadCascade& cascade : cascades_)
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            if (glide)
+                cascade.setSectionGliding(lane, designers_[lane].coefficients());
+            else
+                cascade.setSection(lane, designers_[lane].coefficients());
+        }
+    if (glide) {
+        highTarget_.sampleRate = highFilters_[0].sampleRate;
+        designHigh(highTarget_, true);
+        highGliding_ = true;
+        return;
     }
+    highGliding_ = false;
     designHigh(highFilters_[0], true);
-    for (int32_t lane = 0; lane < 4; ++lane)
-        cascades_[1].setSection(lane, designers_[lane].coefficients());
     dsp::Biquad& high1 = highFilters_[1];
     high1.sampleRate = highFilters_[0].sampleRate;
     high1.b0 = highFilters_[0].b0;
@@ -221,15 +231,31 @@ void ParametricEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer
         moved |= band.freq.step();
         moved |= band.q.step();
     }
+    // A moving band sweeps its section across the block: a redesign at the
+    // block's start alone would step the response 2756 times a second.
     if (moved)
-        recomputeBands(true);
+        recomputeBands(true, true);
 
     for (int32_t c = 0; c < channels_; ++c) {
         float* samples = out[c].samples();
         out[c].copyFrom(in[c]);
         cascades_[c].processBlock(samples);
-        highFilters_[c].processInPlace(samples);
+        if (highGliding_)
+            highFilters_[c].processToward(samples, samples, highTarget_.coefficients());
+        else
+            highFilters_[c].processInPlace(samples);
         dsp::blockMultiply(samples, gain);
+    }
+    if (highGliding_) {
+        // Both channels took the target; a mono engine's second filter too.
+        for (dsp::Biquad& high : highFilters_) {
+            high.b0 = highTarget_.b0;
+            high.b1 = highTarget_.b1;
+            high.b2 = highTarget_.b2;
+            high.a1 = highTarget_.a1;
+            high.a2 = highTarget_.a2;
+        }
+        highGliding_ = false;
     }
 }
 

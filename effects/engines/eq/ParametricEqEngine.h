@@ -55,7 +55,9 @@ private:
     // Designs every band from the glides' current values into the cascades
     // and high filters (running), or from their targets into the display
     // sections.
-    void recomputeBands(bool running);
+    // glide: the running sections move to the new design sample by sample
+    // over the next block instead of at once.
+    void recomputeBands(bool running, bool glide = false);
     void designLow(dsp::Biquad& section, bool running) const;
     void designMid(dsp::Biquad& section, int32_t band, bool running) const;
     void designHigh(dsp::Biquad& section, bool running) const;
@@ -67,6 +69,8 @@ private:
     dsp::Biquad designers_[4];  // low, mid 1–3: coefficient scratch
     dsp::SimdBiquadCascade cascades_[2];
     dsp::Biquad highFilters_[2];
+    dsp::Biquad highTarget_;     // the high band's design a gliding block moves to
+    bool highGliding_ = false;
     dsp::Biquad displayFilters_[kBandCount];
     int32_t lowMode_ = kShelf;
     int32_t highMode_ = kShelf;

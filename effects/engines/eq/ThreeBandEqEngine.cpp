@@ -4,6 +4,7 @@
 
 #include "BlockMath.h"
 #include "EqSupport.h"
+#include "Prewarp.h"
 #include "params/ThreeBandEqParams.h"
 
 namespace {
@@ -83,10 +84,10 @@ void ThreeBandEqEngine::redesign()
         designer_.setPeak(lowGain_, lowFreq_, lowQ_);
     sections_[0] = designer_.coefficients();
 
-    designer_.setPeak(midGain_, eq::prewarpedFrequency(midFreq_, sampleRate_), midQ_);
+    designer_.setPeak(midGain_, dsp::prewarpedHz(midFreq_, sampleRate_), midQ_);
     sections_[1] = designer_.coefficients();
 
-    const float highFreq = eq::prewarpedFrequency(highFreq_, sampleRate_);
+    const float highFreq = dsp::prewarpedHz(highFreq_, sampleRate_);
     if (highMode_ != kPeak)
         designer_.setHighShelf(highGain_ * kShelfGainShare, highFreq, highQ_ * kThreeBandShelfQShare,
                                highQ_ * kThreeBandShelfQShare);

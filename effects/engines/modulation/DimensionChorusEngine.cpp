@@ -5,6 +5,7 @@
 
 #include "BlockMath.h"
 #include "EngineSupport.h"
+#include "Prewarp.h"
 #include "SignalBuffer.h"
 #include "SyncedLfo.h"
 #include "eq/AnalogBandPrototype.h"
@@ -29,7 +30,6 @@ constexpr float kLowPassDamping = 1.25f;
 // 8000 π and 8300 π rad/s: the two low-passes' corners before prewarping.
 constexpr float kDimensionLowPass1Omega = 25132.742f;
 constexpr float kDimensionLowPass2Omega = 26075.22f;
-constexpr float kDimensionInvPi = 0.31830987f;
 
 }  // namespace
 
@@ -63,8 +63,8 @@ void DimensionChorusEngine::designFilters()
     for (int k = 0; k < 3; ++k)
         path[k].sampleRate = sampleRate_;
     path[0].setHighPass(kDimensionHighPassHz, kDimensionHighPassDamping);
-    path[1].setLowPass(std::tan(kDimensionLowPass1Omega / sampleRate_) * sampleRate_ * kDimensionInvPi, kLowPassDamping);
-    path[2].setLowPass(std::tan(kDimensionLowPass2Omega / sampleRate_) * sampleRate_ * kDimensionInvPi, kLowPassDamping);
+    path[1].setLowPass(dsp::prewarpedPiHz(kDimensionLowPass1Omega, sampleRate_), kLowPassDamping);
+    path[2].setLowPass(dsp::prewarpedPiHz(kDimensionLowPass2Omega, sampleRate_), kLowPassDamping);
     for (int k = 0; k < 3; ++k)
         eq::copyCoefficients(filters_[1][k], path[k]);
 }

@@ -64,6 +64,9 @@ FlangerEngine::FlangerEngine() : ModulatedDelayEngine(kFlangerParams, kFlangerPa
     core_.filterBase = 6000.0f;
     core_.filterSweepOctaves = 0.15f;
     core_.filterDamping = 2.4f;
+    // The catalog's flanger has no Mix: the delayed voice starts at half the
+    // dry signal's level (Mix 50 %), so that a slot flanges as it comes.
+    core_.wet.settle(kDefaultMix * 0.01f);
 }
 
 float FlangerEngine::setParameter(int32_t index, float value, int32_t convertOnly)

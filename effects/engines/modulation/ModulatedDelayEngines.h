@@ -40,6 +40,7 @@ class FlangerEngine : public ModulatedDelayEngine
 public:
     static constexpr int32_t kEffectId = 32;
     enum Row : int32_t { kSpeed, kDepth, kDelay, kResonance, kMix, kDest, kAmount, kOutLevel, kSyncNote, kSync };
+    static constexpr float kDefaultMix = 50.0f;  // %, until Mix is set
 
     FlangerEngine();
     float setParameter(int32_t index, float value, int32_t convertOnly) override;

@@ -1,6 +1,7 @@
 #include "StepPatternLfo.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace modulation {

@@ -7,6 +7,7 @@
 #include "BlockMath.h"
 #include "EngineSupport.h"
 #include "FactoredAnalogDesign.h"
+#include "Prewarp.h"
 #include "SignalBuffer.h"
 #include "SyncedLfo.h"
 #include "eq/AnalogBandPrototype.h"
@@ -52,7 +53,6 @@ constexpr float kShapers[3][4] = {
 // 10000 π and 6500 π rad/s before prewarping: 12124 and 7008 Hz at 44.1 kHz.
 constexpr float kEnsembleLowPass1Omega = 31415.928f;
 constexpr float kEnsembleLowPass2Omega = 20420.354f;
-constexpr float kEnsembleInvPi = 0.31830987f;
 
 }  // namespace
 
@@ -100,8 +100,8 @@ void StringEnsembleEngine::designOutputFilters()
     dsp::Biquad* f = outputFilters_[0];
     for (int k = 0; k < 3; ++k)
         f[k].sampleRate = sampleRate_;
-    f[0].setLowPass(std::tan(kEnsembleLowPass1Omega / sampleRate_) * sampleRate_ * kEnsembleInvPi, 0.5f);
-    f[1].setLowPass(std::tan(kEnsembleLowPass2Omega / sampleRate_) * sampleRate_ * kEnsembleInvPi, 0.8f);
+    f[0].setLowPass(dsp::prewarpedPiHz(kEnsembleLowPass1Omega, sampleRate_), 0.5f);
+    f[1].setLowPass(dsp::prewarpedPiHz(kEnsembleLowPass2Omega, sampleRate_), 0.8f);
     f[2].setPeak(3.0f, 80.0f, 1.0f);
     for (int k = 0; k < 3; ++k)
         eq::copyCoefficients(outputFilters_[1][k], f[k]);

@@ -1,6 +1,7 @@
 #include "BandCompressorBank.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "LevelMeter.h"
 

@@ -79,11 +79,17 @@ float BandSplitNoiseReductionEngine::setParameter(int32_t index, float value, in
 void BandSplitNoiseReductionEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                                             int32_t)
 {
-    followTarget(level_, levelTarget_, kFollowShare);
-    followTarget(dry_, dryTarget_, kFollowShare);
-    followTarget(wet_, wetTarget_, kFollowShare);
-    const float wetGain = level_ * wet_ * 0.5f * sidechainGain_;
-    const float dryGain = dry_ * level_;
+    // The gains glide sample by sample: a block-rate staircase would add
+    // images of every tone around multiples of rate/16.
+    alignas(16) float level[dsp::kBlockSize], dry[dsp::kBlockSize], wet[dsp::kBlockSize];
+    followTargetRamp(level_, levelTarget_, level);
+    followTargetRamp(dry_, dryTarget_, dry);
+    followTargetRamp(wet_, wetTarget_, wet);
+    alignas(16) float wetGain[dsp::kBlockSize], dryGain[dsp::kBlockSize];
+    for (int i = 0; i < dsp::kBlockSize; ++i) {
+        wetGain[i] = level[i] * wet[i] * 0.5f * sidechainGain_;
+        dryGain[i] = dry[i] * level[i];
+    }
     for (int32_t c = 0; c < outputChannels_; ++c) {
         const float* x = in[c < inputChannels_ ? c : 0].samples();
         float* y = out[c].samples();
@@ -92,7 +98,7 @@ void BandSplitNoiseReductionEngine::process(dsp::SignalBuffer* out, const dsp::S
             driven[i] = drive_ * x[i];
         bank_[c].process(y, driven);
         for (int i = 0; i < dsp::kBlockSize; ++i)
-            y[i] = (y[i] + x[i]) * wetGain + dryGain * x[i];
+            y[i] = (y[i] + x[i]) * wetGain[i] + dryGain[i] * x[i];
     }
 }
 

@@ -84,27 +84,28 @@ float CompanderNoiseReductionEngine::setParameter(int32_t index, float value, in
 void CompanderNoiseReductionEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
                                             int32_t)
 {
-    followTarget(level_, levelTarget_, kFollowShare);
-    followTarget(dry_, dryTarget_, kFollowShare);
-    followTarget(wet_, wetTarget_, kFollowShare);
+    // The gains glide sample by sample: a block-rate staircase would add
+    // images of every tone around multiples of rate/16.
+    alignas(16) float level[dsp::kBlockSize], dry[dsp::kBlockSize], wet[dsp::kBlockSize];
+    followTargetRamp(level_, levelTarget_, level);
+    followTargetRamp(dry_, dryTarget_, dry);
+    followTargetRamp(wet_, wetTarget_, wet);
 
     if (activeState == 0) {
         meter_.decayOneBlock();
         return;
     }
 
-    const float wetGain = wet_ * level_;
-    const float dryGain = level_ * dry_;
     for (int32_t c = 0; c < outputChannels_; ++c) {
         const float* x = in[c < inputChannels_ ? c : 0].samples();
         float* y = out[c].samples();
         compander_[c].process(y, x, drive_, outputGain_);
         for (int i = 0; i < dsp::kBlockSize; ++i)
-            y[i] *= wetGain;
+            y[i] *= wet[i] * level[i];
         if (c == 0)
             meter_.processBlock(y);
         for (int i = 0; i < dsp::kBlockSize; ++i)
-            y[i] += dryGain * x[i];
+            y[i] += level[i] * dry[i] * x[i];
     }
 }
 

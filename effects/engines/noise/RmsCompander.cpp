@@ -1,6 +1,9 @@
 #include "RmsCompander.h"
 
 #include <cmath>
+#include <initializer_list>
+
+#include "FiniteState.h"
 
 namespace noise {
 
@@ -87,6 +90,14 @@ void RmsCompander::process(float* y, const float* x, float drive, float outputGa
     }
     envelope_ = e;
     gain_ = g;
+    // The detector's sections are ticked here, outside the guarded block
+    // processing: a NaN or an infinity that reached them would stay for good,
+    // read as the envelope's floor, and hold the gain at its top.
+    if (!dsp::allFinite(detectorHighPass_.x1, detectorHighPass_.x2, detectorHighPass_.y1, detectorHighPass_.y2,
+                        weighting_.x1, weighting_.x2, weighting_.y1, weighting_.y2)) {
+        detectorHighPass_.reset();
+        weighting_.reset();
+    }
 }
 
 }  // namespace noise

@@ -1,5 +1,6 @@
 #include "ToneWheelOrgan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>

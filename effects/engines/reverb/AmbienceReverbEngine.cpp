@@ -6,6 +6,7 @@
 #include "BlockMath.h"
 #include "DspConstants.h"
 #include "EngineSupport.h"
+#include "Prewarp.h"
 #include "SignalBuffer.h"
 #include "eq/AnalogBandPrototype.h"
 #include "params/ReverbParams.h"
@@ -59,9 +60,9 @@ void AmbienceReverbEngine::updateAllpasses()
 void AmbienceReverbEngine::updateFilters()
 {
     toneLowPass_[0].sampleRate = sampleRate_;
-    toneLowPass_[0].setLowPass(std::tan(kToneLowPassOmega / sampleRate_) * sampleRate_ / dsp::kPi, kToneDamping);
+    toneLowPass_[0].setLowPass(dsp::prewarpedPiHz(kToneLowPassOmega, sampleRate_), kToneDamping);
     colorHighPass_[0].sampleRate = sampleRate_;
-    colorHighPass_[0].setHighPass(std::tan(dsp::kPi * colorHz_ / sampleRate_) * sampleRate_ / dsp::kPi);
+    colorHighPass_[0].setHighPass(dsp::prewarpedHz(colorHz_, sampleRate_));
     eq::copyCoefficients(toneLowPass_[1], toneLowPass_[0]);
     eq::copyCoefficients(colorHighPass_[1], colorHighPass_[0]);
 }

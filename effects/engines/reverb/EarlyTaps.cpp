@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Prewarp.h"
 #include "eq/AnalogBandPrototype.h"
 
 namespace reverb {
@@ -47,7 +48,7 @@ void designBandPass(dsp::Biquad& left, dsp::Biquad& right, float rate, float hig
 {
     constexpr float kPi = 3.14159265f;
     constexpr float kTwoPi = 6.283f;  // the design's own 2π
-    const float wH = 1.999941f * rate * std::tan(kPi * std::min(highHz, 0.49f * rate) / rate);
+    const float wH = 1.999941f * kPi * dsp::prewarpedHz(highHz, rate);
     const float wL = kTwoPi * lowHz;
     left.setFromAnalog(0.0f, wH, 0.0f, 1.0f, wH + wL, wH * wL);
     eq::copyCoefficients(right, left);

@@ -8,6 +8,7 @@
 #include "DspConstants.h"
 #include "EngineSupport.h"
 #include "PanLaw.h"
+#include "Prewarp.h"
 #include "params/ReverbParams.h"
 
 namespace {
@@ -69,6 +70,8 @@ int32_t HallReverbEngine::reset()
     lowCutLeft_.reset();
     lowCutRight_.reset();
     energised_ = false;
+    played_ = false;
+    predelayFade_ = 0;
     return 0;
 }
 
@@ -293,8 +296,8 @@ void HallReverbEngine::updateFilters()
     const float lowLength = decayLengthFor(timeN_ + lowN_ - 0.5f);
     const float highLength = decayLengthFor(timeN_ + highN_ - 0.5f);
     const float rate = frame_.sampleRate;
-    const float lowCorner = std::tan(dsp::kPi * lowFreq_ / rate) * rate / dsp::kPi;
-    const float highCorner = std::tan(dsp::kPi * std::min(highFreq_, 0.49f * rate) / rate) * rate / dsp::kPi;
+    const float lowCorner = dsp::prewarpedHz(lowFreq_, rate);
+    const float highCorner = dsp::prewarpedHz(highFreq_, rate);
     shelfLeft_.setDualShelf(lowCorner, lowLength / decayLength_, highCorner, highLength / decayLength_);
     shelfRight_.b0 = shelfLeft_.b0;
     shelfRight_.b1 = shelfLeft_.b1;
@@ -306,8 +309,33 @@ void HallReverbEngine::updateFilters()
 void HallReverbEngine::updatePredelay()
 {
     const int32_t n = frame_.predelaySamples();
+    const int32_t from = predelayLeft_.delay();
+    if (n == from)
+        return;
+    // A fade already running ends where it was going.
+    if (played_ && from >= dsp::kBlockSize && n >= dsp::kBlockSize) {
+        predelayFrom_ = from;
+        predelayFade_ = kPredelayFadeBlocks;
+    }
     predelayLeft_.setDelay(n);
     predelayRight_.setDelay(n);
+}
+
+void HallReverbEngine::fadedPredelay(dsp::DelayLine& line, float* out, const float* in)
+{
+    // The comb's two read positions, both at least a block back: each block
+    // reads what was written before it.
+    alignas(16) float from[kBlockSize], to[kBlockSize], loop[kBlockSize];
+    line.readInt(from, predelayFrom_ - kBlockSize);
+    line.readInt(to, line.delay() - kBlockSize);
+    const float total = float(kPredelayFadeBlocks * kBlockSize);
+    const float done = float((kPredelayFadeBlocks - predelayFade_) * kBlockSize);
+    for (int k = 0; k < kBlockSize; ++k) {
+        const float c = (done + float(k + 1)) / total;
+        out[k] = from[k] + c * (to[k] - from[k]);
+        loop[k] = out[k] * line.coefficient + in[k];
+    }
+    line.write16(loop);
 }
 
 void HallReverbEngine::updateModulation()
@@ -339,12 +367,22 @@ void HallReverbEngine::runNetwork(const dsp::SignalBuffer* in, dsp::SignalBuffer
     alignas(16) float DL[kBlockSize], DR[kBlockSize], a[kBlockSize], b[kBlockSize];
 
     // 1: predelay combs and diffusers.
+    played_ = true;
+    const bool fading = predelayFade_ > 0;
     dsp::blockCopyScaled(a, in[0].samples(), F);
-    predelayLeft_.processComb(DL, a);
+    if (fading)
+        fadedPredelay(predelayLeft_, DL, a);
+    else
+        predelayLeft_.processComb(DL, a);
     diffuser1_.processAllpass(DL, DL);
     diffuser2_.processAllpass(DL, DL);
     dsp::blockCopyScaled(a, in[1].samples(), F);
-    predelayRight_.processComb(DR, a);
+    if (fading) {
+        fadedPredelay(predelayRight_, DR, a);
+        --predelayFade_;
+    } else {
+        predelayRight_.processComb(DR, a);
+    }
     diffuser3_.processAllpass(DR, DR);
     diffuser4_.processAllpass(DR, DR);
     if (!energised_)

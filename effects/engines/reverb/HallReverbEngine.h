@@ -51,6 +51,8 @@ public:
     // Damping low-pass and the two-band decay shelf.
     void updateFilters();
     void updatePredelay();
+    // One block of a predelay comb while its read position fades.
+    void fadedPredelay(dsp::DelayLine& line, float* out, const float* in);
     void updateModulation();
     void updateLowCut();
 
@@ -128,5 +130,12 @@ private:
     // The tank holds nothing but silence since reset: no denormal guard
     // noise is added until signal arrives, so silence stays exact zeros.
     bool energised_ = false;
+    // A new predelay is faded to over kPredelayFadeBlocks blocks, from the
+    // old read position to the new one, once the engine plays: jumping
+    // there would click in the reverb's input.
+    static constexpr int32_t kPredelayFadeBlocks = 32;  // 11.6 ms at 44.1 kHz
+    bool played_ = false;
+    int32_t predelayFrom_ = 0;   // samples: the read position fading out
+    int32_t predelayFade_ = 0;   // blocks of the fade still to run
     int32_t rebuilds_ = 0;
 };

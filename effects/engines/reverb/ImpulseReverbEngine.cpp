@@ -53,6 +53,8 @@ int32_t ImpulseReverbEngine::reset()
     convolver_.reset();
     for (dsp::DelayLine& line : predelay_)
         line.clear();
+    played_ = false;
+    predelayFade_ = 0;
     return 0;
 }
 
@@ -116,6 +118,14 @@ void ImpulseReverbEngine::updatePredelay()
     while (samples > kPredelayLength - 1)
         samples /= 2;
     samples = std::max(samples, kShortestPredelay);
+    const int32_t from = predelay_[0].delay();
+    if (samples == from)
+        return;
+    // A fade already running ends where it was going.
+    if (played_ && from >= dsp::kBlockSize) {
+        predelayFrom_ = from;
+        predelayFade_ = kPredelayFadeBlocks;
+    }
     for (dsp::DelayLine& line : predelay_)
         line.setDelay(samples);
 }
@@ -248,8 +258,26 @@ void ImpulseReverbEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffe
     const dsp::SignalBuffer& left = in[0];
     const dsp::SignalBuffer& right = inputChannels_ >= 2 ? in[1] : in[0];
     dsp::SignalBuffer delayed[2];
-    predelay_[0].readWrite16(delayed[0].samples(), left.samples());
-    predelay_[1].readWrite16(delayed[1].samples(), right.samples());
+    played_ = true;
+    if (predelayFade_ > 0) {
+        const float total = float(kPredelayFadeBlocks * dsp::kBlockSize);
+        const float done = float((kPredelayFadeBlocks - predelayFade_) * dsp::kBlockSize);
+        for (int32_t c = 0; c < 2; ++c) {
+            // Both read positions lie at least a block back.
+            dsp::DelayLine& line = predelay_[c];
+            alignas(16) float from[dsp::kBlockSize];
+            float* to = delayed[c].samples();
+            line.readInt(from, predelayFrom_ - dsp::kBlockSize);
+            line.readInt(to, line.delay() - dsp::kBlockSize);
+            for (int k = 0; k < dsp::kBlockSize; ++k)
+                to[k] = from[k] + (done + float(k + 1)) / total * (to[k] - from[k]);
+            line.write16((c == 0 ? left : right).samples());
+        }
+        --predelayFade_;
+    } else {
+        predelay_[0].readWrite16(delayed[0].samples(), left.samples());
+        predelay_[1].readWrite16(delayed[1].samples(), right.samples());
+    }
     dsp::SignalBuffer wet[2];
     convolver_.process(wet, delayed);
     // Without a response the convolver would pass its input: the wet path is

@@ -91,6 +91,12 @@ private:
     dsp::SmoothedGain level_;
     dsp::SmoothedGain mix_;
     dsp::DelayLine predelay_[2] = {dsp::DelayLine(kPredelayLength), dsp::DelayLine(kPredelayLength)};
+    // A new predelay fades over kPredelayFadeBlocks blocks from the old read
+    // position to the new one once the engine plays: a jump would click.
+    static constexpr int32_t kPredelayFadeBlocks = 32;  // 11.6 ms at 44.1 kHz
+    bool played_ = false;
+    int32_t predelayFrom_ = 0;  // samples: the read position fading out
+    int32_t predelayFade_ = 0;  // blocks of the fade still to run
     dsp::Convolver convolver_;
     std::atomic<float> lengthFraction_ {1.0f};
     std::atomic<bool> hasResponse_ {false};

@@ -6,6 +6,7 @@
 #include "BlockMath.h"
 #include "DspConstants.h"
 #include "EngineSupport.h"
+#include "Prewarp.h"
 #include "eq/AnalogBandPrototype.h"
 #include "params/ReverbParams.h"
 
@@ -213,9 +214,9 @@ void PlateReverbEngine::updateDecay()
     gHigh_ = std::pow(0.001f, 0.3f / (tPrime * high_)) / g_;
 
     const float rate = frame_.sampleRate;
-    const float lowCorner = std::tan(dsp::kPi * lowFreq_ / rate) * rate / dsp::kPi;
-    // Below 36.7 kHz the top corner would pass Nyquist: it stays just under.
-    const float highCorner = std::tan(dsp::kPi * std::min(highFreq_, 0.49f * rate) / rate) * rate / dsp::kPi;
+    const float lowCorner = dsp::prewarpedHz(lowFreq_, rate);
+    // Below 44.4 kHz the top corner would pass the highest design corner.
+    const float highCorner = dsp::prewarpedHz(highFreq_, rate);
     shelfA_.setDualShelf(lowCorner, gLow_, highCorner, gHigh_);
     eq::copyCoefficients(shelfB_, shelfA_);
 

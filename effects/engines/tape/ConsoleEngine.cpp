@@ -9,15 +9,13 @@
 #include "EngineSupport.h"
 #include "FiniteState.h"
 #include "InverseSection.h"
+#include "Prewarp.h"
 #include "params/TapeConsoleParams.h"
 
 namespace {
 
 // Corner of the tolerance shelf before the tolerance, Hz.
 constexpr float kToleranceCorner = 19500.0f;
-// The shelf's corner stays below this share of the rate: its pre-warp
-// tan(π·f/rate) must not pass a quarter turn.
-constexpr float kHighestCornerShare = 0.45f;
 constexpr float kSagClip = 0.35f;
 constexpr float kEchoGain = 0.4f;        // the crosstalk's echo
 constexpr float kEchoSeconds = 0.002f;
@@ -231,8 +229,7 @@ void ConsoleEngine::updateModel(int32_t model)
         ch.crosstalkHighPass.setHighPass(k.crosstalkHz * q[1]);
 
         float K = 80.0f * mixFactor * (q[1] - 1.0f);  // dB
-        const float corner = std::min(kToleranceCorner * q[2], kHighestCornerShare * sampleRate_);
-        const float F = sampleRate_ / dsp::kPi * std::tan(dsp::kPi * corner / sampleRate_);
+        const float F = dsp::prewarpedHz(kToleranceCorner * q[2], sampleRate_);
         if (q[0] >= 1.0f) {
             if (K < 0.0f)
                 K *= 2.5f;

@@ -129,9 +129,12 @@ void TapeSimulationEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
     hissFilter_[1].a1 = hissFilter_[0].a1;
     hissFilter_[1].a2 = hissFilter_[0].a2;
 
-    followTarget(level_, levelTarget_, kFollowShare);
+    // Level and drive scale the audio: they glide sample by sample, so that
+    // a turned control adds no block-rate staircase.
+    alignas(16) float level[dsp::kBlockSize], drive[dsp::kBlockSize];
+    followTargetRamp(level_, levelTarget_, level);
     followTarget(hiss_, hissTarget_, kFollowShare);
-    followTarget(drive_, driveTarget_, kFollowShare);
+    followTargetRamp(drive_, driveTarget_, drive);
 
     const float slow = 1.5f - speed_;
     hissAmount_ = slow * slow * hiss_;
@@ -143,11 +146,11 @@ void TapeSimulationEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuff
         float* y = out[c].samples();
         const float* x = in[c].samples();
         for (int i = 0; i < dsp::kBlockSize; ++i)
-            y[i] = noise[i] * hissAmount_ + x[i] * drive_;
+            y[i] = noise[i] * hissAmount_ + x[i] * drive[i];
         preEmphasis_[c].processInPlace(y);
         clipper_.process(y, dsp::kBlockSize);
         deEmphasis_[c].processInPlace(y);
         for (int i = 0; i < dsp::kBlockSize; ++i)
-            y[i] *= level_;
+            y[i] *= level[i];
     }
 }

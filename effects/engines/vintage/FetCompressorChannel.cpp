@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "Prewarp.h"
 #include "SignalBuffer.h"
 
 namespace {
@@ -20,7 +21,6 @@ constexpr RatioSetting kRatios[5] = {
 
 // Series resistance of the attack network by circuit revision, ohms.
 constexpr float kSeriesResistance[3] = {1930.0f, 930.0f, 530.0f};
-constexpr float kOneOverPi = 0.31830987f;
 
 }  // namespace
 
@@ -66,14 +66,14 @@ void FetCompressorChannel::computeCoefficients()
         h.setMode(1);
         h.postFilter1.setHighPass(35.0f);
         h.preFilter.setLowShelf(46.0f, 1.6f);
-        h.postFilter2.setHighShelf(sampleRate * kOneOverPi * std::tan(28274.334f / sampleRate), 0.6f);
+        h.postFilter2.setHighShelf(dsp::prewarpedPiHz(28274.334f, sampleRate), 0.6f);
         h.outputScale = 3.0f;
         break;
     case 2:
         h.setMode(1);
         h.postFilter1.setHighPass(9.23f);
         h.preFilter.setLowPassMatched(20000.0f);
-        h.postFilter2.setHighShelf(sampleRate * kOneOverPi * std::tan(9424.778f / sampleRate), 1.23f);
+        h.postFilter2.setHighShelf(dsp::prewarpedPiHz(9424.778f, sampleRate), 1.23f);
         h.outputScale = 1.0f;
         break;
     default:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockMath.h"
+#include "FiniteState.h"
 #include "SignalBuffer.h"
 
 namespace {
@@ -171,6 +172,10 @@ float VariMuChannel::processGain(float* out, const float* in, const float* sidec
         v2 = nv2;
         v3 = nv3;
     }
+    // A NaN or an infinity from the detector would hold the control voltages
+    // for good (the gain stuck, the channel silent): they start again at rest.
+    if (!dsp::allFinite(v, v2, v3))
+        v = v2 = v3 = 0.0;
     V = v;
     V2 = v2;
     V3 = v3;

@@ -20,12 +20,11 @@ double unit(uint8_t byte)
     return byte / 255.0;
 }
 
-// Width of a UTF-8 text (valid, NUL-free) in a scaled font, in pixels.
-double textAdvance(cairo_scaled_font_t* font, const std::string& text)
+// Width of a UTF-8 text (valid, NUL-free) in a font, in pixels, with the
+// faces that draw characters the font lacks.
+double textAdvance(const CFontDesc& font, const std::string& text)
 {
-    cairo_text_extents_t extents {};
-    cairo_scaled_font_text_extents(font, text.c_str(), &extents);
-    return extents.x_advance;
+    return TextRuns(font, text).advance();
 }
 
 }  // namespace
@@ -373,7 +372,7 @@ std::string CDrawContext::fitString(std::string_view text, int width) const
     if (!font)
         return valid;
     std::string result = valid;
-    if (textAdvance(font, valid) > width) {
+    if (textAdvance(currentFont, valid) > width) {
         // Ends of whole characters, then the longest start that fits with the ellipsis.
         std::vector<size_t> ends;
         for (size_t i = 1; i <= valid.size(); ++i) {
@@ -391,7 +390,7 @@ std::string CDrawContext::fitString(std::string_view text, int width) const
         size_t high = ends.size();   // candidates ends[0 .. high-1]
         while (low < high) {
             const size_t mid = (low + high) / 2;
-            if (textAdvance(font, withEllipsis(ends[mid])) <= width)
+            if (textAdvance(currentFont, withEllipsis(ends[mid])) <= width)
                 low = mid + 1;
             else
                 high = mid;
@@ -413,7 +412,8 @@ void CDrawContext::drawString(std::string_view text, const CRect& rect, CHoriTxt
     if (!font)
         return;
     const std::string shown = ellipsisMode ? fitString(text, rect.width()) : sanitizedUtf8(text);
-    const int textWidth = static_cast<int>(std::lround(textAdvance(font, shown)));
+    const TextRuns runs(currentFont, shown);
+    const int textWidth = static_cast<int>(std::lround(runs.advance()));
     cairo_font_extents_t metrics {};
     cairo_scaled_font_extents(font, &metrics);
     const int ascent = static_cast<int>(std::lround(metrics.ascent));
@@ -429,10 +429,13 @@ void CDrawContext::drawString(std::string_view text, const CRect& rect, CHoriTxt
     if (begin()) {
         cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
         cairo_clip(cr);
-        cairo_set_scaled_font(cr, font);
         setSourceColor(fontColor);
         cairo_move_to(cr, x, baseline);
-        cairo_show_text(cr, shown.c_str());
+        // Each run moves the current point on by its advance.
+        for (const TextRuns::Run& run : runs.runs()) {
+            cairo_set_scaled_font(cr, run.font);
+            cairo_show_text(cr, run.utf8.c_str());
+        }
         if (currentFont.getStyle() & kUnderlineFace) {
             const int thickness = std::max(1, currentFont.getSize() / 12);
             cairo_rectangle(cr, x, baseline + thickness, textWidth, thickness);

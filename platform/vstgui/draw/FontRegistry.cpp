@@ -2,9 +2,11 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +44,8 @@ constexpr int kMaxFontSize = 512;
 
 struct InstalledFace
 {
+    std::string path;                          // a system face's file (empty: installed from memory)
+    long faceIndex = 0;                        // the face in that file
     std::string family;
     std::string style;
     bool bold = false;
@@ -60,6 +64,11 @@ struct Registry
     std::vector<std::unique_ptr<InstalledFace>> faces;
     std::set<std::string> warnedFamilies;
     std::map<std::tuple<const InstalledFace*, int, int>, cairo_scaled_font_t*> scaledFonts;
+    // Faces of the system for characters the installed faces lack, found by
+    // fontconfig once per character (null: no face has it).
+    std::vector<std::unique_ptr<InstalledFace>> systemFaces;
+    std::map<uint32_t, InstalledFace*> fallbackFor;
+    bool fontconfigFailed = false;
 };
 
 Registry& registry()
@@ -221,8 +230,12 @@ cairo_font_face_t* cairoFace(Registry& r, InstalledFace& face, bool embolden)
         return c;
     FT_Face ft = face.ft;
     if (embolden) {
-        if (!face.emboldenedFt)
+        if (!face.emboldenedFt && !face.path.empty()) {
+            if (FT_New_Face(r.library, face.path.c_str(), face.faceIndex, &face.emboldenedFt) != 0)
+                face.emboldenedFt = nullptr;
+        } else if (!face.emboldenedFt) {
             face.emboldenedFt = openFace(r.library, static_cast<SharedBytes*>(face.ft->generic.data), face.size);
+        }
         ft = face.emboldenedFt;
         if (!ft)
             return nullptr;
@@ -280,13 +293,46 @@ void resetInstalledFontsForTesting()
     for (auto& face : r.faces)
         destroyFace(*face);
     r.faces.clear();
+    for (auto& face : r.systemFaces)
+        destroyFace(*face);
+    r.systemFaces.clear();
+    r.fallbackFor.clear();
     r.warnedFamilies.clear();
 }
 
-cairo_scaled_font_t* createScaledFont(const CFontDesc& font)
+namespace {
+
+// The scaled font of a face in a size, bold and italic synthesised where the
+// face is neither; a reference the caller destroys.
+cairo_scaled_font_t* scaledFontLocked(Registry& r, InstalledFace& face, bool bold, bool italic, int pixels)
 {
-    Registry& r = registry();
-    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    const bool embolden = bold && !face.bold;
+    const bool oblique = italic && !face.italic;
+    const int size = pixels < 1 ? 1 : pixels > kMaxFontSize ? kMaxFontSize : pixels;
+    cairo_scaled_font_t*& cached = r.scaledFonts[{&face, (embolden ? 1 : 0) | (oblique ? 2 : 0), size}];
+    if (!cached) {
+        cairo_font_face_t* cface = cairoFace(r, face, embolden);
+        if (!cface)
+            return nullptr;
+        // An oblique leans its glyphs right by shearing: y points down, so
+        // points above the baseline (negative y) move right.
+        cairo_matrix_t fontMatrix;
+        cairo_matrix_init(&fontMatrix, size, 0, oblique ? -kObliqueSlant * size : 0, size, 0, 0);
+        cairo_matrix_t identity;
+        cairo_matrix_init_identity(&identity);
+        cached = cairo_scaled_font_create(cface, &fontMatrix, &identity, fixedFontOptions());
+        if (cairo_scaled_font_status(cached) != CAIRO_STATUS_SUCCESS) {
+            logError("Font %s %d could not be scaled\n", face.family.c_str(), size);
+            cairo_scaled_font_destroy(cached);
+            cached = nullptr;
+            return nullptr;
+        }
+    }
+    return cairo_scaled_font_reference(cached);
+}
+
+InstalledFace* chosenFaceLocked(Registry& r, const CFontDesc& font)
+{
     if (ensureLocked(r) == 0)
         return nullptr;
     const bool bold = (font.getStyle() & kBoldFace) != 0;
@@ -299,43 +345,183 @@ cairo_scaled_font_t* createScaledFont(const CFontDesc& font)
         if (!found)
             found = r.faces.front().get();
     }
-    auto* face = const_cast<InstalledFace*>(found);
-    const bool embolden = bold && !face->bold;
-    const bool oblique = italic && !face->italic;
-    const int size = font.getSize() < 1 ? 1 : font.getSize() > kMaxFontSize ? kMaxFontSize : font.getSize();
+    return const_cast<InstalledFace*>(found);
+}
 
-    cairo_scaled_font_t*& cached = r.scaledFonts[{face, (embolden ? 1 : 0) | (oblique ? 2 : 0), size}];
-    if (!cached) {
-        cairo_font_face_t* cface = cairoFace(r, *face, embolden);
-        if (!cface)
-            return nullptr;
-        // An oblique leans its glyphs right by shearing: y points down, so
-        // points above the baseline (negative y) move right.
-        cairo_matrix_t fontMatrix;
-        cairo_matrix_init(&fontMatrix, size, 0, oblique ? -kObliqueSlant * size : 0, size, 0, 0);
-        cairo_matrix_t identity;
-        cairo_matrix_init_identity(&identity);
-        cached = cairo_scaled_font_create(cface, &fontMatrix, &identity, fixedFontOptions());
-        if (cairo_scaled_font_status(cached) != CAIRO_STATUS_SUCCESS) {
-            logError("Font %s %d could not be scaled\n", face->family.c_str(), size);
-            cairo_scaled_font_destroy(cached);
-            cached = nullptr;
-            return nullptr;
-        }
+// The system's face for a character the installed faces lack: the best
+// match fontconfig sorts first among the faces whose character set has it.
+InstalledFace* fallbackFaceLocked(Registry& r, uint32_t code)
+{
+    const auto known = r.fallbackFor.find(code);
+    if (known != r.fallbackFor.end())
+        return known->second;
+    InstalledFace* chosen = nullptr;
+    if (!r.fontconfigFailed && !FcInit()) {
+        r.fontconfigFailed = true;
+        logError("fontconfig could not start: characters the kit's fonts lack are drawn as boxes\n");
     }
-    return cairo_scaled_font_reference(cached);
+    if (!r.fontconfigFailed) {
+        FcPattern* pattern = FcPatternCreate();
+        FcCharSet* wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, code);
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+        for (int i = 0; sorted && i < sorted->nfont && !chosen; ++i) {
+            FcCharSet* has = nullptr;
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, code)
+                || FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+                continue;
+            FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
+            const std::string path = reinterpret_cast<const char*>(file);
+            for (const auto& face : r.systemFaces)
+                if (face->path == path && face->faceIndex == index)
+                    chosen = face.get();
+            if (chosen)
+                break;
+            FT_Face ft = nullptr;
+            if (FT_New_Face(r.library, path.c_str(), index, &ft) != 0 || !ft->family_name) {
+                if (ft)
+                    FT_Done_Face(ft);
+                continue;
+            }
+            auto face = std::make_unique<InstalledFace>();
+            face->path = path;
+            face->faceIndex = index;
+            face->family = ft->family_name;
+            face->style = ft->style_name ? ft->style_name : "";
+            face->bold = (ft->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+            face->italic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+            face->ft = ft;
+            logDebug("Characters the kit's fonts lack are drawn with %s (%s)\n", face->family.c_str(), path.c_str());
+            chosen = face.get();
+            r.systemFaces.push_back(std::move(face));
+        }
+        if (sorted)
+            FcFontSetDestroy(sorted);
+        FcCharSetDestroy(wanted);
+        FcPatternDestroy(pattern);
+    }
+    r.fallbackFor[code] = chosen;
+    return chosen;
+}
+
+// The first code point of valid UTF-8.
+uint32_t firstCodePoint(std::string_view utf8)
+{
+    const auto lead = static_cast<unsigned char>(utf8.empty() ? 0 : utf8[0]);
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 4;
+    uint32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+    for (size_t k = 1; k < length && k < utf8.size(); ++k)
+        code = (code << 6) | (static_cast<unsigned char>(utf8[k]) & 0x3F);
+    return code;
+}
+
+}  // namespace
+
+cairo_scaled_font_t* createScaledFont(const CFontDesc& font)
+{
+    Registry& r = registry();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    InstalledFace* face = chosenFaceLocked(r, font);
+    if (!face)
+        return nullptr;
+    return scaledFontLocked(r, *face, (font.getStyle() & kBoldFace) != 0, (font.getStyle() & kItalicFace) != 0,
+                            font.getSize());
+}
+
+TextRuns::TextRuns(const CFontDesc& font, std::string_view utf8)
+{
+    Registry& r = registry();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    InstalledFace* face = chosenFaceLocked(r, font);
+    if (!face)
+        return;
+    const bool bold = (font.getStyle() & kBoldFace) != 0;
+    const bool italic = (font.getStyle() & kItalicFace) != 0;
+    cairo_scaled_font_t* own = scaledFontLocked(r, *face, bold, italic, font.getSize());
+    if (!own)
+        return;
+    const std::string text = sanitizedUtf8(utf8);
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || text.empty()) {
+        list.push_back({own, text, face->family});   // the kit's faces have every ASCII character
+        return;
+    }
+    // Which characters the face lacks: the glyphs cairo maps them to are 0.
+    cairo_glyph_t* glyphs = nullptr;
+    int glyphCount = 0;
+    cairo_text_cluster_t* clusters = nullptr;
+    int clusterCount = 0;
+    cairo_text_cluster_flags_t flags {};
+    if (cairo_scaled_font_text_to_glyphs(own, 0, 0, text.data(), static_cast<int>(text.size()), &glyphs, &glyphCount,
+                                         &clusters, &clusterCount, &flags)
+        != CAIRO_STATUS_SUCCESS) {
+        list.push_back({own, text, face->family});
+        return;
+    }
+    size_t byte = 0;
+    int glyph = 0;
+    InstalledFace* runFace = nullptr;
+    for (int c = 0; c < clusterCount; ++c) {
+        bool missing = false;
+        for (int g = 0; g < clusters[c].num_glyphs; ++g)
+            missing = missing || glyphs[glyph + g].index == 0;
+        glyph += clusters[c].num_glyphs;
+        const std::string_view piece(text.data() + byte, static_cast<size_t>(clusters[c].num_bytes));
+        byte += static_cast<size_t>(clusters[c].num_bytes);
+        InstalledFace* wanted = face;
+        if (missing) {
+            if (InstalledFace* fallback = fallbackFaceLocked(r, firstCodePoint(piece)))
+                wanted = fallback;
+        }
+        if (list.empty() || wanted != runFace) {
+            cairo_scaled_font_t* scaled = wanted == face ? cairo_scaled_font_reference(own)
+                                                          : scaledFontLocked(r, *wanted, bold, italic, font.getSize());
+            if (!scaled) {
+                wanted = face;
+                scaled = cairo_scaled_font_reference(own);
+            }
+            if (!list.empty() && wanted == runFace) {
+                cairo_scaled_font_destroy(scaled);
+            } else {
+                list.push_back({scaled, {}, wanted->family});
+                runFace = wanted;
+            }
+        }
+        list.back().utf8.append(piece);
+    }
+    cairo_glyph_free(glyphs);
+    cairo_text_cluster_free(clusters);
+    cairo_scaled_font_destroy(own);
+}
+
+TextRuns::~TextRuns()
+{
+    for (Run& run : list)
+        cairo_scaled_font_destroy(run.font);
+}
+
+double TextRuns::advance() const
+{
+    double total = 0;
+    for (const Run& run : list) {
+        cairo_text_extents_t extents {};
+        cairo_scaled_font_text_extents(run.font, run.utf8.c_str(), &extents);
+        total += extents.x_advance;
+    }
+    return total;
 }
 
 int measureStringWidth(const CFontDesc& font, std::string_view utf8)
 {
-    cairo_scaled_font_t* scaled = createScaledFont(font);
-    if (!scaled)
-        return 0;
-    const std::string text = sanitizedUtf8(utf8);
-    cairo_text_extents_t extents {};
-    cairo_scaled_font_text_extents(scaled, text.c_str(), &extents);
-    cairo_scaled_font_destroy(scaled);
-    return static_cast<int>(std::lround(extents.x_advance));
+    const TextRuns runs(font, utf8);
+    return static_cast<int>(std::lround(runs.advance()));
 }
 
 std::string sanitizedUtf8(std::string_view text)

@@ -1,7 +1,9 @@
 // The fonts the kit draws with: TrueType or OpenType faces installed from
 // bytes in memory (the instrument hands over its built-in font resources) and
-// loaded with FreeType. No system font is ever looked up, and hinting and
-// antialiasing are fixed, so text renders the same pixels on every machine.
+// loaded with FreeType. Hinting and antialiasing are fixed, so text renders
+// the same pixels on every machine. Only characters the chosen face lacks
+// (Chinese, Japanese, Korean groove names) are drawn with a face of the
+// system that fontconfig finds for them, instead of as boxes.
 // A face's bitmap strikes are drawn at their sizes (Wine's Tahoma has them
 // for its small sizes; the outlines of its bold face are not bold, so bold
 // Tahoma at sizes without a strike, such as 14, looks regular, only wider).
@@ -45,6 +47,33 @@ cairo_scaled_font_t* createScaledFont(const CFontDesc& font);
 
 // Width in pixels of a UTF-8 text in that font (advance widths, whole pixels).
 int measureStringWidth(const CFontDesc& font, std::string_view utf8);
+
+// A text cut where its face changes: runs in the font's own face, and runs
+// of characters that face lacks in the system face that has them (in the
+// font's size and style). The scaled fonts are the runs' own references.
+class TextRuns
+{
+public:
+    struct Run
+    {
+        cairo_scaled_font_t* font;
+        std::string utf8;
+        std::string family;   // of the face that draws the run
+    };
+
+    TextRuns(const CFontDesc& font, std::string_view utf8);
+    ~TextRuns();
+    TextRuns(const TextRuns&) = delete;
+    TextRuns& operator=(const TextRuns&) = delete;
+
+    const std::vector<Run>& runs() const { return list; }
+    bool empty() const { return list.empty(); }
+    // The sum of the runs' advances, in pixels.
+    double advance() const;
+
+private:
+    std::vector<Run> list;
+};
 
 // The text as valid UTF-8: bytes that do not form UTF-8 are read as Latin-1
 // characters.

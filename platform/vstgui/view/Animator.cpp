@@ -102,13 +102,13 @@ void Animator::onTick(uint32_t now)
     for (const auto& animation : snapshot) {
         if (animation->over)
             continue;
+        // The position first, then whether it was the last: the final
+        // position is drawn before the animation finishes.
         const uint32_t elapsed = now - animation->start;
-        if (animation->timing->isDone(elapsed)) {
-            finish(animation, false);
-            continue;
-        }
         animation->target->animationTick(animation->view, animation->name.c_str(),
                                          animation->timing->getPosition(elapsed));
+        if (!animation->over && animation->timing->isDone(elapsed))
+            finish(animation, false);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "CDragContainer.h"
 #include "CDrawContext.h"
 #include "CFontDesc.h"
+#include "CTextEdit.h"
 #include "CTextLabel.h"
 #include "CVSTGUITimer.h"
 #include "FontRegistry.h"
@@ -113,6 +114,9 @@ CFrame::CFrame(const CRect& frameSize, void* systemWindow, VSTGUIEditorInterface
 
 CFrame::~CFrame()
 {
+    // Views guard the frame while it tears them down (a text field open for
+    // typing commits and tells the frame): the count must not reach zero twice.
+    remember();
     postQueue->close();
     hideTooltip();
     setFocusView(nullptr);
@@ -300,6 +304,17 @@ void CFrame::setFocusView(CView* view)
         view->takeFocus();
         view->setDirty();
     }
+    updateTextInput();
+}
+
+void CFrame::updateTextInput()
+{
+    const auto* field = dynamic_cast<const CTextEdit*>(focusView);
+    const bool typing = field && focusTaken && field->isOpenForTyping();
+    if (typing == textInputActive || !platform)
+        return;
+    textInputActive = typing;
+    platform->setTextInputActive(typing);
 }
 
 bool CFrame::advanceNextFocusView(CView* oldFocus, bool reverse)
@@ -784,6 +799,7 @@ void CFrame::onViewRemoved(CView* view)
         ++focusChanges;
         if (taken)
             view->looseFocus();
+        updateTextInput();
     }
     if (view == modalView)
         modalView = nullptr;

@@ -181,6 +181,8 @@ private:
     void updateTooltip(uint32_t now);
     void flushDirtyRegion();
     bool isInModalTree(const CView* view) const;
+    // Tells the platform whether the focus view types text now.
+    void updateTextInput();
     // The modal view is shown, takes the mouse and is hit at where.
     bool modalTakes(const CPoint& where, const CButtonState& buttons) const;
 
@@ -193,6 +195,7 @@ private:
     CView* modalView = nullptr;
     CView* focusView = nullptr;
     bool focusTaken = false;        // the focus view has had its takeFocus
+    bool textInputActive = false;   // what the platform was last told
     uint32_t focusChanges = 0;
 
     std::vector<IMouseObserver*> mouseObservers;

@@ -80,6 +80,11 @@ public:
     // Handles what the window system queued for the window (input, exposure,
     // requests of other programs); the frame's idle calls it first.
     virtual void processEvents() {}
+
+    // A text field opened for typing (true) or closed (false): the window
+    // takes the keyboard and the input method while one is open, and gives
+    // them back when it closes.
+    virtual void setTextInputActive(bool /*active*/) {}
 };
 
 // The frame's side: what the backend reports. Points are in frame space.

@@ -66,6 +66,34 @@ int32_t characterOf(KeySym keysym)
     }
 }
 
+// The code points of UTF-8 text; a malformed sequence ends it.
+std::vector<int32_t> codePointsOf(std::string_view utf8)
+{
+    std::vector<int32_t> points;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > utf8.size())
+            break;
+        int32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return points;
+            code = (code << 6) | (next & 0x3F);
+        }
+        points.push_back(code);
+        i += length;
+    }
+    return points;
+}
+
+bool isControlCharacter(int32_t code)
+{
+    return code < 0x20 || (code >= 0x7F && code < 0xA0);
+}
+
 }  // namespace
 
 bool keyCodeFromKeySym(KeySym keysym, unsigned int state, VstKeyCode& code)
@@ -80,6 +108,27 @@ bool keyCodeFromKeySym(KeySym keysym, unsigned int state, VstKeyCode& code)
     }
     code.character = characterOf(keysym);
     return code.character != 0;
+}
+
+std::vector<VstKeyCode> keyCodesOfPress(KeySym keysym, std::string_view utf8, unsigned int state)
+{
+    std::vector<VstKeyCode> codes;
+    VstKeyCode code {};
+    for (const NamedKey& named : kNamedKeys) {
+        if (named.keysym == keysym) {
+            keyCodeFromKeySym(keysym, state, code);
+            codes.push_back(code);
+            return codes;
+        }
+    }
+    const unsigned char modifiers = keyModifiers(state);
+    for (const int32_t point : codePointsOf(utf8)) {
+        if (!isControlCharacter(point))
+            codes.push_back({point, 0, modifiers});
+    }
+    if (codes.empty() && keyCodeFromKeySym(keysym, state, code))
+        codes.push_back(code);
+    return codes;
 }
 
 CButtonState modifierBits(unsigned int state)

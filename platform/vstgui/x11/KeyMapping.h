@@ -1,11 +1,13 @@
-// X input in the kit's terms: key symbols to the VST virtual keys and
-// characters, modifier and button masks to the kit's button bits, pointer
+// X input in the kit's terms: key symbols and typed text to the VST
+// virtual keys and characters, modifier and button masks to the kit's button bits, pointer
 // buttons to presses and wheel turns.
 #pragma once
 
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "AEffEditor.h"
 #include "ViewTypes.h"
@@ -16,6 +18,13 @@ namespace VSTGUI::X11 {
 // carries ' ') or a character (a Unicode code point, virt 0). False for keys
 // the kit has no name for (function keys, lone modifiers).
 bool keyCodeFromKeySym(KeySym keysym, unsigned int state, VstKeyCode& code);
+
+// The keys one press types, given what the input method made of it (UTF-8
+// text, possibly several characters): a named key as its virtual key; else
+// each character of the text; else, when the text is a control character
+// (Ctrl+C) or none, the key symbol's own character. Empty for keys the kit
+// has no name for.
+std::vector<VstKeyCode> keyCodesOfPress(KeySym keysym, std::string_view utf8, unsigned int state);
 
 // Shift, control and alt of an X state mask as the kit's bits 16, 32, 64.
 CButtonState modifierBits(unsigned int state);

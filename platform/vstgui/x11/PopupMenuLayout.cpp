@@ -1,6 +1,7 @@
 #include "PopupMenuLayout.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "CBitmap.h"
 #include "CDrawContext.h"
@@ -64,9 +65,12 @@ void PopupMenuLayout::draw(CDrawContext& context, const COptionMenu& menu, int h
     context.setLineWidth(1);
     context.setFrameColor(palette::kEdge);
     context.drawRect(all);
+    const CRect clip = context.getClipRect();
     for (int i = 0; i < rowCount(); ++i) {
         const CMenuItem* item = menu.getEntry(i);
         const CRect& r = rows[static_cast<size_t>(i)];
+        if (!r.rectOverlap(clip))
+            continue;
         if (item->isSeparator()) {
             context.setFrameColor(kRule);
             const int middle = (r.top + r.bottom) / 2;
@@ -109,6 +113,32 @@ void PopupMenuLayout::draw(CDrawContext& context, const COptionMenu& menu, int h
             context.drawPolygon(arrow, 3, kDrawFilledAndStroked);
         }
     }
+}
+
+void PopupMenuLayout::drawScrollBands(CDrawContext& context, int width, int height, bool moreAbove, bool moreBelow)
+{
+    const CRect above(kBorder, kBorder, width - kBorder, kScrollBand);
+    const CRect below(kBorder, height - kScrollBand, width - kBorder, height - kBorder);
+    context.setFillColor(kPaper);
+    context.fillRect(above);
+    context.fillRect(below);
+    context.setLineWidth(1);
+    context.setFrameColor(kRule);
+    context.drawLine(CPoint(above.left, above.bottom - 1), CPoint(above.right - 1, above.bottom - 1));
+    context.drawLine(CPoint(below.left, below.top), CPoint(below.right - 1, below.top));
+    const int cx = width / 2;
+    const int upY = kScrollBand / 2;
+    const int downY = height - kScrollBand / 2 - 1;
+    const CPoint up[] = {CPoint(cx - 5, upY + 2), CPoint(cx, upY - 3), CPoint(cx + 5, upY + 2)};
+    const CPoint down[] = {CPoint(cx - 5, downY - 2), CPoint(cx, downY + 3), CPoint(cx + 5, downY - 2)};
+    for (const auto& [arrow, more] : {std::pair {up, moreAbove}, std::pair {down, moreBelow}}) {
+        const CColor ink = more ? palette::kInk : kGreyInk;
+        context.setFillColor(ink);
+        context.setFrameColor(ink);
+        context.drawPolygon(arrow, 3, kDrawFilledAndStroked);
+    }
+    context.setFrameColor(palette::kEdge);
+    context.drawRect(CRect(0, 0, width, height));
 }
 
 }  // namespace VSTGUI::X11

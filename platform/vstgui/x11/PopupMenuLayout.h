@@ -6,6 +6,8 @@
 // Entries are 20 px high, separators 7 px; the check column (18 px) is
 // always there, the icon column (20 px) when any entry has an icon, the arrow
 // column (16 px) when any entry opens a sub-menu; a 1 px border goes round.
+// A level taller than its monitor shows a part of its entries between two
+// scroll bands with arrows (16 px each).
 #pragma once
 
 #include <vector>
@@ -30,6 +32,7 @@ public:
     static constexpr int kArrowColumn = 16;
     static constexpr int kTextPadding = 6;        // after the title
     static constexpr int kMinWidth = 100;
+    static constexpr int kScrollBand = 16;        // pixels, above and below a scrolling level's entries
 
     explicit PopupMenuLayout(const COptionMenu& menu);
 
@@ -43,8 +46,12 @@ public:
     // Entries the pointer and the keys stop at: enabled, not a title or separator.
     static bool isHighlightable(const COptionMenu& menu, int index);
 
-    // Draws the level with entry `highlighted` lit (-1 for none).
+    // Draws the level with entry `highlighted` lit (-1 for none); entries
+    // outside the context's clip rectangle are left out.
     void draw(CDrawContext& context, const COptionMenu& menu, int highlighted) const;
+    // The scroll bands of a scrolling level of that size, their arrows dark
+    // where there is more to see that way.
+    static void drawScrollBands(CDrawContext& context, int width, int height, bool moreAbove, bool moreBelow);
 
 private:
     std::vector<CRect> rows;

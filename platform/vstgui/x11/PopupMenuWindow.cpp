@@ -14,6 +14,7 @@
 #include "COptionMenu.h"
 #include "ImageBlitter.h"
 #include "Log.h"
+#include "MonitorArea.h"
 #include "PopupMenuLayout.h"
 #include "X11Connection.h"
 #include "X11Frame.h"
@@ -23,9 +24,18 @@ namespace VSTGUI::X11 {
 namespace {
 
 constexpr int kGrabAttemptsMs = 500;   // another client's grab may end soon
+constexpr int kScrollStepMs = 25;      // a pointer resting on a scroll band moves the entries this often
+constexpr int kScrollStepPixels = 10;  // by this much: 400 pixels a second
+constexpr int kWheelStepPixels = 3 * PopupMenuLayout::kEntryHeight;   // one wheel notch: three entries
 
+// One level of the menu on the screen. A level taller than its monitor
+// scrolls: its window shows the entries from `scroll` pixels on between the
+// two scroll bands.
 struct Level
 {
+    static constexpr int kBand = PopupMenuLayout::kScrollBand;
+    static constexpr int kBorder = PopupMenuLayout::kBorder;
+
     COptionMenu* menu;
     PopupMenuLayout layout;
     CRect screen;             // root window space
@@ -34,20 +44,56 @@ struct Level
     std::unique_ptr<ImageBlitter> blitter;
     int highlighted = -1;
     int openRow = -1;         // the row whose sub-menu is the next level
+    bool scrolls = false;
+    int scroll = 0;           // pixels of entries above the window's view
+    int maxScroll = 0;
 
     explicit Level(COptionMenu* menu) : menu(menu), layout(*menu) {}
+
+    // Pixels of entries the window shows at once.
+    int view() const { return screen.height() - 2 * kBand; }
+    // The layout's y of a window y, and back.
+    int layoutY(int windowY) const { return scrolls ? windowY - kBand + kBorder + scroll : windowY; }
+    int windowY(int layoutY) const { return scrolls ? layoutY - kBorder - scroll + kBand : layoutY; }
+    // -1 over the upper scroll band, +1 over the lower one, 0 elsewhere.
+    int bandAt(int windowY) const
+    {
+        if (!scrolls)
+            return 0;
+        return windowY < kBand ? -1 : windowY >= screen.height() - kBand ? 1 : 0;
+    }
+    // The entry under a point of the window, -1 for none (the bands hold none).
+    int rowAt(const CPoint& inWindow) const
+    {
+        if (bandAt(inWindow.y) != 0)
+            return -1;
+        return layout.rowAt(CPoint(inWindow.x, layoutY(inWindow.y)));
+    }
+    bool setScroll(int pixels)
+    {
+        const int clamped = std::clamp(pixels, 0, maxScroll);
+        if (clamped == scroll)
+            return false;
+        scroll = clamped;
+        return true;
+    }
+    // Scrolls so that the row is seen whole.
+    void reveal(int row)
+    {
+        if (!scrolls || row < 0)
+            return;
+        const CRect& r = layout.row(row);
+        if (r.top - kBorder < scroll)
+            setScroll(r.top - kBorder);
+        else if (r.bottom - kBorder > scroll + view())
+            setScroll(r.bottom - kBorder - view());
+    }
 };
 
 class PopupSession
 {
 public:
-    PopupSession(X11Frame& frame) : frame(frame), conn(frame.connection()), display(conn.display())
-    {
-        XWindowAttributes root {};
-        XGetWindowAttributes(display, frame.rootWindow(), &root);
-        screenWidth = root.width;
-        screenHeight = root.height;
-    }
+    PopupSession(X11Frame& frame) : frame(frame), conn(frame.connection()), display(conn.display()) {}
 
     ~PopupSession()
     {
@@ -65,6 +111,8 @@ public:
         if (menu->getNbEntries() == 0)
             return {};
         const CPoint at = frame.toScreen(where);
+        // Every level stays on the monitor the menu opens on.
+        monitor = monitorAt(display, frame.rootWindow(), at);
         if (!openLevel(menu, at.x, at.y, at.x))
             return {};
         if (!grab())
@@ -74,12 +122,17 @@ public:
         XStoreName(display, levels.front()->window, kPopupWindowName);
         XFlush(display);
         while (!done && conn.alive()) {
-            if (!conn.waitReadable(50))
-                continue;
-            while (!done && conn.alive() && XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-                handle(event);
+            const int wait = scrollDirection != 0 ? static_cast<int>(std::max<int64_t>(0, nextScrollAt - Connection::nowMs())) : 50;
+            if (conn.waitReadable(wait)) {
+                while (!done && conn.alive() && XPending(display) > 0) {
+                    XEvent event;
+                    XNextEvent(display, &event);
+                    handle(event);
+                }
+            }
+            if (!done && scrollDirection != 0 && Connection::nowMs() >= nextScrollAt) {
+                nextScrollAt += kScrollStepMs;
+                scrollLevel(scrollingLevel, scrollDirection * kScrollStepPixels);
             }
         }
         return choice;
@@ -111,16 +164,24 @@ private:
     }
 
     // Opens a level with its top-left corner at x, y; when it does not fit to
-    // the right it ends at leftEdge instead.
+    // the right it ends at leftEdge instead. A level taller than the monitor
+    // is as tall as the monitor and scrolls.
     bool openLevel(COptionMenu* menu, int x, int y, int leftEdge)
     {
         auto level = std::make_unique<Level>(menu);
         const int width = level->layout.width();
-        const int height = level->layout.height();
-        if (x + width > screenWidth)
-            x = std::max(0, leftEdge - width);
-        if (y + height > screenHeight)
-            y = std::max(0, screenHeight - height);
+        int height = level->layout.height();
+        if (height > monitor.height()) {
+            level->scrolls = true;
+            height = monitor.height();
+            level->maxScroll = std::max(0, level->layout.height() - 2 * Level::kBorder - (height - 2 * Level::kBand));
+        }
+        if (x + width > monitor.right)
+            x = leftEdge - width;
+        x = std::max(static_cast<int>(monitor.left), x);
+        if (y + height > monitor.bottom)
+            y = monitor.bottom - height;
+        y = std::max(static_cast<int>(monitor.top), y);
         level->screen = CRect(x, y, x + width, y + height);
 
         XSetWindowAttributes attributes {};
@@ -145,7 +206,7 @@ private:
         const Atom popupType = conn.atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
         XChangeProperty(display, level->window, conn.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&popupType), 1);
-        level->picture = owned(new CBitmap(width, height));
+        level->picture = owned(new CBitmap(width, height));   // the window's size: a scrolling level draws what it shows
         level->blitter = std::make_unique<ImageBlitter>(conn, level->window, frame.getVisual(), frame.getDepth());
         XMapRaised(display, level->window);
         levels.push_back(std::move(level));
@@ -168,12 +229,40 @@ private:
 
     void redraw(Level& level)
     {
+        const int width = level.screen.width();
+        const int height = level.screen.height();
         {
             CDrawContext context(level.picture.get());
-            level.layout.draw(context, *level.menu, level.highlighted);
+            if (level.scrolls) {
+                context.setClipRect(CRect(0, Level::kBand, width, height - Level::kBand));
+                context.setOffset(CPoint(0, Level::kBand - Level::kBorder - level.scroll));
+                level.layout.draw(context, *level.menu, level.highlighted);
+                context.setOffset(CPoint());
+                context.resetClipRect();
+                PopupMenuLayout::drawScrollBands(context, width, height, level.scroll > 0, level.scroll < level.maxScroll);
+            } else {
+                level.layout.draw(context, *level.menu, level.highlighted);
+            }
             context.flush();
         }
-        level.blitter->put(*level.picture, CRect(0, 0, level.layout.width(), level.layout.height()));
+        level.blitter->put(*level.picture, CRect(0, 0, width, height));
+    }
+
+    // Moves a scrolling level's entries by pixels (positive: towards the end);
+    // its open sub-menu closes, and the entry under the pointer is lit.
+    void scrollLevel(size_t depth, int pixels)
+    {
+        if (depth >= levels.size() || !levels[depth]->scrolls)
+            return;
+        Level& level = *levels[depth];
+        if (!level.setScroll(level.scroll + pixels)) {
+            scrollDirection = 0;   // at the end
+            return;
+        }
+        closeFrom(depth + 1);
+        redraw(level);
+        if (pointerKnown)
+            hover(pointer.x, pointer.y);
     }
 
     void setHighlight(Level& level, int row)
@@ -202,19 +291,33 @@ private:
             return;
         closeFrom(depth + 1);
         const CRect& r = level.layout.row(row);
-        if (openLevel(submenu, level.screen.right - 2, level.screen.top + r.top - PopupMenuLayout::kBorder,
+        if (openLevel(submenu, level.screen.right - 2, level.screen.top + level.windowY(r.top) - PopupMenuLayout::kBorder,
                       level.screen.left + 2))
             level.openRow = row;
     }
 
     void hover(int x, int y)
     {
+        pointer = CPoint(x, y);
+        pointerKnown = true;
         const int at = levelAt(x, y);
-        if (at < 0)
+        if (at < 0) {
+            scrollDirection = 0;
             return;
+        }
         const auto depth = static_cast<size_t>(at);
         Level& level = *levels[depth];
-        const int row = level.layout.rowAt(CPoint(x - level.screen.left, y - level.screen.top));
+        const CPoint inWindow(x - level.screen.left, y - level.screen.top);
+        // Resting on a scroll band moves the entries that way, step by step.
+        const int band = level.bandAt(inWindow.y);
+        if (band != 0 && (scrollDirection != band || scrollingLevel != depth)) {
+            scrollingLevel = depth;
+            scrollDirection = band;
+            nextScrollAt = Connection::nowMs() + kScrollStepMs;
+        } else if (band == 0) {
+            scrollDirection = 0;
+        }
+        const int row = level.rowAt(inWindow);
         setHighlight(level, row);
         if (level.highlighted >= 0)
             movedOverEntry = true;
@@ -230,9 +333,17 @@ private:
         if (at < 0)
             return;
         Level& level = *levels[static_cast<size_t>(at)];
-        const int row = level.layout.rowAt(CPoint(x - level.screen.left, y - level.screen.top));
+        const int row = level.rowAt(CPoint(x - level.screen.left, y - level.screen.top));
         if (row >= 0 && level.menu->getEntry(row)->isSelectable())
             finish(level.menu, row);
+    }
+
+    // The wheel over a scrolling level moves its entries.
+    void wheel(int x, int y, int notches)
+    {
+        const int at = levelAt(x, y);
+        if (at >= 0)
+            scrollLevel(static_cast<size_t>(at), notches * kWheelStepPixels);
     }
 
     void finish(COptionMenu* menu, int row)
@@ -241,18 +352,65 @@ private:
         done = true;
     }
 
+    // Moves the highlight of the deepest level by step entries, round the
+    // ends; a scrolling level shows the new entry.
     void moveHighlight(int step)
     {
         Level& level = *levels.back();
         const int count = level.layout.rowCount();
         int row = level.highlighted;
+        const int direction = step > 0 ? 1 : -1;
         for (int tries = 0; tries < count; ++tries) {
-            row = row < 0 ? (step > 0 ? 0 : count - 1) : (row + step + count) % count;
+            row = row < 0 ? (step > 0 ? 0 : count - 1) : (row + direction + count) % count;
             if (PopupMenuLayout::isHighlightable(*level.menu, row)) {
-                setHighlight(level, row);
+                highlightAndReveal(level, row);
                 return;
             }
         }
+    }
+
+    // The first (or last) entry the highlight can stop at.
+    void highlightEnd(bool last)
+    {
+        Level& level = *levels.back();
+        const int count = level.layout.rowCount();
+        for (int i = 0; i < count; ++i) {
+            const int row = last ? count - 1 - i : i;
+            if (PopupMenuLayout::isHighlightable(*level.menu, row)) {
+                highlightAndReveal(level, row);
+                return;
+            }
+        }
+    }
+
+    // A page of a scrolling level up or down.
+    void highlightPage(int direction)
+    {
+        Level& level = *levels.back();
+        const int count = level.layout.rowCount();
+        const int page = std::max(1, (level.scrolls ? level.view() : level.layout.height()) / PopupMenuLayout::kEntryHeight - 1);
+        int row = level.highlighted < 0 ? (direction > 0 ? 0 : count - 1) : level.highlighted;
+        const int target = std::clamp(row + direction * page, 0, count - 1);
+        // The nearest entry the highlight can stop at, from the target back towards the start.
+        for (int at = target; at != row - direction && at >= 0 && at < count; at -= direction) {
+            if (PopupMenuLayout::isHighlightable(*level.menu, at)) {
+                highlightAndReveal(level, at);
+                return;
+            }
+        }
+    }
+
+    // The keys move in the deepest level, which has no sub-menu open.
+    void highlightAndReveal(Level& level, int row)
+    {
+        const int before = level.scroll;
+        level.reveal(row);
+        if (level.scroll == before) {
+            setHighlight(level, row);
+            return;
+        }
+        level.highlighted = row;
+        redraw(level);
     }
 
     void key(XKeyEvent& event)
@@ -272,6 +430,22 @@ private:
         case XK_Up:
         case XK_KP_Up:
             moveHighlight(-1);
+            break;
+        case XK_Home:
+        case XK_KP_Home:
+            highlightEnd(false);
+            break;
+        case XK_End:
+        case XK_KP_End:
+            highlightEnd(true);
+            break;
+        case XK_Page_Up:
+        case XK_KP_Page_Up:
+            highlightPage(-1);
+            break;
+        case XK_Page_Down:
+        case XK_KP_Page_Down:
+            highlightPage(1);
             break;
         case XK_Left:
         case XK_KP_Left:
@@ -309,8 +483,12 @@ private:
             hover(event.xmotion.x_root, event.xmotion.y_root);
             break;
         case ButtonPress:
+            if (event.xbutton.button == Button4 || event.xbutton.button == Button5) {
+                wheel(event.xbutton.x_root, event.xbutton.y_root, event.xbutton.button == Button4 ? -1 : 1);
+                break;
+            }
             if (event.xbutton.button > Button3)
-                break;   // the wheel
+                break;
             if (levelAt(event.xbutton.x_root, event.xbutton.y_root) < 0) {
                 done = true;   // a press outside cancels
                 break;
@@ -346,9 +524,13 @@ private:
     X11Frame& frame;
     Connection& conn;
     Display* display;
-    int screenWidth = 0;
-    int screenHeight = 0;
+    CRect monitor;
     std::vector<std::unique_ptr<Level>> levels;
+    CPoint pointer;             // root space, the last the menu saw
+    bool pointerKnown = false;
+    int scrollDirection = 0;    // a pointer on a scroll band: -1 up, +1 down
+    size_t scrollingLevel = 0;
+    int64_t nextScrollAt = 0;   // ms of the monotonic clock
     PopupChoice choice;
     bool done = false;
     bool grabbedPointer = false;

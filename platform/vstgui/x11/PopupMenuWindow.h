@@ -2,8 +2,11 @@
 // drawn by the kit; the pointer and the keyboard are grabbed and a nested
 // event loop runs until the user chooses or cancels (the synchronous contract
 // of the kit's pop-up). The pointer opens sub-menus by resting on their
-// entries; Up and Down move, Right and Return open a sub-menu, Left closes
-// one, Return chooses, Escape or a press outside every level cancels. The
+// entries; Up and Down move, Home, End, Page Up and Page Down jump, Right and
+// Return open a sub-menu, Left closes one, Return chooses, Escape or a press
+// outside every level cancels. Levels fit the monitor the menu opens on; a
+// level taller than it scrolls: with the wheel, with the pointer resting on
+// its scroll arrows, and to keep the highlighted entry in view. The
 // release of the press that opened the menu chooses nothing unless the
 // pointer went over an entry first (press, drag, release chooses).
 #pragma once

@@ -8,6 +8,7 @@
 #include "CFrame.h"
 #include "Clipboard.h"
 #include "Log.h"
+#include "PostQueue.h"
 #include "X11Frame.h"
 
 namespace VSTGUI::X11 {
@@ -29,22 +30,29 @@ Backend::Backend()
         return X11Frame::create(this, frame, size, parent);
     });
     setClipboardBackend([this](std::string_view text, void* window) {
+        std::unique_lock<std::mutex> lock(listLock);
         X11Frame* frame = serving(window);
         if (!frame) {
             logError("No open window to own the clipboard\n");
             return 0;
         }
         if (!frame->isGUIThread()) {
-            // The window belongs to its thread: the copy is made there, at its next idle.
+            // The window belongs to its thread: the copy is made there, at
+            // its next idle. The queue outlives the frame and refuses work
+            // once the frame is gone.
             CFrame* owner = frame->getFrame();
-            return owner && owner->post([owner, copy = std::string(text)] {
+            const std::shared_ptr<PostQueue> queue = owner ? owner->getPostQueue() : nullptr;
+            lock.unlock();
+            return queue && queue->post([owner, copy = std::string(text)] {
                 if (X11Frame* platform = Backend::of(owner))
                     platform->setClipboardText(copy);
             }) ? 1 : 0;
         }
+        lock.unlock();   // this thread's frame cannot go while it copies
         return frame->setClipboardText(text) ? 1 : 0;
     });
     setDragBackend([this](std::string_view path) {
+        std::unique_lock<std::mutex> lock(listLock);
         X11Frame* frame = serving(nullptr);
         if (!frame) {
             logError("No open window to drag '%.*s' from\n", static_cast<int>(path.size()), path.data());
@@ -54,6 +62,7 @@ Backend::Backend()
             logError("A file drag can only start on the window's thread\n");
             return 0;
         }
+        lock.unlock();   // the drag runs a nested loop on this thread, which owns the frame
         CFrame* owner = frame->getFrame();
         return owner ? owner->doDragFile(path) : frame->doDragFile(path);
     });
@@ -62,9 +71,12 @@ Backend::Backend()
 Backend::~Backend()
 {
     // Frames still open go on without the process-wide services.
-    for (X11Frame* frame : frameList)
-        frame->backend = nullptr;
-    frameList.clear();
+    {
+        std::lock_guard<std::mutex> lock(listLock);
+        for (X11Frame* frame : frameList)
+            frame->backend = nullptr;
+        frameList.clear();
+    }
     setPlatformFrameFactory(nullptr);
     setClipboardBackend(nullptr);
     setDragBackend(nullptr);
@@ -92,8 +104,15 @@ X11Frame* Backend::of(CFrame* frame)
     return frame ? dynamic_cast<X11Frame*>(frame->getPlatformFrame()) : nullptr;
 }
 
+void Backend::attach(X11Frame* frame)
+{
+    std::lock_guard<std::mutex> lock(listLock);
+    frameList.push_back(frame);
+}
+
 void Backend::detach(X11Frame* frame)
 {
+    std::lock_guard<std::mutex> lock(listLock);
     frameList.erase(std::remove(frameList.begin(), frameList.end(), frame), frameList.end());
 }
 
@@ -107,12 +126,14 @@ X11Frame* Backend::serving(void* window) const
     return frameList.empty() ? nullptr : frameList.back();
 }
 
-X11Frame* Backend::clipboardOwner() const
+bool Backend::ownedClipboardText(std::string& text) const
 {
-    for (X11Frame* frame : frameList)
-        if (frame->ownsClipboard())
-            return frame;
-    return nullptr;
+    std::lock_guard<std::mutex> lock(listLock);
+    for (X11Frame* frame : frameList) {
+        if (frame->ownedClipboardText(text))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace VSTGUI::X11

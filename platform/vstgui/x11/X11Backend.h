@@ -6,9 +6,12 @@
 // A plug-in's editor holds a Backend through acquire() while it is open; our
 // own programs make one for their lifetime. A copy from another thread is
 // posted to the window's thread; a file drag starts only on that thread.
+// The list of frames is shared between those threads under a lock.
 #pragma once
 
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace VSTGUI {
@@ -33,18 +36,21 @@ public:
     // The X11 platform of a frame (null when it has another).
     static X11Frame* of(CFrame* frame);
 
-    const std::vector<X11Frame*>& frames() const { return frameList; }
-    // The frame whose window owns the clipboard now, if one of ours does.
-    X11Frame* clipboardOwner() const;
+    // The text of the clipboard when a frame of ours owns it: the frames'
+    // windows may live on different threads, so the text is copied out.
+    bool ownedClipboardText(std::string& text) const;
 
 private:
     friend class X11Frame;
-    void attach(X11Frame* frame) { frameList.push_back(frame); }
+    void attach(X11Frame* frame);
     void detach(X11Frame* frame);
     // The frame that serves the process-wide calls: the one in the host's
-    // window `window` when given, else the newest.
+    // window `window` when given, else the newest. Under listLock.
     X11Frame* serving(void* window) const;
 
+    // The process-wide calls come from any thread; frames come and go on
+    // their windows' threads.
+    mutable std::mutex listLock;
     std::vector<X11Frame*> frameList;
 };
 

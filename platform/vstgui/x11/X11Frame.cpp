@@ -14,9 +14,11 @@
 #include "DropData.h"
 #include "ImageBlitter.h"
 #include "KeyMapping.h"
+#include "KeyboardInput.h"
 #include "KitFileDialog.h"
 #include "Log.h"
 #include "PopupMenuWindow.h"
+#include "SelectionTransfer.h"
 #include "ShellServices.h"
 #include "ShellTargets.h"
 #include "X11Backend.h"
@@ -29,8 +31,7 @@ namespace VSTGUI::X11 {
 namespace {
 
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask
-    | LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
-constexpr int kClipboardTimeoutMs = 1000;
+    | LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
 
 Time eventTime(const XEvent& event)
 {
@@ -132,6 +133,10 @@ bool X11Frame::makeWindow(const CRect& size, Window parentWindow)
     picture = owned(new CBitmap(width, height));
     blitter = std::make_unique<ImageBlitter>(*conn, win, visual, depth);
     dropTarget = std::make_unique<XdndTarget>(*this);
+    keyboard = std::make_unique<KeyboardInput>(*conn, win, parent);
+    sender = std::make_unique<IncrementalSender>(*conn);
+    if (keyboard->extraEventMask() & ~kEventMask)
+        XSelectInput(display, win, kEventMask | keyboard->extraEventMask());
     XMapWindow(display, win);
     XFlush(display);
     return true;
@@ -141,6 +146,10 @@ X11Frame::~X11Frame()
 {
     if (backend)
         backend->detach(this);
+    if (conn->alive())
+        handClipboardToManager();   // the copied text outlives the window
+    keyboard.reset();   // the keyboard focus goes back while the window is there
+    sender.reset();
     dropTarget.reset();
     blitter.reset();
     Display* display = conn->display();
@@ -261,6 +270,8 @@ void X11Frame::processEvents()
         return;
     pumping = true;
     dispatchPending();
+    if (sender)
+        sender->dropStale(kSelectionTimeoutMs);
     pumping = false;
 }
 
@@ -270,8 +281,16 @@ void X11Frame::dispatchPending()
     while (conn->alive() && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        if (keyboard && keyboard->filter(event))
+            continue;
         handleEvent(event);
     }
+}
+
+void X11Frame::setTextInputActive(bool active)
+{
+    if (keyboard)
+        keyboard->setTextInput(active, lastEventTime);
 }
 
 void X11Frame::handleBackgroundEvent(XEvent& event)
@@ -286,23 +305,29 @@ void X11Frame::handleBackgroundEvent(XEvent& event)
                            event.xexpose.y + event.xexpose.height));
         }
         break;
-    case SelectionRequest:
-        answerSelectionRequest(event.xselectionrequest);
+    case MappingNotify:
+        // A new keyboard layout (setxkbmap, a layout switch): keys read with the new one.
+        if (event.xmapping.request == MappingKeyboard || event.xmapping.request == MappingModifier)
+            XRefreshKeyboardMapping(&event.xmapping);
         break;
+    case SelectionRequest:
     case SelectionClear:
-        if (event.xselectionclear.window == win && event.xselectionclear.selection == conn->atom("CLIPBOARD")) {
-            clipboardOwned = false;
-            clipboardText.clear();
-        }
+    case PropertyNotify:
+        handleSelectionEvent(event);
         break;
     case ClientMessage:
-        if (event.xclient.window != win)
-            break;
-        if (static_cast<Atom>(event.xclient.data.l[0]) == conn->atom("WM_DELETE_WINDOW")
-            && event.xclient.message_type == conn->atom("WM_PROTOCOLS"))
-            closeRequested = true;
-        else if (dropTarget)
+        // Messages sent to our window; a drag source's name the host's
+        // window when it found ours as that window's proxy.
+        if (event.xclient.window == win && event.xclient.message_type == conn->atom("WM_PROTOCOLS")) {
+            if (static_cast<Atom>(event.xclient.data.l[0]) == conn->atom("WM_DELETE_WINDOW"))
+                closeRequested = true;
+        } else if (dropTarget) {
             dropTarget->handleClientMessage(event.xclient);
+        }
+        break;
+    case ReparentNotify:
+        if (dropTarget)
+            dropTarget->onReparent(event.xreparent);
         break;
     default:
         break;
@@ -325,6 +350,8 @@ void X11Frame::handleEvent(XEvent& event)
             callback->platformOnWheel(where, button.axis, button.distance,
                                       heldButtonBits(event.xbutton.state) | button.extraBits);
         } else if (button.kind == PointerButton::kPress) {
+            if (keyboard)
+                keyboard->pressedWhileTyping(event.xbutton.time);
             pressedButtons |= 1u << event.xbutton.button;
             releaseAfterPress = false;
             callback->platformOnMouseDown(where, button.button | modifierBits(event.xbutton.state));
@@ -353,8 +380,14 @@ void X11Frame::handleEvent(XEvent& event)
     case MotionNotify: {
         if (event.xmotion.window != win)
             break;
-        // Only the newest of the queued moves matters.
-        while (XCheckTypedWindowEvent(display, win, MotionNotify, &event)) {
+        // Only the newest of the moves queued right behind this one matters;
+        // a move after a release or a press stays on its side of it.
+        XEvent next;
+        while (XEventsQueued(display, QueuedAfterReading) > 0) {
+            XPeekEvent(display, &next);
+            if (next.type != MotionNotify || next.xmotion.window != win)
+                break;
+            XNextEvent(display, &event);
         }
         CPoint where(event.xmotion.x, event.xmotion.y);
         lastPointer = where;
@@ -378,19 +411,14 @@ void X11Frame::handleEvent(XEvent& event)
         break;
     }
     case KeyPress:
-    case KeyRelease: {
-        char text[32];
-        KeySym keysym = NoSymbol;
-        XLookupString(&event.xkey, text, sizeof(text), &keysym, nullptr);
-        VstKeyCode code {};
-        if (!keyCodeFromKeySym(keysym, event.xkey.state, code))
-            break;
-        if (event.type == KeyPress)
-            callback->platformOnKeyDown(code);
-        else
-            callback->platformOnKeyUp(code);
+    case KeyRelease:
+        if (event.xkey.window == win && keyboard)
+            keyboard->handleKey(event.xkey, *callback);
         break;
-    }
+    case FocusOut:
+        if (event.xfocus.window == win && keyboard)
+            keyboard->focusLeft(event.xfocus);
+        break;
     default:
         handleBackgroundEvent(event);
         break;
@@ -490,133 +518,6 @@ void X11Frame::setCursorVisible(bool visible)
 {
     cursorVisible = visible;
     defineCursor();
-}
-
-// --- clipboard ----------------------------------------------------------------------------------
-
-bool X11Frame::setClipboardText(std::string_view text)
-{
-    if (!conn->alive())
-        return false;
-    Display* display = conn->display();
-    const Atom clipboard = conn->atom("CLIPBOARD");
-    clipboardText.assign(text.data(), text.size());
-    XSetSelectionOwner(display, clipboard, win, lastEventTime);
-    clipboardOwned = XGetSelectionOwner(display, clipboard) == win;
-    if (!clipboardOwned) {
-        clipboardText.clear();
-        logError("The clipboard could not be taken\n");
-    }
-    return clipboardOwned;
-}
-
-std::string X11Frame::getClipboardText()
-{
-    if (clipboardOwned)
-        return clipboardText;
-    // Another frame of this program serves it: its text, without a round trip
-    // that this thread could not answer.
-    if (backend) {
-        if (X11Frame* owner = backend->clipboardOwner())
-            return owner->ownClipboardText();
-    }
-    return readSelection(conn->atom("CLIPBOARD"), kClipboardTimeoutMs);
-}
-
-std::string X11Frame::readSelection(Atom selection, int timeoutMs)
-{
-    if (!conn->alive())
-        return {};
-    Display* display = conn->display();
-    const Atom property = conn->atom("MAROVIA_SELECTION");
-    for (const char* typeName : {"UTF8_STRING", "STRING"}) {
-        const Atom type = conn->atom(typeName);
-        XConvertSelection(display, selection, type, property, win, lastEventTime);
-        XEvent reply;
-        const Window window = win;
-        if (!conn->waitForEvent(
-                reply, [window](const XEvent& e) { return e.type == SelectionNotify && e.xselection.requestor == window; },
-                timeoutMs)) {
-            logDebug("The clipboard's owner did not answer\n");
-            return {};
-        }
-        if (reply.xselection.property == None)
-            continue;
-        Atom actual = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        conn->beginErrorTrap();
-        XGetWindowProperty(display, win, property, 0, 1 << 20, True, AnyPropertyType, &actual, &format, &count,
-                           &after, &data);
-        conn->endErrorTrap();
-        std::string text;
-        if (data && format == 8 && actual != conn->atom("INCR"))
-            text.assign(reinterpret_cast<const char*>(data), count);
-        else if (actual == conn->atom("INCR"))
-            logError("Clipboard texts larger than one request are not read\n");
-        if (data)
-            XFree(data);
-        if (type == conn->atom("STRING"))
-            text = latin1ToUtf8(text);
-        return text;
-    }
-    return {};
-}
-
-void X11Frame::answerSelectionRequest(const XSelectionRequestEvent& request)
-{
-    if (!conn->alive())
-        return;
-    Display* display = conn->display();
-    XEvent reply {};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.display = display;
-    reply.xselection.requestor = request.requestor;
-    reply.xselection.selection = request.selection;
-    reply.xselection.target = request.target;
-    reply.xselection.time = request.time;
-    reply.xselection.property = None;
-    // Clients of the old protocol name no property: the target stands for it.
-    const Atom property = request.property != None ? request.property : request.target;
-    const std::string* text = nullptr;
-    std::string offered;
-    if (request.selection == conn->atom("CLIPBOARD") && clipboardOwned && request.owner == win) {
-        text = &clipboardText;
-    } else if (request.selection == conn->atom("XdndSelection") && !dragOutPath.empty()) {
-        if (request.target == conn->atom("text/uri-list"))
-            offered = fileUri(dragOutPath) + "\r\n";
-        else
-            offered = dragOutPath;
-        text = &offered;
-    }
-    const long largest = std::max(XExtendedMaxRequestSize(display), XMaxRequestSize(display)) * 4 - 256;
-    conn->beginErrorTrap();
-    if (text) {
-        const Atom utf8 = conn->atom("UTF8_STRING");
-        const Atom plainUtf8 = conn->atom("text/plain;charset=utf-8");
-        const Atom uriList = conn->atom("text/uri-list");
-        const Atom plain = conn->atom("text/plain");
-        if (request.target == conn->atom("TARGETS")) {
-            std::vector<Atom> targets = {conn->atom("TARGETS"), utf8, plainUtf8};
-            if (request.selection == conn->atom("XdndSelection"))
-                targets = {conn->atom("TARGETS"), uriList, plain, utf8};
-            XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(targets.data()), static_cast<int>(targets.size()));
-            reply.xselection.property = property;
-        } else if (request.target == utf8 || request.target == plainUtf8 || request.target == uriList
-                   || request.target == plain) {
-            if (static_cast<long>(text->size()) > largest) {
-                logError("A clipboard text of %zu bytes is too large to hand over\n", text->size());
-            } else {
-                XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(text->data()), static_cast<int>(text->size()));
-                reply.xselection.property = property;
-            }
-        }
-    }
-    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-    conn->endErrorTrap();
 }
 
 // --- menus, dialogs, drags, shell -----------------------------------------------------------------

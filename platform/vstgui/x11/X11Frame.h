@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -30,11 +31,16 @@ namespace VSTGUI::X11 {
 class Backend;
 class Connection;
 class ImageBlitter;
+class IncrementalSender;
+class KeyboardInput;
 class XdndTarget;
 
 class X11Frame final : public IPlatformFrame
 {
 public:
+    // How long a clipboard owner, a value in pieces or the clipboard manager is waited for.
+    static constexpr int kSelectionTimeoutMs = 2000;
+
     // The frame's window inside parentWindow (an X window id), or a
     // top-level window when it is null; null (with a log line) when there is
     // no display or no such parent.
@@ -65,9 +71,9 @@ public:
     void endPressAfterGrab() { releaseAfterPress = true; }
     // Whether painting reaches the window through shared memory (MIT-SHM).
     bool blitsThroughSharedMemory() const;
-    // The clipboard text this frame owns (empty when it owns none).
-    bool ownsClipboard() const { return clipboardOwned; }
-    const std::string& ownClipboardText() const { return clipboardText; }
+    // The clipboard text this frame owns; false when it owns none. Any thread.
+    bool ownedClipboardText(std::string& text) const;
+    bool ownsClipboard() const;
 
     // --- IPlatformFrame -----------------------------------------------------------
     uint32_t getTicks() const override;
@@ -86,6 +92,9 @@ public:
     bool openUrl(std::string_view target, std::string_view workingFolder) override;
     bool revealInFileManager(std::string_view path) override;
     void processEvents() override;
+    void setTextInputActive(bool active) override;
+    // The keyboard of the window (tests ask it where keys would go).
+    KeyboardInput* keyboardInput() const { return keyboard.get(); }
 
 private:
     friend class Backend;
@@ -94,8 +103,17 @@ private:
     void handleEvent(XEvent& event);
     void paint(const CRect& area);
     void blit(const CRect& area);
+    // Requests for our selections, the clipboard's loss, values sent in pieces.
+    void handleSelectionEvent(XEvent& event);
     void answerSelectionRequest(const XSelectionRequestEvent& request);
-    std::string readSelection(Atom selection, int timeoutMs);
+    // Puts the value of a target of a selection we own into the requestor's
+    // property (in pieces when large); false when there is no such value.
+    bool serveTarget(Atom selection, Atom target, Window requestor, Atom property);
+    std::string readClipboard();
+    // The X server's time now.
+    Time serverTime();
+    // Asks the clipboard manager to keep the clipboard's text after us.
+    void handClipboardToManager();
     Cursor fontCursor(unsigned int shape);
     void defineCursor();
 
@@ -111,6 +129,7 @@ private:
     SharedPointer<CBitmap> picture;
     std::unique_ptr<ImageBlitter> blitter;
     std::unique_ptr<XdndTarget> dropTarget;
+    std::unique_ptr<KeyboardInput> keyboard;
     std::thread::id owner = std::this_thread::get_id();
     bool pumping = false;
     bool closeRequested = false;
@@ -126,8 +145,12 @@ private:
     Cursor currentCursor = None;       // None: the parent's
     bool cursorVisible = true;
 
+    // The copied text: other frames' threads read it (Backend::ownedClipboardText).
+    mutable std::mutex clipboardLock;
     std::string clipboardText;
     bool clipboardOwned = false;
+    Time clipboardTime = CurrentTime;   // when the clipboard was taken
+    std::unique_ptr<IncrementalSender> sender;
     std::string dragOutPath;           // the file offered while a drag out runs
     Time lastEventTime = CurrentTime;
 };

@@ -123,7 +123,8 @@ TEST_F(DefaultIds, DefaultEndingGrooveIsTheCoreLibrarysFirstStraightEnding)
                                           " VALUES('Core', '01_@MAROVIA_2_GROOVES', '2');"
                                           " INSERT INTO PATHS(Path) VALUES('")
                                   + SQLMidiConnection::kDefaultEndingFolder
-                                  + "'); INSERT INTO FILENAMES(Name) VALUES('Variation_01.mid');"
+                                  + "'); INSERT INTO FILENAMES(Name) VALUES('" + SQLMidiConnection::kDefaultEndingFile
+                                  + "');"
                                     "INSERT INTO HEADER(Name) VALUES('Endings'); INSERT INTO KITPIECES(Name)"
                                     " VALUES('Ride');"
                                     "INSERT INTO MIDIENTITY(ID, Name, FilenameID, PathID, LibraryID, HeaderID,"

@@ -348,8 +348,16 @@ TEST_F(GrooveAdd, FilterDocumentsRegisterOnceAndRangesFollowTheGrooves)
 
     // rel_fts again from scratch holds the distinct documents.
     connection->addUserGrooveDocument("Mine/", "h.mid", "User");
-    connection->rebuildRelFts();
+    EXPECT_TRUE(connection->rebuildRelFts());
     EXPECT_EQ(value("SELECT count(*) FROM rel_fts"), value("SELECT count(DISTINCT content) FROM ent_fts"));
+
+    // A refill that cannot read its documents leaves rel_fts as it was, not empty.
+    const std::string kept = value("SELECT count(*) FROM rel_fts");
+    ASSERT_NE(kept, "0");
+    ASSERT_EQ(sqliteCli(file, "DROP TABLE ent_fts;"), "");
+    EXPECT_FALSE(connection->rebuildRelFts());
+    EXPECT_EQ(sqliteCli(file, "SELECT count(*) FROM rel_fts"), kept + "\n");
+    EXPECT_EQ(sqliteCli(file, "BEGIN IMMEDIATE; COMMIT;"), "") << "no transaction left open";
 }
 
 // Every stored value of the analysis (tempo, meter, length, intensities,

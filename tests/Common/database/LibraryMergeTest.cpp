@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -296,6 +297,63 @@ TEST_F(LibraryMerge, AMergeThatFillsTheDiskLeavesNoWriteAheadLogBehind)
     connection->close();
     ASSERT_EQ(connection->open(0, 0, false), 0) << connection->lastError();
     EXPECT_TRUE(connection->replaceLibraryFromDatabase(libraryA, kLibraryA));
+}
+
+// Every statement the connection's own handle runs, as SQLite expands it.
+int recordStatement(unsigned kind, void* context, void* statement, void*)
+{
+    if (kind == SQLITE_TRACE_STMT)
+        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+            static_cast<std::vector<std::string>*>(context)->push_back(sql);
+            sqlite3_free(sql);
+        }
+    return 0;
+}
+
+TEST_F(LibraryMerge, TheIntegrityCheckReadsTheAttachedCopy)
+{
+    // A file whose table pages are damaged while its schema still reads: the
+    // sqlite3 program's own quick_check finds it.
+    const std::string damaged = dir.file("damaged.db");
+    copyFile(libraryA, damaged);
+    dbtest::python("import sys\n"
+                   "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+                   "page = 4096\n"
+                   "last = len(data) // page - 1\n"
+                   "for p in (last, last - 1):\n"
+                   "    data[p * page + 8:p * page + 600] = b'\\xff' * 592\n"
+                   "open(sys.argv[1], 'wb').write(bytes(data))\n",
+                   damaged);
+    ASSERT_NE(sqliteCli(damaged, "PRAGMA quick_check;"), "ok\n");
+
+    std::vector<std::string> statements;
+    sqlite3_trace_v2(connection->handle(), SQLITE_TRACE_STMT, &recordStatement, &statements);
+    const std::string before = dump();
+    {
+        LogCapture log;
+        EXPECT_FALSE(connection->mergeLibraryDatabase(damaged.c_str()));
+        EXPECT_NE(log.errors().find(damaged + " is not merged: its integrity check"), std::string::npos)
+            << log.errors();
+    }
+    EXPECT_EQ(dump(), before);
+    expectConnectionClean();
+    // The file is checked where it is attached, on this connection: no
+    // second opening by its path that the attached file could differ from.
+    auto at = [&](const std::string& text) {
+        for (size_t i = 0; i < statements.size(); ++i)
+            if (statements[i].find(text) != std::string::npos)
+                return int(i);
+        return -1;
+    };
+    const int attached = at("ATTACH DATABASE");
+    const int checked = at("PRAGMA \"B\".quick_check");
+    ASSERT_GE(attached, 0);
+    EXPECT_GT(checked, attached);
+
+    statements.clear();
+    EXPECT_TRUE(connection->mergeLibraryDatabase(libraryA.c_str()));
+    EXPECT_GT(at("PRAGMA \"B\".quick_check"), at("ATTACH DATABASE"));
+    sqlite3_trace_v2(connection->handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(LibraryMerge, FoldersWithBlanksQuotesAndOtherLettersAttach)

@@ -2,6 +2,11 @@
 #include "OnlineFixture.h"
 #include "UpdateCheck.h"
 
+#include <chrono>
+#include <filesystem>
+
+#include "OnlineEndpoints.h"
+
 using namespace onlinetest;
 
 namespace {
@@ -110,6 +115,42 @@ TEST_F(UpdateCheck, TransferFailuresHaveTheirOwnTexts)
     EXPECT_EQ(runCheck(sampleRequest()).message, "Couldn't establish internet connection.");
     clearEndpoints();
     EXPECT_EQ(runCheck(sampleRequest()).message, "Couldn't initialize internet connection.");
+}
+
+// A self-hosted service as a user sets it up: an endpoint table file named
+// by the setting "OnlineEndpoints", written with marovia-settings. Nothing
+// reaches a service without it; a changed table is read again.
+TEST_F(UpdateCheck, TheOnlineEndpointsSettingNamesTheTableOfASelfHostedService)
+{
+    clearEndpoints();
+    services->setRoutes({{"/update", {.body = multiReply(std::vector<std::string>(6, response("BW_OK")))}},
+                         {"/update2", {.body = multiReply(std::vector<std::string>(6, response("BW_OK")))}}});
+    const online::UpdateOutcome none = runCheck(sampleRequest());
+    EXPECT_FALSE(none.message.empty()) << "no table, no service";
+    EXPECT_TRUE(services->requests().empty());
+
+    const std::string table = home.file("endpoints.txt");
+    testsupport::writeFile(table, "# our own update service\nUpdateAddress " + services->url("/update") +
+                                      "\nUpdatePrefix \"client=selfhosted\"\n");
+    const auto written = testsupport::runCommand(std::string(MAROVIA_SETTINGS) + " write user SOFTWARE/Brantwick/Marovia2 " +
+                                                 online::kEndpointTableSetting + " " + testsupport::shellQuote(table));
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    const online::UpdateOutcome outcome = runCheck(sampleRequest());
+    EXPECT_TRUE(outcome.message.empty()) << outcome.message;
+    auto requests = services->requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body.rfind("client=selfhosted&platform=pc", 0), 0u) << requests[0].body;
+
+    // The table changes: the next check follows it.
+    testsupport::writeFile(table, "UpdateAddress " + services->url("/update2") + "\nUpdatePrefix client=second\n"
+                                  "Nonsense https://example.invalid/\n");
+    std::filesystem::last_write_time(table, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(2));
+    EXPECT_TRUE(runCheck(sampleRequest()).message.empty());
+    requests = services->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].path, "/update2");
+    EXPECT_EQ(requests[1].body.rfind("client=second&", 0), 0u) << requests[1].body;
+    registryWrite(1, online::kEndpointTableSetting, nullptr);
 }
 
 }  // namespace

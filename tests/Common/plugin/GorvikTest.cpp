@@ -488,6 +488,41 @@ TEST(GorvikFolders, HomeLosesItsTrailingSeparatorButALoneSeparatorStays)
         registryWrite(1, name, nullptr);
 }
 
+// The installer writes the MIDI library folder under the program's own
+// key; settings an older version left have it under the legacy key only.
+TEST(GorvikFolders, TheMidiLibraryFolderIsReadUnderTheProgramsKeyThenUnderTheLegacyKey)
+{
+    FakeHost host;
+    const std::string legacy = "SOFTWARE/Brantwick/Grandelle/Marovia";
+    struct Row
+    {
+        const char* ownMidi;
+        const char* legacyMidi;
+        const char* ownHome;
+        const char* legacyHome;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"/own/Midi", "/legacy/Midi", nullptr, nullptr, "/own/Midi"},
+        {nullptr, "/legacy/Midi", "/own", nullptr, "/legacy/Midi"},
+        {nullptr, nullptr, "/own", "/legacy", "/own/Midi"},
+        {nullptr, nullptr, nullptr, "/legacy", "/legacy/Midi"},
+        {nullptr, nullptr, nullptr, nullptr, "/opt/Brantwick/Marovia/Midi"},
+    };
+    for (const Row& row : rows) {
+        registryWrite(1, "MidiPath", row.ownMidi);
+        registryWrite(1, "MidiPath", row.legacyMidi, legacy.c_str());
+        registryWrite(1, "HomePath", row.ownHome);
+        registryWrite(1, "HomePath", row.legacyHome, legacy.c_str());
+        TestBase base;
+        EXPECT_EQ(base.midiLibraryPath(), row.expected);
+    }
+    for (const char* name : {"MidiPath", "HomePath"}) {
+        registryWrite(1, name, nullptr);
+        registryWrite(1, name, nullptr, legacy.c_str());
+    }
+}
+
 TEST(GorvikFolders, MissingWriteableFoldersFallBackInTheirOrder)
 {
     FakeHost host;

@@ -184,6 +184,7 @@ TEST(InstrumentLibraries, AMissingLibraryKeepsItsNameForTheNextSave)
 TEST(InstrumentPrograms, TheProgramListNamesEveryLibrarysPresetsAndMixes)
 {
     FakeHost host;
+    host.vendor = "Brantwick";   // the maker's host watches the signature
     AddOnFolder folder;
     Setting source("SourcePath", folder.root.path().c_str());
     ProgramInstrument instrument;
@@ -213,6 +214,23 @@ TEST(InstrumentPrograms, TheProgramListNamesEveryLibrarysPresetsAndMixes)
     EXPECT_EQ(*instrument.programName(4), "Alpha/Funk");
     EXPECT_EQ(*instrument.programName(5), "Alpha/Raw Tweaks");
     EXPECT_EQ(instrument.programNumberOf(0), 2);
+}
+
+TEST(InstrumentPrograms, OtherHostsListTheProgramInForceAsProgramZero)
+{
+    FakeHost host;   // not the maker's: its preset list shows program 0's name
+    AddOnFolder folder;
+    Setting source("SourcePath", folder.root.path().c_str());
+    ProgramInstrument instrument;
+    instrument.open();
+    char text[kVstMaxProgNameLen + 1] = "";
+    ASSERT_TRUE(instrument.getProgramNameIndexed(0, 0, text));
+    EXPECT_EQ(std::string(text), instrument.programNames().front().substr(0, kVstMaxProgNameLen));
+    EXPECT_EQ(std::string(text).find("DIRAZE"), std::string::npos) << text;
+    instrument.selectLibrary(0);
+    instrument.setCurrentProgramEntry(1);
+    ASSERT_TRUE(instrument.getProgramNameIndexed(0, 0, text));
+    EXPECT_EQ(std::string(text), instrument.programNames()[1].substr(0, kVstMaxProgNameLen));
 }
 
 TEST(InstrumentPrograms, UserSamplerPresetsAreListedAfterTheLibrarysOwn)

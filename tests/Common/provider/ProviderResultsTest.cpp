@@ -714,7 +714,7 @@ TEST_F(Columns, ShowingDuringAnActiveOnlineSearchKeepsBehindThreeFixedColumns)
     provider.onlineConnection.reset();
 }
 
-TEST_F(Columns, TheDraggedPatternIsAStandardMidiFileInAFreshPrivateFile)
+TEST_F(Columns, ThePatternIsWrittenAsAStandardMidiFileForItsDrag)
 {
     auto* loop = new MidiLoop(6, 8);
     loop->addHitAt(0.0, 36, 100);
@@ -722,12 +722,11 @@ TEST_F(Columns, TheDraggedPatternIsAStandardMidiFileInAFreshPrivateFile)
     loop->length = 3.0;
     auto pattern = std::make_unique<MidiContainer>(loop);
     bridge.tempo = 97.0;
-    EXPECT_TRUE(provider.writeKnockseekDragFile().empty());   // no pattern yet
+    const std::string file = bridge.root.file("Marovia2Drag0.mid");
+    EXPECT_FALSE(provider.writeKnockseekPatternFile(file));   // no pattern yet
     provider.setKnockseekPattern(std::move(pattern));
 
-    const std::string first = provider.writeKnockseekDragFile();
-    ASSERT_FALSE(first.empty());
-    EXPECT_NE(first.find("Marovia2Drag"), std::string::npos);
+    ASSERT_TRUE(provider.writeKnockseekPatternFile(file));
     const std::string report = testsupport::runCommand(
         std::string(testsupport::kPython)
         + " -c 'import mido,sys; f=mido.MidiFile(sys.argv[1]); t=f.tracks; "
@@ -735,31 +734,8 @@ TEST_F(Columns, TheDraggedPatternIsAStandardMidiFileInAFreshPrivateFile)
           "print(len(t), f.ticks_per_beat, [x.name for x in m if x.type==\"track_name\"], "
           "[round(mido.tempo2bpm(x.tempo),3) for x in m if x.type==\"set_tempo\"], "
           "[(x.numerator,x.denominator) for x in m if x.type==\"time_signature\"], n)' "
-        + testsupport::shellQuote(first)).output;
+        + testsupport::shellQuote(file)).output;
     EXPECT_EQ(report, "1 960 ['Marovia 2 Song'] [97.0] [(6, 8)] [('note_on', 36), ('note_on', 38)]\n");
-
-    // A link planted under the old name is not followed by the next drag.
-    const std::string victim = bridge.root.file("victim");
-    std::ofstream(victim) << "keep";
-    std::filesystem::remove(first);
-    std::filesystem::create_symlink(victim, first);
-    const std::string second = provider.writeKnockseekDragFile();
-    ASSERT_FALSE(second.empty());
-    EXPECT_NE(second, first);
-    std::ifstream in(victim);
-    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, "keep");
-    // Its folder is private to this user.
-    struct stat info {};
-    const std::string folder = std::filesystem::path(second).parent_path().string();
-    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 077, 0u);
-    for (const std::string& name : {first, second})
-    {
-        std::filesystem::remove(name);
-        if (std::filesystem::path(name).parent_path().filename().string().rfind("Marovia2Drag", 0) == 0)
-            std::filesystem::remove(std::filesystem::path(name).parent_path());
-    }
     EXPECT_FALSE(provider.writeKnockseekPatternFile(bridge.root.file("no/such/folder/p.mid")));
 }
 

@@ -331,7 +331,10 @@ TEST(BuiltInCatalog, VariantsListsAndDivisions)
         qz::EngineRawParameter::HashMode hash;
         size_t defaultBytes;
     };
-    for (const Raw& r : {Raw{"TA_CABIR", "ir", qz::EngineRawParameter::kHashMd5, 12},
+    // The cabinet's default is a unit impulse (one float 1.0, the form its
+    // engine reads): a fresh slot passes the sound until a response is
+    // loaded. The reverb's is an empty coded stream.
+    for (const Raw& r : {Raw{"TA_CABIR", "ir", qz::EngineRawParameter::kHashMd5, 4},
                          Raw{"TA_REVIR", "ir", qz::EngineRawParameter::kHashMd5, 12},
                          Raw{"TA_BW_MATCHINGEQ", "profiles", qz::EngineRawParameter::kHashNone, 32784},
                          Raw{"TA_SAMPLE_PLAYER", "sample", qz::EngineRawParameter::kHashNone, 0},

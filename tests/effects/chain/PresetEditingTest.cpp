@@ -307,23 +307,25 @@ TEST(PresetEditing, RawDataIsCheckedBeforeItReachesTheEngine)
 
     struct Case
     {
+        const char* key;
         const char* name;
         size_t bytes;
         bool accepted;
     };
-    const Case cases[] = {{"profiles", 32784, true}, {"profiles", 32780, false}, {"ir", 0, true}, {"ir", 8, false},
-                          {"ir", 13, false},        {"sample_loops", 16, true}, {"sample_loops", 12, false},
-                          {"other", 5, true}};
+    const Case cases[] = {{"TA_BW_MATCHINGEQ", "profiles", 32784, true}, {"TA_BW_MATCHINGEQ", "profiles", 32780, false},
+                          {"TA_REVIR", "ir", 0, true},                    {"TA_REVIR", "ir", 8, false},
+                          {"TA_REVIR", "ir", 13, false},                  {"TA_SAMPLE_PLAYER", "sample_loops", 16, true},
+                          {"TA_SAMPLE_PLAYER", "sample_loops", 12, false}, {"TA_DBX160", "other", 5, true}};
     for (const Case& c : cases)
     {
         juce::MemoryBlock block(c.bytes, true);
         if (c.bytes >= 12)
             static_cast<int32_t*>(block.getData())[1] = 2;   // frame count of a stream
-        EXPECT_EQ(Preset::isAcceptableRawData(c.name, block), c.accepted) << c.name << " " << c.bytes;
+        EXPECT_EQ(Preset::isAcceptableRawData(c.key, c.name, block), c.accepted) << c.name << " " << c.bytes;
     }
     const int32_t huge[] = {2, 70000, 0};
-    EXPECT_FALSE(Preset::isAcceptableRawData("ir", juce::MemoryBlock(huge, sizeof(huge))));
-    EXPECT_TRUE(Preset::isAcceptableRawData("sample", juce::MemoryBlock(huge, sizeof(huge))));
+    EXPECT_FALSE(Preset::isAcceptableRawData("TA_REVIR", "ir", juce::MemoryBlock(huge, sizeof(huge))));
+    EXPECT_TRUE(Preset::isAcceptableRawData("TA_SAMPLE_PLAYER", "sample", juce::MemoryBlock(huge, sizeof(huge))));
 
     std::vector<float> pairs = {0, 1, 2, 3};
     EXPECT_TRUE(preset.sendFloatsToEngine(0, 1, "sample_loops", pairs));

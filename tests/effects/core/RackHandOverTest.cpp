@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EffectChain.h"
 #include "EffectRack.h"
 #include "Log.h"
 #include "RackTestSupport.h"
@@ -212,6 +213,43 @@ TEST_F(RackHandOverTest, AnEngineThatBreaksIsResetAndSilencedForOneBlock)
             ASSERT_TRUE(std::isfinite(v));
     }
     EXPECT_GE(rack->engineResets(), 9u);
+}
+
+// An output whose samples are numbers but lie far above any real signal (an
+// unstable filter's 1e38) is stopped as a NaN is, and said apart in the log;
+// a loud one below the runaway level plays.
+TEST_F(RackHandOverTest, AnEngineWhoseOutputRunsAwayIsResetAsOneThatBreaks)
+{
+    struct Case
+    {
+        float value;
+        bool reset;
+    };
+    const Case cases[] = {
+        {1.0e38f, true},
+        {-2.0f * EffectChain::kRunawayLevel, true},
+        {std::numeric_limits<float>::infinity(), true},
+        {0.5f * EffectChain::kRunawayLevel, false},
+    };
+    std::vector<float> ones(16, 0.5f), left(16), right(16);
+    const float* ins[2] = {ones.data(), ones.data()};
+    float* outs[2] = {left.data(), right.data()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const uint64_t resets = rack->engineResets();
+        const uint64_t runaways = rack->engineRunaways();
+        engine->faultValue = c.value;
+        engine->faulty = true;
+        rack->processHost(outs, ins, 16, false, nullptr, 0);
+        EXPECT_EQ(rack->engineResets(), resets + (c.reset ? 1u : 0u));
+        EXPECT_EQ(rack->engineRunaways(), runaways + (c.reset && std::isfinite(c.value) ? 1u : 0u));
+        // The rack's noise floor and gains aside.
+        EXPECT_NEAR(left[5], c.reset ? 0.0f : c.value, 1e-6f + 1e-5f * std::fabs(c.value));
+        engine->faulty = false;
+    }
+    EXPECT_TRUE(rack->reportFaults());
+    EXPECT_NE(errorLog().find("1 engine outputs that were not numbers were silenced"), std::string::npos);
+    EXPECT_NE(errorLog().find("2 engine outputs ran away past 10000 (+80 dBFS)"), std::string::npos);
 }
 
 // A queue the audio thread stopped taking from fills; what does not fit is

@@ -142,7 +142,7 @@ public:
     {
         DelayEngine::process(out, in, sidechainChannels);
         if (faulty)
-            out[0][5] = std::numeric_limits<float>::quiet_NaN();
+            out[0][5] = faultValue;
     }
     int32_t reset() override
     {
@@ -151,6 +151,7 @@ public:
     }
 
     bool faulty = false;
+    float faultValue = std::numeric_limits<float>::quiet_NaN();  // what a faulty block puts out
 };
 
 // createEngine creators for chosen ids: id → latency.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -18,7 +20,11 @@
 #include "EffectRack.h"
 #include "EffectTypeTable.h"
 #include "EngineFactory.h"
+#include "EngineParameters.h"
 #include "EngineTestSupport.h"
+#include "ImpulseResponseFile.h"
+#include "PythonReference.h"
+#include "TestSupport.h"
 #include "Parameter.h"
 #include "PluginCatalog.h"
 #include "Preset.h"
@@ -55,9 +61,15 @@ std::vector<int32_t> registeredIds()
     return ids;
 }
 
-std::unique_ptr<EffectEngine> configuredEngine(int32_t id)
+// The slot's set-up, and the engines that play impulse responses given real
+// ones (a cabinet, a room) in place of the catalog's neutral default.
+std::unique_ptr<EffectEngine> configuredEngine(int32_t id, float rate = kRate)
 {
-    return enginetest::configuredEngine(id, kRate, kChannels);
+    auto engine = enginetest::configuredEngine(id, rate, kChannels);
+    if (engine != nullptr && takesImpulseResponses(id)) {
+        EXPECT_TRUE(enginetest::loadTestImpulse(*engine, id));
+    }
+    return engine;
 }
 
 int32_t reportedLatency(EffectEngine& engine)
@@ -308,17 +320,15 @@ const LatencySwitch kLatencySwitches[] = {
 // (158 and 159); the vibrato is a modulated delay without a dry path (40);
 // the metal and big-fuzz pedals clip an impulse flat at their centred drive
 // (gains near 1000 and 300), so its peak marks no delay (their tests compare
-// the figure with the linear path's); the impulse-response cabinet is silent
-// until a response is loaded (its test measures it with one); the tube
-// distortion's bias glides to the slot's setting after set-up, a moving
-// offset before its high-passes, and its curve flattens an impulse (its test
-// measures the delay of its inactive path); the blend bass head's Color
+// the figure with the linear path's); the impulse-response cabinet plays a cabinet's
+// response here, which peaks well after its onset (its own test measures the
+// delay with a unit response); the blend bass head's Color
 // low-pass and Low/High network add most of a sample at any setting (its
 // test bounds the peak between the figure and one sample later); so does the
 // octave generator's output low-pass, a bilinear section whose impulse
 // response peaks a sample late at any cutoff (318; its test measures the
 // aligned paths against the figure).
-constexpr int32_t kRelativeOnly[] = {4, 9, 40, 158, 159, 290, 318, 329, 336, 405};
+constexpr int32_t kRelativeOnly[] = {4, 9, 40, 158, 159, 290, 318, 336, 405};
 
 int32_t measuredDelay(EffectEngine& engine)
 {
@@ -454,6 +464,277 @@ TEST_F(EngineContract, ParameterRowsMatchTheCatalog)
             default:
                 break;
             }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- every rate
+
+// Rates the product runs at, from its lowest to its highest.
+constexpr float kRates[] = {11025.0f, 16000.0f, 22050.0f, 24000.0f, 32000.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f};
+
+// A full-scale logarithmic sweep from 20 Hz to 0.45 of the rate, then
+// full-scale noise, each 0.1 s long: every output sample is a number, and
+// none lies more than 24 dB above full scale (the gated reverb's taps add up
+// to +18 dB on a sine; a filter that runs away passes 1e30 within the sweep).
+TEST_F(EngineContract, EveryRateKeepsAFullScaleSweepAndNoiseFiniteAndBounded)
+{
+    constexpr double kSeconds = 0.1;
+    for (int32_t id : registeredIds()) {
+        SCOPED_TRACE(id);
+        for (float rate : kRates) {
+            SCOPED_TRACE(rate);
+            auto engine = configuredEngine(id, rate);
+            ASSERT_NE(engine, nullptr);
+            const int blocks = int(kSeconds * rate) / dsp::kBlockSize;
+            const double top = 0.45 * rate;
+            const double growth = std::log(top / 20.0);
+            double phase = 0.0;
+            Noise noise(1.0f, uint32_t(rate));
+            const Recording r = record(*engine, 2 * blocks, [&](int b, SignalBuffer* in) {
+                if (b >= blocks) {
+                    noise(b, in);
+                    return;
+                }
+                for (int n = 0; n < dsp::kBlockSize; ++n) {
+                    const double t = double(b * dsp::kBlockSize + n) / (blocks * dsp::kBlockSize);
+                    phase += 2.0 * M_PI * 20.0 * std::exp(growth * t) / rate;
+                    in[0][n] = in[1][n] = float(std::sin(phase));
+                }
+            });
+            float peak = 0.0f;
+            bool finite = true;
+            for (size_t i = 0; i < r.left.size(); ++i) {
+                finite = finite && std::isfinite(r.left[i]) && std::isfinite(r.right[i]);
+                peak = std::max({peak, std::fabs(r.left[i]), std::fabs(r.right[i])});
+            }
+            EXPECT_TRUE(finite);
+            EXPECT_LE(peak, 16.0f);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- recovery
+
+// Two engines of the id hear the same noise; one of them also a NaN and two
+// infinities. One second later, and for half a second on, the two sound alike
+// within 1 dB: nothing the bad samples left behind (a detector, a filter, a
+// smoother) still colours the sound.
+TEST_F(EngineContract, OneSecondAfterANonFiniteBurstTheSoundIsBackWithinOneDecibel)
+{
+    constexpr int kBurstBlock = 300;
+    const int after = kBurstBlock + int(kRate / dsp::kBlockSize);
+    const int window = int(0.5f * kRate / dsp::kBlockSize);
+    for (int32_t id : registeredIds()) {
+        SCOPED_TRACE(id);
+        auto hit = configuredEngine(id);
+        auto clean = configuredEngine(id);
+        ASSERT_NE(hit, nullptr);
+        Noise hitNoise(0.5f), cleanNoise(0.5f);
+        const Recording h = record(*hit, after + window, [&](int b, SignalBuffer* in) {
+            hitNoise(b, in);
+            if (b == kBurstBlock) {
+                in[0][3] = kNaN;
+                in[1][9] = kInfinity;
+                in[0][12] = -kInfinity;
+            }
+        });
+        const Recording c = record(*clean, after + window, cleanNoise);
+        const size_t from = size_t(after) * dsp::kBlockSize;
+        const size_t to = h.left.size();
+        ASSERT_TRUE(h.finiteFrom(from));
+        const double cleanRms = c.rms(from, to);
+        if (cleanRms < 1e-4)
+            continue;  // silent by design: the finite check above is all
+        EXPECT_NEAR(20.0 * std::log10(h.rms(from, to) / cleanRms), 0.0, 1.0);
+    }
+}
+
+// ---------------------------------------------------------------- a sound of its own
+
+// Engines whose catalog defaults leave the sound as it came, by design.
+const std::pair<int32_t, const char*> kNeutralByDesign[] = {
+    {144, "the output stage at 0 dB and centred passes the mix on"},
+    {181, "the three-band equaliser (no catalog entry) starts flat"},
+    {185, "the parametric equaliser's bands start at 0 dB"},
+    {316, "the mid/side parametric equaliser's bands start at 0 dB"},
+    {331, "the ten-band equaliser (no catalog entry) starts flat"},
+    {186, "the transient designer's Attack and Sustain start at 0: no shaping"},
+    {285, "the stereo enhancer at Width 100 % without Rotation or Shuffle keeps the input's image"},
+    {333, "the compressor's Threshold of 0 dB lies above what its averaging detector reads of the hits"},
+};
+
+// Drum hits through each engine, set up as a slot sets it up: noise bursts
+// peaking at +6 dBFS that decay within 30 ms, eight a second, over a floor at
+// −60 dBFS. What comes out is more than the input delayed by the reported
+// latency and scaled: the part of the output that no gain of the delayed
+// input explains is above −60 dB.
+TEST_F(EngineContract, EachEngineChangesTheSoundFromItsCatalogDefaults)
+{
+    constexpr int kHitSpacing = int(kRate / 8.0f);   // samples
+    for (int32_t id : registeredIds()) {
+        SCOPED_TRACE(id);
+        auto engine = configuredEngine(id);
+        ASSERT_NE(engine, nullptr);
+        const int blocks = int(0.5f * kRate / dsp::kBlockSize);
+        std::vector<float> input;
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        const Recording r = record(*engine, blocks, [&](int b, SignalBuffer* in) {
+            for (int n = 0; n < dsp::kBlockSize; ++n) {
+                const int t = (b * dsp::kBlockSize + n) % kHitSpacing;
+                const float envelope = 2.0f * std::exp(-float(t) / (0.01f * kRate)) + 0.001f;
+                in[0][n] = envelope * noise(random);
+                in[1][n] = envelope * noise(random);
+            }
+            input.insert(input.end(), in[0].samples(), in[0].samples() + dsp::kBlockSize);
+        });
+        const size_t latency = size_t(reportedLatency(*engine));
+        // The last two hits: past every smoother's glide from its construction value.
+        const size_t from = input.size() - size_t(2 * kHitSpacing);
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (size_t n = from; n < input.size(); ++n) {
+            const double x = input[n - latency];
+            const double y = r.left[n];
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
+        }
+        const double gain = xx > 0.0 ? xy / xx : 0.0;
+        const double residual = yy - gain * xy;  // the energy no gain of x explains
+        const bool neutral = std::any_of(std::begin(kNeutralByDesign), std::end(kNeutralByDesign),
+                                         [id](const auto& n) { return n.first == id; });
+        const double share = yy > 0.0 ? residual / yy : 0.0;
+        if (neutral) {
+            EXPECT_LT(share, 1e-6);
+        } else {
+            EXPECT_GT(share, 1e-6);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- zipper noise
+
+// A 1 kHz tone through an engine while one of its continuous parameters jumps
+// a quarter of its range from the catalog's default: the spectrum during the
+// glide that follows (the level controls' measure: a Blackman-Harris window
+// of 2048 samples from the block after the jump) holds the tone and nothing
+// a stepped or block-rate staircase change would add. Judged by numpy against
+// two runs without the jump, one at each setting, all in dB under the louder
+// of their tones: the largest level farther than 400 Hz from the tone stays
+// below −80 dB, or, for an engine that spreads the tone by design (swept
+// delays, tubes' harmonics, a reverb's onset), within 6 dB of its own spread.
+// Levels below 200 Hz are left out: below 100 Hz a bass control's own
+// filter, or an amplifier's DC from asymmetric clipping, answers the sweep as
+// a circuit would, and the window's main lobe carries that up to about
+// 190 Hz; a staircase's images (around multiples of rate/16) and a click's
+// spread lie above.
+// Controls of swept delays whose change moves the delay the sound is heard
+// through, the taps gliding there sample by sample: while it moves, the
+// tone's pitch bends by that delay's own Doppler shift, which the window
+// sees beside the tone (10 to 15 dB above the sweep's steady spread, where
+// a staircase or a click would reach 40 dB and more), as a turned knob of
+// such a unit bends the pitch.
+const std::pair<int32_t, const char*> kPitchBendingControls[] = {
+    {23, "speed"},     // the chorus's sweep rate: its swing changes speed
+    {32, "range"},     // the flanger's base delay
+    {40, "depth"},     // the vibrato's swing
+    {328, "depth"},    // the ensemble's bucket-brigade clocks
+    {291, "del_fix"},  // the six-tap delay's delay factor
+    {291, "del_mix"},  // the share of the swept factor in it
+};
+
+TEST_F(EngineContract, EveryContinuousParameterChangesWithoutZipperNoise)
+{
+    if (!testsupport::havePythonModules("numpy scipy.signal"))
+        GTEST_SKIP() << "numpy or scipy missing";
+    constexpr int kStepBlock = 300;
+    constexpr int kLength = 2048;   // samples analysed, centred on the jump
+    constexpr int kCentre = kStepBlock * dsp::kBlockSize + dsp::kBlockSize + kLength / 2;
+    constexpr int kBlocks = (kCentre + kLength / 2) / dsp::kBlockSize + 1;
+    constexpr float kTone = 1000.0f;   // Hz
+    constexpr float kAmplitude = 0.05f;
+    const qz::PluginCatalog& catalog = SharedRes::getInstance()->getCatalog();
+    testsupport::TempDir dir;
+    struct Run
+    {
+        std::string key;     // request key
+        int32_t id;
+        std::string name;    // the catalog parameter
+        std::string what;    // the parameter and its values
+    };
+    std::vector<Run> runs;   // per jump: the jump, its steady "from" run is "<id>a", its "to" run follows
+    std::string requests;
+    auto render = [&](EffectEngine& engine, const std::string& key, int32_t index, float to) {
+        std::vector<float> y;
+        for (int b = 0; b < kBlocks; ++b) {
+            if (b == kStepBlock && index >= 0)
+                engine.setParameter(index, to, 0);
+            SignalBuffer in[kChannels], out[kChannels];
+            for (int n = 0; n < dsp::kBlockSize; ++n)
+                in[0][n] = in[1][n] =
+                    kAmplitude * float(std::sin(2.0 * M_PI * kTone * double(b * dsp::kBlockSize + n) / kRate));
+            engine.process(out, in, 0);
+            y.insert(y.end(), out[0].samples(), out[0].samples() + dsp::kBlockSize);
+        }
+        const std::string file = dir.file(key + ".raw");
+        std::vector<uint8_t> bytes(size_t(kLength) * 4);
+        std::memcpy(bytes.data(), y.data() + (kCentre - kLength / 2), bytes.size());
+        testsupport::writeBytes(file, bytes);
+        requests += "tone_and_rest " + key + " " + file + " 44100 1000 " + std::to_string(kLength / 2) + " "
+                    + std::to_string(kLength) + " 400 200\n";
+    };
+    for (int32_t id : registeredIds()) {
+        const char* effectKey = effectKeyForId(id);
+        std::unique_ptr<qz::Effect> effect = effectKey != nullptr ? catalog.createEffect(effectKey) : nullptr;
+        if (effect == nullptr)
+            continue;
+        {
+            auto steady = configuredEngine(id);
+            ASSERT_NE(steady, nullptr);
+            render(*steady, std::to_string(id) + "a", -1, 0.0f);
+        }
+        for (int p = 0; p < effect->getNumParameters(); ++p) {
+            qz::Parameter& parameter = *effect->getParameter(p);
+            int32_t index = parameter.getEngineIndex();
+            if (parameter.getKind() == qz::kParameterEngineSyncable)
+                index = dynamic_cast<qz::EngineSyncableParameter&>(parameter).getFreePart().getEngineIndex();
+            else if (parameter.getKind() != qz::kParameterEngineContinuous)
+                continue;
+            if (index < 0 || index >= EffectRack::kIndexActive)
+                continue;
+            const float from = parameter.getDefaultNormalizedValue();
+            parameter.setNormalizedValue(from < 0.5f ? from + 0.25f : from - 0.25f);
+            const float to = parameter.getUserValue();
+            const std::string key = std::to_string(id) + "_" + std::to_string(p);
+            runs.push_back({key, id, parameter.getName().toStdString(),
+                            parameter.getName().toStdString() + " " + std::to_string(parameter.getDefaultUserValue())
+                                + " to " + std::to_string(to)});
+            auto stepped = configuredEngine(id);
+            render(*stepped, key, index, to);
+            auto moved = configuredEngine(id);
+            moved->setParameter(index, to, 0);
+            render(*moved, key + "b", -1, 0.0f);
+        }
+    }
+    const auto answers = testsupport::runPythonReference(
+        testsupport::sourceDir() + "/tests/effects/engines/data/signal_reference.py", requests);
+    ASSERT_TRUE(answers.ok()) << answers.error;
+    for (const Run& run : runs) {
+        // Levels away from the tone, in dB under the louder of the two
+        // steady runs' tones, so that a control turned down is not taken
+        // for splatter rising against a quieter tone.
+        const auto& a = answers.at(std::to_string(run.id) + "a");
+        const auto& b = answers.at(run.key + "b");
+        const double tone = std::max(a[0], b[0]);
+        const double jump = answers.at(run.key)[1] - tone;
+        const double from = a[1] - tone;
+        const double to = b[1] - tone;
+        const double allowed = std::max({from, to, -86.0}) + 6.0;
+        const bool bends = std::any_of(std::begin(kPitchBendingControls), std::end(kPitchBendingControls),
+                                       [&](const auto& c) { return c.first == run.id && run.name == c.second; });
+        if (!bends) {
+            EXPECT_LT(jump, allowed) << run.id << " " << run.what << ": steady " << from << " and " << to;
         }
     }
 }

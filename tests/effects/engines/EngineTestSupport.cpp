@@ -1,10 +1,18 @@
 #include "EngineTestSupport.h"
 
+#include "Effect.h"
 #include "EffectEngines.h"
 #include "EffectRack.h"
 #include "EffectTypeTable.h"
 #include "EngineFactory.h"
+#include "ImpulseResponseFile.h"
+#include "Parameter.h"
+#include "PluginCatalog.h"
 #include "Preset.h"
+#include "SharedRes.h"
+#include "TestSupport.h"
+#include "amp/CabinetIrEngine.h"
+#include "reverb/ImpulseReverbEngine.h"
 
 namespace enginetest {
 
@@ -47,7 +55,34 @@ std::unique_ptr<EffectEngine> configuredEngine(int32_t effectId, float rate, int
     for (size_t i = 0; i < positions.size(); ++i)
         if (positions[i] >= 0.0f)
             engine->setParameterNormalized(int32_t(i), positions[i], 0);
+    const char* key = effectKeyForId(effectId);
+    const auto effect = key != nullptr ? SharedRes::getInstance()->getCatalog().createEffect(key) : nullptr;
+    for (int p = 0; effect != nullptr && p < effect->getNumParameters(); ++p) {
+        const qz::Parameter& parameter = *effect->getParameter(p);
+        if (parameter.getKind() != qz::kParameterEngineRaw)
+            continue;
+        const juce::MemoryBlock data = parameter.getRawData();
+        if (data.getSize() == 0 || !Preset::isAcceptableRawData(key, parameter.getName(), data))
+            continue;
+        const int32_t words = int32_t(data.getSize() / 4);
+        engine->setData(parameter.getEngineIndex(), data.getData(), parameter.getName() == "sample_loops" ? words / 2 : words);
+    }
     return engine;
+}
+
+bool loadTestImpulse(EffectEngine& engine, int32_t effectId)
+{
+    if (!takesImpulseResponses(effectId))
+        return false;
+    const std::string file = effectId == CabinetIrEngine::kEffectId ? "cabinet_ir.wav" : "room_ir.wav";
+    std::vector<uint8_t> data;
+    std::string error;
+    if (!impulseResponseFromWav(effectId, testsupport::sourceDir() + "/tests/effects/engines/data/" + file, data, error))
+        return false;
+    engine.setData(0, data.data(), int32_t(data.size() / 4));
+    if (effectId == ImpulseReverbEngine::kEffectId)
+        static_cast<ImpulseReverbEngine&>(engine).waitForLoad();   // it loads on a thread of its own
+    return true;
 }
 
 }  // namespace enginetest

@@ -31,9 +31,17 @@ void prepare(EffectEngine& engine, float rate, int32_t channels);
 // for an id without a catalog entry.
 std::vector<float> slotPositions(int32_t effectId, int32_t count);
 
-// A new engine of the id, prepared, with its slot positions set; engines
-// without a catalog entry keep their construction values.
+// A new engine of the id, prepared, with its slot positions set and the
+// catalog's raw data defaults sent (as a slot sends them, when its check lets
+// them through); engines without a catalog entry keep their construction
+// values.
 std::unique_ptr<EffectEngine> configuredEngine(int32_t effectId, float rate, int32_t channels);
+
+// For an engine that plays impulse responses (the cabinet, the convolution
+// reverb): loads the test cabinet (data/cabinet_ir.wav) or room
+// (data/room_ir.wav) as a user's WAV file reaches it. False for other ids or
+// when the file cannot be loaded.
+bool loadTestImpulse(EffectEngine& engine, int32_t effectId);
 
 inline dsp::SignalBuffer constant(float v)
 {

@@ -16,6 +16,7 @@
 #include "ButterworthShelf.h"
 #include "eq/EqSupport.h"
 #include "EqTestSupport.h"
+#include "Prewarp.h"
 #include "SmoothedGain.h"
 #include "PythonReference.h"
 #include "TestSupport.h"
@@ -442,7 +443,7 @@ TEST(TenBandEqTest, DisplayShowsTheTargetsOfTheBandsNotBypassed)
     // the curve already shows a 12 dB peak at 1 kHz.
     EXPECT_TRUE(engine.mainFilter(0).isGliding());
     dsp::Biquad peak;
-    peak.setPeak(12.0f, eq::prewarpedFrequency(1000.0f, 44100.0f), 1.0f);
+    peak.setPeak(12.0f, dsp::prewarpedHz(1000.0f, 44100.0f), 1.0f);
     for (size_t i = 0; i < before.hz.size(); ++i)
         EXPECT_NEAR(before.db[i], 20.0 * std::log10(peak.magnitudeAt(before.hz[i])), 1e-3)
             << before.hz[i];

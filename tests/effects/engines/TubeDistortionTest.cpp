@@ -1,15 +1,18 @@
 // The tube distortion (329): its tables along Bias, the transfer curve, the
-// type fade, the parallel and inactive paths, and the level and meter of a
-// new engine.
+// type fade, the parallel and inactive paths, the level and meter of a new
+// engine, and silence that stays silence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "EngineTestSupport.h"
 #include "OnePoleFilter.h"
 #include "PythonReference.h"
+#include "SharedRes.h"
 #include "TestSupport.h"
 #include "drive/TubeDistortionEngine.h"
 
@@ -209,6 +212,45 @@ TEST(TubeDistortion, ANewEngineIsAudibleAndItsMeterReadsTheOutput)
     engine->setParameter(Row::kLevel, -20.0f, 0);
     render(*engine, sine(500.0f, 0.3f, 3000));
     EXPECT_LT(engine->getMeterValue(0, nullptr, 0), db - 10.0f);
+}
+
+// Silence through a slot set up from the catalog (Bias 6, so the operating
+// point glides from the constructor's bias to its own), then through Bias
+// changes: no DC step reaches the output, the bias is heard only in the
+// sound it colours.
+TEST(TubeDistortion, NeitherInsertionNorABiasChangeThumps)
+{
+    SharedRes::initialise();
+    auto engine = enginetest::configuredEngine(TubeDistortionEngine::kEffectId, kRate, 1);
+    ASSERT_NE(engine, nullptr);
+    auto& tube = static_cast<TubeDistortionEngine&>(*engine);
+    const std::vector<float> silence(size_t(1378 * dsp::kBlockSize), 0.0f);   // half a second
+    auto peak = [](const std::vector<float>& y) {
+        float p = 0.0f;
+        for (float v : y)
+            p = std::max(p, std::fabs(v));
+        return p;
+    };
+    EXPECT_LT(peak(render(tube, silence)), 1e-6f);   // −120 dBFS
+    for (float bias : {1.0f, 11.0f, 4.0f}) {
+        SCOPED_TRACE(bias);
+        tube.setParameter(Row::kBias, bias, 0);
+        EXPECT_LT(peak(render(tube, silence)), 1e-6f);
+    }
+    SharedRes::deleteInstance();
+}
+
+// Without flush-to-zero (outside a rack), a tone and then silence: once the
+// filters have decayed the output is exact zeros, never a subnormal value
+// held for good.
+TEST(TubeDistortion, SilenceAfterASoundEndsInZerosNotSubnormals)
+{
+    auto engine = makeTube();
+    engine->setParameter(Row::kBias, 6.0f, 0);
+    render(*engine, sine(300.0f, 0.5f, 2000));
+    const std::vector<float> y = render(*engine, std::vector<float>(size_t(11025 * dsp::kBlockSize), 0.0f));   // 4 s
+    for (size_t n = y.size() - 4096; n < y.size(); ++n)
+        ASSERT_TRUE(y[n] == 0.0f || std::fabs(y[n]) >= std::numeric_limits<float>::min()) << n << " " << y[n];
 }
 
 }  // namespace tube_distortion_test

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -215,4 +216,83 @@ TEST(DefaultKit, ItsKitPieceLayoutNamesExactlyTheKeysItPlays)
     for (size_t i = 0; i < vendor->pieceCount(); ++i)
         collect(*vendor->getPiece(int64_t(i)));
     EXPECT_EQ(named, played);
+}
+
+// The default kit plays with the dynamics Hydrogen gives the same recordings
+// (each recording's own level times the velocity): a hit's level rises with
+// every step of velocity, from 25 to 36 dB below a full hit at velocity 10,
+// and stays within 4 dB of Hydrogen's at every velocity. Levels as scipy
+// reads them from the render and from Hydrogen's kit description.
+TEST(DefaultKit, TheLevelFollowsTheVelocityAsHydrogenPlaysTheSameRecordings)
+{
+    if (!std::filesystem::exists(defaultkit::kHydrogenKitFolder))
+        GTEST_SKIP() << "hydrogen-data is not installed";
+    TempDir root;
+    std::string error;
+    ASSERT_TRUE(defaultkit::buildDefaultKit(defaultkit::kHydrogenKitFolder, root.path(), &error)) << error;
+    ASSERT_TRUE(registryWrite(1, "SourcePath", root.path().c_str()));
+    ASSERT_TRUE(registryWrite(1, "AllowUnsignedLibraries", "1"));
+    FakeHost host;
+    KitInstrument instrument;
+    instrument.start();
+    const int32_t latency = instrument.hostLatency();
+
+    const std::vector<std::pair<int, std::string>> drums = {{36, "Kick"}, {38, "Snare"}, {42, "Hat Closed"}};
+    const int velocities[] = {10, 30, 50, 70, 90, 110, 127};
+    struct Played
+    {
+        int64_t frame;
+        int key, velocity;
+        std::string name;
+    };
+    std::vector<Played> played;
+    int64_t next = 3000;
+    for (const auto& [key, name] : drums)
+        for (int velocity : velocities) {
+            played.push_back({next, key, velocity, name});
+            next += kSpacing;
+        }
+    size_t at = 0;
+    while (instrument.frame() < next + kSpacing) {
+        const int64_t start = instrument.frame();
+        if (at < played.size() && played[at].frame - 4410 >= start && played[at].frame - 4410 < start + kBlock)
+            instrument.send(0xB9, 120, 0, int(played[at].frame - 4410 - start));
+        if (at < played.size() && played[at].frame < start + kBlock) {
+            instrument.send(0x99, played[at].key, played[at].velocity, int(played[at].frame - start));
+            ++at;
+        }
+        instrument.block();
+    }
+    TempDir work;
+    ASSERT_TRUE(testhost::writeWavFile(work.file("out.wav"), {instrument.out, instrument.out}, 44100.0, error)) << error;
+    // A blank of an instrument's name travels as an underscore.
+    std::string lines;
+    for (const Played& p : played) {
+        std::string name = p.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        lines += std::to_string(p.frame + latency) + " " + name + " " + std::to_string(p.velocity) + "\n";
+    }
+    testsupport::writeFile(work.file("hits.txt"), lines);
+    const auto run = testsupport::runCommand(std::string(testsupport::kPython) + " " + MAROVIA_TEST_DATA_DIR +
+                                             "/velocity_levels.py " + work.file("out.wav") + " " + work.file("hits.txt") +
+                                             " " + std::string(defaultkit::kHydrogenKitFolder) + "/drumkit.xml");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::istringstream in(run.output);
+    std::map<std::string, std::vector<double>> ours;
+    for (size_t i = 0; i < played.size(); ++i) {
+        std::string name;
+        int velocity;
+        double level, hydrogen;
+        ASSERT_TRUE(in >> name >> velocity >> level >> hydrogen) << run.output;
+        EXPECT_NEAR(level, hydrogen, 4.0) << name << " at velocity " << velocity << "\n" << run.output;
+        ours[name].push_back(level);
+    }
+    for (const auto& [name, levels] : ours) {
+        for (size_t i = 1; i < levels.size(); ++i)
+            EXPECT_LT(levels[i - 1], levels[i]) << name << ": louder with every step of velocity\n" << run.output;
+        EXPECT_LT(levels.front(), -25.0) << name << "\n" << run.output;
+        EXPECT_GT(levels.front(), -36.0) << name << "\n" << run.output;
+    }
+    registryWrite(1, "SourcePath", nullptr);
+    registryWrite(1, "AllowUnsignedLibraries", nullptr);
 }

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "ImpulseResponseFile.h"
 #include "TestSupport.h"
 
 namespace {
@@ -95,6 +98,63 @@ TEST(EngineRunner, RendersByNameAndIndexAndReadsItsOwnFilesBack)
     RunOptions missing = second;
     missing.inputPath = dir.file("none.wav");
     EXPECT_FALSE(enginerun::runEngine(missing).ok);
+}
+
+// Rows an engine takes but does not describe can be set too: the bass
+// cabinets show only "Xpos", and "Tweeter" (row 2) moves their low-pass.
+TEST(EngineRunner, SetsTheBassCabinetsUndescribedRows)
+{
+    for (int32_t id : {282, 284}) {
+        SCOPED_TRACE(id);
+        RunOptions plain;
+        plain.effectId = id;
+        plain.frames = 4096;
+        plain.source = "noise";
+        const auto a = enginerun::runEngine(plain);
+        ASSERT_TRUE(a.ok) << a.error;
+        for (const char* row : {"Zpos", "Tweeter", "2"}) {
+            SCOPED_TRACE(row);
+            RunOptions moved = plain;
+            moved.parameters = {{0, row, 1.0, false}};
+            const auto b = enginerun::runEngine(moved);
+            ASSERT_TRUE(b.ok) << b.error;
+            double difference = 0.0;
+            for (size_t n = 0; n < b.output[0].size(); ++n)
+                difference = std::max(difference, double(std::fabs(b.output[0][n] - a.output[0][n])));
+            EXPECT_GT(difference, 1e-3);
+        }
+        RunOptions beyond = plain;
+        beyond.parameters = {{0, "3", 1.0, false}};
+        EXPECT_FALSE(enginerun::runEngine(beyond).ok);
+    }
+}
+
+// --ir loads a WAV file into the cabinet as a slot would: an impulse in
+// plays that response back.
+TEST(EngineRunner, LoadsAnImpulseResponseIntoTheCabinet)
+{
+    RunOptions options;
+    std::string error;
+    const std::string wav = testsupport::sourceDir() + "/tests/effects/engines/data/cabinet_ir.wav";
+    ASSERT_TRUE(parse({"--id", "290", "--ir", wav.c_str(), "--source", "impulse", "--frames", "4096"}, options,
+                      error))
+        << error;
+    EXPECT_EQ(options.impulsePath, wav);
+    const auto run = enginerun::runEngine(options);
+    ASSERT_TRUE(run.ok) << run.error;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(impulseResponseFromWav(290, wav, bytes, error)) << error;
+    std::vector<float> response(bytes.size() / 4);
+    std::memcpy(response.data(), bytes.data(), bytes.size());
+    for (size_t n = 0; n < response.size(); ++n)
+        ASSERT_NEAR(run.output[0][n], response[n], 1e-6f) << n;
+    EXPECT_NEAR(run.output[0][response.size() + 10], 0.0f, 1e-6f);
+
+    options.impulsePath = testsupport::sourceDir() + "/tests/effects/engines/data/none.wav";
+    EXPECT_FALSE(enginerun::runEngine(options).ok);
+    options.effectId = 144;
+    options.impulsePath = wav;
+    EXPECT_FALSE(enginerun::runEngine(options).ok);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
-// marovia-install into a scratch home: the plug-in lands in ~/.vst, the
+// marovia-install into a scratch home: the plug-in lands in ~/.vst (on
+// Ardour's Linux VST path), the standalone program in ~/.local/bin, the
 // default kit is signed with the user's own key (private half 0600), the
-// settings point at it, and the installed Marovia.so, loaded by the test host
+// settings point at it (the standalone program's in the user's copy of the
+// machine settings), and the installed Marovia.so, loaded by the test host
 // with nothing but that home's settings (no development switch), plays every
-// key of the kit. A trusted-key folder that others could write is refused.
+// key of the kit. An install from a shell that moved the settings for
+// development changes nothing. A trusted-key folder that others could write
+// is refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,9 +41,12 @@ struct Home
     }
 };
 
+// The AAX bundle is left out: a copy of the sanitized build's bundle is as
+// large as the plug-in again, and no host here plays it.
 testsupport::CommandResult install(const Home& home)
 {
-    return testsupport::runCommand(home.env() + shellQuote(MAROVIA_INSTALL) + " --plugin " + shellQuote(MAROVIA_PLUGIN));
+    return testsupport::runCommand(home.env() + shellQuote(MAROVIA_INSTALL) + " --plugin " + shellQuote(MAROVIA_PLUGIN) +
+                                   " --aax ''");
 }
 
 // Every key once through the installed plug-in; answers each key's peak.
@@ -102,10 +109,36 @@ TEST(Install, TheInstalledPlugInPlaysEveryKeyOfTheDefaultKitWithTheUsersSettings
     for (size_t i = 0; i < peaks.size(); ++i)
         EXPECT_GT(peaks[i], 0.01) << "key " << kKeys[i];
 
-    // Again: the key is kept, the kit signed again.
-    const auto second = install(home);
+    // Ardour finds the plug-in folder on its Linux VST path (the settings
+    // are Ardour's XML, as xmllint reads them), and the standalone program
+    // finds the plug-in through the user's copy of the machine settings.
+    const std::string ardour = home.path() + "/.config/ardour7/config";
+    if (std::filesystem::exists("/etc/ardour7") || std::filesystem::exists("/usr/lib/ardour7")) {
+        const auto path = testsupport::runCommand("xmllint --xpath 'string(//Option[@name=\"plugin-path-lxvst\"]/@value)' " +
+                                                  shellQuote(ardour));
+        ASSERT_EQ(path.exitCode, 0) << path.output;
+        EXPECT_EQ(path.output.rfind(home.path() + "/.vst:", 0), 0u) << path.output;
+        EXPECT_NE(path.output.find("/usr/lib/vst"), std::string::npos) << "Ardour's own folders stay: " << path.output;
+    }
+    const std::string store = testsupport::readFile(settings + "/VirtualStore/registry.txt");
+    EXPECT_NE(store.find("\"PlugPath64\" \"" + home.path() + "/.vst\""), std::string::npos) << store;
+    EXPECT_NE(store.find("\"ResourcePath\""), std::string::npos) << store;
+    const auto plugPath = testsupport::runCommand(home.env() + shellQuote(MAROVIA_SETTINGS) +
+                                                  " read machine SOFTWARE/Brantwick/Marovia2 PlugPath64");
+    EXPECT_NE(plugPath.output.find(home.path() + "/.vst"), std::string::npos) << plugPath.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.path() + "/.local/bin/Marovia64"));
+
+    // Again, from a shell that moved the settings for development: the same
+    // key and the same settings, and Ardour's path is not grown twice.
+    const auto second = testsupport::runCommand(home.env() + "MAROVIA_REGISTRY_DIR=" +
+                                                shellQuote(home.dir.file("elsewhere")) + " " +
+                                                shellQuote(MAROVIA_INSTALL) + " --plugin " + shellQuote(MAROVIA_PLUGIN) + " --aax ''");
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(second.output.find("New key:"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("MAROVIA_REGISTRY_DIR"), std::string::npos) << second.output;
+    EXPECT_FALSE(std::filesystem::exists(home.dir.file("elsewhere")));
+    for (double peak : playEveryKey(home))
+        EXPECT_GT(peak, 0.01) << "the kit signed again with the same key plays";
 
     // A trusted-key folder that others may write is not trusted: the kit is
     // not listed, the instrument stays silent, and the error log says why.

@@ -307,12 +307,17 @@ void PiecePropertyView::setIncomingNote(int32_t value)
 
 void PiecePropertyView::idleUpdate()
 {
-    // Every arrival counts, so a repeated note flashes again.
+    // A value that arrives again is shown anew: the value last flashed is
+    // forgotten. One that came while the mapping panel was closed flashes
+    // when the panel opens.
     const int32_t note = incomingNote.exchange(-1, std::memory_order_acq_rel);
-    if (note >= 0)
+    if (note >= 0) {
         incoming = note;
-    if (note >= 0 && mappingShown) {
-        shownNote = note;
+        if (note == shownNote)
+            shownNote = -1;
+    }
+    if (incoming >= 0 && incoming != shownNote && mappingShown) {
+        shownNote = incoming;
         const bool resultOnly = updateMidiInText();
         Label* flashed = resultOnly ? midiInResult : midiInValue;
         if (frame)

@@ -1058,6 +1058,12 @@ void BlockEditing::amountCollected(int32_t result, bool signRefresh, int32_t foc
         editor.kitPieces().showBlockSign(focusedPiece, false, nullptr);
 }
 
+void BlockEditing::amountRefused()
+{
+    if (editPopup)
+        editPopup->amountRefused();
+}
+
 void BlockEditing::velocityCollected()
 {
     if (editPopup)

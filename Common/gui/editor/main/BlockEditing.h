@@ -98,6 +98,8 @@ public:
     void idle(uint32_t now);
     // The amount change was collected (not aborted): the popup settles.
     void amountCollected(int32_t result, bool signRefresh, int32_t focusedPiece);
+    // A change that could not start (no rhythm network): the popup shows the amount it had.
+    void amountRefused();
     void velocityCollected();
     // The variations the amount change uses (the editor's list).
     PercussionVariations* percussionVariations() { return variations.get(); }

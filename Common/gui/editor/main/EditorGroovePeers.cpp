@@ -19,6 +19,16 @@ SQLMidiDataProvider* EditorGroovePeers::provider() const
 
 // --- Knockseek ------------------------------------------------------------------------------------
 
+bool EditorGroovePeers::knockseekDragging()
+{
+    return editor.transferState().knockseekPatternHeld && knockseekPattern() != nullptr;
+}
+
+void EditorGroovePeers::clearKnockseekDrag()
+{
+    editor.transferState().knockseekPatternHeld = false;
+}
+
 const MidiLoop* EditorGroovePeers::knockseekPattern()
 {
     SQLMidiDataProvider* p = provider();

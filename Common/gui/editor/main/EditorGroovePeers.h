@@ -14,6 +14,8 @@ class EditorGroovePeers : public GroovePeers
 public:
     explicit EditorGroovePeers(Mrv2MainEditor& editor) : editor(editor) {}
 
+    bool knockseekDragging() override;
+    void clearKnockseekDrag() override;
     const MidiLoop* knockseekPattern() override;
     bool writeKnockseekMidi(const std::string& path) override;
     bool knockseekRecording() override;

@@ -445,13 +445,78 @@ bool EditorGrooveServices::isPatternPreviewPlaying()
 
 void EditorGrooveServices::startPatternDrag(MidiContainer&)
 {
-    if (provider == nullptr)
+    patternPressed = true;
+}
+
+CPoint EditorGrooveServices::patternRectToFrame(const CPoint& where) const
+{
+    CPoint point = where;
+    SQLiteMidiBrowserView* panel = editor.getGroovePanel();
+    if (CView* rect = panel != nullptr ? panel->getControl(SQLiteMidiBrowserView::kDragRectTag) : nullptr)
+        rect->localToFrame(point);
+    return point;
+}
+
+void EditorGrooveServices::dragRectMouseDown(const CPoint& where, const CButtonState& buttons, int32_t tag)
+{
+    SQLiteMidiBrowserView* panel = editor.getGroovePanel();
+    if (tag != SQLiteMidiBrowserView::kDragRectTag || panel == nullptr)
         return;
-    const std::string file = provider->writeKnockseekDragFile();
-    if (file.empty())
+    patternPressed = false;
+    editor.transfer->knockseekPatternHeld = false;
+    // A right click opens the drop zone's menu; a left press arms the drag.
+    panel->onDropZoneMouseDown(patternRectToFrame(where), buttons);
+}
+
+void EditorGrooveServices::dragRectMouseMoved(const CPoint& where, const CButtonState&, int32_t tag)
+{
+    if (tag != SQLiteMidiBrowserView::kDragRectTag || !patternPressed || provider == nullptr ||
+        provider->getPatternLoop() == nullptr)
         return;
-    if (CFrame* frame = editor.getFrame())
-        frame->doDragFile(file);
+    editor.transfer->knockseekPatternHeld = true;
+    const CPoint point = patternRectToFrame(where);
+    CFrame* frame = editor.getFrame();
+    if (frame != nullptr && frame->getViewSize().pointInside(point))
+    {
+        editor.onInternalDragMove(point);
+        return;
+    }
+    // Out of the window: the host gets the pattern as a file of the drag folder.
+    patternPressed = false;
+    if (SQLiteMidiBrowserView* panel = editor.getGroovePanel())
+        panel->endDropZoneDrag();
+    editor.dragKnockseekToHost();
+    editor.transfer->knockseekPatternHeld = false;
+}
+
+void EditorGrooveServices::dragRectMouseUp(const CPoint& where, const CButtonState&, int32_t tag)
+{
+    if (tag != SQLiteMidiBrowserView::kDragRectTag)
+        return;
+    patternPressed = false;
+    const CPoint point = patternRectToFrame(where);
+    CFrame* frame = editor.getFrame();
+    const bool inside = frame != nullptr && frame->getViewSize().pointInside(point);
+    SQLiteMidiBrowserView* panel = editor.getGroovePanel();
+    if (!editor.transfer->knockseekPatternHeld)
+    {
+        // A click: the playing pattern's preview goes to the point.
+        if (inside && panel != nullptr && editor.activeGrooveSource == kSourcePattern)
+            panel->seekDropZonePreview(point);
+        return;
+    }
+    editor.transfer->knockseekPatternHeld = false;
+    editor.clearDragFeedback(true);
+    MidiContainer* pattern = provider != nullptr ? provider->getKnockseekPattern() : nullptr;
+    const MidiLoop* loop = pattern != nullptr ? pattern->getLoop() : nullptr;
+    Mrv2Songwright* songwright = editor.getSongwright();
+    if (loop == nullptr || songwright == nullptr || !inside)
+        return;
+    // The song, the Songwright, the drop zone and the user MIDI panel take
+    // it in that order; the copy goes when the drop is done.
+    const std::unique_ptr<MidiLoop> dropped = loop->copyRange(0.0, loop->getRoundedLength());
+    if (dropped && !songwright->dropKnockseekPattern(point, *dropped, pattern->Name, pattern->browserPathParts))
+        logDebug("Knockseek: the pattern was dropped where nothing takes it\n");
 }
 
 void EditorGrooveServices::showDatabaseCover(int kind, bool)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "GrooveBrowserBridge.h"
+#include "MidiDragRect.h"
 #include "MountInfo.h"
 #include "SettingsHost.h"
 
@@ -26,7 +27,7 @@ class MvMidiPlayer;
 class Mrv2MainEditor;
 class SQLMidiDataProvider;
 
-class EditorGrooveServices : public GrooveBrowserBridge, public SettingsHost
+class EditorGrooveServices : public GrooveBrowserBridge, public SettingsHost, public MidiDragRectListener
 {
 public:
     EditorGrooveServices(Mrv2MainEditor& editor, EditorProviderBridge* providerBridge, SQLMidiDataProvider* provider);
@@ -87,10 +88,22 @@ public:
     void startPatternPreview() override;
     void stopPatternPreview() override;
     bool isPatternPreviewPlaying() override;
-    MidiDragRectListener* getDragRectListener() override { return nullptr; }
+    // The drop zone's pattern rectangle reports to the window's groove drag.
+    MidiDragRectListener* getDragRectListener() override { return this; }
+    // A left press on the pattern: the next move drags it.
     void startPatternDrag(MidiContainer& pattern) override;
     void showDatabaseCover(int kind, bool flag) override;
     int32_t getTimeMs() override;
+
+    // --- MidiDragRectListener: the Knockseek pattern's rectangle -----------------------------------
+    // Inside the window the song previews the pattern where it would land
+    // and a release drops it there (or on the Songwright, the drop zone, the
+    // user MIDI panel); once the pointer leaves the window the pattern goes
+    // to the host as a file of the editor's drag folder. Points are in the
+    // rectangle's parent's space.
+    void dragRectMouseDown(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons, int32_t tag) override;
+    void dragRectMouseMoved(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons, int32_t tag) override;
+    void dragRectMouseUp(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons, int32_t tag) override;
 
     // --- SettingsHost ------------------------------------------------------------------------------
     VSTGUI::CControlListener* getControlListener() override;
@@ -116,7 +129,10 @@ private:
     void applyPreviewTempo();
     VSTGUI::CPoint resultListToFrame(const VSTGUI::CPoint& where) const;
     void endResultDrag();
+    // A point of the pattern rectangle's parent in frame space.
+    VSTGUI::CPoint patternRectToFrame(const VSTGUI::CPoint& where) const;
     bool resultDragMoved = false;   // a result row is being dragged
+    bool patternPressed = false;    // the pattern was pressed with the left button
     std::unique_ptr<MidiLoop> playedLoop;   // the search result's copy the player plays
 
     Mrv2MainEditor& editor;

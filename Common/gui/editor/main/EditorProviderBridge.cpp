@@ -11,6 +11,7 @@
 #include "MvMidiPlayer.h"
 #include "PathUtil.h"
 #include "SQLDataProvider.h"
+#include "SQLMidiDataProvider.h"
 #include "Thread.h"
 #include "Zod2Idiz.h"
 
@@ -34,6 +35,18 @@ MidiFolders EditorProviderBridge::currentFolders() const
 {
     std::lock_guard<std::mutex> guard(folderLock);
     return folders;
+}
+
+std::vector<std::string> EditorProviderBridge::getFolderRestriction()
+{
+    std::lock_guard<std::mutex> guard(restrictionLock);
+    return folderRestriction;
+}
+
+void EditorProviderBridge::setFolderRestriction(std::vector<std::string> given)
+{
+    std::lock_guard<std::mutex> guard(restrictionLock);
+    folderRestriction = std::move(given);
 }
 
 bool EditorProviderBridge::acceptedMeter(int numerator, int denominator)
@@ -133,6 +146,12 @@ void EditorProviderBridge::getMidiLibraryFolders(std::vector<std::string>& out)
         if (name != "MY MIDIFILES" && name != ".svn" && entry.is_directory(error))
             out.push_back(appendPathComponent(library, name));
     }
+}
+
+std::vector<MidiLibraryInfo> EditorProviderBridge::getLibraryRows()
+{
+    const SQLMidiDataProvider* provider = dataProvider.load(std::memory_order_acquire);
+    return provider ? provider->getInstalledLibraryRows() : std::vector<MidiLibraryInfo>();
 }
 
 // --- preview and groove player ------------------------------------------------------------------

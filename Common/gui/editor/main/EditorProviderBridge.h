@@ -22,6 +22,7 @@
 
 class KitPieceProvider;
 class PieceVendor;
+class SQLMidiDataProvider;
 class Zod2Idiz;
 
 // What the bridge hands on to the editor window itself (GUI thread).
@@ -70,8 +71,11 @@ public:
     void setKitPieceProvider(KitPieceProvider* provider) { catalogue.store(provider, std::memory_order_release); }
     MidiLoop* loadGrooveFile(std::string& path, double* tempo) override;
     bool isConveniencesOn() override { return conveniences; }
-    // Nothing is ticked in a folder selector: the search is not restricted.
-    std::vector<std::string> getFolderRestriction() override { return {}; }
+    // The folders the editor limits the searches to (its search scope), as
+    // it last gave them; empty: not restricted. Any thread.
+    std::vector<std::string> getFolderRestriction() override;
+    // GUI thread: the scope the next searches use.
+    void setFolderRestriction(std::vector<std::string> folders);
     bool filePartsExist(const std::vector<std::string>& parts) override;
     std::string getMyMidiFilesPath() override;
     std::string getUserMidiPath() override;
@@ -82,7 +86,12 @@ public:
     std::string getResultPath(const MidiEntityInfo& row) override;
     // Every library folder of the MIDI library folder.
     void getMidiLibraryFolders(std::vector<std::string>& folders) override;
-    std::vector<MidiLibraryInfo> getLibraryRows() override { return {}; }
+    // The library rows of the user groove database, as the provider last
+    // read them (none before it has loaded); any thread.
+    std::vector<MidiLibraryInfo> getLibraryRows() override;
+    // The provider whose rows getLibraryRows answers, given once it exists
+    // and taken back before it goes.
+    void setProvider(const SQLMidiDataProvider* provider) { dataProvider.store(provider, std::memory_order_release); }
 
     // Preview and groove player
     void stopPreview() override;
@@ -185,7 +194,10 @@ private:
     std::atomic<bool> outputIndicator {false};
     std::atomic<KitPieceProvider*> catalogue {nullptr};
     std::atomic<PieceVendor*> songVendor {nullptr};
+    std::atomic<const SQLMidiDataProvider*> dataProvider {nullptr};
     std::atomic<bool> tapLoopPlaying {false};
     EditorWindowServices* window = nullptr;   // GUI thread
     std::chrono::milliseconds mutexWaitLimit {kMutexWaitLimit};
+    mutable std::mutex restrictionLock;
+    std::vector<std::string> folderRestriction;   // under restrictionLock
 };

@@ -672,7 +672,8 @@ void KitPieces::idleUpdate()
     const int32_t note = incomingNote.exchange(-1, std::memory_order_acq_rel);
     if (!propertiesView)
         return;
-    if (note >= 0)
+    // Notes are learned only while the view shows.
+    if (note >= 0 && propertiesView->isVisible())
         propertiesView->setIncomingNote(note);
     if (propertiesView->isVisible())
         propertiesView->idleUpdate();

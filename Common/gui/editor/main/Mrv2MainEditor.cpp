@@ -4,6 +4,7 @@
 #include "KnockseekPanel.h"
 #include "KnockseekPanelHost.h"
 #include "BlockEditing.h"
+#include "PresetBuilderHost.h"
 #include "RhythmEngineLink.h"
 
 #include <algorithm>
@@ -51,7 +52,6 @@
 #include "EditorParameters.h"
 #include "UserTreeListener.h"
 #include "KitLayout.h"
-#include "PresetBuilderHost.h"
 #include "KnobActions.h"
 #include "LSScrollbarDrawer.h"
 #include "MRV2SongMidiTrack.h"
@@ -238,9 +238,12 @@ void Mrv2MainEditor::loadEditorSettings()
             logDebug("OrgTempoPreview \"%s\" ignored\n", text->c_str());
     }
     if (auto text = instrument->getSetting("BrowserExpanded")) {
-        if (text->size() == 1)
+        if (text->size() == 1) {
             browserExpanded = (*text)[0] != '0';
-        else
+            // The browser collapses exactly while the Songwright is open: a
+            // session that ended with the panel open starts with it open.
+            songwrightOpen = !browserExpanded;
+        } else
             logDebug("BrowserExpanded \"%s\" ignored\n", text->c_str());
     }
 }
@@ -525,6 +528,15 @@ void Mrv2MainEditor::refreshFromInstrument()
 {
     if (!isEditorOpen() || !isBuilt())
         return;
+    // What the instrument holds now (a restored state, a preset), shown by
+    // the controls that stand for it.
+    if (auto* master = dynamic_cast<EditorParameterBase*>(findParameter(kTagMasterVolume)))
+        master->refresh(MLParameterBase::Index {0, 0, 0, 0});
+    if (volumeSlider)
+        volumeSlider->invalid();
+    refreshControllerSlots();
+    readControllerValues();
+    refreshMixerView();
     // The follow-host button is on while the song has no tempo of its own.
     updateTempoDisplay(true, false);
 }
@@ -721,10 +733,9 @@ RhythmEngineLink& Mrv2MainEditor::roomRhythm()
 BlockAmountChanger::Context Mrv2MainEditor::amountChangerContext()
 {
     BlockAmountChanger::Context context;
-    context.engine = &rhythmStandIn;
-    rhythmStandIn.setListener(&songBlockListener());
     // The rhythm network of the blocks' meter when there is one (loaded here,
-    // on the GUI thread, before the amount thread starts); else the stand-in.
+    // on the GUI thread, before the amount thread starts); without it the
+    // drums keep their hits (startAmountChange refuses).
     const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
     if (!blocks.empty() && blocks.front() && amountRhythm().loadFor(*blocks.front()))
         context.engine = amountEngine.get();
@@ -739,11 +750,32 @@ void Mrv2MainEditor::startAmountChange(double amount, int32_t index, bool flag)
 {
     if (amountThread)
         return;   // a running or uncollected change drops the request
-    amountCopies.take(selectedSongBlocks());
     amountContext = amountChangerContext();
+    const std::vector<MidiDrumContainer*> blocks = selectedSongBlocks();
+    if (!amountContext.engine && !blocks.empty() && changesDrums(amountContext, index)) {
+        // New hits come only from the rhythm network of the block's meter.
+        const MidiLoop* loop = blocks.front() ? blocks.front()->getPlayingLoop() : nullptr;
+        const int numerator = loop ? loop->numerator : 0;
+        const int denominator = loop ? loop->denominator : 0;
+        logError("More/Less: no rhythm network for %d/%d; the block is unchanged\n", numerator, denominator);
+        blockEdits->amountRefused();
+        showAlert(kNoRhythmNetworkAlert);
+        return;
+    }
+    amountCopies.take(blocks);
     startChanger(amountThread, "Amount", static_cast<ChangerWork*>(this), amount, index, flag);
     if (!amountThread)
         amountCopies.clear();
+}
+
+bool Mrv2MainEditor::changesDrums(const BlockAmountChanger::Context& context, int32_t index)
+{
+    if (index < 0)
+        return true;
+    const std::vector<int32_t>& pieces = context.selectedPieces;
+    if (pieces.empty())
+        return index < context.drumViews;
+    return std::any_of(pieces.begin(), pieces.end(), [&](int32_t piece) { return piece < context.drumViews; });
 }
 
 void Mrv2MainEditor::startVelocityChange(double factor)
@@ -798,9 +830,11 @@ void Mrv2MainEditor::collectChangerThreads()
         if (!stopped) {
             swapInChangedBlocks(velocityCopies);
             ++collectedVelocityChanges;
-            blockEdits->velocityCollected();
         }
         velocityCopies.clear();
+        // The popup may start the next change, with copies of its own.
+        if (!stopped)
+            blockEdits->velocityCollected();
     }
     if (amountDone.exchange(false, std::memory_order_acquire)) {
         const bool stopped = amountThread && amountThread->stopRequested();
@@ -812,12 +846,17 @@ void Mrv2MainEditor::collectChangerThreads()
             collectedAmountSteps = amountResult.load(std::memory_order_relaxed);
             if (changerSignRefresh && changerFocus >= 0)
                 signPieceIndex = changerFocus;
-            blockEdits->amountCollected(collectedAmountSteps, changerSignRefresh, changerFocus);
         }
+        const bool signRefresh = changerSignRefresh;
+        const int32_t focus = changerFocus;
         amountCopies.clear();
         changerSignRefresh = false;
         resignAfterAmount = false;
         amountResult.store(0, std::memory_order_relaxed);
+        // The popup may start the next change at once: this one is wholly
+        // collected first, so the next keeps the copies it takes.
+        if (!stopped)
+            blockEdits->amountCollected(collectedAmountSteps, signRefresh, focus);
     }
 }
 

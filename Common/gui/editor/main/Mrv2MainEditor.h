@@ -20,7 +20,6 @@
 #include "BitmapCache.h"
 #include "BlockAmountChanger.h"
 #include "BlockWorkCopies.h"
-#include "GridRhythmStandIn.h"
 #include "CRect.h"
 #include "EditorDatabase.h"
 #include "ChangerThreads.h"
@@ -58,6 +57,7 @@ class LibraryVersionSource;
 class MidiDrumContainer;
 class SQLMidiDataProvider;
 class StringList;
+struct LibraryRefusal;
 class MRV2FileSelector;
 class PathTree;
 class RemoveFileDialog;
@@ -164,6 +164,8 @@ public:
         kTagLibraryAbout = 75,
         kTagKitPresets = 106,
         kTagUserPresets = 41,
+        kTagUserPresetList = 42,
+        kTagUserPresetSaved = 43,
         kTagMasterVolume = 107,
         kTagPreviousPreset = 134,
         kTagNextPreset = 135,
@@ -267,6 +269,10 @@ public:
     // The same with a format and its values.
     void showAlertFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
     const std::string& getLastAlert() const { return lastAlert; }
+    // What a More/Less change says when the block's meter has no rhythm network.
+    static constexpr const char* kNoRhythmNetworkAlert =
+        "More and Less need the rhythm network of the block's time signature, which is not available. "
+        "The block is unchanged.";
 
     // --- pages ---------------------------------------------------------------------------
     // Closed window: remembered and shown at the next opening.
@@ -582,6 +588,7 @@ public:
     static constexpr uint32_t kMidiOutLampHold = 1000;     // ms
     static constexpr uint32_t kNotLoadedFlash = 200;       // ms of the not-loaded fade
     static constexpr size_t kScanTextLimit = 38;           // characters of a scan text shown
+    static constexpr size_t kAlertLineLimit = 50;          // characters of a line in the alert
     // The editor's millisecond clock (the frame's ticks unless replaced).
     virtual uint32_t clock() { return currentTicks(); }
     // A scan text as the progress page shows it.
@@ -608,6 +615,8 @@ public:
     bool wasUpdatePromptShown() const { return updatePromptShown; }
     // The alert for the libraries that need a newer program, empty when none does.
     std::string excludedLibrariesText() const;
+    // The alert of library folders the scan refused; empty for none.
+    static std::string refusedLibrariesText(const std::vector<LibraryRefusal>& refused);
     static constexpr int32_t kMemoryRetryTag = 173;
     void requestProjectOpen() { projectOpenRequested = true; }
     void requestFrameRedraw() { frameRedrawRequested = true; }
@@ -809,6 +818,8 @@ public:
     // The folders the provider limits its queries to: the browser's selected
     // paths (with "Conveniences", on the browser page) in portable form, else "/".
     std::vector<std::string> searchScopePaths();
+    // The periodic update hands the scope to the provider's bridge when it changed.
+    void serveSearchScope();
     void confirmRemoveFromDatabase();
     // The answer kTagRemoveConfirmed: the selected result rows (those selected
     // together, else the selected one) leave the groove database.
@@ -1265,6 +1276,7 @@ private:
     bool soundPromptRequested = false;
     std::unique_ptr<DialogEditorCalls> dialogCalls;   // what the notices ask of this editor
     std::unique_ptr<class PresetFrontLock> kitMenuLock;   // the "User Kits" menu loads under it
+    std::unique_ptr<class PresetMenuSettings> userPresetSettings;   // the "User Presets" menu's routing setting
     void servePresetMenus();
     void serveDatabaseLock();
     DialogEditorCalls* notices();
@@ -1359,6 +1371,7 @@ private:
     bool libraryExportRunning = false;   // the export-in-progress mark the browser reads
     bool databaseChanged = false;
     std::string lastAlert;
+    std::vector<std::string> publishedSearchScope;   // what the provider's bridge last got
 
     // Changer threads (GUI thread owns them; see ChangerThreads.h).
     std::unique_ptr<AmountChangerThread> amountThread;
@@ -1371,7 +1384,6 @@ private:
     BlockWorkCopies velocityCopies;
     BlockAmountChanger::Context amountContext;
     std::vector<int32_t> velocityPieces;
-    GridRhythmStandIn rhythmStandIn;
     class PieceSelection* kitPieceSelection = nullptr;
     double amountReference = 0.5;
     int32_t changedBlocksTaken = 0;
@@ -1381,8 +1393,11 @@ private:
     bool changerSignRefresh = false;
     std::vector<MidiDrumContainer*> selectedSongBlocks() const;
     void swapInChangedBlocks(BlockWorkCopies& copies);
-    // What a More/Less change is computed with (engine, pieces, reference, variations).
+    // What a More/Less change is computed with (engine, pieces, reference,
+    // variations); no engine when the blocks' meter has no rhythm network.
     BlockAmountChanger::Context amountChangerContext();
+    // Whether a change of piece index (-1 every piece) reaches a drum, which needs the engine.
+    static bool changesDrums(const BlockAmountChanger::Context& context, int32_t index);
     std::unique_ptr<BlockEditing> blockEdits;
     // The rhythm engines: the amount thread's, and the GUI's for the room test.
     RhythmEngineLink& amountRhythm();

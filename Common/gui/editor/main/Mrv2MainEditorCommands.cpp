@@ -110,7 +110,8 @@ bool Mrv2MainEditor::mixerKitPresetCommand(CControl* control, int32_t command, i
         stripOutputChosen(index, control ? static_cast<CIdMenu*>(control)->getCurrentId() : CIdMenu::kNoId);
         return true;
     case 41:
-        userPresetRequested(userPresetMenu ? userPresetMenu->getCurrentId() : -1);
+        // The menu has made the chosen preset the holder's current one.
+        userPresetRequested(instrument ? instrument->userPresetHolder().presets.selected : -1);
         return true;
     case 42:
         userPresetListChanged();

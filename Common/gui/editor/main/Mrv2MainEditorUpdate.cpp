@@ -3,6 +3,8 @@
 // fixed order, without blocking. Periods compare unsigned differences, so a
 // stored time ahead of the clock (a wrapped counter) fires too.
 #include "Mrv2MainEditor.h"
+
+#include "EditorProviderBridge.h"
 #include "EditorTagEditing.h"
 #include "BlockEditing.h"
 #include "KitPieces.h"
@@ -39,6 +41,7 @@
 #include "AnimationTimingFunctions.h"
 #include "Animator.h"
 #include "MidiProvider.h"
+#include "MVSongMidiTrack.h"
 #include "MvMidiPlayer.h"
 #include "SongMidiTrack.h"
 #include "SongTrackView.h"
@@ -47,6 +50,14 @@
 using namespace VSTGUI;
 
 namespace {
+
+// The song track started or stopped by itself since the last pass (it
+// follows the host's transport, or reached its end).
+bool takePlayStateChange(SongMidiTrack& song)
+{
+    auto* track = dynamic_cast<MVSongMidiTrack*>(&song);
+    return track && track->playStateChanged.exchange(false, std::memory_order_acq_rel);
+}
 
 // What the notices ask of the main window: the path notice applies the
 // chosen folder, the update notice opens the maker's page.
@@ -83,6 +94,40 @@ std::string Mrv2MainEditor::excludedLibrariesText() const
     return "The following MVX(s) have been excluded since they require\na newer version of Marovia:\n" + list;
 }
 
+std::string Mrv2MainEditor::refusedLibrariesText(const std::vector<LibraryRefusal>& refused)
+{
+    // The alert's text box holds three lines of about 50 characters: the
+    // library's folder name (not its path), the reason and what to do.
+    if (refused.empty())
+        return {};
+    const auto folderName = [](const std::string& folder) {
+        std::string name = folder;
+        while (name.size() > 1 && name.back() == '/')
+            name.pop_back();
+        const size_t slash = name.find_last_of('/');
+        return slash == std::string::npos ? name : name.substr(slash + 1);
+    };
+    const auto fit = [](std::string line) {
+        return line.size() <= kAlertLineLimit ? line : line.substr(0, kAlertLineLimit - 3) + "...";
+    };
+    const auto capitalised = [](std::string line) {
+        if (!line.empty() && line[0] >= 'a' && line[0] <= 'z')
+            line[0] = char(line[0] - 'a' + 'A');
+        return line;
+    };
+    std::string text;
+    if (refused.size() == 1) {
+        text = fit("'" + folderName(refused.front().folder) + "' was not loaded:") + "\n" +
+               fit(capitalised(refused.front().reason) + ".");
+    } else {
+        std::string names;
+        for (const LibraryRefusal& library : refused)
+            names += (names.empty() ? "" : ", ") + folderName(library.folder);
+        text = std::to_string(refused.size()) + " sound libraries were not loaded:\n" + fit(names);
+    }
+    return text + "\nRun ./dev install again to sign with your own key.";
+}
+
 std::string Mrv2MainEditor::scanLine(const std::string& text)
 {
     if (text.size() <= kScanTextLimit)
@@ -116,6 +161,21 @@ bool Mrv2MainEditor::isUserHoldingView() const
     return frame && (frame->getMouseDownView() != nullptr || isDraggingOut());
 }
 
+void Mrv2MainEditor::serveSearchScope()
+{
+    EditorProviderBridge* bridge = database ? database->providerBridge() : nullptr;
+    if (!bridge)
+        return;
+    // "/" is the whole database: the provider searches without a restriction.
+    std::vector<std::string> scope = searchScopePaths();
+    if (scope.size() == 1 && scope.front() == "/")
+        scope.clear();
+    if (scope == publishedSearchScope)
+        return;
+    publishedSearchScope = scope;
+    bridge->setFolderRestriction(std::move(scope));
+}
+
 void Mrv2MainEditor::periodicUpdate()
 {
     if (idleBusy)
@@ -127,6 +187,7 @@ void Mrv2MainEditor::periodicUpdate()
     serveInsertProgress();
     serveSongwrightAvailability();
     serveIntensitySort();
+    serveSearchScope();
     // Changer results, then the deferred actions with the trigger timers
     // between the first and the second.
     collectChangerThreads();
@@ -205,6 +266,10 @@ void Mrv2MainEditor::periodicUpdate()
         opened = true;
         buildViews();
     }
+    // The song track view's own step: recorded events, its rectangles and
+    // the play head, which follows the playing position.
+    if (auto* view = dynamic_cast<MVSongMidiTrackView*>(songArea.songTrackView); view && isBuilt() && isEditorOpen())
+        view->idle();
     serveTransportState();
     serveUndoState();
     serveExportProgress();
@@ -409,6 +474,15 @@ bool Mrv2MainEditor::servePromptChain()
         openModalPage(new ReallySetPathDialog(notices()));
         return answered();
     }
+    // A refused library is told before the prompt for a library folder: the
+    // folder may be right and the library in it refused.
+    if (instrument && isEditorOpen() && isBuilt()) {
+        const std::string refused = refusedLibrariesText(instrument->takeLibraryRefusals());
+        if (!refused.empty()) {
+            openModalPage(new AlertDialog(refused));
+            return true;
+        }
+    }
     const bool noLibrary = instrument && instrument->currentLibrary < 0;
     if (libraryPromptCount > 0 || soundPromptRequested) {
         if (noLibrary || !instrument) {
@@ -597,7 +671,7 @@ void Mrv2MainEditor::serveTransportState()
             stopButton->setValue(0.f);
             stopButton->invalid();
         }
-    } else if (!song->changePending()) {
+    } else if (!takePlayStateChange(*song) && !song->changePending()) {
         return;
     }
     const bool playing = song->isPlaying() && !song->isStopPending();

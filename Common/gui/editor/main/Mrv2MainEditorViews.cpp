@@ -20,6 +20,7 @@
 #include "Buttons.h"
 #include "CDrumPad.h"
 #include "CMixPresetMenu.h"
+#include "InstrumentPresetLoad.h"
 #include "EditorDatabase.h"
 #include "KitLayout.h"
 #include "KitPieces.h"
@@ -680,9 +681,13 @@ void Mrv2MainEditor::buildPresetViews(BitmapCache& cache)
         presetLabel->setText(instrument->libraryDisplayName(instrument->currentLibrary).c_str());
     frame->addView(presetLabel);
     if (instrument) {
-        auto* user = new CMixPresetMenu(this, nullptr, CRect(619, 12, 619, 12), this, kTagUserPresets, nullptr,
-                                        instrument->userPresetHolder(), CMixPresetMenuBase::kNoUserSubMenu, std::nullopt,
-                                        "User Presets");
+        // The user's presets with their commands; a choice only selects the
+        // preset and reports 41 (the editor loads it), list changes 42, saves 43.
+        if (!userPresetSettings)
+            userPresetSettings = std::make_unique<InstrumentPresetLoad>(*instrument);
+        auto* user = new CMixPresetMenuJustCallback(this, CRect(619, 12, 619, 12), this, kTagUserPresets, nullptr,
+                                                    instrument->userPresetHolder(), userPresetSettings.get(),
+                                                    {kTagUserPresetList, kTagUserPresetSaved, -1}, 0);
         user->selectCurrent();
         userPresetMenu = user;
     } else {

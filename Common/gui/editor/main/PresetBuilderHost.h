@@ -1,13 +1,17 @@
-// The preset builder panel's view of the instrument and the main editor:
-// names, pads, channels and inserts, and the mix preset menus it shows.
+// The preset builder panel's view of the instrument and the editor: what the
+// panel asks of the kit, the mixer and the mix presets, answered from the
+// instrument object; built with the panel (Mrv2MainEditorBuilder.cpp) and
+// owned by the editor, which frees it with itself.
 #pragma once
 
-#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AuxChannel.h"
 #include "Buttons.h"
+#include "CControl.h"
 #include "CFrame.h"
 #include "CMixPresetMenu.h"
 #include "ChannelMask.h"

@@ -11,11 +11,13 @@ ProviderDatabase::ProviderDatabase(Zod2Idiz* instrument, const std::string& mute
 {
     // Knockseek searches rank grooves with the rhythm engine.
     useRhythmSearchForRanking(*dataProvider);
+    bridge.setProvider(dataProvider.get());
 }
 
 ProviderDatabase::~ProviderDatabase()
 {
     stop();
+    bridge.setProvider(nullptr);
 }
 
 void ProviderDatabase::startReader()

@@ -91,6 +91,8 @@ struct TransferState
     // Set by the panels when their drag starts: the browser's preview groove.
     bool previewGrooveDragging = false;
     bool kitPieceDragging = false;
+    // The Knockseek pattern is the held groove: its rectangle is being dragged.
+    bool knockseekPatternHeld = false;
 
     // WAVE export: the mixer was routed to the main output; the instrument
     // keeps the routing it had in its routing snapshot meanwhile.

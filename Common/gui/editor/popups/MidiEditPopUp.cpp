@@ -419,6 +419,13 @@ void MidiEditPopUp::checkVelocity()
         velocityChanged();
 }
 
+void MidiEditPopUp::amountRefused()
+{
+    calculatingShown = false;
+    showKnobAmount(lastAmount > 0.0 ? lastAmount : 0.5);
+    updateAmountButtons(false);
+}
+
 void MidiEditPopUp::clearAmount()
 {
     host->abortAmountChange();

@@ -99,6 +99,8 @@ public:
     bool isAmountDragging() const;
     void checkVelocity();
     void clearAmount();
+    // The change was refused before it started: the knob goes back to where the panel last settled.
+    void amountRefused();
     bool hasPercussionSelection();
     void amountChanged(bool reset);
     void velocityChanged();

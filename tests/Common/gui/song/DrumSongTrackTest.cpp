@@ -330,13 +330,59 @@ TEST_F(TrackTest, PlaybackPastTheTrackEnd)
     track.trackLength = 4.0;
     events.beginBlock();
     track.process(&info, 256, events, 0);
-    EXPECT_EQ(editor.stops, 1);
-    EXPECT_TRUE(track.playStateChanged.load());
+    // The audio thread stops the track itself; the editor's idle pass shows it.
+    EXPECT_TRUE(track.isStopPending());
+    EXPECT_EQ(editor.stops, 0);
+    EXPECT_TRUE(track.playStateChanged.exchange(false));
 
     // Disabled playback: the call does nothing and is not counted.
+    track.setPlaying(true);
     track.setPlaybackEnabled(false);
-    editor.stops = 0;
     track.process(&info, 256, events, 0);
-    EXPECT_EQ(editor.stops, 0);
+    EXPECT_FALSE(track.isStopPending());
+    EXPECT_FALSE(track.playStateChanged.load());
     EXPECT_EQ(track.activeProcessCount.load(), 0);
+}
+
+TEST_F(TrackTest, ASongThatFollowsTheHostStartsAndStopsWithTheHostsTransport)
+{
+    addBlock(0.0, 16.0);
+    BlockEventBuffer events;
+    const auto playAt = [&](double ppq, bool hostPlaying) {
+        VstTimeInfo info = ScriptedPlug::hostAt(ppq, 120.0, hostPlaying);
+        plug.host = info;
+        events.beginBlock();
+        track.process(&info, 256, events, 0);
+    };
+    // The host starts at bar 3: the song plays its beat 8 at the block's first frame.
+    track.transportChanged(true);
+    EXPECT_TRUE(track.isPlaying());
+    EXPECT_TRUE(track.playStateChanged.exchange(false));
+    playAt(8.0, true);
+    ASSERT_GE(events.count, 1);
+    EXPECT_EQ(events.events[0].frame, 0);
+    EXPECT_EQ(events.events[0].message.data1, 36);
+
+    // Stopped by the user while the host rolls: a change the host reports
+    // without stopping (a jump) does not start it again.
+    track.setPlaying(false);
+    playAt(9.0, true);
+    track.transportChanged(true);
+    EXPECT_FALSE(track.isPlaying());
+
+    // The host stops and starts: so does the song.
+    track.transportChanged(false);
+    track.transportChanged(true);
+    EXPECT_TRUE(track.isPlaying());
+    track.transportChanged(false);
+    EXPECT_TRUE(track.isStopPending());
+    EXPECT_TRUE(track.playStateChanged.exchange(false));
+    playAt(10.0, false);
+    EXPECT_FALSE(track.isPlaying());
+
+    // A song with a tempo of its own keeps its own transport.
+    editor.followsHost = false;
+    track.transportChanged(true);
+    EXPECT_FALSE(track.isPlaying());
+    EXPECT_FALSE(track.playStateChanged.load());
 }

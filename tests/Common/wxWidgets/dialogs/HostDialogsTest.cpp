@@ -2,6 +2,10 @@
 // tempo window opens, what typing does to the engine's tempo, the note values
 // offered per denominator, the level sliders and the audition; screenshots of
 // both dialogs.
+// GoogleTest before the X11 headers that the probes bring: X11 defines a
+// macro None, which would replace GoogleTest's own type of that name.
+#include <gtest/gtest.h>
+
 #include "DisplayPlacement.h"
 #include "HostFrameSupport.h"
 #include "HostWindow.h"
@@ -11,8 +15,6 @@
 #include "WxProbe.h"
 #include "XServer.h"
 #include "solohost.h"
-
-#include <gtest/gtest.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -327,6 +329,46 @@ TEST_F(Dialogs, TheDialogChangesTheEngineAtOnceAndOkEndsThePreview)
     ASSERT_FALSE(listener.calls.empty());
     EXPECT_EQ(listener.calls.front(), "preview 1");
     EXPECT_EQ(listener.calls.back(), "preview 0") << "closing the dialog ends the audition";
+}
+
+// Last of the suite: the engine keeps what it loads.
+TEST_F(Dialogs, TheMainWindowsMetronomeDialogListsTheClickSoundsTheBuildMade)
+{
+    // The sounds the build put beside the standalone program, loaded as the engine loads its folder.
+    for (int number = 1; number <= 11; ++number)
+        for (const char* hardness : {"Hard", "Soft"})
+            ASSERT_TRUE(engine->loadClickSound(std::string(MAROVIA_BUILT_CLICKS) + "/",
+                                               "Click" + std::to_string(number) + "_" + hardness));
+    ASSERT_EQ(engine->getClickCount(), 22);
+    engine->selectClick1(engine->findClickIndex("Click3_Hard"));
+    engine->selectClick2(engine->findClickIndex("Click3_Soft"));
+    MainWindow window(engine, wxRect(100, 100, 900, 660));
+    std::vector<std::string> first, other;
+    std::string firstShown, otherShown;
+    window.metronomeDialog = [&] {
+        RecordingListener listener(*engine);
+        MetronomeDialog dialog(&window, window.metronomeDialogNames, listener, MetronomeDialog::kMainWindowOptions);
+        primeMetronomeDialog(dialog, listener);
+        for (unsigned i = 0; i < dialog.firstBeatChoice()->GetCount(); ++i)
+            first.push_back(dialog.firstBeatChoice()->GetString(i).utf8_string());
+        for (unsigned i = 0; i < dialog.otherBeatsChoice()->GetCount(); ++i)
+            other.push_back(dialog.otherBeatsChoice()->GetString(i).utf8_string());
+        firstShown = dialog.firstBeatChoice()->GetStringSelection().utf8_string();
+        otherShown = dialog.otherBeatsChoice()->GetStringSelection().utf8_string();
+        dialog.Show();
+        pump();
+        keepScreenshot(&dialog, "marovia64-metronome-dialog-click-sounds");
+        dialog.Hide();
+    };
+    window.onMetronomeSettings();
+    std::vector<std::string> expected;
+    for (int number = 1; number <= 11; ++number)
+        for (const char* hardness : {"Hard", "Soft"})
+            expected.push_back("Click" + std::to_string(number) + "_" + hardness);
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(other, expected);
+    EXPECT_EQ(firstShown, "Click3_Hard");
+    EXPECT_EQ(otherShown, "Click3_Soft");
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // status texts, output routing with partner swapping, the MIDI pages, and
 // screenshots of the four pages. Controls are driven through the events the
 // toolkit sends when a person uses them.
+// GoogleTest before the X11 headers that the probes bring: X11 defines a
+// macro None, which would replace GoogleTest's own type of that name.
+#include <gtest/gtest.h>
+
 #include "AEffect.h"
 #include "AudioDevicePage.h"
 #include "AudioOutputPage.h"
@@ -18,8 +22,6 @@
 #include "XServer.h"
 #include "jAudioHost.h"
 #include "solohost.h"
-
-#include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
 

@@ -12,6 +12,10 @@ files, channels interleaved.
       -> the largest spectral level farther than guard Hz from the tone,
          relative to the tone's peak, in dB: a Blackman-Harris window of
          `length` samples centred on the step
+  tone_and_rest <key> <file> <rate> <tone Hz> <centre sample> <length> <guard Hz> <lowest Hz>
+      -> the same window's peak level within guard Hz of the tone and its
+         largest level farther away and above the lowest frequency, both in
+         dB of the window's own scale, for comparing runs with each other
 """
 import sys
 
@@ -45,7 +49,20 @@ def splatter(args):
     return [20 * np.log10(np.max(away) / peak)]
 
 
-COMMANDS = {"true_peak": true_peak, "splatter": splatter}
+def tone_and_rest(args):
+    path, rate, tone, centre, length, guard = args[0], float(args[1]), float(args[2]), int(args[3]), int(args[4]), float(args[5])
+    lowest = float(args[6])
+    x = read(path, 1)[:, 0]
+    part = x[centre - length // 2:centre + length // 2]
+    window = signal.windows.blackmanharris(len(part))
+    spectrum = np.abs(np.fft.rfft(part * window)) + 1e-30
+    freqs = np.fft.rfftfreq(len(part), 1.0 / rate)
+    near = np.abs(freqs - tone) <= guard
+    rest = ~near & (freqs >= lowest)
+    return [20 * np.log10(np.max(spectrum[near])), 20 * np.log10(np.max(spectrum[rest]))]
+
+
+COMMANDS = {"true_peak": true_peak, "splatter": splatter, "tone_and_rest": tone_and_rest}
 
 with open(sys.argv[1]) as requests:
     for line in requests:

@@ -56,7 +56,7 @@ def main():
                     best = (name, lag, residual)
         span = render[frame:frame + 17640]
         own = float(np.sum(span[:, mic] ** 2))
-        other = float(np.sum(span ** 2)) - own
+        other = float(np.sum(np.delete(span, mic, axis=1) ** 2))
         if best is None:
             print(index, "-", 0, 1.0, own, other)
         else:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "BitmapCache.h"
+#include "Buttons.h"
 #include "CIdMenu.h"
 #include "CKickButton.h"
 #include "CScrollView.h"

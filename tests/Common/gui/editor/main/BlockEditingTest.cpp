@@ -7,6 +7,7 @@
 // thread, and the mode drawn on the colour-coded skin.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -25,6 +26,9 @@
 #include "HeadlessFrame.h"
 #include "KitNoteListener.h"
 #include "KitPieces.h"
+#include "Log.h"
+#include "Resources.h"
+#include "ResourceTable.h"
 #include "MRV2SongMidiTrack.h"
 #include "MRV2SongMidiTrackView.h"
 #include "MainEditorTestSupport.h"
@@ -386,6 +390,45 @@ TEST_F(BlockEditingInEditor, TheAmountKnobChangesTheSelectedPieceOnTheAmountThre
     EXPECT_EQ(hitsOf(*block, kHat), 0);
     EXPECT_EQ(hitsOf(*block, kKick), 4);
     EXPECT_EQ(lastUndo(), "Remove MIDI");
+}
+
+TEST_F(BlockEditingInEditor, WithoutARhythmNetworkMoreAndLessChangeNothingAndSaySo)
+{
+    // The built-in resources without the networks' weights (W, b and c of
+    // every meter, and the Latin set).
+    std::vector<ResourceTableEntry> withoutNetworks;
+    for (const ResourceTableEntry& entry : builtInResourceTable()) {
+        const std::string name = entry.name;
+        const bool weights = std::string(entry.type) == "ConfigFile" && name.size() >= 3 &&
+                             (name[0] == 'W' || name[0] == 'b' || name[0] == 'c' || name[0] == 'B' ||
+                              name[0] == 'C') &&
+                             (std::isdigit(static_cast<unsigned char>(name[1])) || name.substr(1) == "Latin");
+        if (!weights)
+            withoutNetworks.push_back(entry);
+    }
+    setResourceTableForTesting(withoutNetworks);
+    MidiDrumContainer* block = addBlock(0.0);
+    select(0);
+    editor()->editPlayStyle(0);
+    pieces().setPieceSelection(pieces().getPieceView(2), false);   // the hi-hat
+    MidiEditPopUp* popup = editing().popup();
+    popup->setTarget(2);
+    ASSERT_EQ(hitsOf(*block, kHat), 8);
+    const size_t events = block->getPlayingLoop()->events.size();
+    const std::string errorLog = logFolder() + "/errlog.doc";
+    const size_t logged = testsupport::readFile(errorLog).size();
+    popup->getAmountKnob()->setValue(0.504f);
+    popup->amountChanged(false);
+    setResourceTableForTesting({});
+    EXPECT_FALSE(editor()->amountChangeRunning()) << "no change starts";
+    EXPECT_EQ(block->getPlayingLoop()->events.size(), events) << "no invented hits";
+    EXPECT_EQ(hitsOf(*block, kHat), 8);
+    EXPECT_DOUBLE_EQ(block->getIntensity(2), 0.5);
+    EXPECT_FLOAT_EQ(popup->getAmountKnob()->getValue(), 0.5f) << "the knob shows the amount the block has";
+    const std::string log = testsupport::readFile(errorLog).substr(logged);
+    EXPECT_NE(log.find("More/Less: no rhythm network for 4/4; the block is unchanged"), std::string::npos) << log;
+    EXPECT_NE(editor()->getModalPage(), nullptr) << "a modal page says so";
+    EXPECT_EQ(editor()->getLastAlert(), Mrv2MainEditor::kNoRhythmNetworkAlert);
 }
 
 TEST_F(BlockEditingInEditor, TheHeaderMarksThePartOfTheEditedBlockThatPlays)

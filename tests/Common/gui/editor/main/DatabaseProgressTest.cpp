@@ -11,6 +11,7 @@
 
 #include "../EditorHostEntry.h"
 #include "../StateDatabase.h"
+#include "BlockEditing.h"
 #include "CFrame.h"
 #include "CKickButton.h"
 #include "DatabaseDialog.h"

@@ -225,6 +225,54 @@ TEST_F(CommandsInHost, ASavedUserPresetIsTheMixsNewReference)
     EXPECT_EQ(zod->userPresetHolder().presets.at(saved)->name, "Half kick");
 }
 
+TEST_F(CommandsInHost, TheUserPresetsSubmenuListsTheSavedPresetsAndLoadsTheOneChosen)
+{
+    testsupport::TempDir root;
+    ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), testkit::KitSpec{}, "MVX2_TestKit", "Test Kit"));
+    host.unload();
+    ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
+    ASSERT_TRUE(host.start()) << host.error();
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    Zod2Idiz* zod = instrument();
+    Mic* mic = nullptr;
+    for (Mic* each : zod->micChannels().mics())
+        if (each && !mic)
+            mic = each;
+    ASSERT_NE(mic, nullptr);
+    const float loud = mic->volume;
+    ASSERT_TRUE(editor()->saveUserPreset("Loud kick"));
+    mic->volume = loud * 0.25f;
+    ASSERT_TRUE(editor()->saveUserPreset("Quiet kick"));
+
+    // The library menu's "User Presets" holds the user's presets and the commands that save them.
+    auto* menu = dynamic_cast<CMixPresetMenuBase*>(editor()->getUserPresetMenu());
+    ASSERT_NE(menu, nullptr);
+    CIdMenu* presets = menu->getUserSubMenu();
+    ASSERT_NE(presets, nullptr);
+    // (Presets other tests of this program saved are there too: the folder is the program's.)
+    int32_t loudEntry = -1, quietEntry = -1;
+    for (int32_t i = 0; i < presets->getNbEntries(); ++i) {
+        const std::string title = presets->getEntry(i)->getTitle();
+        loudEntry = title == "Loud kick" ? i : loudEntry;
+        quietEntry = title == "Quiet kick" ? i : quietEntry;
+    }
+    EXPECT_GE(loudEntry, 0);
+    EXPECT_GT(quietEntry, loudEntry);
+    std::vector<std::string> commands;
+    for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+        if (!menu->getEntry(i)->isSeparator())
+            commands.push_back(menu->getEntry(i)->getTitle());
+    EXPECT_EQ(commands, (std::vector<std::string> {"User Presets", "Save As...", "Save", "Delete", "Manage in Explorer",
+                                                   "Rescan User Presets", "Preset Sets Routing"}));
+
+    // Choosing "Loud kick" loads it, through the editor.
+    ASSERT_GE(loudEntry, 0);
+    const int32_t chosen = presets->getId(loudEntry);
+    menu->loadPreset(chosen);
+    EXPECT_EQ(zod->userPresetHolder().presets.selected, chosen);
+    EXPECT_FLOAT_EQ(mic->volume, loud);
+}
+
 // On the test kit with its pictures, the window open.
 class KitCommandsInHost : public CommandsInHost
 {

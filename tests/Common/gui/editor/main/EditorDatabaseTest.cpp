@@ -7,6 +7,7 @@
 // stand-in, and the meters a search may ask the song to take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,9 +21,14 @@
 #include "EditorProviderBridge.h"
 #include "Gorvik.h"
 #include "HeadlessBackend.h"
+#include "KitPieceProvider.h"
+#include "MidiFile.h"
+#include "MidiLoop.h"
 #include "MidiProvider.h"
 #include "Mrv2MainEditor.h"
+#include "OnlineMidiManager.h"
 #include "PathUtil.h"
+#include "Registry.h"
 #include "SQLConnection.h"
 #include "SQLMidiConnection.h"
 #include "SQLMidiDataProvider.h"
@@ -143,6 +149,63 @@ TEST_F(EditorOnProvider, ACoreDatabaseWithoutGroovesOpensTheUserDatabaseAndRepor
     // Closing the instrument stops the reader and its helpers with the editor.
     host.unload();
     EXPECT_EQ(sqlite(userDatabase, "PRAGMA quick_check;"), "ok");
+}
+
+// The online catalogue judges a pack installed by the user database's
+// library rows, which reach it through the editor's bridge.
+TEST_F(EditorOnProvider, TheUserDatabasesLibrariesReachTheOnlineCatalogueAsInstalled)
+{
+    // The MIDI library folder the settings name, with one library.
+    testsupport::TempDir midi;
+    registryWrite(1, "MidiPath", midi.path().c_str());
+    instrument()->clearMidiPathCaches();
+    installLibrary();
+    // Its database, with one groove (a library without grooves is cleaned
+    // away by the scan).
+    const std::string library = appendPathComponent(Gorvik::writeableComPath(), "Database/Test Grooves/midiDB");
+    std::filesystem::create_directories(std::filesystem::path(library).parent_path());
+    {
+        KitPieceProvider catalogue;
+        ASSERT_TRUE(catalogue.readVendorList());
+        MidiLoop loop(4, 4);
+        for (int i = 0; i < 8; ++i)
+            loop.addNote(i * 0.5, 42, 90, 0.1, 0);
+        loop.addNote(0.0, 36, 100, 0.1, 0);
+        loop.length = 4.0;
+        loop.lengthFinal = 1;
+        MidiFile file;
+        file[0]->setFromMidiLoop(loop, file.division);
+        SQLMidiConnection connection(library, nullptr);
+        ASSERT_EQ(connection.open(0, 0, true), 0);
+        ASSERT_FALSE(connection
+                         .addLibraryGroove("Beat", "_MRV2MIDI_Test Grooves/", "Beat.mid", "Test Grooves", "1.2", "Test",
+                                           "", file, *catalogue.getVendor(0), catalogue, true, {}, {}, true, "", "0")
+                         .empty());
+        ASSERT_EQ(connection.runPendingSql(false), 0);
+        connection.close();
+    }
+    host.dispatch(effOpen);
+    ASSERT_NE(provider(), nullptr);
+    ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);
+    EditorProviderBridge* bridge = editor()->getDatabase()->providerBridge();
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_TRUE(idleUntil([&] { return !bridge->getLibraryRows().empty(); }))
+        << "status " << editor()->getDatabase()->getErrorState();
+    const std::vector<MidiLibraryInfo> rows = bridge->getLibraryRows();
+    const auto merged = std::find_if(rows.begin(), rows.end(),
+                                     [](const MidiLibraryInfo& row) { return row.path == "Test Grooves"; });
+    ASSERT_NE(merged, rows.end());
+    EXPECT_EQ(merged->version, "1.2");
+
+    OnlineMidiManager* catalogue = provider()->getOnlineCatalogue();
+    ASSERT_NE(catalogue, nullptr);
+    EXPECT_FALSE(catalogue->isLibraryInstalled("Test Grooves"));   // before it asks
+    catalogue->refreshInstalledLibraries();
+    EXPECT_TRUE(catalogue->isLibraryInstalled("Test Grooves"));
+    EXPECT_FALSE(catalogue->isLibraryInstalled("Another Pack"));
+    host.dispatch(effEditClose);
+    host.unload();
+    registryWrite(1, "MidiPath", nullptr);
 }
 
 TEST_F(EditorOnProvider, AnotherInstanceHoldingTheDatabaseIsSeenFromTheInstrumentsIdleWhileNoWindowShows)

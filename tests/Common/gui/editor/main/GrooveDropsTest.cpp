@@ -16,6 +16,7 @@
 #include "MRV2SongMidiTrackView.h"
 #include "MidiProvider.h"
 #include "SongViewContainer.h"
+#include "TransferState.h"
 
 namespace {
 

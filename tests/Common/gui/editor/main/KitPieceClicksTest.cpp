@@ -205,6 +205,21 @@ TEST(PiecePropertyPanel, TheVolumeKnobSetsDecibelsAndIncomingNotesFlashAtTheNext
     panel.setIncomingNote(132);
     panel.idleUpdate();
     EXPECT_STREQ(panel.getMidiInResult()->getText(), "CC4");
+    // The same controller again: the value last shown is forgotten, so it flashes once more.
+    panel.getMidiInResult()->setFontColor(kBlackCColor);
+    panel.setIncomingNote(132);
+    panel.idleUpdate();
+    EXPECT_EQ(panel.getShownNote(), 132);
+    EXPECT_TRUE(panel.getMidiInResult()->getFontColor() == MakeCColor(230, 105, 20, 255)) << "flashed again";
+    // A note that comes while the mapping is closed flashes when it opens.
+    panel.showMapping(false, false);
+    panel.setIncomingNote(40);
+    panel.idleUpdate();
+    EXPECT_EQ(panel.getShownNote(), 132);
+    panel.showMapping(true, false);
+    panel.idleUpdate();
+    EXPECT_EQ(panel.getShownNote(), 40);
+    EXPECT_STREQ(panel.getMidiInResult()->getText(), "E1");
 }
 
 // --- on a test library ------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "HeadlessFrame.h"
 #include "KitPieces.h"
 #include "Label.h"
+#include "LibraryScan.h"
 #include "LogCapture.h"
 #include "MainEditorTestSupport.h"
 #include "MVSongMidiTrack.h"
@@ -566,6 +568,30 @@ TEST(EditorUpdateRules, ScanTextsAndLayerFractions)
     EXPECT_EQ(Mrv2MainEditor::layerFraction(5, 1), 0.75f);
 }
 
+// The alert for a refused library fits its text box: three lines of at most
+// 50 characters, the folder's name rather than its path.
+TEST(EditorUpdateRules, RefusedLibrariesAreToldInThreeShortLines)
+{
+    EXPECT_EQ(Mrv2MainEditor::refusedLibrariesText({}), "");
+    const std::string one = Mrv2MainEditor::refusedLibrariesText(
+        {{"/home/someone/.local/share/Brantwick/Marovia/MVX2_GMRockKit/", "no trusted key"}});
+    EXPECT_EQ(one, "'MVX2_GMRockKit' was not loaded:\nNo trusted key.\n"
+                   "Run ./dev install again to sign with your own key.");
+    const std::string many = Mrv2MainEditor::refusedLibrariesText(
+        {{"/a/MVX2_One", "no trusted key"}, {"/b/MVX2_Two", std::string(80, 'x')}});
+    EXPECT_EQ(many.substr(0, many.find('\n')), "2 sound libraries were not loaded:");
+    size_t start = 0, lines = 0;
+    while (start <= many.size()) {
+        const size_t end = std::min(many.find('\n', start), many.size());
+        EXPECT_LE(end - start, Mrv2MainEditor::kAlertLineLimit);
+        ++lines;
+        start = end + 1;
+    }
+    EXPECT_EQ(lines, 3u);
+    const std::string longName = Mrv2MainEditor::refusedLibrariesText({{"/x/" + std::string(60, 'n'), "no trusted key"}});
+    EXPECT_LE(longName.find('\n'), Mrv2MainEditor::kAlertLineLimit);
+}
+
 TEST_F(EditorAtWork, RebuildPromptSwitchesToTheSearchPageOnce)
 {
     ASSERT_NE(stateDatabaseOf(editor()), nullptr);
@@ -770,6 +796,18 @@ TEST_F(PadHitsOnKit, AHitOnAnUnloadedPieceFlashesItsNotLoadedPictureFor200Millis
 {
     auto* window = Headless::Backend::of(editor()->getFrame());
     ASSERT_NE(window, nullptr);
+    // The kick must have its samples: the loader may still be at work on a
+    // busy machine, and a kick without them rightly flashes too.
+    auto kickLoaded = [&] {
+        for (const PadEntry& entry : instrument()->positionAt(0)->padEntries)
+            for (int32_t row = 0; entry.pad && row < entry.pad->rowCount(); ++row)
+                if (entry.pad->matrix().rows[row].isLoaded())
+                    return true;
+        return false;
+    };
+    for (int i = 0; i < 1000 && !kickLoaded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(kickLoaded()) << "the kick's samples did not load within ten seconds";
     for (const PadEntry& entry : instrument()->positionAt(1)->padEntries)
         if (entry.pad)
             entry.pad->unloadAll();

@@ -22,6 +22,7 @@
 #include "Label.h"
 #include "MainEditorTestSupport.h"
 #include "MidiProvider.h"
+#include "MLParameterBase.h"
 #include "Mrv2MainEditor.h"
 #include "PixelProbe.h"
 #include "SongMidiTrack.h"
@@ -296,6 +297,13 @@ TEST_F(MainEditorInHost, DrawsTheTabsAndTheFollowHostButtonInAPlugInHost)
     EXPECT_TRUE(probe::probePixels(*window->render(),
                                    {{500 + 25, 605 + 21, skinColour("btn_follow_host.png", 0), 0, "follow host off"}},
                                    "main_editor_own_tempo"));
+    // The master volume the instrument holds now (a restored state) moves its slider too.
+    instrument()->getMixer().masterGain = 0.5f;
+    editor()->refreshFromInstrument();
+    const MLParameterBase* master = editor()->findParameter(Mrv2MainEditor::kTagMasterVolume);
+    ASSERT_NE(master, nullptr);
+    EXPECT_FLOAT_EQ(editor()->getVolumeSlider()->getValue(), master->function().toNormalized(0.5f));
+    EXPECT_LT(editor()->getVolumeSlider()->getValue(), master->defaultPosition()) << "below 0 dB";
     host.dispatch(effEditClose);
 }
 
@@ -469,6 +477,10 @@ TEST_F(MainEditorInHost, UserFoldersOverlappingTheMidiLibraryOrAlreadyMountedAre
     EXPECT_FALSE(editor()->addUserFolder("/"));   // no name to show
     EXPECT_EQ(editor()->getLastAlert(), "The folder could not be added.");
     EXPECT_EQ(editor()->getMounts().size(), 1u);
+    // The mount is kept in the program's settings folder: it goes again, so
+    // that the program's later tests start without it.
+    editor()->removeUserMount("Grooves");
+    EXPECT_EQ(editor()->getMounts().size(), 0u);
     host.dispatch(effEditClose);
 }
 

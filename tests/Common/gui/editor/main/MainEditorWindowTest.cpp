@@ -18,6 +18,7 @@
 
 #include "CBitmap.h"
 #include "HeadlessBackend.h"
+#include "HeadlessFrame.h"
 #include "KitGraphics.h"
 #include "MainEditorTestSupport.h"
 #include "Mrv2MainEditor.h"

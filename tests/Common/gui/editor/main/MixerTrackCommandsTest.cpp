@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../EditorHostEntry.h"
+#include "Animator.h"
 #include "AudioEffect.h"
 #include "CFrame.h"
 #include "CMixPresetMenu.h"

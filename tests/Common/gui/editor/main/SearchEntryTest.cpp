@@ -13,7 +13,9 @@
 #include "EditorDialogs.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
+#include "MRV2FileSelector.h"
 #include "Mrv2MainEditor.h"
+#include "SQLMidiDataProvider.h"
 #include "Registry.h"
 #include "TestHost.h"
 #include "TestSupport.h"
@@ -113,6 +115,30 @@ TEST_F(QueryPage, TheQueryRunsOnAReadOnlyCopyAndItsRowsFillTheGrid)
     writeQuery("INSERT INTO GENRE(Name) VALUES ('Written by a query');\n");
     result = editor()->runCustomQuery();
     EXPECT_NE(result.status.find("readonly"), std::string::npos) << result.status;
+    host.dispatch(effEditClose);
+}
+
+TEST_F(QueryPage, TheFoldersSelectedOnTheBrowserPageLimitTheProvidersSearches)
+{
+    ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    SQLMidiDataProvider* provider = editor()->getDatabase()->provider();
+    ASSERT_NE(provider, nullptr);
+    editor()->showPage(Mrv2MainEditor::kBrowserPage);
+    MRV2FileSelector* browser = editor()->getLibraryBrowser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->selectPath(SQLMidiDataProvider::kCoreLibraryFolder));
+    host.dispatch(effEditIdle);
+    // The scope in its stored form reaches the provider's next query.
+    const std::vector<std::string> scope = editor()->searchScopePaths();
+    ASSERT_EQ(scope.size(), 1u);
+    EXPECT_EQ(scope.front().rfind("_MRV2MIDI_", 0), 0u) << scope.front();
+    EXPECT_EQ(provider->currentQuery().folderPaths, scope);
+
+    // Elsewhere the whole database is searched again.
+    editor()->showPage(Mrv2MainEditor::kMixerPage);
+    host.dispatch(effEditIdle);
+    EXPECT_EQ(editor()->searchScopePaths(), std::vector<std::string> {"/"});
+    EXPECT_TRUE(provider->currentQuery().folderPaths.empty());
     host.dispatch(effEditClose);
 }
 

@@ -1,8 +1,9 @@
-// Stands in for the rhythm engine's instrument change until the rhythm
-// search builds its own: the instrument keeps round(amount x eighths of the
-// block) hits in the block's More/Less loop, on the eighth grid from the
-// block's start, played with the seed note; onsets are counted on the
-// eighth-of-a-beat grid. Deterministic, so a change can be checked hit by hit.
+// A rhythm engine for tests of the amount changer: the instrument keeps
+// round(amount x eighths of the block) hits in the block's More/Less loop,
+// on the eighth grid from the block's start, played with the seed note;
+// onsets are counted on the eighth-of-a-beat grid. Deterministic, so a
+// change can be checked hit by hit. The product has no such engine: without
+// a rhythm network a More/Less change changes nothing.
 #pragma once
 
 #include <atomic>

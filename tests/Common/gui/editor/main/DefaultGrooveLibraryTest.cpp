@@ -1,0 +1,280 @@
+// The default groove library as a fresh install leaves it: marovia-install
+// run once into a scratch home of the suite's own (the settings hive and the
+// data folders the instrument then reads, nothing set by hand), then the
+// instrument's editor on the real groove database provider. It opens with
+// no error page on a database that holds the library's grooves; the search
+// page lists them, a genre filter, a Search with Tags and a tapped rhythm
+// find a groove among the first results, and the Songwright suggests the
+// parts of a song for a rock groove.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "../EditorHostEntry.h"
+#include "EditorProviderBridge.h"
+#include "EditorSongwrightLink.h"
+#include "FilterColumn.h"
+#include "Gorvik.h"
+#include "HeadlessBackend.h"
+#include "MidiFile.h"
+#include "MidiLoop.h"
+#include "Mrv2MainEditor.h"
+#include "PathUtil.h"
+#include "SQLMidiConnection.h"
+#include "SQLMidiDataProvider.h"
+#include "SongwrightModel.h"
+#include "TestHost.h"
+#include "TestSupport.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+void useStateDatabase();
+
+namespace {
+
+// The library's straight rock groove and its folder as the database keeps it.
+constexpr const char* kRockFolder = "_MRV2MIDI_01_@MAROVIA_2_GROOVES/Rock/Basic Rock/2@VERSE/";
+constexpr const char* kRockFile = "Basic Rock.mid";
+// "Among the first results": within the first page a user looks at.
+constexpr size_t kFirstResults = 20;
+
+class DefaultGrooveLibrary : public ::testing::Test
+{
+protected:
+    // Once for the suite: a scratch home of its own (home, XDG folders and
+    // settings hive), so that the install's settings and files reach no
+    // other test of the program, and the install into it.
+    static void SetUpTestSuite()
+    {
+        home = std::make_unique<testsupport::TempDir>();
+        for (const char* name : kEnvironment)
+            if (const char* value = std::getenv(name))
+                savedEnvironment.emplace_back(name, value);
+        setenv("HOME", home->file("home").c_str(), 1);
+        setenv("XDG_DATA_HOME", home->file("home/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home->file("home/.config").c_str(), 1);
+        setenv("XDG_STATE_HOME", home->file("home/.local/state").c_str(), 1);
+        setenv("XDG_CACHE_HOME", home->file("home/.cache").c_str(), 1);
+        setenv("MAROVIA_REGISTRY_DIR", home->file("registry").c_str(), 1);
+        install = std::make_unique<testsupport::CommandResult>(testsupport::runCommand(
+            testsupport::shellQuote(MAROVIA_INSTALL) + " --plugin " + testsupport::shellQuote(MAROVIA_PLUGIN) +
+            " --vst-folder " + testsupport::shellQuote(home->file("home/.vst")) + " 2>&1"));
+    }
+    static void TearDownTestSuite()
+    {
+        install.reset();
+        for (const char* name : kEnvironment)
+            unsetenv(name);
+        for (const auto& [name, value] : savedEnvironment)
+            setenv(name.c_str(), value.c_str(), 1);
+        savedEnvironment.clear();
+        home.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(install->exitCode, 0) << install->output;
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        Mrv2MainEditor::setDatabaseFactory(nullptr);
+        ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
+        host.dispatch(effOpen);
+        ASSERT_TRUE(host.dispatch(effEditOpen, 0, 0, nullptr) != 0);
+        ASSERT_NE(provider(), nullptr);
+        ASSERT_TRUE(idleUntil([&] { return provider()->isDatabaseUsable(); }, 60000))
+            << "status " << editor()->getDatabase()->getErrorState();
+        // The search page, with the first search's results handed over (the
+        // user connection then serves the lookups below).
+        editor()->showPage(Mrv2MainEditor::kSearchPage);
+        ASSERT_TRUE(searchedAgain());
+    }
+    void TearDown() override
+    {
+        host.dispatch(effEditClose);
+        host.unload();
+        useStateDatabase();
+    }
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+    SQLMidiDataProvider* provider() const
+    {
+        return editor() && editor()->getDatabase() ? editor()->getDatabase()->provider() : nullptr;
+    }
+    template <class Condition>
+    bool idleUntil(Condition condition, int milliseconds = 20000)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!condition() && std::chrono::steady_clock::now() < until) {
+            host.dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    }
+    // The groove's row in the user database.
+    MidiEntityInfo grooveRow(const std::string& folder, const std::string& file) const
+    {
+        SQLMidiConnection* user = provider()->getUserConnection();
+        return user ? user->getEntityInfoById(user->findEntityIdByFile(folder, file)) : MidiEntityInfo();
+    }
+    std::unique_ptr<MidiLoop> grooveLoop(const MidiEntityInfo& row) const
+    {
+        const std::string path = editor()->getDatabase()->providerBridge()->getResultPath(row);
+        MidiFile file;
+        if (file.Read(path.c_str()) != 1)
+            return nullptr;
+        return file.toMidiLoop(false);
+    }
+    // Where the groove stands among the results: its position, or the count
+    // of results when it is not there.
+    size_t positionOf(const std::string& entityId) const
+    {
+        const std::vector<MidiEntityInfo>& rows = provider()->getResults();
+        return size_t(std::find_if(rows.begin(), rows.end(),
+                                   [&](const MidiEntityInfo& row) { return row.entityId == entityId; }) -
+                      rows.begin());
+    }
+    // The search the provider runs after a change, with its results handed over.
+    bool searchedAgain()
+    {
+        return idleUntil([&] { return !provider()->isSearching() && !provider()->getResults().empty(); });
+    }
+
+    static constexpr const char* kEnvironment[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
+                                                   "XDG_CACHE_HOME", "MAROVIA_REGISTRY_DIR"};
+    static std::unique_ptr<testsupport::TempDir> home;
+    static std::vector<std::pair<std::string, std::string>> savedEnvironment;
+    static std::unique_ptr<testsupport::CommandResult> install;
+    testsupport::TempDir runtime;
+    VSTGUI::Headless::Backend backend;
+    testhost::TestHost host;
+};
+
+std::unique_ptr<testsupport::TempDir> DefaultGrooveLibrary::home;
+std::vector<std::pair<std::string, std::string>> DefaultGrooveLibrary::savedEnvironment;
+std::unique_ptr<testsupport::CommandResult> DefaultGrooveLibrary::install;
+
+TEST_F(DefaultGrooveLibrary, TheEditorOpensWithoutAnErrorPageAndTheSearchPageListsTheLibrarysGrooves)
+{
+    EXPECT_NE(install->output.find("Settings:     MidiPath = "), std::string::npos) << install->output;
+    EXPECT_EQ(editor()->getDatabase()->getErrorState(), 0);
+    EXPECT_FALSE(editor()->getDatabase()->hasDatabaseFailed());
+    EXPECT_EQ(editor()->getDatabase()->dialogMode(), 0) << "no database page was asked for";
+
+    // The library's rows, as the bridge gives them to the online catalogue.
+    const std::vector<MidiLibraryInfo> libraries = editor()->getDatabase()->providerBridge()->getLibraryRows();
+    ASSERT_EQ(libraries.size(), 1u);
+    EXPECT_EQ(libraries[0].path, SQLMidiDataProvider::kCoreLibraryFolder);
+    EXPECT_FALSE(libraries[0].version.empty());
+    SQLMidiConnection* user = provider()->getUserConnection();
+    ASSERT_NE(user, nullptr);
+    EXPECT_GT(user->countEntitiesOfLibraryPath(SQLMidiDataProvider::kCoreLibraryFolder), 400);
+
+    EXPECT_GE(provider()->getResults().size(), kFirstResults);
+
+    // The Genre column's Rock: every result is a rock groove, the basic rock
+    // groove among the first.
+    FilterColumn* genres = nullptr;
+    for (FilterColumn* column : provider()->getVisibleFilterColumns())
+        if (column->kind() == kFilterGenre)
+            genres = column;
+    ASSERT_NE(genres, nullptr) << "the Genre column is shown";
+    FilterEntry* rock = nullptr;
+    std::vector<std::string> names;
+    for (const auto& entry : genres->entries) {
+        names.push_back(entry->label(kFilterGenre));
+        if (entry->label(kFilterGenre) == "Rock")
+            rock = entry.get();
+    }
+    EXPECT_GE(names.size(), 10u);
+    ASSERT_NE(rock, nullptr);
+    rock->selected = true;
+    provider()->refreshResults(false);
+    ASSERT_TRUE(searchedAgain());
+    for (const MidiEntityInfo& row : provider()->getResults())
+        EXPECT_EQ(row.genreName, "Rock") << row.name;
+    const MidiEntityInfo basicRock = grooveRow(kRockFolder, kRockFile);
+    ASSERT_FALSE(basicRock.entityId.empty());
+    EXPECT_LT(positionOf(basicRock.entityId), kFirstResults);
+}
+
+TEST_F(DefaultGrooveLibrary, SearchWithTagsOfAGrooveFindsThatGrooveAmongTheFirstResults)
+{
+    const MidiEntityInfo groove = grooveRow(kRockFolder, kRockFile);
+    ASSERT_FALSE(groove.entityId.empty());
+    ASSERT_TRUE(provider()->searchWithTagsOf(groove.path + groove.fileName, nullptr));
+    ASSERT_TRUE(searchedAgain());
+    EXPECT_LT(positionOf(groove.entityId), kFirstResults);
+    for (const MidiEntityInfo& row : provider()->getResults())
+        EXPECT_EQ(row.timeSigName, groove.timeSigName) << row.name;
+}
+
+TEST_F(DefaultGrooveLibrary, ATappedRhythmFromOneOfTheLibrarysGroovesFindsThatGroove)
+{
+    const MidiEntityInfo groove = grooveRow(kRockFolder, kRockFile);
+    ASSERT_FALSE(groove.entityId.empty());
+    const std::unique_ptr<MidiLoop> source = grooveLoop(groove);
+    ASSERT_NE(source, nullptr);
+    // What the tap recorder hands over for a bar tapped along the groove:
+    // its kick and snare hits of the first bar, at tap strength.
+    auto taps = std::make_unique<MidiLoop>(4, 4);
+    for (const MidiMessage& event : source->events)
+        if (event.isNoteOn() && event.time < 4.0) {
+            if (event.data1 == 35 || event.data1 == 36)
+                taps->addNote(event.time, 36, 100, 0.1, 0);
+            else if (event.data1 == 38 || event.data1 == 40)
+                taps->addNote(event.time, 38, 100, 0.1, 0);
+        }
+    ASSERT_GE(taps->events.size(), 4u);
+    taps->length = 4.0;
+    provider()->patternRecorded(taps.get(), taps.get(), false);
+    ASSERT_TRUE(idleUntil([&] {
+        const std::vector<MidiEntityInfo>& rows = provider()->getResults();
+        return !provider()->isSearching() && !rows.empty() && rows.front().matchScore > 0.0f;
+    }));
+    EXPECT_TRUE(provider()->isKnockseekFromTaps());
+    EXPECT_LT(positionOf(groove.entityId), kFirstResults);
+}
+
+TEST_F(DefaultGrooveLibrary, TheSongwrightSuggestsAnIntroAVerseAFillAndAnEndingForARockGroove)
+{
+    const MidiEntityInfo groove = grooveRow(kRockFolder, kRockFile);
+    ASSERT_FALSE(groove.entityId.empty());
+    const std::unique_ptr<MidiLoop> loop = grooveLoop(groove);
+    ASSERT_NE(loop, nullptr);
+    Mrv2Songwright* songwright = editor()->getSongwright();
+    ASSERT_NE(songwright, nullptr);
+    SongwrightModel& model = songwright->getModel();
+    const std::string path = editor()->getDatabase()->providerBridge()->getResultPath(groove);
+    ASSERT_TRUE(model.setSourceGroove(loop.get(), 120.0, path, groove.name, false));
+    ASSERT_TRUE(idleUntil([&] { return model.resultsReady(); }, 60000));
+    for (int kind : {SongwrightModel::kIntro, SongwrightModel::kVerse, SongwrightModel::kFill,
+                     SongwrightModel::kEnding}) {
+        const std::vector<std::string> labels = model.getLabels(kind);
+        const std::vector<std::string> files = model.getFullPaths(kind);
+        EXPECT_FALSE(labels.empty()) << "kind " << kind;
+        // The suggestions are the library's own files (the source's row has none).
+        for (const std::string& file : files)
+            EXPECT_TRUE(file.empty() || std::filesystem::is_regular_file(file)) << file;
+    }
+    // The intros and endings come from the rock styles' own part folders.
+    const auto fromFolder = [&](int kind, const char* part) {
+        for (const std::string& file : model.getFullPaths(kind))
+            if (file.find(part) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(fromFolder(SongwrightModel::kIntro, "@INTRO/"));
+    EXPECT_TRUE(fromFolder(SongwrightModel::kEnding, "@ENDING/"));
+    EXPECT_TRUE(fromFolder(SongwrightModel::kFill, "@FILL/"));
+}
+
+}  // namespace

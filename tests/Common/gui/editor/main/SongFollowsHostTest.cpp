@@ -1,0 +1,304 @@
+// A song that follows the host, in the whole instrument hosted by the test
+// host: it starts, stops, locates, loops and follows tempo changes with the
+// host's transport, every kick of the song sounding at the frame where the
+// host's timeline reaches its beat; the plug-in's own Play joins a rolling
+// host; the song view's play head follows the playing position.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "../EditorHostEntry.h"
+#include "../GeneratedGrooveLibrary.h"
+#include "HeadlessBackend.h"
+#include "MRV2SongMidiTrackView.h"
+#include "MVSongMidiTrack.h"
+#include "MidiTarget.h"
+#include "Pad.h"
+#include "Mrv2MainEditor.h"
+#include "SongArea.h"
+#include "SongTrackView.h"
+#include "SongViewContainer.h"
+#include "TestHost.h"
+#include "TestSupport.h"
+#include "TimeBar.h"
+#include "Transport.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr int64_t kBeat = 22050;   // frames of a beat at 120 beats per minute
+constexpr int kSongBeats = 64;
+
+std::string chunkOf(testhost::TestHost& host)
+{
+    void* data = nullptr;
+    const intptr_t size = host.dispatch(effGetChunk, 0, 0, &data);
+    return size > 0 && data ? std::string(static_cast<const char*>(data), size_t(size - 1)) : std::string();
+}
+
+void setChunkOf(testhost::TestHost& host, std::string text)
+{
+    text.push_back('\0');
+    host.dispatch(effSetChunk, 0, intptr_t(text.size()), text.data());
+}
+
+// The instrument's own state with a song of one 64-beat block, a kick (key
+// 36, velocity 100) on every beat, that follows the host.
+std::string songState(const std::string& state)
+{
+    std::string text = state;
+    const size_t sync = text.find("SyncToHost ");
+    if (sync != std::string::npos)
+        text.replace(sync, text.find('\n', sync) - sync, "SyncToHost 1 120");
+    std::string events = "Events";
+    for (int beat = 0; beat < kSongBeats; ++beat)
+        events += " 6562960 " + std::to_string(beat);   // 0x642490: note-on 36 at 100
+    const std::string song = "SongTrack {\nClearTrackFirst\nTimeSig 4 4\nMidiLoop 0 {\nStartTime 0\nEndTime " +
+                             std::to_string(kSongBeats) + "\nOffset 0\nClearNotes\n" + events + "\n}\n}\n";
+    const size_t editor = text.find("Editor { \nSongTrack {\n");
+    if (editor == std::string::npos)
+        return {};
+    const size_t songAt = editor + 10;
+    const size_t songEnd = text.find("\n}\n", songAt);
+    text.replace(songAt, songEnd + 3 - songAt, song);
+    return text;
+}
+
+testhost::RenderPlan planOf(const std::string& transport, int64_t frames)
+{
+    testhost::RenderPlan plan;
+    plan.frames = frames;
+    plan.blockSizes = {512, 100, 333};
+    std::string error;
+    EXPECT_TRUE(testhost::parseTransportScript(transport, plan.transport, error)) << error;
+    return plan;
+}
+
+// The first frame of the block in which the plan's change at `frame` is made
+// (the host applies a change at the first block that starts at or after it).
+int64_t blockStartAtOrAfter(const testhost::RenderPlan& plan, int64_t frame)
+{
+    int64_t start = 0;
+    for (size_t i = 0; start < frame; ++i)
+        start += plan.blockSizes[i % plan.blockSizes.size()];
+    return start;
+}
+
+// Frames where a hit begins: the first sound after at least a beat's half of
+// exact silence.
+std::vector<int64_t> onsets(const std::vector<float>& samples)
+{
+    std::vector<int64_t> found;
+    int64_t quiet = kBeat;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] == 0.0f) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= kBeat / 2)
+            found.push_back(int64_t(i));
+        quiet = 0;
+    }
+    return found;
+}
+
+// Until the kick's samples are loaded (at most 30 s).
+void waitForSamples(Zod2Idiz& instrument)
+{
+    MidiTarget* kick = instrument.keyTarget(36);
+    ASSERT_NE(kick, nullptr);
+    ASSERT_NE(kick->pad(), nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (kick->pad()->samplesArriving(100) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(kick->pad()->samplesArriving(100));
+}
+
+class SongFollowsHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(editortest::installThreePadKit(kit.path(), "MVX2_SongKit", "Song Kit"));
+        testhost::HostOptions options;
+        options.sampleRate = kRate;
+        options.blockSize = 512;
+        host = std::make_unique<testhost::TestHost>(options);
+        ASSERT_TRUE(host->loadEntry(editortest::mainEditorEntry)) << host->error();
+        ASSERT_TRUE(host->start()) << host->error();
+        ASSERT_TRUE(instrument()->hasPads());
+        waitForSamples(*instrument());
+        latency = calibrate();
+        const std::string state = songState(chunkOf(*host));
+        ASSERT_FALSE(state.empty());
+        setChunkOf(*host, state);
+        ASSERT_EQ(song().containerCount(), 1);
+        ASSERT_EQ(song().containerAt(0)->getEndPosition(), double(kSongBeats));
+        ASSERT_EQ(instrument()->songSequencer->getFixedTempo(), 0.0) << "the song follows the host";
+    }
+    void TearDown() override
+    {
+        host->dispatch(effEditClose);
+        host->stop();
+        host->unload();
+        editortest::forgetInstalledKit();
+    }
+
+    Zod2Idiz* instrument() const { return editortest::instrumentOf(*host); }
+    Mrv2MainEditor* editor() const { return dynamic_cast<Mrv2MainEditor*>(instrument()->getEditor()); }
+    SongMidiTrack& song() const { return *instrument()->songTrack; }
+
+    // The frames from a host note to the first sound of its hit.
+    int64_t calibrate()
+    {
+        testhost::RenderPlan plan = planOf("0:tempo=120", 20000);
+        plan.midi.push_back({1000, {0x90, 36, 100}});
+        testhost::RenderResult result;
+        EXPECT_TRUE(host->render(plan, result)) << host->error();
+        const std::vector<int64_t> found = onsets(result.outputs[0]);
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? 0 : found.front() - 1000;
+    }
+
+    // The hits a transport script plays, less the instrument's latency.
+    std::vector<int64_t> hits(const testhost::RenderPlan& plan)
+    {
+        testhost::RenderResult result;
+        EXPECT_TRUE(host->render(plan, result)) << host->error();
+        std::vector<int64_t> found = onsets(result.outputs[0]);
+        for (int64_t& frame : found)
+            frame -= latency;
+        return found;
+    }
+
+    testsupport::TempDir kit;
+    VSTGUI::Headless::Backend backend;
+    std::unique_ptr<testhost::TestHost> host;
+    int64_t latency = 0;
+};
+
+TEST_F(SongFollowsHost, EveryKickSoundsWhereTheHostsTimelineReachesItsBeat)
+{
+    EXPECT_EQ(latency, 16) << "15 frames of latency, and the first sample of a hit is silent";
+
+    // Play from bar 3 (beat 8): beats 8 to 11 on the host's beats.
+    {
+        const auto plan = planOf("0:tempo=120,pos=8,play", 4 * kBeat);
+        EXPECT_EQ(hits(plan), (std::vector<int64_t> {0, kBeat, 2 * kBeat, 3 * kBeat}));
+    }
+    // Stop (the song falls silent), locate to bar 6 while stopped, play: it
+    // goes on from beat 20 on the host's beats.
+    {
+        const auto plan = planOf("0:tempo=120,pos=8,play; 30000:stop; 50000:pos=20; 60000:play", 60000 + 2 * kBeat);
+        const int64_t again = blockStartAtOrAfter(plan, 60000);
+        EXPECT_EQ(hits(plan), (std::vector<int64_t> {0, kBeat, again, again + kBeat}));
+        EXPECT_TRUE(song().isPlaying());
+    }
+    // Loop bars 5 to 8 (beats 16 to 32) from beat 30: 30, 31, then 16, 17, 18.
+    {
+        const auto plan = planOf("0:tempo=120,pos=30,loop=16-32,play", 5 * kBeat);
+        EXPECT_EQ(hits(plan), (std::vector<int64_t> {0, kBeat, 2 * kBeat, 3 * kBeat, 4 * kBeat}));
+    }
+    // 120 to 90 beats per minute during beat 9: from then on a beat is 29400 frames.
+    {
+        const auto plan = planOf("0:tempo=120,pos=8,play; 30000:tempo=90", 100000);
+        const int64_t change = blockStartAtOrAfter(plan, 30000);
+        const double beatAtChange = 8.0 + double(change) / double(kBeat);
+        const auto at = [&](int beat) { return change + int64_t(std::lround((beat - beatAtChange) * 29400.0)); };
+        EXPECT_EQ(hits(plan), (std::vector<int64_t> {0, kBeat, at(10), at(11)}));
+    }
+}
+
+TEST_F(SongFollowsHost, ThePlugInsPlayJoinsARollingHostAtItsPosition)
+{
+    // The host starts: so does the song. Stopped by the user while the host
+    // rolls on, nothing sounds, also when the host reports a jump.
+    EXPECT_FALSE(hits(planOf("0:tempo=120,pos=4,play", kBeat)).empty());
+    EXPECT_TRUE(song().isPlaying());
+    editor()->setSongPlaying(false, false);
+    EXPECT_TRUE(hits(planOf("0:tempo=120,pos=8,play", 2 * kBeat)).empty());
+    EXPECT_FALSE(song().isPlaying());
+    // Play pressed while the host rolls: the song plays from the host's position.
+    editor()->setSongPlaying(true, false);
+    EXPECT_EQ(hits(planOf("0:tempo=120,pos=12,play", 2 * kBeat)), (std::vector<int64_t> {0, kBeat}));
+}
+
+TEST_F(SongFollowsHost, TheSongViewsPlayHeadFollowsThePlayingPosition)
+{
+    ASSERT_NE(host->dispatch(effEditOpen, 0, 0, nullptr), 0);
+    MRV2SongMidiTrackView* view = editor()->getSongArea().songView->songView();
+    ASSERT_NE(view, nullptr);
+    TimeMarker* marker = view->getPlayMarker();
+    ASSERT_NE(marker, nullptr);
+    for (int seconds : {1, 3, 5}) {
+        // The host plays from bar 3 for that long; the editor's idle passes follow.
+        testhost::RenderResult result;
+        ASSERT_TRUE(host->render(planOf("0:tempo=120,pos=8,play", int64_t(seconds * kRate)), result));
+        for (int pass = 0; pass < 3; ++pass)
+            host->dispatch(effEditIdle);
+        const double position = 8.0 + 2.0 * seconds;   // beats, at 120 beats per minute
+        EXPECT_NEAR(view->currentPlayHead(), position, 0.05) << seconds << " s";
+        const int32_t x = int32_t(view->currentPlayHead() * view->getPixelsPerBeat() + 0.5);
+        EXPECT_EQ(marker->getPosition(), x - marker->halfWidth()) << seconds << " s";
+        EXPECT_GT(marker->getPosition(), int32_t(8.0 * view->getPixelsPerBeat())) << "past bar 3";
+    }
+    // The host stops: the song stops, and the play head stays where it stood.
+    testhost::RenderResult result;
+    ASSERT_TRUE(host->render(planOf("0:tempo=120,pos=20,play", 10000), result));
+    host->dispatch(effEditIdle);
+    const double stoppedAt = view->currentPlayHead();
+    EXPECT_NEAR(stoppedAt, 20.0 + 10000.0 / kBeat, 0.05);
+    ASSERT_TRUE(host->render(planOf("0:tempo=120,pos=30,stop", 10000), result));
+    host->dispatch(effEditIdle);
+    host->dispatch(effEditIdle);
+    EXPECT_FALSE(song().isPlaying());
+    EXPECT_EQ(view->currentPlayHead(), stoppedAt);
+}
+
+// The first note after the kit was chosen comes while its samples are still
+// on their way (the loader is held back until the note has been played):
+// the note waits for them and sounds once they are there, instead of
+// playing without them.
+TEST(KitLoad, TheFirstNotesAfterTheKitIsChosenWaitForTheirSamples)
+{
+    testsupport::TempDir kit;
+    ASSERT_TRUE(editortest::installThreePadKit(kit.path(), "MVX2_LoadKit", "Load Kit"));
+    VSTGUI::Headless::Backend backend;
+    testhost::HostOptions options;
+    options.sampleRate = kRate;
+    options.blockSize = 256;
+    testhost::TestHost host(options);
+    ASSERT_TRUE(host.loadEntry(editortest::mainEditorEntry)) << host.error();
+    Zod2Idiz& instrument = *editortest::instrumentOf(host);
+    instrument.raiseHold();
+    ASSERT_TRUE(host.start()) << host.error();
+    testhost::RenderPlan plan = planOf("0:tempo=120", 10000);
+    plan.blockSizes = {256};
+    plan.midi.push_back({1000, {0x90, 36, 100}});
+    testhost::RenderResult result;
+    ASSERT_TRUE(host.render(plan, result)) << host.error();
+    EXPECT_TRUE(onsets(result.outputs[0]).empty()) << "no sound before the samples";
+
+    instrument.lowerHold();
+    instrument.wake();
+    waitForSamples(instrument);
+    plan.midi.clear();
+    ASSERT_TRUE(host.render(plan, result)) << host.error();
+    // The held note starts the block (a hit's first sample is silent).
+    EXPECT_EQ(onsets(result.outputs[0]), (std::vector<int64_t> {1})) << "the held note, at the first block";
+    float peak = 0.0f;
+    for (float x : result.outputs[0])
+        peak = std::max(peak, std::fabs(x));
+    EXPECT_GT(peak, 0.05f) << "with its samples";
+    host.stop();
+    host.unload();
+    editortest::forgetInstalledKit();
+}
+
+}  // namespace
