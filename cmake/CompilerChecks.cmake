@@ -30,7 +30,8 @@ int main()
 }
 ]] MAROVIA_SLP_KEEPS_FLOAT_ROUNDING)
   if(NOT MAROVIA_SLP_KEEPS_FLOAT_ROUNDING)
-    message(STATUS "The compiler's straight-line vectoriser loses float rounding: building with -fno-tree-slp-vectorize")
-    add_compile_options(-fno-tree-slp-vectorize)
+    message(STATUS "The compiler's straight-line vectoriser loses float rounding: optimised builds use -fno-tree-slp-vectorize")
+    # Debug builds run at -O0 (-O1 for TSan), where the pass never runs.
+    add_compile_options($<$<NOT:$<CONFIG:Debug>>:-fno-tree-slp-vectorize>)
   endif()
 endfunction()
