@@ -157,8 +157,9 @@ TEST_F(TrackTest, TimesBeyondTheSongAreKeptWithinIt)
                                    "EndTime 4\nInstrumentVelocity \"Snare\" 1e20\nInstrumentVelocity \"Kick\" -1e20\n}\n"));
     ASSERT_GE(track.containerCount(), 1);
     for (const MidiMessage& e : track.blockAt(0)->getPlayingLoop()->events)
-        if (e.isNoteOn())
+        if (e.isNoteOn()) {
             EXPECT_TRUE(e.data2 >= 1 && e.data2 <= 127);
+        }
     EXPECT_NE(log.errors().find("InstrumentVelocity 1e+20 outside 0..2"), std::string::npos) << log.errors();
 }
 
