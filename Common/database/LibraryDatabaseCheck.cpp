@@ -240,6 +240,39 @@ bool readLibraryRows(sqlite3* db, const std::string& prefix, const DatabaseShape
                       failure);
 }
 
+// Empty when no value of the shape's tables in the schema (prefix "B".) is
+// longer than
+// kMaxOutsideValueBytes; else the first table and column that holds one.
+std::string valueLengthProblem(sqlite3* db, const std::string& prefix, const DatabaseShape& shape,
+                               Failure& failure)
+{
+    for (const auto& table : *shape.tables)
+    {
+        const std::vector<std::string> columns = grooveschema::columnNames(table);
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < columns.size(); ++i)
+            sql += (i > 0 ? ",max(length(" : "max(length(") + columns[i] + "))";
+        sql += " FROM " + prefix + table.name;
+        std::string problem;
+        if (!forEachRow(db, sql,
+                        [&](const auto& row) {
+                            for (size_t i = 0; i < row.size() && problem.empty(); ++i)
+                            {
+                                const int bytes = parseInt(row[i]);
+                                if (bytes > kMaxOutsideValueBytes)
+                                    problem = "its table " + table.name + " holds a value of " + std::to_string(bytes)
+                                              + " bytes in " + columns[i] + " (at most "
+                                              + std::to_string(kMaxOutsideValueBytes) + ")";
+                            }
+                        },
+                        failure))
+            return "reading its values fails (" + std::to_string(failure.code) + "): " + failure.text;
+        if (!problem.empty())
+            return problem;
+    }
+    return {};
+}
+
 }  // namespace
 
 LibraryDatabaseCheck inspectSchema(sqlite3* db, const std::string& schema, const DatabaseShape& shape,
@@ -298,6 +331,12 @@ LibraryDatabaseCheck inspectSchema(sqlite3* db, const std::string& schema, const
                 return refused("it holds the library '" + library.path + "', not only '" + *expectedLibraryPath + "'");
         }
     }
+    if (std::string problem = valueLengthProblem(db, prefix, shape, failure); !problem.empty())
+    {
+        LibraryDatabaseCheck refusal = refused(problem, failure.code);
+        refusal.schemaVersion = schemaVersion;
+        return refusal;
+    }
     check.fit = true;
     return check;
 }
@@ -334,37 +373,6 @@ LibraryDatabaseCheck checkSchemaIntegrity(sqlite3* db, const std::string& schema
 }
 
 namespace {
-
-// Empty when no value of the shape's tables is longer than
-// kMaxOutsideValueBytes; else the first table and column that holds one.
-std::string valueLengthProblem(sqlite3* db, const DatabaseShape& shape, Failure& failure)
-{
-    for (const auto& table : *shape.tables)
-    {
-        const std::vector<std::string> columns = grooveschema::columnNames(table);
-        std::string sql = "SELECT ";
-        for (size_t i = 0; i < columns.size(); ++i)
-            sql += (i > 0 ? ",max(length(" : "max(length(") + columns[i] + "))";
-        sql += " FROM main." + table.name;
-        std::string problem;
-        if (!forEachRow(db, sql,
-                        [&](const auto& row) {
-                            for (size_t i = 0; i < row.size() && problem.empty(); ++i)
-                            {
-                                const int bytes = parseInt(row[i]);
-                                if (bytes > kMaxOutsideValueBytes)
-                                    problem = "its table " + table.name + " holds a value of " + std::to_string(bytes)
-                                              + " bytes in " + columns[i] + " (at most "
-                                              + std::to_string(kMaxOutsideValueBytes) + ")";
-                            }
-                        },
-                        failure))
-            return "reading its values fails (" + std::to_string(failure.code) + "): " + failure.text;
-        if (!problem.empty())
-            return problem;
-    }
-    return {};
-}
 
 // The file opened alone for a look from outside, or the refusal.
 sqlite3* openOutside(const std::string& path, LibraryDatabaseCheck& check)
@@ -434,15 +442,6 @@ LibraryDatabaseCheck checkDatabaseFile(const std::string& path, const DatabaseSh
             check = refused("its integrity check says: " + verdict.substr(0, 400), SQLITE_CORRUPT);
         else
             check = inspectSchema(db, "main", shape, expectedLibraryPath);
-        if (check.fit)
-        {
-            if (std::string problem = valueLengthProblem(db, shape, failure); !problem.empty())
-            {
-                const int version = check.schemaVersion;
-                check = refused(problem, failure.code);
-                check.schemaVersion = version;
-            }
-        }
         if (deadline.expired() || deadline.stopped())
             check = overTime(deadline, timeLimitSeconds);
     }

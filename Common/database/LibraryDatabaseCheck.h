@@ -45,7 +45,8 @@ struct LibraryDatabaseCheck
 LibraryDatabaseCheck inspectGrooveSchema(sqlite3* db, const std::string& schema,
                                          const std::string* expectedLibraryPath);
 
-// The rules of a shape on the schema named schema of an open handle.
+// The rules of a shape on the schema named schema of an open handle, the
+// value lengths (kMaxOutsideValueBytes) included.
 LibraryDatabaseCheck inspectSchema(sqlite3* db, const std::string& schema, const DatabaseShape& shape,
                                    const std::string* expectedLibraryPath);
 
@@ -59,8 +60,7 @@ inline constexpr int kMaxOutsideValueBytes = 16384;
 LibraryDatabaseCheck checkSchemaIntegrity(sqlite3* db, const std::string& schema);
 
 // Opens the file alone, read-only and hardened, bounds its statements,
-// requires "PRAGMA quick_check" = "ok", then inspectSchema, then that no
-// value of the shape's tables is longer than kMaxOutsideValueBytes.
+// requires "PRAGMA quick_check" = "ok", then inspectSchema.
 LibraryDatabaseCheck checkDatabaseFile(const std::string& path, const DatabaseShape& shape,
                                        const std::string* expectedLibraryPath, double timeLimitSeconds);
 
