@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "GrooveQuery.h"
+
 namespace groovedb {
 
 // True for the canonical decimal text of a non-negative 64-bit integer:
@@ -19,6 +21,12 @@ bool parseDecimalId(std::string_view text, int64_t& value);
 // The decimal ids of the list, in order; every other entry is logged with
 // what the list was for ("tag", "library", ...) and left out.
 std::vector<std::string> decimalIds(const std::vector<std::string>& ids, const char* what);
+
+// The filter with every id list reduced to its decimal ids (the others
+// logged), as every statement and index reads it.
+GrooveQuery checkedFilterIds(GrooveQuery filter);
+// None of the fourteen id lists of the filter holds an id.
+bool hasNoFilterIds(const GrooveQuery& filter);
 
 // A JSON array of the ids ("[3,17]") for json_each(?). The ids must have
 // passed isDecimalId.

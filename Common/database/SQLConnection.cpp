@@ -714,6 +714,11 @@ int SQLConnection::vacuum()
     return exec("vacuum");
 }
 
+int SQLConnection::checkpointLog()
+{
+    return exec("PRAGMA wal_checkpoint(TRUNCATE);");
+}
+
 bool SQLConnection::setJournalModeDelete()
 {
     return pragmaValue("PRAGMA journal_mode = DELETE") == "delete";

@@ -82,6 +82,10 @@ public:
     virtual int setSchemaVersion();
     virtual int analyze();
     virtual int vacuum();
+    // Copies the write-ahead log into the file and truncates it: after a
+    // scan it would otherwise keep tens of megabytes on disk until the next
+    // open. Readers of an older snapshot leave part of it (no error then).
+    int checkpointLog();
     virtual int savepoint(const char* name);
     virtual int rollbackTo(const char* name);
     // A failed RELEASE of the savepoint that opened the transaction rolls the
@@ -296,6 +300,8 @@ protected:
     // Commits what openBatchTransaction opened (rolled back when the commit
     // fails).
     void commitBatchTransaction();
+    // The running batch opened the transaction the connection is in.
+    bool inOwnBatchTransaction() const { return batchOpenedTransaction_; }
 
     // False, with a log line, while the connection is closed, busy, inside a
     // transaction or merging.

@@ -3,12 +3,15 @@
 
 #include <sqlite3.h>
 
+#include "GrooveIndexCache.h"
+#include "FileSystem.h"
 #include "GrooveSchema.h"
 #include "Log.h"
 #include "SQLCallbacks.h"
 #include "SQLQuery.h"
 #include "SQLiteSafety.h"
 #include "Stopwatch.h"
+#include "Thread.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ SQLMidiConnection::~SQLMidiConnection()
     // The worker calls this class's executePendingSql: it must end while the
     // whole object still exists.
     finishExecuteThread();
+    releaseIndexes();
     deleteCachedQueries();
     queryQueue.clear();
     if (handle() != nullptr)
@@ -37,13 +41,23 @@ int SQLMidiConnection::open(int readOnly, int kind, bool skipIntegrityCheck)
         return SQLITE_ERROR;
     // Before the open flow, whose default ids may fill the filter values anew.
     allFilterIdsStamped_ = false;
-    return SQLConnection::open(readOnly, kind, skipIntegrityCheck);
+    const bool existed = fileExists(path);
+    const int code = SQLConnection::open(readOnly, kind, skipIntegrityCheck);
+    if (code != 0)
+        return code;
+    indexedFile_ = groovedb::indexedFile(path);
+    groovedb::watchCommits(handle(), indexedFile_.get());
+    // A writable open may have made the file anew or written default rows
+    // before its commits were watched. An open that changed nothing keeps
+    // the indexes of the file: the browser opens a connection per click.
+    if (readOnly != 1 && kind != 1 && (!existed || sqlite3_total_changes64(handle()) > 0))
+        indexedFile_->generation.fetch_add(1, std::memory_order_acq_rel);
+    return 0;
 }
 
 void SQLMidiConnection::deleteCachedQueries()
 {
     searchQuery.reset();
-    filterAvailabilityQuery.reset();
     entityIdByFileQuery.reset();
     tagIdsByFileQuery.reset();
     addQueries.reset();
@@ -52,6 +66,7 @@ void SQLMidiConnection::deleteCachedQueries()
 int SQLMidiConnection::close()
 {
     abortAndWait();
+    releaseIndexes();
     deleteCachedQueries();
     queryQueue.clear();
     return SQLConnection::close();
@@ -167,6 +182,8 @@ void SQLMidiConnection::waitForQueries()
 {
     if (searchQuery)
         searchQuery->waitUntilDone();
+    if (searchTask_)
+        searchTask_->join();
 }
 
 int SQLMidiConnection::createSchema()

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,13 @@
 
 class KitPieceProvider;
 class MidiFile;
+class Thread;
+struct sqlite3_stmt;
+namespace groovedb {
+class GrooveIndex;
+class RhythmPatternIndex;
+struct IndexedFile;
+}
 class MidiLoop;
 class PieceVendor;
 struct GrooveAnalysis;
@@ -171,7 +179,10 @@ public:
 
     // The groove search: a page (rowLimit, rowOffset) of the grooves matching
     // the filter, sorted by the sort column and ranked, to the next listener
-    // (else the listener); in the background on the query's worker.
+    // (else the listener); in the background on a worker of its own. The page
+    // is chosen from the in-memory index of the file (grooveIndex), which
+    // walks the hits in the statement's order and stops at the page, and its
+    // rows are read by id in that order.
     void searchGrooves(GrooveQuery filter, bool inBackground);
     // The search in the foreground as records; a limit above 0 replaces
     // rowLimit.
@@ -370,16 +381,29 @@ public:
     // changed.
     std::vector<std::string> makeHitPatterns(const MidiLoop& loop, const PieceVendor& vendor, int group, float start,
                                              float end);
+    // The most results matchHitPatterns gives.
+    static constexpr size_t kMaxRhythmMatches = 5000;
     // Ranks the grooves of the query's pattern length that pass the filter
     // by their pattern distance to the query (patterns[group][bar], bars
-    // beyond barCount (at most 2) only count among the query's hits): up to
-    // 5000 candidates chosen by hit counts in SQL, scored in memory, sorted
-    // by distance, then id text. Results stay as they were for an empty
-    // query or a failed statement, and are emptied when nothing can match
-    // (no hit, a tempo bound that is no integer, no usable header id).
+    // beyond barCount (at most 2) only count among the query's hits): every
+    // such groove is scored from the in-memory patterns of the file
+    // (rhythmPatternIndex), the nearest maxResults (at most
+    // kMaxRhythmMatches) are kept, sorted by distance, then groove name in
+    // natural order, then id. Results stay as they were for an empty query
+    // or a database that cannot be read, and are emptied when nothing can
+    // match (no hit, a tempo bound that is no integer, no usable header id).
     void matchHitPatterns(float compareLength, int kickGroup, int snareGroup, int leadGroup,
                           std::vector<std::vector<std::string>> patterns, int barCount, GrooveQuery filter,
-                          std::vector<RhythmMatch>& results);
+                          std::vector<RhythmMatch>& results, size_t maxResults = kMaxRhythmMatches);
+
+    // The in-memory indexes of this database file, shared with every
+    // connection of the process on it (GrooveIndexCache.h): built through
+    // this connection when the file changed since they were built (a commit
+    // of any connection of the process, or of another process as PRAGMA
+    // data_version shows), else the ones at hand. Null, with a log line, when
+    // the database cannot be read (also when the build is interrupted).
+    std::shared_ptr<const groovedb::GrooveIndex> grooveIndex();
+    std::shared_ptr<const groovedb::RhythmPatternIndex> rhythmPatternIndex();
 
     // Adding grooves -------------------------------------------------------
     // Analyses a groove file of an installed library and queues its rows as
@@ -448,7 +472,6 @@ public:
 
     // Long-lived prepared queries, deleted by close.
     std::unique_ptr<SQLQuery> searchQuery;
-    std::unique_ptr<SQLQuery> filterAvailabilityQuery;
     std::unique_ptr<SQLQuery> entityIdByFileQuery;
     std::unique_ptr<SQLQuery> tagIdsByFileQuery;
     std::unique_ptr<GrooveAddQueries> addQueries;   // statements of the user add and its finishing
@@ -462,6 +485,8 @@ public:
 protected:
     // Also resets the count of added grooves.
     void finishExecution() override;
+    // Forgets the file's indexes and the statements and hooks of the handle.
+    void releaseIndexes();
     void deleteCachedQueries();
     void waitForQueries() override;
 
@@ -494,10 +519,6 @@ private:
     // group name), or with factory flags (tag id, name, IsFactory, group id,
     // name, IsFactory).
     static std::vector<TagGroupInfo> tagGroupsOfRows(const std::vector<ResultRow>& rows, bool withFactoryFlags);
-    // The statement of searchGrooves for the current sort column and filter.
-    // With tempoRange the grooves are restricted to a tempo range bound
-    // after the match text.
-    std::string searchStatement(bool favoritesOnly, bool tempoRange = false);
 
     // (folder, file name, libraryColumn) of the favourites, of one library
     // when the id is not empty.
@@ -528,4 +549,25 @@ private:
     SQLMidiConnectionHelper* services;
     ChangeStamp allFilterIdsStamp_;
     bool allFilterIdsStamped_ = false;
+
+    // The search of a page, on the caller's thread or the worker's: the page
+    // from the index, then its rows by id to target.
+    void runSearch(const GrooveQuery& filter, bool tempoRange, int64_t minTempo, int64_t maxTempo, int64_t limit,
+                   int64_t offset, int column, bool descending, SQLConnectionCallbackListener* target,
+                   std::vector<ResultRow>* rows);
+    // The generation of the file as this connection sees it now: bumped first
+    // when another process changed the file since this connection last looked.
+    uint64_t currentGeneration();
+    // Runs build in a read transaction of its own unless the connection is in
+    // one; published says whether what it built may be kept for others (not
+    // inside a transaction of a caller, whose snapshot may be older).
+    template <class Part, class Build>
+    std::shared_ptr<const Part> acquirePart(std::mutex& buildLock, std::shared_ptr<const Part>& slot,
+                                            uint64_t& slotGeneration, const char* what, Build&& build);
+
+    std::shared_ptr<groovedb::IndexedFile> indexedFile_;
+    int64_t seenDataVersion_ = -1;
+    uint64_t seenLocalCommits_ = 0;
+    sqlite3_stmt* dataVersionStatement_ = nullptr;
+    std::unique_ptr<Thread> searchTask_;   // the worker of the last background search
 };

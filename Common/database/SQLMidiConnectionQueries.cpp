@@ -4,6 +4,7 @@
 // of grooves given by id.
 #include "FullTextDocument.h"
 #include "GrooveIds.h"
+#include "GrooveIndex.h"
 #include "GrooveRows.h"
 #include "Log.h"
 #include "SQLMidiConnection.h"
@@ -14,67 +15,14 @@ using groovedb::column;
 namespace {
 
 // Skip groups of buildMatchText: which one-of group a pass leaves out.
-constexpr int32_t kSkipNothing = 9;
 constexpr int32_t kSkipLibraries = 2;
 constexpr int32_t kSkipGenres = 3;
 constexpr int32_t kSkipTimeSignatures = 4;
 constexpr int32_t kSkipResolutions = 5;
 constexpr int32_t kSkipPowerHands = 6;
 
-// The expression of a sort column; null outside the table (-1 has none).
-const char* grooveSortExpression(int sortColumn)
-{
-    switch (sortColumn)
-    {
-    case 0: return "MIDIENTITY.Name COLLATE naturalSortOrder";
-    case 1: return "LIBRARY.FormattedName";
-    case 2: return "RESOLUTION.Name COLLATE naturalSortOrder";
-    case 3: return "MIDIENTITY.Tempo";
-    case 4: return "MIDIENTITY.Intensity";
-    case 5: return "MIDIENTITY.Intensity2";
-    case 6: return "KITPIECES.Name";
-    case 7: return "TIMESIGS.Name COLLATE naturalSortOrder";
-    case 8: return "MIDIENTITY.Length";
-    case 9: return "PATHS.Path";
-    case 10: return "MIDIENTITY.ExtraInfo";
-    case 11: return "HEADER.Name COLLATE naturalSortOrder";
-    case 12: return "KITCOUNT.KitCount";
-    case 21: return "MIDIENTITY.Favorite";
-    case -1: return "";
-    default: return nullptr;
-    }
-}
-
-// The filter with every id list reduced to its decimal ids (the others logged).
-GrooveQuery checkedFilter(GrooveQuery filter)
-{
-    auto check = [](GrooveQuery::IdList& list, const char* what) { list = groovedb::decimalIds(list, what); };
-    check(filter.tagIds, "tag");
-    check(filter.excludedTagIds, "tag");
-    check(filter.kitPieceIds, "kit piece");
-    check(filter.excludedKitPieceIds, "kit piece");
-    check(filter.libraryIds, "library");
-    check(filter.excludedLibraryIds, "library");
-    check(filter.genreIds, "genre");
-    check(filter.excludedGenreIds, "genre");
-    check(filter.timeSigIds, "time signature");
-    check(filter.excludedTimeSigIds, "time signature");
-    check(filter.resolutionIds, "resolution");
-    check(filter.excludedResolutionIds, "resolution");
-    check(filter.powerHandIds, "power hand");
-    check(filter.excludedPowerHandIds, "power hand");
-    return filter;
-}
-
-bool hasNoIds(const GrooveQuery& filter)
-{
-    return filter.tagIds.empty() && filter.excludedTagIds.empty() && filter.libraryIds.empty()
-           && filter.excludedLibraryIds.empty() && filter.kitPieceIds.empty() && filter.excludedKitPieceIds.empty()
-           && filter.genreIds.empty() && filter.excludedGenreIds.empty() && filter.timeSigIds.empty()
-           && filter.excludedTimeSigIds.empty() && filter.resolutionIds.empty()
-           && filter.excludedResolutionIds.empty() && filter.powerHandIds.empty()
-           && filter.excludedPowerHandIds.empty();
-}
+using groovedb::checkedFilterIds;
+using groovedb::hasNoFilterIds;
 
 }  // namespace
 
@@ -89,7 +37,7 @@ std::string SQLMidiConnection::orderByClause(bool withRanking)
 {
     if (!withRanking && sortColumn == -1)
         return {};
-    const char* expression = grooveSortExpression(sortColumn);
+    const char* expression = groovedb::GrooveIndex::sortExpression(sortColumn);
     if (expression == nullptr)
         return {};
     std::string text = std::string(" order by ") + expression;
@@ -118,7 +66,7 @@ std::string SQLMidiConnection::buildMatchText(GrooveQuery filter, int32_t skipGr
 {
     // Only decimal ids reach the text: an "id" such as "3 OR all" would
     // change what the query matches.
-    const GrooveQuery checked = checkedFilter(std::move(filter));
+    const GrooveQuery checked = checkedFilterIds(std::move(filter));
     std::string text;
     auto required = [&](const GrooveQuery::IdList& ids, const char* letter) {
         for (const std::string& id : ids)
@@ -176,8 +124,8 @@ std::string SQLMidiConnection::buildMatchText(GrooveQuery filter, int32_t skipGr
 FilterIdSets SQLMidiConnection::getAvailableFilterIds(GrooveQuery filter)
 {
     interruptAndStopExecute();
-    const GrooveQuery checked = checkedFilter(std::move(filter));
-    if (hasNoIds(checked))
+    const GrooveQuery checked = checkedFilterIds(std::move(filter));
+    if (hasNoFilterIds(checked))
     {
         // The cached values answer the empty filter as long as nothing has
         // written to the database since they were read.
@@ -192,47 +140,12 @@ FilterIdSets SQLMidiConnection::getAvailableFilterIds(GrooveQuery filter)
         return allFilterIds;
     }
 
-    if (!filterAvailabilityQuery)
-    {
-        filterAvailabilityQuery =
-            std::make_unique<SQLQuery>("select wdistinct(content) from rel_fts where content match ?");
-    }
-    FilterIdSets sets;
-    // Per pass: the group left out of the MATCH text, and where each word
-    // letter of the gathered words goes.
-    struct Pass
-    {
-        int32_t skip;
-        char letter;
-        std::vector<std::string>* target;
-        char secondLetter;
-        std::vector<std::string>* secondTarget;
-    };
-    const Pass passes[] = {
-        {kSkipNothing, 't', &sets.tagIds, 'k', &sets.kitPieceIds},
-        {kSkipLibraries, 'l', &sets.libraryIds, 0, nullptr},
-        {kSkipGenres, 'g', &sets.genreIds, 0, nullptr},
-        {kSkipTimeSignatures, 's', &sets.timeSigIds, 0, nullptr},
-        {kSkipResolutions, 'r', &sets.resolutionIds, 0, nullptr},
-        {kSkipPowerHands, 'p', &sets.powerHandIds, 0, nullptr},
-    };
-    // One transaction for the six passes; an abort from another thread
-    // interrupts the running pass and waits for the batch to end.
+    // One walk over the file's distinct documents for the six lists; the
+    // batch marks the connection executing, so that an abort from another
+    // thread interrupts a build of the index and waits for its end.
     beginBatch();
-    for (const Pass& pass : passes)
-    {
-        filterAvailabilityQuery->setBindValues({buildMatchText(checked, pass.skip)});
-        clearResultRows();
-        filterAvailabilityQuery->execute(this, &resultRows, nullptr);
-        if (resultRows.empty())
-            break;
-        groovedb::forEachWord(column(resultRows.front(), 0), [&](std::string_view word) {
-            if (word.front() == pass.letter)
-                pass.target->emplace_back(word.substr(1));
-            else if (pass.secondTarget != nullptr && word.front() == pass.secondLetter)
-                pass.secondTarget->emplace_back(word.substr(1));
-        });
-    }
+    const std::shared_ptr<const groovedb::GrooveIndex> index = grooveIndex();
+    FilterIdSets sets = index ? index->availableFilterIds(checked) : FilterIdSets();
     endBatch();
     return sets;
 }

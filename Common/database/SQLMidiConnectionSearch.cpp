@@ -1,19 +1,27 @@
 // The groove search: a filter becomes a ranked page of grooves, in the
 // background for the browser or in the foreground as records; the listing of
 // the grooves below chosen folders; every groove for the missing-file check.
+//
+// The page is chosen from the file's in-memory index (GrooveIndex), in the
+// order of the search statement of the browser: the sort column, then the
+// time signature match, the priority and the tempo distance, the join form
+// (sorting by a display table) and the subquery form (by a MIDIENTITY
+// column) alike; only the page's rows are then read, by id, in that order.
 #include <charconv>
 #include <string>
 
 #include "GrooveIds.h"
+#include "GrooveIndex.h"
 #include "GrooveRows.h"
 #include "Log.h"
 #include "SQLMidiConnection.h"
 #include "SQLQuery.h"
+#include "SQLTaskThread.h"
 
 namespace {
 
-// Sort columns of MIDIENTITY itself (or none): the page is cut from the
-// full-text hits before the display tables are joined.
+// Sort columns of MIDIENTITY itself (or none): the statement's subquery form,
+// whose ranking columns read 0 in the rows.
 bool sortsInsideTheHits(int sortColumn)
 {
     switch (sortColumn)
@@ -38,6 +46,17 @@ constexpr const char* kRankingColumns =
     "case when ? - tempo < 0 then tempo - ? else ? - tempo end as TEMPODIFF,"
     " case when MIDIENTITY.TimeSigID == ? then 1 else 0 end as TIMESIGDIFF";
 
+// The rows of a page (a JSON array of ids) in its order: the standard row,
+// the kit count (0 without kit pieces) and the two ranking columns.
+std::string pageRowsStatement(bool withRankingValues)
+{
+    return std::string("select ") + groovedb::kStandardColumns + ", coalesce(KITCOUNT.KitCount, 0), "
+           + (withRankingValues ? kRankingColumns : "0, 0")
+           + " from json_each(?) as PAGE join MIDIENTITY on(MIDIENTITY.ID = PAGE.value)"
+             " left join KITCOUNT on(KITCOUNT.EntID=MIDIENTITY.ID)"
+           + groovedb::kDisplayJoins + " order by PAGE.key";
+}
+
 }  // namespace
 
 int SQLMidiConnection::runInBackground(const std::string& sql, std::vector<std::string> values)
@@ -51,37 +70,46 @@ int SQLMidiConnection::runInBackground(const std::string& sql, std::vector<std::
     return runPendingSql(true);
 }
 
-std::string SQLMidiConnection::searchStatement(bool favoritesOnly, bool tempoRange)
+void SQLMidiConnection::runSearch(const GrooveQuery& filter, bool tempoRange, int64_t minTempo, int64_t maxTempo,
+                                  int64_t limit, int64_t offset, int column, bool descending,
+                                  SQLConnectionCallbackListener* target, std::vector<ResultRow>* rows)
 {
-    std::string sql = std::string("select ") + groovedb::kStandardColumns;
-    if (sortsInsideTheHits(sortColumn))
+    const std::shared_ptr<const groovedb::GrooveIndex> index = grooveIndex();
+    if (!index)
+        return;
+    groovedb::SearchPageRequest request;
+    request.filter = groovedb::checkedFilterIds(filter);
+    request.sortColumn = column;
+    request.descending = descending;
+    request.tempoRange = tempoRange;
+    request.minTempo = minTempo;
+    request.maxTempo = maxTempo;
+    request.limit = limit;
+    request.offset = offset;
+    std::shared_ptr<const std::vector<uint32_t>> ranks;
+    if (column >= 0 && groovedb::GrooveIndex::sortExpression(column) != nullptr)
     {
-        sql += std::string(", coalesce(KITCOUNT.KitCount, 0), 0, 0 from (select MIDIENTITY.ID as entID, ")
-               + kRankingColumns
-               + " from ENT_FTS join MIDIENTITY on(MIDIENTITY.ID = ENT_FTS.RowID) where content match ?";
-        if (favoritesOnly)
-            sql += " and MIDIENTITY.Favorite = 1";
-        if (tempoRange)
-            sql += " and MIDIENTITY.tempo between ? and ?";
-        sql += orderByClause(true);
-        // Left joins keep the page whole: a groove without kit pieces (or a
-        // display row) comes back instead of leaving the page short, which
-        // the browser would take for the end of the results.
-        sql += std::string(" limit ? offset ?) as FTS left join MIDIENTITY on(MIDIENTITY.ID=FTS.entID)"
-                           " left join KITCOUNT on(KITCOUNT.EntID=FTS.entID)")
-               + groovedb::kDisplayJoins;
-        return sql;
+        std::string error;
+        ranks = index->sortOrder(handle(), column, error);
+        if (!ranks)
+            logError("Database %s: the order of sort column %d could not be read: %s\n", path.c_str(), column,
+                     error.c_str());
     }
-    sql += std::string(", coalesce(KITCOUNT.KitCount, 0), ") + kRankingColumns
-           + " from (select rowid as eid from ent_fts where content match ?) as fts"
-             " join MIDIENTITY on(MIDIENTITY.ID=fts.eid";
-    if (favoritesOnly)
-        sql += " and MIDIENTITY.Favorite = 1";
-    if (tempoRange)
-        sql += " and MIDIENTITY.tempo between ? and ?";
-    sql += std::string(") left join KITCOUNT on(KITCOUNT.EntID=fts.eid)") + groovedb::kDisplayJoins
-           + orderByClause(true) + " LIMIT ? OFFSET ?";
-    return sql;
+    const std::vector<int64_t> page = index->searchPage(request, ranks.get());
+    if (page.empty())
+        return;
+    const bool rankingValues = !sortsInsideTheHits(column);
+    const std::string sql = pageRowsStatement(rankingValues);
+    if (!searchQuery)
+        searchQuery = std::make_unique<SQLQuery>(sql);
+    else if (searchQuery->sqlText() != sql)
+        searchQuery->setSql(sql);
+    std::vector<std::string> values;
+    if (rankingValues)
+        values = {filter.tempo, filter.tempo, filter.tempo, filter.timeSigId};
+    values.push_back(groovedb::idArray(page));
+    searchQuery->setBindValues(std::move(values));
+    searchQuery->execute(this, rows, target);
 }
 
 void SQLMidiConnection::searchGrooves(GrooveQuery filter, bool inBackground)
@@ -98,29 +126,40 @@ void SQLMidiConnection::searchGrooves(GrooveQuery filter, bool inBackground)
     if (!tempoRange && (!filter.minTempo.empty() || !filter.maxTempo.empty()))
         logError("Database %s: tempo range '%s' to '%s' ignored\n", path.c_str(), filter.minTempo.c_str(),
                  filter.maxTempo.c_str());
-    // The text is compared as well as the stale mark: a sort order or a
-    // favourites switch changed without the mark still gets its statement.
-    const std::string sql = searchStatement(filter.favoritesOnly, tempoRange);
-    if (!searchQuery)
-        searchQuery = std::make_unique<SQLQuery>(sql);
-    else if (searchQueryStale || searchQuery->sqlText() != sql)
-        searchQuery->setSql(sql);
     searchQueryStale = false;
-
-    const std::string match = buildMatchText(filter, 9);
-    std::vector<std::string> values {filter.tempo, filter.tempo, filter.tempo, filter.timeSigId, match};
-    if (tempoRange)
+    const int64_t limit = rowLimit;
+    const int64_t offset = rowOffset;
+    const int column = sortColumn;
+    const bool descending = sortDescending != 0;
+    SQLConnectionCallbackListener* target = runListener();
+    if (!inBackground)
     {
-        values.push_back(std::to_string(minTempo));
-        values.push_back(std::to_string(maxTempo));
+        beginBatch();
+        runSearch(filter, tempoRange, minTempo, maxTempo, limit, offset, column, descending, target, &resultRows);
+        endBatch();
+        return;
     }
-    values.push_back(std::to_string(rowLimit));
-    values.push_back(std::to_string(rowOffset));
-    searchQuery->setBindValues(std::move(values));
-    if (inBackground)
-        executeQueryAsync(searchQuery.get(), nullptr);
-    else
-        runQuery(searchQuery.get());
+    if (searchTask_)
+    {
+        searchTask_->join();
+        searchTask_.reset();
+    }
+    // Set before the worker starts, so that an abort or a destructor that
+    // comes first still waits for it.
+    backgroundRunning.store(true, std::memory_order_release);
+    executing.store(true, std::memory_order_release);
+    searchTask_ = std::make_unique<SQLTaskThread>(
+        *this, [this, filter = std::move(filter), tempoRange, minTempo, maxTempo, limit, offset, column, descending,
+                target] {
+            runSearch(filter, tempoRange, minTempo, maxTempo, limit, offset, column, descending, target, nullptr);
+        });
+    if (!searchTask_->start())
+    {
+        logError("Database %s: the search could not start\n", path.c_str());
+        searchTask_.reset();
+        backgroundRunning.store(false, std::memory_order_release);
+        executing.store(false, std::memory_order_release);
+    }
 }
 
 std::vector<MidiEntityInfo> SQLMidiConnection::searchGrooveRows(GrooveQuery filter, int limit)

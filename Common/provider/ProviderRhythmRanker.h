@@ -6,5 +6,5 @@
 class SQLMidiDataProvider;
 
 // The provider's ranking thread then runs searchGroovesByRhythm on its
-// connection copy with a copy of the filter and no result limit.
+// connection copy with a copy of the filter, for the hundred it keeps.
 void useRhythmSearchForRanking(SQLMidiDataProvider& provider);

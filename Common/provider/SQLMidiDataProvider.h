@@ -183,6 +183,7 @@ public:
     void setKnockseekListening(bool on) { knockseekListening.store(on, std::memory_order_release); }
     bool isKnockseekListening() const { return knockseekListening.load(std::memory_order_acquire); }
     void setKnockseekQuantizeTaps(bool quantize) { knockseekQuantizeTaps = quantize; }
+    bool isKnockseekQuantizeTaps() const { return knockseekQuantizeTaps; }
     bool isKnockseekFromTaps() const { return knockseekFromTaps; }
     // Written by the editor while the recorder records, milliseconds.
     void setTapTimes(int32_t tapEvent, int32_t positionUpdate)

@@ -273,6 +273,7 @@ bool SQLMidiDataProvider::finishScan()
     if (isStopRequested())
         return false;
     progressPhase.fetch_add(1, std::memory_order_acq_rel);
+    user->checkpointLog();
     reopenUserDatabase();
     writeRegistryFlag(kLastScanValue, "1");
     return true;

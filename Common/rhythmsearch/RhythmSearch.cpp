@@ -157,8 +157,7 @@ void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryL
         results.clear();
         return;
     }
+    const size_t most = limit >= 0 ? static_cast<size_t>(limit) : SQLMidiConnection::kMaxRhythmMatches;
     connection.matchHitPatterns(query.compareLength, query.kickPiece, query.snarePiece, query.powerHandPiece,
-                                std::move(query.patterns), query.barCount, std::move(filter), results);
-    if (limit >= 0 && results.size() > static_cast<size_t>(limit))
-        results.resize(static_cast<size_t>(limit));
+                                std::move(query.patterns), query.barCount, std::move(filter), results, most);
 }

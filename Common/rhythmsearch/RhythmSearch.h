@@ -43,8 +43,8 @@ RhythmQuery makeRhythmQuery(SQLMidiConnection& connection, const MidiLoop& query
                             const MidiContainer* block, bool tapped);
 
 // Ranks the grooves that pass the filter by their distance to the query loop,
-// nearest first, into results; limit -1 keeps the match's 5000 candidates,
-// another limit cuts the ranking. A null loop, a loop without events or a
+// nearest first, into results: the nearest `limit` of them, the match's
+// most (5000) for -1. A null loop, a loop without events or a
 // window without bars leaves results untouched; a query without hits runs no
 // match and empties them.
 void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,

@@ -35,6 +35,8 @@ import xml.etree.ElementTree as ET
 
 import mido
 
+from mma_styles import groove_names, style_beats
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 MMA_LIB = '/usr/share/mma/lib/stdlib'
 HYDROGEN_SONGS = '/usr/share/hydrogen/data/demo_songs'
@@ -125,26 +127,6 @@ class Style:
 
 # --- mma ----------------------------------------------------------------------------------------
 
-def mma_groove_names(style_file):
-    names = []
-    with open(style_file, encoding='latin-1') as f:
-        for line in f:
-            m = re.match(r'\s*DefGroove\s+(\S+)', line, re.IGNORECASE)
-            if m and m.group(1).lower() not in (n.lower() for n in names):
-                names.append(m.group(1))
-    return names
-
-
-def mma_time(style_file):
-    """The style's "Time" (mma beats a bar, each a quarter note of the file)."""
-    with open(style_file, encoding='latin-1') as f:
-        for line in f:
-            m = re.match(r'\s*Time\s+([0-9.]+)', line, re.IGNORECASE)
-            if m:
-                return float(m.group(1))
-    return 4.0
-
-
 def mma_part(variant):
     """The part folder of an mma variant (the groove name after the style's
     main groove): its words decide, in this order."""
@@ -220,7 +202,7 @@ def drum_events(path):
 
 def render_mma_style(style, meter, tempo, style_folder, work):
     style_file = os.path.join(MMA_LIB, style + '.mma')
-    grooves = mma_groove_names(style_file)
+    grooves = groove_names(style_file)
     if not grooves:
         return 0
     # Brushes: the two styles that use the brush kit ask for the Casio WK-3000
@@ -241,7 +223,7 @@ def render_mma_style(style, meter, tempo, style_folder, work):
     mid, _ = run_mma(text, work, style)
     hits, brush_times = drum_events(mid)
     brushed = bool(brush_times)
-    beats = mma_time(style_file)
+    beats = style_beats(style_file)
     scale = bar_quarters(meter) / beats   # file quarter notes per mma beat
     written = Style(style_folder)
     main = grooves[0]

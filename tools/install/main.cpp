@@ -147,7 +147,10 @@ bool installPlugin(const Options& options, std::string& why)
 
 // The standalone program into ~/.local/bin; skipped (with a note) when the
 // build has none.
-bool installStandalone(const Options& options, const std::string& home, std::string& why)
+// Marovia64 into ~/.local/bin, and its click sounds (the "Clicks" folder the
+// build makes beside it) into the data folder, which the program's setting
+// "ResourcePath" names.
+bool installStandalone(const Options& options, const std::string& home, const fs::path& data, std::string& why)
 {
     std::error_code ec;
     if (options.standalone.empty() || !fs::is_regular_file(options.standalone, ec)) {
@@ -158,6 +161,26 @@ bool installStandalone(const Options& options, const std::string& home, std::str
     if (!copyIntoPlace(options.standalone, installed, why))
         return false;
     std::printf("Standalone:   %s\n", installed.c_str());
+    const fs::path clicks = fs::path(options.standalone).parent_path() / "Clicks";
+    if (!fs::is_directory(clicks, ec)) {
+        std::printf("Note: no click sounds at '%s'; the metronome of Marovia64 is silent.\n", clicks.c_str());
+        return true;
+    }
+    const fs::path target = data / "Clicks";
+    const fs::path partial = data / ".Clicks.partial";
+    fs::create_directories(data, ec);
+    fs::remove_all(partial, ec);
+    fs::copy(clicks, partial, fs::copy_options::recursive, ec);
+    if (!ec) {
+        fs::remove_all(target, ec);
+        fs::rename(partial, target, ec);
+    }
+    if (ec) {
+        why = "cannot copy the click sounds " + clicks.string() + " to " + target.string() + ": " + ec.message();
+        fs::remove_all(partial, ec);
+        return false;
+    }
+    std::printf("Clicks:       %s\n", target.c_str());
     return true;
 }
 
@@ -476,7 +499,7 @@ int main(int argc, char** argv)
     const fs::path kit = data / defaultkit::kLibraryId;
 
     std::string why;
-    if (!installPlugin(options, why) || !installStandalone(options, home, why)
+    if (!installPlugin(options, why) || !installStandalone(options, home, data, why)
         || !installAaxBundle(options, home, why))
         return fail(why);
     addToArdourPluginPath(home, options.vstFolder);

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -47,6 +48,20 @@ bool warmUp(fakeaax::FakeAaxHost& host, fakeaax::FakeInstance& instance, uint8_t
         }
     }
     return false;
+}
+
+// A restored state loads its kit's samples again on the loader thread: the
+// host renders silence while that runs (its first notes would otherwise wait
+// for the samples, later on a busy machine than on an idle one).
+bool settle(fakeaax::FakeAaxHost& host, fakeaax::FakeInstance& instance)
+{
+    instance.schedule({});
+    for (int i = 0; i < 20; ++i) {
+        if (!host.render({&instance}, plainRender(1024)))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
 }
 
 std::string chunkText(const std::vector<char>& chunk)
@@ -236,6 +251,7 @@ TEST(AaxMaroviaBundle, AStateSavedFromOneInstancePlaysTheSameInANewOne)
     ASSERT_EQ(a->restoreChunk(std::vector<char>(text.c_str(), text.c_str() + text.size() + 1), kMaroviaChunk), AAX_SUCCESS);
     ASSERT_EQ(a->saveChunk(chunk, kMaroviaChunk), AAX_SUCCESS);
     EXPECT_NE(chunkText(chunk).find("mastervol 0.5\n"), std::string::npos);
+    ASSERT_TRUE(settle(host, *a));
     groove(*a);
     ASSERT_TRUE(host.render({a}, plainRender(12000)));
     const auto before = a->rendered();
@@ -244,6 +260,7 @@ TEST(AaxMaroviaBundle, AStateSavedFromOneInstancePlaysTheSameInANewOne)
     bool equal = false;
     ASSERT_EQ(b->compareChunk(chunk, kMaroviaChunk, equal), AAX_SUCCESS);
     EXPECT_TRUE(equal) << "right after the restore";
+    ASSERT_TRUE(settle(host, *b));
     groove(*b);
     ASSERT_TRUE(host.render({b}, plainRender(12000)));
     ASSERT_GT(peakOf(before[0], 0, 12000), 0.0f);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../foundation/LogCapture.h"
@@ -330,4 +331,84 @@ TEST(RhythmMatchRefusals, QueriesThatCannotRankAnythingAnswerNothing)
     std::vector<RhythmMatch> results;
     connection.matchHitPatterns(32.0f, 4, 5, 4, {{silent}, {silent}, {silent}, {silent}, {beat}}, 1, {}, results);
     EXPECT_FALSE(results.empty());
+}
+
+// The search page and the match read the file's grooves from memory: a
+// commit of another process, of another connection of this one, or of the
+// connection itself must show in the next answer. Equal distances go by
+// groove name in natural order, then by id as a number (not as text, which
+// would put 10 before 9).
+TEST(GrooveReadsAfterCommits, EveryWriterIsSeenAndEqualDistancesGoByNameThenId)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("user.db");
+    SQLMidiConnection reader(file, nullptr);
+    SQLMidiConnection writer(file, nullptr);
+    ASSERT_EQ(reader.open(0, 0, true), 0);
+    ASSERT_EQ(writer.open(0, 0, true), 0);
+    const std::string beat = positions({0, 8, 16, 24}, 32);
+    const int64_t value = groovedb::patternValue(beat);
+    std::string sql = "PRAGMA foreign_keys=OFF;";
+    for (const auto& [id, name] : {std::pair<int, const char*> {11, "Beat 10"}, {10, "beat 9"}, {9, "Beat 9"}})
+        sql += "INSERT INTO MIDIENTITY(ID, Name, Tempo) VALUES(" + std::to_string(id) + ", '" + name
+               + "', 100);"
+                 "INSERT INTO MIDINOW_MAT(EntID, Length, LeadIx, firstCount0, firstPatt0) VALUES("
+               + std::to_string(id) + ", 32, 0, 4, " + std::to_string(value) + ");";
+    ASSERT_EQ(sqliteCli(file, sql), "");
+    ASSERT_EQ(reader.rebuildFullText(), 0);
+
+    const auto matched = [&] {
+        std::vector<RhythmMatch> results;
+        reader.matchHitPatterns(32.0f, 0, 1, 0, {{beat}}, 1, {}, results);
+        std::vector<std::string> ids;
+        for (const RhythmMatch& match : results)
+            ids.push_back(match.entityId + (match.distance == 0.0f ? "" : "?"));
+        return ids;
+    };
+    const auto favourites = [&] {
+        GrooveQuery filter;
+        filter.favoritesOnly = true;
+        reader.setSortOrder(-1, 1);
+        reader.rowOffset = 0;
+        std::vector<std::string> ids;
+        for (const MidiEntityInfo& row : reader.searchGrooveRows(filter, 50))
+            ids.push_back(row.entityId);
+        return ids;
+    };
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(matched(), Ids({"9", "10", "11"}));
+    EXPECT_EQ(favourites(), Ids());
+
+    ASSERT_EQ(sqliteCli(file, "UPDATE MIDIENTITY SET Favorite = 1 WHERE ID = 10;"
+                              "DELETE FROM MIDINOW_MAT WHERE EntID = 9;"),
+              "");
+    EXPECT_EQ(favourites(), Ids({"10"})) << "another process";
+    EXPECT_EQ(matched(), Ids({"10", "11"})) << "another process";
+
+    writer.setPendingSql("UPDATE MIDIENTITY SET Favorite = 1 WHERE ID = 11;"
+                         "UPDATE MIDINOW_MAT SET firstPatt0 = 1 WHERE EntID = 10;");
+    ASSERT_EQ(writer.runPendingSql(false), 0);
+    EXPECT_EQ(favourites(), Ids({"10", "11"})) << "another connection";
+    EXPECT_EQ(matched(), Ids({"11", "10?"})) << "another connection";
+
+    reader.setPendingSql("UPDATE MIDIENTITY SET Favorite = 0 WHERE ID = 10;");
+    ASSERT_EQ(reader.runPendingSql(false), 0);
+    EXPECT_EQ(favourites(), Ids({"11"})) << "the connection itself";
+
+    // A connection opened after another process wrote, while the reader
+    // still holds what it read before.
+    ASSERT_EQ(sqliteCli(file, "UPDATE MIDIENTITY SET Favorite = 1 WHERE ID = 9;"), "");
+    SQLMidiConnection later(file, nullptr);
+    ASSERT_EQ(later.open(0, 0, true), 0);
+    GrooveQuery filter;
+    filter.favoritesOnly = true;
+    later.setSortOrder(-1, 1);
+    later.rowOffset = 0;
+    Ids seen;
+    for (const MidiEntityInfo& row : later.searchGrooveRows(filter, 50))
+        seen.push_back(row.entityId);
+    EXPECT_EQ(seen, Ids({"9", "11"})) << "a connection opened afterwards";
+    later.close();
+    writer.close();
+    reader.close();
 }

@@ -33,6 +33,8 @@ FakeBridge::FakeBridge()
 
 void FakeBridge::record(std::string call) const
 {
+    if (!recording.load(std::memory_order_relaxed))
+        return;
     std::lock_guard<std::mutex> guard(callLock_);
     calls_.push_back(std::move(call));
 }

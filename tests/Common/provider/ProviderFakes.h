@@ -131,6 +131,8 @@ public:
 
     std::vector<std::string> calls() const;
     bool called(const std::string& name) const;
+    // Off: calls are answered but not recorded (benchmarks make millions).
+    std::atomic<bool> recording {true};
 
     testsupport::TempDir root;
     std::string writeable, writeableCom, midiLibrary;

@@ -132,6 +132,10 @@ TEST_F(ProviderScan, InstalledLibrariesReachTheUserDatabase)
     std::ofstream(inLibraryFolder("notes.txt")) << "not a container";
 
     EXPECT_EQ(provider.scanLibraries(false), Outcome::kCompleted);
+    // The merges' write-ahead log went into the file at the end of the scan
+    // rather than staying on disk while the provider's connections live.
+    const fs::path log = userDb() + "-wal";
+    EXPECT_LT(fs::exists(log) ? fs::file_size(log) : 0, 64u * 1024);
 
     EXPECT_EQ(libraries(), "A 1.0.1\nC 2.0\n");
     EXPECT_EQ(favoritesOf("A"), favoritesBefore);

@@ -16,6 +16,7 @@
 #include "RhythmSearch.h"
 #include "RhythmTestSupport.h"
 #include "SQLMidiConnection.h"
+#include "StringUtil.h"
 
 using namespace rhythmtest;
 
@@ -282,12 +283,19 @@ TEST_F(RhythmSearchGrooves, EachGrooveAndItsFirstBarFindItselfFirstAmongItsMeter
                                && query.powerHandPiece != query.kickPiece && query.powerHandPiece != query.snarePiece;
         EXPECT_EQ(distanceOfOwn(results), otherLead ? 1.0f : 0.0f);
         EXPECT_LE(results[0].distance, distanceOfOwn(results));
+        std::map<std::string, std::string> names;   // MIDIENTITY.ID -> groove name
+        for (const auto& [name, id] : shared->ids)
+            names[id] = name;
         for (size_t i = 1; i < results.size(); ++i)
         {
-            // Ascending; equal distances by id text, byte by byte.
-            EXPECT_TRUE(results[i - 1].distance < results[i].distance
-                        || (results[i - 1].distance == results[i].distance
-                            && results[i - 1].entityId < results[i].entityId))
+            // Ascending; equal distances by groove name in natural order,
+            // then by id as a number.
+            const RhythmMatch& a = results[i - 1];
+            const RhythmMatch& b = results[i];
+            const int byName = naturalCompare(names[a.entityId], names[b.entityId]);
+            EXPECT_TRUE(a.distance < b.distance
+                        || (a.distance == b.distance
+                            && (byName < 0 || (byName == 0 && std::stoll(a.entityId) < std::stoll(b.entityId)))))
                 << i;
         }
         for (const RhythmMatch& match : results)

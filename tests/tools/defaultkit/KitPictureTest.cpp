@@ -37,6 +37,7 @@
 #include "Registry.h"
 #include "TestHost.h"
 #include "TestSupport.h"
+#include "VstOpcodes.h"
 #include "WavWriter.h"
 #include "Zod2Idiz.h"
 

@@ -127,6 +127,14 @@ TEST(Install, TheInstalledPlugInPlaysEveryKeyOfTheDefaultKitWithTheUsersSettings
                                                   " read machine SOFTWARE/Brantwick/Marovia2 PlugPath64");
     EXPECT_NE(plugPath.output.find(home.path() + "/.vst"), std::string::npos) << plugPath.output;
     EXPECT_TRUE(std::filesystem::is_regular_file(home.path() + "/.local/bin/Marovia64"));
+    // The metronome's click sounds where that setting sends the program.
+    const std::string resources = home.path() + "/.local/share/Brantwick/Marovia";
+    EXPECT_NE(store.find("\"ResourcePath\" \"" + resources + "\""), std::string::npos) << store;
+    for (int number = 1; number <= 11; ++number)
+        for (const char* hardness : {"Hard", "Soft"})
+            EXPECT_TRUE(std::filesystem::is_regular_file(resources + "/Clicks/Click" + std::to_string(number) + "_" +
+                                                         hardness + ".wav"))
+                << number << hardness;
 
     // Again, from a shell that moved the settings for development: the same
     // key and the same settings, and Ardour's path is not grown twice.

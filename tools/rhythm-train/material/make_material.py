@@ -18,6 +18,9 @@ import xml.etree.ElementTree as ET
 
 import mido
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'groovelib'))
+from mma_styles import groove_names, style_beats  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 MMA_LIB = '/usr/share/mma/lib/stdlib'
 HYDROGEN_SONGS = '/usr/share/hydrogen/data/demo_songs'
@@ -71,26 +74,6 @@ def drum_hits(path):
                 hits.append((tick / mid.ticks_per_beat, msg.note, msg.velocity))
     hits.sort()
     return hits
-
-
-def groove_names(style_file):
-    names = []
-    with open(style_file, encoding='latin-1') as f:
-        for line in f:
-            m = re.match(r'\s*DefGroove\s+(\S+)', line, re.IGNORECASE)
-            if m and m.group(1).lower() not in (n.lower() for n in names):
-                names.append(m.group(1))
-    return names
-
-
-def style_beats(style_file):
-    """The style's "Time" (quarter notes per mma bar)."""
-    with open(style_file, encoding='latin-1') as f:
-        for line in f:
-            m = re.match(r'\s*Time\s+([0-9.]+)', line, re.IGNORECASE)
-            if m:
-                return float(m.group(1))
-    return 4.0
 
 
 def render_mma(style_file, out_folder, meter, work):

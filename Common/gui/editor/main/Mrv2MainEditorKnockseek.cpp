@@ -124,7 +124,12 @@ int KnockseekPanelHost::tapGrid()
 void KnockseekPanelHost::setTapGrid(int grid)
 {
     if (SQLMidiDataProvider* provider = editor.getDatabase() ? editor.getDatabase()->provider() : nullptr)
+    {
         provider->setKnockseekState(grid);
+        // A grid re-quantises the taps to it; "None" leaves them to the
+        // scoring engine's clean-up.
+        provider->setKnockseekQuantizeTaps(grid != 0);
+    }
 }
 
 void KnockseekPanelHost::cancelRecording()

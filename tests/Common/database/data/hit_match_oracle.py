@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Tap-rhythm match oracle: candidates by hit-count distance (pTot, at most
-5000) and their weighted pattern distance, read from the texts of the match
-rules, over a groove database with MIDINOW_MAT rows.
+"""Tap-rhythm match oracle: every groove of the query's length that passes
+the filter, by its weighted pattern distance, read from the texts of the
+match rules, over a groove database with MIDINOW_MAT rows. Equal distances
+go by groove name in natural order, then by id as a number.
 
   hit_match_oracle.py cases DB      print query lines for the C++ test
   hit_match_oracle.py check DB OURS compare OURS (the C++ rankings) with ours
@@ -9,10 +10,15 @@ rules, over a groove database with MIDINOW_MAT rows.
 A query line: compareLength kick snare lead bars headerIds minTempo maxTempo
 libraryId, then per group its bar patterns joined by ','; '-' for none.
 """
+import functools
+import os
 import sqlite3
 import sys
 
 import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from groove_oracle import natural_compare  # noqa: E402
 
 GROUPS = 26
 F = np.float32
@@ -27,11 +33,12 @@ def load_rows(db):
     for bar in ("first", "sec"):
         cols += ["%sCount%d" % (bar, g) for g in range(GROUPS)]
         cols += ["%sPatt%d" % (bar, g) for g in range(GROUPS)]
-    sql = ("SELECT %s, MIDIENTITY.HeaderID, MIDIENTITY.Tempo, MIDIENTITY.LibraryID, MIDIENTITY.Favorite "
+    sql = ("SELECT %s, MIDIENTITY.HeaderID, MIDIENTITY.Tempo, MIDIENTITY.LibraryID, MIDIENTITY.Favorite, "
+           "MIDIENTITY.Name "
            "FROM MIDINOW_MAT JOIN MIDIENTITY ON MIDIENTITY.ID = MIDINOW_MAT.EntID" % ",".join("MIDINOW_MAT." + c for c in cols))
     rows = []
     for values in db.execute(sql):
-        row = dict(zip(cols + ["HeaderID", "Tempo", "LibraryID", "Favorite"], values))
+        row = dict(zip(cols + ["HeaderID", "Tempo", "LibraryID", "Favorite", "Name"], values))
         rows.append(row)
     return rows
 
@@ -103,30 +110,20 @@ def score(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin, tmax,
             continue
         if library is not None and r["LibraryID"] != library:
             continue
-        ptot = 0
         values = []
         for b, g, c, q in parts:
             bar = ("first", "sec")[b]
-            count = r["%sCount%d" % (bar, g)]
             patt = r["%sPatt%d" % (bar, g)]
-            if count:
-                ptot += abs(count - c)
-            elif g == lead and stands_in and r[bar + "PHCount"]:
-                ptot += abs(r[bar + "PHCount"] - c) + 1
-            else:
-                ptot += c
             if patt:
                 values.append(patt)
             elif g == lead and stands_in and r[bar + "PHPatt"]:
                 values.append(r[bar + "PHPatt"])
             else:
                 values.append(0)
-        candidates.append((ptot, r, values))
-    candidates.sort(key=lambda x: x[0])
-    candidates = candidates[:5000]
+        candidates.append((r, values))
     results = []
     backbeats = (1 << 23) | (1 << 7)
-    for ptot, r, values in candidates:
+    for r, values in candidates:
         d = F(0)
         for (b, g, c, q), gv in zip(parts, values):
             ks = g == kick or g == snare
@@ -159,9 +156,17 @@ def score(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin, tmax,
             d = F(float(F(d / total)) * 100.0)
         if lead_other and (r["LeadIx"] or 0) != lead:
             d = F(d + F(1))
-        results.append((float(d), str(r["EntID"])))
-    results.sort(key=lambda x: (x[0], x[1].encode()))
-    return results
+        results.append((float(d), str(r["EntID"]), (r["Name"] or "").encode()))
+
+    def order(a, b):
+        if a[0] != b[0]:
+            return -1 if a[0] < b[0] else 1
+        names = natural_compare(a[2], b[2])
+        if names != 0:
+            return names
+        return int(a[1]) - int(b[1])
+    results.sort(key=functools.cmp_to_key(order))
+    return [(d, i) for d, i, _ in results]
 
 
 def parse_line(text):

@@ -63,7 +63,9 @@ protected:
         setenv("XDG_CONFIG_HOME", home->file("home/.config").c_str(), 1);
         setenv("XDG_STATE_HOME", home->file("home/.local/state").c_str(), 1);
         setenv("XDG_CACHE_HOME", home->file("home/.cache").c_str(), 1);
-        setenv("MAROVIA_REGISTRY_DIR", home->file("registry").c_str(), 1);
+        // The install writes the user's own hive (a moved one it ignores), and
+        // the instrument reads that hive below the scratch home.
+        unsetenv("MAROVIA_REGISTRY_DIR");
         install = std::make_unique<testsupport::CommandResult>(testsupport::runCommand(
             testsupport::shellQuote(MAROVIA_INSTALL) + " --plugin " + testsupport::shellQuote(MAROVIA_PLUGIN) +
             " --vst-folder " + testsupport::shellQuote(home->file("home/.vst")) + " 2>&1"));

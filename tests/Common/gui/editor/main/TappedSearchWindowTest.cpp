@@ -207,6 +207,18 @@ TEST_F(TappedSearchWindow, HostNotesTappedInTheWindowShowInTheDropZoneAndRankThe
     ASSERT_TRUE(clickAt(rectInFrame(knockseek)));
     ASSERT_TRUE(runUntil([&] { return provider()->getKnockseek()->isTapping(); }));
     ASSERT_TRUE(editor()->isTapCaptureOn());
+    // The tap panel's grid: "None" leaves the taps to the scoring engine's
+    // clean-up, a grid re-quantises them; the take below runs on 1/8.
+    KnockseekPanel* tapPanel = editor()->getKnockseekPanel();
+    ASSERT_NE(tapPanel, nullptr);
+    CIdMenu* gridMenu = tapPanel->getGridMenu();
+    for (const int32_t id : {0, 7, 2})
+    {
+        gridMenu->setCurrentById(id);
+        ASSERT_TRUE(tapPanel->command(gridMenu, KnockseekPanel::kTagGrid, 0.f));
+        EXPECT_EQ(provider()->getKnockseekState(), id);
+        EXPECT_EQ(provider()->isKnockseekQuantizeTaps(), id != 0) << "grid " << id;
+    }
 
     // Two seconds at 120 beats per minute with notes on beats 0.5, 1.5, 2.5
     // and 3.25 of the bar.

@@ -1,0 +1,724 @@
+#include "GrooveIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <sqlite3.h>
+
+#include "FullTextDocument.h"
+#include "GrooveRows.h"
+#include "StringUtil.h"
+
+namespace groovedb {
+
+namespace {
+
+constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
+
+// Skip groups of the match text (SQLMidiConnection::buildMatchText).
+constexpr int32_t kSkipLibraries = 2;
+constexpr int32_t kSkipGenres = 3;
+constexpr int32_t kSkipTimeSignatures = 4;
+constexpr int32_t kSkipResolutions = 5;
+constexpr int32_t kSkipPowerHands = 6;
+
+struct Statement
+{
+    sqlite3_stmt* handle = nullptr;
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+bool prepare(sqlite3* db, const std::string& sql, Statement& statement, std::string& error)
+{
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement.handle, nullptr) == SQLITE_OK)
+        return true;
+    error = sqlite3_errmsg(db);
+    return false;
+}
+
+// Steps to the end; false (error set) when a step fails.
+template <class F>
+bool eachRow(sqlite3* db, Statement& statement, std::string& error, F&& take)
+{
+    int code;
+    while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW)
+        take(statement.handle);
+    if (code == SQLITE_DONE)
+        return true;
+    error = sqlite3_errmsg(db);
+    return false;
+}
+
+double numberOf(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column))
+    {
+    case SQLITE_INTEGER: return static_cast<double>(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(statement, column);
+    default: return kNull;
+    }
+}
+
+std::string_view textOf(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text != nullptr ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                           : std::string_view();
+}
+
+// A column value as SQLite orders and compares it: NULL, then numbers, then
+// texts, then blobs.
+struct SqlValue
+{
+    int kind = 0;   // 0 NULL, 1 number, 2 text, 3 blob
+    double number = 0.0;
+    std::string text;
+
+    static SqlValue of(sqlite3_stmt* statement, int column)
+    {
+        SqlValue value;
+        switch (sqlite3_column_type(statement, column))
+        {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            value.kind = 1;
+            value.number = numberOf(statement, column);
+            break;
+        case SQLITE_TEXT:
+            value.kind = 2;
+            value.text = std::string(textOf(statement, column));
+            break;
+        case SQLITE_BLOB:
+            value.kind = 3;
+            value.text.assign(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                              static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+            break;
+        default: break;
+        }
+        return value;
+    }
+    // Equal as ORDER BY peers, texts under the collation.
+    bool sameAs(const SqlValue& other, bool natural) const
+    {
+        if (kind != other.kind)
+            return false;
+        switch (kind)
+        {
+        case 0: return true;
+        case 1: return number == other.number;
+        case 2: return natural ? naturalCompare(text, other.text) == 0 : text == other.text;
+        default: return text == other.text;
+        }
+    }
+    // SQLite's binary order.
+    bool operator<(const SqlValue& other) const
+    {
+        if (kind != other.kind)
+            return kind < other.kind;
+        if (kind == 1)
+            return number < other.number;
+        return text < other.text;
+    }
+};
+
+bool isTokenByte(unsigned char c)
+{
+    return c >= 128 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// FTS4's simple tokenizer: runs of ASCII letters and digits (and bytes of
+// 128 and above), ASCII letters folded to lower case.
+template <class F>
+void forEachToken(std::string_view text, F&& take)
+{
+    std::string token;
+    for (size_t i = 0; i <= text.size(); ++i)
+    {
+        const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+        if (i < text.size() && isTokenByte(c))
+        {
+            token += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
+            continue;
+        }
+        if (!token.empty())
+            take(std::string_view(token));
+        token.clear();
+    }
+}
+
+bool hasAll(const uint64_t* bits, const std::vector<uint64_t>& mask)
+{
+    for (size_t w = 0; w < mask.size(); ++w)
+    {
+        if ((bits[w] & mask[w]) != mask[w])
+            return false;
+    }
+    return true;
+}
+
+bool hasAny(const uint64_t* bits, const std::vector<uint64_t>& mask)
+{
+    for (size_t w = 0; w < mask.size(); ++w)
+    {
+        if ((bits[w] & mask[w]) != 0)
+            return true;
+    }
+    return false;
+}
+
+bool isEmpty(const std::vector<uint64_t>& mask)
+{
+    return std::all_of(mask.begin(), mask.end(), [](uint64_t w) { return w == 0; });
+}
+
+// Which keys follow the sort column, as the ORDER BY piece writes them.
+enum class Ranking
+{
+    kNone,          // no ORDER BY: ascending id
+    kFull,          // TIMESIGDIFF DESC, PRIO DESC, TEMPODIFF ASC
+    kWithoutTempo,  // sorted by tempo: TIMESIGDIFF DESC, PRIO DESC
+    kWithoutSign,   // sorted by time signature: PRIO DESC, TEMPODIFF ASC
+};
+
+struct Ranked
+{
+    uint32_t sort;
+    uint32_t prio;
+    double tempoDiff;   // -infinity for NULL (first in ascending order)
+    uint32_t groove;
+    uint8_t sign;
+};
+
+}  // namespace
+
+bool numericAffinityValue(std::string_view text, double& value)
+{
+    size_t i = 0;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (i < text.size() && blank(text[i]))
+        ++i;
+    size_t end = text.size();
+    while (end > i && blank(text[end - 1]))
+        --end;
+    const std::string_view body = text.substr(i, end - i);
+    if (body.empty())
+        return false;
+    size_t k = 0;
+    if (body[k] == '+' || body[k] == '-')
+        ++k;
+    size_t digits = 0;
+    while (k < body.size() && body[k] >= '0' && body[k] <= '9')
+        ++k, ++digits;
+    if (k < body.size() && body[k] == '.')
+    {
+        ++k;
+        while (k < body.size() && body[k] >= '0' && body[k] <= '9')
+            ++k, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (k < body.size() && (body[k] == 'e' || body[k] == 'E'))
+    {
+        size_t e = k + 1;
+        if (e < body.size() && (body[e] == '+' || body[e] == '-'))
+            ++e;
+        const size_t expStart = e;
+        while (e < body.size() && body[e] >= '0' && body[e] <= '9')
+            ++e;
+        if (e == expStart)
+            return false;
+        k = e;
+    }
+    if (k != body.size())
+        return false;
+    value = std::strtod(std::string(body).c_str(), nullptr);
+    return true;
+}
+
+double arithmeticValue(std::string_view text)
+{
+    // The longest leading number: trailing text is dropped, none gives 0.
+    for (size_t end = text.size(); end > 0; --end)
+    {
+        double value = 0.0;
+        if (numericAffinityValue(text.substr(0, end), value))
+            return value;
+    }
+    return 0.0;
+}
+
+// Building ----------------------------------------------------------------------
+
+int32_t GrooveIndex::tokenOf(std::string_view token) const
+{
+    const auto found = tokenNumbers_.find(std::string(token));
+    return found == tokenNumbers_.end() ? -1 : found->second;
+}
+
+int32_t GrooveIndex::addToken(std::string_view token)
+{
+    const auto [at, added] = tokenNumbers_.emplace(std::string(token), static_cast<int32_t>(tokenNames_.size()));
+    if (added)
+        tokenNames_.emplace_back(token);
+    return at->second;
+}
+
+std::unique_ptr<GrooveIndex> GrooveIndex::build(sqlite3* db, std::string& error)
+{
+    std::unique_ptr<GrooveIndex> index(new GrooveIndex);
+    GrooveIndex& x = *index;
+    {
+        // Tempo + 0 is the tempo as the ranking's arithmetic reads it.
+        Statement grooves;
+        if (!prepare(db,
+                     "SELECT ID, Prio, Tempo, Tempo + 0, TimeSigID, Favorite, HeaderID FROM MIDIENTITY ORDER BY ID",
+                     grooves, error))
+            return nullptr;
+        std::vector<SqlValue> prios;
+        const bool read = eachRow(db, grooves, error, [&](sqlite3_stmt* row) {
+            x.ids_.push_back(sqlite3_column_int64(row, 0));
+            prios.push_back(SqlValue::of(row, 1));
+            x.tempoNumber_.push_back(numberOf(row, 2));
+            x.tempoValue_.push_back(numberOf(row, 3));
+            x.timeSig_.push_back(numberOf(row, 4));
+            x.favorite_.push_back(numberOf(row, 5) == 1.0 ? 1 : 0);
+            const int headerType = sqlite3_column_type(row, 6);
+            x.header_.push_back(sqlite3_column_int64(row, 6));
+            x.headerKnown_.push_back(headerType == SQLITE_NULL ? 0 : (headerType == SQLITE_INTEGER ? 1 : 2));
+        });
+        if (!read)
+            return nullptr;
+        // Priority by rank: equal values, equal ranks.
+        std::vector<uint32_t> order(prios.size());
+        for (uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return prios[a] < prios[b]; });
+        x.prioRank_.assign(prios.size(), 0);
+        uint32_t rank = 0;
+        for (size_t k = 0; k < order.size(); ++k)
+        {
+            if (k > 0 && !prios[order[k]].sameAs(prios[order[k - 1]], false))
+                ++rank;
+            x.prioRank_[order[k]] = rank;
+        }
+    }
+
+    // Documents: the distinct texts in the order they first appear by
+    // groove id, as rel_fts holds them. A document without a groove is none
+    // of its business; a NULL document matches nothing.
+    x.document_.assign(x.ids_.size(), -1);
+    std::vector<int32_t> documentOfText;
+    std::unordered_map<std::string, int32_t> distinct;
+    std::vector<std::vector<int32_t>> tokensOfDocument;
+    x.wordOffsets_.push_back(0);
+    {
+        Statement documents;
+        if (!prepare(db, "SELECT docid, content FROM ent_fts ORDER BY docid", documents, error))
+            return nullptr;
+        size_t at = 0;
+        const bool read = eachRow(db, documents, error, [&](sqlite3_stmt* row) {
+            const int64_t id = sqlite3_column_int64(row, 0);
+            while (at < x.ids_.size() && x.ids_[at] < id)
+                ++at;
+            if (at == x.ids_.size() || x.ids_[at] != id || sqlite3_column_type(row, 1) == SQLITE_NULL)
+                return;
+            const std::string_view content = textOf(row, 1);
+            const auto [found, added] = distinct.emplace(std::string(content), static_cast<int32_t>(distinct.size()));
+            x.document_[at] = found->second;
+            if (!added)
+                return;
+            std::vector<int32_t> tokens;
+            forEachToken(content, [&](std::string_view token) { tokens.push_back(x.addToken(token)); });
+            tokensOfDocument.push_back(std::move(tokens));
+            forEachWord(content, [&](std::string_view word) { x.words_.push_back(x.addToken(word)); });
+            x.wordOffsets_.push_back(static_cast<uint32_t>(x.words_.size()));
+        });
+        if (!read)
+            return nullptr;
+    }
+    x.wordsPerDocument_ = (x.tokenNames_.size() + 63) / 64;
+    x.documentBits_.assign(tokensOfDocument.size() * x.wordsPerDocument_, 0);
+    for (size_t d = 0; d < tokensOfDocument.size(); ++d)
+    {
+        for (int32_t token : tokensOfDocument[d])
+            x.documentBits_[d * x.wordsPerDocument_ + static_cast<size_t>(token) / 64] |=
+                uint64_t {1} << (static_cast<size_t>(token) % 64);
+    }
+    x.allToken_ = x.tokenOf("all");
+    return index;
+}
+
+size_t GrooveIndex::memoryBytes() const
+{
+    size_t bytes = ids_.capacity() * sizeof(int64_t) + document_.capacity() * sizeof(int32_t)
+                   + prioRank_.capacity() * sizeof(uint32_t)
+                   + (tempoValue_.capacity() + tempoNumber_.capacity() + timeSig_.capacity()) * sizeof(double)
+                   + header_.capacity() * sizeof(int64_t) + headerKnown_.capacity() + favorite_.capacity()
+                   + documentBits_.capacity() * sizeof(uint64_t) + wordOffsets_.capacity() * sizeof(uint32_t)
+                   + words_.capacity() * sizeof(int32_t);
+    for (const std::string& name : tokenNames_)
+        bytes += name.capacity() + sizeof(std::string) * 2 + sizeof(int32_t);
+    std::lock_guard guard(orderLock_);
+    for (const auto& order : sortOrders_)
+    {
+        if (order)
+            bytes += order->capacity() * sizeof(uint32_t);
+    }
+    return bytes;
+}
+
+int64_t GrooveIndex::indexOf(int64_t id) const
+{
+    const auto found = std::lower_bound(ids_.begin(), ids_.end(), id);
+    return found != ids_.end() && *found == id ? found - ids_.begin() : -1;
+}
+
+bool GrooveIndex::tempoWithin(size_t groove, int64_t low, int64_t high) const
+{
+    const double tempo = tempoNumber_[groove];
+    return !std::isnan(tempo) && tempo >= static_cast<double>(low) && tempo <= static_cast<double>(high);
+}
+
+bool GrooveIndex::headerId(size_t groove, int64_t& id) const
+{
+    id = header_[groove];
+    return headerKnown_[groove] == 1;
+}
+
+// Matching ----------------------------------------------------------------------
+
+CompiledMatch GrooveIndex::compile(const GrooveQuery& filter, int32_t skipGroup) const
+{
+    CompiledMatch match;
+    const size_t words = wordsPerDocument_;
+    match.required.assign(words, 0);
+    match.excluded.assign(words, 0);
+    bool anyTerm = false;
+    bool needsAll = false;
+    const auto require = [&](const std::string& token) {
+        anyTerm = true;
+        const int32_t number = tokenOf(token);
+        if (number < 0)
+            match.impossible = true;
+        else
+            match.required[static_cast<size_t>(number) / 64] |= uint64_t {1} << (static_cast<size_t>(number) % 64);
+    };
+    const auto exclude = [&](const std::string& token) {
+        const int32_t number = tokenOf(token);
+        if (number >= 0)
+            match.excluded[static_cast<size_t>(number) / 64] |= uint64_t {1} << (static_cast<size_t>(number) % 64);
+    };
+    const auto excludeAll = [&](const GrooveQuery::IdList& ids, const char* letter) {
+        if (ids.empty())
+            return;
+        anyTerm = true;
+        needsAll = true;
+        for (const std::string& id : ids)
+            exclude(letter + id);
+    };
+    for (const std::string& id : filter.tagIds)
+        require("t" + id);
+    excludeAll(filter.excludedTagIds, "t");
+    for (const std::string& id : filter.kitPieceIds)
+        require("k" + id);
+    excludeAll(filter.excludedKitPieceIds, "k");
+    struct Group
+    {
+        const GrooveQuery::IdList& included;
+        const GrooveQuery::IdList& excluded;
+        const char* letter;
+        int32_t skip;
+    };
+    const Group groups[] = {
+        {filter.libraryIds, filter.excludedLibraryIds, "l", kSkipLibraries},
+        {filter.genreIds, filter.excludedGenreIds, "g", kSkipGenres},
+        {filter.timeSigIds, filter.excludedTimeSigIds, "s", kSkipTimeSignatures},
+        {filter.resolutionIds, filter.excludedResolutionIds, "r", kSkipResolutions},
+        {filter.powerHandIds, filter.excludedPowerHandIds, "p", kSkipPowerHands},
+    };
+    for (const Group& group : groups)
+    {
+        if (group.skip == skipGroup)
+            continue;
+        if (!group.included.empty())
+        {
+            anyTerm = true;
+            std::vector<uint64_t> any(words, 0);
+            for (const std::string& id : group.included)
+            {
+                const int32_t number = tokenOf(group.letter + id);
+                if (number >= 0)
+                    any[static_cast<size_t>(number) / 64] |= uint64_t {1} << (static_cast<size_t>(number) % 64);
+            }
+            if (isEmpty(any))
+                match.impossible = true;
+            match.oneOf.push_back(std::move(any));
+        }
+        else
+        {
+            excludeAll(group.excluded, group.letter);
+        }
+    }
+    // "all" stands before exclusions, and alone for a filter without terms.
+    if (needsAll || !anyTerm)
+        require("all");
+    return match;
+}
+
+std::vector<uint8_t> GrooveIndex::matchingDocuments(const CompiledMatch& match) const
+{
+    const size_t count = documentCount();
+    std::vector<uint8_t> matched(count, 0);
+    if (match.impossible)
+        return matched;
+    const bool excludes = !isEmpty(match.excluded);
+    for (size_t d = 0; d < count; ++d)
+    {
+        const uint64_t* bits = documentBits_.data() + d * wordsPerDocument_;
+        if (!hasAll(bits, match.required) || (excludes && hasAny(bits, match.excluded)))
+            continue;
+        bool ok = true;
+        for (const auto& any : match.oneOf)
+        {
+            if (!hasAny(bits, any))
+            {
+                ok = false;
+                break;
+            }
+        }
+        matched[d] = ok ? 1 : 0;
+    }
+    return matched;
+}
+
+// Search pages ------------------------------------------------------------------
+
+const char* GrooveIndex::sortExpression(int sortColumn)
+{
+    switch (sortColumn)
+    {
+    case 0: return "MIDIENTITY.Name COLLATE naturalSortOrder";
+    case 1: return "LIBRARY.FormattedName";
+    case 2: return "RESOLUTION.Name COLLATE naturalSortOrder";
+    case 3: return "MIDIENTITY.Tempo";
+    case 4: return "MIDIENTITY.Intensity";
+    case 5: return "MIDIENTITY.Intensity2";
+    case 6: return "KITPIECES.Name";
+    case 7: return "TIMESIGS.Name COLLATE naturalSortOrder";
+    case 8: return "MIDIENTITY.Length";
+    case 9: return "PATHS.Path";
+    case 10: return "MIDIENTITY.ExtraInfo";
+    case 11: return "HEADER.Name COLLATE naturalSortOrder";
+    case 12: return "KITCOUNT.KitCount";
+    case 21: return "MIDIENTITY.Favorite";
+    case -1: return "";
+    default: return nullptr;
+    }
+}
+
+std::shared_ptr<const std::vector<uint32_t>> GrooveIndex::sortOrder(sqlite3* db, int sortColumn,
+                                                                    std::string& error) const
+{
+    const char* expression = sortExpression(sortColumn);
+    if (expression == nullptr || sortColumn < 0)
+        return nullptr;
+    const size_t slot = static_cast<size_t>(sortColumn);
+    std::lock_guard guard(orderLock_);
+    if (sortOrders_[slot])
+        return sortOrders_[slot];
+    Statement statement;
+    if (!prepare(db,
+                 std::string("SELECT MIDIENTITY.ID, ") + expression + " FROM MIDIENTITY" + kDisplayJoins
+                     + " left join KITCOUNT on(KITCOUNT.EntID=MIDIENTITY.ID) ORDER BY " + expression,
+                 statement, error))
+        return nullptr;
+    // A groove the statement does not see (added since) sorts last.
+    auto ranks = std::make_shared<std::vector<uint32_t>>(ids_.size(), std::numeric_limits<uint32_t>::max());
+    const bool natural = std::strstr(expression, "naturalSortOrder") != nullptr;
+    SqlValue previous;
+    bool first = true;
+    uint32_t rank = 0;
+    const bool read = eachRow(db, statement, error, [&](sqlite3_stmt* row) {
+        SqlValue value = SqlValue::of(row, 1);
+        if (!first && !value.sameAs(previous, natural))
+            ++rank;
+        first = false;
+        previous = std::move(value);
+        const int64_t at = indexOf(sqlite3_column_int64(row, 0));
+        if (at >= 0)
+            (*ranks)[static_cast<size_t>(at)] = rank;
+    });
+    if (!read)
+        return nullptr;
+    sortOrders_[slot] = ranks;
+    return ranks;
+}
+
+std::vector<int64_t> GrooveIndex::searchPage(const SearchPageRequest& request,
+                                             const std::vector<uint32_t>* sortRanks) const
+{
+    const CompiledMatch match = compile(request.filter, 9);
+    if (match.impossible || request.limit == 0)
+        return {};
+    const std::vector<uint8_t> matched = matchingDocuments(match);
+
+    const char* expression = sortExpression(request.sortColumn);
+    Ranking ranking = Ranking::kFull;
+    if (expression == nullptr)
+        ranking = Ranking::kNone;
+    else if (request.sortColumn == 3)
+        ranking = Ranking::kWithoutTempo;
+    else if (request.sortColumn == 7)
+        ranking = Ranking::kWithoutSign;
+    const bool sorted = expression != nullptr && request.sortColumn != -1 && sortRanks != nullptr;
+
+    // The references as the statement compares them: the tempo in
+    // arithmetic, the time signature under the column's numeric affinity.
+    const double tempo = arithmeticValue(request.filter.tempo);
+    double sign = 0.0;
+    const bool signIsNumber = numericAffinityValue(request.filter.timeSigId, sign);
+
+    std::vector<Ranked> hits;
+    hits.reserve(ids_.size());
+    for (size_t i = 0; i < ids_.size(); ++i)
+    {
+        if (!grooveMatches(i, matched))
+            continue;
+        if (request.filter.favoritesOnly && favorite_[i] == 0)
+            continue;
+        if (request.tempoRange && !tempoWithin(i, request.minTempo, request.maxTempo))
+            continue;
+        Ranked r;
+        r.groove = static_cast<uint32_t>(i);
+        uint32_t rank = sorted ? (*sortRanks)[i] : 0;
+        if (sorted && request.descending)
+            rank = std::numeric_limits<uint32_t>::max() - rank;
+        r.sort = rank;
+        r.prio = prioRank_[i];
+        const double value = tempoValue_[i];
+        r.tempoDiff = std::isnan(value) ? -std::numeric_limits<double>::infinity() : std::fabs(tempo - value);
+        r.sign = signIsNumber && timeSig_[i] == sign ? 1 : 0;
+        hits.push_back(r);
+    }
+    const size_t offset = static_cast<size_t>(std::max<int64_t>(request.offset, 0));
+    if (offset >= hits.size())
+        return {};
+    size_t end = hits.size();
+    if (request.limit > 0)
+        end = std::min(end, offset + static_cast<size_t>(request.limit));
+
+    const auto before = [&](const Ranked& a, const Ranked& b) {
+        if (a.sort != b.sort)
+            return a.sort < b.sort;
+        switch (ranking)
+        {
+        case Ranking::kNone: break;
+        case Ranking::kFull:
+            if (a.sign != b.sign)
+                return a.sign > b.sign;
+            if (a.prio != b.prio)
+                return a.prio > b.prio;
+            if (a.tempoDiff != b.tempoDiff)
+                return a.tempoDiff < b.tempoDiff;
+            break;
+        case Ranking::kWithoutTempo:
+            if (a.sign != b.sign)
+                return a.sign > b.sign;
+            if (a.prio != b.prio)
+                return a.prio > b.prio;
+            break;
+        case Ranking::kWithoutSign:
+            if (a.prio != b.prio)
+                return a.prio > b.prio;
+            if (a.tempoDiff != b.tempoDiff)
+                return a.tempoDiff < b.tempoDiff;
+            break;
+        }
+        return a.groove < b.groove;
+    };
+    if (ranking != Ranking::kNone || sorted)
+        std::partial_sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(end), hits.end(), before);
+    std::vector<int64_t> page;
+    page.reserve(end - offset);
+    for (size_t k = offset; k < end; ++k)
+        page.push_back(ids_[hits[k].groove]);
+    return page;
+}
+
+// Availability ------------------------------------------------------------------
+
+FilterIdSets GrooveIndex::availableFilterIds(const GrooveQuery& filter) const
+{
+    FilterIdSets sets;
+    // Pass 0 the whole filter (tags and kit pieces), passes 1 to 5 without
+    // the libraries, genres, time signatures, resolutions, power hands.
+    struct Pass
+    {
+        int32_t skip;
+        char letter;
+        std::vector<std::string>* target;
+        char secondLetter;
+        std::vector<std::string>* secondTarget;
+    };
+    const Pass passes[] = {
+        {9, 't', &sets.tagIds, 'k', &sets.kitPieceIds},
+        {kSkipLibraries, 'l', &sets.libraryIds, 0, nullptr},
+        {kSkipGenres, 'g', &sets.genreIds, 0, nullptr},
+        {kSkipTimeSignatures, 's', &sets.timeSigIds, 0, nullptr},
+        {kSkipResolutions, 'r', &sets.resolutionIds, 0, nullptr},
+        {kSkipPowerHands, 'p', &sets.powerHandIds, 0, nullptr},
+    };
+    constexpr size_t kPasses = sizeof passes / sizeof passes[0];
+    CompiledMatch matches[kPasses];
+    bool anyExcludes[kPasses];
+    for (size_t p = 0; p < kPasses; ++p)
+    {
+        matches[p] = compile(filter, passes[p].skip);
+        anyExcludes[p] = !isEmpty(matches[p].excluded);
+    }
+    // Each word once per pass, in the order of its first appearance.
+    std::vector<uint8_t> seen(kPasses * tokenNames_.size(), 0);
+    const size_t count = documentCount();
+    for (size_t d = 0; d < count; ++d)
+    {
+        const uint64_t* bits = documentBits_.data() + d * wordsPerDocument_;
+        for (size_t p = 0; p < kPasses; ++p)
+        {
+            const CompiledMatch& match = matches[p];
+            if (match.impossible || !hasAll(bits, match.required) || (anyExcludes[p] && hasAny(bits, match.excluded)))
+                continue;
+            bool ok = true;
+            for (const auto& any : match.oneOf)
+            {
+                if (!hasAny(bits, any))
+                {
+                    ok = false;
+                    break;
+                }
+            }
+            if (!ok)
+                continue;
+            const Pass& pass = passes[p];
+            for (uint32_t w = wordOffsets_[d]; w < wordOffsets_[d + 1]; ++w)
+            {
+                const int32_t token = words_[w];
+                const std::string& word = tokenNames_[static_cast<size_t>(token)];
+                std::vector<std::string>* target = nullptr;
+                if (word.front() == pass.letter)
+                    target = pass.target;
+                else if (pass.secondTarget != nullptr && word.front() == pass.secondLetter)
+                    target = pass.secondTarget;
+                uint8_t& mark = seen[p * tokenNames_.size() + static_cast<size_t>(token)];
+                if (target == nullptr || mark != 0)
+                    continue;
+                mark = 1;
+                target->push_back(word.substr(1));
+            }
+        }
+    }
+    return sets;
+}
+
+}  // namespace groovedb

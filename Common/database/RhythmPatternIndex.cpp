@@ -1,0 +1,227 @@
+#include "RhythmPatternIndex.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include <sqlite3.h>
+
+#include "HitPattern.h"
+#include "StringUtil.h"
+
+namespace groovedb {
+
+namespace {
+
+// A query snare on beat 2 or 4 (positions 8 and 24 of 32).
+constexpr uint64_t kBackbeats = (uint64_t {1} << 23) | (uint64_t {1} << 7);
+constexpr int kKeyBar = 32;   // entry key: bar x 32 + group
+
+// A pattern column as the match reads it: the text of the value (an integer
+// in decimal; a real or any other text reads as 0).
+uint64_t patternOf(sqlite3_stmt* row, int column)
+{
+    if (sqlite3_column_type(row, column) == SQLITE_INTEGER)
+        return static_cast<uint64_t>(sqlite3_column_int64(row, column));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return static_cast<uint64_t>(readPatternValue(text != nullptr ? text : ""));
+}
+
+}  // namespace
+
+std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::string& error)
+{
+    // A pattern takes part only when it is true in SQL (not NULL, not 0):
+    // CASE gives NULL otherwise.
+    std::string sql = "SELECT M.EntID, M.Length, M.LeadIx, CASE WHEN M.firstPHPatt THEN M.firstPHPatt END, "
+                      "CASE WHEN M.secPHPatt THEN M.secPHPatt END";
+    for (const char* bar : {"first", "sec"})
+    {
+        for (int g = 0; g < kPatternGroupColumns; ++g)
+        {
+            const std::string column = std::string("M.") + bar + "Patt" + std::to_string(g);
+            sql += ", CASE WHEN " + column + " THEN " + column + " END";
+        }
+    }
+    sql += ", E.Name FROM MIDINOW_MAT M JOIN MIDIENTITY E ON E.ID = M.EntID ORDER BY M.EntID";
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+    {
+        error = sqlite3_errmsg(db);
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    std::unique_ptr<RhythmPatternIndex> index(new RhythmPatternIndex);
+    RhythmPatternIndex& x = *index;
+    x.entryOffsets_.push_back(0);
+    x.nameOffsets_.push_back(0);
+    constexpr int kFirstPattern = 5;
+    constexpr int kName = kFirstPattern + 2 * kPatternGroupColumns;
+    int code;
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW)
+    {
+        x.ids_.push_back(sqlite3_column_int64(statement, 0));
+        const int lengthType = sqlite3_column_type(statement, 1);
+        x.length_.push_back(lengthType == SQLITE_INTEGER || lengthType == SQLITE_FLOAT
+                                ? sqlite3_column_double(statement, 1)
+                                : std::numeric_limits<double>::quiet_NaN());
+        const auto* lead = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+        x.lead_.push_back(readPatternValue(lead != nullptr ? lead : ""));
+        uint8_t present = 0;
+        for (int b = 0; b < 2; ++b)
+        {
+            const bool has = sqlite3_column_type(statement, 3 + b) != SQLITE_NULL;
+            x.standIn_.push_back(has ? patternOf(statement, 3 + b) : 0);
+            present |= has ? static_cast<uint8_t>(1 << b) : 0;
+        }
+        x.standInPresent_.push_back(present);
+        for (int k = 0; k < 2 * kPatternGroupColumns; ++k)
+        {
+            const int column = kFirstPattern + k;
+            if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+                continue;
+            x.entryKeys_.push_back(static_cast<uint8_t>((k / kPatternGroupColumns) * kKeyBar + k % kPatternGroupColumns));
+            x.entryValues_.push_back(patternOf(statement, column));
+        }
+        x.entryOffsets_.push_back(static_cast<uint32_t>(x.entryKeys_.size()));
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, kName));
+        if (name != nullptr)
+            x.names_.append(name, static_cast<size_t>(sqlite3_column_bytes(statement, kName)));
+        x.nameOffsets_.push_back(static_cast<uint32_t>(x.names_.size()));
+    }
+    if (code != SQLITE_DONE)
+    {
+        error = sqlite3_errmsg(db);
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    sqlite3_finalize(statement);
+    return index;
+}
+
+size_t RhythmPatternIndex::memoryBytes() const
+{
+    return ids_.capacity() * sizeof(int64_t) + length_.capacity() * sizeof(double)
+           + lead_.capacity() * sizeof(int64_t) + standIn_.capacity() * sizeof(uint64_t) + standInPresent_.capacity()
+           + entryOffsets_.capacity() * sizeof(uint32_t) + entryKeys_.capacity()
+           + entryValues_.capacity() * sizeof(uint64_t) + nameOffsets_.capacity() * sizeof(uint32_t)
+           + names_.capacity();
+}
+
+float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
+{
+    // The float arithmetic of the match, step by step: its rounding decides
+    // ties.
+    float d = 0.0f;
+    uint32_t entry = entryOffsets_[row];
+    const uint32_t end = entryOffsets_[row + 1];
+    const int n = query.positions;
+    for (const PatternPart& part : query.parts)
+    {
+        const int key = part.bar * kKeyBar + part.group;
+        while (entry < end && entryKeys_[entry] < key)
+            ++entry;
+        uint64_t groove = 0;
+        if (entry < end && entryKeys_[entry] == key)
+            groove = entryValues_[entry];
+        else if (part.leadStandIn && (standInPresent_[row] & (1 << part.bar)) != 0)
+            groove = standIn_[row * 2 + static_cast<size_t>(part.bar)];
+
+        if (query.positionMode)
+        {
+            // Character i of the groove's text is bit n-1-i.
+            const int compared = query.compared;
+            const uint64_t window = compared >= 64 ? ~uint64_t {0}
+                                                   : ((uint64_t {1} << compared) - 1) << (n - compared);
+            const uint64_t inBar = n >= 64 ? ~uint64_t {0} : (uint64_t {1} << n) - 1;
+            const int differences = std::popcount((((groove & inBar) ^ part.textBits) & window & ~part.oddPositions))
+                                    + std::popcount(part.oddPositions & window);
+            for (int k = 0; k < differences; ++k)
+            {
+                if (part.kickOrSnare)
+                    d += 1.0f;
+                else
+                    d = static_cast<float>(static_cast<double>(d) + 0.5);
+            }
+            continue;
+        }
+        const uint64_t q = part.value;
+        uint64_t x = groove ^ q;
+        const bool backbeatSnare = part.group == query.snareGroup && n == 32 && (q & kBackbeats) != 0;
+        while (x != 0)
+        {
+            const uint64_t bit = x & (~x + 1);
+            x &= x - 1;
+            double w = 1.0;
+            if (q & bit)
+                w = 1.5;   // a query hit the groove lacks
+            else if (backbeatSnare && (bit & kBackbeats) == 0)
+                w = 0.6;
+            if (part.kickOrSnare && part.bar == 0)
+                d += static_cast<float>(w);
+            else
+            {
+                const double f = part.kickOrSnare ? 0.2 : (part.bar == 0 ? 0.3 : 0.1);
+                d = static_cast<float>(static_cast<double>(d) + w * f);
+            }
+        }
+    }
+    if (query.totalHits != 0.0f)
+        d = static_cast<float>(static_cast<double>(d / query.totalHits) * 100.0);
+    if (query.leadIsOther && lead_[row] != query.leadGroup)
+        d += 1.0f;
+    return d;
+}
+
+std::vector<RhythmMatch> RhythmPatternIndex::rank(const PatternQuery& query, const std::vector<uint8_t>& allowed,
+                                                  size_t maxResults) const
+{
+    struct Scored
+    {
+        float distance;
+        uint32_t row;
+    };
+    std::vector<Scored> scored;
+    for (size_t row = 0; row < ids_.size(); ++row)
+    {
+        if (allowed[row] != 0)
+            scored.push_back({distance(query, row), static_cast<uint32_t>(row)});
+    }
+    if (scored.empty() || maxResults == 0)
+        return {};
+    const auto byDistance = [](const Scored& a, const Scored& b) { return a.distance < b.distance; };
+    const auto inOrder = [this](const Scored& a, const Scored& b) {
+        if (a.distance != b.distance)
+            return a.distance < b.distance;
+        const int names = naturalCompare(nameOf(a.row), nameOf(b.row));
+        if (names != 0)
+            return names < 0;
+        return ids_[a.row] < ids_[b.row];
+    };
+    if (scored.size() > maxResults)
+    {
+        // Everything nearer than the last kept distance, and every groove at
+        // that distance: the names decide among those.
+        std::nth_element(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(maxResults - 1), scored.end(),
+                         byDistance);
+        const float last = scored[maxResults - 1].distance;
+        const auto kept = std::partition(scored.begin(), scored.end(),
+                                         [last](const Scored& s) { return s.distance <= last; });
+        scored.erase(kept, scored.end());
+        if (scored.size() > maxResults)
+        {
+            std::nth_element(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(maxResults), scored.end(),
+                             inOrder);
+            scored.resize(maxResults);
+        }
+    }
+    std::sort(scored.begin(), scored.end(), inOrder);
+    std::vector<RhythmMatch> results;
+    results.reserve(scored.size());
+    for (const Scored& s : scored)
+        results.push_back({s.distance, std::to_string(ids_[s.row])});
+    return results;
+}
+
+}  // namespace groovedb

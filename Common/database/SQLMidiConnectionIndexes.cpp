@@ -1,0 +1,142 @@
+// The in-memory indexes of a groove database file as a connection gets
+// them: the file's generation checked against another process's changes,
+// and a part built in a read transaction when the one at hand is older.
+#include <sqlite3.h>
+
+#include "GrooveIndex.h"
+#include "GrooveIndexCache.h"
+#include "Log.h"
+#include "RhythmPatternIndex.h"
+#include "SQLMidiConnection.h"
+#include "Stopwatch.h"
+#include "Thread.h"
+
+uint64_t SQLMidiConnection::currentGeneration()
+{
+    groovedb::IndexedFile& file = *indexedFile_;
+    // Read before the data version, whose statement starts the snapshot the
+    // index may be built from.
+    uint64_t generation = file.generation.load(std::memory_order_acquire);
+    const uint64_t local = file.localCommits.load(std::memory_order_acquire);
+    sqlite3* h = handle();
+    if (dataVersionStatement_ == nullptr
+        && sqlite3_prepare_v2(h, "PRAGMA data_version", -1, &dataVersionStatement_, nullptr) != SQLITE_OK)
+        return generation;
+    int64_t version = -1;
+    if (sqlite3_step(dataVersionStatement_) == SQLITE_ROW)
+        version = sqlite3_column_int64(dataVersionStatement_, 0);
+    sqlite3_reset(dataVersionStatement_);
+    // Another connection committed; when no commit of this process came
+    // meanwhile, it was another process's, which no hook has counted.
+    bool changedElsewhere = seenDataVersion_ >= 0 && version != seenDataVersion_ && local == seenLocalCommits_;
+    seenDataVersion_ = version;
+    seenLocalCommits_ = local;
+    // The same question asked of the files, against the last look of any
+    // connection of the process: a connection's first look has no data
+    // version to compare.
+    const groovedb::FileStamp stamp = groovedb::fileStamp(path);
+    {
+        std::lock_guard guard(file.state);
+        if (file.stamped && stamp != file.lastStamp && local == file.lastStampCommits)
+            changedElsewhere = true;
+        file.lastStamp = stamp;
+        file.lastStampCommits = local;
+        file.stamped = true;
+    }
+    if (changedElsewhere)
+        generation = file.generation.fetch_add(1, std::memory_order_acq_rel) + 1;
+    return generation;
+}
+
+template <class Part, class Build>
+std::shared_ptr<const Part> SQLMidiConnection::acquirePart(std::mutex& buildLock, std::shared_ptr<const Part>& slot,
+                                                           uint64_t& slotGeneration, const char* what, Build&& build)
+{
+    sqlite3* h = handle();
+    if (h == nullptr || !indexedFile_)
+        return nullptr;
+    groovedb::IndexedFile& file = *indexedFile_;
+    const bool ownTransaction = sqlite3_get_autocommit(h) != 0;
+    // A transaction a caller opened may have taken its snapshot long before
+    // the generation is read: what is built in it serves this call only.
+    const bool publish = ownTransaction || inOwnBatchTransaction();
+    const uint64_t generation = currentGeneration();
+    {
+        std::lock_guard guard(file.state);
+        if (slot && slotGeneration >= generation)
+            return slot;
+    }
+    std::unique_lock building(buildLock, std::defer_lock);
+    if (publish)
+    {
+        building.lock();
+        std::lock_guard guard(file.state);
+        if (slot && slotGeneration >= generation)
+            return slot;
+    }
+    Stopwatch watch;
+    watch.start();
+    std::string error;
+    if (ownTransaction && exec("BEGIN TRANSACTION;", &error) != SQLITE_OK)
+    {
+        logError("Database %s: no read transaction for the %s (%s)\n", path.c_str(), what, error.c_str());
+        return nullptr;
+    }
+    std::shared_ptr<const Part> built(build(h, error));
+    if (ownTransaction)
+        exec("COMMIT TRANSACTION;");
+    if (!built)
+    {
+        logError("Database %s: the %s could not be read: %s\n", path.c_str(), what, error.c_str());
+        return nullptr;
+    }
+    int ms = 0;
+    const int seconds = watch.elapsed(&ms);
+    logDebug("Database %s: %s read in %d.%03d s\n", path.c_str(), what, seconds, ms);
+    if (publish)
+    {
+        std::lock_guard guard(file.state);
+        if (!slot || slotGeneration < generation)
+        {
+            slot = built;
+            slotGeneration = generation;
+        }
+    }
+    return built;
+}
+
+std::shared_ptr<const groovedb::GrooveIndex> SQLMidiConnection::grooveIndex()
+{
+    if (!indexedFile_)
+        return nullptr;
+    groovedb::IndexedFile& file = *indexedFile_;
+    return acquirePart<groovedb::GrooveIndex>(file.indexBuild, file.index, file.indexGeneration, "search index",
+                                              [](sqlite3* h, std::string& error) {
+                                                  return groovedb::GrooveIndex::build(h, error).release();
+                                              });
+}
+
+std::shared_ptr<const groovedb::RhythmPatternIndex> SQLMidiConnection::rhythmPatternIndex()
+{
+    if (!indexedFile_)
+        return nullptr;
+    groovedb::IndexedFile& file = *indexedFile_;
+    return acquirePart<groovedb::RhythmPatternIndex>(file.patternBuild, file.patterns, file.patternGeneration,
+                                                     "hit pattern index", [](sqlite3* h, std::string& error) {
+                                                         return groovedb::RhythmPatternIndex::build(h, error).release();
+                                                     });
+}
+
+void SQLMidiConnection::releaseIndexes()
+{
+    if (searchTask_)
+    {
+        searchTask_->join();
+        searchTask_.reset();
+    }
+    sqlite3_finalize(dataVersionStatement_);
+    dataVersionStatement_ = nullptr;
+    groovedb::watchCommits(handle(), nullptr);
+    indexedFile_.reset();
+    seenDataVersion_ = -1;
+}

@@ -1,0 +1,22 @@
+#include "SQLTaskThread.h"
+
+#include "SQLConnection.h"
+
+SQLTaskThread::SQLTaskThread(SQLConnection& connection, std::function<void()> work)
+    : connection_(connection), work_(std::move(work))
+{
+    setName("sql search");
+}
+
+SQLTaskThread::~SQLTaskThread()
+{
+    stopAndJoin();
+}
+
+int SQLTaskThread::run()
+{
+    connection_.beginBatch();
+    work_();
+    connection_.endBatch();
+    return 1;
+}
