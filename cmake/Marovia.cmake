@@ -154,7 +154,9 @@ function(marovia_test name)
     add_dependencies(${name} test_skin_images)
   endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "MAROVIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_PROPERTIES})
+  # A JUCE assertion is a fault even when the test's own checks pass.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "MAROVIA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    FAIL_REGULAR_EXPRESSION "JUCE Assertion failure" ${ARG_PROPERTIES})
 endfunction()
 
 # marovia_test_compile_options(<target>)

@@ -138,5 +138,6 @@ function(marovia_tsan_test name)
     COMPILE_OPTIONS "-Wall;-Wextra;$<$<BOOL:${CMAKE_UNITY_BUILD}>:-Wno-subobject-linkage>;${MAROVIA_TSAN_OPTIONS}"
     LINK_OPTIONS "-fsanitize=thread")
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "TSAN_OPTIONS=${ARG_TSAN_OPTIONS}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "TSAN_OPTIONS=${ARG_TSAN_OPTIONS}"
+    FAIL_REGULAR_EXPRESSION "JUCE Assertion failure")
 endfunction()

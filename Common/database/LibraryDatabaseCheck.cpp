@@ -8,6 +8,7 @@
 
 #include "GrooveSchema.h"
 #include "SQLiteSafety.h"
+#include "Parse.h"
 #include "StringUtil.h"
 
 namespace groovedb {
@@ -142,9 +143,20 @@ bool isPlainIndex(const std::string& sql)
     return literal(")") && at == sql.size();
 }
 
+// Which rules objectProblem applies: the whole shape before a merge, or
+// only those that keep a read of the library rows from running anything of
+// the file's own (views, triggers, indexes that evaluate, foreign virtual
+// tables) before the rows are looked at.
+enum class Rules
+{
+    wholeShape,
+    safeToRead,
+};
+
 // Empty when every object of sqlite_master may be there and every table of
 // the shape is; else the first problem found.
-std::string objectProblem(const DatabaseShape& shape, const std::vector<std::vector<std::string>>& objects)
+std::string objectProblem(const DatabaseShape& shape, const std::vector<std::vector<std::string>>& objects,
+                          Rules rules = Rules::wholeShape)
 {
     const auto& tables = *shape.tables;
     std::vector<bool> found(tables.size(), false);
@@ -162,14 +174,19 @@ std::string objectProblem(const DatabaseShape& shape, const std::vector<std::vec
                     return "its table " + name + " is not an ordinary table";
                 found[static_cast<size_t>(definition - tables.data())] = true;
             }
-            else if (!isFullTextTable(name, sql) && !isShadowTable(name) && !isStatisticsTable(name))
+            else if (sql.rfind("CREATE VIRTUAL TABLE", 0) == 0 && !isFullTextTable(name, sql))
+            {
+                return "it holds the virtual table '" + name + "'";
+            }
+            else if (rules == Rules::wholeShape && !isFullTextTable(name, sql) && !isShadowTable(name)
+                     && !isStatisticsTable(name))
             {
                 return "it holds the unexpected table '" + name + "'";
             }
         }
         else if (type == "index")
         {
-            if (shapeTable(shape, table) == nullptr && !isShadowTable(table))
+            if (rules == Rules::wholeShape && shapeTable(shape, table) == nullptr && !isShadowTable(table))
                 return "it holds the index '" + name + "' on the unexpected table '" + table + "'";
             if (!sql.empty() && !isPlainIndex(sql))
                 return "it holds the index '" + name + "' with an expression or a condition";
@@ -190,7 +207,7 @@ std::string objectProblem(const DatabaseShape& shape, const std::vector<std::vec
     }
     for (size_t i = 0; i < found.size(); ++i)
     {
-        if (!found[i])
+        if (!found[i] && (rules == Rules::wholeShape || equalsIgnoreCase(tables[i].name, "LIBRARY")))
             return "it lacks the table " + tables[i].name;
     }
     return {};
@@ -202,6 +219,58 @@ std::string joined(const std::vector<std::string>& names)
     for (const std::string& name : names)
         text += (text.empty() ? "" : ",") + name;
     return text;
+}
+
+bool readLibraryRows(sqlite3* db, const std::string& prefix, const DatabaseShape& shape,
+                     std::vector<MidiLibraryInfo>& libraries, Failure& failure)
+{
+    return forEachRow(db,
+                      "SELECT ID, " + std::string(shape.libraryNameColumn) + ", FormattedName, Path, Version FROM "
+                          + prefix + "LIBRARY",
+                      [&](const auto& row) {
+                          MidiLibraryInfo library;
+                          library.id = row.at(0);
+                          library.name = row.at(1);
+                          library.formattedName = row.at(2);
+                          library.path = row.at(3);
+                          library.version = row.at(4);
+                          library.noVersion = library.version.empty();
+                          libraries.push_back(std::move(library));
+                      },
+                      failure);
+}
+
+// Empty when no value of the shape's tables in the schema (prefix "B".) is
+// longer than
+// kMaxOutsideValueBytes; else the first table and column that holds one.
+std::string valueLengthProblem(sqlite3* db, const std::string& prefix, const DatabaseShape& shape,
+                               Failure& failure)
+{
+    for (const auto& table : *shape.tables)
+    {
+        const std::vector<std::string> columns = grooveschema::columnNames(table);
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < columns.size(); ++i)
+            sql += (i > 0 ? ",max(length(" : "max(length(") + columns[i] + "))";
+        sql += " FROM " + prefix + table.name;
+        std::string problem;
+        if (!forEachRow(db, sql,
+                        [&](const auto& row) {
+                            for (size_t i = 0; i < row.size() && problem.empty(); ++i)
+                            {
+                                const int bytes = parseInt(row[i]);
+                                if (bytes > kMaxOutsideValueBytes)
+                                    problem = "its table " + table.name + " holds a value of " + std::to_string(bytes)
+                                              + " bytes in " + columns[i] + " (at most "
+                                              + std::to_string(kMaxOutsideValueBytes) + ")";
+                            }
+                        },
+                        failure))
+            return "reading its values fails (" + std::to_string(failure.code) + "): " + failure.text;
+        if (!problem.empty())
+            return problem;
+    }
+    return {};
 }
 
 }  // namespace
@@ -216,8 +285,13 @@ LibraryDatabaseCheck inspectSchema(sqlite3* db, const std::string& schema, const
     std::string version;
     if (!forEachRow(db, "PRAGMA " + prefix + "user_version", [&](const auto& row) { version = row.at(0); }, failure))
         return sqliteFailure("reading its schema version", failure);
+    const int schemaVersion = version.empty() ? -1 : parseInt(version);
     if (version != std::to_string(shape.version))
-        return refused("its schema version is " + version + ", not " + std::to_string(shape.version));
+    {
+        LibraryDatabaseCheck check = refused("its schema version is " + version + ", not " + std::to_string(shape.version));
+        check.schemaVersion = schemaVersion;
+        return check;
+    }
 
     std::vector<std::vector<std::string>> objects;
     if (!forEachRow(db, "SELECT type, name, tbl_name, sql FROM " + prefix + "sqlite_master",
@@ -244,19 +318,8 @@ LibraryDatabaseCheck inspectSchema(sqlite3* db, const std::string& schema, const
     }
 
     LibraryDatabaseCheck check;
-    if (!forEachRow(db, "SELECT ID, " + std::string(shape.libraryNameColumn) + ", FormattedName, Path, Version FROM "
-                        + prefix + "LIBRARY",
-                    [&](const auto& row) {
-                        MidiLibraryInfo library;
-                        library.id = row.at(0);
-                        library.name = row.at(1);
-                        library.formattedName = row.at(2);
-                        library.path = row.at(3);
-                        library.version = row.at(4);
-                        library.noVersion = library.version.empty();
-                        check.libraries.push_back(std::move(library));
-                    },
-                    failure))
+    check.schemaVersion = schemaVersion;
+    if (!readLibraryRows(db, prefix, shape, check.libraries, failure))
         return sqliteFailure("reading its libraries", failure);
     if (expectedLibraryPath != nullptr)
     {
@@ -267,6 +330,12 @@ LibraryDatabaseCheck inspectSchema(sqlite3* db, const std::string& schema, const
             if (library.path != *expectedLibraryPath)
                 return refused("it holds the library '" + library.path + "', not only '" + *expectedLibraryPath + "'");
         }
+    }
+    if (std::string problem = valueLengthProblem(db, prefix, shape, failure); !problem.empty())
+    {
+        LibraryDatabaseCheck refusal = refused(problem, failure.code);
+        refusal.schemaVersion = schemaVersion;
+        return refusal;
     }
     check.fit = true;
     return check;
@@ -303,20 +372,65 @@ LibraryDatabaseCheck checkSchemaIntegrity(sqlite3* db, const std::string& schema
     return check;
 }
 
-LibraryDatabaseCheck checkDatabaseFile(const std::string& path, const DatabaseShape& shape,
-                                       const std::string* expectedLibraryPath, double timeLimitSeconds)
+namespace {
+
+// The file opened alone for a look from outside, or the refusal.
+sqlite3* openOutside(const std::string& path, LibraryDatabaseCheck& check)
 {
     sqlite3* db = nullptr;
     const int opened = openHandle(readOnlyUri(path), true, false, &db);
-    if (opened != SQLITE_OK)
-    {
-        LibraryDatabaseCheck check =
-            refused("it cannot be opened (" + std::to_string(opened) + "): " + sqlite3_errstr(opened), opened);
-        sqlite3_close(db);
-        return check;
-    }
+    if (opened == SQLITE_OK)
+        return db;
+    check = refused("it cannot be opened (" + std::to_string(opened) + "): " + sqlite3_errstr(opened), opened);
+    sqlite3_close(db);
+    return nullptr;
+}
 
+// The version and the library rows of the main schema, once nothing the
+// file holds can run while they are read; a file whose other tables are
+// wrong still answers them, and its merge refuses it.
+LibraryDatabaseCheck readableLibraryRows(sqlite3* db, const DatabaseShape& shape)
+{
+    Failure failure;
+    std::string version;
+    if (!forEachRow(db, "PRAGMA main.user_version", [&](const auto& row) { version = row.at(0); }, failure))
+        return sqliteFailure("reading its schema version", failure);
+    const int schemaVersion = version.empty() ? -1 : parseInt(version);
+    auto withVersion = [&](LibraryDatabaseCheck check) {
+        check.schemaVersion = schemaVersion;
+        return check;
+    };
+    if (schemaVersion != shape.version)
+        return withVersion(refused("its schema version is " + version + ", not " + std::to_string(shape.version)));
+    std::vector<std::vector<std::string>> objects;
+    if (!forEachRow(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_master",
+                    [&](const auto& row) { objects.push_back(row); }, failure))
+        return withVersion(sqliteFailure("reading its schema", failure));
+    if (std::string problem = objectProblem(shape, objects, Rules::safeToRead); !problem.empty())
+        return withVersion(refused(problem));
     LibraryDatabaseCheck check;
+    if (!readLibraryRows(db, "main.", shape, check.libraries, failure))
+        return withVersion(sqliteFailure("reading its libraries", failure));
+    check.fit = true;
+    return withVersion(std::move(check));
+}
+
+LibraryDatabaseCheck overTime(const StatementDeadline& deadline, double seconds)
+{
+    if (deadline.stopped())
+        return refused("its check was stopped", SQLITE_INTERRUPT);
+    return refused("its check took longer than " + std::to_string(seconds) + " seconds", SQLITE_INTERRUPT);
+}
+
+}  // namespace
+
+LibraryDatabaseCheck checkDatabaseFile(const std::string& path, const DatabaseShape& shape,
+                                       const std::string* expectedLibraryPath, double timeLimitSeconds)
+{
+    LibraryDatabaseCheck check;
+    sqlite3* db = openOutside(path, check);
+    if (db == nullptr)
+        return check;
     {
         StatementDeadline deadline(db, timeLimitSeconds);
         std::string verdict;
@@ -328,9 +442,24 @@ LibraryDatabaseCheck checkDatabaseFile(const std::string& path, const DatabaseSh
             check = refused("its integrity check says: " + verdict.substr(0, 400), SQLITE_CORRUPT);
         else
             check = inspectSchema(db, "main", shape, expectedLibraryPath);
-        if (deadline.expired())
-            check = refused("its check took longer than " + std::to_string(timeLimitSeconds) + " seconds",
-                            SQLITE_INTERRUPT);
+        if (deadline.expired() || deadline.stopped())
+            check = overTime(deadline, timeLimitSeconds);
+    }
+    sqlite3_close(db);
+    return check;
+}
+
+LibraryDatabaseCheck inspectLibraryDatabase(const std::string& path, double timeLimitSeconds)
+{
+    LibraryDatabaseCheck check;
+    sqlite3* db = openOutside(path, check);
+    if (db == nullptr)
+        return check;
+    {
+        StatementDeadline deadline(db, timeLimitSeconds);
+        check = readableLibraryRows(db, grooveShape());
+        if (deadline.expired() || deadline.stopped())
+            check = overTime(deadline, timeLimitSeconds);
     }
     sqlite3_close(db);
     return check;

@@ -33,6 +33,7 @@ const DatabaseShape& grooveShape();
 struct LibraryDatabaseCheck
 {
     bool fit = false;
+    int schemaVersion = -1;                  // its user_version; -1 until read
     int sqliteCode = 0;                      // SQLite's code when SQLite itself failed, else 0
     std::string problem;                     // why the file is refused; empty when fit
     std::vector<MidiLibraryInfo> libraries;  // its LIBRARY rows (id, name, formatted name, path, version)
@@ -44,9 +45,14 @@ struct LibraryDatabaseCheck
 LibraryDatabaseCheck inspectGrooveSchema(sqlite3* db, const std::string& schema,
                                          const std::string* expectedLibraryPath);
 
-// The rules of a shape on the schema named schema of an open handle.
+// The rules of a shape on the schema named schema of an open handle, the
+// value lengths (kMaxOutsideValueBytes) included.
 LibraryDatabaseCheck inspectSchema(sqlite3* db, const std::string& schema, const DatabaseShape& shape,
                                    const std::string* expectedLibraryPath);
+
+// The longest value (text, blob or number as text) a database from outside
+// may hold in any column: no name, path or description comes near it.
+inline constexpr int kMaxOutsideValueBytes = 16384;
 
 // "PRAGMA quick_check" of the schema named schema of an open handle: fit
 // when it answers "ok". The merge checks an attached file so, after it is
@@ -60,8 +66,22 @@ LibraryDatabaseCheck checkDatabaseFile(const std::string& path, const DatabaseSh
 
 // Opens the file alone, read-only and hardened, bounds its statements by
 // timeLimitSeconds, requires "PRAGMA quick_check" = "ok", then
-// inspectGrooveSchema. Writes nothing anywhere, settings included.
+// inspectGrooveSchema and the value lengths. Writes nothing anywhere,
+// settings included.
 LibraryDatabaseCheck checkLibraryDatabase(const std::string& path, const std::string* expectedLibraryPath,
                                           double timeLimitSeconds);
+
+// What a look at a groove database from outside may learn before it is
+// merged (its schema version and library rows): the file opened alone,
+// read-only and hardened, its statements bounded by timeLimitSeconds and by
+// the calling Thread's stop. Fit when its version is the shape's and it
+// holds nothing that could run while LIBRARY is read (no view, no trigger
+// but the groove delete trigger, no index on an expression, no virtual table
+// but the full-text ones, LIBRARY an ordinary table); the other tables are
+// the merge's check. schemaVersion is set whenever it could be read.
+LibraryDatabaseCheck inspectLibraryDatabase(const std::string& path, double timeLimitSeconds);
+
+// Seconds a look at a library database from outside may take.
+inline constexpr double kLibraryInspectSeconds = 10.0;
 
 }  // namespace groovedb

@@ -14,7 +14,9 @@ namespace groovedb {
 // The fourteen statements of a whole-database merge, in order: file names,
 // folders, libraries (Version -1), headers, genres, time signatures, kit
 // pieces, resolutions, grooves, kit-piece assignments, tag groups, tags, tag
-// assignments, hit patterns. Each inserts only what the target lacks.
+// assignments, hit patterns. Each inserts only what the target lacks. Only
+// folders in portable form (after one of the three placeholders) are taken,
+// with their grooves: the file is a library's database from outside.
 const std::vector<std::string>& wholeMergeStatements();
 
 // The twelve statements that copy one library: parameter ?1 is the library's

@@ -342,6 +342,7 @@ private:
     bool mergeSavepointOpen_ = false;
     int mergeFailure_ = 0;
     std::unique_ptr<groovedb::StatementDeadline> mergeDeadline_;
+    int valueLimitBeforeMerge_ = -1;   // the handle's own bound on one value while B is attached
     bool batchOpenedTransaction_ = false;
 
     int openReadOnlyFlow(int readOnly);

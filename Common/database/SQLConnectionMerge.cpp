@@ -20,6 +20,12 @@ bool isCorruption(int code)
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
+// A full disk, a file-size limit or a failed write.
+bool isDiskTrouble(int code)
+{
+    return (code & 0xFF) == SQLITE_FULL || (code & 0xFF) == SQLITE_IOERR;
+}
+
 }  // namespace
 
 bool SQLConnection::mergeRefused(const char* what, const std::string& sourcePath)
@@ -51,6 +57,9 @@ bool SQLConnection::beginMerge(const MergeRules& rules, const std::string& sourc
 
     // ATTACH cannot run inside a transaction; it runs before the savepoint.
     sqlite3* h = handle();
+    // No value read from B may be larger than a file from outside may hold;
+    // the check has measured them, this holds should the file change.
+    valueLimitBeforeMerge_ = sqlite3_limit(h, SQLITE_LIMIT_LENGTH, groovedb::kOutsideValueBytes);
     sqlite3_stmt* attach = nullptr;
     const std::string uri = groovedb::readOnlyUri(sourcePath);
     int code = sqlite3_prepare_v2(h, "ATTACH DATABASE ? AS B", -1, &attach, nullptr);
@@ -154,8 +163,23 @@ bool SQLConnection::finishMerge(bool ok)
         abortMerge();
     detachSource();
     mergeDeadline_.reset();
+    if (valueLimitBeforeMerge_ >= 0)
+    {
+        sqlite3_limit(handle(), SQLITE_LIMIT_LENGTH, valueLimitBeforeMerge_);
+        valueLimitBeforeMerge_ = -1;
+    }
     if (!ok)
     {
+        // A merge that ran out of disk leaves its rolled-back frames in the
+        // write-ahead log, as large as the merge got, and they would keep
+        // the space the next start needs. Nothing in them is committed.
+        if (isDiskTrouble(mergeFailure_))
+        {
+            std::string message;
+            if (exec("PRAGMA main.wal_checkpoint(TRUNCATE);", &message) != SQLITE_OK)
+                logError("Cannot empty the write-ahead log of %s after the failed merge: %s\n", path.c_str(),
+                         message.c_str());
+        }
         if (timedOut)
             logError("Merging %s took longer than %g seconds\n", mergeSource_.c_str(), mergeTimeLimitSeconds);
         if (isCorruption(mergeFailure_))

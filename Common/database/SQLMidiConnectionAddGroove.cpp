@@ -23,6 +23,8 @@
 #include "SQLMidiConnection.h"
 #include "SQLMidiConnectionHelper.h"
 #include "SQLQuery.h"
+#include "SequencerPlug.h"
+#include "SongLimits.h"
 #include "TextStream.h"
 
 namespace {
@@ -123,6 +125,21 @@ bool SQLMidiConnection::analyseGroove(const MidiFile& file, const PieceVendor& m
     if (!loop || loop->events.empty())
         return false;
     const double tempo = file.items().empty() ? 120.0 : file.items()[0]->tempo;
+    // A file's tempo word may say anything up to 60,000,000 BPM, and one
+    // stray event far out makes a groove of half a million beats: neither is
+    // a groove the player can use, and either would widen the tempo filter.
+    if (!isUsableTempo(tempo))
+    {
+        logError("ERROR tempo %g BPM of %s/%s is outside 0..%g; not added\n", tempo, path.c_str(), fileName.c_str(),
+                 kMaxTempo);
+        return false;
+    }
+    if (!(loop->length <= songlimits::kMaxSongBeats))
+    {
+        logError("ERROR %s/%s is %g beats long, longer than a song's %g; not added\n", path.c_str(), fileName.c_str(),
+                 loop->length, songlimits::kMaxSongBeats);
+        return false;
+    }
     result.tempoBpm = tempo;
     result.tempo = static_cast<int>(tempo + 0.5);
 

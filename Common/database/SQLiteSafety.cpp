@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "Log.h"
+#include "Thread.h"
 
 namespace groovedb {
 
@@ -17,6 +18,22 @@ bool isUnreserved(unsigned char c)
            || c == '_' || c == '~';
 }
 
+// The progress handler of every handle between deadlines.
+int stopWithThread(void*)
+{
+    return Thread::currentStopRequested() ? 1 : 0;
+}
+
+void applyOutsideLimits(sqlite3* db)
+{
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kOutsideValueBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, kOutsideSqlBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_EXPR_DEPTH, kOutsideExpressionDepth);
+    sqlite3_limit(db, SQLITE_LIMIT_COMPOUND_SELECT, kOutsideCompoundSelects);
+    sqlite3_limit(db, SQLITE_LIMIT_COLUMN, kOutsideColumns);
+    sqlite3_limit(db, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
+}
+
 }  // namespace
 
 int openHandle(const std::string& path, bool readOnly, bool trustedSchema, sqlite3** db)
@@ -29,8 +46,17 @@ int openHandle(const std::string& path, bool readOnly, bool trustedSchema, sqlit
     if (sqlite3_db_config(*db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1)
         logError("SQLite refuses defensive mode on %s\n", path.c_str());
     trustSchema(*db, trustedSchema);
+    sqlite3_progress_handler(*db, kProgressSteps, &stopWithThread, nullptr);
+    if (!trustedSchema)
+    {
+        applyOutsideLimits(*db);
+        // A damaged page is found as it is read rather than followed.
+        if (sqlite3_exec(*db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+            logError("SQLite refuses the page checks on %s\n", path.c_str());
+    }
     return code;
 }
+
 
 bool trustSchema(sqlite3* db, bool trusted)
 {
@@ -82,12 +108,17 @@ StatementDeadline::StatementDeadline(sqlite3* db, double seconds)
 StatementDeadline::~StatementDeadline()
 {
     if (db_ != nullptr)
-        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        sqlite3_progress_handler(db_, kProgressSteps, &stopWithThread, nullptr);
 }
 
 int StatementDeadline::onProgress(void* self)
 {
     auto* deadline = static_cast<StatementDeadline*>(self);
+    if (Thread::currentStopRequested())
+    {
+        deadline->stopped_ = true;
+        return 1;
+    }
     if (std::chrono::steady_clock::now() < deadline->end_)
         return 0;
     deadline->expired_ = true;

@@ -11,11 +11,23 @@ struct sqlite3;
 
 namespace groovedb {
 
+// Bounds on what a database file from outside may make SQLite build: one
+// value (a text, a blob, a whole row), and the parse of what its schema
+// holds. No groove database of any size comes near them.
+inline constexpr int kOutsideValueBytes = 1 << 20;
+inline constexpr int kOutsideSqlBytes = 1 << 20;
+inline constexpr int kOutsideExpressionDepth = 100;
+inline constexpr int kOutsideCompoundSelects = 50;
+inline constexpr int kOutsideColumns = 256;
+
 // Opens the file read-only, or read-write and created when missing, with URI
 // names understood whatever the process-wide setting, in defensive mode (no
 // writable_schema, no writes to full-text shadow tables), and with its schema
-// trusted or not (see trustSchema). SQLite's result code; *db may be set on
-// failure too (the caller closes it).
+// trusted or not (see trustSchema). A handle that does not trust its schema
+// holds a file from outside: it checks every page it reads and keeps to the
+// bounds above. Every handle's statements stop
+// (SQLITE_INTERRUPT) when the Thread running them is asked to stop.
+// SQLite's result code; *db may be set on failure too (the caller closes it).
 int openHandle(const std::string& path, bool readOnly, bool trustedSchema, sqlite3** db);
 
 // An untrusted schema: views, triggers, indexes and column definitions of
@@ -36,8 +48,9 @@ std::string percentEncode(std::string_view bytes);
 std::string readOnlyUri(std::string_view path);
 
 // While it lives, every statement of the handle stops (SQLITE_INTERRUPT) once
-// the time bound has passed since construction. One per handle at a time: it
-// replaces the handle's progress handler and removes it again.
+// the time bound has passed since construction, or when the Thread running it
+// is asked to stop. One per handle at a time: it replaces the handle's
+// progress handler and puts the stop handler of openHandle back.
 class StatementDeadline
 {
 public:
@@ -48,6 +61,8 @@ public:
 
     // True once a statement was stopped for running past the bound.
     bool expired() const { return expired_; }
+    // True once a statement was stopped because its Thread was asked to stop.
+    bool stopped() const { return stopped_; }
 
 private:
     static int onProgress(void* self);
@@ -55,6 +70,7 @@ private:
     sqlite3* db_;
     std::chrono::steady_clock::time_point end_;
     bool expired_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace groovedb

@@ -1,11 +1,15 @@
 #include "Log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,20 +20,43 @@
 
 namespace {
 
+// Texts of at most N - 1 bytes held in place: the state needs no heap.
+template <size_t N>
+struct FixedText
+{
+    char bytes[N] = {};
+
+    std::string text() const { return std::string(bytes); }
+    bool empty() const { return bytes[0] == '\0'; }
+    // A longer text is cut (no folder or version text comes near N).
+    void assign(std::string_view text)
+    {
+        const size_t n = std::min(text.size(), N - 1);
+        std::memcpy(bytes, text.data(), n);
+        bytes[n] = '\0';
+    }
+};
+
 struct LogState
 {
     std::mutex mutex;
-    std::string folder;
-    std::string versionText = "Version 2.2.1 (Build 27019) [64-bit]";
+    FixedText<4096> folder;
+    FixedText<256> versionText {"Version 2.2.1 (Build 27019) [64-bit]"};
     bool console = false;
     bool timestampWritten = false;
     int debugCount = 0;
     int debugFd = -1;
 };
 
+// Nothing to tear down: a thread that outlives the static teardown (an
+// instance's idle or loader thread when the host exits without closing it)
+// still logs into a valid state, and a plug-in module that is unloaded
+// leaves no allocation behind.
+static_assert(std::is_trivially_destructible_v<LogState>);
+
 LogState& state()
 {
-    static LogState s;
+    static constinit LogState s;
     return s;
 }
 
@@ -60,8 +87,8 @@ void ensureFolder(const std::string& folder)
 std::string folderLocked(LogState& s)
 {
     if (s.folder.empty())
-        s.folder = defaultLogFolder();
-    return s.folder;
+        s.folder.assign(defaultLogFolder());
+    return s.folder.text();
 }
 
 // One write() per text, so that lines of threads and processes never mix.
@@ -109,10 +136,10 @@ void logError(const char* fmt, ...)
         const std::time_t now = std::time(nullptr);
         std::tm local {};
         localtime_r(&now, &local);
-        char stamp[128];
+        char stamp[320];
         std::snprintf(stamp, sizeof stamp, "TIMESTAMP %d%.2d%.2d %.2d:%.2d:%.2d %s\n", local.tm_year + 1900,
                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                      s.versionText.c_str());
+                      s.versionText.bytes);
         text.insert(0, stamp);
     }
     if (s.console)
@@ -174,7 +201,7 @@ void setLogFolder(std::string_view folder)
 {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    s.folder = std::string(folder);
+    s.folder.assign(folder);
 }
 
 std::string logFolder()
@@ -202,7 +229,7 @@ void setLogVersionText(std::string_view text)
 {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    s.versionText = std::string(text);
+    s.versionText.assign(text);
 }
 
 void resetErrorLogRunForTesting()

@@ -122,7 +122,9 @@ bool RawConfigFile::readLine(std::string& line)
     const size_t end = text_.find('\n', pos_);
     const size_t stop = end == std::string_view::npos ? text_.size() : end;
     std::string_view content = text_.substr(pos_, stop - pos_);
-    if (!content.empty() && content.back() == '\r')
+    // Every CR before the line end goes, not only the one of a CR LF: a line
+    // read, written back with LF and read again is then the same line.
+    while (!content.empty() && content.back() == '\r')
         content.remove_suffix(1);
     line.assign(content);
     pos_ = end == std::string_view::npos ? text_.size() : end + 1;

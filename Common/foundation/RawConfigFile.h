@@ -69,7 +69,8 @@ public:
     // skipped (a click resource reads whole).
     std::vector<uint8_t> readBytes(size_t n);
 
-    // The next line without its line end (LF, or CR LF). False at the end.
+    // The next line without its line end (LF, or CR LF) and without any CRs
+    // just before it. False at the end.
     bool readLine(std::string& line);
     // The next line copied into buffer with a terminating 0 (at most size - 1
     // characters). A longer line is never cut: it is reported to the error log

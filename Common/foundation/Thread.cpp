@@ -11,6 +11,18 @@
 
 #include "Log.h"
 
+namespace {
+
+// The Thread whose run() the calling thread executes; null elsewhere.
+thread_local const Thread* runningThread = nullptr;
+
+}  // namespace
+
+bool Thread::currentStopRequested()
+{
+    return runningThread != nullptr && runningThread->stopRequested();
+}
+
 Thread::~Thread()
 {
     stopAndJoin();
@@ -63,7 +75,9 @@ void Thread::main()
     if (priority_.load(std::memory_order_acquire) != Priority::Normal)
         applyPriority(tid);
     tid_.store(tid, std::memory_order_release);
+    runningThread = this;
     const int answer = run();
+    runningThread = nullptr;
     tid_.store(0, std::memory_order_release);
     result_.store(answer, std::memory_order_release);
     state_.store(kFinished, std::memory_order_release);

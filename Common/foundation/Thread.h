@@ -48,6 +48,11 @@ public:
 
     void requestStop() { stopFlag_.store(true, std::memory_order_release); }
     bool stopRequested() const { return stopFlag_.load(std::memory_order_acquire); }
+    // True when the calling thread is the run() of a Thread whose stop was
+    // asked for: work that cannot see its Thread object (a database
+    // statement's progress handler) ends early with it. False on any other
+    // thread.
+    static bool currentStopRequested();
 
     int32_t state() const { return state_.load(std::memory_order_acquire); }
     // What run() answered; -1 until it returned.

@@ -57,25 +57,15 @@ std::string MountInfoList::fileOf(int id) const
 bool MountInfoList::store(const MountInfo& entry) const
 {
     const std::string path = fileOf(entry.id);
-    const std::string temporary = path + ".new";
     TextStream out;
     out << "Name \"" << escapeQuotes(entry.name) << "\"\n";
     out << "Path \"" << escapeQuotes(entry.path) << "\"\n";
     out << "Type \"" << escapeQuotes(entry.type) << "\"\n";
     out << "TransformationId \"" << escapeQuotes(entry.transformationId) << "\"\n";
     out << "Id " << entry.id << '\n';
-    TextStream file;
-    if (!file.openFile(temporary))
-        return false;
-    file << out.text();
     // The new file replaces the old one in one step: a failed write never
     // loses the entry stored before.
-    if (!file.close() || renameFile(temporary, path) != 0)
-    {
-        deleteFile(temporary);
-        return false;
-    }
-    return true;
+    return replaceFile(path, out.text());
 }
 
 bool MountInfoList::Update()

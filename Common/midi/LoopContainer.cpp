@@ -2,7 +2,9 @@
 #include "LoopContainer.h"
 
 #include "LoopGUIBox.h"
+#include "Log.h"
 #include "MidiContainer.h"
+#include "SongLimits.h"
 
 int LoopContainer::handleEntry(ReaderContext&)
 {
@@ -59,6 +61,20 @@ void LoopContainer::resetEndTime()
 {
     EndTime = RealEndTime;
     refreshGui();
+}
+
+void LoopContainer::keepTimesWithinSong()
+{
+    // Each time was kept within the song as it was read; two of them may
+    // still lie a whole song apart.
+    if (EndTime - StartTime > songlimits::kMaxSongBeats)
+    {
+        logError("Song text: a block of %g beats is longer than the song's %g; cut\n", EndTime - StartTime,
+                 songlimits::kMaxSongBeats);
+        EndTime = StartTime + songlimits::kMaxSongBeats;
+    }
+    if (RealEndTime - RealStartTime > songlimits::kMaxSongBeats)
+        RealEndTime = RealStartTime + songlimits::kMaxSongBeats;
 }
 
 void LoopContainer::setRow(int value, bool refresh)

@@ -61,6 +61,10 @@ public:
     void resetStartTime();
     void resetEndTime();
     void setRow(int value, bool refresh);
+    // After a read from text, whose times were each kept within the song's
+    // bounds as they were read (songlimits::beatsWithinSong): the visible
+    // part and the loop material no longer than the longest song.
+    void keepTimesWithinSong();
     void setName(const std::string& text);
     // Binds the bar (none unbinds); the bar learns its block.
     void setGuiBox(LoopGUIBox* newBox);

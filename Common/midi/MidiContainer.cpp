@@ -14,6 +14,7 @@
 #include "PieceParser.h"
 #include "ReaderContext.h"
 #include "SequencerPlug.h"
+#include "SongLimits.h"
 #include "StringUtil.h"
 #include "TextStream.h"
 
@@ -517,6 +518,7 @@ int MidiContainer::readBlock(ReaderContext& ctx)
 {
     eventsRead = false;
     const int result = ChunkReader::readBlock(ctx);
+    keepTimesWithinSong();
     if (eventsRead && loop) {
         // Written texts are in time order; a hand-made one need not be.
         sortByTimeKeepingTies(loop->events);
@@ -546,19 +548,26 @@ int MidiContainer::handleEntry(ReaderContext& ctx)
     } else if (key == "Velocity") {
         Velocity = ctx.nextInt();
     } else if (key == "RealStartTime") {
-        RealStartTime = ctx.nextFloat();
+        RealStartTime = songlimits::beatsWithinSong(ctx.nextFloat(), "a block's RealStartTime");
     } else if (key == "RealEndTime") {
-        RealEndTime = ctx.nextFloat();
+        RealEndTime = songlimits::beatsWithinSong(ctx.nextFloat(), "a block's RealEndTime");
     } else if (key == "StartTime") {
-        StartTime = ctx.nextFloat();
+        StartTime = songlimits::beatsWithinSong(ctx.nextFloat(), "a block's StartTime");
     } else if (key == "EndTime") {
-        EndTime = ctx.nextFloat();
+        EndTime = songlimits::beatsWithinSong(ctx.nextFloat(), "a block's EndTime");
     } else if (key == "Offset") {
-        const double value = ctx.nextFloat();
+        const double value = songlimits::beatsWithinSong(ctx.nextFloat(), "a block's Offset");
         if (loop)
             setOffset(value);
     } else if (key == "Stretch") {
         Stretch = ctx.nextFloat();
+        // A factor that would take the loop beyond the song, or fold it to
+        // nothing, is no stretch of it.
+        if (!(Stretch >= songlimits::kMinStretch && Stretch <= songlimits::kMaxStretch)) {
+            logError("Song text: stretch %g outside %g..%g; read as 1\n", Stretch, songlimits::kMinStretch,
+                     songlimits::kMaxStretch);
+            Stretch = 1.0;
+        }
         // The saved loop file is read unstretched: the factor applies again.
         if (loop)
             loop->scaleTime(Stretch);
@@ -599,11 +608,15 @@ int MidiContainer::handleEntry(ReaderContext& ctx)
                 ++damaged;   // a data byte cannot stand alone
                 continue;
             }
+            if (std::fabs(time) > songlimits::kMaxSongBeats || loop->events.size() >= songlimits::kMaxLoopEvents) {
+                ++damaged;
+                continue;
+            }
             loop->events.push_back(MidiMessage{time, static_cast<uint8_t>((packed >> 8) & 0xFF), status,
                                                static_cast<uint8_t>((packed >> 16) & 0xFF)});
         }
         if (damaged > 0)
-            logDebug("MidiContainer: %d damaged events dropped\n", damaged);
+            logDebug("MidiContainer: %d damaged events, or events beyond the song, dropped\n", damaged);
     } else if (ctx.opensBlock()) {
         ctx.skipBlock();
     }

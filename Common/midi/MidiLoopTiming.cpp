@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Log.h"
 #include "LoopMath.h"
 #include "MidiLoop.h"
+#include "SongLimits.h"
 
 using midi::truncToInt;
 
@@ -247,11 +249,16 @@ void MidiLoop::repeatToLength(double newLength, double period)
     if (period >= newLength || events.empty() || period <= 0.0)
         return;
     // The walk includes the copies it appends, so the pattern repeats every
-    // period until the new length.
+    // period until the new length, or until the loop holds as many events as
+    // any block may.
     for (size_t i = 0; i < events.size(); ++i) {
         MidiMessage copy = events[i];
         if (copy.time + period >= newLength)
             break;
+        if (events.size() >= songlimits::kMaxLoopEvents) {
+            logError("MidiLoop: repeating to %g beats stopped at %zu events\n", newLength, events.size());
+            break;
+        }
         copy.time += period;
         events.push_back(copy);
     }

@@ -10,6 +10,7 @@
 #include "MidiContainer.h"
 #include "MidiLoopL.h"
 #include "ReaderContext.h"
+#include "SongLimits.h"
 #include "TextStream.h"
 
 namespace {
@@ -370,22 +371,22 @@ int SongMidiTrack::handleEntry(ReaderContext& ctx)
     } else if (key == "TimeSig") {
         const int n = ctx.nextInt();
         const int d = ctx.nextInt();
-        if (n > 0 && d > 0) {
+        if (n > 0 && d > 0 && n <= songlimits::kMaxMeterValue && d <= songlimits::kMaxMeterValue) {
             numerator = n;
             denominator = d;
         } else {
             logError("Song track: time signature %d/%d ignored\n", n, d);
         }
     } else if (key == "LoopArea") {
-        const auto start = static_cast<float>(ctx.nextFloat());
-        const auto end = static_cast<float>(ctx.nextFloat());
+        const auto start = static_cast<float>(songlimits::beatsWithinSong(ctx.nextFloat(), "the loop area's start"));
+        const auto end = static_cast<float>(songlimits::beatsWithinSong(ctx.nextFloat(), "the loop area's end"));
         setLoopArea(start, end);
     } else if (key == "LoopActive") {
         setLoopActive(ctx.nextInt() != 0);
     } else if (key == "StartNumber") {
         startNumber = ctx.nextInt() != 0 ? 1 : 0;
     } else if (key == "PlayHeadPos") {
-        setPlayHeadPosition(ctx.nextFloat());
+        setPlayHeadPosition(songlimits::beatsWithinSong(ctx.nextFloat(), "the play head"));
     } else if (key == "MidiLoop") {
         const int index = ctx.nextInt();
         if (index < 0 || index >= kMaxBlocks) {

@@ -1,5 +1,6 @@
 #include "CataloguePack.h"
 
+#include "Log.h"
 #include "XMLDocument.h"
 
 namespace online {
@@ -24,6 +25,20 @@ bool isValidPackName(std::string_view name)
     return true;
 }
 
+bool isPackPageAddress(std::string_view url)
+{
+    constexpr std::string_view kScheme = "https://";
+    if (!url.starts_with(kScheme) || url.size() == kScheme.size() || url[kScheme.size()] == '/')
+        return false;
+    for (const char c : url)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 CatalogueReply parseCatalogueReply(std::string_view body)
 {
     CatalogueReply reply;
@@ -44,6 +59,7 @@ CatalogueReply parseCatalogueReply(std::string_view body)
     if (result != "BW_OK")
         return reply;
 
+    size_t ignored = 0;
     for (size_t i = 0; i < root.childCount(); ++i)
     {
         const XML::Node& node = *root.child(i);
@@ -56,6 +72,17 @@ CatalogueReply parseCatalogueReply(std::string_view body)
         pack.url = node.attributeOr("url");
         if (pack.key.empty() || pack.name.empty() || !isValidPackName(pack.key))
             continue;
+        if (reply.packs.size() == kMaxCataloguePacks)
+        {
+            ++ignored;
+            continue;
+        }
+        if (!pack.url.empty() && !isPackPageAddress(pack.url))
+        {
+            logError("Catalogue pack '%s': its page '%.200s' is not an https address; not kept\n", pack.key.c_str(),
+                     pack.url.c_str());
+            pack.url.clear();
+        }
         pack.image = node.attributeOr("image");
         std::string parents;
         if (node.attribute("parents", parents))
@@ -74,6 +101,9 @@ CatalogueReply parseCatalogueReply(std::string_view body)
         }
         reply.packs.push_back(std::move(pack));
     }
+    if (ignored > 0)
+        logError("The catalogue lists %zu packs more than the %zu read; they are ignored\n", ignored,
+                 kMaxCataloguePacks);
     reply.ok = true;
     return reply;
 }

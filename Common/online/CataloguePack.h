@@ -10,7 +10,7 @@ struct CataloguePack
     std::string key;       // names the pack's folder
     std::string name;      // never empty
     std::string version;   // may be empty
-    std::string url;       // product page; may be empty
+    std::string url;       // product page, an https address; may be empty
     std::string image;     // box image address; may be empty
     std::vector<std::string> parents;   // keys of the products that contain it
 };
@@ -21,6 +21,15 @@ namespace online {
 // control byte, and not starting with "." (keys name folders).
 bool isValidPackName(std::string_view name);
 
+// The most packs a reply may list: far beyond any catalogue, and few enough
+// that the catalogue thread looks at each of them quickly.
+inline constexpr size_t kMaxCataloguePacks = 2000;
+
+// An address the product page of a pack may have: "https://", a host, no
+// blank or control byte. Anything else (plain http, a local path, another
+// scheme) is never opened from a reply.
+bool isPackPageAddress(std::string_view url);
+
 struct CatalogueReply
 {
     bool ok = false;
@@ -28,7 +37,9 @@ struct CatalogueReply
     std::string errorText;              // otherwise
 };
 
-// Reads the catalogue service's reply body.
+// Reads the catalogue service's reply body: the first kMaxCataloguePacks
+// valid packs (the rest with a log line); a page address that is not
+// isPackPageAddress is dropped, with a log line.
 CatalogueReply parseCatalogueReply(std::string_view body);
 
 }  // namespace online

@@ -275,6 +275,10 @@ void OnlineMidiManager::updatePackDatabases(OnlineMidiInitThread& thread)
     const auto list = packList();
     for (const CataloguePack& pack : *list)
     {
+        // The instance may be closing: each pack's look at the disk and its
+        // download are a step the stop waits for, never the whole list.
+        if (thread.stopRequested())
+            return;
         if (isInstalled(pack))
             continue;
         const Version catalogueVersion = parseVersionNumber(pack.version);

@@ -1,12 +1,11 @@
 #include "PackFolder.h"
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "LibraryDatabaseCheck.h"
 #include "Log.h"
 
 namespace online {
@@ -66,34 +65,26 @@ std::optional<Version> libraryVersionIn(const std::string& databasePath, const s
     struct stat st {};
     if (::stat(databasePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    // A library folder's or a download's database is a file from outside:
+    // looked at hardened, bounded in time and by the catalogue thread's stop,
+    // while the catalogue's mutex is held.
+    const groovedb::LibraryDatabaseCheck look =
+        groovedb::inspectLibraryDatabase(databasePath, groovedb::kLibraryInspectSeconds);
+    if (!look.fit)
     {
-        sqlite3_close(db);
+        if (look.schemaVersion == 4)
+            logError("Database %s is not read: %s\n", databasePath.c_str(), look.problem.c_str());
         return std::nullopt;
     }
     std::optional<Version> found;
-    sqlite3_stmt* statement = nullptr;
-    int schema = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW)
-        schema = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    statement = nullptr;
-    if (schema == 4
-        && sqlite3_prepare_v2(db, "SELECT Version FROM LIBRARY WHERE Name = ?1", -1, &statement, nullptr) == SQLITE_OK)
+    for (const MidiLibraryInfo& library : look.libraries)
     {
-        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(statement) == SQLITE_ROW)
-        {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            const Version v = parseVersionNumber(text != nullptr ? text : "");
-            if (!found || v > *found)
-                found = v;
-        }
+        if (library.name != key)
+            continue;
+        const Version v = parseVersionNumber(library.version);
+        if (!found || v > *found)
+            found = v;
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
     return found;
 }
 

@@ -52,10 +52,31 @@ int IdleThread::run()
     return 0;
 }
 
+// A host that exits without closing its instances leaves the thread running
+// into the static teardown, where what its ticks touch goes away: it is
+// stopped and joined first. Made once, after the log and the list exist, so
+// that it goes before them.
+struct IdleThreadAtExit
+{
+    ~IdleThreadAtExit()
+    {
+        std::unique_ptr<IdleThread> running;
+        {
+            std::lock_guard<std::recursive_mutex> guard(gIdleLock);
+            if (gIdleThread)
+                gIdleThread->requestStop();
+            running = std::move(gIdleThread);
+        }
+        if (running)
+            running->join();
+    }
+};
+
 // Starts the thread when none runs (gIdleLock held). A thread that ended is
 // joined first; it no longer touches the list.
 void startIdleThread()
 {
+    static IdleThreadAtExit stopAtExit;
     if (gIdleThreadLive)
         return;
     if (gIdleThread) {

@@ -5,6 +5,7 @@
 #include "FileInfo.h"
 #include "FileSystem.h"
 #include "KitPieceProvider.h"
+#include "LibraryDatabaseCheck.h"
 #include "Log.h"
 #include "PieceParser.h"
 #include "PieceVendor.h"
@@ -82,12 +83,8 @@ int SQLMidiDataProvider::coreLibraryDatabaseVersion()
     const std::string path = coreLibraryDatabasePath();
     if (!fileExists(path))
         return 0;
-    SQLMidiConnection connection(path, bridge);
-    if (connection.open(1, 0, true) != 0)
-        return -1;
-    const int version = connection.getSchemaVersion();
-    connection.close();
-    return version;
+    // Installed from outside: only its header is read, on a hardened handle.
+    return groovedb::inspectLibraryDatabase(path, groovedb::kLibraryInspectSeconds).schemaVersion;
 }
 
 void SQLMidiDataProvider::openAndScan(bool openOnly)

@@ -8,6 +8,7 @@
 #include "DatabaseStatus.h"
 #include "DirIterator.h"
 #include "FileSystem.h"
+#include "LibraryDatabaseCheck.h"
 #include "Log.h"
 #include "Parse.h"
 #include "PathUtil.h"
@@ -309,17 +310,11 @@ bool SQLMidiDataProvider::mergeLibrariesAndPacks(SQLMidiConnection& user, bool& 
             if (!fileExists(d) || !(inUser || listed))
                 continue;
 
-            std::vector<MidiLibraryInfo> fileLibraries;
-            bool usable = false;
-            {
-                SQLMidiConnection source(d, bridge);
-                if (source.open(1, 0, true) == 0)
-                {
-                    usable = source.getSchemaVersion() == SQLConnection::kSchemaVersion;
-                    fileLibraries = source.getLibraries();
-                    source.close();
-                }
-            }
+            // A file from outside: looked at hardened and bounded.
+            const groovedb::LibraryDatabaseCheck look =
+                groovedb::inspectLibraryDatabase(d, groovedb::kLibraryInspectSeconds);
+            const std::vector<MidiLibraryInfo>& fileLibraries = look.libraries;
+            const bool usable = look.fit;
             bool skipAdd = inUser && !present ? false : packInstalled;
             const MidiLibraryInfo* w = byPath(fileLibraries, m);
             const MidiLibraryInfo* v = byPath(onlineLibraries, m);

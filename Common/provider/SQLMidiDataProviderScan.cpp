@@ -7,6 +7,7 @@
 
 #include "FileSystem.h"
 #include "GFileSystem.h"
+#include "LibraryDatabaseCheck.h"
 #include "Log.h"
 #include "Parse.h"
 #include "PathUtil.h"
@@ -60,25 +61,22 @@ std::string SQLMidiDataProvider::findLibraryDatabaseToMerge(const std::string& n
         Candidate candidate;
         if (!fileExists(path))
             return candidate;
-        SQLMidiConnection connection(path, bridge);
-        if (connection.open(1, 0, true) != 0)
-        {
-            logError("Library database %s cannot be opened; not merged\n", path.c_str());
-            return candidate;
-        }
-        const int schema = connection.getSchemaVersion();
-        const std::vector<MidiLibraryInfo> rows = schema == SQLConnection::kSchemaVersion
-                                                      ? connection.getLibraries()
-                                                      : std::vector<MidiLibraryInfo>();
-        connection.close();
-        if (schema > SQLConnection::kSchemaVersion)
+        // A file from outside: nothing of it is run before its schema is
+        // known to be a groove database's, and no look at it outlasts the
+        // bound or this thread's stop.
+        const groovedb::LibraryDatabaseCheck look = groovedb::inspectLibraryDatabase(path, groovedb::kLibraryInspectSeconds);
+        if (look.schemaVersion > SQLConnection::kSchemaVersion)
         {
             libraryNeedsNewerProgram.store(true, std::memory_order_release);
-            logError("Library database %s needs a newer program (schema %d)\n", path.c_str(), schema);
-        }
-        if (schema != SQLConnection::kSchemaVersion)
+            logError("Library database %s needs a newer program (schema %d)\n", path.c_str(), look.schemaVersion);
             return candidate;
-        for (const MidiLibraryInfo& row : rows)
+        }
+        if (!look.fit)
+        {
+            logError("Library database %s is not merged: %s\n", path.c_str(), look.problem.c_str());
+            return candidate;
+        }
+        for (const MidiLibraryInfo& row : look.libraries)
         {
             if (row.path == name)
             {
@@ -121,16 +119,13 @@ bool SQLMidiDataProvider::replaceLibrary(const std::string& databasePath, const 
 {
     SQLMidiConnection* user = userConnection.get();
     {
-        SQLMidiConnection source(databasePath, bridge);
         std::string formatted = libraryName;
-        if (source.open(1, 0, true) == 0)
+        const groovedb::LibraryDatabaseCheck look =
+            groovedb::inspectLibraryDatabase(databasePath, groovedb::kLibraryInspectSeconds);
+        for (const MidiLibraryInfo& row : look.libraries)
         {
-            for (const MidiLibraryInfo& row : source.getLibraries())
-            {
-                if (row.path == libraryName)
-                    formatted = row.formattedName;
-            }
-            source.close();
+            if (row.path == libraryName)
+                formatted = row.formattedName;
         }
         setCurrentLibraryName(formatted);
     }

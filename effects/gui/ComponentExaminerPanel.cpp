@@ -32,7 +32,7 @@ struct SharedState
 {
     int panels = 0;
     juce::Array<ComponentInspectorPanel::FontEntry> fonts;
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<PropertyFile> settings;
 };
 
 SharedState& shared()
@@ -57,11 +57,8 @@ void buildSharedState(SharedState& state)
         for (const auto& style : juce::Font::findAllTypefaceStyles(family))
             state.fonts.add({juce::Font(family, style, 20.0f), false});
 
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = 0;  // every change is written at once
-    state.settings = std::make_unique<juce::PropertiesFile>(userHomeFolder().getChildFile(".ComponentInspector"),
-                                                            options);
+    // Every change is written at once.
+    state.settings = std::make_unique<PropertyFile>(userHomeFolder().getChildFile(".ComponentInspector"), true);
 }
 
 struct AnchorItem
@@ -133,7 +130,7 @@ ComponentInspectorPanel::~ComponentInspectorPanel()
     }
 }
 
-juce::PropertiesFile* ComponentInspectorPanel::settings() const
+PropertyFile* ComponentInspectorPanel::settings() const
 {
     return shared().settings.get();
 }

@@ -8,6 +8,7 @@
 #include "ComponentContainer.h"
 #include "LinearSystem.h"
 #include "ProSlider.h"
+#include "PropertyFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -94,7 +95,7 @@ private:
     void setDisplayText(const juce::String& editorName, const juce::String& text);
     void showFontMenu();
     void showChildMenu();
-    juce::PropertiesFile* settings() const;
+    PropertyFile* settings() const;
 
     juce::Component::SafePointer<juce::Component> inspected;
     int fontIndex = -1;

@@ -22,8 +22,8 @@ bool ImagePanel::mayTakeLock(const char* what) const
 {
     if (!isRealtimeThread())
         return true;
-    // Waiting for the message thread would stall the audio.
-    jassertfalse;
+    // Waiting for the message thread would stall the audio: refused, with a
+    // log line (no assertion: the refusal is the defined answer).
     logError("Image panel \"%s\": %s set from a real-time thread is ignored\n", getName().toRawUTF8(), what);
     return false;
 }

@@ -137,8 +137,11 @@ void ProSlider::mouseDrag(const juce::MouseEvent& event)
         return;
     if (isDragSourceGesture(event))
     {
-        juce::DragAndDropContainer::findParentDragContainerFor(this)->startDragging(
-            dragDescription, this, juce::ScaledImage(dragImage.createCopy()), false);
+        // Only a source that really drags can carry one (an event made up by
+        // a program has none behind it).
+        if (event.source.isDragging())
+            juce::DragAndDropContainer::findParentDragContainerFor(this)->startDragging(
+                dragDescription, this, juce::ScaledImage(dragImage.createCopy()), false, nullptr, &event.source);
         return;
     }
     const int held = event.mods.getRawFlags();

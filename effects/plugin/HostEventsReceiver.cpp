@@ -80,6 +80,8 @@ HostEventsReceiver::HostEventsReceiver()
     : midiPool(std::make_unique<std::array<MidiSlot, kMidiPoolSize>>()),
       statePool(std::make_unique<std::array<StateSlot, kStatePoolSize>>())
 {
+    for (MidiSlot& slot : *midiPool)
+        slot.event.buffer.ensureSize(kMidiSlotBytes);
 }
 
 HostEventsReceiver::~HostEventsReceiver() = default;
@@ -121,11 +123,26 @@ void HostEventsReceiver::postMidi(juce::MidiBuffer& midi)
     if (index < 0)
     {
         droppedMidi.fetch_add(1, std::memory_order_relaxed);
+        midi.clear();
         return;
     }
     MidiSlot& slot = (*midiPool)[static_cast<size_t>(index)];
-    slot.event.buffer.clear();
-    slot.event.buffer.swapWith(midi);
+    // Copied, never swapped: the host's buffer keeps its storage, and the
+    // slot's was allocated with the pool.
+    juce::MidiBuffer& target = slot.event.buffer;
+    target.clear();
+    for (const auto metadata : midi)
+    {
+        // A MidiBuffer keeps each event as its time, its size and its bytes.
+        const int bytes = static_cast<int>(sizeof(int32_t) + sizeof(uint16_t)) + metadata.numBytes;
+        if (target.data.size() + bytes > kMidiSlotBytes)
+        {
+            droppedMidiEvents.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        target.addEvent(metadata.data, metadata.numBytes, metadata.samplePosition);
+    }
+    midi.clear();
     slot.state.store(kQueued, std::memory_order_release);
     enqueue(makeEntry(kMidiKind, index, 0), slot.event);
 }

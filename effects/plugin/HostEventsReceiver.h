@@ -1,7 +1,8 @@
 // Carries the host's MIDI blocks and state data from the host's threads to
 // the message thread. Events live in fixed pools, are claimed by atomic
 // flags and travel through a lock-free queue: posting neither locks nor
-// allocates (a state allocates only when larger than any before in its slot).
+// allocates (a state allocates only when larger than any before in its slot),
+// and the host's own buffer keeps its storage for its next fill.
 #pragma once
 
 #include "AsapUpdater.h"
@@ -52,14 +53,19 @@ public:
 
     static constexpr int kMidiPoolSize = 2048;
     static constexpr int kStatePoolSize = 16;
+    // Bytes of events one MIDI slot holds, allocated with the pool: over a
+    // hundred three-byte events, more than any host block carries.
+    static constexpr int kMidiSlotBytes = 1024;
 
     HostEventsReceiver();
     ~HostEventsReceiver() override;
 
     void setDelegate(Delegate* d) { delegate.store(d, std::memory_order_release); }
 
-    // Takes the buffer's events, leaving it empty; an empty buffer posts
-    // nothing. With every MIDI slot waiting the block is dropped and counted.
+    // Copies the buffer's events into a slot and empties the buffer, which
+    // keeps its storage; an empty buffer posts nothing. With every MIDI slot
+    // waiting the block is dropped and counted (the buffer emptied all the
+    // same); events beyond a slot's kMidiSlotBytes are dropped and counted.
     void postMidi(juce::MidiBuffer& midi);
     // With every state slot waiting, the oldest waiting state gives way:
     // the newest state always arrives.
@@ -69,6 +75,7 @@ public:
     void handleAsapUpdate() override;
 
     int64_t getDroppedMidiBlocks() const { return droppedMidi.load(std::memory_order_relaxed); }
+    int64_t getDroppedMidiEvents() const { return droppedMidiEvents.load(std::memory_order_relaxed); }
     int64_t getReplacedStates() const { return replacedStates.load(std::memory_order_relaxed); }
     int64_t getDroppedEvents() const { return droppedEvents.load(std::memory_order_relaxed); }
 
@@ -125,6 +132,7 @@ private:
     std::atomic<uint64_t> stateSequence{0};
     EventQueue queue;
     std::atomic<int64_t> droppedMidi{0};
+    std::atomic<int64_t> droppedMidiEvents{0};
     std::atomic<int64_t> replacedStates{0};
     std::atomic<int64_t> droppedEvents{0};
 };

@@ -2,6 +2,9 @@
 // prompts, confirmations, clipboard and files, and its three menus.
 #include "LegacyPresetManagerComponent.h"
 
+#include <algorithm>
+
+
 #include "Log.h"
 #include "PresetMenus.h"
 #include "ProAudioProcessor.h"
@@ -169,7 +172,9 @@ void PresetManagerComponentBase::deleteBank(int bank, bool askFirst)
     if (!presetManager->deleteBank(bank, true))
         return;
     rememberedPresets.remove(bank);
-    selectBankRow(juce::jlimit(0, presetManager->getNumBanks() - 1, bank));
+    // The row now at the deleted one's place, or the last; none when no bank is left.
+    const int banks = presetManager->getNumBanks();
+    selectBankRow(banks > 0 ? std::min(bank, banks - 1) : -1);
     bankList->updateContent();
 }
 

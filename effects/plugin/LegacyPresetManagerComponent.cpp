@@ -176,7 +176,29 @@ void PresetManagerComponentBase::colourChanged()
 
 juce::Colour PresetManagerComponentBase::rowColour(int id, bool selected, float alpha) const
 {
-    const juce::Colour colour = findColour(id + (selected ? kSelectedColourOffset : 0), false);
+    const int colourId = id + (selected ? kSelectedColourOffset : 0);
+    if (isColourSpecified(colourId) || getLookAndFeel().isColourSpecified(colourId))
+        return findColour(colourId, false).withMultipliedAlpha(alpha);
+    // Neither the panel nor its look gives the row colour: the list's own.
+    juce::Colour colour;
+    switch (id)
+    {
+        case bankRowBackgroundColourId:
+        case presetRowBackgroundColourId:
+            colour = selected ? findColour(juce::TextEditor::highlightColourId)
+                              : findColour(juce::ListBox::backgroundColourId);
+            break;
+        case starColourId:
+            colour = findColour(juce::ListBox::textColourId).withMultipliedAlpha(0.4f);
+            break;
+        case favouriteStarColourId:
+            colour = juce::Colours::gold;
+            break;
+        default:
+            colour = selected ? findColour(juce::TextEditor::highlightedTextColourId)
+                              : findColour(juce::ListBox::textColourId);
+            break;
+    }
     return colour.withMultipliedAlpha(alpha);
 }
 

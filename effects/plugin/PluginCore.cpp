@@ -216,10 +216,10 @@ PluginAutomation* PluginCore::getAutomation(int index) const
 
 float PluginCore::getCurrentTempo() const
 {
-    switch (tempoSource)
+    switch (getTempoSource())
     {
         case kTempoFromHost: return getHostTempo();
-        case kTempoInternal: return internalTempo;
+        case kTempoInternal: return getInternalTempo();
         case kTempoFromSetup:
             if (auto* setup = getSetup())
                 return setup->getTempo();
@@ -239,12 +239,13 @@ bool PluginCore::setTempoSource(int source, bool notify)
 {
     if (source < kTempoFromHost || source > kTempoFromSetup)
     {
-        logError("Plug-in core: tempo source %d is none of host, internal and setup; kept %d\n", source, tempoSource);
+        logError("Plug-in core: tempo source %d is none of host, internal and setup; kept %d\n", source,
+                 getTempoSource());
         return false;
     }
-    if (source == tempoSource)
+    if (source == getTempoSource())
         return false;
-    tempoSource = source;
+    tempoSource.store(source, std::memory_order_relaxed);
     sendTempoToSetup();
     if (notify)
         callListeners([this](Listener& l) { l.tempoChanged(*this); });
@@ -255,7 +256,7 @@ bool PluginCore::setTempoSource(int source, bool notify)
 
 bool PluginCore::setTempo(float bpm, bool notify)
 {
-    switch (tempoSource)
+    switch (getTempoSource())
     {
         case kTempoInternal: return setInternalTempo(bpm, notify);
         case kTempoFromSetup: return setSetupTempo(bpm, notify);
@@ -270,10 +271,10 @@ bool PluginCore::setInternalTempo(float bpm, bool notify)
         logError("Plug-in core: internal tempo %g refused\n", static_cast<double>(bpm));
         return false;
     }
-    if (bpm == internalTempo)
+    if (bpm == getInternalTempo())
         return false;
-    internalTempo = bpm;
-    if (tempoSource == kTempoInternal)
+    internalTempo.store(bpm, std::memory_order_relaxed);
+    if (getTempoSource() == kTempoInternal)
         sendTempoToSetup();
     if (notify)
         callListeners([this](Listener& l) { l.tempoChanged(*this); });
@@ -293,7 +294,7 @@ bool PluginCore::setSetupTempo(float bpm, bool notify)
     if (! setup->setTempo(bpm))
         return false;
     setDirty(true, notify);
-    if (tempoSource == kTempoFromSetup)
+    if (getTempoSource() == kTempoFromSetup)
         sendTempoToSetup();
     if (notify)
         callListeners([this](Listener& l) { l.tempoChanged(*this); });
@@ -545,8 +546,8 @@ std::unique_ptr<juce::XmlElement> PluginCore::createStateXml(int reason)
     }
     if (reason == kReasonHost || reason == kReasonUndo)
     {
-        state->setAttribute("core_bpm", static_cast<double>(internalTempo));
-        state->setAttribute("bpm_source", tempoSource);
+        state->setAttribute("core_bpm", static_cast<double>(getInternalTempo()));
+        state->setAttribute("bpm_source", getTempoSource());
     }
     return state;
 }
@@ -578,7 +579,7 @@ void PluginCore::loadStateXml(juce::String& error, const juce::XmlElement& state
             fresh->setBusesLayout(currentLayout);
             fresh->setSampleRate(sampleRate);
             fresh->sendTempoToEngine(getCurrentTempo());
-            if (tempoSource == kTempoFromHost && options.positionTracking)
+            if (getTempoSource() == kTempoFromHost && options.positionTracking)
                 fresh->sendPositionToEngine(getPosition());
             if (auto own = current->createState(kReasonHost))
                 fresh->loadState(*own, kReasonHost);
@@ -618,10 +619,10 @@ void PluginCore::loadStateXml(juce::String& error, const juce::XmlElement& state
         const int source = state.getIntAttribute("bpm_source", kTempoFromHost);
         const int newSource = source == kTempoInternal || source == kTempoFromSetup ? source : kTempoFromHost;
         const float newTempo = isValidTempo(bpm) ? bpm : kDefaultTempo;
-        if (newTempo != internalTempo || newSource != tempoSource)
+        if (newTempo != getInternalTempo() || newSource != getTempoSource())
         {
-            internalTempo = newTempo;
-            tempoSource = newSource;
+            internalTempo.store(newTempo, std::memory_order_relaxed);
+            tempoSource.store(newSource, std::memory_order_relaxed);
             sendTempoToSetup();
             callListeners([this](Listener& l) { l.tempoChanged(*this); });
         }
@@ -716,6 +717,9 @@ int PluginCore::learnMidiTrigger(LearnComponentProvider& provider)
     int result = 0;
     if (auto* component = provider.getLearnComponent())
     {
+        // Keyboard focus only for a component on the screen, which alone
+        // can take it.
+        component->enterModalState(component->isShowing());
         result = component->runModalLoop();
         component->setVisible(false);
     }
@@ -851,7 +855,7 @@ void PluginCore::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer
                 if (tempo != hostTempo.load(std::memory_order_relaxed))
                 {
                     hostTempo.store(tempo, std::memory_order_relaxed);
-                    if (tempoSource == kTempoFromHost && setup != nullptr)
+                    if (getTempoSource() == kTempoFromHost && setup != nullptr)
                         setup->sendTempoToEngine(tempo);
                     tempoNotifier->notify();
                 }
@@ -863,7 +867,7 @@ void PluginCore::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer
                     if (bars != position.load(std::memory_order_relaxed))
                     {
                         position.store(bars, std::memory_order_relaxed);
-                        if (tempoSource == kTempoFromHost && setup != nullptr)
+                        if (getTempoSource() == kTempoFromHost && setup != nullptr)
                             setup->sendPositionToEngine(bars);
                     }
                 }

@@ -134,14 +134,14 @@ public:
     PluginAutomation* getAutomation(int index) const;
 
     // Tempo, in beats per minute.
-    int getTempoSource() const { return tempoSource; }
+    int getTempoSource() const { return tempoSource.load(std::memory_order_relaxed); }
     bool setTempoSource(int source, bool notify);
     float getCurrentTempo() const;
     // Sets the tempo of the current source; false (nothing changed) for the host.
     bool setTempo(float bpm, bool notify);
     bool setInternalTempo(float bpm, bool notify);
     bool setSetupTempo(float bpm, bool notify);
-    float getInternalTempo() const { return internalTempo; }
+    float getInternalTempo() const { return internalTempo.load(std::memory_order_relaxed); }
     float getHostTempo() const { return hostTempo.load(std::memory_order_relaxed); }
     // In bars of four quarter notes.
     double getPosition() const { return position.load(std::memory_order_relaxed); }
@@ -298,8 +298,10 @@ private:
     float sampleRate = 0.0f;  // Hz
     std::unique_ptr<Updater> sampleRateUpdater;
 
-    int tempoSource = kTempoFromHost;
-    float internalTempo = kDefaultTempo;
+    // Changed on the message thread, read by the audio thread's tempo
+    // follow-up as well.
+    std::atomic<int> tempoSource{kTempoFromHost};
+    std::atomic<float> internalTempo{kDefaultTempo};
     std::atomic<float> hostTempo{kDefaultTempo};
     std::unique_ptr<RealtimeSafeNotifier> tempoNotifier;
 

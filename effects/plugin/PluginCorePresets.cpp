@@ -64,7 +64,8 @@ bool PluginCore::storePresetAs(PresetManager& manager, int bank, int index, cons
 {
     juce::MemoryBlock content;
     getStateAsBinary(content, kReasonOther);
-    if (! manager.setPresetContent(bank, index, content, true) || ! manager.renamePreset(bank, index, name, true))
+    // One transaction: a failure keeps the slot's content and name together.
+    if (! manager.setPresetContentAndName(bank, index, content, name, true))
     {
         logError("Plug-in core: the state could not be stored in bank %d preset %d as \"%s\"\n", bank, index,
                  name.toRawUTF8());

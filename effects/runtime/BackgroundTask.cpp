@@ -9,8 +9,11 @@ BackgroundTask::BackgroundTask(const juce::String& threadName) : juce::Thread(th
 BackgroundTask::~BackgroundTask()
 {
     waitForTaskToEnd();
-    // A task still running after the time-out is waited for by the thread
-    // base, as JUCE does; run() makes no further call once asked to exit.
+    // A task still running after the time-out is waited for here, without
+    // pumping, as JUCE's thread base would (which would also assert that the
+    // thread still runs); run() makes no further call once asked to exit.
+    if (isThreadRunning())
+        waitForThreadToExit(-1);
 }
 
 void BackgroundTask::waitForTaskToEnd()

@@ -24,7 +24,20 @@ juce::File pluginModuleFile()
     return juce::File::getSpecialLocation(juce::File::currentApplicationFile);
 }
 
-bool isAaxPlugin(const juce::File& module) { return module.hasFileExtension("aaxplugin"); }
+bool isAaxPlugin(const juce::File& module)
+{
+    // On Linux the module is the shared object inside the bundle
+    // (X.aaxplugin/Contents/x86_64-linux/X.so): any folder above it may be
+    // the bundle.
+    for (juce::File at = module; at.getFullPathName().isNotEmpty(); at = at.getParentDirectory())
+    {
+        if (at.hasFileExtension("aaxplugin"))
+            return true;
+        if (at == at.getParentDirectory())
+            break;
+    }
+    return false;
+}
 bool isRtasPlugin(const juce::File& module) { return module.hasFileExtension("dpm"); }
 bool isOtherPluginFormat(const juce::File&) { return false; }
 
@@ -36,7 +49,7 @@ bool isCakewalkInternalPlugin(const juce::File& module)
 
 bool isVstPlugin(const juce::File& module)
 {
-    return module.hasFileExtension("so") && ! isCakewalkInternalPlugin(module);
+    return module.hasFileExtension("so") && ! isCakewalkInternalPlugin(module) && ! isAaxPlugin(module);
 }
 
 bool isAaxPlugin() { return isAaxPlugin(pluginModuleFile()); }

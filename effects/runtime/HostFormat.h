@@ -1,5 +1,5 @@
 // Which plug-in format the module holding the framework was loaded as, told
-// by its file's extension, and the registry value that tells the product's
+// by its file's extension (for AAX, the bundle's, which holds the module), and the registry value that tells the product's
 // other programs where the VST plug-in lives.
 #pragma once
 

@@ -10,17 +10,14 @@ void PreferencesManagerBase::setFile(const juce::File& file, bool notify)
     if (file == juce::File())
         return;
 
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = 0;  // saved on every change
-    propertyFile = std::make_unique<juce::PropertiesFile>(file, options);
+    propertyFile = std::make_unique<PropertyFile>(file, true);  // saved on every change
     if (file.existsAsFile() && !propertyFile->isValidFile())
         logError("Preferences file '%s' could not be read; its values are replaced as they are read\n",
                  file.getFullPathName().toRawUTF8());
     readPreferences(notify);
 }
 
-juce::PropertiesFile* PreferencesManagerBase::fileForReading(const juce::String& key) const
+PropertyFile* PreferencesManagerBase::fileForReading(const juce::String& key) const
 {
     if (propertyFile == nullptr)
         logError("Preference '%s' read without a preferences file; kept as it is\n", key.toRawUTF8());

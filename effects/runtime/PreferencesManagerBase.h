@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "PropertyFile.h"
+
 #include <memory>
 
 namespace qz {
@@ -25,7 +27,7 @@ public:
     // Closes the file open so far; opens `file` (none: an empty juce::File)
     // as an XML property file saved on every change, then readPreferences.
     void setFile(const juce::File& file, bool notify);
-    juce::PropertiesFile* getFile() const noexcept { return propertyFile.get(); }
+    PropertyFile* getFile() const noexcept { return propertyFile.get(); }
 
 protected:
     // Readers: the key's value as the member's type, the member's value as
@@ -49,11 +51,11 @@ protected:
 
 private:
     // The open file, or null after a log line naming the reader's key.
-    juce::PropertiesFile* fileForReading(const juce::String& key) const;
+    PropertyFile* fileForReading(const juce::String& key) const;
     // Writes the member's own value when the key is missing.
     void storeWhenMissing(const juce::String& key, const juce::var& value);
 
-    std::unique_ptr<juce::PropertiesFile> propertyFile;
+    std::unique_ptr<PropertyFile> propertyFile;
 };
 
 }  // namespace qz

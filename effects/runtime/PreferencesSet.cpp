@@ -76,10 +76,7 @@ void PreferencesSet::setFile(const juce::File& file)
     if (file == juce::File())
         return;
 
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1;  // the set saves by itself
-    propertyFile = std::make_unique<juce::PropertiesFile>(file, options);
+    propertyFile = std::make_unique<PropertyFile>(file, false);  // the set saves by itself
     if (file.existsAsFile() && !propertyFile->isValidFile())
         logError("Preferences file '%s' could not be read; its values are replaced at the next save\n",
                  file.getFullPathName().toRawUTF8());

@@ -6,6 +6,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "PropertyFile.h"
+
 #include <map>
 #include <memory>
 
@@ -53,7 +55,7 @@ public:
     // Saves and closes the file open so far, then opens `file` (none: an
     // empty juce::File) as an XML property file that only this set saves.
     void setFile(const juce::File& file);
-    juce::PropertiesFile* getFile() const noexcept { return propertyFile.get(); }
+    PropertyFile* getFile() const noexcept { return propertyFile.get(); }
 
     // Takes the stored value of every preference whose key is in the file;
     // a text that is not JSON gives a void value. Listeners are not told.
@@ -73,7 +75,7 @@ private:
 
     std::map<int, juce::var> values;
     std::map<int, juce::String> keys;
-    std::unique_ptr<juce::PropertiesFile> propertyFile;
+    std::unique_ptr<PropertyFile> propertyFile;
     juce::Array<Listener*> listeners;
 };
 

@@ -755,6 +755,29 @@ bool PresetManager::setPresetContent(int bank, int preset, const juce::MemoryBlo
     return true;
 }
 
+bool PresetManager::setPresetContentAndName(int bank, int preset, const juce::MemoryBlock& content,
+                                            const juce::String& name, bool notify)
+{
+    const juce::ScopedWriteLock guard(lock);
+    if (!canChange("setPresetContentAndName"))
+        return false;
+    const Preset* p = presetAt(bank, preset);
+    if (p == nullptr)
+        return refusePreset(file, "setPresetContentAndName", bank, preset);
+    const PresetStatements sql(connection);
+    const juce::int64 presetId = bankAt(bank)->presets[preset];
+    const juce::int64 oldContent = p->contentId;
+    if (!transact([&] {
+            juce::int64 contentId = 0;
+            return sql.insertContent(content, contentId) && sql.setPresetContentId(presetId, contentId)
+                   && (oldContent <= 0 || sql.deleteContent(oldContent)) && sql.setPresetName(presetId, name);
+        }))
+        return false;
+    reload();
+    announce(notify, [&](Listener& l) { l.presetChanged(*this, bank, preset); }, "pm_ph", {bank, preset});
+    return true;
+}
+
 bool PresetManager::setPresetFlag(int bank, int preset, int flag, bool notify)
 {
     const juce::ScopedWriteLock guard(lock);

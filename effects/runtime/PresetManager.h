@@ -157,6 +157,9 @@ public:
     bool movePreset(int bank, int from, int to, bool notify);
     bool renamePreset(int bank, int preset, const juce::String& name, bool notify);
     bool setPresetContent(int bank, int preset, const juce::MemoryBlock& content, bool notify);
+    // The content and the name in one transaction: both change or neither.
+    bool setPresetContentAndName(int bank, int preset, const juce::MemoryBlock& content, const juce::String& name,
+                                 bool notify);
     bool setPresetFlag(int bank, int preset, int flag, bool notify);
 
     // Exchange documents.

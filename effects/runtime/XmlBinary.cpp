@@ -1,7 +1,10 @@
 #include "XmlBinary.h"
 
+#include "XmlImport.h"
+
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace qz {
 namespace {
@@ -35,8 +38,13 @@ std::unique_ptr<juce::XmlElement> getXmlFromBinary(const void* data, size_t size
     const size_t textBytes = std::min(announced, size - kHeaderBytes);
     if (textBytes == 0 || textBytes > static_cast<size_t>(std::numeric_limits<int>::max()))
         return nullptr;
-    const auto* text = static_cast<const char*>(data) + kHeaderBytes;
-    return juce::parseXML(juce::String::fromUTF8(text, static_cast<int>(textBytes)));
+    // Host states and preset contents come from outside: the text is checked
+    // as UTF-8 and parsed in bounded time before JUCE sees any of it. A
+    // trailing zero byte is the writer's terminator, not text.
+    std::string_view text(static_cast<const char*>(data) + kHeaderBytes, textBytes);
+    if (const size_t zero = text.find('\0'); zero != std::string_view::npos)
+        text = text.substr(0, zero);
+    return parseXmlBytes(text, "a binary state");
 }
 
 }  // namespace qz

@@ -13,9 +13,10 @@ namespace qz {
 // Replaces what `out` held with the element in binary form.
 void copyXmlToBinary(const juce::XmlElement& element, juce::MemoryBlock& out);
 
-// The element wrapped in `data`, or null when the bytes do not start with the
-// magic, announce no text, or the text is not XML. A length beyond the bytes
-// given is cut to them.
+// The element wrapped in `data`, or null (with a log line) when the bytes do
+// not start with the magic, announce no text, or the text is not UTF-8 or not
+// well-formed XML (parseXmlBytes). A length beyond the bytes given is cut to
+// them; the text ends at its first zero byte.
 std::unique_ptr<juce::XmlElement> getXmlFromBinary(const void* data, size_t size);
 
 }  // namespace qz

@@ -38,19 +38,22 @@ bool attributesWithinLimit(const XML::Node& node)
 }
 
 // The parsed tree as JUCE elements. Text that is not only white space becomes
-// a text element ahead of the element's children (JUCE's reader keeps empty
-// text out the same way); the tree's depth is bounded by the parser.
+// a text element after the element's children (JUCE's reader keeps empty
+// text out the same way); the tree's depth is bounded by the parser. After
+// the children, not ahead of them: JUCE's one-line writer, which wrapped
+// states use, gives an element that follows a text element the indentation
+// of a many-line text and reads its missing line end (a crash).
 std::unique_ptr<juce::XmlElement> toJuce(const XML::Node& node)
 {
     auto element = std::make_unique<juce::XmlElement>(fromCheckedUtf8(node.name()));
     for (const auto& [name, value] : node.attributes())
         element->setAttribute(juce::Identifier(fromCheckedUtf8(name)), fromCheckedUtf8(value));
+    if (!isBlank(node.text()))
+        element->prependChildElement(juce::XmlElement::createTextElement(fromCheckedUtf8(node.text())));
     // Prepended from the last: JUCE appends by walking the whole list, which
     // would make a long list of children take quadratic time.
     for (size_t i = node.childCount(); i-- > 0;)
         element->prependChildElement(toJuce(*node.child(i)).release());
-    if (!isBlank(node.text()))
-        element->prependChildElement(juce::XmlElement::createTextElement(fromCheckedUtf8(node.text())));
     return element;
 }
 

@@ -109,5 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzsupport::require(effectCoreDispatch(sharedCore, kCoreLoadPresetText, 0, 0.0f, text.data()) > 0.5f,
                          "a saved preset does not read back");
     playOneBlock();
+    // An empty chain at the end of every input: the engines go now, their
+    // worker threads joined. Otherwise libFuzzer's leak check, which runs
+    // between inputs, may stop a worker halfway through installing a filter
+    // it has just built, and take what only its registers hold for lost (the
+    // matching EQ's design; a replay of such an input frees everything).
+    sharedCore->installPreset(std::make_unique<Preset>());
+    playOneBlock();
     return 0;
 }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Rebuilds the committed seed corpora (tests/fuzz/corpus/<target>/) from real
 # files: hydrogen-data's drum samples, mma's MIDI grooves, the default kit
-# (made from hydrogen-data), the built-in configuration texts and the states
-# and presets the instrument and its effect chains write themselves. Regression
+# (made from hydrogen-data), the built-in configuration texts, the states
+# and presets the instrument and its effect chains write themselves, small
+# library databases (the database tests' generator), the effects framework's
+# exchange documents, song texts, projects and kit pictures the program
+# makes. The catalogue replies are written by hand and kept. Regression
 # inputs that ./dev fuzz added ("regression-*") and the chain presets of the
 # older format versions, as earlier builds wrote them ("format-version-*"),
 # are kept as they are.
@@ -19,14 +22,17 @@ corpus=tests/fuzz/corpus
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-for target in configtext midifile sampledata chainpreset statechunk; do
+made=(configtext midifile sampledata chainpreset statechunk librarydb presetexchange songtext projectfile skinpicture)
+for target in "${made[@]}"; do
   mkdir -p "$corpus/fuzz_$target"
   find "$corpus/fuzz_$target" -type f ! -name 'regression-*' ! -name 'format-version-*' -delete
 done
 
-# The states and presets the program writes.
-MAROVIA_FUZZ_SEEDS="$corpus/fuzz_statechunk" "$fuzz/tests/fuzz/fuzz_statechunk" >/dev/null 2>&1
-MAROVIA_FUZZ_SEEDS="$corpus/fuzz_chainpreset" "$fuzz/tests/fuzz/fuzz_chainpreset" >/dev/null 2>&1
+# The states, presets, library databases, exchange documents, song texts,
+# projects and kit pictures the program writes.
+for target in statechunk chainpreset librarydb presetexchange songtext projectfile skinpicture; do
+  MAROVIA_SOURCE_DIR="$(pwd)" MAROVIA_FUZZ_SEEDS="$corpus/fuzz_$target" "$fuzz/tests/fuzz/fuzz_$target" >/dev/null 2>&1
+done
 cp tests/Common/plugin/data/state-v0-in.txt "$corpus/fuzz_statechunk/state-version-0"
 cp tests/Common/plugin/data/state-v1.txt "$corpus/fuzz_statechunk/state-version-1"
 
@@ -70,6 +76,6 @@ cp "$scratch/testkit/Sounds/soundstats" "$out/soundstats"
 cp "$scratch/testkit/Sounds/kit.bwbw" "$out/archive.bwbw"
 cp "$scratch/testkit.bwfs" "$out/container.bwfs"
 
-for target in configtext midifile sampledata chainpreset statechunk; do
+for target in "${made[@]}" cataloguereply; do
   echo "fuzz_$target: $(ls "$corpus/fuzz_$target" | wc -l) seeds, $(du -sh "$corpus/fuzz_$target" | cut -f1)"
 done

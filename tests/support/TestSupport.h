@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ private:
     uint64_t softBefore_ = 0;
     void (*signalBefore_)(int) = nullptr;
 };
+
+// Runs body in a child process (fork) and answers its exit code, or -1 when
+// it was killed by a signal or did not end within limitSeconds (it is killed
+// then): a hang fails the caller's test instead of holding the suite.
+int exitCodeWithin(double limitSeconds, const std::function<int()>& body);
 
 // The names in a folder, sorted ("." and ".." left out).
 std::vector<std::string> listFolder(const std::string& path);

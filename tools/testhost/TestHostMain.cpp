@@ -17,8 +17,11 @@
 #include "WavWriter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -43,6 +46,7 @@ const char* const kUsage =
     "  --supply-idle         answer supplyIdle and call effIdle after each block\n"
     "  --offline             answer the offline process level (a plug-in may load first)\n"
     "  --strict-alloc        exit 3 when processReplacing allocates after the first block\n"
+    "  --state FILE          hand the file to the plug-in as its state (effSetChunk) before anything else\n"
     "  --editor              open the plug-in's editor in a window (X display), idle it, close it\n"
     "  --editor-ms MS        how long the editor stays open (500)\n"
     "  --screenshot FILE     with --editor: the editor window as PNG before it closes\n"
@@ -89,6 +93,7 @@ int main(int argc, char** argv)
     bool editor = false;
     int64_t editorMs = 500;
     std::string screenshotPath;
+    std::string statePath;
     std::string blockScript = "512";
     testhost::ControlOptions control;
 
@@ -129,6 +134,8 @@ int main(int argc, char** argv)
                     || !(options.sampleRate >= AudioEffect::kMinSampleRate
                          && options.sampleRate <= AudioEffect::kMaxSampleRate))
                     return usageError("--rate: '" + text + "' is not a sample rate");
+            } else if (arg == "--state") {
+                statePath = text;
             } else if (arg == "--editor-ms") {
                 if (!testhost::parseInteger(text, editorMs) || editorMs < 0 || editorMs > 3600000)
                     return usageError("--editor-ms: '" + text + "' is not a duration");
@@ -199,6 +206,21 @@ int main(int argc, char** argv)
     if (!host.load(pluginPath) || !host.start())
         return 1;
     AEffect* effect = host.effect();
+    using Clock = std::chrono::steady_clock;
+    auto millisecondsSince = [](Clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    if (!statePath.empty()) {
+        std::ifstream in(statePath, std::ios::binary);
+        std::string state((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof())
+            return usageError("--state: '" + statePath + "' cannot be read");
+        const auto start = Clock::now();
+        effect->dispatcher(effect, effSetChunk, 0, static_cast<intptr_t>(state.size()),
+                           state.empty() ? nullptr : state.data(), 0.0f);
+        if (!quiet)
+            std::printf("state of %zu bytes set in %.0f ms\n", state.size(), millisecondsSince(start));
+    }
     if (editor) {
         if (!host.openEditor())
             return 1;
@@ -208,7 +230,10 @@ int main(int argc, char** argv)
                         host.editorWindow()->height(), host.editorWindow()->xid());
         if (!screenshotPath.empty() && !host.screenshotEditor(screenshotPath))
             return 1;
+        const auto start = Clock::now();
         host.closeEditor();
+        if (!quiet)
+            std::printf("editor closed in %.0f ms\n", millisecondsSince(start));
     }
     const std::string name = host.queryText(effGetEffectName);
     const std::string vendor = host.queryText(effGetVendorString);
@@ -258,7 +283,10 @@ int main(int argc, char** argv)
         if (result.overruns() > 0)
             std::printf("the plug-in wrote past the block in %d blocks\n", result.overruns());
     }
+    const auto closing = Clock::now();
     host.unload();
+    if (!quiet)
+        std::printf("plug-in closed in %.0f ms\n", millisecondsSince(closing));
 
     if (!outPath.empty() && !testhost::writeWavFile(outPath, result.outputs, options.sampleRate, error)) {
         std::fprintf(stderr, "marovia-testhost: %s\n", error.c_str());

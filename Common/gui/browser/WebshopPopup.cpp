@@ -4,6 +4,7 @@
 
 #include "BrowserPanelServices.h"
 #include "CBitmap.h"
+#include "CataloguePack.h"
 #include "CDrawContext.h"
 #include "CFontDesc.h"
 #include "CKickButton.h"
@@ -191,8 +192,10 @@ void WebshopPopup::valueChanged(CControl* control)
         if (provider == nullptr || row < 0 || row >= static_cast<int64_t>(provider->getResults().size()))
             return;
         std::string name, secondText, address;
+        // The catalogue keeps https pages only; an address from elsewhere is
+        // no page of a pack either.
         if (catalogue != nullptr && catalogue->findPack(packIdOfRow(row), name, secondText, address)
-            && services != nullptr)
+            && services != nullptr && online::isPackPageAddress(address))
             services->openUrl(address);
     }
     else if (control->getTag() == kCloseTag && browser != nullptr)

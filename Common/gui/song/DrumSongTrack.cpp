@@ -10,6 +10,7 @@
 #include "MidiDrumContainerListener.h"
 #include "PieceVendor.h"
 #include "ReaderContext.h"
+#include "SongLimits.h"
 #include "TextStream.h"
 #include "VstTimeInfo.h"
 
@@ -134,12 +135,10 @@ int DrumSongTrack::handleEntry(ReaderContext& ctx)
         else
             logError("Song track: grid %d ignored\n", grid);
     } else if (key == "PlayHeadPos") {
-        const double position = ctx.nextFloat();
-        if (std::isfinite(position)) {
-            setPlayHeadPosition(position);
-            if (editor)
-                editor->setSongPosition(position);
-        }
+        const double position = songlimits::beatsWithinSong(ctx.nextFloat(), "the play head");
+        setPlayHeadPosition(position);
+        if (editor)
+            editor->setSongPosition(position);
     } else if (key == "MidiLoop") {
         const int index = ctx.nextInt();
         if (index < 0 || index >= kMaxBlocks || index > containerCount() + kMaxBlockGap) {

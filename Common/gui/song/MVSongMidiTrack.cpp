@@ -7,6 +7,7 @@
 
 #include "Log.h"
 #include "ReaderContext.h"
+#include "SongLimits.h"
 #include "StringUtil.h"
 #include "TextStream.h"
 
@@ -70,16 +71,23 @@ int MVSongMidiTrack::handleEntry(ReaderContext& ctx)
     if (key == "VisibleArea") {
         const auto start = static_cast<float>(ctx.nextFloat());
         const auto end = static_cast<float>(ctx.nextFloat());
-        if (std::isfinite(start) && std::isfinite(end)) {
+        // What the view shows lies on the song: a wider area would zoom the
+        // time bar out to a beat a fraction of a pixel wide.
+        if (std::isfinite(start) && std::isfinite(end) && start >= 0.0f && start < end
+            && end <= songlimits::kMaxSongBeats) {
             visibleStart = start;
             visibleEnd = end;
+        } else {
+            logError("Song track: visible area %g..%g ignored\n", start, end);
         }
     } else if (key == "TrackName") {
         trackName = ctx.nextText();
     } else if (key == "TrackLength") {
         const double length = ctx.nextFloat();
-        if (std::isfinite(length))
+        if (std::isfinite(length) && length >= 0.0 && length <= songlimits::kMaxSongBeats)
             trackLength.store(length, std::memory_order_relaxed);
+        else
+            logError("Song track: length %g ignored\n", length);
     } else {
         return SongMidiTrack::handleEntry(ctx);
     }

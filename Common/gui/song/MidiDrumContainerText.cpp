@@ -1,4 +1,5 @@
 // Song block text: the writer by part, the line reader and the section reader.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,7 @@
 #include "MidiSequenceReader.h"
 #include "Parse.h"
 #include "ReaderContext.h"
+#include "SongLimits.h"
 #include "StringUtil.h"
 #include "TextStream.h"
 
@@ -71,8 +73,8 @@ bool readEventPairs(ReaderContext& ctx, MidiLoop* first, MidiLoop* second)
         const uint32_t packed = static_cast<uint32_t>(parseInt(ctx.nextText()));
         const double time = ctx.nextFloat();
         const auto status = static_cast<uint8_t>(packed & 0xFF);
-        if (status < 0x80 || !std::isfinite(time)) {
-            complete = false;   // a data byte cannot stand alone
+        if (status < 0x80 || !std::isfinite(time) || std::fabs(time) > songlimits::kMaxSongBeats) {
+            complete = false;   // a data byte cannot stand alone, and no event lies beyond the song
             continue;
         }
         const MidiMessage e{time, static_cast<uint8_t>((packed >> 8) & 0xFF), status,
@@ -264,7 +266,22 @@ int MidiDrumContainer::handleEntry(ReaderContext& ctx)
         const int index = listener ? listener->instrumentIndexByName(ctx.nextText()) : -1;
         if (index < 0)
             return 1;
-        const double value = ctx.nextFloat();
+        double value = ctx.nextFloat();
+        // The editor's own ranges: a velocity factor of 0 to 2, amounts of -1
+        // to 1, quantise strengths of 0 to 1, small quantise codes. A text's
+        // value beyond them would overflow the integers the rebuild makes of it.
+        if (!std::isfinite(value)) {
+            logError("Song block: %s is not a number; ignored\n", key.c_str());
+            return 1;
+        }
+        const double lowest = key == "InstIntensity" ? -1.0 : 0.0;
+        const double highest = key == "InstrumentVelocity" ? 2.0 : key == "InstQuantizeType" ? 64.0 : 1.0;
+        if (value < lowest || value > highest) {
+            logError("Song block: %s %g outside %g..%g; kept within\n", key.c_str(), value, lowest, highest);
+            value = std::clamp(value, lowest, highest);
+        }
+        if (key == "InstQuantizeType")
+            value = std::round(value);
         std::vector<double>& list = key == "InstIntensity"    ? instIntensity
                                     : key == "InstQuantize"   ? instQuantize
                                     : key == "InstQuantizeType" ? instQuantizeType
@@ -296,7 +313,7 @@ int MidiDrumContainer::handleEntry(ReaderContext& ctx)
             transforms.push_back(std::move(t));
     } else if (key == "Accent") {
         Accent accent(-1.0, -1, -1, 100);
-        accent.time = ctx.nextFloat();
+        accent.time = songlimits::beatsWithinSong(ctx.nextFloat(), "an accent's time");
         accent.note = ctx.nextInt();
         accent.velocity = ctx.nextInt();
         accents.clear();
@@ -304,7 +321,7 @@ int MidiDrumContainer::handleEntry(ReaderContext& ctx)
     } else if (key == "AccentsOn") {
         setAccentsOn(ctx.nextInt() != 0);
     } else if (key == "ResizeEnd") {
-        resizeEnd = ctx.nextFloat();
+        resizeEnd = songlimits::beatsWithinSong(ctx.nextFloat(), "a block's ResizeEnd");
     } else if (key == "Selected") {
         setSelected(ctx.nextInt() != 0);
     } else {
@@ -318,6 +335,7 @@ int MidiDrumContainer::readBlock(ReaderContext& ctx)
 {
     eventsRead = false;
     const int result = ChunkReader::readBlock(ctx);
+    keepTimesWithinSong();
     if (eventsRead) {
         for (MidiLoop* target : {originalLoop, loop}) {
             if (target) {

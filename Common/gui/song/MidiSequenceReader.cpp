@@ -8,6 +8,7 @@
 #include "MidiLoop.h"
 #include "Parse.h"
 #include "ReaderContext.h"
+#include "SongLimits.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ int MidiSequenceReader::handleEntry(ReaderContext& ctx)
 {
     const std::string& key = ctx.keyword();
     if (key == "EndTime") {
-        const double t = ctx.nextFloat();
-        if (std::isfinite(t) && t >= 0.0) {
+        const double t = songlimits::beatsWithinSong(ctx.nextFloat(), "a groove's EndTime");
+        if (t >= 0.0) {
             for (MidiLoop* target : {grooveLoop_, playingLoop_})
                 if (target)
                     target->length = t;
@@ -49,7 +50,7 @@ int MidiSequenceReader::handleEntry(ReaderContext& ctx)
             const double time = ctx.nextFloat();
             const MidiMessage e{time, static_cast<uint8_t>((packed >> 8) & 0xFF), static_cast<uint8_t>(packed & 0xFF),
                                 static_cast<uint8_t>((packed >> 16) & 0xFF)};
-            if (e.status < 0x80 || !std::isfinite(time))
+            if (e.status < 0x80 || !std::isfinite(time) || std::fabs(time) > songlimits::kMaxSongBeats)
                 continue;
             if (e.status != 0x90) {
                 append(e);
@@ -61,7 +62,8 @@ int MidiSequenceReader::handleEntry(ReaderContext& ctx)
                 continue;
             }
             append(e);
-            append(MidiMessage{std::isfinite(end) ? end : time, e.data1, 0x80, 0});
+            append(MidiMessage{std::isfinite(end) && std::fabs(end) <= songlimits::kMaxSongBeats ? end : time, e.data1,
+                               0x80, 0});
         }
     } else if (key == "CC") {
         const int c = ctx.nextInt();
@@ -73,7 +75,8 @@ int MidiSequenceReader::handleEntry(ReaderContext& ctx)
         while (!ctx.atLineEnd()) {
             const double time = ctx.nextFloat();
             const double value = ctx.nextFloat();
-            if (std::isfinite(time) && std::isfinite(value) && curve.size() < kMaxCurvePoints)
+            if (std::isfinite(time) && std::fabs(time) <= songlimits::kMaxSongBeats && std::isfinite(value)
+                && curve.size() < kMaxCurvePoints)
                 curve.emplace_back(time, std::clamp(value, 0.0, 1.0));
         }
     } else if (ctx.opensBlock()) {

@@ -78,10 +78,11 @@ bool PercussionVariations::buildPercussionVariations(const MidiDrumContainer& bl
     }
     const int numerator = groove->numerator;
     const int denominator = groove->denominator;
-    if (!records.empty() && records.front().block == &block && records.front().percussion == percussion &&
-        records.front().numerator == numerator)
+    ListKey key{&block, groove, block.browserPathParts.join('/'), percussion, numerator, denominator};
+    if (!records.empty() && key == builtFor)
         return true;
     records.clear();
+    builtFor = std::move(key);
 
     struct Queries
     {

@@ -101,8 +101,23 @@ public:
 private:
     void applyEntry(MidiLoop& loop, const Record& entry, const MidiDrumContainer& block);
 
+    // What the list was built for. An amount dragged on one block reuses it;
+    // a block's new groove, or a new block at a freed block's address, does
+    // not (the groove's path decides its feel in the database).
+    struct ListKey
+    {
+        const MidiDrumContainer* block = nullptr;
+        const MidiLoop* groove = nullptr;
+        std::string groovePath;
+        int32_t percussion = -1;
+        int32_t numerator = 0;
+        int32_t denominator = 0;
+        bool operator==(const ListKey&) const = default;
+    };
+
     PercussionSource& source;
     std::vector<Record> records;
+    ListKey builtFor;
     std::string shownLabel;
     PanelHooks panel;
 };

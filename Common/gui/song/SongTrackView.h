@@ -22,6 +22,7 @@
 #include "CScrollView.h"
 #include "CViewContainer.h"
 #include "MidiDrumRect.h"
+#include "SongLimits.h"
 #include "SongTrack.h"
 #include "TimeBar.h"
 
@@ -136,7 +137,7 @@ public:
     static constexpr int32_t kAutoScrollPeriodMs = 50;
     static constexpr double kAutoScrollStep = 0.018;   // of the visible length per step
     static constexpr double kMinTrackLength = 200.0;   // beats
-    static constexpr double kMaxTrackLength = 40000.0;
+    static constexpr double kMaxTrackLength = songlimits::kMaxSongBeats;
     static constexpr double kTrackGrowth = 200.0;
     static constexpr double kTrackTail = 40.0;         // beats kept after the last block
     static constexpr float kWheelPixelsPerStep = 30.f;

@@ -137,7 +137,11 @@ void TimeBar::setGridResolution(int32_t r)
 
 void TimeBar::setPixelsPerBeat(double p)
 {
-    pixelsPerBeat = p;
+    // Below this the longest song is narrower than a pixel; the grid's
+    // integer arithmetic stays in range.
+    constexpr double kMinPixelsPerBeat = 1.0e-6;
+    pixelsPerBeat = std::isfinite(p) ? std::max(p, kMinPixelsPerBeat) : kMinPixelsPerBeat;
+    p = pixelsPerBeat;
     const int32_t C = unitsPerWhole;
     const int32_t N = unitsPerBarValue;
     const double u = (4.0 / C) * p;   // pixels per grid unit
@@ -224,7 +228,9 @@ void TimeBar::draw(CDrawContext* context)
     const int32_t C = unitsPerWhole;
     const int32_t N = unitsPerBarValue;
     const double u = (4.0 / C) * pixelsPerBeat;
-    const int32_t o = std::max<int32_t>(1, static_cast<int32_t>(std::lround(gridStep / u)));
+    // Units between two drawn marks; a zoom that makes a unit a tiny fraction
+    // of a pixel must not overflow it.
+    const int32_t o = static_cast<int32_t>(std::clamp(std::round(gridStep / u), 1.0, 1.0e9));
     const int32_t labelEvery = (o >= 32 * N / C && gridStep < 35) ? 2 : 1;
     const int fontSize = font ? font->getSize() : 12;
     const int h = static_cast<int>(size.getHeight());
@@ -235,11 +241,23 @@ void TimeBar::draw(CDrawContext* context)
 
     context->setFont(font);
     context->setLineWidth(1);
-    int32_t unit = 0;
-    for (double fx = size.left; fx <= size.right; fx += u, ++unit)
+    // Only the marks inside the part being redrawn are visited, o units
+    // apart: the walk costs the marks drawn, never the units of the song.
+    CRect visible = context->getClipRect();
+    visible.bound(size);
+    // A mark left of the redrawn part may have its label in it.
+    constexpr double kLabelReach = 32.0;   // pixels
+    const double spacing = u * o;
+    const double from = std::max(0.0, std::floor((visible.left - horizontalOffset - size.left - kLabelReach) / spacing));
+    const double to = std::isfinite(spacing) && spacing > 0.0
+                          ? std::ceil((visible.right - horizontalOffset - size.left + 1.0) / spacing)
+                          : -1.0;
+    for (double mark = from; mark <= to; ++mark)
     {
-        if (unit % o != 0)
-            continue;
+        const double fx = size.left + mark * o * u;
+        if (fx > size.right)
+            break;
+        const int64_t unit = static_cast<int64_t>(mark) * o;
         const int x = static_cast<int>(std::lround(fx - size.left)) + static_cast<int>(size.left) + horizontalOffset;
         if (unit % N == 0)
         {
@@ -272,7 +290,7 @@ void TimeBar::draw(CDrawContext* context)
             if (labelled)
             {
                 char label[32];
-                std::snprintf(label, sizeof label, "%ld", static_cast<long>(unit / N + startNumber));
+                std::snprintf(label, sizeof label, "%lld", static_cast<long long>(unit / N + startNumber));
                 context->setFontColor(inLoop ? loopColour : lineColour);
                 const CRect box = rulerBelow ? CRect(x + 3, size.top, x + 25, size.top + fontSize + 2)
                                              : CRect(x - 8, size.bottom - shortLen - fontSize - 2, x + 11,

@@ -87,13 +87,13 @@ bool readFileText(const std::string& path, std::string& text)
     return true;
 }
 
+// Written beside the file and renamed over it: a write that fails (a full
+// disk) leaves the file as it was.
 bool writeTrack(MVSongMidiTrack& track, const std::string& path)
 {
     TextStream out;
-    if (!out.openFile(path))
-        return false;
     track.writeText(out, -1, SongStructures::kStructurePart);
-    return out.close();
+    return out.good() && replaceFile(path, out.text());
 }
 
 }  // namespace
@@ -196,19 +196,27 @@ bool SongStructures::renameUser(size_t index, const std::string& newName, MVSong
         }
         target = folder + "/" + base + std::to_string(number) + kExtension;
     }
-    user[index].name = name;
-    user[index].path = target;
-
+    // The structure keeps its old name and file unless it is written whole
+    // under the new one.
+    const std::string previousPath = oldPath;
+    auto undo = [&](const char* why) {
+        logError("Song structure %s %s; it keeps its name\n", target.c_str(), why);
+        if (renameNoReplace(target, previousPath) != 0)
+            logError("Song structure %s could not get its old name back\n", target.c_str());
+        return false;
+    };
     std::string text;
     if (!readFileText(target, text) || !track.readFromText(text))
-        return false;
+        return undo("cannot be read");
     track.trackName = name;
     const StringList parts(toPortable ? toPortable(target) : target, '/');
     for (int i = 0; i < track.containerCount(); ++i)
         if (MidiDrumContainer* block = track.drumBlockAt(i))
             block->setFavoritePathParts(parts);
     if (!writeTrack(track, target))
-        logError("Song structure %s could not be written again\n", target.c_str());
+        return undo("could not be written again");
+    user[index].name = name;
+    user[index].path = target;
     return true;
 }
 

@@ -37,7 +37,7 @@ bool makeGrooveDatabase(const std::string& file, int grooves, int libraries, int
 
 // The database of one generated library, numbered library (path
 // "_MRV2MIDI_<library>", version "1.0.<library>"); with sharedGroove its first
-// groove is "Rock/Verse/" + "01.mid".
+// groove is "_MRV2MIDI_Rock/Verse/" + "01.mid".
 bool makeLibraryDatabase(const std::string& file, int grooves, int library, int seed, bool sharedGroove);
 
 // data/library_merge_oracle.py: the target against the merged sources on

@@ -228,6 +228,30 @@ TEST_F(GrooveAdd, UserAddFailingAtAnyStatementLeavesNothingBehind)
     EXPECT_EQ(connection->getAddedGrooveCount(), 1);
 }
 
+// A tempo word of one microsecond a beat (60,000,000 BPM) or a stray event
+// half a million beats out is no groove: it is not added, and the tempo
+// filter's range stays that of the real grooves.
+TEST_F(GrooveAdd, AbsurdTemposAndLengthsAreNotAdded)
+{
+    storeKitPieces({});
+    const std::string good = dir.file("good.mid"), fast = dir.file("fast.mid"), long_ = dir.file("long.mid");
+    writeMidi(good, 4, 4, 96.0, rockBar(90), 8.0);
+    writeMidi(fast, 4, 4, 60000000.0, rockBar(90), 8.0);
+    std::vector<Hit> stray = rockBar(90);
+    stray.push_back({559240.0, 36, 90});
+    writeMidi(long_, 4, 4, 120.0, stray, 559241.0);
+    LogCapture log;
+    EXPECT_NE(addUser("Mine/", "good", read(good)), "");
+    EXPECT_EQ(addUser("Mine/", "fast", read(fast)), "");
+    EXPECT_EQ(addUser("Mine/", "long", read(long_)), "");
+    EXPECT_NE(log.errors().find("tempo 6e+07 BPM of Mine//fast.mid is outside 0..1000; not added"), std::string::npos)
+        << log.errors();
+    EXPECT_NE(log.errors().find("beats long, longer than a song's 40000; not added"), std::string::npos);
+    connection->refreshValueRanges();
+    EXPECT_EQ(value("SELECT count(*) FROM MIDIENTITY"), "1");
+    EXPECT_EQ(value("SELECT minTempo || ' ' || maxTempo FROM RANGES"), "96 96");
+}
+
 TEST_F(GrooveAdd, UserGrooveWithoutTagsOrKitPiecesIsFoundByItsDocument)
 {
     // No kit piece is known: none is stored, and the power hand becomes one.

@@ -108,7 +108,7 @@ TEST(LibraryExport, MergedBackTheExportEqualsTheLibraryAndKeepsItsIds)
     EXPECT_EQ(sqliteValue(target, "SELECT ID FROM RESOLUTION WHERE Name = '1/16'"), "100");
     // Nothing of the earlier export: no folder, file name or header of it.
     EXPECT_EQ(sqliteValue(target, std::string("SELECT (SELECT count(*) FROM PATHS WHERE Path LIKE '") + kOtherLibrary
-                                      + "/%' OR Path = 'Rock/Verse/') + (SELECT count(*) FROM HEADER WHERE ID NOT IN"
+                                      + "/%' OR Path = '_MRV2MIDI_Rock/Verse/') + (SELECT count(*) FROM HEADER WHERE ID NOT IN"
                                         "(SELECT HeaderID FROM MIDIENTITY))"),
               "0");
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -46,7 +47,7 @@ protected:
     {
         libraryA = dir.file("a.db");
         libraryB = dir.file("b.db");
-        // Both hold "Rock/Verse/" + "01.mid", each with tags, kit pieces and a
+        // Both hold "_MRV2MIDI_Rock/Verse/" + "01.mid", each with tags, kit pieces and a
         // pattern of its own.
         ASSERT_TRUE(dbtest::makeLibraryDatabase(libraryA, 400, 1, 11, true));
         ASSERT_TRUE(dbtest::makeLibraryDatabase(libraryB, 300, 2, 12, true));
@@ -105,7 +106,7 @@ TEST_F(LibraryMerge, GroovesSharingFolderAndFileKeepTheirOwnRowsAndTheSecondMerg
     EXPECT_EQ(dbtest::mergeOracle(target, {libraryA, libraryB}, "--version -1"), "ok\n");
     EXPECT_EQ(sqliteValue(target, "SELECT count(*) FROM MIDIENTITY M JOIN PATHS P ON P.ID=M.PathID"
                                   " JOIN FILENAMES F ON F.ID=M.FilenameID JOIN MIDINOW_MAT X ON X.EntID=M.ID"
-                                  " WHERE P.Path='Rock/Verse/' AND F.Name='01.mid'"),
+                                  " WHERE P.Path='_MRV2MIDI_Rock/Verse/' AND F.Name='01.mid'"),
               "2");
 
     const std::string before = dump();
@@ -117,12 +118,12 @@ TEST_F(LibraryMerge, GroovesSharingFolderAndFileKeepTheirOwnRowsAndTheSecondMerg
 
 TEST_F(LibraryMerge, FailureAtAnyStatementLeavesTheDatabaseAsItWas)
 {
-    // Library B is installed, its grooves in "Rock/Verse/" favourites;
+    // Library B is installed, its grooves in "_MRV2MIDI_Rock/Verse/" favourites;
     // library A shares that folder, which the old compensation deleted with
     // every groove in it.
     ASSERT_TRUE(connection->replaceLibraryFromDatabase(libraryB, kLibraryB));
     ASSERT_EQ(sqliteCli(target, "UPDATE MIDIENTITY SET Favorite=1 WHERE PathID IN"
-                                " (SELECT ID FROM PATHS WHERE Path='Rock/Verse/');"),
+                                " (SELECT ID FROM PATHS WHERE Path='_MRV2MIDI_Rock/Verse/');"),
               "");
     connection->close();
     const std::string installed = dir.file("installed.db");
@@ -149,7 +150,7 @@ TEST_F(LibraryMerge, FailureAtAnyStatementLeavesTheDatabaseAsItWas)
         copyFile(installed, target);
         ASSERT_EQ(connection->open(0, 0, true), 0);
         const std::string before = dump();
-        ASSERT_NE(before.find("Rock/Verse/"), std::string::npos);
+        ASSERT_NE(before.find("_MRV2MIDI_Rock/Verse/"), std::string::npos);
         for (int k = 1; k <= operation.inserts; ++k)
         {
             SCOPED_TRACE(std::string(operation.name) + ", INSERT " + std::to_string(k) + " denied");
@@ -158,7 +159,7 @@ TEST_F(LibraryMerge, FailureAtAnyStatementLeavesTheDatabaseAsItWas)
             sqlite3_set_authorizer(connection->handle(), &InsertDenier::authorize, &denier);
             EXPECT_FALSE(operation.run());
             sqlite3_set_authorizer(connection->handle(), nullptr, nullptr);
-            EXPECT_GE(denier.seen, k);
+            EXPECT_GE(denier.seen, k) << log.errors();
             EXPECT_EQ(dump(), before);
             expectConnectionClean();
             EXPECT_NE(log.errors().find("nothing of it was kept"), std::string::npos);
@@ -228,6 +229,12 @@ TEST_F(LibraryMerge, HostileFilesAreRefusedAndTheDatabaseStaysAsItWas)
          false},
         {"index on an expression", edited("CREATE INDEX by_lower ON MIDIENTITY(lower(Name));"), false},
         {"table of its own", edited("CREATE TABLE notes(x);"), false},
+        {"groove name of 100 kB",
+         edited("UPDATE MIDIENTITY SET Name=printf('%.*c', 100000, 'x') WHERE ID=(SELECT min(ID) FROM MIDIENTITY);"),
+         true},
+        {"number of 20 kB in a pattern column",
+         edited("UPDATE MIDINOW_MAT SET secPatt3=zeroblob(20000) WHERE EntID=(SELECT min(EntID) FROM MIDINOW_MAT);"),
+         false},
         {"library row of another library", edited("UPDATE LIBRARY SET Path='_MRV2MIDI_2';"), true},
         {"second library row", edited("INSERT INTO LIBRARY(Name, Path, Version) VALUES('B', '_MRV2MIDI_2', '9');"),
          true},
@@ -247,6 +254,49 @@ TEST_F(LibraryMerge, HostileFilesAreRefusedAndTheDatabaseStaysAsItWas)
         EXPECT_EQ(dump(), before);
         expectConnectionClean();
     }
+}
+
+TEST_F(LibraryMerge, FoldersThatLeaveTheMidiFoldersAreNotTaken)
+{
+    // Three of A's folders name places anywhere on the disk; their grooves
+    // stay behind, everything else comes along.
+    ASSERT_EQ(sqliteCli(libraryA, "UPDATE PATHS SET Path='/etc/' WHERE ID=(SELECT min(ID) FROM PATHS);"
+                                  "UPDATE PATHS SET Path='Rock/../../' WHERE ID=(SELECT min(ID)+1 FROM PATHS);"
+                                  "UPDATE PATHS SET Path='C:\\Windows\\' WHERE ID=(SELECT min(ID)+2 FROM PATHS);"),
+              "");
+    const std::string portable = "(substr(Path,1,10)='_MRV2MIDI_')";
+    const std::string kept = sqliteValue(libraryA, "SELECT count(*) FROM MIDIENTITY M JOIN PATHS P ON P.ID=M.PathID"
+                                                   " WHERE " + portable);
+    ASSERT_NE(kept, sqliteValue(libraryA, "SELECT count(*) FROM MIDIENTITY"));
+    ASSERT_TRUE(connection->replaceLibraryFromDatabase(libraryA, kLibraryA));
+    EXPECT_EQ(sqliteValue(target, "SELECT count(*) FROM PATHS WHERE NOT " + portable), "0");
+    EXPECT_EQ(sqliteValue(target, "SELECT count(*) FROM MIDIENTITY"), kept);
+    expectConnectionClean();
+}
+
+TEST_F(LibraryMerge, AMergeThatFillsTheDiskLeavesNoWriteAheadLogBehind)
+{
+    const std::string big = dir.file("big.db");
+    ASSERT_TRUE(dbtest::makeLibraryDatabase(big, 20000, 3, 13, false));
+    sqliteValue(target, "PRAGMA wal_checkpoint(TRUNCATE);");
+    const auto walBytes = [&] {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(target + "-wal", error);
+        return error ? 0 : size;
+    };
+    {
+        // Room for the user database as it is, not for the merge's log.
+        testsupport::FileSizeLimit full(std::filesystem::file_size(big) / 4);
+        LogCapture log;
+        EXPECT_FALSE(connection->replaceLibraryFromDatabase(big, "_MRV2MIDI_3"));
+        EXPECT_NE(log.errors().find("nothing of it was kept"), std::string::npos);
+    }
+    EXPECT_EQ(walBytes(), 0u);
+    expectConnectionClean();
+    // The next start finds a database it can open and merge into.
+    connection->close();
+    ASSERT_EQ(connection->open(0, 0, false), 0) << connection->lastError();
+    EXPECT_TRUE(connection->replaceLibraryFromDatabase(libraryA, kLibraryA));
 }
 
 // Every statement the connection's own handle runs, as SQLite expands it.

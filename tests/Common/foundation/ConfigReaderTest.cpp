@@ -327,6 +327,31 @@ TEST(ConfigReader, CapturedBlockKeepsChunkDataVerbatim)
 
 }
 
+// Lines ended by CR LF, by runs of CRs or holding a CR: a captured block,
+// written out again as it came and captured again, is the same text (a save
+// and a reopen of the state change nothing).
+TEST(ConfigReader, CapturedBlocksWithCarriageReturnsReadBackTheSame)
+{
+    const std::string bodies[] = {"  a 1\r\n  b 2\r\r\n", "  x\r\r\r\n", "  c\rd 3\n", "  e\r"};
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(::testing::PrintToString(body));
+        std::string captured = body;
+        std::string first;
+        for (int pass = 0; pass < 3; ++pass) {
+            ConfigFile text("cap {\n" + captured + (captured.empty() || captured.back() == '\n' ? "" : "\n") + "}\n",
+                            "Lines");
+            CaptureReader reader;
+            reader.readText(text);
+            ASSERT_EQ(reader.captured.size(), 1u);
+            if (pass == 0)
+                first = reader.captured[0];
+            else
+                EXPECT_EQ(reader.captured[0], first) << "pass " << pass;
+            captured = reader.captured[0];
+        }
+    }
+}
+
 TEST(ConfigReader, ChunkRoundTripOfEveryByteValue)
 {
     std::vector<uint8_t> bytes(256);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -64,4 +66,41 @@ TEST_F(LogTest, DebugTextIsWrittenAsGiven)
     logDebug(" b\n");
     closeDebugLog();
     EXPECT_EQ(testsupport::readFile(dir.file("logfile.doc")), "a 1 b\n");
+}
+
+namespace {
+
+void logLateLine()
+{
+    setLogFolder(std::getenv("LOG_TEST_LATE_FOLDER"));
+    logError("late line\n");
+}
+
+// In the child of the test below: registered while the program starts,
+// before the log's state exists, so that it runs after that state's
+// teardown.
+const bool lateLineRegistered = std::getenv("LOG_TEST_LATE_FOLDER") != nullptr && std::atexit(logLateLine) == 0;
+
+}  // namespace
+
+// A thread of an instance the host never closed logs while the process ends,
+// after the static teardown: the line is written, nothing of the log is gone.
+// Run again in a process of its own (LOG_TEST_LATE_FOLDER names its log
+// folder), where the late line is logged at the very end.
+TEST(LogAtExit, ALineLoggedAfterTheStaticTeardownIsWritten)
+{
+    if (lateLineRegistered) {
+        setLogFolder(std::getenv("LOG_TEST_LATE_FOLDER"));
+        logError("first line with a folder name long enough to live on the heap\n");
+        return;
+    }
+    testsupport::TempDir dir;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const auto run = testsupport::runCommand(
+        "LOG_TEST_LATE_FOLDER=" + testsupport::shellQuote(dir.path()) + " " + testsupport::shellQuote(self)
+        + " --gtest_filter=LogAtExit.ALineLoggedAfterTheStaticTeardownIsWritten >/dev/null 2>&1");
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string text = testsupport::readFile(dir.file("errlog.doc"));
+    EXPECT_NE(text.find("first line"), std::string::npos) << text;
+    EXPECT_NE(text.find("late line\n"), std::string::npos) << text;
 }

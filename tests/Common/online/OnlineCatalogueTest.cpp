@@ -2,6 +2,7 @@
 // are kept, and the text of every failure.
 #include <chrono>
 
+#include "CataloguePack.h"
 #include "OnlineFixture.h"
 
 using namespace onlinetest;
@@ -39,6 +40,41 @@ TEST_F(CatalogueRequest, SendsThePrefixWithTheSchemaAndKeepsOnlyValidPacks)
     EXPECT_FALSE(manager->findPack(".hidden", nullptr, nullptr, nullptr));
     EXPECT_EQ(manager->packParents("Funk Pack"), (std::vector<std::string> {"Drums"}));
     EXPECT_EQ(manager->getState(), OnlineMidiManager::kPackListKnown);
+}
+
+// A reply names the page the shop button opens: only an https page is kept,
+// never a local program, a file or a plain-text address; and however many
+// packs it lists, the catalogue thread looks at a bounded number.
+TEST(CatalogueReplyReading, OnlyHttpsPagesAreKeptAndThePackListIsBounded)
+{
+    const std::pair<const char*, const char*> pages[] = {
+        {"https://shop.example/funk?x=1", "https://shop.example/funk?x=1"},
+        {"http://shop.example/funk", ""},
+        {"/usr/bin/xterm", ""},
+        {"../../../usr/bin/env", ""},
+        {"/usr/share/applications/xterm.desktop", ""},
+        {"file:///usr/bin", ""},
+        {"javascript:alert(1)", ""},
+        {"https://", ""},
+        {"https:///etc/passwd", ""},
+        {"https://shop.example/a b", ""},
+    };
+    std::string packs;
+    for (size_t i = 0; i < std::size(pages); ++i)
+        packs += packXml("Pack " + std::to_string(i), "1", std::string("url=\"") + pages[i].first + "\"");
+    const online::CatalogueReply reply = online::parseCatalogueReply(catalogueXml(packs));
+    ASSERT_TRUE(reply.ok);
+    ASSERT_EQ(reply.packs.size(), std::size(pages));
+    for (size_t i = 0; i < std::size(pages); ++i)
+        EXPECT_EQ(reply.packs[i].url, pages[i].second) << pages[i].first;
+
+    std::string many;
+    for (size_t i = 0; i < online::kMaxCataloguePacks + 500; ++i)
+        many += packXml("Pack " + std::to_string(i), "1");
+    const online::CatalogueReply bounded = online::parseCatalogueReply(catalogueXml(many));
+    ASSERT_TRUE(bounded.ok);
+    ASSERT_EQ(bounded.packs.size(), online::kMaxCataloguePacks);
+    EXPECT_EQ(bounded.packs.back().key, "Pack " + std::to_string(online::kMaxCataloguePacks - 1));
 }
 
 TEST_F(CatalogueRequest, ServiceResultsGiveTheirTexts)

@@ -165,6 +165,40 @@ TEST_F(PackDatabases, BoxImagesComeOnlyOverHttpsWithStatus200)
     EXPECT_TRUE(manager->isLibraryInstalled("Installed Kit"));
 }
 
+// The instance closes while the thread works through a long catalogue: the
+// pack being fetched is the last one it touches.
+TEST_F(PackDatabases, AStopEndsThePackLoopAtThePackInHand)
+{
+    std::string packs;
+    for (int i = 0; i < 200; ++i)
+        packs += packXml("Pack " + std::to_string(i), "1.0");
+    services->setRoutes({{"/catalogue", {.body = catalogueXml(packs)}}, {"/pack", {.body = "x", .stall = 0.5}}});
+    auto manager = makeManager();
+    manager->startInitialisation();
+    ASSERT_TRUE(waitFor([&] { return packRequests() >= 1; }, 10000));
+    const auto asked = std::chrono::steady_clock::now();
+    manager->stopAll();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    const auto folders = testsupport::listFolder(bridge.writeable + "/OnlineMidi/Database");
+    EXPECT_LE(folders.size(), 2u);
+    EXPECT_EQ(packRequests(), 1);
+}
+
+TEST_F(PackDatabases, ALibraryDatabaseThatRunsForEverIsNotRead)
+{
+    // Installed under the pack's name in the library folder, its library
+    // rows a view that never ends: the catalogue thread reads nothing of it
+    // while it holds the catalogue mutex.
+    const std::string hostile = bridge.midiLibrary + "/Funk Pack/midiDB";
+    install(makePackDb("Funk Pack", "1.0", "hostile.db"), hostile);
+    testsupport::runCommand("sqlite3 " + testsupport::shellQuote(hostile) + " " + testsupport::shellQuote(
+        "PRAGMA foreign_keys=OFF; DROP TABLE LIBRARY; CREATE VIEW LIBRARY AS WITH RECURSIVE n(x) AS "
+        "(SELECT 1 UNION ALL SELECT x+1 FROM n) SELECT x AS ID, 'Funk Pack' AS Name, '' AS FormattedName, "
+        "'9.0' AS Version, 'Funk Pack' AS Path FROM n;"));
+    EXPECT_EQ(testsupport::exitCodeWithin(20, [&] { return online::libraryVersionIn(hostile, "Funk Pack") ? 1 : 0; }),
+              0);
+}
+
 TEST_F(PackDatabases, AnotherProcessHoldingTheCatalogueMutexMakesTheThreadWait)
 {
     NamedMutex probe;

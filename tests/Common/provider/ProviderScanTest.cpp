@@ -291,6 +291,35 @@ std::string projection(const std::string& db)
            sqliteAll(db, "SELECT count(*) FROM MIDIENTITY WHERE ID NOT IN (SELECT docid FROM ent_fts);");
 }
 
+TEST_F(ProviderScan, ALibraryDatabaseThatRunsForEverIsRefusedAndTheInstanceClosesAtOnce)
+{
+    {
+        SQLMidiDataProvider before(&bridge, nullptr);
+        installA(before);
+    }
+    // H's library rows are a view that never ends; its grooves a view too.
+    const std::string hostile = inLibraryFolder("H") + "/midiDB";
+    makeLibrary(hostile, "H", "1.0", 9, 20);
+    sqliteValue(hostile, "PRAGMA foreign_keys=OFF; DROP TABLE LIBRARY; CREATE VIEW LIBRARY AS "
+                         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n) "
+                         "SELECT x AS ID, 'H' AS Name, 'H' AS FormattedName, '1.0' AS Version, 'H' AS Path FROM n;");
+    ASSERT_EQ(sqliteValue(hostile, "SELECT count(*) FROM sqlite_master WHERE type='view';"), "1");
+
+    // The reader thread as the editor starts it, then the instance closed.
+    const int code = testsupport::exitCodeWithin(60, [&] {
+        SQLMidiDataProvider provider(&bridge, nullptr);
+        if (!provider.startDatabaseReader())
+            return 2;
+        if (!waitFor([&] { return provider.isDatabaseReady(); }, std::chrono::seconds(30)))
+            return 3;
+        const auto closing = std::chrono::steady_clock::now();
+        provider.stopThreads();
+        return std::chrono::steady_clock::now() - closing < std::chrono::seconds(1) ? 0 : 4;
+    });
+    EXPECT_EQ(code, 0) << "-1: the scan or the close hung; 3: the scan did not finish; 4: the close was slow";
+    EXPECT_EQ(libraries(), "A 1.0.0\n");
+}
+
 TEST_F(ProviderScan, AScanKilledAtAnyMomentEndsCorrectAtTheNextStart)
 {
     {

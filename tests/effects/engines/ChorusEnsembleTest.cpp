@@ -232,12 +232,14 @@ TEST(ScannerChorus, SpeedSetsRateAndSkewReadBackThroughTheDelay)
         const int blocksPerCycle = int(std::lround(2756.25f / c.hz));
         dsp::SignalBuffer in[2], out[2];
         std::vector<float> delay;
-        for (int b = 0; b < 4 * blocksPerCycle; ++b) {
+        // Five cycles: each search below looks at most one cycle past the
+        // previous find, which may lie at the end of the third.
+        for (int b = 0; b < 5 * blocksPerCycle; ++b) {
             engine.process(out, in, 0);
             delay.push_back(engine.lastDelay(0));
         }
-        // The last two cycles: from a minimum to the next maximum and on to
-        // the next minimum.
+        // From the third cycle on: from a minimum to the next maximum and on
+        // to the next minimum.
         const auto from = delay.begin() + 2 * blocksPerCycle;
         const auto low = std::min_element(from, from + blocksPerCycle);
         const auto high = std::max_element(low, low + blocksPerCycle);

@@ -52,7 +52,6 @@ TEST_F(SnowWhitePanel, ThemedWidgetsDrawTogether)
     juce::Component panel;
     panel.setLookAndFeel(&theme);
     panel.setSize(460, 300);
-    panel.setOpaque(true);
 
     juce::TextButton ok("OK"), off("Disabled");
     juce::ToggleButton toggle("Tick me");

@@ -2,6 +2,7 @@
 #include "EngineProcessor.h"
 #include "HostEventsReceiver.h"
 
+#include "AllocationCounter.h"
 #include "MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,42 @@ protected:
     RecordingDelegate delegate;
     qz::HostEventsReceiver receiver;
 };
+
+// A host fills the same buffer every block: after a post its storage is still
+// there, so neither the post nor the host's next fill allocates, whether the
+// message thread keeps up or falls behind; a block larger than a slot arrives
+// cut to it, the rest counted.
+TEST_F(HostEventsTest, NeitherThePostNorTheHostsNextFillAllocates)
+{
+    ASSERT_TRUE(testhost::AllocationCounter::available());
+    int64_t allocations = 0;
+    onOtherThread([&] {
+        juce::MidiBuffer midi;
+        midi.ensureSize(256);
+        for (int b = 0; b < 3000; ++b)
+        {
+            testhost::AllocationScope scope;
+            midi.addEvent(juce::MidiMessage::noteOn(1, 36 + b % 40, 1.0f), 0);
+            midi.addEvent(juce::MidiMessage::noteOff(1, 36 + b % 40), 10);
+            receiver.postMidi(midi);
+            allocations += scope.stop().allocations;
+            EXPECT_TRUE(midi.isEmpty());
+        }
+    });
+    EXPECT_EQ(allocations, 0);
+    ASSERT_TRUE(pumpUntil([&] { return delegate.notes.size() == 2u * qz::HostEventsReceiver::kMidiPoolSize; }));
+
+    delegate.notes.clear();
+    onOtherThread([&] {
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 300; ++i)
+            midi.addEvent(juce::MidiMessage::noteOn(1, i % 128, 1.0f), i);
+        receiver.postMidi(midi);
+    });
+    constexpr size_t kFit = qz::HostEventsReceiver::kMidiSlotBytes / (4 + 2 + 3);
+    ASSERT_TRUE(pumpUntil([&] { return delegate.notes.size() == kFit; }));
+    EXPECT_EQ(receiver.getDroppedMidiEvents(), int64_t(300 - kFit));
+}
 
 TEST_F(HostEventsTest, BlocksArriveInPostingOrderAndTheCallersBufferIsEmptied)
 {

@@ -105,7 +105,7 @@ TEST(DataFolders, TheLanguageComesFromTheLocaleVariables)
     }
 }
 
-TEST(HostFormat, TheModulesExtensionTellsTheFormat)
+TEST(HostFormat, TheModulesOrItsBundlesExtensionTellsTheFormat)
 {
     struct Case
     {
@@ -115,6 +115,8 @@ TEST(HostFormat, TheModulesExtensionTellsTheFormat)
     const Case cases[] = {
         { "/home/u/.vst/Consolio.so", true, false, false, false },
         { "/opt/Consolio.aaxplugin", false, true, false, false },
+        // The module of an AAX bundle on Linux.
+        { "/opt/Consolio.aaxplugin/Contents/x86_64-linux/Consolio.so", false, true, false, false },
         { "/opt/Consolio.dpm", false, false, true, false },
         { "/opt/Cakewalk/Shared Utilities/Internal/Consolio.so", false, false, false, true },
         { "/opt/cakewalk/shared utilities/internal/x/Consolio.so", false, false, false, true },

@@ -9,6 +9,7 @@
 #include "RuntimeLog.h"
 #include "TestSupport.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,39 @@ TEST_F(PreferencesSetTest, KeyMissingFromTheFileKeepsItsDefaultUntilTheNextSave)
     EXPECT_EQ(storedByPython(file), "volume=0.125\n");
     EXPECT_TRUE(set.save());
     EXPECT_EQ(storedByPython(file), "mode=3\nvolume=0.125\n");
+}
+
+// A preferences file is read by the bounded parser: one that is not UTF-8,
+// or that would hold JUCE's reader up, is refused at once with a log line;
+// the defaults stand and the next save writes a good file in its place.
+TEST_F(PreferencesSetTest, AFileThatIsNotUtf8OrHoldsTheReaderUpIsReplacedAtTheNextSave)
+{
+    std::string manyAttributes = "  <VALUE name=\"volume\" val=\"0.25\"";
+    for (int i = 0; i < 40000; ++i)
+        manyAttributes += " a" + std::to_string(i) + "=\"1\"";
+    manyAttributes += "/>\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"not UTF-8", "  <VALUE name=\"volume\" val=\"0.25\xC3\"/>\n"},
+        {"40000 attributes", manyAttributes},
+    };
+    for (const auto& [name, values] : cases)
+    {
+        SCOPED_TRACE(name);
+        writeProperties(file, values);
+        const auto start = std::chrono::steady_clock::now();
+        clearErrorLog();
+        {
+            PreferencesSet set;
+            set.addPreference(kVolume, "volume", 0.5, false);
+            set.setFile(file);
+            set.load();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+            EXPECT_EQ(double(set.getValue(kVolume)), 0.5);
+            EXPECT_NE(errorLogText().find("could not be read"), std::string::npos) << errorLogText();
+            EXPECT_TRUE(set.save());
+        }
+        EXPECT_EQ(storedByPython(file), "volume=0.5\n");
+    }
 }
 
 TEST_F(PreferencesSetTest, ListenersAreCalledLastToFirstAndMayRemoveListeners)

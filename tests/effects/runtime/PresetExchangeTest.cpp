@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "MessageLoop.h"
 #include "PresetTestSupport.h"
@@ -176,6 +177,65 @@ TEST_F(PresetExchangeTest, StateBinaryFormHasTheHostChunkLayout)
     EXPECT_TRUE(qz::getXmlFromBinary(block.getData(), block.getSize())->isEquivalentTo(element.get(), false));
     EXPECT_EQ(qz::getXmlFromBinary("VC2!", 4), nullptr);
     EXPECT_EQ(qz::getXmlFromBinary("XXXX\x05\x00\x00\x00<a/>", 13), nullptr);
+
+    // Text beside elements that have elements of their own (the fuzzer's
+    // finding: JUCE's one-line writer crashed on the element after the text).
+    const std::string mixed = "<state>(<text><state></state></text></state>";
+    std::string wrapped = "VC2!";
+    for (int i = 0; i < 4; ++i)
+        wrapped += static_cast<char>((mixed.size() >> (8 * i)) & 0xFF);
+    wrapped += mixed;
+    const auto read = qz::getXmlFromBinary(wrapped.data(), wrapped.size());
+    ASSERT_NE(read, nullptr);
+    juce::MemoryBlock again;
+    qz::copyXmlToBinary(*read, again);
+    const auto readAgain = qz::getXmlFromBinary(again.getData(), again.getSize());
+    ASSERT_NE(readAgain, nullptr);
+    EXPECT_TRUE(readAgain->isEquivalentTo(read.get(), false));
+    EXPECT_EQ(readAgain->getAllSubText(), "(");
+}
+
+// Wrapped states from outside (a host's chunk, an imported preset's content)
+// are checked before they are parsed: text that is not UTF-8 or that would
+// take JUCE's reader quadratic time gives no element, quickly, and a preset
+// holding such content still exports, as Base64.
+TEST_F(PresetExchangeTest, WrappedStatesFromOutsideAreCheckedBeforeTheyAreParsed)
+{
+    auto wrapped = [](const std::string& text) {
+        std::string bytes = "VC2!";
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>((text.size() >> (8 * i)) & 0xFF);
+        return bytes + text;
+    };
+    std::string manyAttributes = "<state";
+    for (int i = 0; i < 40000; ++i)
+        manyAttributes += " a" + std::to_string(i) + "=\"1\"";
+    manyAttributes += "/>";
+    const std::pair<const char*, std::string> cases[] = {
+        {"a lead byte at the end", wrapped("<state name=\"a\"/>\xC3")},
+        {"a lead byte before the announced end", wrapped("<state name=\"\xF0\x9F")},
+        {"an overlong form", wrapped("<state name=\"\xC0\xAF\"/>")},
+        {"a surrogate", wrapped("<state name=\"\xED\xA0\x80\"/>")},
+        {"40000 attributes", wrapped(manyAttributes)},
+        {"a document type", wrapped("<!DOCTYPE s [<!ENTITY e \"x\">]><state name=\"&e;\"/>")},
+    };
+    auto m = make("user.db", 8);
+    ASSERT_TRUE(m->insertBank(0, "B", "", false));
+    int slot = 0;
+    for (const auto& [name, bytes] : cases)
+    {
+        SCOPED_TRACE(name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(qz::getXmlFromBinary(bytes.data(), bytes.size()), nullptr);
+        ASSERT_TRUE(m->setPresetContent(0, slot, juce::MemoryBlock(bytes.data(), bytes.size()), false));
+        std::unique_ptr<juce::XmlElement> preset(m->createPresetXml(0, slot, true));
+        ASSERT_NE(preset, nullptr);
+        EXPECT_EQ(preset->getNumChildElements(), 0);
+        EXPECT_EQ(preset->getStringAttribute("content"),
+                  qz::toBase64(juce::MemoryBlock(bytes.data(), bytes.size())));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        ++slot;
+    }
 }
 
 // Documents that are refused leave the file as it was; inside a bank a bad

@@ -2,7 +2,10 @@
 #include "KitLayout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "BitmapCache.h"
@@ -13,6 +16,7 @@
 #include "ConfigFileReader.h"
 #include "EditorViewSupport.h"
 #include "EditorReaders.h"
+#include "FileSystem.h"
 #include "Log.h"
 #include "RawConfigFile.h"
 #include "ReaderContext.h"
@@ -57,12 +61,59 @@ std::string KitLayout::imageFolder() const
     return setup.kitFolder + "/" + kImageFolder;
 }
 
-CBitmap* KitLayout::load(const std::string& folder, const std::string& name) const
+// Width and height from a PNG's header, read before anything is decoded;
+// false when the file does not start like a PNG.
+bool pngSize(const std::string& path, uint32_t& width, uint32_t& height)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+        return false;
+    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!std::equal(std::begin(kSignature), std::end(kSignature), header) || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return false;
+    auto bigEndian = [&](int at) {
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8
+               | uint32_t(header[at + 3]);
+    };
+    width = bigEndian(16);
+    height = bigEndian(20);
+    return true;
+}
+
+CPoint KitLayout::pageSize() const
+{
+    if (!setup.kitPage)
+        return CPoint(kMaxCoordinate, kMaxCoordinate);
+    const CRect page = setup.kitPage->getViewSize();
+    return CPoint(page.getWidth(), page.getHeight());
+}
+
+CBitmap* KitLayout::load(const std::string& folder, const std::string& name, int64_t maxWidth, int64_t maxHeight)
 {
     // Kit pictures come from the kit's folder only, never from the built-in skin.
     std::error_code error;
-    if (folder.empty() || !std::filesystem::is_regular_file(folder + "/" + name, error))
+    const std::string path = folder + "/" + name;
+    if (folder.empty() || !std::filesystem::is_regular_file(path, error))
         return new CBitmap(0, 0);
+    uint32_t width = 0, height = 0;
+    if (pngSize(path, width, height)) {
+        if (width > maxWidth || height > maxHeight) {
+            logError("Kit picture %s is %ux%u, larger than its place of %lldx%lld; not shown\n", path.c_str(), width,
+                     height, static_cast<long long>(maxWidth), static_cast<long long>(maxHeight));
+            return new CBitmap(0, 0);
+        }
+        const uint64_t pixels = uint64_t(width) * height;
+        if (pixelsTaken + pixels > kMaxKitPixels) {
+            if (!overBudgetReported)
+                logError("Kit pictures of %s: more than %llu pixels in all; %s and the rest not shown\n",
+                         folder.c_str(), static_cast<unsigned long long>(kMaxKitPixels), name.c_str());
+            overBudgetReported = true;
+            return new CBitmap(0, 0);
+        }
+        pixelsTaken += pixels;
+    }
+    // A file that is no PNG is for the decoder to refuse.
     return new CBitmap(CResourceDescription(name), folder.c_str());
 }
 
@@ -196,18 +247,25 @@ int KitLayout::readPosition(ReaderContext& ctx)
     if (!setup.kitPage)
         return 0;
     const std::string folder = imageFolder();
-    Held normal {load(folder, name + ".png")};
-    Held selection {load(folder, name + "-select.png")};
-    Held highlight {load(folder, name + "-hilite.png")};
-    Held unloaded {load(folder, name + "-unloaded.png")};
-    Held inactive {load(folder, name + "-inactive.png")};
+    // The pad takes its size from its highlight, within the page; every other
+    // picture of it is at most that wide and a strip of that many frames.
+    const CPoint page = pageSize();
+    Held highlight {load(folder, name + "-hilite.png", page.x, page.y)};
+    const int64_t padWidth = hasHeight(highlight.get()) ? highlight.get()->getWidth() : page.x;
+    const int64_t padHeight = hasHeight(highlight.get()) ? highlight.get()->getHeight() : page.y;
+    const int64_t stripHeight = padHeight * kMaxFramesPerPosition;
+    auto picture = [&](const std::string& file) { return load(folder, file, padWidth, stripHeight); };
+    Held normal {picture(name + ".png")};
+    Held selection {picture(name + "-select.png")};
+    Held unloaded {picture(name + "-unloaded.png")};
+    Held inactive {picture(name + "-inactive.png")};
     if (!editorviews::hasWidth(unloaded.get())) {
         unloaded.get()->forget();
-        unloaded.image = load(folder, name + "-grey.png");
+        unloaded.image = picture(name + "-grey.png");
     }
     if (!editorviews::hasWidth(inactive.get())) {
         inactive.get()->forget();
-        inactive.image = load(folder, name + "-black.png");
+        inactive.image = picture(name + "-black.png");
     }
 
     const int x = nextCoordinate(ctx);
@@ -238,20 +296,27 @@ int KitLayout::readPosition(ReaderContext& ctx)
     if (setup.images)
         drumPad->setPropertiesButton(setup.images->get(kPropertiesButtonImage), CPoint(buttonX, buttonY));
 
+    std::error_code error;
     for (int i = 1;; ++i) {
         const std::string stem = name + "-animation" + std::to_string(i);
-        Held frame {load(folder, stem + ".png")};
+        if (i > kMaxFramesPerPosition) {
+            if (std::filesystem::exists(folder + "/" + stem + ".png", error))
+                logError("Kit position %s: animation pictures beyond %d not shown\n", name.c_str(),
+                         kMaxFramesPerPosition);
+            break;
+        }
+        Held frame {picture(stem + ".png")};
         if (!hasHeight(frame.get()))
             break;
         drumPad->addHitImage(frame.get());
         if (showAll) {
-            Held dark {load(folder, stem + "-inactive.png")};
+            Held dark {picture(stem + "-inactive.png")};
             if (hasHeight(dark.get()))
                 drumPad->setInactiveImage(dark.get(), i);
         }
     }
-    for (int i = 1;; ++i) {
-        Held frame {load(folder, name + "-selectanimation" + std::to_string(i) + ".png")};
+    for (int i = 1; i <= kMaxFramesPerPosition; ++i) {
+        Held frame {picture(name + "-selectanimation" + std::to_string(i) + ".png")};
         if (!hasHeight(frame.get()))
             break;
         drumPad->addSelectionAnimationImage(frame.get());
@@ -269,17 +334,17 @@ int KitLayout::readPosition(ReaderContext& ctx)
 
     const auto& articulations = setup.positions[static_cast<size_t>(index)].articulations;
     for (size_t j = 0; j < articulations.size(); ++j) {
-        Held region {load(folder, name + "-" + articulations[j] + ".png")};
+        Held region {picture(name + "-" + articulations[j] + ".png")};
         if (hasHeight(region.get()))
             drumPad->addArticulationHitArea(static_cast<int32_t>(j), region.get());
     }
     for (size_t k = 1; k < drumPad->hitViews().size(); ++k) {
         const std::string stem = name + "-animation" + std::to_string(k) + "-";
-        Held area {load(folder, stem + "hilite.png")};
+        Held area {picture(stem + "hilite.png")};
         if (hasHeight(area.get()))
             drumPad->addFrameHitArea(static_cast<int32_t>(k), 0, area.get());
         for (size_t j = 0; j < articulations.size(); ++j) {
-            Held region {load(folder, stem + articulations[j] + ".png")};
+            Held region {picture(stem + articulations[j] + ".png")};
             if (hasHeight(region.get()))
                 drumPad->addFrameHitArea(static_cast<int32_t>(k), static_cast<int32_t>(j), region.get());
         }
@@ -307,9 +372,10 @@ int KitLayout::layoutDefaultKitGrid()
         const KitLayoutPosition& position = setup.positions[i];
         if (position.extraPercussion)
             continue;
-        Held normal {load(folder, position.name + ".png")};
-        Held selection {load(folder, position.name + "-select.png")};
-        Held highlight {load(folder, position.name + "-hilite.png")};
+        const CPoint page = pageSize();
+        Held highlight {load(folder, position.name + "-hilite.png", page.x, page.y)};
+        Held selection {load(folder, position.name + "-select.png", page.x, page.y)};
+        Held normal {load(folder, position.name + ".png", page.x, int64_t(page.y) * kMaxFramesPerPosition)};
         if (hasHeight(normal.get()) && hasHeight(selection.get())) {
             CRect rect(0, 0, selection.get()->getWidth(), selection.get()->getHeight());
             rect.offset(cursor.x, cursor.y);
@@ -340,8 +406,6 @@ int KitLayout::layoutDefaultKitGrid()
 bool KitLayout::writeKitLayoutDump(const std::string& folder) const
 {
     TextStream out;
-    if (!out.openFile(folder + "/" + kFileName))
-        return false;
     for (size_t i = 0; i < padList.size(); ++i) {
         const CDrumPad* drumPad = padList[i];
         if (!drumPad)
@@ -355,5 +419,7 @@ bool KitLayout::writeKitLayoutDump(const std::string& folder) const
             << durations[i] << ' ' << button.x << ' ' << button.y;
         out.newline();
     }
-    return out.close();
+    // Beside the old text and renamed over it: a failed write keeps the kit's
+    // layout as it was.
+    return out.good() && replaceFile(folder + "/" + kFileName, out.text());
 }

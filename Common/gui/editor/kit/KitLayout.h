@@ -66,6 +66,15 @@ public:
     static constexpr int kMaxDuration = 60000;
     // The animation period the grid gives its pads (ms).
     static constexpr int32_t kGridDuration = 500;
+    // The pictures also come from the kit folder, which no signature covers:
+    // all of one kit's pictures together hold at most kMaxKitPixels pixels
+    // (the default kit's hold 2.2 million), a position has at most
+    // kMaxFramesPerPosition animation pictures of each kind and strip frames
+    // in one picture, and no picture is wider than its pad or taller than
+    // that many frames of it. The pad's own size (its "-hilite" picture) is
+    // at most the kit page's.
+    static constexpr uint64_t kMaxKitPixels = uint64_t(1) << 25;
+    static constexpr int kMaxFramesPerPosition = 32;
 
     struct Setup
     {
@@ -93,8 +102,9 @@ public:
     int readText(std::string_view text, std::string name);
     int readKitLayoutEntry(ReaderContext& ctx) override;
     int layoutDefaultKitGrid();
-    // Writes folder/KitLayout: one position line per pad; false (nothing
-    // reported) when it cannot be written.
+    // Writes folder/KitLayout: one position line per pad, beside the old file
+    // and renamed over it; false (nothing reported) when it cannot be
+    // written, the old file kept.
     bool writeKitLayoutDump(const std::string& folder) const;
 
     // The pads by position index (empty slots are null); the kit page owns them.
@@ -110,11 +120,17 @@ private:
     // The pad of the position named by the next word, or null after reporting it.
     CDrumPad* padFor(ReaderContext& ctx, int& index);
     int readPosition(ReaderContext& ctx);
-    VSTGUI::CBitmap* load(const std::string& folder, const std::string& name) const;
+    // The picture, or an empty one (with a log line) when it is missing,
+    // wider than maxWidth, taller than maxHeight or beyond the kit's budget.
+    VSTGUI::CBitmap* load(const std::string& folder, const std::string& name, int64_t maxWidth, int64_t maxHeight);
+    // The page's size, the bound of a pad's own picture.
+    VSTGUI::CPoint pageSize() const;
 
     Setup setup;
     std::vector<CDrumPad*> padList;
     std::vector<int32_t> durations;   // per pad, for the dump
     VSTGUI::CColor versionColor = VSTGUI::MakeCColor(180, 180, 180, 255);
     VSTGUI::CPoint hihatSlider;
+    uint64_t pixelsTaken = 0;   // of the pictures loaded so far
+    bool overBudgetReported = false;
 };

@@ -11,7 +11,7 @@ left empty: the program under test builds it.
 Defaults: 20 libraries of 25 folders and 2,000 grooves per library. Libraries
 are numbered from K (default 1): one library's database per number is made
 with --libraries 1 --first-library K. With --shared-groove the first groove
-of every library lies in the folder "Rock/Verse/" as "01.mid".
+of every library lies in the folder "_MRV2MIDI_Rock/Verse/" as "01.mid".
 
 Shape of the data:
 - folder paths "_MRV2MIDI_<lib>/<nn>@Folder <k>/", file names "Groove <i>.mid";
@@ -154,7 +154,7 @@ def generate(db, libraries, folders, grooves, seed, first_library=1, shared_groo
             path = "_MRV2MIDI_%d/%02d@Folder %d/" % (lib, folder, folder)
             file = "Groove %d.mid" % i
             if shared_groove and i == 1:
-                path, file = "Rock/Verse/", "01.mid"
+                path, file = "_MRV2MIDI_Rock/Verse/", "01.mid"
             elif grooves_made and rng.random() < 0.05:
                 other = rng.choice(grooves_made)
                 if other[0] != lib and (lib, other[1], other[2]) not in taken:

@@ -297,12 +297,21 @@ TEST_F(SettingsWindowTest, TheCoverStartsAsKindThreeAndAnEqualKindKeepsThePage)
     ASSERT_TRUE(libraries->hasCover());
     EXPECT_EQ(libraries->getCover()->getKind(), 3);
     EXPECT_EQ(libraries->getCover()->getTitleText(), DatabaseDialog_Settings::kTitle);
-    const DatabaseDialog_Settings* first = libraries->getCover();
+    // The first cover carries a mark of the test's own: a cover built anew
+    // lacks it, wherever the allocator places it (a freed cover's address
+    // may well be the next one's).
+    constexpr CViewAttributeID kMark = viewAttributeID("mark");
+    const int32_t mark = 1;
+    ASSERT_TRUE(libraries->getCover()->setAttribute(kMark, sizeof mark, &mark));
+    auto marked = [&] {
+        int32_t size = 0;
+        return libraries->getCover()->getAttributeSize(kMark, size);
+    };
     view->setCoverKind(3);
-    EXPECT_EQ(libraries->getCover(), first);
+    EXPECT_TRUE(marked());
     view->setCoverKind(1);
     ASSERT_TRUE(libraries->hasCover());
-    EXPECT_NE(libraries->getCover(), first);
+    EXPECT_FALSE(marked());
     EXPECT_EQ(libraries->getCover()->getKind(), 1);
     EXPECT_EQ(libraries->getCover()->getCancelButton()->getTag(), DatabaseDialog::kCancelAddTag);
     // The error shows once per cover.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <sstream>
 
@@ -7,6 +8,7 @@
 #include "ConfigFile.h"
 #include "MRV2SongMidiTrack.h"
 #include "ScriptedPlug.h"
+#include "SongLimits.h"
 #include "SongLogCapture.h"
 #include "SongTestKit.h"
 #include "TextStream.h"
@@ -120,6 +122,45 @@ TEST_F(TrackTest, HostileBlockIndexesAreRefused)
     ASSERT_TRUE(track.readFromText("MidiLoop 2000000000 {\nEvents 6562960 0\n}\nMidiLoop 5000 {\n}\nMidiLoop 2 {\n}\n"));
     EXPECT_EQ(track.containerCount(), 3);
     EXPECT_NE(log.errors().find("block number 2000000000 refused"), std::string::npos);
+}
+
+// A song text from a project or a song structure file whose times reach
+// beyond the song: each is kept within the song's 40000 beats, and the
+// block's loop, repeated to its length, stays small and quick to build.
+TEST_F(TrackTest, TimesBeyondTheSongAreKeptWithinIt)
+{
+    SongLogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(track.readFromText(
+        "VisibleArea 0 1e30\nTrackLength 1e12\nLoopArea -1e20 1e20\nPlayHeadPos 1e300\nTimeSig 1000000 4\n"
+        "MidiLoop 0 {\nEvents 6562960 0 32912 0.5 6562960 1 32912 1.5 6562960 2 32912 2.5 6562960 3 32912 3.5\n"
+        "Events 6562960 1e20 32912 1e21\nRealEndTime 4\nStartTime 0\nEndTime 99999999\nOffset 0\nResizeEnd 4\n"
+        "Stretch 1e9\n}\n"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(track.containerCount(), 1);
+    MidiDrumContainer* block = track.blockAt(0);
+    EXPECT_EQ(block->EndTime, songlimits::kMaxSongBeats);
+    EXPECT_EQ(block->Stretch, 1.0);
+    EXPECT_EQ(block->getGrooveLoop()->events.size(), 8u);   // the two events beyond the song are dropped
+    // Four beats of eight events repeated over the longest song.
+    EXPECT_LE(block->getPlayingLoop()->events.size(), 8u * 10001u);
+    EXPECT_LE(track.trackLength.load(), songlimits::kMaxSongBeats);
+    EXPECT_LE(track.visibleEnd, songlimits::kMaxSongBeats);
+    EXPECT_LE(track.getLoopEnd(), songlimits::kMaxSongBeats);
+    EXPECT_LE(track.getPlayHeadPosition(), songlimits::kMaxSongBeats);
+    EXPECT_NE(track.numerator, 1000000);
+    EXPECT_NE(log.errors().find("lies beyond the song"), std::string::npos) << log.errors();
+
+    // A piece's velocity factor far beyond the editor's 0 to 2 (the fuzzer's
+    // finding: the rebuild made an integer of 1e20 times 127).
+    ASSERT_TRUE(track.readFromText("MidiLoop 0 {\nEvents 6562960 0 32912 0.5 6563472 1 33424 1.5\nRealEndTime 4\n"
+                                   "EndTime 4\nInstrumentVelocity \"Snare\" 1e20\nInstrumentVelocity \"Kick\" -1e20\n}\n"));
+    ASSERT_GE(track.containerCount(), 1);
+    for (const MidiMessage& e : track.blockAt(0)->getPlayingLoop()->events)
+        if (e.isNoteOn()) {
+            EXPECT_TRUE(e.data2 >= 1 && e.data2 <= 127);
+        }
+    EXPECT_NE(log.errors().find("InstrumentVelocity 1e+20 outside 0..2"), std::string::npos) << log.errors();
 }
 
 TEST_F(TrackTest, RecordingStartsTheBlockAtItsBar)

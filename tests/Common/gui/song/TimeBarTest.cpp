@@ -2,6 +2,8 @@
 // the loop range it keeps and draws, and presses handed to its listener.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "BitmapCache.h"
 #include "CFrame.h"
 #include "HeadlessBackend.h"
@@ -105,6 +107,19 @@ TEST_F(RulerFrame, TripletTicksAreLongEveryThirdUnit)
     for (int unit = 1; unit <= 8; ++unit)
         EXPECT_EQ(inked(*picture, 10 + unit * 20, longOnly), unit % 3 == 0) << "unit " << unit;
     EXPECT_TRUE(inked(*picture, 10 + 20, 33));
+}
+
+// A song of 99,999,999 beats in the view would make a grid unit a millionth
+// of a pixel: the ruler draws only its marks, quickly.
+TEST_F(RulerFrame, ARulerZoomedOutToAFractionOfAPixelPerBeatDrawsQuickly)
+{
+    bar->setPixelsPerBeat(640.0 / 99999999.0);
+    const auto start = std::chrono::steady_clock::now();
+    auto picture = window->render();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // The first bar's number, "1", left of the second mark's.
+    EXPECT_TRUE(inked(*picture, 15, 15));
+    EXPECT_FALSE(inked(*picture, 25, 15));
 }
 
 TEST_F(RulerFrame, ALoopShorterThanItsCapsStillShowsTheLeftCap)

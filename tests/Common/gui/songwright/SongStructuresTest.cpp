@@ -103,6 +103,32 @@ TEST_F(StructuresFixture, RenameReplacesUnsafeCharactersAndNeverOverwrites)
     EXPECT_EQ(fileOf(3), "X2.mvs");
 }
 
+// On a full disk the structure is not written again under its new name: it
+// keeps its old name, file and text, and the rename answers false.
+TEST_F(StructuresFixture, ARenameThatCannotBeWrittenKeepsTheStructureAsItWas)
+{
+    addBlock(0.0, 8.0);
+    addBlock(8.0, 4.0);
+    const std::string saved = structures.saveTrackAsStructure(track);
+    ASSERT_FALSE(saved.empty());
+    structures.refreshUser();
+    ASSERT_EQ(structures.userList().size(), 1u);
+    const std::string before = testsupport::readFile(saved);
+    const std::string name = structures.userList()[0].name;
+    {
+        testsupport::FileSizeLimit full(16);
+        EXPECT_FALSE(rename(0, "Verse Chorus"));
+    }
+    EXPECT_EQ(structures.userList()[0].name, name);
+    EXPECT_EQ(structures.userList()[0].path, saved);
+    EXPECT_EQ(testsupport::readFile(saved), before);
+    EXPECT_EQ(testsupport::listFolder(structures.userFolder()),
+              std::vector<std::string> {std::filesystem::path(saved).filename().string()});
+    // With room again the same rename goes through.
+    EXPECT_TRUE(rename(0, "Verse Chorus"));
+    EXPECT_EQ(fileOf(0), "Verse Chorus.mvs");
+}
+
 TEST_F(StructuresFixture, RenameOnACaseInsensitiveFileSystemTakesTheNextNumber)
 {
     structure("Intro.mvs", "Intro");

@@ -97,12 +97,15 @@ TEST_F(DeviceSelector, ADeviceTypeChangeRefreshesTheControlsAndRefits)
         GTEST_SKIP() << "only one device type";
     EXPECT_EQ(chooser->getText(), "JACK");
     const int jackHeight = selector.getHeight();
-    const auto* jackPanel = selector.getChildComponent(selector.getNumChildComponents() - 1);
+    // Held weakly: a freed panel's address is often the next panel's.
+    const juce::Component::SafePointer<juce::Component> jackPanel(
+        selector.getChildComponent(selector.getNumChildComponents() - 1));
 
     manager.setCurrentAudioDeviceType("ALSA", true);
     ASSERT_TRUE(pumpUntil([&] { return chooser->getText() == "ALSA"; }));
     pump(100);
-    EXPECT_NE(selector.getChildComponent(selector.getNumChildComponents() - 1), jackPanel);
+    const auto* alsaPanel = selector.getChildComponent(selector.getNumChildComponents() - 1);
+    EXPECT_TRUE(jackPanel == nullptr || alsaPanel != jackPanel.getComponent());
     EXPECT_EQ(selector.getHeight(), fittedHeight(selector));
 
     manager.setCurrentAudioDeviceType("JACK", true);

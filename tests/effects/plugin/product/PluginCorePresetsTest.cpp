@@ -3,6 +3,7 @@
 #include "CoreFixture.h"
 
 #include "PresetManager.h"
+#include "TestSupport.h"
 #include "XmlBinary.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,27 @@ TEST_F(CorePresetsTest, AFailedLoadOrStoreKeepsNameDirtyFlagAndHistory)
     EXPECT_EQ(readOnly.getPresetName(0, 0), "");
     EXPECT_FALSE(core->storePreset(closed, 0, 0));
     EXPECT_EQ(snapshot(), before) << "a closed manager";
+
+    // A database that takes the content but refuses the name (a trigger):
+    // the slot keeps both, the state stored before and its name.
+    edit(0.5f, 0.6f);
+    ASSERT_TRUE(core->storePresetAs(*manager, 0, 5, "First"));
+    juce::MemoryBlock stored;
+    ASSERT_TRUE(manager->getPresetContent(0, 5, stored));
+    markKept();
+    const Snapshot kept = snapshot();
+    const std::string database = manager->getFile().getFullPathName().toStdString();
+    ASSERT_EQ(testsupport::runCommand("sqlite3 " + testsupport::shellQuote(database) + " "
+                                      + testsupport::shellQuote("CREATE TRIGGER no_names BEFORE UPDATE OF name ON "
+                                                                "presets BEGIN SELECT RAISE(ABORT, 'no'); END;"))
+                  .exitCode,
+              0);
+    EXPECT_FALSE(core->storePresetAs(*manager, 0, 5, "Second"));
+    EXPECT_EQ(snapshot(), kept) << "a name the database refuses";
+    juce::MemoryBlock after;
+    ASSERT_TRUE(manager->getPresetContent(0, 5, after));
+    EXPECT_TRUE(after == stored);
+    EXPECT_EQ(manager->getPresetName(0, 5), "First");
 }
 
 TEST_F(CorePresetsTest, StateFilesLoadOrFailWithTheirTextAndNoChange)

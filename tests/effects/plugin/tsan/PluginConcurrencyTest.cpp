@@ -1,7 +1,9 @@
 // Setup switching and host events under ThreadSanitizer: an audio thread
 // processes blocks, runs the commit job and posts MIDI while the message
-// thread loads setups and a host thread posts states. Any data race fails.
+// thread loads setups and a host thread posts states; the core's tempo
+// settings change while the audio thread reads them. Any data race fails.
 #include "HostEventsReceiver.h"
+#include "PluginCore.h"
 #include "PluginSetup.h"
 #include "SetupEngine.h"
 #include "StereoProcessor.h"
@@ -144,3 +146,38 @@ TEST(PluginConcurrency, LoadsAndPostsWhileTheAudioThreadRuns)
 }
 
 }  // namespace
+
+namespace {
+
+// A core without a product: its tempo settings work all the same.
+class BareCore : public qz::PluginCore
+{
+};
+
+}  // namespace
+
+// The message thread switches the tempo source and the internal tempo while
+// the audio thread reads the tempo in force: no data race.
+TEST(PluginConcurrency, TheTempoSourceChangesWhileTheAudioThreadReadsTheTempo)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    BareCore core;
+    std::atomic<bool> running{true};
+    std::atomic<int64_t> reads{0};
+    std::thread audio([&] {
+        while (running.load())
+        {
+            const float tempo = core.getCurrentTempo();
+            if (tempo > 0.0f)
+                ++reads;
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+    {
+        core.setTempoSource(i % 2 == 0 ? qz::PluginCore::kTempoInternal : qz::PluginCore::kTempoFromHost, false);
+        core.setInternalTempo(100.0f + float(i % 50), false);
+    }
+    running = false;
+    audio.join();
+    EXPECT_GT(reads.load(), 0);
+}

@@ -36,9 +36,13 @@ private:
     void timerCallback() override
     {
         auto* alert = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
-        if (alert == nullptr || answers.empty() || alert == handled)
+        // An alert already answered carries a mark: the next alert may well be
+        // made at the address of the one deleted before it, so the address
+        // alone cannot tell them apart.
+        static const juce::Identifier kAnswered("alertAnswererAnswered");
+        if (alert == nullptr || answers.empty() || alert->getProperties().contains(kAnswered))
             return;
-        handled = alert;
+        alert->getProperties().set(kAnswered, true);
         Seen shown;
         shown.title = alert->getName();
         for (auto* child : alert->getChildren())
@@ -58,5 +62,4 @@ private:
     }
 
     std::deque<Answer> answers;
-    juce::Component* handled = nullptr;
 };

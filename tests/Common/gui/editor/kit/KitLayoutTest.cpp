@@ -3,8 +3,12 @@
 // pictures.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "Buttons.h"
 #include "CBitmap.h"
@@ -31,6 +35,49 @@ protected:
         setup.positions = {{"kick", {"Rim", "Hit"}}, {"Snare", {"Hit", "Rim"}}, {"HiHat", {"Hit", "Rim"}}};
         layout = std::make_unique<KitLayout>(setup);
         layout->readText(text, "KitLayout");
+    }
+
+    // An empty (all transparent) picture of that size in the kit's picture
+    // folder: a PNG of a few kilobytes however large it is, written row by row.
+    void writeBlank(const std::string& file, uint32_t width, uint32_t height)
+    {
+        std::string png = "\x89PNG\r\n\x1a\n";
+        auto chunk = [&png](const char* type, const std::string& data) {
+            auto put32 = [&png](uint32_t v) {
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    png += static_cast<char>((v >> shift) & 0xFF);
+            };
+            put32(static_cast<uint32_t>(data.size()));
+            const std::string body = std::string(type, 4) + data;
+            png += body;
+            put32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+        };
+        std::string header;
+        for (uint32_t v : {width, height})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                header += static_cast<char>((v >> shift) & 0xFF);
+        header += std::string("\x08\x06\x00\x00\x00", 5);   // 8 bits, RGBA
+        chunk("IHDR", header);
+        z_stream z {};
+        ASSERT_EQ(deflateInit(&z, Z_BEST_SPEED), Z_OK);
+        const std::vector<unsigned char> row(size_t(width) * 4 + 1, 0);   // filter byte, then pixels
+        std::string data;
+        std::vector<unsigned char> out(1 << 16);
+        for (uint32_t y = 0; y <= height; ++y) {
+            z.next_in = const_cast<unsigned char*>(row.data());
+            z.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
+            const int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+            do {
+                z.next_out = out.data();
+                z.avail_out = static_cast<uInt>(out.size());
+                deflate(&z, flush);
+                data.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+        chunk("IDAT", data);
+        chunk("IEND", "");
+        testsupport::writeFile(kitDir.file("GraphicsV2/" + file), png);
     }
 
     LogCapture log;
@@ -146,6 +193,51 @@ TEST_F(KitLayoutText, KitsWithoutALayoutGetTheGridOnlyWithConveniences)
     }
 }
 
+// Pictures from the kit folder are held to a budget: none larger than its
+// pad (or, for the pad's own, than the page), at most 32 animation pictures
+// a position, 32 M pixels for the whole kit. A refused picture is left out
+// with a log line before it is decoded.
+TEST_F(KitLayoutText, KitPicturesStayWithinTheirPadsAndTheKitsBudget)
+{
+    // Eight hit animations of 8192 x 4096 for the 80 x 80 kick, and a Snare
+    // whose own picture is wider than the page.
+    writeBlank("kick-animation1.png", 8192, 4096);
+    for (int i = 2; i <= 8; ++i)
+        std::filesystem::copy_file(kitDir.file("GraphicsV2/kick-animation1.png"),
+                                   kitDir.file("GraphicsV2/kick-animation" + std::to_string(i) + ".png"));
+    writeBlank("Snare-hilite.png", 8192, 80);
+    // 40 selection animations of the HiHat.
+    for (int i = 1; i <= 40; ++i)
+        writeBlank("HiHat-selectanimation" + std::to_string(i) + ".png", 80, 80);
+    auto start = std::chrono::steady_clock::now();
+    read("kick 0 0 40 0 0\nSnare 100 0 40 0 0\nHiHat 200 0 40 0 0\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_NE(layout->pad("kick"), nullptr);
+    EXPECT_EQ(layout->pad("kick")->hitImageCount(), 1u);   // its still picture alone
+    EXPECT_EQ(layout->pad("Snare")->getViewSize().getWidth(), 0);
+    EXPECT_EQ(layout->pad("HiHat")->selectionAnimationImageCount(), 32u);
+    EXPECT_NE(log.errors().find("kick-animation1.png is 8192x4096, larger than its place of 80x2560"),
+              std::string::npos)
+        << log.errors();
+    EXPECT_NE(log.errors().find("Snare-hilite.png is 8192x80, larger than its place of 500x300"), std::string::npos);
+
+    // Strips of 500 x 9600 (32 frames of a pad as large as the page): the
+    // seventh goes beyond the kit's 32 M pixels.
+    writeBlank("kick-hilite.png", 500, 300);
+    writeBlank("kick-animation1.png", 500, 9600);
+    for (int i = 2; i <= 8; ++i)
+        std::filesystem::copy_file(kitDir.file("GraphicsV2/kick-animation1.png"),
+                                   kitDir.file("GraphicsV2/kick-animation" + std::to_string(i) + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    start = std::chrono::steady_clock::now();
+    read("kick 0 0 40 0 0\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(layout->pad("kick")->hitImageCount(), 1u + 6u);
+    EXPECT_NE(log.errors().find("more than 33554432 pixels in all; kick-animation7.png and the rest not shown"),
+              std::string::npos)
+        << log.errors();
+}
+
 TEST_F(KitLayoutText, TheDumpWritesPositionLinesThatReadBack)
 {
     read("kick 120 300 0 10 20\nSnare 5 6 40 7 8\n");
@@ -154,6 +246,14 @@ TEST_F(KitLayoutText, TheDumpWritesPositionLinesThatReadBack)
     const std::string text = testsupport::readFile(out.file("KitLayout"));
     EXPECT_EQ(text, "\"kick\" 120 300 0 10 20\n\"Snare\" 5 6 40 7 8\n");
     EXPECT_FALSE(layout->writeKitLayoutDump(out.file("missing/folder")));
+    // On a full disk the dump fails and the text written before stays.
+    read("kick 1 2 0 10 20\n");
+    {
+        testsupport::FileSizeLimit full(8);
+        EXPECT_FALSE(layout->writeKitLayoutDump(out.path()));
+    }
+    EXPECT_EQ(testsupport::readFile(out.file("KitLayout")), text);
+    EXPECT_EQ(testsupport::listFolder(out.path()), std::vector<std::string> {"KitLayout"});
 
     read(text);
     EXPECT_EQ(layout->pad("Snare")->getViewSize().getTopLeft(), CPoint(5, 6));

@@ -84,6 +84,19 @@ TEST_F(PercussionSourceOnDatabase, TheListHoldsTheShakerGroovesOfTheFeelTheDatab
     }
 }
 
+TEST_F(PercussionSourceOnDatabase, ABlockThatTakesAnotherGrooveGetsTheListOfItsFeel)
+{
+    auto b = hatBlock(4, 4, "");
+    ASSERT_TRUE(variations.buildPercussionVariations(*b, kShakerSlot));
+    EXPECT_EQ(listPaths().front(), straight("4th.mid"));
+    // The swing groove of the database dropped on the same block.
+    b->browserPathParts = StringList(std::string("_MRV2MIDI_") + PercussionGrooveLibrary::kGrooveFolder + "/" +
+                                         PercussionGrooveLibrary::kGrooveFile,
+                                     '/');
+    ASSERT_TRUE(variations.buildPercussionVariations(*b, kShakerSlot));
+    EXPECT_EQ(listPaths(), (std::vector<std::string>{swing("8th_Swing.mid"), swing("16th_Acc_2_4.mid")}));
+}
+
 TEST_F(PercussionSourceOnDatabase, AnAmountPutsTheVariationFileFromTheDiskIntoTheBlocksSlot)
 {
     auto b = hatBlock(4, 4, "");
