@@ -202,7 +202,9 @@ TEST_F(Marovia64Test, AFaultInTheMainLoopLeavesACrashReportAndNoOrderlyExit)
     for (const char* fault : {"segv", "exception"}) {
         std::remove(traceFile_.c_str());
         const pid_t pid = start({}, {std::string("MAROVIA_TEST_FAULT=") + fault});
-        const Exit exit = waitExit(pid);
+        // The crash report and the sanitizer's symbolised report of the fault
+        // take their time on a busy two-core machine.
+        const Exit exit = waitExit(pid, 90000);
         ASSERT_TRUE(exit.exited) << fault;
         EXPECT_NE(exit.code, 0) << fault;
         EXPECT_TRUE(waitForTrace(std::string("injected fault ") + fault, 100)) << testsupport::readFile(traceFile_);
