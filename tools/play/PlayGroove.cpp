@@ -87,6 +87,17 @@ bool writePlaySettings(const std::string& settingsFolder, const std::string& lib
             *error = "cannot make " + settingsFolder + ": " + ec.message();
         return false;
     }
+    // The keys the user trusts go along: a kit that marovia-install signed
+    // with the user's own key plays here as in the user's host.
+    const std::filesystem::path userKeys = std::filesystem::path(registryUserFolder()) / "TrustedKeys";
+    const std::filesystem::path playKeys = std::filesystem::path(settingsFolder) / "user" / "TrustedKeys";
+    if (std::filesystem::is_directory(userKeys, ec)) {
+        std::filesystem::create_directories(playKeys, ec);
+        for (const auto& entry : std::filesystem::directory_iterator(userKeys, ec))
+            if (entry.is_regular_file(ec))
+                std::filesystem::copy_file(entry.path(), playKeys / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing, ec);
+    }
     ::setenv("MAROVIA_REGISTRY_DIR", settingsFolder.c_str(), 1);
     // The library folder under both keys the instrument reads it from.
     const bool ok = registryWrite(1, "HomePath", libraryFolder.c_str(), "SOFTWARE/Brantwick/Grandelle/Marovia")

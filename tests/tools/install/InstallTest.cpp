@@ -109,6 +109,15 @@ TEST(Install, TheInstalledPlugInPlaysEveryKeyOfTheDefaultKitWithTheUsersSettings
     for (size_t i = 0; i < peaks.size(); ++i)
         EXPECT_GT(peaks[i], 0.01) << "key " << kKeys[i];
 
+    // The README's main command after the install: the kit the install
+    // signed with the user's key plays in marovia-play too.
+    const auto played = testsupport::runCommand("cd " + shellQuote(home.dir.path()) + " && " + home.env() +
+                                                shellQuote(MAROVIA_PLAY) + " --plugin " + shellQuote(MAROVIA_PLUGIN));
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    const size_t peakAt = played.output.find("peak ");
+    ASSERT_NE(peakAt, std::string::npos) << played.output;
+    EXPECT_GT(std::stod(played.output.substr(peakAt + 5)), -20.0) << played.output;
+
     // Ardour finds the plug-in folder on its Linux VST path (the settings
     // are Ardour's XML, as xmllint reads them), and the standalone program
     // finds the plug-in through the user's copy of the machine settings.
