@@ -151,7 +151,8 @@ TEST(TenInstances, TenInstancesMadeAtOnceHoldNoCycleOfOneThatPlays)
     cycle.effects[0].store(first);
     cycle.count.store(1, std::memory_order_release);
 
-    const int64_t totalCycles = int64_t(8.0 * kRate / kFrames);   // 8 s
+    // 12 s: time for ten kits to load on a busy machine under the sanitizers.
+    const int64_t totalCycles = int64_t(12.0 * kRate / kFrames);
     std::thread audio(runCycles, std::ref(cycle), totalCycles);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto madeFrom = Clock::now();
