@@ -110,7 +110,10 @@ TEST_F(X11Test, CopiesFromAWorkerGoOnWhileWindowsOpenAndClose)
     stop = true;
     worker.join();
     EXPECT_GT(copies.load(), 0);
-    const std::string last = "groove " + std::to_string(copies.load() - 1);
+    // A copy made while another editor was the newest one went to that
+    // editor; with it closed, the next copy from a worker reaches this one.
+    const std::string last = "groove after " + std::to_string(copies.load());
+    std::thread([&] { copyTextToClipboard(last, nullptr); }).join();
     ASSERT_TRUE(pumpUntil([&] { return frame->getClipboardText() == last; }));
 }
 
