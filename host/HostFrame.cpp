@@ -5,7 +5,7 @@
 #include "FileSystem.h"
 #include "Log.h"
 #include "SoloWorkThread.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 #include "VstOpcodes.h"
 #include "solohost.h"
 

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "RawConfigFile.h"
 #include "ReaderContext.h"
 #include "Resources.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 #include "StringUtil.h"
 #include "TextStream.h"
 

@@ -2,7 +2,7 @@
 
 #include "FileSystem.h"
 #include "Registry.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Resources.h"
 #include "ScopedFlushToZero.h"
 #include "Registry.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 #include "TextStream.h"
 #include "VstOpcodes.h"
 #include "VstStrings.h"

@@ -18,7 +18,7 @@
 #include "Log.h"
 #include "SampleEnvelope.h"
 #include "SampleStore.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 
 struct SampleCache::Generation
 {

@@ -2,7 +2,7 @@
 
 #include "Log.h"
 #include "MessageBoxes.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 
 #include <cstdlib>
 

@@ -6,7 +6,7 @@
 #include "PreferencesSet.h"
 #include "PresetManager.h"
 #include "ScaledImage.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 #include "StuffRepository.h"
 #include "XmlImport.h"
 

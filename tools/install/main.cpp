@@ -46,7 +46,7 @@
 #include "PathUtil.h"
 #include "RawConfigFile.h"
 #include "Registry.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "PieceSelector.h"
 #include "PreviewLoopSwap.h"
 #include "ShellOpener.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 #include "StringUtil.h"
 
 using namespace VSTGUI;

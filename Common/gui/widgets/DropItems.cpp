@@ -9,7 +9,7 @@
 #include "CDragContainer.h"
 #include "FileSystem.h"
 #include "Log.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 
 using VSTGUI::CDragContainer;
 

@@ -9,7 +9,7 @@
 #include "ModuleInfo.h"
 #include "FileSystem.h"
 #include "Registry.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 #include "TestSupport.h"
 #include "TextStream.h"
 #include "RawConfigFile.h"

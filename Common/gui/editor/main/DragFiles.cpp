@@ -11,7 +11,7 @@
 
 #include "FileSystem.h"
 #include "Log.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "MvMidiPlayer.h"
 #include "ScriptedPlug.h"
 #include "ShellOpener.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 #include "TestSupport.h"
 
 namespace {

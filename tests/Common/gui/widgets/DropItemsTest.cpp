@@ -6,7 +6,7 @@
 
 #include "CDragContainer.h"
 #include "DropItems.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 #include "TestSupport.h"
 
 namespace {

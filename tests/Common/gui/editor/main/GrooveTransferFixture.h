@@ -25,7 +25,7 @@
 #include "MidiTrack.h"
 #include "PathUtil.h"
 #include "Mrv2MainEditor.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 #include "TestHost.h"
 #include "TestKit.h"
 #include "TestSupport.h"

@@ -33,7 +33,7 @@
 #include "PixelProbe.h"
 #include "SQLMidiDataProvider.h"
 #include "SQLiteMidiBrowserView.h"
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 #include "TestHost.h"
 #include "TestKit.h"
 #include "TestSupport.h"

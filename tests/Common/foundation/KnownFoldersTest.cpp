@@ -1,4 +1,4 @@
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ std::string passwordHome()
 
 }  // namespace
 
-TEST(SpecialFolderTest, FallBacksFollowTheXdgRules)
+TEST(KnownFolders, FallBacksFollowTheXdgRules)
 {
     testsupport::TempDir home;
     testsupport::TempDir bareHome;   // no Documents folder, no user-dirs.dirs
@@ -106,7 +106,7 @@ TEST(SpecialFolderTest, FallBacksFollowTheXdgRules)
     }
 }
 
-TEST(SpecialFolderTest, CommonAppDataIsMissingOrAWritableFolder)
+TEST(KnownFolders, CommonAppDataIsMissingOrAWritableFolder)
 {
     const std::string folder = specialFolder(SpecialFolderKind::CommonAppData);
     if (!folder.empty())
@@ -116,7 +116,7 @@ TEST(SpecialFolderTest, CommonAppDataIsMissingOrAWritableFolder)
     }
 }
 
-TEST(SpecialFolderTest, ProgramFilesPathsAreRecognisedAtComponentBoundaries)
+TEST(KnownFolders, ProgramFilesPathsAreRecognisedAtComponentBoundaries)
 {
     EXPECT_TRUE(isProgramFilesPath("/opt"));
     EXPECT_TRUE(isProgramFilesPath("/opt/Brantwick/Marovia"));
@@ -125,7 +125,7 @@ TEST(SpecialFolderTest, ProgramFilesPathsAreRecognisedAtComponentBoundaries)
     EXPECT_FALSE(isProgramFilesPath("/home/user/opt"));
 }
 
-TEST(SpecialFolderTest, ProcessWideFolderTexts)
+TEST(KnownFolders, ProcessWideFolderTexts)
 {
     EnvironmentGuard env;
     env.set("TMPDIR", "/var/tmp");

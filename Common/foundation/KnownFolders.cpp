@@ -1,4 +1,4 @@
-#include "SpecialFolder.h"
+#include "KnownFolders.h"
 
 #include <cstdlib>
 #include <cstring>
