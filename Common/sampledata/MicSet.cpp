@@ -534,25 +534,38 @@ void MicSet::closeSoundContainers()
     }
 }
 
-bool MicSet::readProductFile(const Product& product, std::string_view pattern, int letter, int take,
-                             const MicChannel& mic, std::vector<uint8_t>& bytes, std::string& path)
+namespace {
+
+// The names a product's take may have, in the order they are tried: takes
+// are written "A1" or "A01", packed waves preferred over WAV. Stops at the
+// first name that found answers true for, and leaves that name in path.
+template <typename Found>
+bool findProductFileName(const std::string& folder, std::string_view pattern, int letter, int take, std::string& path,
+                         Found found)
 {
-    GFileSystem* fs = fileSystem();
-    if (fs == nullptr)
-        return false;
-    const std::string folder = product.folder + "/" + mic.sampleFileName() + "/";
-    // Takes are written "A1" or "A01"; packed waves are preferred over WAV.
     std::vector<std::string> numbers{std::to_string(take)};
     if (take < 10)
         numbers.push_back("0" + std::to_string(take));
     for (const char* ext : {".bwpw", ".wav"}) {
         for (const std::string& n : numbers) {
             path = folder + std::string(pattern) + char(letter) + n + ext;
-            if (fs->readFile(path, bytes))
+            if (found(path))
                 return true;
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool MicSet::readProductFile(const Product& product, std::string_view pattern, int letter, int take,
+                             const MicChannel& mic, std::vector<uint8_t>& bytes, std::string& path)
+{
+    GFileSystem* fs = fileSystem();
+    if (fs == nullptr)
+        return false;
+    return findProductFileName(product.folder + "/" + mic.sampleFileName() + "/", pattern, letter, take, path,
+                               [&](const std::string& name) { return fs->readFile(name, bytes); });
 }
 
 bool MicSet::locateProductFile(const Product& product, std::string_view pattern, int letter, int take,
@@ -561,19 +574,8 @@ bool MicSet::locateProductFile(const Product& product, std::string_view pattern,
     GFileSystem* fs = fileSystem();
     if (fs == nullptr)
         return false;
-    // The names readProductFile tries, in its order.
-    const std::string folder = product.folder + "/" + mic.sampleFileName() + "/";
-    std::vector<std::string> numbers{std::to_string(take)};
-    if (take < 10)
-        numbers.push_back("0" + std::to_string(take));
-    for (const char* ext : {".bwpw", ".wav"}) {
-        for (const std::string& n : numbers) {
-            path = folder + std::string(pattern) + char(letter) + n + ext;
-            if (fs->identify(path, identity))
-                return true;
-        }
-    }
-    return false;
+    return findProductFileName(product.folder + "/" + mic.sampleFileName() + "/", pattern, letter, take, path,
+                               [&](const std::string& name) { return fs->identify(name, identity); });
 }
 
 SampleCache* MicSet::sampleCache()
