@@ -257,7 +257,9 @@ TEST_F(DefaultGrooveLibrary, TheSongwrightSuggestsAnIntroAVerseAFillAndAnEndingF
     SongwrightModel& model = songwright->getModel();
     const std::string path = editor()->getDatabase()->providerBridge()->getResultPath(groove);
     ASSERT_TRUE(model.setSourceGroove(loop.get(), 120.0, path, groove.name, false));
-    ASSERT_TRUE(idleUntil([&] { return model.resultsReady(); }, 60000));
+    // The editor's idle hands the results to the panel (and clears their
+    // ready flag), so the load is over once the loader has stopped.
+    ASSERT_TRUE(idleUntil([&] { return !model.isLoading(); }, 60000));
     for (int kind : {SongwrightModel::kIntro, SongwrightModel::kVerse, SongwrightModel::kFill,
                      SongwrightModel::kEnding}) {
         const std::vector<std::string> labels = model.getLabels(kind);
