@@ -5,10 +5,10 @@
     tools/measure/links.py build/graph/marovia.dot [target ...]
 
 Follows every link edge (public, private and interface) from each target and
-prints the targets of this tree it reaches, with the folder each comes from
-(external libraries such as SQLite, cairo or wxWidgets are left out, and
-named in one line). Without targets it prints the deliverables and the tools' programs, and
-the libraries of this tree that the plug-in does not link.
+prints the targets of this tree it reaches, with the folder each comes from,
+then the outside libraries (SQLite, cairo, wxWidgets ...) on one line.
+Without targets it prints the deliverables and the tools' programs, and the
+libraries of this tree that the plug-in does not link.
 """
 import os
 import re
