@@ -24,12 +24,15 @@
 #include "FilterColumn.h"
 #include "Gorvik.h"
 #include "HeadlessBackend.h"
+#include "MRV2SongMidiTrack.h"
+#include "MidiDrumContainer.h"
 #include "MidiFile.h"
 #include "MidiLoop.h"
 #include "Mrv2MainEditor.h"
 #include "PathUtil.h"
 #include "SQLMidiConnection.h"
 #include "SQLMidiDataProvider.h"
+#include "SongStructures.h"
 #include "SongwrightModel.h"
 #include "TestHost.h"
 #include "TestSupport.h"
@@ -279,6 +282,105 @@ TEST_F(DefaultGrooveLibrary, TheSongwrightSuggestsAnIntroAVerseAFillAndAnEndingF
     EXPECT_TRUE(fromFolder(SongwrightModel::kIntro, "@INTRO/"));
     EXPECT_TRUE(fromFolder(SongwrightModel::kEnding, "@ENDING/"));
     EXPECT_TRUE(fromFolder(SongwrightModel::kFill, "@FILL/"));
+}
+
+// The factory song structures the install wrote beside the library's
+// database: the Songwright lists each form under its genre, and applying
+// one fills the song track with the form's parts, each block playing the
+// notes of its style's groove file as the MIDI reader reads that file.
+TEST_F(DefaultGrooveLibrary, TheSongwrightListsTheFactorySongStructuresAndOneFillsTheSongTrack)
+{
+    Mrv2Songwright* songwright = editor()->getSongwright();
+    ASSERT_NE(songwright, nullptr);
+    songwright->scanFactoryStructures();
+    const std::vector<SongStructureGroup>& groups = songwright->factoryStructureGroups();
+    const std::pair<const char*, const char*> expected[] = {
+        {"Rock", "Soft Rock Song"}, {"Pop", "8 Beat Pop Song"}, {"Blues", "Shuffle Boogie Song"},
+        {"Ballad", "Ballad Song"}};
+    int rockList = -1;
+    for (const auto& [group, song] : expected) {
+        const auto found = std::find_if(groups.begin(), groups.end(),
+                                        [&](const SongStructureGroup& g) { return g.name == group; });
+        ASSERT_NE(found, groups.end()) << group;
+        ASSERT_EQ(found->items.size(), 1u) << group;
+        EXPECT_EQ(found->items[0].name, song);
+        if (std::string(group) == "Rock")
+            rockList = int(found - groups.begin());
+    }
+    ASSERT_GE(rockList, 0);
+
+    // The note-ons of a loop before a time, as (time, note).
+    const auto noteOns = [](const MidiLoop& loop, double before) {
+        std::vector<std::pair<double, int>> notes;
+        for (const MidiMessage& e : loop.events)
+            if (e.isNoteOn() && e.time < before)
+                notes.emplace_back(e.time, e.data1);
+        return notes;
+    };
+    auto* song = dynamic_cast<MRV2SongMidiTrack*>(editor()->songTrack);
+    ASSERT_NE(song, nullptr);
+    songwright->applySongStructure(rockList, 0);
+    // Intro, verse, fill, chorus, fill, verse, fill, chorus, ending, end to end.
+    const std::vector<int> types = {0, 1, 6, 4, 6, 1, 6, 4, 7};
+    const std::vector<const char*> parts = {"INTRO", "VERSE", "FILL", "CHORUS", "FILL",
+                                            "VERSE", "FILL", "CHORUS", "ENDING"};
+    ASSERT_EQ(song->containerCount(), int(types.size()));
+    double end = 0.0;
+    for (int i = 0; i < song->containerCount(); ++i) {
+        MidiDrumContainer* block = song->drumBlockAt(i);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->type, types[size_t(i)]) << i;
+        EXPECT_DOUBLE_EQ(block->getStartPosition(), end) << i;
+        end = block->getEndPosition();
+        // The block's groove is the style's file of its part.
+        const std::string path = block->browserPathParts.join('/');
+        EXPECT_NE(path.find(std::string("Rock/Soft Rock/")), std::string::npos) << path;
+        EXPECT_NE(path.find(std::string("@") + parts[size_t(i)] + "/"), std::string::npos) << path;
+        MidiFile file;
+        ASSERT_EQ(file.Read(instrument()->fromPortablePath(path).c_str()), 1) << path;
+        const std::unique_ptr<MidiLoop> groove = file.toMidiLoop(false);
+        ASSERT_NE(groove, nullptr);
+        ASSERT_NE(block->getPlayingLoop(), nullptr);
+        // The notes of the block's first pass through the groove (a fill and
+        // the intro are whole grooves; the parts repeat theirs).
+        const double pass = std::min(block->getLength(), groove->getRoundedLength());
+        EXPECT_FALSE(noteOns(*groove, pass).empty()) << path;
+        EXPECT_EQ(noteOns(*block->getGrooveLoop(), pass), noteOns(*groove, pass)) << path;
+    }
+    EXPECT_DOUBLE_EQ(end, 16.0 + 28 + 4 + 28 + 4 + 28 + 4 + 32 + 16);
+
+    // With a source groove the form is filled around it, as the Songwright's
+    // structure list does it: the verses play the source (its kick and snare:
+    // the kit's mapping drops the pieces it lacks), the other parts the
+    // suggestions for it, and every block has notes.
+    const auto kickAndSnare = [](std::vector<std::pair<double, int>> notes) {
+        std::erase_if(notes, [](const std::pair<double, int>& n) { return n.second != 36 && n.second != 38; });
+        return notes;
+    };
+    const MidiEntityInfo basicRock = grooveRow(kRockFolder, kRockFile);
+    ASSERT_FALSE(basicRock.entityId.empty());
+    const std::unique_ptr<MidiLoop> source = grooveLoop(basicRock);
+    ASSERT_NE(source, nullptr);
+    SongwrightModel& model = songwright->getModel();
+    ASSERT_TRUE(model.setSourceGroove(source.get(), 120.0,
+                                      editor()->getDatabase()->providerBridge()->getResultPath(basicRock),
+                                      basicRock.name, false));
+    ASSERT_TRUE(idleUntil([&] { return !model.isLoading(); }, 60000));
+    songwright->selectSongStructure(rockList, 0);
+    songwright->applySongStructure(rockList, 0);
+    ASSERT_EQ(song->containerCount(), int(types.size()));
+    for (int i = 0; i < song->containerCount(); ++i) {
+        MidiDrumContainer* block = song->drumBlockAt(i);
+        EXPECT_EQ(block->type, types[size_t(i)]) << i;
+        ASSERT_NE(block->getPlayingLoop(), nullptr);
+        EXPECT_TRUE(std::any_of(block->getPlayingLoop()->events.begin(), block->getPlayingLoop()->events.end(),
+                                [](const MidiMessage& e) { return e.isNoteOn(); }))
+            << i;
+        if (block->type == 1)
+            EXPECT_EQ(kickAndSnare(noteOns(*block->getGrooveLoop(), source->getRoundedLength())),
+                      kickAndSnare(noteOns(*source, source->getRoundedLength())))
+                << i;
+    }
 }
 
 }  // namespace
