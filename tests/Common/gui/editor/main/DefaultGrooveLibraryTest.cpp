@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -282,6 +283,40 @@ TEST_F(DefaultGrooveLibrary, TheSongwrightSuggestsAnIntroAVerseAFillAndAnEndingF
     EXPECT_TRUE(fromFolder(SongwrightModel::kIntro, "@INTRO/"));
     EXPECT_TRUE(fromFolder(SongwrightModel::kEnding, "@ENDING/"));
     EXPECT_TRUE(fromFolder(SongwrightModel::kFill, "@FILL/"));
+}
+
+// A bar tapped along a groove but started a little late or early: the taps
+// lie shifted against the recorder's loop start (late: every tap later, the
+// last ones perhaps in the next bar; early: the first tap ends the loop's
+// bar, as the looping recorder wraps it). The search still finds the groove.
+TEST_F(DefaultGrooveLibrary, ATappedRhythmShiftedAgainstTheLoopStartFindsThatGroove)
+{
+    const MidiEntityInfo groove = grooveRow(kRockFolder, kRockFile);
+    ASSERT_FALSE(groove.entityId.empty());
+    const std::unique_ptr<MidiLoop> source = grooveLoop(groove);
+    ASSERT_NE(source, nullptr);
+    for (const double shift : {0.25, 0.5, -0.25, -0.5}) {
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        auto taps = std::make_unique<MidiLoop>(4, 4);
+        for (const MidiMessage& event : source->events) {
+            if (!event.isNoteOn() || event.time >= 4.0)
+                continue;
+            const int note = event.data1 == 35 || event.data1 == 36 ? 36
+                             : event.data1 == 38 || event.data1 == 40 ? 38 : -1;
+            const double at = shift < 0.0 ? std::fmod(event.time + shift + 4.0, 4.0) : event.time + shift;
+            if (note > 0)
+                taps->addNote(at, note, 100, 0.1, 0);
+        }
+        taps->sortEvents();
+        ASSERT_GE(taps->events.size(), 4u);
+        taps->length = std::ceil(taps->events.back().time / 4.0 + 1e-9) * 4.0;
+        provider()->patternRecorded(taps.get(), taps.get(), false);
+        ASSERT_TRUE(idleUntil([&] {
+            const std::vector<MidiEntityInfo>& rows = provider()->getResults();
+            return !provider()->isSearching() && !rows.empty() && rows.front().matchScore > 0.0f;
+        }));
+        EXPECT_LT(positionOf(groove.entityId), kFirstResults);
+    }
 }
 
 // The factory song structures the install wrote beside the library's
