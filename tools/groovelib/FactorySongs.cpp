@@ -111,10 +111,10 @@ std::unique_ptr<MidiLoop> materialOf(const MidiLoop& groove, double length)
 const std::vector<FactorySong>& factorySongs()
 {
     static const std::vector<FactorySong> songs = {
-        {"Rock", "Soft Rock Song", "Rock", "Soft Rock"},
-        {"Pop", "8 Beat Pop Song", "Pop", "8 Beat"},
-        {"Blues", "Shuffle Boogie Song", "Blues", "Shuffle Boogie"},
-        {"Ballad", "Ballad Song", "Ballad", "Ballad"},
+        {kFactorySongGroup, "Soft Rock Song", "Rock", "Soft Rock"},
+        {kFactorySongGroup, "8 Beat Pop Song", "Pop", "8 Beat"},
+        {kFactorySongGroup, "Shuffle Boogie Song", "Blues", "Shuffle Boogie"},
+        {kFactorySongGroup, "Ballad Song", "Ballad", "Ballad"},
     };
     return songs;
 }

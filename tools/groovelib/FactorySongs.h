@@ -2,7 +2,7 @@
 // verses and choruses with a fill before each change, an ending) built from
 // the grooves of one style of the library, written by the song structures'
 // own writer into the library's "Songs" folder, where the Songwright lists
-// them by group:
+// them (a heading for each group folder):
 //
 //   <Songs>/<group>/<name>.mvs
 //
@@ -18,9 +18,13 @@
 
 namespace groovelib {
 
+// The group of the default library's songs: the structure list shows them
+// under one "Song Structures" heading, in natural order.
+constexpr const char* kFactorySongGroup = "Marovia Grooves";
+
 struct FactorySong
 {
-    const char* group;    // the structure list's group (the genre)
+    const char* group;    // the structure list's group
     const char* name;     // the structure's name and file name
     const char* genre;    // the style's folders in the library
     const char* style;

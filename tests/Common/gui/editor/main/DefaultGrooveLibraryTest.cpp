@@ -320,7 +320,7 @@ TEST_F(DefaultGrooveLibrary, ATappedRhythmShiftedAgainstTheLoopStartFindsThatGro
 }
 
 // The factory song structures the install wrote beside the library's
-// database: the Songwright lists each form under its genre, and applying
+// database: the Songwright lists the forms, and applying
 // one fills the song track with the form's parts, each block playing the
 // notes of its style's groove file as the MIDI reader reads that file.
 TEST_F(DefaultGrooveLibrary, TheSongwrightListsTheFactorySongStructuresAndOneFillsTheSongTrack)
@@ -329,20 +329,16 @@ TEST_F(DefaultGrooveLibrary, TheSongwrightListsTheFactorySongStructuresAndOneFil
     ASSERT_NE(songwright, nullptr);
     songwright->scanFactoryStructures();
     const std::vector<SongStructureGroup>& groups = songwright->factoryStructureGroups();
-    const std::pair<const char*, const char*> expected[] = {
-        {"Rock", "Soft Rock Song"}, {"Pop", "8 Beat Pop Song"}, {"Blues", "Shuffle Boogie Song"},
-        {"Ballad", "Ballad Song"}};
-    int rockList = -1;
-    for (const auto& [group, song] : expected) {
-        const auto found = std::find_if(groups.begin(), groups.end(),
-                                        [&](const SongStructureGroup& g) { return g.name == group; });
-        ASSERT_NE(found, groups.end()) << group;
-        ASSERT_EQ(found->items.size(), 1u) << group;
-        EXPECT_EQ(found->items[0].name, song);
-        if (std::string(group) == "Rock")
-            rockList = int(found - groups.begin());
-    }
-    ASSERT_GE(rockList, 0);
+    // One group, its forms in natural order under the list's one heading.
+    ASSERT_EQ(groups.size(), 1u);
+    std::vector<std::string> names;
+    for (const SongStructureEntry& item : groups[0].items)
+        names.push_back(item.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"8 Beat Pop Song", "Ballad Song", "Shuffle Boogie Song",
+                                                "Soft Rock Song"}));
+    const int rockList = 0;
+    const int rockEntry = int(std::find(names.begin(), names.end(), "Soft Rock Song") - names.begin());
+    ASSERT_LT(rockEntry, int(names.size()));
 
     // The note-ons of a loop before a time, as (time, note).
     const auto noteOns = [](const MidiLoop& loop, double before) {
@@ -354,7 +350,7 @@ TEST_F(DefaultGrooveLibrary, TheSongwrightListsTheFactorySongStructuresAndOneFil
     };
     auto* song = dynamic_cast<MRV2SongMidiTrack*>(editor()->songTrack);
     ASSERT_NE(song, nullptr);
-    songwright->applySongStructure(rockList, 0);
+    songwright->applySongStructure(rockList, rockEntry);
     // Intro, verse, fill, chorus, fill, verse, fill, chorus, ending, end to end.
     const std::vector<int> types = {0, 1, 6, 4, 6, 1, 6, 4, 7};
     const std::vector<const char*> parts = {"INTRO", "VERSE", "FILL", "CHORUS", "FILL",
@@ -401,8 +397,8 @@ TEST_F(DefaultGrooveLibrary, TheSongwrightListsTheFactorySongStructuresAndOneFil
                                       editor()->getDatabase()->providerBridge()->getResultPath(basicRock),
                                       basicRock.name, false));
     ASSERT_TRUE(idleUntil([&] { return !model.isLoading(); }, 60000));
-    songwright->selectSongStructure(rockList, 0);
-    songwright->applySongStructure(rockList, 0);
+    songwright->selectSongStructure(rockList, rockEntry);
+    songwright->applySongStructure(rockList, rockEntry);
     ASSERT_EQ(song->containerCount(), int(types.size()));
     for (int i = 0; i < song->containerCount(); ++i) {
         MidiDrumContainer* block = song->drumBlockAt(i);
