@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "Log.h"
 #include "MidiContainer.h"
@@ -209,6 +211,7 @@ void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryL
     }
     const double period = std::max(1.0, std::ceil((end - start) / bar - 1e-9)) * bar;
     std::vector<RhythmMatch> merged;
+    std::unordered_map<std::string, size_t> place;   // entity id -> index in merged
     bool matched = false;
     for (const double shift : kTapShifts)
     {
@@ -226,13 +229,11 @@ void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryL
         for (RhythmMatch& match : found)
         {
             match.distance += penalty;
-            const auto same = std::find_if(merged.begin(), merged.end(), [&](const RhythmMatch& m) {
-                return m.entityId == match.entityId;
-            });
-            if (same == merged.end())
+            const auto [at, added] = place.emplace(match.entityId, merged.size());
+            if (added)
                 merged.push_back(std::move(match));
-            else if (match.distance < same->distance)
-                same->distance = match.distance;
+            else if (match.distance < merged[at->second].distance)
+                merged[at->second].distance = match.distance;
         }
     }
     if (!matched)
