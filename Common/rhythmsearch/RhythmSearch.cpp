@@ -1,6 +1,10 @@
 #include "RhythmSearch.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "Log.h"
 #include "MidiContainer.h"
@@ -38,6 +42,44 @@ void keepBars(std::vector<std::vector<std::string>>& patterns, size_t from, size
         bars = std::vector<std::string>(bars.begin() + static_cast<std::ptrdiff_t>(begin),
                                         bars.begin() + static_cast<std::ptrdiff_t>(end));
     }
+}
+
+// A copy of the loop with its events turned by shift beats inside the
+// window [start, start + period): what moves past one end comes in at the
+// other, as the tap recorder's loop wraps its taps.
+std::unique_ptr<MidiLoop> rotatedLoop(const MidiLoop& loop, double start, double period, double shift)
+{
+    auto rotated = std::make_unique<MidiLoop>(loop.numerator, loop.denominator);
+    rotated->copyFrom(loop);
+    for (MidiMessage& event : rotated->events)
+    {
+        if (event.time < start || event.time >= start + period)
+            continue;
+        double time = event.time + shift;
+        if (time < start)
+            time += period;
+        else if (time >= start + period)
+            time -= period;
+        event.time = time;
+    }
+    rotated->sortEvents();
+    return rotated;
+}
+
+void matchQuery(SQLMidiConnection& connection, const MidiLoop& loop, const PieceVendor& vendor,
+                const MidiContainer* block, bool tapped, GrooveQuery filter, std::vector<RhythmMatch>& results,
+                size_t most)
+{
+    RhythmQuery query = makeRhythmQuery(connection, loop, vendor, block, tapped);
+    if (query.patterns.empty() || query.patterns[0].empty())
+        return;
+    if (!query.hasHits())
+    {
+        results.clear();
+        return;
+    }
+    connection.matchHitPatterns(query.compareLength, query.kickPiece, query.snarePiece, query.powerHandPiece,
+                                std::move(query.patterns), query.barCount, std::move(filter), results, most);
 }
 
 }  // namespace
@@ -149,15 +191,57 @@ void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryL
 {
     if (queryLoop == nullptr || queryLoop->events.empty())
         return;
-    RhythmQuery query = makeRhythmQuery(connection, *queryLoop, vendor, block, tapped);
-    if (query.patterns.empty() || query.patterns[0].empty())
-        return;
-    if (!query.hasHits())
+    const size_t most = limit >= 0 ? static_cast<size_t>(limit) : SQLMidiConnection::kMaxRhythmMatches;
+    const double bar = queryLoop->barLength();
+    if (!tapped || !(bar > 0.0))
     {
-        results.clear();
+        matchQuery(connection, *queryLoop, vendor, block, tapped, std::move(filter), results, most);
         return;
     }
-    const size_t most = limit >= 0 ? static_cast<size_t>(limit) : SQLMidiConnection::kMaxRhythmMatches;
-    connection.matchHitPatterns(query.compareLength, query.kickPiece, query.snarePiece, query.powerHandPiece,
-                                std::move(query.patterns), query.barCount, std::move(filter), results, most);
+
+    // Taps as recorded, then turned by the shifts of a start a little late
+    // or early; each groove keeps its nearest reading, a turned one with a
+    // penalty, so that a groove matching the taps as recorded comes first.
+    double start = 0.0;
+    double end = queryLoop->getRoundedLength();
+    if (block != nullptr)
+    {
+        start = block->getStartPosition() - block->Offset;
+        end = block->getEndPosition() - block->Offset;
+    }
+    const double period = std::max(1.0, std::ceil((end - start) / bar - 1e-9)) * bar;
+    std::vector<RhythmMatch> merged;
+    std::unordered_map<std::string, size_t> place;   // entity id -> index in merged
+    bool matched = false;
+    for (const double shift : kTapShifts)
+    {
+        // A mark that the match leaves in place when it has no query (or
+        // cannot read the database): then this reading adds nothing.
+        const RhythmMatch untouched{-1.0f, std::string()};
+        std::vector<RhythmMatch> found = {untouched};
+        const std::unique_ptr<MidiLoop> turned =
+            shift == 0.0 ? nullptr : rotatedLoop(*queryLoop, start, period, shift);
+        matchQuery(connection, turned ? *turned : *queryLoop, vendor, block, tapped, filter, found, most);
+        if (found.size() == 1 && found[0].distance == untouched.distance && found[0].entityId.empty())
+            continue;
+        matched = true;
+        const float penalty = shift == 0.0 ? 0.0f : kTapShiftPenalty;
+        for (RhythmMatch& match : found)
+        {
+            match.distance += penalty;
+            const auto [at, added] = place.emplace(match.entityId, merged.size());
+            if (added)
+                merged.push_back(std::move(match));
+            else if (match.distance < merged[at->second].distance)
+                merged[at->second].distance = match.distance;
+        }
+    }
+    if (!matched)
+        return;
+    // Nearest first; among equals the order the first reading gave.
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const RhythmMatch& a, const RhythmMatch& b) { return a.distance < b.distance; });
+    if (merged.size() > most)
+        merged.resize(most);
+    results = std::move(merged);
 }

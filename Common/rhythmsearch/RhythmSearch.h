@@ -42,11 +42,20 @@ struct RhythmQuery
 RhythmQuery makeRhythmQuery(SQLMidiConnection& connection, const MidiLoop& queryLoop, const PieceVendor& vendor,
                             const MidiContainer* block, bool tapped);
 
+// The shifts (beats) a tapped query is also read with: a start up to an
+// eighth note late or early, in sixteenths. The taps are turned inside the
+// window's whole bars (the tap recorder loops them).
+inline constexpr double kTapShifts[] = {0.0, -0.25, 0.25, -0.5, 0.5};
+// Added to a groove's distance when only a shifted reading of the taps
+// found it (percent, as the distance).
+inline constexpr float kTapShiftPenalty = 5.0f;
+
 // Ranks the grooves that pass the filter by their distance to the query loop,
 // nearest first, into results: the nearest `limit` of them, the match's
-// most (5000) for -1. A null loop, a loop without events or a
-// window without bars leaves results untouched; a query without hits runs no
-// match and empties them.
+// most (5000) for -1. A tapped query is matched as tapped and in every
+// reading of kTapShifts, each groove ranked by its nearest reading. A null
+// loop, a loop without events or a window without bars leaves results
+// untouched; a query without hits runs no match and empties them.
 void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryLoop, const PieceVendor& vendor,
                            const MidiContainer* block, bool tapped, GrooveQuery filter,
                            std::vector<RhythmMatch>& results, int limit);

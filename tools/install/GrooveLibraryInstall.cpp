@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "FactorySongs.h"
 #include "GrooveLibrary.h"
 #include "Log.h"
 #include "Registry.h"
@@ -63,6 +64,25 @@ bool replace(const fs::path& from, const fs::path& to, std::string& error)
     return !ec;
 }
 
+// The factory song structures from the installed library's grooves: all of
+// them when the library was built again, else those that are missing.
+bool installFactorySongs(const fs::path& libraryFolder, Outcome& outcome, bool always, std::string& error)
+{
+    bool complete = !always;
+    std::error_code ec;
+    for (const groovelib::FactorySong& song : groovelib::factorySongs())
+        complete = complete && fs::is_regular_file(fs::path(outcome.songsFolder) / groovelib::factorySongFile(song), ec);
+    if (complete)
+        return true;
+    groovelib::SongsReport report;
+    if (!groovelib::writeFactorySongs(libraryFolder.string(), outcome.songsFolder, report, error))
+        return false;
+    outcome.songsWritten = static_cast<int>(report.written.size());
+    for (const std::string& why : report.leftOut)
+        outcome.summary += "  song structures: left out " + why + "\n";
+    return true;
+}
+
 }  // namespace
 
 bool installDefaultGrooves(const Places& places, bool rebuild, Outcome& outcome, std::string& error)
@@ -74,8 +94,9 @@ bool installDefaultGrooves(const Places& places, bool rebuild, Outcome& outcome,
     outcome = Outcome();
     outcome.libraryFolder = libraryFolder.string();
     outcome.database = database.string();
+    outcome.songsFolder = (databaseFolder / kSongsFolder).string();
     if (!rebuild && isCurrent(database, libraryFolder, library))
-        return true;
+        return installFactorySongs(libraryFolder, outcome, false, error);
 
     // Put together aside: the library folder's name is the library's, so the
     // grooves are rendered into a folder of that name in the scratch folder.
@@ -108,7 +129,7 @@ bool installDefaultGrooves(const Places& places, bool rebuild, Outcome& outcome,
     fs::remove_all(scratch, ec);
     outcome.built = true;
     outcome.summary = groovelib::describe(report);
-    return true;
+    return installFactorySongs(libraryFolder, outcome, true, error);
 }
 
 bool installGrooveLibraryStep(const std::string& dataFolder, bool rebuild)
@@ -138,8 +159,12 @@ bool installGrooveLibraryStep(const std::string& dataFolder, bool rebuild)
         std::printf("              built in %.1f s: %s", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
                     outcome.summary.c_str());
     else
-        std::printf("              kept (version %s)\n", groovelib::kDefaultLibraryVersion);
+        std::printf("              kept (version %s)\n%s", groovelib::kDefaultLibraryVersion, outcome.summary.c_str());
     std::printf("Database:     %s\n", outcome.database.c_str());
+    if (outcome.songsWritten > 0)
+        std::printf("Songs:        %d song structures in %s\n", outcome.songsWritten, outcome.songsFolder.c_str());
+    else
+        std::printf("Songs:        kept in %s\n", outcome.songsFolder.c_str());
     // Under the program's own key, which the instrument reads first.
     if (!registryWrite(1, "MidiPath", places.midiLibraryFolder.c_str())) {
         std::fprintf(stderr, "marovia-install: cannot write the setting MidiPath\n");

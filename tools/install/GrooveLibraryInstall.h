@@ -23,11 +23,18 @@ struct Outcome
     std::string libraryFolder;   // <midi library folder>/<library>
     std::string database;        // <database folder>/<library>/midiDB
     std::string summary;         // the builder's report, when built
+    std::string songsFolder;     // <database folder>/<library>/Songs: the factory song structures
+    int songsWritten = 0;        // 0: a complete set was kept
 };
+
+// The folder of the library's factory song structures, beside its database.
+constexpr const char* kSongsFolder = "Songs";
 
 // The library folder and database, built again when rebuild is set or when
 // the copy there is not the current version or misses grooves. A new copy
-// replaces the old one only once it is complete. False, with the reason,
+// replaces the old one only once it is complete. The factory song
+// structures are written from the library's grooves after a build, and
+// otherwise when one of them is missing. False, with the reason,
 // when rendering or building failed (the old copy is then left as it was).
 bool installDefaultGrooves(const Places& places, bool rebuild, Outcome& outcome, std::string& error);
 

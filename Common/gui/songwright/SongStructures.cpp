@@ -87,16 +87,14 @@ bool readFileText(const std::string& path, std::string& text)
     return true;
 }
 
-// Written beside the file and renamed over it: a write that fails (a full
-// disk) leaves the file as it was.
-bool writeTrack(MVSongMidiTrack& track, const std::string& path)
+}  // namespace
+
+bool SongStructures::writeStructure(MVSongMidiTrack& track, const std::string& path)
 {
     TextStream out;
-    track.writeText(out, -1, SongStructures::kStructurePart);
+    track.writeText(out, -1, kStructurePart);
     return out.good() && replaceFile(path, out.text());
 }
-
-}  // namespace
 
 SongStructures::SongStructures(std::string writeablePath, std::string factoryFolder)
     : fileExists([](const std::string& path) { return ::fileExists(path); }),
@@ -213,7 +211,7 @@ bool SongStructures::renameUser(size_t index, const std::string& newName, MVSong
     for (int i = 0; i < track.containerCount(); ++i)
         if (MidiDrumContainer* block = track.drumBlockAt(i))
             block->setFavoritePathParts(parts);
-    if (!writeTrack(track, target))
+    if (!writeStructure(track, target))
         return undo("could not be written again");
     user[index].name = name;
     user[index].path = target;
@@ -251,7 +249,7 @@ std::string SongStructures::saveTrackAsStructure(MVSongMidiTrack& track)
     }
     const std::string oldName = track.trackName;
     track.trackName = fileBaseName(candidate);
-    if (!writeTrack(track, candidate)) {
+    if (!writeStructure(track, candidate)) {
         track.trackName = oldName;
         logError("Song structure %s could not be written\n", candidate.c_str());
         return std::string();

@@ -70,6 +70,12 @@ public:
     // path, or empty when nothing was saved.
     std::string saveTrackAsStructure(MVSongMidiTrack& track);
 
+    // Writes the track as a structure file (the track text of part selector
+    // 4), beside the file and renamed over it: a write that fails (a full
+    // disk) leaves the file as it was. The user's saves and renames and the
+    // install's factory structures are written by it.
+    static bool writeStructure(MVSongMidiTrack& track, const std::string& path);
+
     // The file name a structure name gets.
     static std::string fileNameOf(const std::string& name);
 

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "KitPieceProvider.h"
@@ -309,6 +310,43 @@ TEST_F(RhythmSearchGrooves, EachGrooveAndItsFirstBarFindItselfFirstAmongItsMeter
         searchGroovesByRhythm(*connection, firstBar.get(), mapping(), nullptr, false, {}, two, 2);
         ASSERT_EQ(two.size(), std::min<size_t>(2, results.size()));
         EXPECT_EQ(two[0].entityId, results[0].entityId);
+    }
+}
+
+// A bar tapped a sixteenth or an eighth late or early lies turned in the
+// recorder's loop (what passes the bar's end comes in at its start). As
+// taps it still finds its groove, at most the shift penalty further than
+// the bar tapped in time.
+TEST_F(RhythmSearchGrooves, ATappedBarStartedLateOrEarlyFindsItsGroove)
+{
+    for (const Style& style : kStyles)
+    {
+        auto groove = grooveLoop(style);
+        const double bar = groove->barLength();
+        auto firstBar = groove->copyRange(0.0, bar);
+        const std::string own = shared->ids[style.groove];
+        auto distanceOfOwn = [&](const MidiLoop& query, bool tapped) {
+            std::vector<RhythmMatch> results;
+            searchGroovesByRhythm(*connection, &query, mapping(), nullptr, tapped, {}, results, -1);
+            const auto found = std::find_if(results.begin(), results.end(),
+                                            [&](const RhythmMatch& m) { return m.entityId == own; });
+            return found == results.end() ? -1.0f : found->distance;
+        };
+        const float inTime = distanceOfOwn(*firstBar, true);
+        ASSERT_GE(inTime, 0.0f) << style.groove;
+        for (const double shift : {0.25, -0.25, 0.5, -0.5})
+        {
+            SCOPED_TRACE(std::string(style.groove) + " shifted by " + std::to_string(shift));
+            MidiLoop turned(firstBar->numerator, firstBar->denominator);
+            turned.copyFrom(*firstBar);
+            for (MidiMessage& event : turned.events)
+                event.time = std::fmod(event.time + shift + bar, bar);
+            turned.sortEvents();
+            turned.length = bar;
+            const float shifted = distanceOfOwn(turned, true);
+            ASSERT_GE(shifted, 0.0f);
+            EXPECT_LE(shifted, inTime + kTapShiftPenalty);
+        }
     }
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Reference of the provider's rhythm ranking: the search pattern of a groove
 (its first two bars, a pair of equal bars searched as one) or of a tapped
-take (one bar), read from the MIDI file with mido, ranked over the groove
-database with the match oracle, then cut as the browser lists it: of the
-first 100 grooves in ascending distance those nearer than 100.
+take (one bar, also read shifted as a take started a little late or early),
+read from the MIDI file with mido, ranked over the groove database with the
+match oracle, then cut as the browser lists it: of the first 100 grooves in
+ascending distance those nearer than 100.
 
   knockseek_ranking_reference.py DB MAPPING QUERIES OURS
 
@@ -30,6 +31,9 @@ from rhythm_search_reference import dominant, note_ons, notes_of  # noqa: E402
 F = np.float32
 LISTED = 100
 NEAREST = 100.0
+# The readings of a tapped take (beats) and the penalty of a shifted one.
+TAP_SHIFTS = [0.0, -0.25, 0.25, -0.5, 0.5]
+TAP_SHIFT_PENALTY = 5.0
 
 
 def bar_string(piece, events, start, n):
@@ -50,13 +54,22 @@ def bar_string(piece, events, start, n):
     return "".join(s)
 
 
-def query_of(pieces, path, kind):
+def query_of(pieces, path, kind, shift=0.0):
     events, (num, den), _ = note_ons(path)
     bar = num * 4 / den
     n = min(int(F(num * 32) / F(den)), 63)
     bars = 1 if kind == "take" else 2
     length = bars * bar
     events = [e for e in events if e[0] < length]
+    if shift:
+        # The taps turned inside the take's bar: what passes one end comes
+        # in at the other.
+        turned = []
+        for t, note, velocity in events:
+            t += shift
+            t = t + length if t < 0 else (t - length if t >= length else t)
+            turned.append((t, note, velocity))
+        events = sorted(turned, key=lambda e: e[0])
     groups = [[bar_string(p, events, b * bar, n) for b in range(bars)] for p in pieces]
     if bars == 2 and all(g[0] == g[1] for g in groups):
         # A groove repeating its first bar is searched by that bar over the
@@ -71,6 +84,26 @@ def query_of(pieces, path, kind):
     snare = max([i for i, p in enumerate(pieces) if "Snare" in p["name"]], default=-1)
     lead = dominant(pieces, events, length)
     return compare, kick, snare, lead, len(groups[0]), groups
+
+
+def rank(rows, pieces, path, kind):
+    """A groove's ranking; a take's is also read shifted by a sixteenth and
+    an eighth either way, each reading's nearest LISTED kept, a shifted one
+    with the penalty, each groove at its nearest reading (in the order the
+    readings first found them among equal distances)."""
+    shifts = TAP_SHIFTS if kind == "take" else [0.0]
+    merged = {}
+    for shift in shifts:
+        cl, kick, snare, lead, bars, groups = query_of(pieces, path, kind, shift)
+        ranked = hit_match_oracle.score(rows, cl, kick, snare, lead, bars, groups, [], None, None, None)
+        if kind != "take":
+            return ranked
+        penalty = 0.0 if shift == 0.0 else TAP_SHIFT_PENALTY
+        for d, i in ranked[:LISTED]:
+            d = float(F(F(d) + F(penalty)))
+            if i not in merged or d < merged[i]:
+                merged[i] = d
+    return sorted(((d, i) for i, d in merged.items()), key=lambda e: e[0])
 
 
 def main():
@@ -88,8 +121,7 @@ def main():
             ours[current].append((float(d), i))
     problems, counts = [], []
     for k, (path, kind) in enumerate(queries):
-        cl, kick, snare, lead, bars, groups = query_of(pieces, path, kind)
-        ranked = hit_match_oracle.score(rows, cl, kick, snare, lead, bars, groups, [], None, None, None)
+        ranked = rank(rows, pieces, path, kind)
         want = [(d, i) for d, i in ranked[:LISTED] if d < NEAREST]
         got = ours.get(k, [])
         counts.append("case %d ranked %d nearer %d" % (k, len(want), sum(1 for d, _ in ranked if d < NEAREST)))

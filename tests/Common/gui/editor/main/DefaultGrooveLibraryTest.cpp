@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -24,12 +25,15 @@
 #include "FilterColumn.h"
 #include "Gorvik.h"
 #include "HeadlessBackend.h"
+#include "MRV2SongMidiTrack.h"
+#include "MidiDrumContainer.h"
 #include "MidiFile.h"
 #include "MidiLoop.h"
 #include "Mrv2MainEditor.h"
 #include "PathUtil.h"
 #include "SQLMidiConnection.h"
 #include "SQLMidiDataProvider.h"
+#include "SongStructures.h"
 #include "SongwrightModel.h"
 #include "TestHost.h"
 #include "TestSupport.h"
@@ -279,6 +283,135 @@ TEST_F(DefaultGrooveLibrary, TheSongwrightSuggestsAnIntroAVerseAFillAndAnEndingF
     EXPECT_TRUE(fromFolder(SongwrightModel::kIntro, "@INTRO/"));
     EXPECT_TRUE(fromFolder(SongwrightModel::kEnding, "@ENDING/"));
     EXPECT_TRUE(fromFolder(SongwrightModel::kFill, "@FILL/"));
+}
+
+// A bar tapped along a groove but started a little late or early: the taps
+// lie shifted against the recorder's loop start (late: every tap later, the
+// last ones perhaps in the next bar; early: the first tap ends the loop's
+// bar, as the looping recorder wraps it). The search still finds the groove.
+TEST_F(DefaultGrooveLibrary, ATappedRhythmShiftedAgainstTheLoopStartFindsThatGroove)
+{
+    const MidiEntityInfo groove = grooveRow(kRockFolder, kRockFile);
+    ASSERT_FALSE(groove.entityId.empty());
+    const std::unique_ptr<MidiLoop> source = grooveLoop(groove);
+    ASSERT_NE(source, nullptr);
+    for (const double shift : {0.25, 0.5, -0.25, -0.5}) {
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        auto taps = std::make_unique<MidiLoop>(4, 4);
+        for (const MidiMessage& event : source->events) {
+            if (!event.isNoteOn() || event.time >= 4.0)
+                continue;
+            const int note = event.data1 == 35 || event.data1 == 36 ? 36
+                             : event.data1 == 38 || event.data1 == 40 ? 38 : -1;
+            const double at = shift < 0.0 ? std::fmod(event.time + shift + 4.0, 4.0) : event.time + shift;
+            if (note > 0)
+                taps->addNote(at, note, 100, 0.1, 0);
+        }
+        taps->sortEvents();
+        ASSERT_GE(taps->events.size(), 4u);
+        taps->length = std::ceil(taps->events.back().time / 4.0 + 1e-9) * 4.0;
+        provider()->patternRecorded(taps.get(), taps.get(), false);
+        ASSERT_TRUE(idleUntil([&] {
+            const std::vector<MidiEntityInfo>& rows = provider()->getResults();
+            return !provider()->isSearching() && !rows.empty() && rows.front().matchScore > 0.0f;
+        }));
+        EXPECT_LT(positionOf(groove.entityId), kFirstResults);
+    }
+}
+
+// The factory song structures the install wrote beside the library's
+// database: the Songwright lists the forms, and applying
+// one fills the song track with the form's parts, each block playing the
+// notes of its style's groove file as the MIDI reader reads that file.
+TEST_F(DefaultGrooveLibrary, TheSongwrightListsTheFactorySongStructuresAndOneFillsTheSongTrack)
+{
+    Mrv2Songwright* songwright = editor()->getSongwright();
+    ASSERT_NE(songwright, nullptr);
+    songwright->scanFactoryStructures();
+    const std::vector<SongStructureGroup>& groups = songwright->factoryStructureGroups();
+    // One group, its forms in natural order under the list's one heading.
+    ASSERT_EQ(groups.size(), 1u);
+    std::vector<std::string> names;
+    for (const SongStructureEntry& item : groups[0].items)
+        names.push_back(item.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"8 Beat Pop Song", "Ballad Song", "Shuffle Boogie Song",
+                                                "Soft Rock Song"}));
+    const int rockList = 0;
+    const int rockEntry = int(std::find(names.begin(), names.end(), "Soft Rock Song") - names.begin());
+    ASSERT_LT(rockEntry, int(names.size()));
+
+    // The note-ons of a loop before a time, as (time, note).
+    const auto noteOns = [](const MidiLoop& loop, double before) {
+        std::vector<std::pair<double, int>> notes;
+        for (const MidiMessage& e : loop.events)
+            if (e.isNoteOn() && e.time < before)
+                notes.emplace_back(e.time, e.data1);
+        return notes;
+    };
+    auto* song = dynamic_cast<MRV2SongMidiTrack*>(editor()->songTrack);
+    ASSERT_NE(song, nullptr);
+    songwright->applySongStructure(rockList, rockEntry);
+    // Intro, verse, fill, chorus, fill, verse, fill, chorus, ending, end to end.
+    const std::vector<int> types = {0, 1, 6, 4, 6, 1, 6, 4, 7};
+    const std::vector<const char*> parts = {"INTRO", "VERSE", "FILL", "CHORUS", "FILL",
+                                            "VERSE", "FILL", "CHORUS", "ENDING"};
+    ASSERT_EQ(song->containerCount(), int(types.size()));
+    double end = 0.0;
+    for (int i = 0; i < song->containerCount(); ++i) {
+        MidiDrumContainer* block = song->drumBlockAt(i);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->type, types[size_t(i)]) << i;
+        EXPECT_DOUBLE_EQ(block->getStartPosition(), end) << i;
+        end = block->getEndPosition();
+        // The block's groove is the style's file of its part.
+        const std::string path = block->browserPathParts.join('/');
+        EXPECT_NE(path.find(std::string("Rock/Soft Rock/")), std::string::npos) << path;
+        EXPECT_NE(path.find(std::string("@") + parts[size_t(i)] + "/"), std::string::npos) << path;
+        MidiFile file;
+        ASSERT_EQ(file.Read(instrument()->fromPortablePath(path).c_str()), 1) << path;
+        const std::unique_ptr<MidiLoop> groove = file.toMidiLoop(false);
+        ASSERT_NE(groove, nullptr);
+        ASSERT_NE(block->getPlayingLoop(), nullptr);
+        // The notes of the block's first pass through the groove (a fill and
+        // the intro are whole grooves; the parts repeat theirs).
+        const double pass = std::min(block->getLength(), groove->getRoundedLength());
+        EXPECT_FALSE(noteOns(*groove, pass).empty()) << path;
+        EXPECT_EQ(noteOns(*block->getGrooveLoop(), pass), noteOns(*groove, pass)) << path;
+    }
+    EXPECT_DOUBLE_EQ(end, 16.0 + 28 + 4 + 28 + 4 + 28 + 4 + 32 + 16);
+
+    // With a source groove the form is filled around it, as the Songwright's
+    // structure list does it: the verses play the source (its kick and snare:
+    // the kit's mapping drops the pieces it lacks), the other parts the
+    // suggestions for it, and every block has notes.
+    const auto kickAndSnare = [](std::vector<std::pair<double, int>> notes) {
+        std::erase_if(notes, [](const std::pair<double, int>& n) { return n.second != 36 && n.second != 38; });
+        return notes;
+    };
+    const MidiEntityInfo basicRock = grooveRow(kRockFolder, kRockFile);
+    ASSERT_FALSE(basicRock.entityId.empty());
+    const std::unique_ptr<MidiLoop> source = grooveLoop(basicRock);
+    ASSERT_NE(source, nullptr);
+    SongwrightModel& model = songwright->getModel();
+    ASSERT_TRUE(model.setSourceGroove(source.get(), 120.0,
+                                      editor()->getDatabase()->providerBridge()->getResultPath(basicRock),
+                                      basicRock.name, false));
+    ASSERT_TRUE(idleUntil([&] { return !model.isLoading(); }, 60000));
+    songwright->selectSongStructure(rockList, rockEntry);
+    songwright->applySongStructure(rockList, rockEntry);
+    ASSERT_EQ(song->containerCount(), int(types.size()));
+    for (int i = 0; i < song->containerCount(); ++i) {
+        MidiDrumContainer* block = song->drumBlockAt(i);
+        EXPECT_EQ(block->type, types[size_t(i)]) << i;
+        ASSERT_NE(block->getPlayingLoop(), nullptr);
+        EXPECT_TRUE(std::any_of(block->getPlayingLoop()->events.begin(), block->getPlayingLoop()->events.end(),
+                                [](const MidiMessage& e) { return e.isNoteOn(); }))
+            << i;
+        if (block->type == 1)
+            EXPECT_EQ(kickAndSnare(noteOns(*block->getGrooveLoop(), source->getRoundedLength())),
+                      kickAndSnare(noteOns(*source, source->getRoundedLength())))
+                << i;
+    }
 }
 
 }  // namespace
