@@ -7,8 +7,12 @@
 #include "Log.h"
 #include "MidiLoop.h"
 #include "SequencerPlug.h"
+#include "TryLockOrSkip.h"
 
 namespace {
+
+// Blocks the player left out because a control thread held its lock.
+SkippedBlocks groovePlayerSkips("groove player blocks skipped (its lock was held by the editor)");
 
 constexpr double kNoEmission = -1000000.0;
 constexpr double kStandingClock = 0.000001;   // beats: a clock that moved less stands
@@ -237,7 +241,8 @@ void MvMidiPlayer::placeNextPass(bool follow, bool firstPass)
 
 void MvMidiPlayer::processBlock(bool follow, int32_t frames)
 {
-    if (!lock.tryEnter())
+    TryLockOrSkip held(lock, groovePlayerSkips);
+    if (!held)
         return;
     gridAsked = false;
 
@@ -367,5 +372,4 @@ void MvMidiPlayer::processBlock(bool follow, int32_t frames)
     if (loop && loop->length > 0.0 && pass >= loop->length)
         pass = std::fmod(pass, loop->length);   // the next pass begins in this block
     passPosition.store(pass, std::memory_order_release);
-    lock.leave();
 }

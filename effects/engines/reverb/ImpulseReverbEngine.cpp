@@ -22,8 +22,7 @@ const int32_t kMaxStreamWords = dsp::codedAudioMaxWords(2, dsp::kMaxCodedImpulse
 
 ImpulseReverbEngine::ImpulseReverbEngine()
 {
-    for (auto& slot : slots_)
-        slot.reset(new uint32_t[size_t(kMaxStreamWords)]);
+    streams_.forEachSlot([](Stream& slot) { slot.words.reset(new uint32_t[size_t(kMaxStreamWords)]); });
     for (int32_t c = 0; c < 2; ++c) {
         response_[c].reset(new float[dsp::kMaxCodedImpulseFrames]);
         scratch_[c].reset(new float[dsp::kMaxCodedImpulseFrames]);
@@ -150,20 +149,20 @@ void ImpulseReverbEngine::setData(int32_t kind, const void* data, int32_t count)
     }
     // Words past the longest stream belong to no block.
     const int32_t taken = std::min(count, kMaxStreamWords);
-    std::memcpy(slots_[writeSlot_].get(), words, size_t(taken) * sizeof(uint32_t));
-    slotWords_[writeSlot_] = taken;
-    writeSlot_ = middleSlot_.exchange(writeSlot_ | kFresh, std::memory_order_acq_rel) & 3;
+    Stream& stream = streams_.writing();
+    std::memcpy(stream.words.get(), words, size_t(taken) * sizeof(uint32_t));
+    stream.count = taken;
+    streams_.publish();
     requestWork();
 }
 
 void ImpulseReverbEngine::runLoads()
 {
     const uint64_t wanted = requested_.load(std::memory_order_acquire);
-    if ((middleSlot_.load(std::memory_order_acquire) & kFresh) != 0) {
-        readSlot_ = middleSlot_.exchange(readSlot_, std::memory_order_acq_rel) & 3;
+    if (const Stream* stream = streams_.take()) {
         const int32_t frames = dsp::decodeCodedAudio(scratch_[0].get(), scratch_[1].get(),
-                                                     dsp::kMaxCodedImpulseFrames, slots_[readSlot_].get(),
-                                                     slotWords_[readSlot_]);
+                                                     dsp::kMaxCodedImpulseFrames, stream->words.get(),
+                                                     stream->count);
         if (frames > 0) {
             std::lock_guard lock(loadMutex_);
             std::swap(scratch_[0], response_[0]);

@@ -15,6 +15,7 @@
 #include "DelayLine.h"
 #include "EffectEngine.h"
 #include "EngineWorkerThread.h"
+#include "LatestValue.h"
 #include "SignalBuffer.h"
 #include "SmoothedGain.h"
 
@@ -102,15 +103,14 @@ private:
     std::atomic<bool> hasResponse_ {false};
     std::atomic<bool> rebuildWanted_ {false};
 
-    // The hand-over of streams: the audio side fills writeSlot_, then
-    // exchanges it with the middle slot (kFresh marks it new); the loading
-    // thread exchanges its read slot with a fresh middle one.
-    static constexpr int32_t kFresh = 4;
-    std::unique_ptr<uint32_t[]> slots_[3];
-    int32_t slotWords_[3] = {};
-    int32_t writeSlot_ = 0;
-    int32_t readSlot_ = 1;
-    std::atomic<int32_t> middleSlot_ {2};
+    // The hand-over of streams: the audio side fills and publishes the
+    // newest, the loading thread takes it (an untaken one is overwritten).
+    struct Stream
+    {
+        std::unique_ptr<uint32_t[]> words;  // kMaxStreamWords, made in the constructor
+        int32_t count = 0;
+    };
+    LatestValue<Stream> streams_;
     std::counting_semaphore<> wake_ {0};
     std::atomic<uint64_t> requested_ {0};
 
