@@ -24,6 +24,9 @@ namespace {
 // Blocks in which a song part played nothing because a control thread held
 // its lock (an edit of the part).
 SkippedBlocks songPartSkips("song part blocks skipped (the part was being edited)");
+// Blocks in which a song part's loop was passed because another thread held
+// its busy flag.
+SkippedBlocks songLoopSkips("song part blocks without their loop (the loop was being changed)");
 
 // Controller lines with more points than this are refused: a step of almost
 // nothing would otherwise insert events without end.
@@ -144,8 +147,12 @@ void MidiContainer::renderEvents(double position, int32_t frames, double tempo, 
     TryLockOrSkip held(lock, songPartSkips);
     if (!held)
         return;
-    if (readers.load(std::memory_order_acquire) != 0 || mute || !loop->tryAcquireBusy())
+    if (readers.load(std::memory_order_acquire) != 0 || mute)
         return;
+    if (!loop->tryAcquireBusy()) {
+        songLoopSkips.add();
+        return;
+    }
     readers.fetch_add(1, std::memory_order_acq_rel);
 
     if (isUsableTempo(tempo) && sampleRate > 0.0f && std::isfinite(sampleRate) && std::isfinite(position)) {

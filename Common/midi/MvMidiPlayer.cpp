@@ -13,6 +13,9 @@ namespace {
 
 // Blocks the player left out because a control thread held its lock.
 SkippedBlocks groovePlayerSkips("groove player blocks skipped (its lock was held by the editor)");
+// Blocks in which the playing loop was passed because another thread held
+// its busy flag.
+SkippedBlocks grooveLoopSkips("groove player blocks without their loop (the loop was being changed)");
 
 constexpr double kNoEmission = -1000000.0;
 constexpr double kStandingClock = 0.000001;   // beats: a clock that moved less stands
@@ -261,8 +264,12 @@ void MvMidiPlayer::processBlock(bool follow, int32_t frames)
         follow = true;
 
     MidiLoop* playing = nullptr;
-    if (getPlayState() != kStopped && loop && loop->tryAcquireBusy())
-        playing = loop;
+    if (getPlayState() != kStopped && loop) {
+        if (loop->tryAcquireBusy())
+            playing = loop;
+        else
+            grooveLoopSkips.add();
+    }
 
     // The clock.
     double e = position;
