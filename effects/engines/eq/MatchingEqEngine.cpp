@@ -46,7 +46,7 @@ MatchingEqEngine::MatchingEqEngine() : captureFft_(kAnalysisSize), designFft_(kA
     design(inputs, true);
     convolver_.reset();
 
-    designThread_ = std::make_unique<EngineWorkerThread>("matching eq", wake_, [this] { runLatestDesign(); });
+    designThread_ = std::make_unique<EngineWorkerThread>("matching eq", requests_, [this] { runLatestDesign(); });
     if (!designThread_->start())
         logError("Matching EQ: the design thread did not start; the filter stays as it is\n");
 }
@@ -205,7 +205,7 @@ void MatchingEqEngine::requestDesign()
     std::copy(std::begin(target_), std::end(target_), inputs.target);
     designs_.publish();
     requestedSequence_.store(requested_, std::memory_order_release);
-    wake_.release();
+    requests_.request();
 }
 
 void MatchingEqEngine::runLatestDesign()

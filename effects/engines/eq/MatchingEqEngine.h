@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 
 #include "Convolver.h"
 #include "EngineWorkerThread.h"
@@ -137,7 +136,7 @@ private:
     // inputs, the design thread takes them (an untaken one is overwritten).
     LatestValue<matching::DesignInputs> designs_;
     uint64_t requested_ = 0;  // requester side
-    std::counting_semaphore<> wake_ {0};
+    EngineRequests requests_;
 
     // The design thread's own work arrays.
     float designCorrection_[matching::kBins];

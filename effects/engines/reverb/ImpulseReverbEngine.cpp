@@ -37,7 +37,7 @@ ImpulseReverbEngine::ImpulseReverbEngine()
     convolver_.setSampleRate(sampleRate_, outputChannels_);
     updatePredelay();
     reset();
-    loadThread_ = std::make_unique<EngineWorkerThread>("impulse reverb", wake_, [this] { runLoads(); });
+    loadThread_ = std::make_unique<EngineWorkerThread>("impulse reverb", requests_, [this] { runLoads(); });
     if (!loadThread_->start())
         logError("ImpulseReverbEngine: the loading thread did not start; no response will load\n");
 }
@@ -131,8 +131,7 @@ void ImpulseReverbEngine::updatePredelay()
 
 void ImpulseReverbEngine::requestWork()
 {
-    requested_.fetch_add(1, std::memory_order_acq_rel);
-    wake_.release();
+    requests_.request();
 }
 
 void ImpulseReverbEngine::setData(int32_t kind, const void* data, int32_t count)
@@ -158,7 +157,6 @@ void ImpulseReverbEngine::setData(int32_t kind, const void* data, int32_t count)
 
 void ImpulseReverbEngine::runLoads()
 {
-    const uint64_t wanted = requested_.load(std::memory_order_acquire);
     if (const Stream* stream = streams_.take()) {
         const int32_t frames = dsp::decodeCodedAudio(scratch_[0].get(), scratch_[1].get(),
                                                      dsp::kMaxCodedImpulseFrames, stream->words.get(),
@@ -179,9 +177,6 @@ void ImpulseReverbEngine::runLoads()
         rebuildImpulse();
     }
     convolver_.collectRetired();
-    std::lock_guard lock(doneMutex_);
-    done_ = std::max(done_, wanted);
-    doneSignal_.notify_all();
 }
 
 int32_t ImpulseReverbEngine::cutAndFade(float* samples, int32_t frames, float length)
@@ -215,9 +210,7 @@ void ImpulseReverbEngine::rebuildImpulse()
 
 void ImpulseReverbEngine::waitForLoad()
 {
-    const uint64_t wanted = requested_.load(std::memory_order_acquire);
-    std::unique_lock lock(doneMutex_);
-    doneSignal_.wait_for(lock, std::chrono::seconds(30), [&] { return done_ >= wanted; });
+    requests_.waitForRequested(std::chrono::seconds(30));
 }
 
 int32_t ImpulseReverbEngine::copyImpulse(float* left, float* right) const

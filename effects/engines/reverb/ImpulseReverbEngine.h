@@ -5,11 +5,9 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 
 #include "Convolver.h"
 #include "DelayLine.h"
@@ -111,8 +109,7 @@ private:
         int32_t count = 0;
     };
     LatestValue<Stream> streams_;
-    std::counting_semaphore<> wake_ {0};
-    std::atomic<uint64_t> requested_ {0};
+    EngineRequests requests_;
 
     // Refused streams, for idle() to log.
     std::atomic<uint64_t> refused_ {0};
@@ -127,10 +124,6 @@ private:
     std::unique_ptr<float[]> cut_[2];       // the last cut and faded copy
     int32_t frames_ = 0;
     int32_t cutFrames_ = 0;
-
-    std::mutex doneMutex_;
-    std::condition_variable doneSignal_;
-    uint64_t done_ = 0;
 
     std::unique_ptr<EngineWorkerThread> loadThread_;
 };
