@@ -23,6 +23,12 @@ public:
     bool tryEnter();
     void leave();
 
+    // The standard names (BasicLockable, Lockable), for guards that take
+    // any mutex (TryLockOrSkip).
+    void lock() { enter(); }
+    bool try_lock() { return tryEnter(); }
+    void unlock() { leave(); }
+
     // The process-wide switch that made every lock a system mutex elsewhere.
     // Here both kinds are the same recursive mutex: the switch is accepted
     // (true) only before the first lock is initialised, and changes nothing.

@@ -17,8 +17,16 @@
 #include "SongLimits.h"
 #include "StringUtil.h"
 #include "TextStream.h"
+#include "TryLockOrSkip.h"
 
 namespace {
+
+// Blocks in which a song part played nothing because a control thread held
+// its lock (an edit of the part).
+SkippedBlocks songPartSkips("song part blocks skipped (the part was being edited)");
+// Blocks in which a song part's loop was passed because another thread held
+// its busy flag.
+SkippedBlocks songLoopSkips("song part blocks without their loop (the loop was being changed)");
 
 // Controller lines with more points than this are refused: a step of almost
 // nothing would otherwise insert events without end.
@@ -134,10 +142,15 @@ void MidiContainer::renderEvents(double position, int32_t frames, double tempo, 
                                  int velocityOffset, float sampleRate, BlockEventBuffer& buffer,
                                  int32_t frameOffset, bool emit)
 {
-    if (!loop || frames <= 0 || !lock.tryEnter())
+    if (!loop || frames <= 0)
         return;
-    if (readers.load(std::memory_order_acquire) != 0 || mute || !loop->tryAcquireBusy()) {
-        lock.leave();
+    TryLockOrSkip held(lock, songPartSkips);
+    if (!held)
+        return;
+    if (readers.load(std::memory_order_acquire) != 0 || mute)
+        return;
+    if (!loop->tryAcquireBusy()) {
+        songLoopSkips.add();
         return;
     }
     readers.fetch_add(1, std::memory_order_acq_rel);
@@ -195,7 +208,6 @@ void MidiContainer::renderEvents(double position, int32_t frames, double tempo, 
 
     readers.fetch_sub(1, std::memory_order_acq_rel);
     loop->releaseBusy();
-    lock.leave();
 }
 
 std::unique_ptr<MidiLoop> MidiContainer::copySection(double from, double to)

@@ -7,8 +7,15 @@
 #include "Log.h"
 #include "MidiLoop.h"
 #include "SequencerPlug.h"
+#include "TryLockOrSkip.h"
 
 namespace {
+
+// Blocks the player left out because a control thread held its lock.
+SkippedBlocks groovePlayerSkips("groove player blocks skipped (its lock was held by the editor)");
+// Blocks in which the playing loop was passed because another thread held
+// its busy flag.
+SkippedBlocks grooveLoopSkips("groove player blocks without their loop (the loop was being changed)");
 
 constexpr double kNoEmission = -1000000.0;
 constexpr double kStandingClock = 0.000001;   // beats: a clock that moved less stands
@@ -237,7 +244,8 @@ void MvMidiPlayer::placeNextPass(bool follow, bool firstPass)
 
 void MvMidiPlayer::processBlock(bool follow, int32_t frames)
 {
-    if (!lock.tryEnter())
+    TryLockOrSkip held(lock, groovePlayerSkips);
+    if (!held)
         return;
     gridAsked = false;
 
@@ -256,8 +264,12 @@ void MvMidiPlayer::processBlock(bool follow, int32_t frames)
         follow = true;
 
     MidiLoop* playing = nullptr;
-    if (getPlayState() != kStopped && loop && loop->tryAcquireBusy())
-        playing = loop;
+    if (getPlayState() != kStopped && loop) {
+        if (loop->tryAcquireBusy())
+            playing = loop;
+        else
+            grooveLoopSkips.add();
+    }
 
     // The clock.
     double e = position;
@@ -367,5 +379,4 @@ void MvMidiPlayer::processBlock(bool follow, int32_t frames)
     if (loop && loop->length > 0.0 && pass >= loop->length)
         pass = std::fmod(pass, loop->length);   // the next pass begins in this block
     passPosition.store(pass, std::memory_order_release);
-    lock.leave();
 }

@@ -152,7 +152,10 @@ public:
     int busSoloCount = 0;
     int muteBlocks = 0;
     int muteBlocksParsed = 0;
-    float masterGain = 1.0f;   // linear; the instrument's master volume
+    // Linear; the instrument's master volume. Control threads (the editor, host
+    // parameters, a kit load) store it while the audio thread reads it in
+    // every block: relaxed, a value that needs no consistency with another.
+    std::atomic<float> masterGain {1.0f};
     float outputGain = 1.0f;   // linear
     int outputChannelCount = kOutputs;
     int blockSize = 0;   // frames

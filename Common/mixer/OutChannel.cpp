@@ -14,8 +14,9 @@
 
 namespace {
 
-// The gain factor of channels whose gain pointers point nowhere else.
+// The gain factors of channels whose gain pointers point nowhere else.
 const float kUnityGain = 1.0f;
+const std::atomic<float> kUnityMasterGain {1.0f};
 
 void zero(float* samples, int frames)
 {
@@ -43,7 +44,7 @@ bool flushDenormalTail(float* samples, int frames)
 
 }  // namespace
 
-OutChannel::OutChannel(int* soloCounter) : soloCounter(soloCounter), gainA(&kUnityGain), gainB(&kUnityGain) {}
+OutChannel::OutChannel(int* soloCounter) : soloCounter(soloCounter), gainA(&kUnityMasterGain), gainB(&kUnityGain) {}
 
 OutChannel::OutChannel(const OutChannel& other)
     : ConfigFileReader(),

@@ -164,7 +164,7 @@ public:
     int* soloCounter;
     uint8_t visible = 1;
     uint8_t effectsDisabled = 0;
-    const float* gainA;
+    const std::atomic<float>* gainA;   // the master volume, which control threads change while it plays
     const float* gainB;
     RmsMeter rmsMeter;
     uint8_t orderInProgress = 0;
@@ -223,7 +223,7 @@ protected:
     void silenceBlock(int frames);
     void runEffects(int frames);
     // The fader gain of this channel (linear).
-    float faderGain() const { return *gainB * *gainA * volume * phaseSign; }
+    float faderGain() const { return *gainB * gainA->load(std::memory_order_relaxed) * volume * phaseSign; }
     // The balance factors of a pair's left and right signals.
     float leftBalanceFactor() const { return balance < 0.5f ? 1.0f : 1.0f - (balance - 0.5f) * 2.0f; }
     float rightBalanceFactor() const { return balance < 0.0f || balance > 0.5f ? 1.0f : balance * 2.0f; }

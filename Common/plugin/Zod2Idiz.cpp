@@ -11,6 +11,7 @@
 #include "Parse.h"
 #include "Registry.h"
 #include "SampleFile.h"
+#include "TryLockOrSkip.h"
 #include "VstStrings.h"
 
 #include <sqlite3.h>
@@ -392,6 +393,9 @@ void Zod2Idiz::reportLosses()
     if (SongMidiTrack* track = songSequencer->getSongTrack())
         losses.check(6, track->droppedRecordedEvents(), "recorded events dropped (the recording ring was full)");
     losses.check(7, clippedBlocks(), "engine blocks cut to the block buffers (the host's block was longer than announced)");
+    // Blocks in which a part of the engine found its lock held: counted per
+    // place in the code, reported once for all instances.
+    SkippedBlocks::reportAll();
 }
 
 // --- processing states --------------------------------------------------------------
@@ -465,14 +469,14 @@ void Zod2Idiz::muteNotification()
 
 void Zod2Idiz::setMasterVolume(float gain)
 {
-    getMixer().masterGain = gain;
+    getMixer().masterGain.store(gain, std::memory_order_relaxed);
     if (hostIsStandalone)
         hostVendorSpecific(vstFourCC("brwk"), vstFourCC("smvl"), nullptr, gain);
 }
 
 float Zod2Idiz::songTrackGain()
 {
-    return getMixer().masterGain;
+    return getMixer().masterGain.load(std::memory_order_relaxed);
 }
 
 int32_t Zod2Idiz::parameterOverride(int32_t)

@@ -90,7 +90,7 @@ void Zod2Idiz::selectLibrary(int32_t index)
     connectAndDeduce();
     setKeyMap(pads().liveKeyMap());
     pads().setLastRowLoading(1);
-    getMixer().masterGain = pads().masterVolume;
+    getMixer().masterGain.store(pads().masterVolume, std::memory_order_relaxed);
     clickMicSet.setSampleRate(int(micSet().getSampleRate()));
     setResamplersRate(0.0f);
     lastGoodLibrary = currentLibrary;

@@ -226,7 +226,7 @@ void Zod2Idiz::writeState(TextStream& out)
         out << missingKitText[2];
     } else {
         out << "sampler {\nmastervol ";
-        out.writeExact(getMixer().masterGain);
+        out.writeExact(getMixer().masterGain.load(std::memory_order_relaxed));
         out << "\nreverse " << int(reverseStereo != 0) << '\n';
         writeSamplerPreset(out, 1);
         out << "}\n";

@@ -18,12 +18,11 @@
 
 #include "KnockseekListener.h"
 #include "SpscRing.h"
-#include "StretchableRect.h"
 #include "TapInput.h"
 
 class MidiLoop;
 
-class Knockseek : public LoopRectListener, public TapInput
+class Knockseek : public TapInput
 {
 public:
     // Taps waiting for the next idle call, per producer thread.
@@ -73,16 +72,6 @@ public:
     void idle();
     void setMeter(int numerator, int denominator);
     void setDefaultMeter(int numerator, int denominator);
-
-    // The pattern rectangle of the tap panel: a press is taken (so the
-    // rectangle is not dragged), nothing else does anything.
-    void hover(bool) override {}
-    VSTGUI::CMouseEventResult press(VSTGUI::CButtonState, const VSTGUI::CRect&, const VSTGUI::CPoint&) override
-    {
-        return VSTGUI::kMouseEventHandled;
-    }
-    void release(VSTGUI::CButtonState, const VSTGUI::CRect&, const VSTGUI::CPoint&) override {}
-    void move(VSTGUI::CButtonState, const VSTGUI::CPoint&, const VSTGUI::CRect&) override {}
 
     bool isTapping() const override { return tapping.load(std::memory_order_acquire); }
     // GUI thread: the loops (the player may be reading the play loop).

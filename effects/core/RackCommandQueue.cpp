@@ -3,10 +3,8 @@
 bool RackCommandQueue::push(const RackCommand& command)
 {
     std::lock_guard lock(producers_);
-    const uint64_t head = head_.load(std::memory_order_relaxed);
-    if (head - tail_.load(std::memory_order_acquire) >= kCapacity)
+    if (!ring_.push(command))
         return false;
-    ring_[head % kCapacity] = command;
-    head_.store(head + 1, std::memory_order_release);
+    pushed_.store(pushed_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     return true;
 }

@@ -3,10 +3,11 @@
 // reset, tempo and the tuner, read at the start of each block.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+
+#include "SpscRing.h"
 
 class EffectEngine;
 
@@ -39,8 +40,9 @@ struct RackCommand
 
 // One consumer, the audio thread, which never waits: it takes what has
 // arrived and leaves the rest for its next block. Producers (control
-// threads) take turns on a mutex that the audio thread never touches. The
-// ring holds kCapacity commands; a full ring refuses further ones, and the
+// threads) take turns on a mutex that the audio thread never touches, so
+// the ring (SpscRing) sees one producer at a time. It holds kCapacity
+// commands; a full ring refuses further ones, and the
 // caller decides what then happens (the rack rebuilds from its owner's
 // state instead of blocking).
 class RackCommandQueue
@@ -60,22 +62,23 @@ public:
     template <class Apply>
     uint32_t drain(Apply&& apply)
     {
-        const uint64_t tail = tail_.load(std::memory_order_relaxed);
-        const uint64_t head = head_.load(std::memory_order_acquire);
-        for (uint64_t at = tail; at < head; ++at)
-            apply(ring_[at % kCapacity]);
-        tail_.store(head, std::memory_order_release);
-        return static_cast<uint32_t>(head - tail);
+        const uint32_t arrived = ring_.size();
+        RackCommand command;
+        for (uint32_t n = 0; n < arrived && ring_.pop(command); ++n)
+            apply(command);
+        taken_.store(taken_.load(std::memory_order_relaxed) + arrived, std::memory_order_release);
+        return arrived;
     }
 
     // Commands pushed and commands taken since construction: a command
     // pushed as number n has been applied once taken() exceeds n.
-    uint64_t pushed() const { return head_.load(std::memory_order_acquire); }
-    uint64_t taken() const { return tail_.load(std::memory_order_acquire); }
+    uint64_t pushed() const { return pushed_.load(std::memory_order_acquire); }
+    uint64_t taken() const { return taken_.load(std::memory_order_acquire); }
 
 private:
-    std::array<RackCommand, kCapacity> ring_{};
-    std::atomic<uint64_t> head_{0};  // next free place (producers)
-    std::atomic<uint64_t> tail_{0};  // next command to take (audio thread)
+    SpscRing<RackCommand, kCapacity> ring_;
+    // The ring's own counters wrap at 32 bits; these count on.
+    std::atomic<uint64_t> pushed_{0};  // written by producers under producers_
+    std::atomic<uint64_t> taken_{0};   // written by the audio thread
     std::mutex producers_;
 };

@@ -7,8 +7,17 @@
 
 #include "BlockMath.h"
 #include "Log.h"
+#include "TryLockOrSkip.h"
 
 namespace dsp {
+
+namespace {
+
+// Blocks that ran on the units recorded before, with the crossfade held
+// still, because a loading thread held the mutex.
+SkippedBlocks convolverSkips("convolver blocks held still (a new impulse was being installed)");
+
+}  // namespace
 
 Convolver::Convolver()
 {
@@ -240,8 +249,8 @@ void Convolver::processUnits(SignalBuffer* outputs, const SignalBuffer* inputs, 
 void Convolver::process(SignalBuffer* outputs, const SignalBuffer* inputs)
 {
     const bool resetNow = resetRequested_.exchange(false, std::memory_order_acquire);
-    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
-    if (!lock.owns_lock()) {
+    TryLockOrSkip lock(mutex_, convolverSkips);
+    if (!lock) {
         // A loader is exchanging pointers: run on the units this thread
         // recorded, with the crossfade held still for this block.
         if (resetNow)

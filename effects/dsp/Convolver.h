@@ -23,7 +23,7 @@ namespace dsp {
 // on loading or control threads; they build units before taking the mutex
 // and only exchange pointers under it.
 // process runs on the audio thread and never waits: it takes the mutex with
-// try_lock for its block. When it gets it, it advances the states and then
+// a try for its block (TryLockOrSkip; a block without it is counted). When it gets it, it advances the states and then
 // records, as its acknowledgement, which units it may use without the lock
 // (active and incoming). When a loader holds the mutex, the block runs on
 // those recorded units with the crossfade held still. A retired unit is

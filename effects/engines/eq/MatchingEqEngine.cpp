@@ -17,7 +17,6 @@ namespace {
 
 constexpr int32_t kMask = kAnalysisSize - 1;
 constexpr int32_t kHopMask = MatchingEqEngine::kHop - 1;
-constexpr int32_t kFresh = 4;  // marks the middle hand-over slot as unread
 
 float spectrumFloor(float v)
 {
@@ -36,7 +35,7 @@ MatchingEqEngine::MatchingEqEngine() : captureFft_(kAnalysisSize), designFft_(kA
     convolver_.setSampleRate(matching::kImpulseRate, channels_);
 
     // The first design runs here and is installed at once.
-    matching::DesignInputs& inputs = slots_[writeSlot_];
+    matching::DesignInputs& inputs = designs_.writing();
     inputs.sampleRate = sampleRate_;
     inputs.referenceRate = referenceRate_;
     inputs.targetRate = targetRate_;
@@ -47,7 +46,7 @@ MatchingEqEngine::MatchingEqEngine() : captureFft_(kAnalysisSize), designFft_(kA
     design(inputs, true);
     convolver_.reset();
 
-    designThread_ = std::make_unique<EngineWorkerThread>("matching eq", wake_, [this] { runLatestDesign(); });
+    designThread_ = std::make_unique<EngineWorkerThread>("matching eq", requests_, [this] { runLatestDesign(); });
     if (!designThread_->start())
         logError("Matching EQ: the design thread did not start; the filter stays as it is\n");
 }
@@ -195,7 +194,7 @@ void MatchingEqEngine::setData(int32_t, const void* data, int32_t)
 
 void MatchingEqEngine::requestDesign()
 {
-    matching::DesignInputs& inputs = slots_[writeSlot_];
+    matching::DesignInputs& inputs = designs_.writing();
     inputs.sequence = ++requested_;
     inputs.sampleRate = sampleRate_;
     inputs.referenceRate = referenceRate_;
@@ -204,17 +203,17 @@ void MatchingEqEngine::requestDesign()
     inputs.smooth = smooth_;
     std::copy(std::begin(reference_), std::end(reference_), inputs.reference);
     std::copy(std::begin(target_), std::end(target_), inputs.target);
-    writeSlot_ = middleSlot_.exchange(writeSlot_ | kFresh, std::memory_order_acq_rel) & 3;
+    designs_.publish();
     requestedSequence_.store(requested_, std::memory_order_release);
-    wake_.release();
+    requests_.request();
 }
 
 void MatchingEqEngine::runLatestDesign()
 {
-    if ((middleSlot_.load(std::memory_order_acquire) & kFresh) == 0)
+    const matching::DesignInputs* taken = designs_.take();
+    if (taken == nullptr)
         return;
-    readSlot_ = middleSlot_.exchange(readSlot_, std::memory_order_acq_rel) & 3;
-    const matching::DesignInputs& inputs = slots_[readSlot_];
+    const matching::DesignInputs& inputs = *taken;
     design(inputs, immediate_.load(std::memory_order_relaxed));
     {
         std::lock_guard<std::mutex> lock(designLock_);

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 
 #include "Convolver.h"
 #include "EngineWorkerThread.h"
+#include "LatestValue.h"
 #include "EffectEngine.h"
 #include "MatchingEqDesign.h"
 #include "RealFft.h"
@@ -132,15 +132,11 @@ private:
     std::atomic<float> refusalDetail_ {0.0f};
     uint64_t reportedRefusals_ = 0;  // idle()'s side
 
-    // The design hand-over: the requester writes slot writeSlot_, then
-    // exchanges it with the middle slot (bit 2 marks it fresh); the design
-    // thread exchanges its read slot with a fresh middle one.
-    matching::DesignInputs slots_[3];
-    int32_t writeSlot_ = 0;
-    int32_t readSlot_ = 1;
-    std::atomic<int32_t> middleSlot_ {2};
+    // The design hand-over: the requester fills and publishes the newest
+    // inputs, the design thread takes them (an untaken one is overwritten).
+    LatestValue<matching::DesignInputs> designs_;
     uint64_t requested_ = 0;  // requester side
-    std::counting_semaphore<> wake_ {0};
+    EngineRequests requests_;
 
     // The design thread's own work arrays.
     float designCorrection_[matching::kBins];

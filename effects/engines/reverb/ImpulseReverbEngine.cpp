@@ -22,8 +22,7 @@ const int32_t kMaxStreamWords = dsp::codedAudioMaxWords(2, dsp::kMaxCodedImpulse
 
 ImpulseReverbEngine::ImpulseReverbEngine()
 {
-    for (auto& slot : slots_)
-        slot.reset(new uint32_t[size_t(kMaxStreamWords)]);
+    streams_.forEachSlot([](Stream& slot) { slot.words.reset(new uint32_t[size_t(kMaxStreamWords)]); });
     for (int32_t c = 0; c < 2; ++c) {
         response_[c].reset(new float[dsp::kMaxCodedImpulseFrames]);
         scratch_[c].reset(new float[dsp::kMaxCodedImpulseFrames]);
@@ -38,7 +37,7 @@ ImpulseReverbEngine::ImpulseReverbEngine()
     convolver_.setSampleRate(sampleRate_, outputChannels_);
     updatePredelay();
     reset();
-    loadThread_ = std::make_unique<EngineWorkerThread>("impulse reverb", wake_, [this] { runLoads(); });
+    loadThread_ = std::make_unique<EngineWorkerThread>("impulse reverb", requests_, [this] { runLoads(); });
     if (!loadThread_->start())
         logError("ImpulseReverbEngine: the loading thread did not start; no response will load\n");
 }
@@ -132,8 +131,7 @@ void ImpulseReverbEngine::updatePredelay()
 
 void ImpulseReverbEngine::requestWork()
 {
-    requested_.fetch_add(1, std::memory_order_acq_rel);
-    wake_.release();
+    requests_.request();
 }
 
 void ImpulseReverbEngine::setData(int32_t kind, const void* data, int32_t count)
@@ -150,20 +148,19 @@ void ImpulseReverbEngine::setData(int32_t kind, const void* data, int32_t count)
     }
     // Words past the longest stream belong to no block.
     const int32_t taken = std::min(count, kMaxStreamWords);
-    std::memcpy(slots_[writeSlot_].get(), words, size_t(taken) * sizeof(uint32_t));
-    slotWords_[writeSlot_] = taken;
-    writeSlot_ = middleSlot_.exchange(writeSlot_ | kFresh, std::memory_order_acq_rel) & 3;
+    Stream& stream = streams_.writing();
+    std::memcpy(stream.words.get(), words, size_t(taken) * sizeof(uint32_t));
+    stream.count = taken;
+    streams_.publish();
     requestWork();
 }
 
 void ImpulseReverbEngine::runLoads()
 {
-    const uint64_t wanted = requested_.load(std::memory_order_acquire);
-    if ((middleSlot_.load(std::memory_order_acquire) & kFresh) != 0) {
-        readSlot_ = middleSlot_.exchange(readSlot_, std::memory_order_acq_rel) & 3;
+    if (const Stream* stream = streams_.take()) {
         const int32_t frames = dsp::decodeCodedAudio(scratch_[0].get(), scratch_[1].get(),
-                                                     dsp::kMaxCodedImpulseFrames, slots_[readSlot_].get(),
-                                                     slotWords_[readSlot_]);
+                                                     dsp::kMaxCodedImpulseFrames, stream->words.get(),
+                                                     stream->count);
         if (frames > 0) {
             std::lock_guard lock(loadMutex_);
             std::swap(scratch_[0], response_[0]);
@@ -180,9 +177,6 @@ void ImpulseReverbEngine::runLoads()
         rebuildImpulse();
     }
     convolver_.collectRetired();
-    std::lock_guard lock(doneMutex_);
-    done_ = std::max(done_, wanted);
-    doneSignal_.notify_all();
 }
 
 int32_t ImpulseReverbEngine::cutAndFade(float* samples, int32_t frames, float length)
@@ -216,9 +210,7 @@ void ImpulseReverbEngine::rebuildImpulse()
 
 void ImpulseReverbEngine::waitForLoad()
 {
-    const uint64_t wanted = requested_.load(std::memory_order_acquire);
-    std::unique_lock lock(doneMutex_);
-    doneSignal_.wait_for(lock, std::chrono::seconds(30), [&] { return done_ >= wanted; });
+    requests_.waitForRequested(std::chrono::seconds(30));
 }
 
 int32_t ImpulseReverbEngine::copyImpulse(float* left, float* right) const

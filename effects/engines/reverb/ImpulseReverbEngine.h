@@ -5,16 +5,15 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 
 #include "Convolver.h"
 #include "DelayLine.h"
 #include "EffectEngine.h"
 #include "EngineWorkerThread.h"
+#include "LatestValue.h"
 #include "SignalBuffer.h"
 #include "SmoothedGain.h"
 
@@ -102,17 +101,15 @@ private:
     std::atomic<bool> hasResponse_ {false};
     std::atomic<bool> rebuildWanted_ {false};
 
-    // The hand-over of streams: the audio side fills writeSlot_, then
-    // exchanges it with the middle slot (kFresh marks it new); the loading
-    // thread exchanges its read slot with a fresh middle one.
-    static constexpr int32_t kFresh = 4;
-    std::unique_ptr<uint32_t[]> slots_[3];
-    int32_t slotWords_[3] = {};
-    int32_t writeSlot_ = 0;
-    int32_t readSlot_ = 1;
-    std::atomic<int32_t> middleSlot_ {2};
-    std::counting_semaphore<> wake_ {0};
-    std::atomic<uint64_t> requested_ {0};
+    // The hand-over of streams: the audio side fills and publishes the
+    // newest, the loading thread takes it (an untaken one is overwritten).
+    struct Stream
+    {
+        std::unique_ptr<uint32_t[]> words;  // kMaxStreamWords, made in the constructor
+        int32_t count = 0;
+    };
+    LatestValue<Stream> streams_;
+    EngineRequests requests_;
 
     // Refused streams, for idle() to log.
     std::atomic<uint64_t> refused_ {0};
@@ -127,10 +124,6 @@ private:
     std::unique_ptr<float[]> cut_[2];       // the last cut and faded copy
     int32_t frames_ = 0;
     int32_t cutFrames_ = 0;
-
-    std::mutex doneMutex_;
-    std::condition_variable doneSignal_;
-    uint64_t done_ = 0;
 
     std::unique_ptr<EngineWorkerThread> loadThread_;
 };

@@ -81,7 +81,7 @@ NonlinearReverbEngine::NonlinearReverbEngine()
     updatePredelay();
     convolver_.reset();
     predelay_.clear();
-    rebuildThread_ = std::make_unique<EngineWorkerThread>("gated reverb", wake_, [this] { runRebuilds(); });
+    rebuildThread_ = std::make_unique<EngineWorkerThread>("gated reverb", requests_, [this] { runRebuilds(); });
     if (!rebuildThread_->start())
         logError("NonlinearReverbEngine: the rebuild thread did not start; Decay changes will not be heard\n");
 }
@@ -109,22 +109,16 @@ void NonlinearReverbEngine::buildImpulse()
 
 void NonlinearReverbEngine::runRebuilds()
 {
-    const uint64_t wanted = requested_.load(std::memory_order_acquire);
     {
         std::lock_guard lock(buildMutex_);
         buildImpulse();
     }
     convolver_.collectRetired();
-    std::lock_guard lock(doneMutex_);
-    done_ = std::max(done_, wanted);
-    doneSignal_.notify_all();
 }
 
 void NonlinearReverbEngine::waitForRebuild()
 {
-    const uint64_t wanted = requested_.load(std::memory_order_acquire);
-    std::unique_lock lock(doneMutex_);
-    doneSignal_.wait_for(lock, std::chrono::seconds(30), [&] { return done_ >= wanted; });
+    requests_.waitForRequested(std::chrono::seconds(30));
 }
 
 void NonlinearReverbEngine::idle()
@@ -185,8 +179,7 @@ float NonlinearReverbEngine::setParameter(int32_t index, float value, int32_t co
         break;
     case kDecay:
         decayN_.store(n, std::memory_order_release);
-        requested_.fetch_add(1, std::memory_order_acq_rel);
-        wake_.release();
+        requests_.request();
         break;
     case kPredelay:
         predelaySeconds_ = value;

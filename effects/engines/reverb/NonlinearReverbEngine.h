@@ -4,11 +4,9 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 
 #include "Convolver.h"
 #include "DelayLine.h"
@@ -95,11 +93,7 @@ private:
     std::mutex buildMutex_;
     std::unique_ptr<float[]> work_[2];  // the cut response, allocated with the engine
 
-    std::counting_semaphore<> wake_ {0};
-    std::atomic<uint64_t> requested_ {0};
-    std::mutex doneMutex_;
-    std::condition_variable doneSignal_;
-    uint64_t done_ = 0;
+    EngineRequests requests_;
     std::unique_ptr<EngineWorkerThread> rebuildThread_;
 };
 

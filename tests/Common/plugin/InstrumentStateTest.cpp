@@ -582,7 +582,7 @@ TEST(InstrumentVendorCodes, ResetToTheEmptyState)
     instrument.midiInChannel.store(4);
     EXPECT_EQ(instrument.vendorSpecific(vstFourCC("brwk"), vstFourCC("clr1"), nullptr, 0.0f), 1);
     EXPECT_EQ(instrument.getHumanize(), 2);
-    EXPECT_FLOAT_EQ(instrument.getMixer().masterGain, 1.0f);
+    EXPECT_FLOAT_EQ(instrument.getMixer().masterGain.load(), 1.0f);
     EXPECT_EQ(instrument.eDrumMapIndex.load(), 0);
     EXPECT_EQ(instrument.midiInChannel.load(), 4) << "the empty state leaves the MIDI channel";
     EXPECT_EQ(instrument.library(), "MVX2_Alpha");

@@ -22,10 +22,25 @@
 #include "MvMidiPlayer.h"
 #include "PieceParser.h"
 #include "PieceVendor.h"
+#include "StretchableRect.h"
 
 using namespace VSTGUI;
 
 namespace {
+
+// The tap strip's listener while a recorder is there: a press is taken (so
+// the strip is not dragged), nothing else does anything. It has no state, so
+// every panel shares it.
+class TapStripListener : public LoopRectListener
+{
+public:
+    void hover(bool) override {}
+    CMouseEventResult press(CButtonState, const CRect&, const CPoint&) override { return kMouseEventHandled; }
+    void release(CButtonState, const CRect&, const CPoint&) override {}
+    void move(CButtonState, const CPoint&, const CRect&) override {}
+};
+
+TapStripListener tapStripListener;
 
 // A rectangle at a point with the size of one look of an image of `looks`.
 CRect knockseekLookRect(const CBitmap* image, int left, int top, int looks)
@@ -179,7 +194,7 @@ void KnockseekPanel::build(CFrame* frame, CControlListener* listener, BitmapCach
     tapDisplay->showCutMarks = false;
     tapDisplay->showPropertiesButton = false;
     tapDisplay->dotAlpha = 255;
-    tapDisplay->setListener(recorder);
+    tapDisplay->setListener(recorder ? &tapStripListener : nullptr);
     tapDisplay->setNoteImages(noteImages);
     tapDisplay->update(false);
     tapDisplay->markDotsDirty();

@@ -785,12 +785,12 @@ CControl* MasterVolParam::control(const Index&) const
 void MasterVolParam::setTargetValue(float value, const Index&)
 {
     if (targets.mixer)
-        store(targets.mixer->masterGain, value);
+        targets.mixer->masterGain.store(value, std::memory_order_relaxed);
 }
 
 float MasterVolParam::getTargetValue(const Index&) const
 {
-    return targets.mixer ? load(targets.mixer->masterGain) : 1.0f;
+    return targets.mixer ? targets.mixer->masterGain.load(std::memory_order_relaxed) : 1.0f;
 }
 
 // --- PadParam -----------------------------------------------------------------------------------

@@ -1,14 +1,19 @@
-// The two hand-overs new audio code uses, with a real audio-like thread
-// racing a control thread: every record arrives once, whole and in order;
-// a replaced object is deleted only after the audio thread has left it.
+// The hand-overs audio code uses, with a real audio-like thread racing a
+// control thread: every record arrives once, whole and in order; a replaced
+// object is deleted only after the audio thread has left it; the newest
+// value arrives whole and the last one is never lost; a try-lock either
+// owns the lock or counts the block, and each skip is reported once.
 #include "HandOverPtr.h"
+#include "LatestValue.h"
 #include "SpscRing.h"
+#include "TryLockOrSkip.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -115,6 +120,103 @@ TEST(HandOverPtr, AReplacedObjectIsDeletedOnlyAfterTheAudioThreadLeftIt)
     EXPECT_EQ(Effect::living.load(), 1);   // the current one alone
     ASSERT_NE(slot.get(), nullptr);
     EXPECT_EQ(slot.get()->value, 2000);
+}
+
+// A value large enough that a torn copy shows: every word is a function of
+// the sequence number.
+struct Design
+{
+    uint64_t sequence = 0;
+    uint64_t words[64] = {};
+};
+
+TEST(LatestValue, TheReaderTakesWholeNewerValuesAndTheLastOneArrives)
+{
+    LatestValue<Design> latest;
+    constexpr uint64_t kValues = 20000;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (uint64_t v = 1; v <= kValues; ++v) {
+            Design& d = latest.writing();
+            d.sequence = v;
+            for (uint64_t& w : d.words)
+                w = v * 2654435761u;
+            latest.publish();
+        }
+        done.store(true, std::memory_order_release);
+    });
+    uint64_t last = 0;
+    uint64_t takes = 0;
+    bool finished = false;
+    while (!finished) {
+        // Whether the writer had finished before this take: then the take
+        // must bring the last value (or it was taken already).
+        finished = done.load(std::memory_order_acquire);
+        const Design* d = latest.take();
+        if (d == nullptr)
+            continue;
+        ++takes;
+        ASSERT_GT(d->sequence, last);
+        for (uint64_t w : d->words)
+            ASSERT_EQ(w, d->sequence * 2654435761u);
+        last = d->sequence;
+    }
+    writer.join();
+    EXPECT_EQ(last, kValues);
+    EXPECT_GE(takes, 1u);
+    EXPECT_EQ(latest.take(), nullptr);   // nothing new since
+}
+
+TEST(TryLockOrSkip, EachBlockEitherOwnsTheLockOrIsCountedOnce)
+{
+    SkippedBlocks skips("test blocks skipped");
+    std::mutex mutex;
+    uint64_t guarded = 0;   // changed only under the mutex
+    {
+        // Held by another thread: the try fails at once and counts.
+        std::lock_guard hold(mutex);
+        std::thread([&] {
+            TryLockOrSkip held(mutex, skips);
+            EXPECT_FALSE(held);
+        }).join();
+        EXPECT_EQ(skips.total(), 1u);
+    }
+
+    constexpr uint64_t kBlocks = 20000;
+    constexpr uint64_t kChanges = 5000;
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> claimed{0};
+    std::thread control([&] {
+        for (uint64_t i = 0; i < kChanges; ++i) {
+            std::lock_guard change(mutex);
+            ++guarded;
+        }
+    });
+    // Two reporters (two instances' idle calls) claim at the same time.
+    auto report = [&] {
+        while (!stop.load(std::memory_order_acquire))
+            claimed.fetch_add(skips.claimUnreported(), std::memory_order_relaxed);
+    };
+    std::thread reporterA(report);
+    std::thread reporterB(report);
+    uint64_t owned = 0;
+    for (uint64_t b = 0; b < kBlocks; ++b) {
+        TryLockOrSkip held(mutex, skips);
+        if (held) {
+            ++guarded;
+            ++owned;
+        }
+    }
+    control.join();
+    stop.store(true, std::memory_order_release);
+    reporterA.join();
+    reporterB.join();
+    claimed.fetch_add(skips.claimUnreported(), std::memory_order_relaxed);
+
+    EXPECT_EQ(guarded, kChanges + owned);
+    EXPECT_EQ(owned + skips.total(), kBlocks + 1);
+    EXPECT_EQ(claimed.load(), skips.total());   // every skip claimed, none twice
+    EXPECT_EQ(skips.claimUnreported(), 0u);
 }
 
 }  // namespace

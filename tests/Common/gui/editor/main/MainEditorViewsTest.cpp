@@ -491,10 +491,10 @@ TEST_F(MainEditorViews, TheTransportStandsWhereItsMouseAreasChainAndPlayAnimates
     CHorizontalSlider* volume = editor()->getVolumeSlider();
     volume->setValue(1.f);
     editor()->valueChanged(volume);
-    EXPECT_NEAR(instrument()->getMixer().masterGain, std::pow(10.0, 12.0 / 20.0), 1e-3);
+    EXPECT_NEAR(instrument()->getMixer().masterGain.load(), std::pow(10.0, 12.0 / 20.0), 1e-3);
     volume->setValue(0.f);
     editor()->valueChanged(volume);
-    EXPECT_EQ(instrument()->getMixer().masterGain, 0.f);
+    EXPECT_EQ(instrument()->getMixer().masterGain.load(), 0.f);
 
     // The loop parameter and the loop button show the song's loop flag.
     MLParameterBase* loop = editor()->findParameter(54);
