@@ -75,10 +75,7 @@ void PedalDriveEngine::designExtraStages()
     channels_[0].rectifierHighPass.sampleRate = sampleRate_;
     channels_[0].rectifierHighPass.setHighPass(130.0f);
     channels_[1].rectifierHighPass.sampleRate = sampleRate_;
-    const dsp::FirstOrderCoefficients hp = channels_[0].rectifierHighPass.coefficients();
-    channels_[1].rectifierHighPass.b0 = hp.b0;
-    channels_[1].rectifierHighPass.b1 = hp.b1;
-    channels_[1].rectifierHighPass.a1 = hp.a1;
+    channels_[1].rectifierHighPass.copyCoefficientsFrom(channels_[0].rectifierHighPass);
     c1_ = 1.0f - std::pow(0.01f, 236.74242f / sampleRate_);
     c2_ = std::pow(0.01f, 100.0f / sampleRate_);
 }

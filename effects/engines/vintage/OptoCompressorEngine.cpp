@@ -18,12 +18,6 @@ void optoJumpTo(dsp::SmoothedGain& g, float v)
     g.value = g.target = g.current = v;
 }
 
-void optoSetMute(dsp::SmoothedGain& g, float mute)
-{
-    g.scaleA = mute;
-    g.target = g.value * g.scaleA * g.scaleB;
-}
-
 }  // namespace
 
 OptoCompressorEngine::OptoCompressorEngine()
@@ -86,8 +80,8 @@ float OptoCompressorEngine::setParameterNormalized(int32_t index, float normaliz
 
 void OptoCompressorEngine::updateSoloMutes()
 {
-    optoSetMute(mid_.outputGain, sideSolo_ && !midSolo_ ? 0.0f : 1.0f);
-    optoSetMute(side_.outputGain, midSolo_ && !sideSolo_ ? 0.0f : 1.0f);
+    mid_.outputGain.setScaleA(sideSolo_ && !midSolo_ ? 0.0f : 1.0f);
+    side_.outputGain.setScaleA(midSolo_ && !sideSolo_ ? 0.0f : 1.0f);
 }
 
 float OptoCompressorEngine::setParameter(int32_t index, float value, int32_t convertOnly)
