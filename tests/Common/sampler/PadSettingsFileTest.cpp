@@ -4,12 +4,14 @@
 // in a single byte would change what kits, presets and saved states hold.
 #include <fstream>
 #include <functional>
+#include <set>
 #include <gtest/gtest.h>
 #include <sstream>
 
 #include "FloatText.h"
 #include "KitRig.h"
 #include "LogCapture.h"
+#include "PadSettingTable.h"
 #include "TextStream.h"
 
 namespace {
@@ -197,6 +199,26 @@ TEST(PadSettingsFile, ReadWriteResetAndCopyGiveTheRecordedTexts)
         std::ofstream("pad_settings_written.actual.txt", std::ios::binary) << actual;
         ADD_FAILURE() << "differs from " << fixture << "; what was written is in pad_settings_written.actual.txt";
     }
+}
+
+// The table's defaults are what a new pad holds, and what a reset of its
+// groups brings back: a default that differs would be written into every
+// kit and preset saved.
+TEST(PadSettingsFile, TheTableDefaultsAreANewPadsFields)
+{
+    const testkit::KitSpec spec = settingsKit();
+    KitRig rig(spec, padConfigFor(spec));
+    Pad fresh(rig.sampler.micSet(), nullptr, nullptr, nullptr);
+    std::set<std::string> keywords;
+    for (const PadSetting& setting : padSettings()) {
+        EXPECT_TRUE(keywords.insert(setting.keyword).second) << setting.keyword << " twice";
+        EXPECT_EQ(setting.valueOf(fresh), setting.defaultValue) << setting.keyword;
+        EXPECT_LE(setting.minimum, setting.defaultValue) << setting.keyword;
+        EXPECT_GE(setting.maximum, setting.defaultValue) << setting.keyword;
+        EXPECT_EQ(findPadSetting(setting.keyword), &setting);
+        EXPECT_NE(setting.unit, nullptr) << setting.keyword;
+    }
+    EXPECT_EQ(findPadSetting("velrange"), nullptr);  // several values: its own code
 }
 
 }  // namespace
