@@ -42,7 +42,7 @@ TapeEchoCore::TapeEchoCore()
     lfo.sampleRate = 44100.0f / 16.0f;
     lfo.period = 16.0f / 44100.0f;
     lfo.configure(dsp::Lfo::kTriangle, 1.0f, 0.5f);
-    wet_.current = wet_.target = wet_.value = 0.1f;
+    wet_.settle(0.1f);
     dsp::FirstOrderCoefficients pass{1.0f, 0.0f, 0.0f};
     for (int lane = 0; lane < 4; ++lane)
         sections_[lane] = pass;

@@ -83,8 +83,8 @@ void PedalDriveEngine::designExtraStages()
 PedalDriveEngine::PedalDriveEngine(int32_t type) : type_(validType(type))
 {
     // Both gains start silent and glide to their targets.
-    drive_.current = drive_.target = drive_.value = 0.0f;
-    level_.current = level_.target = level_.value = 0.0f;
+    drive_.settle(0.0f);
+    level_.settle(0.0f);
     firstOrder_.sampleRate = secondOrder_.sampleRate = sampleRate_;
     oversampling_ = sampleRate_ <= kOversampleUpTo;
     designExtraStages();

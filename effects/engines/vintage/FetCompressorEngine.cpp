@@ -35,7 +35,7 @@ FetCompressorEngine::FetCompressorEngine()
         m.setSampleRate(44100.0f);
         m.setPpmMode(0);
     }
-    parallel_.value = parallel_.current = parallel_.target = 0.0f;
+    parallel_.settle(0.0f);
     for (dsp::Oversampler& os : oversamplers_) {
         os.clearInterpolators();
         os.setFactor(2);
@@ -154,7 +154,7 @@ float FetCompressorEngine::setParameter(int32_t index, float value, int32_t conv
         break;
     }
     case kParallel:
-        parallel_.value = parallel_.current = parallel_.target = position;
+        parallel_.settle(position);
         break;
     case kMeterCalibration:
         for (dsp::LevelMeter& m : meters_)

@@ -13,18 +13,13 @@ namespace {
 
 constexpr float kOptoLevelFloorDb = -1000.0f;
 
-void optoJumpTo(dsp::SmoothedGain& g, float v)
-{
-    g.value = g.target = g.current = v;
-}
-
 }  // namespace
 
 OptoCompressorEngine::OptoCompressorEngine()
 {
-    optoJumpTo(inLevel_, 1.0f);
-    optoJumpTo(parallel_, 0.0f);
-    optoJumpTo(output_, 0.0f);
+    inLevel_.settle(1.0f);
+    parallel_.settle(0.0f);
+    output_.settle(0.0f);
     for (dsp::Oversampler& os : oversamplers_) {
         os.clearInterpolators();
         os.setFactor(2);
@@ -117,7 +112,7 @@ float OptoCompressorEngine::setParameter(int32_t index, float value, int32_t con
         }
         break;
     case kInLevel:
-        optoJumpTo(inLevel_, std::pow(10.0f, value / 20.0f));
+        inLevel_.settle(std::pow(10.0f, value / 20.0f));
         break;
     case kMidSideMode:
         midSide_ = value > 0.5f;
@@ -129,10 +124,10 @@ float OptoCompressorEngine::setParameter(int32_t index, float value, int32_t con
         }
         break;
     case kParallel:
-        optoJumpTo(parallel_, n);
+        parallel_.settle(n);
         break;
     case kOutput:
-        optoJumpTo(output_, std::pow(10.0f, value / 20.0f));
+        output_.settle(std::pow(10.0f, value / 20.0f));
         break;
     case kMeterCalibration:
         for (dsp::LevelMeter& m : meters_)
