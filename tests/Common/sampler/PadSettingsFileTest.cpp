@@ -7,11 +7,15 @@
 #include <set>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <utility>
 
+#include "ConfigFile.h"
 #include "FloatText.h"
 #include "KitRig.h"
 #include "LogCapture.h"
 #include "PadSettingTable.h"
+#include "ReaderContext.h"
 #include "TextStream.h"
 
 namespace {
