@@ -37,11 +37,6 @@ bool endsWithSeparator(const std::string& text)
     return !text.empty() && (text.back() == '/' || text.back() == '\\');
 }
 
-bool isSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
-
 // A disk entry that is a symbolic link: never descended into, so that a link
 // loop cannot keep a walk going.
 bool isLink(const std::string& path)
@@ -366,7 +361,7 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
             relative = afterRoot + "\\" + innerPath + "\\";
         else
             relative = afterRoot + "\\";
-        if (!relative.empty() && isSeparator(relative.front()))
+        if (!relative.empty() && isPathSeparator(relative.front()))
             relative.erase(0, 1);
         std::string libraryName = relative;
         const size_t firstSep = libraryName.find_first_of("/\\");
