@@ -11,13 +11,9 @@
 #include <unistd.h>
 
 #include "Log.h"
+#include "PathUtil.h"
 
 namespace {
-
-bool isSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
 
 bool writeFileBytes(int fd, const char* data, size_t size)
 {
@@ -172,12 +168,12 @@ int makeDirectories(std::string_view path, size_t prefixLength, int flags)
     std::string deepest;
     for (size_t i = prefixLength + 1; i < path.size(); ++i)
     {
-        if (!isSeparator(path[i]) || isSeparator(path[i - 1]))
+        if (!isPathSeparator(path[i]) || isPathSeparator(path[i - 1]))
             continue;
         deepest = native.substr(0, i);
         ::mkdir(deepest.c_str(), 0775);
     }
-    if ((flags & 1) != 0 && path.size() > prefixLength && !isSeparator(path.back()))
+    if ((flags & 1) != 0 && path.size() > prefixLength && !isPathSeparator(path.back()))
     {
         deepest = native;
         ::mkdir(deepest.c_str(), 0775);

@@ -5,6 +5,13 @@ bool isPathSeparator(char c)
     return c == '/' || c == '\\';
 }
 
+std::string withoutTrailingSeparators(std::string path)
+{
+    while (path.size() > 1 && isPathSeparator(path.back()))
+        path.pop_back();
+    return path;
+}
+
 namespace {
 
 size_t lastSeparator(std::string_view path)

@@ -23,6 +23,10 @@ bool pathStartsWith(std::string_view path, std::string_view folder);
 // "C:\"). A path without a separator is returned whole.
 std::string parentPath(std::string_view path);
 
+// The path without the separators it ends with; a path of separators alone
+// keeps its first (the root stays a root).
+std::string withoutTrailingSeparators(std::string path);
+
 // The part after the last separator (empty for a trailing separator); the
 // whole path when it has none.
 std::string fileNameOf(std::string_view path);

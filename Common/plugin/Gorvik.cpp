@@ -41,14 +41,6 @@ constexpr const char* kMakerName = "Brantwick";
 constexpr const char* kUninstalledHome = "UninstalledPlug";
 constexpr const char* kProductSubfolder = "/Brantwick/Marovia";
 
-// A folder text without its trailing separator (a lone separator stays).
-std::string withoutTrailingSeparator(std::string text)
-{
-    if (text.size() > 1 && isPathSeparator(text.back()))
-        text.pop_back();
-    return text;
-}
-
 std::string readSetting(int scope, const char* name, const char* key = nullptr)
 {
     return registryRead(scope, name, key).value_or(std::string());
@@ -119,10 +111,10 @@ void Gorvik::setUpFolders()
     if (sFoldersSet)
         return;
     sFoldersSet = true;
-    sHomePath = withoutTrailingSeparator(readSetting(3, "HomePath"));
+    sHomePath = withoutTrailingSeparators(readSetting(3, "HomePath"));
     if (sHomePath.empty())
         sHomePath = kUninstalledHome;
-    sSourcePath = withoutTrailingSeparator(readSetting(3, "SourcePath"));
+    sSourcePath = withoutTrailingSeparators(readSetting(3, "SourcePath"));
     if (sSourcePath.empty())
         sSourcePath = sHomePath;
     bool fromSettings = false;

@@ -37,18 +37,6 @@ bool endsWithSeparator(const std::string& text)
     return !text.empty() && (text.back() == '/' || text.back() == '\\');
 }
 
-std::string withoutTrailingSeparator(std::string text)
-{
-    if (endsWithSeparator(text))
-        text.pop_back();
-    return text;
-}
-
-bool isSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
-
 // A disk entry that is a symbolic link: never descended into, so that a link
 // loop cannot keep a walk going.
 bool isLink(const std::string& path)
@@ -108,7 +96,7 @@ std::string SQLMidiDataProvider::variationGrooveName(const std::string& displayN
         else if (c == '\\')
             c = '/';
     }
-    folder = withoutTrailingSeparator(folder);
+    folder = withoutTrailingSeparators(folder);
     const size_t slash = folder.rfind('/');
     if (slash != std::string::npos)
         folder = folder.substr(slash + 1);
@@ -207,7 +195,7 @@ std::vector<SQLMidiDataProvider::LibraryFix> SQLMidiDataProvider::parseLibraryFi
 
 std::string SQLMidiDataProvider::resolveLibraryFolderEntry(const std::string& entry) const
 {
-    const std::string library = withoutTrailingSeparator(forwardSlashes(bridge->getMidiLibraryPath()));
+    const std::string library = withoutTrailingSeparators(forwardSlashes(bridge->getMidiLibraryPath()));
     const std::string root = library + "/";
     std::string text = forwardSlashes(entry);
     const bool container = !text.empty() && text.front() == '&';
@@ -270,7 +258,7 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
     const bool belowUser = !userMidi.empty() && path.compare(0, userMidi.size(), userMidi) == 0;
     const bool belowMy = !myMidi.empty() && path.compare(0, myMidi.size(), myMidi) == 0;
     const bool libraryFolder = !belowUser && !belowMy;
-    path = withoutTrailingSeparator(path);
+    path = withoutTrailingSeparators(path);
 
     PieceVendor* found = findInstrumentGroups(path, vendor == nullptr, std::string());
     PieceVendor* mapping = found != nullptr ? found : vendor;
@@ -317,9 +305,9 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
     while (fs->next() != nullptr)
         entries.push_back({fs->name(), fs->isFolder()});
 
-    const std::string library = withoutTrailingSeparator(forwardSlashes(bridge->getMidiLibraryPath()));
-    const std::string root = libraryFolder ? library : (belowMy ? withoutTrailingSeparator(myMidi)
-                                                                : withoutTrailingSeparator(userMidi));
+    const std::string library = withoutTrailingSeparators(forwardSlashes(bridge->getMidiLibraryPath()));
+    const std::string root = libraryFolder ? library : (belowMy ? withoutTrailingSeparators(myMidi)
+                                                                : withoutTrailingSeparators(userMidi));
     for (const Entry& entry : entries)
     {
         if (entry.name == "." || entry.name == ".." || entry.name == ".svn")
@@ -373,7 +361,7 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
             relative = afterRoot + "\\" + innerPath + "\\";
         else
             relative = afterRoot + "\\";
-        if (!relative.empty() && isSeparator(relative.front()))
+        if (!relative.empty() && isPathSeparator(relative.front()))
             relative.erase(0, 1);
         std::string libraryName = relative;
         const size_t firstSep = libraryName.find_first_of("/\\");
@@ -388,7 +376,7 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
 
         if (header.empty() && !relative.empty())
         {
-            std::string last = withoutTrailingSeparator(relative);
+            std::string last = withoutTrailingSeparators(relative);
             const size_t slash = last.rfind('/');
             if (slash != std::string::npos && slash != 0)
                 last = last.substr(slash + 1);
@@ -424,7 +412,7 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
 PieceVendor* SQLMidiDataProvider::findInstrumentGroups(std::string path, bool searchUpward,
                                                        const std::string& innerPath)
 {
-    const std::string library = withoutTrailingSeparator(forwardSlashes(bridge->getMidiLibraryPath()));
+    const std::string library = withoutTrailingSeparators(forwardSlashes(bridge->getMidiLibraryPath()));
     for (int level = 0; level <= kMaxFolderDepth && !path.empty(); ++level)
     {
         std::unique_ptr<GFileSystem> fs(openFileSystemAuto(path));
@@ -472,7 +460,7 @@ PieceVendor* SQLMidiDataProvider::findInstrumentGroups(std::string path, bool se
             }
         }
         const std::string plain = !path.empty() && path.front() == '&' ? path.substr(1) : path;
-        if (!searchUpward || withoutTrailingSeparator(forwardSlashes(plain)) == library)
+        if (!searchUpward || withoutTrailingSeparators(forwardSlashes(plain)) == library)
             return nullptr;
         // Outside the library folder the search ends where no parent is left.
         const size_t cut = path.find_last_of("/\\");
@@ -485,10 +473,10 @@ PieceVendor* SQLMidiDataProvider::findInstrumentGroups(std::string path, bool se
 
 std::string SQLMidiDataProvider::grooveHeaderOf(const std::string& filePath)
 {
-    const std::string file = withoutTrailingSeparator(forwardSlashes(filePath));
+    const std::string file = withoutTrailingSeparators(forwardSlashes(filePath));
     const std::string ownFolder = parentPath(file);
-    const std::string ownName = fileNameOf(withoutTrailingSeparator(ownFolder));
-    const std::string parent = parentPath(withoutTrailingSeparator(ownFolder));
+    const std::string ownName = fileNameOf(withoutTrailingSeparators(ownFolder));
+    const std::string parent = parentPath(withoutTrailingSeparators(ownFolder));
     if (parent.empty())
         return {};
 
@@ -592,7 +580,7 @@ bool SQLMidiDataProvider::importUserMidiFolderAt(std::string folder, const std::
         logError("User MIDI import: %s lies deeper than %d folders; not walked\n", folder.c_str(), kMaxFolderDepth);
         return false;
     }
-    const std::string library = withoutTrailingSeparator(forwardSlashes(bridge->getMidiLibraryPath()));
+    const std::string library = withoutTrailingSeparators(forwardSlashes(bridge->getMidiLibraryPath()));
     bool added = false;
     DirIterator listing(folder, "");
     while (const char* entry = listing.next())
@@ -638,7 +626,7 @@ bool SQLMidiDataProvider::importUserMidiFolderAt(std::string folder, const std::
         }
         if (header.empty() && !slashed.empty())
         {
-            std::string last = withoutTrailingSeparator(slashed);
+            std::string last = withoutTrailingSeparators(slashed);
             const size_t slash = last.rfind('/');
             if (slash != std::string::npos)
                 last = last.substr(slash + 1);

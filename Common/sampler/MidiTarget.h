@@ -24,7 +24,7 @@ public:
     virtual Pad* noteOn(int32_t velocity, int32_t bypass) = 0;
     // The velocity transform, then noteOn (a pad adds its velocity window).
     virtual Pad* noteOnFiltered(int32_t velocity, int32_t bypass);
-    // A note-off (velocity 0..127) or an aftertouch choke (velocity -2).
+    // A note-off (velocity 0..127) or an aftertouch choke (KeyEvent::kChoke).
     virtual Pad* noteOff(int32_t velocity) = 0;
     // A velocity 1..126 with its low `quantize` bits cleared (counted from 1).
     virtual int32_t quantizeVelocity(int32_t velocity) const;

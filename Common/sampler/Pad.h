@@ -23,6 +23,7 @@
 #include "PadBack.h"
 
 class AudioClock;
+struct PadSetting;
 class TextStream;
 
 class Pad : public PadBack, public MidiTarget, public BeatOwner, public Member
@@ -166,7 +167,9 @@ public:
     };
     std::vector<RelayLink> relayLinks;
 
-    // Settings (the keywords of the pad configuration; defaults as constructed).
+    // Settings. Their keywords, units, defaults and ranges, and the groups
+    // that write and reset them, are the table in PadSettingTable.cpp (its
+    // test holds the defaults there equal to these).
     uint8_t gather = 0;
     int32_t gatherOffset = 0;
     int32_t gatherUseOffset = 0;
@@ -285,6 +288,12 @@ protected:
     void leaveChange(bool wasBlocked);
     void finishHit(Beat* voice, Beat* chorus, HitInfo* hit);
     Pad* findPad(ReaderContext& ctx, const char* keyword);
+    // One keyword of the settings table (PadSettingTable.h), its groups'
+    // resets and writes.
+    bool readSetting(const PadSetting& setting, ReaderContext& ctx);
+    void resetSettingsOf(uint8_t groups);
+    void writeSettingsOf(TextStream& out, uint8_t group) const;
+    void resetVariPitchNodes();
     int readWaveLength(ReaderContext& ctx, bool forShape);
     float* envelopeFor(HitInfo* hit, std::array<float, Beat::kEnvelopeValues>& scratch);
 };

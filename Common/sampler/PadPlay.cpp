@@ -6,6 +6,7 @@
 #include "AudioThreadLog.h"
 #include "Farray.h"
 #include "HitInfo.h"
+#include "KeyEventQueue.h"
 #include "MicSet.h"
 #include "Pad.h"
 #include "SampleEnvelope.h"
@@ -195,12 +196,12 @@ void Pad::release(int32_t v)
 {
     if (aftertoucher != nullptr && aftertoucher->aftertoucher == nullptr) {
         const int32_t velocity = lastVel != 0 ? lastVel : 1;
-        if (aftertouchRelay && v == -2) {
+        if (aftertouchRelay && v == KeyEvent::kChoke) {
             aftertoucher->noteOn(velocity, 0);
             return;
         }
         if (noteOffRelay) {
-            if (v != -2) {
+            if (v != KeyEvent::kChoke) {
                 aftertoucher->noteOn(velocity, 0);
                 return;
             }
@@ -209,7 +210,7 @@ void Pad::release(int32_t v)
         }
     }
     if (v < 1) {
-        if (v == -2 && !blockNoteOff)
+        if (v == KeyEvent::kChoke && !blockNoteOff)
             return;
         if (v == 0 && blockNoteOff)
             return;

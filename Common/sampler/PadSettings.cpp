@@ -1,7 +1,9 @@
-// The pad's settings: its configuration keywords, the settings groups that
-// presets reset and write, copying settings between pads, and the changes of
-// samples and layers that run under the pad's lock.
+// The pad's settings: its configuration keywords (the single-value ones
+// through PadSettingTable, the others here), the settings groups that presets
+// reset and write, copying settings between pads, and the changes of samples
+// and layers that run under the pad's lock.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "AudioRetirer.h"
@@ -11,6 +13,7 @@
 #include "Log.h"
 #include "MicSet.h"
 #include "Pad.h"
+#include "PadSettingTable.h"
 #include "Parse.h"
 #include "ReaderContext.h"
 #include "SampleEnvelope.h"
@@ -72,46 +75,48 @@ Pad* Pad::findPad(ReaderContext& ctx, const char* keyword)
     return static_cast<Pad*>(member);
 }
 
+bool Pad::readSetting(const PadSetting& setting, ReaderContext& ctx)
+{
+    if (!(setting.options & PadSetting::kHookReads)) {
+        switch (setting.form) {
+        case PadSetting::kReal:
+            setting.set(*this, std::clamp(nextFloat(ctx), setting.minimum, setting.maximum));
+            break;
+        case PadSetting::kWhole:
+            this->*setting.whole = ctx.nextInt();
+            break;
+        case PadSetting::kOptional:
+            this->*setting.whole = ctx.atLineEnd() ? 1 : ctx.nextInt();
+            break;
+        case PadSetting::kSwitch:
+            setting.set(*this, 1.0f);
+            break;
+        case PadSetting::kOffSwitch:
+            setting.set(*this, ctx.atLineEnd() ? 0.0f : (ctx.nextInt() == 0 ? 1.0f : 0.0f));
+            break;
+        case PadSetting::kPadLink:
+            this->*setting.link = findPad(ctx, setting.keyword);
+            break;
+        }
+    }
+    if (setting.afterRead != nullptr)
+        setting.afterRead(*this);
+    return true;
+}
+
 int Pad::readEntry(ReaderContext& ctx)
 {
     const std::string key = ctx.keyword();
-    auto optionalInt = [&](int ifMissing) { return ctx.atLineEnd() ? ifMissing : ctx.nextInt(); };
+    if (const PadSetting* setting = findPadSetting(key.c_str())) {
+        readSetting(*setting, ctx);
+        return 1;
+    }
     const float rate = micSet().getSampleRate();
     if (key == "key") {
         key_ = parseMidiKeyName(ctx.nextText());
-    } else if (key == "gather") {
-        gather = 1;
-    } else if (key == "gatheroffset") {
-        gatherOffset = ctx.nextInt();
-    } else if (key == "gatheruseoffset") {
-        gatherUseOffset = optionalInt(1);
-    } else if (key == "gathervol") {
-        gatherVol = nextFloat(ctx);
-    } else if (key == "gatheradjust") {
-        gatherAdjust = nextFloat(ctx);
-    } else if (key == "gatheratime") {
-        gatherATime = nextFloat(ctx);
-    } else if (key == "gatherashape") {
-        gatherAShape = std::clamp(nextFloat(ctx), 0.0f, 1.0f);
-    } else if (key == "gatheraloss") {
-        gatherALoss = nextFloat(ctx);
-    } else if (key == "gatheraoffset") {
-        gatherAOffset = nextFloat(ctx);
-    } else if (key == "gatheraadjust") {
-        gatherAAdjust = nextFloat(ctx);
     } else if (key == "gatherlonger") {
         gatherLonger = findPad(ctx, "gatherlonger");
         gatherLongerTime = nextFloat(ctx);
-    } else if (key == "togather_xfade") {
-        toGatherXfade = nextFloat(ctx);
-    } else if (key == "togather_threshold") {
-        toGatherThreshold = nextFloat(ctx);
-    } else if (key == "noteoffrelay") {
-        noteOffRelay = 1;
-    } else if (key == "aftertouchrelay") {
-        aftertouchRelay = 1;
-    } else if (key == "aftertoucher") {
-        aftertoucher = findPad(ctx, "aftertoucher");
     } else if (key == "shapesensitive") {
         std::string token = ctx.nextText();
         if (token.size() == 1 && ((token[0] >= 'A' && token[0] <= 'Z') || token[0] == 'p')) {
@@ -147,110 +152,28 @@ int Pad::readEntry(ReaderContext& ctx)
             if (futureVelTempoFactor == 0.0f)
                 futureVelTempoFactor = 1.0f;
         }
-    } else if (key == "futureveltempoblock") {
-        futureVelTempoBlock = 1;
-    } else if (key == "futureimmediate") {
-        futureImmediate = 1;
-    } else if (key == "autoattackoff") {
-        autoAttackOn = ctx.atLineEnd() ? 0 : (ctx.nextInt() == 0 ? 1 : 0);
-    } else if (key == "autoattack") {
-        autoAttackRef = nextFloat(ctx);
-    } else if (key == "autoattacktime") {
-        autoAttackTime = nextFloat(ctx);
-    } else if (key == "autoattacklevel") {
-        autoAttackLevel = nextFloat(ctx);
-    } else if (key == "autoattackloss") {
-        autoAttackLoss = nextFloat(ctx);
-    } else if (key == "autoattackctrl") {
-        autoAttackCtrl = nextFloat(ctx);
-    } else if (key == "chorusdepth") {
-        chorusDepth = nextFloat(ctx);
-    } else if (key == "choruslev") {
-        chorusLevel = nextFloat(ctx);
-    } else if (key == "loop") {
-        loop = 1;
-    } else if (key == "solo") {
-        setSolo(true);
-    } else if (key == "mute") {
-        mute = 1;
-    } else if (key == "faderatio") {
-        fadeRatio = optionalInt(1);
-    } else if (key == "fade") {
-        fade = optionalInt(1);
-    } else if (key == "fadestart") {
-        fadeStart = optionalInt(1);
-    } else if (key == "blocknoteoff") {
-        blockNoteOff = optionalInt(1);
-    } else if (key == "fadetime") {
-        fadeTime = nextFloat(ctx);
-    } else if (key == "faderelaxtime") {
-        fadeRelaxTime = nextFloat(ctx);
     } else if (key == "fadeloop") {
-        fadeLoop = optionalInt(1);
+        fadeLoop = ctx.atLineEnd() ? 1 : ctx.nextInt();
         fadeLoopCount = ctx.atLineEnd() ? 0 : ctx.nextInt();
         fadeLoopLength = ctx.atLineEnd() ? 0 : ctx.nextInt();
         if (fadeLoopLength == 0 && fadeLoopCount != 0)
             fadeLoopLength = 3 * fadeLoopCount;
-    } else if (key == "fadexambient") {
-        fadeXAmbient = nextFloat(ctx);
-    } else if (key == "fadeonset") {
-        fadeOnset = nextFloat(ctx);
-    } else if (key == "offset") {
-        envelope[Beat::kStartOffset] = nextFloat(ctx);
-    } else if (key == "attack") {
-        envelope[Beat::kAttack] = nextFloat(ctx);
-    } else if (key == "decay") {
-        envelope[Beat::kDecay] = nextFloat(ctx);
-    } else if (key == "sustain") {
-        envelope[Beat::kSustain] = nextFloat(ctx);
-    } else if (key == "pvolume") {
-        pVolumeSet = pVolume = nextFloat(ctx);
-    } else if (key == "swell") {
-        swell = nextFloat(ctx);
-    } else if (key == "reversetime") {
-        reverseTime = nextFloat(ctx);
-    } else if (key == "pitch") {
-        setPitchRatio(nextFloat(ctx));
-    } else if (key == "varipitchenable") {
-        variPitchEnable = 1;
-    } else if (key == "varidirectenable") {
-        variDirectEnable = 1;
     } else if (key == "varipitchnodes") {
         for (int k = 0; k < VoicePart::kPitchNodes && !ctx.atLineEnd(); ++k) {
             variPitchNodes[size_t(k)].frame = ctx.nextInt();
             variPitchNodes[size_t(k)].ratio = ctx.atLineEnd() ? 1.0f : nextFloat(ctx);
         }
-    } else if (key == "alternate") {
-        alternate = optionalInt(1);
     } else if (key == "alternative") {
         if (Pad* found = findPad(ctx, "alternative")) {
             alternative = found;
             alternativeFlag = 1;
         }
-    } else if (key == "substitute") {
-        substitute = findPad(ctx, "substitute");
     } else if (key == "soundsource") {
         soundSource = findPad(ctx, "soundsource");
-    } else if (key == "sustainpad") {
-        sustainPad = findPad(ctx, "sustainpad");
-    } else if (key == "sustaintime") {
-        sustainTime = nextFloat(ctx);
-    } else if (key == "sustainloss") {
-        sustainLoss = nextFloat(ctx);
-    } else if (key == "quantize") {
-        quantize = ctx.nextInt();
-    } else if (key == "gate") {
-        gate = ctx.nextInt();
-    } else if (key == "maxpoly") {
-        maxPoly = ctx.nextInt();
     } else if (key == "velrange") {
         velRangeOn = ctx.nextInt() != 0 ? 1 : 0;
         velRangeLow = uint8_t(std::clamp(ctx.nextInt(), 0, 127));
         velRangeHigh = uint8_t(std::clamp(ctx.atLineEnd() ? 127 : ctx.nextInt(), 0, 127));
-    } else if (key == "polytime") {
-        polyTime = nextFloat(ctx);
-        if (polyTime == 0.0f)
-            polyTime = 0.0002f;
     } else if (key == "revivefaded") {
         reviveTime = nextFloat(ctx);
         reviveOffset = ctx.atLineEnd() ? -1.0f : nextFloat(ctx);
@@ -258,22 +181,6 @@ int Pad::readEntry(ReaderContext& ctx)
         phaseSyncOn = ctx.atLineEnd() ? 1 : ctx.nextInt();
         if (!ctx.atLineEnd())
             phaseSyncLimit = nextFloat(ctx);
-    } else if (key == "sendnoteoff") {
-        sendNoteOff = 1;
-    } else if (key == "nosound") {
-        noSound = 1;
-    } else if (key == "dummy") {
-        dummy = 1;
-    } else if (key == "velvol") {
-        velVol = optionalInt(1);
-        const bool on = (velVol & 1) != 0;
-        if (bool(flags & kVelocityVolume) != on) {
-            flags = on ? flags | kVelocityVolume : flags & ~kVelocityVolume;
-            if (isInitialized() && rowCount() > 0)
-                buildVelocityMap();
-        }
-    } else if (key == "velvoldown") {
-        velVolDown = optionalInt(1);
     } else {
         // The fall-back chain: group membership, sample matrix, velocity transform.
         ctx.restartEntry();
@@ -315,15 +222,34 @@ int32_t Pad::effectiveLayerLimit(int k) const
 
 // --- resets --------------------------------------------------------------------------------
 
+namespace {
+
+constexpr std::array<float, Beat::kEnvelopeValues> kDefaultEnvelope{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f};
+
+}  // namespace
+
+void Pad::resetSettingsOf(uint8_t groups)
+{
+    for (const PadSetting& setting : padSettings()) {
+        if (!(setting.groups & groups) || (setting.options & PadSetting::kKeptByReset))
+            continue;
+        if (!(setting.options & PadSetting::kHookResets))
+            setting.set(*this, setting.defaultValue);
+        if (setting.afterReset != nullptr)
+            setting.afterReset(*this);
+    }
+}
+
+void Pad::resetVariPitchNodes()
+{
+    variPitchNodes.fill(PitchNode{});
+    variPitchNodes[0] = {1000, 1.0f};
+}
+
 void Pad::resetEnvelopeGroup()
 {
-    fadeStart = 1;
-    blockNoteOff = 0;
-    fadeRatio = 0;
-    fade = 0;
-    fadeTime = fadeXAmbient = fadeOnset = fadeRelaxTime = 0.0f;
-    envelope = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f};
-    aftertouchRelay = noteOffRelay = 0;
+    resetSettingsOf(PadSetting::kEnvelope);
+    envelope = kDefaultEnvelope;
 }
 
 void Pad::resetDefaultHumanizeGroup()
@@ -332,23 +258,13 @@ void Pad::resetDefaultHumanizeGroup()
     velVolSoft = 1;
     humanize = 1;
     flags = (flags | kCycleTakes | kRandom) & ~kCycleLayers;
-    alternate = 0;
+    resetSettingsOf(PadSetting::kDefaultHumanize);
 }
 
 void Pad::resetHumanizeGroup()
 {
     resetDefaultHumanizeGroup();
-    if (mute && solo)
-        stop(0.0f, 0);
-    if (solo && soloCount != nullptr)
-        --*soloCount;
-    solo = 0;
-    mute = 0;
-    sendNoteOff = 0;
-    velVol = 0;
-    futureImmediate = futureVelTempoBlock = 0;
-    autoAttackCtrl = 0.0f;
-    autoAttackOn = 1;
+    resetSettingsOf(PadSetting::kHumanize);
 }
 
 void Pad::resetSoftVelocityGroup()
@@ -358,13 +274,12 @@ void Pad::resetSoftVelocityGroup()
 
 void Pad::resetArticulationVolumeGroup()
 {
-    pVolumeSet = pVolume = 1.0f;
-    swell = 1.0f;
+    resetSettingsOf(PadSetting::kArticulationVolume);
 }
 
 void Pad::resetMaxPolyphonyGroup()
 {
-    maxPoly = 0;
+    resetSettingsOf(PadSetting::kMaxPolyphony);
 }
 
 void Pad::resetPitchGroup()
@@ -374,45 +289,25 @@ void Pad::resetPitchGroup()
     pitchType = 0;
     if (flags & kReverseSound)
         setReverseSound(false);
-    pitchSetting = 1.0f;
-    setPitchRatio(1.0f);
-    variPitchEnable = variDirectEnable = 0;
-    variPitchNodes.fill(PitchNode{});
-    variPitchNodes[0] = {1000, 1.0f};
-    reverseTime = 0.2f;
+    resetSettingsOf(PadSetting::kPitch);
+    resetVariPitchNodes();
 }
 
 void Pad::resetGatherGroup()
 {
-    toGatherThreshold = 1.0f;
-    gatherALoss = gatherAOffset = gatherAAdjust = gatherAShape = gatherATime = 0.0f;
-    toGatherXfade = chorusDepth = chorusLevel = 0.0f;
+    resetSettingsOf(PadSetting::kGather);
     maxSlope = 10.0f;
 }
 
 void Pad::resetSettings()
 {
-    noteOffRelay = aftertouchRelay = 0;
-    futureVelTempoBlock = futureImmediate = 0;
-    autoAttackOn = 1;
-    autoAttackCtrl = 0.0f;
-    setSolo(false);
-    mute = 0;
-    resetEnvelopeGroup();
-    pVolumeSet = pVolume = 1.0f;
-    swell = 1.0f;
-    reverseTime = 0.2f;
-    setPitchRatio(1.0f);
-    variPitchEnable = variDirectEnable = 0;
-    variPitchNodes.fill(PitchNode{});
-    variPitchNodes[0] = {1000, 1.0f};
-    alternate = 0;
-    maxPoly = 0;
+    resetSettingsOf(PadSetting::kEnvelope | PadSetting::kHumanize | PadSetting::kArticulationVolume |
+                    PadSetting::kMaxPolyphony | PadSetting::kPitch);
+    envelope = kDefaultEnvelope;
+    resetVariPitchNodes();
     velRangeOn = 0;
     velRangeLow = 0;
     velRangeHigh = 127;
-    sendNoteOff = 0;
-    velVol = 0;
 }
 
 void Pad::resetAdjustable()
@@ -440,68 +335,55 @@ void Pad::resetAdjustable()
 
 // --- writers ----------------------------------------------------------------------------------
 
+void Pad::writeSettingsOf(TextStream& out, uint8_t group) const
+{
+    for (const PadSetting& setting : padSettings()) {
+        if (!(setting.groups & group) || setting.form == PadSetting::kPadLink)
+            continue;
+        if (setting.writtenWhen != nullptr && !setting.writtenWhen(*this))
+            continue;
+        if (setting.whole != nullptr) {
+            // Integers go straight from their field: a float would round those above 2^24.
+            const int32_t value = this->*setting.whole;
+            if (value != int32_t(setting.defaultValue))
+                line(out, setting.keyword, int(value));
+            continue;
+        }
+        const float value = setting.valueOf(*this);
+        if (value == setting.defaultValue)
+            continue;
+        switch (setting.form) {
+        case PadSetting::kReal:
+            line(out, setting.keyword, value);
+            break;
+        case PadSetting::kWhole:
+        case PadSetting::kOptional:
+            break;
+        case PadSetting::kSwitch:
+        case PadSetting::kOffSwitch:
+            out << setting.keyword << '\n';
+            break;
+        case PadSetting::kPadLink:
+            break;
+        }
+    }
+}
+
 void Pad::writeEnvelopeGroup(TextStream& out) const
 {
-    if (fadeRatio != 0)
-        line(out, "faderatio", fadeRatio);
-    if (fade != 0)
-        line(out, "fade", fade);
-    if (fadeStart != 1)
-        line(out, "fadestart", fadeStart);
-    if (blockNoteOff != 0)
-        line(out, "blocknoteoff", blockNoteOff);
-    if (fadeTime != 0.0f)
-        line(out, "fadetime", fadeTime);
-    if (fadeRelaxTime != 0.0f)
-        line(out, "faderelaxtime", fadeRelaxTime);
-    if (fadeXAmbient != 0.0f)
-        line(out, "fadexambient", fadeXAmbient);
-    if (fadeOnset != 0.0f)
-        line(out, "fadeonset", fadeOnset);
-    if (envelope[Beat::kStartOffset] != 0.0f)
-        line(out, "offset", envelope[Beat::kStartOffset]);
-    if (envelope[Beat::kAttack] != 0.0f)
-        line(out, "attack", envelope[Beat::kAttack]);
-    if (envelope[Beat::kDecay] != 0.0f)
-        line(out, "decay", envelope[Beat::kDecay]);
-    if (envelope[Beat::kSustain] != 1.0f)
-        line(out, "sustain", envelope[Beat::kSustain]);
-    if (aftertouchRelay)
-        out << "aftertouchrelay\n";
-    if (noteOffRelay)
-        out << "noteoffrelay\n";
+    writeSettingsOf(out, PadSetting::kEnvelope);
 }
 
 void Pad::writeDefaultHumanizeGroup(TextStream& out) const
 {
     writeCycleAndRandom(out);
-    if (alternate)
-        line(out, "alternate", alternate);
+    writeSettingsOf(out, PadSetting::kDefaultHumanize);
 }
 
 void Pad::writeHumanizeGroup(TextStream& out) const
 {
     writeCycleAndRandom(out);
-    if (solo)
-        out << "solo\n";
-    if (mute)
-        out << "mute\n";
-    if (alternate)
-        line(out, "alternate", alternate);
-    if (velVol)
-        line(out, "velvol", velVol);
-    if (sendNoteOff)
-        out << "sendnoteoff\n";
-    if (futureHit != 0) {
-        if (futureImmediate)
-            out << "futureimmediate\n";
-        if (futureVelTempo != 0 && futureVelTempoBlock)
-            out << "futureveltempoblock\n";
-    }
-    if (autoAttackCtrl != 0.0f)
-        line(out, "autoattackctrl", autoAttackCtrl);
-    if (!autoAttackOn)
-        out << "autoattackoff\n";
+    writeSettingsOf(out, PadSetting::kHumanize);
 }
 
 void Pad::writeSoftVelocityGroup(TextStream& out) const
@@ -511,29 +393,18 @@ void Pad::writeSoftVelocityGroup(TextStream& out) const
 
 void Pad::writeArticulationVolumeGroup(TextStream& out) const
 {
-    if (pVolume != 1.0f)
-        line(out, "pvolume", pVolume);
-    if (swell != 1.0f)
-        line(out, "swell", swell);
+    writeSettingsOf(out, PadSetting::kArticulationVolume);
 }
 
 void Pad::writeMaxPolyphonyGroup(TextStream& out) const
 {
-    if (maxPoly != 0)
-        line(out, "maxpoly", maxPoly);
+    writeSettingsOf(out, PadSetting::kMaxPolyphony);
 }
 
 void Pad::writePitchGroup(TextStream& out) const
 {
     writePitchLines(out);
-    if (reverseTime != 0.2f)
-        line(out, "reversetime", reverseTime);
-    if (pitchSetting != 1.0f)
-        line(out, "pitch", pitchSetting);
-    if (variPitchEnable)
-        out << "varipitchenable\n";
-    if (variDirectEnable)
-        out << "varidirectenable\n";
+    writeSettingsOf(out, PadSetting::kPitch);
     const auto& n = variPitchNodes;
     const bool inUse = n[0].frame > 0 || (n[0].frame == 0 && n[1].frame > 0);
     bool differs = false;
@@ -555,30 +426,7 @@ void Pad::writePitchGroup(TextStream& out) const
 
 void Pad::writeGatherGroup(TextStream& out) const
 {
-    if (gatherVol != 1.0f)
-        line(out, "gathervol", gatherVol);
-    if (gatherAdjust != 1.0f)
-        line(out, "gatheradjust", gatherAdjust);
-    if (gatherATime != 0.0f)
-        line(out, "gatheratime", gatherATime);
-    if (gatherAShape != 0.0f)
-        line(out, "gatherashape", gatherAShape);
-    if (gatherALoss != 0.0f)
-        line(out, "gatheraloss", gatherALoss);
-    if (gatherAOffset != 0.0f)
-        line(out, "gatheraoffset", gatherAOffset);
-    if (gatherAAdjust != 0.0f)
-        line(out, "gatheraadjust", gatherAAdjust);
-    if (toGatherXfade != 0.0f)
-        line(out, "togather_xfade", toGatherXfade);
-    if (toGatherThreshold != 1.0f)
-        line(out, "togather_threshold", toGatherThreshold);
-    if (chorusDepth != 0.0f)
-        line(out, "chorusdepth", chorusDepth);
-    if (chorusLevel != 0.0f)
-        line(out, "choruslev", chorusLevel);
-    if (loop)
-        out << "loop\n";
+    writeSettingsOf(out, PadSetting::kGather);
     if (maxSlope != 10.0f)
         line(out, "maxslope", maxSlope);
 }

@@ -31,6 +31,22 @@ struct Biquad
     BiquadCoefficients coefficients() const { return {b0, b1, b2, a1, a2}; }
     // Stores a design (rounded to float).
     void setCoefficients(const DigitalSecondOrder& h);
+    // Another section's coefficients (a second channel takes the first's
+    // design); the state and the sample rate stay.
+    void copyCoefficientsFrom(const Biquad& other)
+    {
+        b0 = other.b0;
+        b1 = other.b1;
+        b2 = other.b2;
+        a1 = other.a1;
+        a2 = other.a2;
+    }
+    // The coefficients and the sample rate they were designed at.
+    void copyDesignFrom(const Biquad& other)
+    {
+        copyCoefficientsFrom(other);
+        sampleRate = other.sampleRate;
+    }
 
     // General designs.
     void setFromAnalog(float a, float b, float c, float d, float e, float f);
@@ -95,6 +111,17 @@ struct Biquad
     // |H| at freq in Hz.
     float magnitudeAt(float freq) const;
 
+    // One sample in direct form I, the terms added in the order of the
+    // formula above: for sections run sample by sample or once per block.
+    float processSample(float x)
+    {
+        const float y = b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
     // 16 samples; all three leave x1, x2, y1, y2 at the block's last two
     // inputs and outputs.
     void processInPlace(float* block);

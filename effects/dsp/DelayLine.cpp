@@ -39,17 +39,6 @@ int32_t truncateToInt(float x)
     return static_cast<int32_t>(x);
 }
 
-// One direct-form-I step of a biquad section.
-float biquadStep(Biquad& f, float x)
-{
-    const float y = f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 + f.a1 * f.y1 + f.a2 * f.y2;
-    f.x2 = f.x1;
-    f.x1 = x;
-    f.y2 = f.y1;
-    f.y1 = y;
-    return y;
-}
-
 }  // namespace
 
 int32_t nextPowerOfTwo(int32_t n)
@@ -324,7 +313,7 @@ void DelayLine::processModulatedComb(float* out, const float* in, float target)
 
 void DelayLine::processFilteredModulatedComb(float* out, const float* in, float target)
 {
-    processModulatedCombWith(out, in, target, [this](float x) { return biquadStep(combFilter, x); });
+    processModulatedCombWith(out, in, target, [this](float x) { return combFilter.processSample(x); });
 }
 
 namespace {
@@ -387,7 +376,7 @@ void DelayLine::processReverse(float* out, const float* in, Biquad& feedbackFilt
         const int32_t w = writeIndex_;
         const float h = segment.played(play, w, segmentLength_[activeBuffer_]);
         out[k] = h * segment.window(w);
-        const float y = biquadStep(feedbackFilter, h * feedback + in[k]);
+        const float y = feedbackFilter.processSample(h * feedback + in[k]);
         const int32_t at = segment.length - w - 1;
         if (at >= 0)
             record[at] = y;

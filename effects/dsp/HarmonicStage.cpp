@@ -75,21 +75,10 @@ void HarmonicStage::setModifiers(float m1, float m2)
 void HarmonicStage::copySettingsFrom(const HarmonicStage& other)
 {
     clipper = other.clipper;
-    auto copyFirstOrder = [](OnePoleFilter& to, const OnePoleFilter& from) {
-        to.sampleRate = from.sampleRate;
-        to.b0 = from.b0;
-        to.b1 = from.b1;
-        to.a1 = from.a1;
-    };
-    copyFirstOrder(postFilter1, other.postFilter1);
-    copyFirstOrder(preFilter, other.preFilter);
-    copyFirstOrder(postFilter2, other.postFilter2);
-    lowPass.b0 = other.lowPass.b0;
-    lowPass.b1 = other.lowPass.b1;
-    lowPass.b2 = other.lowPass.b2;
-    lowPass.a1 = other.lowPass.a1;
-    lowPass.a2 = other.lowPass.a2;
-    lowPass.sampleRate = other.lowPass.sampleRate;
+    postFilter1.copyDesignFrom(other.postFilter1);
+    preFilter.copyDesignFrom(other.preFilter);
+    postFilter2.copyDesignFrom(other.postFilter2);
+    lowPass.copyDesignFrom(other.lowPass);
     mode = other.mode;
     std::memcpy(polynomial, other.polynomial, sizeof polynomial);
     outputScale = other.outputScale;

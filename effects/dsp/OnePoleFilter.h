@@ -28,6 +28,20 @@ struct OnePoleFilter
     void reset() { x1 = y1 = 0.0f; }
     void setPassThrough();
     FirstOrderCoefficients coefficients() const { return {b0, b1, a1}; }
+    // Another section's coefficients (a second channel takes the first's
+    // design); the state and the sample rate stay.
+    void copyCoefficientsFrom(const OnePoleFilter& other)
+    {
+        b0 = other.b0;
+        b1 = other.b1;
+        a1 = other.a1;
+    }
+    // The coefficients and the sample rate they were designed at.
+    void copyDesignFrom(const OnePoleFilter& other)
+    {
+        copyCoefficientsFrom(other);
+        sampleRate = other.sampleRate;
+    }
 
     // Bilinear transform (K = 2·sampleRate, no prewarping) of
     // H(s) = (a·s + b)/(c·s + d); c = 0 gives pass-through.
@@ -51,6 +65,15 @@ struct OnePoleFilter
     // |H| at freq in Hz.
     float magnitudeAt(float freq) const;
 
+    // One sample, the terms added in the order of the formula above: for
+    // sections run sample by sample or once per block (control smoothing).
+    float processSample(float x)
+    {
+        const float y = b0 * x + b1 * x1 + a1 * y1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
     // 16 samples in place / from `in` to `out`; both keep x1 and y1 at the
     // block's last input and output.
     void processInPlace(float* block);

@@ -177,12 +177,7 @@ void PitchDetector::searchPeak()
         return;
     }
     tracking_[0].setBandPass(f, 0.5f);
-    const BiquadCoefficients c = tracking_[0].coefficients();
-    tracking_[1].b0 = c.b0;
-    tracking_[1].b1 = c.b1;
-    tracking_[1].b2 = c.b2;
-    tracking_[1].a1 = c.a1;
-    tracking_[1].a2 = c.a2;
+    tracking_[1].copyCoefficientsFrom(tracking_[0]);
     estimate_ = f;
     fill_ = 0;
     skip_ = 0;

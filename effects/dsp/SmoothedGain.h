@@ -20,13 +20,28 @@ struct SmoothedGain
     float current = 1.0f;  // the gain applied in the block after step()
     float target = 1.0f;   // value × scaleA × scaleB
     float value = 1.0f;    // as last set
-    float scaleA = 1.0f;   // both scales are 1 in every engine here
+    // Factors on top of the value, 1 unless an engine sets them: the FET and
+    // opto compressors' mid/side solo mute the output gain through scaleA
+    // (0 or 1), the console EQ's phase switch flips its input gain through
+    // scaleB (−1 or 1).
+    float scaleA = 1.0f;
     float scaleB = 1.0f;
 
     void setValue(float v)
     {
         value = v;
         target = v * scaleA * scaleB;
+    }
+    // A new factor glides in like a new value.
+    void setScaleA(float a)
+    {
+        scaleA = a;
+        setValue(value);
+    }
+    void setScaleB(float b)
+    {
+        scaleB = b;
+        setValue(value);
     }
 
     // Value, target and current all v: no glide (construction defaults).

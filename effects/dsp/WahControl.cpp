@@ -118,11 +118,7 @@ void WahFilter::setPosition(float x)
         break;
     }
     sections[0].setFromAnalog(n2, n1, n0, 1.0f, d * w, a * a * 3552848.0f);
-    sections[1].b0 = sections[0].b0;
-    sections[1].b1 = sections[0].b1;
-    sections[1].b2 = sections[0].b2;
-    sections[1].a1 = sections[0].a1;
-    sections[1].a2 = sections[0].a2;
+    sections[1].copyCoefficientsFrom(sections[0]);
 }
 
 float kneeCurve(const KneeCurve& curve, float x)

@@ -314,10 +314,7 @@ void AmpMorphEngine::designFireballShelf()
 {
     // g^0.4: up to +2.8 dB above the shelf's corner.
     lanes_[0].fireball.setHighShelf(kFireballShelfHz, std::pow(fireballGain_, 0.4f));
-    const dsp::OnePoleFilter& f = lanes_[0].fireball;
-    lanes_[1].fireball.b0 = f.b0;
-    lanes_[1].fireball.b1 = f.b1;
-    lanes_[1].fireball.a1 = f.a1;
+    lanes_[1].fireball.copyCoefficientsFrom(lanes_[0].fireball);
 }
 
 void AmpMorphEngine::setFireballOn(int32_t on)

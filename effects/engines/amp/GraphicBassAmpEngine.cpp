@@ -18,16 +18,6 @@ constexpr float kInputPole = GraphicBassAmpEngine::kInputPole;
 constexpr float kBassAmpHighPassHz = 15.0f;
 constexpr float kBassAmpHighPassDamping = 1.7f;
 
-
-void copyBassFilterCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
-{
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.b2 = from.b2;
-    to.a1 = from.a1;
-    to.a2 = from.a2;
-}
-
 }  // namespace
 
 void GraphicBassAmpEngine::bandSection(int32_t band, float x, double* num, double* den)
@@ -108,7 +98,7 @@ void GraphicBassAmpEngine::setSampleRate(float sampleRate, int32_t inputChannels
             b.sampleRate = sampleRate;
     }
     inputLowPass_[0].setFromFirstOrderPair(0.0f, kInputPole, 1.0f, kInputPole, 0.0f, kInputPole, 1.0f, kInputPole);
-    copyBassFilterCoefficients(inputLowPass_[1], inputLowPass_[0]);
+    inputLowPass_[1].copyCoefficientsFrom(inputLowPass_[0]);
     dsp::Biquad highPass;
     highPass.sampleRate = sampleRate;
     highPass.setHighPass(kBassAmpHighPassHz, kBassAmpHighPassDamping);
@@ -193,8 +183,8 @@ void GraphicBassAmpEngine::applyBand(int32_t band, bool glide)
         return;
     }
     bandGliding_[band] = false;
-    copyBassFilterCoefficients(bands_[0][band], section);
-    copyBassFilterCoefficients(bands_[1][band], section);
+    bands_[0][band].copyCoefficientsFrom(section);
+    bands_[1][band].copyCoefficientsFrom(section);
 }
 
 void GraphicBassAmpEngine::applyColor(bool glide)

@@ -44,15 +44,6 @@ void copyFilterDesign(Filter& to, const Filter& from)
     to.y1 = y1;
 }
 
-void copyBiquad(dsp::Biquad& to, const dsp::Biquad& from)
-{
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.b2 = from.b2;
-    to.a1 = from.a1;
-    to.a2 = from.a2;
-}
-
 }  // namespace
 
 void LabSeriesAmpEngine::parametricMid(float mid, float midFreq, double* num, double* den)
@@ -264,7 +255,7 @@ void LabSeriesAmpEngine::designBands()
     for (int32_t k = 0; k < kBandCount; ++k) {
         const Band& b = kBands[k];
         channel_[0].bands[k].setFromAnalog(float(b.a), float(b.b), 1.0f, float(b.a), float(b.d), 1.0f);
-        copyBiquad(channel_[1].bands[k], channel_[0].bands[k]);
+        channel_[1].bands[k].copyCoefficientsFrom(channel_[0].bands[k]);
     }
 }
 
@@ -318,8 +309,8 @@ void LabSeriesAmpEngine::applyTone()
         one.coefficients[0] = 1.0f;
         dsp::designCascadeFromFactors(ch.tone, ch.toneFirst, num, one, den, one, false);
     }
-    copyBiquad(channel_[1].mid, ch.mid);
-    copyBiquad(channel_[1].tone, ch.tone);
+    channel_[1].mid.copyCoefficientsFrom(ch.mid);
+    channel_[1].tone.copyCoefficientsFrom(ch.tone);
     channel_[1].toneFirst.b0 = ch.toneFirst.b0;
     channel_[1].toneFirst.b1 = ch.toneFirst.b1;
     channel_[1].toneFirst.a1 = ch.toneFirst.a1;

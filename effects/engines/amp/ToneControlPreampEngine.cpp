@@ -94,8 +94,8 @@ void ToneControlPreampEngine::recomputeTone()
     one.coefficients[0] = 1.0f;
     toneNetwork(bass_, treble_, model_, num, den);
     dsp::designBiquadPairFromOrderedFactors(first_[0], second_[0], num, one, den, one);
-    eq::copyCoefficients(first_[1], first_[0]);
-    eq::copyCoefficients(second_[1], second_[0]);
+    first_[1].copyDesignFrom(first_[0]);
+    second_[1].copyDesignFrom(second_[0]);
     if (model_ == 2)
         clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, 0.16f, -0.24f, 0.1f, -0.18f);
     else
@@ -121,7 +121,7 @@ void ToneControlPreampEngine::setSampleRate(float sampleRate, int32_t inputChann
     for (int c = 0; c < 2; ++c)
         first_[c].sampleRate = second_[c].sampleRate = rollOff_[c].sampleRate = sampleRate_;
     rollOff_[0].setFromAnalogMatched(0.0f, 1.0f, float(kRollOffSeconds), 1.0f);
-    eq::copyCoefficients(rollOff_[1], rollOff_[0]);
+    rollOff_[1].copyDesignFrom(rollOff_[0]);
     recomputeTone();
 }
 

@@ -24,7 +24,7 @@ void TubePowerStage::updateCoefficients()
 {
     highPass[0].sampleRate = sampleRate;
     highPass[0].setHighPass(highPassHz);
-    eq::copyCoefficients(highPass[1], highPass[0]);
+    highPass[1].copyDesignFrom(highPass[0]);
     envelopeCoefficient = 1.0f - std::pow(10.0f, -24.615385f / (time * sampleRate));
 }
 

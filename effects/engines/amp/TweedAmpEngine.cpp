@@ -90,7 +90,7 @@ void TweedAmpEngine::setSampleRate(float sampleRate, int32_t inputChannels, int3
     }
     channels_[0].lowShelf.setLowShelf(200.0f, 0.7f);
     // Channel 1 takes channel 0's design and keeps its own state.
-    eq::copyCoefficients(channels_[1].lowShelf, channels_[0].lowShelf);
+    channels_[1].lowShelf.copyDesignFrom(channels_[0].lowShelf);
     TubeAmpEngineBase::setSampleRate(sampleRate, inputChannels, outputChannels);
 }
 
@@ -111,9 +111,9 @@ void TweedAmpEngine::updateTubes()
     stage2_.setOperatingPoint(circuit.vLow, circuit.vQuiescent, circuit.vHigh);
     stage2_.setNetwork(1000.0f, circuit.gain, 4.7e-8f, 100000.0f);
 
-    eq::copyCoefficients(channels_[1].cathode1, c0.cathode1);
-    eq::copyCoefficients(channels_[1].miller1, c0.miller1);
-    eq::copyCoefficients(channels_[1].cathode2, c0.cathode2);
+    channels_[1].cathode1.copyDesignFrom(c0.cathode1);
+    channels_[1].miller1.copyDesignFrom(c0.miller1);
+    channels_[1].cathode2.copyDesignFrom(c0.cathode2);
 
     // Limits +58.75 and −52.5, bias amount 0.3, 0.12 s, depth 0.35, 40 Hz.
     powerStage().configure(58.75f, -52.5f, 0.6f, 0.3f, 0.12f, 0.65f, 40.0f);
@@ -135,7 +135,7 @@ void TweedAmpEngine::updateVolume()
     const Network n = volumeNetwork(volume, position(kMid), mode(0) != 0);
     channels_[0].tone.setFromAnalogFactored(float(n.num[2]), float(n.num[1]), float(n.num[0]), float(n.den[2]),
                                            float(n.den[1]), float(n.den[0]));
-    eq::copyCoefficients(channels_[1].tone, channels_[0].tone);
+    channels_[1].tone.copyDesignFrom(channels_[0].tone);
     volumeFactor_ = volumeFactorFor(volume);
     volumeTarget_ = volumeFactor_ * 1.0f * 1.0f;
 }

@@ -153,14 +153,14 @@ void VoicingFilterBank::recompute()
         postGain_ *= row.post;
     }
     Channel& d = channels_[1];
-    eq::copyCoefficients(d.targetPeak, c.targetPeak);
-    eq::copyCoefficients(d.sourcePeak, c.sourcePeak);
-    eq::copyCoefficients(d.targetShelf, c.targetShelf);
-    eq::copyCoefficients(d.sourceShelf, c.sourceShelf);
-    eq::copyCoefficients(d.targetBright1, c.targetBright1);
-    eq::copyCoefficients(d.targetBright2, c.targetBright2);
-    eq::copyCoefficients(d.sourceBright1, c.sourceBright1);
-    eq::copyCoefficients(d.sourceBright2, c.sourceBright2);
+    d.targetPeak.copyDesignFrom(c.targetPeak);
+    d.sourcePeak.copyDesignFrom(c.sourcePeak);
+    d.targetShelf.copyDesignFrom(c.targetShelf);
+    d.sourceShelf.copyDesignFrom(c.sourceShelf);
+    d.targetBright1.copyDesignFrom(c.targetBright1);
+    d.targetBright2.copyDesignFrom(c.targetBright2);
+    d.sourceBright1.copyDesignFrom(c.sourceBright1);
+    d.sourceBright2.copyDesignFrom(c.sourceBright2);
 }
 
 void VoicingFilterBank::reset()

@@ -94,7 +94,7 @@ void MultiHeadEchoEngine::updateEq()
         } else {
             f.setPeak(gain, freq, q);
         }
-        eq::copyCoefficients(eq_[band][1], f);
+        eq_[band][1].copyDesignFrom(f);
     }
 }
 

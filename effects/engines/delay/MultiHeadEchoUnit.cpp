@@ -100,7 +100,7 @@ void MultiHeadEchoUnit::setSampleRate(float rate)
     headSmoother_[0].setLowPass(2.0f);
     for (int k = 1; k < kHeads; ++k) {
         headSmoother_[k].sampleRate = headSmoother_[0].sampleRate;
-        eq::copyCoefficients(headSmoother_[k], headSmoother_[0]);
+        headSmoother_[k].copyDesignFrom(headSmoother_[0]);
     }
     hissResampler_.ratio = 44100.0f / rate;
     if (hissResampler_.ratio == 1.0f)

@@ -23,15 +23,6 @@ constexpr uint32_t kLfoResetPhase = 0x80008000u;
 // are read that much earlier, so that the repeats come every time × rate.
 constexpr float kCascadeDelay = float(dsp::SimdFilter4::kLatencySamples);
 
-// One sample through a first-order section.
-float stepOnePole(dsp::OnePoleFilter& f, float x)
-{
-    const float y = f.b0 * x + f.b1 * f.x1 + f.a1 * f.y1;
-    f.x1 = x;
-    f.y1 = y;
-    return y;
-}
-
 void holdAt(dsp::OnePoleFilter& f, float value)
 {
     f.x1 = value;
@@ -51,7 +42,7 @@ TapeEchoCore::TapeEchoCore()
     lfo.sampleRate = 44100.0f / 16.0f;
     lfo.period = 16.0f / 44100.0f;
     lfo.configure(dsp::Lfo::kTriangle, 1.0f, 0.5f);
-    wet_.current = wet_.target = wet_.value = 0.1f;
+    wet_.settle(0.1f);
     dsp::FirstOrderCoefficients pass{1.0f, 0.0f, 0.0f};
     for (int lane = 0; lane < 4; ++lane)
         sections_[lane] = pass;
@@ -355,7 +346,7 @@ void TapeEchoCore::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in)
     for (int k = 0; k < 2; ++k) {
         const dsp::SignalBuffer& input = in[k < inputs_ ? k : 0];
         const float feed = k == 0 ? float(slewed_) : std::clamp(spread + float(slewed_), 16.0f, float(secondTop));
-        lineDelay_[k] = stepOnePole(smoothers_[k], feed);
+        lineDelay_[k] = smoothers_[k].processSample(feed);
         float* wet = wet_k_[k].samples();
         if (!reverse_) {
             dsp::blockScaleAdd(scratch_.samples(), input.samples(), wet, regeneration);

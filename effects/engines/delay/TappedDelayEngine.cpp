@@ -16,15 +16,6 @@ namespace {
 constexpr int32_t kTappedDelayGroup = 1;
 constexpr int32_t kRegenTaps[3] = {0, 2, 5};
 
-// One step of a first-order smoother run once per block.
-float smoothOnce(dsp::OnePoleFilter& f, float x)
-{
-    const float y = f.b0 * x + f.b1 * f.x1 + f.a1 * f.y1;
-    f.x1 = x;
-    f.y1 = y;
-    return y;
-}
-
 }  // namespace
 
 const float TappedDelayEngine::kTapSeconds[kTaps] = {0.0013233334f, 0.00221f,     0.0039833332f,
@@ -66,14 +57,14 @@ void TappedDelayEngine::designFilters()
 {
     // Prototypes in s (rad/s), highest power first in the comments.
     input_[0].setFromAnalogFactored(0.0f, 0.127907991f, 2692.8f, 6.67156485e-7f, 0.0734454021f, 2700.0f);
-    eq::copyCoefficients(input_[1], input_[0]);
+    input_[1].copyDesignFrom(input_[0]);
     line1_.setFromAnalogFactored(0.0f, 0.0f, 1.0f, 1.18972804e-10f, 8.316e-6f, 1.0f);  // 14.6 kHz, Q 1.31
     line2_.setFromAnalogFactored(0.0f, 0.0f, 1.0f, 1.03275e-10f, 1.7595e-5f, 1.0f);    // 15.7 kHz, Q 0.58
     line3_.setFromAnalogMatched(0.0f, 1.0f, 4.05e-6f, 1.0f);                          // 39.3 kHz
     output1_[0].setFromAnalogFactored(0.0f, 0.0f, 68000.0f, 1.1319552e-5f, 1.3464f, 68000.0f);
-    eq::copyCoefficients(output1_[1], output1_[0]);
+    output1_[1].copyDesignFrom(output1_[0]);
     output2_[0].setFromAnalogFactored(0.0f, 0.0f, 27000.0f, 3.91494859e-6f, 0.144585f, 27000.0f);
-    eq::copyCoefficients(output2_[1], output2_[0]);
+    output2_[1].copyDesignFrom(output2_[0]);
     regen1_.setFromAnalogFactored(0.0f, 0.0f, 1.0f, 2.25e-10f, 3.0e-5f, 1.0f);  // 10.6 kHz, Q 0.5
     regen2_.setFromAnalogFactored(0.0f, 0.0f, 1.0f, 2.04e-10f, 2.04e-5f, 1.0f);  // 11.1 kHz, Q 0.7
     regen3_.setFromAnalogFactored(0.0f, 0.0f, 75000.0f, 2.10853123e-5f, 0.661725f, 75000.0f);
@@ -215,12 +206,12 @@ void TappedDelayEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer*
     dsp::SignalBuffer scratch[2];
     const dsp::SignalBuffer* in = finiteInput(input, inputChannels_, scratch);
     // The sweep: LFO 2 wobbles LFO 1's rate, LFO 1 moves the delay factor.
-    const float wobble = smoothOnce(wobbleSmoother_, lfo2_.tick() * modDepth_);
+    const float wobble = wobbleSmoother_.processSample(lfo2_.tick() * modDepth_);
     const float x = std::clamp(wobble + sweepPosition_, 0.0f, 1.0f);
     lfo1_.setRate(0.04f * std::pow(250.0f, x));
     const float u = clipper_.shapeSample(lfo1_.tick());
     rawFactor_ = (sweepDepth_ * 0.5f * (u + 1.0f) + 1.0f) * cvMix_ + (1.0f - cvMix_) * fixedFactor_;
-    factor_ = smoothOnce(factorSmoother_, rawFactor_);
+    factor_ = factorSmoother_.processSample(rawFactor_);
 
     float* y0 = out[0].samples();
     input_[0].process(y0, in[0].samples());

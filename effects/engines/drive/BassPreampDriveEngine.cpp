@@ -82,9 +82,9 @@ void BassPreampDriveEngine::designTone()
 void BassPreampDriveEngine::copyToSecondChannel()
 {
     for (int k = 0; k < 8; ++k)
-        eq::copyCoefficients(channels_[1].biquads[k], channels_[0].biquads[k]);
+        channels_[1].biquads[k].copyDesignFrom(channels_[0].biquads[k]);
     for (int k = 0; k < 3; ++k)
-        eq::copyCoefficients(channels_[1].firstOrder[k], channels_[0].firstOrder[k]);
+        channels_[1].firstOrder[k].copyDesignFrom(channels_[0].firstOrder[k]);
 }
 
 int32_t BassPreampDriveEngine::reset()

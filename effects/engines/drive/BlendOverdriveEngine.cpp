@@ -125,7 +125,7 @@ void BlendOverdriveEngine::designTone()
                                  float(0.36517 * P + 2 * P * t + 140400 * t + 17550 + d), float(e),
                                  float(1.15290995e-5 * P + c + 0.31019998 * t + 0.038774997),
                                  float(3.76517 * P + 2 * P * t + 4400 * t + 550 + d), float(e));
-    eq::copyCoefficients(channels_[1].t, channels_[0].t);
+    channels_[1].t.copyDesignFrom(channels_[0].t);
 }
 
 void BlendOverdriveEngine::designFixed()
@@ -142,7 +142,7 @@ void BlendOverdriveEngine::designFixed()
     else
         channels_[0].f.setFromFirstOrderAnalogPair(0.0f, 3110.085f, 1.0f, 3110.085f, 404024.4f, 1.65e9f, 290924.4f,
                                                    1.65e9f);
-    eq::copyCoefficients(channels_[1].f, channels_[0].f);
+    channels_[1].f.copyDesignFrom(channels_[0].f);
 }
 
 BlendOverdriveEngine::TrebleShelf BlendOverdriveEngine::trebleShelf(float t)
@@ -160,7 +160,7 @@ void BlendOverdriveEngine::designTrebleTone()
 {
     const TrebleShelf shelf = trebleShelf(tone_n_);
     channels_[0].t.setFromFirstOrderAnalogPair(0.0f, 3110.085f, 1.0f, 3110.085f, shelf.e, shelf.d, shelf.g, shelf.d);
-    eq::copyCoefficients(channels_[1].t, channels_[0].t);
+    channels_[1].t.copyDesignFrom(channels_[0].t);
 }
 
 TrebleToneOverdriveEngine::TrebleToneOverdriveEngine() : BlendOverdriveEngine(true)
@@ -181,8 +181,8 @@ void BlendOverdriveEngine::copyToSecondChannel()
     second.b.setSection(0, b0_.coefficients());
     second.b.setSection(1, b1_.coefficients());
     second.b.setSectionFirstOrder(2, b2_.coefficients());
-    eq::copyCoefficients(second.m1, channels_[0].m1);
-    eq::copyCoefficients(second.m2, channels_[0].m2);
+    second.m1.copyDesignFrom(channels_[0].m1);
+    second.m2.copyDesignFrom(channels_[0].m2);
 }
 
 void BlendOverdriveEngine::measureLatency()

@@ -75,9 +75,9 @@ void DualPathBassDriveEngine::designEqualiser()
 void DualPathBassDriveEngine::copyToSecondChannel()
 {
     for (int k = 0; k < 9; ++k)
-        eq::copyCoefficients(channels_[1].biquads[k], channels_[0].biquads[k]);
-    eq::copyCoefficients(channels_[1].growl, channels_[0].growl);
-    eq::copyCoefficients(channels_[1].p1c, channels_[0].p1c);
+        channels_[1].biquads[k].copyDesignFrom(channels_[0].biquads[k]);
+    channels_[1].growl.copyDesignFrom(channels_[0].growl);
+    channels_[1].p1c.copyDesignFrom(channels_[0].p1c);
 }
 
 int32_t DualPathBassDriveEngine::reset()
@@ -126,7 +126,7 @@ float DualPathBassDriveEngine::setParameter(int32_t index, float value, int32_t 
     case kDrive:
         drive_n_ = n;
         designDrive();
-        eq::copyCoefficients(channels_[1].biquads[kPreFilter], channels_[0].biquads[kPreFilter]);
+        channels_[1].biquads[kPreFilter].copyDesignFrom(channels_[0].biquads[kPreFilter]);
         break;
     case kBlend:
         blend_.setValue(n);
@@ -145,8 +145,8 @@ float DualPathBassDriveEngine::setParameter(int32_t index, float value, int32_t 
     case kTreble:
         (index == kBass ? bass_n_ : index == kMid ? mid_n_ : treble_n_) = n;
         designEqualiser();
-        eq::copyCoefficients(channels_[1].biquads[kE1], channels_[0].biquads[kE1]);
-        eq::copyCoefficients(channels_[1].biquads[kE2], channels_[0].biquads[kE2]);
+        channels_[1].biquads[kE1].copyDesignFrom(channels_[0].biquads[kE1]);
+        channels_[1].biquads[kE2].copyDesignFrom(channels_[0].biquads[kE2]);
         break;
     case kLevel:
         level_.setValue((std::pow(30.0f, n) - 1.0f) * kDualPathLevelTaper);

@@ -75,10 +75,7 @@ void PedalDriveEngine::designExtraStages()
     channels_[0].rectifierHighPass.sampleRate = sampleRate_;
     channels_[0].rectifierHighPass.setHighPass(130.0f);
     channels_[1].rectifierHighPass.sampleRate = sampleRate_;
-    const dsp::FirstOrderCoefficients hp = channels_[0].rectifierHighPass.coefficients();
-    channels_[1].rectifierHighPass.b0 = hp.b0;
-    channels_[1].rectifierHighPass.b1 = hp.b1;
-    channels_[1].rectifierHighPass.a1 = hp.a1;
+    channels_[1].rectifierHighPass.copyCoefficientsFrom(channels_[0].rectifierHighPass);
     c1_ = 1.0f - std::pow(0.01f, 236.74242f / sampleRate_);
     c2_ = std::pow(0.01f, 100.0f / sampleRate_);
 }
@@ -86,8 +83,8 @@ void PedalDriveEngine::designExtraStages()
 PedalDriveEngine::PedalDriveEngine(int32_t type) : type_(validType(type))
 {
     // Both gains start silent and glide to their targets.
-    drive_.current = drive_.target = drive_.value = 0.0f;
-    level_.current = level_.target = level_.value = 0.0f;
+    drive_.settle(0.0f);
+    level_.settle(0.0f);
     firstOrder_.sampleRate = secondOrder_.sampleRate = sampleRate_;
     oversampling_ = sampleRate_ <= kOversampleUpTo;
     designExtraStages();

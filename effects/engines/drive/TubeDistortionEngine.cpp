@@ -54,15 +54,6 @@ void glide(dsp::SmoothedGain& g, float k)
         g.current = 0.0f;
 }
 
-void copyTubeSection(dsp::Biquad& to, const dsp::Biquad& from)
-{
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.b2 = from.b2;
-    to.a1 = from.a1;
-    to.a2 = from.a2;
-}
-
 }  // namespace
 
 #define TUBE_DRIVE_COMMON 72.8f, 31.0f, 17.8f, 14.4f, 11.4f, 9.5f, 7.8f, 3.3f, 1.8f, 1.0f, 0.64f
@@ -153,9 +144,9 @@ void TubeDistortionEngine::setSampleRate(float sampleRate, int32_t inputChannels
 
 void TubeDistortionEngine::copyToSecondChannel()
 {
-    copyTubeSection(channels_[1].typePeak, channels_[0].typePeak);
-    copyTubeSection(channels_[1].highPassChoice, channels_[0].highPassChoice);
-    copyTubeSection(channels_[1].treble, channels_[0].treble);
+    channels_[1].typePeak.copyCoefficientsFrom(channels_[0].typePeak);
+    channels_[1].highPassChoice.copyCoefficientsFrom(channels_[0].highPassChoice);
+    channels_[1].treble.copyCoefficientsFrom(channels_[0].treble);
 }
 
 void TubeDistortionEngine::updateFilters()
@@ -221,7 +212,7 @@ void TubeDistortionEngine::updateType()
         channels_[0].typePeak.setPeak(k.peakDb, k.peakHz, k.peakQ);
     else
         channels_[0].typePeak.setPassThrough();
-    copyTubeSection(channels_[1].typePeak, channels_[0].typePeak);
+    channels_[1].typePeak.copyCoefficientsFrom(channels_[0].typePeak);
 }
 
 const EngineParamSpec* TubeDistortionEngine::getParamInfo(EngineInfo& info)

@@ -42,14 +42,8 @@ void ChannelLimiterEngine::updateFilters()
         lowShelf_[0].setPassThrough();
         highShelf_[0].setPassThrough();
     }
-    for (dsp::Biquad* shelf : {lowShelf_, highShelf_}) {
-        shelf[1].sampleRate = shelf[0].sampleRate;
-        shelf[1].b0 = shelf[0].b0;
-        shelf[1].b1 = shelf[0].b1;
-        shelf[1].b2 = shelf[0].b2;
-        shelf[1].a1 = shelf[0].a1;
-        shelf[1].a2 = shelf[0].a2;
-    }
+    lowShelf_[1].copyDesignFrom(lowShelf_[0]);
+    highShelf_[1].copyDesignFrom(highShelf_[0]);
 }
 
 const EngineParamSpec* ChannelLimiterEngine::getParamInfo(EngineInfo& info)

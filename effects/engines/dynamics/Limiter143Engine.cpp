@@ -19,7 +19,7 @@ constexpr float kInitialLevel = 0.3f;
 
 Limiter143Engine::Limiter143Engine()
 {
-    level_.current = level_.target = level_.value = kInitialLevel;
+    level_.settle(kInitialLevel);
     linked_.setChannels(channels_);
 }
 

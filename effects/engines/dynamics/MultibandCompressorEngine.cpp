@@ -19,24 +19,6 @@ constexpr int32_t kMultibandFirstSoloRow = 25;
 constexpr int32_t kSidechainRow = 29;
 constexpr int32_t kMixRow = 30;
 
-void copyCrossoverDesign(dsp::Biquad& to, const dsp::Biquad& from)
-{
-    to.sampleRate = from.sampleRate;
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.b2 = from.b2;
-    to.a1 = from.a1;
-    to.a2 = from.a2;
-}
-
-void copyCrossoverDesign(dsp::OnePoleFilter& to, const dsp::OnePoleFilter& from)
-{
-    to.sampleRate = from.sampleRate;
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.a1 = from.a1;
-}
-
 }  // namespace
 
 MultibandCompressorEngine::MultibandCompressorEngine(bool thresholdVariant)
@@ -183,11 +165,11 @@ void MultibandCompressorEngine::updateCrossover()
     highPass_[0].setFromAnalog(1.0f, 0.0f, 0.0f, 1.0f, sum, product);
     firstOrderLow_[0].setFromAnalog(0.0f, w0_, 1.0f, w0_);
     firstOrderHigh_[0].setFromAnalog(1.0f, 0.0f, 1.0f, w0_);
-    copyCrossoverDesign(lowPass_[1], lowPass_[0]);
-    copyCrossoverDesign(bandPass_[1], bandPass_[0]);
-    copyCrossoverDesign(highPass_[1], highPass_[0]);
-    copyCrossoverDesign(firstOrderLow_[1], firstOrderLow_[0]);
-    copyCrossoverDesign(firstOrderHigh_[1], firstOrderHigh_[0]);
+    lowPass_[1].copyDesignFrom(lowPass_[0]);
+    bandPass_[1].copyDesignFrom(bandPass_[0]);
+    highPass_[1].copyDesignFrom(highPass_[0]);
+    firstOrderLow_[1].copyDesignFrom(firstOrderLow_[0]);
+    firstOrderHigh_[1].copyDesignFrom(firstOrderHigh_[0]);
 }
 
 void MultibandCompressorEngine::recomputeBandGains()

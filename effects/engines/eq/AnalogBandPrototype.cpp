@@ -38,22 +38,4 @@ void designSection(dsp::OnePoleFilter& section, const AnalogBandPrototype& p, fl
     }
 }
 
-void copyCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
-{
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.b2 = from.b2;
-    to.a1 = from.a1;
-    to.a2 = from.a2;
-    to.sampleRate = from.sampleRate;
-}
-
-void copyCoefficients(dsp::OnePoleFilter& to, const dsp::OnePoleFilter& from)
-{
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.a1 = from.a1;
-    to.sampleRate = from.sampleRate;
-}
-
 }  // namespace eq

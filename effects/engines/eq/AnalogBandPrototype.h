@@ -44,8 +44,4 @@ void designSection(dsp::Biquad& section, const AnalogBandPrototype& p, float rat
 // not one it can hold: it becomes a wire).
 void designSection(dsp::OnePoleFilter& section, const AnalogBandPrototype& p, float rate);
 
-// Copies the coefficients (not the state) of channel 0's sections.
-void copyCoefficients(dsp::Biquad& to, const dsp::Biquad& from);
-void copyCoefficients(dsp::OnePoleFilter& to, const dsp::OnePoleFilter& from);
-
 }  // namespace eq

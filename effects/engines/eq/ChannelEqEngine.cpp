@@ -111,25 +111,25 @@ float ChannelEqEngine::setParameter(int32_t index, float value, int32_t convertO
 void ChannelEqEngine::designInputStage()
 {
     eq::designSection(input_[0], eq::channel::inputStage(), sampleRate_);
-    eq::copyCoefficients(input_[1], input_[0]);
+    input_[1].copyDesignFrom(input_[0]);
 }
 
 void ChannelEqEngine::designLow()
 {
     eq::designSection(low_[0], eq::channel::lowBand(lowFreq_, lowGain_), sampleRate_);
-    eq::copyCoefficients(low_[1], low_[0]);
+    low_[1].copyDesignFrom(low_[0]);
 }
 
 void ChannelEqEngine::designMid()
 {
     eq::designSection(mid_[0], eq::channel::midBand(midFreq_, midGain_, midQ_), sampleRate_);
-    eq::copyCoefficients(mid_[1], mid_[0]);
+    mid_[1].copyDesignFrom(mid_[0]);
 }
 
 void ChannelEqEngine::designHigh()
 {
     eq::designSection(high_[0], eq::channel::highBand(highFreq_, highGain_), sampleRate_);
-    eq::copyCoefficients(high_[1], high_[0]);
+    high_[1].copyDesignFrom(high_[0]);
 }
 
 void ChannelEqEngine::designHighPass()
@@ -137,8 +137,8 @@ void ChannelEqEngine::designHighPass()
     const eq::channel::CutFilterParts parts = eq::channel::highPass(highPass_);
     eq::designSection(highPass2_[0], parts.secondOrder, sampleRate_);
     eq::designSection(highPass1_[0], parts.firstOrder, sampleRate_);
-    eq::copyCoefficients(highPass2_[1], highPass2_[0]);
-    eq::copyCoefficients(highPass1_[1], highPass1_[0]);
+    highPass2_[1].copyDesignFrom(highPass2_[0]);
+    highPass1_[1].copyDesignFrom(highPass1_[0]);
 }
 
 void ChannelEqEngine::designLowPass()
@@ -146,8 +146,8 @@ void ChannelEqEngine::designLowPass()
     const eq::channel::CutFilterParts parts = eq::channel::lowPass(lowPass_);
     eq::designSection(lowPass2_[0], parts.secondOrder, sampleRate_);
     eq::designSection(lowPass1_[0], parts.firstOrder, sampleRate_);
-    eq::copyCoefficients(lowPass2_[1], lowPass2_[0]);
-    eq::copyCoefficients(lowPass1_[1], lowPass1_[0]);
+    lowPass2_[1].copyDesignFrom(lowPass2_[0]);
+    lowPass1_[1].copyDesignFrom(lowPass1_[0]);
 }
 
 void ChannelEqEngine::designColour()
@@ -155,7 +155,7 @@ void ChannelEqEngine::designColour()
     dsp::Biquad& section = colourLowPass_[0];
     section.sampleRate = sampleRate_ * (oversampling_ ? 2.0f : 1.0f);
     section.setLowPass(oversampling_ ? kChannelColourCornerOversampled : kChannelColourCorner, kChannelColourDamping);
-    eq::copyCoefficients(colourLowPass_[1], section);
+    colourLowPass_[1].copyDesignFrom(section);
 }
 
 void ChannelEqEngine::processChannel(int32_t c, float* out, const float* in, const float* inputGain,

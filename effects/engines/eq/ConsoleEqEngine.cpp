@@ -151,8 +151,7 @@ float ConsoleEqEngine::setParameter(int32_t index, float value, int32_t convertO
         designLow();
         break;
     case 20:
-        inputGain_.scaleB = consoleSwitchOn(value) ? -1.0f : 1.0f;
-        inputGain_.setValue(inputGain_.value);
+        inputGain_.setScaleB(consoleSwitchOn(value) ? -1.0f : 1.0f);
         break;
     case 21: eqBypass_ = !consoleSwitchOn(value); break;
     case 22: outputLevel_.setValue(std::pow(10.0f, value / 20.0f)); break;
@@ -177,8 +176,8 @@ void ConsoleEqEngine::designLow()
         lowFirst_[0].sampleRate = sampleRate_;
         dsp::splitAnalogDesign(low_[0], lowFirst_[0], band.numerator, band.denominator, kMatched);
     }
-    eq::copyCoefficients(low_[1], low_[0]);
-    eq::copyCoefficients(lowFirst_[1], lowFirst_[0]);
+    low_[1].copyDesignFrom(low_[0]);
+    lowFirst_[1].copyDesignFrom(lowFirst_[0]);
 }
 
 void ConsoleEqEngine::designMid(int32_t band)
@@ -191,7 +190,7 @@ void ConsoleEqEngine::designMid(int32_t band)
         eq::designSection(section,
                           eq::console::midBand(midFreq_[band], midGain_[band], midQ_[band], cue),
                           sampleRate_);
-    eq::copyCoefficients(mid_[band][1], section);
+    mid_[band][1].copyDesignFrom(section);
 }
 
 void ConsoleEqEngine::designHigh()
@@ -201,7 +200,7 @@ void ConsoleEqEngine::designHigh()
         high_[0].setPassThrough();
     else
         eq::designSection(high_[0], eq::console::highBand(highFreq_, highGain_, cue), sampleRate_);
-    eq::copyCoefficients(high_[1], high_[0]);
+    high_[1].copyDesignFrom(high_[0]);
 }
 
 void ConsoleEqEngine::designHighPass()
@@ -216,8 +215,8 @@ void ConsoleEqEngine::designHighPass()
         dsp::splitAnalogDesign(highPass_[0], highPassFirst_[0], filter.numerator,
                                filter.denominator, kMatched);
     }
-    eq::copyCoefficients(highPass_[1], highPass_[0]);
-    eq::copyCoefficients(highPassFirst_[1], highPassFirst_[0]);
+    highPass_[1].copyDesignFrom(highPass_[0]);
+    highPassFirst_[1].copyDesignFrom(highPassFirst_[0]);
 }
 
 void ConsoleEqEngine::designLowPass()
@@ -232,8 +231,8 @@ void ConsoleEqEngine::designLowPass()
         dsp::splitAnalogDesign(lowPass_[0], lowPassFirst_[0], filter.numerator,
                                filter.denominator, kMatched);
     }
-    eq::copyCoefficients(lowPass_[1], lowPass_[0]);
-    eq::copyCoefficients(lowPassFirst_[1], lowPassFirst_[0]);
+    lowPass_[1].copyDesignFrom(lowPass_[0]);
+    lowPassFirst_[1].copyDesignFrom(lowPassFirst_[0]);
 }
 
 void ConsoleEqEngine::designColour()
@@ -244,8 +243,8 @@ void ConsoleEqEngine::designColour()
         section->sampleRate = rate;
         section->setLowPass(corner, kConsoleColourDamping);
     }
-    eq::copyCoefficients(preampLowPass_[1], preampLowPass_[0]);
-    eq::copyCoefficients(outputLowPass_[1], outputLowPass_[0]);
+    preampLowPass_[1].copyDesignFrom(preampLowPass_[0]);
+    outputLowPass_[1].copyDesignFrom(outputLowPass_[0]);
 }
 
 void ConsoleEqEngine::processCue(float* out, int32_t c)

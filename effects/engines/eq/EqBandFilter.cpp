@@ -39,24 +39,6 @@ bool stepLinear(ParamGlide& glide, float amount)
     return true;
 }
 
-void copyBandCoefficients(dsp::Biquad& to, const dsp::Biquad& from)
-{
-    to.sampleRate = from.sampleRate;
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.b2 = from.b2;
-    to.a1 = from.a1;
-    to.a2 = from.a2;
-}
-
-void copyBandCoefficients(dsp::OnePoleFilter& to, const dsp::OnePoleFilter& from)
-{
-    to.sampleRate = from.sampleRate;
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.a1 = from.a1;
-}
-
 // The steep shelves' first-pair angle factor for slopes 3–5: above Q 0.707
 // the corner gains a resonance that grows with Q, below it the knee softens.
 double steepShelfFactor(float q, int32_t slope)
@@ -206,7 +188,7 @@ void EqBandFilter::design(float gainDb, float freq, float q, Set set)
         soloFilter_[0].setBandPass(dsp::prewarpedHz(frequency_.target, sampleRate_),
                                    kSoloDamping);
         soloFilter_[0].applyGainDb(kSoloGainDb);
-        copyBandCoefficients(soloFilter_[1], soloFilter_[0]);
+        soloFilter_[1].copyDesignFrom(soloFilter_[0]);
         return;
     }
 
@@ -364,8 +346,8 @@ void EqBandFilter::design(float gainDb, float freq, float q, Set set)
 
     if (running) {
         for (int32_t k = 0; k < kSectionsPerChannel; ++k)
-            copyBandCoefficients(sections_[kSectionsPerChannel + k], sections_[k]);
-        copyBandCoefficients(firstOrder_[1], firstOrder_[0]);
+            sections_[kSectionsPerChannel + k].copyDesignFrom(sections_[k]);
+        firstOrder_[1].copyDesignFrom(firstOrder_[0]);
     }
 }
 

@@ -13,17 +13,6 @@ namespace {
 
 constexpr int32_t kEngineSections = 7;  // per channel
 
-// Copies channel 0's design of a band into channel 1's section.
-void copyGraphicBandDesign(dsp::Biquad& to, const dsp::Biquad& from)
-{
-    to.sampleRate = from.sampleRate;
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.b2 = from.b2;
-    to.a1 = from.a1;
-    to.a2 = from.a2;
-}
-
 // A first-order design as a second-order section (b2 = a2 = 0).
 void setFirstOrder(dsp::Biquad& section, const dsp::OnePoleFilter& design)
 {
@@ -126,7 +115,7 @@ void GraphicEqEngine::designBand(int32_t band)
         section.setFromAnalog(float(p.d2 + p.b2), float(p.d1 + p.b1), float(p.d0), float(p.d2),
                               float(p.d1), float(p.d0));
     }
-    copyGraphicBandDesign(sections_[kEngineSections + band], section);
+    sections_[kEngineSections + band].copyDesignFrom(section);
 }
 
 void GraphicEqEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
@@ -227,7 +216,7 @@ void GraphicEqBank::designBand(int32_t slot)
                                   float(p.d0));
         }
     }
-    copyGraphicBandDesign(sections_[kSlots + slot], section);
+    sections_[kSlots + slot].copyDesignFrom(section);
 }
 
 void GraphicEqBank::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)

@@ -338,13 +338,7 @@ void ModFilterEngine::designStages(float cutoff, bool glide)
         }
         if (glide)
             continue;
-        dsp::Biquad& twin = stages_[4 + k];
-        twin.sampleRate = stage.sampleRate;
-        twin.b0 = stage.b0;
-        twin.b1 = stage.b1;
-        twin.b2 = stage.b2;
-        twin.a1 = stage.a1;
-        twin.a2 = stage.a2;
+        stages_[4 + k].copyDesignFrom(stage);
     }
     gliding_ = glide;
     stageCount_ = set.count;

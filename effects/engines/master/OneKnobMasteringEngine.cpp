@@ -16,14 +16,8 @@ void OneKnobMasteringEngine::designShelves()
     // Amount 0 makes both exact wires (the designs give unity below 0.01 dB).
     lowShelf_[0].setLowShelf(3.0f * amount_, 100.0f, 1.8f, 1.8f);
     highShelf_[0].setHighShelf(0.5f * amount_, 8000.0f, 1.42f, 1.42f);
-    for (dsp::Biquad* f : {&lowShelf_[0], &highShelf_[0]}) {
-        dsp::Biquad& twin = f[1];
-        twin.b0 = f->b0;
-        twin.b1 = f->b1;
-        twin.b2 = f->b2;
-        twin.a1 = f->a1;
-        twin.a2 = f->a2;
-    }
+    lowShelf_[1].copyCoefficientsFrom(lowShelf_[0]);
+    highShelf_[1].copyCoefficientsFrom(highShelf_[0]);
 }
 
 int32_t OneKnobMasteringEngine::reset()

@@ -38,7 +38,7 @@ AutoWahEngine::AutoWahEngine()
     releaseCoef_ = wahReleaseCoefficient(release_, sampleRate_);
     const Prototype p = prototype(mode_, 0.0f);
     filters_[0].setFromAnalog(float(p.n2), float(p.n1), float(p.n0), 1.0f, float(p.d1), float(p.d0));
-    eq::copyCoefficients(filters_[1], filters_[0]);
+    filters_[1].copyDesignFrom(filters_[0]);
 }
 
 AutoWahEngine::Prototype AutoWahEngine::prototype(int32_t mode, float x)
@@ -166,7 +166,7 @@ void AutoWahEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in,
     lastPosition_ = x;
     const Prototype p = prototype(mode_, x);
     filters_[0].setFromAnalog(float(p.n2), float(p.n1), float(p.n0), 1.0f, float(p.d1), float(p.d0));
-    eq::copyCoefficients(filters_[1], filters_[0]);
+    filters_[1].copyDesignFrom(filters_[0]);
 
     alignas(16) float w[dsp::kBlockSize];
     outLevel_.ramp(w);

@@ -66,7 +66,7 @@ void DimensionChorusEngine::designFilters()
     path[1].setLowPass(dsp::prewarpedPiHz(kDimensionLowPass1Omega, sampleRate_), kLowPassDamping);
     path[2].setLowPass(dsp::prewarpedPiHz(kDimensionLowPass2Omega, sampleRate_), kLowPassDamping);
     for (int k = 0; k < 3; ++k)
-        eq::copyCoefficients(filters_[1][k], path[k]);
+        filters_[1][k].copyDesignFrom(path[k]);
 }
 
 int32_t DimensionChorusEngine::reset()

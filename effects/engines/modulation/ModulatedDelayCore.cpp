@@ -15,12 +15,6 @@ constexpr float kStereoDetectorScale = 0.6f;
 constexpr float kModDelayEnvelopeFloor = 1e-6f;
 constexpr float kModDelayLowestCutoff = 100.0f;  // Hz, of the swept voice low-pass
 
-void startSmoothed(dsp::SmoothedGain& g, float value)
-{
-    g.setValue(value);
-    g.current = g.target;
-}
-
 }  // namespace
 
 const float kSyncNotes19[kSyncNotes19Count] = {
@@ -37,10 +31,10 @@ ModulatedDelayCore::ModulatedDelayCore()
     }
     modulation::startLfo(lfo_[0], dsp::Lfo::kTriangle);
     modulation::startLfo(lfo_[1], dsp::Lfo::kTriangle);
-    startSmoothed(baseDelay, 4.0f);
-    startSmoothed(depth, 0.0f);
-    startSmoothed(wet, 0.0f);
-    startSmoothed(output, 1.0f);
+    baseDelay.settle(4.0f);
+    depth.settle(0.0f);
+    wet.settle(0.0f);
+    output.settle(1.0f);
 }
 
 void ModulatedDelayCore::setSampleRate(float rate, int32_t inputs, int32_t outputs)

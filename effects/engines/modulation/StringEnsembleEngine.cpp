@@ -24,25 +24,6 @@ dsp::AnalogPolynomial ensemblePolynomial(std::initializer_list<float> ascending)
     return p;
 }
 
-// One sample through a section whose coefficients run per block.
-float stepBiquad(dsp::Biquad& f, float x)
-{
-    const float y = f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 + f.a1 * f.y1 + f.a2 * f.y2;
-    f.x2 = f.x1;
-    f.x1 = x;
-    f.y2 = f.y1;
-    f.y1 = y;
-    return y;
-}
-
-float stepFirst(dsp::OnePoleFilter& f, float x)
-{
-    const float y = f.b0 * x + f.b1 * f.x1 + f.a1 * f.y1;
-    f.x1 = x;
-    f.y1 = y;
-    return y;
-}
-
 // (a·s + b)/(c·s + d) of the three first-order shapers.
 constexpr float kShapers[3][4] = {
     {0.0f, 820000.0f, 18113.8f, 470000.0f},
@@ -104,7 +85,7 @@ void StringEnsembleEngine::designOutputFilters()
     f[1].setLowPass(dsp::prewarpedPiHz(kEnsembleLowPass2Omega, sampleRate_), 0.8f);
     f[2].setPeak(3.0f, 80.0f, 1.0f);
     for (int k = 0; k < 3; ++k)
-        eq::copyCoefficients(outputFilters_[1][k], f[k]);
+        outputFilters_[1][k].copyDesignFrom(f[k]);
 }
 
 int32_t StringEnsembleEngine::reset()
@@ -190,15 +171,15 @@ void StringEnsembleEngine::clocks(float d, float m1, float m2, float m3, float* 
 void StringEnsembleEngine::process(dsp::SignalBuffer* out, const dsp::SignalBuffer* in, int32_t)
 {
     // The modulation network, one step at the block rate.
-    float a = stepFirst(sectionFirst_[0], fastLfo_.tick() * 1.45f);
-    a = stepBiquad(sectionBiquad_[0], a);
-    float b = stepFirst(sectionFirst_[1], slowLfo_.tick() * 1.7f);
-    b = stepBiquad(sectionBiquad_[1], b);
-    const float c = stepBiquad(sectionBiquad_[2], stepFirst(sectionFirst_[2], a));
-    const float p = stepFirst(shapers_[0], a);
+    float a = sectionFirst_[0].processSample(fastLfo_.tick() * 1.45f);
+    a = sectionBiquad_[0].processSample(a);
+    float b = sectionFirst_[1].processSample(slowLfo_.tick() * 1.7f);
+    b = sectionBiquad_[1].processSample(b);
+    const float c = sectionBiquad_[2].processSample(sectionFirst_[2].processSample(a));
+    const float p = shapers_[0].processSample(a);
     const float l = b + c;
-    const float q = stepFirst(shapers_[1], l);
-    const float r = stepFirst(shapers_[2], -p);
+    const float q = shapers_[1].processSample(l);
+    const float r = shapers_[2].processSample(-p);
     float m1 = std::clamp(l, -1.0f, 1.0f);
     float m2 = std::clamp(-(r - q + l), -1.0f, 1.0f);
     float m3 = std::clamp(r - q, -1.0f, 1.0f);

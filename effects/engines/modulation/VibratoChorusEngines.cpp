@@ -188,8 +188,8 @@ void BassChorusEngine::designSweptFilters()
     highPass_[0].setHighPass(highPassHz(filterPosition_), 1.4f);
     shelf_[0].setDualShelf(kBassShelfLowHz, kBassShelfLowGain, kBassShelfHighHz,
                            std::pow(10.0f, 0.15f * a * a - 0.75f));
-    eq::copyCoefficients(highPass_[1], highPass_[0]);
-    eq::copyCoefficients(shelf_[1], shelf_[0]);
+    highPass_[1].copyDesignFrom(highPass_[0]);
+    shelf_[1].copyDesignFrom(shelf_[0]);
 }
 
 void BassChorusEngine::designFilters()
@@ -198,7 +198,7 @@ void BassChorusEngine::designFilters()
         highPass_[c].sampleRate = shelf_[c].sampleRate = lowPass_[c].sampleRate = sampleRate_;
     designSweptFilters();
     lowPass_[0].setLowPass(kChorusBassLowPassHz, 0.707f);
-    eq::copyCoefficients(lowPass_[1], lowPass_[0]);
+    lowPass_[1].copyDesignFrom(lowPass_[0]);
 }
 
 void BassChorusEngine::clearFilters()
@@ -309,7 +309,7 @@ void ScannerChorusEngine::designFilters()
     }
     bandPass_[0].sampleRate = sampleRate_;
     bandPass_[0].setFromAnalog(0.0f, 17592.4f, 0.0f, 1.0f, 17667.797f, 1326396.5f);  // poles at 75.4 and 17592.4 rad/s
-    eq::copyCoefficients(bandPass_[1], bandPass_[0]);
+    bandPass_[1].copyDesignFrom(bandPass_[0]);
     if (cascades_ != nullptr)
         for (int c = 0; c < 2; ++c)
             for (int k = 0; k < 4; ++k)

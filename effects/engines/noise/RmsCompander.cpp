@@ -12,17 +12,6 @@ namespace {
 // The meters' and followers' single-precision e.
 constexpr float kCompanderE = 2.7185f;
 
-// One sample through a section (a1, a2 stored with the sign that adds).
-inline float tick(dsp::Biquad& f, float x)
-{
-    const float y = f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 + f.a1 * f.y1 + f.a2 * f.y2;
-    f.x2 = f.x1;
-    f.x1 = x;
-    f.y2 = f.y1;
-    f.y1 = y;
-    return y;
-}
-
 }  // namespace
 
 void RmsCompander::setSampleRate(float rate)
@@ -71,7 +60,7 @@ void RmsCompander::process(float* y, const float* x, float drive, float outputGa
     float g = gain_;
     for (int i = 0; i < 16; ++i) {
         const float s = g * (in * y[i]);
-        const float v = tick(weighting_, tick(detectorHighPass_, s));
+        const float v = weighting_.processSample(detectorHighPass_.processSample(s));
         float f = std::log(v * v + 0.0000001f);
         // NaN reads as the floor and an overflowing power as ln of a huge one,
         // so that one bad sample cannot leave the envelope undefined.

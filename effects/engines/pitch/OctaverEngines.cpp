@@ -29,15 +29,6 @@ float dbGain(float dB)
     return std::pow(10.0f, dB / 20.0f);
 }
 
-void copyOctaverSection(dsp::Biquad& to, const dsp::Biquad& from)
-{
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.b2 = from.b2;
-    to.a1 = from.a1;
-    to.a2 = from.a2;
-}
-
 void runSections(float* block, dsp::Biquad& a, dsp::Biquad& b)
 {
     a.processInPlace(block);
@@ -79,10 +70,10 @@ void Octaver2Engine::designTone()
     v.oct1Tone.setFromFirstOrderPair(1.0f, 0.0f, 1.0f, 94.245f, 0.0f, a, 1.0f, a);
     v.oct2LowPass.setFromAnalog(0.0f, 0.0f, 1.0f, 1.1276e-6f, 7.1743e-4f, 1.0f);  // about 150 Hz
     v.oct2Tone.setFromFirstOrderPair(1.0f, 0.0f, 1.0f, 62.83f, 0.0f, b, 1.0f, b);
-    copyOctaverSection(voices_[1].oct1LowPass, v.oct1LowPass);
-    copyOctaverSection(voices_[1].oct1Tone, v.oct1Tone);
-    copyOctaverSection(voices_[1].oct2LowPass, v.oct2LowPass);
-    copyOctaverSection(voices_[1].oct2Tone, v.oct2Tone);
+    voices_[1].oct1LowPass.copyCoefficientsFrom(v.oct1LowPass);
+    voices_[1].oct1Tone.copyCoefficientsFrom(v.oct1Tone);
+    voices_[1].oct2LowPass.copyCoefficientsFrom(v.oct2LowPass);
+    voices_[1].oct2Tone.copyCoefficientsFrom(v.oct2Tone);
 }
 
 int32_t Octaver2Engine::reset()

@@ -276,7 +276,7 @@ PolyOctaveEngine::PolyOctaveEngine()
 void PolyOctaveEngine::updateOutputFilter()
 {
     output_[0].setLowPass(cutoff_, damping_);
-    eq::copyCoefficients(output_[1], output_[0]);
+    output_[1].copyDesignFrom(output_[0]);
 }
 
 int32_t PolyOctaveEngine::reset()

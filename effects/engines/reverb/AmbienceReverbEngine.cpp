@@ -63,8 +63,8 @@ void AmbienceReverbEngine::updateFilters()
     toneLowPass_[0].setLowPass(dsp::prewarpedPiHz(kToneLowPassOmega, sampleRate_), kToneDamping);
     colorHighPass_[0].sampleRate = sampleRate_;
     colorHighPass_[0].setHighPass(dsp::prewarpedHz(colorHz_, sampleRate_));
-    eq::copyCoefficients(toneLowPass_[1], toneLowPass_[0]);
-    eq::copyCoefficients(colorHighPass_[1], colorHighPass_[0]);
+    toneLowPass_[1].copyDesignFrom(toneLowPass_[0]);
+    colorHighPass_[1].copyDesignFrom(colorHighPass_[0]);
 }
 
 int32_t AmbienceReverbEngine::reset()

@@ -51,7 +51,7 @@ void designBandPass(dsp::Biquad& left, dsp::Biquad& right, float rate, float hig
     const float wH = 1.999941f * kPi * dsp::prewarpedHz(highHz, rate);
     const float wL = kTwoPi * lowHz;
     left.setFromAnalog(0.0f, wH, 0.0f, 1.0f, wH + wL, wH * wL);
-    eq::copyCoefficients(right, left);
+    right.copyDesignFrom(left);
 }
 
 }  // namespace reverb

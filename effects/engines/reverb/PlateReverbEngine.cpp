@@ -218,7 +218,7 @@ void PlateReverbEngine::updateDecay()
     // Below 44.4 kHz the top corner would pass the highest design corner.
     const float highCorner = dsp::prewarpedHz(highFreq_, rate);
     shelfA_.setDualShelf(lowCorner, gLow_, highCorner, gHigh_);
-    eq::copyCoefficients(shelfB_, shelfA_);
+    shelfB_.copyDesignFrom(shelfA_);
 
     inputHighPass_.setHighPass(kPlateInputHighPassHz);
     if (rtHcHz_ >= kPlateDampingBypassHz) {
@@ -227,7 +227,7 @@ void PlateReverbEngine::updateDecay()
         const float w = dsp::kTwoPiShort * rtHcHz_;
         dampingA_.setFromAnalogMatched(0.0f, w, 1.0f, w);
     }
-    eq::copyCoefficients(dampingB_, dampingA_);
+    dampingB_.copyDesignFrom(dampingA_);
 }
 
 void PlateReverbEngine::updateDiffusion()

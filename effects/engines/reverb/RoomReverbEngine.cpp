@@ -235,7 +235,7 @@ void RoomReverbEngine::updateFilters()
     reverb::designBandPass(bandPass_[0], bandPass_[1], frame_.sampleRate, highHz_, lowHz_);
     const float w = dsp::kTwoPiShort * dampingHz_;
     damping_[0].setFromAnalogMatched(0.0f, w, 1.0f, w);
-    eq::copyCoefficients(damping_[1], damping_[0]);
+    damping_[1].copyDesignFrom(damping_[0]);
 }
 
 void RoomReverbEngine::updateModulation()

@@ -43,8 +43,8 @@ void ExciterEngine::designBands()
     bands_[0].setHighPass(tune_, kBandDamping);
     outputHighPass_[0].sampleRate = sampleRate_;
     outputHighPass_[0].setHighPass(kOutputHighPassHz);
-    eq::copyCoefficients(bands_[1], bands_[0]);
-    eq::copyCoefficients(outputHighPass_[1], outputHighPass_[0]);
+    bands_[1].copyDesignFrom(bands_[0]);
+    outputHighPass_[1].copyDesignFrom(outputHighPass_[0]);
 }
 
 int32_t ExciterEngine::reset()

@@ -140,20 +140,12 @@ void TapeMachineEngine::updateEqualization()
     setInverseSection(ch.deEmphasis, ch.preEmphasis);
 
     Channel& other = ch_[1];
-    auto copyCoefficients = [](auto& to, const auto& from) {
-        to.b0 = from.b0;
-        to.b1 = from.b1;
-        to.a1 = from.a1;
-    };
-    copyCoefficients(other.preEmphasis, ch.preEmphasis);
-    copyCoefficients(other.deEmphasis, ch.deEmphasis);
-    copyCoefficients(other.playbackLowPass, ch.playbackLowPass);
-    copyCoefficients(other.playbackHighPass, ch.playbackHighPass);
-    for (auto pair : {std::pair{&other.lowMidDip, &ch.lowMidDip}, std::pair{&other.noiseShaping, &ch.noiseShaping}}) {
-        copyCoefficients(*pair.first, *pair.second);
-        pair.first->b2 = pair.second->b2;
-        pair.first->a2 = pair.second->a2;
-    }
+    other.preEmphasis.copyCoefficientsFrom(ch.preEmphasis);
+    other.deEmphasis.copyCoefficientsFrom(ch.deEmphasis);
+    other.playbackLowPass.copyCoefficientsFrom(ch.playbackLowPass);
+    other.playbackHighPass.copyCoefficientsFrom(ch.playbackHighPass);
+    other.lowMidDip.copyCoefficientsFrom(ch.lowMidDip);
+    other.noiseShaping.copyCoefficientsFrom(ch.noiseShaping);
 }
 
 int32_t TapeMachineEngine::latency() const

@@ -6,19 +6,6 @@
 #include "SignalBuffer.h"
 #include "params/TapeConsoleParams.h"
 
-namespace {
-
-
-template <typename Filter>
-void copyFirstOrder(Filter& to, const Filter& from)
-{
-    to.b0 = from.b0;
-    to.b1 = from.b1;
-    to.a1 = from.a1;
-}
-
-}  // namespace
-
 TapeSimulationEngine::TapeSimulationEngine()
 {
     clipper_.setShape(dsp::SoftClipper::kQuadraticKnee, 1.0f, -1.0f, 0.3333f, -0.3333f);
@@ -33,14 +20,14 @@ TapeSimulationEngine::TapeSimulationEngine()
 void TapeSimulationEngine::designPreEmphasis()
 {
     preEmphasis_[0].setHighShelf(kEmphasisHz, bias_);
-    copyFirstOrder(preEmphasis_[1], preEmphasis_[0]);
+    preEmphasis_[1].copyCoefficientsFrom(preEmphasis_[0]);
 }
 
 void TapeSimulationEngine::designDeEmphasis(float wow)
 {
     deEmphasisHz_ = speed_ * kEmphasisHz + wow * wowDepthHz_;
     deEmphasis_[0].setHighShelf(deEmphasisHz_, speed_ * inverseBias_);
-    copyFirstOrder(deEmphasis_[1], deEmphasis_[0]);
+    deEmphasis_[1].copyCoefficientsFrom(deEmphasis_[0]);
 }
 
 int32_t TapeSimulationEngine::reset()

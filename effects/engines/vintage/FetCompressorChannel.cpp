@@ -92,10 +92,7 @@ void FetCompressorChannel::updateDetectorFilters()
 {
     dsp::OnePoleFilter& f = detectorFilter[0];
     f.setLowShelf(90.0f, std::pow(10.0f, -lfSensitivity / 20.0f));
-    detectorFilter[1].sampleRate = f.sampleRate;
-    detectorFilter[1].b0 = f.b0;
-    detectorFilter[1].b1 = f.b1;
-    detectorFilter[1].a1 = f.a1;
+    detectorFilter[1].copyDesignFrom(f);
 }
 
 void FetCompressorChannel::reset()

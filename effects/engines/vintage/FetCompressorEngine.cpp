@@ -19,12 +19,6 @@ constexpr float kFetMeterOffsetDb = -2.0f;
 constexpr float kSideOffsetDb = 6.0f;
 constexpr float kFetLevelFloorDb = -1000.0f;
 
-void fetSetMute(dsp::SmoothedGain& g, float mute)
-{
-    g.scaleA = mute;
-    g.target = g.value * g.scaleA * g.scaleB;
-}
-
 }  // namespace
 
 FetCompressorEngine::FetCompressorEngine()
@@ -41,7 +35,7 @@ FetCompressorEngine::FetCompressorEngine()
         m.setSampleRate(44100.0f);
         m.setPpmMode(0);
     }
-    parallel_.value = parallel_.current = parallel_.target = 0.0f;
+    parallel_.settle(0.0f);
     for (dsp::Oversampler& os : oversamplers_) {
         os.clearInterpolators();
         os.setFactor(2);
@@ -94,8 +88,8 @@ float FetCompressorEngine::setParameterNormalized(int32_t index, float normalize
 
 void FetCompressorEngine::updateSoloMutes()
 {
-    fetSetMute(mid_.outputGain, sideSolo_ && !midSolo_ ? 0.0f : 1.0f);
-    fetSetMute(side_.outputGain, midSolo_ && !sideSolo_ ? 0.0f : 1.0f);
+    mid_.outputGain.setScaleA(sideSolo_ && !midSolo_ ? 0.0f : 1.0f);
+    side_.outputGain.setScaleA(midSolo_ && !sideSolo_ ? 0.0f : 1.0f);
 }
 
 float FetCompressorEngine::setParameter(int32_t index, float value, int32_t convertOnly)
@@ -160,7 +154,7 @@ float FetCompressorEngine::setParameter(int32_t index, float value, int32_t conv
         break;
     }
     case kParallel:
-        parallel_.value = parallel_.current = parallel_.target = position;
+        parallel_.settle(position);
         break;
     case kMeterCalibration:
         for (dsp::LevelMeter& m : meters_)

@@ -83,13 +83,7 @@ void OptoChannel::updateSidechainFilters()
     dsp::Biquad& f = sidechainFilter[0];
     f.setPeak(-1.0f - 18.0f * s, 60.0f * std::pow(6.0f, 1.0f - s), 0.5f - 0.15f * s);
     f.applyGainDb(4.0f * s);
-    dsp::Biquad& g = sidechainFilter[1];
-    g.sampleRate = f.sampleRate;
-    g.b0 = f.b0;
-    g.b1 = f.b1;
-    g.b2 = f.b2;
-    g.a1 = f.a1;
-    g.a2 = f.a2;
+    sidechainFilter[1].copyDesignFrom(f);
 }
 
 void OptoChannel::setOutputGain(float n)

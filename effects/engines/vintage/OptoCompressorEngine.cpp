@@ -13,24 +13,13 @@ namespace {
 
 constexpr float kOptoLevelFloorDb = -1000.0f;
 
-void optoJumpTo(dsp::SmoothedGain& g, float v)
-{
-    g.value = g.target = g.current = v;
-}
-
-void optoSetMute(dsp::SmoothedGain& g, float mute)
-{
-    g.scaleA = mute;
-    g.target = g.value * g.scaleA * g.scaleB;
-}
-
 }  // namespace
 
 OptoCompressorEngine::OptoCompressorEngine()
 {
-    optoJumpTo(inLevel_, 1.0f);
-    optoJumpTo(parallel_, 0.0f);
-    optoJumpTo(output_, 0.0f);
+    inLevel_.settle(1.0f);
+    parallel_.settle(0.0f);
+    output_.settle(0.0f);
     for (dsp::Oversampler& os : oversamplers_) {
         os.clearInterpolators();
         os.setFactor(2);
@@ -86,8 +75,8 @@ float OptoCompressorEngine::setParameterNormalized(int32_t index, float normaliz
 
 void OptoCompressorEngine::updateSoloMutes()
 {
-    optoSetMute(mid_.outputGain, sideSolo_ && !midSolo_ ? 0.0f : 1.0f);
-    optoSetMute(side_.outputGain, midSolo_ && !sideSolo_ ? 0.0f : 1.0f);
+    mid_.outputGain.setScaleA(sideSolo_ && !midSolo_ ? 0.0f : 1.0f);
+    side_.outputGain.setScaleA(midSolo_ && !sideSolo_ ? 0.0f : 1.0f);
 }
 
 float OptoCompressorEngine::setParameter(int32_t index, float value, int32_t convertOnly)
@@ -123,7 +112,7 @@ float OptoCompressorEngine::setParameter(int32_t index, float value, int32_t con
         }
         break;
     case kInLevel:
-        optoJumpTo(inLevel_, std::pow(10.0f, value / 20.0f));
+        inLevel_.settle(std::pow(10.0f, value / 20.0f));
         break;
     case kMidSideMode:
         midSide_ = value > 0.5f;
@@ -135,10 +124,10 @@ float OptoCompressorEngine::setParameter(int32_t index, float value, int32_t con
         }
         break;
     case kParallel:
-        optoJumpTo(parallel_, n);
+        parallel_.settle(n);
         break;
     case kOutput:
-        optoJumpTo(output_, std::pow(10.0f, value / 20.0f));
+        output_.settle(std::pow(10.0f, value / 20.0f));
         break;
     case kMeterCalibration:
         for (dsp::LevelMeter& m : meters_)

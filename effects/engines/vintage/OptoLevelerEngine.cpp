@@ -7,20 +7,11 @@
 #include "EngineSupport.h"
 #include "params/VintageCompressorParams.h"
 
-namespace {
-
-void levelerJumpTo(dsp::SmoothedGain& g, float v)
-{
-    g.value = g.target = g.current = v;
-}
-
-}  // namespace
-
 OptoLevelerEngine::OptoLevelerEngine()
 {
     channel_.setSampleRate(44100.0f, 2);
-    levelerJumpTo(parallel_, 0.0f);
-    levelerJumpTo(outLevel_, 0.0f);
+    parallel_.settle(0.0f);
+    outLevel_.settle(0.0f);
     channel_.reset();
 }
 
@@ -70,10 +61,10 @@ float OptoLevelerEngine::setParameter(int32_t index, float value, int32_t conver
         channel_.updateSidechainFilters();
         break;
     case kParallel:
-        levelerJumpTo(parallel_, n);
+        parallel_.settle(n);
         break;
     case kOutLevel:
-        levelerJumpTo(outLevel_, std::pow(10.0f, value / 20.0f));
+        outLevel_.settle(std::pow(10.0f, value / 20.0f));
         break;
     default:
         break;

@@ -39,7 +39,7 @@ VariMuCompressorEngine::VariMuCompressorEngine()
         c.setSampleRate(44100.0f);
         c.reset();
     }
-    mix_.value = mix_.current = mix_.target = 1.0f;
+    mix_.settle(1.0f);
     for (dsp::Oversampler& os : oversamplers_) {
         os.clearInterpolators();
         os.setFactor(2);

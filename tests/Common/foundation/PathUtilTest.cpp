@@ -25,6 +25,25 @@ TEST(PathUtil, PathStartsWithEndsAtAComponentBoundary)
         EXPECT_EQ(pathStartsWith(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
 }
 
+TEST(PathUtil, TrailingSeparatorsGoButARootStays)
+{
+    const struct
+    {
+        const char* path;
+        const char* without;
+    } cases[] = {
+        {"/home/u/Grooves/", "/home/u/Grooves"},
+        {"C:\\Grooves\\", "C:\\Grooves"},
+        {"/home/u//\\", "/home/u"},  // every one of them, of either kind
+        {"/home/u", "/home/u"},
+        {"/", "/"},                 // the root stays a root
+        {"//", "/"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withoutTrailingSeparators(c.path), c.without) << c.path;
+}
+
 TEST(PathUtil, ParentPathKeepsARootSeparator)
 {
     const struct

@@ -248,6 +248,65 @@ TEST(FilterTest, ProcessingFollowsTheDifferenceEquation)
     }
 }
 
+// The one-sample steps that engines run per sample or once per block:
+// bit for bit the float difference equation with its terms added left to
+// right (as the engines' own copies of the step added them, so that their
+// output stays what it was), close to the block loops, which add in another
+// order. Copies of a design take the coefficients and, with copyDesignFrom,
+// the sample rate, never the state.
+TEST(FilterTest, OneSampleStepsAndDesignCopies)
+{
+    const std::vector<float> x = noiseSignal(64, 9);
+    Biquad b;
+    b.sampleRate = 48000.0f;
+    b.setPeak(6.0f, 2500.0f, 1.4f);
+    Biquad stepped = b, blocked = b;
+    OnePoleFilter f;
+    f.sampleRate = 48000.0f;
+    f.setLowShelf(400.0f, 2.0f);
+    OnePoleFilter fStepped = f, fBlocked = f;
+    float x1 = 0, x2 = 0, y1 = 0, y2 = 0, fx1 = 0, fy1 = 0;
+    std::vector<float> block = x, fBlock = x;
+    for (size_t at = 0; at < x.size(); at += 16) {
+        blocked.processInPlace(block.data() + at);
+        fBlocked.processInPlace(fBlock.data() + at);
+    }
+    for (size_t n = 0; n < x.size(); ++n) {
+        const float y = b.b0 * x[n] + b.b1 * x1 + b.b2 * x2 + b.a1 * y1 + b.a2 * y2;
+        x2 = x1; x1 = x[n]; y2 = y1; y1 = y;
+        const float fy = f.b0 * x[n] + f.b1 * fx1 + f.a1 * fy1;
+        fx1 = x[n]; fy1 = fy;
+        ASSERT_EQ(stepped.processSample(x[n]), y) << n;
+        ASSERT_EQ(fStepped.processSample(x[n]), fy) << n;
+        EXPECT_NEAR(y, block[n], 1e-5f) << n;
+        EXPECT_NEAR(fy, fBlock[n], 1e-6f) << n;
+    }
+    EXPECT_EQ(stepped.x2, x[62]);
+    EXPECT_EQ(stepped.y2, y2);
+    EXPECT_EQ(fStepped.y1, fy1);
+
+    Biquad coefficientsOnly, design;
+    coefficientsOnly.x1 = design.x1 = 0.5f;
+    coefficientsOnly.copyCoefficientsFrom(stepped);
+    design.copyDesignFrom(stepped);
+    for (const Biquad* copy : {&coefficientsOnly, &design}) {
+        EXPECT_EQ(copy->coefficients().b0, b.b0);
+        EXPECT_EQ(copy->coefficients().a2, b.a2);
+        EXPECT_EQ(copy->x1, 0.5f);
+        EXPECT_EQ(copy->y1, 0.0f);
+    }
+    EXPECT_EQ(coefficientsOnly.sampleRate, 44100.0f);
+    EXPECT_EQ(design.sampleRate, 48000.0f);
+    OnePoleFilter fCoefficientsOnly, fDesign;
+    fCoefficientsOnly.copyCoefficientsFrom(fStepped);
+    fDesign.copyDesignFrom(fStepped);
+    EXPECT_EQ(fCoefficientsOnly.a1, f.a1);
+    EXPECT_EQ(fDesign.b1, f.b1);
+    EXPECT_EQ(fCoefficientsOnly.sampleRate, 44100.0f);
+    EXPECT_EQ(fDesign.sampleRate, 48000.0f);
+    EXPECT_EQ(fDesign.y1, 0.0f);
+}
+
 TEST(FilterTest, DoubleTwinsMatchTheFloatSections)
 {
     dsp::OnePoleFilterD fd;

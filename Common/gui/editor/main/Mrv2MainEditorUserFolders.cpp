@@ -38,13 +38,6 @@ std::string slashed(std::string text)
     return text;
 }
 
-std::string withoutTrailingSeparator(std::string path)
-{
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
-        path.pop_back();
-    return path;
-}
-
 }  // namespace
 
 bool Mrv2MainEditor::isPlainFileName(const std::string& name)
@@ -61,8 +54,8 @@ bool Mrv2MainEditor::isInsideUserMidi(const std::string& folder) const
 
 std::string Mrv2MainEditor::portableFolder(const std::string& folder)
 {
-    std::string portable = slashed(instrument ? instrument->toPortablePath(withoutTrailingSeparator(folder))
-                                              : withoutTrailingSeparator(folder));
+    std::string portable = slashed(instrument ? instrument->toPortablePath(withoutTrailingSeparators(folder))
+                                              : withoutTrailingSeparators(folder));
     if (portable != kFavouritesPlaceholder && (portable.empty() || portable.back() != '/'))
         portable += '/';
     return portable;
@@ -103,14 +96,14 @@ std::string Mrv2MainEditor::openUserFolder() const
         folder = userFileSelector->getFolderPath();
     if (folder.empty())
         folder = getUserMidiFolder();
-    return withoutTrailingSeparator(slashed(folder));
+    return withoutTrailingSeparators(slashed(folder));
 }
 
 // --- removing and moving files ---------------------------------------------------------------------
 
 int Mrv2MainEditor::removeUserFiles(const std::string& givenFolder, const std::vector<std::string>& names)
 {
-    const std::string folder = withoutTrailingSeparator(slashed(givenFolder));
+    const std::string folder = withoutTrailingSeparators(slashed(givenFolder));
     if (!isInsideUserMidi(folder)) {
         logError("User MIDI: %s is not a user MIDI folder; nothing removed\n", folder.c_str());
         return 0;
@@ -146,8 +139,8 @@ int Mrv2MainEditor::removeSelectedUserFiles()
 int Mrv2MainEditor::moveUserFiles(const std::string& sourceGiven, const std::string& targetGiven,
                                   const std::vector<std::string>& names)
 {
-    const std::string source = withoutTrailingSeparator(slashed(sourceGiven));
-    const std::string target = withoutTrailingSeparator(slashed(targetGiven));
+    const std::string source = withoutTrailingSeparators(slashed(sourceGiven));
+    const std::string target = withoutTrailingSeparators(slashed(targetGiven));
     if (source == target || !isInsideUserMidi(source) || !isInsideUserMidi(target) || !isDirectory(target))
         return 0;
     UserMidiRows& rows = userMidiRows();
@@ -186,11 +179,11 @@ int Mrv2MainEditor::moveUserFiles(const std::string& sourceGiven, const std::str
 
 bool Mrv2MainEditor::addToFolder(int32_t, const std::string& folderGiven, const std::string& sourcePath)
 {
-    const std::string folder = withoutTrailingSeparator(slashed(folderGiven));
+    const std::string folder = withoutTrailingSeparators(slashed(folderGiven));
     if (transfer->dragFromUserFiles) {
         // User files dragged onto a folder: a move out of the list's folder.
         const std::string file = getSelectedUserFile();
-        const std::string from = withoutTrailingSeparator(slashed(parentPath(file.empty() ? current.path : file)));
+        const std::string from = withoutTrailingSeparators(slashed(parentPath(file.empty() ? current.path : file)));
         if (from == folder)
             return false;
         return moveUserFiles(from, folder, selectedUserFileNames()) > 0;
@@ -236,8 +229,8 @@ void Mrv2MainEditor::folderRenamed(const std::string& oldPath, const std::string
 
 bool Mrv2MainEditor::removeUserFolder(const std::string& givenFolder)
 {
-    const std::string folder = withoutTrailingSeparator(slashed(givenFolder));
-    const std::string root = withoutTrailingSeparator(getUserMidiFolder());
+    const std::string folder = withoutTrailingSeparators(slashed(givenFolder));
+    const std::string root = withoutTrailingSeparators(getUserMidiFolder());
     if (!isInsideUserMidi(folder) || folder == root) {
         logError("User MIDI: %s is not a folder below the user MIDI root; not removed\n", folder.c_str());
         return false;
@@ -271,7 +264,7 @@ bool Mrv2MainEditor::renameUserFile(const std::string& givenFolder, const std::s
                                     const std::string& text)
 {
     transfer->renameRequested = false;
-    const std::string folder = withoutTrailingSeparator(slashed(givenFolder));
+    const std::string folder = withoutTrailingSeparators(slashed(givenFolder));
     const std::string name = cleanRenameText(text);
     if (name.empty() || !isPlainFileName(oldName) || !isPlainFileName(name + ".mid") || !isInsideUserMidi(folder))
         return false;

@@ -32,13 +32,6 @@ bool hasDotDot(const std::string& path)
     return false;
 }
 
-std::string withoutTrailingSeparators(std::string path)
-{
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
-        path.pop_back();
-    return path;
-}
-
 }  // namespace
 
 FileSystemProvider::FileSystemProvider(std::vector<std::string> roots, BrowserListener* listener,
