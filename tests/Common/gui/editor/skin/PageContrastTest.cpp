@@ -12,14 +12,18 @@
 
 #include "AudioEffect.h"
 #include "CFrame.h"
+#include "EditorDatabase.h"
 #include "EditorDialogs.h"
 #include "EditorPages.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
+#include "KitGraphics.h"
+#include "Knockseek.h"
 #include "MRV2SettingsView.h"
 #include "Mrv2Editor.h"
 #include "Mrv2MainEditor.h"
 #include "PixelProbes.h"
+#include "SQLMidiDataProvider.h"
 #include "TestHost.h"
 #include "TestKit.h"
 #include "TestSupport.h"
@@ -55,6 +59,7 @@ protected:
     {
         testkit::KitSpec spec;
         spec.pads = {"Kick", "Snare", "Hihat", "Ride"};
+        spec.graphics = withKitPicture;
         ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
         ASSERT_TRUE(host.loadEntry(mainEditorEntry)) << host.error();
         instrument()->setSetting("Conveniences", "0");
@@ -114,6 +119,23 @@ protected:
     Headless::Backend backend;
     testhost::TestHost host;
     size_t measured = 0;
+    bool withKitPicture = false;   // the test kit's pad pictures (KitGraphics.h)
+};
+
+// The pixels of two pictures of the window that differ in a rectangle.
+int differingPixels(const CBitmap& a, const CBitmap& b, const CRect& area)
+{
+    int differ = 0;
+    for (int y = int(area.top); y < int(area.bottom); ++y)
+        for (int x = int(area.left); x < int(area.right); ++x)
+            differ += Headless::near(a.getPixel(x, y), b.getPixel(x, y), 3) ? 0 : 1;
+    return differ;
+}
+
+class TapPanelInProductSkin : public EditorInProductSkin
+{
+protected:
+    TapPanelInProductSkin() { withKitPicture = true; }
 };
 
 TEST_F(EditorInProductSkin, ThePagesTextsStandOutFromTheirPictures)
@@ -174,6 +196,42 @@ TEST_F(EditorInProductSkin, TheDialogsTextsStandOut)
     poor += poorTexts("about", about);
     editor()->closeModalPage();
     EXPECT_EQ(poor, "");
+}
+
+TEST_F(TapPanelInProductSkin, TheOpenPanelLeavesTheKitAndTheTopBarsControlsInSight)
+{
+    constexpr int kDrumsPageTop = 25;   // px: the drums page's place in the window
+    click(205 + 46, 9 + 18);            // the drums tab
+    const auto drums = window()->render();
+    click(395 + 46, 9 + 18);            // the search tab, where a tapped search starts
+    if (editor()->getModalPage())
+        editor()->closeModalPage();
+    idle(3);
+    const auto search = window()->render();
+    Knockseek* recorder = editor()->getDatabase()->provider()->getKnockseek();
+    ASSERT_NE(recorder, nullptr);
+    recorder->startTapping();
+    ASSERT_TRUE(editor()->isKnockseekTapPanelOpen());
+    backend.advance(1000);   // the browser slides out of the window
+    idle(3);
+    const auto tapping = window()->render();
+    Headless::keepIfAsked(*drums, "tap_panel_drums_before");
+    Headless::keepIfAsked(*tapping, "tap_panel_open");
+
+    // The user taps on the drums: every pad shows as on the drums page.
+    for (int p = 0; p < 4; ++p) {
+        const int x = testkit::padLeft(p) + testkit::kPadSide / 2;
+        const int y = kDrumsPageTop + testkit::padTop(p) + testkit::kPadSide / 2;
+        EXPECT_TRUE(Headless::near(tapping->getPixel(x, y), drums->getPixel(x, y), 4))
+            << "pad " << p << " at (" << x << ", " << y << "): " << Headless::describe(tapping->getPixel(x, y))
+            << " under the panel, " << Headless::describe(drums->getPixel(x, y)) << " on the drums page";
+    }
+    // The panel's title and its close box keep off the preset display and
+    // the main menu's button.
+    EXPECT_EQ(differingPixels(*search, *tapping, CRect(612, 8, 798, 41)), 0) << "preset display";
+    EXPECT_EQ(differingPixels(*search, *tapping, CRect(839, 15, 894, 34)), 0) << "main menu button";
+    recorder->stopTapping();
+    EXPECT_FALSE(editor()->isKnockseekTapPanelOpen());
 }
 
 }  // namespace
