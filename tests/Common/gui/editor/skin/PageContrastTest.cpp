@@ -12,6 +12,7 @@
 
 #include "AudioEffect.h"
 #include "CFrame.h"
+#include "CheckForUpdatesDialog.h"
 #include "EditorDatabase.h"
 #include "EditorDialogs.h"
 #include "EditorPages.h"
@@ -189,6 +190,34 @@ TEST_F(EditorInProductSkin, TheDialogsTextsStandOut)
     check("restore_database", new RebuildDatabaseDialog());
     check("memory", new MemLimitPage(140, nullptr));
     check("sound_library", new SoundPromptPage(editor(), nullptr));
+    // The update check's outcomes: a failure, and the list of updates.
+    const auto plain = window()->render();
+    for (const bool failed : {true, false}) {
+        auto* updates = new CheckForUpdatesDialog(editor(), nullptr, "2.2.1");
+        editor()->openModalPage(updates);
+        idle(3);
+        online::UpdateOutcome outcome;
+        if (failed)
+            outcome.message = "Couldn't initialize internet connection.";
+        else
+            outcome.lines = {"Marovia 2.2.2 is available", "Gm Rock Kit 1.1 is available"};
+        updates->showOutcome(outcome);
+        idle(2);
+        auto* view = dynamic_cast<CViewContainer*>(editor()->getModalView());
+        ASSERT_NE(view, nullptr);
+        poor += poorTexts(failed ? "updates_failed" : "updates_listed", view);
+        // Its tint dims the whole window round it, not only its picture's 64 px.
+        const auto shown = window()->render();
+        for (const CPoint at : {CPoint(120, 20), CPoint(450, 30), CPoint(880, 640), CPoint(10, 620)}) {
+            const auto light = [&](const CBitmap& b) {
+                const CColor c = b.getPixel(int(at.x), int(at.y));
+                return c.red + c.green + c.blue;
+            };
+            EXPECT_LT(light(*shown), light(*plain)) << "not dimmed at (" << at.x << ", " << at.y << ")";
+        }
+        editor()->closeModalPage();
+        idle(2);
+    }
     editor()->openAboutPage();
     idle(3);
     auto* about = dynamic_cast<CViewContainer*>(editor()->getModalView());
