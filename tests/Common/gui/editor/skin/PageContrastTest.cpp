@@ -12,6 +12,7 @@
 
 #include "AudioEffect.h"
 #include "CFrame.h"
+#include "CTextEdit.h"
 #include "CheckForUpdatesDialog.h"
 #include "EditorDatabase.h"
 #include "EditorDialogs.h"
@@ -24,6 +25,7 @@
 #include "Mrv2Editor.h"
 #include "Mrv2MainEditor.h"
 #include "PixelProbes.h"
+#include "PresetPages.h"
 #include "SQLMidiDataProvider.h"
 #include "TestHost.h"
 #include "TestKit.h"
@@ -261,6 +263,42 @@ TEST_F(TapPanelInProductSkin, TheOpenPanelLeavesTheKitAndTheTopBarsControlsInSig
     EXPECT_EQ(differingPixels(*search, *tapping, CRect(839, 15, 894, 34)), 0) << "main menu button";
     recorder->stopTapping();
     EXPECT_FALSE(editor()->isKnockseekTapPanelOpen());
+}
+
+TEST_F(EditorInProductSkin, TheSavePresetNameFieldLiesInItsWell)
+{
+    auto* page = new PresetNamePage(editor(), nullptr);
+    editor()->openModalPage(page);
+    idle(3);
+    CTextEdit* field = page->getNameField();
+    ASSERT_NE(field, nullptr);
+    const auto empty = window()->render();
+    CRect area = field->getViewSize();
+    CPoint topLeft = area.getTopLeft(), bottomRight = area.getBottomRight();
+    field->localToFrame(topLeft);
+    field->localToFrame(bottomRight);
+    area = CRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+    // From within the field, the well's dark recess reaches past each of its edges.
+    const int cx = int(area.left) + 12, cy = int(area.getCenter().y);   // clear of the centred cursor
+    const CColor recess = empty->getPixel(cx, cy);
+    EXPECT_LT(recess.red + recess.green + recess.blue, 3 * 0x28)
+        << "the field's middle lies on the well: " << Headless::describe(recess) << " at " << cx << ", " << cy;
+    // (The right edge is looked for from the field's right end, past the cursor.)
+    auto reach = [&](int x, int dx, int dy) {
+        int y = cy;
+        while (Headless::near(empty->getPixel(x + dx, y + dy), recess, 6))
+            x += dx, y += dy;
+        return dx != 0 ? x : y;
+    };
+    EXPECT_LE(reach(cx, -1, 0), int(area.left));
+    EXPECT_GE(reach(int(area.right) - 12, 1, 0), int(area.right) - 1);
+    EXPECT_LE(reach(cx, 0, -1), int(area.top));
+    EXPECT_GE(reach(cx, 0, 1), int(area.bottom) - 1);
+    field->setText("My Rock");
+    field->invalid();
+    Headless::keepIfAsked(*window()->render(), "skin_save_preset");
+    EXPECT_EQ(poorTexts("save_preset", dynamic_cast<CViewContainer*>(editor()->getModalView())), "");
+    editor()->closeModalPage();
 }
 
 }  // namespace
