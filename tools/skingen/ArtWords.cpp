@@ -40,7 +40,7 @@ constexpr ColourName kColours[] = {
     {"ledoff", palette::kLedOff},       {"warning", palette::kWarning},
     {"display", palette::kDisplay},     {"displaytext", palette::kDisplayText},
     {"plate", palette::kPlate},         {"platetext", palette::kPlateText},
-    {"paper", palette::kPaper},
+    {"paper", palette::kPaper},         {"menuink", palette::kMenuInk},
     {"white", 0xffffff},                {"black", 0x000000},
 };
 

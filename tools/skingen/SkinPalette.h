@@ -33,6 +33,7 @@ inline constexpr uint32_t kDisplay = 0xdc9d48;       // backlit display: dark br
 inline constexpr uint32_t kDisplayText = 0x2e1707;   // the views' display text colour
 inline constexpr uint32_t kPlate = 0xd9d5cc;         // scribble plate: near-black text on it
 inline constexpr uint32_t kPlateText = 0x0a0a0a;
+inline constexpr uint32_t kMenuInk = 0x2a2e35;       // icons of the pop-up menus, on their light paper
 inline constexpr uint32_t kPaper = 0xdcd9d2;         // the body of the dialogs whose views write in dark grey ink
 
 inline constexpr uint32_t kMeterLow = 0x4cc76a;      // meter segments: green over the lower 72 % of a meter,

@@ -190,6 +190,46 @@ TEST(ProductSkin, SongBlockLabelsReadOnEveryPartType)
     EXPECT_EQ(blocks, 16);
 }
 
+TEST(ProductSkin, MenuIconsStandOutOnTheMenusPaper)
+{
+    // The pop-up menus draw on light paper (242, 242, 242) in black ink: the
+    // icons beside their entries need at least 3:1 (WCAG 2, graphics).
+    const auto luminance = [](double r, double g, double b) {
+        const auto linear = [](double c) {
+            c /= 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    constexpr double kPaper = 242;
+    const std::set<std::string> menuIcons = {
+        "icon_mute.png",  "icon_unmute.png", "icon_copy.png",          "icon_paste.png",
+        "icon_cut.png",   "icon_merge.png",  "icon_remove.png",        "icon_find.png",
+        "icon_loop.png",  "icon_rename.png", "icon_use_in_songwright.png", "icon_add_to_user_files.png",
+        "icon_edit_play_style.png"};
+    const skingen::ArtPainter painter(kitFonts());
+    int found = 0;
+    for (const skingen::SkinRow& row : productTable().rows) {
+        if (std::none_of(menuIcons.begin(), menuIcons.end(),
+                         [&](const std::string& name) { return skingen::resourceName(name) == row.resource; }))
+            continue;
+        ++found;
+        std::vector<skingen::Rgba> pixels;
+        std::string error;
+        ASSERT_TRUE(painter.paint(row, pixels, error)) << error;
+        double best = 1.0;   // the icon's strongest stroke over the paper
+        for (const skingen::Rgba& p : pixels) {
+            const double a = p.alpha / 255.0;
+            const auto over = [&](double c) { return a * c + (1 - a) * kPaper; };
+            const double l = luminance(over(p.red), over(p.green), over(p.blue));
+            const double paper = luminance(kPaper, kPaper, kPaper);
+            best = std::max(best, (std::max(l, paper) + 0.05) / (std::min(l, paper) + 0.05));
+        }
+        EXPECT_GE(best, 3.0) << row.resource;
+    }
+    EXPECT_EQ(found, int(menuIcons.size()));
+}
+
 TEST(ProductSkin, MistakesOfTheArtAreReportedWithTheirRows)
 {
     const skingen::ArtPainter painter(kitFonts());

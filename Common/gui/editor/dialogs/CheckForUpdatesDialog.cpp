@@ -52,7 +52,12 @@ CheckForUpdatesDialog::~CheckForUpdatesDialog()
 
 CView* CheckForUpdatesDialog::createView(const CRect& rect, CFrame*, CControlListener* listener)
 {
-    backdrop = new CViewContainer(rect, skinImage("black_fade_bg.png"));
+    // The backdrop's tint (one flat colour) covers the whole window, not only
+    // the picture's own 64 pixels.
+    backdrop = new CViewContainer(rect);
+    const CBitmap* tint = skinImage("black_fade_bg.png");
+    backdrop->setBackgroundColor(tint && tint->getWidth() > 0 ? tint->getPixel(0, 0) : MakeCColor(10, 11, 13, 176));
+    backdrop->setTransparency(false);
     CBitmap* panelImage = skinImage("check_for_updates_dialog.png");
     CRect panelRect(0, 0, rect.width(), rect.height());
     centerRectOnBitmap(panelRect, panelImage);

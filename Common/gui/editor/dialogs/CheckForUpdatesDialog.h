@@ -80,7 +80,7 @@ private:
     ShellOpener* editor;
     TextMeasurer* measurer_;
     std::string versionText;
-    VSTGUI::CColor textColor = VSTGUI::MakeCColor(64, 64, 64, 255);
+    VSTGUI::CColor textColor = VSTGUI::MakeCColor(232, 234, 237, 255);   // light text on the dark panel and well
     VSTGUI::CFontRef font_;
     VSTGUI::CViewContainer* backdrop = nullptr;
     VSTGUI::CViewContainer* panel = nullptr;

@@ -158,8 +158,8 @@ void Mrv2MainEditor::showDatabaseCovers(int32_t kind)
 // Step 9 of the periodic update: the search page's cover shows on the search
 // page while the database cannot be used, the browser page's while it cannot
 // be used or a user MIDI job runs, the Edit Play Style cover over block
-// editing while it cannot be used (the other two wait while it is wanted).
-// All three take their failed form once the database failed and follow the
+// editing while it cannot be used (the other two wait while it is wanted,
+// and while the tap panel is open). All three take their failed form once the database failed and follow the
 // running task.
 void Mrv2MainEditor::updateDatabaseCovers()
 {
@@ -201,8 +201,10 @@ void Mrv2MainEditor::updateDatabaseCovers()
     };
     follow(playStyleCover, playStyleWanted);
     if (!playStyleWanted) {
-        follow(searchCover, currentPage == kSearchPage && unusable);
-        follow(browserCover, currentPage == kBrowserPage && (unusable || !usable));
+        // The open tap panel slid the pages out of the window: their covers go with them.
+        const bool pageShown = !tapPanelOpen;
+        follow(searchCover, pageShown && currentPage == kSearchPage && unusable);
+        follow(browserCover, pageShown && currentPage == kBrowserPage && (unusable || !usable));
     }
     if (changed) {
         // What lies over the pages stays over the covers: the settings

@@ -433,12 +433,17 @@ void KitPieces::buildBlockEditingViews(BitmapCache& cache, const std::string& sk
                                  kTagInstrumentMenu, dropOff, dropOn, 1025);
     instrumentMenu->setFont(kNormalFontSmall);
     instrumentMenu->setHoriAlign(kLeftText);
+    // Dark text on the amber field, clear of its rounded edge.
+    instrumentMenu->setFontColor(kFieldTextColour);
+    instrumentMenu->setTextInset(CPoint(kFieldTextInset, 0));
     midiEditPopup->addView(instrumentMenu);
     editor.setViewTooltip(instrumentMenu, "Select instrument(s) to edit");
     articulationMenu = new CIdMenu(CRect(770, 27, 770 + dropOff->getWidth(), 27 + dropOff->getHeight()), &editor,
                                    kTagArticulationMenu, dropOff, dropOn, 1024);
     articulationMenu->setFont(kNormalFontSmall);
     articulationMenu->setHoriAlign(kLeftText);
+    articulationMenu->setFontColor(kFieldTextColour);
+    articulationMenu->setTextInset(CPoint(kFieldTextInset, 0));
     articulationMenu->setVisible(false);
     midiEditPopup->addView(articulationMenu);
 }
@@ -846,6 +851,7 @@ void KitPieces::selectPlayingPieces()
     if (instrumentMenu) {
         instrumentMenu->checkOnly(-1);
         instrumentMenu->checkEntryById(kAllPlaying, true);
+        instrumentMenu->setCurrentById(kAllPlaying);   // the field says what is ticked
         instrumentMenu->setDisplayText(nullptr);
     }
     if (playingPieces) {
@@ -949,9 +955,11 @@ void KitPieces::updateSelectionLabel(const std::optional<std::vector<bool>>& pla
     for (int32_t i = 0; i < menu->getNbEntries() && size_t(i) < checks.size(); ++i)
         if (checks[size_t(i)])
             menu->checkEntry(i, true);
-    if (current >= 0)
-        menu->setCurrentById(current);
-    const bool group = current == kAllPlaying || current == kAllToms || current == kAllCymbals;
+    // Without a current entry, a ticked "All Playing Drums" names the field.
+    const int32_t shown = current < 0 && !checks.empty() && checks.front() ? kAllPlaying : current;
+    if (shown >= 0)
+        menu->setCurrentById(shown);
+    const bool group = shown == kAllPlaying || shown == kAllToms || shown == kAllCymbals;
     menu->setDisplayText(selectedCount() >= 2 && !group ? kMultipleText : nullptr);
     menu->invalid();
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "CColor.h"
 #include "CPoint.h"
 #include "LeadingInstrumentSign.h"
 #include "PadListener.h"
@@ -70,6 +71,9 @@ public:
     static constexpr int32_t kAllToms = 1001;
     static constexpr int32_t kAllCymbals = 1002;
     static constexpr const char* kMultipleText = "Multiple";
+    // The block editing fields' text: dark on their amber picture, inset from its edge.
+    static constexpr VSTGUI::CColor kFieldTextColour = VSTGUI::MakeCColor(21, 23, 26);
+    static constexpr int32_t kFieldTextInset = 8;
     static constexpr const char* kOriginalPlay = "Original Play";
     // Mouse button states as the kit reports them.
     static constexpr int32_t kLeftButton = 2;

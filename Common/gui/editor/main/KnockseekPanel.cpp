@@ -145,9 +145,11 @@ void KnockseekPanel::build(CFrame* frame, CControlListener* listener, BitmapCach
     cancelButton->setTooltipText("Cancel Knockseek");
     panel->addView(cancelButton);
 
-    // The overlay's close box sends the cancel button's command.
+    // The overlay's close box, in its box's top right corner, sends the
+    // cancel button's command.
     CBitmap* close = images.get("btn_close.png");
-    auto* closeBox = new CHoverKickButton(knockseekLookRect(close, 860, 17, 3), listener, kTagCancel, close);
+    auto* closeBox = new CHoverKickButton(knockseekLookRect(close, kCloseBoxLeft, kCloseBoxTop, 3), listener,
+                                          kTagCancel, close);
     closeBox->setTooltipText("Cancel Knockseek");
     closeBox->setVisible(true);
     panel->addView(closeBox);
@@ -250,6 +252,8 @@ void KnockseekPanel::showPattern(bool resetScale)
     if (resetScale)
         fitStrip(2.0 * shownPlayLoop->getRoundedLength());   // two rounds of the pattern
     if (tapDisplay) {
+        // The strip keeps its dots in a picture: new taps draw it anew.
+        tapDisplay->markDotsDirty();
         tapDisplay->update(false);
         tapDisplay->redraw();
     }
@@ -263,6 +267,7 @@ void KnockseekPanel::layOutForOpening()
     const bool held = !host.recorder()->isEmptyPattern();
     fitStrip((held ? 1.0 : 2.0) * shownPlayLoop->length);
     if (tapDisplay) {
+        tapDisplay->markDotsDirty();
         tapDisplay->update(false);
         tapDisplay->redraw();
     }

@@ -57,6 +57,8 @@ public:
     static constexpr double kFirstScale = 15.0;     // pixels per beat until the first restart
     static constexpr float kKnobStep = 0.1f;
     static constexpr int32_t kKnobMouseInset = 14;
+    static constexpr int32_t kCloseBoxLeft = 722;   // the close box, inside the box the controls sit in
+    static constexpr int32_t kCloseBoxTop = 484;
 
     // What the panel needs of the editor.
     class Host

@@ -776,6 +776,9 @@ public:
     // recorder's tempo and meter while it is open.
     void showKnockseekTapPanel(MidiLoop* loop);
     bool isKnockseekTapPanelOpen() const;
+    // The kit's pieces lie under the open tap panel whichever page was
+    // current (the user taps on them); at closing the current page alone shows.
+    void showDrumsUnderTapPanel(bool shown);
     // Host note-ons reach the recorder while listening and the song has a
     // tempo; the provider counts as listening alike (its flag outlives the window).
     void setKnockseekListening(bool on);

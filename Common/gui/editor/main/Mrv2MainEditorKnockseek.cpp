@@ -196,6 +196,7 @@ void Mrv2MainEditor::buildKnockseekPanel(BitmapCache& cache)
         // Still tapping from the last opening: the panel shows again.
         knockseekPanel->layOutForOpening();
         knockseekPanel->getPanel()->setVisible(true);
+        showDrumsUnderTapPanel(true);
     }
 }
 
@@ -283,6 +284,7 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
             if (!browserExpanded)
                 animateArea(frame, songwright, "Collapse Songwright", arrangerRectClosed);
             shrinkBrowser();
+            showDrumsUnderTapPanel(true);
         }
         activeGrooveSource = kTapPanelGrooveSource;
         sequencer->restart.store(1, std::memory_order_release);
@@ -333,6 +335,7 @@ void Mrv2MainEditor::showKnockseekTapPanel(MidiLoop* loop)
             return;
         }
         restoreBrowser();
+        showDrumsUnderTapPanel(false);
         if (!browserExpanded)
             animateArea(frame, songwright, "Expand Songwright", arrangerRect);
         if (link)

@@ -294,6 +294,15 @@ void Mrv2MainEditor::hideQueryPage()
     showView(pages[kQueryPage], false);
 }
 
+void Mrv2MainEditor::showDrumsUnderTapPanel(bool shown)
+{
+    if (currentPage == kDrumsPage || currentPage == kMixerPage)
+        return;   // the drums are the page, or the mixer stays over them
+    showView(pages[kDrumsPage], shown);
+    if (shown)
+        pieces->refreshHihatLevels();
+}
+
 void Mrv2MainEditor::shrinkBrowser()
 {
     CViewContainer* browser = pages[kBrowserPage];

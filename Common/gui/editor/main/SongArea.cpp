@@ -266,7 +266,10 @@ void SongArea::buildTrackLengthDialogViews(const Context& context)
     if (!trackLengthDialog)
         return;
     CBitmap* ok = context.images->get("dialog_ok_butt.png");
-    auto* okButton = new CKickButton(lookRect(ok, 96, 44, 2), context.listener, kTagTrackLengthOk, ok);
+    // OK in the picture's bottom right corner, below the field and its "bars".
+    const int okLeft = int(trackLengthDialog->getWidth()) - ok->getWidth() - 10;
+    const int okTop = int(trackLengthDialog->getHeight()) - ok->getHeight() / 2 - 8;
+    auto* okButton = new CKickButton(lookRect(ok, okLeft, okTop, 2), context.listener, kTagTrackLengthOk, ok);
     okButton->setTooltipText("Set the length of the song track to the chosen value");
     trackLengthDialog->addView(okButton);
     CBitmap* close = context.images->get("dialog_close_butt.png");

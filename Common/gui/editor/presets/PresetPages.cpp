@@ -98,11 +98,13 @@ PresetNamePageBase::PresetNamePageBase(EditorBase35* editor, PresetMenuCalls* me
 
 void PresetNamePageBase::layoutText(CViewContainer* box, CControlListener* listener)
 {
-    textRect = CRect(78, 90, 298, 107);
+    // In the page picture's well (40, 70, 257 x 26), light text on its dark recess.
+    textRect = CRect(46, 74, 291, 92);
     nameField = new CTextEdit(textRect, listener, 2, "");
     LabelStyle::applyTo(labelStyle, nameField);
-    nameField->setBackColor(kWhiteCColor);
-    nameField->setFrameColor(MakeCColor(120, 120, 120));
+    nameField->setFontColor(MakeCColor(232, 234, 237));
+    nameField->setBackColor(kTransparentCColor);
+    nameField->setFrameColor(kTransparentCColor);
     box->addView(nameField);
     if (editor)
         editor->setPendingTextEdit(nameField);

@@ -219,14 +219,16 @@ TEST_F(PagesOnEditor, TheNamePageTypesItsNameAndAsksBeforeOverwriting)
     EXPECT_EQ(editor.getFrame()->getFocusView(), field);
     window->typeText("Rock Kit");
     const CRect fieldRect = field->getFrameRect();
-    EXPECT_EQ(fieldRect, CRect(344 + 78, 288 + 90, 344 + 298, 288 + 107));
+    // In the page picture's well (40, 70, 257 x 26), which shows through it.
+    EXPECT_EQ(fieldRect, CRect(344 + 46, 288 + 74, 344 + 291, 288 + 92));
     auto picture = window->render();
+    const CColor well = editortest::skinColour("160");
     EXPECT_TRUE(probe::probePixels(*picture,
-                                   {{fieldRect.right - 6, fieldRect.top + 8, kWhiteCColor, 0, "field colour"},
-                                    {fieldRect.left + 6, fieldRect.top + 8, kWhiteCColor, 0, "field colour left"}},
+                                   {{fieldRect.right - 6, fieldRect.top + 8, well, 0, "the page through the field"},
+                                    {fieldRect.left + 6, fieldRect.top + 8, well, 0, "the page through its left"}},
                                    "name_page"));
     const CRect ink = probe::inkBounds(*picture, CRect(fieldRect.left + 1, fieldRect.top + 1, fieldRect.right - 1,
-                                                       fieldRect.bottom - 1), kWhiteCColor, 60);
+                                                       fieldRect.bottom - 1), well, 60);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_GT(ink.left, fieldRect.left);
     EXPECT_LT(ink.right, fieldRect.right);

@@ -541,6 +541,48 @@ TEST_F(BlockEditingInEditor, TheModeDrawnOverTheDrumsPage)
     Headless::keepIfAsked(*picture, "block-editing");
 }
 
+TEST_F(BlockEditingInEditor, TheInstrumentsFieldNamesTheTickedGroupAndAChosenPieceInDarkInk)
+{
+    addBlock(0.0);
+    select(0);
+    editor()->editPlayStyle(0);
+    ASSERT_TRUE(idleUntil([&] { return pieces().getInstrumentMenu()->getNbEntries() > 0; }));
+    CIdMenu* field = pieces().getInstrumentMenu();
+    // Entering the mode ticks "All Playing Drums": the field says so.
+    EXPECT_EQ(field->getCurrentId(), KitPieces::kAllPlaying);
+    const CColor back = editortest::skinColour("selected_drums_dropdown_off.png");
+    auto inkIn = [&](const CRect& r, CColor* darkest) {
+        while (editor()->getModalPage())
+            editor()->closeModalPage();   // the test kit's notices
+        SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
+        Headless::keepIfAsked(*picture, "instruments_field");
+        int ink = 0, least = 3 * 255;
+        for (int y = int(r.top) + 4; y < int(r.bottom) - 4; ++y)
+            for (int x = int(r.left) + 2; x < int(r.left) + 100; ++x) {
+                const CColor c = picture->getPixel(x, y);
+                if (Headless::near(c, back, 8))
+                    continue;
+                ++ink;
+                if (c.red + c.green + c.blue < least) {
+                    least = c.red + c.green + c.blue;
+                    *darkest = c;
+                }
+            }
+        return ink;
+    };
+    const CRect at = field->getFrameRect();
+    CColor darkest;
+    EXPECT_GT(inkIn(at, &darkest), 40) << "\"All Playing Drums\" drawn";
+    // A chosen piece: its name, in the field's dark ink.
+    pieces().setPieceSelection(pieces().getPieceView(1), false);
+    pick(field, 1);
+    for (int i = 0; i < 3; ++i)
+        host.dispatch(effEditIdle);
+    EXPECT_EQ(field->getCurrentId(), 1);
+    EXPECT_GT(inkIn(at, &darkest), 20) << "the piece's name drawn";
+    EXPECT_LT(darkest.red + darkest.green + darkest.blue, 3 * 60) << Headless::describe(darkest);
+}
+
 // The percussion library plays the three percussion pieces; their
 // variations come from the user groove database the window holds.
 class PercussionInEditor : public BlockEditingInEditor

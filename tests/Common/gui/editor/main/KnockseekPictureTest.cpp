@@ -1,7 +1,7 @@
 // The main window drawn headless on the colour-coded skin: the tap panel
 // over the song area (its picture's colour where it is opaque, the song area
 // seen through its clear corner, the strip two bars long with a tap where its
-// beat lies), and the window after a state restore (the saved tab lit, the
+// beat lies, drawn while tapping goes on), and the window after a state restore (the saved tab lit, the
 // song's blocks at their places).
 #include <gtest/gtest.h>
 
@@ -88,10 +88,13 @@ TEST_F(WindowPictures, TheTapPanelLiesOverTheSongAreaWithItsStripOfTwoBars)
     Knockseek* recorder = editor()->getDatabase()->provider()->getKnockseek();
     recorder->startTapping();
     ASSERT_TRUE(editor()->isKnockseekTapPanelOpen());
-    recorder->recordScreenTap(100, 36, false, 2.0);   // a kick on beat 2
     host.dispatch(effEditIdle);
     while (editor()->getModalPage())
         editor()->closeModalPage();   // the test kit's first-opening notices
+    // The strip is drawn empty first: a tap arriving later draws as it comes.
+    window()->render();
+    recorder->recordScreenTap(100, 36, false, 2.0);   // a kick on beat 2
+    host.dispatch(effEditIdle);
     KnockseekPanel* panel = editor()->getKnockseekPanel();
     ASSERT_NE(panel->getTapDisplay(), nullptr);
     // Two bars of 4/4 across the strip: 183 pixels for 8 beats.

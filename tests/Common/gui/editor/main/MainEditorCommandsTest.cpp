@@ -937,14 +937,14 @@ TEST_F(TrackMenuOnKit, SetLengthOpensTheLengthDialogAtTheBlockMenusCorner)
     EXPECT_FALSE(isChecked(SongArea::kSetLength));
     ASSERT_TRUE(dialog->isVisible());
     // There, moved left so that its 167 pixels end at the window's right edge.
-    EXPECT_EQ(dialog->getViewSize(), CRect(900 - 167, 527, 900, 527 + 96));
+    EXPECT_EQ(dialog->getViewSize(), CRect(900 - 167, 527, 900, 527 + 104));
     EXPECT_EQ(dialog->getMouseableArea(), dialog->getViewSize());
     SharedPointer<CBitmap> picture = Headless::Backend::of(editor()->getFrame())->render();
     ASSERT_TRUE(picture);
     EXPECT_TRUE(probe::probePixels(
         *picture,
         {{900 - 167 + 4, 527 + 3, editortest::skinColour("track_length_bg.png"), 1, "the dialog's top-left corner"},
-         {900 - 4, 527 + 96 - 3, editortest::skinColour("track_length_bg.png"), 1, "its bottom-right corner"}},
+         {900 - 4, 527 + 104 - 3, editortest::skinColour("track_length_bg.png"), 1, "its bottom-right corner"}},
         "track-length-dialog"));
     editor()->hideSongLengthField();
 }
@@ -954,7 +954,7 @@ TEST_F(TrackMenuOnKit, TheLengthDialogOpensAtItsOwnPlaceAgainAfterSetLengthMoved
     CViewContainer* dialog = editor()->getSongArea().trackLengthDialog;
     ASSERT_NE(dialog, nullptr);
     const CRect built = dialog->getViewSize();
-    ASSERT_EQ(built, CRect(0, 423, 167, 519));
+    ASSERT_EQ(built, CRect(0, 423, 167, 527));
     choose(SongArea::kSetLength, true);
     ASSERT_EQ(dialog->getViewSize().top, 527);   // at the menu's corner
     editor()->hideSongLengthField();

@@ -110,7 +110,7 @@ TEST_F(SongAreaInHost, ViewsStandAtTheirPlacesAndTheSongwrightPanelStartsClosed)
     EXPECT_EQ(area().splitToolButton->getViewSize(), CRect(26, 568, 53, 590));
     EXPECT_EQ(area().arrowToolButton->getValue(), 1.f);   // tool 0
     EXPECT_EQ(area().splitToolButton->getValue(), 0.f);
-    EXPECT_EQ(area().trackLengthDialog->getViewSize(), CRect(0, 423, 167, 519));
+    EXPECT_EQ(area().trackLengthDialog->getViewSize(), CRect(0, 423, 167, 527));
     EXPECT_FALSE(area().trackLengthDialog->isVisible());
     EXPECT_EQ(area().trackLengthEdit->getTooltipText(), "Number of bars in the song track. Valid range: 50-10000.");
     EXPECT_EQ(area().trackMenuButton->getViewSize(), CRect(858, 507, 879, 527));
@@ -215,6 +215,25 @@ TEST_F(SongAreaInHost, TheAreaIsDrawnFromTheSkin)
          {868, 517, skinColour("btn_trackMenu_up.png", 0), 0, "track options"},
          {608, 630, skinColour("songwright_butt.png", 0), 0, "Songwright button, closed"}},
         "song_area"));
+}
+
+TEST_F(SongAreaInHost, TheSongLengthDialogAtTheWindowsEdgeKeepsItsOkButtonInsideAndClearOfBars)
+{
+    open();
+    editor()->showSongLengthField(CPoint(890, 600));   // asked for past the right edge
+    auto* window = Headless::Backend::of(editor()->getFrame());
+    ASSERT_NE(window, nullptr);
+    const CRect d = area().trackLengthDialog->getViewSize();
+    EXPECT_LE(d.right, 900);
+    EXPECT_LE(d.bottom, 660);
+    // The picture's "bars" label lies at (86, 46, 40 x 18), the OK button in
+    // the bottom right corner, 10 px from the right edge.
+    EXPECT_TRUE(probe::probePixels(
+        *window->render(),
+        {{int(d.left) + 106, int(d.top) + 55, skinColour("track_length_bg.png", 0), 0, "\"bars\" uncovered"},
+         {int(d.left) + 120, int(d.top) + 84, skinColour("dialog_ok_butt.png", 0), 0, "OK"},
+         {int(d.right) - 4, int(d.top) + 84, skinColour("track_length_bg.png", 0), 0, "right of OK, the dialog"}},
+        "song_length_dialog"));
 }
 
 }  // namespace

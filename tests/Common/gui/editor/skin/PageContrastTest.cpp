@@ -12,14 +12,21 @@
 
 #include "AudioEffect.h"
 #include "CFrame.h"
+#include "CTextEdit.h"
+#include "CheckForUpdatesDialog.h"
+#include "EditorDatabase.h"
 #include "EditorDialogs.h"
 #include "EditorPages.h"
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
+#include "KitGraphics.h"
+#include "Knockseek.h"
 #include "MRV2SettingsView.h"
 #include "Mrv2Editor.h"
 #include "Mrv2MainEditor.h"
 #include "PixelProbes.h"
+#include "PresetPages.h"
+#include "SQLMidiDataProvider.h"
 #include "TestHost.h"
 #include "TestKit.h"
 #include "TestSupport.h"
@@ -55,6 +62,7 @@ protected:
     {
         testkit::KitSpec spec;
         spec.pads = {"Kick", "Snare", "Hihat", "Ride"};
+        spec.graphics = withKitPicture;
         ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
         ASSERT_TRUE(host.loadEntry(mainEditorEntry)) << host.error();
         instrument()->setSetting("Conveniences", "0");
@@ -114,6 +122,23 @@ protected:
     Headless::Backend backend;
     testhost::TestHost host;
     size_t measured = 0;
+    bool withKitPicture = false;   // the test kit's pad pictures (KitGraphics.h)
+};
+
+// The pixels of two pictures of the window that differ in a rectangle.
+int differingPixels(const CBitmap& a, const CBitmap& b, const CRect& area)
+{
+    int differ = 0;
+    for (int y = int(area.top); y < int(area.bottom); ++y)
+        for (int x = int(area.left); x < int(area.right); ++x)
+            differ += Headless::near(a.getPixel(x, y), b.getPixel(x, y), 3) ? 0 : 1;
+    return differ;
+}
+
+class TapPanelInProductSkin : public EditorInProductSkin
+{
+protected:
+    TapPanelInProductSkin() { withKitPicture = true; }
 };
 
 TEST_F(EditorInProductSkin, ThePagesTextsStandOutFromTheirPictures)
@@ -167,6 +192,34 @@ TEST_F(EditorInProductSkin, TheDialogsTextsStandOut)
     check("restore_database", new RebuildDatabaseDialog());
     check("memory", new MemLimitPage(140, nullptr));
     check("sound_library", new SoundPromptPage(editor(), nullptr));
+    // The update check's outcomes: a failure, and the list of updates.
+    const auto plain = window()->render();
+    for (const bool failed : {true, false}) {
+        auto* updates = new CheckForUpdatesDialog(editor(), nullptr, "2.2.1");
+        editor()->openModalPage(updates);
+        idle(3);
+        online::UpdateOutcome outcome;
+        if (failed)
+            outcome.message = "Couldn't initialize internet connection.";
+        else
+            outcome.lines = {"Marovia 2.2.2 is available", "Gm Rock Kit 1.1 is available"};
+        updates->showOutcome(outcome);
+        idle(2);
+        auto* view = dynamic_cast<CViewContainer*>(editor()->getModalView());
+        ASSERT_NE(view, nullptr);
+        poor += poorTexts(failed ? "updates_failed" : "updates_listed", view);
+        // Its tint dims the whole window round it, not only its picture's 64 px.
+        const auto shown = window()->render();
+        for (const CPoint at : {CPoint(120, 20), CPoint(450, 30), CPoint(880, 640), CPoint(10, 620)}) {
+            const auto light = [&](const CBitmap& b) {
+                const CColor c = b.getPixel(int(at.x), int(at.y));
+                return c.red + c.green + c.blue;
+            };
+            EXPECT_LT(light(*shown), light(*plain)) << "not dimmed at (" << at.x << ", " << at.y << ")";
+        }
+        editor()->closeModalPage();
+        idle(2);
+    }
     editor()->openAboutPage();
     idle(3);
     auto* about = dynamic_cast<CViewContainer*>(editor()->getModalView());
@@ -174,6 +227,78 @@ TEST_F(EditorInProductSkin, TheDialogsTextsStandOut)
     poor += poorTexts("about", about);
     editor()->closeModalPage();
     EXPECT_EQ(poor, "");
+}
+
+TEST_F(TapPanelInProductSkin, TheOpenPanelLeavesTheKitAndTheTopBarsControlsInSight)
+{
+    constexpr int kDrumsPageTop = 25;   // px: the drums page's place in the window
+    click(205 + 46, 9 + 18);            // the drums tab
+    const auto drums = window()->render();
+    click(395 + 46, 9 + 18);            // the search tab, where a tapped search starts
+    if (editor()->getModalPage())
+        editor()->closeModalPage();
+    idle(3);
+    const auto search = window()->render();
+    Knockseek* recorder = editor()->getDatabase()->provider()->getKnockseek();
+    ASSERT_NE(recorder, nullptr);
+    recorder->startTapping();
+    ASSERT_TRUE(editor()->isKnockseekTapPanelOpen());
+    backend.advance(1000);   // the browser slides out of the window
+    idle(3);
+    const auto tapping = window()->render();
+    Headless::keepIfAsked(*drums, "tap_panel_drums_before");
+    Headless::keepIfAsked(*tapping, "tap_panel_open");
+
+    // The user taps on the drums: every pad shows as on the drums page.
+    for (int p = 0; p < 4; ++p) {
+        const int x = testkit::padLeft(p) + testkit::kPadSide / 2;
+        const int y = kDrumsPageTop + testkit::padTop(p) + testkit::kPadSide / 2;
+        EXPECT_TRUE(Headless::near(tapping->getPixel(x, y), drums->getPixel(x, y), 4))
+            << "pad " << p << " at (" << x << ", " << y << "): " << Headless::describe(tapping->getPixel(x, y))
+            << " under the panel, " << Headless::describe(drums->getPixel(x, y)) << " on the drums page";
+    }
+    // The panel's title and its close box keep off the preset display and
+    // the main menu's button.
+    EXPECT_EQ(differingPixels(*search, *tapping, CRect(612, 8, 798, 41)), 0) << "preset display";
+    EXPECT_EQ(differingPixels(*search, *tapping, CRect(839, 15, 894, 34)), 0) << "main menu button";
+    recorder->stopTapping();
+    EXPECT_FALSE(editor()->isKnockseekTapPanelOpen());
+}
+
+TEST_F(EditorInProductSkin, TheSavePresetNameFieldLiesInItsWell)
+{
+    auto* page = new PresetNamePage(editor(), nullptr);
+    editor()->openModalPage(page);
+    idle(3);
+    CTextEdit* field = page->getNameField();
+    ASSERT_NE(field, nullptr);
+    const auto empty = window()->render();
+    CRect area = field->getViewSize();
+    CPoint topLeft = area.getTopLeft(), bottomRight = area.getBottomRight();
+    field->localToFrame(topLeft);
+    field->localToFrame(bottomRight);
+    area = CRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+    // From within the field, the well's dark recess reaches past each of its edges.
+    const int cx = int(area.left) + 12, cy = int(area.getCenter().y);   // clear of the centred cursor
+    const CColor recess = empty->getPixel(cx, cy);
+    EXPECT_LT(recess.red + recess.green + recess.blue, 3 * 0x28)
+        << "the field's middle lies on the well: " << Headless::describe(recess) << " at " << cx << ", " << cy;
+    // (The right edge is looked for from the field's right end, past the cursor.)
+    auto reach = [&](int x, int dx, int dy) {
+        int y = cy;
+        while (Headless::near(empty->getPixel(x + dx, y + dy), recess, 6))
+            x += dx, y += dy;
+        return dx != 0 ? x : y;
+    };
+    EXPECT_LE(reach(cx, -1, 0), int(area.left));
+    EXPECT_GE(reach(int(area.right) - 12, 1, 0), int(area.right) - 1);
+    EXPECT_LE(reach(cx, 0, -1), int(area.top));
+    EXPECT_GE(reach(cx, 0, 1), int(area.bottom) - 1);
+    field->setText("My Rock");
+    field->invalid();
+    Headless::keepIfAsked(*window()->render(), "skin_save_preset");
+    EXPECT_EQ(poorTexts("save_preset", dynamic_cast<CViewContainer*>(editor()->getModalView())), "");
+    editor()->closeModalPage();
 }
 
 }  // namespace
