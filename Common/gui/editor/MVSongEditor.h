@@ -184,6 +184,7 @@ protected:
     VSTGUI::CControl* positionSlider = nullptr;
 
     double shownTempo = -1.0;   // beats per minute last shown
+    double shownFixedTempo = -1.0;   // the song's own tempo then (0: it followed the host)
     bool addOnLoaded = false;   // the second memory bar stays for an add-on library
 
 private:

@@ -282,18 +282,24 @@ void Mrv2MainEditor::updateTempoDisplay(bool force, bool whole)
 {
     if (!isBuilt() || !tempoField || !instrument || !instrument->songSequencer)
         return;
-    const double tempo = instrument->songSequencer->getFixedTempo();
-    if (tempo == shownTempo && !force)
+    // The song's tempo in force: its own, or the host's while it follows the
+    // host (a fixed tempo of 0); the tap recorder's while a take runs.
+    const double fixedTempo = instrument->songSequencer->getFixedTempo();
+    double tempo = instrument->songSequencer->currentTempo();
+    if (const Knockseek* recorder = tapRecorderOfProvider(); recorder && recorder->isTapping())
+        tempo = double(recorder->tempo.load(std::memory_order_relaxed));
+    if (tempo == shownTempo && fixedTempo == shownFixedTempo && !force)
         return;
     tempoField->setText(tempoText(tempo, whole).c_str());
     tempoField->invalid();
     shownTempo = tempo;
+    shownFixedTempo = fixedTempo;
     if (tempoSlider) {
         tempoSlider->setValue(float(std::min(tempo, kMaxTempo) / kMaxTempo));
         tempoSlider->invalid();
     }
     if (followHostButton) {
-        followHostButton->setValue(tempo == 0.0 ? 1.f : 0.f);
+        followHostButton->setValue(fixedTempo == 0.0 ? 1.f : 0.f);
         followHostButton->invalid();
     }
 }

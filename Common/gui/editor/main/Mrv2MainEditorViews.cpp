@@ -137,6 +137,7 @@ void Mrv2MainEditor::resetWindowState()
     libraryPresetCount = 0;
     kitPads.clear();
     shownTempo = -1.0;
+    shownFixedTempo = -1.0;
 }
 
 void Mrv2MainEditor::buildBackground(BitmapCache& cache, const std::string& skin)

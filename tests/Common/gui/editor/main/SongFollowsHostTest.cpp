@@ -229,6 +229,27 @@ TEST_F(SongFollowsHost, ThePlugInsPlayJoinsARollingHostAtItsPosition)
     EXPECT_EQ(hits(planOf("0:tempo=120,pos=12,play", 2 * kBeat)), (std::vector<int64_t> {0, kBeat}));
 }
 
+TEST_F(SongFollowsHost, TheTempoFieldShowsTheHostsTempoWhileTheSongFollowsIt)
+{
+    ASSERT_NE(host->dispatch(effEditOpen, 0, 0, nullptr), 0);
+    struct Case
+    {
+        double fixedTempo;
+        const char* hostTempo;
+        const char* shown;
+    };
+    // The host's tempo while following it (the song's own tempo is 0), the
+    // song's own tempo otherwise.
+    const Case cases[] = {{0.0, "97", "97"}, {0.0, "140.5", "140..."}, {120.0, "97", "120"}};
+    for (const Case& c : cases) {
+        instrument()->songSequencer->setFixedTempo(c.fixedTempo);
+        testhost::RenderResult result;
+        ASSERT_TRUE(host->render(planOf(std::string("0:tempo=") + c.hostTempo + ",pos=8,play", 4096), result));
+        host->dispatch(effEditIdle);
+        EXPECT_STREQ(editor()->getTempoField()->getText(), c.shown) << c.fixedTempo << " at " << c.hostTempo;
+    }
+}
+
 TEST_F(SongFollowsHost, TheSongViewsPlayHeadFollowsThePlayingPosition)
 {
     ASSERT_NE(host->dispatch(effEditOpen, 0, 0, nullptr), 0);
