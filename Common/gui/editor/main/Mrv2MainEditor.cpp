@@ -1,6 +1,7 @@
 #include "Mrv2MainEditor.h"
 #include "KitPieces.h"
 #include "KitNoteListener.h"
+#include "Knockseek.h"
 #include "KnockseekPanel.h"
 #include "KnockseekPanelHost.h"
 #include "BlockEditing.h"
