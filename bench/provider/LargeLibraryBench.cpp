@@ -431,6 +431,14 @@ void BM_LargeFilterClick(benchmark::State& state)
                     availabilitySeen = true;
                 }
                 provider.idle(0, 0);
+                // The reader may publish between that look and the idle step,
+                // which then takes the mark first: once the reader has ended
+                // and no mark waits, the availability has been applied.
+                if (!availabilitySeen && !provider.isTagReaderRunning() && !provider.isAvailabilityReady())
+                {
+                    availability.push_back(msSince(start));
+                    availabilitySeen = true;
+                }
                 if (!pageSeen && !provider.isSearching())
                 {
                     page.push_back(msSince(start));

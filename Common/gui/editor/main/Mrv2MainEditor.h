@@ -255,6 +255,7 @@ public:
     // Reads the mount list again from the "Mounts" folder of the writeable
     // folder; every mount is also a folder of the groove browser.
     void loadMounts();
+    // The writeable folder's "Mounts" (empty while no instrument runs).
     static std::string mountsFolder();
     // Writes each library of the MIDI library folder that the user groove
     // database lists into Database/<folder>/midiDB of the documents folder;

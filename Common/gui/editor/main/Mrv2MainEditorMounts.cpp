@@ -33,7 +33,10 @@ std::string canonicalFolder(std::string path)
 
 std::string Mrv2MainEditor::mountsFolder()
 {
-    return appendPathComponent(Gorvik::writeablePath(), "Mounts");
+    // Without a writeable folder (no instrument runs) there is none: never
+    // "Mounts" in the working directory.
+    const std::string writeable = Gorvik::writeablePath();
+    return writeable.empty() ? std::string() : appendPathComponent(writeable, "Mounts");
 }
 
 void Mrv2MainEditor::loadMounts()

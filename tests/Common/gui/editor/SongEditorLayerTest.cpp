@@ -20,6 +20,7 @@
 #include "CSlider.h"
 #include "CTextEdit.h"
 #include "CViewContainer.h"
+#include "EditorBase.h"
 #include "EditorHostEntry.h"
 #include "EditorPages.h"
 #include "HeadlessBackend.h"
@@ -540,10 +541,15 @@ TEST_F(SongLayerInHost, CustomCursorsComeFromSkinImagesWithTheirHotSpots)
 
 TEST_F(SongLayerInHost, KnobModesLibraryPathsAndTheSongLengthField)
 {
+    // The user's knob mode is the process's: the program's later tests find
+    // it as it was.
+    const int32_t userMode = EditorBase35::userKnobMode;
     for (int32_t mode : {-1, 0, 1, 2})
         EXPECT_TRUE(editor()->setKnobMode(mode)) << mode;
     for (int32_t mode : {-2, 3})
         EXPECT_FALSE(editor()->setKnobMode(mode)) << mode;
+    EXPECT_EQ(EditorBase35::userKnobMode, 2);
+    EditorBase35::userKnobMode = userMode;
 
     editor()->setSoundLibraryPath("/usr/share/sounds/kit");
     EXPECT_TRUE(editor()->isLibraryPathPending());

@@ -76,11 +76,13 @@ protected:
         testsupport::writeFile(library + "/MY MIDIFILES/.keep", "");
         writeContainer(library + "/Pack.bwfs", {'M', 'I', 'D', 'I', 0});
         writeContainer(library + "/Other.bwfs", {'M', 'I', 'D', 'X', 0});
-        std::error_code ignored;
-        fs::remove_all(Mrv2MainEditor::mountsFolder(), ignored);
         registryWrite(1, "MidiPath", library.c_str(), kInstrumentKey);
         TransferEditor::SetUp();
         ASSERT_EQ(instrument()->getMidiLibraryPath(), library);
+        // The mounts folder is known while an instrument runs (it is the
+        // program's writeable folder's): mounts other tests stored go.
+        std::error_code ignored;
+        fs::remove_all(Mrv2MainEditor::mountsFolder(), ignored);
         // Databases kept in the common writeable folder (known once the instrument runs).
         ASSERT_FALSE(Gorvik::writeableComPath().empty());
         for (const char* name : {"Funk", "Pack.bwfs", "Other.bwfs"}) {
@@ -96,9 +98,12 @@ protected:
         if (!Gorvik::writeableComPath().empty())
             for (const char* name : {"Funk", "Pack.bwfs", "Other.bwfs"})
                 fs::remove_all(fs::path(databaseFile(name)).parent_path(), ignored);
+        // The mounts the tests added go while the instrument still knows
+        // their folder, so that the program's later tests start without them.
+        if (!Gorvik::writeablePath().empty())
+            fs::remove_all(Mrv2MainEditor::mountsFolder(), ignored);
         TransferEditor::TearDown();
         registryWrite(1, "MidiPath", nullptr, kInstrumentKey);
-        fs::remove_all(Mrv2MainEditor::mountsFolder(), ignored);
         if (!userFolder.empty())
             fs::remove_all(userFolder, ignored);
     }

@@ -33,9 +33,11 @@ protected:
     }
     void TearDown() override
     {
-        host.unload();
+        // While the instrument runs: its writeable folder holds the mounts.
         std::error_code ignored;
-        fs::remove_all(Mrv2MainEditor::mountsFolder(), ignored);
+        if (host.effect())
+            fs::remove_all(Mrv2MainEditor::mountsFolder(), ignored);
+        host.unload();
     }
 
     Zod2Idiz* instrument() const { return editortest::instrumentOf(host); }

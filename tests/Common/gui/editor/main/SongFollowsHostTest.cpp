@@ -138,6 +138,9 @@ protected:
         const std::string state = songState(chunkOf(*host));
         ASSERT_FALSE(state.empty());
         setChunkOf(*host, state);
+        // The state loads the kit again: its first hits would wait for the
+        // kick's samples (a hit held while they arrive sounds late).
+        waitForSamples(*instrument());
         ASSERT_EQ(song().containerCount(), 1);
         ASSERT_EQ(song().containerAt(0)->getEndPosition(), double(kSongBeats));
         ASSERT_EQ(instrument()->songSequencer->getFixedTempo(), 0.0) << "the song follows the host";
