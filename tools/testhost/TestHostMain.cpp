@@ -24,6 +24,8 @@
 #include <iterator>
 #include <string>
 
+#include <time.h>
+
 namespace {
 
 const char* const kUsage =
@@ -210,6 +212,13 @@ int main(int argc, char** argv)
     auto millisecondsSince = [](Clock::time_point start) {
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     };
+    // The CPU time of every thread of the process: a close far longer than
+    // its CPU time waited (for a thread, a lock, the X server or the disk).
+    auto processCpuMilliseconds = [] {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    };
     if (!statePath.empty()) {
         std::ifstream in(statePath, std::ios::binary);
         std::string state((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -231,9 +240,11 @@ int main(int argc, char** argv)
         if (!screenshotPath.empty() && !host.screenshotEditor(screenshotPath))
             return 1;
         const auto start = Clock::now();
+        const double startCpu = processCpuMilliseconds();
         host.closeEditor();
         if (!quiet)
-            std::printf("editor closed in %.0f ms\n", millisecondsSince(start));
+            std::printf("editor closed in %.0f ms (CPU %.0f ms)\n", millisecondsSince(start),
+                        processCpuMilliseconds() - startCpu);
     }
     const std::string name = host.queryText(effGetEffectName);
     const std::string vendor = host.queryText(effGetVendorString);
@@ -284,9 +295,11 @@ int main(int argc, char** argv)
             std::printf("the plug-in wrote past the block in %d blocks\n", result.overruns());
     }
     const auto closing = Clock::now();
+    const double closingCpu = processCpuMilliseconds();
     host.unload();
     if (!quiet)
-        std::printf("plug-in closed in %.0f ms\n", millisecondsSince(closing));
+        std::printf("plug-in closed in %.0f ms (CPU %.0f ms)\n", millisecondsSince(closing),
+                    processCpuMilliseconds() - closingCpu);
 
     if (!outPath.empty() && !testhost::writeWavFile(outPath, result.outputs, options.sampleRate, error)) {
         std::fprintf(stderr, "marovia-testhost: %s\n", error.c_str());
