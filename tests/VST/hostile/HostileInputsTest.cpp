@@ -374,12 +374,13 @@ TEST(HostileInputs, EveryInputOfTheCorporaLeavesAHostWithTheEditorOpenThatCloses
         EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&](const HostRun& run) { return run.name == name; }))
             << name << " is not in the corpora";
 
-    // Hosts side by side, each on an X server of its own (one server drawing
-    // for several would make their closes wait on one another), as many as
-    // leave the machine's cores room for the threads each host starts.
+    // One host at a time on 2 to 15 cores, two on more, each on an X server
+    // of its own. A close is mostly waiting (under 40 ms of CPU); with
+    // several hosts drawing side by side on a busy machine (on one server or
+    // on servers of their own) some waited more than a second.
     cpu_set_t cpus;
     const int cores = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
-    const int hosts = std::clamp(cores / 4, 1, 4);
+    const int hosts = std::clamp(cores / 8, 1, 2);
     std::vector<std::unique_ptr<XvfbServer>> servers;
     for (int w = 0; w < hosts; ++w) {
         servers.push_back(std::make_unique<XvfbServer>("-screen 0 1280x1024x24"));
