@@ -87,6 +87,7 @@ struct HostRun
     std::string output;
     std::optional<double> editorCloseMs, editorCloseCpuMs;
     std::optional<double> pluginCloseMs, pluginCloseCpuMs;
+    std::optional<double> editorCloseFaults, pluginCloseFaults;   // page faults that read the disk
 };
 
 std::string fileBytes(const std::string& path)
@@ -304,14 +305,15 @@ bool prepare(HostRun& run, Route route, const std::string& bytes)
     return true;
 }
 
-// The host's "<what> in N ms (CPU M ms)": N, or M with cpu.
-std::optional<double> millisecondsAfter(const std::string& output, const std::string& what, bool cpu = false)
+// The host's "<what> in N ms (CPU M ms, F page faults from disk)": the
+// figure at that place (0: N, 1: M, 2: F).
+std::optional<double> closeFigure(const std::string& output, const std::string& what, int figure = 0)
 {
-    const std::regex pattern(what + " in ([0-9.]+) ms \\(CPU ([0-9.]+) ms\\)");
+    const std::regex pattern(what + " in ([0-9.]+) ms \\(CPU ([0-9.]+) ms, ([0-9]+) page faults from disk\\)");
     std::smatch match;
     if (!std::regex_search(output, match, pattern))
         return std::nullopt;
-    return std::stod(match[cpu ? 2 : 1].str());
+    return std::stod(match[size_t(figure) + 1].str());
 }
 
 void host(HostRun& run, const std::string& display)
@@ -328,10 +330,12 @@ void host(HostRun& run, const std::string& display)
     const testsupport::CommandResult result = testsupport::runCommand(command);
     run.exitCode = result.exitCode;
     run.output = result.output;
-    run.editorCloseMs = millisecondsAfter(result.output, "editor closed");
-    run.pluginCloseMs = millisecondsAfter(result.output, "plug-in closed");
-    run.editorCloseCpuMs = millisecondsAfter(result.output, "editor closed", true);
-    run.pluginCloseCpuMs = millisecondsAfter(result.output, "plug-in closed", true);
+    run.editorCloseMs = closeFigure(result.output, "editor closed");
+    run.pluginCloseMs = closeFigure(result.output, "plug-in closed");
+    run.editorCloseCpuMs = closeFigure(result.output, "editor closed", 1);
+    run.pluginCloseCpuMs = closeFigure(result.output, "plug-in closed", 1);
+    run.editorCloseFaults = closeFigure(result.output, "editor closed", 2);
+    run.pluginCloseFaults = closeFigure(result.output, "plug-in closed", 2);
 }
 
 std::string errorLog(const HostRun& run)
@@ -339,6 +343,39 @@ std::string errorLog(const HostRun& run)
     const std::string path = run.home + "/.local/state/Brantwick/Marovia/errlog.doc";
     return fs::exists(path) ? fileBytes(path) : std::string();
 }
+
+// The scratch homes, in memory where the machine has a tmpfs: on a disk
+// shared with busy builds one fdatasync took up to a second, and a close that
+// met one measured the disk instead of the instrument.
+class ScratchHomes
+{
+public:
+    ScratchHomes()
+    {
+        std::string pattern = "/dev/shm/marovia-hostile-XXXXXX";
+        if (fs::is_directory("/dev/shm") && mkdtemp(pattern.data()) != nullptr)
+            folder = pattern;
+        else
+            onDisk = std::make_unique<testsupport::TempDir>();
+    }
+    ~ScratchHomes()
+    {
+        std::error_code error;
+        if (!folder.empty())
+            fs::remove_all(folder, error);
+    }
+    ScratchHomes(const ScratchHomes&) = delete;
+    ScratchHomes& operator=(const ScratchHomes&) = delete;
+
+    std::string file(const std::string& name) const
+    {
+        return onDisk ? onDisk->file(name) : folder + "/" + name;
+    }
+
+private:
+    std::string folder;
+    std::unique_ptr<testsupport::TempDir> onDisk;
+};
 
 double median(std::vector<double> values)
 {
@@ -351,7 +388,7 @@ double median(std::vector<double> values)
 
 TEST(HostileInputs, EveryInputOfTheCorporaLeavesAHostWithTheEditorOpenThatClosesWithinASecond)
 {
-    testsupport::TempDir scratch;
+    ScratchHomes scratch;
     std::vector<HostRun> runs;
     for (const auto& [corpus, route] : kCorpora) {
         std::vector<fs::path> files;
@@ -412,9 +449,10 @@ TEST(HostileInputs, EveryInputOfTheCorporaLeavesAHostWithTheEditorOpenThatCloses
             fs::exists(run.home + "/stderr") ? fileBytes(run.home + "/stderr") : std::string();
         EXPECT_EQ(run.exitCode, 0) << (run.exitCode == 124 ? "the host hung\n" : "") << run.output << stderrText;
         ASSERT_TRUE(run.editorCloseMs && run.pluginCloseMs) << run.output;
-        std::printf("%-64s editor %4.0f ms (CPU %4.0f), plug-in %4.0f ms (CPU %4.0f)\n", run.name.c_str(),
-                    *run.editorCloseMs, run.editorCloseCpuMs.value_or(-1), *run.pluginCloseMs,
-                    run.pluginCloseCpuMs.value_or(-1));
+        std::printf("%-60s editor %4.0f ms (CPU %3.0f, %3.0f faults), plug-in %4.0f ms (CPU %3.0f, %3.0f faults)\n",
+                    run.name.c_str(), *run.editorCloseMs, run.editorCloseCpuMs.value_or(-1),
+                    run.editorCloseFaults.value_or(-1), *run.pluginCloseMs, run.pluginCloseCpuMs.value_or(-1),
+                    run.pluginCloseFaults.value_or(-1));
         editorTimes.push_back(*run.editorCloseMs);
         pluginTimes.push_back(*run.pluginCloseMs);
         EXPECT_LT(*run.editorCloseMs, kCloseBoundMs) << "the editor's close";
