@@ -411,10 +411,8 @@ TEST(HostileInputs, EveryInputOfTheCorporaLeavesAHostWithTheEditorOpenThatCloses
         EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&](const HostRun& run) { return run.name == name; }))
             << name << " is not in the corpora";
 
-    // One host at a time on 2 to 15 cores, two on more, each on an X server
-    // of its own. A close is mostly waiting (under 40 ms of CPU); with
-    // several hosts drawing side by side on a busy machine (on one server or
-    // on servers of their own) some waited more than a second.
+    // One host at a time on 2 to 15 cores, two on more (each host starts a
+    // dozen threads of its own), each on an X server of its own.
     cpu_set_t cpus;
     const int cores = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
     const int hosts = std::clamp(cores / 8, 1, 2);
