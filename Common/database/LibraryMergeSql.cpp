@@ -138,6 +138,11 @@ const std::vector<std::string>& wholeMergeStatements()
     return statements;
 }
 
+std::string foldersLeftBehindQuery()
+{
+    return std::string("select count(*) from B.PATHS SP where not ") + kPortableFolder + ";";
+}
+
 const std::vector<std::string>& libraryCopyStatements()
 {
     static const std::vector<std::string> statements = {

@@ -19,6 +19,10 @@ namespace groovedb {
 // with their grooves: the file is a library's database from outside.
 const std::vector<std::string>& wholeMergeStatements();
 
+// How many folders of the database attached as B the whole-database merge
+// leaves behind (one value: those not in portable form).
+std::string foldersLeftBehindQuery();
+
 // The twelve statements that copy one library: parameter ?1 is the library's
 // Path. File names, folders, the library row (no version; only when it has
 // grooves), headers, genres, time signatures, the power-hand kit pieces,

@@ -491,6 +491,10 @@ protected:
     void waitForQueries() override;
 
 private:
+    // After beginMerge: a log line when the attached file has folders that
+    // the whole-database merge leaves behind.
+    void logFoldersLeftBehind(const std::string& databasePath);
+
     // Where the database stood when allFilterIds was filled: this handle's
     // own changes and the commits of every other connection.
     struct ChangeStamp

@@ -28,6 +28,7 @@ bool SQLMidiConnection::mergeLibraryDatabase(const char* sourcePath)
     std::vector<MidiLibraryInfo> sourceLibraries;
     if (!beginMerge(kGrooveRules, source, nullptr, sourceLibraries))
         return false;
+    logFoldersLeftBehind(source);
     std::vector<PendingStatement> statements;
     for (const std::string& sql : groovedb::wholeMergeStatements())
         statements.push_back(plainStatement(sql));
@@ -53,6 +54,26 @@ bool SQLMidiConnection::copyLibraryFrom(std::string libraryPath, const SQLMidiCo
     return finishMerge(readSource(statements));
 }
 
+void SQLMidiConnection::logFoldersLeftBehind(const std::string& databasePath)
+{
+    // Folders that name places anywhere on the disk stay behind with their
+    // grooves; the user learns why those grooves are missing.
+    sqlite3* h = handle();
+    if (!groovedb::trustSchema(h, false))
+        return;
+    sqlite3_stmt* count = nullptr;
+    long long left = 0;
+    if (sqlite3_prepare_v2(h, groovedb::foldersLeftBehindQuery().c_str(), -1, &count, nullptr) == SQLITE_OK
+        && sqlite3_step(count) == SQLITE_ROW)
+        left = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    groovedb::trustSchema(h, true);
+    if (left > 0)
+        logError("Library database %s: %lld folder(s) name places outside the MIDI folders; they and their grooves "
+                 "are left behind\n",
+                 databasePath.c_str(), left);
+}
+
 bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePath, const std::string& libraryPath)
 {
     if (mergeRefused("merge", databasePath))
@@ -65,6 +86,7 @@ bool SQLMidiConnection::replaceLibraryFromDatabase(const std::string& databasePa
     std::vector<MidiLibraryInfo> sourceLibraries;
     if (!beginMerge(kGrooveRules, databasePath, &libraryPath, sourceLibraries))
         return false;
+    logFoldersLeftBehind(databasePath);
 
     // The old copy goes with its grooves (the cascades and the delete
     // trigger take their rows and documents along).

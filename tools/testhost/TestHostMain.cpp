@@ -24,6 +24,9 @@
 #include <iterator>
 #include <string>
 
+#include <sys/resource.h>
+#include <time.h>
+
 namespace {
 
 const char* const kUsage =
@@ -210,6 +213,19 @@ int main(int argc, char** argv)
     auto millisecondsSince = [](Clock::time_point start) {
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     };
+    // The CPU time of every thread of the process, and the page faults that
+    // read from the disk: a close far longer than its CPU time waited (for a
+    // thread, a lock, the X server, or the disk for code or data paged out).
+    auto processCpuMilliseconds = [] {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    };
+    auto pageFaultsFromDisk = [] {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<long long>(usage.ru_majflt);
+    };
     if (!statePath.empty()) {
         std::ifstream in(statePath, std::ios::binary);
         std::string state((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -231,9 +247,13 @@ int main(int argc, char** argv)
         if (!screenshotPath.empty() && !host.screenshotEditor(screenshotPath))
             return 1;
         const auto start = Clock::now();
+        const double startCpu = processCpuMilliseconds();
+        const long long startFaults = pageFaultsFromDisk();
         host.closeEditor();
         if (!quiet)
-            std::printf("editor closed in %.0f ms\n", millisecondsSince(start));
+            std::printf("editor closed in %.0f ms (CPU %.0f ms, %lld page faults from disk)\n",
+                        millisecondsSince(start), processCpuMilliseconds() - startCpu,
+                        pageFaultsFromDisk() - startFaults);
     }
     const std::string name = host.queryText(effGetEffectName);
     const std::string vendor = host.queryText(effGetVendorString);
@@ -284,9 +304,13 @@ int main(int argc, char** argv)
             std::printf("the plug-in wrote past the block in %d blocks\n", result.overruns());
     }
     const auto closing = Clock::now();
+    const double closingCpu = processCpuMilliseconds();
+    const long long closingFaults = pageFaultsFromDisk();
     host.unload();
     if (!quiet)
-        std::printf("plug-in closed in %.0f ms\n", millisecondsSince(closing));
+        std::printf("plug-in closed in %.0f ms (CPU %.0f ms, %lld page faults from disk)\n",
+                    millisecondsSince(closing), processCpuMilliseconds() - closingCpu,
+                    pageFaultsFromDisk() - closingFaults);
 
     if (!outPath.empty() && !testhost::writeWavFile(outPath, result.outputs, options.sampleRate, error)) {
         std::fprintf(stderr, "marovia-testhost: %s\n", error.c_str());

@@ -268,7 +268,10 @@ TEST_F(LibraryMerge, FoldersThatLeaveTheMidiFoldersAreNotTaken)
     const std::string kept = sqliteValue(libraryA, "SELECT count(*) FROM MIDIENTITY M JOIN PATHS P ON P.ID=M.PathID"
                                                    " WHERE " + portable);
     ASSERT_NE(kept, sqliteValue(libraryA, "SELECT count(*) FROM MIDIENTITY"));
+    LogCapture log;
     ASSERT_TRUE(connection->replaceLibraryFromDatabase(libraryA, kLibraryA));
+    EXPECT_NE(log.errors().find(": 3 folder(s) name places outside the MIDI folders"), std::string::npos)
+        << log.errors();
     EXPECT_EQ(sqliteValue(target, "SELECT count(*) FROM PATHS WHERE NOT " + portable), "0");
     EXPECT_EQ(sqliteValue(target, "SELECT count(*) FROM MIDIENTITY"), kept);
     expectConnectionClean();

@@ -15,7 +15,9 @@
 #include "StuffRepository.h"
 #include "TestSupport.h"
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -358,9 +360,35 @@ TEST_F(PluginResourcesTest, TooltipsComeAndGoWithTheSetting)
 
 namespace {
 
-// Without a display (this program's $DISPLAY leads nowhere) the native box
-// cannot ask: the answer is Cancel, the file stays and the reason is logged.
-class NoDisplay : public MessageLoopTest
+// $DISPLAY leads nowhere while the fixture lives, whatever the program was
+// started with: made before JUCE's initialiser, so that the display JUCE
+// opens at its first window is none.
+class DisplayNowhere
+{
+public:
+    DisplayNowhere()
+    {
+        if (const char* display = std::getenv("DISPLAY"))
+            saved = display;
+        setenv("DISPLAY", ":65535", 1);   // no server answers there
+    }
+    ~DisplayNowhere()
+    {
+        if (saved)
+            setenv("DISPLAY", saved->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    DisplayNowhere(const DisplayNowhere&) = delete;
+    DisplayNowhere& operator=(const DisplayNowhere&) = delete;
+
+private:
+    std::optional<std::string> saved;
+};
+
+// Without a display the native box cannot ask: the answer is Cancel, the
+// file stays and the reason is logged.
+class NoDisplay : private DisplayNowhere, public MessageLoopTest
 {
 };
 
