@@ -1,5 +1,6 @@
-// Reading the online services' replies: a catalogue of 5,000 packs and a
-// groove of 10,000 events, as the catalogue and download threads read them.
+// Reading the online services' replies: a catalogue of as many packs as a
+// reply may hold and a groove of 10,000 events, as the catalogue and
+// download threads read them.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -35,19 +36,20 @@ std::string grooveOf(int events)
     return "<BW_ServerResponse result=\"BW_OK\" timesig=\"4/4\" endtime=\"4096\" events=\"" + list + "\"/>";
 }
 
-void BM_CatalogueReply5000Packs(benchmark::State& state)
+void BM_CatalogueReplyOfTheMostPacks(benchmark::State& state)
 {
-    const std::string body = catalogueOf(5000);
+    constexpr int kPacks = int(online::kMaxCataloguePacks);
+    const std::string body = catalogueOf(kPacks);
     for (auto _ : state)
     {
         online::CatalogueReply reply = online::parseCatalogueReply(body);
         benchmark::DoNotOptimize(reply.packs.data());
-        if (reply.packs.size() != 5000)
+        if (reply.packs.size() != size_t(kPacks))
             state.SkipWithError("packs lost");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
 }
-BENCHMARK(BM_CatalogueReply5000Packs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueReplyOfTheMostPacks)->Unit(benchmark::kMillisecond);
 
 void BM_GrooveReply10000Events(benchmark::State& state)
 {
