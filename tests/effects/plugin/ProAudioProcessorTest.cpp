@@ -170,7 +170,9 @@ TEST_F(ProAudioProcessorTest, PostingFromTheAudioThreadAllocatesNothing)
     pumpUntil([&] { return rounds.load() > 200; }, 10000);
     running = false;
     audio.join();
-    pump(20);
+    // The message thread applies the last rounds' changes when it gets to
+    // them: on a busy machine that is later than a fixed pause.
+    pumpUntil([&] { return processor.numApplied() >= static_cast<size_t>(rounds.load()) * 8; }, 5000);
     EXPECT_GT(rounds.load(), 200);
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(processor.numApplied(), static_cast<size_t>(rounds.load()) * 8);
