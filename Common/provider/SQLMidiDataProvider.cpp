@@ -1,16 +1,16 @@
-#include "SQLMidiDataProvider.h"
+#include "provider/SQLMidiDataProvider.h"
 
-#include "DirIterator.h"
-#include "ConfigFile.h"
-#include "FileInfo.h"
-#include "FileSystem.h"
-#include "KitPieceProvider.h"
-#include "LibraryDatabaseCheck.h"
-#include "Log.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "Registry.h"
-#include "SQLMainPageBridge.h"
+#include "foundation/DirIterator.h"
+#include "foundation/ConfigFile.h"
+#include "foundation/FileInfo.h"
+#include "foundation/FileSystem.h"
+#include "kit/KitPieceProvider.h"
+#include "database/LibraryDatabaseCheck.h"
+#include "foundation/Log.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "foundation/Registry.h"
+#include "provider/SQLMainPageBridge.h"
 
 namespace {
 

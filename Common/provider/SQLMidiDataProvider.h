@@ -15,19 +15,19 @@
 #include <utility>
 #include <vector>
 
-#include "FilterColumn.h"
-#include "GrooveQuery.h"
-#include "Knockseek.h"
-#include "MidiEntityInfo.h"
-#include "MidiNow.h"
-#include "MidiNowListener.h"
-#include "MountInfo.h"
-#include "OnlineMidiManager.h"
-#include "RhythmMatch.h"
-#include "ResultColumn.h"
-#include "SQLDataProvider.h"
-#include "FilterAvailability.h"
-#include "SearchSnapshot.h"
+#include "provider/FilterColumn.h"
+#include "database/GrooveQuery.h"
+#include "rhythmsearch/Knockseek.h"
+#include "database/MidiEntityInfo.h"
+#include "rhythmsearch/MidiNow.h"
+#include "rhythmsearch/MidiNowListener.h"
+#include "kit/MountInfo.h"
+#include "online/OnlineMidiManager.h"
+#include "database/RhythmMatch.h"
+#include "provider/ResultColumn.h"
+#include "provider/SQLDataProvider.h"
+#include "provider/FilterAvailability.h"
+#include "provider/SearchSnapshot.h"
 
 class MidiContainer;
 class MidiFile;

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "Log.h"
-#include "PieceParser.h"
-#include "PieceVendor.h"
-#include "SQLMainPageBridge.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteMidiBrowser.h"
+#include "foundation/Log.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // searches), the clearing of every filter, and the active-filter count.
 #include <algorithm>
 
-#include "Log.h"
-#include "MidiContainer.h"
-#include "MidiLoop.h"
-#include "SQLMainPageBridge.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteMidiBrowser.h"
+#include "foundation/Log.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 namespace {
 

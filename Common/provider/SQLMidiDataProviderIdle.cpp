@@ -2,11 +2,11 @@
 // threads left (a finished search, a missing-file list, the filter
 // availability), loads further pages, builds the browser's columns after the
 // first load and applies the browser state restored before they existed.
-#include "ProviderThreads.h"
-#include "SQLMainPageBridge.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteMidiBrowser.h"
+#include "provider/ProviderThreads.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 void SQLMidiDataProvider::idle(int a, int b)
 {

@@ -8,13 +8,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "Log.h"
-#include "ProviderThreads.h"
-#include "SQLFactoryTagInterface.h"
-#include "SQLMainPageBridge.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteMidiBrowser.h"
+#include "foundation/Log.h"
+#include "provider/ProviderThreads.h"
+#include "provider/SQLFactoryTagInterface.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "provider/SQLiteMidiBrowser.h"
 
 std::atomic<int64_t> SQLMidiDataProvider::processChangeCounter {0};
 

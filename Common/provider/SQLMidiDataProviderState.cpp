@@ -7,21 +7,21 @@
 #include <climits>
 #include <cstdlib>
 
-#include "ConfigFileReader.h"
-#include "GrooveNames.h"
-#include "Log.h"
-#include "Parse.h"
-#include "MidiContainer.h"
-#include "MidiLoop.h"
-#include "MvMidiPlayer.h"
-#include "PortableMidiPath.h"
-#include "RawConfigFile.h"
-#include "ReaderContext.h"
-#include "SQLMainPageBridge.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SQLiteMidiBrowser.h"
-#include "TextStream.h"
+#include "foundation/ConfigFileReader.h"
+#include "foundation/GrooveNames.h"
+#include "foundation/Log.h"
+#include "foundation/Parse.h"
+#include "midi/MidiContainer.h"
+#include "midi/MidiLoop.h"
+#include "midi/MvMidiPlayer.h"
+#include "foundation/PortableMidiPath.h"
+#include "foundation/RawConfigFile.h"
+#include "foundation/ReaderContext.h"
+#include "provider/SQLMainPageBridge.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "provider/SQLiteMidiBrowser.h"
+#include "foundation/TextStream.h"
 
 namespace {
 

@@ -12,22 +12,22 @@
 #include <thread>
 #include <vector>
 
-#include "AudioEffect.h"
-#include "CControl.h"
-#include "CFrame.h"
-#include "ConfigFile.h"
-#include "HeadlessBackend.h"
-#include "HeadlessFrame.h"
-#include "MountInfo.h"
-#include "Registry.h"
-#include "SQLMidiConnection.h"
-#include "SQLMidiDataProvider.h"
-#include "SettingsHost.h"
-#include "ShellOpener.h"
-#include "TestHost.h"
-#include "TestSupport.h"
-#include "Thread.h"
-#include "Zod2Idiz.h"
+#include "platform/vst2/AudioEffect.h"
+#include "platform/vstgui/view/CControl.h"
+#include "platform/vstgui/view/CFrame.h"
+#include "foundation/ConfigFile.h"
+#include "platform/vstgui/headless/HeadlessBackend.h"
+#include "platform/vstgui/headless/HeadlessFrame.h"
+#include "kit/MountInfo.h"
+#include "foundation/Registry.h"
+#include "database/SQLMidiConnection.h"
+#include "provider/SQLMidiDataProvider.h"
+#include "gui/settings/SettingsHost.h"
+#include "gui/widgets/ShellOpener.h"
+#include "tools/testhost/TestHost.h"
+#include "tests/support/TestSupport.h"
+#include "foundation/Thread.h"
+#include "plugin/Zod2Idiz.h"
 
 namespace settingstest {
 
