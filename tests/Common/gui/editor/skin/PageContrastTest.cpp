@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AudioEffect.h"
+#include "CDrumPad.h"
 #include "CFrame.h"
 #include "CTextEdit.h"
 #include "CheckForUpdatesDialog.h"
@@ -20,10 +21,12 @@
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
 #include "KitGraphics.h"
+#include "KitPieces.h"
 #include "Knockseek.h"
 #include "MRV2SettingsView.h"
 #include "Mrv2Editor.h"
 #include "Mrv2MainEditor.h"
+#include "PiecePropertyView.h"
 #include "PixelProbes.h"
 #include "PresetPages.h"
 #include "SQLMidiDataProvider.h"
@@ -299,6 +302,86 @@ TEST_F(EditorInProductSkin, TheSavePresetNameFieldLiesInItsWell)
     Headless::keepIfAsked(*window()->render(), "skin_save_preset");
     EXPECT_EQ(poorTexts("save_preset", dynamic_cast<CViewContainer*>(editor()->getModalView())), "");
     editor()->closeModalPage();
+}
+
+// The snare's properties panel, opened as a right click opens it: its body
+// holds the knobs' column, hides the mapping panel that waits under its right
+// part, and its drum list marks only the chosen row, writes its rows' texts
+// clear of their edges and shows no scroll bar while every row is in view.
+TEST_F(EditorInProductSkin, ThePiecePropertiesPanelHoldsItsKnobsAndMarksOnlyTheChosenRow)
+{
+    // The panel's layout (view coordinates): knobs of 61 px at x 218, the drum
+    // list from (6, 54) to (220, 167) with 17-px rows and an 8-px bar.
+    constexpr int kKnobLeft = 218, kKnobSide = 61, kKnobTops[] = {33, 97};
+    const CRect list(6, 54, 220, 167);
+    constexpr int kRow = 17, kBar = 8;
+    KitPieces& pieces = editor()->kitPieces();
+    pieces.onKitPieceClicked(1, 0, KitPieces::kRightButton, pieces.getPieceView(1), false, -1);
+    idle(3);
+    PiecePropertyView* panel = pieces.getPropertiesView();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    panel->moveTo(450, 200, false);
+    idle(2);
+    const CPoint at = editor()->frameRectOf(panel).getTopLeft();
+    const auto shown = window()->render();
+    Headless::keepIfAsked(*shown, "skin_piece_properties");
+    auto px = [&](const CBitmap& b, int x, int y) { return b.getPixel(int(at.x) + x, int(at.y) + y); };
+
+    // Right of each knob's box lies the panel's body, as between the list and
+    // the knob (its light falls from above: alike along a row), not the page.
+    for (const int top : kKnobTops) {
+        int uncovered = 0;
+        for (int y = top; y < top + kKnobSide; ++y) {
+            const CColor right = px(*shown, kKnobLeft + kKnobSide + 2, y);
+            uncovered += !Headless::near(right, px(*shown, kKnobLeft + 6, y), 2);
+        }
+        EXPECT_EQ(uncovered, 0) << "the page shows right of the knob at y " << top;
+    }
+    // The hidden mapping panel leaves no trace on the body.
+    panel->getMappingPanel()->setVisible(false);
+    panel->invalid();
+    const auto withoutMapping = window()->render();
+    panel->getMappingPanel()->setVisible(true);
+    const CRect box = editor()->frameRectOf(panel);
+    const CRect body(box.left, box.top + 2, box.left + panel->getVisibleBox().getWidth(),
+                     box.top + 2 + panel->getVisibleBox().getHeight());
+    EXPECT_EQ(differingPixels(*shown, *withoutMapping, body), 0) << "the mapping panel shows through the body";
+
+    // The list: the well's colour below the last row, where no row lies.
+    const std::vector<DrumRow>& rows = panel->drumRows();
+    ASSERT_GE(rows.size(), 2u);
+    ASSERT_LT(int(rows.size()) * kRow, list.getHeight() - kRow) << "a row of well below the rows";
+    const int wellY = int(list.top) + int(rows.size()) * kRow + kRow / 2;
+    const CColor well = px(*shown, int(list.left) + 120, wellY);
+    for (int x = int(list.right) - kBar; x < int(list.right); ++x)
+        EXPECT_TRUE(Headless::near(px(*shown, x, wellY), well, 6))
+            << "a scroll bar with nothing to scroll at x " << x << ": " << Headless::describe(px(*shown, x, wellY));
+    LSEntry* current = panel->getDrumList()->getCurrent();
+    ASSERT_NE(current, nullptr);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].header)
+            continue;
+        const int y = int(list.top) + int(i) * kRow + kRow / 2;
+        // Far right of its text, a row lies on the well unless it is the chosen one.
+        const bool onWell = Headless::near(px(*shown, int(list.left) + 170, y), well, 6);
+        EXPECT_EQ(onWell, int(i) != current->getIndex()) << "row " << i << " \"" << rows[i].text << "\"";
+        // Its text starts a few pixels in from the row's edge (looked for
+        // past the chosen row's rim).
+        const CColor ground = px(*shown, int(list.left) + 170, y);
+        int ink = int(list.left) + 3;
+        while (ink < int(list.left) + 40) {
+            bool lit = false;
+            for (int dy = -5; dy <= 5 && !lit; ++dy)
+                lit = !Headless::near(px(*shown, ink, y + dy), ground, 40);
+            if (lit)
+                break;
+            ++ink;
+        }
+        EXPECT_GE(ink - int(list.left), 4) << "row " << i << " \"" << rows[i].text << "\" starts at its edge";
+        EXPECT_LT(ink - int(list.left), 40) << "row " << i << " shows no text";
+    }
+    pieces.closePieceProperties();
 }
 
 }  // namespace
