@@ -384,4 +384,34 @@ TEST_F(EditorInProductSkin, ThePiecePropertiesPanelHoldsItsKnobsAndMarksOnlyTheC
     pieces.closePieceProperties();
 }
 
+// The version label keeps reading well while the pointer is over it.
+TEST_F(EditorInProductSkin, TheVersionLabelReadsWellUnderThePointer)
+{
+    Label* version = nullptr;
+    for (int i = 0; i < frame()->getNbViews(); ++i)
+        if (auto* control = dynamic_cast<CControl*>(frame()->getView(i));
+            control && control->getTag() == Mrv2MainEditor::kTagVersion)
+            version = dynamic_cast<Label*>(control);
+    ASSERT_NE(version, nullptr);
+    const CColor resting = version->getFontColor();
+    const CPoint middle = version->getViewSize().getCenter();
+    window()->mouseMove(CPoint(middle.x, middle.y - 40));
+    window()->mouseMove(middle);
+    idle(3);
+    ASSERT_NE(version->getFontColor(), resting) << "the label shows its hover look";
+    const auto picture = window()->render();
+    Headless::keepIfAsked(*picture, "skin_version_hover");
+    std::string poor;
+    bool measuredIt = false;
+    for (const skintest::TextOnPicture& t : skintest::measureTexts(frame(), frame())) {
+        if (t.text.find("Version") == std::string::npos)
+            continue;
+        measuredIt = true;
+        if (t.ratio < kLeastContrast)
+            poor += "\"" + t.text + "\": " + std::to_string(t.ratio) + ":1\n";
+    }
+    EXPECT_TRUE(measuredIt);
+    EXPECT_EQ(poor, "");
+}
+
 }  // namespace
