@@ -21,12 +21,17 @@
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
 #include "KitGraphics.h"
+#include "DrumSongTrack.h"
 #include "KitPieces.h"
+#include "KnockseekPanel.h"
+#include "MidiDrumRect.h"
 #include "Knockseek.h"
 #include "MRV2SettingsView.h"
 #include "Mrv2Editor.h"
 #include "Mrv2MainEditor.h"
 #include "PiecePropertyView.h"
+#include "PieceParser.h"
+#include "PieceVendor.h"
 #include "PixelProbes.h"
 #include "PresetPages.h"
 #include "SQLMidiDataProvider.h"
@@ -412,6 +417,47 @@ TEST_F(EditorInProductSkin, TheVersionLabelReadsWellUnderThePointer)
     }
     EXPECT_TRUE(measuredIt);
     EXPECT_EQ(poor, "");
+}
+
+// Taps show on the "YOUR RHYTHM" strip while the user taps. The strip places
+// its dots by the kit's pieces, which the song track learns once the kit has
+// been checked, after the panel was built.
+TEST_F(TapPanelInProductSkin, TapsShowOnTheStripWhileTheUserTaps)
+{
+    click(395 + 46, 9 + 18);   // the search tab
+    if (editor()->getModalPage())
+        editor()->closeModalPage();
+    auto* track = dynamic_cast<DrumSongTrack*>(instrument()->songTrack.get());
+    ASSERT_NE(track, nullptr);
+    auto* kit = new PieceVendor();
+    for (const auto& [name, note] : {std::pair {"Kick", 36}, {"Snare", 38}}) {
+        auto piece = std::make_unique<PieceParser>(name);
+        piece->addNote(note);
+        kit->insertPiece(std::move(piece), false);
+    }
+    track->setPieceVendor(kit);
+    Knockseek* recorder = editor()->getDatabase()->provider()->getKnockseek();
+    ASSERT_NE(recorder, nullptr);
+    recorder->startTapping();
+    ASSERT_TRUE(editor()->isKnockseekTapPanelOpen());
+    backend.advance(1000);
+    idle(5);
+    const CRect strip = editor()->frameRectOf(editor()->getKnockseekPanel()->getTapDisplay());
+    const auto before = window()->render();
+    for (int i = 0; i < 4; ++i) {
+        recorder->recordScreenTap(100, i % 2 ? 38 : 36, false, 0.25 * i);
+        idle(3);
+    }
+    idle(5);
+    const auto after = window()->render();
+    Headless::keepIfAsked(*after, "tap_strip_live");
+    // The panel is still open: the dots come with the taps, not at the take's end.
+    ASSERT_TRUE(editor()->isKnockseekTapPanelOpen());
+    EXPECT_GT(differingPixels(*before, *after, strip), 20) << "no dot on the strip";
+    recorder->stopTapping();
+    idle(2);
+    track->setPieceVendor(nullptr);
+    kit->release();
 }
 
 }  // namespace
