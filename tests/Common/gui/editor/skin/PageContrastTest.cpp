@@ -15,6 +15,7 @@
 #include "CFrame.h"
 #include "CTextEdit.h"
 #include "CheckForUpdatesDialog.h"
+#include "DatabaseDialog.h"
 #include "EditorDatabase.h"
 #include "EditorDialogs.h"
 #include "EditorPages.h"
@@ -458,6 +459,31 @@ TEST_F(TapPanelInProductSkin, TapsShowOnTheStripWhileTheUserTaps)
     idle(2);
     track->setPieceVendor(nullptr);
     kit->release();
+}
+
+// The search page's database cover (the scan's steps, or here the failed
+// library's notice) lies over the whole page, and over nothing of the song
+// area below it.
+TEST_F(EditorInProductSkin, TheSearchPagesCoverHidesThePageAndLeavesTheSongArea)
+{
+    constexpr int kSongAreaTop = 469;   // px: where the song area starts
+    click(205 + 46, 9 + 18);            // the drums page: no cover
+    const auto drums = window()->render();
+    click(395 + 46, 9 + 18);
+    idle(3);
+    DatabaseDialog* cover = editor()->getSearchCover();
+    ASSERT_NE(cover, nullptr);
+    ASSERT_TRUE(cover->isVisible()) << "the scratch home's missing library: the cover shows its notice";
+    const auto covered = window()->render();
+    Headless::keepIfAsked(*covered, "skin_search_cover");
+    // Across the page's width the cover's body (its light falls from above:
+    // alike along a row), from under the tabs down to the song area.
+    for (const int y : {70, 200, 330, kSongAreaTop - 6})
+        for (const int x : {700, 800, 880})
+            EXPECT_TRUE(Headless::near(covered->getPixel(x, y), covered->getPixel(600, y), 3))
+                << "the page shows at (" << x << ", " << y << "): " << Headless::describe(covered->getPixel(x, y))
+                << ", the cover " << Headless::describe(covered->getPixel(600, y));
+    EXPECT_EQ(differingPixels(*drums, *covered, CRect(12, kSongAreaTop + 1, 888, 520)), 0) << "the song area";
 }
 
 }  // namespace
