@@ -566,7 +566,7 @@ void Mrv2MainEditor::buildVersionLabel()
     label->setFont(kNormalFontVerySmall);
     label->setTag(kTagVersion);
     label->setFontColor(MakeCColor(90, 90, 90, 255));
-    label->setHoverColour(MakeCColor(180, 180, 180, 255));
+    label->setHoverColour(MakeCColor(42, 46, 53, 255));   // darker on its light plate under the pointer
     label->setAutosizeFlags(12);
     frame->addView(label);
     versionLabel = label;

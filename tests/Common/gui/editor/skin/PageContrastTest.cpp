@@ -10,29 +10,38 @@
 #include <thread>
 #include <vector>
 
-#include "platform/vst2/AudioEffect.h"
-#include "platform/vstgui/view/CFrame.h"
-#include "platform/vstgui/view/CTextEdit.h"
-#include "gui/editor/dialogs/CheckForUpdatesDialog.h"
-#include "gui/editor/main/EditorDatabase.h"
-#include "gui/editor/dialogs/EditorDialogs.h"
-#include "gui/editor/EditorPages.h"
-#include "platform/vstgui/headless/HeadlessBackend.h"
-#include "platform/vstgui/headless/HeadlessFrame.h"
-#include "tools/testkit/KitGraphics.h"
-#include "rhythmsearch/Knockseek.h"
-#include "gui/settings/MRV2SettingsView.h"
-#include "plugin/Mrv2Editor.h"
-#include "gui/editor/main/Mrv2MainEditor.h"
-#include "platform/vstgui/headless/PixelProbes.h"
-#include "gui/editor/presets/PresetPages.h"
-#include "provider/SQLMidiDataProvider.h"
-#include "tools/testhost/TestHost.h"
-#include "tools/testkit/TestKit.h"
-#include "tests/support/TestSupport.h"
-#include "tests/Common/gui/editor/skin/TextContrast.h"
-#include "platform/vst2/VstOpcodes.h"
-#include "plugin/Zod2Idiz.h"
+#include "AudioEffect.h"
+#include "CDrumPad.h"
+#include "CFrame.h"
+#include "CTextEdit.h"
+#include "CheckForUpdatesDialog.h"
+#include "DatabaseDialog.h"
+#include "EditorDatabase.h"
+#include "EditorDialogs.h"
+#include "EditorPages.h"
+#include "HeadlessBackend.h"
+#include "HeadlessFrame.h"
+#include "KitGraphics.h"
+#include "DrumSongTrack.h"
+#include "KitPieces.h"
+#include "KnockseekPanel.h"
+#include "MidiDrumRect.h"
+#include "Knockseek.h"
+#include "MRV2SettingsView.h"
+#include "Mrv2Editor.h"
+#include "Mrv2MainEditor.h"
+#include "PiecePropertyView.h"
+#include "PieceParser.h"
+#include "PieceVendor.h"
+#include "PixelProbes.h"
+#include "PresetPages.h"
+#include "SQLMidiDataProvider.h"
+#include "TestHost.h"
+#include "TestKit.h"
+#include "TestSupport.h"
+#include "TextContrast.h"
+#include "VstOpcodes.h"
+#include "Zod2Idiz.h"
 
 namespace {
 
@@ -299,6 +308,182 @@ TEST_F(EditorInProductSkin, TheSavePresetNameFieldLiesInItsWell)
     Headless::keepIfAsked(*window()->render(), "skin_save_preset");
     EXPECT_EQ(poorTexts("save_preset", dynamic_cast<CViewContainer*>(editor()->getModalView())), "");
     editor()->closeModalPage();
+}
+
+// The snare's properties panel, opened as a right click opens it: its body
+// holds the knobs' column, hides the mapping panel that waits under its right
+// part, and its drum list marks only the chosen row, writes its rows' texts
+// clear of their edges and shows no scroll bar while every row is in view.
+TEST_F(EditorInProductSkin, ThePiecePropertiesPanelHoldsItsKnobsAndMarksOnlyTheChosenRow)
+{
+    // The panel's layout (view coordinates): knobs of 61 px at x 218, the drum
+    // list from (6, 54) to (220, 167) with 17-px rows and an 8-px bar.
+    constexpr int kKnobLeft = 218, kKnobSide = 61, kKnobTops[] = {33, 97};
+    const CRect list(6, 54, 220, 167);
+    constexpr int kRow = 17, kBar = 8;
+    KitPieces& pieces = editor()->kitPieces();
+    pieces.onKitPieceClicked(1, 0, KitPieces::kRightButton, pieces.getPieceView(1), false, -1);
+    idle(3);
+    PiecePropertyView* panel = pieces.getPropertiesView();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    panel->moveTo(450, 200, false);
+    idle(2);
+    const CPoint at = editor()->frameRectOf(panel).getTopLeft();
+    const auto shown = window()->render();
+    Headless::keepIfAsked(*shown, "skin_piece_properties");
+    auto px = [&](const CBitmap& b, int x, int y) { return b.getPixel(int(at.x) + x, int(at.y) + y); };
+
+    // Right of each knob's box lies the panel's body, as between the list and
+    // the knob (its light falls from above: alike along a row), not the page.
+    for (const int top : kKnobTops) {
+        int uncovered = 0;
+        for (int y = top; y < top + kKnobSide; ++y) {
+            const CColor right = px(*shown, kKnobLeft + kKnobSide + 2, y);
+            uncovered += !Headless::near(right, px(*shown, kKnobLeft + 6, y), 2);
+        }
+        EXPECT_EQ(uncovered, 0) << "the page shows right of the knob at y " << top;
+    }
+    // The hidden mapping panel leaves no trace on the body.
+    panel->getMappingPanel()->setVisible(false);
+    panel->invalid();
+    const auto withoutMapping = window()->render();
+    panel->getMappingPanel()->setVisible(true);
+    const CRect box = editor()->frameRectOf(panel);
+    const CRect body(box.left, box.top + 2, box.left + panel->getVisibleBox().getWidth(),
+                     box.top + 2 + panel->getVisibleBox().getHeight());
+    EXPECT_EQ(differingPixels(*shown, *withoutMapping, body), 0) << "the mapping panel shows through the body";
+
+    // The list: the well's colour below the last row, where no row lies.
+    const std::vector<DrumRow>& rows = panel->drumRows();
+    ASSERT_GE(rows.size(), 2u);
+    ASSERT_LT(int(rows.size()) * kRow, list.getHeight() - kRow) << "a row of well below the rows";
+    const int wellY = int(list.top) + int(rows.size()) * kRow + kRow / 2;
+    const CColor well = px(*shown, int(list.left) + 120, wellY);
+    for (int x = int(list.right) - kBar; x < int(list.right); ++x)
+        EXPECT_TRUE(Headless::near(px(*shown, x, wellY), well, 6))
+            << "a scroll bar with nothing to scroll at x " << x << ": " << Headless::describe(px(*shown, x, wellY));
+    LSEntry* current = panel->getDrumList()->getCurrent();
+    ASSERT_NE(current, nullptr);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].header)
+            continue;
+        const int y = int(list.top) + int(i) * kRow + kRow / 2;
+        // Far right of its text, a row lies on the well unless it is the chosen one.
+        const bool onWell = Headless::near(px(*shown, int(list.left) + 170, y), well, 6);
+        EXPECT_EQ(onWell, int(i) != current->getIndex()) << "row " << i << " \"" << rows[i].text << "\"";
+        // Its text starts a few pixels in from the row's edge (looked for
+        // past the chosen row's rim).
+        const CColor ground = px(*shown, int(list.left) + 170, y);
+        int ink = int(list.left) + 3;
+        while (ink < int(list.left) + 40) {
+            bool lit = false;
+            for (int dy = -5; dy <= 5 && !lit; ++dy)
+                lit = !Headless::near(px(*shown, ink, y + dy), ground, 40);
+            if (lit)
+                break;
+            ++ink;
+        }
+        EXPECT_GE(ink - int(list.left), 4) << "row " << i << " \"" << rows[i].text << "\" starts at its edge";
+        EXPECT_LT(ink - int(list.left), 40) << "row " << i << " shows no text";
+    }
+    pieces.closePieceProperties();
+}
+
+// The version label keeps reading well while the pointer is over it.
+TEST_F(EditorInProductSkin, TheVersionLabelReadsWellUnderThePointer)
+{
+    Label* version = nullptr;
+    for (int i = 0; i < frame()->getNbViews(); ++i)
+        if (auto* control = dynamic_cast<CControl*>(frame()->getView(i));
+            control && control->getTag() == Mrv2MainEditor::kTagVersion)
+            version = dynamic_cast<Label*>(control);
+    ASSERT_NE(version, nullptr);
+    const CColor resting = version->getFontColor();
+    const CPoint middle = version->getViewSize().getCenter();
+    window()->mouseMove(CPoint(middle.x, middle.y - 40));
+    window()->mouseMove(middle);
+    idle(3);
+    ASSERT_NE(version->getFontColor(), resting) << "the label shows its hover look";
+    const auto picture = window()->render();
+    Headless::keepIfAsked(*picture, "skin_version_hover");
+    std::string poor;
+    bool measuredIt = false;
+    for (const skintest::TextOnPicture& t : skintest::measureTexts(frame(), frame())) {
+        if (t.text.find("Version") == std::string::npos)
+            continue;
+        measuredIt = true;
+        if (t.ratio < kLeastContrast)
+            poor += "\"" + t.text + "\": " + std::to_string(t.ratio) + ":1\n";
+    }
+    EXPECT_TRUE(measuredIt);
+    EXPECT_EQ(poor, "");
+}
+
+// Taps show on the "YOUR RHYTHM" strip while the user taps. The strip places
+// its dots by the kit's pieces, which the song track learns once the kit has
+// been checked, after the panel was built.
+TEST_F(TapPanelInProductSkin, TapsShowOnTheStripWhileTheUserTaps)
+{
+    click(395 + 46, 9 + 18);   // the search tab
+    if (editor()->getModalPage())
+        editor()->closeModalPage();
+    auto* track = dynamic_cast<DrumSongTrack*>(instrument()->songTrack.get());
+    ASSERT_NE(track, nullptr);
+    auto* kit = new PieceVendor();
+    for (const auto& [name, note] : {std::pair {"Kick", 36}, {"Snare", 38}}) {
+        auto piece = std::make_unique<PieceParser>(name);
+        piece->addNote(note);
+        kit->insertPiece(std::move(piece), false);
+    }
+    track->setPieceVendor(kit);
+    Knockseek* recorder = editor()->getDatabase()->provider()->getKnockseek();
+    ASSERT_NE(recorder, nullptr);
+    recorder->startTapping();
+    ASSERT_TRUE(editor()->isKnockseekTapPanelOpen());
+    backend.advance(1000);
+    idle(5);
+    const CRect strip = editor()->frameRectOf(editor()->getKnockseekPanel()->getTapDisplay());
+    const auto before = window()->render();
+    for (int i = 0; i < 4; ++i) {
+        recorder->recordScreenTap(100, i % 2 ? 38 : 36, false, 0.25 * i);
+        idle(3);
+    }
+    idle(5);
+    const auto after = window()->render();
+    Headless::keepIfAsked(*after, "tap_strip_live");
+    // The panel is still open: the dots come with the taps, not at the take's end.
+    ASSERT_TRUE(editor()->isKnockseekTapPanelOpen());
+    EXPECT_GT(differingPixels(*before, *after, strip), 20) << "no dot on the strip";
+    recorder->stopTapping();
+    idle(2);
+    track->setPieceVendor(nullptr);
+    kit->release();
+}
+
+// The search page's database cover (the scan's steps, or here the failed
+// library's notice) lies over the whole page, and over nothing of the song
+// area below it.
+TEST_F(EditorInProductSkin, TheSearchPagesCoverHidesThePageAndLeavesTheSongArea)
+{
+    constexpr int kSongAreaTop = 469;   // px: where the song area starts
+    click(205 + 46, 9 + 18);            // the drums page: no cover
+    const auto drums = window()->render();
+    click(395 + 46, 9 + 18);
+    idle(3);
+    DatabaseDialog* cover = editor()->getSearchCover();
+    ASSERT_NE(cover, nullptr);
+    ASSERT_TRUE(cover->isVisible()) << "the scratch home's missing library: the cover shows its notice";
+    const auto covered = window()->render();
+    Headless::keepIfAsked(*covered, "skin_search_cover");
+    // Across the page's width the cover's body (its light falls from above:
+    // alike along a row), from under the tabs down to the song area.
+    for (const int y : {70, 200, 330, kSongAreaTop - 6})
+        for (const int x : {700, 800, 880})
+            EXPECT_TRUE(Headless::near(covered->getPixel(x, y), covered->getPixel(600, y), 3))
+                << "the page shows at (" << x << ", " << y << "): " << Headless::describe(covered->getPixel(x, y))
+                << ", the cover " << Headless::describe(covered->getPixel(600, y));
+    EXPECT_EQ(differingPixels(*drums, *covered, CRect(12, kSongAreaTop + 1, 888, 520)), 0) << "the song area";
 }
 
 }  // namespace
