@@ -121,6 +121,16 @@ def fallback_contexts(path, contexts, root):
     return set()
 
 
+def nearest_to_neighbours(candidates, text, root):
+    """Of several files a bare name may mean, the one in the folder that the
+    file's other include lines name most, when one folder leads."""
+    named = collections.Counter(os.path.dirname(m.group(2)) for m in QUOTED_INCLUDE.finditer(text))
+    scores = {c: named[os.path.dirname(canonical_name(c, root))] for c in candidates}
+    best = max(scores.values())
+    leaders = {c for c, score in scores.items() if score == best}
+    return leaders if best > 0 and len(leaders) == 1 else candidates
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build_dir", help="a configured build (compile_commands.json)")
@@ -158,6 +168,8 @@ def main():
                 # written before its include line had to name its library):
                 # the project file that ends in that name, when only one does.
                 found = set(by_suffix.get(name, ()))
+                if len(found) > 1:
+                    found = nearest_to_neighbours(found, text, root)
             ours = {f for f in found if f.startswith(root + "/") and not f.startswith(build_dir + "/")}
             if not ours or len(found) != len(ours):
                 return match.group(0)
