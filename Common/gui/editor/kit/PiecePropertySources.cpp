@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-#include "BitmapCache.h"
-#include "CFontDesc.h"
-#include "CIdMenu.h"
-#include "Label.h"
-#include "LSScrollbarDrawer.h"
-#include "LabelSelector.h"
+#include "gui/widgets/BitmapCache.h"
+#include "platform/vstgui/draw/CFontDesc.h"
+#include "gui/widgets/CIdMenu.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
+#include "gui/widgets/LabelSelector.h"
 
 using namespace VSTGUI;
 
