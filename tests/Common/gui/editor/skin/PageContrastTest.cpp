@@ -5,6 +5,8 @@
 // opened as a user opens it, and MAROVIA_KEEP_PNG keeps the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,7 +27,9 @@
 #include "Mrv2Editor.h"
 #include "Mrv2MainEditor.h"
 #include "PixelProbes.h"
+#include "PresetBuilder.h"
 #include "PresetPages.h"
+#include "SelectionButtons.h"
 #include "SQLMidiDataProvider.h"
 #include "TestHost.h"
 #include "TestKit.h"
@@ -65,7 +69,7 @@ protected:
         spec.graphics = withKitPicture;
         ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
         ASSERT_TRUE(host.loadEntry(mainEditorEntry)) << host.error();
-        instrument()->setSetting("Conveniences", "0");
+        instrument()->setSetting("Conveniences", conveniences ? "1" : "0");
         ASSERT_TRUE(host.start()) << host.error();
         ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
         idle(20);
@@ -123,6 +127,7 @@ protected:
     testhost::TestHost host;
     size_t measured = 0;
     bool withKitPicture = false;   // the test kit's pad pictures (KitGraphics.h)
+    bool conveniences = false;     // the instrument's developer setting
 };
 
 // The pixels of two pictures of the window that differ in a rectangle.
@@ -299,6 +304,133 @@ TEST_F(EditorInProductSkin, TheSavePresetNameFieldLiesInItsWell)
     Headless::keepIfAsked(*window()->render(), "skin_save_preset");
     EXPECT_EQ(poorTexts("save_preset", dynamic_cast<CViewContainer*>(editor()->getModalView())), "");
     editor()->closeModalPage();
+}
+
+// The developer's windows that "Conveniences" adds, as a user who turns it on meets them.
+class ConveniencesInProductSkin : public EditorInProductSkin
+{
+protected:
+    ConveniencesInProductSkin()
+    {
+        conveniences = true;
+        withKitPicture = true;
+    }
+    void SetUp() override
+    {
+        EditorInProductSkin::SetUp();
+        idle(20);
+        dismissInsertPage();
+    }
+    // The developer's page of the scratch home's inserts, which the periodic update opens again.
+    void dismissInsertPage()
+    {
+        for (int i = 0; i < 4 && editor()->getModalPage(); ++i)
+            editor()->closeModalPage();
+        ASSERT_EQ(editor()->getModalPage(), nullptr);
+    }
+    // The hidden zone in the window's bottom left corner shows the preset builder.
+    void toggleBuilder()
+    {
+        window()->mouseDown(CPoint(5, 620), kLButton);
+        window()->mouseUp(CPoint(5, 620), kLButton);
+    }
+    static CRect inWindow(CView* view)
+    {
+        const CRect r = view->getViewSize();
+        CPoint topLeft = r.getTopLeft();
+        view->localToFrame(topLeft);
+        return CRect(topLeft.x, topLeft.y, topLeft.x + r.getWidth(), topLeft.y + r.getHeight());
+    }
+};
+
+// The panel's select buttons write the colours they are given (blue off,
+// yellow on for the kit's pieces; the channels' own pairs): each caption
+// reads at 4.5:1 on the ground its button draws, whole inside its button.
+TEST_F(ConveniencesInProductSkin, ThePresetBuildersCaptionsReadOnTheirGroundsWholeInsideTheirButtons)
+{
+    click(205 + 46, 9 + 18);   // the drums page
+    dismissInsertPage();
+    const auto page = window()->render();
+    toggleBuilder();
+    Headless::keepIfAsked(*window()->render(), "skin_dev_after_click");
+    CPresetBuilder* panel = editor()->getPresetBuilder();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    std::vector<CChooserButton*> buttons;
+    for (int32_t i = 0; panel->instrumentButton(i); ++i)
+        buttons.push_back(panel->instrumentButton(i));
+    for (int32_t i = 0; i < panel->channelButtonCount(); ++i)
+        buttons.push_back(panel->channelButtonAt(i));
+    ASSERT_GT(buttons.size(), 36u) << "the pieces, the microphones, 16 buses and 16 outputs";
+    // One of each kind on: a piece, a microphone, a bus.
+    for (CChooserButton* b : {buttons[1], buttons[5], buttons[buttons.size() - 32]}) {
+        b->setValue(1.0f);
+        b->invalid();
+    }
+    const auto shown = window()->render();
+    Headless::keepIfAsked(*shown, "skin_dev_preset_builder");
+
+    std::ostringstream poor;
+    for (CChooserButton* b : buttons) {
+        const std::string caption = b->getText();
+        b->setText("");
+        b->invalid();
+        const auto bare = window()->render();
+        b->setText(caption.c_str());
+        b->invalid();
+        const CRect r = inWindow(b);
+        // Where the caption inks, from its button to 60 px past it.
+        CRect look = r;
+        look.right += 60;
+        look.bound(CRect(0, 0, shown->getWidth(), shown->getHeight()));
+        CRect ink;
+        std::vector<CColor> ground;
+        CColor strongest;
+        int strongestDiff = 0;
+        for (int y = int(look.top); y < int(look.bottom); ++y)
+            for (int x = int(look.left); x < int(look.right); ++x) {
+                const CColor a = shown->getPixel(x, y), c = bare->getPixel(x, y);
+                const int diff = std::abs(a.red - c.red) + std::abs(a.green - c.green) + std::abs(a.blue - c.blue);
+                if (diff <= 24)
+                    continue;
+                ink = ink.isEmpty() ? CRect(x, y, x + 1, y + 1) : CRect(std::min<double>(ink.left, x), std::min<double>(ink.top, y),
+                                                                      std::max<double>(ink.right, x + 1),
+                                                                      std::max<double>(ink.bottom, y + 1));
+                ground.push_back(c);
+                if (diff > strongestDiff)
+                    strongestDiff = diff, strongest = a;
+            }
+        if (ground.size() < 6) {
+            poor << "\"" << caption << "\" shows no caption\n";
+            continue;
+        }
+        std::sort(ground.begin(), ground.end(),
+                  [](const CColor& p, const CColor& q) { return p.red + p.green + p.blue < q.red + q.green + q.blue; });
+        const CColor under = ground[ground.size() / 2];
+        // Composited over black, as the window shows a picture that is not opaque.
+        const auto opaque = [](const CColor& c) {
+            return CColor(uint8_t(c.red * c.alpha / 255), uint8_t(c.green * c.alpha / 255),
+                          uint8_t(c.blue * c.alpha / 255), 255);
+        };
+        const double ratio = skintest::contrastRatio(opaque(strongest), opaque(under));
+        if (ratio < kLeastContrast)
+            poor << "\"" << caption << "\" " << Headless::describe(strongest) << " on " << Headless::describe(under)
+                 << ": " << ratio << ":1\n";
+        // Whole: clear of its button's right edge and of the window's.
+        if (ink.right > r.right - 1 || r.right > shown->getWidth())
+            poor << "\"" << caption << "\" inks to x " << ink.right << ", its button ends at " << r.right << "\n";
+    }
+    EXPECT_EQ(poor.str(), "");
+
+    // The page beneath shows through veiled: its pads darker where no control lies over them.
+    for (int p = 1; p < 3; ++p) {
+        const int x = testkit::padLeft(p) + testkit::kPadSide / 2;
+        const int y = 25 + testkit::padTop(p) + testkit::kPadSide / 2;
+        const CColor before = page->getPixel(x, y), after = shown->getPixel(x, y);
+        EXPECT_LT(after.red + after.green + after.blue, (before.red + before.green + before.blue) / 2)
+            << "pad " << p << " at (" << x << ", " << y << "): " << Headless::describe(before) << " on the page, "
+            << Headless::describe(after) << " under the panel";
+    }
 }
 
 }  // namespace
