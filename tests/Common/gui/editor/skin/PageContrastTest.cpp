@@ -306,6 +306,18 @@ TEST_F(EditorInProductSkin, TheSavePresetNameFieldLiesInItsWell)
     editor()->closeModalPage();
 }
 
+// The wordmark on the top bar ends before x 97, where the developer's Update
+// and Export buttons ("Conveniences") stand: nothing of it lies under them.
+TEST_F(EditorInProductSkin, TheWordmarkEndsLeftOfTheDevelopersButtons)
+{
+    const auto bar = window()->render();
+    Headless::keepIfAsked(*bar, "skin_top_bar");
+    const CColor ground = bar->getPixel(150, 6);
+    const CRect ink = Headless::inkBounds(*bar, CRect(12, 4, 200, 42), ground, 24);
+    ASSERT_FALSE(ink.isEmpty()) << "the wordmark";
+    EXPECT_LE(ink.right, 94) << "the wordmark inks from x " << ink.left << " to " << ink.right;
+}
+
 // The developer's windows that "Conveniences" adds, as a user who turns it on meets them.
 class ConveniencesInProductSkin : public EditorInProductSkin
 {
