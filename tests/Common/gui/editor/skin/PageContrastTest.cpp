@@ -27,6 +27,7 @@
 #include "Mrv2Editor.h"
 #include "Mrv2MainEditor.h"
 #include "PixelProbes.h"
+#include "CIdMenu.h"
 #include "PresetBuilder.h"
 #include "PresetPages.h"
 #include "SelectionButtons.h"
@@ -443,6 +444,30 @@ TEST_F(ConveniencesInProductSkin, ThePresetBuildersCaptionsReadOnTheirGroundsWho
             << "pad " << p << " at (" << x << ", " << y << "): " << Headless::describe(before) << " on the page, "
             << Headless::describe(after) << " under the panel";
     }
+}
+
+// The developer's kit preset menu stands where it hides nothing: the page tabs
+// look the same with it as without it, and under it lies bare ground.
+TEST_F(ConveniencesInProductSkin, TheKitPresetMenuHidesNeitherTheTabsNorAnythingElse)
+{
+    click(300 + 46, 9 + 18);   // the browser page, whose tab it lay over
+    dismissInsertPage();
+    CIdMenu* kits = editor()->getKitPresetMenu();
+    ASSERT_NE(kits, nullptr);
+    ASSERT_TRUE(kits->isVisible());
+    const auto shown = window()->render();
+    kits->setVisible(false);
+    const auto hidden = window()->render();
+    kits->setVisible(true);
+    Headless::keepIfAsked(*shown, "skin_dev_kit_menu");
+    for (int tab = 0; tab < 4; ++tab)
+        EXPECT_EQ(differingPixels(*shown, *hidden, CRect(205 + 95 * tab, 9, 295 + 95 * tab, 43)), 0) << "tab " << tab;
+    const CRect place = inWindow(kits);
+    EXPECT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= shown->getWidth() && place.bottom <= shown->getHeight());
+    EXPECT_GT(differingPixels(*shown, *hidden, place), 100) << "the menu shows";
+    const CColor ground = hidden->getPixel(int(place.left), int(place.top));
+    EXPECT_TRUE(Headless::inkBounds(*hidden, place, ground, 12).isEmpty())
+        << "something lies under the menu: " << Headless::describe(ground) << " at its corner";
 }
 
 }  // namespace
