@@ -27,7 +27,9 @@
 #include "Mrv2Editor.h"
 #include "Mrv2MainEditor.h"
 #include "PixelProbes.h"
+#include "AttributeTagsManagerView.h"
 #include "CIdMenu.h"
+#include "CTextLabel.h"
 #include "PresetBuilder.h"
 #include "PresetPages.h"
 #include "SelectionButtons.h"
@@ -468,6 +470,62 @@ TEST_F(ConveniencesInProductSkin, TheKitPresetMenuHidesNeitherTheTabsNorAnything
     const CColor ground = hidden->getPixel(int(place.left), int(place.top));
     EXPECT_TRUE(Headless::inkBounds(*hidden, place, ground, 12).isEmpty())
         << "something lies under the menu: " << Headless::describe(ground) << " at its corner";
+}
+
+// The top of the paper on the card of "dialog_list_bg.png" in a window's picture:
+// the first light row from y = from down, in the column x.
+int paperTop(const CBitmap& picture, int x, int from)
+{
+    for (int y = from; y < int(picture.getHeight()); ++y) {
+        const CColor c = picture.getPixel(x, y);
+        if (c.red + c.green + c.blue > 3 * 150)
+            return y;
+    }
+    return -1;
+}
+
+// The texts in the header band of a card, from top to the paper's y 240.
+std::vector<CTextLabel*> headerTitles(CViewContainer* card, int top)
+{
+    std::vector<CTextLabel*> titles;
+    for (int32_t i = 0; i < card->getNbViews(); ++i)
+        if (auto* label = dynamic_cast<CTextLabel*>(card->getView(i)); label && label->getText() && *label->getText()
+            && label->getViewSize().top >= top && label->getViewSize().bottom <= 240)
+            titles.push_back(label);
+    return titles;
+}
+
+// The library versions manager (Conveniences' database menu) and the genre
+// list of the tag page: each has a title that reads in its header, and its
+// list starts on the paper, below the header.
+TEST_F(ConveniencesInProductSkin, TheManagersHaveTitlesAndTheirListsStartBelowTheirHeaders)
+{
+    editor()->databaseMenuChosen(3);
+    auto* versions = dynamic_cast<CViewContainer*>(editor()->getModalView());
+    ASSERT_NE(versions, nullptr);
+    const auto shown = window()->render();
+    const int top = int(inWindow(versions).top);   // the picture's place in the window
+    EXPECT_LE(paperTop(*shown, 600, top + 210), top + 240) << "the rows start at y 240 of the picture";
+    EXPECT_EQ(headerTitles(versions, 204).size(), 1u);
+    EXPECT_EQ(poorTexts("dev_library_versions", versions), "");
+    editor()->closeModalPage();
+
+    // The genres' list as the tag page holds it: a container that shows it from its y 217.
+    auto* page = new CViewContainer(CRect(0, 73, 900, 298));
+    page->setTransparency(true);
+    frame()->addView(page);
+    auto* genres = new AttributeTagsManagerView(CPoint(-60, -217), frame(), nullptr, 0);
+    page->addView(genres);
+    genres->setValues({{"1", "Any"}, {"2", "Ballad"}, {"3", "Blues"}, {"4", "Caribbean"}, {"5", "Country"}});
+    genres->setVisible(true);
+    frame()->invalid();
+    const auto list = window()->render();
+    Headless::keepIfAsked(*list, "skin_dev_genres");
+    // The list's top at 244 on the picture: 73 - 217 + 244 in the window.
+    EXPECT_LE(paperTop(*list, 540, 73), 73 - 217 + 244) << "the first genre starts at y 100";
+    EXPECT_EQ(headerTitles(genres, 217).size(), 1u) << "a title where the page shows the header";
+    EXPECT_EQ(poorTexts("dev_genres", genres), "");
+    frame()->removeView(page);
 }
 
 }  // namespace
