@@ -296,8 +296,9 @@ void CPresetBuilder::build(BitmapCache& images)
     addView(articulationChoice);
     CBitmap* power = images.get("opening_hit_power_button.png");
     const int powerHeight = power ? power->getHeight() / 2 : 0;
+    // Right of the two menus, clear of the group name above.
     articulationOnly =
-        new COnOffButton(halfImageRect(power, 120 - 6, H - 19 - powerHeight / 2), this, kArticulationOnly, power);
+        new COnOffButton(halfImageRect(power, 121, H - 12 - powerHeight / 2), this, kArticulationOnly, power);
     articulationOnly->setValue(1.0f);   // starts on: one articulation until an instrument is chosen
     addTooltip(articulationOnly, "Edit articulation only");
     addView(articulationOnly);
@@ -402,7 +403,8 @@ void CPresetBuilder::build(BitmapCache& images)
         int left = 136;
         for (const RangeButton& b : buttons) {
             CBitmap* image = images.get(b.image);
-            auto* button = new CDelKickButton(halfImageRect(image, left, H - 92), this, b.tag, image);
+            // From H - 104: the tallest (Swap, 47 px) ends above the group row at H - 56.
+            auto* button = new CDelKickButton(halfImageRect(image, left, H - 104), this, b.tag, image);
             addTooltip(button, b.tip);
             addView(button);
             left += image ? image->getWidth() : 0;

@@ -437,6 +437,24 @@ TEST_F(ConveniencesInProductSkin, ThePresetBuildersCaptionsReadOnTheirGroundsWho
     }
     EXPECT_EQ(poor.str(), "");
 
+    // No control of the panel lies over another.
+    std::ostringstream overlaps;
+    std::vector<CView*> controls;
+    for (int32_t i = 0; i < panel->getNbViews(); ++i)
+        if (CView* v = panel->getView(i); v->isVisible() && v->getViewSize().getWidth() > 0 && v->getViewSize().getHeight() > 0)
+            controls.push_back(v);
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            CRect a = controls[i]->getViewSize();
+            if (!a.rectOverlap(controls[j]->getViewSize()))
+                continue;
+            const CRect b = controls[j]->getViewSize();
+            overlaps << controls[i]->getClassName() << " (" << a.left << ", " << a.top << ")-(" << a.right << ", "
+                     << a.bottom << ") and " << controls[j]->getClassName() << " (" << b.left << ", " << b.top << ")-("
+                     << b.right << ", " << b.bottom << ")\n";
+        }
+    EXPECT_EQ(overlaps.str(), "");
+
     // The page beneath shows through veiled: its pads darker where no control lies over them.
     for (int p = 1; p < 3; ++p) {
         const int x = testkit::padLeft(p) + testkit::kPadSide / 2;
