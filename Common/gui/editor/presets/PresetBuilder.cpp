@@ -418,7 +418,8 @@ void CPresetBuilder::build(BitmapCache& images)
         groupChoice->addEntry(g, std::to_string(g + 1).c_str());
     addTooltip(groupChoice, "Select which Knob Group to edit");
     addView(groupChoice);
-    lookChoice = new CScrollMenu(CRect(154, H - 56, 202, H - 42), this, kGroupLook, nullptr, nullptr, 1024);
+    // On a row of its own under the group's name, wide enough for "Drum Specific2".
+    lookChoice = new CScrollMenu(CRect(145, H - 26, 245, H - 12), this, kGroupLook, nullptr, nullptr, 1024);
     styleMenu(lookChoice);
     for (int32_t look = 0; look < 12; ++look)
         lookChoice->addEntry(look, kLookNames[look]);

@@ -29,6 +29,7 @@
 #include "PixelProbes.h"
 #include "AttributeTagsManagerView.h"
 #include "CIdMenu.h"
+#include "CParamDisplay.h"
 #include "CTextLabel.h"
 #include "PresetBuilder.h"
 #include "PresetPages.h"
@@ -436,6 +437,34 @@ TEST_F(ConveniencesInProductSkin, ThePresetBuildersCaptionsReadOnTheirGroundsWho
             poor << "\"" << caption << "\" inks to x " << ink.right << ", its button ends at " << r.right << "\n";
     }
     EXPECT_EQ(poor.str(), "");
+
+    // The panel's fields and menus show their texts whole (clear of their right edge), the look menu its longest name.
+    panel->lookMenu()->setCurrentById(10);   // "Drum Specific2"
+    panel->lookMenu()->invalid();
+    std::ostringstream cut;
+    const auto withTexts = window()->render();
+    for (int32_t i = 0; i < panel->getNbViews(); ++i) {
+        auto* display = dynamic_cast<CParamDisplay*>(panel->getView(i));
+        if (!display || !display->isVisible())
+            continue;
+        const CColor ink = display->getFontColor();
+        display->setFontColor(CColor(ink.red, ink.green, ink.blue, 0));
+        const auto without = window()->render();
+        display->setFontColor(ink);
+        const CRect r = inWindow(display);
+        CRect changed;
+        for (int y = int(r.top); y < int(r.bottom); ++y)
+            for (int x = int(r.left); x < int(r.right); ++x)
+                if (!Headless::near(withTexts->getPixel(x, y), without->getPixel(x, y), 8))
+                    changed = changed.isEmpty() ? CRect(x, y, x + 1, y + 1)
+                                                : CRect(std::min<double>(changed.left, x), std::min<double>(changed.top, y),
+                                                        std::max<double>(changed.right, x + 1),
+                                                        std::max<double>(changed.bottom, y + 1));
+        if (!changed.isEmpty() && changed.right >= r.right - 1)
+            cut << display->getClassName() << " (" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom
+                << "): its text inks from x " << changed.left << " to " << changed.right << "\n";
+    }
+    EXPECT_EQ(cut.str(), "");
 
     // No control of the panel lies over another.
     std::ostringstream overlaps;
