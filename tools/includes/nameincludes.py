@@ -182,8 +182,15 @@ def main():
             bare.append((path, name, wanted))
             return match.group(1) + wanted + match.group(3)
 
+        original = text
         new_text = QUOTED_INCLUDE.sub(rename, text)
-        if args.write and new_text != text:
+        # A bare name's neighbours may themselves have been bare: once they
+        # name their folders, look again.
+        while args.write and new_text != text and ambiguous and ambiguous[-1][0] == path:
+            ambiguous[:] = [a for a in ambiguous if a[0] != path]
+            text = new_text
+            new_text = QUOTED_INCLUDE.sub(rename, text)
+        if args.write and new_text != original:
             with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
                 f.write(new_text)
             rewritten_files += 1
