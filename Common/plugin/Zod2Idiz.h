@@ -45,6 +45,8 @@
 class Farray;
 class Pad;
 class Position;
+struct AuditionRequests;
+struct ClickSounds;
 
 // An object of the editor's called at every idle call of the instrument.
 class IdleHook
@@ -124,16 +126,16 @@ public:
     // position or the articulation does not exist.
     Pad* articulationPad(int32_t padIndex, int32_t articulation);
     // A note whose layerless pad the editor flashes with every hit (-1: none).
-    int32_t secondHitNote() const { return secondHit.load(std::memory_order_relaxed); }
-    void setSecondHitNote(int32_t note) { secondHit.store(note, std::memory_order_relaxed); }
+    int32_t secondHitNote() const;
+    void setSecondHitNote(int32_t note);
     // The song stopped in the standalone program: the voices of the
     // articulation pads' second and third positions fade out at once.
     void cutArticulationVoices();
-    int32_t voiceCutPendingNow() const { return voiceCutPending.load(std::memory_order_acquire); }
+    int32_t voiceCutPendingNow() const;
     void requestStopAudition();
     // The editor stopped the song in the standalone program: the next block
     // cuts the articulation pads' voices (any thread).
-    void raiseVoiceCut() { voiceCutPending.store(1, std::memory_order_release); }
+    void raiseVoiceCut();
     void clearAudition();
     static int32_t encodePadVelocity(int32_t velocity, int32_t index, bool on);
     // Answers the velocity; index gets the articulation.
@@ -142,10 +144,10 @@ public:
     // Stores the tempo in force and tells the mixer's effects.
     void passTempo(float bpm);
     // The metronome.
-    void setClickEnabled(bool on) { clickEnabled.store(on ? 1 : 0, std::memory_order_release); }
-    bool clickSoundsLoaded() const { return clickSamples[0] != nullptr || clickSamples[1] != nullptr; }
-    const Farray* clickSample(int i) const { return i >= 0 && i < 2 ? clickSamples[size_t(i)] : nullptr; }
-    int32_t scheduledClickKey() const { return clickKey.load(std::memory_order_acquire); }
+    void setClickEnabled(bool on);
+    bool clickSoundsLoaded() const;
+    const Farray* clickSample(int i) const;
+    int32_t scheduledClickKey() const;
 
     static int32_t outputChannels() { return sOutputChannelCount; }
     // The stereo-outputs question is answered once per process; tests start
@@ -385,7 +387,7 @@ public:
     void clearAbortAll();
     void abandonLoads() override;
     void endAbandonLoads() override;
-    PadHolder& clickPadSet() { return clickPads; }
+    PadHolder& clickPadSet();
     // The kit's pad holder hears of load requests, retires through the
     // instrument and logs through the audio thread's log.
     void attachKitPads();
@@ -442,25 +444,17 @@ protected:
     void scheduleClick(int32_t hostFrames, double ratio);
     void sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record);
 
-    MicSet clickMicSet;
-    MicChannelSet clickChannels{clickMicSet};
-    PadHolder clickPads{clickMicSet, nullptr};
+    // The metronome's sounds (ClickSounds.h): built at construction, loaded
+    // by the loader, played by the audio thread.
+    const std::unique_ptr<ClickSounds> clicks;
     // Samples and matrix storage the pads let go of, until the audio thread
     // has moved on.
     AudioRetirer retirer{this};
     LossReport losses;
-    std::array<Farray*, 2> clickSamples{};   // "Click1", "Click2"
-    TimedRequest clickEvent;
-    std::atomic<int32_t> clickKey{0};
-    std::atomic<int32_t> clickEnabled{0};
-
-    std::atomic<Pad*> pendingHit{nullptr};
-    std::atomic<int32_t> pendingVelocity{0};
-    std::atomic<Pad*> pendingRelease{nullptr};
-    std::atomic<Pad*> lastAuditioned{nullptr};
-    std::atomic<int32_t> stopLastRequested{0};
-    std::atomic<int32_t> voiceCutPending{0};
-    std::atomic<int32_t> secondHit{-1};   // the editor's second hit note
+    // Auditions, voice cut, second-hit note and the metronome's click
+    // (AuditionRequests.h): posted by the message thread as single atomics,
+    // taken by the audio thread once per block.
+    const std::unique_ptr<AuditionRequests> auditions;
     BounceState bounceState;
 
     // The stereo-outputs question, asked once per process in hosts of the

@@ -4,6 +4,7 @@
 // mirroring; the position's drum choice, the preview and the humanize level.
 #include "Zod2Idiz.h"
 
+#include "AuditionRequests.h"
 #include "ConfigFile.h"
 #include "Drum.h"
 #include "InstrumentSetup.h"
@@ -245,7 +246,7 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
     // The slot's old pads go: nothing of the kit may name them any more,
     // nor an audition the editor queued for one of them.
     unlinkSlot(*slot);
-    for (std::atomic<Pad*>* queued : {&pendingHit, &pendingRelease, &lastAuditioned}) {
+    for (std::atomic<Pad*>* queued : {&auditions->pendingHit, &auditions->pendingRelease, &auditions->lastAuditioned}) {
         Pad* pad = queued->load(std::memory_order_acquire);
         if (pad && pad->position == slot->identity())
             queued->compare_exchange_strong(pad, nullptr, std::memory_order_acq_rel);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "ClickSounds.h"
 #include "ConfigFile.h"
 #include "Drum.h"
 #include "Farray.h"
@@ -33,13 +34,13 @@ void Zod2Idiz::attachKitPads()
 
 void Zod2Idiz::buildClickPads()
 {
-    clickMicSet.setVoicePools(&voicePartPoolRef(), &beatPoolRef());
-    clickChannels.createMic("Click");
-    clickChannels.numberMics();
-    clickPads.setRetirer(&retirer);
-    clickPads.setAudioClock(this);
-    clickPads.setAudioLog(&audioLog());
-    buildPadSet(clickPads, clickMicSet, {clickSamples[0], clickSamples[1]}, 0, 0, 0);
+    clicks->micSet.setVoicePools(&voicePartPoolRef(), &beatPoolRef());
+    clicks->channels.createMic("Click");
+    clicks->channels.numberMics();
+    clicks->pads.setRetirer(&retirer);
+    clicks->pads.setAudioClock(this);
+    clicks->pads.setAudioLog(&audioLog());
+    buildPadSet(clicks->pads, clicks->micSet, {clicks->samples[0], clicks->samples[1]}, 0, 0, 0);
 }
 
 void Zod2Idiz::prepareSlot(XPad& slot)
@@ -91,7 +92,7 @@ void Zod2Idiz::selectLibrary(int32_t index)
     setKeyMap(pads().liveKeyMap());
     pads().setLastRowLoading(1);
     getMixer().masterGain.store(pads().masterVolume, std::memory_order_relaxed);
-    clickMicSet.setSampleRate(int(micSet().getSampleRate()));
+    clicks->micSet.setSampleRate(int(micSet().getSampleRate()));
     setResamplersRate(0.0f);
     lastGoodLibrary = currentLibrary;
 
@@ -400,7 +401,7 @@ void Zod2Idiz::startLoading()
 
 void Zod2Idiz::initLoadAll()
 {
-    const int32_t marked = sumOverHolders([](PadHolder& h) { return h.initLoad(); }) + clickPads.initLoad()
+    const int32_t marked = sumOverHolders([](PadHolder& h) { return h.initLoad(); }) + clicks->pads.initLoad()
                            + (micSet().sampleReportRequested() ? 1 : 0);
     if (marked == 0 || loadingHeld())
         return;
@@ -419,7 +420,7 @@ void Zod2Idiz::loaderPass(Loader* loader)
     Loader* given = loader;
     int32_t loaded = 0;
     do {
-        loaded = sumOverHolders([](PadHolder& h) { return h.loadAll(false); }) + clickPads.loadAll(false);
+        loaded = sumOverHolders([](PadHolder& h) { return h.loadAll(false); }) + clicks->pads.loadAll(false);
         given = nullptr;
     } while (loaded > 0 && pads().abortFlag.load(std::memory_order_acquire) == 0);
     (void)given;
@@ -451,7 +452,7 @@ void Zod2Idiz::reportMemoryLimit()
 
 int32_t Zod2Idiz::abortLoadingAll()
 {
-    return sumOverHolders([](PadHolder& h) { return h.abortLoading(); }) + clickPads.abortLoading();
+    return sumOverHolders([](PadHolder& h) { return h.abortLoading(); }) + clicks->pads.abortLoading();
 }
 
 void Zod2Idiz::clearAbortAll()
@@ -462,7 +463,7 @@ void Zod2Idiz::clearAbortAll()
         h.clearAbort();
         return 0;
     });
-    clickPads.clearAbort();
+    clicks->pads.clearAbort();
 }
 
 void Zod2Idiz::abandonLoads()
@@ -486,7 +487,7 @@ void Zod2Idiz::stopAllVoicesAll()
         h.stopAllVoices();
         return 0;
     });
-    clickPads.stopAllVoices();
+    clicks->pads.stopAllVoices();
 }
 
 void Zod2Idiz::releaseUnusedMicsAll()
@@ -511,7 +512,7 @@ void Zod2Idiz::performClean()
     for (const auto& slot : xpads)
         if (slot && slot->holder())
             slot->holder()->performClean();
-    clickPads.performClean();
+    clicks->pads.performClean();
 }
 
 // --- pads on the processing road (audio thread) ------------------------------------------------
@@ -559,7 +560,7 @@ bool Zod2Idiz::padStatusText(Pad* pad, char* text, size_t size)
 void Zod2Idiz::playClick(int32_t key)
 {
     // The bar's first beat plays the louder layer.
-    if (auto* n = clickPads.padList().head())
+    if (auto* n = clicks->pads.padList().head())
         n->value->noteOn(key == kClickBarKey ? 127 : 64, 1);
 }
 
