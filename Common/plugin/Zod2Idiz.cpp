@@ -2,6 +2,9 @@
 
 #include "AuditionRequests.h"
 #include "ClickSounds.h"
+#include "LibraryCatalogue.h"
+#include "MidiFolderPaths.h"
+#include "ProgramList.h"
 #include "ConfigFile.h"
 #include "DatabasePageCache.h"
 #include "Farray.h"
@@ -92,7 +95,8 @@ AudioEffect* createInstrument(audioMasterCallback audioMaster)
 
 Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     : XPadPlug<MV2BaseClass>(audioMaster, kPrograms), clicks(std::make_unique<ClickSounds>()),
-      auditions(std::make_unique<AuditionRequests>())
+      auditions(std::make_unique<AuditionRequests>()), catalogue(std::make_unique<LibraryCatalogue>()),
+      programs(std::make_unique<ProgramList>()), midiPaths(std::make_unique<MidiFolderPaths>())
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());

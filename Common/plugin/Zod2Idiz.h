@@ -47,6 +47,9 @@ class Pad;
 class Position;
 struct AuditionRequests;
 struct ClickSounds;
+struct LibraryCatalogue;
+struct MidiFolderPaths;
+struct ProgramList;
 
 // An object of the editor's called at every idle call of the instrument.
 class IdleHook
@@ -188,25 +191,15 @@ public:
     std::string libraryPackKey(int32_t index) const;
     bool isVersion2Library(int32_t index) const;
     MVXName* libraryAt(int32_t index) const { return libraryNames.at(index); }
-    int32_t percussionLibraryIndex() const { return percussionLibrary; }
-    int32_t programGroupTotal() const { return programGroupCount; }
-    bool newerVersionIsNeeded() const { return newerVersionNeeded != 0; }
+    int32_t percussionLibraryIndex() const;
+    int32_t programGroupTotal() const;
+    bool newerVersionIsNeeded() const;
     // GUI thread: the editor's prompt takes the mark once it told the user.
-    bool takeNewerVersionMark()
-    {
-        const bool marked = newerVersionNeeded != 0;
-        newerVersionNeeded = 0;
-        return marked;
-    }
+    bool takeNewerVersionMark();
     // GUI thread: the library folders the last scan refused, once, for the
     // editor to tell the user (empty when it told of them already).
-    std::vector<LibraryRefusal> takeLibraryRefusals()
-    {
-        std::vector<LibraryRefusal> refused;
-        refused.swap(refusedLibraries);
-        return refused;
-    }
-    SoundLibrary& getCoreLibrary() { return coreLibrary; }
+    std::vector<LibraryRefusal> takeLibraryRefusals();
+    SoundLibrary& getCoreLibrary();
 
     // --- host programs ---------------------------------------------------------------
     // Program 0 is the signature, program p the name p - 1 of all groups.
@@ -220,11 +213,11 @@ public:
     void setCurrentProgramEntry(int32_t entry) override;
     int32_t programNumberOf(int32_t entry) const;
     void requestNamesRebuild();
-    int32_t programListChanges() const { return listChangeCount; }
-    int32_t lastProgramKindNow() const { return lastProgramKind; }
-    bool lastProgramWasMix() const { return lastProgramIsMix != 0; }
-    bool inUserPresetMode() const { return userPresetMode != 0; }
-    void setUserPresetMode(bool on) { userPresetMode = on ? 1 : 0; }
+    int32_t programListChanges() const;
+    int32_t lastProgramKindNow() const;
+    bool lastProgramWasMix() const;
+    bool inUserPresetMode() const;
+    void setUserPresetMode(bool on);
     // The kit's positions as the drum kit preset writes them, and read back
     // (the state code answers; a mix program keeps the drums through them).
     virtual std::string drumKitStateText();
@@ -349,7 +342,7 @@ public:
     bool setPreview(int32_t variant, int32_t velocity);
     int32_t previewPositionNow() const { return previewPosition; }
     // Humanize of every drum: off (0), on (1) or the libraries' own (2).
-    int32_t getHumanize() const { return humanizeLevel; }
+    int32_t getHumanize() const;
     void setHumanize(int32_t level);
     void setHumanizeAll(bool on);
     // The reference set of position presets (at every library selection) and
@@ -470,7 +463,9 @@ protected:
     void readSamplerPresets();
     MidiFolders midiFolders();
 
-    SoundLibrary coreLibrary{kCoreKitId, std::nullopt, 0, 1};
+    // The core library, what the last library scan found (LibraryCatalogue.h):
+    // message thread only.
+    const std::unique_ptr<LibraryCatalogue> catalogue;
     std::string defaultEngineText;
     std::vector<std::string> defaultHumanizeTexts;
     uint8_t memoryLimitReached = 0;
@@ -489,25 +484,14 @@ protected:
     PadSoftVelPresetHolder softVelPresets{pads()};
     PadVolPresetHolder articulationVolumePresets{pads()};
     PadPolyPresetHolder polyphonyPresets{pads()};
-    int32_t percussionLibrary = -1;
-    int32_t programGroupCount = 0;
-    int32_t lastGoodLibrary = -1;
-    uint8_t newerVersionNeeded = 0;
-    std::vector<LibraryRefusal> refusedLibraries;
-
-    std::vector<ProgramGroup> programGroups;
-    int32_t listChangeCount = 0;
-    uint8_t userPresetMode = 0;
-    uint8_t lastProgramIsMix = 0;
-    int32_t lastProgramKind = 2;
-    int32_t humanizeLevel = 2;
-    std::array<std::string, 3> programDescriptions;
+    // The host's program list and the humanize level (ProgramList.h): message
+    // thread only.
+    const std::unique_ptr<ProgramList> programs;
     InstrumentPresetHolder userPresets{"User Preset", [this](TextStream& out) { writeUserPreset(out); },
                                        [this](RawConfigFile& text) { return readUserPreset(text); }};
 
-    std::string midiLibraryFolder;   // "/" separators
-    std::string myMidiFilesPath;
-    std::string userMidiPath;
+    // The MIDI folders worked out so far (MidiFolderPaths.h): message thread only.
+    const std::unique_ptr<MidiFolderPaths> midiPaths;
 
     // The mixer's effect provider (effect chains), made when the instrument opens.
     std::unique_ptr<MV2DSPProvider> dspProvider;

@@ -11,6 +11,7 @@
 #include "KitPieceMatching.h"
 #include "Log.h"
 #include "Pad.h"
+#include "ProgramList.h"
 #include "PadHolder.h"
 #include "Position.h"
 #include "ReaderContext.h"
@@ -269,8 +270,8 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
             if (size_t(position) >= defaultHumanizeTexts.size())
                 defaultHumanizeTexts.resize(size_t(position) + 1);
             defaultHumanizeTexts[size_t(position)] = humanize;
-            if (humanizeLevel != 2)
-                setDrumHumanize(theirs, humanizeLevel != 0);
+            if (programs->humanizeLevel != 2)
+                setDrumHumanize(theirs, programs->humanizeLevel != 0);
             mirrorIfOtherSide(position, *slot, library);
             if (!(library == currentLibrary && drum == position))
                 slot->mapMicrophones(positionMicUsage(position));
@@ -493,9 +494,9 @@ void Zod2Idiz::setHumanizeAll(bool on)
 void Zod2Idiz::setHumanize(int32_t level)
 {
     level = std::clamp(level, 0, 2);
-    if (level == humanizeLevel)
+    if (level == programs->humanizeLevel)
         return;
-    humanizeLevel = level;
+    programs->humanizeLevel = level;
     if (level == 2) {
         // The libraries' own humanize settings come back.
         if (!kitDefaultHumanizeText.empty()) {

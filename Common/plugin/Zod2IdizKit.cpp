@@ -9,6 +9,7 @@
 #include "Drum.h"
 #include "Farray.h"
 #include "InstrumentSetup.h"
+#include "LibraryCatalogue.h"
 #include "Log.h"
 #include "MicConf.h"
 #include "Mrv2Editor.h"
@@ -65,7 +66,7 @@ void Zod2Idiz::selectLibrary(int32_t index)
     }
     // The extra percussion pads keep their settings across libraries.
     std::string percussionState;
-    if (percussionLibrary >= 0 && currentLibrary >= 0)
+    if (catalogue->percussionLibrary >= 0 && currentLibrary >= 0)
         percussionState = percussionStateText();
     if (index == currentLibrary)
         return;
@@ -94,13 +95,13 @@ void Zod2Idiz::selectLibrary(int32_t index)
     getMixer().masterGain.store(pads().masterVolume, std::memory_order_relaxed);
     clicks->micSet.setSampleRate(int(micSet().getSampleRate()));
     setResamplersRate(0.0f);
-    lastGoodLibrary = currentLibrary;
+    catalogue->lastGoodLibrary = currentLibrary;
 
     defaultEngineText.clear();
     TextStream engine(defaultEngineText);
     pads().writeState(engine);
     buildPositionProperties();
-    if (percussionLibrary >= 0 && !percussionState.empty()) {
+    if (catalogue->percussionLibrary >= 0 && !percussionState.empty()) {
         ConfigFile text(percussionState, "Perc State");
         readPercussionState(text);
     }
@@ -113,7 +114,7 @@ void Zod2Idiz::selectLibrary(int32_t index)
 
     // The extra percussion pieces play on keys 1, 2 and 3.
     const int32_t positions = positionCount();
-    if (percussionLibrary >= 0 && xpadCount() > positions + kExtraSlots) {
+    if (catalogue->percussionLibrary >= 0 && xpadCount() > positions + kExtraSlots) {
         for (int32_t i = 0; i < kExtraSlots; ++i) {
             XPad* slot = xpadAt(positions + i);
             PadHolder* holder = slot->holder();
@@ -130,7 +131,7 @@ void Zod2Idiz::selectLibrary(int32_t index)
         }
         pads().publishKeyMap();
     }
-    extraPercussionSelected = percussionLibrary >= 0;
+    extraPercussionSelected = catalogue->percussionLibrary >= 0;
     for (int32_t s = 0; s < xpadCount(); ++s)
         if (XPad* slot = xpadAt(s); slot && slot->holder() && (s < positions || s == xpadCount() - 1))
             slot->holder()->masterVolume = pads().masterVolume;
@@ -318,7 +319,7 @@ void Zod2Idiz::rebuildKit(int32_t arg)
     InstrumentSetup& setup = kitSetup();
     setup.readSetup();
     setup.readMicConf();
-    if (percussionLibrary >= 0) {
+    if (catalogue->percussionLibrary >= 0) {
         ConfigFile perc(percussionMicText(micSet().getMicCount() % 2 == 0), "Perc x-mics");
         setup.readMicText(perc);
     }
@@ -346,18 +347,18 @@ void Zod2Idiz::rebuildKit(int32_t arg)
     const int32_t positions = positionCount();
     if (positions > 0) {
         getXPad(positions + kExtraSlots);
-        if (percussionLibrary >= 0)
+        if (catalogue->percussionLibrary >= 0)
             loadPercussionSlots();
     }
 }
 
 void Zod2Idiz::loadPercussionSlots()
 {
-    MVXName* library = libraryAt(percussionLibrary);
+    MVXName* library = libraryAt(catalogue->percussionLibrary);
     InstrumentSetup* setup = library ? library->getSetup(&micSet()) : nullptr;
     if (!setup) {
         logError("The percussion library gives no kit: no percussion pieces\n");
-        percussionLibrary = -1;
+        catalogue->percussionLibrary = -1;
         return;
     }
     setup->flaggedForLoading = true;
@@ -368,7 +369,7 @@ void Zod2Idiz::loadPercussionSlots()
     std::vector<bool> every(size_t(micSet().createdMicCount()), true);
     for (int32_t i = 0; i < kExtraSlots; ++i) {
         XPad* slot = getXPad(positions + i);
-        slot->setLibrary(percussionLibrary, setup);
+        slot->setLibrary(catalogue->percussionLibrary, setup);
         if (!slot->loadDrum(drums[i]))
             continue;
         slot->firstDrum()->description = descriptions[i];

@@ -11,6 +11,7 @@
 #include "NameToken.h"
 #include "Pad.h"
 #include "Position.h"
+#include "ProgramList.h"
 #include "TextStream.h"
 
 #include <algorithm>
@@ -179,7 +180,7 @@ void Zod2Idiz::writeState(TextStream& out)
 
     out << "version 1\n";
     writeLibraryLine(out);
-    out << "humanize " << int(humanizeLevel) << '\n';
+    out << "humanize " << int(programs->humanizeLevel) << '\n';
     if (keepMissingKit) {
         out << missingKitText[0];
     } else {
