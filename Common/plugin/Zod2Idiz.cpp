@@ -5,6 +5,7 @@
 #include "LibraryCatalogue.h"
 #include "MidiFolderPaths.h"
 #include "ProgramList.h"
+#include "StateTextContext.h"
 #include "ConfigFile.h"
 #include "DatabasePageCache.h"
 #include "Farray.h"
@@ -96,7 +97,8 @@ AudioEffect* createInstrument(audioMasterCallback audioMaster)
 Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     : XPadPlug<MV2BaseClass>(audioMaster, kPrograms), clicks(std::make_unique<ClickSounds>()),
       auditions(std::make_unique<AuditionRequests>()), catalogue(std::make_unique<LibraryCatalogue>()),
-      programs(std::make_unique<ProgramList>()), midiPaths(std::make_unique<MidiFolderPaths>())
+      programs(std::make_unique<ProgramList>()), midiPaths(std::make_unique<MidiFolderPaths>()),
+      stateContext(std::make_unique<StateTextContext>())
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());

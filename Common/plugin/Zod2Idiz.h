@@ -50,6 +50,7 @@ struct ClickSounds;
 struct LibraryCatalogue;
 struct MidiFolderPaths;
 struct ProgramList;
+struct StateTextContext;
 
 // An object of the editor's called at every idle call of the instrument.
 class IdleHook
@@ -530,27 +531,9 @@ public:
     bool isStateUnsettled();
     void writeLibraryLine(TextStream& out);
 
-    int32_t stateVersion = 0;
-    std::string capturedMixerText;
-    bool capturedMixerPending = false;
-    // Load flags of the state's mixer block: 7 (effect slots, user names and
-    // sends left alone) unless the text says it carries them ("mixereffects").
-    uint8_t stateMixerFlags = 7;
-    std::string recreatedDrumText;
-    std::string userPresetName, kitPresetName, midiLearnPresetName;
-    int32_t referenceKind = 2;
-    bool userPresetApplied = false;
-    bool savingDefaultProject = false;
-    // A state whose library is not installed: its kit's entries are kept as
-    // they were read and written back by the next save.
-    // Three parts, written where the writer puts them: positions and mixer,
-    // preset names, sampler and pads blocks.
-    bool skipKitEntries = false;
-    std::array<std::string, 3> missingKitText;
-    // A state read while no library at all was usable: with nothing to put
-    // most of it into, the whole text is written back as it came until a
-    // library plays, so that a save never erases the user's setup.
-    std::string keptStateText;
+    // What a state text, preset or project read or write keeps
+    // (StateTextContext.h): message thread only.
+    const std::unique_ptr<StateTextContext> stateContext;
 
     // --- project file and default project --------------------------------------------
     // Written to a temporary file renamed into place; false (with a log line)
@@ -569,10 +552,6 @@ public:
     int readDrumProperties(ReaderContext& ctx);
     int readExtraSlotProperties(ReaderContext& ctx);
     int readDrumPropertyLine(ReaderContext& ctx);
-    bool drumPropsRead = false;
-    bool applyingSamplerPreset = false;
-    bool writingCompound = false;
-    bool readingNewSamplerPreset = false;
 
     // --- kit presets ----------------------------------------------------------------
     void writeKitPresetText(TextStream& out);
@@ -602,7 +581,6 @@ public:
 
     DrumKitPresetHolder kitPresets{*this};
     CompoundPresetHolder combinedPresets{*this};
-    int32_t samplerPresetFormat = -1;
 
     // --- mixer section, references, routing snapshot -----------------------------------
     void writeMixerSection(TextStream& out, bool noRoutes);

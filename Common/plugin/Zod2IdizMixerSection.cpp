@@ -14,6 +14,7 @@
 #include "InstrumentSetup.h"
 #include "Pad.h"
 #include "RmsMeter.h"
+#include "StateTextContext.h"
 #include "StringUtil.h"
 #include "TextStream.h"
 
@@ -228,10 +229,10 @@ void Zod2Idiz::captureReference(std::string& text)
 {
     text.clear();
     TextStream out(text);
-    if (referenceKind == 5)
+    if (stateContext->referenceKind == 5)
         writeMixerSection(out, true);
     else
-        writeSamplerPreset(out, referenceKind);
+        writeSamplerPreset(out, stateContext->referenceKind);
 }
 
 bool Zod2Idiz::isReferenceUnchanged()
@@ -243,7 +244,7 @@ bool Zod2Idiz::isReferenceUnchanged()
 
 void Zod2Idiz::markUserPresetReference()
 {
-    referenceKind = userPresetRoutes ? 4 : 3;
+    stateContext->referenceKind = userPresetRoutes ? 4 : 3;
     captureReference(reference);
     captureUserMixer(userMixer, &userKnobValues);
     for (Mic* mic : micChannels().mics())
@@ -285,7 +286,7 @@ void Zod2Idiz::setUserPresetReference(const std::string& presetText)
         }
         at = end + 1;
     }
-    if (mixerLine != std::string::npos && referenceKind != 4) {
+    if (mixerLine != std::string::npos && stateContext->referenceKind != 4) {
         std::string kept = text.substr(0, std::min(mixerLine, text.size()));
         for (size_t at = mixerLine; at < text.size();) {
             const size_t end = std::min(text.find('\n', at), text.size());

@@ -7,6 +7,7 @@
 #include "FileSystem.h"
 #include "Log.h"
 #include "Parse.h"
+#include "StateTextContext.h"
 #include "TextStream.h"
 
 #include <cerrno>
@@ -121,11 +122,11 @@ bool Zod2Idiz::loadDefaultProject()
 bool Zod2Idiz::saveDefaultProject()
 {
     std::string text;
-    savingDefaultProject = true;
+    stateContext->savingDefaultProject = true;
     {
         TextStream out(text);
         writeState(out);
     }
-    savingDefaultProject = false;
+    stateContext->savingDefaultProject = false;
     return saveFile(defaultProjectPath(), text, "Default project");
 }
