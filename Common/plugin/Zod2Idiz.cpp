@@ -4,6 +4,7 @@
 #include "ClickSounds.h"
 #include "LibraryCatalogue.h"
 #include "MidiFolderPaths.h"
+#include "MixerReferences.h"
 #include "ProgramList.h"
 #include "StateTextContext.h"
 #include "ConfigFile.h"
@@ -98,7 +99,7 @@ Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     : XPadPlug<MV2BaseClass>(audioMaster, kPrograms), clicks(std::make_unique<ClickSounds>()),
       auditions(std::make_unique<AuditionRequests>()), catalogue(std::make_unique<LibraryCatalogue>()),
       programs(std::make_unique<ProgramList>()), midiPaths(std::make_unique<MidiFolderPaths>()),
-      stateContext(std::make_unique<StateTextContext>())
+      stateContext(std::make_unique<StateTextContext>()), mixerReferences(std::make_unique<MixerReferences>())
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());
@@ -364,7 +365,7 @@ void Zod2Idiz::Initialized()
     playerRestoreState();
     // What the editor compares against to tell whether the sound was
     // changed, and the output routing that later programs keep.
-    captureReference(reference);
+    captureReference(mixerReferences->reference);
     takeRoutingSnapshot();
 }
 

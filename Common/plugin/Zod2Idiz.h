@@ -48,6 +48,7 @@ class Position;
 struct AuditionRequests;
 struct ClickSounds;
 struct LibraryCatalogue;
+struct MixerReferences;
 struct MidiFolderPaths;
 struct ProgramList;
 struct StateTextContext;
@@ -607,23 +608,15 @@ public:
     // bus pair a mic feeds (routed to an output or not).
     ChannelMask stateChannelMask();
 
+    // The mixer's channels as the editor shows them and the state text
+    // writes them (message thread; the editor reads them).
     ChannelMask mixerChannelMask;
     ChannelMask samePanMask;
     std::array<uint16_t, 128> displayChannels{};
     int32_t displayChannelCount = 0;
-    std::string defaultUserMixer;
-    std::string userMixer;
-    std::array<float, 10> userKnobValues{};
-    std::string reference;
-    std::string kitReference;
-    std::string defaultHumanizeText;
-    bool multiOut = false;
-    std::array<std::array<float, 2>, 16> savedOutputLevels{};
-    RoutingSnapshot referenceKitMap;
-    RoutingSnapshot kitMap;
-    // Whether the state text writes every mic channel (not only those routed
-    // to an output).
-    bool writeEveryMic = false;
+    // The mixer texts, references, saved levels and routing maps the mixer
+    // section compares and restores (MixerReferences.h): message thread only.
+    const std::unique_ptr<MixerReferences> mixerReferences;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when

@@ -12,6 +12,7 @@
 #include "MicSet.h"
 #include "MVXName.h"
 #include "InstrumentSetup.h"
+#include "MixerReferences.h"
 #include "Pad.h"
 #include "RmsMeter.h"
 #include "StateTextContext.h"
@@ -86,10 +87,10 @@ ChannelMask Zod2Idiz::stateChannelMask()
 void Zod2Idiz::writeMixerSection(TextStream& out, bool noRoutes)
 {
     Mixer& mixer = getMixer();
-    const ChannelMask mask = writeEveryMic ? stateChannelMask() : mixerChannelMask;
+    const ChannelMask mask = mixerReferences->writeEveryMic ? stateChannelMask() : mixerChannelMask;
     // The state carries everything of a channel; presets and the reference
     // leave effect slots, user names and sends out.
-    const uint8_t flags = noRoutes ? 15 : writeEveryMic ? 0 : 7;
+    const uint8_t flags = noRoutes ? 15 : mixerReferences->writeEveryMic ? 0 : 7;
     for (Mic* mic : micChannels().mics()) {
         if (mic == nullptr || mic->kind != Mic::kNormal)
             continue;
@@ -151,11 +152,11 @@ void Zod2Idiz::captureMixerDefaults()
         if (left->pan == right->pan)
             samePanMask.set(kFirstBusChannel + 2 * k);
     }
-    captureUserMixer(defaultUserMixer, nullptr);
-    userMixer.clear();
-    defaultHumanizeText.clear();
+    captureUserMixer(mixerReferences->defaultUserMixer, nullptr);
+    mixerReferences->userMixer.clear();
+    mixerReferences->defaultHumanizeText.clear();
     {
-        TextStream out(defaultHumanizeText);
+        TextStream out(mixerReferences->defaultHumanizeText);
         pads().writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
     }
     if (const int32_t level = getHumanize(); level != 2)
@@ -169,9 +170,9 @@ void Zod2Idiz::updateMultiOutLevels()
     for (int32_t i = 0; i < displayChannelCount && !separate; ++i)
         if (auto* channel = dynamic_cast<AuxChannel*>(mixer.getChannel(displayChannels[size_t(i)])))
             separate = channel->route != 0;
-    if (separate == multiOut)
+    if (separate == mixerReferences->multiOut)
         return;
-    multiOut = separate;
+    mixerReferences->multiOut = separate;
     OutChannel* first = mixer.output(0);
     const float level = first != nullptr ? first->volume : 1.0f;
     for (int p = 0; p < 16; ++p) {
@@ -180,11 +181,11 @@ void Zod2Idiz::updateMultiOutLevels()
         if (left == nullptr || right == nullptr)
             continue;
         if (separate) {
-            savedOutputLevels[size_t(p)] = {left->volume, right->volume};
+            mixerReferences->savedOutputLevels[size_t(p)] = {left->volume, right->volume};
             left->volume = right->volume = level;
         } else {
-            left->volume = savedOutputLevels[size_t(p)][0];
-            right->volume = savedOutputLevels[size_t(p)][1];
+            left->volume = mixerReferences->savedOutputLevels[size_t(p)][0];
+            right->volume = mixerReferences->savedOutputLevels[size_t(p)][1];
         }
         for (EffectBag& slot : left->effectSlots)
             slot.active = separate ? 0 : 1;
@@ -206,7 +207,7 @@ void Zod2Idiz::captureUserMixer(std::string& text, std::array<float, 10>* values
 
 void Zod2Idiz::restoreUserMixer(const std::string* text, const std::array<float, 10>* values)
 {
-    ConfigFile mixerText(text != nullptr ? *text : defaultUserMixer, "Def User Mixer");
+    ConfigFile mixerText(text != nullptr ? *text : mixerReferences->defaultUserMixer, "Def User Mixer");
     readMixerText(mixerText, 15, nullptr);
     for (int k = 0; k < 10; ++k) {
         if (!knobs.isDefined(k))
@@ -217,8 +218,8 @@ void Zod2Idiz::restoreUserMixer(const std::string* text, const std::array<float,
 
 void Zod2Idiz::restoreCurrentUserMixer()
 {
-    if (!userMixer.empty())
-        restoreUserMixer(&userMixer, &userKnobValues);
+    if (!mixerReferences->userMixer.empty())
+        restoreUserMixer(&mixerReferences->userMixer, &mixerReferences->userKnobValues);
     else
         restoreUserMixer(nullptr, nullptr);
 }
@@ -239,14 +240,14 @@ bool Zod2Idiz::isReferenceUnchanged()
 {
     std::string now;
     captureReference(now);
-    return now == reference;
+    return now == mixerReferences->reference;
 }
 
 void Zod2Idiz::markUserPresetReference()
 {
     stateContext->referenceKind = userPresetRoutes ? 4 : 3;
-    captureReference(reference);
-    captureUserMixer(userMixer, &userKnobValues);
+    captureReference(mixerReferences->reference);
+    captureUserMixer(mixerReferences->userMixer, &mixerReferences->userKnobValues);
     for (Mic* mic : micChannels().mics())
         if (mic != nullptr)
             mic->volumeAtLoad = mic->volume;
@@ -272,7 +273,7 @@ void Zod2Idiz::setUserPresetReference(const std::string& presetText)
         int knob = -1;
         float value = 0.0f;
         if (std::sscanf(line.c_str(), "knob %d %f", &knob, &value) == 2 && knob >= 0 && knob <= 9)
-            userKnobValues[size_t(knob)] = value;
+            mixerReferences->userKnobValues[size_t(knob)] = value;
         pos = end + 1;
     }
 
@@ -300,9 +301,9 @@ void Zod2Idiz::setUserPresetReference(const std::string& presetText)
         }
         text = kept;
     }
-    userMixer = "addtoexisting\n";
+    mixerReferences->userMixer = "addtoexisting\n";
     if (mixerLine != std::string::npos && mixerLine < text.size())
-        userMixer += text.substr(mixerLine);
+        mixerReferences->userMixer += text.substr(mixerLine);
 
     // Reference levels: every "volume" line of the mixer part.
     if (mixerLine != std::string::npos) {
@@ -330,7 +331,7 @@ void Zod2Idiz::setUserPresetReference(const std::string& presetText)
             at = end + 1;
         }
     }
-    reference = text;
+    mixerReferences->reference = text;
 }
 
 void Zod2Idiz::captureKitText(std::string& text)
@@ -347,13 +348,13 @@ void Zod2Idiz::setKitReference(int32_t index)
         std::string current;
         captureKitText(current);
         readKitPresetString(presetText, "Testing DrumKit preset");
-        kitReference.clear();
-        TextStream out(kitReference);
+        mixerReferences->kitReference.clear();
+        TextStream out(mixerReferences->kitReference);
         kitSetup().writeKitPreset(out);
         out << "drumprops {\n}\n";
         readKitPresetString(current, "Restoring DrumKit preset");
     } else {
-        kitReference = presetText;
+        mixerReferences->kitReference = presetText;
     }
 }
 
@@ -363,12 +364,12 @@ bool Zod2Idiz::isKitUnchanged()
         return true;
     std::string now;
     captureKitText(now);
-    return now == kitReference;
+    return now == mixerReferences->kitReference;
 }
 
 void Zod2Idiz::restoreDefaultHumanize()
 {
-    ConfigFile text(defaultHumanizeText, "Def Humanize");
+    ConfigFile text(mixerReferences->defaultHumanizeText, "Def Humanize");
     ReaderContext ctx(text);
     pads().readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
 }
@@ -383,7 +384,7 @@ float Zod2Idiz::busPairLevel(int32_t pair, bool right)
 
 void Zod2Idiz::takeRoutingSnapshot()
 {
-    RoutingSnapshot& snap = referenceKitMap;
+    RoutingSnapshot& snap = mixerReferences->referenceKitMap;
     snap.clear();
     snap.library = currentLibrary;
     forEachLeadMic(micChannels(), [&](Mic& mic) {
@@ -414,9 +415,9 @@ void Zod2Idiz::takeRoutingSnapshot()
 void Zod2Idiz::libraryRoutingChanged()
 {
     // Nothing compares with the texts of the library that went.
-    reference.clear();
-    kitReference.clear();
-    userMixer.clear();
+    mixerReferences->reference.clear();
+    mixerReferences->kitReference.clear();
+    mixerReferences->userMixer.clear();
     rebuildKitMap();
     setUpPresetLists();
     setUpPadPresetLists();
@@ -424,28 +425,28 @@ void Zod2Idiz::libraryRoutingChanged()
 
 void Zod2Idiz::rebuildKitMap()
 {
-    kitMap.clear();
-    kitMap.library = kitMap.mappedLibrary = currentLibrary;
+    mixerReferences->kitMap.clear();
+    mixerReferences->kitMap.library = mixerReferences->kitMap.mappedLibrary = currentLibrary;
     forEachLeadMic(micChannels(), [&](Mic& mic) {
         if (mic.micIndex < 0 || mic.micIndex >= RoutingSnapshot::kMicChannels)
             return;
-        kitMap.routes[size_t(mic.micIndex)] = int8_t(mic.defaultRoute);
+        mixerReferences->kitMap.routes[size_t(mic.micIndex)] = int8_t(mic.defaultRoute);
         if (mic.rightPartner != nullptr && mic.micIndex + 1 < RoutingSnapshot::kMicChannels)
-            kitMap.routes[size_t(mic.micIndex + 1)] = int8_t(mic.defaultRoute);
+            mixerReferences->kitMap.routes[size_t(mic.micIndex + 1)] = int8_t(mic.defaultRoute);
     });
     // Effect buses no mic feeds directly: reverbs and delays to pair 8,
     // compressors and distortions to pair 9.
-    kitMap.outputKinds[8] = 1;
-    kitMap.outputKinds[9] = 2;
+    mixerReferences->kitMap.outputKinds[8] = 1;
+    mixerReferences->kitMap.outputKinds[9] = 2;
 }
 
 void Zod2Idiz::applyRoutingSnapshot(RoutingSnapshot* given)
 {
-    if (given == nullptr && referenceKitMap.library < 0) {
+    if (given == nullptr && mixerReferences->referenceKitMap.library < 0) {
         takeRoutingSnapshot();
         return;
     }
-    RoutingSnapshot& snap = given != nullptr ? *given : referenceKitMap;
+    RoutingSnapshot& snap = given != nullptr ? *given : mixerReferences->referenceKitMap;
     MicChannelSet& set = micChannels();
     if (snap.mappedLibrary != currentLibrary) {
         // The snapshot library's microphones (its setup is read when it is

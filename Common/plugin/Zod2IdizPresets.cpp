@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "MVXName.h"
 #include "MLParameterBase.h"
+#include "MixerReferences.h"
 #include "NameToken.h"
 #include "Pad.h"
 #include "StateTextContext.h"
@@ -362,7 +363,7 @@ bool Zod2Idiz::applySamplerPreset(RawConfigFile& source)
     stateContext->readingNewSamplerPreset = false;
 
     captureMixerDefaults();
-    multiOut = false;
+    mixerReferences->multiOut = false;
     updateMultiOutLevels();
     if (!stateContext->drumPropsRead) {
         initPositionProperties();
@@ -371,7 +372,7 @@ bool Zod2Idiz::applySamplerPreset(RawConfigFile& source)
     if (stateContext->samplerPresetFormat == 0)
         knobs.applyDefaults(kKnobParameterId);
     stateContext->applyingSamplerPreset = false;
-    captureReference(reference);
+    captureReference(mixerReferences->reference);
     return result != 0;
 }
 
@@ -411,7 +412,7 @@ bool Zod2Idiz::readUserPreset(RawConfigFile& text)
     }
     ConfigFile body(rest, text.sourceName());
     const bool result = applySamplerPreset(body);
-    captureUserMixer(userMixer, &userKnobValues);
+    captureUserMixer(mixerReferences->userMixer, &mixerReferences->userKnobValues);
     if (userPresetRoutes)
         takeRoutingSnapshot();
     else

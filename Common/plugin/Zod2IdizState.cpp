@@ -7,6 +7,7 @@
 #include "ConfigFile.h"
 #include "InstrumentSetup.h"
 #include "Log.h"
+#include "MixerReferences.h"
 #include "Mrv2Editor.h"
 #include "NameToken.h"
 #include "Pad.h"
@@ -195,9 +196,9 @@ void Zod2Idiz::writeState(TextStream& out)
             out << '\n';
         }
         out << "mixereffects 1\nmixer {\n";
-        writeEveryMic = true;
+        mixerReferences->writeEveryMic = true;
         writeMixerSection(out, false);
-        writeEveryMic = false;
+        mixerReferences->writeEveryMic = false;
         out << "}\n";
     }
     out << "MV1stuffEND {\n}\n";
@@ -353,7 +354,7 @@ bool Zod2Idiz::parseStateText(RawConfigFile& text)
         ConfigFile mixerText(stateContext->capturedMixerText, "Chunk, mixer section");
         readMixerText(mixerText, stateContext->stateMixerFlags, nullptr);
         stateContext->capturedMixerPending = false;
-        multiOut = false;
+        mixerReferences->multiOut = false;
         updateMultiOutLevels();
     }
     getMixer().resolveSidechains();
@@ -495,7 +496,7 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
             ConfigFile mixerText(stateContext->capturedMixerText, "Chunk, mixer section");
             readMixerText(mixerText, stateContext->stateMixerFlags, nullptr);
             stateContext->capturedMixerPending = false;
-            multiOut = false;
+            mixerReferences->multiOut = false;
             updateMultiOutLevels();
         }
         return 1;
