@@ -2,6 +2,7 @@
 
 #include "AuditionRequests.h"
 #include "ClickSounds.h"
+#include "KitSettingPresets.h"
 #include "LibraryCatalogue.h"
 #include "MidiFolderPaths.h"
 #include "MixerReferences.h"
@@ -98,6 +99,7 @@ AudioEffect* createInstrument(audioMasterCallback audioMaster)
 Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
     : XPadPlug<MV2BaseClass>(audioMaster, kPrograms), clicks(std::make_unique<ClickSounds>()),
       auditions(std::make_unique<AuditionRequests>()), catalogue(std::make_unique<LibraryCatalogue>()),
+      settingPresets(std::make_unique<KitSettingPresets>(kitSetup(), pads())),
       programs(std::make_unique<ProgramList>()), midiPaths(std::make_unique<MidiFolderPaths>()),
       stateContext(std::make_unique<StateTextContext>()), mixerReferences(std::make_unique<MixerReferences>())
 {

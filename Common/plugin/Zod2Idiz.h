@@ -46,6 +46,7 @@ class Farray;
 class Pad;
 class Position;
 struct AuditionRequests;
+struct KitSettingPresets;
 struct ClickSounds;
 struct LibraryCatalogue;
 struct MixerReferences;
@@ -237,11 +238,7 @@ public:
     virtual bool readUserPreset(RawConfigFile& text);
     InstrumentPresetHolder& userPresetHolder() { return userPresets; }
     // The eight holders of pad and position settings, in construction order.
-    std::array<InstrumentPresetHolder*, 8> settingPresetHolders()
-    {
-        return {&usagePresets, &bleedPresets, &envelopePresets, &pitchPresets,
-                &humanizePresets, &softVelPresets, &articulationVolumePresets, &polyphonyPresets};
-    }
+    std::array<InstrumentPresetHolder*, 8> settingPresetHolders();
 
     // --- MIDI folders and portable paths -------------------------------------------
     const std::string& getMidiLibraryPath();
@@ -351,8 +348,8 @@ public:
     // the working set (after a sampler preset: what differs from the reference).
     void captureReferencePositionPresets();
     void captureWorkingPositionPresets();
-    const std::vector<PositionPresetRecord>& workingPresets() const { return workingPositionPresets; }
-    const std::vector<std::string>& defaultHumanizeTextList() const { return defaultHumanizeTexts; }
+    const std::vector<PositionPresetRecord>& workingPresets() const;
+    const std::vector<std::string>& defaultHumanizeTextList() const;
 
     // --- the kit (Zod2IdizKit.cpp) -------------------------------------------------------------
     // Rebuilds the kit from the setup of the selected library (-1: the mixer only).
@@ -364,7 +361,7 @@ public:
     std::string percussionStateText();
     void readPercussionState(RawConfigFile& text);
     // The engine state of the kit as the library selection built it.
-    const std::string& defaultEngineState() const { return defaultEngineText; }
+    const std::string& defaultEngineState() const;
     // The last load pass stopped at the sample memory limit (the error log
     // and the editor were told).
     bool memoryLimitNoted() const { return memoryLimitReached != 0; }
@@ -468,24 +465,15 @@ protected:
     // The core library, what the last library scan found (LibraryCatalogue.h):
     // message thread only.
     const std::unique_ptr<LibraryCatalogue> catalogue;
-    std::string defaultEngineText;
-    std::vector<std::string> defaultHumanizeTexts;
+    // The presets of the kit's pad and position settings and the texts they
+    // compare with (KitSettingPresets.h): message thread only.
+    const std::unique_ptr<KitSettingPresets> settingPresets;
+    // The last load pass stopped at the sample memory limit (message thread).
     uint8_t memoryLimitReached = 0;
+    // The preview slot's kit position, velocity and variant (message thread).
     int32_t previewPosition = -1;
     int32_t previewVelocity = -1;
     int32_t previewVariant = -1;
-    std::vector<PositionPresetRecord> referencePositionPresets;
-    std::vector<PositionPresetRecord> workingPositionPresets;
-    std::string kitDefaultHumanizeText;
-    // The presets of one group of settings of every pad or kit position.
-    UsagePresetHolder usagePresets{kitSetup()};
-    BleedPresetHolder bleedPresets{kitSetup()};
-    PadEnvelopePresetHolder envelopePresets{pads()};
-    PadPitchPresetHolder pitchPresets{pads()};
-    PadHumanizePresetHolder humanizePresets{pads()};
-    PadSoftVelPresetHolder softVelPresets{pads()};
-    PadVolPresetHolder articulationVolumePresets{pads()};
-    PadPolyPresetHolder polyphonyPresets{pads()};
     // The host's program list and the humanize level (ProgramList.h): message
     // thread only.
     const std::unique_ptr<ProgramList> programs;

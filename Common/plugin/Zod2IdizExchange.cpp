@@ -9,6 +9,7 @@
 #include "Drum.h"
 #include "InstrumentSetup.h"
 #include "KitPieceMatching.h"
+#include "KitSettingPresets.h"
 #include "Log.h"
 #include "Pad.h"
 #include "ProgramList.h"
@@ -262,14 +263,14 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
         Drum& theirs = *slot->firstDrum();
         PadHolder& holder = *slot->holder();
         if (position < positions) {
-            if (size_t(position) < workingPositionPresets.size())
-                workingPositionPresets[size_t(position)].applyTo(theirs);
+            if (size_t(position) < settingPresets->workingPositionPresets.size())
+                settingPresets->workingPositionPresets[size_t(position)].applyTo(theirs);
             std::string humanize;
             TextStream out(humanize);
             holder.writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
-            if (size_t(position) >= defaultHumanizeTexts.size())
-                defaultHumanizeTexts.resize(size_t(position) + 1);
-            defaultHumanizeTexts[size_t(position)] = humanize;
+            if (size_t(position) >= settingPresets->defaultHumanizeTexts.size())
+                settingPresets->defaultHumanizeTexts.resize(size_t(position) + 1);
+            settingPresets->defaultHumanizeTexts[size_t(position)] = humanize;
             if (programs->humanizeLevel != 2)
                 setDrumHumanize(theirs, programs->humanizeLevel != 0);
             mirrorIfOtherSide(position, *slot, library);
@@ -499,16 +500,17 @@ void Zod2Idiz::setHumanize(int32_t level)
     programs->humanizeLevel = level;
     if (level == 2) {
         // The libraries' own humanize settings come back.
-        if (!kitDefaultHumanizeText.empty()) {
-            ConfigFile text(kitDefaultHumanizeText, "Def Humanize");
+        if (!settingPresets->kitDefaultHumanizeText.empty()) {
+            ConfigFile text(settingPresets->kitDefaultHumanizeText, "Def Humanize");
             ReaderContext ctx(text);
             pads().readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
         }
         for (int32_t p = 0; p < positionCount(); ++p) {
             XPad* slot = xpadAt(p);
-            if (!slot || slot->libraryIndex() < 0 || !slot->holder() || size_t(p) >= defaultHumanizeTexts.size())
+            if (!slot || slot->libraryIndex() < 0 || !slot->holder()
+                || size_t(p) >= settingPresets->defaultHumanizeTexts.size())
                 continue;
-            ConfigFile text(defaultHumanizeTexts[size_t(p)], "Def Humanize X");
+            ConfigFile text(settingPresets->defaultHumanizeTexts[size_t(p)], "Def Humanize X");
             ReaderContext ctx(text);
             slot->holder()->readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
         }
@@ -527,26 +529,37 @@ void Zod2Idiz::setHumanize(int32_t level)
 void Zod2Idiz::captureReferencePositionPresets()
 {
     const int32_t positions = positionCount();
-    referencePositionPresets.assign(size_t(positions), PositionPresetRecord());
+    settingPresets->referencePositionPresets.assign(size_t(positions), PositionPresetRecord());
     for (int32_t p = 0; p < positions; ++p)
         if (const Drum* drum = positionAt(p)->chosen())
-            referencePositionPresets[size_t(p)].capture(*drum);
-    workingPositionPresets = referencePositionPresets;
-    for (size_t p = 0; p < workingPositionPresets.size(); ++p)
-        workingPositionPresets[p].reduceAgainst(referencePositionPresets[p]);
-    kitDefaultHumanizeText.clear();
-    TextStream out(kitDefaultHumanizeText);
+            settingPresets->referencePositionPresets[size_t(p)].capture(*drum);
+    settingPresets->workingPositionPresets = settingPresets->referencePositionPresets;
+    for (size_t p = 0; p < settingPresets->workingPositionPresets.size(); ++p)
+        settingPresets->workingPositionPresets[p].reduceAgainst(settingPresets->referencePositionPresets[p]);
+    settingPresets->kitDefaultHumanizeText.clear();
+    TextStream out(settingPresets->kitDefaultHumanizeText);
     pads().writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
 }
 
 void Zod2Idiz::captureWorkingPositionPresets()
 {
     const int32_t positions = positionCount();
-    workingPositionPresets.assign(size_t(positions), PositionPresetRecord());
+    settingPresets->workingPositionPresets.assign(size_t(positions), PositionPresetRecord());
     for (int32_t p = 0; p < positions; ++p) {
         if (const Drum* drum = positionAt(p)->chosen())
-            workingPositionPresets[size_t(p)].capture(*drum);
-        if (size_t(p) < referencePositionPresets.size())
-            workingPositionPresets[size_t(p)].reduceAgainst(referencePositionPresets[size_t(p)]);
+            settingPresets->workingPositionPresets[size_t(p)].capture(*drum);
+        if (size_t(p) < settingPresets->referencePositionPresets.size())
+            settingPresets->workingPositionPresets[size_t(p)].reduceAgainst(
+                settingPresets->referencePositionPresets[size_t(p)]);
     }
+}
+
+const std::vector<PositionPresetRecord>& Zod2Idiz::workingPresets() const
+{
+    return settingPresets->workingPositionPresets;
+}
+
+const std::vector<std::string>& Zod2Idiz::defaultHumanizeTextList() const
+{
+    return settingPresets->defaultHumanizeTexts;
 }

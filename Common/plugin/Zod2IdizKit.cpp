@@ -9,6 +9,7 @@
 #include "Drum.h"
 #include "Farray.h"
 #include "InstrumentSetup.h"
+#include "KitSettingPresets.h"
 #include "LibraryCatalogue.h"
 #include "Log.h"
 #include "MicConf.h"
@@ -97,8 +98,8 @@ void Zod2Idiz::selectLibrary(int32_t index)
     setResamplersRate(0.0f);
     catalogue->lastGoodLibrary = currentLibrary;
 
-    defaultEngineText.clear();
-    TextStream engine(defaultEngineText);
+    settingPresets->defaultEngineText.clear();
+    TextStream engine(settingPresets->defaultEngineText);
     pads().writeState(engine);
     buildPositionProperties();
     if (catalogue->percussionLibrary >= 0 && !percussionState.empty()) {
@@ -106,7 +107,7 @@ void Zod2Idiz::selectLibrary(int32_t index)
         readPercussionState(text);
     }
     captureReferencePositionPresets();
-    defaultHumanizeTexts.assign(size_t(positionCount()), std::string());
+    settingPresets->defaultHumanizeTexts.assign(size_t(positionCount()), std::string());
     readSamplerPresets();
     libraryRoutingChanged();
     if (opened)
@@ -573,4 +574,9 @@ uint64_t Zod2Idiz::kitMemoryNeeded()
         if (const Pad* pad = holder.padAt(i))
             bytes += pad->estimateMemory();
     return bytes;
+}
+
+const std::string& Zod2Idiz::defaultEngineState() const
+{
+    return settingPresets->defaultEngineText;
 }

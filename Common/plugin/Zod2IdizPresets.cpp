@@ -5,6 +5,7 @@
 
 #include "ConfigFile.h"
 #include "InstrumentSetup.h"
+#include "KitSettingPresets.h"
 #include "Log.h"
 #include "MVXName.h"
 #include "MLParameterBase.h"
@@ -326,7 +327,7 @@ int Zod2Idiz::readEngineStateEntry(ReaderContext& ctx)
 
 void Zod2Idiz::readDefaultEngineState()
 {
-    ConfigFile text(defaultEngineText, "Default Engine State");
+    ConfigFile text(settingPresets->defaultEngineText, "Default Engine State");
     if (!text.hasText())
         return;
     for (auto* n = pads().padList().head(); n != nullptr; n = n->next)
@@ -592,4 +593,11 @@ bool CompoundPresetHolder::applyPreset(RawConfigFile& source)
     preset.apply(nullptr);
     logDebug("Compound ApplyCF\n");
     return true;
+}
+
+std::array<InstrumentPresetHolder*, 8> Zod2Idiz::settingPresetHolders()
+{
+    KitSettingPresets& p = *settingPresets;
+    return {&p.usagePresets,    &p.bleedPresets,   &p.envelopePresets,           &p.pitchPresets,
+            &p.humanizePresets, &p.softVelPresets, &p.articulationVolumePresets, &p.polyphonyPresets};
 }
