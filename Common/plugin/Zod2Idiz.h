@@ -10,6 +10,35 @@
 // (input channel, program and bank changes, e-drum maps), GUI pad auditions
 // and the metronome click. createInstrument is the factory that the VST2
 // entry and the AAX wrapper call.
+//
+// The product layer's state lives in owned parts, each with one job and one
+// thread rule (its header says more):
+//   clicks           ClickSounds        the metronome's mics, pad and samples;
+//                                       built at construction, loaded by the
+//                                       loader, played by the audio thread
+//   auditions        AuditionRequests   pad auditions, voice cut, second hit,
+//                                       the click schedule; single atomics the
+//                                       message thread posts and the audio
+//                                       thread takes once per block
+//   catalogue        LibraryCatalogue   the core library and what the last
+//                                       library scan found; message thread
+//   settingPresets   KitSettingPresets  pad and position setting presets and
+//                                       the texts they compare with; message
+//                                       thread
+//   programs         ProgramList        the host's program list, humanize
+//                                       level; message thread
+//   midiPaths        MidiFolderPaths    the MIDI folders worked out; message
+//                                       thread
+//   stateContext     StateTextContext   what state text, preset and project
+//                                       reads and writes keep; message thread
+//   mixerReferences  MixerReferences    the mixer section's texts, references,
+//                                       saved levels, routing maps; message
+//                                       thread
+//   bounce()         BounceState        an offline bounce of pads (its tool's
+//                                       thread while processing is suspended)
+// The members that the editor, the settings window and the tools read
+// directly (option bytes, channel masks, the knobs, the kit and combined
+// preset holders) stay on the class.
 #pragma once
 
 #include "AudioRetirer.h"
@@ -25,12 +54,9 @@
 #include "MicSet.h"
 #include "PadBack.h"
 #include "PadHolder.h"
-#include "PadSettingPresetHolders.h"
 #include "MvMidiPlayer.h"
 #include "PortableMidiPath.h"
-#include "PositionPresets.h"
 #include "PresetParamUser.h"
-#include "ProgramNames.h"
 #include "SoundLibrary.h"
 
 #include <array>
@@ -45,6 +71,8 @@
 class Farray;
 class Pad;
 class Position;
+class PositionPresetRecord;
+struct ProgramGroup;
 struct AuditionRequests;
 struct KitSettingPresets;
 struct ClickSounds;

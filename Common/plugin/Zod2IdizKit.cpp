@@ -16,6 +16,7 @@
 #include "Mrv2Editor.h"
 #include "Pad.h"
 #include "PadSet.h"
+#include "ProgramNames.h"
 #include "TextStream.h"
 #include "VstOpcodes.h"
 #include "Zod2Idiz.h"

@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "Mrv2Editor.h"
 #include "PathUtil.h"
+#include "ProgramNames.h"
 
 int32_t Zod2Idiz::scanLibraries()
 {

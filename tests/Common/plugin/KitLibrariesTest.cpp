@@ -14,6 +14,7 @@
 #include "Pad.h"
 #include "PadHolder.h"
 #include "Position.h"
+#include "PositionPresets.h"
 #include "Registry.h"
 #include "TestKit.h"
 #include "TestSupport.h"
