@@ -1,5 +1,13 @@
 #include "plugin/Zod2Idiz.h"
 
+#include "plugin/AuditionRequests.h"
+#include "plugin/ClickSounds.h"
+#include "plugin/KitSettingPresets.h"
+#include "plugin/LibraryCatalogue.h"
+#include "plugin/MidiFolderPaths.h"
+#include "plugin/MixerReferences.h"
+#include "plugin/ProgramList.h"
+#include "plugin/StateTextContext.h"
 #include "foundation/ConfigFile.h"
 #include "plugin/DatabasePageCache.h"
 #include "sampledata/Farray.h"
@@ -89,18 +97,22 @@ AudioEffect* createInstrument(audioMasterCallback audioMaster)
 }
 
 Zod2Idiz::Zod2Idiz(audioMasterCallback audioMaster, bool)
-    : XPadPlug<MV2BaseClass>(audioMaster, kPrograms)
+    : XPadPlug<MV2BaseClass>(audioMaster, kPrograms), clicks(std::make_unique<ClickSounds>()),
+      auditions(std::make_unique<AuditionRequests>()), catalogue(std::make_unique<LibraryCatalogue>()),
+      settingPresets(std::make_unique<KitSettingPresets>(kitSetup(), pads())),
+      programs(std::make_unique<ProgramList>()), midiPaths(std::make_unique<MidiFolderPaths>()),
+      stateContext(std::make_unique<StateTextContext>()), mixerReferences(std::make_unique<MixerReferences>())
 {
     // The kit's microphone set first: it becomes the mixer's master set.
     getMixer().addMicSet(&micChannels());
     attachKitPads();
 
     // "Click2" then "Click1", each to the front: the list reads Click1, Click2.
-    clickSamples[1] = loadClick("Click2");
-    clickSamples[0] = loadClick("Click1");
+    clicks->samples[1] = loadClick("Click2");
+    clicks->samples[0] = loadClick("Click1");
     buildClickPads();
-    getMixer().addMicSet(&clickChannels);
-    clickEvent.listener = static_cast<Sampler*>(this);
+    getMixer().addMicSet(&clicks->channels);
+    auditions->clickEvent.listener = static_cast<Sampler*>(this);
 
     // This hardware host runs many instances in little memory: pads whose
     // configuration sets no polyphony limit play at most 10 voices there.
@@ -189,7 +201,7 @@ Zod2Idiz::~Zod2Idiz()
     // The provider goes before the mixer (a base): no slot may reach it after.
     if (MicChannelSet* master = getMixer().getMasterMicSet())
         master->effectHost.dspProvider = nullptr;
-    clickChannels.effectHost.dspProvider = nullptr;
+    clicks->channels.effectHost.dspProvider = nullptr;
     dspProvider.reset();
     if (liveInstances() == 1) {
         sFavouritesRoot.clear();
@@ -203,7 +215,7 @@ Zod2Idiz::~Zod2Idiz()
             gPageCache = nullptr;
         }
     }
-    for (Farray*& sample : clickSamples) {
+    for (Farray*& sample : clicks->samples) {
         if (sample)
             sample->release();
         sample = nullptr;
@@ -253,7 +265,7 @@ void Zod2Idiz::open()
         dspProvider = std::make_unique<MV2DSPProvider>();
     dspProvider->setTempo(tempoInForce);
     getMixer().getMasterMicSet()->effectHost.dspProvider = dspProvider.get();
-    clickChannels.effectHost.dspProvider = dspProvider.get();
+    clicks->channels.effectHost.dspProvider = dspProvider.get();
 
     auto number = [this](const char* name) -> std::optional<int32_t> {
         if (auto text = getSetting(name))
@@ -355,7 +367,7 @@ void Zod2Idiz::Initialized()
     playerRestoreState();
     // What the editor compares against to tell whether the sound was
     // changed, and the output routing that later programs keep.
-    captureReference(reference);
+    captureReference(mixerReferences->reference);
     takeRoutingSnapshot();
 }
 
@@ -506,7 +518,7 @@ void Zod2Idiz::render(float** inputs, float** outputs, int32_t frames)
 {
     if (Mrv2Editor* view = mrvEditor())
         view->audioTap(outputs, frames);
-    if (voiceCutPending.exchange(0, std::memory_order_acq_rel))
+    if (auditions->voiceCutPending.exchange(0, std::memory_order_acq_rel))
         cutArticulationVoices();
     if (micSet().needsClean()) {
         Gorvik::audioLog().post("ProcAc PerformClean\n");
@@ -557,11 +569,10 @@ void Zod2Idiz::passTempo(float bpm)
 
 void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t hostFrames)
 {
-
-    Pad* hit = pendingHit.load(std::memory_order_acquire);
-    Pad* release = pendingRelease.load(std::memory_order_acquire);
+    Pad* hit = auditions->pendingHit.load(std::memory_order_acquire);
+    Pad* release = auditions->pendingRelease.load(std::memory_order_acquire);
     if (hit) {
-        const int32_t velocity = pendingVelocity.load(std::memory_order_acquire);
+        const int32_t velocity = auditions->pendingVelocity.load(std::memory_order_acquire);
         if (velocity != 0) {
             if (Pad* sounded = playPad(hit, padKey(hit), velocity, false)) {
                 queueMidiOut(144, padPublishedKey(sounded), velocity, 0);
@@ -574,18 +585,18 @@ void Zod2Idiz::renderEngine(int32_t frames, bool noEvents, double ratio, int32_t
             releasePad(hit, padKey(hit), 0, false);
             queueMidiOut(128, padPublishedKey(hit), 0, 0);
         }
-        lastAuditioned.store(hit, std::memory_order_release);
-        pendingHit.store(nullptr, std::memory_order_release);
+        auditions->lastAuditioned.store(hit, std::memory_order_release);
+        auditions->pendingHit.store(nullptr, std::memory_order_release);
     } else if (release) {
         releasePad(release, padKey(release), 0, false);
         queueMidiOut(128, padPublishedKey(release), 0, 0);
-        pendingRelease.store(nullptr, std::memory_order_release);
+        auditions->pendingRelease.store(nullptr, std::memory_order_release);
     }
-    if (stopLastRequested.load(std::memory_order_acquire)) {
-        if (Pad* last = lastAuditioned.load(std::memory_order_acquire))
+    if (auditions->stopLastRequested.load(std::memory_order_acquire)) {
+        if (Pad* last = auditions->lastAuditioned.load(std::memory_order_acquire))
             stopPadVoices(last, 0.05f);
-        stopLastRequested.store(0, std::memory_order_release);
-        lastAuditioned.store(nullptr, std::memory_order_release);
+        auditions->stopLastRequested.store(0, std::memory_order_release);
+        auditions->lastAuditioned.store(nullptr, std::memory_order_release);
     }
 
     runBlock(frames, noEvents, ratio, hostFrames);
@@ -598,16 +609,16 @@ void Zod2Idiz::renderBlock(int32_t* offset, int32_t frames)
     // The click sounds render into their own microphones with the same offset.
     int32_t clickOffset = start;
     const float gain = masterVolumeFlag ? masterVolume : 1.0f;
-    const int32_t mics = clickMicSet.createdMicCount();
+    const int32_t mics = clicks->micSet.createdMicCount();
     for (int32_t i = 0; i < mics; ++i)
-        if (MicChannel* mic = clickMicSet.mic(i))
-            renderMicVoices(*mic, clickOffset, frames, clickMicSet.getSampleRate(), gain);
+        if (MicChannel* mic = clicks->micSet.mic(i))
+            renderMicVoices(*mic, clickOffset, frames, clicks->micSet.getSampleRate(), gain);
 }
 
 void Zod2Idiz::scheduleClick(int32_t hostFrames, double ratio)
 {
-    if (clickKey.load(std::memory_order_acquire) != 0 || !clickEnabled.load(std::memory_order_acquire)
-        || !clickSoundsLoaded())
+    if (auditions->clickKey.load(std::memory_order_acquire) != 0
+        || !auditions->clickEnabled.load(std::memory_order_acquire) || !clickSoundsLoaded())
         return;
     const VstTimeInfo* info = getTransportInfo(kVstPpqPosValid | kVstBarsValid | kVstTimeSigValid, false);
     const int32_t needed = kVstPpqPosValid | kVstTimeSigValid;
@@ -633,17 +644,17 @@ void Zod2Idiz::scheduleClick(int32_t hostFrames, double ratio)
     const int32_t key = std::fabs(nextBeat - nextBar) < 1e-9 ? kClickBarKey : kClickBeatKey;
     const double safeRatio = ratio > 0.0 ? ratio : 1.0;
     const int32_t offset = engineOffset(beatsToSamples(nextBeat - p, tempoInForce), safeRatio);
-    clickKey.store(key, std::memory_order_release);
-    clickEvent.target = key;
-    clickEvent.dueTime = sampleClock() + uint32_t(offset);
-    scheduleRequest(&clickEvent);
+    auditions->clickKey.store(key, std::memory_order_release);
+    auditions->clickEvent.target = key;
+    auditions->clickEvent.dueTime = sampleClock() + uint32_t(offset);
+    scheduleRequest(&auditions->clickEvent);
 }
 
 void Zod2Idiz::requestDue(TimedRequest* request)
 {
-    if (request == &clickEvent) {
+    if (request == &auditions->clickEvent) {
         playClick(request->target);
-        clickKey.store(0, std::memory_order_release);
+        auditions->clickKey.store(0, std::memory_order_release);
         return;
     }
     ParamG2PlugBase::requestDue(request);
@@ -770,32 +781,79 @@ void Zod2Idiz::onTransportStopped()
     skipNextHostStop = 0;
 }
 
+// --- the metronome's sounds and switch ------------------------------------------------
+
+void Zod2Idiz::setClickEnabled(bool on)
+{
+    auditions->clickEnabled.store(on ? 1 : 0, std::memory_order_release);
+}
+
+bool Zod2Idiz::clickSoundsLoaded() const
+{
+    return clicks->samples[0] != nullptr || clicks->samples[1] != nullptr;
+}
+
+const Farray* Zod2Idiz::clickSample(int i) const
+{
+    return i >= 0 && i < 2 ? clicks->samples[size_t(i)] : nullptr;
+}
+
+int32_t Zod2Idiz::scheduledClickKey() const
+{
+    return auditions->clickKey.load(std::memory_order_acquire);
+}
+
+PadHolder& Zod2Idiz::clickPadSet()
+{
+    return clicks->pads;
+}
+
 // --- auditions ----------------------------------------------------------------------------
 
 void Zod2Idiz::queuePadAudition(Pad* pad, int32_t velocity)
 {
-    if (velocity != 0 || pendingRelease.load(std::memory_order_acquire)) {
-        pendingVelocity.store(velocity, std::memory_order_release);
-        pendingHit.store(pad, std::memory_order_release);
+    if (velocity != 0 || auditions->pendingRelease.load(std::memory_order_acquire)) {
+        auditions->pendingVelocity.store(velocity, std::memory_order_release);
+        auditions->pendingHit.store(pad, std::memory_order_release);
     } else {
-        pendingRelease.store(pad, std::memory_order_release);
+        auditions->pendingRelease.store(pad, std::memory_order_release);
     }
 }
 
 void Zod2Idiz::requestStopAudition()
 {
-    if (lastAuditioned.load(std::memory_order_acquire))
-        stopLastRequested.store(1, std::memory_order_release);
+    if (auditions->lastAuditioned.load(std::memory_order_acquire))
+        auditions->stopLastRequested.store(1, std::memory_order_release);
+}
+
+int32_t Zod2Idiz::secondHitNote() const
+{
+    return auditions->secondHit.load(std::memory_order_relaxed);
+}
+
+void Zod2Idiz::setSecondHitNote(int32_t note)
+{
+    auditions->secondHit.store(note, std::memory_order_relaxed);
+}
+
+int32_t Zod2Idiz::voiceCutPendingNow() const
+{
+    return auditions->voiceCutPending.load(std::memory_order_acquire);
+}
+
+void Zod2Idiz::raiseVoiceCut()
+{
+    auditions->voiceCutPending.store(1, std::memory_order_release);
 }
 
 void Zod2Idiz::clearAudition()
 {
     // Called before the pads may go (a new kit, a new preview drum): a hit
     // or release still queued for the audio thread must not outlive them.
-    pendingHit.store(nullptr, std::memory_order_release);
-    pendingRelease.store(nullptr, std::memory_order_release);
-    stopLastRequested.store(0, std::memory_order_release);
-    lastAuditioned.store(nullptr, std::memory_order_release);
+    auditions->pendingHit.store(nullptr, std::memory_order_release);
+    auditions->pendingRelease.store(nullptr, std::memory_order_release);
+    auditions->stopLastRequested.store(0, std::memory_order_release);
+    auditions->lastAuditioned.store(nullptr, std::memory_order_release);
 }
 
 int32_t Zod2Idiz::encodePadVelocity(int32_t velocity, int32_t index, bool on)

@@ -10,6 +10,35 @@
 // (input channel, program and bank changes, e-drum maps), GUI pad auditions
 // and the metronome click. createInstrument is the factory that the VST2
 // entry and the AAX wrapper call.
+//
+// The product layer's state lives in owned parts, each with one job and one
+// thread rule (its header says more):
+//   clicks           ClickSounds        the metronome's mics, pad and samples;
+//                                       built at construction, loaded by the
+//                                       loader, played by the audio thread
+//   auditions        AuditionRequests   pad auditions, voice cut, second hit,
+//                                       the click schedule; single atomics the
+//                                       message thread posts and the audio
+//                                       thread takes once per block
+//   catalogue        LibraryCatalogue   the core library and what the last
+//                                       library scan found; message thread
+//   settingPresets   KitSettingPresets  pad and position setting presets and
+//                                       the texts they compare with; message
+//                                       thread
+//   programs         ProgramList        the host's program list, humanize
+//                                       level; message thread
+//   midiPaths        MidiFolderPaths    the MIDI folders worked out; message
+//                                       thread
+//   stateContext     StateTextContext   what state text, preset and project
+//                                       reads and writes keep; message thread
+//   mixerReferences  MixerReferences    the mixer section's texts, references,
+//                                       saved levels, routing maps; message
+//                                       thread
+//   bounce()         BounceState        an offline bounce of pads (its tool's
+//                                       thread while processing is suspended)
+// The members that the editor, the settings window and the tools read
+// directly (option bytes, channel masks, the knobs, the kit and combined
+// preset holders) stay on the class.
 #pragma once
 
 #include "sampler/AudioRetirer.h"
@@ -25,13 +54,13 @@
 #include "sampledata/MicSet.h"
 #include "sampler/PadBack.h"
 #include "sampler/PadHolder.h"
-#include "plugin/PadSettingPresetHolders.h"
 #include "midi/MvMidiPlayer.h"
 #include "foundation/PortableMidiPath.h"
-#include "plugin/PositionPresets.h"
 #include "plugin/PresetParamUser.h"
-#include "plugin/ProgramNames.h"
 #include "kit/SoundLibrary.h"
+#include "plugin/PadSettingPresetHolders.h"
+#include "plugin/PositionPresets.h"
+#include "plugin/ProgramNames.h"
 
 #include <array>
 #include <atomic>
@@ -45,6 +74,16 @@
 class Farray;
 class Pad;
 class Position;
+class PositionPresetRecord;
+struct ProgramGroup;
+struct AuditionRequests;
+struct KitSettingPresets;
+struct ClickSounds;
+struct LibraryCatalogue;
+struct MixerReferences;
+struct MidiFolderPaths;
+struct ProgramList;
+struct StateTextContext;
 
 // An object of the editor's called at every idle call of the instrument.
 class IdleHook
@@ -124,16 +163,16 @@ public:
     // position or the articulation does not exist.
     Pad* articulationPad(int32_t padIndex, int32_t articulation);
     // A note whose layerless pad the editor flashes with every hit (-1: none).
-    int32_t secondHitNote() const { return secondHit.load(std::memory_order_relaxed); }
-    void setSecondHitNote(int32_t note) { secondHit.store(note, std::memory_order_relaxed); }
+    int32_t secondHitNote() const;
+    void setSecondHitNote(int32_t note);
     // The song stopped in the standalone program: the voices of the
     // articulation pads' second and third positions fade out at once.
     void cutArticulationVoices();
-    int32_t voiceCutPendingNow() const { return voiceCutPending.load(std::memory_order_acquire); }
+    int32_t voiceCutPendingNow() const;
     void requestStopAudition();
     // The editor stopped the song in the standalone program: the next block
     // cuts the articulation pads' voices (any thread).
-    void raiseVoiceCut() { voiceCutPending.store(1, std::memory_order_release); }
+    void raiseVoiceCut();
     void clearAudition();
     static int32_t encodePadVelocity(int32_t velocity, int32_t index, bool on);
     // Answers the velocity; index gets the articulation.
@@ -142,10 +181,10 @@ public:
     // Stores the tempo in force and tells the mixer's effects.
     void passTempo(float bpm);
     // The metronome.
-    void setClickEnabled(bool on) { clickEnabled.store(on ? 1 : 0, std::memory_order_release); }
-    bool clickSoundsLoaded() const { return clickSamples[0] != nullptr || clickSamples[1] != nullptr; }
-    const Farray* clickSample(int i) const { return i >= 0 && i < 2 ? clickSamples[size_t(i)] : nullptr; }
-    int32_t scheduledClickKey() const { return clickKey.load(std::memory_order_acquire); }
+    void setClickEnabled(bool on);
+    bool clickSoundsLoaded() const;
+    const Farray* clickSample(int i) const;
+    int32_t scheduledClickKey() const;
 
     static int32_t outputChannels() { return sOutputChannelCount; }
     // The stereo-outputs question is answered once per process; tests start
@@ -186,25 +225,15 @@ public:
     std::string libraryPackKey(int32_t index) const;
     bool isVersion2Library(int32_t index) const;
     MVXName* libraryAt(int32_t index) const { return libraryNames.at(index); }
-    int32_t percussionLibraryIndex() const { return percussionLibrary; }
-    int32_t programGroupTotal() const { return programGroupCount; }
-    bool newerVersionIsNeeded() const { return newerVersionNeeded != 0; }
+    int32_t percussionLibraryIndex() const;
+    int32_t programGroupTotal() const;
+    bool newerVersionIsNeeded() const;
     // GUI thread: the editor's prompt takes the mark once it told the user.
-    bool takeNewerVersionMark()
-    {
-        const bool marked = newerVersionNeeded != 0;
-        newerVersionNeeded = 0;
-        return marked;
-    }
+    bool takeNewerVersionMark();
     // GUI thread: the library folders the last scan refused, once, for the
     // editor to tell the user (empty when it told of them already).
-    std::vector<LibraryRefusal> takeLibraryRefusals()
-    {
-        std::vector<LibraryRefusal> refused;
-        refused.swap(refusedLibraries);
-        return refused;
-    }
-    SoundLibrary& getCoreLibrary() { return coreLibrary; }
+    std::vector<LibraryRefusal> takeLibraryRefusals();
+    SoundLibrary& getCoreLibrary();
 
     // --- host programs ---------------------------------------------------------------
     // Program 0 is the signature, program p the name p - 1 of all groups.
@@ -218,11 +247,11 @@ public:
     void setCurrentProgramEntry(int32_t entry) override;
     int32_t programNumberOf(int32_t entry) const;
     void requestNamesRebuild();
-    int32_t programListChanges() const { return listChangeCount; }
-    int32_t lastProgramKindNow() const { return lastProgramKind; }
-    bool lastProgramWasMix() const { return lastProgramIsMix != 0; }
-    bool inUserPresetMode() const { return userPresetMode != 0; }
-    void setUserPresetMode(bool on) { userPresetMode = on ? 1 : 0; }
+    int32_t programListChanges() const;
+    int32_t lastProgramKindNow() const;
+    bool lastProgramWasMix() const;
+    bool inUserPresetMode() const;
+    void setUserPresetMode(bool on);
     // The kit's positions as the drum kit preset writes them, and read back
     // (the state code answers; a mix program keeps the drums through them).
     virtual std::string drumKitStateText();
@@ -240,11 +269,7 @@ public:
     virtual bool readUserPreset(RawConfigFile& text);
     InstrumentPresetHolder& userPresetHolder() { return userPresets; }
     // The eight holders of pad and position settings, in construction order.
-    std::array<InstrumentPresetHolder*, 8> settingPresetHolders()
-    {
-        return {&usagePresets, &bleedPresets, &envelopePresets, &pitchPresets,
-                &humanizePresets, &softVelPresets, &articulationVolumePresets, &polyphonyPresets};
-    }
+    std::array<InstrumentPresetHolder*, 8> settingPresetHolders();
 
     // --- MIDI folders and portable paths -------------------------------------------
     const std::string& getMidiLibraryPath();
@@ -347,15 +372,15 @@ public:
     bool setPreview(int32_t variant, int32_t velocity);
     int32_t previewPositionNow() const { return previewPosition; }
     // Humanize of every drum: off (0), on (1) or the libraries' own (2).
-    int32_t getHumanize() const { return humanizeLevel; }
+    int32_t getHumanize() const;
     void setHumanize(int32_t level);
     void setHumanizeAll(bool on);
     // The reference set of position presets (at every library selection) and
     // the working set (after a sampler preset: what differs from the reference).
     void captureReferencePositionPresets();
     void captureWorkingPositionPresets();
-    const std::vector<PositionPresetRecord>& workingPresets() const { return workingPositionPresets; }
-    const std::vector<std::string>& defaultHumanizeTextList() const { return defaultHumanizeTexts; }
+    const std::vector<PositionPresetRecord>& workingPresets() const;
+    const std::vector<std::string>& defaultHumanizeTextList() const;
 
     // --- the kit (Zod2IdizKit.cpp) -------------------------------------------------------------
     // Rebuilds the kit from the setup of the selected library (-1: the mixer only).
@@ -367,7 +392,7 @@ public:
     std::string percussionStateText();
     void readPercussionState(RawConfigFile& text);
     // The engine state of the kit as the library selection built it.
-    const std::string& defaultEngineState() const { return defaultEngineText; }
+    const std::string& defaultEngineState() const;
     // The last load pass stopped at the sample memory limit (the error log
     // and the editor were told).
     bool memoryLimitNoted() const { return memoryLimitReached != 0; }
@@ -385,7 +410,7 @@ public:
     void clearAbortAll();
     void abandonLoads() override;
     void endAbandonLoads() override;
-    PadHolder& clickPadSet() { return clickPads; }
+    PadHolder& clickPadSet();
     // The kit's pad holder hears of load requests, retires through the
     // instrument and logs through the audio thread's log.
     void attachKitPads();
@@ -442,25 +467,17 @@ protected:
     void scheduleClick(int32_t hostFrames, double ratio);
     void sendToSampler(int32_t status, int32_t data1, int32_t data2, int32_t deltaFrames, bool record);
 
-    MicSet clickMicSet;
-    MicChannelSet clickChannels{clickMicSet};
-    PadHolder clickPads{clickMicSet, nullptr};
+    // The metronome's sounds (ClickSounds.h): built at construction, loaded
+    // by the loader, played by the audio thread.
+    const std::unique_ptr<ClickSounds> clicks;
     // Samples and matrix storage the pads let go of, until the audio thread
     // has moved on.
     AudioRetirer retirer{this};
     LossReport losses;
-    std::array<Farray*, 2> clickSamples{};   // "Click1", "Click2"
-    TimedRequest clickEvent;
-    std::atomic<int32_t> clickKey{0};
-    std::atomic<int32_t> clickEnabled{0};
-
-    std::atomic<Pad*> pendingHit{nullptr};
-    std::atomic<int32_t> pendingVelocity{0};
-    std::atomic<Pad*> pendingRelease{nullptr};
-    std::atomic<Pad*> lastAuditioned{nullptr};
-    std::atomic<int32_t> stopLastRequested{0};
-    std::atomic<int32_t> voiceCutPending{0};
-    std::atomic<int32_t> secondHit{-1};   // the editor's second hit note
+    // Auditions, voice cut, second-hit note and the metronome's click
+    // (AuditionRequests.h): posted by the message thread as single atomics,
+    // taken by the audio thread once per block.
+    const std::unique_ptr<AuditionRequests> auditions;
     BounceState bounceState;
 
     // The stereo-outputs question, asked once per process in hosts of the
@@ -476,44 +493,26 @@ protected:
     void readSamplerPresets();
     MidiFolders midiFolders();
 
-    SoundLibrary coreLibrary{kCoreKitId, std::nullopt, 0, 1};
-    std::string defaultEngineText;
-    std::vector<std::string> defaultHumanizeTexts;
+    // The core library, what the last library scan found (LibraryCatalogue.h):
+    // message thread only.
+    const std::unique_ptr<LibraryCatalogue> catalogue;
+    // The presets of the kit's pad and position settings and the texts they
+    // compare with (KitSettingPresets.h): message thread only.
+    const std::unique_ptr<KitSettingPresets> settingPresets;
+    // The last load pass stopped at the sample memory limit (message thread).
     uint8_t memoryLimitReached = 0;
+    // The preview slot's kit position, velocity and variant (message thread).
     int32_t previewPosition = -1;
     int32_t previewVelocity = -1;
     int32_t previewVariant = -1;
-    std::vector<PositionPresetRecord> referencePositionPresets;
-    std::vector<PositionPresetRecord> workingPositionPresets;
-    std::string kitDefaultHumanizeText;
-    // The presets of one group of settings of every pad or kit position.
-    UsagePresetHolder usagePresets{kitSetup()};
-    BleedPresetHolder bleedPresets{kitSetup()};
-    PadEnvelopePresetHolder envelopePresets{pads()};
-    PadPitchPresetHolder pitchPresets{pads()};
-    PadHumanizePresetHolder humanizePresets{pads()};
-    PadSoftVelPresetHolder softVelPresets{pads()};
-    PadVolPresetHolder articulationVolumePresets{pads()};
-    PadPolyPresetHolder polyphonyPresets{pads()};
-    int32_t percussionLibrary = -1;
-    int32_t programGroupCount = 0;
-    int32_t lastGoodLibrary = -1;
-    uint8_t newerVersionNeeded = 0;
-    std::vector<LibraryRefusal> refusedLibraries;
-
-    std::vector<ProgramGroup> programGroups;
-    int32_t listChangeCount = 0;
-    uint8_t userPresetMode = 0;
-    uint8_t lastProgramIsMix = 0;
-    int32_t lastProgramKind = 2;
-    int32_t humanizeLevel = 2;
-    std::array<std::string, 3> programDescriptions;
+    // The host's program list and the humanize level (ProgramList.h): message
+    // thread only.
+    const std::unique_ptr<ProgramList> programs;
     InstrumentPresetHolder userPresets{"User Preset", [this](TextStream& out) { writeUserPreset(out); },
                                        [this](RawConfigFile& text) { return readUserPreset(text); }};
 
-    std::string midiLibraryFolder;   // "/" separators
-    std::string myMidiFilesPath;
-    std::string userMidiPath;
+    // The MIDI folders worked out so far (MidiFolderPaths.h): message thread only.
+    const std::unique_ptr<MidiFolderPaths> midiPaths;
 
     // The mixer's effect provider (effect chains), made when the instrument opens.
     std::unique_ptr<MV2DSPProvider> dspProvider;
@@ -552,27 +551,9 @@ public:
     bool isStateUnsettled();
     void writeLibraryLine(TextStream& out);
 
-    int32_t stateVersion = 0;
-    std::string capturedMixerText;
-    bool capturedMixerPending = false;
-    // Load flags of the state's mixer block: 7 (effect slots, user names and
-    // sends left alone) unless the text says it carries them ("mixereffects").
-    uint8_t stateMixerFlags = 7;
-    std::string recreatedDrumText;
-    std::string userPresetName, kitPresetName, midiLearnPresetName;
-    int32_t referenceKind = 2;
-    bool userPresetApplied = false;
-    bool savingDefaultProject = false;
-    // A state whose library is not installed: its kit's entries are kept as
-    // they were read and written back by the next save.
-    // Three parts, written where the writer puts them: positions and mixer,
-    // preset names, sampler and pads blocks.
-    bool skipKitEntries = false;
-    std::array<std::string, 3> missingKitText;
-    // A state read while no library at all was usable: with nothing to put
-    // most of it into, the whole text is written back as it came until a
-    // library plays, so that a save never erases the user's setup.
-    std::string keptStateText;
+    // What a state text, preset or project read or write keeps
+    // (StateTextContext.h): message thread only.
+    const std::unique_ptr<StateTextContext> stateContext;
 
     // --- project file and default project --------------------------------------------
     // Written to a temporary file renamed into place; false (with a log line)
@@ -591,10 +572,6 @@ public:
     int readDrumProperties(ReaderContext& ctx);
     int readExtraSlotProperties(ReaderContext& ctx);
     int readDrumPropertyLine(ReaderContext& ctx);
-    bool drumPropsRead = false;
-    bool applyingSamplerPreset = false;
-    bool writingCompound = false;
-    bool readingNewSamplerPreset = false;
 
     // --- kit presets ----------------------------------------------------------------
     void writeKitPresetText(TextStream& out);
@@ -624,7 +601,6 @@ public:
 
     DrumKitPresetHolder kitPresets{*this};
     CompoundPresetHolder combinedPresets{*this};
-    int32_t samplerPresetFormat = -1;
 
     // --- mixer section, references, routing snapshot -----------------------------------
     void writeMixerSection(TextStream& out, bool noRoutes);
@@ -651,23 +627,15 @@ public:
     // bus pair a mic feeds (routed to an output or not).
     ChannelMask stateChannelMask();
 
+    // The mixer's channels as the editor shows them and the state text
+    // writes them (message thread; the editor reads them).
     ChannelMask mixerChannelMask;
     ChannelMask samePanMask;
     std::array<uint16_t, 128> displayChannels{};
     int32_t displayChannelCount = 0;
-    std::string defaultUserMixer;
-    std::string userMixer;
-    std::array<float, 10> userKnobValues{};
-    std::string reference;
-    std::string kitReference;
-    std::string defaultHumanizeText;
-    bool multiOut = false;
-    std::array<std::array<float, 2>, 16> savedOutputLevels{};
-    RoutingSnapshot referenceKitMap;
-    RoutingSnapshot kitMap;
-    // Whether the state text writes every mic channel (not only those routed
-    // to an output).
-    bool writeEveryMic = false;
+    // The mixer texts, references, saved levels and routing maps the mixer
+    // section compares and restores (MixerReferences.h): message thread only.
+    const std::unique_ptr<MixerReferences> mixerReferences;
 };
 
 // The factory: the whole instrument, answered as its effect base; null when

@@ -11,6 +11,7 @@
 #include "plugin/NameToken.h"
 #include "foundation/Parse.h"
 #include "kit/Position.h"
+#include "plugin/StateTextContext.h"
 #include "foundation/TextStream.h"
 
 #include <cmath>
@@ -148,7 +149,7 @@ void Zod2Idiz::writeExtraSlotProperties(TextStream& out)
 
 int Zod2Idiz::readDrumProperties(ReaderContext& ctx)
 {
-    drumPropsRead = true;
+    stateContext->drumPropsRead = true;
     resetPositionProperties();
     restoreOwnDrums();
     DrumPropertiesReader reader(*this);
@@ -249,7 +250,7 @@ int Zod2Idiz::readDrumPropertyLine(ReaderContext& ctx)
 void Zod2Idiz::writeKitPresetText(TextStream& out)
 {
     kitSetup().writeKitPreset(out);
-    if (positionRow(0) != nullptr && !writingCompound) {
+    if (positionRow(0) != nullptr && !stateContext->writingCompound) {
         out << "drumprops {\n";
         writeDrumProperties(out, false);
         out << "}\n";
@@ -267,12 +268,12 @@ void Zod2Idiz::readKitPresetString(const std::string& text, const char* name)
         kitSetup().parseDrumFile(ctx);
     }
     if (hasProps) {
-        if (!applyingSamplerPreset) {
+        if (!stateContext->applyingSamplerPreset) {
             ConfigFile propsText(props, name);
             ReaderContext ctx(propsText);
             readDrumProperties(ctx);
         }
-    } else if (positionRow(0) != nullptr && !applyingSamplerPreset) {
+    } else if (positionRow(0) != nullptr && !stateContext->applyingSamplerPreset) {
         restoreOwnDrums();
         resetPositionProperties();
     }

@@ -4,12 +4,15 @@
 // mirroring; the position's drum choice, the preview and the humanize level.
 #include "plugin/Zod2Idiz.h"
 
+#include "plugin/AuditionRequests.h"
 #include "foundation/ConfigFile.h"
 #include "kit/Drum.h"
 #include "kit/InstrumentSetup.h"
 #include "plugin/KitPieceMatching.h"
+#include "plugin/KitSettingPresets.h"
 #include "foundation/Log.h"
 #include "sampler/Pad.h"
+#include "plugin/ProgramList.h"
 #include "sampler/PadHolder.h"
 #include "kit/Position.h"
 #include "foundation/ReaderContext.h"
@@ -245,7 +248,7 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
     // The slot's old pads go: nothing of the kit may name them any more,
     // nor an audition the editor queued for one of them.
     unlinkSlot(*slot);
-    for (std::atomic<Pad*>* queued : {&pendingHit, &pendingRelease, &lastAuditioned}) {
+    for (std::atomic<Pad*>* queued : {&auditions->pendingHit, &auditions->pendingRelease, &auditions->lastAuditioned}) {
         Pad* pad = queued->load(std::memory_order_acquire);
         if (pad && pad->position == slot->identity())
             queued->compare_exchange_strong(pad, nullptr, std::memory_order_acq_rel);
@@ -260,16 +263,16 @@ int32_t Zod2Idiz::exchangeDrum(int32_t position, int32_t library, int32_t drum, 
         Drum& theirs = *slot->firstDrum();
         PadHolder& holder = *slot->holder();
         if (position < positions) {
-            if (size_t(position) < workingPositionPresets.size())
-                workingPositionPresets[size_t(position)].applyTo(theirs);
+            if (size_t(position) < settingPresets->workingPositionPresets.size())
+                settingPresets->workingPositionPresets[size_t(position)].applyTo(theirs);
             std::string humanize;
             TextStream out(humanize);
             holder.writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
-            if (size_t(position) >= defaultHumanizeTexts.size())
-                defaultHumanizeTexts.resize(size_t(position) + 1);
-            defaultHumanizeTexts[size_t(position)] = humanize;
-            if (humanizeLevel != 2)
-                setDrumHumanize(theirs, humanizeLevel != 0);
+            if (size_t(position) >= settingPresets->defaultHumanizeTexts.size())
+                settingPresets->defaultHumanizeTexts.resize(size_t(position) + 1);
+            settingPresets->defaultHumanizeTexts[size_t(position)] = humanize;
+            if (programs->humanizeLevel != 2)
+                setDrumHumanize(theirs, programs->humanizeLevel != 0);
             mirrorIfOtherSide(position, *slot, library);
             if (!(library == currentLibrary && drum == position))
                 slot->mapMicrophones(positionMicUsage(position));
@@ -492,21 +495,22 @@ void Zod2Idiz::setHumanizeAll(bool on)
 void Zod2Idiz::setHumanize(int32_t level)
 {
     level = std::clamp(level, 0, 2);
-    if (level == humanizeLevel)
+    if (level == programs->humanizeLevel)
         return;
-    humanizeLevel = level;
+    programs->humanizeLevel = level;
     if (level == 2) {
         // The libraries' own humanize settings come back.
-        if (!kitDefaultHumanizeText.empty()) {
-            ConfigFile text(kitDefaultHumanizeText, "Def Humanize");
+        if (!settingPresets->kitDefaultHumanizeText.empty()) {
+            ConfigFile text(settingPresets->kitDefaultHumanizeText, "Def Humanize");
             ReaderContext ctx(text);
             pads().readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
         }
         for (int32_t p = 0; p < positionCount(); ++p) {
             XPad* slot = xpadAt(p);
-            if (!slot || slot->libraryIndex() < 0 || !slot->holder() || size_t(p) >= defaultHumanizeTexts.size())
+            if (!slot || slot->libraryIndex() < 0 || !slot->holder()
+                || size_t(p) >= settingPresets->defaultHumanizeTexts.size())
                 continue;
-            ConfigFile text(defaultHumanizeTexts[size_t(p)], "Def Humanize X");
+            ConfigFile text(settingPresets->defaultHumanizeTexts[size_t(p)], "Def Humanize X");
             ReaderContext ctx(text);
             slot->holder()->readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
         }
@@ -525,26 +529,37 @@ void Zod2Idiz::setHumanize(int32_t level)
 void Zod2Idiz::captureReferencePositionPresets()
 {
     const int32_t positions = positionCount();
-    referencePositionPresets.assign(size_t(positions), PositionPresetRecord());
+    settingPresets->referencePositionPresets.assign(size_t(positions), PositionPresetRecord());
     for (int32_t p = 0; p < positions; ++p)
         if (const Drum* drum = positionAt(p)->chosen())
-            referencePositionPresets[size_t(p)].capture(*drum);
-    workingPositionPresets = referencePositionPresets;
-    for (size_t p = 0; p < workingPositionPresets.size(); ++p)
-        workingPositionPresets[p].reduceAgainst(referencePositionPresets[p]);
-    kitDefaultHumanizeText.clear();
-    TextStream out(kitDefaultHumanizeText);
+            settingPresets->referencePositionPresets[size_t(p)].capture(*drum);
+    settingPresets->workingPositionPresets = settingPresets->referencePositionPresets;
+    for (size_t p = 0; p < settingPresets->workingPositionPresets.size(); ++p)
+        settingPresets->workingPositionPresets[p].reduceAgainst(settingPresets->referencePositionPresets[p]);
+    settingPresets->kitDefaultHumanizeText.clear();
+    TextStream out(settingPresets->kitDefaultHumanizeText);
     pads().writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
 }
 
 void Zod2Idiz::captureWorkingPositionPresets()
 {
     const int32_t positions = positionCount();
-    workingPositionPresets.assign(size_t(positions), PositionPresetRecord());
+    settingPresets->workingPositionPresets.assign(size_t(positions), PositionPresetRecord());
     for (int32_t p = 0; p < positions; ++p) {
         if (const Drum* drum = positionAt(p)->chosen())
-            workingPositionPresets[size_t(p)].capture(*drum);
-        if (size_t(p) < referencePositionPresets.size())
-            workingPositionPresets[size_t(p)].reduceAgainst(referencePositionPresets[size_t(p)]);
+            settingPresets->workingPositionPresets[size_t(p)].capture(*drum);
+        if (size_t(p) < settingPresets->referencePositionPresets.size())
+            settingPresets->workingPositionPresets[size_t(p)].reduceAgainst(
+                settingPresets->referencePositionPresets[size_t(p)]);
     }
+}
+
+const std::vector<PositionPresetRecord>& Zod2Idiz::workingPresets() const
+{
+    return settingPresets->workingPositionPresets;
+}
+
+const std::vector<std::string>& Zod2Idiz::defaultHumanizeTextList() const
+{
+    return settingPresets->defaultHumanizeTexts;
 }

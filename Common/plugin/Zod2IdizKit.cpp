@@ -4,15 +4,19 @@
 #include <cstdio>
 #include <functional>
 
+#include "plugin/ClickSounds.h"
 #include "foundation/ConfigFile.h"
 #include "kit/Drum.h"
 #include "sampledata/Farray.h"
 #include "kit/InstrumentSetup.h"
+#include "plugin/KitSettingPresets.h"
+#include "plugin/LibraryCatalogue.h"
 #include "foundation/Log.h"
 #include "kit/MicConf.h"
 #include "plugin/Mrv2Editor.h"
 #include "sampler/Pad.h"
 #include "sampler/PadSet.h"
+#include "plugin/ProgramNames.h"
 #include "foundation/TextStream.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "plugin/Zod2Idiz.h"
@@ -33,13 +37,13 @@ void Zod2Idiz::attachKitPads()
 
 void Zod2Idiz::buildClickPads()
 {
-    clickMicSet.setVoicePools(&voicePartPoolRef(), &beatPoolRef());
-    clickChannels.createMic("Click");
-    clickChannels.numberMics();
-    clickPads.setRetirer(&retirer);
-    clickPads.setAudioClock(this);
-    clickPads.setAudioLog(&audioLog());
-    buildPadSet(clickPads, clickMicSet, {clickSamples[0], clickSamples[1]}, 0, 0, 0);
+    clicks->micSet.setVoicePools(&voicePartPoolRef(), &beatPoolRef());
+    clicks->channels.createMic("Click");
+    clicks->channels.numberMics();
+    clicks->pads.setRetirer(&retirer);
+    clicks->pads.setAudioClock(this);
+    clicks->pads.setAudioLog(&audioLog());
+    buildPadSet(clicks->pads, clicks->micSet, {clicks->samples[0], clicks->samples[1]}, 0, 0, 0);
 }
 
 void Zod2Idiz::prepareSlot(XPad& slot)
@@ -64,7 +68,7 @@ void Zod2Idiz::selectLibrary(int32_t index)
     }
     // The extra percussion pads keep their settings across libraries.
     std::string percussionState;
-    if (percussionLibrary >= 0 && currentLibrary >= 0)
+    if (catalogue->percussionLibrary >= 0 && currentLibrary >= 0)
         percussionState = percussionStateText();
     if (index == currentLibrary)
         return;
@@ -91,20 +95,20 @@ void Zod2Idiz::selectLibrary(int32_t index)
     setKeyMap(pads().liveKeyMap());
     pads().setLastRowLoading(1);
     getMixer().masterGain.store(pads().masterVolume, std::memory_order_relaxed);
-    clickMicSet.setSampleRate(int(micSet().getSampleRate()));
+    clicks->micSet.setSampleRate(int(micSet().getSampleRate()));
     setResamplersRate(0.0f);
-    lastGoodLibrary = currentLibrary;
+    catalogue->lastGoodLibrary = currentLibrary;
 
-    defaultEngineText.clear();
-    TextStream engine(defaultEngineText);
+    settingPresets->defaultEngineText.clear();
+    TextStream engine(settingPresets->defaultEngineText);
     pads().writeState(engine);
     buildPositionProperties();
-    if (percussionLibrary >= 0 && !percussionState.empty()) {
+    if (catalogue->percussionLibrary >= 0 && !percussionState.empty()) {
         ConfigFile text(percussionState, "Perc State");
         readPercussionState(text);
     }
     captureReferencePositionPresets();
-    defaultHumanizeTexts.assign(size_t(positionCount()), std::string());
+    settingPresets->defaultHumanizeTexts.assign(size_t(positionCount()), std::string());
     readSamplerPresets();
     libraryRoutingChanged();
     if (opened)
@@ -112,7 +116,7 @@ void Zod2Idiz::selectLibrary(int32_t index)
 
     // The extra percussion pieces play on keys 1, 2 and 3.
     const int32_t positions = positionCount();
-    if (percussionLibrary >= 0 && xpadCount() > positions + kExtraSlots) {
+    if (catalogue->percussionLibrary >= 0 && xpadCount() > positions + kExtraSlots) {
         for (int32_t i = 0; i < kExtraSlots; ++i) {
             XPad* slot = xpadAt(positions + i);
             PadHolder* holder = slot->holder();
@@ -129,7 +133,7 @@ void Zod2Idiz::selectLibrary(int32_t index)
         }
         pads().publishKeyMap();
     }
-    extraPercussionSelected = percussionLibrary >= 0;
+    extraPercussionSelected = catalogue->percussionLibrary >= 0;
     for (int32_t s = 0; s < xpadCount(); ++s)
         if (XPad* slot = xpadAt(s); slot && slot->holder() && (s < positions || s == xpadCount() - 1))
             slot->holder()->masterVolume = pads().masterVolume;
@@ -317,7 +321,7 @@ void Zod2Idiz::rebuildKit(int32_t arg)
     InstrumentSetup& setup = kitSetup();
     setup.readSetup();
     setup.readMicConf();
-    if (percussionLibrary >= 0) {
+    if (catalogue->percussionLibrary >= 0) {
         ConfigFile perc(percussionMicText(micSet().getMicCount() % 2 == 0), "Perc x-mics");
         setup.readMicText(perc);
     }
@@ -345,18 +349,18 @@ void Zod2Idiz::rebuildKit(int32_t arg)
     const int32_t positions = positionCount();
     if (positions > 0) {
         getXPad(positions + kExtraSlots);
-        if (percussionLibrary >= 0)
+        if (catalogue->percussionLibrary >= 0)
             loadPercussionSlots();
     }
 }
 
 void Zod2Idiz::loadPercussionSlots()
 {
-    MVXName* library = libraryAt(percussionLibrary);
+    MVXName* library = libraryAt(catalogue->percussionLibrary);
     InstrumentSetup* setup = library ? library->getSetup(&micSet()) : nullptr;
     if (!setup) {
         logError("The percussion library gives no kit: no percussion pieces\n");
-        percussionLibrary = -1;
+        catalogue->percussionLibrary = -1;
         return;
     }
     setup->flaggedForLoading = true;
@@ -367,7 +371,7 @@ void Zod2Idiz::loadPercussionSlots()
     std::vector<bool> every(size_t(micSet().createdMicCount()), true);
     for (int32_t i = 0; i < kExtraSlots; ++i) {
         XPad* slot = getXPad(positions + i);
-        slot->setLibrary(percussionLibrary, setup);
+        slot->setLibrary(catalogue->percussionLibrary, setup);
         if (!slot->loadDrum(drums[i]))
             continue;
         slot->firstDrum()->description = descriptions[i];
@@ -400,7 +404,7 @@ void Zod2Idiz::startLoading()
 
 void Zod2Idiz::initLoadAll()
 {
-    const int32_t marked = sumOverHolders([](PadHolder& h) { return h.initLoad(); }) + clickPads.initLoad()
+    const int32_t marked = sumOverHolders([](PadHolder& h) { return h.initLoad(); }) + clicks->pads.initLoad()
                            + (micSet().sampleReportRequested() ? 1 : 0);
     if (marked == 0 || loadingHeld())
         return;
@@ -419,7 +423,7 @@ void Zod2Idiz::loaderPass(Loader* loader)
     Loader* given = loader;
     int32_t loaded = 0;
     do {
-        loaded = sumOverHolders([](PadHolder& h) { return h.loadAll(false); }) + clickPads.loadAll(false);
+        loaded = sumOverHolders([](PadHolder& h) { return h.loadAll(false); }) + clicks->pads.loadAll(false);
         given = nullptr;
     } while (loaded > 0 && pads().abortFlag.load(std::memory_order_acquire) == 0);
     (void)given;
@@ -451,7 +455,7 @@ void Zod2Idiz::reportMemoryLimit()
 
 int32_t Zod2Idiz::abortLoadingAll()
 {
-    return sumOverHolders([](PadHolder& h) { return h.abortLoading(); }) + clickPads.abortLoading();
+    return sumOverHolders([](PadHolder& h) { return h.abortLoading(); }) + clicks->pads.abortLoading();
 }
 
 void Zod2Idiz::clearAbortAll()
@@ -462,7 +466,7 @@ void Zod2Idiz::clearAbortAll()
         h.clearAbort();
         return 0;
     });
-    clickPads.clearAbort();
+    clicks->pads.clearAbort();
 }
 
 void Zod2Idiz::abandonLoads()
@@ -486,7 +490,7 @@ void Zod2Idiz::stopAllVoicesAll()
         h.stopAllVoices();
         return 0;
     });
-    clickPads.stopAllVoices();
+    clicks->pads.stopAllVoices();
 }
 
 void Zod2Idiz::releaseUnusedMicsAll()
@@ -511,7 +515,7 @@ void Zod2Idiz::performClean()
     for (const auto& slot : xpads)
         if (slot && slot->holder())
             slot->holder()->performClean();
-    clickPads.performClean();
+    clicks->pads.performClean();
 }
 
 // --- pads on the processing road (audio thread) ------------------------------------------------
@@ -559,7 +563,7 @@ bool Zod2Idiz::padStatusText(Pad* pad, char* text, size_t size)
 void Zod2Idiz::playClick(int32_t key)
 {
     // The bar's first beat plays the louder layer.
-    if (auto* n = clickPads.padList().head())
+    if (auto* n = clicks->pads.padList().head())
         n->value->noteOn(key == kClickBarKey ? 127 : 64, 1);
 }
 
@@ -571,4 +575,9 @@ uint64_t Zod2Idiz::kitMemoryNeeded()
         if (const Pad* pad = holder.padAt(i))
             bytes += pad->estimateMemory();
     return bytes;
+}
+
+const std::string& Zod2Idiz::defaultEngineState() const
+{
+    return settingPresets->defaultEngineText;
 }

@@ -4,10 +4,12 @@
 #include "plugin/Zod2Idiz.h"
 
 #include "kit/InstrumentSetup.h"
+#include "plugin/LibraryCatalogue.h"
 #include "kit/LibraryScan.h"
 #include "foundation/Log.h"
 #include "plugin/Mrv2Editor.h"
 #include "foundation/PathUtil.h"
+#include "plugin/ProgramNames.h"
 
 int32_t Zod2Idiz::scanLibraries()
 {
@@ -15,11 +17,11 @@ int32_t Zod2Idiz::scanLibraries()
     // identifier.
     const MVXName* inForce = libraryAt(currentLibrary);
     const std::string current = inForce ? inForce->identifier() : std::string();
-    const LibraryScanResult result = scanAddOnFolder(mvxsPath(), libraryNames, packs, coreLibrary);
-    newerVersionNeeded = result.newerVersionNeeded ? 1 : 0;
-    refusedLibraries = result.refused;
-    programGroupCount = result.programGroupCount;
-    percussionLibrary = result.percussionLibrary;
+    const LibraryScanResult result = scanAddOnFolder(mvxsPath(), libraryNames, packs, catalogue->coreLibrary);
+    catalogue->newerVersionNeeded = result.newerVersionNeeded ? 1 : 0;
+    catalogue->refusedLibraries = result.refused;
+    catalogue->programGroupCount = result.programGroupCount;
+    catalogue->percussionLibrary = result.percussionLibrary;
     if (currentLibrary >= 0)
         currentLibrary = current.empty() ? -1 : findIndexByName(libraryNames, current);
     return result.found;
@@ -87,7 +89,7 @@ bool Zod2Idiz::isVersion2Library(int32_t index) const
     const std::string& name = entry->identifier();
     if (name.starts_with("MVX2_") || name.starts_with("MMVX_"))
         return true;
-    if (name == kCoreKitId && coreLibrary.flag() == 0)
+    if (name == kCoreKitId && catalogue->coreLibrary.flag() == 0)
         return true;
     const InstrumentSetup* setup = entry->loadedSetup();
     return setup && setup->secondGeneration;
@@ -142,4 +144,38 @@ void Zod2Idiz::readSamplerPresets()
     list.builtInDone = true;
     if (conveniences)
         list.scanPresetFolder(appendPathComponent(entry->pathName, "SamplerPresets/"));
+}
+
+int32_t Zod2Idiz::percussionLibraryIndex() const
+{
+    return catalogue->percussionLibrary;
+}
+
+int32_t Zod2Idiz::programGroupTotal() const
+{
+    return catalogue->programGroupCount;
+}
+
+bool Zod2Idiz::newerVersionIsNeeded() const
+{
+    return catalogue->newerVersionNeeded != 0;
+}
+
+bool Zod2Idiz::takeNewerVersionMark()
+{
+    const bool marked = catalogue->newerVersionNeeded != 0;
+    catalogue->newerVersionNeeded = 0;
+    return marked;
+}
+
+std::vector<LibraryRefusal> Zod2Idiz::takeLibraryRefusals()
+{
+    std::vector<LibraryRefusal> refused;
+    refused.swap(catalogue->refusedLibraries);
+    return refused;
+}
+
+SoundLibrary& Zod2Idiz::getCoreLibrary()
+{
+    return catalogue->coreLibrary;
 }

@@ -2,6 +2,7 @@
 // songs, favourites and the groove database.
 #include "plugin/Zod2Idiz.h"
 
+#include "plugin/MidiFolderPaths.h"
 #include "foundation/PathUtil.h"
 
 namespace {
@@ -18,26 +19,26 @@ std::string withForwardSlashes(std::string text)
 
 const std::string& Zod2Idiz::getMidiLibraryPath()
 {
-    if (midiLibraryFolder.empty())
-        midiLibraryFolder = withForwardSlashes(midiLibraryPath());
-    return midiLibraryFolder;
+    if (midiPaths->midiLibraryFolder.empty())
+        midiPaths->midiLibraryFolder = withForwardSlashes(midiLibraryPath());
+    return midiPaths->midiLibraryFolder;
 }
 
 const std::string& Zod2Idiz::getMyMidiFilesPath()
 {
-    if (myMidiFilesPath.empty())
-        myMidiFilesPath = getMidiLibraryPath() + "/MY MIDIFILES";
-    return myMidiFilesPath;
+    if (midiPaths->myMidiFilesPath.empty())
+        midiPaths->myMidiFilesPath = getMidiLibraryPath() + "/MY MIDIFILES";
+    return midiPaths->myMidiFilesPath;
 }
 
 const std::string& Zod2Idiz::getUserMidiPath()
 {
-    if (userMidiPath.empty()) {
+    if (midiPaths->userMidiPath.empty()) {
         if (sFavouritesRoot.empty())
             sFavouritesRoot = writeableDocPath();
-        userMidiPath = withForwardSlashes(appendPathComponent(sFavouritesRoot, "User MIDI"));
+        midiPaths->userMidiPath = withForwardSlashes(appendPathComponent(sFavouritesRoot, "User MIDI"));
     }
-    return userMidiPath;
+    return midiPaths->userMidiPath;
 }
 
 std::string Zod2Idiz::copyMidiFolder()
@@ -47,9 +48,9 @@ std::string Zod2Idiz::copyMidiFolder()
 
 void Zod2Idiz::clearMidiPathCaches()
 {
-    midiLibraryFolder.clear();
+    midiPaths->midiLibraryFolder.clear();
     cachedMidiLibraryPath.clear();
-    myMidiFilesPath.clear();
+    midiPaths->myMidiFilesPath.clear();
 }
 
 MidiFolders Zod2Idiz::midiFolders()

@@ -12,8 +12,10 @@
 #include "sampledata/MicSet.h"
 #include "kit/MVXName.h"
 #include "kit/InstrumentSetup.h"
+#include "plugin/MixerReferences.h"
 #include "sampler/Pad.h"
 #include "mixer/RmsMeter.h"
+#include "plugin/StateTextContext.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextStream.h"
 
@@ -85,10 +87,10 @@ ChannelMask Zod2Idiz::stateChannelMask()
 void Zod2Idiz::writeMixerSection(TextStream& out, bool noRoutes)
 {
     Mixer& mixer = getMixer();
-    const ChannelMask mask = writeEveryMic ? stateChannelMask() : mixerChannelMask;
+    const ChannelMask mask = mixerReferences->writeEveryMic ? stateChannelMask() : mixerChannelMask;
     // The state carries everything of a channel; presets and the reference
     // leave effect slots, user names and sends out.
-    const uint8_t flags = noRoutes ? 15 : writeEveryMic ? 0 : 7;
+    const uint8_t flags = noRoutes ? 15 : mixerReferences->writeEveryMic ? 0 : 7;
     for (Mic* mic : micChannels().mics()) {
         if (mic == nullptr || mic->kind != Mic::kNormal)
             continue;
@@ -150,11 +152,11 @@ void Zod2Idiz::captureMixerDefaults()
         if (left->pan == right->pan)
             samePanMask.set(kFirstBusChannel + 2 * k);
     }
-    captureUserMixer(defaultUserMixer, nullptr);
-    userMixer.clear();
-    defaultHumanizeText.clear();
+    captureUserMixer(mixerReferences->defaultUserMixer, nullptr);
+    mixerReferences->userMixer.clear();
+    mixerReferences->defaultHumanizeText.clear();
     {
-        TextStream out(defaultHumanizeText);
+        TextStream out(mixerReferences->defaultHumanizeText);
         pads().writePadSettings(out, false, &Pad::writeDefaultHumanizeGroup);
     }
     if (const int32_t level = getHumanize(); level != 2)
@@ -168,9 +170,9 @@ void Zod2Idiz::updateMultiOutLevels()
     for (int32_t i = 0; i < displayChannelCount && !separate; ++i)
         if (auto* channel = dynamic_cast<AuxChannel*>(mixer.getChannel(displayChannels[size_t(i)])))
             separate = channel->route != 0;
-    if (separate == multiOut)
+    if (separate == mixerReferences->multiOut)
         return;
-    multiOut = separate;
+    mixerReferences->multiOut = separate;
     OutChannel* first = mixer.output(0);
     const float level = first != nullptr ? first->volume : 1.0f;
     for (int p = 0; p < 16; ++p) {
@@ -179,11 +181,11 @@ void Zod2Idiz::updateMultiOutLevels()
         if (left == nullptr || right == nullptr)
             continue;
         if (separate) {
-            savedOutputLevels[size_t(p)] = {left->volume, right->volume};
+            mixerReferences->savedOutputLevels[size_t(p)] = {left->volume, right->volume};
             left->volume = right->volume = level;
         } else {
-            left->volume = savedOutputLevels[size_t(p)][0];
-            right->volume = savedOutputLevels[size_t(p)][1];
+            left->volume = mixerReferences->savedOutputLevels[size_t(p)][0];
+            right->volume = mixerReferences->savedOutputLevels[size_t(p)][1];
         }
         for (EffectBag& slot : left->effectSlots)
             slot.active = separate ? 0 : 1;
@@ -205,7 +207,7 @@ void Zod2Idiz::captureUserMixer(std::string& text, std::array<float, 10>* values
 
 void Zod2Idiz::restoreUserMixer(const std::string* text, const std::array<float, 10>* values)
 {
-    ConfigFile mixerText(text != nullptr ? *text : defaultUserMixer, "Def User Mixer");
+    ConfigFile mixerText(text != nullptr ? *text : mixerReferences->defaultUserMixer, "Def User Mixer");
     readMixerText(mixerText, 15, nullptr);
     for (int k = 0; k < 10; ++k) {
         if (!knobs.isDefined(k))
@@ -216,8 +218,8 @@ void Zod2Idiz::restoreUserMixer(const std::string* text, const std::array<float,
 
 void Zod2Idiz::restoreCurrentUserMixer()
 {
-    if (!userMixer.empty())
-        restoreUserMixer(&userMixer, &userKnobValues);
+    if (!mixerReferences->userMixer.empty())
+        restoreUserMixer(&mixerReferences->userMixer, &mixerReferences->userKnobValues);
     else
         restoreUserMixer(nullptr, nullptr);
 }
@@ -228,24 +230,24 @@ void Zod2Idiz::captureReference(std::string& text)
 {
     text.clear();
     TextStream out(text);
-    if (referenceKind == 5)
+    if (stateContext->referenceKind == 5)
         writeMixerSection(out, true);
     else
-        writeSamplerPreset(out, referenceKind);
+        writeSamplerPreset(out, stateContext->referenceKind);
 }
 
 bool Zod2Idiz::isReferenceUnchanged()
 {
     std::string now;
     captureReference(now);
-    return now == reference;
+    return now == mixerReferences->reference;
 }
 
 void Zod2Idiz::markUserPresetReference()
 {
-    referenceKind = userPresetRoutes ? 4 : 3;
-    captureReference(reference);
-    captureUserMixer(userMixer, &userKnobValues);
+    stateContext->referenceKind = userPresetRoutes ? 4 : 3;
+    captureReference(mixerReferences->reference);
+    captureUserMixer(mixerReferences->userMixer, &mixerReferences->userKnobValues);
     for (Mic* mic : micChannels().mics())
         if (mic != nullptr)
             mic->volumeAtLoad = mic->volume;
@@ -271,7 +273,7 @@ void Zod2Idiz::setUserPresetReference(const std::string& presetText)
         int knob = -1;
         float value = 0.0f;
         if (std::sscanf(line.c_str(), "knob %d %f", &knob, &value) == 2 && knob >= 0 && knob <= 9)
-            userKnobValues[size_t(knob)] = value;
+            mixerReferences->userKnobValues[size_t(knob)] = value;
         pos = end + 1;
     }
 
@@ -285,7 +287,7 @@ void Zod2Idiz::setUserPresetReference(const std::string& presetText)
         }
         at = end + 1;
     }
-    if (mixerLine != std::string::npos && referenceKind != 4) {
+    if (mixerLine != std::string::npos && stateContext->referenceKind != 4) {
         std::string kept = text.substr(0, std::min(mixerLine, text.size()));
         for (size_t at = mixerLine; at < text.size();) {
             const size_t end = std::min(text.find('\n', at), text.size());
@@ -299,9 +301,9 @@ void Zod2Idiz::setUserPresetReference(const std::string& presetText)
         }
         text = kept;
     }
-    userMixer = "addtoexisting\n";
+    mixerReferences->userMixer = "addtoexisting\n";
     if (mixerLine != std::string::npos && mixerLine < text.size())
-        userMixer += text.substr(mixerLine);
+        mixerReferences->userMixer += text.substr(mixerLine);
 
     // Reference levels: every "volume" line of the mixer part.
     if (mixerLine != std::string::npos) {
@@ -329,7 +331,7 @@ void Zod2Idiz::setUserPresetReference(const std::string& presetText)
             at = end + 1;
         }
     }
-    reference = text;
+    mixerReferences->reference = text;
 }
 
 void Zod2Idiz::captureKitText(std::string& text)
@@ -346,13 +348,13 @@ void Zod2Idiz::setKitReference(int32_t index)
         std::string current;
         captureKitText(current);
         readKitPresetString(presetText, "Testing DrumKit preset");
-        kitReference.clear();
-        TextStream out(kitReference);
+        mixerReferences->kitReference.clear();
+        TextStream out(mixerReferences->kitReference);
         kitSetup().writeKitPreset(out);
         out << "drumprops {\n}\n";
         readKitPresetString(current, "Restoring DrumKit preset");
     } else {
-        kitReference = presetText;
+        mixerReferences->kitReference = presetText;
     }
 }
 
@@ -362,12 +364,12 @@ bool Zod2Idiz::isKitUnchanged()
         return true;
     std::string now;
     captureKitText(now);
-    return now == kitReference;
+    return now == mixerReferences->kitReference;
 }
 
 void Zod2Idiz::restoreDefaultHumanize()
 {
-    ConfigFile text(defaultHumanizeText, "Def Humanize");
+    ConfigFile text(mixerReferences->defaultHumanizeText, "Def Humanize");
     ReaderContext ctx(text);
     pads().readChunk(ctx, false, &Pad::resetDefaultHumanizeGroup);
 }
@@ -382,7 +384,7 @@ float Zod2Idiz::busPairLevel(int32_t pair, bool right)
 
 void Zod2Idiz::takeRoutingSnapshot()
 {
-    RoutingSnapshot& snap = referenceKitMap;
+    RoutingSnapshot& snap = mixerReferences->referenceKitMap;
     snap.clear();
     snap.library = currentLibrary;
     forEachLeadMic(micChannels(), [&](Mic& mic) {
@@ -413,9 +415,9 @@ void Zod2Idiz::takeRoutingSnapshot()
 void Zod2Idiz::libraryRoutingChanged()
 {
     // Nothing compares with the texts of the library that went.
-    reference.clear();
-    kitReference.clear();
-    userMixer.clear();
+    mixerReferences->reference.clear();
+    mixerReferences->kitReference.clear();
+    mixerReferences->userMixer.clear();
     rebuildKitMap();
     setUpPresetLists();
     setUpPadPresetLists();
@@ -423,28 +425,28 @@ void Zod2Idiz::libraryRoutingChanged()
 
 void Zod2Idiz::rebuildKitMap()
 {
-    kitMap.clear();
-    kitMap.library = kitMap.mappedLibrary = currentLibrary;
+    mixerReferences->kitMap.clear();
+    mixerReferences->kitMap.library = mixerReferences->kitMap.mappedLibrary = currentLibrary;
     forEachLeadMic(micChannels(), [&](Mic& mic) {
         if (mic.micIndex < 0 || mic.micIndex >= RoutingSnapshot::kMicChannels)
             return;
-        kitMap.routes[size_t(mic.micIndex)] = int8_t(mic.defaultRoute);
+        mixerReferences->kitMap.routes[size_t(mic.micIndex)] = int8_t(mic.defaultRoute);
         if (mic.rightPartner != nullptr && mic.micIndex + 1 < RoutingSnapshot::kMicChannels)
-            kitMap.routes[size_t(mic.micIndex + 1)] = int8_t(mic.defaultRoute);
+            mixerReferences->kitMap.routes[size_t(mic.micIndex + 1)] = int8_t(mic.defaultRoute);
     });
     // Effect buses no mic feeds directly: reverbs and delays to pair 8,
     // compressors and distortions to pair 9.
-    kitMap.outputKinds[8] = 1;
-    kitMap.outputKinds[9] = 2;
+    mixerReferences->kitMap.outputKinds[8] = 1;
+    mixerReferences->kitMap.outputKinds[9] = 2;
 }
 
 void Zod2Idiz::applyRoutingSnapshot(RoutingSnapshot* given)
 {
-    if (given == nullptr && referenceKitMap.library < 0) {
+    if (given == nullptr && mixerReferences->referenceKitMap.library < 0) {
         takeRoutingSnapshot();
         return;
     }
-    RoutingSnapshot& snap = given != nullptr ? *given : referenceKitMap;
+    RoutingSnapshot& snap = given != nullptr ? *given : mixerReferences->referenceKitMap;
     MicChannelSet& set = micChannels();
     if (snap.mappedLibrary != currentLibrary) {
         // The snapshot library's microphones (its setup is read when it is

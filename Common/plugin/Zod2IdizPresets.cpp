@@ -5,11 +5,14 @@
 
 #include "foundation/ConfigFile.h"
 #include "kit/InstrumentSetup.h"
+#include "plugin/KitSettingPresets.h"
 #include "foundation/Log.h"
 #include "kit/MVXName.h"
 #include "plugin/MLParameterBase.h"
+#include "plugin/MixerReferences.h"
 #include "plugin/NameToken.h"
 #include "sampler/Pad.h"
+#include "plugin/StateTextContext.h"
 #include "foundation/TextStream.h"
 
 #include <utility>
@@ -26,16 +29,16 @@ public:
     explicit SamplerPresetReader(Zod2Idiz& owner) : owner_(owner) {}
     int readEntry(ReaderContext& ctx) override
     {
-        if (owner_.samplerPresetFormat < 0) {
+        if (owner_.stateContext->samplerPresetFormat < 0) {
             const std::string& key = ctx.keyword();
-            owner_.samplerPresetFormat = key == "preset" || key == "MVX" ? 1 : 0;
-            owner_.readingNewSamplerPreset = owner_.samplerPresetFormat == 1;
+            owner_.stateContext->samplerPresetFormat = key == "preset" || key == "MVX" ? 1 : 0;
+            owner_.stateContext->readingNewSamplerPreset = owner_.stateContext->samplerPresetFormat == 1;
             // Old presets carry their knob definitions: the knobs start empty.
-            if (owner_.samplerPresetFormat == 0)
+            if (owner_.stateContext->samplerPresetFormat == 0)
                 owner_.knobs.reset();
         }
         ctx.restartEntry();
-        if (owner_.samplerPresetFormat == 0)
+        if (owner_.stateContext->samplerPresetFormat == 0)
             return owner_.readOldSamplerPresetEntry(ctx);
         // A line no reader knows is reported; the rest of the preset is read.
         if (owner_.readNewSamplerPresetEntry(ctx) == 0) {
@@ -48,7 +51,7 @@ public:
     int readBlock(ReaderContext& ctx) override
     {
         const int result = ConfigFileReader::readBlock(ctx);
-        owner_.readingNewSamplerPreset = false;
+        owner_.stateContext->readingNewSamplerPreset = false;
         return result;
     }
 
@@ -217,7 +220,7 @@ int Zod2Idiz::readNewSamplerPresetEntry(ReaderContext& ctx)
         // The state's own drum choices go over the named preset's. They are
         // taken first: the preset's text has a "preset" line of its own,
         // which would otherwise take them and leave the preset's drums.
-        const std::string recreated = std::exchange(recreatedDrumText, std::string());
+        const std::string recreated = std::exchange(stateContext->recreatedDrumText, std::string());
         const std::string name = ctx.nextText();
         if (!name.empty()) {
             const int index = samplerPresets.presets.findIndex(name);
@@ -275,7 +278,7 @@ int Zod2Idiz::readOldSamplerPresetEntry(ReaderContext& ctx)
         return 1;
     }
     if (key == "drums" && ctx.opensBlock()) {
-        if (readingNewSamplerPreset)
+        if (stateContext->readingNewSamplerPreset)
             ctx.skipBlock();
         else
             readKitPresetText(ctx);
@@ -324,7 +327,7 @@ int Zod2Idiz::readEngineStateEntry(ReaderContext& ctx)
 
 void Zod2Idiz::readDefaultEngineState()
 {
-    ConfigFile text(defaultEngineText, "Default Engine State");
+    ConfigFile text(settingPresets->defaultEngineText, "Default Engine State");
     if (!text.hasText())
         return;
     for (auto* n = pads().padList().head(); n != nullptr; n = n->next)
@@ -345,32 +348,32 @@ void Zod2Idiz::readDefaultEngineState()
 
 bool Zod2Idiz::applySamplerPreset(RawConfigFile& source)
 {
-    applyingSamplerPreset = true;
+    stateContext->applyingSamplerPreset = true;
     const float piano16 = knobs.knobValue(16);
     const float piano17 = knobs.knobValue(17);
     readDefaultEngineState();
     knobs.setKnob(16, piano16, 1);
     knobs.setKnob(17, piano17, 1);
     captureWorkingPositionPresets();
-    drumPropsRead = false;
+    stateContext->drumPropsRead = false;
 
-    samplerPresetFormat = -1;
+    stateContext->samplerPresetFormat = -1;
     SamplerPresetReader reader(*this);
     ReaderContext ctx(source);
     const int result = reader.readBlock(ctx);
-    readingNewSamplerPreset = false;
+    stateContext->readingNewSamplerPreset = false;
 
     captureMixerDefaults();
-    multiOut = false;
+    mixerReferences->multiOut = false;
     updateMultiOutLevels();
-    if (!drumPropsRead) {
+    if (!stateContext->drumPropsRead) {
         initPositionProperties();
         restoreOwnDrums();
     }
-    if (samplerPresetFormat == 0)
+    if (stateContext->samplerPresetFormat == 0)
         knobs.applyDefaults(kKnobParameterId);
-    applyingSamplerPreset = false;
-    captureReference(reference);
+    stateContext->applyingSamplerPreset = false;
+    captureReference(mixerReferences->reference);
     return result != 0;
 }
 
@@ -410,7 +413,7 @@ bool Zod2Idiz::readUserPreset(RawConfigFile& text)
     }
     ConfigFile body(rest, text.sourceName());
     const bool result = applySamplerPreset(body);
-    captureUserMixer(userMixer, &userKnobValues);
+    captureUserMixer(mixerReferences->userMixer, &mixerReferences->userKnobValues);
     if (userPresetRoutes)
         takeRoutingSnapshot();
     else
@@ -456,7 +459,7 @@ int CompoundPreset::readEntry(ReaderContext& ctx)
             continue;
         if (!ctx.opensBlock())
             return 1;
-        if (i == 0 && owner.readingNewSamplerPreset) {
+        if (i == 0 && owner.stateContext->readingNewSamplerPreset) {
             ctx.skipBlock();
             return 1;
         }
@@ -570,14 +573,14 @@ void CompoundPresetHolder::setOwnerData(void* data)
 
 void CompoundPresetHolder::writePreset(TextStream& out)
 {
-    owner_.writingCompound = true;
+    owner_.stateContext->writingCompound = true;
     preset.markAllPresent();
     if (presets.size() > 0 && presets.builtInCount != 0) {
         preset.selectAll();
         preset.deselectDefaultEntries();
     }
     preset.write(out);
-    owner_.writingCompound = false;
+    owner_.stateContext->writingCompound = false;
 }
 
 bool CompoundPresetHolder::applyPreset(RawConfigFile& source)
@@ -590,4 +593,11 @@ bool CompoundPresetHolder::applyPreset(RawConfigFile& source)
     preset.apply(nullptr);
     logDebug("Compound ApplyCF\n");
     return true;
+}
+
+std::array<InstrumentPresetHolder*, 8> Zod2Idiz::settingPresetHolders()
+{
+    KitSettingPresets& p = *settingPresets;
+    return {&p.usagePresets,    &p.bleedPresets,   &p.envelopePresets,           &p.pitchPresets,
+            &p.humanizePresets, &p.softVelPresets, &p.articulationVolumePresets, &p.polyphonyPresets};
 }

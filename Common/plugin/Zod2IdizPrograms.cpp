@@ -2,8 +2,10 @@
 // selection, and the program numbers the host sees.
 #include "plugin/Zod2Idiz.h"
 
+#include "plugin/LibraryCatalogue.h"
 #include "foundation/Log.h"
 #include "plugin/Mrv2Editor.h"
+#include "plugin/ProgramList.h"
 #include "platform/vst2/VstStrings.h"
 
 namespace {
@@ -24,13 +26,13 @@ void Zod2Idiz::rebuildGroup(ProgramGroup& group)
 
 void Zod2Idiz::buildProgramGroups()
 {
-    programGroups.clear();
-    for (int32_t g = 0; g < programGroupCount; ++g) {
-        listChangeCount = 0;
+    programs->programGroups.clear();
+    for (int32_t g = 0; g < catalogue->programGroupCount; ++g) {
+        programs->listChangeCount = 0;
         ProgramGroup group;
         group.library = g;
         rebuildGroup(group);
-        programGroups.push_back(std::move(group));
+        programs->programGroups.push_back(std::move(group));
     }
     setCurrentProgramEntry(0);
 }
@@ -38,7 +40,7 @@ void Zod2Idiz::buildProgramGroups()
 const ProgramGroup* Zod2Idiz::groupOfLibrary(int32_t library, int32_t* before) const
 {
     int32_t count = 0;
-    for (const ProgramGroup& group : programGroups) {
+    for (const ProgramGroup& group : programs->programGroups) {
         if (group.library == library) {
             if (before)
                 *before = count;
@@ -51,14 +53,14 @@ const ProgramGroup* Zod2Idiz::groupOfLibrary(int32_t library, int32_t* before) c
 
 std::optional<std::string> Zod2Idiz::programName(int32_t index)
 {
-    if (programGroups.empty())
+    if (programs->programGroups.empty())
         buildProgramGroups();
     if (index < 0)
         return std::nullopt;
     if (index == 0) {
         bool rebuilt = false;
         int32_t total = 0;
-        for (ProgramGroup& group : programGroups) {
+        for (ProgramGroup& group : programs->programGroups) {
             if (group.rebuildRequests != 0) {
                 rebuildGroup(group);
                 rebuilt = true;
@@ -66,11 +68,11 @@ std::optional<std::string> Zod2Idiz::programName(int32_t index)
             total += int32_t(group.names.size());
         }
         if (rebuilt)
-            ++listChangeCount;
-        return programSignature(total, listChangeCount);
+            ++programs->listChangeCount;
+        return programSignature(total, programs->listChangeCount);
     }
     int32_t entry = index - 1;
-    for (const ProgramGroup& group : programGroups) {
+    for (const ProgramGroup& group : programs->programGroups) {
         if (entry < int32_t(group.names.size()))
             return group.names[size_t(entry)];
         entry -= int32_t(group.names.size());
@@ -102,7 +104,7 @@ void Zod2Idiz::setProgram(int32_t program)
         return;
     curProgram = program;
     int32_t entry = program - 1;
-    for (const ProgramGroup& group : programGroups) {
+    for (const ProgramGroup& group : programs->programGroups) {
         if (entry < int32_t(group.names.size())) {
             if (group.library != currentLibrary)
                 requestBank(group.library);
@@ -115,7 +117,7 @@ void Zod2Idiz::setProgram(int32_t program)
 
 int32_t Zod2Idiz::programCount()
 {
-    if (userPresetMode)
+    if (programs->userPresetMode)
         return userPresets.presets.size();
     return samplerPresets.presets.size() + micChannels().presets.size();
 }
@@ -139,7 +141,7 @@ int32_t Zod2Idiz::programNumberOf(int32_t entry) const
 
 void Zod2Idiz::requestNamesRebuild()
 {
-    for (ProgramGroup& group : programGroups)
+    for (ProgramGroup& group : programs->programGroups)
         if (group.library == currentLibrary)
             ++group.rebuildRequests;
 }
@@ -148,18 +150,18 @@ bool Zod2Idiz::selectBank(int32_t bank)
 {
     // A library chosen by the host replaces one the project named but lacks.
     missingLibraryName.clear();
-    if (bank == programGroupCount) {
+    if (bank == catalogue->programGroupCount) {
         if (userPresets.presets.size() == 0)
             return false;
-        userPresetMode = 1;
+        programs->userPresetMode = 1;
         if (userPresets.presets.selected != 0) {
             GoUnActive();
             userPresets.applyPreset(0);
         }
         return false;
     }
-    userPresetMode = 0;
-    if (bank >= 0 && bank < programGroupCount) {
+    programs->userPresetMode = 0;
+    if (bank >= 0 && bank < catalogue->programGroupCount) {
         selectLibrary(bank);
         userPresets.presets.selected = -1;
         return true;
@@ -169,10 +171,10 @@ bool Zod2Idiz::selectBank(int32_t bank)
 
 void Zod2Idiz::selectProgram(int32_t entry)
 {
-    lastProgramIsMix = 0;
+    programs->lastProgramIsMix = 0;
     Mrv2Editor* view = mrvEditor();
-    if (userPresetMode) {
-        lastProgramKind = userPresetRoutes ? 4 : 3;
+    if (programs->userPresetMode) {
+        programs->lastProgramKind = userPresetRoutes ? 4 : 3;
         const int32_t before = currentLibrary;
         userPresets.applyPreset(entry);
         setCurrentProgramEntry(samplerPresets.selectedIndex);
@@ -188,11 +190,11 @@ void Zod2Idiz::selectProgram(int32_t entry)
     }
     const int32_t samplerCount = samplerPresets.presets.size();
     if (entry < samplerCount) {
-        lastProgramKind = 2;
+        programs->lastProgramKind = 2;
         samplerPresets.applyPreset(entry);
     } else {
-        lastProgramKind = 5;
-        lastProgramIsMix = 1;
+        programs->lastProgramKind = 5;
+        programs->lastProgramIsMix = 1;
         const int raw = findPresetByKey(samplerPresets.presets, kRawTweaksPreset);
         if (raw >= 0 && samplerPresets.presets.selected != raw) {
             // The mix changes the microphones only: the drums stay as they were.
@@ -208,4 +210,34 @@ void Zod2Idiz::selectProgram(int32_t entry)
     setCurrentProgramEntry(entry);
     if (view)
         view->notify(3);
+}
+
+int32_t Zod2Idiz::programListChanges() const
+{
+    return programs->listChangeCount;
+}
+
+int32_t Zod2Idiz::lastProgramKindNow() const
+{
+    return programs->lastProgramKind;
+}
+
+bool Zod2Idiz::lastProgramWasMix() const
+{
+    return programs->lastProgramIsMix != 0;
+}
+
+bool Zod2Idiz::inUserPresetMode() const
+{
+    return programs->userPresetMode != 0;
+}
+
+void Zod2Idiz::setUserPresetMode(bool on)
+{
+    programs->userPresetMode = on ? 1 : 0;
+}
+
+int32_t Zod2Idiz::getHumanize() const
+{
+    return programs->humanizeLevel;
 }

@@ -7,6 +7,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Log.h"
 #include "foundation/Parse.h"
+#include "plugin/StateTextContext.h"
 #include "foundation/TextStream.h"
 
 #include <cerrno>
@@ -121,11 +122,11 @@ bool Zod2Idiz::loadDefaultProject()
 bool Zod2Idiz::saveDefaultProject()
 {
     std::string text;
-    savingDefaultProject = true;
+    stateContext->savingDefaultProject = true;
     {
         TextStream out(text);
         writeState(out);
     }
-    savingDefaultProject = false;
+    stateContext->savingDefaultProject = false;
     return saveFile(defaultProjectPath(), text, "Default project");
 }

@@ -7,10 +7,13 @@
 #include "foundation/ConfigFile.h"
 #include "kit/InstrumentSetup.h"
 #include "foundation/Log.h"
+#include "plugin/MixerReferences.h"
 #include "plugin/Mrv2Editor.h"
 #include "plugin/NameToken.h"
 #include "sampler/Pad.h"
 #include "kit/Position.h"
+#include "plugin/ProgramList.h"
+#include "plugin/StateTextContext.h"
 #include "foundation/TextStream.h"
 
 #include <algorithm>
@@ -34,7 +37,7 @@ bool isKitEntry(const std::string& key)
            || key == "userpresetname" || key == "kitpresetname";
 }
 
-// Which part of a kept kit an entry belongs to (see missingKitText).
+// Which part of a kept kit an entry belongs to (see StateTextContext::missingKitText).
 size_t kitPart(const std::string& key)
 {
     if (key == "pos" || key == "mixereffects" || key == "mixer")
@@ -165,23 +168,23 @@ void Zod2Idiz::writeLibraryLine(TextStream& out)
 void Zod2Idiz::writeState(TextStream& out)
 {
     if (currentLibrary < 0) {
-        out << keptStateText;
+        out << stateContext->keptStateText;
         return;
     }
-    keptStateText.clear();
+    stateContext->keptStateText.clear();
     // The library a state named but that is not installed here: its kit's
     // entries go out as they came in, so nothing of that kit is lost.
-    const bool keepMissingKit = !missingLibraryName.empty() && skipKitEntries;
+    const bool keepMissingKit = !missingLibraryName.empty() && stateContext->skipKitEntries;
     if (missingLibraryName.empty()) {
-        skipKitEntries = false;
-        missingKitText = {};
+        stateContext->skipKitEntries = false;
+        stateContext->missingKitText = {};
     }
 
     out << "version 1\n";
     writeLibraryLine(out);
-    out << "humanize " << int(humanizeLevel) << '\n';
+    out << "humanize " << int(programs->humanizeLevel) << '\n';
     if (keepMissingKit) {
-        out << missingKitText[0];
+        out << stateContext->missingKitText[0];
     } else {
         for (int32_t i = 0; i < positionCount(); ++i) {
             const Position* position = positionAt(i);
@@ -193,14 +196,14 @@ void Zod2Idiz::writeState(TextStream& out)
             out << '\n';
         }
         out << "mixereffects 1\nmixer {\n";
-        writeEveryMic = true;
+        mixerReferences->writeEveryMic = true;
         writeMixerSection(out, false);
-        writeEveryMic = false;
+        mixerReferences->writeEveryMic = false;
         out << "}\n";
     }
     out << "MV1stuffEND {\n}\n";
     if (keepMissingKit) {
-        out << missingKitText[1];
+        out << stateContext->missingKitText[1];
     } else {
         if (const MixPreset* p = userPresets.presets.at(userPresets.presets.selected)) {
             out << "userpresetname ";
@@ -223,7 +226,7 @@ void Zod2Idiz::writeState(TextStream& out)
             }
     }
     if (keepMissingKit) {
-        out << missingKitText[2];
+        out << stateContext->missingKitText[2];
     } else {
         out << "sampler {\nmastervol ";
         out.writeExact(getMixer().masterGain.load(std::memory_order_relaxed));
@@ -235,7 +238,7 @@ void Zod2Idiz::writeState(TextStream& out)
         pads().writeState(out);
         out << "}\n";
     }
-    if (!savingDefaultProject)
+    if (!stateContext->savingDefaultProject)
         eDrumTables.writeStateLine(out, eDrumMapIndex.load(std::memory_order_relaxed),
                                    extraMapIndex.load(std::memory_order_relaxed));
     out << "midilearn {\n";
@@ -312,34 +315,34 @@ bool Zod2Idiz::parseStateText(RawConfigFile& text)
                  name.c_str());
         return false;
     }
-    skipKitEntries = false;
-    missingKitText = {};
+    stateContext->skipKitEntries = false;
+    stateContext->missingKitText = {};
     if (check.libraryNamed) {
         const std::string library = check.library.empty() ? std::string(kCoreKitId) : check.library;
         if (findLibrary(library) < 0) {
             logError("State text '%s': sound library '%s' is not installed; the default library plays and the "
                      "kit's settings are kept for the next save\n",
                      name.c_str(), library.c_str());
-            skipKitEntries = true;
-            missingKitText = check.kitText;
+            stateContext->skipKitEntries = true;
+            stateContext->missingKitText = check.kitText;
         }
     }
 
     // Steps before the reading.
-    stateVersion = 0;
-    capturedMixerText = "addtoexisting\n";
-    capturedMixerPending = false;
-    stateMixerFlags = 7;
-    recreatedDrumText.clear();
-    referenceKind = 2;
+    stateContext->stateVersion = 0;
+    stateContext->capturedMixerText = "addtoexisting\n";
+    stateContext->capturedMixerPending = false;
+    stateContext->stateMixerFlags = 7;
+    stateContext->recreatedDrumText.clear();
+    stateContext->referenceKind = 2;
     kitPresets.presets.selected = -1;
     micChannels().presets.selected = -1;
     getMixer().presets.selected = -1;
-    userPresetName.clear();
-    kitPresetName.clear();
-    midiLearnPresetName.clear();
+    stateContext->userPresetName.clear();
+    stateContext->kitPresetName.clear();
+    stateContext->midiLearnPresetName.clear();
     userPresets.presets.selected = -1;
-    userPresetApplied = false;
+    stateContext->userPresetApplied = false;
 
     ConfigFile copy(source, name);
     GrandelleChunkReader reader(*this);
@@ -347,36 +350,37 @@ bool Zod2Idiz::parseStateText(RawConfigFile& text)
     const int result = reader.readBlock(ctx);
 
     // A version-1 mixer block whose text had no sampler block is not lost.
-    if (capturedMixerPending) {
-        ConfigFile mixerText(capturedMixerText, "Chunk, mixer section");
-        readMixerText(mixerText, stateMixerFlags, nullptr);
-        capturedMixerPending = false;
-        multiOut = false;
+    if (stateContext->capturedMixerPending) {
+        ConfigFile mixerText(stateContext->capturedMixerText, "Chunk, mixer section");
+        readMixerText(mixerText, stateContext->stateMixerFlags, nullptr);
+        stateContext->capturedMixerPending = false;
+        mixerReferences->multiOut = false;
         updateMultiOutLevels();
     }
     getMixer().resolveSidechains();
-    recreatedDrumText.clear();
+    stateContext->recreatedDrumText.clear();
     takeRoutingSnapshot();
     setCurrentProgramEntry(samplerPresets.selectedIndex);
 
     MixPresets& learn = midiLearnPresets.presets;
     learn.selected = -1;
-    if (!midiLearnPresetName.empty())
-        if (const int index = learn.findIndex(midiLearnPresetName); index >= 0 && midiLearnPresets.matchesPreset(index))
+    if (!stateContext->midiLearnPresetName.empty())
+        if (const int index = learn.findIndex(stateContext->midiLearnPresetName);
+            index >= 0 && midiLearnPresets.matchesPreset(index))
             learn.selected = index;
-    if (!userPresetName.empty() && userPresets.selectByName(userPresetName)) {
-        userPresetApplied = true;
+    if (!stateContext->userPresetName.empty() && userPresets.selectByName(stateContext->userPresetName)) {
+        stateContext->userPresetApplied = true;
         setUserPresetReference(userPresets.presets.presetText(userPresets.presets.selected));
     }
-    if (!kitPresetName.empty() && kitPresets.selectByName(kitPresetName))
+    if (!stateContext->kitPresetName.empty() && kitPresets.selectByName(stateContext->kitPresetName))
         setKitReference(kitPresets.presets.selected);
     (void)result;
     if (currentLibrary < 0) {
         logError("State text '%s': no sound library is usable; the text is kept as it is for the next save\n",
                  name.c_str());
-        keptStateText = source;
+        stateContext->keptStateText = source;
     } else {
-        keptStateText.clear();
+        stateContext->keptStateText.clear();
     }
     return true;
 }
@@ -385,7 +389,7 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
 {
     const std::string key = ctx.keyword();
     if (key == "version") {
-        stateVersion = ctx.nextInt();
+        stateContext->stateVersion = ctx.nextInt();
         return 1;
     }
     if (key == "mrvpV" || isProjectSetting(key))
@@ -405,7 +409,7 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
             selectLibrary(index);
             missingLibraryName = keep;
         }
-        if (stateVersion == 0 && !skipKitEntries) {
+        if (stateContext->stateVersion == 0 && !stateContext->skipKitEntries) {
             const int raw = findPresetByKey(samplerPresets.presets, kRawTweaksPreset);
             if (raw >= 0)
                 samplerPresets.applyPreset(raw);
@@ -419,7 +423,7 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
         selectLibrary(-1);
         missingLibraryName = keep;
     }
-    if (skipKitEntries && isKitEntry(key)) {
+    if (stateContext->skipKitEntries && isKitEntry(key)) {
         if (ctx.opensBlock())
             ctx.skipBlock();
         return 1;
@@ -452,18 +456,18 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
         return 1;
     }
     if (key == "mixereffects") {
-        stateMixerFlags = ctx.nextInt() != 0 ? 0 : 7;
+        stateContext->stateMixerFlags = ctx.nextInt() != 0 ? 0 : 7;
         return 1;
     }
     if (key == "mixer") {
-        if (stateVersion == 0) {
-            readMixerBlock(ctx, stateMixerFlags, &mixerChannelMask);
+        if (stateContext->stateVersion == 0) {
+            readMixerBlock(ctx, stateContext->stateMixerFlags, &mixerChannelMask);
         } else {
             std::string block = ctx.captureBlock();
-            capturedMixerText += block;
-            capturedMixerPending = true;
-            recreatedDrumText.clear();
-            TextStream out(recreatedDrumText);
+            stateContext->capturedMixerText += block;
+            stateContext->capturedMixerPending = true;
+            stateContext->recreatedDrumText.clear();
+            TextStream out(stateContext->recreatedDrumText);
             kitSetup().writeKitPreset(out);
         }
         return 1;
@@ -473,26 +477,26 @@ int Zod2Idiz::readStateEntry(ReaderContext& ctx)
         return 1;
     }
     if (key == "userpresetname") {
-        userPresetName = ctx.nextText();
-        referenceKind = userPresetRoutes ? 4 : 3;
+        stateContext->userPresetName = ctx.nextText();
+        stateContext->referenceKind = userPresetRoutes ? 4 : 3;
         return 1;
     }
     if (key == "kitpresetname") {
-        kitPresetName = ctx.nextText();
+        stateContext->kitPresetName = ctx.nextText();
         return 1;
     }
     if (key == "midilearnpresetname") {
-        midiLearnPresetName = ctx.nextText();
+        stateContext->midiLearnPresetName = ctx.nextText();
         return 1;
     }
     if (key == "sampler") {
         SamplerStateReader reader(*this);
         reader.readBlock(ctx);
-        if (capturedMixerPending) {
-            ConfigFile mixerText(capturedMixerText, "Chunk, mixer section");
-            readMixerText(mixerText, stateMixerFlags, nullptr);
-            capturedMixerPending = false;
-            multiOut = false;
+        if (stateContext->capturedMixerPending) {
+            ConfigFile mixerText(stateContext->capturedMixerText, "Chunk, mixer section");
+            readMixerText(mixerText, stateContext->stateMixerFlags, nullptr);
+            stateContext->capturedMixerPending = false;
+            mixerReferences->multiOut = false;
             updateMultiOutLevels();
         }
         return 1;

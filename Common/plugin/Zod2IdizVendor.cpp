@@ -3,6 +3,7 @@
 // while the standalone program is its host.
 #include "plugin/Zod2Idiz.h"
 
+#include "plugin/ClickSounds.h"
 #include "foundation/ConfigFile.h"
 #include "foundation/Log.h"
 #include "mixer/Mic.h"
@@ -79,7 +80,7 @@ intptr_t Zod2Idiz::vendorSpecific(int32_t index, intptr_t value, void* ptr, floa
     }
     if (is("cl1v")) {
         // The click sounds' fader: one float the audio thread reads per block.
-        if (Mic* click = clickChannels.mic(0); click != nullptr && opt == opt)
+        if (Mic* click = clicks->channels.mic(0); click != nullptr && opt == opt)
             std::atomic_ref<float>(click->volume).store(opt, std::memory_order_relaxed);
         return 1;
     }

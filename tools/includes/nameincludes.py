@@ -10,10 +10,12 @@ The build puts `Common/` and the top of the tree on every target's include
 path, and nothing else of ours, so a bare file name no longer finds a header
 of another folder.
 
-Each include line is resolved as the compiler resolves it today (the
-including file's folder, then the include folders of every target that
-compiles it, read from a build's compile_commands.json and followed through
-the headers), and rewritten to that file's name. Includes of files outside
+Each include line is resolved as the compiler resolves it (the including
+file's folder, then the include folders of every target that compiles it,
+read from a build's compile_commands.json and followed through the headers),
+and rewritten to that file's name; a name these folders do not find is
+looked up as the end of a project file's path, and rewritten when exactly
+one file ends so. Includes of files outside
 the tree (the system's, JUCE's) and of generated headers in a build folder
 are left as they are. An include that resolves to different files in
 different targets is reported and left alone.
@@ -119,6 +121,16 @@ def fallback_contexts(path, contexts, root):
     return set()
 
 
+def nearest_to_neighbours(candidates, text, root):
+    """Of several files a bare name may mean, the one in the folder that the
+    file's other include lines name most, when one folder leads."""
+    named = collections.Counter(os.path.dirname(m.group(2)) for m in QUOTED_INCLUDE.finditer(text))
+    scores = {c: named[os.path.dirname(canonical_name(c, root))] for c in candidates}
+    best = max(scores.values())
+    leaders = {c for c, score in scores.items() if score == best}
+    return leaders if best > 0 and len(leaders) == 1 else candidates
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build_dir", help="a configured build (compile_commands.json)")
@@ -132,6 +144,11 @@ def main():
 
     files = [p for p in selfcontained.tracked_files(root)
              if p.endswith(FILE_SUFFIXES) and not SKIPPED.search(p)]
+    by_suffix = collections.defaultdict(list)
+    for path in files:
+        parts = os.path.relpath(path, root).split(os.sep)
+        for i in range(len(parts)):
+            by_suffix["/".join(parts[i:])].append(path)
     bare, ambiguous, rewritten_files = [], [], 0
     for path in files:
         with open(path, encoding="utf-8", errors="surrogateescape") as f:
@@ -146,6 +163,13 @@ def main():
             name = match.group(2)
             found = {resolve(path, name, dirs) for dirs in its_contexts}
             found.discard(None)
+            if not found and not os.path.exists(os.path.join("/usr/include", name)):
+                # A bare name that the include folders no longer find (a file
+                # written before its include line had to name its library):
+                # the project file that ends in that name, when only one does.
+                found = set(by_suffix.get(name, ()))
+                if len(found) > 1:
+                    found = nearest_to_neighbours(found, text, root)
             ours = {f for f in found if f.startswith(root + "/") and not f.startswith(build_dir + "/")}
             if not ours or len(found) != len(ours):
                 return match.group(0)
@@ -158,8 +182,15 @@ def main():
             bare.append((path, name, wanted))
             return match.group(1) + wanted + match.group(3)
 
+        original = text
         new_text = QUOTED_INCLUDE.sub(rename, text)
-        if args.write and new_text != text:
+        # A bare name's neighbours may themselves have been bare: once they
+        # name their folders, look again.
+        while args.write and new_text != text and ambiguous and ambiguous[-1][0] == path:
+            ambiguous[:] = [a for a in ambiguous if a[0] != path]
+            text = new_text
+            new_text = QUOTED_INCLUDE.sub(rename, text)
+        if args.write and new_text != original:
             with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
                 f.write(new_text)
             rewritten_files += 1

@@ -63,11 +63,16 @@ def ours(path):
 def arguments(entry):
     args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
     out, skip = [], False
-    for a in args[1:]:
+    for i, a in enumerate(args[1:], start=1):
         if skip:
             skip = False
             continue
         if a in ("-o", "-c"):
+            skip = True
+            continue
+        # GCC's precompiled headers are no use to libclang, and every file
+        # includes what it uses without them.
+        if a == "-include" and i + 1 < len(args) and "cmake_pch" in args[i + 1]:
             skip = True
             continue
         if a == entry["file"] or a.startswith(("-Wno-subobject-linkage", "-fsanitize",

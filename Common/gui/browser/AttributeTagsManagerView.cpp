@@ -14,7 +14,7 @@ using namespace VSTGUI;
 
 namespace {
 
-// Where the list and the close button sit on "dialog_bg.png" (pixels).
+// Where the list and the close button sit on "dialog_list_bg.png" (pixels).
 constexpr int kListLeft = 236;
 constexpr int kListTop = 244;
 constexpr int kListRight = 664;
@@ -25,6 +25,18 @@ constexpr int kCloseTop = 222;
 constexpr int kTagNameWidth = 160;
 constexpr int kRemoveLeft = 165;
 constexpr int kNewGap = 5;
+
+// The list's title by the kind of value it edits (the sounds database's
+// kinds 1 to 3; 0 the grooves' genres).
+const char* titleOfKind(int32_t kind)
+{
+    switch (kind) {
+    case 1: return "Manufacturers";
+    case 2: return "Tools";
+    case 3: return "Kit Pieces";
+    default: return "Genres";
+    }
+}
 
 int imageWidth(CBitmap* image)
 {
@@ -43,7 +55,7 @@ AttributeTagsManagerView::AttributeTagsManagerView(const CPoint& where, CFrame* 
                                                    int32_t attributeKind)
     : CViewContainer(CRect(where.x, where.y, where.x, where.y), frame), listener(owner), kind(attributeKind)
 {
-    CBitmap* background = browserlook::loadImage("dialog_bg.png");
+    CBitmap* background = browserlook::loadImage("dialog_list_bg.png");
     setViewSize(CRect(where.x, where.y, where.x + imageWidth(background),
                       where.y + static_cast<int>(background->getHeight())));
     setMouseableArea(getViewSize());
@@ -58,6 +70,8 @@ AttributeTagsManagerView::AttributeTagsManagerView(const CPoint& where, CFrame* 
     closeImage->forget();
     addView(closeButton);
     roles[closeButton] = {kCloseButton, 0};
+    // In the card's header, which the tag page shows from y 217 (the view's top at -217).
+    addView(browserlook::makeDialogTitle(CRect(kListLeft, 219, closeLeft - 4, 237), titleOfKind(attributeKind)));
 
     const CRect listSize(kListLeft, kListTop, kListRight, kListBottom);
     list = new CResizableScrollView(listSize, CRect(0, 0, listSize.width(), listSize.height()), frame,

@@ -33,7 +33,7 @@ public:
     static constexpr int32_t kNewTag = kNewButton << kKindShift;       // 4096
     static constexpr int32_t kCloseTag = kCloseButton << kKindShift;   // 6144
 
-    // Placed at (left, top) of its parent with the size of "dialog_bg.png";
+    // Placed at (left, top) of its parent with the size of "dialog_list_bg.png";
     // starts hidden.
     AttributeTagsManagerView(const VSTGUI::CPoint& where, VSTGUI::CFrame* frame, TagEditListener* listener,
                              int32_t kind);

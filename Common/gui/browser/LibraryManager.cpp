@@ -16,7 +16,7 @@ using namespace VSTGUI;
 
 namespace {
 
-// The content area on "dialog_bg.png" (pixels).
+// The content area on "dialog_list_bg.png" (the dialogs' card with a header that ends where the list starts; pixels).
 constexpr int kContentLeft = 240;
 constexpr int kContentTop = 240;
 constexpr int kContentRight = 660;
@@ -84,7 +84,7 @@ LibraryManager::~LibraryManager()
 
 CView* LibraryManager::createView(const CRect& rect, CFrame* frame, CControlListener* listener)
 {
-    auto* background = new CBitmap(CResourceDescription("dialog_bg.png"));
+    auto* background = new CBitmap(CResourceDescription("dialog_list_bg.png"));
     makeContainer(rect, background);
     background->forget();
 
@@ -95,6 +95,9 @@ CView* LibraryManager::createView(const CRect& rect, CFrame* frame, CControlList
     CDelKickButton* copy = makeButton("copyVersionButton.png", listener, copyTag);
     moveTo(copy, kContentLeft, static_cast<int>(close->getViewSize().top));
     container->addView(copy);
+    // Between the fill-in button and the close box, in the card's header.
+    container->addView(browserlook::makeDialogTitle(
+        CRect(kContentLeft + 124, 212, static_cast<int>(close->getViewSize().left) - 4, 234), "Library Versions"));
 
     const CRect area(kContentLeft, kContentTop, kContentRight, kContentBottom);
     auto* list = new CResizableScrollView(area, CRect(0, 0, kContentRight - kContentLeft, area.height()), frame,

@@ -102,19 +102,30 @@ void LSScrollbarDrawer::drawThreePart(CDrawContext* context, CBitmap* image, con
     }
 }
 
+bool LSScrollbarDrawer::hidden(const CScrollbar* bar, bool vertical) const
+{
+    if (!hiddenWhenAllShown || !bar)
+        return false;
+    const CRect& content = bar->getScrollSize();
+    const CRect& visible = bar->getVisibleSize();
+    return vertical ? visible.height() >= content.height() : visible.width() >= content.width();
+}
+
 void LSScrollbarDrawer::drawScrollbarBackground(CDrawContext* context, const CRect& size, int32_t direction,
-                                                CScrollbar*)
+                                                CScrollbar* bar)
 {
     const bool vertical = direction == CScrollbar::kVertical;
+    if (hidden(bar, vertical))
+        return;
     drawThreePart(context, trackImage, pieceRect(size, vertical), vertical, trackEnd);
 }
 
 void LSScrollbarDrawer::drawScrollbarScroller(CDrawContext* context, const CRect& size, int32_t direction,
-                                              CScrollbar*)
+                                              CScrollbar* bar)
 {
-    if (!thumbImage)
-        return;
     const bool vertical = direction == CScrollbar::kVertical;
+    if (!thumbImage || hidden(bar, vertical))
+        return;
     CRect rect = pieceRect(size, vertical);
     // Centred across the bar when its breadth differs from the image's.
     if (vertical) {

@@ -34,10 +34,13 @@ public:
                               bool vertical, int end, int grip = 0);
 
     void setThumbOffset(int pixels) { thumbOffset = pixels; }
+    // Draws nothing, track included, while the whole content is in view.
+    void setHiddenWhenAllShown(bool hidden) { hiddenWhenAllShown = hidden; }
 
 protected:
     // The rectangle the pieces are drawn in.
     virtual VSTGUI::CRect pieceRect(const VSTGUI::CRect& size, bool /*vertical*/) const { return size; }
+    bool hidden(const VSTGUI::CScrollbar* bar, bool vertical) const;
 
     VSTGUI::CBitmap* trackImage = nullptr;   // one reference each
     VSTGUI::CBitmap* thumbImage = nullptr;
@@ -45,6 +48,7 @@ protected:
     int thumbEnd;
     int thumbOffset = 0;
     int grip;
+    bool hiddenWhenAllShown = false;
 };
 
 class DropBoxScrollDrawer : public LSScrollbarDrawer

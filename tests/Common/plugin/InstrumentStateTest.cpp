@@ -10,6 +10,7 @@
 #include "foundation/ConfigFile.h"
 #include "kit/InstrumentSetup.h"
 #include "mixer/Mic.h"
+#include "plugin/MixerReferences.h"
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
 #include "kit/Position.h"
@@ -666,7 +667,7 @@ TEST(InstrumentMixerSection, TheUsersOutputRoutingFollowsTheSoundIntoAnotherLibr
     instrument.mic("Snare")->setRoute(5);
     instrument.captureMixerDefaults();
     instrument.takeRoutingSnapshot();
-    EXPECT_EQ(instrument.referenceKitMap.routes[size_t(instrument.mic("OH")->micIndex)], 3);
+    EXPECT_EQ(instrument.mixerReferences->referenceKitMap.routes[size_t(instrument.mic("OH")->micIndex)], 3);
 
     instrument.userSelectsLibrary(instrument.findLibrary("MVX2_Beta"));
     ASSERT_EQ(instrument.library(), "MVX2_Beta");
@@ -676,7 +677,7 @@ TEST(InstrumentMixerSection, TheUsersOutputRoutingFollowsTheSoundIntoAnotherLibr
     EXPECT_EQ(instrument.mic("OH")->route, 3) << "found by name in the other library's microphones";
     EXPECT_EQ(instrument.mic("Snare")->route, 5);
     EXPECT_EQ(instrument.mic("Kick")->route, 0);
-    EXPECT_EQ(instrument.referenceKitMap.mappedLibrary, instrument.currentLibrary);
+    EXPECT_EQ(instrument.mixerReferences->referenceKitMap.mappedLibrary, instrument.currentLibrary);
 }
 
 TEST(InstrumentMixerSection, AProgramChangeKeepsTheUsersOutputRouting)
@@ -701,7 +702,7 @@ TEST(InstrumentMixerSection, AProgramChangeKeepsTheUsersOutputRouting)
     instrument.selectProgram(0);
     EXPECT_EQ(instrument.mic("OH")->route, 3);
     EXPECT_EQ(instrument.mic("Kick")->route, 0);
-    EXPECT_TRUE(instrument.multiOut) << "a channel on a separate output switches the output levels";
+    EXPECT_TRUE(instrument.mixerReferences->multiOut) << "a channel on a separate output switches the output levels";
 }
 
 // Found by fuzzing the state chunk: a position left without a drum came back

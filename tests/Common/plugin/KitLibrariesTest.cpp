@@ -14,6 +14,7 @@
 #include "sampler/Pad.h"
 #include "sampler/PadHolder.h"
 #include "kit/Position.h"
+#include "plugin/PositionPresets.h"
 #include "foundation/Registry.h"
 #include "tools/testkit/TestKit.h"
 #include "tests/support/TestSupport.h"

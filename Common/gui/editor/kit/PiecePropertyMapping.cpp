@@ -41,6 +41,7 @@ void PiecePropertyView::buildMappingPanel(BitmapCache& images)
     const int32_t ph = noteInfo->getHeight();
     const int32_t left = width - pw - kPanelHiddenInset;
     mappingPanel = new CViewContainer(CRect(left, 27, left + pw, 27 + ph), noteInfo);
+    mappingPanel->setVisible(false);   // shown while it is out (or sliding)
     addView(mappingPanel);
     mappingScroll = new CScrollView(CRect(0, 25, pw - 8, ph - 30), CRect(0, 0, pw - 18, 0), nullptr,
                                     CScrollView::kVerticalScrollbar | CScrollView::kDontDrawFrame |
@@ -133,6 +134,7 @@ void PiecePropertyView::showMapping(bool show, bool animate)
         if (mappingShown)
             return;
         mappingShown = true;
+        mappingPanel->setVisible(true);
         mappingScroll->removeView(highlight, false);
         mappingScroll->removeAll(true);
         nameButtons.clear();
@@ -167,6 +169,7 @@ void PiecePropertyView::showMapping(bool show, bool animate)
     } else {
         mappingPanel->setViewSize(target);
         mappingPanel->setMouseableArea(target);
+        mappingPanel->setVisible(show);
     }
     if (mappingButton)
         mappingButton->setValue(show ? 1.f : 0.f);

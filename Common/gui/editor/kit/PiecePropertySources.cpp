@@ -10,6 +10,7 @@
 #include "platform/vstgui/draw/CFontDesc.h"
 #include "gui/widgets/CIdMenu.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/LabelSelector.h"
 
 using namespace VSTGUI;
@@ -20,49 +21,81 @@ constexpr CColor kRowColour = MakeCColor(195, 195, 195, 255);
 constexpr CColor kHeaderColour = MakeCColor(230, 105, 20, 255);
 constexpr CColor kMenuColour = MakeCColor(46, 23, 7, 255);
 constexpr int32_t kPercussionListRise = 23;   // px the list's top rises in the percussion layout
+constexpr int32_t kRowTextInset = 4;          // px between a row's edge and its text
+
+// A row's view: only the chosen row lies on the selection image.
+class DrumPropLabel : public SLabel
+{
+public:
+    DrumPropLabel(const CRect& size, const char* text, LSEntry* entry, const ListStyle* style, LabelSelector* list,
+                  CBitmap* image)
+        : SLabel(size, text, entry, style, list), image(image)
+    {
+        if (image)
+            image->remember();
+        setTextInsets(kRowTextInset, 0, -kRowTextInset, 0);
+    }
+    ~DrumPropLabel() override
+    {
+        if (image)
+            image->forget();
+    }
+    DrumPropLabel(const DrumPropLabel&) = delete;
+    DrumPropLabel& operator=(const DrumPropLabel&) = delete;
+
+    void applySelectedLook() override
+    {
+        SLabel::applySelectedLook();
+        setBackground(image);
+    }
+    void applyUnselectedLook() override
+    {
+        SLabel::applyUnselectedLook();
+        setBackground(nullptr);
+    }
+
+private:
+    CBitmap* image;   // retained
+};
 
 // A row of the drum list: "None", a drum's header (not clickable) or one of
-// its variants. The selected look draws the selection image behind the text.
+// its variants.
 class DrumPropEntry : public LSEntry
 {
 public:
     DrumPropEntry(const DrumRow& row, const ListStyle* style, CBitmap* image)
         : LSEntry(row.text.c_str(), style), row(row), image(row.header ? nullptr : image)
     {
-        if (this->image)
-            this->image->remember();
-    }
-    ~DrumPropEntry() override
-    {
-        if (image)
-            image->forget();
     }
     SLabel* createView(CViewContainer* container, LabelSelector* list, const CRect& rect) override
     {
-        SLabel* label = LSEntry::createView(container, list, rect);
-        if (label) {
-            label->setTooltipText(getText().c_str());
-            if (row.header) {
-                label->setMouseableArea(CRect());
-                label->setFont(getNamedFont("Tahoma", 11, kBoldFace));
-                label->setFontColor(kHeaderColour);
-                label->setFrameColor(MakeCColor(0, 0, 0, 128));
-            } else if (image) {
-                label->setBackground(image);
-            }
+        CRect inset = rect;
+        inset.left += this->style().rowMargin;
+        inset.right -= this->style().rowMargin;
+        label = new DrumPropLabel(inset, getText().c_str(), this, &this->style(), list, image);
+        label->applyUnselectedLook();
+        restyle();
+        label->setTooltipText(getText().c_str());
+        if (row.header) {
+            label->setMouseableArea(CRect());
+            label->setFont(getNamedFont("Tahoma", 11, kBoldFace));
+            label->setFontColor(kHeaderColour);
+            label->setFrameColor(MakeCColor(0, 0, 0, 128));
         }
+        container->addView(label);
         return label;
     }
 
     DrumRow row;
 
 private:
-    CBitmap* image;   // retained
+    CBitmap* image;   // the list's selection image (none for headers)
 };
 
-ListStyle drumListStyle()
+ListStyle drumListStyle(IScrollbarDrawer* scrollbar)
 {
     ListStyle style;
+    style.scrollbarDrawer = scrollbar;
     style.rowHeight = PiecePropertyView::kRowHeight;
     style.rowMargin = 1;
     style.scrollbarWidth = 8;
@@ -86,7 +119,10 @@ void PiecePropertyView::buildSourceViews(BitmapCache& images)
     addView(libraryMenu);
     refreshLibraryMenu();
     drumListRect = CRect(6, 54, 220, 167);
-    drumList = std::make_unique<LabelSelector>(drumListStyle(), this);
+    scrollbarDrawer = std::make_unique<LSScrollbarDrawer>(images.get("VertScrollbarBg.png"),
+                                                          images.get("VertScrollbar.png"), 4, 4, 0);
+    scrollbarDrawer->setHiddenWhenAllShown(true);   // a short list shows no empty bar
+    drumList = std::make_unique<LabelSelector>(drumListStyle(scrollbarDrawer.get()), this);
     drumList->attachView(this, drumListRect);
     selectionImage = images.get("selection_drum_properties.png");
     selectionImage->remember();

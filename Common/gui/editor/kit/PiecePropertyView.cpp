@@ -13,6 +13,7 @@
 #include "platform/vstgui/view/COnOffButton.h"
 #include "gui/widgets/ControlAnimations.h"
 #include "gui/widgets/FloatControllers.h"
+#include "gui/widgets/LSScrollbarDrawer.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/MovableViews.h"
 #include "gui/widgets/MultiStateButtons.h"
@@ -75,8 +76,14 @@ PiecePropertyView::PiecePropertyView(CFrame* parentFrame, PiecePropertyHost* own
     groups.load(host ? host->libraryLocation() : std::string());
     buildMappingPanel(images);
 
-    addView(new CPict(imageRect(images.get("Drum-properties_bg_mask.png"), 0, 0, 1),
-                      images.get("Drum-properties_bg_mask.png")));
+    // Over the hidden mapping panel: the panel's own picture again, so that
+    // the mapping panel slides out from under its right part.
+    drumMask = images.get("Drum-properties_bg_mask.png");
+    percussionMask = images.get("Percussion-properties_bg_mask.png");
+    for (CBitmap* image : {drumMask, percussionMask})
+        image->remember();
+    mask = new CPict(imageRect(drumMask, 0, 0, 1), drumMask);
+    addView(mask);
     nameLabel = new Label(CRect(20, 6, width - 36, 23), "", kLeftText);
     nameLabel->setFontColor(kWhiteCColor);
     nameLabel->setMouseEnabled(false);
@@ -139,7 +146,7 @@ PiecePropertyView::~PiecePropertyView()
     if (drumList)
         drumList->forgetScrollView();   // the scroll view goes with this container
     for (CBitmap* image : {drumBackground, percussionBackground, kitArrow, kitChanged, noteInfo, noteInfoPercussion,
-                           selectionImage})
+                           selectionImage, drumMask, percussionMask})
         if (image)
             image->forget();
     if (highlight)
@@ -238,6 +245,10 @@ void PiecePropertyView::setPercussionLayout(bool on)
     showMapping(false, false);
     CBitmap* background = on ? percussionBackground : drumBackground;
     setBackground(background);
+    CBitmap* maskImage = on ? percussionMask : drumMask;
+    mask->setBackground(maskImage);
+    mask->setViewSize(imageRect(maskImage, 0, 0, 1));
+    mask->setMouseableArea(mask->getViewSize());
     CBitmap* info = on ? noteInfoPercussion : noteInfo;
     mappingPanel->setBackground(info);
     const CRect panel(background->getWidth() - info->getWidth() - kPanelHiddenInset, 27,
@@ -307,6 +318,12 @@ void PiecePropertyView::setIncomingNote(int32_t value)
 
 void PiecePropertyView::idleUpdate()
 {
+    // Slid back under the panel: its lower part would show below the body.
+    if (!mappingShown && mappingPanel && mappingPanel->isVisible() && getBackground()
+        && int32_t(mappingPanel->getViewSize().right) <= getBackground()->getWidth() - kPanelHiddenInset) {
+        mappingPanel->setVisible(false);
+        invalid();
+    }
     // A value that arrives again is shown anew: the value last flashed is
     // forgotten. One that came while the mapping panel was closed flashes
     // when the panel opens.

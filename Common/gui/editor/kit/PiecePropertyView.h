@@ -36,6 +36,7 @@ class BitmapCache;
 class CdBKnob;
 class CHoverKickButton;
 class CPict;
+class LSScrollbarDrawer;
 class CPitchKnob;
 class CWideHitPad;
 class Label;
@@ -225,6 +226,7 @@ private:
     PieceGroups groups;
     std::string pieceGroupName;
     std::vector<DrumRow> rows;
+    std::unique_ptr<LSScrollbarDrawer> scrollbarDrawer;   // the drum list's bar
     std::unique_ptr<LabelSelector> drumList;
     VSTGUI::CRect drumListRect;
     CIdMenu* libraryMenu = nullptr;
@@ -264,6 +266,9 @@ private:
     VSTGUI::CBitmap* percussionBackground = nullptr;
     VSTGUI::CBitmap* kitArrow = nullptr;
     VSTGUI::CBitmap* kitChanged = nullptr;
+    VSTGUI::CBitmap* drumMask = nullptr;         // retained
+    VSTGUI::CBitmap* percussionMask = nullptr;   // retained
+    CPict* mask = nullptr;
     Label* nameLabel = nullptr;
     Label* titleLine1 = nullptr;
     Label* titleLine2 = nullptr;

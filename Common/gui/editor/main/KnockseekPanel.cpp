@@ -228,6 +228,10 @@ bool KnockseekPanel::copyRecorderLoops()
     Knockseek* recorder = host.recorder();
     if (!pattern || !recorder || !recorder->getPlayLoop())
         return false;
+    // The strip places its dots by the kit's pieces: the kit the song track
+    // holds now (none yet when the panel was built, another after a kit load).
+    if (PieceVendor* vendor = host.pieceVendor(); vendor && vendor != pattern->getPieceVendor())
+        pattern->setPieceVendor(vendor, false);
     const MidiLoop& play = *recorder->getPlayLoop();
     pattern->getPlayingLoop()->copyFrom(play);
     if (recorder->getRecordLoop())

@@ -566,7 +566,7 @@ void Mrv2MainEditor::buildVersionLabel()
     label->setFont(kNormalFontVerySmall);
     label->setTag(kTagVersion);
     label->setFontColor(MakeCColor(90, 90, 90, 255));
-    label->setHoverColour(MakeCColor(180, 180, 180, 255));
+    label->setHoverColour(MakeCColor(42, 46, 53, 255));   // darker on its light plate under the pointer
     label->setAutosizeFlags(12);
     frame->addView(label);
     versionLabel = label;
@@ -662,11 +662,14 @@ void Mrv2MainEditor::buildPresetViews(BitmapCache& cache)
         // It loads under the front lock and reports its changes with its own tag.
         if (!kitMenuLock)
             kitMenuLock = std::make_unique<InstrumentKitLock>(*instrument);
-        auto* kits = new CMixPresetMenuDrumKit(this, nullptr, CRect(250, 0, 420, 24), this, kTagKitPresets, nullptr,
+        // In the free corner left of the transport bar, by the preset builder's
+        // hit zone: at the top it lay over the page tabs.
+        auto* kits = new CMixPresetMenuDrumKit(this, nullptr, CRect(20, 628, 190, 652), this, kTagKitPresets, nullptr,
                                                instrument->kitPresets, kitMenuLock.get(), -1,
                                                CMixPresetMenuBase::kShowsText, std::nullopt, "User Kits");
         kits->setFont(getNamedFont("Arial", 11));
         kits->setFontColor(MakeCColor(255, 255, 255, 255));
+        kits->setBackColor(MakeCColor(38, 42, 49, 255));   // a raised face of the skin (#262a31)
         if (!conveniencesOn()) {
             kits->selectCurrent();
             kits->setVisible(false);

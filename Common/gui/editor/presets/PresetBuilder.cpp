@@ -62,6 +62,7 @@ enum BuilderCommand : int32_t
 constexpr int32_t kRowHeight = 12;
 constexpr int32_t kInstrumentWidth = 68;
 constexpr int32_t kMicWidth = 60;
+constexpr int32_t kBusWidth = 52;   // "Bus 15/16", "Out 31/32" in full
 constexpr int32_t kMicsPerColumn = 32;
 constexpr int32_t kNoneId = -1;
 constexpr int32_t kSeparatorId = -2;
@@ -72,6 +73,9 @@ constexpr CColor kBusOff{180, 180, 0, 255};
 constexpr CColor kBusOn{255, 255, 180, 255};
 constexpr CColor kOutputOn{255, 160, 160, 255};
 constexpr CColor kIndexBack{40, 40, 40, 255};
+// The panel lies over every page: the skin's backdrop (#121417) veils the
+// page beneath so that the panel's captions read, and lets it show faintly.
+constexpr CColor kPanelVeil{18, 20, 23, 224};
 
 struct ParameterEntry
 {
@@ -188,7 +192,7 @@ private:
 CPresetBuilder::CPresetBuilder(Host& host, const CRect& size, BitmapCache& images)
     : CViewContainerClickThrough(size), host(host)
 {
-    setTransparency(true);
+    setBackgroundColor(kPanelVeil);
     build(images);
     refresh();
 }
@@ -269,8 +273,8 @@ void CPresetBuilder::build(BitmapCache& images)
     // The preset menus report to the editor with its own tags.
     const std::array<std::pair<CRect, const char*>, 3> presetMenus{{
         {CRect(136, 0, 236, 16), "Builder's Sampler Preset Menu"},
-        {CRect(W - 254, 0, W - 154, 16), "Mix Preset Menu"},
-        {CRect(W - 254, 16, W - 154, 32), "Combined Preset Menu"},
+        {CRect(W - 274, 0, W - 174, 16), "Mix Preset Menu"},
+        {CRect(W - 274, 16, W - 174, 32), "Combined Preset Menu"},
     }};
     for (int32_t which = 0; which < 3; ++which)
         if (CView* menu = host.makePresetMenu(which, presetMenus[size_t(which)].first)) {
@@ -278,8 +282,8 @@ void CPresetBuilder::build(BitmapCache& images)
             addView(menu);
         }
 
-    buildInstrumentButtons();
-    buildChannelButtons();
+    buildInstrumentButtons(images);
+    buildChannelButtons(images);
 
     // Instrument and articulation.
     instrumentChoice = new CIdMenu(CRect(52, H - 12, 120, H), this, kInstrumentMenu);
@@ -292,8 +296,9 @@ void CPresetBuilder::build(BitmapCache& images)
     addView(articulationChoice);
     CBitmap* power = images.get("opening_hit_power_button.png");
     const int powerHeight = power ? power->getHeight() / 2 : 0;
+    // Right of the two menus, clear of the group name above.
     articulationOnly =
-        new COnOffButton(halfImageRect(power, 120 - 6, H - 19 - powerHeight / 2), this, kArticulationOnly, power);
+        new COnOffButton(halfImageRect(power, 121, H - 12 - powerHeight / 2), this, kArticulationOnly, power);
     articulationOnly->setValue(1.0f);   // starts on: one articulation until an instrument is chosen
     addTooltip(articulationOnly, "Edit articulation only");
     addView(articulationOnly);
@@ -318,7 +323,8 @@ void CPresetBuilder::build(BitmapCache& images)
     }
 
     // Channel menu, mixer editors, inserts, sends, bleed.
-    channelChoice = new CIdMenu(CRect(W - 68, H - 144, W, H - 132), this, kChannelMenu);
+    // Below the last output's button (which ends at 32 rows, H - 134).
+    channelChoice = new CIdMenu(CRect(W - 68, H - 130, W, H - 118), this, kChannelMenu);
     styleMenu(channelChoice);
     addTooltip(channelChoice, "Channel Menu");
     addView(channelChoice);
@@ -397,7 +403,8 @@ void CPresetBuilder::build(BitmapCache& images)
         int left = 136;
         for (const RangeButton& b : buttons) {
             CBitmap* image = images.get(b.image);
-            auto* button = new CDelKickButton(halfImageRect(image, left, H - 92), this, b.tag, image);
+            // From H - 104: the tallest (Swap, 47 px) ends above the group row at H - 56.
+            auto* button = new CDelKickButton(halfImageRect(image, left, H - 104), this, b.tag, image);
             addTooltip(button, b.tip);
             addView(button);
             left += image ? image->getWidth() : 0;
@@ -411,7 +418,8 @@ void CPresetBuilder::build(BitmapCache& images)
         groupChoice->addEntry(g, std::to_string(g + 1).c_str());
     addTooltip(groupChoice, "Select which Knob Group to edit");
     addView(groupChoice);
-    lookChoice = new CScrollMenu(CRect(154, H - 56, 202, H - 42), this, kGroupLook, nullptr, nullptr, 1024);
+    // On a row of its own under the group's name, wide enough for "Drum Specific2".
+    lookChoice = new CScrollMenu(CRect(145, H - 26, 245, H - 12), this, kGroupLook, nullptr, nullptr, 1024);
     styleMenu(lookChoice);
     for (int32_t look = 0; look < 12; ++look)
         lookChoice->addEntry(look, kLookNames[look]);
@@ -462,8 +470,10 @@ void CPresetBuilder::build(BitmapCache& images)
     }
 }
 
-void CPresetBuilder::buildInstrumentButtons()
+void CPresetBuilder::buildInstrumentButtons(BitmapCache& images)
 {
+    // Blue captions when off, yellow when on: each on the ground made for it.
+    CBitmap* ground = images.get("builder_select_plate.png");
     instrumentGroup = std::make_unique<SelectManager>(this, true);
     const int H = getViewSize().getHeight();
     const int32_t perColumn = std::max<int32_t>(1, int32_t(H) / kRowHeight);
@@ -473,7 +483,7 @@ void CPresetBuilder::buildInstrumentButtons()
         const int top = (i % perColumn) * kRowHeight;
         const std::string name = host.instrumentName(i);
         auto* button = new CSelectButton(CRect(left, top, left + kInstrumentWidth, top + kRowHeight), this,
-                                         i * 2048 + kInstrumentButton, nullptr, name.c_str());
+                                         i * 2048 + kInstrumentButton, ground, name.c_str());
         styleCaption(button, kBlueCColor, kYellow);
         instrumentGroup->add(button);
         instrumentButtons.push_back(button);
@@ -493,16 +503,19 @@ std::vector<std::string> CPresetBuilder::readChannelNames()
     return outputNames;
 }
 
-void CPresetBuilder::buildChannelButtons()
+void CPresetBuilder::buildChannelButtons(BitmapCache& images)
 {
+    CBitmap* micGround = images.get("builder_select_mic.png");
+    CBitmap* busGround = images.get("builder_select_bus.png");
     channelGroup = std::make_unique<SelectManager>(this, true);
     const int W = getViewSize().getWidth();
     const std::vector<std::string> outputNames = readChannelNames();
     const int32_t mics = int32_t(micNames.size());
-    const int micLeft = mics >= kMicsPerColumn ? W - 154 : W - 94;
-    auto add = [&](const CRect& r, const std::string& caption, int32_t id, const CColor& off, const CColor& on) {
+    const int micLeft = W - kBusWidth - (mics >= kMicsPerColumn ? 2 : 1) * kMicWidth;
+    auto add = [&](const CRect& r, const std::string& caption, int32_t id, const CColor& off, const CColor& on,
+                   CBitmap* ground) {
         const int32_t index = int32_t(channelButtons.size());
-        auto* button = new CSelectButton(r, this, index * 2048 + kChannelButton, nullptr, caption.c_str());
+        auto* button = new CSelectButton(r, this, index * 2048 + kChannelButton, ground, caption.c_str());
         styleCaption(button, off, on);
         channelGroup->add(button);
         channelButtons.push_back(button);
@@ -512,14 +525,15 @@ void CPresetBuilder::buildChannelButtons()
     for (int32_t i = 0; i < mics; ++i) {
         const int left = micLeft + (i / kMicsPerColumn) * kMicWidth;
         const int top = (i % kMicsPerColumn) * kRowHeight;
-        add(CRect(left, top, left + kMicWidth, top + kRowHeight), micNames[size_t(i)], i, kBlueCColor, kMicOn);
+        add(CRect(left, top, left + kMicWidth, top + kRowHeight), micNames[size_t(i)], i, kBlueCColor, kMicOn,
+            micGround);
     }
     for (int32_t b = 0; b < kBusButtons; ++b)
-        add(CRect(W - 34, b * kRowHeight, W, (b + 1) * kRowHeight), busNames[size_t(b)], kFirstBusChannel + 2 * b,
-            kBusOff, kBusOn);
+        add(CRect(W - kBusWidth, b * kRowHeight, W, (b + 1) * kRowHeight), busNames[size_t(b)],
+            kFirstBusChannel + 2 * b, kBusOff, kBusOn, busGround);
     for (int32_t o = 0; o < kOutputButtons; ++o)
-        add(CRect(W - 34, (kBusButtons + o) * kRowHeight, W, (kBusButtons + o + 1) * kRowHeight),
-            outputNames[size_t(o)], kFirstOutputChannel + 2 * o, kRedCColor, kOutputOn);
+        add(CRect(W - kBusWidth, (kBusButtons + o) * kRowHeight, W, (kBusButtons + o + 1) * kRowHeight),
+            outputNames[size_t(o)], kFirstOutputChannel + 2 * o, kRedCColor, kOutputOn, busGround);
 }
 
 // --- selections -------------------------------------------------------------------------------

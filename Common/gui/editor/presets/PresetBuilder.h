@@ -171,8 +171,8 @@ public:
 private:
     void build(BitmapCache& images);
     void addTooltip(VSTGUI::CView* view, const char* text);
-    void buildInstrumentButtons();
-    void buildChannelButtons();
+    void buildInstrumentButtons(BitmapCache& images);
+    void buildChannelButtons(BitmapCache& images);
     // The microphone and bus names kept, the output names answered.
     std::vector<std::string> readChannelNames();
     void instrumentButtonChanged(int32_t row);

@@ -48,7 +48,7 @@ TEST(AttributeIdTest, TheIdIsTheNumberAtTheStartOfItsText)
 TEST_F(AttributeManagerTest, RowsCarryTheTagsOfTheirIdsAndStackUnderEachOther)
 {
     EXPECT_FALSE(manager->isVisible());
-    EXPECT_EQ(manager->getViewSize(), CRect(-60, -217, 840, 383));   // "dialog_bg.png" is 900 x 600
+    EXPECT_EQ(manager->getViewSize(), CRect(-60, -217, 840, 383));   // "dialog_list_bg.png" is 900 x 600
     ASSERT_EQ(manager->getList()->getScrollContainer()->getNbViews(), 9);
     // Rows are as high as half of "dialog_remove_butt.png" (23 pixels).
     EXPECT_EQ(listControl(2)->getTag(), 7);

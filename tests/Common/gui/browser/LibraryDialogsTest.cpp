@@ -25,7 +25,7 @@ using namespace VSTGUI;
 
 namespace {
 
-// The dialog picture "dialog_bg.png" is 900 x 600: on a frame of that size
+// The dialog pictures "dialog_bg.png" and "dialog_list_bg.png" are 900 x 600: on a frame of that size
 // the dialog's offsets are frame coordinates.
 constexpr int kFrameWidth = 900;
 constexpr int kFrameHeight = 600;
@@ -276,13 +276,13 @@ TEST_F(LibraryDialogsTest, BothDialogsDrawTheirPictureButtonsAndFields)
         EXPECT_EQ(copy.top, close.top);
         const auto report = window->probe(
             {
-                {20, 20, skinColour("dialog_bg.png", 0), 1, "dialog picture"},
+                {20, 20, skinColour("dialog_list_bg.png", 0), 1, "dialog picture"},
                 {static_cast<int>(close.right) - 4, static_cast<int>(close.bottom) - 4,
                  skinColour("close_instrument_properties.png", 0), 1, "close button"},
                 {static_cast<int>(copy.right) - 4, static_cast<int>(copy.bottom) - 4,
                  skinColour("copyVersionButton.png", 0), 1, "copy button"},
                 {240 + 313, 240 + 17 + 1, kWhiteCColor, 1, "version field of the second library"},
-                {240 + 2, 240 + 17 * 2 + 4, skinColour("dialog_bg.png", 0), 1, "no third row"},
+                {240 + 2, 240 + 17 * 2 + 4, skinColour("dialog_list_bg.png", 0), 1, "no third row"},
             },
             "library-versions-dialog");
         EXPECT_TRUE(report.passed) << report.failures << report.keptPicture;

@@ -478,6 +478,39 @@ protected:
     }
 };
 
+// E-drums tapped into a host whose transport stands still (notes on the
+// drum channel, as a pad kit sends them) reach the recorder as well: the
+// groove player runs on its own clock while the panel is open.
+TEST_F(TappedRhythmSearch, HostNotesReachTheRecorderWhileTheHostsTransportIsStopped)
+{
+    testsupport::TempDir kit;
+    ASSERT_TRUE(testkit::installAddOnLibrary(kit.path(), testkit::KitSpec {}, "MVX2_TapKit", "Tap Kit"));
+    host.unload();
+    ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
+    ASSERT_TRUE(host.start()) << host.error();
+    installLibrary();
+    host.unload();
+    ASSERT_TRUE(host.loadEntry(stuckAudioEntry)) << host.error();
+    ASSERT_TRUE(host.start()) << host.error();
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(idleUntil([&] { return provider()->isDatabaseUsable(); }));
+    recorder().startTapping();
+    ASSERT_TRUE(panelShown());
+    ASSERT_TRUE(editor()->isTapCaptureOn());
+    testhost::RenderPlan plan = taptake::tappedBarPlan();
+    plan.transport.front().playing = false;
+    for (testhost::ScheduledEvent& e : plan.midi)
+        e.bytes[0] |= 0x09;
+    testhost::RenderResult result;
+    ASSERT_TRUE(host.render(plan, result)) << host.error();
+    host.dispatch(effEditIdle);
+    size_t taps = 0;
+    for (const MidiMessage& e : recorder().getRecordLoop()->events)
+        taps += e.isNoteOn() ? 1 : 0;
+    EXPECT_EQ(taps, 4u);
+    recorder().stopTapping();
+}
+
 TEST_F(TappedRhythmSearch, HostNotesWhileRecordingBecomeTheSearchedPatternWhenTappingStops)
 {
     // A kit, so that the instrument plays (and takes host notes); the groove

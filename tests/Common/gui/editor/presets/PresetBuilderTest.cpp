@@ -403,19 +403,19 @@ TEST_F(PresetBuilderPanel, ThePanelIsDrawnWithItsButtonsFieldsAndWarningInPlace)
     EXPECT_TRUE(inkIn(CRect(0, 50, 68, 62), CColor{0, 0, 255, 255}, 40)) << "Kick, off";
     EXPECT_TRUE(inkIn(CRect(0, 62, 68, 74), CColor{255, 255, 0, 255}, 40)) << "Snare, on";
     EXPECT_FALSE(inkIn(CRect(0, 62, 68, 74), CColor{0, 0, 255, 255}, 40));
-    // The microphone column at W - 94: Snare on in light blue, Kick off in blue.
-    EXPECT_TRUE(inkIn(CRect(806, 62, 866, 74), CColor{140, 180, 255, 255}, 40)) << "Snare mic, on";
-    EXPECT_TRUE(inkIn(CRect(806, 50, 866, 62), CColor{0, 0, 255, 255}, 40)) << "Kick mic, off";
+    // The microphone column at W - 112: Snare on in light blue, Kick off in blue.
+    EXPECT_TRUE(inkIn(CRect(788, 62, 848, 74), CColor{140, 180, 255, 255}, 40)) << "Snare mic, on";
+    EXPECT_TRUE(inkIn(CRect(788, 50, 848, 62), CColor{0, 0, 255, 255}, 40)) << "Kick mic, off";
     // Buses olive and outputs red in the last column.
-    EXPECT_TRUE(inkIn(CRect(866, 50, 900, 62), CColor{180, 180, 0, 255}, 40)) << "Bus 1";
-    EXPECT_TRUE(inkIn(CRect(866, 50 + 16 * 12, 900, 50 + 17 * 12), CColor{255, 0, 0, 255}, 40)) << "Out 1";
+    EXPECT_TRUE(inkIn(CRect(848, 50, 900, 62), CColor{180, 180, 0, 255}, 40)) << "Bus 1";
+    EXPECT_TRUE(inkIn(CRect(848, 50 + 16 * 12, 900, 50 + 17 * 12), CColor{255, 0, 0, 255}, 40)) << "Out 1";
     // Row 0's FROM, TO and BEND fields are white from x = 349 on the knob name's row (H - 146).
     const int rowTop = 50 + kPanelHeight - 146;
     EXPECT_TRUE(probe::probePixels(*picture,
                                    {{351, rowTop + 1, kWhiteCColor, 0, "FROM"},
                                     {419, rowTop + 1, kWhiteCColor, 0, "TO"},
                                     {455, rowTop + 1, kWhiteCColor, 0, "BEND"},
-                                    {600, 150, paper, 0, "the empty area shows what lies beneath"}},
+                                    {600, 150, CColor{19, 21, 24, 255}, 2, "the empty area shows what lies beneath, veiled"}},
                                    "preset_builder_fields"));
     // The warning in red above the knob description (H - 178 to H - 164).
     const CRect warningArea(154, 50 + kPanelHeight - 178, 498, 50 + kPanelHeight - 164);

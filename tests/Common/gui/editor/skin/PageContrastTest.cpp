@@ -5,6 +5,8 @@
 // opened as a user opens it, and MAROVIA_KEEP_PNG keeps the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,7 +27,13 @@
 #include "plugin/Mrv2Editor.h"
 #include "gui/editor/main/Mrv2MainEditor.h"
 #include "platform/vstgui/headless/PixelProbes.h"
+#include "gui/browser/AttributeTagsManagerView.h"
+#include "gui/widgets/CIdMenu.h"
+#include "platform/vstgui/view/CParamDisplay.h"
+#include "platform/vstgui/view/CTextLabel.h"
+#include "gui/editor/presets/PresetBuilder.h"
 #include "gui/editor/presets/PresetPages.h"
+#include "gui/widgets/SelectionButtons.h"
 #include "provider/SQLMidiDataProvider.h"
 #include "tools/testhost/TestHost.h"
 #include "tools/testkit/TestKit.h"
@@ -33,6 +41,15 @@
 #include "tests/Common/gui/editor/skin/TextContrast.h"
 #include "platform/vst2/VstOpcodes.h"
 #include "plugin/Zod2Idiz.h"
+#include "gui/editor/kit/CDrumPad.h"
+#include "gui/settings/DatabaseDialog.h"
+#include "gui/song/DrumSongTrack.h"
+#include "gui/editor/main/KitPieces.h"
+#include "gui/editor/main/KnockseekPanel.h"
+#include "gui/song/MidiDrumRect.h"
+#include "gui/editor/kit/PiecePropertyView.h"
+#include "kit/PieceParser.h"
+#include "kit/PieceVendor.h"
 
 namespace {
 
@@ -65,7 +82,7 @@ protected:
         spec.graphics = withKitPicture;
         ASSERT_TRUE(testkit::installAddOnLibrary(root.path(), spec, "MVX2_TestKit", "Test Kit"));
         ASSERT_TRUE(host.loadEntry(mainEditorEntry)) << host.error();
-        instrument()->setSetting("Conveniences", "0");
+        instrument()->setSetting("Conveniences", conveniences ? "1" : "0");
         ASSERT_TRUE(host.start()) << host.error();
         ASSERT_NE(host.dispatch(effEditOpen, 0, 0, nullptr), 0);
         idle(20);
@@ -123,6 +140,7 @@ protected:
     testhost::TestHost host;
     size_t measured = 0;
     bool withKitPicture = false;   // the test kit's pad pictures (KitGraphics.h)
+    bool conveniences = false;     // the instrument's developer setting
 };
 
 // The pixels of two pictures of the window that differ in a rectangle.
@@ -299,6 +317,447 @@ TEST_F(EditorInProductSkin, TheSavePresetNameFieldLiesInItsWell)
     Headless::keepIfAsked(*window()->render(), "skin_save_preset");
     EXPECT_EQ(poorTexts("save_preset", dynamic_cast<CViewContainer*>(editor()->getModalView())), "");
     editor()->closeModalPage();
+}
+
+// The snare's properties panel, opened as a right click opens it: its body
+// holds the knobs' column, hides the mapping panel that waits under its right
+// part, and its drum list marks only the chosen row, writes its rows' texts
+// clear of their edges and shows no scroll bar while every row is in view.
+TEST_F(EditorInProductSkin, ThePiecePropertiesPanelHoldsItsKnobsAndMarksOnlyTheChosenRow)
+{
+    // The panel's layout (view coordinates): knobs of 61 px at x 218, the drum
+    // list from (6, 54) to (220, 167) with 17-px rows and an 8-px bar.
+    constexpr int kKnobLeft = 218, kKnobSide = 61, kKnobTops[] = {33, 97};
+    const CRect list(6, 54, 220, 167);
+    constexpr int kRow = 17, kBar = 8;
+    KitPieces& pieces = editor()->kitPieces();
+    pieces.onKitPieceClicked(1, 0, KitPieces::kRightButton, pieces.getPieceView(1), false, -1);
+    idle(3);
+    PiecePropertyView* panel = pieces.getPropertiesView();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    panel->moveTo(450, 200, false);
+    idle(2);
+    const CPoint at = editor()->frameRectOf(panel).getTopLeft();
+    const auto shown = window()->render();
+    Headless::keepIfAsked(*shown, "skin_piece_properties");
+    auto px = [&](const CBitmap& b, int x, int y) { return b.getPixel(int(at.x) + x, int(at.y) + y); };
+
+    // Right of each knob's box lies the panel's body, as between the list and
+    // the knob (its light falls from above: alike along a row), not the page.
+    for (const int top : kKnobTops) {
+        int uncovered = 0;
+        for (int y = top; y < top + kKnobSide; ++y) {
+            const CColor right = px(*shown, kKnobLeft + kKnobSide + 2, y);
+            uncovered += !Headless::near(right, px(*shown, kKnobLeft + 6, y), 2);
+        }
+        EXPECT_EQ(uncovered, 0) << "the page shows right of the knob at y " << top;
+    }
+    // The hidden mapping panel leaves no trace on the body.
+    panel->getMappingPanel()->setVisible(false);
+    panel->invalid();
+    const auto withoutMapping = window()->render();
+    panel->getMappingPanel()->setVisible(true);
+    const CRect box = editor()->frameRectOf(panel);
+    const CRect body(box.left, box.top + 2, box.left + panel->getVisibleBox().getWidth(),
+                     box.top + 2 + panel->getVisibleBox().getHeight());
+    EXPECT_EQ(differingPixels(*shown, *withoutMapping, body), 0) << "the mapping panel shows through the body";
+
+    // The list: the well's colour below the last row, where no row lies.
+    const std::vector<DrumRow>& rows = panel->drumRows();
+    ASSERT_GE(rows.size(), 2u);
+    ASSERT_LT(int(rows.size()) * kRow, list.getHeight() - kRow) << "a row of well below the rows";
+    const int wellY = int(list.top) + int(rows.size()) * kRow + kRow / 2;
+    const CColor well = px(*shown, int(list.left) + 120, wellY);
+    for (int x = int(list.right) - kBar; x < int(list.right); ++x)
+        EXPECT_TRUE(Headless::near(px(*shown, x, wellY), well, 6))
+            << "a scroll bar with nothing to scroll at x " << x << ": " << Headless::describe(px(*shown, x, wellY));
+    LSEntry* current = panel->getDrumList()->getCurrent();
+    ASSERT_NE(current, nullptr);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].header)
+            continue;
+        const int y = int(list.top) + int(i) * kRow + kRow / 2;
+        // Far right of its text, a row lies on the well unless it is the chosen one.
+        const bool onWell = Headless::near(px(*shown, int(list.left) + 170, y), well, 6);
+        EXPECT_EQ(onWell, int(i) != current->getIndex()) << "row " << i << " \"" << rows[i].text << "\"";
+        // Its text starts a few pixels in from the row's edge (looked for
+        // past the chosen row's rim).
+        const CColor ground = px(*shown, int(list.left) + 170, y);
+        int ink = int(list.left) + 3;
+        while (ink < int(list.left) + 40) {
+            bool lit = false;
+            for (int dy = -5; dy <= 5 && !lit; ++dy)
+                lit = !Headless::near(px(*shown, ink, y + dy), ground, 40);
+            if (lit)
+                break;
+            ++ink;
+        }
+        EXPECT_GE(ink - int(list.left), 4) << "row " << i << " \"" << rows[i].text << "\" starts at its edge";
+        EXPECT_LT(ink - int(list.left), 40) << "row " << i << " shows no text";
+    }
+    pieces.closePieceProperties();
+}
+
+// The version label keeps reading well while the pointer is over it.
+TEST_F(EditorInProductSkin, TheVersionLabelReadsWellUnderThePointer)
+{
+    Label* version = nullptr;
+    for (int i = 0; i < frame()->getNbViews(); ++i)
+        if (auto* control = dynamic_cast<CControl*>(frame()->getView(i));
+            control && control->getTag() == Mrv2MainEditor::kTagVersion)
+            version = dynamic_cast<Label*>(control);
+    ASSERT_NE(version, nullptr);
+    const CColor resting = version->getFontColor();
+    const CPoint middle = version->getViewSize().getCenter();
+    window()->mouseMove(CPoint(middle.x, middle.y - 40));
+    window()->mouseMove(middle);
+    idle(3);
+    ASSERT_NE(version->getFontColor(), resting) << "the label shows its hover look";
+    const auto picture = window()->render();
+    Headless::keepIfAsked(*picture, "skin_version_hover");
+    std::string poor;
+    bool measuredIt = false;
+    for (const skintest::TextOnPicture& t : skintest::measureTexts(frame(), frame())) {
+        if (t.text.find("Version") == std::string::npos)
+            continue;
+        measuredIt = true;
+        if (t.ratio < kLeastContrast)
+            poor += "\"" + t.text + "\": " + std::to_string(t.ratio) + ":1\n";
+    }
+    EXPECT_TRUE(measuredIt);
+    EXPECT_EQ(poor, "");
+}
+
+// Taps show on the "YOUR RHYTHM" strip while the user taps. The strip places
+// its dots by the kit's pieces, which the song track learns once the kit has
+// been checked, after the panel was built.
+TEST_F(TapPanelInProductSkin, TapsShowOnTheStripWhileTheUserTaps)
+{
+    click(395 + 46, 9 + 18);   // the search tab
+    if (editor()->getModalPage())
+        editor()->closeModalPage();
+    auto* track = dynamic_cast<DrumSongTrack*>(instrument()->songTrack.get());
+    ASSERT_NE(track, nullptr);
+    auto* kit = new PieceVendor();
+    for (const auto& [name, note] : {std::pair {"Kick", 36}, {"Snare", 38}}) {
+        auto piece = std::make_unique<PieceParser>(name);
+        piece->addNote(note);
+        kit->insertPiece(std::move(piece), false);
+    }
+    track->setPieceVendor(kit);
+    Knockseek* recorder = editor()->getDatabase()->provider()->getKnockseek();
+    ASSERT_NE(recorder, nullptr);
+    recorder->startTapping();
+    ASSERT_TRUE(editor()->isKnockseekTapPanelOpen());
+    backend.advance(1000);
+    idle(5);
+    const CRect strip = editor()->frameRectOf(editor()->getKnockseekPanel()->getTapDisplay());
+    const auto before = window()->render();
+    for (int i = 0; i < 4; ++i) {
+        recorder->recordScreenTap(100, i % 2 ? 38 : 36, false, 0.25 * i);
+        idle(3);
+    }
+    idle(5);
+    const auto after = window()->render();
+    Headless::keepIfAsked(*after, "tap_strip_live");
+    // The panel is still open: the dots come with the taps, not at the take's end.
+    ASSERT_TRUE(editor()->isKnockseekTapPanelOpen());
+    EXPECT_GT(differingPixels(*before, *after, strip), 20) << "no dot on the strip";
+    recorder->stopTapping();
+    idle(2);
+    track->setPieceVendor(nullptr);
+    kit->release();
+}
+
+// The search page's database cover (the scan's steps, or here the failed
+// library's notice) lies over the whole page, and over nothing of the song
+// area below it.
+TEST_F(EditorInProductSkin, TheSearchPagesCoverHidesThePageAndLeavesTheSongArea)
+{
+    constexpr int kSongAreaTop = 469;   // px: where the song area starts
+    click(205 + 46, 9 + 18);            // the drums page: no cover
+    const auto drums = window()->render();
+    click(395 + 46, 9 + 18);
+    idle(3);
+    DatabaseDialog* cover = editor()->getSearchCover();
+    ASSERT_NE(cover, nullptr);
+    ASSERT_TRUE(cover->isVisible()) << "the scratch home's missing library: the cover shows its notice";
+    const auto covered = window()->render();
+    Headless::keepIfAsked(*covered, "skin_search_cover");
+    // Across the page's width the cover's body (its light falls from above:
+    // alike along a row), from under the tabs down to the song area.
+    for (const int y : {70, 200, 330, kSongAreaTop - 6})
+        for (const int x : {700, 800, 880})
+            EXPECT_TRUE(Headless::near(covered->getPixel(x, y), covered->getPixel(600, y), 3))
+                << "the page shows at (" << x << ", " << y << "): " << Headless::describe(covered->getPixel(x, y))
+                << ", the cover " << Headless::describe(covered->getPixel(600, y));
+    EXPECT_EQ(differingPixels(*drums, *covered, CRect(12, kSongAreaTop + 1, 888, 520)), 0) << "the song area";
+}
+
+// The wordmark on the top bar ends before x 97, where the developer's Update
+// and Export buttons ("Conveniences") stand: nothing of it lies under them.
+TEST_F(EditorInProductSkin, TheWordmarkEndsLeftOfTheDevelopersButtons)
+{
+    const auto bar = window()->render();
+    Headless::keepIfAsked(*bar, "skin_top_bar");
+    const CColor ground = bar->getPixel(150, 6);
+    const CRect ink = Headless::inkBounds(*bar, CRect(12, 4, 200, 42), ground, 24);
+    ASSERT_FALSE(ink.isEmpty()) << "the wordmark";
+    EXPECT_LE(ink.right, 94) << "the wordmark inks from x " << ink.left << " to " << ink.right;
+}
+
+// The developer's windows that "Conveniences" adds, as a user who turns it on meets them.
+class ConveniencesInProductSkin : public EditorInProductSkin
+{
+protected:
+    ConveniencesInProductSkin()
+    {
+        conveniences = true;
+        withKitPicture = true;
+    }
+    void SetUp() override
+    {
+        EditorInProductSkin::SetUp();
+        idle(20);
+        dismissInsertPage();
+    }
+    // The developer's page of the scratch home's inserts, which the periodic update opens again.
+    void dismissInsertPage()
+    {
+        for (int i = 0; i < 4 && editor()->getModalPage(); ++i)
+            editor()->closeModalPage();
+        ASSERT_EQ(editor()->getModalPage(), nullptr);
+    }
+    // The hidden zone in the window's bottom left corner shows the preset builder.
+    void toggleBuilder()
+    {
+        window()->mouseDown(CPoint(5, 620), kLButton);
+        window()->mouseUp(CPoint(5, 620), kLButton);
+    }
+    static CRect inWindow(CView* view)
+    {
+        const CRect r = view->getViewSize();
+        CPoint topLeft = r.getTopLeft();
+        view->localToFrame(topLeft);
+        return CRect(topLeft.x, topLeft.y, topLeft.x + r.getWidth(), topLeft.y + r.getHeight());
+    }
+};
+
+// The panel's select buttons write the colours they are given (blue off,
+// yellow on for the kit's pieces; the channels' own pairs): each caption
+// reads at 4.5:1 on the ground its button draws, whole inside its button.
+TEST_F(ConveniencesInProductSkin, ThePresetBuildersCaptionsReadOnTheirGroundsWholeInsideTheirButtons)
+{
+    click(205 + 46, 9 + 18);   // the drums page
+    dismissInsertPage();
+    const auto page = window()->render();
+    toggleBuilder();
+    Headless::keepIfAsked(*window()->render(), "skin_dev_after_click");
+    CPresetBuilder* panel = editor()->getPresetBuilder();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    std::vector<CChooserButton*> buttons;
+    for (int32_t i = 0; panel->instrumentButton(i); ++i)
+        buttons.push_back(panel->instrumentButton(i));
+    for (int32_t i = 0; i < panel->channelButtonCount(); ++i)
+        buttons.push_back(panel->channelButtonAt(i));
+    ASSERT_GT(buttons.size(), 36u) << "the pieces, the microphones, 16 buses and 16 outputs";
+    // One of each kind on: a piece, a microphone, a bus.
+    for (CChooserButton* b : {buttons[1], buttons[5], buttons[buttons.size() - 32]}) {
+        b->setValue(1.0f);
+        b->invalid();
+    }
+    const auto shown = window()->render();
+    Headless::keepIfAsked(*shown, "skin_dev_preset_builder");
+
+    std::ostringstream poor;
+    for (CChooserButton* b : buttons) {
+        const std::string caption = b->getText();
+        b->setText("");
+        b->invalid();
+        const auto bare = window()->render();
+        b->setText(caption.c_str());
+        b->invalid();
+        const CRect r = inWindow(b);
+        // Where the caption inks, from its button to 60 px past it.
+        CRect look = r;
+        look.right += 60;
+        look.bound(CRect(0, 0, shown->getWidth(), shown->getHeight()));
+        CRect ink;
+        std::vector<CColor> ground;
+        CColor strongest;
+        int strongestDiff = 0;
+        for (int y = int(look.top); y < int(look.bottom); ++y)
+            for (int x = int(look.left); x < int(look.right); ++x) {
+                const CColor a = shown->getPixel(x, y), c = bare->getPixel(x, y);
+                const int diff = std::abs(a.red - c.red) + std::abs(a.green - c.green) + std::abs(a.blue - c.blue);
+                if (diff <= 24)
+                    continue;
+                ink = ink.isEmpty() ? CRect(x, y, x + 1, y + 1) : CRect(std::min<double>(ink.left, x), std::min<double>(ink.top, y),
+                                                                      std::max<double>(ink.right, x + 1),
+                                                                      std::max<double>(ink.bottom, y + 1));
+                ground.push_back(c);
+                if (diff > strongestDiff)
+                    strongestDiff = diff, strongest = a;
+            }
+        if (ground.size() < 6) {
+            poor << "\"" << caption << "\" shows no caption\n";
+            continue;
+        }
+        std::sort(ground.begin(), ground.end(),
+                  [](const CColor& p, const CColor& q) { return p.red + p.green + p.blue < q.red + q.green + q.blue; });
+        const CColor under = ground[ground.size() / 2];
+        // Composited over black, as the window shows a picture that is not opaque.
+        const auto opaque = [](const CColor& c) {
+            return CColor(uint8_t(c.red * c.alpha / 255), uint8_t(c.green * c.alpha / 255),
+                          uint8_t(c.blue * c.alpha / 255), 255);
+        };
+        const double ratio = skintest::contrastRatio(opaque(strongest), opaque(under));
+        if (ratio < kLeastContrast)
+            poor << "\"" << caption << "\" " << Headless::describe(strongest) << " on " << Headless::describe(under)
+                 << ": " << ratio << ":1\n";
+        // Whole: clear of its button's right edge and of the window's.
+        if (ink.right > r.right - 1 || r.right > shown->getWidth())
+            poor << "\"" << caption << "\" inks to x " << ink.right << ", its button ends at " << r.right << "\n";
+    }
+    EXPECT_EQ(poor.str(), "");
+
+    // The panel's fields and menus show their texts whole (clear of their right edge), the look menu its longest name.
+    panel->lookMenu()->setCurrentById(10);   // "Drum Specific2"
+    panel->lookMenu()->invalid();
+    std::ostringstream cut;
+    const auto withTexts = window()->render();
+    for (int32_t i = 0; i < panel->getNbViews(); ++i) {
+        auto* display = dynamic_cast<CParamDisplay*>(panel->getView(i));
+        if (!display || !display->isVisible())
+            continue;
+        const CColor ink = display->getFontColor();
+        display->setFontColor(CColor(ink.red, ink.green, ink.blue, 0));
+        const auto without = window()->render();
+        display->setFontColor(ink);
+        const CRect r = inWindow(display);
+        CRect changed;
+        for (int y = int(r.top); y < int(r.bottom); ++y)
+            for (int x = int(r.left); x < int(r.right); ++x)
+                if (!Headless::near(withTexts->getPixel(x, y), without->getPixel(x, y), 8))
+                    changed = changed.isEmpty() ? CRect(x, y, x + 1, y + 1)
+                                                : CRect(std::min<double>(changed.left, x), std::min<double>(changed.top, y),
+                                                        std::max<double>(changed.right, x + 1),
+                                                        std::max<double>(changed.bottom, y + 1));
+        if (!changed.isEmpty() && changed.right >= r.right - 1)
+            cut << display->getClassName() << " (" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom
+                << "): its text inks from x " << changed.left << " to " << changed.right << "\n";
+    }
+    EXPECT_EQ(cut.str(), "");
+
+    // No control of the panel lies over another.
+    std::ostringstream overlaps;
+    std::vector<CView*> controls;
+    for (int32_t i = 0; i < panel->getNbViews(); ++i)
+        if (CView* v = panel->getView(i); v->isVisible() && v->getViewSize().getWidth() > 0 && v->getViewSize().getHeight() > 0)
+            controls.push_back(v);
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            CRect a = controls[i]->getViewSize();
+            if (!a.rectOverlap(controls[j]->getViewSize()))
+                continue;
+            const CRect b = controls[j]->getViewSize();
+            overlaps << controls[i]->getClassName() << " (" << a.left << ", " << a.top << ")-(" << a.right << ", "
+                     << a.bottom << ") and " << controls[j]->getClassName() << " (" << b.left << ", " << b.top << ")-("
+                     << b.right << ", " << b.bottom << ")\n";
+        }
+    EXPECT_EQ(overlaps.str(), "");
+
+    // The page beneath shows through veiled: its pads darker where no control lies over them.
+    for (int p = 1; p < 3; ++p) {
+        const int x = testkit::padLeft(p) + testkit::kPadSide / 2;
+        const int y = 25 + testkit::padTop(p) + testkit::kPadSide / 2;
+        const CColor before = page->getPixel(x, y), after = shown->getPixel(x, y);
+        EXPECT_LT(after.red + after.green + after.blue, (before.red + before.green + before.blue) / 2)
+            << "pad " << p << " at (" << x << ", " << y << "): " << Headless::describe(before) << " on the page, "
+            << Headless::describe(after) << " under the panel";
+    }
+}
+
+// The developer's kit preset menu stands where it hides nothing: the page tabs
+// look the same with it as without it, and under it lies bare ground.
+TEST_F(ConveniencesInProductSkin, TheKitPresetMenuHidesNeitherTheTabsNorAnythingElse)
+{
+    click(300 + 46, 9 + 18);   // the browser page, whose tab it lay over
+    dismissInsertPage();
+    CIdMenu* kits = editor()->getKitPresetMenu();
+    ASSERT_NE(kits, nullptr);
+    ASSERT_TRUE(kits->isVisible());
+    const auto shown = window()->render();
+    kits->setVisible(false);
+    const auto hidden = window()->render();
+    kits->setVisible(true);
+    Headless::keepIfAsked(*shown, "skin_dev_kit_menu");
+    for (int tab = 0; tab < 4; ++tab)
+        EXPECT_EQ(differingPixels(*shown, *hidden, CRect(205 + 95 * tab, 9, 295 + 95 * tab, 43)), 0) << "tab " << tab;
+    const CRect place = inWindow(kits);
+    EXPECT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= shown->getWidth() && place.bottom <= shown->getHeight());
+    EXPECT_GT(differingPixels(*shown, *hidden, place), 100) << "the menu shows";
+    const CColor ground = hidden->getPixel(int(place.left), int(place.top));
+    EXPECT_TRUE(Headless::inkBounds(*hidden, place, ground, 12).isEmpty())
+        << "something lies under the menu: " << Headless::describe(ground) << " at its corner";
+}
+
+// The top of the paper on the card of "dialog_list_bg.png" in a window's picture:
+// the first light row from y = from down, in the column x.
+int paperTop(const CBitmap& picture, int x, int from)
+{
+    for (int y = from; y < int(picture.getHeight()); ++y) {
+        const CColor c = picture.getPixel(x, y);
+        if (c.red + c.green + c.blue > 3 * 150)
+            return y;
+    }
+    return -1;
+}
+
+// The texts in the header band of a card, from top to the paper's y 240.
+std::vector<CTextLabel*> headerTitles(CViewContainer* card, int top)
+{
+    std::vector<CTextLabel*> titles;
+    for (int32_t i = 0; i < card->getNbViews(); ++i)
+        if (auto* label = dynamic_cast<CTextLabel*>(card->getView(i)); label && label->getText() && *label->getText()
+            && label->getViewSize().top >= top && label->getViewSize().bottom <= 240)
+            titles.push_back(label);
+    return titles;
+}
+
+// The library versions manager (Conveniences' database menu) and the genre
+// list of the tag page: each has a title that reads in its header, and its
+// list starts on the paper, below the header.
+TEST_F(ConveniencesInProductSkin, TheManagersHaveTitlesAndTheirListsStartBelowTheirHeaders)
+{
+    editor()->databaseMenuChosen(3);
+    auto* versions = dynamic_cast<CViewContainer*>(editor()->getModalView());
+    ASSERT_NE(versions, nullptr);
+    const auto shown = window()->render();
+    const int top = int(inWindow(versions).top);   // the picture's place in the window
+    EXPECT_LE(paperTop(*shown, 600, top + 210), top + 240) << "the rows start at y 240 of the picture";
+    EXPECT_EQ(headerTitles(versions, 204).size(), 1u);
+    EXPECT_EQ(poorTexts("dev_library_versions", versions), "");
+    editor()->closeModalPage();
+
+    // The genres' list as the tag page holds it: a container that shows it from its y 217.
+    auto* page = new CViewContainer(CRect(0, 73, 900, 298));
+    page->setTransparency(true);
+    frame()->addView(page);
+    auto* genres = new AttributeTagsManagerView(CPoint(-60, -217), frame(), nullptr, 0);
+    page->addView(genres);
+    genres->setValues({{"1", "Any"}, {"2", "Ballad"}, {"3", "Blues"}, {"4", "Caribbean"}, {"5", "Country"}});
+    genres->setVisible(true);
+    frame()->invalid();
+    const auto list = window()->render();
+    Headless::keepIfAsked(*list, "skin_dev_genres");
+    // The list's top at 244 on the picture: 73 - 217 + 244 in the window.
+    EXPECT_LE(paperTop(*list, 540, 73), 73 - 217 + 244) << "the first genre starts at y 100";
+    EXPECT_EQ(headerTitles(genres, 217).size(), 1u) << "a title where the page shows the header";
+    EXPECT_EQ(poorTexts("dev_genres", genres), "");
+    frame()->removeView(page);
 }
 
 }  // namespace

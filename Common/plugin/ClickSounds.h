@@ -1,0 +1,26 @@
+// The metronome's sounds: a microphone set of one "Click" microphone and one
+// pad whose two layers are the decoded "Click1" and "Click2" samples.
+//
+// Thread rule: built on the message thread while the instrument is
+// constructed and never rebuilt; afterwards the loader loads the pad's rows
+// as it loads the kit's, the audio thread plays its voices, and the message
+// thread only reads (the mixer's click channel, the sample pointers).
+#pragma once
+
+#include "mixer/MicChannelSet.h"
+#include "sampledata/MicSet.h"
+#include "sampler/PadHolder.h"
+
+#include <array>
+
+class Farray;
+
+struct ClickSounds
+{
+    MicSet micSet;
+    MicChannelSet channels{micSet};
+    PadHolder pads{micSet, nullptr};
+    // "Click1", "Click2"; null when the text is missing or does not decode.
+    // Owned: released when the instrument goes.
+    std::array<Farray*, 2> samples{};
+};

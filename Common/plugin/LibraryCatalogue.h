@@ -1,0 +1,28 @@
+// What the instrument knows of the installed sound libraries beyond the
+// add-on name list: the core library object, what the last scan of the
+// add-on folder found (program groups, the percussion library, a library
+// that needs a newer version, the folders it refused) and the library that
+// last built a kit.
+//
+// Thread rule: the message thread only (the host's GUI thread: open, the
+// editor, the idle's bank requests under the engine lock). The loader and
+// the audio thread never read it.
+#pragma once
+
+#include "kit/LibraryScan.h"
+#include "kit/SoundLibrary.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct LibraryCatalogue
+{
+    SoundLibrary coreLibrary{kCoreKitId, std::nullopt, 0, 1};
+    int32_t percussionLibrary = -1;
+    int32_t programGroupCount = 0;
+    int32_t lastGoodLibrary = -1;
+    uint8_t newerVersionNeeded = 0;
+    // Told to the editor once (takeLibraryRefusals).
+    std::vector<LibraryRefusal> refusedLibraries;
+};
