@@ -166,6 +166,29 @@ void SQLMidiConnection::matchHitPatterns(float compareLength, int kickGroup, int
             query.parts.push_back(part);
         }
     }
+    // Equal distances go first to the grooves that play no kick or snare
+    // where the query has none, then by tempo.
+    for (int b = 0; b < bars; ++b)
+    {
+        for (const int g : {kickGroup, snareGroup})
+        {
+            if (g < 0 || g >= groovedb::kPatternGroupColumns)
+                continue;
+            const bool tapped = std::any_of(query.parts.begin(), query.parts.end(),
+                                            [&](const groovedb::PatternPart& p) { return p.bar == b && p.group == g; });
+            const auto key = static_cast<uint8_t>(b * groovedb::kPatternKeyBar + g);
+            std::vector<uint8_t>& keys = query.untappedKeys;
+            if (!tapped && std::find(keys.begin(), keys.end(), key) == keys.end())
+                keys.push_back(key);
+        }
+    }
+    {
+        const std::string& text = filter.tempo;
+        double tempo = 0.0;
+        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), tempo);
+        if (!text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && std::isfinite(tempo))
+            query.tempo = tempo;
+    }
     // Nothing to compare: every groove would score alike.
     if (query.parts.empty())
     {
