@@ -102,6 +102,20 @@ std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::
         return nullptr;
     }
     sqlite3_finalize(statement);
+    // The order of names (natural, then by id) once, for every ranking's
+    // equal distances.
+    std::vector<uint32_t> byName(x.ids_.size());
+    for (uint32_t row = 0; row < byName.size(); ++row)
+        byName[row] = row;
+    std::sort(byName.begin(), byName.end(), [&x](uint32_t a, uint32_t b) {
+        const int names = naturalCompare(x.nameOf(a), x.nameOf(b));
+        return names != 0 ? names < 0 : x.ids_[a] < x.ids_[b];
+    });
+    x.nameRank_.resize(byName.size());
+    for (uint32_t place = 0; place < byName.size(); ++place)
+        x.nameRank_[byName[place]] = place;
+    x.names_ = std::string();
+    x.nameOffsets_ = std::vector<uint32_t>();
     return index;
 }
 
@@ -111,7 +125,7 @@ size_t RhythmPatternIndex::memoryBytes() const
            + lead_.capacity() * sizeof(int64_t) + standIn_.capacity() * sizeof(uint64_t) + standInPresent_.capacity()
            + entryOffsets_.capacity() * sizeof(uint32_t) + entryKeys_.capacity()
            + entryValues_.capacity() * sizeof(uint64_t) + nameOffsets_.capacity() * sizeof(uint32_t)
-           + names_.capacity() + tempo_.capacity() * sizeof(double);
+           + names_.capacity() + tempo_.capacity() * sizeof(double) + nameRank_.capacity() * sizeof(uint32_t);
 }
 
 float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
@@ -194,33 +208,57 @@ int RhythmPatternIndex::untappedHits(const PatternQuery& query, size_t row) cons
 std::vector<RhythmMatch> RhythmPatternIndex::rank(const PatternQuery& query, const std::vector<uint8_t>& allowed,
                                                   size_t maxResults) const
 {
+    return rank(std::vector<PatternQuery> {query}, allowed, maxResults);
+}
+
+std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery>& readings,
+                                                  const std::vector<uint8_t>& allowed, size_t maxResults) const
+{
     struct Scored
     {
         float distance;
         uint32_t row;
+        uint32_t reading = 0;   // the reading that gave the distance (the first of equals)
         int untapped = 0;
         double tempoGap = 0.0;
     };
     std::vector<Scored> scored;
     for (size_t row = 0; row < ids_.size(); ++row)
     {
-        if (allowed[row] != 0)
-            scored.push_back({distance(query, row), static_cast<uint32_t>(row)});
+        if (allowed[row] == 0)
+            continue;
+        bool found = false;
+        Scored best {0.0f, static_cast<uint32_t>(row)};
+        for (size_t r = 0; r < readings.size(); ++r)
+        {
+            const PatternQuery& query = readings[r];
+            if (!hasLength(row, query.positions))
+                continue;
+            const float d = distance(query, row) + query.penalty;
+            if (!found || d < best.distance)
+            {
+                best.distance = d;
+                best.reading = static_cast<uint32_t>(r);
+                found = true;
+            }
+        }
+        if (found)
+            scored.push_back(best);
     }
     if (scored.empty() || maxResults == 0)
         return {};
     const auto byDistance = [](const Scored& a, const Scored& b) { return a.distance < b.distance; };
     // The keys of equal distances, for the rows that are left to order.
-    const bool byTempo = !std::isnan(query.tempo);
     const auto keyed = [&](std::vector<Scored>::iterator from, std::vector<Scored>::iterator to) {
         for (auto s = from; s != to; ++s)
         {
+            const PatternQuery& query = readings[s->reading];
             s->untapped = query.untappedKeys.empty() ? 0 : untappedHits(query, s->row);
             const double tempo = tempo_[s->row];
             // A groove without a tempo goes after every groove with one.
-            s->tempoGap = !byTempo ? 0.0
-                                   : (std::isnan(tempo) ? std::numeric_limits<double>::infinity()
-                                                        : std::fabs(tempo - query.tempo));
+            s->tempoGap = std::isnan(query.tempo) ? 0.0
+                          : std::isnan(tempo)     ? std::numeric_limits<double>::infinity()
+                                                  : std::fabs(tempo - query.tempo);
         }
     };
     const auto inOrder = [this](const Scored& a, const Scored& b) {
@@ -230,15 +268,12 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const PatternQuery& query, con
             return a.untapped < b.untapped;
         if (a.tempoGap != b.tempoGap)
             return a.tempoGap < b.tempoGap;
-        const int names = naturalCompare(nameOf(a.row), nameOf(b.row));
-        if (names != 0)
-            return names < 0;
-        return ids_[a.row] < ids_[b.row];
+        return nameRank_[a.row] < nameRank_[b.row];
     };
     if (scored.size() > maxResults)
     {
         // Everything nearer than the last kept distance, and every groove at
-        // that distance: the names decide among those.
+        // that distance: the keys of equals decide among those.
         std::nth_element(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(maxResults - 1), scored.end(),
                          byDistance);
         const float last = scored[maxResults - 1].distance;

@@ -55,6 +55,8 @@ struct PatternQuery
     // and the tempo the rhythm was tapped or played at (NaN: none).
     std::vector<uint8_t> untappedKeys;
     double tempo = std::numeric_limits<double>::quiet_NaN();
+    // Added to every distance of this reading of the query.
+    float penalty = 0.0f;
 };
 
 class RhythmPatternIndex
@@ -70,13 +72,18 @@ public:
     // MIDINOW_MAT.Length = n as SQLite compares it.
     bool hasLength(size_t row, int n) const { return length_[row] == static_cast<double>(n); }
 
-    // The distances of the rows that may take part (allowed[row] != 0),
-    // nearest first; at most maxResults of them. Equal distances go by the
+    // The distances of the rows that may take part (allowed[row] != 0) and
+    // have the query's pattern length, nearest first; at most maxResults of them. Equal distances go by the
     // groove's kick and snare hits where the query has none (fewer first:
     // a groove that plays a snare where only the kick was tapped is the
     // worse match), then by the distance of its tempo to the query's, then
     // by groove name in natural order, then by id.
     std::vector<RhythmMatch> rank(const PatternQuery& query, const std::vector<uint8_t>& allowed,
+                                  size_t maxResults) const;
+    // The same for several readings of one query in one pass: each row by
+    // its nearest reading (penalty included) among those of its pattern
+    // length; equal distances go by the keys of that reading.
+    std::vector<RhythmMatch> rank(const std::vector<PatternQuery>& readings, const std::vector<uint8_t>& allowed,
                                   size_t maxResults) const;
     // The kick and snare hits a row plays where the query has none.
     int untappedHits(const PatternQuery& query, size_t row) const;
@@ -102,8 +109,10 @@ private:
     std::vector<uint32_t> entryOffsets_;
     std::vector<uint8_t> entryKeys_;
     std::vector<uint64_t> entryValues_;
+    // The names, while the index is built.
     std::vector<uint32_t> nameOffsets_;
     std::string names_;
+    std::vector<uint32_t> nameRank_;   // place of the row by name (natural order), then id
 };
 
 }  // namespace groovedb

@@ -90,6 +90,24 @@ def make_cases(db):
 
 
 def score(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin, tmax, library):
+    return [(d, i) for d, i, _, _ in score_keyed(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin,
+                                                  tmax, library)]
+
+
+def order_keyed(a, b):
+    """Distance, then the untapped kick and snare hits, then name, then id."""
+    if a[0] != b[0]:
+        return -1 if a[0] < b[0] else 1
+    if a[3] != b[3]:
+        return a[3] - b[3]
+    names = natural_compare(a[2], b[2])
+    if names != 0:
+        return names
+    return int(a[1]) - int(b[1])
+
+
+def score_keyed(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin, tmax, library):
+    """The ranking as (distance, id, name, untapped hits), in order."""
     n = len(groups[0][0])
     bars = min(bars_wanted, 2)
     total = F(sum(p.count("1") for g in groups[:GROUPS] for p in g))
@@ -164,17 +182,8 @@ def score(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin, tmax,
         extra = sum(bin(r["%sPatt%d" % (("first", "sec")[b], g)] or 0).count("1") for b, g in untapped)
         results.append((float(d), str(r["EntID"]), (r["Name"] or "").encode(), extra))
 
-    def order(a, b):
-        if a[0] != b[0]:
-            return -1 if a[0] < b[0] else 1
-        if a[3] != b[3]:
-            return a[3] - b[3]
-        names = natural_compare(a[2], b[2])
-        if names != 0:
-            return names
-        return int(a[1]) - int(b[1])
-    results.sort(key=functools.cmp_to_key(order))
-    return [(d, i) for d, i, _, _ in results]
+    results.sort(key=functools.cmp_to_key(order_keyed))
+    return results
 
 
 def parse_line(text):
