@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct RhythmMatch
 {
@@ -9,4 +10,18 @@ struct RhythmMatch
     // penalties; 0 is a perfect match.
     float distance = 0.0f;
     std::string entityId;   // MIDIENTITY.ID as the database returned it
+};
+
+// One reading of a tap-rhythm query for the match (SQLMidiConnection::
+// matchHitPatternReadings): the query patterns ([group][bar]) with the
+// match's arguments, and what the reading adds to every distance it gives.
+struct HitPatternReading
+{
+    float compareLength = 32.0f;
+    int kickGroup = -1;
+    int snareGroup = -1;
+    int leadGroup = -1;
+    std::vector<std::vector<std::string>> patterns;
+    int barCount = 0;
+    float penalty = 0.0f;
 };

@@ -16,7 +16,7 @@ namespace {
 
 // A query snare on beat 2 or 4 (positions 8 and 24 of 32).
 constexpr uint64_t kBackbeats = (uint64_t {1} << 23) | (uint64_t {1} << 7);
-constexpr int kKeyBar = 32;   // entry key: bar x 32 + group
+constexpr int kKeyBar = kPatternKeyBar;
 
 // A pattern column as the match reads it: the text of the value (an integer
 // in decimal; a real or any other text reads as 0).
@@ -44,7 +44,7 @@ std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::
             sql += ", CASE WHEN " + column + " THEN " + column + " END";
         }
     }
-    sql += ", E.Name FROM MIDINOW_MAT M JOIN MIDIENTITY E ON E.ID = M.EntID ORDER BY M.EntID";
+    sql += ", E.Name, E.Tempo FROM MIDINOW_MAT M JOIN MIDIENTITY E ON E.ID = M.EntID ORDER BY M.EntID";
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
     {
@@ -58,6 +58,7 @@ std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::
     x.nameOffsets_.push_back(0);
     constexpr int kFirstPattern = 5;
     constexpr int kName = kFirstPattern + 2 * kPatternGroupColumns;
+    constexpr int kTempo = kName + 1;
     int code;
     while ((code = sqlite3_step(statement)) == SQLITE_ROW)
     {
@@ -89,6 +90,10 @@ std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::
         if (name != nullptr)
             x.names_.append(name, static_cast<size_t>(sqlite3_column_bytes(statement, kName)));
         x.nameOffsets_.push_back(static_cast<uint32_t>(x.names_.size()));
+        const int tempoType = sqlite3_column_type(statement, kTempo);
+        x.tempo_.push_back(tempoType == SQLITE_INTEGER || tempoType == SQLITE_FLOAT
+                               ? sqlite3_column_double(statement, kTempo)
+                               : std::numeric_limits<double>::quiet_NaN());
     }
     if (code != SQLITE_DONE)
     {
@@ -97,6 +102,20 @@ std::unique_ptr<RhythmPatternIndex> RhythmPatternIndex::build(sqlite3* db, std::
         return nullptr;
     }
     sqlite3_finalize(statement);
+    // The order of names (natural, then by id) once, for every ranking's
+    // equal distances.
+    std::vector<uint32_t> byName(x.ids_.size());
+    for (uint32_t row = 0; row < byName.size(); ++row)
+        byName[row] = row;
+    std::sort(byName.begin(), byName.end(), [&x](uint32_t a, uint32_t b) {
+        const int names = naturalCompare(x.nameOf(a), x.nameOf(b));
+        return names != 0 ? names < 0 : x.ids_[a] < x.ids_[b];
+    });
+    x.nameRank_.resize(byName.size());
+    for (uint32_t place = 0; place < byName.size(); ++place)
+        x.nameRank_[byName[place]] = place;
+    x.names_ = std::string();
+    x.nameOffsets_ = std::vector<uint32_t>();
     return index;
 }
 
@@ -106,7 +125,7 @@ size_t RhythmPatternIndex::memoryBytes() const
            + lead_.capacity() * sizeof(int64_t) + standIn_.capacity() * sizeof(uint64_t) + standInPresent_.capacity()
            + entryOffsets_.capacity() * sizeof(uint32_t) + entryKeys_.capacity()
            + entryValues_.capacity() * sizeof(uint64_t) + nameOffsets_.capacity() * sizeof(uint32_t)
-           + names_.capacity();
+           + names_.capacity() + tempo_.capacity() * sizeof(double) + nameRank_.capacity() * sizeof(uint32_t);
 }
 
 float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
@@ -174,41 +193,94 @@ float RhythmPatternIndex::distance(const PatternQuery& query, size_t row) const
     return d;
 }
 
+int RhythmPatternIndex::untappedHits(const PatternQuery& query, size_t row) const
+{
+    int hits = 0;
+    for (uint32_t entry = entryOffsets_[row]; entry < entryOffsets_[row + 1]; ++entry)
+    {
+        if (std::find(query.untappedKeys.begin(), query.untappedKeys.end(), entryKeys_[entry])
+            != query.untappedKeys.end())
+            hits += std::popcount(entryValues_[entry]);
+    }
+    return hits;
+}
+
 std::vector<RhythmMatch> RhythmPatternIndex::rank(const PatternQuery& query, const std::vector<uint8_t>& allowed,
                                                   size_t maxResults) const
+{
+    return rank(std::vector<PatternQuery> {query}, allowed, maxResults);
+}
+
+std::vector<RhythmMatch> RhythmPatternIndex::rank(const std::vector<PatternQuery>& readings,
+                                                  const std::vector<uint8_t>& allowed, size_t maxResults) const
 {
     struct Scored
     {
         float distance;
         uint32_t row;
+        uint32_t reading = 0;   // the reading that gave the distance (the first of equals)
+        int untapped = 0;
+        double tempoGap = 0.0;
     };
     std::vector<Scored> scored;
     for (size_t row = 0; row < ids_.size(); ++row)
     {
-        if (allowed[row] != 0)
-            scored.push_back({distance(query, row), static_cast<uint32_t>(row)});
+        if (allowed[row] == 0)
+            continue;
+        bool found = false;
+        Scored best {0.0f, static_cast<uint32_t>(row)};
+        for (size_t r = 0; r < readings.size(); ++r)
+        {
+            const PatternQuery& query = readings[r];
+            if (!hasLength(row, query.positions))
+                continue;
+            const float d = distance(query, row) + query.penalty;
+            if (!found || d < best.distance)
+            {
+                best.distance = d;
+                best.reading = static_cast<uint32_t>(r);
+                found = true;
+            }
+        }
+        if (found)
+            scored.push_back(best);
     }
     if (scored.empty() || maxResults == 0)
         return {};
     const auto byDistance = [](const Scored& a, const Scored& b) { return a.distance < b.distance; };
+    // The keys of equal distances, for the rows that are left to order.
+    const auto keyed = [&](std::vector<Scored>::iterator from, std::vector<Scored>::iterator to) {
+        for (auto s = from; s != to; ++s)
+        {
+            const PatternQuery& query = readings[s->reading];
+            s->untapped = query.untappedKeys.empty() ? 0 : untappedHits(query, s->row);
+            const double tempo = tempo_[s->row];
+            // A groove without a tempo goes after every groove with one.
+            s->tempoGap = std::isnan(query.tempo) ? 0.0
+                          : std::isnan(tempo)     ? std::numeric_limits<double>::infinity()
+                                                  : std::fabs(tempo - query.tempo);
+        }
+    };
     const auto inOrder = [this](const Scored& a, const Scored& b) {
         if (a.distance != b.distance)
             return a.distance < b.distance;
-        const int names = naturalCompare(nameOf(a.row), nameOf(b.row));
-        if (names != 0)
-            return names < 0;
-        return ids_[a.row] < ids_[b.row];
+        if (a.untapped != b.untapped)
+            return a.untapped < b.untapped;
+        if (a.tempoGap != b.tempoGap)
+            return a.tempoGap < b.tempoGap;
+        return nameRank_[a.row] < nameRank_[b.row];
     };
     if (scored.size() > maxResults)
     {
         // Everything nearer than the last kept distance, and every groove at
-        // that distance: the names decide among those.
+        // that distance: the keys of equals decide among those.
         std::nth_element(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(maxResults - 1), scored.end(),
                          byDistance);
         const float last = scored[maxResults - 1].distance;
         const auto kept = std::partition(scored.begin(), scored.end(),
                                          [last](const Scored& s) { return s.distance <= last; });
         scored.erase(kept, scored.end());
+        keyed(scored.begin(), scored.end());
         if (scored.size() > maxResults)
         {
             std::nth_element(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(maxResults), scored.end(),
@@ -216,6 +288,8 @@ std::vector<RhythmMatch> RhythmPatternIndex::rank(const PatternQuery& query, con
             scored.resize(maxResults);
         }
     }
+    else
+        keyed(scored.begin(), scored.end());
     std::sort(scored.begin(), scored.end(), inOrder);
     std::vector<RhythmMatch> results;
     results.reserve(scored.size());

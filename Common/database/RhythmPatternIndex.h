@@ -1,7 +1,7 @@
 // The hit patterns of MIDINOW_MAT held in memory for the tap-rhythm match:
 // per groove its pattern length, lead group and the pattern value of every
 // group that plays in its two bars (the lead group's again for its stand-in),
-// with the groove's name for the order of equal distances. The match scores
+// with the groove's tempo and name for the order of equal distances. The match scores
 // every groove that may take part, with the weights and the arithmetic of
 // the match (SQLMidiConnection::matchHitPatterns), and keeps the nearest.
 //
@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@
 struct sqlite3;
 
 namespace groovedb {
+
+// Pattern keys of one bar and group: bar x kPatternKeyBar + group.
+constexpr int kPatternKeyBar = 32;
 
 // One group of one bar of the query that has hits.
 struct PatternPart
@@ -46,6 +50,13 @@ struct PatternQuery
     int snareGroup = -1;
     float totalHits = 0.0f;     // '1' characters over every pattern of the query
     std::vector<PatternPart> parts;   // bar 0 before bar 1, groups ascending
+    // For the order of equal distances: the kick and snare patterns of the
+    // compared bars in which the query has no hit (pattern keys),
+    // and the tempo the rhythm was tapped or played at (NaN: none).
+    std::vector<uint8_t> untappedKeys;
+    double tempo = std::numeric_limits<double>::quiet_NaN();
+    // Added to every distance of this reading of the query.
+    float penalty = 0.0f;
 };
 
 class RhythmPatternIndex
@@ -61,11 +72,21 @@ public:
     // MIDINOW_MAT.Length = n as SQLite compares it.
     bool hasLength(size_t row, int n) const { return length_[row] == static_cast<double>(n); }
 
-    // The distances of the rows that may take part (allowed[row] != 0),
-    // nearest first; equal distances by groove name in natural order, then
-    // by id; at most maxResults of them.
+    // The distances of the rows that may take part (allowed[row] != 0) and
+    // have the query's pattern length, nearest first; at most maxResults of them. Equal distances go by the
+    // groove's kick and snare hits where the query has none (fewer first:
+    // a groove that plays a snare where only the kick was tapped is the
+    // worse match), then by the distance of its tempo to the query's, then
+    // by groove name in natural order, then by id.
     std::vector<RhythmMatch> rank(const PatternQuery& query, const std::vector<uint8_t>& allowed,
                                   size_t maxResults) const;
+    // The same for several readings of one query in one pass: each row by
+    // its nearest reading (penalty included) among those of its pattern
+    // length; equal distances go by the keys of that reading.
+    std::vector<RhythmMatch> rank(const std::vector<PatternQuery>& readings, const std::vector<uint8_t>& allowed,
+                                  size_t maxResults) const;
+    // The kick and snare hits a row plays where the query has none.
+    int untappedHits(const PatternQuery& query, size_t row) const;
     // One row's distance (exposed for the match's tests).
     float distance(const PatternQuery& query, size_t row) const;
 
@@ -78,6 +99,7 @@ private:
 
     std::vector<int64_t> ids_;
     std::vector<double> length_;     // NaN unless a number
+    std::vector<double> tempo_;      // MIDIENTITY.Tempo; NaN unless a number
     std::vector<int64_t> lead_;      // LeadIx as the match reads it
     // The lead group's patterns of the two bars (PH columns), present or not.
     std::vector<uint64_t> standIn_;  // 2 per row
@@ -87,8 +109,10 @@ private:
     std::vector<uint32_t> entryOffsets_;
     std::vector<uint8_t> entryKeys_;
     std::vector<uint64_t> entryValues_;
+    // The names, while the index is built.
     std::vector<uint32_t> nameOffsets_;
     std::string names_;
+    std::vector<uint32_t> nameRank_;   // place of the row by name (natural order), then id
 };
 
 }  // namespace groovedb

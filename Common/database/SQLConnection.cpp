@@ -64,7 +64,8 @@ std::string quoteIdentifier(const std::string& name)
 }
 
 // The sort indexes of a groove database: number, table, column. Number 12
-// is not used.
+// is not used, nor are the numbers of indexes that only repeated a key the
+// tables have anyway (SQLConnection::kRedundantSortIndexes).
 struct SortIndex
 {
     int number;
@@ -75,13 +76,11 @@ constexpr SortIndex kSortIndexes[] = {
     {0, "MIDIENTITY", "Prio"},          {1, "MIDIENTITY", "Name"},        {2, "LIBRARY", "Name"},
     {3, "RESOLUTION", "Name"},          {4, "MIDIENTITY", "Tempo"},       {5, "MIDIENTITY", "Intensity"},
     {6, "MIDIENTITY", "Intensity2"},    {7, "KITPIECES", "Name"},         {8, "TIMESIGS", "Name"},
-    {9, "MIDIENTITY", "Length"},        {10, "PATHS", "Path"},            {11, "MIDIENTITY", "ExtraInfo"},
-    {13, "KITCOUNT", "EntID"},          {14, "KITCOUNT", "KitCount"},     {15, "MIDIENTITY", "FilenameID"},
+    {9, "MIDIENTITY", "Length"},        {11, "MIDIENTITY", "ExtraInfo"},  {14, "KITCOUNT", "KitCount"},
     {16, "MIDIENTITY", "PathID"},       {17, "MIDIENTITY", "LibraryID"},  {18, "MIDIENTITY", "HeaderID"},
     {19, "MIDIENTITY", "PowerHandID"},  {20, "MIDIENTITY", "TimeSigID"},  {21, "MIDIENTITY", "ResolutionID"},
     {22, "MIDIENTITY", "Favorite"},     {23, "MIDIENTITY", "GenreID"},    {24, "MIDINOW_MAT", "Length"},
-    {25, "REL_ENT_KITS", "KitID"},      {26, "REL_ENT_KITS", "EntID"},    {27, "REL_ENT_TAGS", "TagID"},
-    {28, "REL_ENT_TAGS", "EntID"},      {29, "GENRE", "Name"},
+    {25, "REL_ENT_KITS", "KitID"},      {27, "REL_ENT_TAGS", "TagID"},    {29, "GENRE", "Name"},
 };
 
 }  // namespace

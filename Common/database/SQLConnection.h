@@ -212,9 +212,15 @@ public:
     // answers the release's result.
     int dropSortIndexes();
     // Creates the sort indexes that do not exist yet (numbers 0 to 29 without
-    // 12) in savepoint "CREATE_SORT_INDEX"; a failure is logged. Answers the
-    // release's result.
+    // 12 and the redundant ones) in savepoint "CREATE_SORT_INDEX"; a failure
+    // is logged. Answers the release's result.
     int createSortIndexes();
+    // Sort indexes that earlier versions made and that only repeat a key of
+    // their table: PATHS(Path) and MIDIENTITY(FilenameID) lead a unique key,
+    // KITCOUNT(EntID) is its primary key, REL_ENT_KITS(EntID) and
+    // REL_ENT_TAGS(EntID) lead theirs. Opening a groove database for writing
+    // drops them; a database that has them still works with every version.
+    static constexpr int kRedundantSortIndexes[] = {10, 13, 15, 26, 28};
 
     sqlite3* handle() const { return db.load(std::memory_order_acquire); }
     const std::string& filePath() const { return path; }

@@ -191,6 +191,18 @@ int SQLMidiConnection::createSchema()
     return createSchemaTables(grooveschema::grooveTables());
 }
 
+void SQLMidiConnection::upgradeSchema()
+{
+    // IF EXISTS: a database without them is not written to.
+    for (const int number : kRedundantSortIndexes)
+    {
+        const std::string sql = "DROP INDEX IF EXISTS IX_SORTINDEX" + std::to_string(number);
+        std::string message;
+        if (exec(sql, &message) != SQLITE_OK)
+            logError("Database %s: %s failed: %s\n", filePath().c_str(), sql.c_str(), message.c_str());
+    }
+}
+
 int SQLMidiConnection::insertDefaultRows()
 {
     int code = 0;

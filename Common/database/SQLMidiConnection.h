@@ -84,6 +84,8 @@ public:
     std::vector<MidiLibraryInfo> getLibraries() override;
     int createSchema() override;
     int insertDefaultRows() override;
+    // Drops the redundant sort indexes (kRedundantSortIndexes).
+    void upgradeSchema() override;
     int createTriggers() override;
     // " order by " the sort column's expression and direction, then with
     // ranking the keys TIMESIGDIFF DESC, PRIO DESC, TEMPODIFF ASC (tempo sorts
@@ -395,6 +397,13 @@ public:
     void matchHitPatterns(float compareLength, int kickGroup, int snareGroup, int leadGroup,
                           std::vector<std::vector<std::string>> patterns, int barCount, GrooveQuery filter,
                           std::vector<RhythmMatch>& results, size_t maxResults = kMaxRhythmMatches);
+    // Several readings of one query (the arguments of matchHitPatterns, and
+    // a penalty added to the reading's distances) in one pass over the
+    // grooves: each groove is ranked by its nearest reading. Readings
+    // without patterns count for nothing; results stay as they were when
+    // none has any.
+    void matchHitPatternReadings(std::vector<HitPatternReading> readings, GrooveQuery filter,
+                                 std::vector<RhythmMatch>& results, size_t maxResults = kMaxRhythmMatches);
 
     // The in-memory indexes of this database file, shared with every
     // connection of the process on it (GrooveIndexCache.h): built through

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "database/GrooveIds.h"
 #include "database/GrooveIndex.h"
@@ -99,29 +100,19 @@ std::vector<std::string> SQLMidiConnection::makeHitPatterns(const MidiLoop& loop
     return {pattern};
 }
 
-void SQLMidiConnection::matchHitPatterns(float compareLength, int kickGroup, int snareGroup, int leadGroup,
-                                         std::vector<std::vector<std::string>> patterns, int barCount,
-                                         GrooveQuery filter, std::vector<RhythmMatch>& results, size_t maxResults)
+namespace {
+
+// The query of one reading: its taking-part pairs, the keys of equal
+// distances and the reading's penalty.
+groovedb::PatternQuery patternQuery(const HitPatternReading& reading, double tempo)
 {
-    struct ExecutingMark
-    {
-        std::atomic<bool>& flag;
-        explicit ExecutingMark(std::atomic<bool>& f) : flag(f) { flag.store(true, std::memory_order_release); }
-        ~ExecutingMark() { flag.store(false, std::memory_order_release); }
-    } mark(executing);
-
-    if (patterns.empty() || patterns[0].empty())
-        return;
-    const int bars = std::clamp(barCount, 0, 2);
+    const float compareLength = reading.compareLength;
+    const int kickGroup = reading.kickGroup;
+    const int snareGroup = reading.snareGroup;
+    const int leadGroup = reading.leadGroup;
+    const std::vector<std::vector<std::string>>& patterns = reading.patterns;
+    const int bars = std::clamp(reading.barCount, 0, 2);
     const int n = static_cast<int>(patterns[0][0].size());
-
-    if (patterns.size() > static_cast<size_t>(groovedb::kPatternGroupColumns))
-    {
-        logError("Tap-rhythm query of %zu groups: groups above %d have no pattern columns and are ignored\n",
-                 patterns.size(), groovedb::kPatternGroupColumns - 1);
-        patterns.resize(groovedb::kPatternGroupColumns);
-    }
-
     groovedb::PatternQuery query;
     query.positions = n;
     query.positionMode = compareLength < static_cast<float>(n);
@@ -166,8 +157,77 @@ void SQLMidiConnection::matchHitPatterns(float compareLength, int kickGroup, int
             query.parts.push_back(part);
         }
     }
+    // Equal distances go first to the grooves that play no kick or snare
+    // where the query has none, then by tempo.
+    for (int b = 0; b < bars; ++b)
+    {
+        for (const int g : {kickGroup, snareGroup})
+        {
+            if (g < 0 || g >= groovedb::kPatternGroupColumns)
+                continue;
+            const bool tapped = std::any_of(query.parts.begin(), query.parts.end(),
+                                            [&](const groovedb::PatternPart& p) { return p.bar == b && p.group == g; });
+            const auto key = static_cast<uint8_t>(b * groovedb::kPatternKeyBar + g);
+            std::vector<uint8_t>& keys = query.untappedKeys;
+            if (!tapped && std::find(keys.begin(), keys.end(), key) == keys.end())
+                keys.push_back(key);
+        }
+    }
+    query.tempo = tempo;
+    query.penalty = reading.penalty;
+    return query;
+}
+
+}  // namespace
+
+void SQLMidiConnection::matchHitPatterns(float compareLength, int kickGroup, int snareGroup, int leadGroup,
+                                         std::vector<std::vector<std::string>> patterns, int barCount,
+                                         GrooveQuery filter, std::vector<RhythmMatch>& results, size_t maxResults)
+{
+    std::vector<HitPatternReading> readings(1);
+    readings[0] = {compareLength, kickGroup, snareGroup, leadGroup, std::move(patterns), barCount, 0.0f};
+    matchHitPatternReadings(std::move(readings), std::move(filter), results, maxResults);
+}
+
+void SQLMidiConnection::matchHitPatternReadings(std::vector<HitPatternReading> readings, GrooveQuery filter,
+                                                std::vector<RhythmMatch>& results, size_t maxResults)
+{
+    struct ExecutingMark
+    {
+        std::atomic<bool>& flag;
+        explicit ExecutingMark(std::atomic<bool>& f) : flag(f) { flag.store(true, std::memory_order_release); }
+        ~ExecutingMark() { flag.store(false, std::memory_order_release); }
+    } mark(executing);
+
+    double tempo = std::numeric_limits<double>::quiet_NaN();
+    {
+        const std::string& text = filter.tempo;
+        double value = 0.0;
+        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (!text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && std::isfinite(value))
+            tempo = value;
+    }
+    bool anyReading = false;
+    std::vector<groovedb::PatternQuery> queries;
+    for (HitPatternReading& reading : readings)
+    {
+        if (reading.patterns.empty() || reading.patterns[0].empty())
+            continue;
+        anyReading = true;
+        if (reading.patterns.size() > static_cast<size_t>(groovedb::kPatternGroupColumns))
+        {
+            logError("Tap-rhythm query of %zu groups: groups above %d have no pattern columns and are ignored\n",
+                     reading.patterns.size(), groovedb::kPatternGroupColumns - 1);
+            reading.patterns.resize(groovedb::kPatternGroupColumns);
+        }
+        groovedb::PatternQuery query = patternQuery(reading, tempo);
+        if (!query.parts.empty())
+            queries.push_back(std::move(query));
+    }
+    if (!anyReading)
+        return;
     // Nothing to compare: every groove would score alike.
-    if (query.parts.empty())
+    if (queries.empty())
     {
         results.clear();
         return;
@@ -222,8 +282,6 @@ void SQLMidiConnection::matchHitPatterns(float compareLength, int kickGroup, int
     size_t at = 0;
     for (size_t row = 0; row < stored->rowCount(); ++row)
     {
-        if (!stored->hasLength(row, n))
-            continue;
         if (!needsGrooves)
         {
             allowed[row] = 1;
@@ -254,5 +312,5 @@ void SQLMidiConnection::matchHitPatterns(float compareLength, int kickGroup, int
             continue;
         allowed[row] = 1;
     }
-    results = stored->rank(query, allowed, std::min(maxResults, kMaxRhythmMatches));
+    results = stored->rank(queries, allowed, std::min(maxResults, kMaxRhythmMatches));
 }

@@ -1,6 +1,7 @@
 #include "provider/SQLDataProvider.h"
 
 #include "foundation/Log.h"
+#include "database/SQLMidiConnection.h"
 #include "provider/SQLMainPageBridge.h"
 
 int DatabaseReaderThread::run()
@@ -21,7 +22,31 @@ int DatabaseReaderThread::run()
     provider_.rebuilding.store(false, std::memory_order_release);
     if (holdMutex)
         provider_.releaseDatabaseMutex();
+    provider_.prepareSearchIndexes(*this);
     return 1;
+}
+
+void SQLDataProvider::prepareSearchIndexes(const Thread& thread)
+{
+    if (thread.stopRequested() || isStopRequested() || hasDatabaseFailed() || isDatabaseLoading())
+        return;
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard(handOverLock_);
+        if (!userConnection || userConnection->handle() == nullptr)
+            return;
+        path = userConnection->filePath();
+    }
+    // A connection of its own: the user connection serves the browser
+    // meanwhile, and a search that comes first waits for this build instead
+    // of starting its own.
+    SQLMidiConnection reader(path, nullptr);
+    if (reader.open(1, 0, true) != 0)
+        return;
+    reader.grooveIndex();
+    if (!thread.stopRequested() && !isStopRequested())
+        reader.rhythmPatternIndex();
+    reader.close();
 }
 
 SQLDataProvider::SQLDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)

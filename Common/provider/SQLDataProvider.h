@@ -106,6 +106,11 @@ public:
 
 protected:
     friend class DatabaseReaderThread;
+    // Builds the user database's in-memory search and hit-pattern indexes
+    // (shared by every connection on the file) on the calling thread, after
+    // the database is ready, so that the first search does not wait for
+    // them. Nothing when the thread or the provider is asked to stop.
+    void prepareSearchIndexes(const Thread& thread);
     // Sets the code only while no failure was recorded (the first is kept).
     void setStatusIfClear(int code);
     void setErrorText(std::string text);

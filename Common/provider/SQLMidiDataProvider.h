@@ -532,7 +532,10 @@ public:
     MidiContainer* getKnockseekPattern() const { return knockseekPattern.get(); }
     // Grid of the rhythm search (0 none, 1 quarter, 2 eighth, 3 sixteenth,
     // 4 quarter triplet, 5 eighth triplet, 6 sixteenth triplet, 7 32nd).
-    static constexpr int kDefaultKnockseekState = 2;
+    // Sixteenths: the stored patterns have 32nd-note positions, and an
+    // eighth-note grid moves every sixteenth of a tapped kick or snare off
+    // the pattern it was meant to find.
+    static constexpr int kDefaultKnockseekState = 3;
     int getKnockseekState() const { return knockseekState; }
     void setKnockseekState(int state) { knockseekState = state; }
     // Writes the rhythm search pattern as a standard MIDI file at path;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "foundation/Log.h"
 #include "midi/MidiContainer.h"
@@ -210,38 +209,36 @@ void searchGroovesByRhythm(SQLMidiConnection& connection, const MidiLoop* queryL
         end = block->getEndPosition() - block->Offset;
     }
     const double period = std::max(1.0, std::ceil((end - start) / bar - 1e-9)) * bar;
-    std::vector<RhythmMatch> merged;
-    std::unordered_map<std::string, size_t> place;   // entity id -> index in merged
-    bool matched = false;
+    std::vector<HitPatternReading> readings;
+    bool anyHits = false;
     for (const double shift : kTapShifts)
     {
-        // A mark that the match leaves in place when it has no query (or
-        // cannot read the database): then this reading adds nothing.
-        const RhythmMatch untouched{-1.0f, std::string()};
-        std::vector<RhythmMatch> found = {untouched};
         const std::unique_ptr<MidiLoop> turned =
             shift == 0.0 ? nullptr : rotatedLoop(*queryLoop, start, period, shift);
-        matchQuery(connection, turned ? *turned : *queryLoop, vendor, block, tapped, filter, found, most);
-        if (found.size() == 1 && found[0].distance == untouched.distance && found[0].entityId.empty())
+        RhythmQuery query = makeRhythmQuery(connection, turned ? *turned : *queryLoop, vendor, block, tapped);
+        // A reading without bars adds nothing; one without hits matches
+        // nothing.
+        if (query.patterns.empty() || query.patterns[0].empty())
             continue;
-        matched = true;
-        const float penalty = shift == 0.0 ? 0.0f : kTapShiftPenalty;
-        for (RhythmMatch& match : found)
+        if (!query.hasHits())
         {
-            match.distance += penalty;
-            const auto [at, added] = place.emplace(match.entityId, merged.size());
-            if (added)
-                merged.push_back(std::move(match));
-            else if (match.distance < merged[at->second].distance)
-                merged[at->second].distance = match.distance;
+            readings.push_back({});
+            continue;
         }
+        anyHits = true;
+        readings.push_back({query.compareLength, query.kickPiece, query.snarePiece, query.powerHandPiece,
+                            std::move(query.patterns), query.barCount, shift == 0.0 ? 0.0f : kTapShiftPenalty});
     }
-    if (!matched)
+    if (readings.empty())
         return;
-    // Nearest first; among equals the order the first reading gave.
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const RhythmMatch& a, const RhythmMatch& b) { return a.distance < b.distance; });
-    if (merged.size() > most)
-        merged.resize(most);
-    results = std::move(merged);
+    if (!anyHits)
+    {
+        results.clear();
+        return;
+    }
+    // Readings without hits were only marks.
+    readings.erase(std::remove_if(readings.begin(), readings.end(),
+                                  [](const HitPatternReading& r) { return r.patterns.empty(); }),
+                   readings.end());
+    connection.matchHitPatternReadings(std::move(readings), std::move(filter), results, most);
 }

@@ -214,6 +214,8 @@ struct RankingEditor
         bridge.numerator = groove.numerator;
         bridge.denominator = groove.denominator;
         bridge.tempo = groove.tempo;
+        // The song's tempo, as the editor's search filter carries it.
+        provider.query.tempo = std::to_string(static_cast<int>(groove.tempo));
         provider.setKnockseekState(grid);
         provider.setKnockseekQuantizeTaps(quantize);
         MidiLoop play(groove.numerator, groove.denominator, 24, 8);

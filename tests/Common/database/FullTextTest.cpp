@@ -131,8 +131,7 @@ TEST_F(FullText, SortIndexesAreCreatedOnceWithoutNumberTwelve)
 {
     const std::string listing = "select name from sqlite_master where name like 'IX_SORTINDEX%' order by name";
     std::string expected;
-    for (int n : {0, 1, 10, 11, 13, 14, 15, 16, 17, 18, 19, 2, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 3, 4, 5, 6, 7, 8,
-                  9})
+    for (int n : {0, 1, 11, 14, 16, 17, 18, 19, 2, 20, 21, 22, 23, 24, 25, 27, 29, 3, 4, 5, 6, 7, 8, 9})
         expected += "IX_SORTINDEX" + std::to_string(n) + "\n";
     LogCapture log;
     EXPECT_EQ(connection->createSortIndexes(), 0);
@@ -141,7 +140,7 @@ TEST_F(FullText, SortIndexesAreCreatedOnceWithoutNumberTwelve)
     EXPECT_EQ(connection->createSortIndexes(), 0);
     EXPECT_EQ(sqliteCli(file, "select sql from sqlite_master where type = 'index' order by name"), schema);
     EXPECT_EQ(log.errors(), "");
-    EXPECT_NE(schema.find("CREATE INDEX IX_SORTINDEX13 ON KITCOUNT(EntID)"), std::string::npos);
+    EXPECT_NE(schema.find("CREATE INDEX IX_SORTINDEX14 ON KITCOUNT(KitCount)"), std::string::npos);
 
     // A statement that really fails is no longer silent.
     EXPECT_EQ(connection->dropSortIndexes(), 0);
@@ -150,7 +149,50 @@ TEST_F(FullText, SortIndexesAreCreatedOnceWithoutNumberTwelve)
     ASSERT_EQ(connection->open(0, 2, true), 0);
     EXPECT_EQ(connection->createSortIndexes(), 0);
     EXPECT_NE(log.errors().find("Cannot create sort index IX_SORTINDEX24"), std::string::npos);
-    EXPECT_EQ(sqliteValue(file, "select count(*) from sqlite_master where name like 'IX_SORTINDEX%'"), "28");
+    EXPECT_EQ(sqliteValue(file, "select count(*) from sqlite_master where name like 'IX_SORTINDEX%'"), "23");
+}
+
+// A database of an earlier version holds sort indexes that repeat a key of
+// their table. Opening it for writing drops them and nothing else; a
+// read-only open leaves the file alone. SQLite then finds the rows by the
+// keys, and the file stays whole and of the same schema version.
+TEST_F(FullText, AnOpenForWritingDropsTheSortIndexesThatRepeatAKey)
+{
+    connection->close();
+    ASSERT_EQ(sqliteCli(file, "CREATE INDEX IX_SORTINDEX10 ON PATHS(Path);"
+                              "CREATE INDEX IX_SORTINDEX13 ON KITCOUNT(EntID);"
+                              "CREATE INDEX IX_SORTINDEX15 ON MIDIENTITY(FilenameID);"
+                              "CREATE INDEX IX_SORTINDEX26 ON REL_ENT_KITS(EntID);"
+                              "CREATE INDEX IX_SORTINDEX28 ON REL_ENT_TAGS(EntID);"
+                              "CREATE INDEX IX_SORTINDEX27 ON REL_ENT_TAGS(TagID);"),
+              "");
+    const std::string listing = "select group_concat(name, ' ') from (select name from sqlite_master where name like "
+                                "'IX_SORTINDEX%' order by name)";
+    const std::string version = sqliteValue(file, "PRAGMA user_version");
+    ASSERT_EQ(connection->open(1, 0, true), 0);
+    connection->close();
+    EXPECT_EQ(sqliteValue(file, listing),
+              "IX_SORTINDEX10 IX_SORTINDEX13 IX_SORTINDEX15 IX_SORTINDEX26 IX_SORTINDEX27 IX_SORTINDEX28");
+    ASSERT_EQ(connection->open(0, 0, true), 0);
+    connection->close();
+    EXPECT_EQ(sqliteValue(file, listing), "IX_SORTINDEX27");
+    EXPECT_EQ(sqliteValue(file, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(sqliteValue(file, "PRAGMA user_version"), version);
+    const struct
+    {
+        const char* lookup;
+        const char* plan;
+    } lookups[] = {
+        {"SELECT TagID FROM REL_ENT_TAGS WHERE EntID = 3", "sqlite_autoindex_REL_ENT_TAGS_1 (EntID=?)"},
+        {"SELECT KitID FROM REL_ENT_KITS WHERE EntID = 3", "sqlite_autoindex_REL_ENT_KITS_1 (EntID=?)"},
+        {"SELECT ID FROM MIDIENTITY WHERE FilenameID = 3", "sqlite_autoindex_MIDIENTITY_1 (FilenameID=?)"},
+        {"SELECT ID FROM PATHS WHERE Path = 'x'", "sqlite_autoindex_PATHS_1 (Path=?)"},
+        {"SELECT KitCount FROM KITCOUNT WHERE EntID = 3", "INTEGER PRIMARY KEY (rowid=?)"},
+    };
+    for (const auto& l : lookups)
+        EXPECT_NE(sqliteCli(file, std::string("EXPLAIN QUERY PLAN ") + l.lookup + ";").find(l.plan), std::string::npos)
+            << l.lookup << ": " << sqliteCli(file, std::string("EXPLAIN QUERY PLAN ") + l.lookup + ";");
+    ASSERT_EQ(connection->open(0, 0, true), 0);
 }
 
 TEST(FullTextRefresh, RewritesTheNamedGroovesAndTheFoldersBelowAPrefixOnly)

@@ -412,3 +412,56 @@ TEST(GrooveReadsAfterCommits, EveryWriterIsSeenAndEqualDistancesGoByNameThenId)
     writer.close();
     reader.close();
 }
+
+// Grooves at the same distance go first by the kick and snare hits they play
+// where the query has none (a groove with a snare is the worse match for a
+// kick tapped alone), then by their tempo's distance to the query's (a
+// groove without a tempo last), then by name.
+TEST(RhythmMatchTies, EqualDistancesGoByUntappedHitsThenTempoThenName)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("user.db");
+    SQLMidiConnection connection(file, nullptr);
+    ASSERT_EQ(connection.open(0, 0, true), 0);
+    const std::string beat = positions({0, 8, 16, 24}, 32);
+    const std::string backbeat = positions({8, 24}, 32);
+    const struct
+    {
+        int id;
+        const char* name;
+        const char* tempo;
+        bool snare;   // on beats 2 and 4
+    } grooves[] = {
+        {1, "A", "120", true}, {2, "B", "90", false}, {3, "C", "121", false},
+        {4, "D", "NULL", false}, {5, "E", "119", false},
+    };
+    std::string sql = "PRAGMA foreign_keys=OFF;";
+    for (const auto& g : grooves)
+        sql += "INSERT INTO MIDIENTITY(ID, Name, Tempo) VALUES(" + std::to_string(g.id) + ", '" + g.name + "', "
+               + g.tempo
+               + ");"
+                 "INSERT INTO MIDINOW_MAT(EntID, Length, LeadIx, firstCount0, firstPatt0, firstCount1, firstPatt1) "
+                 "VALUES("
+               + std::to_string(g.id) + ", 32, 0, 4, " + std::to_string(groovedb::patternValue(beat)) + ", "
+               + (g.snare ? "2, " + std::to_string(groovedb::patternValue(backbeat)) : "NULL, NULL") + ");";
+    ASSERT_EQ(sqliteCli(file, sql), "");
+    ASSERT_EQ(connection.rebuildFullText(), 0);
+
+    const auto ranked = [&](const std::string& tempo, std::vector<std::vector<std::string>> patterns) {
+        GrooveQuery filter;
+        filter.tempo = tempo;
+        std::vector<RhythmMatch> results;
+        connection.matchHitPatterns(32.0f, 0, 1, 0, std::move(patterns), 1, filter, results);
+        std::string ids;
+        for (const RhythmMatch& match : results)
+            ids += match.entityId + (match.distance == 0.0f ? " " : "? ");
+        return ids;
+    };
+    const std::string silent(32, '0');
+    EXPECT_EQ(ranked("120", {{beat}, {silent}}), "3 5 2 4 1 ");
+    EXPECT_EQ(ranked("", {{beat}, {silent}}), "2 3 4 5 1 ") << "no tempo: by name";
+    EXPECT_EQ(ranked("120", {{beat}}), "3 5 2 4 1 ") << "a query of the kick's group alone";
+    // With the snare tapped too the snare decides the distance, not the order.
+    EXPECT_EQ(ranked("120", {{beat}, {backbeat}}), "1 3? 5? 2? 4? ");
+    connection.close();
+}

@@ -150,7 +150,7 @@ TEST_F(KnockseekSearch, AClearedTakeRestoresTheFirstIntensityUnlessTheSecondIsPr
     EXPECT_EQ(provider->savedSortColumn.load(), 4);
     EXPECT_EQ(provider->getActiveConnection()->sortColumn, 4);
     EXPECT_EQ(provider->getKnockseekState(), SQLMidiDataProvider::kDefaultKnockseekState);
-    EXPECT_TRUE(bridge.called("setKnockseekState 2"));
+    EXPECT_TRUE(bridge.called("setKnockseekState " + std::to_string(SQLMidiDataProvider::kDefaultKnockseekState)));
     settle();
 }
 
@@ -310,8 +310,8 @@ TEST_F(KnockseekSearch, TheIdleStepHandsEachTappedPassToTheQuantiserOrTheRhythmE
         std::vector<double> after;
     };
     const std::vector<Case> cases = {
-        // The eighth grid of the default state: 1.3 moves to 1.5.
-        {"quantised to the grid", true, {1.5, 2.5}},
+        // The sixteenth grid of the default state: 1.3 moves to 1.25.
+        {"quantised to the grid", true, {1.25, 2.25}},
         // Re-timed from the first tap on, on eighths of a beat.
         {"cleaned up by the rhythm engine", false, {0.0, 1.0}},
     };

@@ -152,7 +152,7 @@ TEST_F(ProviderScan, InstalledLibrariesReachTheUserDatabase)
 
     EXPECT_EQ(sqliteValue(userDb(), "SELECT count(*) FROM sqlite_master WHERE type='index' AND name LIKE "
                                     "'IX_SORTINDEX%';"),
-              "29");
+              "24");
     EXPECT_EQ(sqliteValue(userDb(), "SELECT count(*) FROM MIDIENTITY WHERE ID NOT IN (SELECT docid FROM ent_fts);"),
               "0");
     EXPECT_NE(sqliteValue(userDb(), "SELECT count(*) FROM MIDIENTITY;"), "0");
@@ -216,7 +216,7 @@ TEST_F(ProviderScan, ForcedRebuildRunsTheFinalStepsWithoutMerging)
     EXPECT_FALSE(next.hasLibraryChangesFound());
     EXPECT_EQ(next.getLibrariesToMerge(), 2);   // the libraries in the database
     EXPECT_EQ(next.getLibrariesMerged(), 0);
-    EXPECT_EQ(sqliteValue(userDb(), "SELECT count(*) FROM sqlite_master WHERE name LIKE 'IX_SORTINDEX%';"), "29");
+    EXPECT_EQ(sqliteValue(userDb(), "SELECT count(*) FROM sqlite_master WHERE name LIKE 'IX_SORTINDEX%';"), "24");
     EXPECT_NE(sqliteValue(userDb(), "SELECT count(*) FROM sqlite_stat1;"), "0");
     EXPECT_EQ(sqliteValue(userDb(), "SELECT count(*) FROM MIDIENTITY WHERE ID NOT IN (SELECT docid FROM ent_fts);"),
               "0");
@@ -254,7 +254,7 @@ TEST_F(ProviderScan, AFailedMergeOrAForeignDatabaseLeavesTheInstalledCopy)
     EXPECT_EQ(provider.getLibrariesMerged(), 0);
     // The final steps still ran: the database is complete and marked so.
     EXPECT_EQ(lastScan(), "1");
-    EXPECT_EQ(sqliteValue(userDb(), "SELECT count(*) FROM sqlite_master WHERE name LIKE 'IX_SORTINDEX%';"), "29");
+    EXPECT_EQ(sqliteValue(userDb(), "SELECT count(*) FROM sqlite_master WHERE name LIKE 'IX_SORTINDEX%';"), "24");
 }
 
 // The user database and its favourites file as they are, to be put back.

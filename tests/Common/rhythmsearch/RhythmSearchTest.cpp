@@ -6,7 +6,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "kit/KitPieceProvider.h"
@@ -287,16 +289,31 @@ TEST_F(RhythmSearchGrooves, EachGrooveAndItsFirstBarFindItselfFirstAmongItsMeter
         std::map<std::string, std::string> names;   // MIDIENTITY.ID -> groove name
         for (const auto& [name, id] : shared->ids)
             names[id] = name;
+        // The kick and snare hits each groove plays in its first bar where
+        // the query has none, as SQLite reads them.
+        std::map<std::string, int> untapped;
+        for (const int group : {query.kickPiece, query.snarePiece})
+        {
+            if (group < 0 || query.patterns[static_cast<size_t>(group)][0].find('1') != std::string::npos)
+                continue;
+            const std::string column = "firstPatt" + std::to_string(group);
+            for (const auto& [id, value] : columnByName(shared->file, "SELECT EntID, IFNULL(" + column + ", 0) FROM MIDINOW_MAT"))
+                untapped[id] += std::popcount(static_cast<uint64_t>(std::stoll(value)));
+        }
         for (size_t i = 1; i < results.size(); ++i)
         {
-            // Ascending; equal distances by groove name in natural order,
-            // then by id as a number.
+            // Ascending; equal distances by those hits, fewer first, then
+            // by groove name in natural order, then by id as a number.
             const RhythmMatch& a = results[i - 1];
             const RhythmMatch& b = results[i];
             const int byName = naturalCompare(names[a.entityId], names[b.entityId]);
+            const int byUntapped = untapped[a.entityId] - untapped[b.entityId];
             EXPECT_TRUE(a.distance < b.distance
                         || (a.distance == b.distance
-                            && (byName < 0 || (byName == 0 && std::stoll(a.entityId) < std::stoll(b.entityId)))))
+                            && (byUntapped < 0
+                                || (byUntapped == 0
+                                    && (byName < 0
+                                        || (byName == 0 && std::stoll(a.entityId) < std::stoll(b.entityId)))))))
                 << i;
         }
         for (const RhythmMatch& match : results)

@@ -2,7 +2,9 @@
 """Tap-rhythm match oracle: every groove of the query's length that passes
 the filter, by its weighted pattern distance, read from the texts of the
 match rules, over a groove database with MIDINOW_MAT rows. Equal distances
-go by groove name in natural order, then by id as a number.
+go by the kick and snare hits a groove plays in the compared bars where the
+query has none (fewer first), then by groove name in natural order, then by
+id as a number (the queries carry no tempo).
 
   hit_match_oracle.py cases DB      print query lines for the C++ test
   hit_match_oracle.py check DB OURS compare OURS (the C++ rankings) with ours
@@ -88,6 +90,24 @@ def make_cases(db):
 
 
 def score(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin, tmax, library):
+    return [(d, i) for d, i, _, _ in score_keyed(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin,
+                                                  tmax, library)]
+
+
+def order_keyed(a, b):
+    """Distance, then the untapped kick and snare hits, then name, then id."""
+    if a[0] != b[0]:
+        return -1 if a[0] < b[0] else 1
+    if a[3] != b[3]:
+        return a[3] - b[3]
+    names = natural_compare(a[2], b[2])
+    if names != 0:
+        return names
+    return int(a[1]) - int(b[1])
+
+
+def score_keyed(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin, tmax, library):
+    """The ranking as (distance, id, name, untapped hits), in order."""
     n = len(groups[0][0])
     bars = min(bars_wanted, 2)
     total = F(sum(p.count("1") for g in groups[:GROUPS] for p in g))
@@ -121,6 +141,9 @@ def score(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin, tmax,
             else:
                 values.append(0)
         candidates.append((r, values))
+    tapped = {(b, g) for b, g, _, _ in parts}
+    untapped = sorted({(b, g) for b in range(bars) for g in (kick, snare)
+                       if 0 <= g < GROUPS and (b, g) not in tapped})
     results = []
     backbeats = (1 << 23) | (1 << 7)
     for r, values in candidates:
@@ -156,17 +179,11 @@ def score(rows, cl, kick, snare, lead, bars_wanted, groups, headers, tmin, tmax,
             d = F(float(F(d / total)) * 100.0)
         if lead_other and (r["LeadIx"] or 0) != lead:
             d = F(d + F(1))
-        results.append((float(d), str(r["EntID"]), (r["Name"] or "").encode()))
+        extra = sum(bin(r["%sPatt%d" % (("first", "sec")[b], g)] or 0).count("1") for b, g in untapped)
+        results.append((float(d), str(r["EntID"]), (r["Name"] or "").encode(), extra))
 
-    def order(a, b):
-        if a[0] != b[0]:
-            return -1 if a[0] < b[0] else 1
-        names = natural_compare(a[2], b[2])
-        if names != 0:
-            return names
-        return int(a[1]) - int(b[1])
-    results.sort(key=functools.cmp_to_key(order))
-    return [(d, i) for d, i, _ in results]
+    results.sort(key=functools.cmp_to_key(order_keyed))
+    return results
 
 
 def parse_line(text):

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reference of the provider's rhythm ranking: the search pattern of a groove
 (its first two bars, a pair of equal bars searched as one) or of a tapped
-take (one bar, also read shifted as a take started a little late or early),
+take (one bar, also read shifted as a take started a little late or early,
+each groove at its nearest reading),
 read from the MIDI file with mido, ranked over the groove database with the
 match oracle, then cut as the browser lists it: of the first 100 grooves in
 ascending distance those nearer than 100.
@@ -14,6 +15,7 @@ followed by "distance id" lines. Prints "ok" or the differences, then one
 line per case: "case k ranked N nearer M", M counting every groove nearer
 than 100 before the cut.
 """
+import functools
 import json
 import math
 import os
@@ -88,22 +90,23 @@ def query_of(pieces, path, kind, shift=0.0):
 
 def rank(rows, pieces, path, kind):
     """A groove's ranking; a take's is also read shifted by a sixteenth and
-    an eighth either way, each reading's nearest LISTED kept, a shifted one
-    with the penalty, each groove at its nearest reading (in the order the
-    readings first found them among equal distances)."""
+    an eighth either way, a shifted reading with the penalty, each groove at
+    its nearest reading (the first of equal ones), equal distances by that
+    reading's order of equals."""
     shifts = TAP_SHIFTS if kind == "take" else [0.0]
     merged = {}
     for shift in shifts:
         cl, kick, snare, lead, bars, groups = query_of(pieces, path, kind, shift)
-        ranked = hit_match_oracle.score(rows, cl, kick, snare, lead, bars, groups, [], None, None, None)
+        ranked = hit_match_oracle.score_keyed(rows, cl, kick, snare, lead, bars, groups, [], None, None, None)
         if kind != "take":
-            return ranked
+            return [(d, i) for d, i, _, _ in ranked]
         penalty = 0.0 if shift == 0.0 else TAP_SHIFT_PENALTY
-        for d, i in ranked[:LISTED]:
+        for d, i, name, untapped in ranked:
             d = float(F(F(d) + F(penalty)))
-            if i not in merged or d < merged[i]:
-                merged[i] = d
-    return sorted(((d, i) for i, d in merged.items()), key=lambda e: e[0])
+            if i not in merged or d < merged[i][0]:
+                merged[i] = (d, i, name, untapped)
+    ordered = sorted(merged.values(), key=functools.cmp_to_key(hit_match_oracle.order_keyed))
+    return [(d, i) for d, i, _, _ in ordered]
 
 
 def main():
