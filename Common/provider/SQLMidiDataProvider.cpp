@@ -1,5 +1,6 @@
 #include "SQLMidiDataProvider.h"
 
+#include "ProviderCatalogueState.h"
 #include "DirIterator.h"
 #include "ConfigFile.h"
 #include "FileInfo.h"
@@ -35,7 +36,7 @@ std::string withTrailingSlash(std::string path)
 } // namespace
 
 SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
-    : SQLDataProvider(bridge, factoryTags)
+    : SQLDataProvider(bridge, factoryTags), catalogueState(std::make_unique<ProviderCatalogueState>())
 {
     midiNow.kitListener = bridge;
     knockseek = std::make_unique<Knockseek>(*this);
@@ -49,8 +50,8 @@ SQLMidiDataProvider::~SQLMidiDataProvider()
     // A recording player lets go of the tap loop before anything else goes.
     knockseek.reset();
     // The catalogue's threads report to this object: they end next.
-    if (onlineCatalogue)
-        onlineCatalogue->stopAll();
+    if (catalogueState->onlineCatalogue)
+        catalogueState->onlineCatalogue->stopAll();
     stopThreads();
     closeDatabases();
     closeOnlineDatabases();
@@ -564,6 +565,6 @@ void SQLMidiDataProvider::rollbackUserMidiRemove(SQLMidiConnection* connection)
 
 void SQLMidiDataProvider::noteCatalogueRefreshed()
 {
-    catalogueReady.store(true, std::memory_order_release);
-    catalogueRefreshNotice.store(true, std::memory_order_release);
+    catalogueState->catalogueReady.store(true, std::memory_order_release);
+    catalogueState->catalogueRefreshNotice.store(true, std::memory_order_release);
 }

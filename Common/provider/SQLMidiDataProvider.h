@@ -38,6 +38,7 @@ class TextStream;
 class SQLiteDataBrowser;
 
 class PieceParser;
+struct ProviderCatalogueState;
 class PieceVendor;
 class SQLFavoriteConnection;
 
@@ -282,7 +283,7 @@ public:
     void rollbackUserMidiRemove(SQLMidiConnection* connection);
     // The online refresh ended without a stop.
     void noteCatalogueRefreshed();
-    bool isCatalogueReady() const { return catalogueReady.load(std::memory_order_acquire); }
+    bool isCatalogueReady() const;
     bool isUserDataChanged() const { return userDataChanged.load(std::memory_order_acquire); }
     // The connection a user-MIDI import writes through, for a stop on the GUI
     // thread to interrupt; withdrawn (only when still the one published)
@@ -492,17 +493,17 @@ public:
     void setOnlineSearchMode(bool on);
     bool isOnlineCatalogueBusy() const;
     bool isOnlineDatabaseThreadRunning() const;
-    bool isDownloadingOnlineMidi() const { return downloadingGroove; }
+    bool isDownloadingOnlineMidi() const;
     // Whether a download failure is to be shown; copies its text when asked.
     bool getDownloadMessage(std::string* text) const;
     void cancelOnlineDownload();
     std::string getOnlineStatusText() const;
     std::string getCatalogueErrorText() const;
-    bool isCatalogueConnecting() const { return catalogueConnecting.load(std::memory_order_acquire); }
-    bool isCatalogueFailed() const { return catalogueFailed.load(std::memory_order_acquire); }
-    bool isCatalogueUpdating() const { return catalogueUpdating.load(std::memory_order_acquire); }
+    bool isCatalogueConnecting() const;
+    bool isCatalogueFailed() const;
+    bool isCatalogueUpdating() const;
     bool isOnlineSearchMode() const { return onlineSearchMode; }
-    OnlineMidiManager* getOnlineCatalogue() const { return onlineCatalogue.get(); }
+    OnlineMidiManager* getOnlineCatalogue() const;
     // Starts the OnlineDatabaseThread unless one runs or another instance
     // holds the database mutex; whether it started.
     bool startOnlineRefresh();
@@ -615,8 +616,8 @@ public:
     MidiLoop* getPreviewLoop() const { return previewLoop.get(); }
     MidiLoop* getPreviousPreviewLoop() const { return previousPreviewLoop.get(); }
     double getPreviewTempo() const { return previewTempo; }
-    bool isDownloadingGroove() const { return downloadingGroove; }
-    bool getPreviewOnDownload() const { return previewOnDownload; }
+    bool isDownloadingGroove() const;
+    bool getPreviewOnDownload() const;
 
     // Search history (GUI thread) --------------------------------------------
     static constexpr size_t kMaxHistory = 100;
@@ -788,8 +789,6 @@ protected:
     // Interrupts the published user-MIDI connection, if any; whether there
     // was one.
     bool interruptUserMidiConnection();
-    std::atomic<bool> catalogueReady {false};
-    std::atomic<bool> catalogueRefreshNotice {false};
     bool onlineSearchMode = false;
     int browserHeight = kInitialBrowserHeight;
     bool verifyFiles = false;
@@ -819,18 +818,9 @@ protected:
     virtual bool startGrooveDownload(const std::string& relativePath);
     virtual void cancelGrooveDownload();
 
-    // The online catalogue (null without a data folder) and its state.
-    std::unique_ptr<OnlineCatalogueBridge> catalogueBridge_;
-    std::unique_ptr<OnlineMidiManager> onlineCatalogue;
-    std::unique_ptr<SQLFavoriteConnection> onlineFavoritesConnection;
-    std::atomic<bool> catalogueConnecting {false};
-    std::atomic<bool> catalogueFailed {false};
-    std::atomic<bool> catalogueUpdating {false};
-    // Slot 2 only asks; the idle step starts the refresh on the GUI thread.
-    std::atomic<bool> onlineRefreshRequested {false};
-    // GUI thread: the running refresh was started by the first load after a
-    // rescan and does not switch the search mode on.
-    bool refreshKeepsMode_ = false;
+    // The online catalogue, its reports and the groove download (one part,
+    // its thread rule in its header).
+    std::unique_ptr<ProviderCatalogueState> catalogueState;
     // The browser's marks: a report asks it to redraw its status or results.
     std::atomic<bool> statusMark {false};
     std::atomic<bool> resultMark {false};
@@ -894,10 +884,6 @@ protected:
     std::unique_ptr<MidiLoop> previewLoop;
     std::unique_ptr<MidiLoop> previousPreviewLoop;
     double previewTempo = 0.0;
-    bool previewOnDownload = true;
-    bool downloadingGroove = false;
-    std::atomic<bool> downloadMessagePending {false};
-    std::atomic<bool> downloadChanged {false};
 
     // Search history.
     SearchSnapshot currentSnapshot;
@@ -1039,12 +1025,6 @@ private:
     void removeKnockseekPattern();
     void stopKnockseekExport();
     void cancelDownloadState();
-    // Texts written by the catalogue threads and read by the GUI.
-    mutable std::mutex onlineTextLock_;
-    std::string onlineStatusText_;       // guarded by onlineTextLock_
-    std::string catalogueErrorText_;     // guarded by onlineTextLock_
-    std::string downloadMessage_;        // guarded by onlineTextLock_
-    std::unique_ptr<MidiLoop> downloadedLoop_;   // guarded by onlineTextLock_
     // Steps of the online refresh.
     bool refreshUserMidiFolders(SQLMidiConnection& user, bool& changed);
     bool mergeLibrariesAndPacks(SQLMidiConnection& user, bool& changed, bool& indexesDropped);

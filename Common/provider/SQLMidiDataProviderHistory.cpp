@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "MidiContainer.h"
 #include "MidiLoop.h"
+#include "ProviderCatalogueState.h"
 #include "SQLMainPageBridge.h"
 #include "SQLMidiConnection.h"
 #include "SQLMidiDataProvider.h"
@@ -267,7 +268,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
     {
         selectedEntityId = snapshot.selectedEntityId;
         selectedRow = snapshot.selectedRow;
-        downloadMessagePending.store(false, std::memory_order_release);
+        catalogueState->downloadMessagePending.store(false, std::memory_order_release);
     }
     if (snapshot.resultCount > pageSize)
         restoreRowCount = snapshot.resultCount - pageSize;
@@ -280,7 +281,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
         if (results[i].entityId == selectedEntityId)
         {
             selectedRow = static_cast<int>(i);
-            downloadMessagePending.store(false, std::memory_order_release);
+            catalogueState->downloadMessagePending.store(false, std::memory_order_release);
             break;
         }
     }
@@ -292,7 +293,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
             browser->scrollToRow(selectedRow, true);
         const bool previewing = bridge != nullptr && bridge->isPreviewRunning();
         if (onlineSearchMode && !results[static_cast<size_t>(selectedRow)].libraryInstalled && !previewing
-            && !downloadingGroove)
+            && !catalogueState->downloadingGroove)
             return;
         selectResult(true);
         return;
@@ -300,9 +301,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
     if (bridge != nullptr && bridge->isPreviewRunning())
     {
         bridge->haltPreview();
-    }
-    else if (downloadingGroove)
-    {
+    } else if (catalogueState->downloadingGroove) {
         cancelGrooveDownload();
         cancelDownloadState();
     }

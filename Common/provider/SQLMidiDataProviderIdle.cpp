@@ -2,6 +2,7 @@
 // threads left (a finished search, a missing-file list, the filter
 // availability), loads further pages, builds the browser's columns after the
 // first load and applies the browser state restored before they existed.
+#include "ProviderCatalogueState.h"
 #include "ProviderThreads.h"
 #include "SQLMainPageBridge.h"
 #include "SQLMidiConnection.h"
@@ -144,11 +145,11 @@ void SQLMidiDataProvider::idleFirstLoad()
         resetResultColumnLayout();
     }
     if (onlineRefreshAfterLoad.exchange(false, std::memory_order_acq_rel) && !isDatabaseNewer() && !isDatabaseFailed()
-        && onlineConnection && onlineCatalogue && onlineCatalogue->getState() > OnlineMidiManager::kRequesting)
-    {
+        && onlineConnection && catalogueState->onlineCatalogue
+        && catalogueState->onlineCatalogue->getState() > OnlineMidiManager::kRequesting) {
         // The refresh a rescan asked for runs once the catalogue's pack list
         // is known; the search mode stays as the user left it.
-        refreshKeepsMode_ = true;
+        catalogueState->refreshKeepsMode_ = true;
         onlineConnection->abortAndWait();
         std::unique_ptr<Thread> previous;
         {

@@ -15,6 +15,7 @@
 #include "MidiLoop.h"
 #include "MvMidiPlayer.h"
 #include "PortableMidiPath.h"
+#include "ProviderCatalogueState.h"
 #include "RawConfigFile.h"
 #include "ReaderContext.h"
 #include "SQLMainPageBridge.h"
@@ -594,9 +595,9 @@ void SQLMidiDataProvider::idleApplyBrowserState()
 
 void SQLMidiDataProvider::cancelDownloadState()
 {
-    downloadingGroove = false;
-    downloadMessagePending.store(false, std::memory_order_release);
-    downloadChanged.store(false, std::memory_order_release);
+    catalogueState->downloadingGroove = false;
+    catalogueState->downloadMessagePending.store(false, std::memory_order_release);
+    catalogueState->downloadChanged.store(false, std::memory_order_release);
 }
 
 void SQLMidiDataProvider::stopBrowserActivity()
@@ -606,8 +607,7 @@ void SQLMidiDataProvider::stopBrowserActivity()
         knockseekRecordingStopped = true;
         knockseek->stopTapping();
     }
-    if (downloadingGroove)
-    {
+    if (catalogueState->downloadingGroove) {
         cancelGrooveDownload();
         cancelDownloadState();
     }
@@ -659,8 +659,7 @@ void SQLMidiDataProvider::selectResult(bool userAction)
 {
     if (selectedRow < 0 || static_cast<size_t>(selectedRow) >= results.size())
         return;
-    if (downloadingGroove)
-    {
+    if (catalogueState->downloadingGroove) {
         cancelGrooveDownload();
         cancelDownloadState();
     }
@@ -715,10 +714,9 @@ void SQLMidiDataProvider::selectResult(bool userAction)
         const std::string library = forwardSlashes(bridge->getMidiLibraryPath()) + "/";
         const std::string relative =
             selectedPath.starts_with(library) ? selectedPath.substr(library.size()) : selectedPath;
-        downloadingGroove = startGrooveDownload(relative);
-        if (downloadingGroove)
-        {
-            previewOnDownload = userAction;
+        catalogueState->downloadingGroove = startGrooveDownload(relative);
+        if (catalogueState->downloadingGroove) {
+            catalogueState->previewOnDownload = userAction;
             previewTempo = parseDouble(row.tempo);
             return;
         }

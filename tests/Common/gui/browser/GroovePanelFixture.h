@@ -17,6 +17,7 @@
 #include "MidiDrumContainer.h"
 #include "PieceParser.h"
 #include "PieceVendor.h"
+#include "ProviderCatalogueState.h"
 #include "SQLiteMidiBrowserView.h"
 #include "Thread.h"
 
@@ -64,10 +65,10 @@ public:
     void cancelImport() { setJobEnabled(false); }
     void setCatalogueBusy(bool busy, const std::string& text)
     {
-        catalogueConnecting.store(busy);
+        catalogueState->catalogueConnecting.store(busy);
         setOnlineStatusText(text);
     }
-    void clearCatalogueFailure() { catalogueFailed.store(false); }
+    void clearCatalogueFailure() { catalogueState->catalogueFailed.store(false); }
     void setDatabaseReady(bool ready) { databaseReady.store(ready); }
     void setPreviewLoop(MidiLoop* loop) { previewLoop.reset(loop); }
     void addHistory() { backHistory.push_back(SearchSnapshot()); }
