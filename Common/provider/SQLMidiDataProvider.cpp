@@ -1,6 +1,7 @@
 #include "SQLMidiDataProvider.h"
 
 #include "ProviderCatalogueState.h"
+#include "ProviderScanProgress.h"
 #include "DirIterator.h"
 #include "ConfigFile.h"
 #include "FileInfo.h"
@@ -36,12 +37,13 @@ std::string withTrailingSlash(std::string path)
 } // namespace
 
 SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
-    : SQLDataProvider(bridge, factoryTags), catalogueState(std::make_unique<ProviderCatalogueState>())
+    : SQLDataProvider(bridge, factoryTags), scanProgress(std::make_unique<ProviderScanProgress>()),
+      catalogueState(std::make_unique<ProviderCatalogueState>())
 {
     midiNow.kitListener = bridge;
     knockseek = std::make_unique<Knockseek>(*this);
     verifyFiles = bridge != nullptr && bridge->isConveniencesOn();
-    libraryFixes = parseLibraryFixes(registryRead(kUserScope, kLibraryFixesSetting).value_or(""));
+    scanProgress->libraryFixes = parseLibraryFixes(registryRead(kUserScope, kLibraryFixesSetting).value_or(""));
     createOnlineCatalogue();
 }
 

@@ -39,6 +39,7 @@ class SQLiteDataBrowser;
 
 class PieceParser;
 struct ProviderCatalogueState;
+struct ProviderScanProgress;
 class PieceVendor;
 class SQLFavoriteConnection;
 
@@ -255,7 +256,7 @@ public:
     static constexpr const char* kLibraryFixesSetting = "LibraryFixes";
     // Rows of a bad shape are logged and left out.
     static std::vector<LibraryFix> parseLibraryFixes(const std::string& table);
-    const std::vector<LibraryFix>& getLibraryFixes() const { return libraryFixes; }
+    const std::vector<LibraryFix>& getLibraryFixes() const;
     std::string getCurrentImportFolder() const;
     // The ticked entry as a path below the MIDI library folder ("&" kept for
     // a container), or empty when it would lead elsewhere.
@@ -330,16 +331,16 @@ public:
     // Copies the favourite marks of the user database into its favourites file.
     void saveFavoritesToFavoritesDatabase(int schemaVersion);
 
-    bool hasLibraryChangesFound() const { return libraryChangesFound.load(std::memory_order_acquire); }
-    bool isLibraryNeedingNewerProgram() const { return libraryNeedsNewerProgram.load(std::memory_order_acquire); }
+    bool hasLibraryChangesFound() const;
+    bool isLibraryNeedingNewerProgram() const;
     std::string getCurrentLibraryName() const;
-    int getLibrariesToMerge() const { return librariesToMerge.load(std::memory_order_acquire); }
-    int getLibrariesMerged() const { return librariesMerged.load(std::memory_order_acquire); }
-    bool isScanningForChanges() const { return scanningForChanges.load(std::memory_order_acquire); }
+    int getLibrariesToMerge() const;
+    int getLibrariesMerged() const;
+    bool isScanningForChanges() const;
     int getProgressPhase() const { return progressPhase.load(std::memory_order_acquire); }
-    bool isOnlineRefreshAfterLoad() const { return onlineRefreshAfterLoad.load(std::memory_order_acquire); }
-    void setReopenPending(bool pending) { reopenPending.store(pending, std::memory_order_release); }
-    bool isReopenPending() const { return reopenPending.load(std::memory_order_acquire); }
+    bool isOnlineRefreshAfterLoad() const;
+    void setReopenPending(bool pending);
+    bool isReopenPending() const;
 
     // Filter model (GUI thread) ---------------------------------------------
     // The library shown when the active database has none.
@@ -794,14 +795,9 @@ protected:
     bool verifyFiles = false;
     bool favoritesOnly = false;
 
-    // Scan progress, written by the scan and polled by the GUI.
-    std::atomic<bool> libraryChangesFound {false};
-    std::atomic<bool> libraryNeedsNewerProgram {false};
-    std::atomic<int> librariesToMerge {0};
-    std::atomic<int> librariesMerged {0};
-    std::atomic<bool> scanningForChanges {true};
-    std::atomic<bool> onlineRefreshAfterLoad {false};
-    std::atomic<bool> reopenPending {false};
+    // What the library scan and the import walks report, and the fix table
+    // the walks apply (one part, its thread rule in its header).
+    std::unique_ptr<ProviderScanProgress> scanProgress;
     void setCurrentLibraryName(std::string name);
 
     // Filter model.
@@ -994,9 +990,6 @@ private:
     int countMidiFilesAt(std::string folder, std::atomic<int>* counter, int depth);
     void applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const;
     void setCurrentImportFolder(std::string folder);
-    // Empty unless set: the fixes of the factory libraries are a setting.
-    std::vector<LibraryFix> libraryFixes;
-    std::string currentImportFolder_;   // guarded by handOverLock_
     void loadInstrumentGroupsBelow(const std::string& folder, int depth);
     // The scan's merge of one library: its favourites kept in the favourites
     // file, then the old copy replaced as one unit; false when the merge failed.
@@ -1004,8 +997,6 @@ private:
     // The scan's final steps; false when a stop ended them.
     bool finishScan();
     FilterColumn* firstColumn(int kind, const char* title) const;
-
-    std::string currentLibraryName_;   // guarded by handOverLock_
 
     // The filter the next tag reader computes availability for, taken on the
     // GUI thread before it starts (the reader never reads the columns).

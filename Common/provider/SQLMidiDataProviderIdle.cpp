@@ -3,6 +3,7 @@
 // availability), loads further pages, builds the browser's columns after the
 // first load and applies the browser state restored before they existed.
 #include "ProviderCatalogueState.h"
+#include "ProviderScanProgress.h"
 #include "ProviderThreads.h"
 #include "SQLMainPageBridge.h"
 #include "SQLMidiConnection.h"
@@ -144,8 +145,8 @@ void SQLMidiDataProvider::idleFirstLoad()
         resetVisibleFilterColumns();
         resetResultColumnLayout();
     }
-    if (onlineRefreshAfterLoad.exchange(false, std::memory_order_acq_rel) && !isDatabaseNewer() && !isDatabaseFailed()
-        && onlineConnection && catalogueState->onlineCatalogue
+    if (scanProgress->onlineRefreshAfterLoad.exchange(false, std::memory_order_acq_rel) && !isDatabaseNewer()
+        && !isDatabaseFailed() && onlineConnection && catalogueState->onlineCatalogue
         && catalogueState->onlineCatalogue->getState() > OnlineMidiManager::kRequesting) {
         // The refresh a rescan asked for runs once the catalogue's pack list
         // is known; the search mode stays as the user left it.

@@ -1,6 +1,7 @@
 // The two MIDI import walks of the groove database provider: the library walk
 // over the ticked MIDI library folders (plain folders and containers) and the
 // walk of a user's own MIDI folder, with the header rule both share.
+#include "ProviderScanProgress.h"
 #include "SQLMidiDataProvider.h"
 
 #include <algorithm>
@@ -125,8 +126,7 @@ std::string SQLMidiDataProvider::variationGrooveName(const std::string& displayN
 
 void SQLMidiDataProvider::applyLibraryFixes(const std::string& library, std::string& header, std::string& name) const
 {
-    for (const LibraryFix& fix : libraryFixes)
-    {
+    for (const LibraryFix& fix : scanProgress->libraryFixes) {
         const bool libraryMatches = fix.library.empty() || fix.library == library;
         if (!libraryMatches)
             continue;
@@ -156,7 +156,7 @@ void SQLMidiDataProvider::applyLibraryFixes(const std::string& library, std::str
 
 void SQLMidiDataProvider::setLibraryFixes(std::vector<LibraryFix> fixes)
 {
-    libraryFixes = std::move(fixes);
+    scanProgress->libraryFixes = std::move(fixes);
 }
 
 std::vector<SQLMidiDataProvider::LibraryFix> SQLMidiDataProvider::parseLibraryFixes(const std::string& table)
@@ -675,12 +675,17 @@ int SQLMidiDataProvider::countMidiFilesAt(std::string folder, std::atomic<int>* 
 
 void SQLMidiDataProvider::setCurrentImportFolder(std::string folder)
 {
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    currentImportFolder_ = std::move(folder);
+    std::lock_guard<std::mutex> guard(scanProgress->nameLock);
+    scanProgress->currentImportFolder_ = std::move(folder);
+}
+
+const std::vector<SQLMidiDataProvider::LibraryFix>& SQLMidiDataProvider::getLibraryFixes() const
+{
+    return scanProgress->libraryFixes;
 }
 
 std::string SQLMidiDataProvider::getCurrentImportFolder() const
 {
-    std::lock_guard<std::mutex> guard(handOverLock_);
-    return currentImportFolder_;
+    std::lock_guard<std::mutex> guard(scanProgress->nameLock);
+    return scanProgress->currentImportFolder_;
 }

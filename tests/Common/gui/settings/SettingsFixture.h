@@ -19,6 +19,7 @@
 #include "HeadlessBackend.h"
 #include "HeadlessFrame.h"
 #include "MountInfo.h"
+#include "ProviderScanProgress.h"
 #include "Registry.h"
 #include "SQLMidiConnection.h"
 #include "SQLMidiDataProvider.h"
@@ -109,10 +110,10 @@ public:
     }
     void setPacks(int toMerge, int merged, const std::string& name, bool scanning)
     {
-        librariesToMerge.store(toMerge);
-        librariesMerged.store(merged);
+        scanProgress->librariesToMerge.store(toMerge);
+        scanProgress->librariesMerged.store(merged);
         setCurrentLibraryName(name);
-        scanningForChanges.store(scanning);
+        scanProgress->scanningForChanges.store(scanning);
     }
     void setStatusCode(int code) { status.store(code); }
 
