@@ -1,6 +1,7 @@
 #include "SQLMidiDataProvider.h"
 
 #include "ProviderCatalogueState.h"
+#include "ProviderRhythmSearch.h"
 #include "ProviderScanProgress.h"
 #include "DirIterator.h"
 #include "ConfigFile.h"
@@ -37,11 +38,11 @@ std::string withTrailingSlash(std::string path)
 } // namespace
 
 SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
-    : SQLDataProvider(bridge, factoryTags), scanProgress(std::make_unique<ProviderScanProgress>()),
-      catalogueState(std::make_unique<ProviderCatalogueState>())
+    : SQLDataProvider(bridge, factoryTags), rhythmSearch(std::make_unique<ProviderRhythmSearch>()),
+      scanProgress(std::make_unique<ProviderScanProgress>()), catalogueState(std::make_unique<ProviderCatalogueState>())
 {
-    midiNow.kitListener = bridge;
-    knockseek = std::make_unique<Knockseek>(*this);
+    rhythmSearch->midiNow.kitListener = bridge;
+    rhythmSearch->knockseek = std::make_unique<Knockseek>(*this);
     verifyFiles = bridge != nullptr && bridge->isConveniencesOn();
     scanProgress->libraryFixes = parseLibraryFixes(registryRead(kUserScope, kLibraryFixesSetting).value_or(""));
     createOnlineCatalogue();
@@ -50,7 +51,7 @@ SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTa
 SQLMidiDataProvider::~SQLMidiDataProvider()
 {
     // A recording player lets go of the tap loop before anything else goes.
-    knockseek.reset();
+    rhythmSearch->knockseek.reset();
     // The catalogue's threads report to this object: they end next.
     if (catalogueState->onlineCatalogue)
         catalogueState->onlineCatalogue->stopAll();

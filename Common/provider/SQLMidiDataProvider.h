@@ -17,21 +17,23 @@
 
 #include "FilterColumn.h"
 #include "GrooveQuery.h"
-#include "Knockseek.h"
+#include "KnockseekListener.h"
 #include "MidiEntityInfo.h"
-#include "MidiNow.h"
 #include "MidiNowListener.h"
 #include "MountInfo.h"
-#include "OnlineMidiManager.h"
+#include "OnlineMidiListener.h"
 #include "RhythmMatch.h"
 #include "ResultColumn.h"
 #include "SQLDataProvider.h"
 #include "FilterAvailability.h"
 #include "SearchSnapshot.h"
 
+class Knockseek;
 class MidiContainer;
 class MidiFile;
 class MidiLoop;
+class MidiNow;
+class OnlineMidiManager;
 class ReaderContext;
 class SQLiteMidiBrowser;
 class TextStream;
@@ -39,6 +41,7 @@ class SQLiteDataBrowser;
 
 class PieceParser;
 struct ProviderCatalogueState;
+struct ProviderRhythmSearch;
 struct ProviderScanProgress;
 class PieceVendor;
 class SQLFavoriteConnection;
@@ -125,7 +128,7 @@ public:
     using RhythmRanker = std::function<void(SQLMidiConnection&, const MidiLoop*, const PieceVendor&,
                                             const MidiContainer*, bool tapped, GrooveQuery,
                                             std::vector<RhythmMatch>&)>;
-    void setRhythmRanker(RhythmRanker ranker) { rhythmRanker_ = std::move(ranker); }
+    void setRhythmRanker(RhythmRanker ranker);
     // At most this many grooves are ranked, each nearer than the distance.
     static constexpr size_t kMaxRankedGrooves = 100;
     static constexpr float kMaxRankedDistance = 100.0f;
@@ -168,8 +171,8 @@ public:
     bool requantizeTapLoop(MidiLoop& playLoop, const MidiLoop& rawLoop, bool attached = true);
     void requantizeTapLoop();
     void setTapLoops(MidiLoop* playLoop, const MidiLoop* rawLoop);
-    bool isTapLoopExtended() const { return tapLoopExtended; }
-    void setTapLoopExtended(bool extended) { tapLoopExtended = extended; }
+    bool isTapLoopExtended() const;
+    void setTapLoopExtended(bool extended);
     // The MIDIENTITY id of the groove a song block came from, or empty.
     static std::string findGrooveIdOfBlock(const MidiContainer& block, SQLMidiConnection& connection);
     // Copies the pattern and the filter the next ranking works on; the
@@ -178,21 +181,17 @@ public:
     // The ranking thread running on the calling thread (its stop request
     // keeps a ranking from being published).
     static void setRankingThread(const Thread* thread);
-    bool hasKnockseekMatches() const { return knockseekHasMatches.load(std::memory_order_acquire); }
-    void setKnockseekSuspended(bool suspended) { knockseekSuspended.store(suspended, std::memory_order_release); }
-    bool isKnockseekSuspended() const { return knockseekSuspended.load(std::memory_order_acquire); }
+    bool hasKnockseekMatches() const;
+    void setKnockseekSuspended(bool suspended);
+    bool isKnockseekSuspended() const;
     // True while the editor's tap panel is open (the editor sets it).
-    void setKnockseekListening(bool on) { knockseekListening.store(on, std::memory_order_release); }
-    bool isKnockseekListening() const { return knockseekListening.load(std::memory_order_acquire); }
-    void setKnockseekQuantizeTaps(bool quantize) { knockseekQuantizeTaps = quantize; }
-    bool isKnockseekQuantizeTaps() const { return knockseekQuantizeTaps; }
-    bool isKnockseekFromTaps() const { return knockseekFromTaps; }
+    void setKnockseekListening(bool on);
+    bool isKnockseekListening() const;
+    void setKnockseekQuantizeTaps(bool quantize);
+    bool isKnockseekQuantizeTaps() const;
+    bool isKnockseekFromTaps() const;
     // Written by the editor while the recorder records, milliseconds.
-    void setTapTimes(int32_t tapEvent, int32_t positionUpdate)
-    {
-        tapEventTime.store(tapEvent, std::memory_order_release);
-        positionUpdateTime.store(positionUpdate, std::memory_order_release);
-    }
+    void setTapTimes(int32_t tapEvent, int32_t positionUpdate);
     std::vector<std::string> getKnockseekMatchIds() const
     {
         std::lock_guard<std::mutex> guard(incomingLock_);
@@ -296,8 +295,8 @@ public:
     void withdrawUserMidiRemoveConnection(SQLMidiConnection* connection);
 
     // The scoring engine that cleans tapped loops, and the tap recorder.
-    MidiNow& getMidiNow() { return midiNow; }
-    Knockseek* getKnockseek() const { return knockseek.get(); }
+    MidiNow& getMidiNow();
+    Knockseek* getKnockseek() const;
     int getBrowserHeight() const { return browserHeight; }
     bool getVerifyFiles() const { return verifyFiles; }
     bool isReopening() const { return reopening.load(std::memory_order_acquire); }
@@ -531,12 +530,12 @@ public:
 
     // The rhythm search pattern; present while a rhythm search is active.
     void setKnockseekPattern(std::unique_ptr<MidiContainer> pattern);
-    MidiContainer* getKnockseekPattern() const { return knockseekPattern.get(); }
+    MidiContainer* getKnockseekPattern() const;
     // Grid of the rhythm search (0 none, 1 quarter, 2 eighth, 3 sixteenth,
     // 4 quarter triplet, 5 eighth triplet, 6 sixteenth triplet, 7 32nd).
     static constexpr int kDefaultKnockseekState = 2;
-    int getKnockseekState() const { return knockseekState; }
-    void setKnockseekState(int state) { knockseekState = state; }
+    int getKnockseekState() const;
+    void setKnockseekState(int state);
     // Writes the rhythm search pattern as a standard MIDI file at path;
     // false without a pattern or when the write fails.
     bool writeKnockseekPatternFile(const std::string& path);
@@ -578,7 +577,7 @@ public:
     void restoreSelectedTags(std::string_view text);
     void restoreExcludedTags(std::string_view text);
     void restoreKnockseekLoop(std::unique_ptr<MidiContainer> pattern);
-    void setKnockseekCleared(bool cleared) { knockseekCleared = cleared; }
+    void setKnockseekCleared(bool cleared);
     // Reads the block the current line of ctx opens into a new pattern
     // container and keeps it pending. A block that breaks the bounds, or has
     // no events, is consumed and dropped with a log line (false).
@@ -599,7 +598,7 @@ public:
     void stopBrowserActivity();
     // The notice the next rhythm search reads and clears that the browser
     // ended a recording.
-    bool takeKnockseekRecordingStopped() { return std::exchange(knockseekRecordingStopped, false); }
+    bool takeKnockseekRecordingStopped();
 
     // Result selection (GUI thread) -------------------------------------------
     // Makes selectedRow the selection and prepares its preview loop; a groove
@@ -779,8 +778,9 @@ protected:
     }
 
     std::unique_ptr<SQLMidiConnection> onlineConnection;
-    MidiNow midiNow;
-    std::unique_ptr<Knockseek> knockseek;
+    // The tap recorder, the scoring engine, the search pattern and what the
+    // rhythm ranking reads (one part, its thread rule in its header).
+    std::unique_ptr<ProviderRhythmSearch> rhythmSearch;
     // The workers of the online refresh, the rhythm ranking and the user-MIDI
     // jobs; created by their operations, stopped here.
     std::unique_ptr<Thread> onlineDatabaseThread;
@@ -848,9 +848,6 @@ protected:
         std::vector<std::string> removeTagIds;
         bool isFactory = true;
     } folderTagEdit;
-    std::unique_ptr<MidiContainer> knockseekPattern;
-    int knockseekState = kDefaultKnockseekState;
-    bool knockseekRecordingStopped = false;
     SQLiteMidiBrowser* browser = nullptr;
     SQLiteDataBrowser* browserListener = nullptr;
     std::vector<std::unique_ptr<ResultColumn>> allResultColumns;
@@ -869,8 +866,6 @@ protected:
     std::optional<std::string> pendingFilterColumns;
     std::optional<std::string> pendingSelectedTags;
     std::optional<std::string> pendingExcludedTags;
-    std::unique_ptr<MidiContainer> pendingKnockseekLoop;
-    bool knockseekCleared = false;
 
     // The selection and its preview loops: the previous preview loop lives
     // until the next selection, after the player was told to let go of it.
@@ -955,25 +950,8 @@ private:
     void markScoreOrder();
     std::unique_ptr<MidiContainer> makePatternContainer(const MidiLoop& loop, int numerator, int denominator) const;
     void cutPatternToTwoBars(MidiContainer& pattern);
-    RhythmRanker rhythmRanker_;
-    // What the running ranking reads, copied on the GUI thread before it starts.
-    std::unique_ptr<MidiContainer> rankingPattern_;
-    GrooveQuery rankingQuery_;
-    bool rankingOnlineOnly_ = false;
-    bool rankingFromTaps_ = false;
-    std::unique_ptr<MidiLoop> knockseekSecondLoop;
-    std::atomic<bool> knockseekSuspended {false};
-    std::atomic<bool> knockseekListening {false};
-    std::atomic<bool> knockseekHasMatches {false};
-    bool knockseekFromTaps = false;
-    bool knockseekQuantizeTaps = true;
-    bool tapLoopExtended = false;
-    std::atomic<int32_t> tapEventTime {0};
-    std::atomic<int32_t> positionUpdateTime {0};
     std::vector<std::string> rankedIds;     // guarded by incomingLock_
     std::vector<float> rankedDistances;     // guarded by incomingLock_
-    MidiLoop* tapPlayLoop_ = nullptr;
-    const MidiLoop* tapRawLoop_ = nullptr;
     std::unique_ptr<SQLMidiConnection> openJobConnection();
     void startUserMidiThread(std::unique_ptr<Thread> thread);
     // The user database takes the editor's file changes now; else a log line naming what waits.

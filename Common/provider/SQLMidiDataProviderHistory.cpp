@@ -6,6 +6,7 @@
 #include "MidiContainer.h"
 #include "MidiLoop.h"
 #include "ProviderCatalogueState.h"
+#include "ProviderRhythmSearch.h"
 #include "SQLMainPageBridge.h"
 #include "SQLMidiConnection.h"
 #include "SQLMidiDataProvider.h"
@@ -76,7 +77,7 @@ std::unique_ptr<MidiContainer> SQLMidiDataProvider::copyPattern(const MidiContai
 
 void SQLMidiDataProvider::setKnockseekPattern(std::unique_ptr<MidiContainer> pattern)
 {
-    knockseekPattern = std::move(pattern);
+    rhythmSearch->knockseekPattern = std::move(pattern);
 }
 
 void SQLMidiDataProvider::stopKnockseekExport()
@@ -91,12 +92,12 @@ void SQLMidiDataProvider::stopKnockseekExport()
 
 void SQLMidiDataProvider::removeKnockseekPattern()
 {
-    if (!knockseekPattern)
+    if (!rhythmSearch->knockseekPattern)
         return;
     if (bridge != nullptr && (bridge->isPatternPreviewing() || bridge->isPreviewRunning()))
         bridge->stopPatternPreview();
-    knockseekPattern.reset();
-    knockseekState = kDefaultKnockseekState;
+    rhythmSearch->knockseekPattern.reset();
+    rhythmSearch->knockseekState = kDefaultKnockseekState;
     if (bridge != nullptr)
         bridge->setKnockseekState(kDefaultKnockseekState);
     if (browser != nullptr)
@@ -109,8 +110,8 @@ SearchSnapshot SQLMidiDataProvider::captureSearchState()
     snapshot.query = currentQuery();
     snapshot.onlineSearchMode = onlineSearchMode;
     snapshot.searchOnlyOnline = searchOnlyOnline;
-    if (knockseekPattern)
-        snapshot.pattern = copyPattern(*knockseekPattern);
+    if (rhythmSearch->knockseekPattern)
+        snapshot.pattern = copyPattern(*rhythmSearch->knockseekPattern);
     snapshot.selectedRow = selectedRow;
     snapshot.selectedEntityId = selectedEntityId;
     snapshot.favoritesOnly = favoritesOnly;
@@ -119,7 +120,7 @@ SearchSnapshot SQLMidiDataProvider::captureSearchState()
         snapshot.sortColumn = userConnection->sortColumn;
         snapshot.sortDescending = userConnection->sortDescending;
     }
-    snapshot.knockseekState = knockseekState;
+    snapshot.knockseekState = rhythmSearch->knockseekState;
     snapshot.resultCount = static_cast<int32_t>(results.size());
     return snapshot;
 }
@@ -163,11 +164,11 @@ void SQLMidiDataProvider::historyForward()
 
 bool SQLMidiDataProvider::sameSearch(const SearchSnapshot& snapshot)
 {
-    if (static_cast<bool>(snapshot.pattern) != static_cast<bool>(knockseekPattern))
+    if (static_cast<bool>(snapshot.pattern) != static_cast<bool>(rhythmSearch->knockseekPattern))
         return false;
     if (snapshot.pattern
-        && (snapshot.pattern->browserPathParts.join('/') != knockseekPattern->browserPathParts.join('/')
-            || !sameEvents(*snapshot.pattern, *knockseekPattern)))
+        && (snapshot.pattern->browserPathParts.join('/') != rhythmSearch->knockseekPattern->browserPathParts.join('/')
+            || !sameEvents(*snapshot.pattern, *rhythmSearch->knockseekPattern)))
         return false;
     // Lists compare as sets: the same number of entries is not the same filter.
     const GrooveQuery now = currentQuery();
@@ -209,16 +210,15 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
             reloadFilterColumns(false);
         }
         favoritesOnly = snapshot.favoritesOnly;
-        knockseekPattern.reset();
+        rhythmSearch->knockseekPattern.reset();
         if (snapshot.pattern)
         {
-            knockseekPattern = copyPattern(*snapshot.pattern);
-            knockseekState = snapshot.knockseekState;
+            rhythmSearch->knockseekPattern = copyPattern(*snapshot.pattern);
+            rhythmSearch->knockseekState = snapshot.knockseekState;
             if (bridge != nullptr)
-                bridge->setKnockseekState(knockseekState);
-            if (MidiLoop* loop = knockseekPattern->getLoop())
-            {
-                const double grid = SQLMidiDataProvider::knockseekGridBeats(knockseekState);
+                bridge->setKnockseekState(rhythmSearch->knockseekState);
+            if (MidiLoop* loop = rhythmSearch->knockseekPattern->getLoop()) {
+                const double grid = SQLMidiDataProvider::knockseekGridBeats(rhythmSearch->knockseekState);
                 const int denominator = loop->denominator > 0 ? loop->denominator : 4;
                 if (grid > 0.0)
                     loop->quantize(grid, 0, 127, -1, 8.0 * loop->numerator / denominator);
@@ -227,7 +227,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
             }
         }
         if (browser != nullptr)
-            browser->updateKnockseekDropZone(static_cast<bool>(knockseekPattern));
+            browser->updateKnockseekDropZone(static_cast<bool>(rhythmSearch->knockseekPattern));
         for (FilterColumn* column : visibleFilterColumns)
         {
             const auto [included, excluded] = listsOfKind(snapshot.query, column->kind());
@@ -350,7 +350,7 @@ int SQLMidiDataProvider::activeFilterCount() const
         for (const auto& entry : column->entries)
             count += !entry->hidden && (entry->selected || entry->excluded) ? 1 : 0;
     }
-    count += knockseekPattern ? 1 : 0;
+    count += rhythmSearch->knockseekPattern ? 1 : 0;
     count += favoritesOnly ? 1 : 0;
     count += searchOnlyOnline && isOnlineSearchActive() ? 1 : 0;
     return count;

@@ -3,6 +3,7 @@
 // availability), loads further pages, builds the browser's columns after the
 // first load and applies the browser state restored before they existed.
 #include "ProviderCatalogueState.h"
+#include "ProviderRhythmSearch.h"
 #include "ProviderScanProgress.h"
 #include "ProviderThreads.h"
 #include "SQLMainPageBridge.h"
@@ -15,8 +16,8 @@ void SQLMidiDataProvider::idle(int a, int b)
     // The tap recorder's own idle check takes no arguments.
     (void)a;
     (void)b;
-    if (knockseek)
-        knockseek->idle();
+    if (rhythmSearch->knockseek)
+        rhythmSearch->knockseek->idle();
 
     if (availabilityReady.exchange(false, std::memory_order_acq_rel))
         applyFilterAvailability();

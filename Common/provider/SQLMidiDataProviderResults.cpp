@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Log.h"
+#include "ProviderRhythmSearch.h"
 #include "ProviderThreads.h"
 #include "SQLFactoryTagInterface.h"
 #include "SQLMainPageBridge.h"
@@ -227,8 +228,7 @@ void SQLMidiDataProvider::startSearch(bool newSearch)
         connection->listFolderGrooves(query);
         return;
     }
-    if (knockseekPattern != nullptr)
-    {
+    if (rhythmSearch->knockseekPattern != nullptr) {
         std::unique_ptr<Thread> previous;
         {
             std::lock_guard<std::mutex> guard(handOverLock_);

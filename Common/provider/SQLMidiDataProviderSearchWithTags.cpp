@@ -1,6 +1,7 @@
 // "Search with Tags": the attributes of one groove (from the database, or
 // derived from its MIDI data) become the only selections of the visible
 // filter columns, and the search runs again.
+#include "ProviderRhythmSearch.h"
 #include "SQLMidiDataProvider.h"
 
 #include <algorithm>
@@ -134,7 +135,7 @@ bool SQLMidiDataProvider::searchWithTagsOf(const std::string& path, const MidiLo
 {
     if (activeConnection == nullptr || bridge == nullptr)
         return false;
-    knockseekHasMatches.store(false, std::memory_order_release);
+    rhythmSearch->knockseekHasMatches.store(false, std::memory_order_release);
     if (browser != nullptr)
         browser->resetDropZonePlayer();
     patternRecorded(nullptr, nullptr, true);
@@ -172,14 +173,14 @@ bool SQLMidiDataProvider::searchWithTagsOf(const std::string& path, const MidiLo
         grooveAttributesFromLoop(*loop, groove);
     }
 
-    knockseekHasMatches.store(false, std::memory_order_release);
+    rhythmSearch->knockseekHasMatches.store(false, std::memory_order_release);
     sortByScore = false;
     scoreDescending = false;
     bridge->showBrowserPage();
-    std::unique_ptr<MidiContainer> pattern = std::move(knockseekPattern);
+    std::unique_ptr<MidiContainer> pattern = std::move(rhythmSearch->knockseekPattern);
     const int minTempo = tagSearchMinTempo, maxTempo = tagSearchMaxTempo;
     clearAllFilters(false);
-    knockseekPattern = std::move(pattern);
+    rhythmSearch->knockseekPattern = std::move(pattern);
     tagSearchMinTempo = minTempo;
     tagSearchMaxTempo = maxTempo;
 

@@ -16,6 +16,7 @@
 #include "MvMidiPlayer.h"
 #include "PortableMidiPath.h"
 #include "ProviderCatalogueState.h"
+#include "ProviderRhythmSearch.h"
 #include "RawConfigFile.h"
 #include "ReaderContext.h"
 #include "SQLMainPageBridge.h"
@@ -212,9 +213,10 @@ void SQLMidiDataProvider::writeSelectedFile(TextStream& out)
 
 void SQLMidiDataProvider::writeKnockseekLoop(TextStream& out)
 {
-    MidiContainer* pattern = pendingKnockseekLoop ? pendingKnockseekLoop.get()
-                             : (knockseekPattern && !knockseekCleared) ? knockseekPattern.get()
-                                                                        : nullptr;
+    MidiContainer* pattern = rhythmSearch->pendingKnockseekLoop ? rhythmSearch->pendingKnockseekLoop.get()
+                             : (rhythmSearch->knockseekPattern && !rhythmSearch->knockseekCleared)
+                                 ? rhythmSearch->knockseekPattern.get()
+                                 : nullptr;
     if (pattern == nullptr)
     {
         out << "ClearKnockseek";
@@ -267,13 +269,13 @@ void SQLMidiDataProvider::restoreExcludedTags(std::string_view text)
 
 void SQLMidiDataProvider::restoreKnockseekLoop(std::unique_ptr<MidiContainer> pattern)
 {
-    pendingKnockseekLoop = std::move(pattern);
+    rhythmSearch->pendingKnockseekLoop = std::move(pattern);
 }
 
 bool SQLMidiDataProvider::hasPendingBrowserState() const
 {
     return pendingResultColumns || pendingFilterColumns || pendingSelectedTags || pendingExcludedTags
-           || pendingKnockseekLoop || knockseekCleared;
+           || rhythmSearch->pendingKnockseekLoop || rhythmSearch->knockseekCleared;
 }
 
 bool SQLMidiDataProvider::readKnockseekLoopBlock(ReaderContext& ctx)
@@ -568,21 +570,18 @@ void SQLMidiDataProvider::idleApplyBrowserState()
         applyResultColumns();
     if (pendingFilterColumns)
         applyFilterColumns();
-    if (knockseekCleared)
-    {
-        knockseekCleared = false;
-        if (knockseekPattern)
-        {
+    if (rhythmSearch->knockseekCleared) {
+        rhythmSearch->knockseekCleared = false;
+        if (rhythmSearch->knockseekPattern) {
             sortByScore = false;
             removeKnockseekPattern();
         }
     }
     if (pendingSelectedTags || pendingExcludedTags)
         applyTagSelection();
-    if (pendingKnockseekLoop)
-    {
+    if (rhythmSearch->pendingKnockseekLoop) {
         // The restored pattern searches again, as a rhythm search of its own.
-        knockseekPattern = std::move(pendingKnockseekLoop);
+        rhythmSearch->knockseekPattern = std::move(rhythmSearch->pendingKnockseekLoop);
         if (browser != nullptr)
             browser->updateKnockseekDropZone(true);
         resetResultsAndRequery(true);
@@ -602,10 +601,9 @@ void SQLMidiDataProvider::cancelDownloadState()
 
 void SQLMidiDataProvider::stopBrowserActivity()
 {
-    if (knockseek && knockseek->isTapping())
-    {
-        knockseekRecordingStopped = true;
-        knockseek->stopTapping();
+    if (rhythmSearch->knockseek && rhythmSearch->knockseek->isTapping()) {
+        rhythmSearch->knockseekRecordingStopped = true;
+        rhythmSearch->knockseek->stopTapping();
     }
     if (catalogueState->downloadingGroove) {
         cancelGrooveDownload();

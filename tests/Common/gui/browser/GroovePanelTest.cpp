@@ -12,6 +12,7 @@
 #include "CSlider.h"
 #include "DatabaseProgressTexts.h"
 #include "GroovePanelFixture.h"
+#include "Knockseek.h"
 #include "MidiDrumRect.h"
 #include "SkinColours.h"
 #include "TextViews.h"
