@@ -1,6 +1,10 @@
 #include "SQLMidiDataProvider.h"
 
+#include "ProviderAvailabilityHandOver.h"
+#include "ProviderBrowserState.h"
 #include "ProviderCatalogueState.h"
+#include "ProviderFilterModel.h"
+#include "ProviderQueryHandOver.h"
 #include "ProviderRhythmSearch.h"
 #include "ProviderScanProgress.h"
 #include "DirIterator.h"
@@ -39,7 +43,10 @@ std::string withTrailingSlash(std::string path)
 
 SQLMidiDataProvider::SQLMidiDataProvider(SQLMainPageBridge* bridge, SQLFactoryTagInterface* factoryTags)
     : SQLDataProvider(bridge, factoryTags), rhythmSearch(std::make_unique<ProviderRhythmSearch>()),
-      scanProgress(std::make_unique<ProviderScanProgress>()), catalogueState(std::make_unique<ProviderCatalogueState>())
+      scanProgress(std::make_unique<ProviderScanProgress>()), filterModel(std::make_unique<ProviderFilterModel>()),
+      availabilityHandOver(std::make_unique<ProviderAvailabilityHandOver>()),
+      catalogueState(std::make_unique<ProviderCatalogueState>()),
+      browserState(std::make_unique<ProviderBrowserState>()), queryHandOver(std::make_unique<ProviderQueryHandOver>())
 {
     rhythmSearch->midiNow.kitListener = bridge;
     rhythmSearch->knockseek = std::make_unique<Knockseek>(*this);

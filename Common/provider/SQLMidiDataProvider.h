@@ -40,7 +40,11 @@ class TextStream;
 class SQLiteDataBrowser;
 
 class PieceParser;
+struct ProviderAvailabilityHandOver;
+struct ProviderBrowserState;
 struct ProviderCatalogueState;
+struct ProviderFilterModel;
+struct ProviderQueryHandOver;
 struct ProviderRhythmSearch;
 struct ProviderScanProgress;
 class PieceVendor;
@@ -192,16 +196,8 @@ public:
     bool isKnockseekFromTaps() const;
     // Written by the editor while the recorder records, milliseconds.
     void setTapTimes(int32_t tapEvent, int32_t positionUpdate);
-    std::vector<std::string> getKnockseekMatchIds() const
-    {
-        std::lock_guard<std::mutex> guard(incomingLock_);
-        return knockseekMatchIds;
-    }
-    std::vector<float> getKnockseekMatchDistances() const
-    {
-        std::lock_guard<std::mutex> guard(incomingLock_);
-        return knockseekMatchDistances;
-    }
+    std::vector<std::string> getKnockseekMatchIds() const;
+    std::vector<float> getKnockseekMatchDistances() const;
 
     // Search with Tags ---------------------------------------------------------
     // Power-hand candidates count note-ons above this velocity.
@@ -369,17 +365,17 @@ public:
     void showFilterColumn(const std::string& title);
     void moveFilterColumn(int from, int to);
 
-    const std::vector<std::unique_ptr<FilterColumn>>& getAllFilterColumns() const { return allFilterColumns; }
-    const std::vector<FilterColumn*>& getVisibleFilterColumns() const { return visibleFilterColumns; }
-    const std::vector<MidiLibraryInfo>& getLibraryRows() const { return libraryRows; }
+    const std::vector<std::unique_ptr<FilterColumn>>& getAllFilterColumns() const;
+    const std::vector<FilterColumn*>& getVisibleFilterColumns() const;
+    const std::vector<MidiLibraryInfo>& getLibraryRows() const;
     // The LIBRARY rows of the user groove database as the filter columns were
     // last built from them (a copy; any thread). Empty before the first load.
     std::vector<MidiLibraryInfo> getInstalledLibraryRows() const;
-    const std::vector<IdNamePair>& getTimeSignatureRows() const { return timeSignatureRows; }
-    const std::vector<IdNamePair>& getResolutionRows() const { return resolutionRows; }
-    const FilterValueRanges& getValueRanges() const { return valueRanges; }
-    bool isFavoritesOnly() const { return favoritesOnly; }
-    void setFavoritesOnly(bool value) { favoritesOnly = value; }
+    const std::vector<IdNamePair>& getTimeSignatureRows() const;
+    const std::vector<IdNamePair>& getResolutionRows() const;
+    const FilterValueRanges& getValueRanges() const;
+    bool isFavoritesOnly() const;
+    void setFavoritesOnly(bool value);
     // The connection the filter model and the searches read.
     SQLMidiConnection* getActiveConnection() const { return activeConnection; }
 
@@ -454,8 +450,8 @@ public:
     // The selected groove's key in the current browser state (the one the
     // history records), and the rows selected together (the Conveniences
     // option), replaced by a copy.
-    void setStateSelection(const std::string& key) { currentSnapshot.selectedEntityId = key; }
-    const std::string& getStateSelection() const { return currentSnapshot.selectedEntityId; }
+    void setStateSelection(const std::string& key);
+    const std::string& getStateSelection() const;
     void setMultiSelection(const std::vector<int>& rows) { selectedRows = rows; }
     int getPageOffset() const { return pageOffset; }
     bool isSearching() const { return searchFlag.load(std::memory_order_acquire); }
@@ -609,13 +605,13 @@ public:
     // path would lead elsewhere (absolute without a placeholder, a ".." part,
     // outside its root once resolved).
     std::string resolveResultPath(const MidiEntityInfo& row);
-    const std::string& getSelectedPath() const { return selectedPath; }
-    const std::string& getSelectedName() const { return selectedName; }
+    const std::string& getSelectedPath() const;
+    const std::string& getSelectedName() const;
     const std::string& getSelectedEntityId() const { return selectedEntityId; }
-    MidiLoop* getFileLoop() const { return fileLoop.get(); }
-    MidiLoop* getPreviewLoop() const { return previewLoop.get(); }
-    MidiLoop* getPreviousPreviewLoop() const { return previousPreviewLoop.get(); }
-    double getPreviewTempo() const { return previewTempo; }
+    MidiLoop* getFileLoop() const;
+    MidiLoop* getPreviewLoop() const;
+    MidiLoop* getPreviousPreviewLoop() const;
+    double getPreviewTempo() const;
     bool isDownloadingGroove() const;
     bool getPreviewOnDownload() const;
 
@@ -631,9 +627,9 @@ public:
     // again.
     void clearAllFilters(bool refresh);
     int activeFilterCount() const;
-    const std::vector<SearchSnapshot>& getBackHistory() const { return backHistory; }
-    const std::vector<SearchSnapshot>& getForwardHistory() const { return forwardHistory; }
-    const SearchSnapshot& getCurrentSnapshot() const { return currentSnapshot; }
+    const std::vector<SearchSnapshot>& getBackHistory() const;
+    const std::vector<SearchSnapshot>& getForwardHistory() const;
+    const SearchSnapshot& getCurrentSnapshot() const;
     int getRestoreRowCount() const { return restoreRowCount; }
 
     // Filter availability and reload ------------------------------------------
@@ -648,7 +644,7 @@ public:
     void reloadFilterColumns(bool recordHistory);
     // A copy of the last published availability.
     FilterAvailability getFilterAvailability() const;
-    bool isAvailabilityReady() const { return availabilityReady.load(std::memory_order_acquire); }
+    bool isAvailabilityReady() const;
     bool isTagReaderRunning() const
     {
         std::lock_guard<std::mutex> guard(handOverLock_);
@@ -666,9 +662,9 @@ public:
     void onTagSelected(const std::string& groupTitle, const std::string& tagName);
     void onTagDeselected(const std::string& groupTitle, const std::string& tagName);
     void clearSelectedTags(bool refresh);
-    const std::vector<TagSelection>& getSelectedTags() const { return selectedTags; }
-    std::vector<std::string>& getPendingAddTagIds() { return pendingAddTagIds; }
-    std::vector<std::string>& getPendingRemoveTagIds() { return pendingRemoveTagIds; }
+    const std::vector<TagSelection>& getSelectedTags() const;
+    std::vector<std::string>& getPendingAddTagIds();
+    std::vector<std::string>& getPendingRemoveTagIds();
     void applyTagEditsToGroove(const std::string& entityId, bool isFactory, bool execute);
     // The pending tag edits on every groove below one of the folders (whole
     // folders, as stored in PATHS.Path; they join the index refresh), as the
@@ -741,9 +737,9 @@ public:
     // bounds are not positive searches without one.
     virtual bool searchWithTagsOf(const std::string& path, const MidiLoop* fallbackLoop, int minTempo, int maxTempo);
     // The tempo range the last "Search with Tags" set; cleared with the filters.
-    bool hasTagSearchTempoRange() const { return tagSearchMinTempo > 0; }
-    int getTagSearchMinTempo() const { return tagSearchMinTempo; }
-    int getTagSearchMaxTempo() const { return tagSearchMaxTempo; }
+    bool hasTagSearchTempoRange() const;
+    int getTagSearchMinTempo() const;
+    int getTagSearchMaxTempo() const;
     // Imports one folder again (a user library or the User MIDI folder);
     // false, with nothing started, while the user database is not ready.
     bool syncUserFolder(const std::string& path, const std::string& name);
@@ -793,21 +789,17 @@ protected:
     bool onlineSearchMode = false;
     int browserHeight = kInitialBrowserHeight;
     bool verifyFiles = false;
-    bool favoritesOnly = false;
 
     // What the library scan and the import walks report, and the fix table
     // the walks apply (one part, its thread rule in its header).
     std::unique_ptr<ProviderScanProgress> scanProgress;
     void setCurrentLibraryName(std::string name);
 
-    // Filter model.
-    std::vector<std::unique_ptr<FilterColumn>> allFilterColumns;
-    std::vector<FilterColumn*> visibleFilterColumns;
-    std::vector<MidiLibraryInfo> libraryRows;
-    std::vector<MidiLibraryInfo> installedLibraryRows_;   // guarded by handOverLock_
-    std::vector<IdNamePair> timeSignatureRows;
-    std::vector<IdNamePair> resolutionRows;
-    FilterValueRanges valueRanges;
+    // The filter columns, the tag marks and edits and the other choices the
+    // query is built from; the tag reader's availability hand-over (two
+    // parts, their thread rules in their headers).
+    std::unique_ptr<ProviderFilterModel> filterModel;
+    std::unique_ptr<ProviderAvailabilityHandOver> availabilityHandOver;
 
     // Online download of a groove of the catalogue; the provider without the
     // online catalogue downloads nothing.
@@ -833,8 +825,6 @@ protected:
     int restoreRowCount = 0;
     std::vector<MidiEntityInfo> results;   // GUI thread only
     std::vector<int> selectedRows;
-    std::vector<std::string> knockseekMatchIds;
-    std::vector<float> knockseekMatchDistances;
     bool sortByScore = false;
     bool scoreDescending = true;
     bool searchOnlyOnline = false;
@@ -855,36 +845,14 @@ protected:
     std::unique_ptr<Thread> missingFilesThread;
 
     // Idle-step notices.
-    std::atomic<bool> availabilityReady {false};
     bool morePagesPending = false;
     bool loadingNextPage = false;
     // A worker asked to leave the online search; the idle step does it.
     std::atomic<bool> onlineModeOffRequested {false};
 
-    // Restored browser state waiting for the columns.
-    std::optional<std::string> pendingResultColumns;
-    std::optional<std::string> pendingFilterColumns;
-    std::optional<std::string> pendingSelectedTags;
-    std::optional<std::string> pendingExcludedTags;
-
-    // The selection and its preview loops: the previous preview loop lives
-    // until the next selection, after the player was told to let go of it.
-    std::string selectedPath;
-    std::string selectedName;
-    std::unique_ptr<MidiLoop> fileLoop;
-    std::unique_ptr<MidiLoop> previewLoop;
-    std::unique_ptr<MidiLoop> previousPreviewLoop;
-    double previewTempo = 0.0;
-
-    // Search history.
-    SearchSnapshot currentSnapshot;
-    std::vector<SearchSnapshot> backHistory;     // oldest first
-    std::vector<SearchSnapshot> forwardHistory;  // oldest first
-
-    // Tags.
-    std::vector<TagSelection> selectedTags;
-    std::vector<std::string> pendingAddTagIds;
-    std::vector<std::string> pendingRemoveTagIds;
+    // The restored browser state waiting for the columns, the selection with
+    // its preview loops and the search history (one part, GUI thread only).
+    std::unique_ptr<ProviderBrowserState> browserState;
 
     // Copies what the query thread scores and checks rows with; called
     // before a query starts.
@@ -896,30 +864,9 @@ protected:
     void takeIncomingResults();
 
 private:
-    // What the rows of the running query are scored and checked with; copied
-    // on the GUI thread before the query starts, read by the query thread.
-    struct RowContext
-    {
-        std::vector<std::string> matchIds;
-        std::vector<float> matchDistances;
-        bool sortByScore = false;
-        bool scoreDescending = true;
-        bool checkFiles = false;
-        double intensityMin = 0.0, intensitySpan = 1.0;
-        double intensity2Min = 0.0, intensity2Span = 1.0;
-        std::vector<std::string> installedLibraryPaths;
-    };
-    RowContext rowContext_;
-    // Rows of the running query: filled by the query thread, taken by the
-    // idle step.
-    mutable std::mutex incomingLock_;
-    std::vector<MidiEntityInfo> incomingResults;   // guarded by incomingLock_
-    std::atomic<bool> queryFinished_ {false};
-    // The connection the running search was started on.
-    std::atomic<SQLMidiConnection*> searchingConnection_ {nullptr};
-    // The missing-file list, handed over by its worker.
-    std::vector<MidiEntityInfo> missingFiles_;     // guarded by incomingLock_
-    std::atomic<bool> missingFilesReady_ {false};
+    // What the running query reads, the rows it delivers, the missing-file
+    // list and the ranking's matches (one part, its thread rule in its header).
+    std::unique_ptr<ProviderQueryHandOver> queryHandOver;
     static std::atomic<int64_t> processChangeCounter;
     // A row record from a result row; false for a refused row.
     bool makeRow(int columnCount, const char* const* values, MidiEntityInfo& row) const;
@@ -950,8 +897,6 @@ private:
     void markScoreOrder();
     std::unique_ptr<MidiContainer> makePatternContainer(const MidiLoop& loop, int numerator, int denominator) const;
     void cutPatternToTwoBars(MidiContainer& pattern);
-    std::vector<std::string> rankedIds;     // guarded by incomingLock_
-    std::vector<float> rankedDistances;     // guarded by incomingLock_
     std::unique_ptr<SQLMidiConnection> openJobConnection();
     void startUserMidiThread(std::unique_ptr<Thread> thread);
     // The user database takes the editor's file changes now; else a log line naming what waits.
@@ -976,14 +921,6 @@ private:
     bool finishScan();
     FilterColumn* firstColumn(int kind, const char* title) const;
 
-    // The filter the next tag reader computes availability for, taken on the
-    // GUI thread before it starts (the reader never reads the columns).
-    GrooveQuery tagReaderQuery_;
-    // The last availability, built on the tag reader and swapped in here.
-    mutable std::mutex availabilityLock_;
-    std::shared_ptr<const FilterAvailability> filterAvailability_;   // guarded by availabilityLock_
-    bool tagReaderStopping_ = false;                                 // guarded by availabilityLock_
-
     std::string tagText(bool excludedMarks) const;
     // Sets the marks of the visible entries from a tag text; false when the
     // text was cut.
@@ -1003,8 +940,5 @@ private:
     bool onlineRefreshStopped() const;
     // Whether the snapshot describes the search on screen.
     bool sameSearch(const SearchSnapshot& snapshot);
-    std::atomic<bool> databaseReopenRequested {false};
-    // Tempo range of "Search with Tags", beats per minute; 0: none.
-    int tagSearchMinTempo = 0;
-    int tagSearchMaxTempo = 0;
+    std::atomic<bool> databaseReopenRequested{false};
 };

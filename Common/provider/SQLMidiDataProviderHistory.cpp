@@ -5,7 +5,9 @@
 #include "Log.h"
 #include "MidiContainer.h"
 #include "MidiLoop.h"
+#include "ProviderBrowserState.h"
 #include "ProviderCatalogueState.h"
+#include "ProviderFilterModel.h"
 #include "ProviderRhythmSearch.h"
 #include "SQLMainPageBridge.h"
 #include "SQLMidiConnection.h"
@@ -114,7 +116,7 @@ SearchSnapshot SQLMidiDataProvider::captureSearchState()
         snapshot.pattern = copyPattern(*rhythmSearch->knockseekPattern);
     snapshot.selectedRow = selectedRow;
     snapshot.selectedEntityId = selectedEntityId;
-    snapshot.favoritesOnly = favoritesOnly;
+    snapshot.favoritesOnly = filterModel->favoritesOnly;
     if (userConnection)
     {
         snapshot.sortColumn = userConnection->sortColumn;
@@ -127,39 +129,40 @@ SearchSnapshot SQLMidiDataProvider::captureSearchState()
 
 void SQLMidiDataProvider::pushHistory()
 {
-    backHistory.push_back(std::move(currentSnapshot));
-    if (backHistory.size() > kMaxHistory)
-        backHistory.erase(backHistory.begin(), backHistory.end() - static_cast<std::ptrdiff_t>(kMaxHistory));
-    forwardHistory.clear();
-    currentSnapshot = captureSearchState();
+    browserState->backHistory.push_back(std::move(browserState->currentSnapshot));
+    if (browserState->backHistory.size() > kMaxHistory)
+        browserState->backHistory.erase(browserState->backHistory.begin(),
+                                        browserState->backHistory.end() - static_cast<std::ptrdiff_t>(kMaxHistory));
+    browserState->forwardHistory.clear();
+    browserState->currentSnapshot = captureSearchState();
     if (browser != nullptr)
-        browser->updateHistoryButtons(!backHistory.empty(), !forwardHistory.empty());
+        browser->updateHistoryButtons(!browserState->backHistory.empty(), !browserState->forwardHistory.empty());
 }
 
 void SQLMidiDataProvider::historyBack()
 {
-    if (backHistory.empty())
+    if (browserState->backHistory.empty())
         return;
-    forwardHistory.push_back(std::move(currentSnapshot));
-    SearchSnapshot snapshot = std::move(backHistory.back());
-    backHistory.pop_back();
+    browserState->forwardHistory.push_back(std::move(browserState->currentSnapshot));
+    SearchSnapshot snapshot = std::move(browserState->backHistory.back());
+    browserState->backHistory.pop_back();
     restoreSearchState(snapshot);
-    currentSnapshot = std::move(snapshot);
+    browserState->currentSnapshot = std::move(snapshot);
     if (browser != nullptr)
-        browser->updateHistoryButtons(!backHistory.empty(), !forwardHistory.empty());
+        browser->updateHistoryButtons(!browserState->backHistory.empty(), !browserState->forwardHistory.empty());
 }
 
 void SQLMidiDataProvider::historyForward()
 {
-    if (forwardHistory.empty())
+    if (browserState->forwardHistory.empty())
         return;
-    backHistory.push_back(std::move(currentSnapshot));
-    SearchSnapshot snapshot = std::move(forwardHistory.back());
-    forwardHistory.pop_back();
+    browserState->backHistory.push_back(std::move(browserState->currentSnapshot));
+    SearchSnapshot snapshot = std::move(browserState->forwardHistory.back());
+    browserState->forwardHistory.pop_back();
     restoreSearchState(snapshot);
-    currentSnapshot = std::move(snapshot);
+    browserState->currentSnapshot = std::move(snapshot);
     if (browser != nullptr)
-        browser->updateHistoryButtons(!backHistory.empty(), !forwardHistory.empty());
+        browser->updateHistoryButtons(!browserState->backHistory.empty(), !browserState->forwardHistory.empty());
 }
 
 bool SQLMidiDataProvider::sameSearch(const SearchSnapshot& snapshot)
@@ -185,7 +188,7 @@ bool SQLMidiDataProvider::sameSearch(const SearchSnapshot& snapshot)
             return false;
     }
     return snapshot.searchOnlyOnline == searchOnlyOnline && snapshot.onlineSearchMode == onlineSearchMode
-           && snapshot.favoritesOnly == favoritesOnly;
+           && snapshot.favoritesOnly == filterModel->favoritesOnly;
 }
 
 void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
@@ -209,7 +212,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
             onlineSearchMode = snapshot.onlineSearchMode;
             reloadFilterColumns(false);
         }
-        favoritesOnly = snapshot.favoritesOnly;
+        filterModel->favoritesOnly = snapshot.favoritesOnly;
         rhythmSearch->knockseekPattern.reset();
         if (snapshot.pattern)
         {
@@ -228,8 +231,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
         }
         if (browser != nullptr)
             browser->updateKnockseekDropZone(static_cast<bool>(rhythmSearch->knockseekPattern));
-        for (FilterColumn* column : visibleFilterColumns)
-        {
+        for (FilterColumn* column : filterModel->visibleFilterColumns) {
             const auto [included, excluded] = listsOfKind(snapshot.query, column->kind());
             if (included == nullptr)
                 continue;
@@ -309,8 +311,7 @@ void SQLMidiDataProvider::restoreSearchState(SearchSnapshot& snapshot)
 
 void SQLMidiDataProvider::clearAllFilters(bool refresh)
 {
-    for (auto& column : allFilterColumns)
-    {
+    for (auto& column : filterModel->allFilterColumns) {
         for (auto& entry : column->entries)
         {
             entry->selected = false;
@@ -331,10 +332,10 @@ void SQLMidiDataProvider::clearAllFilters(bool refresh)
         if (visible->sorted)
             visible->direction = descending;
     }
-    favoritesOnly = false;
+    filterModel->favoritesOnly = false;
     searchOnlyOnline = false;
-    selectedTags.clear();
-    tagSearchMinTempo = tagSearchMaxTempo = 0;
+    filterModel->selectedTags.clear();
+    filterModel->tagSearchMinTempo = filterModel->tagSearchMaxTempo = 0;
     if (refresh)
     {
         startTagReader();
@@ -345,13 +346,12 @@ void SQLMidiDataProvider::clearAllFilters(bool refresh)
 int SQLMidiDataProvider::activeFilterCount() const
 {
     int count = 0;
-    for (const FilterColumn* column : visibleFilterColumns)
-    {
+    for (const FilterColumn* column : filterModel->visibleFilterColumns) {
         for (const auto& entry : column->entries)
             count += !entry->hidden && (entry->selected || entry->excluded) ? 1 : 0;
     }
     count += rhythmSearch->knockseekPattern ? 1 : 0;
-    count += favoritesOnly ? 1 : 0;
+    count += filterModel->favoritesOnly ? 1 : 0;
     count += searchOnlyOnline && isOnlineSearchActive() ? 1 : 0;
     return count;
 }

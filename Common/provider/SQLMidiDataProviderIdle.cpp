@@ -2,7 +2,10 @@
 // threads left (a finished search, a missing-file list, the filter
 // availability), loads further pages, builds the browser's columns after the
 // first load and applies the browser state restored before they existed.
+#include "ProviderAvailabilityHandOver.h"
+#include "ProviderBrowserState.h"
 #include "ProviderCatalogueState.h"
+#include "ProviderQueryHandOver.h"
 #include "ProviderRhythmSearch.h"
 #include "ProviderScanProgress.h"
 #include "ProviderThreads.h"
@@ -19,7 +22,7 @@ void SQLMidiDataProvider::idle(int a, int b)
     if (rhythmSearch->knockseek)
         rhythmSearch->knockseek->idle();
 
-    if (availabilityReady.exchange(false, std::memory_order_acq_rel))
+    if (availabilityHandOver->availabilityReady.exchange(false, std::memory_order_acq_rel))
         applyFilterAvailability();
     // A user-MIDI worker registered a file while the online search was on.
     if (onlineModeOffRequested.exchange(false, std::memory_order_acq_rel))
@@ -40,13 +43,12 @@ void SQLMidiDataProvider::idle(int a, int b)
         }
     }
 
-    if (missingFilesReady_.exchange(false, std::memory_order_acq_rel))
-    {
+    if (queryHandOver->missingFilesReady_.exchange(false, std::memory_order_acq_rel)) {
         {
-            std::lock_guard<std::mutex> guard(incomingLock_);
-            results = std::move(missingFiles_);
-            missingFiles_.clear();
-            incomingResults = results;
+            std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
+            results = std::move(queryHandOver->missingFiles_);
+            queryHandOver->missingFiles_.clear();
+            queryHandOver->incomingResults = results;
         }
         selectedRow = -1;
         refreshResults(true);
@@ -83,9 +85,9 @@ void SQLMidiDataProvider::idleSearchFinished()
     bool heldHere = false;
     if (testDatabaseMutex(heldHere) && !heldHere)
         return;
-    if (!queryFinished_.load(std::memory_order_acquire) || !activeConnection->isCancelled())
+    if (!queryHandOver->queryFinished_.load(std::memory_order_acquire) || !activeConnection->isCancelled())
         return;
-    queryFinished_.store(false, std::memory_order_release);
+    queryHandOver->queryFinished_.store(false, std::memory_order_release);
     // The rows are handed over here, on the thread that reads them.
     takeIncomingResults();
     activeConnection->setCancelled(false);
@@ -140,7 +142,7 @@ void SQLMidiDataProvider::idleFirstLoad()
     if (bridge != nullptr)
         bridge->onDatabaseLoaded();
     markUnplayableKitPieces();
-    currentSnapshot = captureSearchState();
+    browserState->currentSnapshot = captureSearchState();
     if (hasLibraryChangesFound())
     {
         resetVisibleFilterColumns();

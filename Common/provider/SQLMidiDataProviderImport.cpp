@@ -1,6 +1,7 @@
 // The two MIDI import walks of the groove database provider: the library walk
 // over the ticked MIDI library folders (plain folders and containers) and the
 // walk of a user's own MIDI folder, with the header rule both share.
+#include "ProviderFilterModel.h"
 #include "ProviderScanProgress.h"
 #include "SQLMidiDataProvider.h"
 
@@ -401,8 +402,8 @@ void SQLMidiDataProvider::importMidiFolderAt(std::string path, const std::string
         const bool flag = factoryTagInterface != nullptr && factoryTagInterface->getFlag();
         if (userConnection)
             userConnection->addLibraryGroove(name, storedPath, fileName, libraryName, std::string(), header, genre,
-                                             file, *mapping, *catalogue, flag, pendingAddTagIds, pendingRemoveTagIds,
-                                             true, std::string(), prio);
+                                             file, *mapping, *catalogue, flag, filterModel->pendingAddTagIds,
+                                             filterModel->pendingRemoveTagIds, true, std::string(), prio);
         importedFileCount.fetch_add(1, std::memory_order_acq_rel);
         if (factoryTagInterface != nullptr)
             factoryTagInterface->markChanged();

@@ -1,6 +1,8 @@
 // Rhythm search in the groove database provider: the search pattern taken
 // from a groove or a recorded take, the tap recorder's grid and position,
 // the re-quantised tap loop and the ranking on the rhythm thread.
+#include "ProviderBrowserState.h"
+#include "ProviderQueryHandOver.h"
 #include "ProviderRhythmSearch.h"
 #include "SQLMidiDataProvider.h"
 
@@ -337,7 +339,7 @@ void SQLMidiDataProvider::searchKnockseekWithLoop(const MidiLoop* loop, const st
 
 void SQLMidiDataProvider::searchKnockseekWithSelection()
 {
-    searchKnockseekWithLoop(fileLoop.get(), selectedPath, selectedName);
+    searchKnockseekWithLoop(browserState->fileLoop.get(), browserState->selectedPath, browserState->selectedName);
 }
 
 void SQLMidiDataProvider::patternRecorded(MidiLoop* loop, MidiLoop* rawTake, bool quiet)
@@ -564,19 +566,19 @@ void SQLMidiDataProvider::rankKnockseekPattern(SQLMidiConnection* userCopy, SQLM
         return;
     rhythmSearch->knockseekHasMatches.store(!ids.empty(), std::memory_order_release);
     {
-        std::lock_guard<std::mutex> guard(incomingLock_);
-        rankedIds = ids;
-        rankedDistances = distances;
-        knockseekMatchIds = ids;
-        knockseekMatchDistances = distances;
+        std::lock_guard<std::mutex> guard(queryHandOver->incomingLock_);
+        queryHandOver->rankedIds = ids;
+        queryHandOver->rankedDistances = distances;
+        queryHandOver->knockseekMatchIds = ids;
+        queryHandOver->knockseekMatchDistances = distances;
     }
     if (ranking == nullptr)
         return;
     // The rows are scored on this thread with the new ranking.
-    rowContext_.matchIds = ids;
-    rowContext_.matchDistances = distances;
-    rowContext_.sortByScore = true;
-    searchingConnection_.store(ranking, std::memory_order_release);
+    queryHandOver->rowContext_.matchIds = ids;
+    queryHandOver->rowContext_.matchDistances = distances;
+    queryHandOver->rowContext_.sortByScore = true;
+    queryHandOver->searchingConnection_.store(ranking, std::memory_order_release);
     ranking->setCancelled(false);
     ranking->nextListener = this;
     ranking->queryRowsForIds(ids, false);

@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "MidiLoop.h"
 #include "MvMidiPlayer.h"
+#include "ProviderBrowserState.h"
 #include "ProviderCatalogueState.h"
 #include "ProviderThreads.h"
 #include "SQLMainPageBridge.h"
@@ -330,20 +331,20 @@ void SQLMidiDataProvider::idleDownloadTaken()
     // loops here, where the player is told about them.
     if (MidiPlayer* player = bridge != nullptr ? bridge->getGroovePlayer() : nullptr)
     {
-        if (player->currentLoop() != nullptr && player->currentLoop() == previousPreviewLoop.get())
+        if (player->currentLoop() != nullptr && player->currentLoop() == browserState->previousPreviewLoop.get())
             player->SetMidiLoop(nullptr);
     }
-    fileLoop = std::move(loop);
-    previousPreviewLoop = std::move(previewLoop);
-    previewLoop = fileLoop->copyRange(0.0, 0.0);
+    browserState->fileLoop = std::move(loop);
+    browserState->previousPreviewLoop = std::move(browserState->previewLoop);
+    browserState->previewLoop = browserState->fileLoop->copyRange(0.0, 0.0);
     const double factor = bridge != nullptr ? bridge->getPreviewTempoFactor() : 1.0;
     if (factor > 0.0 && factor != 1.0)
-        previewLoop->stretch(factor);
+        browserState->previewLoop->stretch(factor);
     if (selectedRow >= 0 && selectedRow < static_cast<int>(results.size()))
     {
         MidiEntityInfo& row = results[static_cast<size_t>(selectedRow)];
         if (!row.loop)
-            row.loop = std::shared_ptr<MidiLoop>(fileLoop->copyRange(0.0, 0.0));
+            row.loop = std::shared_ptr<MidiLoop>(browserState->fileLoop->copyRange(0.0, 0.0));
     }
     if (catalogueState->previewOnDownload && bridge != nullptr)
         bridge->startPreview(0, 256);

@@ -1,6 +1,7 @@
 // "Search with Tags": the attributes of one groove (from the database, or
 // derived from its MIDI data) become the only selections of the visible
 // filter columns, and the search runs again.
+#include "ProviderFilterModel.h"
 #include "ProviderRhythmSearch.h"
 #include "SQLMidiDataProvider.h"
 
@@ -178,17 +179,16 @@ bool SQLMidiDataProvider::searchWithTagsOf(const std::string& path, const MidiLo
     scoreDescending = false;
     bridge->showBrowserPage();
     std::unique_ptr<MidiContainer> pattern = std::move(rhythmSearch->knockseekPattern);
-    const int minTempo = tagSearchMinTempo, maxTempo = tagSearchMaxTempo;
+    const int minTempo = filterModel->tagSearchMinTempo, maxTempo = filterModel->tagSearchMaxTempo;
     clearAllFilters(false);
     rhythmSearch->knockseekPattern = std::move(pattern);
-    tagSearchMinTempo = minTempo;
-    tagSearchMaxTempo = maxTempo;
+    filterModel->tagSearchMinTempo = minTempo;
+    filterModel->tagSearchMaxTempo = maxTempo;
 
     const auto holds = [](const std::vector<std::string>& ids, const std::string& id) {
         return !id.empty() && std::find(ids.begin(), ids.end(), id) != ids.end();
     };
-    for (FilterColumn* column : visibleFilterColumns)
-    {
+    for (FilterColumn* column : filterModel->visibleFilterColumns) {
         const int kind = column->kind();
         bool selectedOne = false;
         for (auto& entry : column->entries)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DatabaseStatus.h"
+#include "Knockseek.h"
 #include "MidiNow.h"
 #include "ProviderFakes.h"
 #include "Registry.h"

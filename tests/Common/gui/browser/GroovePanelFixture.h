@@ -17,6 +17,7 @@
 #include "MidiDrumContainer.h"
 #include "PieceParser.h"
 #include "PieceVendor.h"
+#include "ProviderBrowserState.h"
 #include "ProviderCatalogueState.h"
 #include "SQLiteMidiBrowserView.h"
 #include "Thread.h"
@@ -70,9 +71,9 @@ public:
     }
     void clearCatalogueFailure() { catalogueState->catalogueFailed.store(false); }
     void setDatabaseReady(bool ready) { databaseReady.store(ready); }
-    void setPreviewLoop(MidiLoop* loop) { previewLoop.reset(loop); }
-    void addHistory() { backHistory.push_back(SearchSnapshot()); }
-    void addForwardHistory() { forwardHistory.push_back(SearchSnapshot()); }
+    void setPreviewLoop(MidiLoop* loop) { browserState->previewLoop.reset(loop); }
+    void addHistory() { browserState->backHistory.push_back(SearchSnapshot()); }
+    void addForwardHistory() { browserState->forwardHistory.push_back(SearchSnapshot()); }
     void setStoredBrowserHeight(int height) { browserHeight = height; }
     void clearMoreResults() { morePagesPending = false; }
 
